@@ -1,0 +1,10 @@
+// The script table.
+#pragma once
+#include <cstdint>
+
+// Script names by table index (null for an empty slot) and the count.
+extern char** Script_Main_names;
+extern int32_t Script_Main_number;
+
+// Index of the last script with exactly that name, or -1.
+int32_t Script_Find(const char* name);

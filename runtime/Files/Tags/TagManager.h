@@ -1,0 +1,6 @@
+// Asset tags and the lookups of assets by name and index across asset kinds.
+#pragma once
+
+// Index of the first asset with that name across all asset kinds, its asset
+// type in *type; -1 when no asset has the name.
+int Asset_FindByName(const char* name, int* type);
