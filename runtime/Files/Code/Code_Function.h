@@ -30,6 +30,20 @@ extern int32_t g_BuiltinFunctionCapacity;
 // built-in in messages; callers through the table save, set and restore it.
 extern BuiltinFunctionEntry* g_pCurrentBuiltin;
 
+// Calls table row `index` (trusted, not range-checked) with the current
+// built-in pointing at that row, and puts the previous one back afterwards,
+// also when the call ends in a script exception. The result is passed as the
+// caller left it and the argument count is not checked.
+inline void CallBuiltinRow(int index, RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    struct Restore {
+        BuiltinFunctionEntry* saved;
+        ~Restore() { g_pCurrentBuiltin = saved; }
+    } restore{g_pCurrentBuiltin};
+    BuiltinFunctionEntry* row = &g_BuiltinFunctions[index];
+    g_pCurrentBuiltin = row;
+    row->m_function(result, self, other, argc, args);
+}
+
 // Appends one row; the flag is accepted and not stored.
 void RegisterBuiltinFunction(const char* name, BuiltinFunction function, int argCount, bool flag = false);
 // Copies the row's fields; outputs stay untouched for an index out of range.

@@ -2,6 +2,7 @@
 #include "Code/Code_Value.h"
 #include "Script/Script_Main.h"
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -265,4 +266,54 @@ TEST(RefTypes, AssetRefOfUnknownNameIsMinusOne) {
     EXPECT_EQ(v.kind, static_cast<uint32_t>(KIND_NUMBER));
     EXPECT_EQ(v.flags, 0u);
     EXPECT_EQ(v.val, -1.0);
+}
+
+namespace {
+// What the called built-ins saw.
+std::vector<std::string> g_seen;
+int g_innerIndex = -1;
+
+void Inner(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_seen.push_back(Function_GetName(g_pCurrentBuiltin));
+    result.kind = KIND_NUMBER;
+    result.val = argc > 0 ? args[0].val * 2 : -1;
+}
+void Outer(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    g_seen.push_back(Function_GetName(g_pCurrentBuiltin));
+    CallBuiltinRow(g_innerIndex, result, self, other, argc, args);
+    g_seen.push_back(Function_GetName(g_pCurrentBuiltin));  // the outer name again
+}
+void Throws(RValue&, CInstance*, CInstance*, int, RValue*) {
+    g_seen.push_back(Function_GetName(g_pCurrentBuiltin));
+    throw std::runtime_error("raised");
+}
+}  // namespace
+
+TEST_F(FunctionTable, CallThroughTableSetsAndRestoresCurrentBuiltin) {
+    g_seen.clear();
+    RegisterBuiltinFunction("outer", Outer, -1);
+    RegisterBuiltinFunction("inner", Inner, 1);
+    RegisterBuiltinFunction("throws", Throws, 0);
+    g_innerIndex = 1;
+
+    RValue args[1] = {MakeValue(KIND_NUMBER)};
+    args[0].val = 21;
+    RValue result = MakeValue(KIND_UNDEFINED);
+    CallBuiltinRow(0, result, nullptr, nullptr, 1, args);
+    EXPECT_EQ(result.kind, static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(result.val, 42.0);
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"outer", "inner", "outer"}));
+    EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+
+    // A built-in called directly leaves the pointer alone.
+    g_seen.clear();
+    Inner(result, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(g_seen, std::vector<std::string>{"Unknown Function"});
+
+    // An exception leaving the built-in still puts the previous pointer back.
+    g_seen.clear();
+    g_pCurrentBuiltin = &g_BuiltinFunctions[1];
+    EXPECT_THROW(CallBuiltinRow(2, result, nullptr, nullptr, 0, nullptr), std::runtime_error);
+    EXPECT_EQ(g_seen, std::vector<std::string>{"throws"});
+    EXPECT_EQ(g_pCurrentBuiltin, &g_BuiltinFunctions[1]);
 }
