@@ -56,10 +56,96 @@ inline bool KindIsOwning(uint32_t kind) { return ((1u << (kind & 31)) & KIND_SET
 inline bool KindIsNumeric(uint32_t kind) { return ((1u << (kind & 31)) & KIND_SET_NUMERIC) != 0; }
 
 // The shared text of string values. Length bit 31 marks constant text that the
-// record does not own.
+// record does not own. The count changes atomically: references are added on
+// any thread without a lock and dropped under the string reference lock.
 struct RefString {
     const char* m_text;
     int32_t m_refCount;
     uint32_t m_size;
 };
+static_assert(sizeof(RefString) == 16, "RefString is 16 bytes");
 constexpr uint32_t REFSTRING_CONST_BIT = 0x80000000u;
+
+// Objects a kind-3 value may own (flags bit 3); releasing such a value deletes
+// them through their virtual destructor.
+class RValueOwnedObject {
+public:
+    virtual ~RValueOwnedObject() = default;
+};
+
+// Array copy-on-write state. The switch is on at start (the options chunk may
+// turn it off); while it is off arrays keep no count and get no owner stamps.
+extern bool g_ArrayCopyOnWrite;
+// The owner stamp compiled code sets (0 = none); calls save and restore it.
+extern int64_t g_CurrentArrayOwner;
+
+// Drops one reference; at zero frees the text (unless constant) and the record.
+void RefString_Release(RefString* string);
+// Adds one reference (atomic, no lock).
+inline void RefString_AddRef(RefString* string) {
+    __atomic_add_fetch(&string->m_refCount, 1, __ATOMIC_RELAXED);
+}
+
+// Drops what the payload holds, by kind; kind and flags are left as they are.
+void RValue_FreePayload(RValue* value);
+// The reference-taking step of a copy, for a target whose flags and kind are
+// already set from the source.
+void RValue_CopyOwnedPayload(RValue* target, const RValue* source);
+
+// The release every overwrite and scope exit uses; never deletes a kind-3 pointee.
+inline RValue* RValue_Free(RValue* value) {
+    if (KindIsOwning(value->kind)) RValue_FreePayload(value);
+    return value;
+}
+
+// Copies into a target treated as uninitialised (nothing it held is released).
+inline void RValue_Copy(RValue* target, const RValue* source) {
+    target->flags = source->flags;
+    target->kind = source->kind;
+    if (KindIsOwning(source->kind))
+        RValue_CopyOwnedPayload(target, source);
+    else
+        target->v64 = source->v64;
+}
+
+// Releases the target and copies the source into it. The source is copied
+// aside first: it may live inside something that releasing the target frees.
+inline RValue* RValue_Assign(RValue* target, const RValue* source) {
+    if (target == source) return target;
+    RValue saved = *source;
+    if (KindIsOwning(target->kind)) RValue_FreePayload(target);
+    RValue_Copy(target, &saved);
+    return target;
+}
+
+// Copies into an uninitialised cell, taking the reference as RValue_Copy does.
+inline void RValue_CopyInto(RValue* destination, const RValue* source) { RValue_Copy(destination, source); }
+
+inline void RValue_SetUndefined(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = KIND_UNDEFINED;
+}
+
+// String makers used by compiled code.
+// A new counted string holding a copy of the text (null: a string with no text).
+void RValue_InitString(RValue* value, const char* text);
+// The same after releasing the value's old contents.
+void RValue_SetString(RValue* value, const char* text);
+// A string pointing at constant text that is never copied or freed.
+void RValue_InitConstString(RValue* value, const char* text);
+// Releases the value and makes it share a stored counted string (null: no text).
+void RValue_SetFromRefString(RValue* value, RefString* string);
+
+// A compiled function's own copy of its arguments: one block holding count
+// pointers followed by count cells; pointer i points at cell i.
+struct ArgVector {
+    int32_t m_count = 0;
+    RValue** m_cells = nullptr;
+
+    // count = max(given, declared); given values are copied with their
+    // references taken, the rest are undefined.
+    static void Init(ArgVector* vector, int32_t given, int32_t declared, RValue** values);
+    // Releases every cell and frees the block.
+    static void Free(ArgVector* vector);
+};

@@ -1,33 +1,298 @@
-#include "VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+// Runtime errors, the error box and the text-to-number conversions.
+#include "Code/VM_ExecError.h"
+#include "Code/Code_Value.h"
+#include "Code/VM_ExecException.h"
 #include "MainThread.h"
+#include "MemoryManager.h"
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <stdexcept>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+uint8_t g_SilentErrors = 0;
+uint8_t g_EvaluationFailed = 0;
+RefString* g_LastErrorText = nullptr;
+bool g_ErrorOccurred = false;
+bool g_ErrorFatal = false;
+ErrorForm g_ErrorForm;
 
 namespace {
+
 std::atomic<bool> g_OffThreadError{false};
+
+// Script data belongs to the main thread: an error raised elsewhere (a job
+// worker, the allocator on another thread) cannot unwind a script.
+void ReportOffThread(const char* message) {
+    LogConsole.Output("ERROR (off main thread): %s\n", message);
+    g_OffThreadError.store(true);
 }
+
+// Stands in for the variable-name map's existence test until the variable
+// tables are built: reports are thrown.
+bool VariableNameMapExists() { return true; }
+
+}  // namespace
 
 bool RuntimeError_OffThreadFlag() { return g_OffThreadError.load(); }
 void RuntimeError_ClearOffThreadFlag() { g_OffThreadError.store(false); }
 
-// Stands in for the full runtime error report until script exceptions exist.
-void RuntimeError_Print(const char* message) {
-    if (!Thread_IsMainThread()) {
-        LogConsole.Output("ERROR (off main thread): %s\n", message);
-        g_OffThreadError.store(true);
-        return;
-    }
-    throw std::runtime_error(message);
-}
-
 void RuntimeError_Printf(const char* format, ...) {
     char text[1024];
     va_list args;
+    if (!Thread_IsMainThread()) {
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        ReportOffThread(text);
+        return;
+    }
+    if (g_SilentErrors) {
+        g_EvaluationFailed = 1;
+        return;
+    }
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    RuntimeError_Print(text);
+    if (g_SilentErrors) return;
+    RuntimeError_Raise(text, true, false);
+}
+
+void RuntimeError_Print(const char* message) {
+    if (!Thread_IsMainThread()) {
+        ReportOffThread(message ? message : "");
+        return;
+    }
+    if (g_SilentErrors) {
+        g_EvaluationFailed = 1;
+        return;
+    }
+    RuntimeError_Raise(message, true, false);
+}
+
+void RuntimeError_Raise(const char* message, bool abort, bool forceShow) {
+    if (!message) message = "";
+    if (!Thread_IsMainThread()) {
+        ReportOffThread(message);
+        return;
+    }
+    // The report is the message alone until the event context and the call
+    // frames it names exist.
+    if (forceShow || !VariableNameMapExists()) {
+        RuntimeError_Show(message, abort);
+        return;
+    }
+    // Stands in until compiled call frames exist: no script name or line yet.
+    throw QBZKCException(message, "unknown", 0);
+}
+
+void RuntimeError_Show(const char* text, bool abort) {
+    if (g_ErrorFatal) return;
+    if (!text) text = "";
+    if (!abort) abort = RuntimeError_FormatBox(text, true);
+    else RuntimeError_FormatBox(text, false);
+
+    // The last error text, as error_last reads it.
+    RValue last;
+    RValue_InitString(&last, text);
+    if (g_LastErrorText) RefString_Release(g_LastErrorText);
+    g_LastErrorText = last.pRefString;
+
+    if (!g_SilentErrors) SilentConsole.Output("ERROR!!! :: %s\n", text);
+    g_ErrorOccurred = true;
+    if (abort) g_ErrorFatal = true;
+}
+
+bool RuntimeError_FormatBox(const char* text, bool allowContinue) {
+    size_t length = std::strlen(text);
+    size_t size = 2 * length + 256;
+    auto* box = static_cast<char*>(MM_ALLOC(size));
+    auto* line = static_cast<char*>(MM_ALLOC(size));
+    size_t boxLength = 0, lineLength = 0;
+    auto put = [size](char* into, size_t& used, const char* bytes, size_t count) {
+        if (used + count >= size) count = size - 1 - used;  // longer layouts are cut
+        std::memcpy(into + used, bytes, count);
+        used += count;
+        into[used] = '\0';
+    };
+    static const char kRule[] = "\r\n___________________________________________\r\n";
+    put(box, boxLength, kRule, sizeof kRule - 1);
+    line[0] = '\0';
+    for (size_t i = 0; i < length; ++i) {
+        char c = text[i];
+        if (c == '\t') {
+            put(line, lineLength, "       ", 7);
+        } else if (c == '\r' || c == '\n') {
+            put(box, boxLength, line, lineLength);
+            put(box, boxLength, "\r\n", 2);
+            lineLength = 0;
+            line[0] = '\0';
+            if (i + 1 < length && (text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
+        } else {
+            put(line, lineLength, &c, 1);
+        }
+    }
+    put(box, boxLength, line, lineLength);
+    MM_FREE(line);
+
+    MM_FREE(g_ErrorForm.m_text);
+    g_ErrorForm.m_text = box;
+    g_ErrorForm.m_allowContinue = allowContinue ? 1 : 0;
+    return ErrorForm_Show(&g_ErrorForm);
+}
+
+void ErrorForm_Init(ErrorForm*) {}
+
+bool ErrorForm_Show(ErrorForm* form) {
+    // Stands in for the platform's message display: the box goes to the log.
+    LogConsole.Output("%s\n", form->m_text ? form->m_text : "");
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Text to number
+
+namespace {
+
+inline bool HasPrefix(const char* text, char letter) { return text[0] == '0' && text[1] == letter; }
+
+// Reads an integer with an optional "0x" or "0b" prefix (64 bits, strtoll);
+// false when no digit was read.
+bool ParseInteger(const char* text, int64_t* result) {
+    int base = 10;
+    const char* digits = text;
+    if (HasPrefix(text, 'x')) {
+        base = 16;
+        digits = text + 2;
+    } else if (HasPrefix(text, 'b')) {
+        base = 2;
+        digits = text + 2;
+    }
+    char* end = nullptr;
+    long long value = std::strtoll(digits, &end, base);
+    *result = value;
+    return end != digits;
+}
+
+}  // namespace
+
+bool TryParseReal(const char* text, double* result) {
+    char* end = nullptr;
+    if (HasPrefix(text, 'b')) {
+        long long bits = std::strtoll(text + 2, &end, 2);
+        *result = static_cast<double>(bits);
+        return end != text + 2;
+    }
+    double value = std::strtod(text, &end);
+    if (end != text) {
+        *result = value;
+        return true;
+    }
+    if (std::strncmp(text, "ref ", 4) == 0) {
+        value = std::strtod(text + 4, &end);
+        *result = value;
+        return end != text + 4;
+    }
+    *result = value;
+    return false;
+}
+
+bool TryParseInt32(const char* text, int32_t* result) {
+    int64_t value = 0;
+    bool read = ParseInteger(text, &value);
+    *result = static_cast<int32_t>(value);
+    return read;
+}
+
+bool TryParseInt64(const char* text, int64_t* result) { return ParseInteger(text, result); }
+
+bool TryParseBool(const char* text, bool* result) {
+    double value = 0.0;
+    if (TryParseReal(text, &value)) {
+        *result = value > 0.5;
+        return true;
+    }
+    if (strcasecmp(text, "true") == 0) {
+        *result = true;
+        return true;
+    }
+    if (strcasecmp(text, "false") == 0) {
+        *result = false;
+        return true;
+    }
+    return false;
+}
+
+double StringToReal(const char* text, bool report, bool* failed) {
+    *failed = false;
+    double value = 0.0;
+    if (TryParseReal(text, &value)) return value;
+    *failed = true;
+    if (report) RuntimeError_Printf("unable to convert string \"%s\" to float", text);
+    return value;
+}
+
+int64_t StringToInt64(const char* text, bool report, bool* failed) {
+    *failed = false;
+    int64_t value = 0;
+    if (ParseInteger(text, &value)) return value;
+    *failed = true;
+    if (report) RuntimeError_Printf("unable to convert string \"%s\" to int64", text);
+    return value;
+}
+
+bool StringToBool(const char* text, bool report, bool* failed) {
+    *failed = false;
+    bool value = false;
+    if (TryParseBool(text, &value)) return value;
+    *failed = true;
+    if (report) RuntimeError_Printf("unable to convert string \"%s\" to bool", text);
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Text builder
+
+namespace {
+
+void AppendFormatted(VMTextBuilder* builder, const char* format, va_list args) {
+    static constexpr int kScratch = 16384;
+    char scratch[kScratch];
+    int written = std::vsnprintf(scratch, kScratch, format, args);
+    if (written < 0) return;
+    if (written >= kScratch) written = kScratch - 1;
+    size_t length = builder->m_text ? std::strlen(builder->m_text) : 0;
+    if (length + static_cast<size_t>(written) + 2 >= static_cast<size_t>(builder->m_capacity)) {
+        builder->m_capacity += written + 1024;
+        bool fresh = builder->m_text == nullptr;
+        builder->m_text = static_cast<char*>(MM_REALLOC(builder->m_text, static_cast<size_t>(builder->m_capacity)));
+        if (fresh) builder->m_text[0] = '\0';
+    }
+    std::memcpy(builder->m_text + length, scratch, static_cast<size_t>(written) + 1);
+}
+
+}  // namespace
+
+VMTextBuilder::~VMTextBuilder() { MM_FREE(m_text); }
+
+void VMTextBuilder::Init(VMTextBuilder* builder) {
+    MM_FREE(builder->m_text);
+    builder->m_capacity = 102400;
+    builder->m_text = static_cast<char*>(MM_ALLOC(102400));
+    builder->m_text[0] = '\0';
+}
+
+void VMTextBuilder::Output(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormatted(this, format, args);
+    va_end(args);
+}
+
+void VM_StringAppendF(VMTextBuilder* builder, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    AppendFormatted(builder, format, args);
+    va_end(args);
 }

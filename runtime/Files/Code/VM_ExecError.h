@@ -1,13 +1,83 @@
-// Runtime errors: every built-in that rejects its arguments and every failing
-// operator reports through these.
+// Runtime errors and the text conversions they share with the interpreter:
+// every built-in that rejects its arguments and every failing operator
+// reports through RuntimeError_Printf, which raises a QBZKCException
+// (VM_ExecException.h).
 #pragma once
+#include "Debug/Debug_Console.h"
+#include <cstdint>
 
-// printf-style runtime error, raised as a script exception. On a thread other
-// than the main thread it is logged and flagged instead (see RuntimeError_OffThreadFlag).
+struct RefString;
+
+// printf-style runtime error, raised as a script exception; the message is cut
+// at 1023 bytes. While errors are silenced it only sets g_EvaluationFailed and
+// returns. On a thread other than the main thread it is logged and flagged
+// (see RuntimeError_OffThreadFlag), never thrown.
 void RuntimeError_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same for a ready-made message (its percent signs are not conversions).
 void RuntimeError_Print(const char* message);
+// Builds the report and throws it as a QBZKCException, or, when forced or
+// before the variable tables exist, shows it and returns.
+void RuntimeError_Raise(const char* message, bool abort, bool forceShow);
+// Shows a report in the error box (once a fatal one was shown, nothing more is).
+void RuntimeError_Show(const char* text, bool abort);
+// Lays a report out for the error box and shows it; returns whether to abort.
+bool RuntimeError_FormatBox(const char* text, bool allowContinue);
 
 // Set when a runtime error was raised off the main thread (never thrown there).
 bool RuntimeError_OffThreadFlag();
 void RuntimeError_ClearOffThreadFlag();
+
+// Error state (main thread).
+// Silent-error switch: set while the debugger evaluates a watch or a break
+// condition; no error is raised while it is on.
+extern uint8_t g_SilentErrors;
+// Evaluation-failed flag: set by every error reported while errors are silent.
+extern uint8_t g_EvaluationFailed;
+// The text of the last error shown (read by error_last), or null.
+extern RefString* g_LastErrorText;
+extern bool g_ErrorOccurred;
+// A fatal error was shown; set once, never cleared.
+extern bool g_ErrorFatal;
+
+// The error box: its laid-out text and whether it offers to continue.
+struct ErrorForm {
+    char* m_text = nullptr;
+    uint8_t m_allowContinue = 0;
+};
+extern ErrorForm g_ErrorForm;
+void ErrorForm_Init(ErrorForm* form);
+// Shows the box; a shown box always answers abort.
+bool ErrorForm_Show(ErrorForm* form);
+
+// Text to number. "0x" hexadecimal and "0b" binary prefixes are accepted
+// besides decimal and floating-point text; text after the number is ignored.
+bool TryParseReal(const char* text, double* result);
+bool TryParseInt32(const char* text, int32_t* result);
+bool TryParseInt64(const char* text, int64_t* result);
+// A number (true above 0.5), else "true" or "false" in any letter case.
+bool TryParseBool(const char* text, bool* result);
+// The conversions with a failure report: *failed is cleared on entry and set
+// on failure, when report is set the failure is raised as a runtime error.
+double StringToReal(const char* text, bool report, bool* failed);
+int64_t StringToInt64(const char* text, bool report, bool* failed);
+bool StringToBool(const char* text, bool report, bool* failed);
+
+// A console that writes into a growable text (the error report is built in two).
+class VMTextBuilder final : public CConsole {
+public:
+    VMTextBuilder() = default;
+    ~VMTextBuilder() override;
+    VMTextBuilder(const VMTextBuilder&) = delete;
+    VMTextBuilder& operator=(const VMTextBuilder&) = delete;
+
+    int IsEnabled() override { return 1; }
+    void Output(const char* format, ...) override __attribute__((format(printf, 2, 3)));
+
+    // Allocates 102400 bytes and makes the text empty.
+    static void Init(VMTextBuilder* builder);
+
+    int32_t m_capacity = 0;
+    char* m_text = nullptr;
+};
+// Formats into a 16384-byte scratch area (longer output is cut) and appends.
+void VM_StringAppendF(VMTextBuilder* builder, const char* format, ...) __attribute__((format(printf, 2, 3)));
