@@ -1,6 +1,7 @@
 // Scratch strings and text building: the scratch arena, growable texts, the
 // text form of values and the cycle guard of text and JSON conversions.
 #include "Code/Code_Main.h"
+#include "Code/Code_Function.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "JobManager.h"
@@ -264,8 +265,9 @@ void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RVal
         TextBuffer_Append(cursor, base, capacity, value->val != 0.0 ? "1" : "0");
         break;
     case KIND_REF:
-        // Stands in until the reference type table exists: references print
-        // "ref <type name> <index>" with the name from RefType_GetName.
+        std::snprintf(text, sizeof text, "ref %s %d", RefType_GetName(static_cast<int32_t>(value->v64 >> 32)),
+                      static_cast<int32_t>(value->v64));
+        TextBuffer_Append(cursor, base, capacity, text);
         break;
     case KIND_UNSET:
         RuntimeError_Printf("STRING argument is unset");

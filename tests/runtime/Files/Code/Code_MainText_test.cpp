@@ -74,6 +74,9 @@ TEST(ValueText, ScalarKinds) {
         {Make(KIND_ACCESSOR, reinterpret_cast<int64_t>(&dummy)), ""},
         {Make(KIND_NULL, 0), ""},
         {Make(KIND_ITERATOR, 0), ""},
+        {Make(KIND_REF, (0x02000002LL << 32) | 3), "ref ds_map 3"},
+        {Make(KIND_REF, (0x01000001LL << 32) | 0xFFFFFFFFLL), "ref sprite -1"},
+        {Make(KIND_REF, (0x02000003LL << 32) | 4), "ref unknown 4"},
     };
     for (const Case& c : cases) EXPECT_EQ(TextOf(c.value), c.text) << "kind " << c.value.kind << " " << c.text;
 
