@@ -1,37 +1,663 @@
-// Provisional allocator: large blocks only, replaced by the full manager.
+// The engine allocator. Once start-up enables them, requests of 1 to 512
+// bytes and of exactly 16384 bytes come from eight size-class buckets that
+// carve pages into equal blocks; every other request is a large block from
+// the system allocator behind a 32-byte guarded header.
+//
+// Whether a pointer is one of ours is decided from the manager's own records:
+// the page registry for bucket blocks, and tables of live large blocks and of
+// aligned blocks kept under the manager lock. Memory in front of a pointer is
+// never read to find out, so a foreign pointer is never touched.
 #include "MemoryManager.h"
+#include "Code/VM_ExecError.h"
+#include "Code/VM_StackBlockPool.h"
+#include "Debug/Debug_Console.h"
+#include "Debug/Debug_Memory.h"
+#include "JobManager.h"
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+// Defined beside the global operator new replacements; referenced here so that
+// linking the allocator always brings them in, even when a shared runtime
+// linked earlier (a sanitizer's) already provides operator new.
+extern const int g_MemoryManagerGlobalNew;
+[[gnu::used]] static const int* const kGlobalNewAnchor = &g_MemoryManagerGlobalNew;
+
+namespace {
+
+constexpr uint32_t kGuard1 = 0xDEADC0DE;
+constexpr uint32_t kGuard2 = 0xBAADB00B;
+constexpr uint32_t kAlignedMarker = 0x1234ABCD;
+constexpr uint32_t kAlignedDistanceFlag = 0x80000000u;
+constexpr size_t kHeaderSize = 32;
+constexpr size_t kPageHeaderSize = 16;
+constexpr unsigned char kPageFill = 0x78;
+constexpr int kBucketCount = 8;
+constexpr int kStripeCount = 32;
+constexpr int32_t kRegistryInitialPairs = 16;
+const char* const kManagerSource = "MemoryManager.h";
+
+// The 32 bytes in front of a large block.
+struct LargeHeader {
+    uint64_t reserved;
+    uint32_t length;
+    uint32_t guard1;
+    uint32_t guard2;
+    uint32_t reserved1;
+    uint32_t reserved2;
+    uint32_t unwritten;
+};
+static_assert(sizeof(LargeHeader) == kHeaderSize);
+
+struct BucketClass {
+    size_t blockSize;  // also the block alignment
+    size_t pageSize;
+    int32_t blocksPerPage;
+};
+constexpr BucketClass kClasses[kBucketCount] = {
+    {8, 131096, 16383},   {16, 262176, 16383},   {32, 262192, 8191},  {64, 524368, 8191},
+    {128, 524432, 4095},  {256, 1048848, 4095},  {512, 2097680, 4095}, {16384, 278544, 15},
+};
+
+// Bucket for a request: 1 to 512 bytes go to the smallest class that holds
+// them, exactly 16384 to the last class; -1 for everything else.
+int ClassIndex(size_t size) {
+    if (size - 1 < 512) return size <= 8 ? 0 : (64 - __builtin_clzll(size - 1)) - 3;
+    return size == 16384 ? 7 : -1;
+}
+
+Mutex* NewSystemMutexes(int count, const char* name) {
+    void* memory = std::malloc(sizeof(Mutex) * count);
+    if (!memory) std::abort();
+    Mutex* mutexes = static_cast<Mutex*>(memory);
+    for (int i = 0; i < count; ++i) new (&mutexes[i]) Mutex(name);
+    return mutexes;
+}
+
+// The manager lock and the realloc stripes are made with the system allocator
+// on first use and never destroyed.
+Mutex* ManagerLock() {
+    static Mutex* const lock = NewSystemMutexes(1, "MemoryManagerMutex");
+    return lock;
+}
+
+Mutex* StripeFor(const void* block) {
+    static Mutex* const stripes = NewSystemMutexes(kStripeCount, "MemoryManagerReallocMutex");
+    uintptr_t a = reinterpret_cast<uintptr_t>(block);
+    return &stripes[((a ^ (a >> 8)) * 7) & (kStripeCount - 1)];
+}
+
+// Open-addressing table keyed by block address, used under the manager lock.
+// Addresses are stored complemented: the table is not a reference to the
+// blocks, so leak checkers still see a block nobody else points to.
+class BlockTable {
+public:
+    struct Record {
+        uintptr_t key;  // complemented address; 0 marks an empty slot
+        uintptr_t value;
+    };
+
+    Record* Find(const void* address) {
+        if (m_count == 0) return nullptr;
+        uintptr_t key = Hide(address);
+        for (size_t i = Home(key);; i = (i + 1) & m_mask) {
+            if (m_slots[i].key == key) return &m_slots[i];
+            if (m_slots[i].key == 0) return nullptr;
+        }
+    }
+
+    // Adds an address (not present yet); null when the table cannot grow.
+    Record* Insert(const void* address, uintptr_t value) {
+        if ((m_count + 1) * 2 > m_mask + 1 && !Grow()) return nullptr;
+        Record* r = Place(Hide(address));
+        r->value = value;
+        ++m_count;
+        return r;
+    }
+
+    // Removes a record, shifting later records of its probe run back.
+    void Erase(Record* record) {
+        size_t hole = static_cast<size_t>(record - m_slots);
+        for (size_t i = (hole + 1) & m_mask; m_slots[i].key != 0; i = (i + 1) & m_mask) {
+            size_t home = Home(m_slots[i].key);
+            bool stays = hole <= i ? (hole < home && home <= i) : (hole < home || home <= i);
+            if (!stays) {
+                m_slots[hole] = m_slots[i];
+                hole = i;
+            }
+        }
+        m_slots[hole].key = 0;
+        --m_count;
+    }
+
+    static uintptr_t Hide(const void* address) { return ~reinterpret_cast<uintptr_t>(address); }
+    static void* Reveal(uintptr_t hidden) { return reinterpret_cast<void*>(~hidden); }
+
+private:
+    size_t Home(uintptr_t key) const { return (key * 0x9E3779B97F4A7C15ull) >> m_shift; }
+
+    Record* Place(uintptr_t key) {
+        size_t i = Home(key);
+        while (m_slots[i].key != 0) i = (i + 1) & m_mask;
+        m_slots[i].key = key;
+        return &m_slots[i];
+    }
+
+    bool Grow() {
+        size_t capacity = m_slots ? (m_mask + 1) * 2 : 256;
+        Record* slots = static_cast<Record*>(std::calloc(capacity, sizeof(Record)));
+        if (!slots) return false;
+        Record* old = m_slots;
+        size_t oldCapacity = old ? m_mask + 1 : 0;
+        m_slots = slots;
+        m_mask = capacity - 1;
+        m_shift = static_cast<unsigned>(__builtin_clzll(capacity) + 1);
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].key != 0) Place(old[i].key)->value = old[i].value;
+        std::free(old);
+        return true;
+    }
+
+    Record* m_slots = nullptr;
+    size_t m_mask = 0;
+    size_t m_count = 0;
+    unsigned m_shift = 64;
+};
+
+// Guarded by the manager lock.
+BlockTable g_LargeBlocks;    // caller's address -> requested length
+BlockTable g_AlignedBlocks;  // aligned address (when it differs) -> complemented block address
+int64_t g_BytesInUse = 0;
+int64_t g_PeakBytes = 0;
+int64_t g_LiveBlocks = 0;
+
+std::atomic<bool> g_BucketsEnabled{false};
+std::atomic<int64_t> g_BucketCheckCounter{0};
+
+// Large-block path. The system calls run outside the manager lock; the
+// records and statistics change under it.
+void* AllocLarge(size_t size, bool clear) {
+    if (size > SIZE_MAX - kHeaderSize) return nullptr;
+    void* raw = std::malloc(size + kHeaderSize);
+    if (!raw) return nullptr;
+    LargeHeader* header = static_cast<LargeHeader*>(raw);
+    header->reserved = 0;
+    header->length = static_cast<uint32_t>(size);
+    header->guard1 = kGuard1;
+    header->guard2 = kGuard2;
+    header->reserved1 = 0;
+    header->reserved2 = 0;
+    char* block = static_cast<char*>(raw) + kHeaderSize;
+    {
+        MutexLock lock(ManagerLock());
+        if (!g_LargeBlocks.Insert(block, size)) {
+            std::free(raw);
+            return nullptr;
+        }
+        g_BytesInUse += static_cast<int64_t>(size);
+        if (g_BytesInUse > g_PeakBytes) g_PeakBytes = g_BytesInUse;
+        ++g_LiveBlocks;
+    }
+    if (clear) std::memset(block, 0, size);
+    return block;
+}
+
+// Drops a live large block's record (manager lock held); answers the system
+// allocation to return.
+void* ForgetLarge(BlockTable::Record* record, void* block) {
+    g_BytesInUse -= static_cast<int64_t>(record->value);
+    --g_LiveBlocks;
+    g_LargeBlocks.Erase(record);
+    return static_cast<char*>(block) - kHeaderSize;
+}
+
+// Page registry: (page start, page end) pairs in ascending order of start.
+// It changes under the manager lock; releases on any thread search it without
+// a lock, so it is a sequence lock: writers make the counter odd while they
+// change it, readers retry when the counter moved. A grown array replaces the
+// old one, which is kept because a reader may still be searching it.
+struct PageRegistry {
+    std::atomic<uint64_t> sequence{0};
+    std::atomic<uintptr_t*> pairs{nullptr};
+    std::atomic<int32_t> count{0};
+    int32_t capacity = 0;
+};
+PageRegistry g_Registry;
+
+uintptr_t LoadWord(uintptr_t* word) { return std::atomic_ref<uintptr_t>(*word).load(std::memory_order_relaxed); }
+void StoreWord(uintptr_t* word, uintptr_t value) {
+    std::atomic_ref<uintptr_t>(*word).store(value, std::memory_order_relaxed);
+}
+
+bool RegistryCreate() {
+    uintptr_t* pairs = static_cast<uintptr_t*>(std::malloc(sizeof(uintptr_t) * 2 * kRegistryInitialPairs));
+    if (!pairs) return false;
+    g_Registry.capacity = kRegistryInitialPairs;
+    g_Registry.pairs.store(pairs, std::memory_order_release);
+    return true;
+}
+
+// Manager lock held.
+bool RegistryInsert(uintptr_t start, uintptr_t end) {
+    int32_t n = g_Registry.count.load(std::memory_order_relaxed);
+    uintptr_t* pairs = g_Registry.pairs.load(std::memory_order_relaxed);
+    int32_t at = 0;
+    while (at < n && pairs[2 * at] < start) ++at;
+
+    uintptr_t* grown = nullptr;
+    if (n + 1 >= g_Registry.capacity) {
+        int32_t capacity = g_Registry.capacity + g_Registry.capacity / 2;
+        grown = static_cast<uintptr_t*>(std::malloc(sizeof(uintptr_t) * 2 * capacity));
+        if (!grown) return false;
+        std::memcpy(grown, pairs, sizeof(uintptr_t) * 2 * at);
+        grown[2 * at] = start;
+        grown[2 * at + 1] = end;
+        std::memcpy(grown + 2 * (at + 1), pairs + 2 * at, sizeof(uintptr_t) * 2 * (n - at));
+        g_Registry.capacity = capacity;
+    }
+
+    uint64_t seq = g_Registry.sequence.load(std::memory_order_relaxed);
+    g_Registry.sequence.store(seq + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    if (grown) {
+        g_Registry.pairs.store(grown, std::memory_order_relaxed);
+    } else {
+        for (int32_t i = n; i > at; --i) {
+            StoreWord(&pairs[2 * i], LoadWord(&pairs[2 * i - 2]));
+            StoreWord(&pairs[2 * i + 1], LoadWord(&pairs[2 * i - 1]));
+        }
+        StoreWord(&pairs[2 * at], start);
+        StoreWord(&pairs[2 * at + 1], end);
+    }
+    g_Registry.count.store(n + 1, std::memory_order_relaxed);
+    g_Registry.sequence.store(seq + 2, std::memory_order_release);
+    return true;
+}
+
+// Start of the page holding the address, or 0: a binary search of the pairs.
+uintptr_t RegistryFindPage(const void* block) {
+    uintptr_t a = reinterpret_cast<uintptr_t>(block);
+    for (;;) {
+        uint64_t seq = g_Registry.sequence.load(std::memory_order_acquire);
+        if (seq & 1) continue;
+        uintptr_t* pairs = g_Registry.pairs.load(std::memory_order_acquire);
+        int32_t lo = 0, hi = g_Registry.count.load(std::memory_order_relaxed);
+        while (lo < hi) {
+            int32_t mid = (lo + hi) / 2;
+            if (LoadWord(&pairs[2 * mid]) <= a) lo = mid + 1;
+            else hi = mid;
+        }
+        uintptr_t page = 0;
+        if (lo > 0 && a <= LoadWord(&pairs[2 * lo - 1])) page = LoadWord(&pairs[2 * lo - 2]);
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (g_Registry.sequence.load(std::memory_order_relaxed) == seq) return page;
+    }
+}
+
+// A size-class bucket: pages carved into equal blocks with a free list.
+class MemoryBucket {
+public:
+    explicit MemoryBucket(const BucketClass& sizeClass) : m_class(sizeClass) {}
+
+    virtual void Init() {
+        m_lock = NewSystemMutexes(1, "BucketMutex");
+        m_pages = nullptr;
+        m_freeList = nullptr;
+        m_inUse = 0;
+        m_free = 0;
+    }
+
+    // Looks every free block up among the bucket's pages and counts those found.
+    virtual void CheckFreeList() {
+        MutexLock lock(m_lock);
+        for (void* block = m_freeList; block; block = *static_cast<void**>(block)) {
+            uintptr_t a = reinterpret_cast<uintptr_t>(block);
+            for (void* page = m_pages; page; page = *static_cast<void**>(page)) {
+                uintptr_t start = reinterpret_cast<uintptr_t>(page);
+                if (a >= start && a < start + m_class.pageSize) {
+                    g_BucketCheckCounter.fetch_add(1, std::memory_order_relaxed);
+                    break;
+                }
+            }
+        }
+    }
+
+    virtual size_t BlockSize() const { return m_class.blockSize; }
+
+    virtual void FreeBlock(void* block) {
+        MutexLock lock(m_lock);
+        *static_cast<void**>(block) = m_freeList;
+        m_freeList = block;
+        --m_inUse;
+        ++m_free;
+    }
+
+    // Null when a new page could not be made.
+    void* AllocBlock(bool clear) {
+        MutexLock lock(m_lock);
+        if (!m_freeList && !AddPage()) return nullptr;
+        void* block = m_freeList;
+        m_freeList = *static_cast<void**>(block);
+        ++m_inUse;
+        --m_free;
+        if (clear) std::memset(block, 0, m_class.blockSize);
+        return block;
+    }
+
+    int64_t FreeBytes() {
+        MutexLock lock(m_lock);
+        return static_cast<int64_t>(m_free) * static_cast<int64_t>(m_class.blockSize);
+    }
+
+    size_t PageSize() const { return m_class.pageSize; }
+
+private:
+    // Bucket lock held. The page is a large block whose first 16 bytes are
+    // {next page, owning bucket}; its blocks are chained so that the one at
+    // the highest address is handed out first.
+    bool AddPage() {
+        char* page = static_cast<char*>(AllocLarge(m_class.pageSize, false));
+        if (!page) return false;
+        std::memset(page, kPageFill, m_class.pageSize);
+        void** link = reinterpret_cast<void**>(page);
+        link[0] = m_pages;
+        link[1] = this;
+        uintptr_t pageStart = reinterpret_cast<uintptr_t>(page);
+        {
+            MutexLock lock(ManagerLock());
+            if (!RegistryInsert(pageStart, pageStart + m_class.pageSize - 1)) {
+                BlockTable::Record* r = g_LargeBlocks.Find(page);
+                std::free(ForgetLarge(r, page));
+                return false;
+            }
+        }
+        uintptr_t align = m_class.blockSize;
+        uintptr_t first = (pageStart + kPageHeaderSize + align - 1) & ~(align - 1);
+        for (int32_t i = 0; i < m_class.blocksPerPage; ++i) {
+            void** block = reinterpret_cast<void**>(first + static_cast<uintptr_t>(i) * align);
+            *block = m_freeList;
+            m_freeList = block;
+        }
+        m_pages = page;
+        m_free += m_class.blocksPerPage;
+        return true;
+    }
+
+    BucketClass m_class;
+    void* m_pages = nullptr;
+    void* m_freeList = nullptr;
+    int32_t m_inUse = 0;
+    int32_t m_free = 0;
+    Mutex* m_lock = nullptr;
+};
+
+std::atomic<MemoryBucket**> g_Buckets{nullptr};
+
+// The registry and the eight buckets, made by the first bucket request.
+MemoryBucket** Buckets() {
+    MemoryBucket** buckets = g_Buckets.load(std::memory_order_acquire);
+    if (buckets) return buckets;
+    MutexLock lock(ManagerLock());
+    buckets = g_Buckets.load(std::memory_order_relaxed);
+    if (buckets) return buckets;
+    void* table = std::malloc(sizeof(MemoryBucket*) * kBucketCount);
+    void* objects = std::malloc(sizeof(MemoryBucket) * kBucketCount);
+    if (!table || !objects || !RegistryCreate()) {
+        std::free(table);
+        std::free(objects);
+        return nullptr;
+    }
+    buckets = static_cast<MemoryBucket**>(table);
+    for (int i = 0; i < kBucketCount; ++i) {
+        buckets[i] = new (static_cast<MemoryBucket*>(objects) + i) MemoryBucket(kClasses[i]);
+        buckets[i]->Init();
+    }
+    g_Buckets.store(buckets, std::memory_order_release);
+    return buckets;
+}
+
+MemoryBucket* BucketOf(const void* block) {
+    uintptr_t page = RegistryFindPage(block);
+    return page ? reinterpret_cast<MemoryBucket**>(page)[1] : nullptr;
+}
+
+// Core allocation; on failure answers null and the size to report.
+void* AllocCore(size_t size, bool clear, size_t* failedSize) {
+    if (g_BucketsEnabled.load(std::memory_order_relaxed)) {
+        int index = ClassIndex(size);
+        if (index >= 0) {
+            if (MemoryBucket** buckets = Buckets()) {
+                void* block = buckets[index]->AllocBlock(clear);
+                if (block) return block;
+                *failedSize = buckets[index]->PageSize();
+                return nullptr;
+            }
+        }
+    }
+    void* block = AllocLarge(size, clear);
+    if (!block) *failedSize = size;
+    return block;
+}
+
+// Called with no bucket or manager lock held.
+void ReportFailure(size_t size) {
+    MemoryManager::DumpMemory(nullptr, nullptr, 0);
+    RuntimeError_Printf("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                        static_cast<unsigned long long>(size));
+}
+
+// Release of a block whose stripe is held.
+void Release(void* block) {
+    if (MemoryBucket* bucket = BucketOf(block)) {
+        bucket->FreeBlock(block);
+        return;
+    }
+    void* raw = block;  // a block that never came from the manager goes back as it is
+    void* base = nullptr;
+    {
+        MutexLock lock(ManagerLock());
+        if (BlockTable::Record* r = g_LargeBlocks.Find(block)) {
+            raw = ForgetLarge(r, block);
+        } else if (BlockTable::Record* a = g_AlignedBlocks.Find(block)) {
+            base = BlockTable::Reveal(a->value);
+            g_AlignedBlocks.Erase(a);
+            if (BlockTable::Record* r = g_LargeBlocks.Find(base)) {
+                raw = ForgetLarge(r, base);
+                base = nullptr;
+            }
+        }
+    }
+    if (base) {
+        if (MemoryBucket* bucket = BucketOf(base)) bucket->FreeBlock(base);
+        return;
+    }
+    std::free(raw);
+}
+
+// Usable bytes of a block whose stripe is held; false when it is not ours.
+bool UsableSize(void* block, size_t* usable) {
+    if (MemoryBucket* bucket = BucketOf(block)) {
+        *usable = bucket->BlockSize();
+        return true;
+    }
+    MutexLock lock(ManagerLock());
+    if (BlockTable::Record* r = g_LargeBlocks.Find(block)) {
+        *usable = r->value;
+        return true;
+    }
+    BlockTable::Record* a = g_AlignedBlocks.Find(block);
+    if (!a) return false;
+    void* base = BlockTable::Reveal(a->value);
+    size_t distance = static_cast<size_t>(static_cast<char*>(block) - static_cast<char*>(base));
+    if (BlockTable::Record* r = g_LargeBlocks.Find(base)) {
+        *usable = r->value - distance;
+        return true;
+    }
+    MemoryBucket* bucket = BucketOf(base);
+    if (!bucket) return false;
+    *usable = bucket->BlockSize() - distance;
+    return true;
+}
+
+}  // namespace
+
+void MemoryManager::Init() {
+    ManagerLock();
+#ifndef ZENTRIK_MM_NO_BUCKETS
+    g_BucketsEnabled.store(true, std::memory_order_relaxed);
+#endif
+}
+
 void* MemoryManager::Alloc(size_t size, const char*, int, bool clear) {
     if (size == 0) return nullptr;
-    return clear ? std::calloc(1, size) : std::malloc(size);
+    size_t failedSize = 0;
+    void* block = AllocCore(size, clear, &failedSize);
+    if (!block) ReportFailure(failedSize);
+    return block;
 }
+
 void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char*, int) {
-    if (size == 0) return nullptr;
-    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+    if (size == 0 || size > SIZE_MAX - (alignment - 1)) return nullptr;
+    size_t failedSize = 0;
+    char* base = static_cast<char*>(AllocCore(size + alignment - 1, false, &failedSize));
+    if (!base) return nullptr;
+    uintptr_t b = reinterpret_cast<uintptr_t>(base);
+    uintptr_t a = (b + alignment - 1) & ~static_cast<uintptr_t>(alignment - 1);
+    if (a == b) return base;
+    char* aligned = reinterpret_cast<char*>(a);
+    uint32_t marker[2] = {kAlignedMarker, static_cast<uint32_t>(a - b) | kAlignedDistanceFlag};
+    std::memcpy(aligned - sizeof marker, marker, sizeof marker);
+    bool recorded;
+    {
+        MutexLock lock(ManagerLock());
+        recorded = g_AlignedBlocks.Insert(aligned, BlockTable::Hide(base)) != nullptr;
+    }
+    if (!recorded) {
+        Free(base);
+        return nullptr;
+    }
+    return aligned;
 }
-void* MemoryManager::Realloc(void* block, size_t size, const char*, int) {
-    if (size == 0) { std::free(block); return nullptr; }
-    return std::realloc(block, size);
+
+void MemoryManager::Free(void* block) {
+    if (!block) return;
+    MutexLock stripe(StripeFor(block));
+    Release(block);
 }
-void MemoryManager::SetLength(void** p, size_t size, const char* f, int l) { *p = Realloc(*p, size, f, l); }
-void MemoryManager::Free(void* block) { std::free(block); }
-void* MemoryManager::New(size_t size) { return size ? std::calloc(1, size) : nullptr; }
-void* MemoryManager::NewNoThrow(size_t size) noexcept { return New(size); }
+
+void* MemoryManager::Realloc(void* block, size_t size, const char* file, int line) {
+    if (!block) return size == 0 ? nullptr : Alloc(size, file, line, true);
+    size_t failedSize = 0;
+    {
+        MutexLock stripe(StripeFor(block));
+        size_t oldSize = 0;
+        if (!UsableSize(block, &oldSize)) {
+            LogConsole.Output("Why are we reallocing a block that we didn't alloc?!\n");
+            std::abort();
+        }
+        if (oldSize == size) return block;
+        if (size == 0) {
+            Release(block);
+            return nullptr;
+        }
+        if (void* fresh = AllocCore(size, true, &failedSize)) {
+            std::memcpy(fresh, block, oldSize < size ? oldSize : size);
+            Release(block);
+            return fresh;
+        }
+    }
+    // Reported with the stripe released: the report may allocate and release.
+    ReportFailure(failedSize);
+    return nullptr;
+}
+
+void MemoryManager::SetLength(void** pointer, size_t size, const char* file, int line) {
+    *pointer = Realloc(*pointer, size, file, line);
+}
+
+void* MemoryManager::New(size_t size) { return Alloc(size, __FILE__, __LINE__, true); }
+
+void* MemoryManager::NewNoThrow(size_t size) noexcept {
+    try {
+        return New(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 void MemoryManager::Delete(void* block) { Free(block); }
-void* MemoryManager::Malloc(size_t size) { return Alloc(size, __FILE__, __LINE__, false); }
-void* MemoryManager::Calloc(size_t c, size_t s) { return Alloc(c * s, __FILE__, __LINE__, true); }
-void* MemoryManager::CRealloc(void* b, size_t s) { return Realloc(b, s, __FILE__, __LINE__); }
-void MemoryManager::CFree(void* b) { Free(b); }
-char* MemoryManager::StrDup(const char* t) {
-    size_t n = std::strlen(t) + 1;
-    char* p = static_cast<char*>(Alloc(n, __FILE__, __LINE__, false));
-    std::memcpy(p, t, n);
-    return p;
+
+void* MemoryManager::Malloc(size_t size) { return Alloc(size, kManagerSource, __LINE__, false); }
+
+void* MemoryManager::Calloc(size_t count, size_t size) {
+    size_t bytes;
+    // A product that does not fit is reported as the largest size.
+    if (__builtin_mul_overflow(count, size, &bytes)) {
+        ReportFailure(SIZE_MAX);
+        return nullptr;
+    }
+    return Alloc(bytes, kManagerSource, __LINE__, true);
 }
-bool MemoryManager::IsAllocated(void*) { return false; }
-int64_t MemoryManager::GetBucketFreeBytes() { return 0; }
-void MemoryManager::DumpMemory(DumpCallback, void*, int) {}
-void MemoryManager::Init() {}
+
+void* MemoryManager::CRealloc(void* block, size_t size) { return Realloc(block, size, kManagerSource, __LINE__); }
+
+void MemoryManager::CFree(void* block) { Free(block); }
+
+char* MemoryManager::StrDup(const char* text) {
+    size_t bytes = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(Alloc(bytes, __FILE__, __LINE__, false));
+    if (copy) std::memcpy(copy, text, bytes);
+    return copy;
+}
+
+bool MemoryManager::IsAllocated(void* block) {
+    if (!block) return false;
+    MutexLock lock(ManagerLock());
+    if (g_LargeBlocks.Find(block)) return true;
+    BlockTable::Record* a = g_AlignedBlocks.Find(block);
+    return a && g_LargeBlocks.Find(BlockTable::Reveal(a->value));
+}
+
+int64_t MemoryManager::GetBucketFreeBytes() {
+    int64_t bytes = 0;
+    if (MemoryBucket** buckets = g_Buckets.load(std::memory_order_acquire))
+        for (int i = 0; i < kBucketCount; ++i) bytes += buckets[i]->FreeBytes();
+    return bytes + VM_StackBlockPool_FreeBlocks() * 32768;
+}
+
+void MemoryManager::DumpMemory(DumpCallback callback, void* user, int flags) {
+    // No manager lock is held here: the figures take the bucket locks, and the
+    // callback and the log may allocate and release (stripe locks come first).
+    int64_t totalUsed = 0, freeBytes = 0, peakUsage = 0;
+    Debug_GetMemoryStats(&totalUsed, &freeBytes, &peakUsage);
+    const struct {
+        const char* name;
+        int64_t value;
+        const char* text;
+    } figures[] = {
+        {"totalUsed", totalUsed, "Total memory used = %lld (0x%08llx) bytes %.2fMB\n"},
+        {"free", freeBytes, "Free memory = %lld (0x%08llx) bytes %.2fMB\n"},
+        {"peakUsage", peakUsage, "Peak memory used = %lld (0x%08llx) bytes %.2fMB\n"},
+    };
+    if (callback)
+        for (const auto& f : figures)
+            if (f.value != 0) callback(user, f.name, f.value);
+    if (flags & 1) return;
+    for (const auto& f : figures)
+        if (f.value != 0)
+            LogConsole.Output(f.text, static_cast<long long>(f.value), static_cast<unsigned long long>(f.value),
+                              static_cast<double>(f.value) / 1024.0 / 1024.0);
+}
+
+MemoryManager::Stats MemoryManager::GetStats() {
+    MutexLock lock(ManagerLock());
+    return {g_BytesInUse, g_PeakBytes, g_LiveBlocks};
+}
+
+int64_t MemoryManager::CheckBuckets() {
+    g_BucketCheckCounter.store(0, std::memory_order_relaxed);
+    if (MemoryBucket** buckets = g_Buckets.load(std::memory_order_acquire))
+        for (int i = 0; i < kBucketCount; ++i) buckets[i]->CheckFreeList();
+    return g_BucketCheckCounter.load(std::memory_order_relaxed);
+}

@@ -31,6 +31,20 @@ public:
     static void DumpMemory(DumpCallback callback, void* user, int flags);
 
     static void Init();
+
+    // Large-block statistics: bytes in use (sum of live large-block lengths,
+    // bucket pages included), the highest value that ever reached, and the
+    // number of live large blocks. Bucket blocks are not counted.
+    struct Stats {
+        int64_t bytesInUse;
+        int64_t peakBytes;
+        int64_t liveBlocks;
+    };
+    static Stats GetStats();
+
+    // Runs every bucket's free-list check; answers the number of free blocks
+    // found inside their bucket's pages (the process-wide check counter).
+    static int64_t CheckBuckets();
 };
 
 #define MM_ALLOC(size) MemoryManager::Alloc((size), __FILE__, __LINE__, false)
