@@ -1,0 +1,25 @@
+// Data-structure support shared with the rest of the runtime: the three-way
+// value comparison every search, sort and script comparison uses, and the
+// precision the data structures pass to it.
+#pragma once
+#include <cstdint>
+
+struct RValue;
+
+// Results of RValue_Compare besides -1, 0 and 1: the pair cannot be ordered
+// (undefined against a number, struct or reference).
+constexpr int32_t RVALUE_COMPARE_UNORDERED = -2;
+
+// Epsilon of every data-structure search, sort, minimum and maximum (1e-08 at
+// start, set by ds_set_precision).
+extern double DS_Precision;
+// Stores the absolute value of the argument in DS_Precision.
+void DS_SetPrecision(double precision);
+
+// Three-way comparison of two values: -1 when a orders before b, 0 when equal
+// (numbers within epsilon of each other), 1 when a orders after b or the two
+// are unequal without an order, -2 when they cannot be compared. With strict
+// set, a text that does not convert and an array met where a number is wanted
+// are runtime errors; otherwise they quietly give 1. Comparing unset values is
+// an error either way. Not symmetric: swapping a and b need not negate it.
+int32_t RValue_Compare(const RValue* a, const RValue* b, bool strict, double epsilon);

@@ -1,0 +1,85 @@
+// Values for table-driven tests: a row describes its values with Spec, and a
+// Cell turns a Spec into a real value that releases its string when it dies.
+#pragma once
+#include "Code/Code_Main.h"
+#include "Code/Code_MainArray.h"
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+
+namespace testvalues {
+
+struct Spec {
+    uint32_t kind = KIND_UNDEFINED;
+    double real = 0.0;
+    int64_t bits = 0;
+    const void* pointer = nullptr;
+    const char* text = nullptr;  // strings: null is a string without text
+};
+
+inline Spec Real(double d) { Spec s; s.kind = KIND_NUMBER; s.real = d; return s; }
+inline Spec Bool(double d) { Spec s; s.kind = KIND_BOOL; s.real = d; return s; }
+inline Spec I32(int32_t i) { Spec s; s.kind = KIND_INT32; s.bits = static_cast<uint32_t>(i); return s; }
+inline Spec I64(int64_t i) { Spec s; s.kind = KIND_INT64; s.bits = i; return s; }
+inline Spec Ref(int32_t type, uint32_t index) {
+    Spec s; s.kind = KIND_REF;
+    s.bits = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(type)) << 32) | index);
+    return s;
+}
+inline Spec Str(const char* text) { Spec s; s.kind = KIND_STRING; s.text = text; return s; }
+inline Spec NoText() { return Str(nullptr); }
+inline Spec Undef() { return Spec{}; }
+inline Spec Unset() { Spec s; s.kind = KIND_UNSET; return s; }
+// Kinds whose payload is an address that is never followed here.
+inline Spec Pointer(uint32_t kind, const void* p) { Spec s; s.kind = kind; s.pointer = p; return s; }
+inline Spec Other(uint32_t kind) { Spec s; s.kind = kind; return s; }
+
+// Array records for comparisons that only look at identity.
+inline RValueArray g_ArrayA{}, g_ArrayB{};
+inline Spec Arr(RValueArray* a) { return Pointer(KIND_ARRAY, a); }
+
+struct Cell {
+    RValue v;
+    explicit Cell(const Spec& s) {
+        v.flags = 0;
+        v.kind = s.kind;
+        v.v64 = 0;
+        switch (s.kind) {
+        case KIND_NUMBER:
+        case KIND_BOOL: v.val = s.real; break;
+        case KIND_STRING: RValue_InitString(&v, s.text); break;
+        case KIND_INT32: v.v32 = static_cast<int32_t>(s.bits); break;
+        case KIND_INT64:
+        case KIND_REF: v.v64 = s.bits; break;
+        default: v.ptr = const_cast<void*>(s.pointer); break;
+        }
+    }
+    ~Cell() {
+        if (KindOf(v) == KIND_STRING) RValue_Free(&v);
+    }
+    Cell(const Cell&) = delete;
+    Cell& operator=(const Cell&) = delete;
+};
+
+inline const char* TextOf(const RValue& v) { return v.pRefString ? v.pRefString->m_text : nullptr; }
+
+// Readable form of a value for failure messages.
+inline std::string Describe(const RValue& v) {
+    switch (KindOf(v)) {
+    case KIND_NUMBER: return "real " + std::to_string(v.val);
+    case KIND_BOOL: return "bool " + std::to_string(v.val);
+    case KIND_INT32: return "int32 " + std::to_string(v.v32);
+    case KIND_INT64: return "int64 " + std::to_string(v.v64);
+    case KIND_REF: return "ref " + std::to_string(v.v64);
+    case KIND_STRING: return TextOf(v) ? "string \"" + std::string(TextOf(v)) + "\"" : "string (no text)";
+    default: return "kind " + std::to_string(KindOf(v));
+    }
+}
+
+inline std::string Describe(const Spec& s) {
+    Cell c(s);
+    return Describe(c.v);
+}
+
+}  // namespace testvalues
