@@ -364,12 +364,13 @@ namespace {
 using AssignFn = RValue* (*)(RValue*, const RValue*);
 
 // The operation runs on a copy of the left value; the copy is released when
-// the operation raises.
-inline RValue Apply(AssignFn assign, const RValue* left, const RValue* right) {
+// the operation raises. A template, so the operation is called directly.
+template <AssignFn Assign>
+[[gnu::noinline]] RValue Apply(const RValue* left, const RValue* right) {
     RValue result;
     RValue_Copy(&result, left);
     try {
-        assign(&result, right);
+        Assign(&result, right);
     } catch (...) {
         RValue_Free(&result);
         throw;
@@ -377,13 +378,35 @@ inline RValue Apply(AssignFn assign, const RValue* left, const RValue* right) {
     return result;
 }
 
+// Two numbers take a short path that needs no copy and no unwinding.
+inline bool BothNumbers(const RValue* left, const RValue* right) {
+    return KindOf(*left) == KIND_NUMBER && KindOf(*right) == KIND_NUMBER;
+}
+inline RValue WithReal(const RValue* left, double x) {
+    RValue result = *left;
+    result.val = x;
+    return result;
+}
+
 }  // namespace
 
-RValue RValue_Add(const RValue* left, const RValue* right) { return Apply(RValue_AddAssign, left, right); }
-RValue RValue_Sub(const RValue* left, const RValue* right) { return Apply(RValue_SubAssign, left, right); }
-RValue RValue_Mul(const RValue* left, const RValue* right) { return Apply(RValue_MulAssign, left, right); }
-RValue RValue_Div(const RValue* left, const RValue* right) { return Apply(RValue_DivAssign, left, right); }
-RValue RValue_Mod(const RValue* left, const RValue* right) { return Apply(RValue_ModAssign, left, right); }
+RValue RValue_Add(const RValue* left, const RValue* right) {
+    if (BothNumbers(left, right)) return WithReal(left, left->val + right->val);
+    return Apply<RValue_AddAssign>(left, right);
+}
+RValue RValue_Sub(const RValue* left, const RValue* right) {
+    if (BothNumbers(left, right)) return WithReal(left, left->val - right->val);
+    return Apply<RValue_SubAssign>(left, right);
+}
+RValue RValue_Mul(const RValue* left, const RValue* right) {
+    if (BothNumbers(left, right)) return WithReal(left, left->val * right->val);
+    return Apply<RValue_MulAssign>(left, right);
+}
+RValue RValue_Div(const RValue* left, const RValue* right) {
+    if (BothNumbers(left, right)) return WithReal(left, left->val / right->val);
+    return Apply<RValue_DivAssign>(left, right);
+}
+RValue RValue_Mod(const RValue* left, const RValue* right) { return Apply<RValue_ModAssign>(left, right); }
 
 RValue RValue_AddInt(const RValue* value, int32_t k) {
     RValue result;
@@ -413,64 +436,64 @@ RValue RValue_AddFloat(const RValue* value, float x) { return RValue_AddReal(val
 
 RValue RValue_SubInt(const RValue* value, int32_t k) {
     RValue constant = MakeReal(k);
-    return Apply(RValue_SubAssign, value, &constant);
+    return Apply<RValue_SubAssign>(value, &constant);
 }
 RValue RValue_SubReal(const RValue* value, double x) {
     RValue constant = MakeReal(x);
-    return Apply(RValue_SubAssign, value, &constant);
+    return Apply<RValue_SubAssign>(value, &constant);
 }
 RValue RValue_SubInt64(const RValue* value, int64_t k) {
     RValue constant = MakeInt64(k);
-    return Apply(RValue_SubAssign, value, &constant);
+    return Apply<RValue_SubAssign>(value, &constant);
 }
 RValue RValue_MulInt(const RValue* value, int32_t k) {
     RValue constant = MakeReal(k);
-    return Apply(RValue_MulAssign, value, &constant);
+    return Apply<RValue_MulAssign>(value, &constant);
 }
 RValue RValue_MulReal(const RValue* value, double x) {
     RValue constant = MakeReal(x);
-    return Apply(RValue_MulAssign, value, &constant);
+    return Apply<RValue_MulAssign>(value, &constant);
 }
 RValue RValue_DivReal(const RValue* value, double x) {
     RValue constant = MakeReal(x);
-    return Apply(RValue_DivAssign, value, &constant);
+    return Apply<RValue_DivAssign>(value, &constant);
 }
 RValue RValue_ModInt(const RValue* value, int32_t k) {
     RValue constant = MakeReal(k);
-    return Apply(RValue_ModAssign, value, &constant);
+    return Apply<RValue_ModAssign>(value, &constant);
 }
 
 RValue RValue_IntAdd(int32_t k, const RValue* value) {
     RValue constant = MakeReal(k);
-    return Apply(RValue_AddAssign, &constant, value);
+    return Apply<RValue_AddAssign>(&constant, value);
 }
 RValue RValue_RealAdd(double x, const RValue* value) {
     RValue constant = MakeReal(x);
-    return Apply(RValue_AddAssign, &constant, value);
+    return Apply<RValue_AddAssign>(&constant, value);
 }
 RValue RValue_Int64Add(int64_t k, const RValue* value) {
     RValue constant = MakeInt64(k);
-    return Apply(RValue_AddAssign, &constant, value);
+    return Apply<RValue_AddAssign>(&constant, value);
 }
 RValue RValue_IntSub(int32_t k, const RValue* value) {
     RValue constant = MakeReal(k);
-    return Apply(RValue_SubAssign, &constant, value);
+    return Apply<RValue_SubAssign>(&constant, value);
 }
 RValue RValue_RealSub(double x, const RValue* value) {
     RValue constant = MakeReal(x);
-    return Apply(RValue_SubAssign, &constant, value);
+    return Apply<RValue_SubAssign>(&constant, value);
 }
 RValue RValue_IntMul(int32_t k, const RValue* value) {
     RValue constant = MakeReal(k);
-    return Apply(RValue_MulAssign, &constant, value);
+    return Apply<RValue_MulAssign>(&constant, value);
 }
 RValue RValue_RealMul(double x, const RValue* value) {
     RValue constant = MakeReal(x);
-    return Apply(RValue_MulAssign, &constant, value);
+    return Apply<RValue_MulAssign>(&constant, value);
 }
 RValue RValue_RealDiv(double x, const RValue* value) {
     RValue constant = MakeReal(x);
-    return Apply(RValue_DivAssign, &constant, value);
+    return Apply<RValue_DivAssign>(&constant, value);
 }
 
 // ---------------------------------------------------------------------------
