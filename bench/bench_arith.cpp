@@ -107,15 +107,15 @@ BENCHMARK(BM_LessConstant)->Name("less_const")->Iterations(kNumberLoops);
 
 // s = s + "x", back to "" at 1000 characters
 void BM_ConcatGrow(benchmark::State& state) {
-    RValue s = String(""), piece = String("x");
+    RValue s = String(""), unit = String("x");
     for (auto _ : state) {
-        RValue longer = RValue_Add(&s, &piece);
+        RValue longer = RValue_Add(&s, &unit);
         RValue_Free(&s);
         s = longer;
         if (s.pRefString->m_size >= 1000) RValue_SetString(&s, "");
     }
     RValue_Free(&s);
-    RValue_Free(&piece);
+    RValue_Free(&unit);
 }
 BENCHMARK(BM_ConcatGrow)->Name("concat_grow")->Iterations(kGrowLoops);
 

@@ -345,13 +345,13 @@ RValue* RValue_ModAssign(RValue* target, const RValue* right) {
 
 void RValue_RepeatString(RValue* target, const RValue* right) {
     int32_t count = RValue_ToInt32(target);
-    const char* piece = TextOrNull(right);
-    size_t length = piece ? std::strlen(piece) : 0;
+    const char* unit = TextOrNull(right);
+    size_t length = unit ? std::strlen(unit) : 0;
     size_t total = count > 0 ? length * static_cast<size_t>(count) : 0;
     auto* text = static_cast<char*>(MM_ALLOC(total + 1));
     char* cursor = text;
     if (length)
-        for (int32_t i = 0; i < count; ++i, cursor += length) std::memcpy(cursor, piece, length);
+        for (int32_t i = 0; i < count; ++i, cursor += length) std::memcpy(cursor, unit, length);
     *cursor = '\0';
     AdoptText(target, text, total);
 }

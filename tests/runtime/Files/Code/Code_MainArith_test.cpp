@@ -16,8 +16,8 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Kind and payload as the spec describes them (NaN matches NaN).
-::testing::AssertionResult Matches(const RValue& got, const Spec& want) {
+// Kind and payload match (NaN matches NaN).
+::testing::AssertionResult Matches(const RValue& got, const ValueDesc& want) {
     Cell expected(want);
     const RValue& w = expected.v;
     bool same = KindOf(got) == KindOf(w);
@@ -86,7 +86,7 @@ using AssignFn = RValue* (*)(RValue*, const RValue*);
 
 struct AssignRow {
     int line;
-    Spec target, right, result;
+    ValueDesc target, right, result;
     const char* error;  // raised; `result` is then what a silenced run leaves
 };
 #define ROW(...) AssignRow{__LINE__, __VA_ARGS__}
@@ -274,7 +274,7 @@ TEST_F(ArithFixture, CompoundAssignmentsFollowTheirKindTables) {
 TEST_F(ArithFixture, ValueFormsWorkOnACopyOfTheLeftValue) {
     const struct {
         RValue (*op)(const RValue*, const RValue*);
-        Spec left, right, result;
+        ValueDesc left, right, result;
         const char* error;
     } rows[] = {
         {RValue_Add, Str("ab"), Str("cd"), Str("abcd"), nullptr},
@@ -310,7 +310,7 @@ struct ConstantRow {
     int line;
     const char* name;
     RValue (*call)(const RValue*);
-    Spec value, result;
+    ValueDesc value, result;
     const char* error;
 };
 #define ROW(name, expr, ...) ConstantRow{__LINE__, name, [](const RValue* v) { return expr; }, __VA_ARGS__}
@@ -362,7 +362,7 @@ struct InPlaceRow {
     int line;
     const char* name;
     void (*call)(RValue*);
-    Spec value, result;
+    ValueDesc value, result;
     const char* error;
 };
 #define ROW(name, stmt, ...) InPlaceRow{__LINE__, name, [](RValue* v) { stmt; }, __VA_ARGS__}
@@ -413,7 +413,7 @@ struct CompareRow {
     int line;
     const char* name;
     bool (*call)(const RValue*);
-    Spec value;
+    ValueDesc value;
     bool result;
     const char* error;
 };
@@ -544,8 +544,8 @@ TEST_F(ArithFixture, ConcatenationAndRepetitionMakeNewStrings) {
     RValue_AddAssign(&a.v, &a.v);
     EXPECT_STREQ(a.v.pRefString->m_text, "abcdabcd");
 
-    Cell count(Real(1000)), piece(Str("xyz"));
-    RValue_MulAssign(&count.v, &piece.v);
+    Cell count(Real(1000)), unit(Str("xyz"));
+    RValue_MulAssign(&count.v, &unit.v);
     ASSERT_EQ(KindOf(count.v), static_cast<uint32_t>(KIND_STRING));
     EXPECT_EQ(count.v.pRefString->m_size, 3000u);
     EXPECT_EQ(std::strlen(count.v.pRefString->m_text), 3000u);

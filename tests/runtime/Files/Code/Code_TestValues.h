@@ -1,5 +1,5 @@
-// Values for table-driven tests: a row describes its values with Spec, and a
-// Cell turns a Spec into a real value that releases its string when it dies.
+// Values for table-driven tests: a row describes its values with ValueDesc, and a
+// Cell turns a ValueDesc into a real value that releases its string when it dies.
 #pragma once
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
@@ -10,7 +10,7 @@
 
 namespace testvalues {
 
-struct Spec {
+struct ValueDesc {
     uint32_t kind = KIND_UNDEFINED;
     double real = 0.0;
     int64_t bits = 0;
@@ -18,30 +18,30 @@ struct Spec {
     const char* text = nullptr;  // strings: null is a string without text
 };
 
-inline Spec Real(double d) { Spec s; s.kind = KIND_NUMBER; s.real = d; return s; }
-inline Spec Bool(double d) { Spec s; s.kind = KIND_BOOL; s.real = d; return s; }
-inline Spec I32(int32_t i) { Spec s; s.kind = KIND_INT32; s.bits = static_cast<uint32_t>(i); return s; }
-inline Spec I64(int64_t i) { Spec s; s.kind = KIND_INT64; s.bits = i; return s; }
-inline Spec Ref(int32_t type, uint32_t index) {
-    Spec s; s.kind = KIND_REF;
+inline ValueDesc Real(double d) { ValueDesc s; s.kind = KIND_NUMBER; s.real = d; return s; }
+inline ValueDesc Bool(double d) { ValueDesc s; s.kind = KIND_BOOL; s.real = d; return s; }
+inline ValueDesc I32(int32_t i) { ValueDesc s; s.kind = KIND_INT32; s.bits = static_cast<uint32_t>(i); return s; }
+inline ValueDesc I64(int64_t i) { ValueDesc s; s.kind = KIND_INT64; s.bits = i; return s; }
+inline ValueDesc Ref(int32_t type, uint32_t index) {
+    ValueDesc s; s.kind = KIND_REF;
     s.bits = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(type)) << 32) | index);
     return s;
 }
-inline Spec Str(const char* text) { Spec s; s.kind = KIND_STRING; s.text = text; return s; }
-inline Spec NoText() { return Str(nullptr); }
-inline Spec Undef() { return Spec{}; }
-inline Spec Unset() { Spec s; s.kind = KIND_UNSET; return s; }
+inline ValueDesc Str(const char* text) { ValueDesc s; s.kind = KIND_STRING; s.text = text; return s; }
+inline ValueDesc NoText() { return Str(nullptr); }
+inline ValueDesc Undef() { return ValueDesc{}; }
+inline ValueDesc Unset() { ValueDesc s; s.kind = KIND_UNSET; return s; }
 // Kinds whose payload is an address that is never followed here.
-inline Spec Pointer(uint32_t kind, const void* p) { Spec s; s.kind = kind; s.pointer = p; return s; }
-inline Spec Other(uint32_t kind) { Spec s; s.kind = kind; return s; }
+inline ValueDesc Pointer(uint32_t kind, const void* p) { ValueDesc s; s.kind = kind; s.pointer = p; return s; }
+inline ValueDesc Other(uint32_t kind) { ValueDesc s; s.kind = kind; return s; }
 
 // Array records for comparisons that only look at identity.
 inline RValueArray g_ArrayA{}, g_ArrayB{};
-inline Spec Arr(RValueArray* a) { return Pointer(KIND_ARRAY, a); }
+inline ValueDesc Arr(RValueArray* a) { return Pointer(KIND_ARRAY, a); }
 
 struct Cell {
     RValue v;
-    explicit Cell(const Spec& s) {
+    explicit Cell(const ValueDesc& s) {
         v.flags = 0;
         v.kind = s.kind;
         v.v64 = 0;
@@ -77,7 +77,7 @@ inline std::string Describe(const RValue& v) {
     }
 }
 
-inline std::string Describe(const Spec& s) {
+inline std::string Describe(const ValueDesc& s) {
     Cell c(s);
     return Describe(c.v);
 }

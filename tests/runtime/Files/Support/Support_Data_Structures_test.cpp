@@ -23,7 +23,7 @@ const void* const kHigh = &g_Bytes[1];
 
 struct CompareRow {
     int line;
-    Spec a, b;
+    ValueDesc a, b;
     bool strict;
     double epsilon;
     int32_t expected;
