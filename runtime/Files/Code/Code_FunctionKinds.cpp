@@ -1,7 +1,7 @@
 // Names of value kinds and reference types, and asset references by name.
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
-#include "Instance/ObjectBase.h"
+#include "Instance/Instance_Object.h"
 #include "Tags/TagManager.h"
 #include <cstring>
 

@@ -8,3 +8,7 @@ extern int32_t Script_Main_number;
 
 // Index of the last script with exactly that name, or -1.
 int32_t Script_Find(const char* name);
+
+class CObjectBase;
+// The shared "[[Method]]" prototype of every function object, made on first use.
+CObjectBase* Method_GetPrototype();

@@ -198,7 +198,7 @@ TEST(RValueAssign, OverwriteReleasesTheTargetAndTakesTheSource) {
 TEST_F(ArrayState, AssigningAnElementOverTheValueHoldingItsArray) {
     g_ArrayCopyOnWrite = true;
     g_CurrentArrayOwner = 7;
-    RValueArray array{nullptr, 3, 1};
+    RValueArray array{nullptr, nullptr, 3, 1, 0, 0};
     RValue variable = ArrayValue(&array);
 
     // The element lives in storage that belongs to the array.
@@ -223,7 +223,7 @@ TEST_F(ArrayState, AssigningAnElementOverTheValueHoldingItsArray) {
 TEST_F(ArrayState, CopyAndReleaseCountAndStampWhileCopyOnWriteIsOn) {
     g_ArrayCopyOnWrite = true;
     g_CurrentArrayOwner = 42;
-    RValueArray array{nullptr, 0, 1};
+    RValueArray array{nullptr, nullptr, 0, 1, 0, 0};
     RValue a = ArrayValue(&array), b;
 
     RValue_Copy(&b, &a);
@@ -248,7 +248,7 @@ TEST_F(ArrayState, CopyAndReleaseCountAndStampWhileCopyOnWriteIsOn) {
 TEST_F(ArrayState, CopyAndReleaseLeaveCountAndStampWhileCopyOnWriteIsOff) {
     g_ArrayCopyOnWrite = false;
     g_CurrentArrayOwner = 42;
-    RValueArray array{nullptr, 0, 0};
+    RValueArray array{nullptr, nullptr, 0, 0, 0, 0};
     RValue a = ArrayValue(&array), b;
     RValue_Copy(&b, &a);
     EXPECT_EQ(b.pArray, &array);

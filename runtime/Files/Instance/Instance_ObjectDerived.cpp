@@ -1,0 +1,228 @@
+// The derived objects of the runtime core: function objects, weak
+// references, the root set and array holders.
+#include "Code/Code_Main.h"
+#include "Code/Code_MainArray.h"
+#include "Code/Code_MainObject.h"
+#include "Code/VM_ExecError.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_GCPtrSet.h"
+#include "Instance/Instance_Object.h"
+#include "MemoryManager.h"
+#include "Script/Script_Main.h"
+#include "Sequence/Sequence_Struct.h"
+
+namespace {
+
+// Gives a new object its handle and generation.
+void Register(CObjectBase* object) {
+    object->m_handle = GCObjectTable::Add(&g_GCObjectTable, object);
+    object->m_generation = GC_GetCurrentGeneration();
+    GC_TrackHandle(object->m_generation, object->m_handle);
+}
+
+inline void SetUnset(RValue* value) {
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = KIND_UNSET;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Function objects
+
+CMethodObject::CMethodObject(int32_t slotCount, uint32_t defaultKind) : CObjectBase(slotCount, defaultKind) {
+    m_objectKind = OBJECT_KIND_METHOD;
+    SetUnset(&m_extra);
+    SetUnset(&m_boundSelf);
+    m_prototype = Method_GetPrototype();
+    Register(this);
+}
+
+void CMethodObject::Free(uint32_t flags) {
+    ClearWeakRefs();
+    FreeVariables(flags, nullptr);
+    delete this;
+}
+
+void CMethodObject::FreeDeferred(uint32_t flags, GCReleaseList* list) {
+    FreeVariables(flags, list);
+    delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Weak references
+
+WeakRef::WeakRef() : CObjectBase(0, KIND_UNSET) {
+    m_objectKind = OBJECT_KIND_WEAK_REF;
+    Register(this);
+    // The object is a plain struct whose "ref" member reads the target.
+    RValue self;
+    self.pObj = this;
+    self.flags = 0;
+    self.kind = KIND_OBJECT;
+    InitPlainStruct(&self);
+    m_class = "WeakRef";
+    if (IsAlive()) SetVarObject("ref", Property_Create(this, WeakRef_GetRef, nullptr), 0);
+}
+
+RValue& WeakRef_GetRef(CInstance* self, CInstance*, RValue& result, int32_t argc, RValue** args) {
+    int64_t index = argc > 0 && args && args[0] ? args[0]->v64 : ARRAY_INDEX_WHOLE;
+    if (index != ARRAY_INDEX_WHOLE) {
+        RuntimeError_Printf("trying to index a property which is not an array");
+        return result;
+    }
+    auto* weakRef = reinterpret_cast<WeakRef*>(self);
+    RValue_Free(&result);
+    if (weakRef && weakRef->m_target) {
+        result.pObj = weakRef->m_target;
+        result.flags = 0;
+        result.kind = KIND_OBJECT;
+    } else {
+        RValue_SetUndefined(&result);
+    }
+    return result;
+}
+
+namespace {
+
+// Takes the weak reference out of its target's array (order not kept).
+void Unregister(WeakRef* weakRef, CObjectBase* target) {
+    for (uint32_t i = 0; i < target->m_weakRefCount; ++i) {
+        if (target->m_weakRefs[i] != weakRef) continue;
+        target->m_weakRefs[i] = target->m_weakRefs[target->m_weakRefCount - 1];
+        --target->m_weakRefCount;
+        return;
+    }
+}
+
+}  // namespace
+
+void WeakRef::SetTarget(CObjectBase* target) {
+    if (m_target && m_target != target) Unregister(this, m_target);
+    m_target = target;
+}
+
+void WeakRef::ClearWeakRefs() {
+    if (m_target) Unregister(this, m_target);
+    m_target = nullptr;
+    CObjectBase::ClearWeakRefs();
+}
+
+void WeakRef::Free(uint32_t flags) {
+    ClearWeakRefs();
+    FreeVariables(flags, nullptr);
+    delete this;
+}
+
+void WeakRef::FreeDeferred(uint32_t flags, GCReleaseList* list) {
+    FreeVariables(flags, list);
+    delete this;
+}
+
+// ---------------------------------------------------------------------------
+// Root set
+
+GCRootSet* g_pGCRootSet = nullptr;
+
+GCRootSet::GCRootSet() : CObjectBase(0, KIND_UNSET) {
+    m_set = PtrHashSet::Create(8);
+    Register(this);
+    m_objectKind = OBJECT_KIND_ROOT_SET;
+}
+
+GCRootSet::~GCRootSet() {
+    PtrHashSet::Destroy(m_set);
+    m_set = nullptr;
+}
+
+bool GCRootSet::Mark(uint32_t* bitmap, int32_t bitCount) {
+    if (!CObjectBase::Mark(bitmap, bitCount)) return false;
+    for (int32_t i = 0; i < m_set->m_curSize; ++i)
+        if (m_set->m_elements[i].hash != 0) GC_MarkObject(m_set->m_elements[i].v, false, this, nullptr);
+    return true;
+}
+
+void GCRootSet::Free(uint32_t flags) {
+    FreeVariables(flags, nullptr);
+    delete this;
+}
+
+void GCRootSet::FreeDeferred(uint32_t flags, GCReleaseList* list) {
+    FreeVariables(flags, list);
+    delete this;
+}
+
+void GC_AddRoot(CObjectBase* object) {
+    if (!g_pGCRootSet) return;
+    g_pGCRootSet->m_set->Insert(object);
+    GC_WriteBarrier(g_pGCRootSet, object);
+}
+
+void GC_RemoveRoot(CObjectBase* object) {
+    // An instance's physics body is destroyed here once instances exist.
+    if (!g_pGCRootSet) return;
+    PtrHashSet* set = g_pGCRootSet->m_set;
+    set->Remove(object);
+    if (set->m_curSize > 4 * set->m_numUsed) set->Shrink();
+}
+
+// ---------------------------------------------------------------------------
+// Array holders
+
+RValueArrayHolder::RValueArrayHolder() : CObjectBase(0, KIND_UNSET) {
+    m_array = static_cast<RValueArray*>(MM_CALLOC(sizeof(RValueArray)));
+    m_array->m_pHolder = this;
+    Register(this);
+    m_objectKind = OBJECT_KIND_ARRAY_HOLDER;
+}
+
+RValueArrayHolder::~RValueArrayHolder() {
+    if (m_array) {
+        for (int32_t i = 0; i < m_array->m_length; ++i) {
+            RValue* element = &m_array->m_pArray[i];
+            RValue_Free(element);
+            RValue_SetUndefined(element);
+        }
+        MM_FREE(m_array->m_pArray);
+        MM_FREE(m_array);
+        m_array = nullptr;
+    }
+}
+
+bool RValueArrayHolder::Mark(uint32_t* bitmap, int32_t bitCount) {
+    if (!CObjectBase::Mark(bitmap, bitCount)) return false;
+    if (m_array)
+        for (int32_t i = 0; i < m_array->m_length; ++i) GC_MarkValue(&m_array->m_pArray[i], this);
+    return true;
+}
+
+void RValueArrayHolder::Free(uint32_t flags) {
+    FreeVariables(flags, nullptr);
+    delete this;
+}
+
+void RValueArrayHolder::FreeDeferred(uint32_t flags, GCReleaseList* list) {
+    FreeVariables(flags, list);
+    if (m_array) {
+        for (int32_t i = 0; i < m_array->m_length; ++i) {
+            RValue* element = &m_array->m_pArray[i];
+            uint32_t kind = KindOf(*element);
+            if (list && (kind == KIND_STRING || kind == KIND_ARRAY)) {
+                GCReleaseList_AddValue(list, element, 0);
+            } else {
+                RValue_Free(element);
+                RValue_SetUndefined(element);
+            }
+        }
+        m_array->m_length = 0;
+    }
+    if (list)
+        GCReleaseList_AddHolder(list, this);
+    else
+        delete this;
+}
+
+int32_t RValueArray_Length(const RValueArray* array) { return array->m_length; }
+
+RValue* RValueArray_ElementAt(RValueArray* array, int32_t index) { return &array->m_pArray[index]; }

@@ -1,0 +1,8 @@
+// Plain script structs.
+#pragma once
+
+struct RValue;
+
+// Makes the object held by the value a plain script struct: alive, class
+// "Object", the shared "___struct___" prototype.
+void InitPlainStruct(RValue* value);
