@@ -2,6 +2,9 @@
 // text form of values and the cycle guard of text and JSON conversions.
 #include "Code/Code_Main.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Object.h"
+#include "Code/Code_Variable.h"
+#include "Instance/Instance_Object.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "JobManager.h"
@@ -206,6 +209,42 @@ void AppendNumber(char** cursor, char** base, int32_t* capacity, double number) 
     }
 }
 
+// A struct prints what its callable "toString" member (found along the
+// prototype chain) returns when that is a string, one nesting level deeper
+// and guarded by the visited set.
+void AppendStruct(char** cursor, char** base, int32_t* capacity, CObjectBase* object) {
+    if (VisitedSet_Contains(object)) {
+        AppendQuoted(cursor, base, capacity, "Warning: recursive struct found");
+        return;
+    }
+    int32_t slot = Variable_FindSlot(nullptr, "toString");
+    if (slot < 0) return;
+    const RValue* member = nullptr;
+    for (CObjectBase* level = object; level && !member; level = level->m_prototype) member = level->FindOwnVar(slot);
+    if (!member || !JS_IsCallable(member)) return;
+    RValue function = *member;
+    struct Printing {
+        CObjectBase* object;
+        explicit Printing(CObjectBase* o) : object(o) {
+            VisitedSet_Add(object);
+            ++g_TextNesting;
+        }
+        ~Printing() {
+            --g_TextNesting;
+            VisitedSet_Remove(object);
+        }
+    };
+    RValue result;
+    RValue_SetUndefined(&result);
+    {
+        Printing printing(object);
+        JS_CallFunctionValue(reinterpret_cast<CInstance*>(object), &result, &function, 0, nullptr);
+    }
+    if (KindOf(result) == KIND_STRING && result.pRefString && result.pRefString->m_text)
+        TextBuffer_Append(cursor, base, capacity, result.pRefString->m_text);
+    RValue_Free(&result);
+}
+
 }  // namespace
 
 void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RValue* value) {
@@ -248,10 +287,7 @@ void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RVal
             TextBuffer_Append(cursor, base, capacity, "null");
             break;
         }
-        // Stands in until structs exist: objects print nothing yet. A struct
-        // prints what its callable "toString" member returns when that is a
-        // string, one nesting level deeper and guarded by the visited set
-        // ("Warning: recursive struct found" in double quotes).
+        AppendStruct(cursor, base, capacity, value->pObj);
         break;
     case KIND_INT32:
         std::snprintf(text, sizeof text, "%d", value->v32);

@@ -75,6 +75,13 @@ void TableGrow(GCObjectTable* table, int32_t capacity) {
     table->m_capacity = capacity;
 }
 
+// The runtime's static start-up makes the table with 128 slots, handle 0 first.
+struct TableStaticInit {
+    TableStaticInit() {
+        if (g_GCObjectTable.m_capacity == 0) TableGrow(&g_GCObjectTable, 128);
+    }
+} g_TableStaticInit;
+
 }  // namespace
 
 int32_t GCObjectTable::Add(GCObjectTable* table, CObjectBase* object) {
