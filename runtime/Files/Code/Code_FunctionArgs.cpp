@@ -5,7 +5,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
-#include "Instance/ObjectBase.h"
+#include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 
 #include <cmath>

@@ -1,16 +1,12 @@
 #include "Debug_Memory.h"
+#include "Instance/Instance_ObjectPool.h"
 #include "MemoryManager.h"
 #include <malloc.h>
-
-namespace {
-// Stands in for RValuePool::GetFreeBytes until the value-cell pool exists.
-int64_t ValuePoolFreeBytes() { return 0; }
-}  // namespace
 
 void Debug_GetMemoryStats(int64_t* totalUsed, int64_t* freeBytes, int64_t* peak) {
     struct mallinfo2 info = mallinfo2();
     int64_t inUse = static_cast<int64_t>(info.uordblks + info.hblkhd);
-    int64_t pooled = MemoryManager::GetBucketFreeBytes() + ValuePoolFreeBytes();
+    int64_t pooled = MemoryManager::GetBucketFreeBytes() + RValuePool::GetFreeBytes();
     *totalUsed = inUse - pooled;
     *freeBytes = pooled;
     // The system allocator keeps no high-water mark; the allocator's own peak
