@@ -248,6 +248,47 @@ TEST(Properties, MissingGetterOrSetterIsReported) {
     GC_FreeObject(self, 0);
 }
 
+TEST(Properties, UnboundPropertyNeedsASelf) {
+    CObjectBase* property = Property_Create(nullptr, CountingGetter, nullptr);
+    RValue value = ObjectValue(property);
+    RValue result = Number(0);
+    try {
+        RValue_GetOrCallProperty(&result, &value, nullptr, ARRAY_INDEX_WHOLE);
+        ADD_FAILURE() << "no error";
+    } catch (const QBZKCException& e) {
+        EXPECT_NE(std::strstr(e.Message(), "Dynamically bound property called with NULL self"), nullptr);
+    }
+    // Plain values are copied, not called.
+    RValue plain = Number(5);
+    RValue_GetOrCallProperty(&result, &plain, nullptr, ARRAY_INDEX_WHOLE);
+    EXPECT_EQ(result.val, 5.0);
+    RValue target = Number(1);
+    RValue_AssignOrSetProperty(&target, &plain, nullptr, ARRAY_INDEX_WHOLE);
+    EXPECT_EQ(target.val, 5.0);
+    GC_FreeObject(property, 0);
+}
+
+RValue& RecordingSetter(CInstance* self, CInstance*, RValue& result, int32_t argc, RValue** args) {
+    auto* object = reinterpret_cast<CObjectBase*>(self);
+    EXPECT_EQ(argc, 1);
+    object->SetVarValue("setValue", args[0], 0);
+    object->SetVarInt64("setIndex", args[1]->v64, 0);
+    return result;
+}
+
+TEST(Properties, WritesGoThroughTheSetterWithTheIndex) {
+    CObjectBase* target = NewStruct();
+    CObjectBase* property = Property_Create(target, nullptr, RecordingSetter);
+    RValue cell = ObjectValue(property);
+    RValue source = Number(8);
+    RValue_AssignOrSetProperty(&cell, &source, nullptr, ARRAY_INDEX_WHOLE);
+    EXPECT_EQ(cell.pObj, property);  // the cell still holds the property
+    EXPECT_EQ(target->FindVariable("setValue")->val, 8.0);
+    EXPECT_EQ(target->FindVariable("setIndex")->v64, static_cast<int64_t>(INT32_MIN));
+    GC_FreeObject(property, 0);
+    GC_FreeObject(target, 0);
+}
+
 TEST_F(Objects, NameLookupsKnowOnlyVariableNames) {
     CObjectBase* object = Make();
     EXPECT_EQ(object->FindVariable("neverAVariableName_q1"), nullptr);
