@@ -4,6 +4,7 @@
 #include "MemoryManager.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
+#include "Instance/Instance_ObjectPool.h"
 #include "MainThread.h"
 #include <gtest/gtest.h>
 #include <atomic>
@@ -243,7 +244,8 @@ void CollectFigure(void* user, const char* name, int64_t value) {
 
 TEST_F(MemoryManagerTest, MemoryReportCallsBackOnlyForNonZeroFiguresThenLogsThem) {
     std::vector<Figure> quiet;
-    bool bucketBytesFree = MemoryManager::GetBucketFreeBytes() != 0;
+    // Free memory is what the buckets and the value-cell pool hold unused.
+    bool bucketBytesFree = MemoryManager::GetBucketFreeBytes() + RValuePool::GetFreeBytes() != 0;
     MemoryManager::DumpMemory(&CollectFigure, &quiet, 1);
     EXPECT_TRUE(g_log.empty());  // flags bit 0: no log lines
 
