@@ -9,7 +9,7 @@ struct RValue;
 struct RValueArray {
     // The collected RValueArrayHolder object that owns this record.
     CObjectBase* m_pHolder;
-    // The element vector (length * 16 bytes), null when empty.
+    // The element vector (capacity * 16 bytes), null when empty.
     RValue* m_pArray;
     // Copy-on-write owner stamp; 0 = none.
     int64_t m_owner;
@@ -19,4 +19,57 @@ struct RValueArray {
     uint32_t m_flags;
     // Number of elements.
     int32_t m_length;
+    // Cells allocated in the element vector, at least the length. Cells from
+    // the length up to the capacity are kept cleared (the number 0), so growth
+    // into them needs no clearing; whatever shortens an array clears them.
+    int32_t m_capacity = 0;
 };
+
+// Flag bits of an array record.
+constexpr uint32_t ARRAY_FLAG_IMMUTABLE = 1u << 0;
+
+// The longest array there can be: its element vector's byte size must fit the
+// allocator's 32-bit block length. Writes past it are refused as bad indexes.
+constexpr int32_t ARRAY_MAX_LENGTH = 0x0FFFFFFF;
+
+// Left by an element access with a bad index for the caller to report
+// ("Variable Index [%d] out of range [%d] ...").
+struct ArrayIndexError {
+    uint8_t m_set;
+    int32_t m_index;
+    int32_t m_secondIndex;  // 0
+    int32_t m_length;       // 0 when the value was not an array
+    int32_t m_last;         // -1
+};
+extern ArrayIndexError g_ArrayIndexError;
+// The outer array's holder when RValue_ArrayGet last handed out an element
+// for a chained write; null after a plain read.
+extern CObjectBase* g_pArrayElementHolder;
+
+// A new empty array with its holder; counted once while copy-on-write is on.
+RValueArray* RValueArray_Create();
+// A new array of count elements (0x7FFFFFFF: the source's whole length) copied
+// from source element first on, stamped with owner; cells outside the source
+// stay 0. With copy-on-write on, the source loses the caller's count.
+RValueArray* RValueArray_CopyRange(RValueArray* source, int64_t owner, int32_t first, int32_t count);
+
+// Makes value an array that the current owner may write at index (cloning or
+// creating it) and returns the cell, or null for a bad index.
+RValue* RValue_PrepareArrayWrite(RValue* value, int32_t index);
+// The same, then the array's holder is pushed on the collector's context
+// stack; the caller stores into the cell and pops one entry.
+RValue* RValue_PrepareArrayWritePush(RValue* value, int32_t index);
+// target[index] = source, or the whole value for ARRAY_INDEX_WHOLE.
+void RValue_ArraySet(RValue* target, const RValue* source, CObjectBase* self, int32_t index);
+// The element store on an array value that is already prepared.
+void RValueArray_SetElement(RValue* value, const RValue* source, CObjectBase* self, int32_t index);
+// result = value[index] (or the whole value for ARRAY_INDEX_WHOLE); with
+// create, result instead points at the element for a chained write (grow:
+// the array may grow to reach it). False, result 0 and the pending index
+// error for an index outside the array.
+bool RValue_ArrayGet(RValue* result, RValue* value, CObjectBase* self, int32_t index, bool create, bool grow);
+// The element cell; errors for a non-array or an index outside the array.
+RValue* RValue_GetArrayElement(RValue* value, int32_t index);
+// The element cell, or null with no error for a non-array or a bad index
+// (an unset value is an error).
+RValue* RValueArray_ElementPtr(RValue* value, int32_t index);

@@ -1,6 +1,7 @@
 // Scratch strings and text building: the scratch arena, growable texts, the
 // text form of values and the cycle guard of text and JSON conversions.
 #include "Code/Code_Main.h"
+#include "Code/Code_MainArray.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Object.h"
 #include "Code/Code_Variable.h"
@@ -265,12 +266,40 @@ void RValue_AppendText(char** cursor, char** base, int32_t* capacity, const RVal
         }
         break;
     }
-    case KIND_ARRAY:
-        // Stands in until the array routines exist: arrays print nothing yet.
-        // They print "[ ", the elements one nesting level deeper separated by
-        // ",", then " ]", guarded by the visited set ("Warning: recursive array
-        // found" in double quotes when the array is already being printed).
+    case KIND_ARRAY: {
+        // "[ ", the elements one nesting level deeper separated by ",", then
+        // " ]"; an array already being printed prints a warning instead.
+        const RValueArray* array = value->pArray;
+        if (array && VisitedSet_Contains(array)) {
+            AppendQuoted(cursor, base, capacity, "Warning: recursive array found");
+            break;
+        }
+        TextBuffer_Append(cursor, base, capacity, "[ ");
+        if (array) {
+            VisitedSet_Add(array);
+            ++g_TextNesting;
+            struct Leave {
+                const RValueArray* array;
+                ~Leave() {
+                    --g_TextNesting;
+                    VisitedSet_Remove(array);
+                }
+            } leave{array};
+            for (int32_t i = 0; i < array->m_length; ++i) {
+                if (i > 0) TextBuffer_Append(cursor, base, capacity, ",");
+                RValue element;
+                RValue_SetUndefined(&element);
+                RValue_ArrayGet(&element, &array->m_pArray[i], nullptr, ARRAY_INDEX_WHOLE, false, false);
+                struct Release {
+                    RValue* value;
+                    ~Release() { RValue_Free(value); }
+                } release{&element};
+                RValue_AppendText(cursor, base, capacity, &element);
+            }
+        }
+        TextBuffer_Append(cursor, base, capacity, " ]");
         break;
+    }
     case KIND_PTR:
         if (value->ptr) {
             std::snprintf(text, sizeof text, "%p", value->ptr);

@@ -2,3 +2,4 @@
 #include "Runner/Runner_Form.h"
 
 bool g_NewCodeLayout = true;
+CObjectBase* g_pGlobal = nullptr;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CInstance;
+class CObjectBase;
 struct RValue;
 
 using PFUNC_BuiltInVarGet = bool (*)(CInstance* self, int32_t arrayIndex, RValue* out);
@@ -16,3 +17,7 @@ void Variable_BuiltIn_Add(const char* name, PFUNC_BuiltInVarGet getter, PFUNC_Bu
 int32_t Variable_BuiltIn_Find(const char* name);
 // The name at index, "<unknown built-in variable>" out of range.
 const char* Variable_BuiltIn_GetName(int32_t index);
+
+// The object whose cell a variable read is reading: the owner of arrays that
+// the read creates or clones. Null outside reads.
+extern CObjectBase* g_pCurrentVariableHolder;

@@ -4,6 +4,8 @@
 #include "Code/Code_StrHashMap.h"
 #include "MemoryManager.h"
 
+CObjectBase* g_pCurrentVariableHolder = nullptr;
+
 namespace {
 constexpr int32_t kMaxBuiltIns = 500;
 char* s_names[kMaxBuiltIns];
