@@ -1,0 +1,4 @@
+// Stands in until buffers exist: the table is empty.
+#include "Buffer/Buffer_Manager.h"
+
+int32_t Buffer_TableSize = 0;

@@ -1,0 +1,8 @@
+// Vertex buffer and vertex format bookkeeping read outside the renderer.
+#pragma once
+#include <cstdint>
+
+// Slots in the vertex-buffer handle table.
+extern int32_t VertexBuffer_TableSize;
+// Vertex formats created so far; each new format takes the count as its index.
+extern int32_t VertexFormat_Count;

@@ -1,0 +1,5 @@
+// Stands in until vertex buffers and formats exist: the tables are empty.
+#include "Buffer/Buffer_Vertex.h"
+
+int32_t VertexBuffer_TableSize = 0;
+int32_t VertexFormat_Count = 0;

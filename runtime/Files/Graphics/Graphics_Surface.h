@@ -1,0 +1,6 @@
+// Surface bookkeeping read outside the renderer.
+#pragma once
+#include <cstdint>
+
+// The counter new surface ids are taken from.
+extern int32_t Surface_NextId;

@@ -1,0 +1,5 @@
+// Stands in until particles exist: both tables are empty.
+#include "Particle/ParticleSystem.h"
+
+int32_t ParticleSystem_Count() { return 0; }
+int32_t ParticleType_Count() { return 0; }
