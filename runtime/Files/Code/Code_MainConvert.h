@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct RValue;
+class CInstance;
 
 double RValue_ToReal(const RValue* value);
 int32_t RValue_ToInt32(const RValue* value);
@@ -21,3 +22,8 @@ int64_t RValue_Hash(const RValue* value);
 // other printable kinds give their text form in a scratch block that stays
 // valid until the scratch arena is reset at the start of the next frame.
 const char* QBGetString(int argc, const RValue* args, int index);
+
+// The callable argument `index` (from 0): a method value itself, or a function
+// number or script reference wrapped into an unbound method value; anything
+// else raises "%s :: argument %d is neither a method or a function" and gives null.
+RValue* QBGetMethod(int argc, RValue* args, int index, CInstance* self, CInstance* other);
