@@ -143,6 +143,10 @@ inline RValue* Follow(RValue* value) {
 }
 
 inline bool IsArray(const RValue* value) { return KindOf(*value) == KIND_ARRAY && value->pArray; }
+// Whether argument `index` is an array value (after its getter has reported it when not).
+inline bool ArgIsArray(int argc, const RValue* args, int index) {
+    return index < argc && KindOf(args[index]) == KIND_ARRAY;
+}
 inline int32_t LengthOf(const RValue* value) { return IsArray(value) ? value->pArray->m_length : 0; }
 
 }  // namespace
@@ -190,6 +194,7 @@ void Array_SetResult(RValue& result, RValueArray* array) {
 
 void RValueArray_SetLength(RValueArray* array, int32_t length) {
     if (length < 0) length = 0;
+    if (!LengthFits(length)) return;
     int32_t old = array->m_length;
     if (length == old) return;
     if (length < old) {
@@ -619,7 +624,7 @@ void F_ArrayEquals(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     }
     RValueArray* a = QBGetArray(argc, args, 0, false);
     RValueArray* b = QBGetArray(argc, args, 1, false);
-    if (KindOf(args[0]) != KIND_ARRAY || KindOf(args[1]) != KIND_ARRAY) return;
+    if (!ArgIsArray(argc, args, 0) || !ArgIsArray(argc, args, 1)) return;
     SetBool(result, ArraysEqual(a, b));
 }
 
@@ -631,7 +636,7 @@ void F_ArrayConcat(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     double total = 0;
     for (int i = 0; i < argc; ++i) {
         RValueArray* array = QBGetArray(argc, args, i, false);
-        if (KindOf(args[i]) != KIND_ARRAY) return;
+        if (!ArgIsArray(argc, args, i)) return;
         total += array ? array->m_length : 0;
     }
     if (!LengthFits(total)) return;
@@ -648,7 +653,7 @@ void F_ArrayConcat(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_ArrayReverse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValueArray* array = QBGetArray(argc, args, 0, false);
-    if (KindOf(args[0]) != KIND_ARRAY) return;
+    if (!ArgIsArray(argc, args, 0)) return;
     ArrayRange range = Array_ReadRange(argc, args, 1, array ? array->m_length : 0);
     RValueArray* reversed = Array_New(range.count);
     Array_SetResult(result, reversed);
@@ -659,7 +664,7 @@ void F_ArrayReverse(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 
 void F_ArrayReverseExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     RValueArray* array = QBGetArray(argc, args, 0, true);
-    if (KindOf(args[0]) != KIND_ARRAY) return;
+    if (!ArgIsArray(argc, args, 0)) return;
     ArrayRange range = Array_ReadRange(argc, args, 1, array ? array->m_length : 0);
     for (int32_t k = 0; k < range.count / 2; ++k) {
         RValue* x = &array->m_pArray[range.start + k * range.step];

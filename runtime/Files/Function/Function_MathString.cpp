@@ -565,7 +565,14 @@ void F_StringRepeat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         SetText(result, "");
         return;
     }
-    TextOut out(length * static_cast<size_t>(count) + 1);
+    // A text's length must stay below bit 31 (that bit marks constant text).
+    uint64_t total = static_cast<uint64_t>(length) * static_cast<uint64_t>(count);
+    if (total > 0x7FFFFFFF) {
+        RuntimeError_Printf("Memory allocation failed: Attempting to allocate %llu bytes\n",
+                            static_cast<unsigned long long>(total + 1));
+        return;
+    }
+    TextOut out(static_cast<size_t>(total) + 1);
     for (int32_t i = 0; i < count; ++i) out.Append(text, length);
     out.ToResult(result);
 }
