@@ -4,31 +4,40 @@
 #include "Function/Function_Math.h"
 
 #include "Code/Code_Function.h"
+#include "Function/Function_MathArray.h"
 #include "Function/Function_MathBuiltins.h"
 #include "Function/Function_MathRandom.h"
+#include "Function/Function_MathString.h"
+#include "Function/Function_MathUtf8.h"
 
 void Math_InitFunctions() {
     // Type tests: is_bool ... is_handle.
+    Function_MathUtf8_RegisterTypeTests();
 
     // Method built-ins: method ... method_call.
 
     // Type tests: is_method, is_nan, is_infinity.
+    Function_MathUtf8_RegisterTypeTestsLate();
 
     // Type names: typeof, instanceof, is_instanceof.
 
     // Array access and shape: array_length ... array_delete.
+    Function_MathArray_RegisterAccess();
 
     // Array sort and shuffle: array_sort, array_shuffle, array_shuffle_ext.
 
     // Array access: array_first, array_last.
+    Function_MathArray_RegisterFirstLast();
 
     // Array search and higher-order: array_create_ext ... array_unique_ext.
 
     // Array shape: array_reverse, array_reverse_ext, array_concat.
+    Function_MathArray_RegisterReverseConcat();
 
     // Array sets: array_union, array_intersection.
 
     // Array owner: @@array_set_owner@@.
+    Function_MathArray_RegisterOwner();
 
     // Random numbers.
     RegisterBuiltinFunction("random", F_Random, 1);
@@ -82,6 +91,7 @@ void Math_InitFunctions() {
     RegisterBuiltinFunction("bool", F_Bool, 1);
 
     // Strings: string.
+    Function_MathString_RegisterString();
 
     // Conversions and character codes.
     RegisterBuiltinFunction("int64", F_Int64, 1);
@@ -93,6 +103,7 @@ void Math_InitFunctions() {
     RegisterBuiltinFunction("ord", F_Ord, 1);
 
     // Strings: string_length ... string_foreach.
+    Function_MathString_Register();
 
     // Geometry, epsilon and weak references: point_distance ... weak_ref_any_alive.
 }

@@ -2,16 +2,20 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArith.h"
+#include "runtime/Files/Function/Function_MathTestCall.h"
 #include "runtime/Files/Function/Function_TestCall.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 using fntest::A;
 using fntest::Show;
+using ArrayRegistrar = mathtest::MathBuiltins;
 
 namespace {
 
@@ -353,12 +357,9 @@ TEST_F(ArrayBuiltins, ConcatenationAndReversal) {
     });
 }
 
-TEST(ArrayRegistration, RowsComeInTheRegistrarsOrder) {
-    int32_t first = g_BuiltinFunctionCount;
-    Function_MathArray_RegisterAccess();
-    Function_MathArray_RegisterFirstLast();
-    Function_MathArray_RegisterReverseConcat();
-    Function_MathArray_RegisterOwner();
+TEST_F(ArrayRegistrar, RowsStandAtTheirPlacesInTheRegistrar) {
+    // Four groups, in this order, after the type tests and before the random
+    // numbers; rows of other groups may stand between the groups.
     struct Expected {
         const char* name;
         int argCount;
@@ -369,13 +370,23 @@ TEST(ArrayRegistration, RowsComeInTheRegistrarsOrder) {
                 {"array_push", -1},      {"array_pop", 1},         {"array_shift", 1},     {"array_insert", -1},
                 {"array_delete", 3},     {"array_first", 1},       {"array_last", 1},      {"array_reverse", -1},
                 {"array_reverse_ext", -1}, {"array_concat", -1},   {"@@array_set_owner@@", 1}};
-    constexpr int kCount = sizeof rows / sizeof rows[0];
-    ASSERT_EQ(g_BuiltinFunctionCount - first, kCount);
-    for (int i = 0; i < kCount; ++i) {
-        EXPECT_STREQ(g_BuiltinFunctions[first + i].m_name, rows[i].name);
-        EXPECT_EQ(g_BuiltinFunctions[first + i].m_argCount, rows[i].argCount) << rows[i].name;
+    const int groupStarts[] = {0, 21, 23, 26};
+    int previous = RowOf("is_infinity");
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        int row = RowOf(rows[i].name);
+        bool startsGroup = std::find(std::begin(groupStarts), std::end(groupStarts), static_cast<int>(i)) !=
+                           std::end(groupStarts);
+        if (startsGroup)
+            EXPECT_GT(row, previous) << rows[i].name;
+        else
+            EXPECT_EQ(row, previous + 1) << rows[i].name;
+        EXPECT_EQ(g_BuiltinFunctions[row].m_argCount, rows[i].argCount) << rows[i].name;
+        previous = row;
     }
-    EXPECT_EQ(g_BuiltinFunctions[first].m_function, g_BuiltinFunctions[first + 1].m_function);
+    EXPECT_LT(previous, RowOf("random"));
+    // The alias is a row of its own with the same function.
+    EXPECT_EQ(g_BuiltinFunctions[RowOf("array_length_1d")].m_function,
+              g_BuiltinFunctions[RowOf("array_length")].m_function);
 }
 
 TEST_F(ArrayBuiltins, OversizedArraysAreRefused) {

@@ -3,6 +3,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Object.h"
 #include "MemoryManager.h"
+#include "runtime/Files/Function/Function_MathTestCall.h"
 #include "runtime/Files/Function/Function_TestCall.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 
 using fntest::A;
 using fntest::Show;
+using StringRegistrar = mathtest::MathBuiltins;
 
 namespace {
 
@@ -347,25 +349,27 @@ TEST_F(StringTest, ForeachVisitsTheRangeInItsDirection) {
     EXPECT_EQ(Run(F_StringForeach, {"ab", stop}), "error: stop");
 }
 
-TEST(StringRegistration, RowsComeInTheRegistrarsOrder) {
-    int32_t first = g_BuiltinFunctionCount;
-    Function_MathString_RegisterString();
-    Function_MathString_Register();
-    const char* names[] = {"string",           "string_length",      "string_pos",         "string_pos_ext",
-                           "string_last_pos",  "string_last_pos_ext", "string_copy",        "string_char_at",
-                           "string_ord_at",    "string_byte_length", "string_byte_at",     "string_set_byte_at",
-                           "string_delete",    "string_insert",      "string_lower",       "string_upper",
-                           "string_repeat",    "string_letters",     "string_digits",      "string_lettersdigits",
-                           "string_replace",   "string_replace_all", "string_count",       "string_hash_to_newline",
-                           "string_ext",       "string_trim_start",  "string_trim_end",    "string_trim",
-                           "string_starts_with", "string_ends_with", "string_split",       "string_split_ext",
-                           "string_join",      "string_join_ext",    "string_concat",      "string_concat_ext",
-                           "string_foreach"};
-    constexpr int kCount = sizeof names / sizeof names[0];
-    ASSERT_EQ(g_BuiltinFunctionCount - first, kCount);
-    for (int i = 0; i < kCount; ++i) EXPECT_STREQ(g_BuiltinFunctions[first + i].m_name, names[i]) << i;
-    EXPECT_EQ(g_BuiltinFunctions[first].m_argCount, -1);
-    EXPECT_EQ(g_BuiltinFunctions[first + 3].m_argCount, 3);
+TEST_F(StringRegistrar, RowsStandAtTheirPlacesInTheRegistrar) {
+    // string between bool and int64; the rest right after ord.
+    EXPECT_EQ(RowOf("string"), RowOf("bool") + 1);
+    EXPECT_EQ(RowOf("int64"), RowOf("string") + 1);
+    EXPECT_EQ(g_BuiltinFunctions[RowOf("string")].m_argCount, -1);
+    const char* names[] = {"string_length",  "string_pos",         "string_pos_ext",     "string_last_pos",
+                           "string_last_pos_ext", "string_copy",   "string_char_at",     "string_ord_at",
+                           "string_byte_length", "string_byte_at", "string_set_byte_at", "string_delete",
+                           "string_insert",  "string_lower",       "string_upper",       "string_repeat",
+                           "string_letters", "string_digits",      "string_lettersdigits", "string_replace",
+                           "string_replace_all", "string_count",   "string_hash_to_newline", "string_ext",
+                           "string_trim_start", "string_trim_end", "string_trim",        "string_starts_with",
+                           "string_ends_with", "string_split",     "string_split_ext",   "string_join",
+                           "string_join_ext", "string_concat",     "string_concat_ext",  "string_foreach"};
+    const int counts[] = {1, 2, 3, 2, 3, 3, 2, 2, 1, 2, 3, 3, 3, 1, 1, 2, 1, 1,
+                          1, 3, 3, 2, 1, 2, 1, 1, 1, 2, 2, -1, -1, -1, -1, -1, -1, -1};
+    int first = RowOf("ord") + 1;
+    for (size_t i = 0; i < std::size(names); ++i) {
+        EXPECT_STREQ(g_BuiltinFunctions[first + i].m_name, names[i]);
+        EXPECT_EQ(g_BuiltinFunctions[first + i].m_argCount, counts[i]) << names[i];
+    }
 }
 
 TEST_F(StringTest, SilentErrorsNeverLeaveTheBuiltinsOnBadInput) {

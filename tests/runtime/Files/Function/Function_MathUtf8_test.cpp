@@ -2,6 +2,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_Object.h"
+#include "runtime/Files/Function/Function_MathTestCall.h"
 #include "runtime/Files/Function/Function_TestCall.h"
 #include "Instance/Instance_Object.h"
 
@@ -15,6 +16,7 @@
 
 using fntest::A;
 using fntest::Show;
+using TypeTestRegistrar = mathtest::MathBuiltins;
 
 namespace {
 
@@ -226,16 +228,17 @@ TEST_F(TypeTests, NanAndInfinityConvertQuietly) {
     g_SilentErrors = 0;
 }
 
-TEST(TypeTestRegistration, RowsComeInTheRegistrarsOrder) {
-    int32_t first = g_BuiltinFunctionCount;
-    Function_MathUtf8_RegisterTypeTests();
-    Function_MathUtf8_RegisterTypeTestsLate();
-    const char* names[] = {"is_bool",   "is_real",   "is_numeric", "is_string", "is_array",
-                           "is_undefined", "is_int32", "is_int64", "is_ptr",    "is_struct",
-                           "is_callable", "is_handle", "is_method", "is_nan",   "is_infinity"};
-    ASSERT_EQ(g_BuiltinFunctionCount - first, 15);
-    for (int i = 0; i < 15; ++i) {
-        EXPECT_STREQ(g_BuiltinFunctions[first + i].m_name, names[i]);
-        EXPECT_EQ(g_BuiltinFunctions[first + i].m_argCount, 1);
+TEST_F(TypeTestRegistrar, RowsStandAtTheirPlacesInTheRegistrar) {
+    // The first twelve rows of the table, then (after the method built-ins) the rest.
+    const char* first[] = {"is_bool",  "is_real",  "is_numeric", "is_string", "is_array",    "is_undefined",
+                           "is_int32", "is_int64", "is_ptr",     "is_struct", "is_callable", "is_handle"};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_STREQ(g_BuiltinFunctions[i].m_name, first[i]);
+        EXPECT_EQ(g_BuiltinFunctions[i].m_argCount, 1);
     }
+    const char* late[] = {"is_method", "is_nan", "is_infinity"};
+    int row = RowOf("is_method");
+    EXPECT_GE(row, 12);
+    for (int i = 0; i < 3; ++i) EXPECT_STREQ(g_BuiltinFunctions[row + i].m_name, late[i]);
+    EXPECT_LT(row, RowOf("random"));
 }
