@@ -69,8 +69,7 @@ RValue ToNumber(const RValue* value, bool int64Allowed) {
     return number;
 }
 
-// Stands in until the array record carries its flags: no array is immutable yet.
-bool ArrayIsImmutable(const RValueArray*) { return false; }
+bool ArrayIsImmutable(const RValueArray* array) { return (array->m_flags & ARRAY_FLAG_IMMUTABLE) != 0; }
 
 // The getters' rules applied to one value; `index` only names the argument.
 int32_t ReadInt32(const RValue* value, int index) {

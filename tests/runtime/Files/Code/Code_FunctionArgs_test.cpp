@@ -227,6 +227,14 @@ TEST_F(Getters, ArrayPrintsTheIndexFromZero) {
     EXPECT_EQ(QBGetArray(2, args, 0, false), nullptr);
 }
 
+TEST_F(Getters, ImmutableArrayIsRefusedOnlyWhenAsked) {
+    RValueArray record{};
+    record.m_flags = ARRAY_FLAG_IMMUTABLE;
+    RValue args[] = {Bits(KIND_ARRAY, reinterpret_cast<intptr_t>(&record))};
+    EXPECT_EQ(QBGetArray(1, args, 0, false), &record);
+    EXPECT_EQ(ErrorOf([&] { QBGetArray(1, args, 0, true); }), "fn :: argument 0 cannot be an immutable array");
+}
+
 TEST_F(Getters, StructRefusesOtherKinds) {
     RValue args[] = {Bits(KIND_OBJECT, 0), Real(2)};
     EXPECT_EQ(ErrorOf([&] { QBGetStruct(2, args, 0); }),
