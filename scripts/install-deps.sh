@@ -8,6 +8,7 @@ PACKAGES=(
   clang                      # fuzz targets
   libgtest-dev libgmock-dev libbenchmark-dev
   lua5.4 luajit              # reference loops beside the benchmarks
+  tzdata                     # time zones of the date tests
 )
 
 missing=()

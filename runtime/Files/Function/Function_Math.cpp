@@ -6,6 +6,7 @@
 #include "Code/Code_Function.h"
 #include "Function/Function_MathArray.h"
 #include "Function/Function_MathBuiltins.h"
+#include "Function/Function_MathGeometry.h"
 #include "Function/Function_MathRandom.h"
 #include "Function/Function_MathString.h"
 #include "Function/Function_MathUtf8.h"
@@ -19,7 +20,10 @@ void Math_InitFunctions() {
     // Type tests: is_method, is_nan, is_infinity.
     Function_MathUtf8_RegisterTypeTestsLate();
 
-    // Type names: typeof, instanceof, is_instanceof.
+    // Type names.
+    RegisterBuiltinFunction("typeof", F_TypeOf, 1);
+    RegisterBuiltinFunction("instanceof", F_InstanceOf, 1);
+    RegisterBuiltinFunction("is_instanceof", F_IsInstanceOf, 2);
 
     // Array access and shape: array_length ... array_delete.
     Function_MathArray_RegisterAccess();
@@ -105,5 +109,22 @@ void Math_InitFunctions() {
     // Strings: string_length ... string_foreach.
     Function_MathString_Register();
 
-    // Geometry, epsilon and weak references: point_distance ... weak_ref_any_alive.
+    // Geometry, epsilon and weak references.
+    RegisterBuiltinFunction("point_distance", F_PointDistance, 4);
+    RegisterBuiltinFunction("point_direction", F_PointDirection, 4);
+    RegisterBuiltinFunction("lengthdir_x", F_LengthDirX, 2);
+    RegisterBuiltinFunction("lengthdir_y", F_LengthDirY, 2);
+    RegisterBuiltinFunction("point_distance_3d", F_PointDistance3D, 6);
+    RegisterBuiltinFunction("dot_product", F_DotProduct, 4);
+    RegisterBuiltinFunction("dot_product_normalised", F_DotProductNormalised, 4);
+    RegisterBuiltinFunction("dot_product_normalized", F_DotProductNormalised, 4);
+    RegisterBuiltinFunction("dot_product_3d", F_DotProduct3D, 6);
+    RegisterBuiltinFunction("dot_product_3d_normalised", F_DotProduct3DNormalised, 6);
+    RegisterBuiltinFunction("dot_product_3d_normalized", F_DotProduct3DNormalised, 6);
+    RegisterBuiltinFunction("math_set_epsilon", F_MathSetEpsilon, 1);
+    RegisterBuiltinFunction("math_get_epsilon", F_MathGetEpsilon, 0);
+    RegisterBuiltinFunction("angle_difference", F_AngleDifference, 1);
+    RegisterBuiltinFunction("weak_ref_create", F_WeakRefCreate, 1);
+    RegisterBuiltinFunction("weak_ref_alive", F_WeakRefAlive, 1);
+    RegisterBuiltinFunction("weak_ref_any_alive", F_WeakRefAnyAlive, -1);
 }
