@@ -2,7 +2,7 @@
 #include "Code/Code_MainObject.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

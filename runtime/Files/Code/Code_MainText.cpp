@@ -3,7 +3,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_Object.h"
 #include "Code/VM_ExecError.h"

@@ -8,7 +8,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Function/Function_MathArray.h"

@@ -3,7 +3,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecError.h"

@@ -4,7 +4,7 @@
 #include "Instance/Instance_Object.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainObject.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"

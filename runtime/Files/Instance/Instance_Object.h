@@ -153,7 +153,9 @@ public:
     void FreeDeferred(uint32_t flags, GCReleaseList* list) override;
 
     using HasInstanceHook = int (*)(CMethodObject* function, RValue* value);
-    using ConstructHook = void (*)(RValue* result);
+    // (result, function, other, argument count, arguments)
+    using ConstructHook = void (*)(RValue* result, CMethodObject* function, CInstance* other, int argc,
+                                   RValue* args);
 
     void* m_script = nullptr;  // script record of an interpreted function
     NativeFunction m_native = nullptr;

@@ -1,6 +1,6 @@
 #include "Script/Script_Main.h"
 #include "Code/Code_MainObject.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Instance/Instance_Object.h"
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // Plain script structs and their shared prototype.
 #include "Sequence/Sequence_Struct.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/Code_Value.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

@@ -1,7 +1,7 @@
 #include "Function/Function_MathUtf8.h"
 
 #include "Code/Code_Function.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "runtime/Files/Function/Function_MathTestCall.h"
 #include "runtime/Files/Function/Function_TestCall.h"
 #include "Instance/Instance_Object.h"

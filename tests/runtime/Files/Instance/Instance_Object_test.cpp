@@ -2,7 +2,7 @@
 
 #include "Code/Code_Main.h"
 #include "Code/Code_MainObject.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_GC.h"

@@ -1,4 +1,4 @@
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 
 #include "Code/Code_Main.h"
 #include "Code/Code_MainObject.h"

@@ -1,0 +1,59 @@
+// Services of the bytecode interpreter that the rest of the runtime calls:
+// its current frame and try handlers, the execution entry for functions held
+// as bytecode, their locals, calling a value as a function, and the global
+// object.
+#pragma once
+#include <cstdint>
+
+class CObjectBase;
+class CInstance;
+struct RValue;
+struct JSHandlerRecord;
+
+// An interpreter frame (one per bytecode entry).
+struct VMFrame;
+
+// The frame now running, null when no bytecode runs.
+VMFrame* VM_GetCurrentFrame();
+// The head of the try-handler chain of the frame's innermost call record,
+// null when the frame has no call record. A call record without its guard
+// word stops the program.
+JSHandlerRecord** VM_GetHandlerChain(VMFrame* frame);
+// Fills a new handler record's interpreter registers: the value stack
+// position (measured at the hook's arguments), the saved frame word, the
+// stack offset and the context-stack depth minus one.
+void VM_FillHandlerRecord(VMFrame* frame, JSHandlerRecord* record, const RValue* args);
+// Gives the frame the self and other saved in a handler record.
+void VM_SetFrameSelfOther(VMFrame* frame, CInstance* self, CInstance* other);
+// Walks the frames from the current one outwards to the innermost try
+// handler and resumes there: returns the resumption point, or null (the
+// interpreter state as it was) when no frame has a handler.
+void* VM_UnwindToTryHandler();
+
+// The largest local count of the game's code (the size of a locals struct).
+extern int32_t g_VMLocalsCount;
+// A new struct (class "Locals") for one call's local variables.
+CObjectBase* VM_CreateLocals(int32_t count);
+// Flags of a function's script record: bit 0 wants an arguments object, bit 1
+// keeps its locals.
+uint32_t VM_GetScriptFlags(const void* script);
+// The script record's name.
+const char* VM_GetScriptName(const void* script);
+// The script execution entry: runs a function held as bytecode.
+void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals,
+                   int32_t argc, RValue* args, CObjectBase* arguments);
+// Removes an object from the collector's generation sets (null: nothing).
+void GC_RemoveFromGenerations(CObjectBase* object);
+
+// Calls a value as a function: a method object, or a number naming a built-in
+// or script.
+void CallMethodValue(CInstance* self, CInstance* other, RValue* result, int32_t argc, const RValue* function,
+                     RValue** args);
+
+// The global object and the global scope object.
+CObjectBase* VM_GetGlobalObject();
+CObjectBase* VM_GetGlobalScope();
+
+// "@@CopyStatic@@" for the code the frame runs: links its static struct to
+// the static struct of the given script.
+void VM_CopyStatic(VMFrame* frame, int32_t scriptId);
