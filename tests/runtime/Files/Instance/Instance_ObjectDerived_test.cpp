@@ -4,12 +4,12 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainObject.h"
-#include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_ObjectPool.h"
+#include "Instance/ScriptObject.h"
 #include "MemoryManager.h"
 #include "Script/Script_Main.h"
 

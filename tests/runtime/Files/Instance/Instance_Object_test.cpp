@@ -2,11 +2,11 @@
 
 #include "Code/Code_Main.h"
 #include "Code/Code_MainObject.h"
-#include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_ObjectPool.h"
+#include "Instance/ScriptObject.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/VM_Exec.h"
 #include "Instance/Instance_GCPtrSet.h"
+#include "Instance/Instance_ObjectPool.h"
 #include "Script/Script_Main.h"
 
 #include <cstring>
@@ -232,8 +233,9 @@ TEST_F(ScriptObjectBuiltins, NewZKCObjectOfAScriptIdUsesTheGlobalMemberNamedAfte
     Track(second.v.pObj);
     EXPECT_NE(Member(global, "FreshMaker"), nullptr);
 
-    RValue undefined = Undefined();
-    global->SetVarValue("Maker", &undefined, 0);
+    // The global object lives on: the members made here leave with the test.
+    ObjectBase_RemoveOwnVar(global, Variable_FindSlot(nullptr, "Maker"));
+    ObjectBase_RemoveOwnVar(global, Variable_FindSlot(nullptr, "FreshMaker"));
 
     Script_Main_names = savedNames;
     Script_Main_number = savedNumber;
@@ -302,8 +304,8 @@ TEST_F(ScriptObjectBuiltins, ReferenceErrorsAreThrownAsErrorObjects) {
         ErrorOf([&] { Call("@@instanceof@@", &result.v, {ObjectValue(Native(nullptr)), Unset()}); });
     // No interpreter handler takes it: it is raised with the error's members.
     EXPECT_EQ(message.rfind("Unable to find a handler for exception { ", 0), 0u) << message;
-    EXPECT_NE(message.find("message : lhs of instanceof does not exist,"), std::string::npos) << message;
-    EXPECT_NE(message.find("name : ReferenceError,"), std::string::npos) << message;
+    EXPECT_NE(message.find("message : lhs of instanceof does not exist"), std::string::npos) << message;
+    EXPECT_NE(message.find("name : ReferenceError"), std::string::npos) << message;
 
     EXPECT_TRUE(g_JSExceptionPending);
     ASSERT_EQ(KindOf(g_JSPendingException), KIND_OBJECT);

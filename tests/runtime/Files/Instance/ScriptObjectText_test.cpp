@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,21 @@ struct StructText : ::testing::Test {
     void TearDown() override {
         for (auto it = made.rbegin(); it != made.rend(); ++it) GC_FreeObject(*it, 0);
     }
+    // Members print in member-map order, which follows the slot ids modulo
+    // the map size: the names get consecutive new slots from a multiple of 8
+    // on, whatever names the process registered before.
+    static void PlaceNames(std::initializer_list<const char*> names) {
+        static int fillers = 0;
+        for (;;) {
+            std::string filler = "textFiller" + std::to_string(fillers++);
+            if ((Variable_GetOrAddSlot(nullptr, filler.c_str()) + 2) % 8 == 0) break;
+        }
+        for (const char* name : names) Variable_GetOrAddSlot(nullptr, name);
+    }
 };
 
 TEST_F(StructText, PlainStructsPrintTheirMembers) {
+    PlaceNames({"textA", "textB", "textC"});
     CObjectBase* object = Struct();
     EXPECT_STREQ(object->m_class, "Object");
     ASSERT_NE(object->m_prototype, nullptr);
@@ -77,6 +90,7 @@ TEST_F(StructText, HiddenAndUnsetMembersAreSkipped) {
 }
 
 TEST_F(StructText, NestedStructsPrintInsideAndRecursionIsCut) {
+    PlaceNames({"textChild", "textName", "textBack", "textSelf"});
     CObjectBase* outer = Struct();
     CObjectBase* inner = Struct();
     inner->SetVarString("textName", "in", 0);
@@ -98,7 +112,7 @@ void ReturnsNumber(RValue& result, CInstance*, CInstance*, int, RValue*) { resul
 
 TEST_F(StructText, OwnToStringDecidesTheText) {
     CObjectBase* object = Struct();
-    object->SetVarReal("textA", 1, 0);
+    object->SetVarReal("textOther", 1, 0);
     CMethodObject* function = JS_CreateNativeFunction(ReturnsS, 0, false);
     RValue member = ObjectValue(function);
     object->SetVarValue("toString", &member, 6);
@@ -111,7 +125,7 @@ TEST_F(StructText, OwnToStringDecidesTheText) {
 
 TEST_F(StructText, ObjectsWithoutToStringPrintNothing) {
     CObjectBase* bare = CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false);
-    bare->SetVarReal("textA", 1, 0);
+    bare->SetVarReal("textBare", 1, 0);
     EXPECT_EQ(TextOf(ObjectValue(bare)), "");
     RValue null = ObjectValue(nullptr);
     EXPECT_EQ(TextOf(null), "null");
