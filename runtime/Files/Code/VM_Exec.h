@@ -1,7 +1,6 @@
 // Services of the bytecode interpreter that the rest of the runtime calls:
 // its current frame and try handlers, the execution entry for functions held
-// as bytecode, their locals, calling a value as a function, and the global
-// object.
+// as bytecode, their locals, and calling a value as a function.
 #pragma once
 #include <cstdint>
 
@@ -49,10 +48,6 @@ void GC_RemoveFromGenerations(CObjectBase* object);
 // or script.
 void CallMethodValue(CInstance* self, CInstance* other, RValue* result, int32_t argc, const RValue* function,
                      RValue** args);
-
-// The global object and the global scope object.
-CObjectBase* VM_GetGlobalObject();
-CObjectBase* VM_GetGlobalScope();
 
 // "@@CopyStatic@@" for the code the frame runs: links its static struct to
 // the static struct of the given script.

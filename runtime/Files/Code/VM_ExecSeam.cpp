@@ -7,7 +7,6 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/VM_ExecError.h"
 #include "Function/Function_MathMethod.h"
-#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "Script/Script_Main.h"
@@ -94,16 +93,5 @@ void CallMethodValue(CInstance* self, CInstance* other, RValue* result, int32_t 
     } releaseCopies{&copies};
     JS_CallFunctionObject(self, other, result, method, argc, copies.data());
 }
-
-CObjectBase* VM_GetGlobalObject() {
-    static CObjectBase* global = nullptr;
-    if (!global) {
-        global = CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false);
-        GC_AddRoot(global);
-    }
-    return global;
-}
-
-CObjectBase* VM_GetGlobalScope() { return VM_GetGlobalObject(); }
 
 void VM_CopyStatic(VMFrame*, int32_t) {}

@@ -2,7 +2,7 @@
 // and the global object are designated.
 #include "Instance/Instance_Iterator.h"
 
-#include "Code/VM_Exec.h"
+#include "Runner/Runner_Form.h"
 
 void InstanceIterator::Begin(InstanceIterator* iterator, int32_t target, CInstance* self, CInstance* other,
                              bool includeDeactivated) {
@@ -17,7 +17,7 @@ void InstanceIterator::Begin(InstanceIterator* iterator, int32_t target, CInstan
         iterator->m_single = other;
         break;
     case -5:
-        iterator->m_single = reinterpret_cast<CInstance*>(VM_GetGlobalObject());
+        iterator->m_single = reinterpret_cast<CInstance*>(g_pGlobal);
         break;
     default:
         iterator->m_single = nullptr;

@@ -410,6 +410,8 @@ CObjectBase* JS_CreateObjectPrototype() {
     return prototype;
 }
 
+void JS_ForgetObjectPrototype() { g_ObjectPrototype = nullptr; }
+
 CMethodObject* JS_CreateNativeFunction(NativeFunction function, int32_t arity, bool constructible) {
     auto* object = new CMethodObject(0, KIND_UNSET);
     object->m_prototype = Method_GetPrototype();

@@ -108,6 +108,8 @@ void JS_MakeArguments(RValue* result, CMethodObject* function, int32_t argc, con
 
 // The shared "Object" prototype, made on first use.
 CObjectBase* JS_CreateObjectPrototype();
+// Shutdown: forgets the prototype, so that the next use makes a new one.
+void JS_ForgetObjectPrototype();
 // The native "toString" of structs: "{ name : value, ... }".
 void JS_Object_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 

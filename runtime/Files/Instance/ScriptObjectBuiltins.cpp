@@ -16,6 +16,7 @@
 #include "Instance/Instance_Iterator.h"
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 
 #include <cstring>
@@ -113,7 +114,8 @@ void FindConstructor(RValue* constructor, CInstance* self, CInstance* other, con
         return;
     const char* name = Script_Main_names[script];
     if (std::strncmp(name, "zkc_Script_", 11) == 0) name += 11;
-    CObjectBase* global = VM_GetGlobalObject();
+    CObjectBase* global = g_pGlobal;
+    if (!global) return;
     RValue* member = MemberCell(global, Variable_FindSlot(nullptr, name), false);
     if (!member || KindOf(*member) == KIND_UNSET) {
         OwnedValue method;
@@ -199,10 +201,9 @@ void F_CopyStatic(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_This(RValue& result, CInstance* self, CInstance*, int, RValue*) { SetObject(&result, AsObject(self)); }
 void F_Other(RValue& result, CInstance*, CInstance* other, int, RValue*) { SetObject(&result, AsObject(other)); }
-void F_Global(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObject(&result, VM_GetGlobalObject()); }
-void F_GlobalScope(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetObject(&result, VM_GetGlobalScope());
-}
+// The global scope object is the global object once the game data is loaded.
+void F_Global(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObject(&result, g_pGlobal); }
+void F_GlobalScope(RValue& result, CInstance*, CInstance*, int, RValue*) { SetObject(&result, g_pGlobal); }
 
 void F_Null(RValue& result, CInstance*, CInstance*, int, RValue*) {
     RValue_Free(&result);

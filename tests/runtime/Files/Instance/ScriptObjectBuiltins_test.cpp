@@ -2,9 +2,8 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
-#include "Code/VM_Exec.h"
 #include "Instance/Instance_GCPtrSet.h"
-#include "Instance/Instance_ObjectPool.h"
+#include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 
 #include <cstring>
@@ -20,6 +19,7 @@ struct ScriptObjectBuiltins : ScriptObjects {
     int32_t savedCount = 0;
     int32_t savedCapacity = 0;
     GCRootSet* savedRoots = nullptr;
+    CObjectBase* savedGlobal = nullptr;
 
     void SetUp() override {
         ScriptObjects::SetUp();
@@ -34,9 +34,12 @@ struct ScriptObjectBuiltins : ScriptObjects {
         JS_CreateObjectPrototype();
         savedRoots = g_pGCRootSet;
         g_pGCRootSet = new GCRootSet();
+        savedGlobal = g_pGlobal;
+        g_pGlobal = Struct();
     }
     void TearDown() override {
         ScriptObjects::TearDown();
+        g_pGlobal = savedGlobal;
         GC_FreeObject(g_pGCRootSet, 0);
         g_pGCRootSet = savedRoots;
         FreeBuiltinFunctions();
@@ -219,7 +222,7 @@ TEST_F(ScriptObjectBuiltins, NewZKCObjectOfAScriptIdUsesTheGlobalMemberNamedAfte
 
     CMethodObject* constructor = Native(ConstructorBody);
     constructor->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
-    CObjectBase* global = VM_GetGlobalObject();
+    CObjectBase* global = g_pGlobal;
     global->SetVarObject("Maker", constructor, 0);
     Owned result;
     Call("@@NewZKCObject@@", &result.v, {Real(FUNCTION_ID_SCRIPT_BASE), Real(6)});
@@ -232,10 +235,6 @@ TEST_F(ScriptObjectBuiltins, NewZKCObjectOfAScriptIdUsesTheGlobalMemberNamedAfte
     ErrorOf([&] { Call("@@NewZKCObject@@", &second.v, {Real(FUNCTION_ID_SCRIPT_BASE + 1)}); });
     Track(second.v.pObj);
     EXPECT_NE(Member(global, "FreshMaker"), nullptr);
-
-    // The global object lives on: the members made here leave with the test.
-    ObjectBase_RemoveOwnVar(global, Variable_FindSlot(nullptr, "Maker"));
-    ObjectBase_RemoveOwnVar(global, Variable_FindSlot(nullptr, "FreshMaker"));
 
     Script_Main_names = savedNames;
     Script_Main_number = savedNumber;
@@ -409,8 +408,9 @@ TEST_F(ScriptObjectBuiltins, SelfOtherGlobalAndNulls) {
     } rows[] = {
         {"@@This@@", {}, KIND_OBJECT, self},
         {"@@Other@@", {}, KIND_OBJECT, other},
-        {"@@Global@@", {}, KIND_OBJECT, VM_GetGlobalObject()},
-        {"@@GlobalScope@@", {}, KIND_OBJECT, VM_GetGlobalScope()},
+        {"@@Global@@", {}, KIND_OBJECT, g_pGlobal},
+        {"@@GlobalScope@@", {}, KIND_OBJECT, g_pGlobal},
+        {"@@GetInstance@@", {Real(-5)}, KIND_OBJECT, g_pGlobal},
         {"@@Null@@", {}, KIND_NULL, nullptr},
         {"@@NullObject@@", {}, KIND_OBJECT, nullptr},
         {"@@GetInstance@@", {Real(-1)}, KIND_OBJECT, self},
