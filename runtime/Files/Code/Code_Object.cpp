@@ -70,6 +70,8 @@ CObjectBase* JS_CreateObjectPrototype() {
     return prototype;
 }
 
+void JS_ForgetObjectPrototype() { g_ObjectPrototype = nullptr; }
+
 CMethodObject* JS_CreateNativeFunction(NativeFunction function, int32_t arity, bool) {
     auto* object = new CMethodObject(0, KIND_UNSET);
     object->m_prototype = Method_GetPrototype();
@@ -117,17 +119,16 @@ bool JS_IsCallable(const RValue* value) {
 int JS_CallFunctionObject(CInstance* self, CInstance* other, RValue* result, CMethodObject* function, int32_t argc,
                           RValue* args) {
     if (KindOf(function->m_boundSelf) == KIND_OBJECT) self = reinterpret_cast<CInstance*>(function->m_boundSelf.pObj);
+    // The context scope puts the stack back also when a script exception passes.
     if (function->m_native) {
-        GCContext_Push(reinterpret_cast<CObjectBase*>(self));
+        GCContextScope context(reinterpret_cast<CObjectBase*>(self));
         function->m_native(*result, self, other, argc, args);
-        GCContext_Pop(1);
     } else if (function->m_compiled) {
-        GCContext_Push(reinterpret_cast<CObjectBase*>(self));
+        GCContextScope context(reinterpret_cast<CObjectBase*>(self));
         RValue** pointers = argc > 0 ? static_cast<RValue**>(alloca(sizeof(RValue*) * static_cast<size_t>(argc)))
                                      : nullptr;
         for (int32_t i = 0; i < argc; ++i) pointers[i] = &args[i];
         function->m_compiled(self, other, *result, argc, pointers);
-        GCContext_Pop(1);
     }
     // Functions run by the interpreter are called once it exists.
     return 0;

@@ -18,6 +18,8 @@ int JS_DefaultDefineOwnProperty(CObjectBase* object, const char* name, RValue* v
 
 // The shared "Object" prototype, made on first use.
 CObjectBase* JS_CreateObjectPrototype();
+// Shutdown: forgets the prototype, so that the next use makes a new one.
+void JS_ForgetObjectPrototype();
 // A native function object (class "Function") with member "length" = arity.
 CMethodObject* JS_CreateNativeFunction(NativeFunction function, int32_t arity, bool constructible);
 // 1 when the value's prototype chain reaches the function's prototype object
