@@ -128,9 +128,9 @@ void DisposeBeforeFreeingInPlace(int32_t generation, int32_t bitCount) {
         if (handle < bitCount && BitSet(S.m_bitmap, handle)) continue;
         CObjectBase* object = g_GCObjectTable.m_slots[handle];
         if (!object || object->m_generation > generation || object->m_objectKind != OBJECT_KIND_STRUCT ||
-            object->m_slots || (object->m_flags & OBJECT_FLAG_DISPOSE_CALLED))
+            object->m_slots || (object->m_flags & OBJECT_FLAG_DISPOSE_MEMBER_CALLED))
             continue;
-        object->m_flags |= OBJECT_FLAG_DISPOSE_CALLED;
+        object->m_flags |= OBJECT_FLAG_DISPOSE_MEMBER_CALLED;
         if (GC_CallStructDispose(object)) any = true;
     }
     if (!any) return;
@@ -459,7 +459,10 @@ void GC_ResetGenerations() {
     GC_StopThread();
     GC_ReleaseThreadLists();
     if (g_GC.m_state != GC_STATE_IDLE) EndCycle(GC_STATE_IDLE);
-    GC_ClearMarkStack();
+    GC_ReleaseMarkStack();
+    MM_FREE(S.m_bitmap);
+    S.m_bitmap = nullptr;
+    S.m_bitmapWords = 0;
     S.m_nextGeneration = 0;
     S.m_tick = 0;
     for (GCGeneration& record : g_GCGenerations) GCGeneration::Reset(&record);

@@ -219,6 +219,13 @@ void GC_ClearMarkStack() {
     g_GC.m_markProcessed = 0;
 }
 
+void GC_ReleaseMarkStack() {
+    GC_ClearMarkStack();
+    MM_FREE(g_GC.m_markStack);
+    g_GC.m_markStack = nullptr;
+    g_GC.m_markCapacity = 0;
+}
+
 void GC_RemoveMarkEntry(CObjectBase* object) {
     if (!(object->m_flags & OBJECT_FLAG_ON_MARK_STACK)) return;
     for (uint32_t i = g_GC.m_markProcessed; i < g_GC.m_markCount; ++i)

@@ -13,6 +13,9 @@ struct RValue;
 struct PtrHashSet;
 
 constexpr int32_t GC_GENERATION_COUNT = 5;
+// Object flag: the "dispose" member of a dead plain struct was called for
+// this death (marking clears it, as it clears the dispose-called flag).
+constexpr uint32_t OBJECT_FLAG_DISPOSE_MEMBER_CALLED = 1u << 6;
 // The collected generation between cycles.
 constexpr int32_t GC_NO_GENERATION = 5;
 
@@ -150,6 +153,8 @@ void GC_MarkValue(const RValue* value, CObjectBase* holder);
 void GC_MarkEntryValue(const RValue* value);
 // Drops every mark-stack entry, clearing the on-stack flag of those not yet processed.
 void GC_ClearMarkStack();
+// Shutdown: clears the mark stack and frees its array.
+void GC_ReleaseMarkStack();
 // Forgets the pending entry of an object freed before marking reached it.
 void GC_RemoveMarkEntry(CObjectBase* object);
 

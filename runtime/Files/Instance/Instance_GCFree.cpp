@@ -38,6 +38,7 @@ void FinishFree(CObjectBase* object, uint32_t flags) {
     object->m_prototype = nullptr;
     object->m_class = nullptr;
     object->m_flags = OBJECT_FLAG_ALIVE;
+    object->m_visited = 0;  // a recycled object is not marked in the cycle under way
     bool recycle = Recycled(object);
     object->Free(flags);
     if (recycle) ObjectBase_PushFreeList(object);
@@ -57,9 +58,9 @@ void GC_FreeObject(CObjectBase* object, uint32_t flags) {
     ReleaseHandle(object);
     object->m_generation = 0;
     bool disposeDue = object->m_objectKind == OBJECT_KIND_STRUCT && !object->m_slots && g_GC.m_callDispose &&
-                      !(object->m_flags & OBJECT_FLAG_DISPOSE_CALLED);
+                      !(object->m_flags & OBJECT_FLAG_DISPOSE_MEMBER_CALLED);
     if (disposeDue) {
-        object->m_flags |= OBJECT_FLAG_DISPOSE_CALLED;
+        object->m_flags |= OBJECT_FLAG_DISPOSE_MEMBER_CALLED;
         try {
             GC_CallStructDispose(object);
         } catch (...) {

@@ -24,7 +24,7 @@ bool CObjectBase::Mark(uint32_t* bitmap, int32_t bitCount) {
     if (m_visited == g_GC.m_cycle) return false;
     m_visited = g_GC.m_cycle;
     ++g_GC.m_markedCount;
-    m_flags &= ~OBJECT_FLAG_DISPOSE_CALLED;
+    m_flags &= ~(OBJECT_FLAG_DISPOSE_CALLED | OBJECT_FLAG_DISPOSE_MEMBER_CALLED);
     if (m_objectKind == OBJECT_KIND_METHOD) {
         auto* function = static_cast<CMethodObject*>(this);
         GC_MarkValue(&function->m_extra, this);

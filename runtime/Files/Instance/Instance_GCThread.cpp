@@ -122,6 +122,7 @@ void GC_FreeObjectDeferred(CObjectBase* object, uint32_t flags, GCReleaseList* l
     // A recycled object starts its next life with no class name and only the alive flag.
     object->m_class = nullptr;
     object->m_flags = OBJECT_FLAG_ALIVE;
+    object->m_visited = 0;
     object->FreeDeferred(flags, list);
     object->m_pNext = g_HandOffHead[type];
     object->m_pPrev = nullptr;
