@@ -112,6 +112,22 @@ void* GC_ThreadMain(void*) {
 }  // namespace
 
 void GC_FreeObjectDeferred(CObjectBase* object, uint32_t flags, GCReleaseList* list) {
+    // Strings and arrays held in a slot array are released on the main thread
+    // like those of member maps (an array's count is main-thread state): their
+    // values move into pool cells that the release list gives back.
+    if (object->m_slots && list) {
+        for (uint32_t i = 0; i < object->m_slotCapacity; ++i) {
+            RValue* slot = &object->m_slots[i];
+            uint32_t kind = KindOf(*slot);
+            if (kind != KIND_STRING && kind != KIND_ARRAY) continue;
+            RValue* cell = RValuePool::Alloc(&g_RValuePool, false);
+            *cell = *slot;
+            slot->v64 = 0;
+            slot->flags = 0;
+            slot->kind = KIND_UNDEFINED;
+            GCReleaseList_AddValue(list, cell, 1);
+        }
+    }
     int32_t type = object->m_objectKind;
     bool recycle = type == OBJECT_KIND_STRUCT || type == OBJECT_KIND_ACCESSOR || type == OBJECT_KIND_PROPERTY ||
                    (type >= 0 && type < OBJECT_KIND_COUNT && typeid(*object) == typeid(CObjectBase));

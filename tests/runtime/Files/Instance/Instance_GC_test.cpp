@@ -100,6 +100,24 @@ TEST_F(Collector, ContextScopeRestoresTheDepthWhenAnExceptionPasses) {
     EXPECT_EQ(GCContext_Top(), outer);
 }
 
+TEST_F(Collector, AFailingNestedStoreLeavesTheContextStackAtItsDepth) {
+    CObjectBase* holder = Make();
+    CObjectBase* element = Make();
+    SetArrayMember(holder, "list", &element, 1);
+    RValueArray* array = ArrayMember(holder, "list");
+    ASSERT_NE(array, nullptr);
+    m_made.push_back(array->m_pHolder);
+    array->m_flags |= ARRAY_FLAG_IMMUTABLE;
+    int32_t depth = GCContext_GetDepth();
+    RValue value = ObjectValue(element);
+    {
+        GCContextScope context(holder);
+        EXPECT_THROW(RValue_ArraySet(holder->GetOwnVar(Slot("list")), &value, holder, 0), QBZKCException);
+    }
+    EXPECT_EQ(GCContext_GetDepth(), depth);
+    ClearMember(holder, "list");
+}
+
 // ---------------------------------------------------------------------------
 // Write barrier
 
@@ -345,7 +363,11 @@ TEST_F(Collector, DeferredFreesComeBackToThePoolsAfterTheBatch) {
     RValue text = shared;
     RValue_ArraySet(&(*object->FindOwnVar(Slot("list"))), &text, object, 1);
 
-    for (CObjectBase* dead : {object, holder}) {
+    // A struct with a slot array holding the string too.
+    CObjectBase* slotted = CObjectBase::Alloc(2, KIND_UNSET, OBJECT_KIND_STRUCT, true);
+    RValue_Copy(&slotted->m_slots[1], &shared);
+
+    for (CObjectBase* dead : {object, holder, slotted}) {
         GCObjectTable::Release(&g_GCObjectTable, dead->m_handle);
         dead->m_handle = -1;
         GC_HandOffAppend(dead);
@@ -359,11 +381,15 @@ TEST_F(Collector, DeferredFreesComeBackToThePoolsAfterTheBatch) {
     // Strings wait for the main thread.
     EXPECT_EQ(shared.pRefString->m_refCount, references);
     GC_ProcessDecRefList();
-    EXPECT_EQ(shared.pRefString->m_refCount, references - 2);
-    EXPECT_EQ(g_RValueReturnCount, returned + 3);
-    EXPECT_EQ(g_ObjectFreeLists[OBJECT_KIND_STRUCT], object);
+    EXPECT_EQ(shared.pRefString->m_refCount, references - 3);
+    EXPECT_EQ(g_RValueReturnCount, returned + 4);
+    // Both structs are back on their free list, the one freed last first.
+    ASSERT_EQ(g_ObjectFreeLists[OBJECT_KIND_STRUCT], slotted);
+    EXPECT_EQ(slotted->m_pNext, object);
+    EXPECT_EQ(NewStruct(), slotted);
     EXPECT_EQ(NewStruct(), object);
     GC_FreeObject(object, 0);
+    GC_FreeObject(slotted, 0);
     RValue_Free(&shared);
 }
 
