@@ -399,7 +399,11 @@ TEST_F(Collector, DeferredFreesComeBackToThePoolsAfterTheBatch) {
 TEST_F(Collector, NewObjectsTakeNoHandleOfTheRangeBeingSwept) {
     std::vector<CObjectBase*> batch;
     for (int i = 0; i < 8; ++i) batch.push_back(NewStruct());
-    int32_t start = batch.front()->m_handle, end = batch.back()->m_handle + 1;
+    int32_t start = 0x7fffffff, end = 0;
+    for (CObjectBase* object : batch) {
+        start = std::min(start, object->m_handle);
+        end = std::max(end, object->m_handle + 1);
+    }
     for (CObjectBase* object : batch) GC_FreeObject(object, 0);
     BeginMarking(start, end);
     CObjectBase* made = Make();
