@@ -21,12 +21,13 @@ void LeaveGenerations(CObjectBase* object) {
 }
 
 // Plain structs, accessor pairs and properties are recycled through the free
-// list of their type, and so is any other object of the base class itself
-// (the shared prototypes): nothing else would ever free it.
-bool Recycled(const CObjectBase* object) {
+// list of their type. When the collector frees them (flags bit 0), so is any
+// other object of the base class itself (the shared prototypes): it does not
+// delete itself, and nothing else would ever free it.
+bool Recycled(const CObjectBase* object, uint32_t flags) {
     int32_t type = object->m_objectKind;
     if (type == OBJECT_KIND_STRUCT || type == OBJECT_KIND_ACCESSOR || type == OBJECT_KIND_PROPERTY) return true;
-    return type >= 0 && type < OBJECT_KIND_COUNT && typeid(*object) == typeid(CObjectBase);
+    return (flags & 1) && type >= 0 && type < OBJECT_KIND_COUNT && typeid(*object) == typeid(CObjectBase);
 }
 
 void ReleaseHandle(CObjectBase* object) {
@@ -39,7 +40,7 @@ void FinishFree(CObjectBase* object, uint32_t flags) {
     object->m_class = nullptr;
     object->m_flags = OBJECT_FLAG_ALIVE;
     object->m_visited = 0;  // a recycled object is not marked in the cycle under way
-    bool recycle = Recycled(object);
+    bool recycle = Recycled(object, flags);
     object->Free(flags);
     if (recycle) ObjectBase_PushFreeList(object);
 }

@@ -129,6 +129,8 @@ void GC_FreeObjectDeferred(CObjectBase* object, uint32_t flags, GCReleaseList* l
         }
     }
     int32_t type = object->m_objectKind;
+    // As in place: the shared prototypes, objects of the base class itself,
+    // are recycled too, since they do not delete themselves.
     bool recycle = type == OBJECT_KIND_STRUCT || type == OBJECT_KIND_ACCESSOR || type == OBJECT_KIND_PROPERTY ||
                    (type >= 0 && type < OBJECT_KIND_COUNT && typeid(*object) == typeid(CObjectBase));
     if (!recycle) {
