@@ -41,8 +41,6 @@ const char* VM_GetScriptName(const void* script);
 // The script execution entry: runs a function held as bytecode.
 void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals,
                    int32_t argc, RValue* args, CObjectBase* arguments);
-// Removes an object from the collector's generation sets (null: nothing).
-void GC_RemoveFromGenerations(CObjectBase* object);
 
 // Calls a value as a function: a method object, or a number naming a built-in
 // or script.

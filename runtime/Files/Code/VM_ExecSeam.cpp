@@ -30,7 +30,6 @@ CObjectBase* VM_CreateLocals(int32_t count) {
 uint32_t VM_GetScriptFlags(const void*) { return 0; }
 const char* VM_GetScriptName(const void*) { return nullptr; }
 void VM_ExecScript(const void*, CInstance*, CInstance*, RValue*, CObjectBase*, int32_t, RValue*, CObjectBase*) {}
-void GC_RemoveFromGenerations(CObjectBase*) {}
 
 namespace {
 

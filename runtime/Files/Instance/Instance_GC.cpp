@@ -1,20 +1,234 @@
-// The collector's write barrier, context stack, generations and marking,
-// standing in until the collector exists.
+// The collector's state, the context stack, the write barrier, the generation
+// records and the mark stack. All of it is main-thread only.
 #include "Instance/Instance_GC.h"
+#include "Code/Code_MainArray.h"
+#include "Code/Code_Value.h"
+#include "Instance/Instance_GCPtrSet.h"
+#include "Instance/Instance_Object.h"
+#include "MainThread.h"
+#include "MemoryManager.h"
+#include <cstring>
 
-// Stands in until the collector exists: no generations to remember.
-void GC_WriteBarrier(CObjectBase*, CObjectBase*) {}
+GCState g_GC;
+GCGeneration g_GCGenerations[GC_GENERATION_COUNT];
 
-// Stands in until the collector exists: the context stack stays empty.
-void GCContext_Push(CObjectBase*) {}
-void GCContext_Pop(int32_t) {}
-CObjectBase* GCContext_Top() { return nullptr; }
+namespace {
 
-// Stands in until the collector exists: one generation, no cycles, no ranges.
-int32_t GC_GetCurrentGeneration() { return 0; }
-uint32_t GC_GetCurrentCycle() { return 0; }
-void GC_TrackHandle(int32_t, int32_t) {}
+// The runtime's static start-up makes the five generation records; process
+// exit frees their sets and extra-root arrays.
+struct GenerationsLifetime {
+    GenerationsLifetime() {
+        for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) GCGeneration::Init(&g_GCGenerations[i], i);
+    }
+    ~GenerationsLifetime() {
+        for (GCGeneration& record : g_GCGenerations) {
+            PtrHashSet::Destroy(record.m_remembered);
+            record.m_remembered = nullptr;
+            MM_FREE(record.m_extraRoots);
+            record.m_extraRoots = nullptr;
+            record.m_extraCount = record.m_extraCapacity = 0;
+        }
+    }
+} g_GenerationsLifetime;
 
-// Stands in until the collector exists: nothing is ever marked.
-void GC_MarkObject(CObjectBase*, bool, CObjectBase*, void*) {}
-void GC_MarkValue(const RValue*, CObjectBase*) {}
+constexpr int32_t kRememberedInitialSize = 16;
+
+struct ContextStack {
+    CObjectBase** m_entries = nullptr;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+} g_Context;
+
+inline bool InSweepRange(int32_t handle) { return handle >= g_GC.m_rangeStart && handle < g_GC.m_rangeEnd; }
+
+// Step 4 of the barrier: during marking, an unvisited object of the range
+// that may be marked in this cycle.
+inline bool Markable(const CObjectBase* object) {
+    return g_GC.m_state == GC_STATE_MARKING && InSweepRange(object->m_handle) &&
+           object->m_visited != g_GC.m_cycle && object->m_generation <= g_GC.m_collectedGeneration;
+}
+
+void PushEntry(void* pointer, uint8_t isValue, uint8_t force) {
+    if (g_GC.m_markCount == g_GC.m_markCapacity) {
+        uint32_t capacity = g_GC.m_markCapacity ? g_GC.m_markCapacity * 2 : 1;
+        g_GC.m_markStack =
+            static_cast<GCMarkEntry*>(MM_REALLOC(g_GC.m_markStack, static_cast<size_t>(capacity) * sizeof(GCMarkEntry)));
+        g_GC.m_markCapacity = capacity;
+    }
+    g_GC.m_markStack[g_GC.m_markCount++] = GCMarkEntry{pointer, isValue, force};
+}
+
+inline CObjectBase* ReferencedObject(const RValue* value) {
+    switch (KindOf(*value)) {
+    case KIND_ARRAY:
+        return value->pArray ? value->pArray->m_pHolder : nullptr;
+    case KIND_OBJECT:
+    case KIND_ACCESSOR:
+        return value->pObj;
+    default:
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Context stack
+
+void GCContext_Push(CObjectBase* object) {
+    if (!g_GC.m_enabled) return;
+    if (g_Context.m_count == g_Context.m_capacity) {
+        int32_t capacity = g_Context.m_capacity ? g_Context.m_capacity * 2 : 1;
+        g_Context.m_entries = static_cast<CObjectBase**>(
+            MM_REALLOC(g_Context.m_entries, static_cast<size_t>(capacity) * sizeof(CObjectBase*)));
+        g_Context.m_capacity = capacity;
+    }
+    g_Context.m_entries[g_Context.m_count++] = object;
+}
+
+void GCContext_Pop(int32_t n) {
+    int32_t count = g_Context.m_count - n;
+    g_Context.m_count = count > 0 ? count : 0;
+}
+
+CObjectBase* GCContext_Top() { return g_Context.m_count > 0 ? g_Context.m_entries[g_Context.m_count - 1] : nullptr; }
+
+int32_t GCContext_GetDepth() { return g_Context.m_count; }
+
+void GCContext_SetDepth(int32_t depth) {
+    if (depth < 0) depth = 0;
+    if (depth < g_Context.m_count) g_Context.m_count = depth;
+}
+
+// ---------------------------------------------------------------------------
+// Barrier
+
+void GC_WriteBarrier(CObjectBase* holder, CObjectBase* stored) {
+    if (!g_GC.m_enabled) return;
+    CheckOnMainThread("You are copying a struct/array to another struct/array or a data structure on a thread");
+    if (!holder || !stored) return;
+    bool pushed = false;
+    // A holder that will not be scanned again in this cycle: the stored object
+    // must be marked now or it would be swept while reachable.
+    if (Markable(stored) && (holder->m_visited == g_GC.m_cycle || !InSweepRange(holder->m_handle))) {
+        GC_MarkObject(stored, false, holder, nullptr);
+        pushed = true;
+    }
+    if (holder->m_generation > stored->m_generation) {
+        GCGeneration::AddObject(&g_GCGenerations[stored->m_generation], stored);
+        // The remembered sets of this cycle were pushed when it started, so a
+        // new member of them is marked now.
+        if (!pushed && Markable(stored)) GC_MarkObject(stored, false, holder, nullptr);
+        for (int32_t g = stored->m_generation + 1; g < holder->m_generation; ++g)
+            GCGeneration::AddObject(&g_GCGenerations[g], holder);
+    }
+}
+
+int32_t GC_GetCurrentGeneration() { return g_GC.m_currentGeneration; }
+
+void GC_SetCurrentGeneration(int32_t generation) {
+    if (generation >= 0 && generation < GC_GENERATION_COUNT) g_GC.m_currentGeneration = generation;
+}
+
+uint32_t GC_GetCurrentCycle() { return g_GC.m_cycle; }
+
+void GC_TrackHandle(int32_t generation, int32_t handle) {
+    if (!g_GC.m_enabled || generation < 0 || generation >= GC_GENERATION_COUNT) return;
+    GCGeneration::TrackHandle(&g_GCGenerations[generation], handle);
+}
+
+// ---------------------------------------------------------------------------
+// Generation records
+
+void GCGeneration::Init(GCGeneration* record, int32_t number) {
+    record->m_number = number;
+    if (!record->m_remembered) record->m_remembered = PtrHashSet::Create(kRememberedInitialSize);
+}
+
+void GCGeneration::Reset(GCGeneration* record) {
+    if (PtrHashSet* set = record->m_remembered) {
+        for (int32_t i = 0; i < set->m_curSize; ++i)
+            if (set->m_elements[i].hash != 0 && set->m_release) set->m_release(set->m_elements[i].v);
+        std::memset(set->m_elements, 0, static_cast<size_t>(set->m_curSize) * sizeof(PtrHashSet::Element));
+        set->m_numUsed = 0;
+    }
+    int32_t number = record->m_number;
+    PtrHashSet* set = record->m_remembered;
+    CObjectBase** extra = record->m_extraRoots;
+    int32_t extraCapacity = record->m_extraCapacity;
+    *record = GCGeneration{};
+    record->m_number = number;
+    record->m_remembered = set;
+    record->m_extraRoots = extra;
+    record->m_extraCapacity = extraCapacity;
+}
+
+void GCGeneration::AddObject(GCGeneration* record, CObjectBase* object) {
+    if (!record->m_remembered) record->m_remembered = PtrHashSet::Create(kRememberedInitialSize);
+    object->m_flags |= OBJECT_FLAG_IN_GENERATION_SET;
+    record->m_remembered->Insert(object);
+}
+
+void GCGeneration::RemoveObject(GCGeneration* record, CObjectBase* object) {
+    if (record->m_remembered) record->m_remembered->Remove(object);
+}
+
+void GCGeneration::TrackHandle(GCGeneration* record, int32_t handle) {
+    if (handle < record->m_lowestHandle) record->m_lowestHandle = handle;
+    if (handle > record->m_highestHandle) record->m_highestHandle = handle;
+}
+
+void GCGeneration::ClearExtraRoots(GCGeneration* record) { record->m_extraCount = 0; }
+
+void GCGeneration::AddExtraRoot(GCGeneration* record, CObjectBase* object, bool always) {
+    if (!object || (!always && object->m_generation != record->m_number)) return;
+    if (record->m_extraCount == record->m_extraCapacity) {
+        int32_t capacity = record->m_extraCapacity ? record->m_extraCapacity * 2 : 1;
+        record->m_extraRoots = static_cast<CObjectBase**>(
+            MM_REALLOC(record->m_extraRoots, static_cast<size_t>(capacity) * sizeof(CObjectBase*)));
+        record->m_extraCapacity = capacity;
+    }
+    record->m_extraRoots[record->m_extraCount++] = object;
+}
+
+// ---------------------------------------------------------------------------
+// Mark stack
+
+void GC_MarkObject(CObjectBase* object, bool force, CObjectBase*, void*) {
+    if (!object || (object->m_flags & OBJECT_FLAG_ON_MARK_STACK) || object->m_visited == g_GC.m_cycle) return;
+    if (!force && object->m_generation > g_GC.m_collectedGeneration) return;
+    object->m_flags |= OBJECT_FLAG_ON_MARK_STACK;
+    PushEntry(object, 0, force ? 1 : 0);
+}
+
+void GC_MarkValue(const RValue* value, CObjectBase* holder) {
+    if (CObjectBase* object = ReferencedObject(value)) GC_MarkObject(object, false, holder, nullptr);
+}
+
+void GC_MarkEntryValue(const RValue* value) {
+    if (CObjectBase* object = ReferencedObject(value)) GC_MarkObject(object, false, nullptr, nullptr);
+}
+
+void GC_ClearMarkStack() {
+    for (uint32_t i = g_GC.m_markProcessed; i < g_GC.m_markCount; ++i) {
+        GCMarkEntry& entry = g_GC.m_markStack[i];
+        if (!entry.m_isValue && entry.m_pointer)
+            static_cast<CObjectBase*>(entry.m_pointer)->m_flags &= ~OBJECT_FLAG_ON_MARK_STACK;
+    }
+    g_GC.m_markCount = 0;
+    g_GC.m_markProcessed = 0;
+}
+
+void GC_ReleaseMarkStack() {
+    GC_ClearMarkStack();
+    MM_FREE(g_GC.m_markStack);
+    g_GC.m_markStack = nullptr;
+    g_GC.m_markCapacity = 0;
+}
+
+void GC_RemoveMarkEntry(CObjectBase* object) {
+    if (!(object->m_flags & OBJECT_FLAG_ON_MARK_STACK)) return;
+    for (uint32_t i = g_GC.m_markProcessed; i < g_GC.m_markCount; ++i)
+        if (g_GC.m_markStack[i].m_pointer == object && !g_GC.m_markStack[i].m_isValue) g_GC.m_markStack[i].m_pointer = nullptr;
+    object->m_flags &= ~OBJECT_FLAG_ON_MARK_STACK;
+}

@@ -109,9 +109,9 @@ bool PtrHashSet::Remove(CObjectBase* object) {
 
 bool PtrHashSet::Contains(const CObjectBase* object) const { return FindIndex(this, object) >= 0; }
 
-void PtrHashSet::Shrink() {
+void PtrHashSet::Shrink(int32_t minimumCapacity) {
     auto n = static_cast<int32_t>(static_cast<float>(m_numUsed) * 1.6666666f);
-    int32_t m = n < 9 ? 7 : n - 1;
+    int32_t m = n < minimumCapacity + 1 ? minimumCapacity - 1 : n - 1;
     m |= m >> 1;
     m |= m >> 2;
     m |= m >> 4;

@@ -27,8 +27,10 @@ struct PtrHashSet {
     // Removes the object; false when absent.
     bool Remove(CObjectBase* object);
     bool Contains(const CObjectBase* object) const;
-    // Rebuilds the set smaller when it is sparse.
-    void Shrink();
+    // Rebuilds the set smaller when it is sparse: to the smallest power of two
+    // not below count * 5/3, and not below the minimum (8 for the root set, 16
+    // for the remembered sets).
+    void Shrink(int32_t minimumCapacity = 8);
 
     static int32_t HashOf(const void* pointer);
 };

@@ -486,8 +486,8 @@ void CObjectBase::FreeVariables(uint32_t flags, GCReleaseList* list) {
             RValue* cell = e.v;
             uint32_t kind = KindOf(*cell);
             if (list && (kind == KIND_STRING || kind == KIND_ARRAY)) {
+                // Counted when the main thread returns the cell after releasing the value.
                 GCReleaseList_AddValue(list, cell, 1);
-                ++g_RValueReturnCount;
             } else {
                 ReleaseToUndefined(cell);
                 RValuePool::ReturnCell(cell, list);

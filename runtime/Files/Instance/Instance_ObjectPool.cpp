@@ -73,14 +73,17 @@ RValue* RValuePool::Alloc(RValuePool* pool, bool clear) {
 
 void RValuePool::ReturnCell(RValue* cell, GCReleaseList* list) {
     if (list) {
+        // The collector thread chains cells here: the list keeps its own
+        // count, added to the return count when the main thread splices it.
         NextCell(cell) = list->m_cellHead;
         if (!list->m_cellHead) list->m_cellTail = cell;
         list->m_cellHead = cell;
+        ++list->m_cellCount;
     } else {
         NextCell(cell) = g_RValueReturnList;
         g_RValueReturnList = cell;
+        ++g_RValueReturnCount;
     }
-    ++g_RValueReturnCount;
 }
 
 int64_t RValuePool::GetFreeBytes() {

@@ -4,6 +4,7 @@
 
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
+#include "Code/VM_ExecGC.h"
 #include "Instance/ScriptObjectInternal.h"
 
 #include <cmath>

@@ -42,3 +42,5 @@ CObjectBase* Method_GetPrototype() {
     GC_AddRoot(prototype);
     return prototype;
 }
+
+void Method_ForgetPrototype() { g_MethodPrototype = nullptr; }

@@ -12,3 +12,5 @@ int32_t Script_Find(const char* name);
 class CObjectBase;
 // The shared "[[Method]]" prototype of every function object, made on first use.
 CObjectBase* Method_GetPrototype();
+// Shutdown: forgets the prototype, so that the next use makes a new one.
+void Method_ForgetPrototype();

@@ -41,3 +41,5 @@ void InitPlainStruct(RValue* value) {
     object->m_prototype = StructPrototype();
     GC_WriteBarrier(object, object->m_prototype);
 }
+
+void Struct_ForgetPrototype() { g_StructPrototype = nullptr; }

@@ -453,7 +453,10 @@ TEST(ObjectRelease, FreeVariablesDefersStringsAndChainsOtherCells) {
     GCReleaseList list;
     int32_t returned = g_RValueReturnCount;
     object->FreeDeferred(0, &list);
-    EXPECT_EQ(g_RValueReturnCount, returned + 3);
+    // Off the main thread the list counts its chained cells; the deferred
+    // string's cell is counted when the main thread returns it.
+    EXPECT_EQ(g_RValueReturnCount, returned);
+    EXPECT_EQ(list.m_cellCount, 2);
     ASSERT_EQ(list.m_valueCount, 1);
     EXPECT_EQ(list.m_markers[0], 1);
     EXPECT_EQ(Text(*list.m_values[0]), "deferred");

@@ -1,0 +1,485 @@
+// The collection steps of the garbage collector.
+#include "Code/VM_ExecGC.h"
+#include "Instance/ScriptObject.h"
+#include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
+#include "Debug/Debug_Console.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_GCPtrSet.h"
+#include "Instance/Instance_Object.h"
+#include "MemoryManager.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Main.h"
+#include "Runner/Runner_Form.h"
+#include "Script/Script_Main.h"
+#include "Sequence/Sequence_Struct.h"
+#include "Timing.h"
+#include <algorithm>
+#include <cstring>
+
+GCCollectState g_GCCollect;
+
+namespace {
+
+GCCollectState& S = g_GCCollect;
+
+constexpr int32_t kRememberedMinimum = 16;
+
+inline bool BitSet(const uint32_t* bitmap, int32_t handle) { return (bitmap[handle >> 5] >> (handle & 31)) & 1u; }
+
+// Pushes a root as a forced entry unless it is on the stack or was visited.
+void PushRoot(CObjectBase* object) {
+    if ((object->m_flags & OBJECT_FLAG_ON_MARK_STACK) || object->m_visited == g_GC.m_cycle) return;
+    GC_MarkObject(object, true, nullptr, nullptr);
+}
+
+// The handle range of generations 0..generation: [start, end), empty when none.
+void GenerationRange(int32_t generation, int32_t* start, int32_t* end) {
+    int32_t lowest = 0x7fffffff, highest = -1;
+    for (int32_t g = 0; g <= generation; ++g) {
+        lowest = std::min(lowest, g_GCGenerations[g].m_lowestHandle);
+        highest = std::max(highest, g_GCGenerations[g].m_highestHandle);
+    }
+    if (highest < lowest) {
+        *start = *end = 0;
+    } else {
+        *start = lowest;
+        *end = highest + 1;
+    }
+}
+
+// The end of a cycle, with or without a sweep: nothing more is examined.
+void EndCycle(int32_t state) {
+    g_GC.m_state = state;
+    g_GC.m_rangeStart = g_GC.m_rangeEnd = 0;
+    g_GC.m_collectedGeneration = GC_NO_GENERATION;
+    GCObjectTable::ReturnAside(&g_GCObjectTable);
+}
+
+// Processes the mark stack. Without `full` it stops once the step's deadline
+// has passed (the clock is read every 32 entries after the minimum) and
+// answers false.
+bool MarkEntries(bool full, int32_t bitCount) {
+    uint32_t n = 0;
+    while (g_GC.m_markProcessed < g_GC.m_markCount) {
+        GCMarkEntry entry = g_GC.m_markStack[g_GC.m_markProcessed++];
+        if (entry.m_pointer) {
+            if (entry.m_isValue) {
+                GC_MarkEntryValue(static_cast<const RValue*>(entry.m_pointer));
+            } else {
+                auto* object = static_cast<CObjectBase*>(entry.m_pointer);
+                g_GC.m_forceNext = entry.m_force != 0;
+                object->Mark(S.m_bitmap, bitCount);
+                object->m_flags &= ~OBJECT_FLAG_ON_MARK_STACK;
+            }
+        }
+        ++n;
+        if (!full && n >= static_cast<uint32_t>(S.m_minimumEntries) && (n & 31) == 0 &&
+            Timing_Time() > S.m_deadline)
+            return false;
+    }
+    return true;
+}
+
+void LeaveGenerationsUpTo(CObjectBase* object, int32_t generation) {
+    if (!(object->m_flags & OBJECT_FLAG_IN_GENERATION_SET)) return;
+    for (int32_t g = 0; g <= generation && g < GC_GENERATION_COUNT; ++g)
+        GCGeneration::RemoveObject(&g_GCGenerations[g], object);
+}
+
+// Calls "@@Dispose@@" on every dead object of the range that has not had it
+// called; answers whether any was called.
+bool DisposePass(int32_t generation, int32_t bitCount) {
+    if (g_GC.m_disposeSlot < 0) g_GC.m_disposeSlot = Variable_FindSlot(nullptr, "@@Dispose@@");
+    if (g_GC.m_disposeSlot < 0) return false;
+    bool any = false;
+    for (int32_t handle = g_GC.m_rangeStart; handle < g_GC.m_rangeEnd; ++handle) {
+        if (handle < bitCount && BitSet(S.m_bitmap, handle)) continue;
+        // Re-read every time: a dispose method may make objects and grow the table.
+        CObjectBase* object = g_GCObjectTable.m_slots[handle];
+        if (!object || object->m_generation > generation || (object->m_flags & OBJECT_FLAG_DISPOSE_CALLED)) continue;
+        RValue* cell = GC_CallGetDisposeMethod(object);
+        if (!cell || KindOf(*cell) == KIND_UNSET) continue;
+        object->m_flags |= OBJECT_FLAG_DISPOSE_CALLED;
+        any = true;
+        // The member may change during the call; the function object stays
+        // alive until a sweep.
+        RValue method = *cell;
+        RValue result;
+        RValue_SetUndefined(&result);
+        try {
+            JS_CallFunctionValue(reinterpret_cast<CInstance*>(object), &result, &method, 0, nullptr);
+        } catch (...) {
+            RValue_Free(&result);
+            throw;
+        }
+        RValue_Free(&result);
+    }
+    return any;
+}
+
+// Before dead objects are freed in place, every dead plain struct gets its
+// "dispose" member called while all of them are still intact; a struct that
+// a call stored somewhere reachable is marked again and survives.
+void DisposeBeforeFreeingInPlace(int32_t generation, int32_t bitCount) {
+    if (!g_GC.m_callDispose || Variable_FindSlot(nullptr, "dispose") < 0) return;
+    bool any = false;
+    for (int32_t handle = g_GC.m_rangeStart; handle < g_GC.m_rangeEnd; ++handle) {
+        if (handle < bitCount && BitSet(S.m_bitmap, handle)) continue;
+        CObjectBase* object = g_GCObjectTable.m_slots[handle];
+        if (!object || object->m_generation > generation || object->m_objectKind != OBJECT_KIND_STRUCT ||
+            object->m_slots || (object->m_flags & OBJECT_FLAG_DISPOSE_MEMBER_CALLED))
+            continue;
+        object->m_flags |= OBJECT_FLAG_DISPOSE_MEMBER_CALLED;
+        if (GC_CallStructDispose(object)) any = true;
+    }
+    if (!any) return;
+    // Stores made by the calls pushed what they made reachable.
+    g_GC.m_collectedGeneration = generation;
+    MarkEntries(true, bitCount);
+    g_GC.m_collectedGeneration = GC_NO_GENERATION;
+}
+
+// Frees the unmarked objects of the range; answers how many.
+int32_t Sweep(int32_t generation, int32_t bitCount, int32_t live) {
+    GCObjectTable* table = &g_GCObjectTable;
+    int32_t start = g_GC.m_rangeStart, end = std::min(g_GC.m_rangeEnd, bitCount);
+    int32_t freed = 0, examined = 0;
+    if (end <= start) return 0;
+    for (int32_t word = start >> 5; word <= (end - 1) >> 5; ++word) {
+        if (examined >= live) break;
+        int32_t first = std::max(start, word << 5), last = std::min(end, (word << 5) + 32);
+        uint32_t bits = S.m_bitmap[word];
+        if (bits == 0xffffffffu) {
+            examined += last - first;
+            continue;
+        }
+        for (int32_t handle = first; handle < last; ++handle) {
+            if ((bits >> (handle & 31)) & 1u) {
+                ++examined;
+                continue;
+            }
+            CObjectBase* object = table->m_slots[handle];
+            if (!object) continue;
+            ++examined;
+            if (object->m_generation > generation) continue;
+            if (object->m_handle != handle) {
+                SilentConsole.Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_handle, handle);
+                object->m_handle = handle;
+            }
+            LeaveGenerationsUpTo(object, generation);
+            if (g_GC.m_threadedFree) {
+                object->ClearWeakRefs();
+                GCObjectTable::Release(table, handle);
+                object->m_handle = -1;
+                GC_HandOffAppend(object);
+            } else {
+                GC_FreeObject(object, 1);
+            }
+            ++freed;
+        }
+    }
+    return freed;
+}
+
+// Moves every member of generation g's remembered set into g + 1's set.
+void ShiftRememberedSets(int32_t generation) {
+    for (int32_t g = generation - 2; g >= 0; --g) {
+        PtrHashSet* set = g_GCGenerations[g].m_remembered;
+        if (!set) continue;
+        for (int32_t i = 0; i < set->m_curSize; ++i)
+            if (set->m_elements[i].hash != 0) GCGeneration::AddObject(&g_GCGenerations[g + 1], set->m_elements[i].v);
+        std::memset(set->m_elements, 0, static_cast<size_t>(set->m_curSize) * sizeof(PtrHashSet::Element));
+        set->m_numUsed = 0;
+    }
+}
+
+// Promotes the survivors of generations below generation - 1 and moves the
+// objects of the range down into the lowest free handles.
+void PromoteAndCompact(int32_t generation) {
+    GCObjectTable* table = &g_GCObjectTable;
+    int32_t start, end;
+    GenerationRange(generation, &start, &end);
+    if (end <= start) return;
+    for (int32_t g = 0; g <= generation; ++g) {
+        g_GCGenerations[g].m_lowestHandle = 0x7fffffff;
+        g_GCGenerations[g].m_highestHandle = -1;
+    }
+    int32_t next = start;
+    for (int32_t handle = start; handle < end; ++handle) {
+        CObjectBase* object = table->m_slots[handle];
+        if (!object) continue;
+        if (object->m_generation < generation - 1) ++object->m_generation;
+        int32_t final = handle;
+        if (next < handle) {
+            table->m_slots[next] = object;
+            table->m_slots[handle] = nullptr;
+            object->m_handle = next;
+            final = next;
+        }
+        next = final + 1;
+        GCGeneration::TrackHandle(&g_GCGenerations[object->m_generation], final);
+    }
+    GCObjectTable::Compacted(table, start, next, end);
+}
+
+// Statistics of the record at the end of a cycle.
+void RecordStatistics(int32_t generation, int32_t tick, int64_t stepStart) {
+    GCGeneration& record = g_GCGenerations[generation];
+    int32_t marked = g_GC.m_markedCount;
+    if (record.m_lastTick == -1) {
+        record.m_baselineMarked = marked;
+        record.m_baselineFreed = record.m_lastFreed;
+        record.m_nextGenerationHint = generation;
+    } else if (record.m_lastTick + 1 < tick) {
+        record.m_nextGenerationHint = generation;
+        for (int32_t older = generation + 1; generation <= 3 && older < GC_GENERATION_COUNT; ++older) {
+            if (g_GCGenerations[older].m_lastTick <= record.m_lastTick) continue;
+            record.m_baselineMarked = marked;
+            record.m_freeRatio = marked ? static_cast<float>(record.m_lastFreed) / static_cast<float>(marked) : 4096.0f;
+            record.m_previousOldestAge = record.m_oldestAge;
+            record.m_nextGenerationHint = older;
+        }
+    }
+    record.m_oldestAge = S.m_cycleSteps == 1 ? S.m_oldestAge : 0;
+    record.m_lastTick = tick;
+    record.m_lastMarked = marked;
+    record.m_timeSpent += Timing_Time() - stepStart;
+}
+
+// The generation to collect after a finished collection of `generation`.
+int32_t ChooseNextGeneration(int32_t generation) {
+    GCGeneration& record = g_GCGenerations[generation];
+    int32_t marked = record.m_lastMarked, freed = record.m_lastFreed;
+    if (marked <= 200 && record.m_timeSpent <= 500) return 0;
+    bool promote = false;
+    int32_t baseline = record.m_baselineMarked - record.m_baselineFreed;
+    double growth = baseline < 1 ? 0.0 : static_cast<double>(marked - freed) / baseline;
+    if (growth > 2.0) {
+        promote = true;
+    } else if (generation <= 2 && marked >= 1) {
+        float ratio = record.m_freeRatio;
+        if (ratio == 0.0f) {
+            promote = true;
+        } else if (ratio > 0.0f) {
+            double perMarked = static_cast<double>(freed) / marked;
+            promote = perMarked < 4.0 && perMarked / ratio < 0.5;
+            record.m_freeRatio = ratio * 1.1f;
+        }
+    }
+    if (promote) {
+        if (generation >= 3) {
+            g_GCGenerations[3].m_baselineMarked = g_GCGenerations[3].m_lastMarked;
+            return 3;
+        }
+        return generation + 1;
+    }
+    if (generation == 1 || generation == 2) {
+        int64_t younger = g_GCGenerations[generation - 1].m_timeSpent;
+        if (younger >= 1 && static_cast<double>(record.m_timeSpent) / static_cast<double>(younger) > 2.0)
+            return generation + 1;
+    }
+    return 0;
+}
+
+// Waits for the collector thread and takes back what it freed.
+void WaitAndDrain() {
+    if (!g_GC.m_threadedFree && !GC_ThreadBusy()) return;
+    GC_WaitForThread(true);
+    GC_ProcessDecRefList();
+}
+
+}  // namespace
+
+void GC_CollectGeneration(int32_t generation, int32_t tick, uint32_t flags) {
+    bool full = (flags & GC_COLLECT_FULL) != 0;
+    if (!g_GC.m_enabled) {
+        S.m_collectedThisFrame = true;
+        return;
+    }
+    int64_t stepStart = Timing_Time();
+    GCObjectTable* table = &g_GCObjectTable;
+    int32_t tableSize = table->m_capacity;
+    int32_t live = table->m_count;
+    bool continuing = g_GC.m_state == GC_STATE_MARKING;
+    int32_t words = (tableSize + 31) / 32;
+    if (words != S.m_bitmapWords) {
+        S.m_bitmap = static_cast<uint32_t*>(MM_REALLOC(S.m_bitmap, static_cast<size_t>(words) * sizeof(uint32_t)));
+        if (continuing && words > S.m_bitmapWords)
+            std::memset(S.m_bitmap + S.m_bitmapWords, 0, static_cast<size_t>(words - S.m_bitmapWords) * sizeof(uint32_t));
+        S.m_bitmapWords = words;
+    }
+    if (continuing) {
+        generation = S.m_cycleGeneration;
+        S.m_deadline = stepStart + S.m_timeBudget;
+        ++S.m_cycleSteps;
+    } else {
+        std::memset(S.m_bitmap, 0, static_cast<size_t>(words) * sizeof(uint32_t));
+        if (generation < 0 || generation >= GC_GENERATION_COUNT) return;
+        g_GC.m_collectedGeneration = generation;
+        S.m_cycleGeneration = generation;
+        S.m_cycleSteps = 1;
+        ++g_GC.m_cycle;
+        g_GCGenerations[generation].m_timeSpent = 0;
+        S.m_deadline = stepStart + S.m_timeBudget;
+        GCObjectTable::ReturnAside(table);
+        GenerationRange(generation, &g_GC.m_rangeStart, &g_GC.m_rangeEnd);
+        GC_ClearMarkStack();
+        g_GC.m_state = GC_STATE_MARKING;
+        g_GC.m_markedCount = 0;
+        S.m_oldestAge = 0;
+        if (PtrHashSet* set = g_GCGenerations[generation].m_remembered) {
+            for (int32_t i = 0; i < set->m_curSize; ++i) {
+                if (set->m_elements[i].hash == 0) continue;
+                CObjectBase* object = set->m_elements[i].v;
+                if (object->m_generation == generation)
+                    S.m_oldestAge = std::max(S.m_oldestAge, g_GC.m_cycle - object->m_creationCycle);
+                PushRoot(object);
+            }
+        }
+    }
+    GCGeneration& record = g_GCGenerations[generation];
+
+    // Roots the engine holds outside the object graph.
+    GCGeneration::ClearExtraRoots(&record);
+    GCGeneration::AddExtraRoot(&record, Room_GetLayerRoot(), true);
+    GCGeneration::AddExtraRoot(&record, Room_GetCameraRoot(), true);
+    for (int32_t i = 0; i < record.m_extraCount; ++i) PushRoot(record.m_extraRoots[i]);
+
+    // Pacing: the more objects are being made, the longer before the clock is read.
+    if (S.m_previousLive >= 0) {
+        S.m_growthEstimate = S.m_growthEstimate * (1.0f - 0.02f) +
+                             3.0f * static_cast<float>(std::max(live - S.m_previousLive, 0)) * 0.02f;
+        S.m_minimumEntries = static_cast<int32_t>(S.m_growthEstimate);
+    } else {
+        S.m_minimumEntries = 0;
+    }
+    S.m_previousLive = live;
+
+    if (!MarkEntries(full, tableSize)) {
+        record.m_timeSpent += Timing_Time() - stepStart;
+        return;
+    }
+
+    try {
+        if (g_GC.m_threadedFree) {
+            // The previous batch must be freed before the lists are touched.
+            if (!GC_WaitForThread(full)) {
+                record.m_timeSpent += Timing_Time() - stepStart;
+                return;
+            }
+            GC_ProcessDecRefList();
+        }
+        g_GC.m_threadedFree = g_GC.m_threadedFreeNext;
+        g_GC.m_collectedGeneration = GC_NO_GENERATION;
+
+        if (DisposePass(generation, tableSize)) {
+            S.m_disposed = true;
+            EndCycle(GC_STATE_DISPOSED);
+            return;
+        }
+        if (!g_GC.m_threadedFree) DisposeBeforeFreeingInPlace(generation, tableSize);
+    } catch (...) {
+        // A failing dispose method ends the cycle without a sweep; the objects
+        // whose methods were called are examined again by a later cycle.
+        S.m_disposed = true;
+        EndCycle(GC_STATE_IDLE);
+        throw;
+    }
+
+    record.m_lastFreed = Sweep(generation, tableSize, live);
+    if (g_GC.m_threadedFree) GC_HandOffPublish();
+    if (generation >= 2) ShiftRememberedSets(generation);
+
+    GCGeneration& collected = g_GCGenerations[generation];
+    int32_t span = collected.m_highestHandle - collected.m_lowestHandle;
+    int32_t liveNow = table->m_count;
+    bool sparse = span > 0 && liveNow >= 1 && static_cast<double>(span) / liveNow > 2.0;
+    EndCycle(GC_STATE_IDLE);
+    if (generation > 1 || sparse) PromoteAndCompact(generation);
+
+    RecordStatistics(generation, tick, stepStart);
+    ++S.m_runs;
+    S.m_collectedThisFrame = true;
+}
+
+void GC_Collect(int32_t requested) {
+    S.m_collectedThisFrame = false;
+    S.m_disposed = false;
+    if (!g_GC.m_enabled || requested >= GC_GENERATION_COUNT) return;
+    if (!S.m_automatic && !S.m_requested) return;
+    bool full = requested >= 0 || S.m_requested;
+    if (full && g_GC.m_state != GC_STATE_IDLE) EndCycle(GC_STATE_IDLE);
+    S.m_requested = false;
+    if (full || g_GC.m_state != GC_STATE_MARKING) {
+        if (requested >= 0) S.m_nextGeneration = requested;
+        for (int32_t g = 0; g < S.m_nextGeneration; ++g) {
+            PtrHashSet* set = g_GCGenerations[g].m_remembered;
+            if (set && set->m_curSize > kRememberedMinimum && set->m_curSize > kRememberedMinimum * set->m_numUsed)
+                set->Shrink(kRememberedMinimum);
+        }
+    }
+    int32_t generation = S.m_nextGeneration;
+    GC_CollectGeneration(generation, S.m_tick, full ? GC_COLLECT_FULL : 0);
+    if (g_GC.m_state == GC_STATE_DISPOSED) {
+        // The next step starts a new cycle of the same generation.
+        S.m_lastGeneration = generation;
+        ++S.m_tick;
+        g_GC.m_state = GC_STATE_IDLE;
+        return;
+    }
+    if (g_GC.m_state == GC_STATE_MARKING) return;
+    S.m_lastGeneration = generation;
+    S.m_nextGeneration = ChooseNextGeneration(generation);
+    ++S.m_tick;
+}
+
+void GC_CollectAll() {
+    if (!g_GC.m_enabled || g_RunnerHeadless) return;
+    bool automatic = S.m_automatic;
+    S.m_automatic = true;
+    try {
+        // A cycle that called dispose methods frees nothing: run again until
+        // one sweeps (bounded, in case dispose methods keep making more).
+        for (int32_t round = 0; round < 16; ++round) {
+            GC_Collect(4);
+            if (!S.m_disposed) break;
+        }
+        WaitAndDrain();
+    } catch (...) {
+        S.m_automatic = automatic;
+        throw;
+    }
+    S.m_automatic = automatic;
+}
+
+void GC_ResetGenerations() {
+    if (!g_GC.m_enabled) return;
+    WaitAndDrain();
+    GC_StopThread();
+    GC_ReleaseThreadLists();
+    if (g_GC.m_state != GC_STATE_IDLE) EndCycle(GC_STATE_IDLE);
+    GC_ReleaseMarkStack();
+    MM_FREE(S.m_bitmap);
+    S.m_bitmap = nullptr;
+    S.m_bitmapWords = 0;
+    S.m_nextGeneration = 0;
+    S.m_tick = 0;
+    for (GCGeneration& record : g_GCGenerations) GCGeneration::Reset(&record);
+}
+
+void GC_ReleaseGlobals() {
+    if (!g_GC.m_enabled) return;
+    WaitAndDrain();
+    if (g_pGlobal) GC_RemoveFromGenerations(g_pGlobal);
+    g_pGlobal = nullptr;
+    g_pGCRootSet = nullptr;
+    JS_ForgetObjectPrototype();
+    Method_ForgetPrototype();
+    Struct_ForgetPrototype();
+}
+
+void GC_RemoveFromGenerations(CObjectBase* object) {
+    if (!object || object->m_generation < 0) return;
+    LeaveGenerationsUpTo(object, object->m_generation);
+}

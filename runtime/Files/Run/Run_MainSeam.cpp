@@ -1,0 +1,7 @@
+// Stands in for the runner's state until the runner and its game clock exist.
+#include "Run/Run_Main.h"
+
+bool GameRunning = false;
+bool g_RunnerHeadless = false;
+
+double FrameClock_GetFPS() { return 30.0; }
