@@ -1,11 +1,13 @@
-// Value conversions to machine types, the hash key of a value and the text of
-// a built-in's argument.
+// Value conversions to machine types, the hash key of a value, the text of a
+// built-in's argument and its callable argument.
 #include "Code/Code_MainConvert.h"
 
 #include "Code/Code_Function.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_Value.h"
+#include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecError.h"
+#include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObject.h"
 #include "MemoryManager.h"
 #include "Support/Support_Digest.h"
@@ -290,4 +292,24 @@ const char* QBGetString(int argc, const RValue* args, int index) {
                             Function_GetName(g_pCurrentBuiltin), index + 1, RValue_KindName(value));
         return "";
     }
+}
+
+RValue* QBGetMethod(int argc, RValue* args, int index, CInstance* self, CInstance* other) {
+    RValue* value = (index >= 0 && index < argc) ? &args[index] : nullptr;
+    if (value && IsCallable(value)) {
+        if (!StandsForFunctionId(value)) return value;
+        // A function id becomes an unbound method value in a scratch cell.
+        auto* cell = static_cast<RValue*>(Nursery_Alloc(sizeof(RValue)));
+        RValue_SetUndefined(cell);
+        RValue methodArgs[2];
+        RValue_SetUndefined(&methodArgs[0]);
+        methodArgs[1].val = static_cast<double>(RValue_ToInt32(value));
+        methodArgs[1].flags = 0;
+        methodArgs[1].kind = KIND_NUMBER;
+        F_Method(*cell, self, other, 2, methodArgs);
+        return cell;
+    }
+    RuntimeError_Printf("%s :: argument %d is neither a method or a function", Function_GetName(g_pCurrentBuiltin),
+                        index);
+    return nullptr;
 }

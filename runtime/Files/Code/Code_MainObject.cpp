@@ -1,7 +1,9 @@
-// Property objects and the text form of function objects.
+// Property objects, the text form of function objects and the empty
+// function-class structs that static structs start as.
 #include "Code/Code_MainObject.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
+#include "Code/VM_ExecCompiled.h"
 #include "Instance/ScriptObject.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
@@ -116,4 +118,18 @@ void Method_ToString(RValue& result, CInstance* self, CInstance*, int, RValue*) 
     char* text = VM_StrCat("function ", name);
     RValue_SetString(&result, text);
     VM_Free(text);
+}
+
+CObjectBase* Method_CreateObject() {
+    RValue value;
+    RValue_SetUndefined(&value);
+    RValue_NewStruct(&value);
+    CObjectBase* object = value.pObj;
+    object->m_prototype = JS_CreateObjectPrototype();
+    GC_WriteBarrier(object, object->m_prototype);
+    object->m_class = "[[Method]]";
+    object->m_flags |= OBJECT_FLAG_ALIVE;
+    object->m_getOwnProperty = JS_DefaultGetOwnProperty;
+    GC_AddRoot(object);
+    return object;
 }

@@ -1,5 +1,5 @@
 // Property objects (a target with a getter and a setter, run on read and
-// write) and the text form of function objects.
+// write), the text form of function objects and function-class structs.
 #pragma once
 #include <cstdint>
 
@@ -18,3 +18,6 @@ void RValue_AssignOrSetProperty(RValue* cell, const RValue* source, CObjectBase*
 void RValue_GetOrCallProperty(RValue* result, const RValue* source, CObjectBase* self, int32_t index);
 // "function" or "function <name>" for a function object self.
 void Method_ToString(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// A new empty struct of the function class: the "Object" prototype, class
+// name "[[Method]]", kept alive as a collector root. Static structs start so.
+CObjectBase* Method_CreateObject();

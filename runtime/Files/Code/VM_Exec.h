@@ -2,6 +2,9 @@
 // its current frame and try handlers, the execution entry for functions held
 // as bytecode, their locals, and calling a value as a function.
 #pragma once
+// Calling a value as a function (CallMethodValue) is a call service.
+#include "Code/VM_ExecCall.h"
+
 #include <cstdint>
 
 class CObjectBase;
@@ -41,11 +44,6 @@ const char* VM_GetScriptName(const void* script);
 // The script execution entry: runs a function held as bytecode.
 void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals,
                    int32_t argc, RValue* args, CObjectBase* arguments);
-
-// Calls a value as a function: a method object, or a number naming a built-in
-// or script.
-void CallMethodValue(CInstance* self, CInstance* other, RValue* result, int32_t argc, const RValue* function,
-                     RValue** args);
 
 // "@@CopyStatic@@" for the code the frame runs: links its static struct to
 // the static struct of the given script.

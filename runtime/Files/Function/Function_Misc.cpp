@@ -4,6 +4,7 @@
 #include "Function/Function_Misc.h"
 
 #include "Code/Code_Function.h"
+#include "Code/VM_ExecCompiled.h"
 #include "Function/Function_MiscDate.h"
 
 void Misc_InitFunctions() {
@@ -11,7 +12,8 @@ void Misc_InitFunctions() {
 
     // Window stubs: window_handle, window_device.
 
-    // Debug output and overlay: show_debug_message ... debug_get_callstack.
+    // Debug output and overlay: show_debug_message ... debug_event.
+    RegisterBuiltinFunction("debug_get_callstack", F_DebugGetCallstack, 0);
 
     // GIF capture: gif_add_surface ... gif_open.
 

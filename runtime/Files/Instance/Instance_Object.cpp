@@ -459,6 +459,14 @@ void CObjectBase::LinkPrototypes(CObjectBase* statics, CObjectBase* parentStatic
     m_prototype = statics;
 }
 
+void CObjectBase::SetConstructorName(CObjectBase* object, const char* name) {
+    if (!object || (object->m_flags & OBJECT_FLAG_CLASS_NAME_SET)) return;
+    object->m_class = name;
+    object->m_flags |= OBJECT_FLAG_CLASS_NAME_SET;
+}
+
+void CObjectBase::SetPrototype(CObjectBase* object, CObjectBase* prototype) { object->m_prototype = prototype; }
+
 // ---------------------------------------------------------------------------
 // Release
 

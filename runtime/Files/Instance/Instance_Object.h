@@ -120,6 +120,11 @@ public:
     void InitNativeStruct(CObjectBase** prototypeHolder, const char* className, const char* prototypeClassName,
                           const NativeMethodRow* methods, int32_t methodCount);
     void LinkPrototypes(CObjectBase* statics, CObjectBase* parentStatics);
+    // Stores the name text (not copied) as the class name unless one was set
+    // this way before; a null object is ignored.
+    static void SetConstructorName(CObjectBase* object, const char* name);
+    // Sets the prototype link (no write barrier).
+    static void SetPrototype(CObjectBase* object, CObjectBase* prototype);
     // Releases slots and members (into the release list when given) and clears the prototype.
     void FreeVariables(uint32_t flags, GCReleaseList* list);
 

@@ -1,12 +1,182 @@
+// The script table: script resources and their lookups.
 #include "Script/Script_Main.h"
+
+#include "Code/Code_Function.h"
 #include "Code/Code_MainObject.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Debug/Debug_Console.h"
+#include "HashMapInt.h"
 #include "Instance/ScriptObject.h"
 #include "Instance/Instance_Object.h"
-#include <cstring>
+#include "MemoryManager.h"
+#include "Runner/Runner_FormCompiled.h"
 
-// Stands in for the script table: names only, filled by the loader when it exists.
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+Script_Class** Script_Main_scripts = nullptr;
 char** Script_Main_names = nullptr;
 int32_t Script_Main_number = 0;
+
+namespace {
+
+constexpr const char kScriptPrefix[] = "zkc_Script_";
+constexpr size_t kScriptPrefixLength = sizeof kScriptPrefix - 1;
+
+// Entries allocated in both arrays (at least the count).
+int32_t s_capacity = 0;
+
+// Robin Hood map from a compiled function's address to a script index (-1:
+// no script has it), hashed as (address >> 8) + 1.
+struct FunctionCache {
+    struct Entry {
+        uintptr_t key;
+        int32_t value;
+        int32_t hash;  // 0 marks an empty entry
+    };
+    Entry* entries = nullptr;
+    int32_t capacity = 0;
+    int32_t count = 0;
+
+    static int32_t HashOf(uintptr_t key) {
+        auto hash = static_cast<int32_t>(((key >> 8) + 1) & 0x7FFFFFFF);
+        return hash != 0 ? hash : 1;
+    }
+    int32_t Distance(int32_t index, int32_t hash) const { return (index + capacity - (hash & (capacity - 1))) & (capacity - 1); }
+
+    const Entry* Find(uintptr_t key) const {
+        if (!entries) return nullptr;
+        int32_t hash = HashOf(key);
+        int32_t mask = capacity - 1;
+        for (int32_t index = hash & mask, steps = 0;; index = (index + 1) & mask, ++steps) {
+            const Entry& e = entries[index];
+            if (e.hash == 0 || Distance(index, e.hash) < steps) return nullptr;
+            if (e.hash == hash && e.key == key) return &e;
+        }
+    }
+    void Place(Entry walker) {
+        int32_t mask = capacity - 1;
+        int32_t distance = 0;
+        for (int32_t index = walker.hash & mask;; index = (index + 1) & mask, ++distance) {
+            Entry& e = entries[index];
+            if (e.hash == 0) {
+                e = walker;
+                return;
+            }
+            int32_t resident = Distance(index, e.hash);
+            if (resident < distance) {
+                std::swap(e, walker);
+                distance = resident;
+            }
+        }
+    }
+    void Insert(uintptr_t key, int32_t value) {
+        if (!entries || count > static_cast<int32_t>(capacity * 0.6)) {
+            Entry* old = entries;
+            int32_t oldCapacity = capacity;
+            capacity = capacity ? capacity * 2 : 8;
+            entries = static_cast<Entry*>(MM_CALLOC(static_cast<size_t>(capacity) * sizeof(Entry)));
+            for (int32_t i = 0; i < oldCapacity; ++i)
+                if (old[i].hash != 0) Place(old[i]);
+            MM_FREE(old);
+        }
+        Place(Entry{key, value, HashOf(key)});
+        ++count;
+    }
+    void Clear() {
+        MM_FREE(entries);
+        *this = FunctionCache{};
+    }
+};
+
+FunctionCache s_functionCache;
+
+// Empties the table and the caches that point into it.
+void ReleaseTable() {
+    for (int32_t i = 0; i < s_capacity; ++i) {
+        delete Script_Main_scripts[i];
+        MM_FREE(Script_Main_names[i]);
+    }
+    MM_FREE(Script_Main_scripts);
+    MM_FREE(Script_Main_names);
+    Script_Main_scripts = nullptr;
+    Script_Main_names = nullptr;
+    Script_Main_number = 0;
+    s_capacity = 0;
+    s_functionCache.Clear();
+    Script_ForgetStatics();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Script resources
+
+Script_Class::Script_Class(const char* name) : m_pName(name) {}
+
+Script_Class::~Script_Class() = default;
+
+bool Script_Class::Prepare() {
+    const CompiledGameDescriptor* game = g_pCompiledGame;
+    if (!game) return false;
+    int32_t index = CodeIndex();
+    if (index >= game->m_codeCount) return false;
+    m_pCompiled = &game->m_functions[index];
+    // The lookup by function may have cached a miss for this entry.
+    s_functionCache.Clear();
+    return true;
+}
+
+CObjectBase* Script_Class::GetStatic() {
+    if (!m_pStatic) {
+        m_pStatic = Method_CreateObject();
+        m_pStatic->m_class = m_pName;
+    }
+    return m_pStatic;
+}
+
+// ---------------------------------------------------------------------------
+// The table
+
+// The loader's traces go to the silent console.
+void Script_Init() {
+    if (Script_Main_scripts || Script_Main_names)
+        SilentConsole.Output("Script_Init called with Script_Main_number %d\n", Script_Main_number);
+    ReleaseTable();
+}
+
+void Script_Free() {
+    // No global-initialisation code objects are made yet, so their count is 0.
+    SilentConsole.Output("Script_Free called with %d and global %d\n", Script_Main_number, 0);
+    ReleaseTable();
+}
+
+void Script_Store(int32_t index, Script_Class* script) {
+    if (index < 0) {
+        delete script;
+        return;
+    }
+    if (index >= s_capacity) {
+        int32_t capacity = index + 1;
+        Script_Main_scripts = static_cast<Script_Class**>(
+            MM_REALLOC(Script_Main_scripts, static_cast<size_t>(capacity) * sizeof(Script_Class*)));
+        Script_Main_names =
+            static_cast<char**>(MM_REALLOC(Script_Main_names, static_cast<size_t>(capacity) * sizeof(char*)));
+        for (int32_t i = s_capacity; i < capacity; ++i) {
+            Script_Main_scripts[i] = nullptr;
+            Script_Main_names[i] = nullptr;
+        }
+        s_capacity = capacity;
+    }
+    delete Script_Main_scripts[index];
+    MM_FREE(Script_Main_names[index]);
+    Script_Main_scripts[index] = script;
+    Script_Main_names[index] = script && script->m_pName ? MemoryManager::StrDup(script->m_pName) : nullptr;
+    if (index >= Script_Main_number) Script_Main_number = index + 1;
+    // A new entry may be what an earlier lookup missed.
+    s_functionCache.Clear();
+}
 
 int32_t Script_Find(const char* name) {
     for (int32_t i = Script_Main_number - 1; i >= 0; --i) {
@@ -15,6 +185,52 @@ int32_t Script_Find(const char* name) {
     }
     return -1;
 }
+
+int32_t Script_FindIndex(const char* name) {
+    char prefixed[1024];
+    std::snprintf(prefixed, sizeof prefixed, "%s%s", kScriptPrefix, name);
+    for (int32_t i = Script_Main_number - 1; i >= 0; --i) {
+        const char* entry = Script_Main_names[i];
+        if (entry != nullptr && (std::strcmp(entry, prefixed) == 0 || std::strcmp(entry, name) == 0))
+            return FUNCTION_ID_SCRIPT_BASE + i;
+    }
+    return -1;
+}
+
+Script_Class* Script_GetByIndex(int32_t index) {
+    if (index < 0 || index >= Script_Main_number || index >= s_capacity || !Script_Main_scripts) return nullptr;
+    return Script_Main_scripts[index];
+}
+
+int32_t Script_Count() { return Script_Main_number; }
+
+bool Script_Exists(int32_t id) {
+    if (id > 99999) id -= FUNCTION_ID_SCRIPT_BASE;
+    return Script_GetByIndex(id) != nullptr;
+}
+
+const char* Script_GetName(int32_t id) {
+    if (id > 99999) id -= FUNCTION_ID_SCRIPT_BASE;
+    Script_Class* script = Script_GetByIndex(id);
+    if (!script) return "<undefined>";
+    const char* name = script->m_pName ? script->m_pName : "";
+    return std::strncmp(name, kScriptPrefix, kScriptPrefixLength) == 0 ? name + kScriptPrefixLength : name;
+}
+
+Script_Class* Script_FindByFunction(CompiledScriptFunction function) {
+    auto key = reinterpret_cast<uintptr_t>(function);
+    if (const FunctionCache::Entry* cached = s_functionCache.Find(key)) return Script_GetByIndex(cached->value);
+    int32_t found = -1;
+    for (int32_t i = 0; i < Script_Main_number && found < 0; ++i) {
+        Script_Class* script = Script_GetByIndex(i);
+        if (script && script->m_pCompiled && script->m_pCompiled->m_script == function) found = i;
+    }
+    s_functionCache.Insert(key, found);
+    return Script_GetByIndex(found);
+}
+
+// ---------------------------------------------------------------------------
+// The method prototype
 
 namespace {
 CObjectBase* g_MethodPrototype = nullptr;

@@ -1,0 +1,133 @@
+// Calls from compiled code: frames, the makers of structs and method values,
+// static structs, and debug_get_callstack.
+#include "Code/VM_ExecCompiled.h"
+
+#include "Code/Code_Function.h"
+#include "Code/Code_FunctionArgs.h"
+#include "Code/Code_MainArray.h"
+#include "Code/Code_Value.h"
+#include "Debug/Debug_Console.h"
+#include "HashMapInt.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Object.h"
+#include "MemoryManager.h"
+#include "Script/Script_Main.h"
+
+#include <cstdio>
+#include <cstring>
+
+ScriptCallFrame** g_ppScriptCallFrames = nullptr;
+
+namespace {
+
+inline void SetObject(RValue* value, CObjectBase* object) {
+    RValue_Free(value);
+    value->pObj = object;
+    value->flags = 0;
+    value->kind = KIND_OBJECT;
+}
+
+// Static-struct cache: function id - 100000 -> index into s_staticObjects
+// (-1 for an id that has none).
+HashMapInt* s_staticCache = nullptr;
+CObjectBase** s_staticObjects = nullptr;
+int32_t s_staticCount = 0;
+int32_t s_staticCapacity = 0;
+
+int32_t RememberStatic(CObjectBase* object) {
+    if (!object) return -1;
+    if (s_staticCount == s_staticCapacity) {
+        s_staticCapacity = s_staticCapacity ? s_staticCapacity * 2 : 8;
+        s_staticObjects = static_cast<CObjectBase**>(
+            MM_REALLOC(s_staticObjects, static_cast<size_t>(s_staticCapacity) * sizeof(CObjectBase*)));
+    }
+    s_staticObjects[s_staticCount] = object;
+    return s_staticCount++;
+}
+
+}  // namespace
+
+void RValue_NewStruct(RValue* value) {
+    SetObject(value, CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false));
+}
+
+void VM_NewFunctionObject(RValue* value) { SetObject(value, new CMethodObject(0, KIND_UNSET)); }
+
+RValue* VM_MakeMethod(RValue* value, CompiledScriptFunction function, CObjectBase* self) {
+    VM_NewFunctionObject(value);
+    auto* method = static_cast<CMethodObject*>(value->pObj);
+    if (self) {
+        method->m_boundSelf.pObj = self;
+        method->m_boundSelf.flags = 0;
+        method->m_boundSelf.kind = KIND_OBJECT;
+        GC_WriteBarrier(method, self);
+    }
+    method->m_compiled = function;
+    Script_Class* script = Script_FindByFunction(function);
+    if (!script) return value;
+    if (script->IsConstructor()) method->m_flags |= OBJECT_FLAG_CONSTRUCTOR;
+    method->m_static = script->GetStatic();
+    if (method->m_static) GC_WriteBarrier(method, method->m_static);
+    return value;
+}
+
+CObjectBase* Script_GetStatic(int32_t id) {
+    if (id < FUNCTION_ID_SCRIPT_BASE) return nullptr;
+    int32_t index = id - FUNCTION_ID_SCRIPT_BASE;
+    if (!s_staticCache) s_staticCache = new HashMapInt(8);
+    if (int32_t* cached = s_staticCache->Find(index)) return *cached >= 0 ? s_staticObjects[*cached] : nullptr;
+    // Runtime functions outside the script table have no record yet, so only
+    // scripts have static structs.
+    Script_Class* script = Script_GetByIndex(index);
+    CObjectBase* statics = script ? script->GetStatic() : nullptr;
+    s_staticCache->Insert(index, RememberStatic(statics));
+    return statics;
+}
+
+void Script_ForgetStatics() {
+    delete s_staticCache;
+    s_staticCache = nullptr;
+    MM_FREE(s_staticObjects);
+    s_staticObjects = nullptr;
+    s_staticCount = 0;
+    s_staticCapacity = 0;
+}
+
+// Stands in until the interpreter exists: no interpreted code runs, so there
+// is no static struct of a current frame.
+CObjectBase* VM_GetCurrentStatic() { return nullptr; }
+
+void F_DebugGetCallstack(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    int32_t maximum = argc > 0 ? QBGetInt32(argc, args, 0) : 100;
+    // A negative depth lists no frames.
+    if (maximum < 0) maximum = 0;
+    int32_t frames = 0;
+    for (ScriptCallFrame* frame = ScriptCallFrame_Head(); frame; frame = frame->m_pPrev) ++frames;
+    int32_t listed = frames < maximum ? frames : maximum;
+
+    RValue zero;
+    zero.val = 0.0;
+    zero.flags = 0;
+    zero.kind = KIND_NUMBER;
+    RValue_Free(&result);
+    RValue_SetUndefined(&result);
+    // The last element first: the array is made at its full length at once.
+    RValue_ArraySet(&result, &zero, nullptr, listed);
+    ScriptCallFrame* frame = ScriptCallFrame_Head();
+    for (int32_t k = 0; k < listed; ++k, frame = frame->m_pPrev) {
+        const char* name = frame->m_pName ? frame->m_pName : "";
+        RValue text;
+        if (frame->m_line < 0) {
+            RValue_InitString(&text, name);
+        } else {
+            char digits[16];
+            IntToString(frame->m_line + 1, digits, 10);
+            char* joined = static_cast<char*>(MM_ALLOC(std::strlen(name) + std::strlen(digits) + 2));
+            std::sprintf(joined, "%s:%s", name, digits);
+            RValue_InitString(&text, joined);
+            MM_FREE(joined);
+        }
+        RValue_ArraySet(&result, &text, nullptr, k);
+        RValue_Free(&text);
+    }
+}
