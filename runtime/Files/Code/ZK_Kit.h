@@ -1,0 +1,9 @@
+// The compiled-code kit: the thin layer through which the game's compiled
+// scripts call the runtime, so that each compiled function reads close to
+// the script it came from. Values (ZK_KitValue.h), names bound at start-up
+// (ZK_KitNames.h), and compiled functions with their calls, members, structs
+// and methods (ZK_KitCall.h).
+#pragma once
+#include "Code/ZK_KitCall.h"
+#include "Code/ZK_KitNames.h"
+#include "Code/ZK_KitValue.h"

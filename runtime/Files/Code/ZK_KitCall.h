@@ -1,0 +1,494 @@
+// The compiled-code kit: compiled functions and what they do. A compiled
+// function is defined with one of the macros below and gets a zk::Call named
+// `fn`: its call frame (linked for the function's life, with the current
+// line), self and other, its arguments and its result, and the calls, member
+// accesses and makers it uses.
+//
+//   ZK_SCRIPT(get_rank) {                       // function get_rank(score)
+//       fn.line(1);
+//       if (fn.arg(0) >= 100) return fn.ret(ZK_STR("A"));
+//       fn.line(2);
+//       fn.ret(ZK_STR("B"));
+//   }
+//
+// Members by bound slot: fn.self[var::mHealth] -= 1; zk::On(target)[var::x];
+// zk::global[var::gScore]; fn.builtin(var::room). Calls: fn.call(zkc_Script_f,
+// ...) for a compiled function, fn.call(fun::abs, ...) for a built-in by
+// index, fn.callValue(value, ...) and fn.callOn(target, var::method, ...) for
+// method values.
+#pragma once
+#include "Code/VM_ExecCall.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Code/ZK_KitNames.h"
+#include "Code/ZK_KitValue.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Object.h"
+#include "Variable/Variable_BuiltIn.h"
+
+#include <cstddef>
+#include <initializer_list>
+#include <new>
+#include <type_traits>
+
+namespace zk {
+
+inline CObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<CObjectBase*>(instance); }
+inline CInstance* AsInstance(CObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
+
+// An object value (kind 6) of the object.
+inline Value ObjectValue(CObjectBase* object) {
+    RValue raw;
+    raw.pObj = object;
+    raw.flags = 0;
+    raw.kind = KIND_OBJECT;
+    return Value(raw);
+}
+
+// The collector's context for a nested store: the object is on top of the
+// context stack for the guard's life (the stack is put back to its depth
+// also when a script exception passes).
+using ContextGuard = GCContextScope;
+
+namespace detail {
+
+constexpr RValue MakeUndefined() {
+    RValue value{};
+    value.kind = KIND_UNDEFINED;
+    return value;
+}
+// What a parameter beyond the given arguments reads.
+inline constexpr RValue kMissingArgument = MakeUndefined();
+
+// The argument pointers of one call: values are passed in place, numbers and
+// member reads through cells of the pack, released when it ends.
+template <size_t N>
+class Args {
+public:
+    template <class... A>
+    explicit Args(const A&... values) {
+        size_t i = 0;
+        try {
+            (Put(i++, values), ...);
+        } catch (...) {
+            Release();  // a member read failed: the cells made so far
+            throw;
+        }
+    }
+    ~Args() { Release(); }
+    Args(const Args&) = delete;
+    Args& operator=(const Args&) = delete;
+
+    RValue** Pointers() { return N ? m_pointers : nullptr; }
+    static constexpr int32_t Count() { return static_cast<int32_t>(N); }
+
+private:
+    RValue& Cell(size_t i) { return reinterpret_cast<RValue*>(m_cells)[i]; }
+    void Release() {
+        for (size_t i = 0; i < N; ++i)
+            if (m_owned[i]) RValue_Free(&Cell(i));
+    }
+    void Put(size_t i, const RValue& value) { m_pointers[i] = const_cast<RValue*>(&value); }
+    void Put(size_t i, double number) {
+        RValue& cell = Cell(i);
+        cell.val = number;
+        cell.flags = 0;
+        cell.kind = KIND_NUMBER;
+        m_pointers[i] = &cell;
+    }
+    template <class T>
+        requires(!std::is_base_of_v<RValue, T> && !std::is_arithmetic_v<T>)
+    void Put(size_t i, const T& proxy) {
+        new (&Cell(i)) Value(Value(proxy));
+        m_owned[i] = true;
+        m_pointers[i] = &Cell(i);
+    }
+
+    RValue* m_pointers[N ? N : 1];
+    alignas(RValue) unsigned char m_cells[(N ? N : 1) * sizeof(RValue)];
+    bool m_owned[N ? N : 1] = {};
+};
+
+// A call by function id: a built-in by index, an extension function, or
+// (scripts and ids that name nothing) a value call of the id, which reports
+// an invalid one.
+inline void CallId(CInstance* self, CInstance* other, RValue* result, int32_t argc, int32_t id, RValue** args) {
+    if (id >= 0 && id < g_BuiltinFunctionCount) {
+        CallBuiltinByIndex(self, other, result, argc, id, args);
+    } else if (id >= FUNCTION_ID_EXTENSION_BASE) {
+        Extension_CallById(self, other, result, argc, id, args);
+    } else {
+        Value callee(static_cast<double>(id));
+        CallMethodValue(self, other, result, argc, &callee, args);
+    }
+}
+
+}  // namespace detail
+
+// A variable of an object by slot (obj.name, obj.name[index]): a read takes
+// the object's own cell, else a prototype's (unset when none has it); a
+// write goes through the object's setter rules. An instance built-in runs
+// its getter or setter.
+class Member {
+public:
+    explicit Member(CObjectBase* object, int32_t slot, int32_t index = ARRAY_INDEX_WHOLE)
+        : m_object(object), m_slot(slot), m_index(index) {}
+
+    operator Value() const {
+        Value out;
+        if (m_index == ARRAY_INDEX_WHOLE) {
+            Variable_GetValueDirect(m_object, m_slot, m_index, &out, false, false);
+        } else {
+            // An element read reports a missing member or an index out of range.
+            Value target = ObjectValue(m_object);
+            Variable_GetOnTarget(&target, m_slot, m_index, &out, false, false);
+        }
+        return out;
+    }
+    Value Get() const { return *this; }
+    const Member& operator=(const Value& value) const {
+        Variable_SetValueDirect(m_object, m_slot, m_index, &value);
+        return *this;
+    }
+    const Member& operator=(const Member& other) const { return *this = other.Get(); }
+    const Member& operator+=(const Value& value) const { return *this = Get() + value; }
+    const Member& operator-=(const Value& value) const { return *this = Get() - value; }
+    const Member& operator*=(const Value& value) const { return *this = Get() * value; }
+    const Member& operator/=(const Value& value) const { return *this = Get() / value; }
+    Member operator[](int32_t index) const { return Member(m_object, m_slot, index); }
+
+private:
+    CObjectBase* m_object;
+    int32_t m_slot;
+    int32_t m_index;
+};
+
+// A variable of a target value (dotted access): a struct or instance value,
+// or a target id (an instance id, an object index, -3 all, -4 noone, -5 global).
+class TargetMember {
+public:
+    explicit TargetMember(const RValue& target, int32_t slot, int32_t index = ARRAY_INDEX_WHOLE)
+        : m_target(target), m_slot(slot), m_index(index) {}
+
+    operator Value() const {
+        Value out;
+        Variable_GetOnTarget(&m_target, m_slot, m_index, &out, false, false);
+        return out;
+    }
+    Value Get() const { return *this; }
+    const TargetMember& operator=(const Value& value) const {
+        Variable_SetOnTarget(&m_target, m_slot, m_index, &value);
+        return *this;
+    }
+    const TargetMember& operator=(const TargetMember& other) const { return *this = other.Get(); }
+    const TargetMember& operator+=(const Value& value) const { return *this = Get() + value; }
+    const TargetMember& operator-=(const Value& value) const { return *this = Get() - value; }
+    TargetMember operator[](int32_t index) const { return TargetMember(m_target, m_slot, index); }
+
+private:
+    const RValue& m_target;
+    int32_t m_slot;
+    int32_t m_index;
+};
+
+class Target {
+public:
+    explicit Target(const RValue& target) : m_target(target) {}
+    TargetMember operator[](const VariableName& name) const { return TargetMember(m_target, name.Slot()); }
+
+private:
+    const RValue& m_target;
+};
+// target.name: zk::On(target)[var::name].
+inline Target On(const RValue& target) { return Target(target); }
+
+// A variable of the global object.
+class GlobalMember {
+public:
+    explicit GlobalMember(int32_t slot, int32_t index = ARRAY_INDEX_WHOLE) : m_slot(slot), m_index(index) {}
+    operator Value() const {
+        Value out;
+        Variable_Global_Get(m_slot, m_index, &out, false);
+        return out;
+    }
+    Value Get() const { return *this; }
+    const GlobalMember& operator=(const Value& value) const {
+        Variable_Global_Set(m_slot, m_index, &value);
+        return *this;
+    }
+    const GlobalMember& operator=(const GlobalMember& other) const { return *this = other.Get(); }
+    const GlobalMember& operator+=(const Value& value) const { return *this = Get() + value; }
+    const GlobalMember& operator-=(const Value& value) const { return *this = Get() - value; }
+    GlobalMember operator[](int32_t index) const { return GlobalMember(m_slot, index); }
+
+private:
+    int32_t m_slot;
+    int32_t m_index;
+};
+
+struct GlobalScope {
+    GlobalMember operator[](const VariableName& name) const { return GlobalMember(name.Slot()); }
+};
+// global.name: zk::global[var::name].
+inline constexpr GlobalScope global{};
+
+// A global built-in variable (room, score ...) through its getter and setter.
+class BuiltinMember {
+public:
+    explicit BuiltinMember(CInstance* self, int32_t index, int32_t arrayIndex = ARRAY_INDEX_WHOLE)
+        : m_self(self), m_index(index), m_arrayIndex(arrayIndex) {}
+    operator Value() const {
+        Value out;
+        Variable_BuiltIn_Get(m_self, m_index, m_arrayIndex, &out);
+        return out;
+    }
+    Value Get() const { return *this; }
+    const BuiltinMember& operator=(const Value& value) const {
+        Value copy = value;
+        Variable_BuiltIn_Set(m_self, m_index, m_arrayIndex, &copy);
+        return *this;
+    }
+    const BuiltinMember& operator+=(const Value& value) const { return *this = Get() + value; }
+    const BuiltinMember& operator-=(const Value& value) const { return *this = Get() - value; }
+    BuiltinMember operator[](int32_t arrayIndex) const { return BuiltinMember(m_self, m_index, arrayIndex); }
+
+private:
+    CInstance* m_self;
+    int32_t m_index;
+    int32_t m_arrayIndex;
+};
+
+// The self or other of a compiled function: an instance or a struct.
+class Self {
+public:
+    explicit Self(CInstance* instance) : m_instance(instance) {}
+    operator CInstance*() const { return m_instance; }
+    CObjectBase* Object() const { return AsObject(m_instance); }
+    Member operator[](const VariableName& name) const { return Member(Object(), name.Slot()); }
+    // self as a value (kind object).
+    Value AsValue() const { return ObjectValue(Object()); }
+
+private:
+    CInstance* m_instance;
+};
+
+// A static method of a constructor: its name and compiled function.
+struct StaticMethod {
+    const VariableName& name;
+    CompiledScriptFunction function;
+};
+
+// One running compiled function.
+class Call {
+public:
+    Call(const Code& code, CInstance* selfInstance, CInstance* otherInstance, RValue& result, int32_t argc, RValue** argv)
+        : self(selfInstance), other(otherInstance), m_code(code), m_result(result), m_argc(argc), m_argv(argv) {
+        m_frame.m_pPrev = g_pCallFrames;
+        m_frame.m_pName = code.Name();
+        m_frame.m_line = 0;
+        g_pCallFrames = &m_frame;
+        RValue_Free(&result);
+        RValue_SetUndefined(&result);
+    }
+    ~Call() { g_pCallFrames = m_frame.m_pPrev; }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    Self self;
+    Self other;
+
+    // Before each statement: the statement's source line.
+    void line(int32_t number) { m_frame.m_line = number; }
+    const ScriptCallFrame& frame() const { return m_frame; }
+
+    // Parameter i, read in place; undefined beyond the given arguments.
+    const Value& arg(int32_t i) const { return As(i >= 0 && i < m_argc ? *m_argv[i] : detail::kMissingArgument); }
+    int32_t argCount() const { return m_argc; }
+    // The arguments as a list (the argument array, argument_count): copies
+    // padded with undefined to the declared parameter count.
+    class ArgumentList {
+    public:
+        ArgumentList(int32_t argc, int32_t declared, RValue** argv) { ArgVector::Init(&m_vector, argc, declared, argv); }
+        ~ArgumentList() { ArgVector::Free(&m_vector); }
+        ArgumentList(const ArgumentList&) = delete;
+        ArgumentList& operator=(const ArgumentList&) = delete;
+        int32_t count() const { return m_vector.m_count; }
+        Value& operator[](int32_t i) const { return As(*m_vector.m_cells[i]); }
+
+    private:
+        ArgVector m_vector;
+    };
+    ArgumentList arguments(int32_t declared) const { return ArgumentList(m_argc, declared, m_argv); }
+
+    // return value;
+    void ret(const Value& value) { RValue_Assign(&m_result, &value); }
+    void ret(double number) { ret(Value(number)); }
+
+    // A global built-in variable of this function's self.
+    BuiltinMember builtin(const VariableName& name) const { return BuiltinMember(self, name.Slot()); }
+
+    // A compiled function called directly, with this self and other.
+    template <class... A>
+    Value call(CompiledScriptFunction function, const A&... values) const {
+        detail::Args<sizeof...(A)> args(values...);
+        Value result = Value::Undefined();
+        function(self, other, result, args.Count(), args.Pointers());
+        return result;
+    }
+    // A built-in (by its table index) or extension function.
+    template <class... A>
+    Value call(const FunctionName& function, const A&... values) const {
+        detail::Args<sizeof...(A)> args(values...);
+        Value result = Value::Undefined();
+        detail::CallId(self, other, &result, args.Count(), function.Id(), args.Pointers());
+        return result;
+    }
+    // A method value (or function id) called as f(...): with this self and
+    // other (a bound method runs on its own self).
+    template <class... A>
+    Value callValue(const Value& callee, const A&... values) const {
+        detail::Args<sizeof...(A)> args(values...);
+        Value result = Value::Undefined();
+        CallMethodValue(self, other, &result, args.Count(), &callee, args.Pointers());
+        return result;
+    }
+    // target.method(...): the member read on the target and called with the
+    // target as self and this self as other.
+    template <class... A>
+    Value callOn(const Value& target, const VariableName& method, const A&... values) const {
+        Value callee = On(target)[method];
+        CInstance* targetSelf = target.Kind() == KIND_OBJECT ? AsInstance(target.pObj)
+                                                             : Instance_FindByIdOrObject(target.Int());
+        detail::Args<sizeof...(A)> args(values...);
+        Value result = Value::Undefined();
+        CallMethodValue(targetSelf, self, &result, args.Count(), &callee, args.Pointers());
+        return result;
+    }
+
+    // A method value of a compiled function bound to this self.
+    Value method(CompiledScriptFunction function) const {
+        Value value = Value::Undefined();
+        VM_MakeMethod(&value, function, self.Object());
+        return value;
+    }
+
+    // The start of a constructor without a parent: its static struct (the
+    // static methods made on its first run), then self's prototype.
+    CObjectBase* constructor(std::initializer_list<StaticMethod> statics = {}) {
+        CObjectBase* staticStruct = Script_GetStatic(m_code.Id());
+        MakeStatics(staticStruct, statics);
+        CObjectBase::SetPrototype(self.Object(), staticStruct);
+        return staticStruct;
+    }
+    // The start of a constructor with a parent: the parent constructor runs
+    // on the same self and other with the given arguments, then self links to
+    // the static struct and the static struct to the parent's, and both take
+    // this constructor's name.
+    template <class... A>
+    CObjectBase* constructor(const Code& parent, std::initializer_list<StaticMethod> statics, const A&... values) {
+        CObjectBase* staticStruct = Script_GetStatic(m_code.Id());
+        MakeStatics(staticStruct, statics);
+        call(parent.Function(), values...);
+        if (staticStruct) self.Object()->LinkPrototypes(staticStruct, Script_GetStatic(parent.Id()));
+        CObjectBase::SetConstructorName(staticStruct, m_code.Name());
+        CObjectBase::SetConstructorName(self.Object(), m_code.Name());
+        CObjectBase::SetPrototype(self.Object(), staticStruct);
+        return staticStruct;
+    }
+
+private:
+    // The static methods are made on the constructor's first run: while its
+    // static struct does not hold them yet (a new script table gives a new
+    // static struct to fill).
+    void MakeStatics(CObjectBase* staticStruct, std::initializer_list<StaticMethod> statics) {
+        if (!staticStruct || statics.size() == 0 || staticStruct->FindOwnVar(statics.begin()->name.Slot())) return;
+        for (const StaticMethod& entry : statics) {
+            Value method = Value::Undefined();
+            VM_MakeMethod(&method, entry.function, nullptr);
+            ContextGuard context(staticStruct);
+            RValue_Assign(staticStruct->GetOwnVar(entry.name.Slot()), &method);
+        }
+    }
+
+    ScriptCallFrame m_frame;
+    const Code& m_code;
+    RValue& m_result;
+    int32_t m_argc;
+    RValue** m_argv;
+};
+
+// A new empty struct.
+inline Value NewStruct() {
+    Value value = Value::Undefined();
+    RValue_NewStruct(&value);
+    return value;
+}
+// A method value over a compiled function, bound to self when given.
+inline Value MakeMethod(CompiledScriptFunction function, CObjectBase* self = nullptr) {
+    Value value = Value::Undefined();
+    VM_MakeMethod(&value, function, self);
+    return value;
+}
+
+}  // namespace zk
+
+ZK_INTERNAL_FUNCTION(NewZKCObject)
+
+namespace zk {
+// new Constructor(...): a struct made by the runtime's constructor call.
+template <class... A>
+Value New(const Call& fn, const Code& constructor, const A&... values) {
+    return fn.call(fun::NewZKCObject, static_cast<double>(constructor.Id()), values...);
+}
+}  // namespace zk
+
+// Compiled functions. Each defines the function with the runtime's calling
+// convention and its entry of the function table, and opens the body, which
+// sees `fn`. Other files call a function after declaring it with
+// ZK_DECLARE_SCRIPT (or use its zk::Code for its id).
+#define ZK_FUNCTION_BODY_(symbol, text, constructor)                                                      \
+    static void symbol##_body(::zk::Call& fn);                                                           \
+    RValue& symbol(CInstance* self, CInstance* other, RValue& result, int32_t argc, RValue** argv);      \
+    ::zk::Code symbol##_code{text, symbol, constructor};                                                 \
+    RValue& symbol(CInstance* self, CInstance* other, RValue& result, int32_t argc, RValue** argv) {     \
+        ::zk::Call fn(symbol##_code, self, other, result, argc, argv);                                   \
+        symbol##_body(fn);                                                                               \
+        return result;                                                                                   \
+    }                                                                                                    \
+    static void symbol##_body(::zk::Call& fn)
+
+// function name(...) {}: zkc_Script_name.
+#define ZK_SCRIPT(name) ZK_FUNCTION_BODY_(zkc_Script_##name, "zkc_Script_" #name, false)
+// function Name(...) constructor {}: the struct type Name.
+#define ZK_CONSTRUCTOR(name) ZK_FUNCTION_BODY_(zkc_Script_##name, "zkc_Script_" #name, true)
+// A method of struct type `type`, at `offset` in its script.
+#define ZK_METHOD(type, method, offset) \
+    ZK_FUNCTION_BODY_(zkc_Method_##type##_##method, "zkc_Script_" #method "@anon@" #offset "@" #type "@" #type, false)
+// An anonymous function at `offset` inside the compiled function `owner`.
+#define ZK_ANONYMOUS(owner, offset) \
+    ZK_FUNCTION_BODY_(zkc_Anon_##offset##_##owner, "zkc_Script_anon@" #offset "@" #owner, false)
+// A script's top-level code.
+#define ZK_GLOBAL_SCRIPT(name) ZK_FUNCTION_BODY_(zkc_GlobalScript_##name, "zkc_GlobalScript_" #name, false)
+
+// An object event: zkc_Object_<object>_<event>_<subtype>(self, other).
+#define ZK_EVENT(object, event, subtype)                                                                  \
+    static void zkc_Object_##object##_##event##_##subtype##_body(::zk::Call& fn);                        \
+    void zkc_Object_##object##_##event##_##subtype(CInstance* self, CInstance* other);                   \
+    ::zk::Code zkc_Object_##object##_##event##_##subtype##_code{                                         \
+        "zkc_Object_" #object "_" #event "_" #subtype, zkc_Object_##object##_##event##_##subtype};       \
+    void zkc_Object_##object##_##event##_##subtype(CInstance* self, CInstance* other) {                  \
+        ::zk::Value result = ::zk::Value::Undefined();                                                   \
+        ::zk::Call fn(zkc_Object_##object##_##event##_##subtype##_code, self, other, result, 0, nullptr); \
+        zkc_Object_##object##_##event##_##subtype##_body(fn);                                            \
+    }                                                                                                    \
+    static void zkc_Object_##object##_##event##_##subtype##_body(::zk::Call& fn)
+
+// Declares a compiled function of another file and its zk::Code.
+#define ZK_DECLARE_FUNCTION_(symbol)                                                                  \
+    RValue& symbol(CInstance* self, CInstance* other, RValue& result, int32_t argc, RValue** argv);  \
+    extern ::zk::Code symbol##_code
+#define ZK_DECLARE_SCRIPT(name) ZK_DECLARE_FUNCTION_(zkc_Script_##name)
+#define ZK_DECLARE_METHOD(type, method) ZK_DECLARE_FUNCTION_(zkc_Method_##type##_##method)
+#define ZK_DECLARE_GLOBAL_SCRIPT(name) ZK_DECLARE_FUNCTION_(zkc_GlobalScript_##name)
+#define ZK_DECLARE_EVENT(object, event, subtype)                                       \
+    void zkc_Object_##object##_##event##_##subtype(CInstance* self, CInstance* other); \
+    extern ::zk::Code zkc_Object_##object##_##event##_##subtype##_code
