@@ -1,0 +1,44 @@
+// Argument helpers shared by the data-structure built-ins.
+#pragma once
+#include "Code/Code_FunctionArgs.h"
+#include "Code/Code_Value.h"
+#include "Support/Support_Data_StructuresRegistry.h"
+
+namespace ds_args {
+
+// What a value argument beyond the given count reads as.
+inline const RValue* Value(int argc, const RValue* args, int index) {
+    static const RValue kUndefined = [] {
+        RValue value{};
+        value.kind = KIND_UNDEFINED;
+        return value;
+    }();
+    return index < argc ? &args[index] : &kUndefined;
+}
+
+// The structure a handle argument names. A refused argument is a runtime
+// error; while errors are silent the answer is null. Without requireLive only
+// the index range is checked, and a free slot gives null quietly.
+template <typename T>
+T* Structure(int argc, const RValue* args, int index, int32_t refType, const DS_HandleTable<T>& table,
+             int32_t* resolved = nullptr, bool requireLive = true) {
+    int32_t i = QBGetRef(argc, args, index, refType, table.m_count, requireLive ? table.Entries() : nullptr, 0, 0);
+    if (resolved) *resolved = i;
+    return table.At(i);
+}
+
+inline void SetNumber(RValue& result, double number) {
+    RValue_Free(&result);
+    result.val = number;
+    result.flags = 0;
+    result.kind = KIND_NUMBER;
+}
+
+inline void SetBool(RValue& result, bool truth) {
+    RValue_Free(&result);
+    result.val = truth ? 1.0 : 0.0;
+    result.flags = 0;
+    result.kind = KIND_BOOL;
+}
+
+}  // namespace ds_args

@@ -1,0 +1,7 @@
+// The asynchronous phase of the game step.
+#pragma once
+#include <cstdint>
+
+// Index of the map the asynchronous event being delivered exposes as
+// async_load; -1 when none.
+extern int32_t g_AsyncLoadMapIndex;

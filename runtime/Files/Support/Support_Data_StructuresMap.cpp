@@ -1,0 +1,246 @@
+// Maps.
+#include "Support/Support_Data_StructuresMap.h"
+
+#include "Code/Code_MainConvert.h"
+#include "Code/VM_ExecError.h"
+#include "Hash.h"
+#include "Instance/Instance_GC.h"
+#include "Support/Support_Data_Structures.h"
+#include "Support/Support_Digest.h"
+
+#include <cstring>
+
+namespace {
+
+inline uint32_t HashBytes(const void* bytes) { return CRC32_Bytes(bytes, 8); }
+
+// Key equality without error reports: an unset key only matches an unset one.
+inline bool KeysEqual(const RValue* stored, const RValue* key) {
+    uint32_t a = KindOf(*stored), b = KindOf(*key);
+    if (a == KIND_STRING && b == KIND_STRING && stored->pRefString && key->pRefString &&
+        stored->pRefString->m_text && key->pRefString->m_text)
+        return std::strcmp(stored->pRefString->m_text, key->pRefString->m_text) == 0;
+    if (a == KIND_UNSET || b == KIND_UNSET) return a == b;
+    return RValue_Compare(stored, key, false, DS_Precision) == 0;
+}
+
+// The kinds a key may have in Set.
+constexpr uint32_t kLegalKeyKinds = (1u << KIND_NUMBER) | (1u << KIND_STRING) | (1u << KIND_ARRAY) |
+                                    (1u << KIND_PTR) | (1u << KIND_UNDEFINED) | (1u << KIND_OBJECT) |
+                                    (1u << KIND_INT32) | (1u << KIND_INT64) | (1u << KIND_BOOL) |
+                                    (1u << KIND_REF);
+
+inline bool IsLegalKey(const RValue* key) {
+    uint32_t kind = KindOf(*key);
+    return kind < 16 && ((1u << kind) & kLegalKeyKinds) != 0;
+}
+
+// Sets a flag for a scope, restoring it when the scope ends.
+class FlagScope {
+public:
+    explicit FlagScope(bool* flag) : m_flag(flag), m_saved(*flag) { *flag = true; }
+    ~FlagScope() { *m_flag = m_saved; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool* m_flag;
+    bool m_saved;
+};
+
+}  // namespace
+
+uint32_t DS_MapKeyHash(const RValue* key) {
+    switch (KindOf(*key)) {
+    case KIND_STRING:
+        return CRC32_String(key->pRefString ? key->pRefString->m_text : nullptr);
+    case KIND_NUMBER:
+        return HashBytes(&key->val);
+    case KIND_ARRAY:
+    case KIND_PTR:
+    case KIND_VEC3:
+    case KIND_OBJECT:
+    case KIND_VEC4:
+    case KIND_VEC44:
+    case KIND_ACCESSOR:
+        return HashBytes(&key->v64);
+    case KIND_UNDEFINED:
+    case KIND_UNSET:
+        return 0;
+    default: {
+        double number = RValue_ToReal(key);
+        return HashBytes(&number);
+    }
+    }
+}
+
+CDS_Map::CDS_Map() : CDS_Map(DS_MAP_DEFAULT_BUCKETS) {}
+
+CDS_Map::CDS_Map(int32_t bucketCount) : m_serial(DS_NextSerial()) {
+    CRC32_Init();
+    m_hash = CHash::Create(bucketCount < 1 ? 1 : bucketCount);
+}
+
+CDS_Map::~CDS_Map() {
+    CHash::Destroy(m_hash);
+    m_hash = nullptr;
+    DS_DetachWrapper(&m_wrapper);
+    DS_NestedLinks_Free(&m_nested);
+}
+
+int32_t CDS_Map::Size() const { return m_hash->m_count; }
+
+namespace {
+
+CHashNode* FindNode(const CHash* hash, uint32_t keyHash, const RValue* key) {
+    for (CHashNode* node = hash->BucketOf(keyHash); node; node = node->m_next)
+        if (node->m_hash == keyHash && KeysEqual(&node->m_entry->m_key, key)) return node;
+    return nullptr;
+}
+
+}  // namespace
+
+CHashEntry* CDS_Map::Find(const RValue* key) const {
+    CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key);
+    return node ? node->m_entry : nullptr;
+}
+
+void CDS_Map::AppendEntry(uint32_t hash, const RValue* key, const RValue* value) {
+    CHashEntry* entry = m_hash->Append(hash)->m_entry;
+    DS_StoreScope scope(m_wrapper, DS_NeedsWrapper(key) || DS_NeedsWrapper(value));
+    RValue_Copy(&entry->m_key, key);
+    RValue_Copy(&entry->m_value, value);
+}
+
+bool CDS_Map::Add(const RValue* key, const RValue* value) {
+    uint32_t hash = DS_MapKeyHash(key);
+    if (FindNode(m_hash, hash, key)) return false;
+    DS_WrapperFor(&m_wrapper, DS_KIND_MAP, this, key);
+    DS_WrapperFor(&m_wrapper, DS_KIND_MAP, this, value);
+    AppendEntry(hash, key, value);
+    return true;
+}
+
+bool CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
+    if (!IsLegalKey(key)) {
+        RuntimeError_Printf("Illegal key type for ds_map");
+        return false;
+    }
+    DS_WrapperFor(&m_wrapper, DS_KIND_MAP, this, key);
+    DS_WrapperFor(&m_wrapper, DS_KIND_MAP, this, value);
+    uint32_t hash = DS_MapKeyHash(key);
+    if (CHashNode* node = FindNode(m_hash, hash, key)) {
+        CHashEntry* entry = node->m_entry;
+        if (out) DS_CopyOut(out, &entry->m_value);
+        DS_StoreScope scope(m_wrapper, DS_NeedsWrapper(key) || DS_NeedsWrapper(value));
+        RValue_Assign(&entry->m_key, key);
+        RValue_Assign(&entry->m_value, value);
+        return true;
+    }
+    if (out) DS_CopyOut(out, value);
+    AppendEntry(hash, key, value);
+    return true;
+}
+
+bool CDS_Map::Replace(const RValue* key, const RValue* value) {
+    CHashEntry* entry = Find(key);
+    if (!entry) {
+        Add(key, value);
+        return false;
+    }
+    DS_WrapperFor(&m_wrapper, DS_KIND_MAP, this, value);
+    RValue saved = *value;  // the value may be this very entry's
+    DS_StoreScope scope(m_wrapper, DS_NeedsWrapper(value));
+    RValue copy;
+    RValue_Copy(&copy, &saved);
+    DS_ReleaseCell(&entry->m_value);
+    entry->m_value = copy;
+    return true;
+}
+
+void CDS_Map::Delete(const RValue* key) {
+    if (CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key)) m_hash->RemoveNode(node);
+}
+
+void CDS_Map::Clear() {
+    DS_LockGuard lock;
+    FlagScope clearing(&m_clearing);
+    for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
+        CHashEntry* entry = node->m_entry;
+        if (entry->m_value.kind & DS_MARKS) DS_DestroyNested(&m_nested, &entry->m_value);
+        DS_ReleaseCell(&entry->m_key);
+        DS_ReleaseCell(&entry->m_value);
+    }
+    m_hash->ClearAll();
+    DS_DetachWrapper(&m_wrapper);
+    DS_NestedLinks_Clear(&m_nested);
+}
+
+void CDS_Map::Copy(const CDS_Map* source) {
+    // A map copied onto itself stays as it is.
+    if (source == this) return;
+    m_hash->ClearAll();
+    if (source->m_wrapper) DS_EnsureWrapper(&m_wrapper, DS_KIND_MAP, this);
+    DS_StoreScope scope(m_wrapper, m_wrapper != nullptr);
+    const CHash* from = source->m_hash;
+    for (CHashNode* node = from->First(); node; node = from->Next(node)) {
+        // Equal keys hash alike, so the stored hash is the key's hash.
+        CHashEntry* entry = m_hash->Append(node->m_hash)->m_entry;
+        RValue_Copy(&entry->m_key, &node->m_entry->m_key);
+        RValue_Copy(&entry->m_value, &node->m_entry->m_value);
+    }
+    DS_NestedLinks_Copy(&m_nested, &source->m_nested);
+}
+
+CHashEntry* CDS_Map::FindFirst() const {
+    CHashNode* node = m_hash->First();
+    return node ? node->m_entry : nullptr;
+}
+
+CHashEntry* CDS_Map::FindLast() const {
+    CHashNode* node = m_hash->Last();
+    return node ? node->m_entry : nullptr;
+}
+
+CHashEntry* CDS_Map::FindNext(const RValue* key) const {
+    // The first entry in iteration order that matches by hash and value is the
+    // first match in the key's bucket, since equal hashes share a bucket.
+    CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key);
+    if (!node) return nullptr;
+    CHashNode* next = m_hash->Next(node);
+    return next ? next->m_entry : nullptr;
+}
+
+CHashEntry* CDS_Map::FindPrevious(const RValue* key) const {
+    CHashEntry* previous = nullptr;
+    for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
+        RValue stored = node->m_entry->m_key;
+        stored.kind &= KIND_MASK;
+        if (KeysEqual(key, &stored)) return previous;
+        previous = node->m_entry;
+    }
+    return nullptr;
+}
+
+bool CDS_Map::AddKeyValue(const char* key, const char* text, double number) {
+    RValue keyValue, value;
+    RValue_InitString(&keyValue, key);
+    if (text) {
+        RValue_InitString(&value, text);
+    } else {
+        value.val = number;
+        value.flags = 0;
+        value.kind = KIND_NUMBER;
+    }
+    bool added = Add(&keyValue, &value);
+    RValue_Free(&keyValue);
+    RValue_Free(&value);
+    return added;
+}
+
+void CDS_Map::MarkValues(CObjectBase* wrapper) const {
+    for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
+        GC_MarkValue(&node->m_entry->m_key, wrapper);
+        GC_MarkValue(&node->m_entry->m_value, wrapper);
+    }
+}

@@ -1,0 +1,51 @@
+// The hash table behind maps: a fixed number of buckets (it never changes
+// after construction), each a doubly linked chain of nodes in insertion order.
+// A node keeps its key's full 32-bit hash, so a lookup compares values only
+// for the nodes whose hash matches. Entries are visited bucket by bucket from
+// bucket 0, and within a bucket from the first node to the last.
+#pragma once
+#include "Code/Code_Value.h"
+#include <cstdint>
+
+struct CHashEntry {
+    RValue m_key;
+    RValue m_value;
+};
+
+struct CHashNode {
+    CHashNode* m_prev;
+    CHashNode* m_next;
+    uint32_t m_hash;
+    CHashEntry* m_entry;
+};
+
+struct CHashBucket {
+    CHashNode* m_first;
+    CHashNode* m_last;
+};
+
+struct CHash {
+    CHashBucket* m_buckets;
+    // Bucket count - 1; a key's bucket is its hash & m_mask.
+    int32_t m_mask;
+    int32_t m_count;
+
+    // An empty table of bucketCount buckets (at least 1).
+    static CHash* Create(int32_t bucketCount);
+    // ClearAll, then frees the buckets and the table.
+    static void Destroy(CHash* hash);
+
+    // A new node with that hash appended to the end of its bucket; its entry
+    // is left for the caller to fill.
+    CHashNode* Append(uint32_t hash);
+    // Unlinks the node, releases its key and value and frees it.
+    void RemoveNode(CHashNode* node);
+    // Removes every entry (buckets from the last to the first); count 0.
+    void ClearAll();
+
+    CHashNode* First() const;
+    CHashNode* Next(const CHashNode* node) const;
+    CHashNode* Last() const;
+    // The first node of the key's bucket (walk it with m_next).
+    CHashNode* BucketOf(uint32_t hash) const { return m_buckets[hash & static_cast<uint32_t>(m_mask)].m_first; }
+};
