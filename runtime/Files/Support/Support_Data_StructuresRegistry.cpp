@@ -235,11 +235,13 @@ void DS_DetachWrapper(CDS_CollectorWrapper** wrapper) {
 
 CObjectBase* DS_WrapperObject(CDS_CollectorWrapper* wrapper) { return wrapper; }
 
-DS_StoreScope::DS_StoreScope(CDS_CollectorWrapper* wrapper, bool active) : m_active(active) {
-    if (m_active) GCContext_Push(wrapper);
+DS_StoreScope::DS_StoreScope(CDS_CollectorWrapper* wrapper, bool active) : m_depth(0), m_active(active) {
+    if (!m_active) return;
+    m_depth = GCContext_GetDepth();
+    GCContext_Push(wrapper);
 }
 DS_StoreScope::~DS_StoreScope() {
-    if (m_active) GCContext_Pop(1);
+    if (m_active) GCContext_SetDepth(m_depth);
 }
 
 void DS_StoreCell(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper) {

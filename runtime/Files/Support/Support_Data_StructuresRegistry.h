@@ -176,6 +176,7 @@ public:
     DS_StoreScope& operator=(const DS_StoreScope&) = delete;
 
 private:
+    int32_t m_depth;
     bool m_active;
 };
 // Copies a value into a cell that holds nothing, taking its own reference,
