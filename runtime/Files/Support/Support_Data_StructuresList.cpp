@@ -13,20 +13,6 @@
 
 namespace {
 
-// Sets a flag for a scope and puts it back when the scope ends, also when a
-// runtime error passes through.
-class FlagScope {
-public:
-    explicit FlagScope(bool* flag) : m_flag(flag), m_saved(*flag) { *flag = true; }
-    ~FlagScope() { *m_flag = m_saved; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool* m_flag;
-    bool m_saved;
-};
-
 // The sort's direction and a runtime error raised inside the comparison:
 // qsort is left with "equal" answers and the error is raised again after it.
 int32_t g_SortDirection = 1;
@@ -74,13 +60,13 @@ void CDS_List::Add(const RValue* value) {
 void CDS_List::Insert(int32_t position, const RValue* value) {
     if (position < 0 || position > m_count) return;
     if (m_count >= m_capacity && !Reserve(static_cast<int64_t>(m_count) + 16)) return;
+    DS_WrapperFor(&m_wrapper, DS_KIND_LIST, this, value);
     std::memmove(&m_values[position + 1], &m_values[position],
                  static_cast<size_t>(m_count - position) * sizeof(RValue));
     RValue* cell = &m_values[position];
     cell->v64 = 0;
     cell->flags = 0;
     cell->kind = KIND_UNSET;
-    DS_WrapperFor(&m_wrapper, DS_KIND_LIST, this, value);
     DS_StoreCell(cell, value, m_wrapper);
     ++m_count;
 }
@@ -155,7 +141,7 @@ void CDS_List::Shuffle() {
 
 void CDS_List::Clear() {
     DS_LockGuard lock;
-    FlagScope clearing(&m_clearing);
+    DS_FlagScope clearing(&m_clearing);
     for (int32_t i = 0; i < m_count; ++i) {
         RValue* cell = &m_values[i];
         if (cell->kind & DS_MARKS) DS_DestroyNested(&m_nested, cell);

@@ -35,19 +35,6 @@ inline bool IsLegalKey(const RValue* key) {
     return kind < 16 && ((1u << kind) & kLegalKeyKinds) != 0;
 }
 
-// Sets a flag for a scope, restoring it when the scope ends.
-class FlagScope {
-public:
-    explicit FlagScope(bool* flag) : m_flag(flag), m_saved(*flag) { *flag = true; }
-    ~FlagScope() { *m_flag = m_saved; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool* m_flag;
-    bool m_saved;
-};
-
 }  // namespace
 
 uint32_t DS_MapKeyHash(const RValue* key) {
@@ -164,7 +151,7 @@ void CDS_Map::Delete(const RValue* key) {
 
 void CDS_Map::Clear() {
     DS_LockGuard lock;
-    FlagScope clearing(&m_clearing);
+    DS_FlagScope clearing(&m_clearing);
     for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
         CHashEntry* entry = node->m_entry;
         if (entry->m_value.kind & DS_MARKS) DS_DestroyNested(&m_nested, &entry->m_value);

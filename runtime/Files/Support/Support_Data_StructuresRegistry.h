@@ -192,6 +192,20 @@ extern uint32_t DS_DestroyCounter;
 extern uint32_t DS_MapDestroyPass;
 extern uint32_t DS_ListDestroyPass;
 
+// Sets a list's or map's clearing flag for a scope and puts it back when the
+// scope ends, also when a runtime error passes through.
+class DS_FlagScope {
+public:
+    explicit DS_FlagScope(bool* flag) : m_flag(flag), m_saved(*flag) { *flag = true; }
+    ~DS_FlagScope() { *m_flag = m_saved; }
+    DS_FlagScope(const DS_FlagScope&) = delete;
+    DS_FlagScope& operator=(const DS_FlagScope&) = delete;
+
+private:
+    bool* m_flag;
+    bool m_saved;
+};
+
 // A new identity for a list or map; never reused within a run.
 uint64_t DS_NextSerial();
 

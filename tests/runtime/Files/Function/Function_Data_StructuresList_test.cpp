@@ -102,6 +102,10 @@ TEST_F(ListTest, SetExtendsWithZerosAndReportsNegativePositions) {
     EXPECT_EQ(ErrorOf("ds_list_set_post", {list, N(-1), N(0)}), "DS_LIST index is negative (-1)\n");
     EXPECT_EQ(ErrorOf("ds_list_set_pre", {list, N(-2), N(0)}), "DS_LIST index is negative (-2)\n");
     EXPECT_EQ(Num("ds_list_size", {list}), 8);
+
+    // A position past what one block can hold is the allocator's failure.
+    EXPECT_EQ(ErrorOf("ds_list_set", {list, N(2147483647), N(0)}).rfind("Memory allocation failed", 0), 0u);
+    EXPECT_EQ(Num("ds_list_size", {list}), 8);
 }
 
 TEST_F(ListTest, FindIndexUsesTheValueComparisonWithThePrecision) {
