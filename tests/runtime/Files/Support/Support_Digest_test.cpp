@@ -49,12 +49,12 @@ TEST(Crc32, TableMatchesTheBitwiseDefinition) {
 
 namespace {
 
-std::string Md5Text(const std::string& message, size_t piece = 0) {
+std::string Md5Text(const std::string& message, size_t chunk = 0) {
     Md5Hasher context;
     Md5Hasher::Init(&context);
-    if (piece == 0) piece = message.size() ? message.size() : 1;
-    for (size_t at = 0; at < message.size(); at += piece)
-        Md5Hasher::Update(&context, message.data() + at, static_cast<uint32_t>(std::min(piece, message.size() - at)));
+    if (chunk == 0) chunk = message.size() ? message.size() : 1;
+    for (size_t at = 0; at < message.size(); at += chunk)
+        Md5Hasher::Update(&context, message.data() + at, static_cast<uint32_t>(std::min(chunk, message.size() - at)));
     Md5Hasher::Final(&context);
     char text[33];
     for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02x", context.m_digest[i]);
@@ -67,12 +67,12 @@ std::string Sha1Text(Sha1Hasher* context) {
     return text;
 }
 
-std::string Sha1Of(const std::string& message, size_t piece = 0) {
+std::string Sha1Of(const std::string& message, size_t chunk = 0) {
     Sha1Hasher context;
     Sha1Hasher::Reset(&context);
-    if (piece == 0) piece = message.size() ? message.size() : 1;
-    for (size_t at = 0; at < message.size(); at += piece)
-        Sha1Hasher::Input(&context, message.data() + at, static_cast<int32_t>(std::min(piece, message.size() - at)));
+    if (chunk == 0) chunk = message.size() ? message.size() : 1;
+    for (size_t at = 0; at < message.size(); at += chunk)
+        Sha1Hasher::Input(&context, message.data() + at, static_cast<int32_t>(std::min(chunk, message.size() - at)));
     EXPECT_EQ(Sha1Hasher::Result(&context), 1);
     return Sha1Text(&context);
 }
@@ -92,7 +92,7 @@ TEST(Digests, KnownMessages) {
     EXPECT_EQ(Sha1Of(million), "34aa973cd4c4daa4f61eeb2bdbad27316534016f");
 }
 
-TEST(Digests, PiecesAndPaddingBoundariesGiveTheSameDigest) {
+TEST(Digests, ChunksAndPaddingBoundariesGiveTheSameDigest) {
     // Lengths around the 56-byte padding limit and the 64-byte block.
     for (size_t length : {size_t{55}, size_t{56}, size_t{63}, size_t{64}, size_t{65}, size_t{119}, size_t{120}}) {
         std::string message;
