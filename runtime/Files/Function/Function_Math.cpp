@@ -5,8 +5,10 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_MathArray.h"
+#include "Function/Function_MathArraySearch.h"
 #include "Function/Function_MathBuiltins.h"
 #include "Function/Function_MathGeometry.h"
+#include "Function/Function_MathMethod.h"
 #include "Function/Function_MathRandom.h"
 #include "Function/Function_MathString.h"
 #include "Function/Function_MathUtf8.h"
@@ -16,6 +18,7 @@ void Math_InitFunctions() {
     Function_MathUtf8_RegisterTypeTests();
 
     // Method built-ins: method ... method_call.
+    Function_MathMethod_Register();
 
     // Type tests: is_method, is_nan, is_infinity.
     Function_MathUtf8_RegisterTypeTestsLate();
@@ -29,16 +32,19 @@ void Math_InitFunctions() {
     Function_MathArray_RegisterAccess();
 
     // Array sort and shuffle: array_sort, array_shuffle, array_shuffle_ext.
+    Function_MathArraySearch_RegisterSortShuffle();
 
     // Array access: array_first, array_last.
     Function_MathArray_RegisterFirstLast();
 
     // Array search and higher-order: array_create_ext ... array_unique_ext.
+    Function_MathArraySearch_Register();
 
     // Array shape: array_reverse, array_reverse_ext, array_concat.
     Function_MathArray_RegisterReverseConcat();
 
     // Array sets: array_union, array_intersection.
+    Function_MathArraySearch_RegisterSets();
 
     // Array owner: @@array_set_owner@@.
     Function_MathArray_RegisterOwner();
