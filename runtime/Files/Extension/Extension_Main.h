@@ -26,3 +26,7 @@ void Extension_CallFunction(CInstance* self, CInstance* other, int32_t index, in
 // Calls extension function `id` through the platform's class runtime.
 void Extension_CallPlatformClass(CInstance* self, CInstance* other, int32_t id, int32_t argc, RValue* args,
                                  RValue* result);
+// Reads the EXTN chunk (header pass).
+bool Extension_Load(const uint8_t* body);
+// Binds the extension functions read to their implementations.
+void Extension_Bind();

@@ -1,5 +1,20 @@
-// Services of the platform layer that the runtime core calls.
+// The platform services the game data loader and the start-up use.
 #pragma once
+#include <cstdint>
 
 // Logs the text and shows it in a modal message box (fatal start-up messages).
 void Platform_ShowMessage(const char* text);
+// Creates the extension objects the application's property list names.
+void Platform_CreateExtensionObjects();
+// The allowed interface orientations: landscape flipped 1, landscape 2,
+// portrait 4, portrait flipped 8; all four (15) when none is set.
+void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
+extern uint32_t g_PlatformOrientations;
+// Small integer device kind; 2 selects the half-resolution texture scale.
+int32_t Platform_GetDeviceKind();
+// Defers the screen-edge gestures and hides the home indicator.
+void Platform_SetHomeIndicatorDefer(bool defer);
+// The platform layer's set-up step of the game's preparation.
+void Platform_GameSetup();
+// The save directory (the save area), ending in '/'.
+const char* GetSaveDirectory();

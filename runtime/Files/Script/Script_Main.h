@@ -59,6 +59,9 @@ extern int32_t Script_Main_number;
 void Script_Init();
 // The same at shutdown.
 void Script_Free();
+// Readies every script and runs the global-initialisation code; false stops
+// the start-up.
+bool Script_Prepare();
 // Stores a resource (or null) at index, growing the table; a resource or
 // name already there is deleted first. The name is copied.
 void Script_Store(int32_t index, Script_Class* script);

@@ -1,0 +1,5 @@
+// Stands in until backgrounds exist: there are none to delete or upload.
+#include "Background/Background_Main.h"
+
+void Background_DeleteAll() {}
+void Tileset_InitTextures() {}

@@ -1,0 +1,99 @@
+// Code objects: one piece of game code (a script, event code, room or
+// instance creation code) run through its compiled entry or as bytecode; the
+// table of code objects; the lookups of variable slots by name the debugger
+// uses; the code module's allocation shorthands.
+#pragma once
+#include "Code/Code_Value.h"
+#include <cstddef>
+#include <cstdint>
+
+class CObjectBase;
+class CInstance;
+struct CompiledFunctionEntry;
+
+// Bytecode of a code object (or, for the debug-line holder, the line table).
+class CodeBytecode {
+public:
+    CodeBytecode() = default;
+    // Frees the bytecode unless it lies inside the loaded game data image.
+    virtual ~CodeBytecode();
+    CodeBytecode(const CodeBytecode&) = delete;
+    CodeBytecode& operator=(const CodeBytecode&) = delete;
+
+    uint32_t m_length = 0;  // bytes of bytecode
+    uint32_t m_locals = 0;
+    uint32_t m_argumentWord = 0;
+    uint8_t* m_bytecode = nullptr;
+    void* m_converted = nullptr;  // the interpreter's converted form
+    void* m_convertedExtra = nullptr;
+};
+
+// Code object kinds.
+constexpr int32_t CODE_KIND_RUN = 1;
+constexpr int32_t CODE_KIND_RUN_SECOND_FORM = 2;
+constexpr int32_t CODE_KIND_CONSTANT = 3;
+// Bit 31 of a code index given at creation: the object stays off the global list.
+constexpr uint32_t CODE_INDEX_DETACHED_BIT = 0x80000000u;
+
+class CCode {
+public:
+    CCode(int32_t index, bool secondForm);
+    virtual ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    // The code's "[[Method]]" object, made on first request.
+    static CObjectBase* GetMethodObject(CCode* code);
+
+    CCode* m_pNext = nullptr;
+    int32_t m_kind = CODE_KIND_RUN;
+    uint8_t m_valid = 0;
+    const char* m_source = nullptr;
+    RValue m_value;  // the result of a kind-3 object
+    CodeBytecode* m_pBytecode = nullptr;
+    CodeBytecode* m_pDebugLines = nullptr;
+    const char* m_sourceCopy = nullptr;
+    const char* m_name = nullptr;
+    int32_t m_index = 0;
+    const CompiledFunctionEntry* m_pCompiled = nullptr;
+    uint8_t m_detached = 0;
+    int32_t m_scriptFlag = 0;
+    int32_t m_locals = 0;
+    int32_t m_argCount = 0;
+    uint32_t m_flags = 0;
+    CObjectBase* m_pMethod = nullptr;
+};
+
+// The global list of live code objects and its count.
+extern CCode* g_pFirstCode;
+extern int32_t g_CodeObjectListCount;
+
+// The code table.
+extern CCode** g_ppCodeObjects;
+extern int32_t g_CodeObjectCount;
+extern int32_t g_CodeObjectCapacity;
+
+// Adds a code object for the index (null for -1, or when the game has
+// neither a code chunk nor a compiled game) and returns its slot.
+int32_t Code_AddCodeObject(int32_t index, bool secondForm);
+// The code object of a slot, null beyond the count.
+CCode* Code_GetCodeObject(int32_t slot);
+
+// The code-execution switch ("-oldexec" clears it: code objects do not run).
+extern bool g_CodeExecutionEnabled;
+// Runs a code object; true in every case (failures travel as script exceptions).
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc);
+
+// A new empty struct of class "[[Method]]", pinned by the root set.
+CObjectBase* Method_CreateObject();
+
+// The slot of a user variable name, -1 when absent; never creates one.
+int32_t Variable_FindSlotByName(const char* name);
+// A built-in variable's index, else for reference types 0, 1, 2 and 4 the
+// user slot of the name (-1 when absent); -1 for other types.
+int32_t Variable_FindSlotForDebug(const char* name, int32_t referenceType);
+
+// The code module's allocation shorthands.
+void* Code_Alloc(size_t size);
+void* Code_Realloc(void* block, size_t size);
+void Code_Free(void* block);

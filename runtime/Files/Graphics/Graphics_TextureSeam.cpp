@@ -1,0 +1,14 @@
+// Stands in until the texture table exists: ids are handed out in order and
+// nothing is decoded.
+#include "Graphics/Graphics_Texture.h"
+
+int32_t g_TextureScale = 1;
+
+namespace {
+int32_t s_nextTextureId = 0;
+}  // namespace
+
+int32_t Texture_Create(const uint8_t*, uint32_t, int32_t, bool) { return s_nextTextureId++; }
+void Texture_PickFallback() {}
+void TextureGroup_RemapTextures() {}
+void TextureGroup_AssignTextures() {}

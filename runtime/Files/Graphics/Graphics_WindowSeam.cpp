@@ -1,0 +1,6 @@
+// Stands in until the renderer exists: there is no context to create.
+#include "Graphics/Graphics_Window.h"
+
+void* g_pGameWindow = nullptr;
+
+bool GR_D3D_Init(void*, int32_t, int32_t, uint32_t, int32_t, int32_t) { return true; }

@@ -1,0 +1,10 @@
+// Stands in until input exists: the setting is kept and nothing reads it yet.
+#include "IO/IO_Main.h"
+
+#include "Base/IniFile.h"
+
+int g_ClickOnTap = 0;
+
+void IO_ApplyIniOptions(IniFile* ini) {
+    g_ClickOnTap = ini != nullptr ? ini->GetInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0) : 0;
+}

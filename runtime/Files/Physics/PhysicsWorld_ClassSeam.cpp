@@ -1,0 +1,4 @@
+// Stands in until physics exists: there is no library to hook.
+#include "Physics/PhysicsWorld_Class.h"
+
+void Physics_SetAssertHandler(bool) {}

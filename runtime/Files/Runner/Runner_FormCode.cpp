@@ -1,0 +1,377 @@
+// The code tables of the game data file (CODE, VARI, FUNC) and the binding of
+// the compiled game's names to variable slots and function ids.
+#include "Code/Code_Function.h"
+#include "Code/Code_Variable.h"
+#include "Debug/Debug_Console.h"
+#include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Runner/Runner_FormInternal.h"
+#include "Runner/Runner_FormLayout.h"
+#include "Runner/Runner_FormView.h"
+
+#include <cstring>
+
+using namespace FormLayout;
+using FormView::CountFits;
+using FormView::Fits;
+using FormView::I32;
+using FormView::U16;
+using FormView::U32;
+
+int32_t g_VariGlobalCount = 0;
+int32_t g_VariInstanceCount = 0;
+int32_t g_VariMaxLocals = 0;
+
+namespace {
+
+// Locals per code entry are a 16-bit count, so no code has more.
+constexpr int32_t kMaxLocals = 0xFFFF;
+
+// Each reference is an instruction word and an argument word.
+constexpr uint32_t kReferenceSize = 8;
+
+bool OccurrencesFit(uint32_t count, const char* name) {
+    if (count <= g_GameFileSize / kReferenceSize) return true;
+    GameFile_Error("Damaged game file: %u references to %s cannot fit in the file", count, name);
+    return false;
+}
+
+// Sign-extends the low bits of a word.
+int32_t LowSigned(uint32_t word, uint32_t bits) {
+    return static_cast<int32_t>(word << (32 - bits)) >> (32 - bits);
+}
+
+// Writes the slot into each of a variable's references; the argument word
+// sits 4 bytes after each occurrence and holds the distance to the next one.
+bool PatchVariable(const char* name, int32_t slot, uint32_t count, uint32_t first, uint32_t distanceBits) {
+    if (!OccurrencesFit(count, name)) return false;
+    int64_t occurrence = first;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (occurrence < 0 || !Fits(static_cast<uint64_t>(occurrence) + Vari::ArgumentWord, 4, g_GameFileSize)) {
+            GameFile_Error("Damaged game file: reference %u to variable %s at offset %lld lies outside the file", i,
+                           name, static_cast<long long>(occurrence));
+            return false;
+        }
+        uint8_t* argument = g_pGameFileBase + occurrence + Vari::ArgumentWord;
+        const uint32_t old = U32(argument);
+        FormView::PutU32(argument, (old & Bytecode::VariableKeepMask) |
+                                       (static_cast<uint32_t>(slot) & Bytecode::VariableSlotMask));
+        occurrence += LowSigned(old, distanceBits);
+    }
+    return true;
+}
+
+// Writes the id into each of a function's references; the argument word is
+// at the occurrence itself, after the instruction word.
+bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first, bool checkMarker) {
+    if (!OccurrencesFit(count, name)) return false;
+    int64_t occurrence = first;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (occurrence < 4 || !Fits(static_cast<uint64_t>(occurrence), 4, g_GameFileSize)) {
+            GameFile_Error("Damaged game file: reference %u to function %s at offset %lld lies outside the file", i,
+                           name, static_cast<long long>(occurrence));
+            return false;
+        }
+        uint8_t* argument = g_pGameFileBase + occurrence;
+        const int32_t old = I32(argument);
+        uint32_t value = static_cast<uint32_t>(id);
+        if (checkMarker && FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker)
+            value |= Bytecode::FunctionRefFlag;
+        FormView::PutU32(argument, value);
+        occurrence += old;
+    }
+    return true;
+}
+
+const char* EntryName(uint32_t offset, const char* what, bool* ok) {
+    const char* name = GameFile_Text(offset, what, ok);
+    if (*ok && name == nullptr) {
+        GameFile_Error("Damaged game file: %s has no name", what);
+        *ok = false;
+    }
+    return name;
+}
+
+// Instruction by instruction over a bytecode; the 32-entry table remaps the
+// opcodes of the old layout in place when given.
+bool WalkBytecode(const FormCodeEntry& entry, bool remap) {
+    static const uint8_t kOldOpcodes[32] = {0x00, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e,
+                                            0x0f, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x15, 0x15, 0x15, 0x15,
+                                            0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1f};
+    uint32_t position = 0;
+    while (position < entry.m_length) {
+        if (entry.m_length - position < 4) {
+            GameFile_Error("Damaged game file: code %s ends inside an instruction", entry.m_name);
+            return false;
+        }
+        uint8_t* at = entry.m_bytecode + position;
+        const uint32_t word = U32(at);
+        const uint32_t step = 4 + ((word & Bytecode::ImmediateBit) ? Bytecode::ImmediateSize(word) : 0);
+        if (step > entry.m_length - position) {
+            GameFile_Error("Damaged game file: code %s: instruction at %u runs past its %u bytes", entry.m_name,
+                           position, entry.m_length);
+            return false;
+        }
+        if (remap) {
+            const uint32_t oldOpcode = word >> 24;
+            const uint32_t mapped = kOldOpcodes[oldOpcode & 0x1F];
+            uint32_t patched = (word & ~(0x1Fu << 24)) | (mapped << 24);
+            if (mapped == 0x15) patched = (patched & ~0xFF00u) | (((oldOpcode - 0x10) & 0xFF) << 8);
+            FormView::PutU32(at, patched);
+        }
+        position += step;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Code entries
+
+bool Form_ReadCodeEntry(uint32_t entryOffset, FormCodeEntry* out) {
+    *out = FormCodeEntry{};
+    const uint32_t header = g_NewCodeLayout ? Code::EntrySize : Code::OldBytecode;
+    if (entryOffset == 0 || !GameFile_CheckRange(entryOffset, header, "code entry")) {
+        if (entryOffset == 0) GameFile_Error("Damaged game file: a code entry has no offset");
+        return false;
+    }
+    uint8_t* entry = g_pGameFileBase + entryOffset;
+    bool ok = true;
+    out->m_name = EntryName(U32(entry + Code::Name), "code entry", &ok);
+    if (!ok) return false;
+    out->m_length = U32(entry + Code::Length);
+    uint64_t bytecode;
+    if (g_NewCodeLayout) {
+        out->m_locals = U16(entry + Code::Locals);
+        out->m_argumentWord = U16(entry + Code::Arguments);
+        out->m_parentOffset = U32(entry + Code::ParentOffset);
+        const int64_t at = static_cast<int64_t>(entryOffset) + Code::BytecodeOffset + I32(entry + Code::BytecodeOffset);
+        if (at < 0) {
+            GameFile_Error("Damaged game file: bytecode of code %s lies before the start of the file", out->m_name);
+            return false;
+        }
+        bytecode = static_cast<uint64_t>(at);
+    } else {
+        bytecode = static_cast<uint64_t>(entryOffset) + Code::OldBytecode;
+    }
+    if (!Fits(bytecode, out->m_length, g_GameFileSize)) {
+        GameFile_Error("Damaged game file: bytecode of code %s (%u bytes at offset %llu) lies outside the file",
+                       out->m_name, out->m_length, static_cast<unsigned long long>(bytecode));
+        return false;
+    }
+    out->m_bytecode = g_pGameFileBase + bytecode;
+    return true;
+}
+
+bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
+    g_CodeChunkPresent = true;
+    if (g_pCompiledGame != nullptr) return true;
+    if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize) ||
+        U32(body) > 0x7FFFFFFFu) {
+        GameFile_Error("Damaged game file: code count does not fit in its chunk (%u bytes)", size);
+        return false;
+    }
+    const uint32_t count = U32(body);
+    for (uint32_t i = 0; i < count; ++i) {
+        FormCodeEntry entry;
+        if (!Form_ReadCodeEntry(U32(body + kListCountSize + 4 * i), &entry)) return false;
+    }
+    g_CodeCount = static_cast<int32_t>(count);
+    g_pCodeOffsets = body + kListCountSize;
+    return true;
+}
+
+bool Form_GetCodeEntry(int32_t index, FormCodeEntry* out) {
+    if (g_pCodeOffsets == nullptr || index < 0 || index >= g_CodeCount) return false;
+    return Form_ReadCodeEntry(U32(g_pCodeOffsets + 4 * static_cast<size_t>(index)), out);
+}
+
+bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
+    if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize)) {
+        GameFile_Error("Damaged game file: code count does not fit in its chunk (%u bytes)", size);
+        return false;
+    }
+    const uint32_t count = U32(body);
+    for (uint32_t i = 0; i < count; ++i) {
+        FormCodeEntry entry;
+        if (!Form_ReadCodeEntry(U32(body + kListCountSize + 4 * i), &entry)) return false;
+        // A child function shares its parent's bytecode, which is walked once.
+        if (g_NewCodeLayout && entry.m_parentOffset != 0) continue;
+        if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
+    if (size < Vari::kMinBodySize) {
+        Variable_InitTables(0, 0);
+        return false;
+    }
+    g_VariGlobalCount = 0;
+    g_VariInstanceCount = 0;
+    g_VariMaxLocals = 0;
+    if (!g_NewCodeLayout) {
+        VARI_LoadOld(body, size, fileBase);
+        return true;
+    }
+    const uint32_t entries = (size - Vari::HeaderSize) / Vari::EntrySize;
+    const int32_t globals = I32(body + Vari::GlobalCount);
+    int32_t instances = I32(body + Vari::InstanceCount);
+    const int32_t locals = I32(body + Vari::MaxLocals);
+    if (instances == 0) instances = 2;
+    if (globals < 0 || static_cast<uint32_t>(globals) > entries || instances < 0 ||
+        static_cast<uint32_t>(instances) > (entries > 2 ? entries : 2) || locals < 0 || locals > kMaxLocals) {
+        GameFile_Error("Damaged game file: variable counts (%d globals, %d instance, %d locals) do not fit the %u "
+                       "entries of the variable chunk",
+                       globals, instances, locals, entries);
+        return false;
+    }
+    g_VariGlobalCount = globals;
+    g_VariInstanceCount = instances;
+    g_VariMaxLocals = locals;
+    Variable_InitTables(globals, static_cast<int32_t>((size + 7) / Vari::EntrySize));
+
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* entry = body + Vari::HeaderSize + Vari::EntrySize * i;
+        const uint32_t nameOffset = U32(entry + Vari::EntryName);
+        if (nameOffset == 0) break;
+        bool ok = true;
+        const char* name = GameFile_Text(nameOffset, "variable name", &ok);
+        if (!ok) return false;
+        const int32_t slot = FindVariableSlot(name);
+        if (slot < 0) {
+            GameFile_Error("Error on load\nUnable to find variable %s\n", name);
+            return false;
+        }
+        if (!PatchVariable(name, slot, U32(entry + Vari::EntryOccurrences), U32(entry + Vari::EntryFirstOccurrence),
+                           Vari::DistanceBits))
+            return false;
+    }
+    return true;
+}
+
+bool VARI_LoadOld(uint8_t* body, uint32_t size, uint8_t*) {
+    if (size % Vari::OldEntrySize != 0) {
+        GameFile_Error("Damaged game file: variable chunk of %u bytes does not hold whole entries", size);
+        return false;
+    }
+    for (uint32_t at = 0; at < size; at += Vari::OldEntrySize) {
+        const uint8_t* entry = body + at;
+        bool ok = true;
+        const char* name = EntryName(U32(entry + Vari::OldEntryName), "variable entry", &ok);
+        if (!ok) return false;
+        const int32_t slot = Variable_RegisterName(name);
+        if (slot < 0) {
+            GameFile_Error("Error on load\nUnable to find variable %s\n", name);
+            return false;
+        }
+        if (!PatchVariable(name, slot, U32(entry + Vari::OldEntryOccurrences),
+                           U32(entry + Vari::OldEntryFirstOccurrence), Vari::OldDistanceBits))
+            return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Functions
+
+namespace {
+bool LoadFunctionEntry(const uint8_t* entry, bool current) {
+    bool ok = true;
+    const char* name = EntryName(U32(entry + Func::EntryName), "function entry", &ok);
+    if (!ok) return false;
+    int id;
+    if (!FindFunctionId(name, &id)) {
+        GameFile_Error("Error on load\nUnable to find function %s\n", name);
+        return false;
+    }
+    return PatchFunction(name, id, U32(entry + Func::EntryOccurrences), U32(entry + Func::EntryFirstOccurrence),
+                         current);
+}
+}  // namespace
+
+bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
+    if (!g_NewCodeLayout) {
+        FUNC_LoadOld(body, size, fileBase);
+        return true;
+    }
+    if (size < kListCountSize || !CountFits(U32(body), Func::EntrySize, size - kListCountSize)) {
+        GameFile_Error("Damaged game file: function count does not fit in its chunk (%u bytes)", size);
+        return false;
+    }
+    const uint32_t count = U32(body);
+    const uint8_t* entries = body + kListCountSize;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!LoadFunctionEntry(entries + Func::EntrySize * i, true)) return false;
+    const uint8_t* locals = entries + static_cast<size_t>(Func::EntrySize) * count;
+    if (locals < body + size &&
+        !CodeLocals_Load(locals, body + size, g_pGameFileBase, g_pGameFileEnd)) {
+        GameFile_Error("Damaged game file: the code locals table of the function chunk does not fit the file");
+        return false;
+    }
+    return true;
+}
+
+bool FUNC_LoadOld(uint8_t* body, uint32_t size, uint8_t*) {
+    if (size % Func::EntrySize != 0) {
+        GameFile_Error("Damaged game file: function chunk of %u bytes does not hold whole entries", size);
+        return false;
+    }
+    for (uint32_t at = 0; at < size; at += Func::EntrySize)
+        if (!LoadFunctionEntry(body + at, false)) return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The compiled game
+
+CompiledGameDescriptor* g_pCompiledGame = nullptr;
+
+void CompiledGame_BindGlobals() {
+    CompiledGameDescriptor* game = g_pCompiledGame;
+    if (game == nullptr) return;
+    if (g_pGlobal == nullptr && game->m_globalCount > 0) g_VariGlobalCount = game->m_globalCount;
+    if (game->m_userCount >= 1) g_VariInstanceCount = game->m_userCount;
+    Variable_InitTables(g_VariGlobalCount, g_VariInstanceCount);
+    if (game->m_variables == nullptr) return;
+    for (int32_t i = 0; i < g_VariGlobalCount && game->m_variables[i] != nullptr; ++i) {
+        CompiledVariable* variable = game->m_variables[i];
+        variable->m_slot = FindVariableSlot(variable->m_name);
+        Variable_BoundNames().Append(variable->m_name);
+    }
+}
+
+void CompiledGame_Bind() {
+    CompiledGameDescriptor* game = g_pCompiledGame;
+    if (game == nullptr) return;
+    const int32_t users = game->m_userCount > 0 ? game->m_userCount : 0;
+    Variable_OldFormatNames().Reset(users, users);
+
+    for (CompiledVariable** record = game->m_variables; record != nullptr && *record != nullptr; ++record) {
+        CompiledVariable* variable = *record;
+        if (variable->m_slot < VARIABLE_SLOT_USER) {
+            variable->m_slot = Variable_RegisterName(variable->m_name);
+        } else {
+            const int32_t index = variable->m_slot - VARIABLE_SLOT_USER;
+            Variable_OldFormatNames().SetAt(index, variable->m_name);
+            Variable_UserNames().SetAt(index, variable->m_name);
+            Variable_AddToMap(variable->m_name, variable->m_slot);
+        }
+    }
+    for (CompiledFunctionName** record = game->m_functionNames; record != nullptr && *record != nullptr; ++record) {
+        int id;
+        FindFunctionId((*record)->m_name, &id);
+        (*record)->m_id = id;
+    }
+    // Every function found binds its cell, built-in index 0 included.
+    for (int32_t i = 0; i < game->m_codeCount; ++i) {
+        CompiledFunctionEntry& entry = game->m_functions[i];
+        int id;
+        if (entry.m_idCell != nullptr && FindFunctionId(entry.m_name, &id)) entry.m_idCell->m_id = id;
+    }
+}

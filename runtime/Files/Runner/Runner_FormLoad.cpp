@@ -1,0 +1,454 @@
+// Loading the game file and the start-up steps around it: finding and reading
+// the game data file, "options.ini" and the debug information file, making
+// the compiled-game descriptor, the graphics step, the chunk pass, the game's
+// preparation and the release at shutdown.
+#include "Background/Background_Main.h"
+#include "Base/IniFile.h"
+#include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_RenderState.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_Window.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_Platform.h"
+#include "IO/LoadSave.h"
+#include "MemoryManager.h"
+#include "Object/Object_Main.h"
+#include "Path/Path_Main.h"
+#include "Physics/PhysicsWorld_Class.h"
+#include "Room/Room_Load.h"
+#include "Run/Run_StartUp.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Runner/Runner_FormLayout.h"
+#include "Runner/Runner_FormView.h"
+#include "Script/Script_Main.h"
+#include "Sequence/Sequence_Main.h"
+#include "Sound/Audio_Interface.h"
+#include "Sprite/Sprite_Main.h"
+#include "TimeLine/TimeLine_Main.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace FormLayout;
+using FormView::CountFits;
+using FormView::Fits;
+using FormView::U32;
+
+char* g_pGameFilePath = nullptr;
+char* g_pWorkingDirectory = nullptr;
+
+IniFile* g_pOptionsIni = nullptr;
+int32_t g_SplashTimeMicros = 500000;
+bool g_DebugSwitch = false;
+uint32_t g_RuntimeDebugFlags = 0;
+bool g_TraceSwitch = false;
+bool g_BroadcastEnabled = false;
+
+uint32_t g_DebugInstanceCount = 0;
+const uint8_t* g_pDebugInstances = nullptr;
+
+namespace {
+
+// The image RunnerLoadGame read and where it came from.
+uint8_t* s_image = nullptr;
+uint32_t s_imageSize = 0;
+bool s_imageInBundle = false;
+char* s_optionsPath = nullptr;
+
+// The debug information file and its tables (pointers into its image).
+uint8_t* s_debugImage = nullptr;
+uint32_t s_debugSize = 0;
+uint32_t s_debugMapCount = 0;
+const uint8_t* s_debugMap = nullptr;
+uint32_t s_debugRecordCount = 0;
+const uint8_t* s_debugRecords = nullptr;
+const uint8_t* s_debugScripts = nullptr;
+uint32_t s_debugScriptCount = 0;
+
+// The orientation flags of the options file (0 at start).
+bool s_orientLandscape = false;
+bool s_orientLandscapeFlipped = false;
+bool s_orientPortrait = false;
+bool s_orientPortraitFlipped = false;
+
+char* CopyText(const char* text) { return MemoryManager::StrDup(text); }
+
+void ReplaceText(char** target, char* text) {
+    MemoryManager::Free(*target);
+    *target = text;
+}
+
+// The working directory: the game file's path up to and including its last
+// separator, empty when it has none or only a leading one. Derived once.
+void DeriveWorkingDirectory(const char* name) {
+    if (g_pWorkingDirectory != nullptr) return;
+    const char* separator = std::strrchr(name, '/');
+    if (separator == nullptr) separator = std::strrchr(name, '\\');
+    size_t length = separator != nullptr && separator != name ? static_cast<size_t>(separator - name) + 1 : 0;
+    auto* directory = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    std::memcpy(directory, name, length);
+    directory[length] = '\0';
+    g_pWorkingDirectory = directory;
+    if (length != 0) {
+        static const char kLine[] = "#########################################################################\n";
+        SilentConsole.Output("%s", kLine);
+        SilentConsole.Output("####!!!!$$$$$$ pwd - %s\n", directory);
+        SilentConsole.Output("%s", kLine);
+    }
+}
+
+void ForgetDebugFile() {
+    MemoryManager::Free(s_debugImage);
+    s_debugImage = nullptr;
+    s_debugSize = 0;
+    s_debugMapCount = 0;
+    s_debugMap = nullptr;
+    s_debugRecordCount = 0;
+    s_debugRecords = nullptr;
+    s_debugScripts = nullptr;
+    s_debugScriptCount = 0;
+    g_DebugInstanceCount = 0;
+    g_pDebugInstances = nullptr;
+}
+
+bool DebugTextFits(uint32_t offset) {
+    return offset < s_debugSize && std::memchr(s_debugImage + offset, 0, s_debugSize - offset) != nullptr;
+}
+
+// The chunks of the debug file; every table is checked against its image.
+bool ReadDebugChunk(uint32_t tag, const uint8_t* body, uint32_t size) {
+    SilentConsole.Output("Process Chunk: %s   %d\n", FormView::TagText(tag).m_text, static_cast<int>(size));
+    if (tag == Tag::DBGI) {
+        if (size < 4 || !CountFits(U32(body), 4, size - 4)) {
+            GameFile_Error("Damaged debug file: the code-to-debug map does not fit in its chunk");
+            return false;
+        }
+        const uint32_t mapCount = U32(body);
+        const uint32_t rest = size - 4 - 4 * mapCount;
+        const uint8_t* table = body + 4 + 4 * static_cast<size_t>(mapCount);
+        if (rest < 4 || !CountFits(U32(table), 4, rest - 4)) {
+            GameFile_Error("Damaged debug file: the debug record table does not fit in its chunk");
+            return false;
+        }
+        const uint32_t recordCount = U32(table);
+        for (uint32_t i = 0; i < recordCount; ++i) {
+            const uint32_t record = U32(table + 4 + 4 * i);
+            if (record == 0) continue;
+            if (!Fits(record, 4, s_debugSize) ||
+                !CountFits(U32(s_debugImage + record), 4, s_debugSize - record - 4)) {
+                GameFile_Error("Damaged debug file: debug record %u at offset %u lies outside the file", i, record);
+                return false;
+            }
+        }
+        s_debugMapCount = mapCount;
+        s_debugMap = body + 4;
+        s_debugRecordCount = recordCount;
+        s_debugRecords = table + 4;
+    } else if (tag == Tag::INST) {
+        if (size < 4 || !CountFits(U32(body), 4, size - 4)) {
+            GameFile_Error("Damaged debug file: the instance-name table does not fit in its chunk");
+            return false;
+        }
+        g_DebugInstanceCount = U32(body);
+        g_pDebugInstances = body + 4;
+    } else if (tag == Tag::SCPT) {
+        if (size < Debug::ScriptTableSkip) {
+            GameFile_Error("Damaged debug file: the script-source table is too short");
+            return false;
+        }
+        const uint32_t count = (size - Debug::ScriptTableSkip) / 4;
+        const uint8_t* entries = body + Debug::ScriptTableSkip;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t entry = U32(entries + 4 * i);
+            if (entry == 0) continue;
+            if (!Fits(entry, 4, s_debugSize) || (U32(s_debugImage + entry) != 0 &&
+                                                 !DebugTextFits(U32(s_debugImage + entry)))) {
+                GameFile_Error("Damaged debug file: the source of code %u lies outside the file", i);
+                return false;
+            }
+        }
+        s_debugScripts = entries;
+        s_debugScriptCount = count;
+    }
+    return true;
+}
+
+// Reads the debug file beside the game file, when the bundle has one. A
+// damaged one fails the load.
+bool LoadDebugFile(const char* path) {
+    ForgetDebugFile();
+    const char* dot = std::strrchr(path, '.');
+    if (dot == nullptr) return true;
+    const size_t stem = static_cast<size_t>(dot - path);
+    auto* name = static_cast<char*>(MemoryManager::Alloc(stem + sizeof(".qbdebug"), __FILE__, __LINE__, false));
+    std::memcpy(name, path, stem);
+    std::memcpy(name + stem, ".qbdebug", sizeof(".qbdebug"));
+    bool ok = true;
+    if (LoadSave_BundleFileExists(name)) {
+        uint32_t size = 0;
+        s_debugImage = static_cast<uint8_t*>(LoadSave_ReadBundleFile(name, &size));
+        s_debugSize = s_debugImage != nullptr ? size : 0;
+        if (s_debugImage != nullptr) {
+            if (size < kContainerHeaderSize || static_cast<uint64_t>(U32(s_debugImage + 4)) + 8 != size) {
+                GameFile_Error("Damaged debug file %s: its size word does not match its %u bytes", name, size);
+                ok = false;
+            }
+            for (uint32_t offset = kContainerHeaderSize; ok && offset < size;) {
+                if (size - offset < kChunkHeaderSize ||
+                    U32(s_debugImage + offset + 4) > size - offset - kChunkHeaderSize) {
+                    GameFile_Error("Damaged debug file %s: the chunk at offset %u runs past the end", name, offset);
+                    ok = false;
+                    break;
+                }
+                const uint32_t body = U32(s_debugImage + offset + 4);
+                ok = ReadDebugChunk(U32(s_debugImage + offset), s_debugImage + offset + kChunkHeaderSize, body);
+                offset += kChunkHeaderSize + body;
+            }
+            if (!ok) ForgetDebugFile();
+        }
+    }
+    MemoryManager::Free(name);
+    return ok;
+}
+
+// "True" and "False", else the value read as an integer.
+bool IniFlag(IniFile* ini, const char* key, bool* flag) {
+    const char* value = ini->GetValue("iOS", key);
+    if (value == nullptr) return false;
+    if (std::strcmp(value, "True") == 0) *flag = true;
+    else if (std::strcmp(value, "False") == 0) *flag = false;
+    else *flag = std::atoi(value) != 0;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+const char* Platform_ChooseGameFile() { return nullptr; }
+
+const uint8_t* DebugInfo_GetRecord(int32_t codeIndex) {
+    if (s_debugMap == nullptr || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= s_debugMapCount)
+        return nullptr;
+    const int32_t j = FormView::I32(s_debugMap + 4 * static_cast<size_t>(codeIndex));
+    if (j < 0 || static_cast<uint32_t>(j) >= s_debugRecordCount) return nullptr;
+    const uint32_t offset = U32(s_debugRecords + 4 * static_cast<size_t>(j));
+    return offset == 0 ? nullptr : s_debugImage + offset;
+}
+
+const char* DebugInfo_GetSource(int32_t codeIndex) {
+    if (s_debugScripts == nullptr || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= s_debugScriptCount)
+        return nullptr;
+    const uint32_t entry = U32(s_debugScripts + 4 * static_cast<size_t>(codeIndex));
+    if (entry == 0) return nullptr;
+    const uint32_t text = U32(s_debugImage + entry);
+    return text == 0 ? nullptr : reinterpret_cast<const char*>(s_debugImage + text);
+}
+
+void Options_ApplyIniStartup(IniFile* ini) {
+    if (ini == nullptr) return;
+    const char* half = ini->GetValue("tvOS", "halfipad1Textures");
+    if (half != nullptr && std::strcmp(half, "-1") == 0 && Platform_GetDeviceKind() == 2) g_TextureScale = 2;
+    g_SplashTimeMicros = 500000;
+    if (ini->GetValue("tvOS", "SplashTime") != nullptr)
+        g_SplashTimeMicros = ini->GetInt("tvOS", "SplashTime", 0) * 1000000;
+    if (ini->GetValue("iOS", "iosSplashTime") != nullptr)
+        g_SplashTimeMicros = ini->GetInt("iOS", "iosSplashTime", 0) * 1000000;
+    Platform_SetHomeIndicatorDefer(ini->GetInt("iOS", "iosHomeIndicatorDefer", 0) != 0);
+    const char* broadcast = ini->GetValue("iOS", "BroadcastEnabled");
+    g_BroadcastEnabled = broadcast != nullptr && std::strcmp(broadcast, "True") == 0;
+}
+
+void Options_ApplyIni(IniFile* ini) {
+    Options_ApplyIniStartup(ini);
+    Platform_CreateExtensionObjects();
+    if (ini == nullptr) return;
+    IniFlag(ini, "OrientLandscape", &s_orientLandscape);
+    IniFlag(ini, "OrientLandscapeFlipped", &s_orientLandscapeFlipped);
+    IniFlag(ini, "OrientPortrait", &s_orientPortrait);
+    IniFlag(ini, "OrientPortraitFlipped", &s_orientPortraitFlipped);
+    Platform_SetOrientations(s_orientLandscape, s_orientPortrait, s_orientLandscapeFlipped, s_orientPortraitFlipped);
+    g_DebugSwitch = ini->GetInt("iOS", "Debug", 0) != 0;
+    if (g_DebugSwitch) {
+        g_RuntimeDebugFlags = 0x40000002u;
+        Physics_SetAssertHandler(true);
+    }
+    g_TraceSwitch = ini->GetInt("iOS", "Trace", 0) != 0;
+}
+
+int RunnerLoadGame() {
+    const char* name = g_pGameFilePath != nullptr ? g_pGameFilePath : "";
+    SilentConsole.Output("RunnerLoadGame: %s\n", name);
+
+    // The compiled game's descriptor; its code count is the runtime's.
+    MemoryManager::Free(g_pCompiledGame);
+    g_pCompiledGame = CompiledGame_Describe(static_cast<CompiledGameDescriptor*>(
+        MemoryManager::Alloc(sizeof(CompiledGameDescriptor), __FILE__, __LINE__, true)));
+    g_CodeCount = g_pCompiledGame->m_codeCount;
+
+    // Resolve the path in the bundle, else in the save area.
+    char path[LOADSAVE_PATH_SIZE];
+    path[0] = '\0';
+    if (g_pCompiledGame->m_embeddedData != nullptr) {
+        LoadSave_BundleFileName(path, sizeof(path), name);
+        DeriveWorkingDirectory(name);
+        SilentConsole.Output("RunnerLoadGame2() - %s\n", path);
+        s_imageInBundle = true;
+    } else if (name[0] != '\0') {
+        DeriveWorkingDirectory(name);
+        if (LoadSave_BundleFileExists(name)) {
+            LoadSave_BundleFileName(path, sizeof(path), name);
+            s_imageInBundle = true;
+        } else {
+            LoadSave_SaveFileName(path, sizeof(path), name);
+            SilentConsole.Output("not in bundle\n");
+            s_imageInBundle = false;
+        }
+        SilentConsole.Output("RunnerLoadGame() - %s\n", path);
+    } else {
+        const char* chosen = Platform_ChooseGameFile();
+        if (chosen == nullptr) std::exit(1);
+        std::snprintf(path, sizeof(path), "%s", chosen);
+    }
+    ReplaceText(&g_pGameFilePath, CopyText(path));
+    LogConsole.Output("QBG Game launching. Game file: %s\n", path);
+
+    // "options.ini" beside the game file.
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) slash = std::strrchr(path, '\\');
+    delete g_pOptionsIni;
+    g_pOptionsIni = nullptr;
+    if (slash != nullptr) {
+        const size_t stem = static_cast<size_t>(slash - path);
+        auto* options = static_cast<char*>(MemoryManager::Alloc(stem + sizeof("/options.ini"), __FILE__, __LINE__,
+                                                                false));
+        std::memcpy(options, path, stem);
+        std::memcpy(options + stem, "/options.ini", sizeof("/options.ini"));
+        SilentConsole.Output("Checking if INIFile exists at %s\n", options);
+        if (File_Exists(options)) {
+            SilentConsole.Output("INIFile %s Exists, loading....\n", options);
+            g_pOptionsIni = new IniFile(options, true);
+        }
+        ReplaceText(&s_optionsPath, options);
+    }
+    IO_ApplyIniOptions(g_pOptionsIni);
+    Options_ApplyIni(g_pOptionsIni);
+
+    const bool debugOk = LoadDebugFile(path);
+
+    SilentConsole.Output("Reading File %s\n", path);
+    if (g_pCompiledGame->m_embeddedData != nullptr) {
+        // The passes write into the image, so the built-in image is copied.
+        MemoryManager::Free(s_image);
+        s_imageSize = g_pCompiledGame->m_embeddedSize;
+        s_image = static_cast<uint8_t*>(MemoryManager::Alloc(s_imageSize + 1, __FILE__, __LINE__, false));
+        std::memcpy(s_image, g_pCompiledGame->m_embeddedData, s_imageSize);
+        s_image[s_imageSize] = 0;
+    } else if (s_image != nullptr) {
+        SilentConsole.Output("Loaded File %s(%d)\n", path, static_cast<int>(s_imageSize));
+    } else {
+        uint32_t size = 0;
+        s_image = static_cast<uint8_t*>(s_imageInBundle ? LoadSave_ReadBundleFile(path, &size)
+                                                        : LoadSave_ReadSaveFile(path, &size));
+        if (s_image != nullptr) {
+            s_imageSize = size;
+            SilentConsole.Output("Loaded File %s(%d)\n", path, static_cast<int>(size));
+        } else {
+            SilentConsole.Output("FAILED to load File %s\n", path);
+        }
+    }
+    if (s_image == nullptr) {
+        char message[1024];
+        std::snprintf(message, sizeof(message), "Unable to find game!!: %s", g_pGameFilePath);
+        Platform_ShowMessage(message);
+        std::exit(1);
+    }
+    g_pGameFileBase = s_image;
+    g_pGameFileEnd = s_image + s_imageSize;
+    g_GameFileSize = s_imageSize;
+    return debugOk ? 0 : -1;
+}
+
+bool Graphics_InitStep() {
+    SilentConsole.Output("GR_D3D_Init()\n");
+    const bool ok = GR_D3D_Init(g_pGameWindow, g_InitialWindowWidth, g_InitialWindowHeight, g_InitialDisplayFlags,
+                                0, 0);
+    if (ok) {
+        SilentConsole.Output("Tileset_InitTextures()\n");
+        Tileset_InitTextures();
+        SilentConsole.Output("Sprite_InitTextures()\n");
+        Sprite_InitTextures();
+    }
+    return ok;
+}
+
+bool LoadGameData() {
+    SilentConsole.Output("LoadGameData()\n");
+    return LoadGameChunks(s_image, s_imageSize);
+}
+
+bool PrepareGame() {
+    SilentConsole.Output("Audio_Init()\n");
+    Audio_InitInterface();
+    Platform_GameSetup();
+    SilentConsole.Output("Game_Prepare()\n");
+    Game_Prepare();
+    SilentConsole.Output("Script_Prepare() \n");
+    if (!Script_Prepare()) {
+        Platform_ShowMessage("Failed to compile the scripts.");
+        return false;
+    }
+    SilentConsole.Output("TimeLine_Prepare() \n");
+    if (!TimeLine_Prepare()) {
+        Platform_ShowMessage("Failed to compile the actions in the time lines.");
+        return false;
+    }
+    SilentConsole.Output("Object_Prepare() \n");
+    if (!Object_Prepare()) {
+        Platform_ShowMessage("Failed to compile the actions in the objects.");
+        return false;
+    }
+    SilentConsole.Output("Room_Prepare() \n");
+    Room_Prepare();
+    if (!Sequence_PrepareAll()) {
+        Platform_ShowMessage("Failed to prepare Sequences");
+        return false;
+    }
+    g_RenderStates.SaveState();
+    SilentConsole.Output("Finished PrepareGame() \n");
+    return true;
+}
+
+void ReleaseGameData() {
+    Path_FreeAll();
+    TimeLine_FreeAll();
+    // Nothing may point into the image once it is gone.
+    MemoryManager::Free(s_image);
+    s_image = nullptr;
+    s_imageSize = 0;
+    g_pGameFileBase = nullptr;
+    g_pGameFileEnd = nullptr;
+    g_GameFileSize = 0;
+    g_pGEN8 = nullptr;
+    g_pGameFileName = nullptr;
+    g_pDisplayName = "Made with Zentrik";
+    g_pStringOffsets = nullptr;
+    g_StringCount = 0;
+    g_pCodeOffsets = nullptr;
+    g_pGlobalInitCodes = nullptr;
+    g_GlobalInitCount = 0;
+    g_pGameEndCodes = nullptr;
+    g_GameEndCount = 0;
+    g_pTPAGList = nullptr;
+    MemoryManager::Free(g_ppFeatureNames);
+    g_ppFeatureNames = nullptr;
+    g_FeatureCount = 0;
+    MemoryManager::Free(g_pCompiledGame);
+    g_pCompiledGame = nullptr;
+    g_CodeCount = 0;
+    ForgetDebugFile();
+    delete g_pOptionsIni;
+    g_pOptionsIni = nullptr;
+}
