@@ -117,8 +117,8 @@ bool Deserialise(RValue* value, ValueReader* reader, int32_t depth) {
     case KIND_ARRAY: {
         int32_t length;
         if (!reader->ReadS32(&length)) return false;
-        if (length < 0 || static_cast<uint64_t>(length) > reader->Remaining() / kMinValueSize ||
-            (length > 0 && depth + 1 >= SERIALISE_MAX_DEPTH) || length > ARRAY_MAX_LENGTH)
+        if (depth >= SERIALISE_MAX_DEPTH || length < 0 ||
+            static_cast<uint64_t>(length) > reader->Remaining() / kMinValueSize || length > ARRAY_MAX_LENGTH)
             return false;
         RValueArray* array = RValueArray_Create();
         value->pArray = array;

@@ -87,6 +87,7 @@ int32_t* g_pTextureIds = nullptr;
 uint32_t g_TextureIdCount = 0;
 
 CObjectBase* g_pGlobal = nullptr;
+char* g_pWorkingDirectory = nullptr;
 
 // ---------------------------------------------------------------------------
 // Errors and checked access
@@ -497,6 +498,30 @@ void CreateGlobalObject() {
 }
 
 }  // namespace
+
+void Form_ForgetImage() {
+    SetImage(nullptr, 0);
+    g_pGEN8 = nullptr;
+    g_GEN8Loaded = false;
+    g_pGameFileName = nullptr;
+    g_pDisplayName = "Made with Zentrik";
+    g_pStringOffsets = nullptr;
+    g_StringCount = 0;
+    g_CodeChunkPresent = false;
+    g_pCodeOffsets = nullptr;
+    if (g_pCompiledGame == nullptr) g_CodeCount = 0;
+    g_pGlobalInitCodes = nullptr;
+    g_GlobalInitCount = 0;
+    g_pGameEndCodes = nullptr;
+    g_GameEndCount = 0;
+    g_pTPAGList = nullptr;
+    MemoryManager::Free(g_ppFeatureNames);
+    g_ppFeatureNames = nullptr;
+    g_FeatureCount = 0;
+    MemoryManager::Free(g_pTextureIds);
+    g_pTextureIds = nullptr;
+    g_TextureIdCount = 0;
+}
 
 // ---------------------------------------------------------------------------
 // The passes

@@ -62,21 +62,24 @@ bool PatchVariable(const char* name, int32_t slot, uint32_t count, uint32_t firs
     return true;
 }
 
-// Writes the id into each of a function's references; the argument word is
-// at the occurrence itself, after the instruction word.
-bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first, bool checkMarker) {
+// Writes the id into each of a function's references. In the current layout
+// the occurrence is the argument word itself, after the instruction word; in
+// the old one the argument word follows the occurrence.
+bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first, bool current) {
     if (!OccurrencesFit(count, name)) return false;
+    const int64_t argumentAt = current ? 0 : 4;
     int64_t occurrence = first;
     for (uint32_t i = 0; i < count; ++i) {
-        if (occurrence < 4 || !Fits(static_cast<uint64_t>(occurrence), 4, g_GameFileSize)) {
+        const int64_t at = occurrence + argumentAt;
+        if (at < 4 || !Fits(static_cast<uint64_t>(at), 4, g_GameFileSize)) {
             GameFile_Error("Damaged game file: reference %u to function %s at offset %lld lies outside the file", i,
                            name, static_cast<long long>(occurrence));
             return false;
         }
-        uint8_t* argument = g_pGameFileBase + occurrence;
+        uint8_t* argument = g_pGameFileBase + at;
         const int32_t old = I32(argument);
         uint32_t value = static_cast<uint32_t>(id);
-        if (checkMarker && FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker)
+        if (current && FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker)
             value |= Bytecode::FunctionRefFlag;
         FormView::PutU32(argument, value);
         occurrence += old;

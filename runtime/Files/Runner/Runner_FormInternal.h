@@ -1,4 +1,5 @@
-// What the loader's own files share: code entries of the CODE chunk.
+// What the loader's own files share: code entries of the CODE chunk and the
+// debug file.
 #pragma once
 #include <cstdint>
 
@@ -20,3 +21,12 @@ bool Form_ReadCodeEntry(uint32_t entryOffset, FormCodeEntry* out);
 bool Form_ReadCodeTable(uint8_t* body, uint32_t size);
 // Code entry i of the code table, false when there is none.
 bool Form_GetCodeEntry(int32_t index, FormCodeEntry* out);
+
+// Reads the debug file beside the game file when the bundle has one; false
+// (with the problem reported) when it is damaged.
+bool Form_LoadDebugFile(const char* gameFilePath);
+void Form_ForgetDebugFile();
+
+// Forgets the image and every table that points into it (release, and the
+// start of a new load).
+void Form_ForgetImage();

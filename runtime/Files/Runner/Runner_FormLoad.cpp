@@ -19,6 +19,7 @@
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "Runner/Runner_FormInternal.h"
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
@@ -37,7 +38,6 @@ using FormView::Fits;
 using FormView::U32;
 
 char* g_pGameFilePath = nullptr;
-char* g_pWorkingDirectory = nullptr;
 
 IniFile* g_pOptionsIni = nullptr;
 int32_t g_SplashTimeMicros = 500000;
@@ -46,9 +46,6 @@ uint32_t g_RuntimeDebugFlags = 0;
 bool g_TraceSwitch = false;
 bool g_BroadcastEnabled = false;
 
-uint32_t g_DebugInstanceCount = 0;
-const uint8_t* g_pDebugInstances = nullptr;
-
 namespace {
 
 // The image RunnerLoadGame read and where it came from.
@@ -56,16 +53,6 @@ uint8_t* s_image = nullptr;
 uint32_t s_imageSize = 0;
 bool s_imageInBundle = false;
 char* s_optionsPath = nullptr;
-
-// The debug information file and its tables (pointers into its image).
-uint8_t* s_debugImage = nullptr;
-uint32_t s_debugSize = 0;
-uint32_t s_debugMapCount = 0;
-const uint8_t* s_debugMap = nullptr;
-uint32_t s_debugRecordCount = 0;
-const uint8_t* s_debugRecords = nullptr;
-const uint8_t* s_debugScripts = nullptr;
-uint32_t s_debugScriptCount = 0;
 
 // The orientation flags of the options file (0 at start).
 bool s_orientLandscape = false;
@@ -99,120 +86,6 @@ void DeriveWorkingDirectory(const char* name) {
     }
 }
 
-void ForgetDebugFile() {
-    MemoryManager::Free(s_debugImage);
-    s_debugImage = nullptr;
-    s_debugSize = 0;
-    s_debugMapCount = 0;
-    s_debugMap = nullptr;
-    s_debugRecordCount = 0;
-    s_debugRecords = nullptr;
-    s_debugScripts = nullptr;
-    s_debugScriptCount = 0;
-    g_DebugInstanceCount = 0;
-    g_pDebugInstances = nullptr;
-}
-
-bool DebugTextFits(uint32_t offset) {
-    return offset < s_debugSize && std::memchr(s_debugImage + offset, 0, s_debugSize - offset) != nullptr;
-}
-
-// The chunks of the debug file; every table is checked against its image.
-bool ReadDebugChunk(uint32_t tag, const uint8_t* body, uint32_t size) {
-    SilentConsole.Output("Process Chunk: %s   %d\n", FormView::TagText(tag).m_text, static_cast<int>(size));
-    if (tag == Tag::DBGI) {
-        if (size < 4 || !CountFits(U32(body), 4, size - 4)) {
-            GameFile_Error("Damaged debug file: the code-to-debug map does not fit in its chunk");
-            return false;
-        }
-        const uint32_t mapCount = U32(body);
-        const uint32_t rest = size - 4 - 4 * mapCount;
-        const uint8_t* table = body + 4 + 4 * static_cast<size_t>(mapCount);
-        if (rest < 4 || !CountFits(U32(table), 4, rest - 4)) {
-            GameFile_Error("Damaged debug file: the debug record table does not fit in its chunk");
-            return false;
-        }
-        const uint32_t recordCount = U32(table);
-        for (uint32_t i = 0; i < recordCount; ++i) {
-            const uint32_t record = U32(table + 4 + 4 * i);
-            if (record == 0) continue;
-            if (!Fits(record, 4, s_debugSize) ||
-                !CountFits(U32(s_debugImage + record), 4, s_debugSize - record - 4)) {
-                GameFile_Error("Damaged debug file: debug record %u at offset %u lies outside the file", i, record);
-                return false;
-            }
-        }
-        s_debugMapCount = mapCount;
-        s_debugMap = body + 4;
-        s_debugRecordCount = recordCount;
-        s_debugRecords = table + 4;
-    } else if (tag == Tag::INST) {
-        if (size < 4 || !CountFits(U32(body), 4, size - 4)) {
-            GameFile_Error("Damaged debug file: the instance-name table does not fit in its chunk");
-            return false;
-        }
-        g_DebugInstanceCount = U32(body);
-        g_pDebugInstances = body + 4;
-    } else if (tag == Tag::SCPT) {
-        if (size < Debug::ScriptTableSkip) {
-            GameFile_Error("Damaged debug file: the script-source table is too short");
-            return false;
-        }
-        const uint32_t count = (size - Debug::ScriptTableSkip) / 4;
-        const uint8_t* entries = body + Debug::ScriptTableSkip;
-        for (uint32_t i = 0; i < count; ++i) {
-            const uint32_t entry = U32(entries + 4 * i);
-            if (entry == 0) continue;
-            if (!Fits(entry, 4, s_debugSize) || (U32(s_debugImage + entry) != 0 &&
-                                                 !DebugTextFits(U32(s_debugImage + entry)))) {
-                GameFile_Error("Damaged debug file: the source of code %u lies outside the file", i);
-                return false;
-            }
-        }
-        s_debugScripts = entries;
-        s_debugScriptCount = count;
-    }
-    return true;
-}
-
-// Reads the debug file beside the game file, when the bundle has one. A
-// damaged one fails the load.
-bool LoadDebugFile(const char* path) {
-    ForgetDebugFile();
-    const char* dot = std::strrchr(path, '.');
-    if (dot == nullptr) return true;
-    const size_t stem = static_cast<size_t>(dot - path);
-    auto* name = static_cast<char*>(MemoryManager::Alloc(stem + sizeof(".qbdebug"), __FILE__, __LINE__, false));
-    std::memcpy(name, path, stem);
-    std::memcpy(name + stem, ".qbdebug", sizeof(".qbdebug"));
-    bool ok = true;
-    if (LoadSave_BundleFileExists(name)) {
-        uint32_t size = 0;
-        s_debugImage = static_cast<uint8_t*>(LoadSave_ReadBundleFile(name, &size));
-        s_debugSize = s_debugImage != nullptr ? size : 0;
-        if (s_debugImage != nullptr) {
-            if (size < kContainerHeaderSize || static_cast<uint64_t>(U32(s_debugImage + 4)) + 8 != size) {
-                GameFile_Error("Damaged debug file %s: its size word does not match its %u bytes", name, size);
-                ok = false;
-            }
-            for (uint32_t offset = kContainerHeaderSize; ok && offset < size;) {
-                if (size - offset < kChunkHeaderSize ||
-                    U32(s_debugImage + offset + 4) > size - offset - kChunkHeaderSize) {
-                    GameFile_Error("Damaged debug file %s: the chunk at offset %u runs past the end", name, offset);
-                    ok = false;
-                    break;
-                }
-                const uint32_t body = U32(s_debugImage + offset + 4);
-                ok = ReadDebugChunk(U32(s_debugImage + offset), s_debugImage + offset + kChunkHeaderSize, body);
-                offset += kChunkHeaderSize + body;
-            }
-            if (!ok) ForgetDebugFile();
-        }
-    }
-    MemoryManager::Free(name);
-    return ok;
-}
-
 // "True" and "False", else the value read as an integer.
 bool IniFlag(IniFile* ini, const char* key, bool* flag) {
     const char* value = ini->GetValue("iOS", key);
@@ -228,24 +101,6 @@ bool IniFlag(IniFile* ini, const char* key, bool* flag) {
 // ---------------------------------------------------------------------------
 
 const char* Platform_ChooseGameFile() { return nullptr; }
-
-const uint8_t* DebugInfo_GetRecord(int32_t codeIndex) {
-    if (s_debugMap == nullptr || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= s_debugMapCount)
-        return nullptr;
-    const int32_t j = FormView::I32(s_debugMap + 4 * static_cast<size_t>(codeIndex));
-    if (j < 0 || static_cast<uint32_t>(j) >= s_debugRecordCount) return nullptr;
-    const uint32_t offset = U32(s_debugRecords + 4 * static_cast<size_t>(j));
-    return offset == 0 ? nullptr : s_debugImage + offset;
-}
-
-const char* DebugInfo_GetSource(int32_t codeIndex) {
-    if (s_debugScripts == nullptr || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= s_debugScriptCount)
-        return nullptr;
-    const uint32_t entry = U32(s_debugScripts + 4 * static_cast<size_t>(codeIndex));
-    if (entry == 0) return nullptr;
-    const uint32_t text = U32(s_debugImage + entry);
-    return text == 0 ? nullptr : reinterpret_cast<const char*>(s_debugImage + text);
-}
 
 void Options_ApplyIniStartup(IniFile* ini) {
     if (ini == nullptr) return;
@@ -336,7 +191,7 @@ int RunnerLoadGame() {
     IO_ApplyIniOptions(g_pOptionsIni);
     Options_ApplyIni(g_pOptionsIni);
 
-    const bool debugOk = LoadDebugFile(path);
+    const bool debugOk = Form_LoadDebugFile(path);
 
     SilentConsole.Output("Reading File %s\n", path);
     if (g_pCompiledGame->m_embeddedData != nullptr) {
@@ -425,30 +280,14 @@ void ReleaseGameData() {
     Path_FreeAll();
     TimeLine_FreeAll();
     // Nothing may point into the image once it is gone.
+    Form_ForgetImage();
     MemoryManager::Free(s_image);
     s_image = nullptr;
     s_imageSize = 0;
-    g_pGameFileBase = nullptr;
-    g_pGameFileEnd = nullptr;
-    g_GameFileSize = 0;
-    g_pGEN8 = nullptr;
-    g_pGameFileName = nullptr;
-    g_pDisplayName = "Made with Zentrik";
-    g_pStringOffsets = nullptr;
-    g_StringCount = 0;
-    g_pCodeOffsets = nullptr;
-    g_pGlobalInitCodes = nullptr;
-    g_GlobalInitCount = 0;
-    g_pGameEndCodes = nullptr;
-    g_GameEndCount = 0;
-    g_pTPAGList = nullptr;
-    MemoryManager::Free(g_ppFeatureNames);
-    g_ppFeatureNames = nullptr;
-    g_FeatureCount = 0;
     MemoryManager::Free(g_pCompiledGame);
     g_pCompiledGame = nullptr;
     g_CodeCount = 0;
-    ForgetDebugFile();
+    Form_ForgetDebugFile();
     delete g_pOptionsIni;
     g_pOptionsIni = nullptr;
 }

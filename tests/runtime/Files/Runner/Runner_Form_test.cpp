@@ -1,0 +1,289 @@
+// The game data file's container, header pass and chunk pass, on files the
+// packing tool writes.
+#include "Runner_FormTestSupport.h"
+
+#include "Instance/Instance_Object.h"
+#include "Runner/Runner_FormView.h"
+
+#include <functional>
+
+using namespace formtest;
+namespace Tag = FormLayout::Tag;
+
+namespace {
+
+Pack::Game SmallGame() {
+    Pack::Game game;
+    game.header.configName = "Release";
+    game.header.projectName = "Saws";
+    game.header.displayName = "Saw Arena";
+    game.header.gameId = 0x12345678;
+    game.header.windowWidth = 1280;
+    game.header.windowHeight = 720;
+    game.header.featureMask = 0x0200000000000001ull;
+    game.header.roomOrder = {3, 1, 2};
+    game.header.gameSpeed = 50.0f;
+    for (int i = 0; i < 16; ++i) game.header.guid[i] = static_cast<uint8_t>(i + 1);
+    game.strings = {"hello", "world"};
+    game.features = {"feature_a", "feature_b"};
+    game.globalInit = {4, 7};
+    game.gameEnd = {9};
+    return game;
+}
+
+using FormLoad = LoaderTest;
+
+TEST_F(FormLoad, HeaderAndChunkPassesReadWhatTheToolWrote) {
+    ASSERT_TRUE(Load(Write(SmallGame()))) << Error();
+    EXPECT_EQ(g_GameFileVersion, FormLayout::kCurrentVersion);
+    EXPECT_TRUE(g_NewCodeLayout);
+    EXPECT_STREQ(g_pConfigName, "Release");
+    EXPECT_STREQ(g_pProjectName, "Saws");
+    EXPECT_STREQ(g_pDisplayName, "Saw Arena");
+    EXPECT_EQ(g_GameId, 0x12345678u);
+    EXPECT_EQ(g_InitialWindowWidth, 1280);
+    EXPECT_EQ(g_WindowHeight, 720);
+    EXPECT_EQ(g_FeatureMask, 0x0200000000000001ll);
+    EXPECT_EQ(g_GameGuid[15], 16);
+    EXPECT_DOUBLE_EQ(g_GameSpeed, 50.0);
+    EXPECT_TRUE(g_GEN8Loaded);
+    // The header pass registered the built-ins.
+    EXPECT_GT(g_BuiltinFunctionCount, 0);
+
+    ASSERT_EQ(g_StringCount, 2u);
+    EXPECT_STREQ(GameFile_GetString(0), "hello");
+    EXPECT_STREQ(GameFile_GetString(1), "world");
+    EXPECT_EQ(GameFile_GetString(2), nullptr);
+    ASSERT_EQ(g_FeatureCount, 2u);
+    EXPECT_STREQ(g_ppFeatureNames[1], "feature_b");
+    ASSERT_EQ(g_GlobalInitCount, 2);
+    EXPECT_EQ(GameFile_ListEntry(g_pGlobalInitCodes, 1), 7);
+    ASSERT_EQ(g_GameEndCount, 1);
+    EXPECT_EQ(GameFile_ListEntry(g_pGameEndCodes, 0), 9);
+
+    ASSERT_NE(g_pGlobal, nullptr);
+    EXPECT_TRUE(g_pGlobal->HasVariable("@@ObjectContainer@@"));
+    EXPECT_TRUE(GameData_Contains(m_image->data() + 8));
+    EXPECT_FALSE(GameData_Contains(m_image->data() + m_image->size()));
+}
+
+TEST_F(FormLoad, AbsentNamesTakeTheirDefaults) {
+    Pack::Game game;
+    game.header.configName.clear();
+    game.header.projectName.clear();
+    game.header.displayName.clear();
+    ASSERT_TRUE(Load(Write(game))) << Error();
+    EXPECT_STREQ(g_pConfigName, "Default");
+    EXPECT_STREQ(g_pProjectName, "");
+    EXPECT_STREQ(g_pDisplayName, "Made with Zentrik");
+}
+
+TEST_F(FormLoad, EightByteFileHasNoChunksAndLoads) {
+    const std::vector<uint8_t> image = {'F', 'O', 'R', 'M', 0, 0, 0, 0};
+    EXPECT_TRUE(Load(image)) << Error();
+}
+
+TEST_F(FormLoad, ZeroSizeChunkIsSkippedEvenWithAnUnknownTag) {
+    Pack::Game game;
+    game.rawChunks.push_back({FormLayout::TagOf("ABCD"), {}});
+    EXPECT_TRUE(Load(Write(game))) << Error();
+}
+
+TEST_F(FormLoad, UnknownChunkFailsTheChunkPassAfterTheWalk) {
+    Pack::Game game = SmallGame();
+    game.rawChunks.push_back({FormLayout::TagOf("ABCD"), {1, 2, 3, 4}});
+    std::vector<uint8_t> image = Write(game);
+    m_image = std::make_unique<ExactImage>(image);
+    EXPECT_TRUE(LoadGameHeader(m_image->data(), m_image->size()));
+    EXPECT_FALSE(LoadGameChunks(m_image->data(), m_image->size()));
+    EXPECT_NE(Error().find("unknown chunk ABCD"), std::string::npos) << Error();
+}
+
+TEST_F(FormLoad, OldHeaderTagIsAHeaderOnlyToTheHeaderPass) {
+    std::vector<uint8_t> image = Write(SmallGame());
+    WriteU32(image, FormLayout::kContainerHeaderSize, Tag::GEN7);
+    m_image = std::make_unique<ExactImage>(image);
+    ASSERT_TRUE(LoadGameHeader(m_image->data(), m_image->size())) << Error();
+    EXPECT_EQ(g_GameFileVersion, FormLayout::kCurrentVersion);
+    EXPECT_STREQ(g_pConfigName, "Release");
+    EXPECT_FALSE(LoadGameChunks(m_image->data(), m_image->size()));
+    EXPECT_NE(Error().find("unknown chunk GEN7"), std::string::npos) << Error();
+}
+
+TEST_F(FormLoad, Version13ReadsTheRoomOrderAt124AndNoGameSpeed) {
+    std::vector<uint8_t> image = Write(SmallGame());
+    const uint32_t header = ChunkBody(image, Tag::GEN8);
+    image[header + FormLayout::Gen8::Version] = 13;
+    g_GameSpeed = 0.0;
+    ASSERT_TRUE(Load(image)) << Error();
+    EXPECT_FALSE(g_NewCodeLayout);
+    EXPECT_EQ(g_GameSpeed, 0.0);
+    // At 124 the count must fit what follows it.
+    WriteU32(image, header + 124, 1000);
+    EXPECT_FALSE(Load(image));
+    EXPECT_NE(Error().find("room order of 1000 rooms"), std::string::npos) << Error();
+}
+
+TEST_F(FormLoad, TexturePageEntriesBecomeTextureIds) {
+    Pack::Game game;
+    game.textures.resize(5);
+    game.textures[1].data = {0x89, 'P', 'N', 'G'};
+    game.pageEntries.resize(3);
+    game.pageEntries[0].texturePage = 2;
+    game.pageEntries[1].texturePage = 5;  // names no record: left as it is
+    game.pageEntries[2].texturePage = -1;
+    ASSERT_TRUE(Load(Write(game))) << Error();
+    ASSERT_EQ(g_TextureIdCount, 5u);
+    const uint32_t list = static_cast<uint32_t>(g_pTPAGList - g_pGameFileBase);
+    auto page = [&](int i) {
+        const uint8_t* entry = g_pGameFileBase + ReadU32(g_pGameFileBase + list + 4 + 4 * i);
+        return FormView::I16(entry + FormLayout::Tpe::TexturePage);
+    };
+    EXPECT_EQ(page(0), static_cast<int16_t>(g_pTextureIds[2]));
+    EXPECT_EQ(page(1), 5);
+    EXPECT_EQ(page(2), -1);
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files: each is written by the tool and then corrupted. The load
+// fails with one message naming the problem and reads nothing outside the
+// image (the image is an exact-size block, so the sanitizer sees any stray
+// read).
+
+struct Damage {
+    const char* name;
+    std::function<void(Pack::Game&)> describe;  // extra content the damage needs
+    std::function<void(std::vector<uint8_t>&)> corrupt;
+    const char* message;
+};
+
+Pack::Game GameWithCode() {
+    Pack::Game game = SmallGame();
+    Pack::Code code;
+    code.name = "gml_Script_main";
+    code.bytecode.assign(32, 0);
+    game.code.push_back(code);
+    game.variables.push_back({"score", -1, 0, {{0, 0}, {0, 8}}});
+    game.functions.push_back({"test_builtin", {{0, 16}}});
+    game.globalVariables = 1;
+    game.instanceVariables = 1;
+    game.textures.resize(1);
+    game.pageEntries.resize(1);
+    return game;
+}
+
+uint32_t Body(const std::vector<uint8_t>& image, uint32_t tag) { return ChunkBody(image, tag); }
+
+const Damage kDamages[] = {
+    {"SizeWordTooLarge", nullptr, [](auto& f) { WriteU32(f, 4, ReadU32(f, 4) + 1); }, "unexpected size"},
+    {"FileCutShort", nullptr,
+     [](auto& f) {
+         f.resize(f.size() - 3);
+         WriteU32(f, 4, static_cast<uint32_t>(f.size() - 8));
+     },
+     "but only"},
+    {"TruncatedChunkHeader", nullptr,
+     [](auto& f) {
+         f.insert(f.end(), {'Z', 'K', 'E'});
+         WriteU32(f, 4, static_cast<uint32_t>(f.size() - 8));
+     },
+     "truncated chunk header"},
+    {"ChunkSizePastTheEnd", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::FEAT) - 4, 0x7FFFFFF0); }, "but only"},
+    {"UnknownTag", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::FEAT) - 8, FormLayout::TagOf("QQQQ")); },
+     "unknown chunk QQQQ"},
+    {"HeaderShorterThanItsVersion", nullptr,
+     [](auto& f) { f[Body(f, Tag::GEN8) + FormLayout::Gen8::Version] = 200; /* room order far away */
+                   WriteU32(f, Body(f, Tag::GEN8) + 128, 0x40000000); },
+     "room order"},
+    {"TextOffsetPastTheEnd", nullptr,
+     [](auto& f) { WriteU32(f, Body(f, Tag::GEN8) + FormLayout::Gen8::ConfigName, static_cast<uint32_t>(f.size())); },
+     "lies outside the file"},
+    {"TextWithoutTerminator", [](Pack::Game& g) { g.gameEnd = {0x01010101}; },  // the file ends in nonzero bytes
+     [](auto& f) { WriteU32(f, Body(f, Tag::GEN8) + FormLayout::Gen8::ProjectName, static_cast<uint32_t>(f.size() - 4)); },
+     "has no terminator"},
+    {"StringTableCountTooLarge", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::STRG), 0x10000000); },
+     "string table count"},
+    {"StringOffsetPastTheEnd", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::STRG) + 4, 0xFFFFFFF0); },
+     "string 0"},
+    {"GlobalCodeCountTooLarge", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::GLOB), 0xFFFFFFFF); },
+     "global-initialisation code list count"},
+    {"FeatureCountTooLarge", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::FEAT), 1u << 30); },
+     "feature list count"},
+    {"CodeCountTooLarge", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::CODE), 1000); }, "code count"},
+    {"BytecodeOutsideTheFile", nullptr,
+     [](auto& f) {
+         const uint32_t entry = ReadU32(f, Body(f, Tag::CODE) + 4);
+         WriteU32(f, entry + FormLayout::Code::Length, 0x00F00000);
+     },
+     "bytecode of code gml_Script_main"},
+    {"VariableChainLeavesTheFile", nullptr,
+     [](auto& f) {
+         const uint32_t entry = Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize;
+         WriteU32(f, entry + FormLayout::Vari::EntryFirstOccurrence, static_cast<uint32_t>(f.size() - 6));
+     },
+     "reference 0 to variable score"},
+    {"VariableChainJumpsOut", nullptr,
+     [](auto& f) {
+         const uint32_t entry = Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize;
+         const uint32_t first = ReadU32(f, entry + FormLayout::Vari::EntryFirstOccurrence);
+         WriteU32(f, first + 4, 0x07FFFFF0);  // distance to the next reference
+     },
+     "reference 1 to variable score"},
+    {"VariableOccurrencesCannotFit", nullptr,
+     [](auto& f) {
+         WriteU32(f, Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize + FormLayout::Vari::EntryOccurrences,
+                  0xFFFFFFFF);
+     },
+     "references to score cannot fit"},
+    {"VariableCountsTooLarge", nullptr,
+     [](auto& f) { WriteU32(f, Body(f, Tag::VARI) + FormLayout::Vari::GlobalCount, 0x7FFFFFFF); },
+     "variable counts"},
+    {"FunctionChainLeavesTheFile", nullptr,
+     [](auto& f) {
+         const uint32_t entry = Body(f, Tag::FUNC) + 4;
+         const uint32_t first = ReadU32(f, entry + FormLayout::Func::EntryFirstOccurrence);
+         WriteU32(f, entry + FormLayout::Func::EntryOccurrences, 2);
+         WriteU32(f, first, 0x7FFFFFFF);
+     },
+     "reference 1 to function test_builtin"},
+    {"FunctionCountTooLarge", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::FUNC), 0x01000000); },
+     "function count"},
+    {"FunctionNotFound", nullptr,
+     [](auto& f) {
+         const uint32_t name = ReadU32(f, Body(f, Tag::FUNC) + 4 + FormLayout::Func::EntryName);
+         f[name] = 'X';
+     },
+     "Unable to find function Xest_builtin"},
+    {"LocalsTableCannotFit", nullptr,
+     [](auto& f) {
+         const uint32_t locals = Body(f, Tag::FUNC) + 4 + FormLayout::Func::EntrySize;
+         WriteU32(f, locals, 0x00FFFFFF);
+     },
+     "code locals table"},
+    {"TextureRecordPastTheEnd", nullptr,
+     [](auto& f) { WriteU32(f, Body(f, Tag::TXTR) + 4, static_cast<uint32_t>(f.size() - 10)); },
+     "texture record"},
+    {"PageEntryPastTheEnd", nullptr,
+     [](auto& f) { WriteU32(f, Body(f, Tag::TPAG) + 4, static_cast<uint32_t>(f.size() - 4)); },
+     "texture page entry"},
+};
+
+class DamagedFile : public LoaderTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedFile, FailsWithOneMessageNamingTheProblem) {
+    RegisterBuiltinFunction("test_builtin", &TestBuiltin, 0);
+    Pack::Game game = GameWithCode();
+    game.codeLocals.push_back({"gml_Script_main", {"i"}});
+    if (GetParam().describe) GetParam().describe(game);
+    std::vector<uint8_t> image = Write(game);
+    // The undamaged file loads.
+    ASSERT_TRUE(Load(image)) << Error();
+    GetParam().corrupt(image);
+    EXPECT_FALSE(Load(image));
+    EXPECT_NE(Error().find(GetParam().message), std::string::npos) << Error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corruptions, DamagedFile, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,471 @@
+// Writes game data files and debug information files from a description.
+#include "Pack_Game.h"
+
+#include "Runner/Runner_FormCompiled.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace Pack {
+
+using namespace FormLayout;
+
+namespace {
+
+// The file being built, with text references patched once the texts are placed.
+class Image {
+public:
+    std::vector<uint8_t>& m_bytes;
+    explicit Image(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+
+    uint32_t Pos() const { return static_cast<uint32_t>(m_bytes.size()); }
+    void Bytes(const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        m_bytes.insert(m_bytes.end(), p, p + n);
+    }
+    void U8(uint8_t v) { m_bytes.push_back(v); }
+    void U16(uint16_t v) { Bytes(&v, 2); }
+    void I16(int16_t v) { Bytes(&v, 2); }
+    void U32(uint32_t v) { Bytes(&v, 4); }
+    void I32(int32_t v) { Bytes(&v, 4); }
+    void U64(uint64_t v) { Bytes(&v, 8); }
+    void F32(float v) { Bytes(&v, 4); }
+    void Zeros(size_t n) { m_bytes.insert(m_bytes.end(), n, 0); }
+    void Align4() { Zeros((4 - m_bytes.size() % 4) % 4); }
+    void PatchU32(uint32_t at, uint32_t v) { std::memcpy(&m_bytes[at], &v, 4); }
+    uint32_t ReadU32(uint32_t at) const {
+        uint32_t v;
+        std::memcpy(&v, &m_bytes[at], 4);
+        return v;
+    }
+
+    // Texts: every text is placed once in the string chunk; references point
+    // at the first character, the string table's entries at the length word.
+    void AddText(const std::string& text) {
+        if (m_textIndex.emplace(text, static_cast<uint32_t>(m_texts.size())).second) m_texts.push_back(text);
+    }
+    void TextRef(const std::string& text) {
+        m_fixups.push_back({Pos(), m_textIndex.at(text), kTextLengthSize});
+        U32(0);
+    }
+    // Empty text: none (offset 0).
+    void TextRefOrNone(const std::string& text) {
+        if (text.empty())
+            U32(0);
+        else
+            TextRef(text);
+    }
+    void StringTableRef(const std::string& text) {
+        m_fixups.push_back({Pos(), m_textIndex.at(text), 0});
+        U32(0);
+    }
+    void PlaceTexts() {
+        m_textOffsets.resize(m_texts.size());
+        for (size_t i = 0; i < m_texts.size(); ++i) {
+            m_textOffsets[i] = Pos();
+            U32(static_cast<uint32_t>(m_texts[i].size()));
+            Bytes(m_texts[i].data(), m_texts[i].size());
+            U8(0);
+        }
+        m_placed = true;
+    }
+    bool ResolveTexts() {
+        if (!m_placed && !m_fixups.empty()) return false;
+        for (const Fixup& f : m_fixups) PatchU32(f.at, m_textOffsets[f.text] + f.add);
+        return true;
+    }
+
+    uint32_t BeginChunk(uint32_t tag) {
+        const uint32_t start = Pos();
+        U32(tag);
+        U32(0);
+        return start;
+    }
+    void EndChunk(uint32_t start) { PatchU32(start + kChunkSizeField, Pos() - start - kChunkHeaderSize); }
+
+private:
+    struct Fixup {
+        uint32_t at;
+        uint32_t text;
+        uint32_t add;
+    };
+    std::vector<std::string> m_texts;
+    std::map<std::string, uint32_t> m_textIndex;
+    std::vector<uint32_t> m_textOffsets;
+    std::vector<Fixup> m_fixups;
+    bool m_placed = false;
+};
+
+// The order chunks take in a file: the header first, the script table
+// before the functions, the page entries and texture groups before the
+// textures.
+const uint32_t kChunkOrder[] = {
+    Tag::GEN8, Tag::OPTN, Tag::LANG, Tag::EXTN, Tag::SOND, Tag::AGRP, Tag::SPRT, Tag::BGND, Tag::PATH,
+    Tag::SCPT, Tag::GLOB, Tag::SHDR, Tag::FONT, Tag::TMLN, Tag::OBJT, Tag::FEAT, Tag::ACRV, Tag::SEQN,
+    Tag::TAGS, Tag::ROOM, Tag::DAFL, Tag::EMBI, Tag::TPAG, Tag::TGIN, Tag::CODE, Tag::VARI, Tag::FUNC,
+    Tag::STRG, Tag::TXTR, Tag::AUDO, Tag::PSEM, Tag::PSYS, Tag::FEDS, Tag::NINE, Tag::STAT, Tag::HELP,
+    Tag::RASP, Tag::PSPS, Tag::ZKEN,
+};
+
+class Writer {
+public:
+    Writer(const Game& game, std::vector<uint8_t>* out) : m_game(game), m_image(*out) {}
+
+    bool Write(std::string* error) {
+        m_error = error;
+        const Header& h = m_game.header;
+        if (h.version < kNewCodeLayoutVersion || h.version > 255)
+            return Fail("data-file version " + std::to_string(h.version) + " cannot be written (15 to 255)");
+        RegisterTexts();
+        m_image.U32(Tag::FORM);
+        m_image.U32(0);
+        for (uint32_t tag : kChunkOrder) {
+            if (!WriteChunk(tag)) return false;
+            for (const RawChunk& raw : m_game.rawChunks)
+                if (raw.tag == tag) WriteRaw(raw);
+        }
+        for (const RawChunk& raw : m_game.rawChunks)
+            if (std::find(std::begin(kChunkOrder), std::end(kChunkOrder), raw.tag) == std::end(kChunkOrder))
+                WriteRaw(raw);
+        if (!m_image.ResolveTexts()) return Fail("texts were referenced but no string chunk was written");
+        m_image.PatchU32(kContainerBodySize, m_image.Pos() - kContainerHeaderSize);
+        return true;
+    }
+
+private:
+    bool Fail(const std::string& message) {
+        if (m_error) *m_error = message;
+        return false;
+    }
+
+    void RegisterTexts() {
+        const Header& h = m_game.header;
+        for (const std::string* t : {&h.fileName, &h.configName, &h.projectName, &h.displayName})
+            if (!t->empty()) m_image.AddText(*t);
+        for (const std::string& s : m_game.strings) m_image.AddText(s);
+        for (const Code& c : m_game.code) m_image.AddText(c.name);
+        for (const Variable& v : m_game.variables) m_image.AddText(v.name);
+        for (const Function& f : m_game.functions) m_image.AddText(f.name);
+        for (const CodeLocals& row : m_game.codeLocals) {
+            m_image.AddText(row.codeName);
+            for (const std::string& n : row.names) m_image.AddText(n);
+        }
+        for (const std::string& f : m_game.features) m_image.AddText(f);
+    }
+
+    void WriteRaw(const RawChunk& raw) {
+        m_image.U32(raw.tag);
+        m_image.U32(static_cast<uint32_t>(raw.body.size()));
+        m_image.Bytes(raw.body.data(), raw.body.size());
+    }
+
+    bool WriteChunk(uint32_t tag) {
+        switch (tag) {
+        case Tag::GEN8: WriteHeader(); return true;
+        case Tag::GLOB: WriteCodeList(Tag::GLOB, m_game.globalInit); return true;
+        case Tag::ZKEN: WriteCodeList(Tag::ZKEN, m_game.gameEnd); return true;
+        case Tag::FEAT: WriteFeatures(); return true;
+        case Tag::TPAG: WritePageEntries(); return true;
+        case Tag::CODE: return WriteCode();
+        case Tag::VARI: return WriteVariables();
+        case Tag::FUNC: return WriteFunctions();
+        case Tag::STRG: WriteStrings(); return true;
+        case Tag::TXTR: WriteTextures(); return true;
+        default: return true;
+        }
+    }
+
+    void WriteHeader() {
+        const Header& h = m_game.header;
+        const uint32_t chunk = m_image.BeginChunk(Tag::GEN8);
+        const uint32_t body = m_image.Pos();
+        m_image.U8(h.debuggerEvents);
+        m_image.U8(static_cast<uint8_t>(h.version));
+        m_image.Zeros(2);
+        m_image.TextRefOrNone(h.fileName);
+        m_image.TextRefOrNone(h.configName);
+        m_image.U32(h.lastInstanceId);
+        m_image.U32(h.lastTileId);
+        m_image.U32(h.gameId);
+        m_image.Bytes(h.guid.data(), h.guid.size());
+        m_image.TextRefOrNone(h.projectName);
+        m_image.Zeros(Gen8::WindowWidth - (m_image.Pos() - body));
+        m_image.I32(h.windowWidth);
+        m_image.I32(h.windowHeight);
+        m_image.U32(h.displayFlags);
+        m_image.Zeros(Gen8::DisplayName - (m_image.Pos() - body));
+        m_image.TextRefOrNone(h.displayName);
+        m_image.U64(0);
+        m_image.U64(h.featureMask);
+        m_image.U32(0);
+        m_image.U32(0);
+        m_image.U32(static_cast<uint32_t>(h.roomOrder.size()));
+        for (uint32_t room : h.roomOrder) m_image.U32(room);
+        m_image.Zeros(Gen8::BlockAfterRoomOrder);
+        m_image.F32(h.gameSpeed);
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteCodeList(uint32_t tag, const std::vector<int32_t>& list) {
+        if (list.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(tag);
+        m_image.U32(static_cast<uint32_t>(list.size()));
+        for (int32_t index : list) m_image.I32(index);
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteFeatures() {
+        if (m_game.features.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::FEAT);
+        m_image.U32(static_cast<uint32_t>(m_game.features.size()));
+        for (const std::string& f : m_game.features) m_image.TextRef(f);
+        m_image.EndChunk(chunk);
+    }
+
+    void WritePageEntries() {
+        const auto& entries = m_game.pageEntries;
+        if (entries.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::TPAG);
+        m_image.U32(static_cast<uint32_t>(entries.size()));
+        const uint32_t first = m_image.Pos() + 4 * static_cast<uint32_t>(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) m_image.U32(first + static_cast<uint32_t>(i) * Tpe::RecordSize);
+        for (const PageEntry& e : entries) {
+            for (int16_t v : {e.sourceX, e.sourceY, e.sourceWidth, e.sourceHeight, e.targetX, e.targetY,
+                              e.targetWidth, e.targetHeight, e.frameWidth, e.frameHeight, e.texturePage})
+                m_image.I16(v);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteTextures() {
+        const auto& textures = m_game.textures;
+        if (textures.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::TXTR);
+        m_image.U32(static_cast<uint32_t>(textures.size()));
+        const uint32_t first = m_image.Pos() + 4 * static_cast<uint32_t>(textures.size());
+        for (size_t i = 0; i < textures.size(); ++i) m_image.U32(first + static_cast<uint32_t>(i) * Txtr::RecordSize);
+        std::vector<uint32_t> dataAt;
+        for (const Texture& t : textures) {
+            m_image.U32(t.flags);
+            m_image.U32(t.value);
+            m_image.U32(static_cast<uint32_t>(t.data.size()));
+            m_image.U32(t.width);
+            m_image.U32(t.height);
+            m_image.U32(t.groupIndex);
+            dataAt.push_back(m_image.Pos());
+            m_image.U32(0);
+        }
+        for (size_t i = 0; i < textures.size(); ++i) {
+            if (textures[i].data.empty()) continue;
+            m_image.Align4();
+            m_image.PatchU32(dataAt[i], m_image.Pos());
+            m_image.Bytes(textures[i].data.data(), textures[i].data.size());
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    bool WriteCode() {
+        const auto& code = m_game.code;
+        if (code.empty() && !m_game.writeCodeChunk) return true;
+        for (const Code& c : code)
+            if (c.parent >= static_cast<int32_t>(code.size()) || (c.parent >= 0 && code[c.parent].parent >= 0))
+                return Fail("code " + c.name + " names a parent that is not a top-level code entry");
+        const uint32_t chunk = m_image.BeginChunk(Tag::CODE);
+        m_image.U32(static_cast<uint32_t>(code.size()));
+        const uint32_t first = m_image.Pos() + 4 * static_cast<uint32_t>(code.size());
+        for (size_t i = 0; i < code.size(); ++i) m_image.U32(first + static_cast<uint32_t>(i) * FormLayout::Code::EntrySize);
+        std::vector<uint32_t> offsetField(code.size());
+        for (size_t i = 0; i < code.size(); ++i) {
+            const Code& c = code[i];
+            const bool child = c.parent >= 0;
+            m_image.TextRef(c.name);
+            m_image.U32(static_cast<uint32_t>(child ? code[c.parent].bytecode.size() : c.bytecode.size()));
+            m_image.U16(c.locals);
+            m_image.U16(c.argumentWord);
+            offsetField[i] = m_image.Pos();
+            m_image.I32(0);
+            m_image.U32(child ? c.offsetInParent : 0);
+        }
+        m_blobs.assign(code.size(), 0);
+        for (size_t i = 0; i < code.size(); ++i) {
+            if (code[i].parent >= 0) continue;
+            m_image.Align4();
+            m_blobs[i] = m_image.Pos();
+            m_image.Bytes(code[i].bytecode.data(), code[i].bytecode.size());
+        }
+        // A child shares its parent's bytecode.
+        for (size_t i = 0; i < code.size(); ++i) {
+            const uint32_t blob = code[i].parent >= 0 ? m_blobs[code[i].parent] : m_blobs[i];
+            m_image.PatchU32(offsetField[i], blob - offsetField[i]);
+        }
+        m_image.EndChunk(chunk);
+        return true;
+    }
+
+    // The file offset of a reference's instruction word; false when the
+    // instruction and its argument word do not lie inside the code.
+    bool Locate(const Reference& ref, const std::string& name, uint32_t* at) {
+        const auto& code = m_game.code;
+        if (ref.code < 0 || ref.code >= static_cast<int32_t>(code.size()) || m_blobs.empty())
+            return Fail("a reference to " + name + " names no written code entry");
+        const Code& c = code[ref.code];
+        const bool child = c.parent >= 0;
+        const Code& owner = child ? code[c.parent] : c;
+        const uint64_t offset = static_cast<uint64_t>(child ? c.offsetInParent : 0) + ref.offset;
+        if (offset + 8 > owner.bytecode.size())
+            return Fail("a reference to " + name + " lies outside the bytecode of " + c.name);
+        *at = m_blobs[child ? c.parent : ref.code] + static_cast<uint32_t>(offset);
+        return true;
+    }
+
+    bool WriteVariables() {
+        const auto& variables = m_game.variables;
+        if (variables.empty()) return true;
+        const uint32_t chunk = m_image.BeginChunk(Tag::VARI);
+        m_image.I32(m_game.globalVariables);
+        m_image.I32(m_game.instanceVariables);
+        m_image.I32(m_game.maxLocals);
+        for (const Variable& v : variables) {
+            std::vector<uint32_t> at(v.references.size());
+            for (size_t i = 0; i < at.size(); ++i)
+                if (!Locate(v.references[i], v.name, &at[i])) return false;
+            // Each argument word holds the distance to the next reference.
+            for (size_t i = 0; i < at.size(); ++i) {
+                const int64_t distance = i + 1 < at.size() ? static_cast<int64_t>(at[i + 1]) - at[i] : 0;
+                if (distance < -(1 << 27) || distance >= (1 << 27))
+                    return Fail("references to " + v.name + " lie too far apart");
+                const uint32_t word = m_image.ReadU32(at[i] + Vari::ArgumentWord);
+                m_image.PatchU32(at[i] + Vari::ArgumentWord,
+                                 (word & 0xF0000000u) | (static_cast<uint32_t>(distance) & 0x0FFFFFFFu));
+            }
+            m_image.TextRef(v.name);
+            m_image.I32(v.instanceKind);
+            m_image.I32(v.variableId);
+            m_image.U32(static_cast<uint32_t>(at.size()));
+            m_image.U32(at.empty() ? 0 : at[0]);
+        }
+        m_image.EndChunk(chunk);
+        return true;
+    }
+
+    bool WriteFunctions() {
+        const auto& functions = m_game.functions;
+        if (functions.empty() && m_game.codeLocals.empty()) return true;
+        const uint32_t chunk = m_image.BeginChunk(Tag::FUNC);
+        m_image.U32(static_cast<uint32_t>(functions.size()));
+        for (const Function& f : functions) {
+            std::vector<uint32_t> at(f.references.size());
+            for (size_t i = 0; i < at.size(); ++i) {
+                if (!Locate(f.references[i], f.name, &at[i])) return false;
+                at[i] += 4;  // the argument word follows the instruction word
+            }
+            for (size_t i = 0; i < at.size(); ++i) {
+                const int64_t distance = i + 1 < at.size() ? static_cast<int64_t>(at[i + 1]) - at[i] : 0;
+                m_image.PatchU32(at[i], static_cast<uint32_t>(static_cast<int32_t>(distance)));
+            }
+            m_image.TextRef(f.name);
+            m_image.U32(static_cast<uint32_t>(at.size()));
+            m_image.U32(at.empty() ? 0 : at[0]);
+        }
+        m_image.U32(static_cast<uint32_t>(m_game.codeLocals.size()));
+        for (const CodeLocals& row : m_game.codeLocals) {
+            m_image.U32(static_cast<uint32_t>(row.names.size()));
+            m_image.TextRef(row.codeName);
+            for (size_t i = 0; i < row.names.size(); ++i) {
+                m_image.U32(static_cast<uint32_t>(i));
+                m_image.TextRef(row.names[i]);
+            }
+        }
+        m_image.EndChunk(chunk);
+        return true;
+    }
+
+    void WriteStrings() {
+        const uint32_t chunk = m_image.BeginChunk(Tag::STRG);
+        m_image.U32(static_cast<uint32_t>(m_game.strings.size()));
+        for (const std::string& s : m_game.strings) m_image.StringTableRef(s);
+        m_image.PlaceTexts();
+        m_image.EndChunk(chunk);
+    }
+
+    const Game& m_game;
+    Image m_image;
+    std::string* m_error = nullptr;
+    std::vector<uint32_t> m_blobs;  // file offset of each top-level code's bytecode
+};
+
+}  // namespace
+
+bool WriteGameFile(const Game& game, std::vector<uint8_t>* image, std::string* error) {
+    image->clear();
+    Writer writer(game, image);
+    if (writer.Write(error)) return true;
+    image->clear();
+    return false;
+}
+
+void WriteDebugFile(const DebugInfo& info, std::vector<uint8_t>* bytes) {
+    bytes->clear();
+    Image image(*bytes);
+    image.U32(Tag::FORM);
+    image.U32(0);
+
+    uint32_t chunk = image.BeginChunk(Tag::DBGI);
+    image.U32(static_cast<uint32_t>(info.codeToRecord.size()));
+    for (int32_t r : info.codeToRecord) image.I32(r);
+    image.U32(static_cast<uint32_t>(info.records.size()));
+    std::vector<uint32_t> recordAt(info.records.size());
+    for (size_t i = 0; i < info.records.size(); ++i) {
+        recordAt[i] = image.Pos();
+        image.U32(0);
+    }
+    for (size_t i = 0; i < info.records.size(); ++i) {
+        image.PatchU32(recordAt[i], image.Pos());
+        image.U32(static_cast<uint32_t>(info.records[i].size()));
+        for (uint32_t word : info.records[i]) image.U32(word);
+    }
+    image.EndChunk(chunk);
+
+    chunk = image.BeginChunk(Tag::INST);
+    image.U32(static_cast<uint32_t>(info.instanceNames.size()));
+    for (uint32_t v : info.instanceNames) image.U32(v);
+    image.EndChunk(chunk);
+
+    // Per code index: the offset of a word that holds the source text's offset.
+    chunk = image.BeginChunk(Tag::SCPT);
+    image.U32(0);
+    std::vector<uint32_t> entryAt(info.sources.size());
+    for (size_t i = 0; i < info.sources.size(); ++i) {
+        entryAt[i] = image.Pos();
+        image.U32(0);
+    }
+    for (size_t i = 0; i < info.sources.size(); ++i) {
+        if (info.sources[i].empty()) continue;
+        const uint32_t word = image.Pos();
+        image.U32(0);
+        image.PatchU32(word, image.Pos());
+        image.Bytes(info.sources[i].c_str(), info.sources[i].size() + 1);
+        image.Align4();
+        image.PatchU32(entryAt[i], word);
+    }
+    image.EndChunk(chunk);
+    image.PatchU32(kContainerBodySize, image.Pos() - kContainerHeaderSize);
+}
+
+int32_t CompiledCodeIndex(const CompiledGameDescriptor& game, const char* name) {
+    for (int32_t i = 0; i < game.m_codeCount; ++i)
+        if (game.m_functions[i].m_name != nullptr && std::strcmp(game.m_functions[i].m_name, name) == 0) return i;
+    return -1;
+}
+
+void AddCompiledGame(const CompiledGameDescriptor& game, Game* out) {
+    static const char kGlobalScript[] = "zkc_GlobalScript_";
+    for (int32_t i = 0; i < game.m_codeCount; ++i) {
+        const char* name = game.m_functions[i].m_name;
+        if (name != nullptr && std::strncmp(name, kGlobalScript, sizeof(kGlobalScript) - 1) == 0)
+            out->globalInit.push_back(i);
+    }
+}
+
+}  // namespace Pack

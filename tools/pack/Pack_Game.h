@@ -1,0 +1,141 @@
+// The game data file writer: a description of a game data file, built in
+// code (tests) or from the game's content, written as the file the runtime
+// loads. Offsets and record sizes come from the loader's own layout header.
+#pragma once
+#include "Runner/Runner_FormLayout.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CompiledGameDescriptor;
+
+namespace Pack {
+
+// The header record (GEN8).
+struct Header {
+    uint8_t debuggerEvents = 0;
+    int32_t version = FormLayout::kCurrentVersion;  // 15 and later
+    std::string fileName = "game";
+    std::string configName = "Default";
+    std::string projectName = "Zentrik";
+    std::string displayName = "Zentrik";
+    uint32_t lastInstanceId = 100000;
+    uint32_t lastTileId = 10000000;
+    uint32_t gameId = 0;
+    std::array<uint8_t, 16> guid{};
+    int32_t windowWidth = 800;
+    int32_t windowHeight = 480;
+    uint32_t displayFlags = 2;
+    uint64_t featureMask = ~0ull;
+    std::vector<uint32_t> roomOrder;
+    float gameSpeed = 60.0f;
+};
+
+// A place in a code entry's bytecode: the instruction word of a reference.
+struct Reference {
+    int32_t code;     // index into Game::code
+    uint32_t offset;  // byte offset of the instruction word in that code's bytecode
+};
+
+// A code entry (CODE). A child shares its parent's bytecode.
+struct Code {
+    std::string name;
+    std::vector<uint8_t> bytecode;
+    uint16_t locals = 0;
+    uint16_t argumentWord = 0;  // low 13 bits the argument count, upper 3 flags
+    int32_t parent = -1;        // index of the parent code, -1 for a top-level entry
+    uint32_t offsetInParent = 0;
+};
+
+// A variable (VARI) and the references to it in bytecode.
+struct Variable {
+    std::string name;
+    int32_t instanceKind = -1;
+    int32_t variableId = 0;
+    std::vector<Reference> references;
+};
+
+// A function (FUNC) and the references to it in bytecode.
+struct Function {
+    std::string name;
+    std::vector<Reference> references;
+};
+
+// One row of the code locals table that follows the functions.
+struct CodeLocals {
+    std::string codeName;
+    std::vector<std::string> names;
+};
+
+// A texture record (TXTR).
+struct Texture {
+    uint32_t flags = 0;
+    uint32_t value = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t groupIndex = 0;
+    std::vector<uint8_t> data;  // empty: loaded from outside the data file
+};
+
+// A texture page entry (TPAG); texturePage names a Texture by index.
+struct PageEntry {
+    int16_t sourceX = 0, sourceY = 0, sourceWidth = 0, sourceHeight = 0;
+    int16_t targetX = 0, targetY = 0, targetWidth = 0, targetHeight = 0;
+    int16_t frameWidth = 0, frameHeight = 0;
+    int16_t texturePage = 0;
+};
+
+// A chunk written as given, for tags whose records the writer does not build
+// yet. It goes where its tag belongs in the file; unknown tags go last.
+struct RawChunk {
+    uint32_t tag;
+    std::vector<uint8_t> body;
+};
+
+struct Game {
+    Header header;
+    // Texts of the string table (STRG), in order.
+    std::vector<std::string> strings;
+    // VARI header: counts the chunk declares.
+    int32_t globalVariables = 0;
+    int32_t instanceVariables = 0;
+    int32_t maxLocals = 0;
+    std::vector<Variable> variables;
+    std::vector<Function> functions;
+    std::vector<CodeLocals> codeLocals;
+    std::vector<Code> code;
+    // Written even when empty, for games that declare a code chunk.
+    bool writeCodeChunk = false;
+    std::vector<int32_t> globalInit;  // GLOB code indices
+    std::vector<int32_t> gameEnd;     // ZKEN code indices
+    std::vector<std::string> features;
+    std::vector<PageEntry> pageEntries;
+    std::vector<Texture> textures;
+    std::vector<RawChunk> rawChunks;
+};
+
+// Writes the game data file; false with a message when the description
+// cannot be written (a reference outside its code, a version before 15).
+bool WriteGameFile(const Game& game, std::vector<uint8_t>* image, std::string* error);
+
+// The debug information file beside a game data file.
+struct DebugInfo {
+    // Code index -> record index (-1: none).
+    std::vector<int32_t> codeToRecord;
+    // Each record: a count, then the words (a code's line table).
+    std::vector<std::vector<uint32_t>> records;
+    std::vector<uint32_t> instanceNames;
+    // Source text per code index (empty: none).
+    std::vector<std::string> sources;
+};
+void WriteDebugFile(const DebugInfo& info, std::vector<uint8_t>* image);
+
+// The code index of a compiled function by name, -1 when it has none.
+int32_t CompiledCodeIndex(const CompiledGameDescriptor& game, const char* name);
+// What the compiled game's registrations put in the data file: the global
+// scripts' top-level code runs once at start (GLOB), in code-index order.
+void AddCompiledGame(const CompiledGameDescriptor& game, Game* out);
+
+}  // namespace Pack

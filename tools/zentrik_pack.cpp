@@ -1,0 +1,108 @@
+// zentrik-pack: writes the game data file of the game compiled into this
+// program, and checks game data files with the runtime's loader.
+#include "Pack_Check.h"
+#include "Pack_Game.h"
+
+#include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+void PrintHelp() {
+    std::printf(
+        "Usage: zentrik-pack [options]\n"
+        "Writes the game data file of the compiled game, or checks a game data file.\n\n"
+        "Options:\n"
+        "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
+        "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
+        "  --help              show this text and exit\n");
+}
+
+CompiledGameDescriptor* DescribeGame() {
+    static CompiledGameDescriptor descriptor{};
+    return CompiledGame_Describe(&descriptor);
+}
+
+int Check(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "zentrik-pack: cannot read %s\n", path);
+        return 1;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() > 0xFFFFFFFEu) {
+        std::fprintf(stderr, "zentrik-pack: %s is too large to be a game data file\n", path);
+        return 1;
+    }
+    // The loader keeps pointers into the image, so it lives until exit.
+    auto* image = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size() + 1, __FILE__, __LINE__, true));
+    std::memcpy(image, bytes.data(), bytes.size());
+    g_pCompiledGame = DescribeGame();
+    g_CodeCount = g_pCompiledGame->m_codeCount;
+    std::string error;
+    if (!Pack::CheckGameFile(image, static_cast<uint32_t>(bytes.size()), &error)) {
+        std::fprintf(stderr, "zentrik-pack: %s: %s\n", path, error.c_str());
+        return 1;
+    }
+    std::printf("%s: sound (%zu bytes)\n", path, bytes.size());
+    return 0;
+}
+
+int Write(const char* path) {
+    Pack::Game game;
+    Pack::AddCompiledGame(*DescribeGame(), &game);
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!Pack::WriteGameFile(game, &image, &error)) {
+        std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
+        return 1;
+    }
+    // Written whole: a temporary file, then renamed over the target.
+    const std::string temporary = std::string(path) + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        if (!out) {
+            std::fprintf(stderr, "zentrik-pack: cannot write %s\n", temporary.c_str());
+            return 1;
+        }
+    }
+    if (std::rename(temporary.c_str(), path) != 0) {
+        std::fprintf(stderr, "zentrik-pack: cannot write %s\n", path);
+        std::remove(temporary.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* output = "game.ios";
+    const char* check = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            PrintHelp();
+            return 0;
+        }
+        const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
+        const bool isCheck = std::strcmp(arg, "--check") == 0;
+        if ((isOutput || isCheck) && i + 1 < argc) {
+            (isOutput ? output : check) = argv[++i];
+        } else {
+            std::fprintf(stderr, "zentrik-pack: unknown option %s (see --help)\n", arg);
+            return 2;
+        }
+    }
+    MemoryManager::Init();
+    return check != nullptr ? Check(check) : Write(output);
+}
