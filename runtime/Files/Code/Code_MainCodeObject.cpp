@@ -3,8 +3,9 @@
 #include "Code/Code_MainCodeObject.h"
 
 #include "Code/Code_Main.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
+#include "Code/VM_Exec.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
@@ -151,9 +152,9 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
             code->m_pCompiled->m_script(self, other, *result, 0, nullptr);
         else
             code->m_pCompiled->m_event(self, other);
+    } else if (code->m_pBytecode != nullptr && code->m_pBytecode->m_length >= 1) {
+        VM_ExecScript(code, self, other, result, nullptr, argc, nullptr, nullptr);
     }
-    // Code held only as bytecode runs once the interpreter exists.
-    (void)argc;
     return true;
 }
 

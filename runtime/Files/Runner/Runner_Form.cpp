@@ -6,7 +6,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Main.h"
-#include "Code/Code_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Debug/Debug_Console.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
@@ -132,20 +132,21 @@ bool GameFile_CheckRange(uint64_t offset, uint64_t length, const char* what) {
 
 const char* GameFile_Text(uint32_t offset, const char* what, bool* ok) {
     if (offset == 0) return nullptr;
-    if (offset >= g_GameFileSize) {
+    if (offset < kTextLengthSize || offset >= g_GameFileSize) {
         GameFile_Error("Damaged game file: %s text at offset %u lies outside the file (%u bytes)", what, offset,
                        g_GameFileSize);
         *ok = false;
         return nullptr;
     }
-    const uint8_t* text = g_pGameFileBase + offset;
-    if (std::memchr(text, 0, g_GameFileSize - offset) == nullptr) {
-        GameFile_Error("Damaged game file: %s text at offset %u has no terminator before the end of the file",
-                       what, offset);
+    // The length word before the text says where its terminator is.
+    const uint32_t length = U32(g_pGameFileBase + offset - kTextLengthSize);
+    if (length >= g_GameFileSize - offset || g_pGameFileBase[offset + length] != 0) {
+        GameFile_Error("Damaged game file: %s text at offset %u has no terminator where its length (%u) puts it",
+                       what, offset, length);
         *ok = false;
         return nullptr;
     }
-    return reinterpret_cast<const char*>(text);
+    return reinterpret_cast<const char*>(g_pGameFileBase + offset);
 }
 
 const char* GameFile_GetString(uint32_t index) {

@@ -2,6 +2,7 @@
 // the compiled game's names to variable slots and function ids.
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
+#include "Code/VM_Exec.h"
 #include "Debug/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
@@ -28,11 +29,18 @@ namespace {
 // Locals per code entry are a 16-bit count, so no code has more.
 constexpr int32_t kMaxLocals = 0xFFFF;
 
-// Each reference is an instruction word and an argument word.
+// Each reference is an instruction word and an argument word, so a file
+// holds at most size / 8 of them: the references of one chunk draw on that.
 constexpr uint32_t kReferenceSize = 8;
+uint64_t s_referencesLeft = 0;
+
+void StartReferenceBudget() { s_referencesLeft = g_GameFileSize / kReferenceSize; }
 
 bool OccurrencesFit(uint32_t count, const char* name) {
-    if (count <= g_GameFileSize / kReferenceSize) return true;
+    if (count <= s_referencesLeft) {
+        s_referencesLeft -= count;
+        return true;
+    }
     GameFile_Error("Damaged game file: %u references to %s cannot fit in the file", count, name);
     return false;
 }
@@ -197,11 +205,19 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
         return false;
     }
     const uint32_t count = U32(body);
+    // Top-level entries do not share bytecode, so together they hold no more
+    // than the file does.
+    uint64_t walked = 0;
     for (uint32_t i = 0; i < count; ++i) {
         FormCodeEntry entry;
         if (!Form_ReadCodeEntry(U32(body + kListCountSize + 4 * i), &entry)) return false;
         // A child function shares its parent's bytecode, which is walked once.
         if (g_NewCodeLayout && entry.m_parentOffset != 0) continue;
+        walked += entry.m_length;
+        if (walked > g_GameFileSize) {
+            GameFile_Error("Damaged game file: the bytecode of the code entries adds up to more than the file");
+            return false;
+        }
         if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
     }
     return true;
@@ -237,7 +253,9 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
     g_VariGlobalCount = globals;
     g_VariInstanceCount = instances;
     g_VariMaxLocals = locals;
+    g_VMLocalsCount = locals;
     Variable_InitTables(globals, static_cast<int32_t>((size + 7) / Vari::EntrySize));
+    StartReferenceBudget();
 
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* entry = body + Vari::HeaderSize + Vari::EntrySize * i;
@@ -263,6 +281,7 @@ bool VARI_LoadOld(uint8_t* body, uint32_t size, uint8_t*) {
         GameFile_Error("Damaged game file: variable chunk of %u bytes does not hold whole entries", size);
         return false;
     }
+    StartReferenceBudget();
     for (uint32_t at = 0; at < size; at += Vari::OldEntrySize) {
         const uint8_t* entry = body + at;
         bool ok = true;
@@ -309,6 +328,7 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
     }
     const uint32_t count = U32(body);
     const uint8_t* entries = body + kListCountSize;
+    StartReferenceBudget();
     for (uint32_t i = 0; i < count; ++i)
         if (!LoadFunctionEntry(entries + Func::EntrySize * i, true)) return false;
     const uint8_t* locals = entries + static_cast<size_t>(Func::EntrySize) * count;
@@ -325,6 +345,7 @@ bool FUNC_LoadOld(uint8_t* body, uint32_t size, uint8_t*) {
         GameFile_Error("Damaged game file: function chunk of %u bytes does not hold whole entries", size);
         return false;
     }
+    StartReferenceBudget();
     for (uint32_t at = 0; at < size; at += Func::EntrySize)
         if (!LoadFunctionEntry(body + at, false)) return false;
     return true;
