@@ -83,6 +83,7 @@ uint32_t g_FeatureCount = 0;
 const char** g_ppFeatureNames = nullptr;
 
 const uint8_t* g_pTPAGList = nullptr;
+uint32_t g_TPAGSize = 0;
 int32_t* g_pTextureIds = nullptr;
 uint32_t g_TextureIdCount = 0;
 
@@ -96,7 +97,20 @@ namespace {
 char s_error[1024];
 bool s_hasError = false;
 uint32_t s_errorCount = 0;
+// File offsets of the CODE chunk's body.
+uint64_t s_codeStart = 0;
+uint64_t s_codeEnd = 0;
 }  // namespace
+
+void Form_SetCodeChunk(const uint8_t* body, uint32_t size) {
+    s_codeStart = static_cast<uint64_t>(body - g_pGameFileBase);
+    s_codeEnd = s_codeStart + size;
+}
+
+bool Form_InCodeChunk(int64_t offset, uint32_t length) {
+    return offset >= 0 && static_cast<uint64_t>(offset) >= s_codeStart &&
+           static_cast<uint64_t>(offset) + length <= s_codeEnd;
+}
 
 const char* GameFile_GetError() { return s_hasError ? s_error : nullptr; }
 uint32_t GameFile_ErrorCount() { return s_errorCount; }
@@ -384,6 +398,12 @@ bool FEAT_Load(uint8_t* body, uint32_t size, uint8_t*) {
     return true;
 }
 
+// Page entries lie in the TPAG chunk, after its list.
+bool TPAG_EntryInChunk(const uint8_t* body, uint32_t size, uint32_t offset) {
+    const uint64_t start = static_cast<uint64_t>(body - g_pGameFileBase);
+    return offset >= start && Fits(offset - start, Tpe::RecordSize, size);
+}
+
 bool TPAG_Load(uint8_t* body, uint32_t size, uint8_t*) {
     if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize)) {
         GameFile_Error("Damaged game file: texture page entry count does not fit in its chunk (%u bytes)", size);
@@ -392,9 +412,13 @@ bool TPAG_Load(uint8_t* body, uint32_t size, uint8_t*) {
     const uint32_t count = U32(body);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = U32(body + kListCountSize + 4 * i);
-        if (offset != 0 && !GameFile_CheckRange(offset, Tpe::RecordSize, "texture page entry")) return false;
+        if (offset != 0 && !TPAG_EntryInChunk(body, size, offset)) {
+            GameFile_Error("Damaged game file: texture page entry %u at offset %u lies outside its chunk", i, offset);
+            return false;
+        }
     }
     g_pTPAGList = body;
+    g_TPAGSize = size;
     return true;
 }
 
@@ -516,6 +540,8 @@ void Form_ForgetImage() {
     g_pGameEndCodes = nullptr;
     g_GameEndCount = 0;
     g_pTPAGList = nullptr;
+    g_TPAGSize = 0;
+    s_codeStart = s_codeEnd = 0;
     MemoryManager::Free(g_ppFeatureNames);
     g_ppFeatureNames = nullptr;
     g_FeatureCount = 0;
@@ -530,6 +556,7 @@ void Form_ForgetImage() {
 bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
     GameFile_ClearError();
     SetImage(fileBase, size);
+    s_codeStart = s_codeEnd = 0;
     g_pStringOffsets = nullptr;
     g_StringCount = 0;
     g_CodeChunkPresent = false;
@@ -583,6 +610,7 @@ bool LoadGameChunks(uint8_t* fileBase, uint32_t size) {
     SetImage(fileBase, size);
     // Lists of an earlier image are forgotten; this image's chunks set them.
     g_pTPAGList = nullptr;
+    g_TPAGSize = 0;
     g_GlobalInitCount = 0;
     g_pGlobalInitCodes = nullptr;
     g_GameEndCount = 0;
@@ -683,11 +711,13 @@ bool Texture_Load(uint8_t* body, uint32_t size) {
     }
 
     // Texture page entries name TXTR records; they become runtime texture ids.
+    // The count was checked when the list was read; each offset is checked as
+    // it is used, since rewriting one entry may change the list.
     if (g_pTPAGList != nullptr) {
         const uint32_t entries = U32(g_pTPAGList);
-        for (uint32_t i = 0; i < entries; ++i) {
+        for (uint32_t i = 0; i < entries && static_cast<uint64_t>(4) * i + 8 <= g_TPAGSize; ++i) {
             const uint32_t offset = U32(g_pTPAGList + kListCountSize + 4 * i);
-            if (offset == 0) continue;
+            if (offset == 0 || !TPAG_EntryInChunk(g_pTPAGList, g_TPAGSize, offset)) continue;
             uint8_t* page = g_pGameFileBase + offset + Tpe::TexturePage;
             const int16_t index = FormView::I16(page);
             if (index < 0 || static_cast<uint32_t>(index) >= count) {

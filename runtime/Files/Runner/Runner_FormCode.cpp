@@ -56,8 +56,8 @@ bool PatchVariable(const char* name, int32_t slot, uint32_t count, uint32_t firs
     if (!OccurrencesFit(count, name)) return false;
     int64_t occurrence = first;
     for (uint32_t i = 0; i < count; ++i) {
-        if (occurrence < 0 || !Fits(static_cast<uint64_t>(occurrence) + Vari::ArgumentWord, 4, g_GameFileSize)) {
-            GameFile_Error("Damaged game file: reference %u to variable %s at offset %lld lies outside the file", i,
+        if (!Form_InCodeChunk(occurrence, Vari::ArgumentWord + 4)) {
+            GameFile_Error("Damaged game file: reference %u to variable %s at offset %lld lies outside the code", i,
                            name, static_cast<long long>(occurrence));
             return false;
         }
@@ -78,9 +78,10 @@ bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first,
     const int64_t argumentAt = current ? 0 : 4;
     int64_t occurrence = first;
     for (uint32_t i = 0; i < count; ++i) {
+        // The instruction word and the argument word.
         const int64_t at = occurrence + argumentAt;
-        if (at < 4 || !Fits(static_cast<uint64_t>(at), 4, g_GameFileSize)) {
-            GameFile_Error("Damaged game file: reference %u to function %s at offset %lld lies outside the file", i,
+        if (!Form_InCodeChunk(at - 4, 8)) {
+            GameFile_Error("Damaged game file: reference %u to function %s at offset %lld lies outside the code", i,
                            name, static_cast<long long>(occurrence));
             return false;
         }
@@ -178,6 +179,7 @@ bool Form_ReadCodeEntry(uint32_t entryOffset, FormCodeEntry* out) {
 
 bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
     g_CodeChunkPresent = true;
+    Form_SetCodeChunk(body, size);
     if (g_pCompiledGame != nullptr) return true;
     if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize) ||
         U32(body) > 0x7FFFFFFFu) {
@@ -200,6 +202,7 @@ bool Form_GetCodeEntry(int32_t index, FormCodeEntry* out) {
 }
 
 bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
+    Form_SetCodeChunk(body, size);
     if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize)) {
         GameFile_Error("Damaged game file: code count does not fit in its chunk (%u bytes)", size);
         return false;

@@ -30,3 +30,8 @@ void Form_ForgetDebugFile();
 // Forgets the image and every table that points into it (release, and the
 // start of a new load).
 void Form_ForgetImage();
+
+// The CODE chunk's body: variable and function references must lie in it.
+void Form_SetCodeChunk(const uint8_t* body, uint32_t size);
+// True when [offset, offset + length) lies inside the CODE chunk's body.
+bool Form_InCodeChunk(int64_t offset, uint32_t length);

@@ -229,6 +229,12 @@ const Damage kDamages[] = {
          WriteU32(f, first + 4, 0x07FFFFF0);  // distance to the next reference
      },
      "reference 1 to variable score"},
+    {"VariableReferenceOutsideTheCode", nullptr,
+     [](auto& f) {
+         const uint32_t entry = Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize;
+         WriteU32(f, entry + FormLayout::Vari::EntryFirstOccurrence, Body(f, Tag::STRG));
+     },
+     "lies outside the code"},
     {"VariableOccurrencesCannotFit", nullptr,
      [](auto& f) {
          WriteU32(f, Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize + FormLayout::Vari::EntryOccurrences,
@@ -265,7 +271,9 @@ const Damage kDamages[] = {
      "texture record"},
     {"PageEntryPastTheEnd", nullptr,
      [](auto& f) { WriteU32(f, Body(f, Tag::TPAG) + 4, static_cast<uint32_t>(f.size() - 4)); },
-     "texture page entry"},
+     "texture page entry 0"},
+    {"PageEntryOutsideItsChunk", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::TPAG) + 4, Body(f, Tag::STRG)); },
+     "lies outside its chunk"},
 };
 
 class DamagedFile : public LoaderTest, public ::testing::WithParamInterface<Damage> {};

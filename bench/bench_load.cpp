@@ -1,0 +1,139 @@
+// Loading a 50 MB game data file (header pass and chunk pass) in MB/s,
+// beside reading the same file from the page cache with pread and copying it
+// with memcpy: the loader's speed against the machine's.
+#include "Debug/Debug_Console.h"
+#include "MainThread.h"
+#include "MemoryManager.h"
+#include "Pack_Game.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormInternal.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// About 50 MB: strings, code with variable and function references, and
+// texture data.
+const std::vector<uint8_t>& Image() {
+    static std::vector<uint8_t> image = [] {
+        Pack::Game game;
+        for (int i = 0; i < 200000; ++i) game.strings.push_back("string_constant_number_" + std::to_string(i));
+        const int codes = 8000;
+        const uint32_t length = 4096;
+        for (int c = 0; c < codes; ++c) {
+            Pack::Code code;
+            code.name = "gml_Script_code_" + std::to_string(c);
+            code.bytecode.assign(length, 0);
+            // Groups of 16 bytes: a reference (instruction and argument word),
+            // then an instruction with 4 immediate bytes.
+            for (uint32_t at = 0; at + 16 <= length; at += 16) {
+                const uint32_t word = 0x40010000u;
+                std::memcpy(&code.bytecode[at + 8], &word, 4);
+            }
+            game.code.push_back(std::move(code));
+        }
+        // Each reference takes a group of its own: variables the first 16 of
+        // every code, functions the next 4.
+        for (int v = 0; v < 2000; ++v) {
+            Pack::Variable variable{"variable_" + std::to_string(v), -1, v, {}};
+            for (int r = 0; r < 64; ++r) {
+                const int n = v * 64 + r;
+                variable.references.push_back({n % codes, 16u * static_cast<uint32_t>(n / codes)});
+            }
+            game.variables.push_back(std::move(variable));
+        }
+        game.globalVariables = 1000;
+        game.instanceVariables = 1000;
+        const char* functions[] = {"abs", "sqrt", "floor", "ceil", "round", "sign", "min", "max"};
+        for (int f = 0; f < 8; ++f) {
+            Pack::Function function{functions[f], {}};
+            for (int r = 0; r < 4000; ++r) {
+                const int n = f * 4000 + r;
+                function.references.push_back({n % codes, 16u * static_cast<uint32_t>(16 + n / codes)});
+            }
+            game.functions.push_back(std::move(function));
+        }
+        Pack::Texture texture;
+        texture.data.assign(4u << 20, 0x5A);
+        game.textures.assign(3, texture);
+        std::vector<uint8_t> bytes;
+        std::string error;
+        if (!Pack::WriteGameFile(game, &bytes, &error)) std::fprintf(stderr, "bench_load: %s\n", error.c_str());
+        return bytes;
+    }();
+    return image;
+}
+
+void Quiet(const char*) {}
+
+void BM_LoadHeaderAndChunks(benchmark::State& state) {
+    MemoryManager::Init();
+    Thread_MarkMainThread();
+    Console_SetSystemLog(&Quiet);
+    const std::vector<uint8_t>& pristine = Image();
+    const uint32_t size = static_cast<uint32_t>(pristine.size());
+    // The passes patch the image, so each round loads a fresh copy.
+    auto* work = static_cast<uint8_t*>(std::malloc(size));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work, pristine.data(), size);
+        state.ResumeTiming();
+        const bool ok = LoadGameHeader(work, size) && LoadGameChunks(work, size);
+        if (!ok) state.SkipWithError(GameFile_GetError());
+        benchmark::DoNotOptimize(ok);
+    }
+    Form_ForgetImage();
+    std::free(work);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);
+    state.counters["file_MB"] = size / 1048576.0;
+}
+
+void BM_PreadFromPageCache(benchmark::State& state) {
+    const std::vector<uint8_t>& image = Image();
+    char path[] = "/tmp/zentrik_bench_load_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size())) {
+        state.SkipWithError("cannot write the temporary file");
+        return;
+    }
+    std::vector<uint8_t> buffer(image.size());
+    for (auto _ : state) {
+        size_t done = 0;
+        while (done < buffer.size()) {
+            const ssize_t n = pread(fd, buffer.data() + done, buffer.size() - done, static_cast<off_t>(done));
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+        benchmark::ClobberMemory();
+    }
+    close(fd);
+    unlink(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+    const std::vector<uint8_t>& image = Image();
+    std::vector<uint8_t> copy(image.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), image.data(), image.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadHeaderAndChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreadFromPageCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

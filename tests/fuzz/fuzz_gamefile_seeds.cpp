@@ -1,0 +1,83 @@
+// Writes the fuzz target's seed corpus: game data files from the writer,
+// each exercising other chunks.
+#include "Pack_Game.h"
+
+#include "MemoryManager.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Save(const std::string& path, const Pack::Game& game) {
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!Pack::WriteGameFile(game, &image, &error)) {
+        std::fprintf(stderr, "fuzz_gamefile_seeds: %s\n", error.c_str());
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+Pack::Game CodeGame() {
+    Pack::Game game;
+    game.strings = {"alpha", "beta"};
+    Pack::Code code;
+    code.name = "gml_Script_main";
+    code.bytecode.assign(48, 0);
+    const uint32_t push = 0x40000000u;  // a word with 8 immediate bytes
+    std::memcpy(&code.bytecode[24], &push, 4);
+    code.locals = 2;
+    code.argumentWord = 1;
+    game.code.push_back(code);
+    Pack::Code child;
+    child.name = "gml_Script_main_child";
+    child.parent = 0;
+    child.offsetInParent = 8;
+    game.code.push_back(child);
+    game.variables.push_back({"score", -1, 0, {{0, 0}, {0, 8}}});
+    game.variables.push_back({"lives", -1, 1, {{0, 16}}});
+    game.globalVariables = 1;
+    game.instanceVariables = 1;
+    game.maxLocals = 2;
+    game.functions.push_back({"abs", {{0, 36}}});
+    game.codeLocals.push_back({"gml_Script_main", {"i", "j"}});
+    return game;
+}
+
+Pack::Game AssetGame() {
+    Pack::Game game;
+    game.header.roomOrder = {0, 2, 1};
+    game.features = {"a", "b", "c"};
+    game.globalInit = {0, 1};
+    game.gameEnd = {1};
+    game.textures.resize(3);
+    game.textures[0].data = {1, 2, 3, 4, 5};
+    game.pageEntries.resize(4);
+    for (int i = 0; i < 4; ++i) game.pageEntries[i].texturePage = static_cast<int16_t>(i);
+    game.rawChunks.push_back({FormLayout::Tag::DAFL, {0, 0, 0, 0}});
+    return game;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_gamefile_seeds DIRECTORY\n");
+        return 2;
+    }
+    MemoryManager::Init();
+    const std::string dir = argv[1];
+    std::error_code failed;
+    std::filesystem::create_directories(dir, failed);
+    bool ok = Save(dir + "/header", Pack::Game());
+    ok = Save(dir + "/code", CodeGame()) && ok;
+    ok = Save(dir + "/assets", AssetGame()) && ok;
+    return ok ? 0 : 1;
+}
