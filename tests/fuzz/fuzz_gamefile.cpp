@@ -3,6 +3,7 @@
 // its image.
 #include "Code/Code_Variable.h"
 #include "Debug/Debug_Console.h"
+#include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MemoryManager::Init();
     Thread_MarkMainThread();
     Console_SetSystemLog(&DropLogLine);
+    // The collector is not what is fuzzed: no thread, no generation sets.
+    g_GC.m_enabled = false;
     return 0;
 }
 

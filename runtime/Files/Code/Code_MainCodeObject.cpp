@@ -3,6 +3,7 @@
 #include "Code/Code_MainCodeObject.h"
 
 #include "Code/Code_Main.h"
+#include "Code/Code_MainObject.h"
 #include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
@@ -156,17 +157,6 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         VM_ExecScript(code, self, other, result, nullptr, argc, nullptr, nullptr);
     }
     return true;
-}
-
-CObjectBase* Method_CreateObject() {
-    CObjectBase* object = CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false);
-    object->m_prototype = JS_CreateObjectPrototype();
-    object->m_class = "[[Method]]";
-    object->m_flags |= OBJECT_FLAG_ALIVE;
-    object->m_getOwnProperty = JS_DefaultGetOwnProperty;
-    GC_WriteBarrier(object, object->m_prototype);
-    GC_AddRoot(object);
-    return object;
 }
 
 int32_t Variable_FindSlotByName(const char* name) { return Variable_FindSlot(nullptr, name); }

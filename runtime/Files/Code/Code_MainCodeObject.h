@@ -84,9 +84,6 @@ extern bool g_CodeExecutionEnabled;
 // Runs a code object; true in every case (failures travel as script exceptions).
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc);
 
-// A new empty struct of class "[[Method]]", pinned by the root set.
-CObjectBase* Method_CreateObject();
-
 // The slot of a user variable name, -1 when absent; never creates one.
 int32_t Variable_FindSlotByName(const char* name);
 // A built-in variable's index, else for reference types 0, 1, 2 and 4 the

@@ -511,6 +511,12 @@ void ResetAssetTables() {
     Camera_CreateDefault();
 }
 
+// Step 4: objects made while the game data loads start in the oldest generation.
+void EnterLoadGeneration() {
+    for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) g_GCGenerations[i].m_number = i;
+    GC_SetCurrentGeneration(GC_GENERATION_COUNT - 1);
+}
+
 // Step 5: the global object with its root set.
 void CreateGlobalObject() {
     CObjectBase* prototype = JS_CreateObjectPrototype();
@@ -520,6 +526,10 @@ void CreateGlobalObject() {
     g_pGlobal = global;
     if (g_pGCRootSet == nullptr) g_pGCRootSet = new GCRootSet();
     global->SetVarObject("@@ObjectContainer@@", g_pGCRootSet, 0);
+    if (g_GC.m_enabled) {
+        GCGeneration::AddObject(&g_GCGenerations[GC_GENERATION_COUNT - 1], global);
+        GC_StartThread();
+    }
 }
 
 }  // namespace
@@ -601,12 +611,25 @@ bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
     });
 }
 
+namespace {
+bool WalkImage(uint8_t* fileBase, uint32_t size);
+}  // namespace
+
 bool LoadGameChunks(uint8_t* fileBase, uint32_t size) {
     SilentConsole.Output("initialise everything! %p, %u\n", static_cast<void*>(fileBase), size);
     ResetAssetTables();
     CompiledGame_BindGlobals();
+    EnterLoadGeneration();
     CreateGlobalObject();
-    if (fileBase == nullptr) return false;
+    const bool result = fileBase != nullptr && WalkImage(fileBase, size);
+    GC_SetCurrentGeneration(0);
+    return result;
+}
+
+namespace {
+
+// Steps 6 to 9 of the chunk pass.
+bool WalkImage(uint8_t* fileBase, uint32_t size) {
     SetImage(fileBase, size);
     // Lists of an earlier image are forgotten; this image's chunks set them.
     g_pTPAGList = nullptr;
@@ -649,6 +672,8 @@ bool LoadGameChunks(uint8_t* fileBase, uint32_t size) {
     CompiledGame_Bind();
     return GameFile_ErrorCount() == errors;
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Header and texture readers

@@ -121,6 +121,7 @@ TEST(ValueSerialise, EveryKindReadsBackAsWritten) {
         EXPECT_EQ(back.flags, 0x5Au) << "the flags word is kept";
         RValue_Free(&back);
     }
+    RValue_Free(&text);
 }
 
 TEST(ValueSerialise, ObjectKindsCarryNoPayloadAndReadBackUndefined) {

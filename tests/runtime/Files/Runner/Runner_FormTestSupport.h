@@ -3,6 +3,7 @@
 // built-in table and the loader's state of other tests apart.
 #pragma once
 #include "Code/Code_Function.h"
+#include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
 #include "Pack_Game.h"
 #include "Runner/Runner_Form.h"
@@ -81,6 +82,8 @@ protected:
         GameFile_ClearError();
     }
     void TearDown() override {
+        // The chunk pass starts the collector thread; other tests start their own.
+        GC_StopThread();
         Form_ForgetImage();
         GameFile_ClearError();
         FreeBuiltinFunctions();

@@ -63,6 +63,8 @@ TEST_F(FormLoad, HeaderAndChunkPassesReadWhatTheToolWrote) {
 
     ASSERT_NE(g_pGlobal, nullptr);
     EXPECT_TRUE(g_pGlobal->HasVariable("@@ObjectContainer@@"));
+    EXPECT_EQ(g_pGlobal->m_generation, 4);
+    EXPECT_EQ(GC_GetCurrentGeneration(), 0);
     EXPECT_TRUE(GameData_Contains(m_image->data() + 8));
     EXPECT_FALSE(GameData_Contains(m_image->data() + m_image->size()));
 }
