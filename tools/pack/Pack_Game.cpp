@@ -432,7 +432,9 @@ void WriteDebugFile(const DebugInfo& info, std::vector<uint8_t>* bytes) {
     for (uint32_t v : info.instanceNames) image.U32(v);
     image.EndChunk(chunk);
 
-    // Per code index: the offset of a word that holds the source text's offset.
+    // Per code index: the offset of a word that holds the source text's
+    // offset. The words and texts lie in a chunk of their own after it, which
+    // the loader passes over.
     chunk = image.BeginChunk(Tag::SCPT);
     image.U32(0);
     std::vector<uint32_t> entryAt(info.sources.size());
@@ -440,6 +442,8 @@ void WriteDebugFile(const DebugInfo& info, std::vector<uint8_t>* bytes) {
         entryAt[i] = image.Pos();
         image.U32(0);
     }
+    image.EndChunk(chunk);
+    chunk = image.BeginChunk(Tag::STRG);
     for (size_t i = 0; i < info.sources.size(); ++i) {
         if (info.sources[i].empty()) continue;
         const uint32_t word = image.Pos();

@@ -30,10 +30,15 @@ void Platform_SetHomeIndicatorDefer(bool) {}
 void Platform_GameSetup() {}
 
 const char* GetSaveDirectory() {
-    if (s_saveDirectory == nullptr) {
+    // Made again whenever the override changes (tests point it at their own folders).
+    static std::string s_override;
+    const char* dir = std::getenv("ZENTRIK_SAVE_DIR");
+    const std::string current = dir != nullptr ? dir : "";
+    if (s_saveDirectory == nullptr || current != s_override) {
+        s_override = current;
         std::string path;
-        if (const char* dir = std::getenv("ZENTRIK_SAVE_DIR"); dir != nullptr && dir[0] != '\0') {
-            path = dir;
+        if (!current.empty()) {
+            path = current;
         } else if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] != '\0') {
             path = std::string(data) + "/zentrik/game";
         } else {
@@ -41,6 +46,7 @@ const char* GetSaveDirectory() {
             path = std::string(home ? home : "") + "/.local/share/zentrik/game";
         }
         if (path.empty() || path.back() != '/') path += '/';
+        MemoryManager::Free(s_saveDirectory);
         s_saveDirectory = MemoryManager::StrDup(path.c_str());
     }
     return s_saveDirectory;

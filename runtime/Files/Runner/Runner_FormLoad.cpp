@@ -3,6 +3,7 @@
 // the compiled-game descriptor, the graphics step, the chunk pass, the game's
 // preparation and the release at shutdown.
 #include "Background/Background_Main.h"
+#include "Code/VM_ExecCompiled.h"
 #include "Base/IniFile.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_RenderState.h"
@@ -142,6 +143,7 @@ int RunnerLoadGame() {
     g_pCompiledGame = CompiledGame_Describe(static_cast<CompiledGameDescriptor*>(
         MemoryManager::Alloc(sizeof(CompiledGameDescriptor), __FILE__, __LINE__, true)));
     g_CodeCount = g_pCompiledGame->m_codeCount;
+    g_ppScriptCallFrames = g_pCompiledGame->m_callFrames;
 
     // Resolve the path in the bundle, else in the save area.
     char path[LOADSAVE_PATH_SIZE];
@@ -286,6 +288,7 @@ void ReleaseGameData() {
     s_imageSize = 0;
     MemoryManager::Free(g_pCompiledGame);
     g_pCompiledGame = nullptr;
+    g_ppScriptCallFrames = nullptr;
     g_CodeCount = 0;
     Form_ForgetDebugFile();
     delete g_pOptionsIni;
