@@ -3,6 +3,7 @@
 #include "Pack_Check.h"
 #include "Pack_Game.h"
 
+#include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
@@ -48,7 +49,10 @@ int Check(const char* path) {
     g_pCompiledGame = DescribeGame();
     g_CodeCount = g_pCompiledGame->m_codeCount;
     std::string error;
-    if (!Pack::CheckGameFile(image, static_cast<uint32_t>(bytes.size()), &error)) {
+    const bool sound = Pack::CheckGameFile(image, static_cast<uint32_t>(bytes.size()), &error);
+    // The chunk pass started the collector's thread.
+    GC_StopThread();
+    if (!sound) {
         std::fprintf(stderr, "zentrik-pack: %s: %s\n", path, error.c_str());
         return 1;
     }

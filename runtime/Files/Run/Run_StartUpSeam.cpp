@@ -2,7 +2,10 @@
 #include "Run/Run_StartUp.h"
 
 #include "Code/Code_Function.h"
+#include "Function/Function_Game.h"
 #include "Function/Function_Math.h"
+#include "Function/Function_Misc.h"
+#include "Instance/ScriptObject.h"
 #include "MemoryManager.h"
 
 #include <climits>
@@ -11,10 +14,14 @@
 
 char* g_pBundleDirectory = nullptr;
 
-// Runs the registrars built so far, once: a second load finds them in place.
+// Runs the registrars built so far, in their places of the order, once: a
+// second load finds them in place.
 void InitZKCFunctions() {
     if (g_BuiltinFunctionCount != 0) return;
+    Game_InitFunctions();
     Math_InitFunctions();
+    Misc_InitFunctions();
+    JS_RegisterBuiltins();
 }
 
 // There is no game clock yet to set.

@@ -170,7 +170,7 @@ int RunnerLoadGame() {
         std::snprintf(path, sizeof(path), "%s", chosen);
     }
     ReplaceText(&g_pGameFilePath, CopyText(path));
-    LogConsole.Output("QBG Game launching. Game file: %s\n", path);
+    SilentConsole.Output("QBG Game launching. Game file: %s\n", path);
 
     // "options.ini" beside the game file.
     const char* slash = std::strrchr(path, '/');
