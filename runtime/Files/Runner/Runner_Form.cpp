@@ -567,6 +567,9 @@ bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
     GameFile_ClearError();
     SetImage(fileBase, size);
     s_codeStart = s_codeEnd = 0;
+    g_pGEN8 = nullptr;
+    g_pGameFileName = nullptr;
+    g_pDisplayName = "Made with Zentrik";
     g_pStringOffsets = nullptr;
     g_StringCount = 0;
     g_CodeChunkPresent = false;
