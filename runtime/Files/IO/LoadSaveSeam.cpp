@@ -46,7 +46,9 @@ std::string Lower(const std::string& text) {
 // Joins a relative name to the directory, removes "." components and doubled
 // separators and resolves "..".
 std::string Standardise(const char* name, const char* directory) {
-    std::string joined = name[0] == '/' ? std::string(name) : std::string(directory) + "/" + name;
+    std::string joined = name[0] == '/' ? std::string() : std::string(directory);
+    if (name[0] != '/') joined += '/';
+    joined += name;
     Backslashes(joined);
     std::vector<std::string> parts;
     size_t start = 0;
@@ -62,8 +64,11 @@ std::string Standardise(const char* name, const char* directory) {
         start = slash + 1;
     }
     std::string out;
-    for (const std::string& part : parts) out += "/" + part;
-    if (out.empty()) out = "/";
+    for (const std::string& part : parts) {
+        out += '/';
+        out += part;
+    }
+    if (out.empty()) out.push_back('/');
     if (joined.size() > 1 && joined.back() == '/' && out.back() != '/') out += '/';
     return out;
 }
