@@ -16,7 +16,10 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Runner/Runner_FormCompiled.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace zk {
 
@@ -85,8 +88,9 @@ public:
     FunctionName* m_next = nullptr;
 };
 
-// One compiled function: its entry of the function table (in registration
-// order, which gives its code index) and its id cell.
+// One compiled function: its entry of the function table and its id cell. Its
+// code index is provisional (registration order) until zk::Describe numbers
+// the functions by name.
 class Code {
 public:
     Code(const char* name, CompiledScriptFunction function, bool constructor) : m_constructor(constructor) {
@@ -154,7 +158,23 @@ inline CompiledGameDescriptor* Describe(CompiledGameDescriptor* descriptor) {
     for (FunctionName* f = FunctionName::List().first; f; f = f->m_next) names[n++] = &f->m_record;
     names[n] = nullptr;
 
+    // Code indexes follow the functions' names, not the order in which static
+    // initialisation happened to register them: the packing tool and the game
+    // are separate links, and both must number the functions alike.
     auto& codes = Code::List();
+    std::vector<Code*> sorted;
+    sorted.reserve(static_cast<size_t>(codes.count));
+    for (Code* c = codes.first; c; c = c->m_next) sorted.push_back(c);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Code* a, const Code* b) { return std::strcmp(a->Name(), b->Name()) < 0; });
+    codes.first = codes.last = nullptr;
+    codes.count = 0;
+    for (Code* c : sorted) {
+        c->m_next = nullptr;
+        c->m_codeIndex = codes.count;
+        c->m_idCell.m_id = FUNCTION_ID_SCRIPT_BASE + c->m_codeIndex;
+        codes.Append(c);
+    }
     functions = new CompiledFunctionEntry[codes.count > 0 ? codes.count : 1];
     n = 0;
     for (Code* c = codes.first; c; c = c->m_next) functions[n++] = c->m_entry;
