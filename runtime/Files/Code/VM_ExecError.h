@@ -23,6 +23,11 @@ void RuntimeError_Show(const char* text, bool abort);
 // Lays a report out for the error box and shows it; returns whether to abort.
 bool RuntimeError_FormatBox(const char* text, bool allowContinue);
 
+class QBZKCException;
+// The report of a script exception that nothing caught: the script's
+// handler, or the message shown; then the program ends.
+[[noreturn]] void VM_ReportUnhandledException(const QBZKCException& exception);
+
 // Set when a runtime error was raised off the main thread (never thrown there).
 bool RuntimeError_OffThreadFlag();
 void RuntimeError_ClearOffThreadFlag();

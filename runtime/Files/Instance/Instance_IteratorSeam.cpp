@@ -29,4 +29,3 @@ CInstance* InstanceIterator::Current(InstanceIterator* iterator) { return iterat
 
 void InstanceIterator::Next(InstanceIterator* iterator) { iterator->m_single = nullptr; }
 
-int32_t Instance_GetId(const CInstance*) { return -4; }

@@ -1,5 +1,118 @@
-// Stands in until paths exist: the table is always empty.
+// Stands in for the path table and path class until paths are built: paths
+// added at run time, followed as straight segments (smooth paths are not
+// computed).
+#include "MemoryManager.h"
+#include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
 
-void Path_ResetAll() {}
-void Path_FreeAll() {}
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+namespace {
+std::vector<CPath*>& Table() {
+    static std::vector<CPath*> table;
+    return table;
+}
+}  // namespace
+
+CPath::~CPath() {
+    MemoryManager::Free(m_pControl);
+    MemoryManager::Free(m_pComputed);
+}
+
+int32_t CPath::AddPoint(float x, float y, float speed) {
+    if (m_controlCount == m_controlCapacity) {
+        m_controlCapacity = m_controlCount + 6;
+        m_pControl = static_cast<PathPoint*>(MemoryManager::Realloc(
+            m_pControl, sizeof(PathPoint) * static_cast<size_t>(m_controlCapacity), __FILE__, __LINE__));
+    }
+    m_pControl[m_controlCount++] = PathPoint{x, y, speed};
+    Compute();
+    return m_controlCount - 1;
+}
+
+void CPath::SetClosed(bool closed) {
+    m_closed = closed ? 1 : 0;
+    Compute();
+}
+
+void CPath::Compute() {
+    const int32_t needed = m_controlCount + (m_closed && m_controlCount > 0 ? 1 : 0);
+    if (needed > m_computedCapacity) {
+        m_computedCapacity = needed + 11;
+        m_pComputed = static_cast<PathCurvePoint*>(MemoryManager::Realloc(
+            m_pComputed, sizeof(PathCurvePoint) * static_cast<size_t>(m_computedCapacity), __FILE__, __LINE__));
+    }
+    m_computedCount = 0;
+    for (int32_t i = 0; i < m_controlCount; ++i)
+        m_pComputed[m_computedCount++] = PathCurvePoint{m_pControl[i].x, m_pControl[i].y, m_pControl[i].speed, 0.0f};
+    if (m_closed && m_controlCount > 0) m_pComputed[m_computedCount++] = m_pComputed[0];
+    m_length = 0.0f;
+    if (m_computedCount == 0) return;
+    m_pComputed[0].distance = 0.0f;
+    for (int32_t i = 1; i < m_computedCount; ++i) {
+        const float dx = m_pComputed[i].x - m_pComputed[i - 1].x;
+        const float dy = m_pComputed[i].y - m_pComputed[i - 1].y;
+        m_pComputed[i].distance = m_pComputed[i - 1].distance + std::sqrt(dx * dx + dy * dy);
+    }
+    m_length = m_pComputed[m_computedCount - 1].distance;
+}
+
+void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
+    *x = 0.0f;
+    *y = 0.0f;
+    *speed = 100.0f;
+    if (m_computedCount == 0) return;
+    const PathCurvePoint* p = m_pComputed;
+    auto take = [&](const PathCurvePoint& point) {
+        *x = point.x;
+        *y = point.y;
+        *speed = point.speed;
+    };
+    if (m_computedCount == 1 || m_length == 0.0f) return take(p[0]);
+    if (t <= 0.0f) return take(p[0]);
+    if (t >= 1.0f) return take(p[m_computedCount - 1]);
+    const float l = t * m_length;
+    int32_t i = m_computedCount - 2;
+    for (int32_t j = 1; j <= m_computedCount - 2; ++j)
+        if (l < p[j].distance) {
+            i = j - 1;
+            break;
+        }
+    const float span = p[i + 1].distance - p[i].distance;
+    if (span == 0.0f) return take(p[i]);
+    const float along = l - p[i].distance;
+    *x = p[i].x + along * (p[i + 1].x - p[i].x) / span;
+    *y = p[i].y + along * (p[i + 1].y - p[i].y) / span;
+    *speed = p[i].speed + along * (p[i + 1].speed - p[i].speed) / span;
+}
+
+float CPath::XPosition(float t) const {
+    float x, y, speed;
+    GetPosition(t, &x, &y, &speed);
+    return x;
+}
+
+float CPath::YPosition(float t) const {
+    float x, y, speed;
+    GetPosition(t, &x, &y, &speed);
+    return y;
+}
+
+CPath* Path_GetData(int32_t index) {
+    auto& table = Table();
+    return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)] : nullptr;
+}
+
+int32_t Path_Add() {
+    Table().push_back(new CPath());
+    return static_cast<int32_t>(Table().size()) - 1;
+}
+
+void Path_ResetAll() {
+    for (CPath* path : Table()) delete path;
+    Table().clear();
+}
+
+void Path_FreeAll() { Path_ResetAll(); }

@@ -466,7 +466,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::HELP, &Chunk_Skip},
     {Tag::LANG, &Chunk_NotRead},   // Language_Load
     {Tag::NINE, &NINE_Log},
-    {Tag::OBJT, &Chunk_NotRead},   // Object_Load
+    {Tag::OBJT, &Object_Load},
     {Tag::OPTN, &Chunk_NotRead},   // Option_Load
     {Tag::PATH, &Chunk_NotRead},   // Path_Load
     {Tag::PSEM, &Chunk_NotRead},   // Particle_LoadEmitters

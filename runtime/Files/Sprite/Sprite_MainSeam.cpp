@@ -1,5 +1,4 @@
-// Stands in until sprites exist: there are none to reset or upload.
+// Stands in until sprites exist: there are no textures to upload.
 #include "Sprite/Sprite_Main.h"
 
-void Sprite_ResetAll() {}
 void Sprite_InitTextures() {}

@@ -1,5 +1,6 @@
-// The time-line table as the game data loader uses it.
+// The time-line table.
 #pragma once
+#include <cstdint>
 
 // Deletes every time line and starts an empty manager (start of every chunk pass).
 void TimeLine_ResetAll();
@@ -7,3 +8,14 @@ void TimeLine_ResetAll();
 bool TimeLine_Prepare();
 // Deletes every time line at shutdown.
 void TimeLine_FreeAll();
+
+class CTimeline {
+public:
+    // The stored event word of a moment: a CEvent pointer, or with its low
+    // bit set a script index shifted left by one; 0 when none.
+    uintptr_t GetEvent(int32_t moment) const;
+    // The step of a moment.
+    int32_t GetMomentTime(int32_t moment) const;
+};
+// The time line, null when none.
+CTimeline* Timeline_GetData(int32_t index);

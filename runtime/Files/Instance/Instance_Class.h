@@ -1,0 +1,224 @@
+// CInstance: one live instance of an object resource in a room, with its
+// position, sprite, motion, alarms, path and time line, user variables, and
+// the links into its object's instance lists, its room list and the
+// collision lists. Its object base comes first, so a CInstance* is also its
+// CObjectBase*.
+#pragma once
+#include "Instance/Instance_Object.h"
+
+#include <cstdint>
+
+class CGameObject;
+class CPhysicsObject;
+class CRoom;
+class CSkeletonInstance;
+struct GCReleaseList;
+struct ObjectInstanceNode;
+class ValueReader;
+class ValueWriter;
+
+// Instance flag bits.
+constexpr uint32_t INSTANCE_DESTROYED = 0x1;
+constexpr uint32_t INSTANCE_DEACTIVATED = 0x2;
+constexpr uint32_t INSTANCE_CREATED = 0x4;
+constexpr uint32_t INSTANCE_BBOX_DIRTY = 0x8;
+constexpr uint32_t INSTANCE_VISIBLE = 0x10;
+constexpr uint32_t INSTANCE_SOLID = 0x20;
+constexpr uint32_t INSTANCE_PERSISTENT = 0x40;
+constexpr uint32_t INSTANCE_DESTROY_PERFORMED = 0x80;
+constexpr uint32_t INSTANCE_CARRIED_IN = 0x100;
+constexpr uint32_t INSTANCE_PRECISE = 0x200;
+constexpr uint32_t INSTANCE_ON_LAYER = 0x400;
+constexpr uint32_t INSTANCE_TIMELINE_RUNNING = 0x800;
+constexpr uint32_t INSTANCE_TIMELINE_LOOP = 0x1000;
+constexpr uint32_t INSTANCE_WAS_OUTSIDE = 0x2000;
+constexpr uint32_t INSTANCE_SIMPLE_DRAW = 0x4000;
+constexpr uint32_t INSTANCE_IN_TREE = 0x8000;
+constexpr uint32_t INSTANCE_IN_SEQUENCE = 0x20000;
+constexpr uint32_t INSTANCE_OBJECT_CHANGED = 0x40000;
+constexpr uint32_t INSTANCE_IN_DEACTIVATED_LIST = 0x80000;
+constexpr uint32_t INSTANCE_DESTROY_PENDING = 0x100000;
+constexpr uint32_t INSTANCE_MANAGED = 0x200000;
+constexpr uint32_t INSTANCE_PENDING_RUNS_DESTROY = 0x400000;
+constexpr uint32_t INSTANCE_DRAWN_BY_SEQUENCE = 0x1000000;
+// Any of these keeps an instance out of every event walk.
+constexpr uint32_t INSTANCE_SKIP_EVENTS = INSTANCE_DESTROYED | INSTANCE_DEACTIVATED | INSTANCE_DESTROY_PENDING;
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
+
+// Path and time-line state, made on first need.
+struct InstancePath {
+    int32_t i_pathindex = -1;
+    float i_pathposition = 0.0f;
+    float i_pathpositionprevious = 0.0f;
+    float i_pathspeed = 0.0f;
+    float i_pathscale = 0.0f;
+    float i_pathorientation = 0.0f;
+    int32_t i_pathend = 0;
+    float i_pathxstart = 0.0f;
+    float i_pathystart = 0.0f;
+    int32_t i_timelineindex = -1;
+    float i_timelineprevposition = 0.0f;
+    float i_timelineposition = 0.0f;
+    float i_timelinespeed = 1.0f;
+};
+
+// A membership of one of the two collision lists.
+struct CollisionLink {
+    CInstance* m_pNext = nullptr;
+    CInstance* m_pPrev = nullptr;
+    void* m_pList = nullptr;
+};
+
+struct InstanceBBox {
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
+class CInstance : public CObjectBase {
+public:
+    // Constructs with the id, the object (linked into its instance lists
+    // when asked) and the position; enters nothing else.
+    CInstance(int32_t id, int32_t objectIndex, bool link, float x, float y);
+    ~CInstance() override;
+
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    void Free(uint32_t flags) override;
+    void FreeDeferred(uint32_t flags, GCReleaseList* list) override;
+    void ClearWeakRefs() override;
+
+    // Object.
+    void SetObjectIndex(int32_t objectIndex, bool link);
+    void ChangeObject(int32_t objectIndex);
+    void RelinkToObject();
+    void CopyFrom(CInstance* source, bool link);
+    void Detach();
+
+    // Activation.
+    void Activate();
+    void Deactivate();
+    void SetDeactivated(bool deactivated);
+
+    int32_t GetAlarm(int32_t index) const;
+    void SetAlarm(int32_t index, int32_t value);
+
+    // Saved games.
+    void SaveState(ValueWriter* buffer);
+    // False when the record is cut short.
+    bool LoadState(ValueReader* buffer, bool link);
+
+    // Sprite, image and mask.
+    void SetSpriteIndex(int32_t sprite);
+    void SetMaskIndex(int32_t sprite);
+    float GetImageIndex();
+    float GetImageNumber();
+    CSkeletonInstance* GetSkeletonAnimation();
+    bool ValidateSkeletonAnimation();
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    // The simple-draw flag from scale, angle, blend and alpha.
+    void UpdateSimpleDraw();
+
+    CSkeletonInstance* SyncMaskSkeleton();
+    CSkeletonInstance* GetCollisionSkeleton();
+    float GetSkeletonFrame(bool consume);
+    bool HasSkeletonCollision();
+    void RefreshCollisionShape(bool updateTree);
+
+    // Motion.
+    void SetPosition(float x, float y);
+    void SetHspeed(float value);
+    void SetVspeed(float value);
+    void SetDirection(float value);
+    void SetSpeed(float value);
+    void AddMotion(float direction, float amount);
+    void ApplyFrictionAndGravity();
+
+    // Paths.
+    void StartPath(int32_t path, bool relative, int32_t endAction, float speed, float scale, float orientation);
+    bool AdvancePath();
+    void SetPathIndex(int32_t index);
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
+    InstancePath* PathBlock();
+
+    // Physics.
+    void CreatePhysicsBody(CRoom* room);
+    void RebuildPhysicsBody(CRoom* room);
+    void DestroyPhysicsBody();
+
+    // Collision lists and tree.
+    void MarkCollisionDirty();
+    void RemoveFromCollision();
+
+    int64_t m_CreateCounter;
+    CGameObject* m_pObject = nullptr;
+    CPhysicsObject* m_pPhysicsObject = nullptr;
+    CSkeletonInstance* m_pSkeletonAnim = nullptr;
+    CSkeletonInstance* m_pMaskSkeletonAnim = nullptr;
+    CObjectBase* m_pSequenceInstance = nullptr;
+    uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
+    int32_t i_id = 0;
+    int32_t i_objectindex = 0;
+    int32_t i_spriteindex = -1;
+    float i_sequencePos = 0.0f;
+    float i_lastSequencePos = 0.0f;
+    float i_sequenceDir = 1.0f;
+    float i_imageindex = 0.0f;
+    float i_pendingFrames = 0.0f;
+    float i_imagespeed = 1.0f;
+    float i_imagescalex = 1.0f;
+    float i_imagescaley = 1.0f;
+    float i_imageangle = 0.0f;
+    float i_imagealpha = 1.0f;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_x = 0.0f;
+    float i_y = 0.0f;
+    float i_xstart = 0.0f;
+    float i_ystart = 0.0f;
+    float i_xprevious = 0.0f;
+    float i_yprevious = 0.0f;
+    float i_direction = 0.0f;
+    float i_speed = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravitydir = 270.0f;
+    float i_gravity = 0.0f;
+    float i_hspeed = 0.0f;
+    float i_vspeed = 0.0f;
+    InstanceBBox i_bbox;
+    int32_t timer[INSTANCE_ALARM_COUNT];
+    int64_t m_DestroyFrame = -1;
+    InstancePath* pPath = nullptr;
+    CGameObject* m_pPendingObject = nullptr;
+    int32_t m_nLayerID = -1;
+    int32_t i_maskindex = -1;
+    int16_t m_nMouseOver = 2;
+    // Links of the room's active or deactivated list.
+    CInstance* m_pNext = nullptr;
+    CInstance* m_pPrev = nullptr;
+    CollisionLink m_collisionDirty;
+    CollisionLink m_collisionCheck;
+    float i_depth = 0.0f;
+    float i_lastImageNumber = -1.0f;
+    int32_t m_CollisionStamp = -1;
+    // This instance's nodes in object instance lists.
+    ObjectInstanceNode* m_pObjectNodes = nullptr;
+};
+
+// The collision sprite: the mask when set, else the sprite.
+inline int32_t Instance_CollisionSprite(const CInstance* instance) {
+    return instance->i_maskindex >= 0 ? instance->i_maskindex : instance->i_spriteindex;
+}
+
+// The bounding box from the mask, sprite or skeleton; with updateTree the
+// collision tree learns the new box.
+void Compute_BoundingBox(CInstance* instance, bool updateTree);
+
+// Set from bit 27 of the options flags: box edges on whole pixels.
+extern bool g_IntegerCollision;
+
+// Angles: degrees to radians in single precision.
+constexpr float INSTANCE_DEG_TO_RAD = 3.1415927f / 180.0f;

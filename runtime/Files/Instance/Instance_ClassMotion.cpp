@@ -1,0 +1,631 @@
+// Instances: sprite and mask, image index and frame count, scale and angle
+// with the simple-draw flag, the bounding box, skeleton collision shapes,
+// the coupled motion variables, friction and gravity, following a path and
+// building a physics body. All motion arithmetic is single precision.
+#include "Instance/Instance_Class.h"
+
+#include "Animation/Animation_Skeleton.h"
+#include "Code/VM_ExecError.h"
+#include "Debug/Debug_Console.h"
+#include "Instance/Instance_Collision.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Path/Path_Class.h"
+#include "Path/Path_Main.h"
+#include "Physics/PhysicsWorld_Class.h"
+#include "Room/Room_Class.h"
+#include "Sprite/Sprite_Class.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kRadToDeg = 180.0f / 3.1415927f;
+
+// The nearest integer (ties to even) when within 0.0001 of it.
+inline float Snap(float value) {
+    const float n = std::nearbyintf(value);
+    return std::fabs(value - n) < 0.0001f ? n : value;
+}
+
+// Direction and speed from hspeed and vspeed.
+void DirectionFromComponents(CInstance* instance) {
+    const float h = instance->i_hspeed;
+    const float v = instance->i_vspeed;
+    float direction;
+    if (h == 0.0f) {
+        direction = v > 0.0f ? 270.0f : v < 0.0f ? 90.0f : 0.0f;
+    } else {
+        const float a = std::atan2(v, h) * kRadToDeg;
+        direction = a > 0.0f ? 360.0f - a : -a;
+    }
+    instance->i_direction = std::fmod(Snap(direction), 360.0f);
+    instance->i_speed = Snap(std::sqrt(h * h + v * v));
+}
+
+// hspeed and vspeed from direction and speed.
+void ComponentsFromPolar(CInstance* instance) {
+    const float radians = instance->i_direction * INSTANCE_DEG_TO_RAD;
+    instance->i_hspeed = Snap(std::cos(radians) * instance->i_speed);
+    instance->i_vspeed = Snap(-std::sin(radians) * instance->i_speed);
+}
+
+inline void Touch(CInstance* instance) {
+    instance->m_Instflags |= INSTANCE_BBOX_DIRTY;
+    instance->MarkCollisionDirty();
+}
+
+inline bool MaskSet(const CInstance* instance) { return instance->i_maskindex >= 0; }
+
+inline bool MaskIsSkeleton(const CInstance* instance) {
+    const CSprite* mask = Sprite_Data(instance->i_maskindex);
+    return mask && mask->m_collisionKind == SPRITE_COLLISION_SKELETON;
+}
+
+inline float Round(float value) { return std::nearbyintf(value); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Sprite and mask
+
+void CInstance::SetSpriteIndex(int32_t sprite) {
+    if (sprite == i_spriteindex) return;
+    i_lastImageNumber = -1.0f;
+    i_spriteindex = sprite;
+    delete m_pSkeletonAnim;
+    m_pSkeletonAnim = nullptr;
+    int32_t frames = 0;
+    if (CSprite* data = Sprite_Data(sprite)) {
+        frames = data->m_numb;
+        GetSkeletonAnimation();
+        if (static_cast<float>(frames) <= std::trunc(i_imageindex)) {
+            float start;
+            if (Sprite_GetFirstFrameKeyStart(data, &start)) i_sequencePos = start;
+            i_imageindex = 0.0f;
+        }
+    } else if (0.0f <= std::trunc(i_imageindex)) {
+        i_imageindex = 0.0f;
+    }
+    i_pendingFrames = 0.0f;
+    Touch(this);
+}
+
+void CInstance::SetMaskIndex(int32_t sprite) {
+    if (sprite == i_maskindex) return;
+    i_maskindex = sprite;
+    Touch(this);
+}
+
+bool CInstance::ValidateSkeletonAnimation() {
+    if (!m_pSkeletonAnim) return false;
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
+    if (!sprite || sprite->m_type != SPRITE_TYPE_SKELETON) {
+        delete m_pSkeletonAnim;
+        m_pSkeletonAnim = nullptr;
+        return false;
+    }
+    return true;
+}
+
+CSkeletonInstance* CInstance::GetSkeletonAnimation() {
+    ValidateSkeletonAnimation();
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
+    if (sprite && sprite->m_type == SPRITE_TYPE_SKELETON && !m_pSkeletonAnim)
+        m_pSkeletonAnim = new CSkeletonInstance(sprite->m_pSkeletonData);
+    return m_pSkeletonAnim;
+}
+
+float CInstance::GetImageNumber() {
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
+    if (!sprite) return 0.0f;
+    if (sprite->m_type == SPRITE_TYPE_SKELETON) {
+        CSkeletonInstance* skeleton = GetSkeletonAnimation();
+        return skeleton ? skeleton->GetTrackFrame(sprite, 0) : 0.0f;
+    }
+    return static_cast<float>(sprite->m_numb);
+}
+
+float CInstance::GetImageIndex() {
+    if (m_objectKind != OBJECT_KIND_INSTANCE) return 0.0f;
+    if (!ValidateSkeletonAnimation()) return i_imageindex;
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
+    const float n = sprite->m_type == SPRITE_TYPE_SKELETON ? m_pSkeletonAnim->GetTrackFrame(sprite, 0)
+                                                           : static_cast<float>(sprite->m_numb);
+    if (n > 0.0f) {
+        if (i_lastImageNumber > 0.0f && i_lastImageNumber != n) {
+            const float ratio = n / i_lastImageNumber;
+            i_imageindex *= ratio;
+            m_pSkeletonAnim->m_animationPosition *= ratio;
+        }
+        i_lastImageNumber = n;
+    }
+    return i_imageindex;
+}
+
+void CInstance::UpdateSimpleDraw() {
+    if (i_imagescalex == 1.0f && i_imagescaley == 1.0f && i_imageangle == 0.0f && i_imageblend == 0xFFFFFF &&
+        i_imagealpha == 1.0f)
+        m_Instflags |= INSTANCE_SIMPLE_DRAW;
+    else
+        m_Instflags &= ~INSTANCE_SIMPLE_DRAW;
+}
+
+void CInstance::SetImageXScale(float value) {
+    if (value == i_imagescalex) return;
+    i_imagescalex = value;
+    UpdateSimpleDraw();
+    Touch(this);
+}
+
+void CInstance::SetImageYScale(float value) {
+    if (value == i_imagescaley) return;
+    i_imagescaley = value;
+    UpdateSimpleDraw();
+    Touch(this);
+}
+
+void CInstance::SetImageAngle(float value) {
+    if (value == i_imageangle) return;
+    i_imageangle = value;
+    UpdateSimpleDraw();
+    Touch(this);
+}
+
+// ---------------------------------------------------------------------------
+// Skeleton collision shapes
+
+CSkeletonInstance* CInstance::SyncMaskSkeleton() {
+    if (!MaskSet(this)) {
+        if (m_pMaskSkeletonAnim) {
+            delete m_pMaskSkeletonAnim;
+            m_pMaskSkeletonAnim = nullptr;
+            Touch(this);
+        }
+        return nullptr;
+    }
+    const CSprite* mask = Sprite_Data(i_maskindex);
+    const bool skeleton = mask && mask->m_collisionKind == SPRITE_COLLISION_SKELETON;
+    if (skeleton && m_pMaskSkeletonAnim && m_pMaskSkeletonAnim->m_pSkeletonData == mask->m_pSkeletonData)
+        return m_pMaskSkeletonAnim;
+    if (m_pMaskSkeletonAnim) {
+        delete m_pMaskSkeletonAnim;
+        m_pMaskSkeletonAnim = nullptr;
+        Touch(this);
+    }
+    if (!skeleton) return nullptr;
+    m_pMaskSkeletonAnim = new CSkeletonInstance(mask->m_pSkeletonData);
+    Touch(this);
+    return m_pMaskSkeletonAnim;
+}
+
+CSkeletonInstance* CInstance::GetCollisionSkeleton() {
+    if (MaskSet(this)) return SyncMaskSkeleton();
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
+    return sprite && sprite->m_collisionKind == SPRITE_COLLISION_SKELETON ? GetSkeletonAnimation() : nullptr;
+}
+
+float CInstance::GetSkeletonFrame(bool consume) {
+    if (MaskSet(this) && MaskIsSkeleton(this)) return 0.0f;
+    float frame = i_imageindex;
+    if (consume) {
+        frame += i_pendingFrames;
+        i_pendingFrames = 0.0f;
+    }
+    return frame;
+}
+
+bool CInstance::HasSkeletonCollision() {
+    if (MaskSet(this)) return MaskIsSkeleton(this);
+    if (!ValidateSkeletonAnimation()) return false;
+    const CSprite* sprite = Sprite_Data(i_spriteindex);
+    return sprite && sprite->m_collisionKind == SPRITE_COLLISION_SKELETON;
+}
+
+void CInstance::RefreshCollisionShape(bool updateTree) {
+    SyncMaskSkeleton();
+    if (m_Instflags & INSTANCE_BBOX_DIRTY) {
+        Compute_BoundingBox(this, updateTree);
+        return;
+    }
+    if (!HasSkeletonCollision()) return;
+    CSkeletonInstance* skeleton;
+    float frame;
+    if (MaskSet(this)) {
+        skeleton = SyncMaskSkeleton();
+        frame = 0.0f;
+    } else {
+        skeleton = m_pSkeletonAnim;
+        frame = i_imageindex + i_pendingFrames;
+        i_pendingFrames = 0.0f;
+    }
+    if (skeleton && skeleton->UpdatePose(Sprite_Data(Instance_CollisionSprite(this)), frame, i_x, i_y, i_imagescalex,
+                                         i_imagescaley, i_imageangle))
+        Compute_BoundingBox(this, updateTree);
+}
+
+// ---------------------------------------------------------------------------
+// Bounding box
+
+void Compute_BoundingBox(CInstance* instance, bool updateTree) {
+    const InstanceBBox old = instance->i_bbox;
+    InstanceBBox& box = instance->i_bbox;
+    const float x = instance->i_x;
+    const float y = instance->i_y;
+    const CSprite* sprite = Sprite_Data(Instance_CollisionSprite(instance));
+    CSkeletonInstance* maskSkeleton = instance->SyncMaskSkeleton();
+    CSkeletonInstance* spriteSkeleton = nullptr;
+    if (MaskSet(instance)) {
+        spriteSkeleton = instance->SyncMaskSkeleton();
+    } else {
+        spriteSkeleton = instance->GetSkeletonAnimation();
+        if (!sprite || sprite->m_collisionKind != SPRITE_COLLISION_SKELETON) spriteSkeleton = nullptr;
+    }
+
+    if (maskSkeleton || spriteSkeleton) {
+        CSkeletonInstance* skeleton = maskSkeleton ? maskSkeleton : spriteSkeleton;
+        SkeletonPosedInstance = maskSkeleton ? nullptr : instance;
+        float frame;
+        if (MaskSet(instance) && MaskIsSkeleton(instance)) {
+            frame = 0.0f;
+        } else {
+            frame = instance->i_imageindex;
+            if (!maskSkeleton) {
+                frame += instance->i_pendingFrames;
+                instance->i_pendingFrames = 0.0f;
+            }
+        }
+        InstanceBBox bounds;
+        const bool found = skeleton->GetBounds(&bounds, frame, x, y, instance->i_imagescalex, instance->i_imagescaley,
+                                               instance->i_imageangle);
+        SkeletonPosedInstance = nullptr;
+        if (found) {
+            box = bounds;
+            instance->m_Instflags |= INSTANCE_PRECISE;
+        } else {
+            box = InstanceBBox{x, y, x, y};
+            instance->m_Instflags &= ~INSTANCE_PRECISE;
+            updateTree = false;
+        }
+    } else if (!sprite) {
+        box = InstanceBBox{x, y, x, y};
+        instance->m_Instflags &= ~INSTANCE_PRECISE;
+        updateTree = false;
+    } else {
+        const float xs = instance->i_imagescalex;
+        const float ys = instance->i_imagescaley;
+        const float ox = static_cast<float>(sprite->m_xOrigin);
+        const float oy = static_cast<float>(sprite->m_yOrigin);
+        const float L = sprite->m_bboxLeft, T = sprite->m_bboxTop, R = sprite->m_bboxRight, B = sprite->m_bboxBottom;
+        if (instance->i_imageangle == 0.0f) {
+            if (sprite->m_nineSliceEnabled) {
+                float l, t, r, b;
+                sprite->GetScaledBBox(xs, ys, &l, &t, &r, &b);
+                box = InstanceBBox{x + l, y + t, x + r, y + b};
+            } else {
+                float left = x + xs * (L - ox);
+                float right = left + xs * (R - L + 1.0f);
+                if (g_IntegerCollision) {
+                    left = Round(left);
+                    right = Round(right);
+                }
+                if (left > right) std::swap(left, right);
+                float top = y + ys * (T - oy);
+                float bottom = top + ys * (B - T + 1.0f);
+                if (g_IntegerCollision) {
+                    top = Round(top);
+                    bottom = Round(bottom);
+                }
+                if (top > bottom) std::swap(top, bottom);
+                if (g_IntegerCollision) {
+                    right -= 1.0f;
+                    bottom -= 1.0f;
+                }
+                box = InstanceBBox{left, top, right, bottom};
+            }
+        } else {
+            float lx0, lx1, ly0, ly1;
+            if (sprite->m_nineSliceEnabled) {
+                sprite->GetScaledBBox(xs, ys, &lx0, &ly0, &lx1, &ly1);
+                if (g_IntegerCollision) {
+                    lx1 += 1.0f;
+                    ly1 += 1.0f;
+                }
+            } else {
+                lx0 = xs * (std::min(L, R) - ox);
+                lx1 = xs * (std::max(L, R) - ox + 1.0f);
+                ly0 = ys * (std::min(T, B) - oy);
+                ly1 = ys * (std::max(T, B) - oy + 1.0f);
+            }
+            const float a = instance->i_imageangle * INSTANCE_DEG_TO_RAD;
+            const float cs = std::cos(a);
+            const float sn = std::sin(a);
+            float left = x + std::min(lx0 * cs, lx1 * cs) + std::min(ly0 * sn, ly1 * sn);
+            float right = x + std::max(lx0 * cs, lx1 * cs) + std::max(ly0 * sn, ly1 * sn);
+            float top = y + std::min(ly0 * cs, ly1 * cs) - std::max(lx0 * sn, lx1 * sn);
+            float bottom = y + std::max(ly0 * cs, ly1 * cs) - std::min(lx0 * sn, lx1 * sn);
+            if (g_IntegerCollision) {
+                left = Round(left);
+                top = Round(top);
+                right = Round(right) - 1.0f;
+                bottom = Round(bottom) - 1.0f;
+            }
+            box = InstanceBBox{left, top, right, bottom};
+        }
+        if (sprite->m_collisionKind == SPRITE_COLLISION_PRECISE)
+            instance->m_Instflags |= INSTANCE_PRECISE;
+        else
+            instance->m_Instflags &= ~INSTANCE_PRECISE;
+    }
+
+    instance->m_Instflags &= ~INSTANCE_BBOX_DIRTY;
+    if (!std::isfinite(box.left) || !std::isfinite(box.top) || !std::isfinite(box.right) ||
+        !std::isfinite(box.bottom)) {
+        if (instance->m_pObject)
+            RuntimeError_Printf("Attempting to set Instance id %d with Object Index %d (%s) with invalid bound top %f "
+                                "bottom %f left %f right %f\n",
+                                instance->i_id, instance->i_objectindex, Object_GetName(instance->i_objectindex),
+                                box.top, box.bottom, box.left, box.right);
+        else
+            RuntimeError_Printf("Attempting to set Instance id %d with Object Index %d with invalid bound top %f "
+                                "bottom %f left %f right %f\n",
+                                instance->i_id, instance->i_objectindex, box.top, box.bottom, box.left, box.right);
+        return;
+    }
+    if (updateTree) Collision_UpdateInstance(instance, old);
+}
+
+// ---------------------------------------------------------------------------
+// Motion
+
+void CInstance::SetPosition(float x, float y) {
+    if (!GetSkeletonAnimation() && x == i_x && y == i_y) return;
+    i_x = x;
+    i_y = y;
+    Touch(this);
+}
+
+void CInstance::SetHspeed(float value) {
+    if (value == i_hspeed) return;
+    i_hspeed = value;
+    DirectionFromComponents(this);
+    Touch(this);
+}
+
+void CInstance::SetVspeed(float value) {
+    if (value == i_vspeed) return;
+    i_vspeed = value;
+    DirectionFromComponents(this);
+    Touch(this);
+}
+
+void CInstance::SetDirection(float value) {
+    float d = std::fmod(value, 360.0f);
+    if (d < 0.0f) d += 360.0f;
+    i_direction = d;
+    ComponentsFromPolar(this);
+    Touch(this);
+}
+
+void CInstance::SetSpeed(float value) {
+    if (value == i_speed) return;
+    i_speed = value;
+    ComponentsFromPolar(this);
+    Touch(this);
+}
+
+void CInstance::AddMotion(float direction, float amount) {
+    const float radians = direction * INSTANCE_DEG_TO_RAD;
+    i_hspeed += amount * std::cos(radians);
+    i_vspeed -= amount * std::sin(radians);
+    DirectionFromComponents(this);
+    Touch(this);
+}
+
+void CInstance::ApplyFrictionAndGravity() {
+    const float f = i_friction;
+    if (f != 0.0f) {
+        const float s = i_speed;
+        const float n = s > 0.0f ? s - f : s + f;
+        if ((s > 0.0f && n < 0.0f) || (s < 0.0f && n > 0.0f)) {
+            i_speed = 0.0f;
+            i_hspeed = 0.0f;
+            i_vspeed = 0.0f;
+            Touch(this);
+        } else if (s != 0.0f && n != s) {
+            i_speed = n;
+            ComponentsFromPolar(this);
+            Touch(this);
+        }
+    }
+    if (i_gravity != 0.0f) AddMotion(i_gravitydir, i_gravity);
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+InstancePath* CInstance::PathBlock() {
+    if (!pPath) pPath = new InstancePath();
+    return pPath;
+}
+
+void CInstance::SetPathIndex(int32_t index) { PathBlock()->i_pathindex = index; }
+
+void CInstance::SetPathPosition(float value) { PathBlock()->i_pathposition = std::clamp(value, 0.0f, 1.0f); }
+
+void CInstance::SetPathPositionPrevious(float value) {
+    PathBlock()->i_pathpositionprevious = std::clamp(value, 0.0f, 1.0f);
+}
+
+void CInstance::StartPath(int32_t path, bool relative, int32_t endAction, float speed, float scale,
+                          float orientation) {
+    InstancePath* block = PathBlock();
+    block->i_pathindex = path;
+    if (path < 0) return;
+    CPath* data = Path_GetData(path);
+    if (!data || data->GetLength() <= 0.0f) {
+        block->i_pathindex = -1;
+        return;
+    }
+    const float start = speed < 0.0f ? 1.0f : 0.0f;
+    block->i_pathposition = start;
+    block->i_pathpositionprevious = start;
+    block->i_pathspeed = speed;
+    block->i_pathscale = scale;
+    if (scale < 0.0f) {
+        block->i_pathindex = -1;
+        return;
+    }
+    block->i_pathorientation = orientation;
+    block->i_pathend = endAction;
+    if (relative) {
+        block->i_pathxstart = i_x;
+        block->i_pathystart = i_y;
+    } else {
+        SetPosition(data->XPosition(start), data->YPosition(start));
+        block->i_pathxstart = data->XPosition(0.0f);
+        block->i_pathystart = data->YPosition(0.0f);
+    }
+}
+
+bool CInstance::AdvancePath() {
+    InstancePath* block = pPath;
+    if (!block) return false;
+    CPath* path = Path_GetData(block->i_pathindex);
+    if (!path || path->GetLength() <= 0.0f) return false;
+
+    const float o = block->i_pathorientation * INSTANCE_DEG_TO_RAD;
+    float px, py, pointSpeed;
+    path->GetPosition(block->i_pathposition, &px, &py, &pointSpeed);
+    const float step = pointSpeed / (100.0f * block->i_pathscale) * block->i_pathspeed / path->GetLength();
+    block->i_pathposition = std::clamp(block->i_pathposition + step, 0.0f, 1.0f);
+
+    bool ended = false;
+    const float speed = block->i_pathspeed;
+    const float position = block->i_pathposition;
+    if (position >= 1.0f || position <= 0.0f) {
+        ended = speed != 0.0f;
+        const bool atStartBackwards = position <= 0.0f && speed < 0.0f;
+        const bool atEndForwards = position >= 1.0f && speed > 0.0f;
+        switch (block->i_pathend) {
+        case 0:
+            if (atStartBackwards || atEndForwards) block->i_pathindex = -1;
+            break;
+        case 1:
+            if (atStartBackwards)
+                block->i_pathposition = 1.0f;
+            else if (atEndForwards)
+                block->i_pathposition = 0.0f;
+            break;
+        case 2: {
+            const float dx = path->XPosition(1.0f) - path->XPosition(0.0f);
+            const float dy = path->YPosition(1.0f) - path->YPosition(0.0f);
+            const float tx = block->i_pathscale * (dx * std::cos(o) + dy * std::sin(o));
+            const float ty = block->i_pathscale * (dy * std::cos(o) - dx * std::sin(o));
+            if (atStartBackwards) {
+                block->i_pathxstart -= tx;
+                block->i_pathystart -= ty;
+                block->i_pathposition = 1.0f;
+            } else if (atEndForwards) {
+                block->i_pathxstart += tx;
+                block->i_pathystart += ty;
+                block->i_pathposition = 0.0f;
+            }
+            break;
+        }
+        case 3:
+            if (atStartBackwards) {
+                block->i_pathspeed = std::fabs(speed);
+            } else if (atEndForwards) {
+                block->i_pathposition = 1.0f;
+                block->i_pathspeed = -std::fabs(speed);
+            }
+            break;
+        default:
+            block->i_pathindex = -1;
+            block->i_pathposition = 1.0f;
+            break;
+        }
+    }
+
+    float x, y, unused;
+    path->GetPosition(block->i_pathposition, &x, &y, &unused);
+    const float dx = x - path->XPosition(0.0f);
+    const float dy = y - path->YPosition(0.0f);
+    const float targetX = block->i_pathxstart + block->i_pathscale * (dx * std::cos(o) + dy * std::sin(o));
+    const float targetY = block->i_pathystart + block->i_pathscale * (dy * std::cos(o) - dx * std::sin(o));
+    SetHspeed(targetX - i_x);
+    SetVspeed(targetY - i_y);
+    if (i_speed != 0.0f) {
+        i_speed = 0.0f;
+        ComponentsFromPolar(this);
+    }
+    SetPosition(targetX, targetY);
+    return ended;
+}
+
+// ---------------------------------------------------------------------------
+// Physics body
+
+void CInstance::CreatePhysicsBody(CRoom* room) {
+    CGameObject* object = m_pObject;
+    if (!object || !object->m_usesPhysics || !room || !Sprite_Exists(i_spriteindex) || !room->m_pPhysicsWorld)
+        return;
+    if (object->m_vertexCount < 1) {
+        Console_Output("Physics data with no vertices found, ignoring\n");
+        return;
+    }
+    const float* v = object->m_pPhysicsVertices;
+    const int32_t n = object->m_vertexCount;
+    // A shape error leaves the instance without a body.
+    if (object->m_collisionShape == 0) {
+        if (n < 2) {
+            RuntimeError_Printf("Corrupt shape data for %s\n", Object_GetName(i_objectindex));
+            return;
+        }
+        if (!(std::fabs(i_imagescalex - i_imagescaley) < 0.0001f)) {
+            RuntimeError_Printf("Image scale for physics object using circle collision should not vary across axes: "
+                                "%s\n",
+                                Object_GetName(i_objectindex));
+            return;
+        }
+    }
+    CPhysicsWorld* world = room->m_pPhysicsWorld;
+    const float f = world->m_pixelToMetres;
+    const int32_t fixture = PhysicsFixture_Create();
+    float offsetX = 0.0f;
+    float offsetY = 0.0f;
+    switch (object->m_collisionShape) {
+    case 1:
+    case 2: {
+        PhysicsFixture_SetPolygonShape(fixture);
+        const bool mirrored = i_imagescalex * i_imagescaley < 0.0f;
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t i = mirrored ? n - 1 - k : k;
+            PhysicsFixture_AddPoint(fixture, v[2 * i] * f * i_imagescalex, v[2 * i + 1] * f * i_imagescaley);
+        }
+        break;
+    }
+    case 0:
+        PhysicsFixture_SetCircleShape(fixture, v[2] * f * i_imagescalex);
+        offsetX = -v[0] * i_imagescalex;
+        offsetY = -v[1] * i_imagescalex;
+        break;
+    default:
+        break;
+    }
+    if (CPhysicsFixture* description = PhysicsFixture_Get(fixture)) {
+        description->m_linearDamping = object->m_linearDamping;
+        description->m_angularDamping = object->m_angularDamping;
+        description->m_sensor = object->m_sensor;
+        description->m_collisionGroup = static_cast<int16_t>(object->m_collisionGroup);
+        description->m_density = object->m_density;
+        description->m_restitution = object->m_restitution;
+        description->m_friction = object->m_friction;
+        description->m_awake = object->m_awake;
+        description->m_kinematic = object->m_kinematic;
+        world->CreateBody(description, this, 1, offsetX, offsetY);
+    }
+    PhysicsFixture_Delete(fixture);
+}
