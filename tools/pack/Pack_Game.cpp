@@ -152,6 +152,8 @@ private:
             for (const std::string& n : row.names) m_image.AddText(n);
         }
         for (const std::string& f : m_game.features) m_image.AddText(f);
+        for (const Object& o : m_game.objects)
+            if (o.present && !o.name.empty()) m_image.AddText(o.name);
     }
 
     void WriteRaw(const RawChunk& raw) {
@@ -172,6 +174,7 @@ private:
         case Tag::FUNC: return WriteFunctions();
         case Tag::STRG: WriteStrings(); return true;
         case Tag::TXTR: WriteTextures(); return true;
+        case Tag::OBJT: WriteObjects(); return true;
         default: return true;
         }
     }
@@ -205,6 +208,79 @@ private:
         m_image.Zeros(Gen8::BlockAfterRoomOrder);
         m_image.F32(h.gameSpeed);
         m_image.EndChunk(chunk);
+    }
+
+    // An offset list whose entries are patched as their targets are written.
+    uint32_t BeginList(size_t count) {
+        m_image.U32(static_cast<uint32_t>(count));
+        const uint32_t at = m_image.Pos();
+        m_image.Zeros(count * kListEntrySize);
+        return at;
+    }
+    void PatchEntry(uint32_t list, size_t i) { m_image.PatchU32(list + static_cast<uint32_t>(i) * kListEntrySize, m_image.Pos()); }
+
+    void WriteObjects() {
+        const auto& objects = m_game.objects;
+        if (objects.empty()) return;
+        const int32_t version = m_game.header.version;
+        const uint32_t chunk = m_image.BeginChunk(Tag::OBJT);
+        const uint32_t list = BeginList(objects.size());
+        for (size_t i = 0; i < objects.size(); ++i) {
+            const Object& o = objects[i];
+            if (!o.present) continue;
+            PatchEntry(list, i);
+            m_image.TextRefOrNone(o.name);
+            m_image.I32(o.sprite);
+            m_image.U32(o.visible);
+            m_image.U32(o.managed);
+            m_image.U32(o.solid);
+            m_image.I32(o.depth);
+            m_image.U32(o.persistent);
+            m_image.I32(o.parent);
+            m_image.I32(o.mask);
+            const uint32_t vertexCount = static_cast<uint32_t>(o.vertices.size() / 2);
+            if (version >= Objt::kPhysicsVersion) {
+                m_image.U32(o.usesPhysics);
+                m_image.U32(o.sensor);
+                m_image.I32(o.collisionShape);
+                m_image.F32(o.density);
+                m_image.F32(o.restitution);
+                m_image.I32(o.collisionGroup);
+                m_image.F32(o.linearDamping);
+                m_image.F32(o.angularDamping);
+                m_image.U32(vertexCount);
+                if (version >= Objt::kMaterialVersion) {
+                    m_image.F32(o.friction);
+                    m_image.U32(o.awake);
+                    m_image.U32(o.kinematic);
+                }
+                for (size_t v = 0; v < 2 * vertexCount; ++v) m_image.F32(o.vertices[v]);
+            }
+            WriteEventTable(o.events);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteEventTable(const std::vector<ObjectEvent>& events) {
+        int32_t types = 0;
+        for (const ObjectEvent& e : events) types = std::max(types, e.type + 1);
+        const uint32_t table = BeginList(static_cast<size_t>(types));
+        for (int32_t t = 0; t < types; ++t) {
+            std::vector<const ObjectEvent*> ofType;
+            for (const ObjectEvent& e : events)
+                if (e.type == t) ofType.push_back(&e);
+            PatchEntry(table, static_cast<size_t>(t));
+            const uint32_t entries = BeginList(ofType.size());
+            for (size_t i = 0; i < ofType.size(); ++i) {
+                PatchEntry(entries, i);
+                m_image.I32(ofType[i]->subtype);
+                const uint32_t actions = BeginList(ofType[i]->hasAction ? 1 : 0);
+                if (!ofType[i]->hasAction) continue;
+                PatchEntry(actions, 0);
+                m_image.Zeros(Objt::ActionCodeIndex);  // the action fields the runtime does not read
+                m_image.I32(ofType[i]->codeIndex);
+            }
+        }
     }
 
     void WriteCodeList(uint32_t tag, const std::vector<int32_t>& list) {

@@ -2,6 +2,7 @@
 // code (tests) or from the game's content, written as the file the runtime
 // loads. Offsets and record sizes come from the loader's own layout header.
 #pragma once
+#include "Object/Object_Layout.h"
 #include "Runner/Runner_FormLayout.h"
 
 #include <array>
@@ -87,6 +88,42 @@ struct PageEntry {
     int16_t texturePage = 0;
 };
 
+// One event of an object resource (OBJT): its code is the code entry, or
+// the compiled function, of that code index (-1: an action without code).
+struct ObjectEvent {
+    int32_t type = 0;
+    int32_t subtype = 0;
+    int32_t codeIndex = -1;
+    bool hasAction = true;  // false: an empty action list
+};
+
+// An object resource (OBJT). Its record is laid out for the header's version.
+struct Object {
+    bool present = true;  // false leaves the index without an object
+    std::string name;
+    int32_t sprite = -1;
+    bool visible = true;
+    bool managed = false;
+    bool solid = false;
+    int32_t depth = 0;
+    bool persistent = false;
+    int32_t parent = -1;
+    int32_t mask = -1;
+    bool usesPhysics = false;
+    bool sensor = false;
+    int32_t collisionShape = 1;
+    float density = 0.5f;
+    float restitution = 0.1f;
+    int32_t collisionGroup = 0;
+    float linearDamping = 0.1f;
+    float angularDamping = 0.1f;
+    float friction = 0.2f;
+    bool awake = true;
+    bool kinematic = false;
+    std::vector<float> vertices;  // x, y pairs
+    std::vector<ObjectEvent> events;
+};
+
 // A chunk written as given, for tags whose records the writer does not build
 // yet. It goes where its tag belongs in the file; unknown tags go last.
 struct RawChunk {
@@ -113,6 +150,8 @@ struct Game {
     std::vector<std::string> features;
     std::vector<PageEntry> pageEntries;
     std::vector<Texture> textures;
+    // Object resources by index (OBJT, written when not empty).
+    std::vector<Object> objects;
     std::vector<RawChunk> rawChunks;
 };
 
