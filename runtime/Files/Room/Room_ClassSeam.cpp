@@ -1,10 +1,11 @@
 // Stands in for the live room until rooms are built: two instance lists, the
 // current room and the room-change request, and the sweep of destroyed
-// instances without layers or a collision tree.
+// instances without layers or a collision tree, deleting them at once.
 #include "Room/Room_Class.h"
 
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Main.h"
+#include "Instance/Instance_Object.h"
 
 CRoom* Run_Room = nullptr;
 int32_t NewRoom = -1;
@@ -40,12 +41,15 @@ CRoom::~CRoom() {
 
 void CRoom::AddExistingInstance(CInstance* instance) {
     Instance_AddToIdTable(instance);
+    // The room keeps its instances alive for the collector.
+    GC_AddRoot(instance);
     Append(&m_active, instance);
 }
 
 void CRoom::DeleteInstance(CInstance* instance) {
     Instance_RemoveFromIdTable(instance);
     instance->Detach();
+    GC_RemoveRoot(instance);
     Unlink((instance->m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) ? &m_deactivated : &m_active, instance);
     delete instance;
 }
