@@ -1,5 +1,6 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
+#include "Code/Code_MainSerialise.h"
 #include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
@@ -224,6 +225,62 @@ TEST_F(Instances, DeleteAllEmptiesTheIdTable) {
     Instance_DeleteAll();
     EXPECT_EQ(g_InstanceIdCount, 0);
     EXPECT_TRUE(InstancesOf(0).empty());
+}
+
+}  // namespace
+}  // namespace objtest
+
+namespace objtest {
+namespace {
+
+TEST_F(Instances, SavedRecordRestoresEveryField) {
+    ASSERT_TRUE(LoadObjects({Object("o_A"), Object("o_B")}));
+    CInstance* source = Place(0, 1.1f, -2.7f);
+    source->SetHspeed(0.3f);
+    source->SetImageAngle(33.3f);
+    source->i_imagealpha = 0.7f;
+    source->i_depth = -12.5f;
+    source->SetAlarm(7, 42);
+    source->PathBlock()->i_timelinespeed = 0.5f;
+    source->pPath->i_pathposition = 0.125f;
+    source->m_nLayerID = 9;
+    zk::Value number(6.25);
+    RValue_Assign(source->GetOwnVar(kit::KitFixture::SlotOf("mTicks")), &number);
+    ByteWriter bytes;
+    source->SaveState(&bytes);
+
+    // As a game load does: made, read, then entered into the room.
+    auto* target = new CInstance(0, 1, true, 0.0f, 0.0f);
+    target->m_Instflags |= INSTANCE_ON_LAYER;
+    ByteReader reader(bytes.Data(), bytes.Size());
+    ASSERT_TRUE(target->LoadState(&reader, true));
+    EXPECT_EQ(reader.Remaining(), 0u);
+    EXPECT_EQ(target->i_id, source->i_id);
+    EXPECT_EQ(target->i_objectindex, 0);
+    EXPECT_EQ(target->m_pObject, Object_Data(0));
+    EXPECT_EQ(target->i_x, 1.1f);
+    EXPECT_EQ(target->i_y, -2.7f);
+    EXPECT_EQ(target->i_hspeed, source->i_hspeed);
+    EXPECT_EQ(target->i_direction, source->i_direction);
+    EXPECT_EQ(target->i_imageangle, 33.3f);
+    EXPECT_EQ(target->i_imagealpha, 0.7f);
+    EXPECT_EQ(target->i_depth, -12.5f);
+    EXPECT_EQ(target->i_bbox.right, source->i_bbox.right);
+    EXPECT_EQ(target->GetAlarm(7), 42);
+    EXPECT_EQ(target->pPath->i_timelinespeed, 0.5f);
+    EXPECT_EQ(target->pPath->i_pathposition, 0.125f);
+    EXPECT_EQ(target->m_nLayerID, 9);
+    EXPECT_TRUE(target->m_Instflags & INSTANCE_ON_LAYER);  // kept although the record has it clear
+    RValue* restored = target->FindOwnVar(kit::KitFixture::SlotOf("mTicks"));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->val, 6.25);
+    target->i_id = 123456;
+    m_room->AddExistingInstance(target);
+    // A record cut short is refused.
+    ByteReader cut(bytes.Data(), bytes.Size() - 3);
+    auto* damaged = new CInstance(0, 1, true, 0.0f, 0.0f);
+    EXPECT_FALSE(damaged->LoadState(&cut, true));
+    delete damaged;
 }
 
 }  // namespace
