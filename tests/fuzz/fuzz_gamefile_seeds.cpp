@@ -65,6 +65,29 @@ Pack::Game AssetGame() {
     return game;
 }
 
+Pack::Game ObjectGame() {
+    Pack::Game game;
+    game.code.resize(2);
+    game.code[0].name = "gml_Object_o_Base_Step_0";
+    game.code[0].bytecode.assign(8, 0);
+    game.code[1].name = "gml_Object_o_Child_Collision_0";
+    game.code[1].bytecode.assign(8, 0);
+    Pack::Object base;
+    base.name = "o_Base";
+    base.events = {{3, 0, 0, true}, {2, 1, -1, true}, {0, 0, -1, false}};
+    Pack::Object child;
+    child.name = "o_Child";
+    child.parent = 0;
+    child.usesPhysics = true;
+    child.vertices = {0.0f, 0.0f, 4.0f, 0.0f, 4.0f, 4.0f};
+    child.events = {{4, 0, 1, true}};
+    Pack::Object absent;
+    absent.present = false;
+    game.objects = {base, child, absent, child};
+    game.objects[3].parent = 1;
+    return game;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,5 +102,6 @@ int main(int argc, char** argv) {
     bool ok = Save(dir + "/header", Pack::Game());
     ok = Save(dir + "/code", CodeGame()) && ok;
     ok = Save(dir + "/assets", AssetGame()) && ok;
+    ok = Save(dir + "/objects", ObjectGame()) && ok;
     return ok ? 0 : 1;
 }

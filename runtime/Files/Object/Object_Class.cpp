@@ -282,11 +282,17 @@ void CGameObject::ClearInstanceLists() {
 }
 
 void CGameObject::MarkInCollisionTree() {
-    if (m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE)) return;
-    m_flags |= OBJECT_IN_COLLISION_TREE;
-    for (int32_t i = 0; i < m_children.Capacity(); ++i) {
-        const auto& slot = m_children.Slot(i);
-        if (slot.hash != 0 && slot.v) slot.v->MarkInCollisionTree();
+    // Without recursion: a deep hierarchy in a damaged file must not exhaust the stack.
+    std::vector<CGameObject*> pending{this};
+    while (!pending.empty()) {
+        CGameObject* object = pending.back();
+        pending.pop_back();
+        if (object->m_flags & (OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE)) continue;
+        object->m_flags |= OBJECT_IN_COLLISION_TREE;
+        for (int32_t i = 0; i < object->m_children.Capacity(); ++i) {
+            const auto& slot = object->m_children.Slot(i);
+            if (slot.hash != 0 && slot.v) pending.push_back(slot.v);
+        }
     }
 }
 
@@ -305,21 +311,33 @@ void CGameObject::InheritEvents() {
 }
 
 void CGameObject::ExpandCollisionEvent(CEvent* event, CGameObject* other) {
-    for (int32_t i = 0; i < other->m_children.Capacity(); ++i) {
-        const auto& slot = other->m_children.Slot(i);
-        if (slot.hash == 0 || !slot.v) continue;
-        CGameObject* child = slot.v;
-        const uint64_t key = EventKey(EVENT_COLLISION, child->m_index);
-        if (m_events.Find(key)) continue;
-        m_events.Insert(key, event);
-        ExpandCollisionEvent(event, child);
+    // Each child without its own entry gets the event, and so do its
+    // children in turn; a child with an entry keeps it for its whole subtree.
+    std::vector<CGameObject*> pending{other};
+    while (!pending.empty()) {
+        CGameObject* level = pending.back();
+        pending.pop_back();
+        for (int32_t i = 0; i < level->m_children.Capacity(); ++i) {
+            const auto& slot = level->m_children.Slot(i);
+            if (slot.hash == 0 || !slot.v) continue;
+            CGameObject* child = slot.v;
+            const uint64_t key = EventKey(EVENT_COLLISION, child->m_index);
+            if (m_events.Find(key)) continue;
+            m_events.Insert(key, event);
+            pending.push_back(child);
+        }
     }
 }
 
 void CGameObject::BuildCollisionEvents() {
-    if (m_flags & OBJECT_EVENTS_COMPLETE) return;
-    if (m_pParent && !(m_pParent->m_flags & OBJECT_EVENTS_COMPLETE)) m_pParent->BuildCollisionEvents();
+    // The incomplete ancestors are completed first, from the top down.
+    std::vector<CGameObject*> chain;
+    for (CGameObject* level = this; level && !(level->m_flags & OBJECT_EVENTS_COMPLETE); level = level->m_pParent)
+        chain.push_back(level);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->CompleteCollisionEvents();
+}
 
+void CGameObject::CompleteCollisionEvents() {
     struct Pair {
         CEvent* event;
         CGameObject* other;

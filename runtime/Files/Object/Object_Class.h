@@ -102,6 +102,8 @@ public:
 
     void InheritEvents();
     void BuildCollisionEvents();
+    // The collision events of this object alone, its parent being complete.
+    void CompleteCollisionEvents();
     void ExpandCollisionEvent(CEvent* event, CGameObject* other);
     // Keeps an event record this object made; freed with the object (inherited
     // entries share the ancestor's records, and an entry replaced by a later

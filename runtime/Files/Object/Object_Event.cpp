@@ -29,7 +29,12 @@ uint8_t g_ArgumentRelative = 0;
 // ---------------------------------------------------------------------------
 // Event records
 
-CEvent::~CEvent() { delete m_pCode; }
+CEvent::~CEvent() {
+    // Bytecode that lay in the game data image belongs to the image, which
+    // may be gone by now.
+    if (m_pCode && m_codeInImage && m_pCode->m_pBytecode) m_pCode->m_pBytecode->m_bytecode = nullptr;
+    delete m_pCode;
+}
 
 bool CEvent::LoadFromActions(uint32_t actionListOffset) {
     using namespace FormLayout;
@@ -48,6 +53,7 @@ bool CEvent::LoadFromActions(uint32_t actionListOffset) {
         return false;
     }
     m_pCode = new CCode(codeIndex, false);
+    m_codeInImage = m_pCode->m_pBytecode && GameData_Contains(m_pCode->m_pBytecode->m_bytecode);
     return true;
 }
 

@@ -29,6 +29,7 @@ public:
 
     CCode* m_pCode = nullptr;
     int32_t m_owner = -1;  // index of the object (or time line) that defines it
+    bool m_codeInImage = false;  // the code's bytecode lies in the game data image
 };
 
 // Current-event state read by event_object, event_type and event_number and
