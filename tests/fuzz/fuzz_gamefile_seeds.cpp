@@ -68,9 +68,9 @@ Pack::Game AssetGame() {
 Pack::Game ObjectGame() {
     Pack::Game game;
     game.code.resize(2);
-    game.code[0].name = "gml_Object_o_Base_Step_0";
+    game.code[0].name = "zkc_Object_o_Base_Step_0";
     game.code[0].bytecode.assign(8, 0);
-    game.code[1].name = "gml_Object_o_Child_Collision_0";
+    game.code[1].name = "zkc_Object_o_Child_Collision_0";
     game.code[1].bytecode.assign(8, 0);
     Pack::Object base;
     base.name = "o_Base";
