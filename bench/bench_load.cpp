@@ -30,7 +30,7 @@ const std::vector<uint8_t>& Image() {
         const uint32_t length = 4096;
         for (int c = 0; c < codes; ++c) {
             Pack::Code code;
-            code.name = "gml_Script_code_" + std::to_string(c);
+            code.name = "zkc_Script_code_" + std::to_string(c);
             code.bytecode.assign(length, 0);
             // Groups of 16 bytes: a reference (instruction and argument word),
             // then an instruction with 4 immediate bytes.

@@ -29,7 +29,7 @@ Pack::Game CodeGame() {
     Pack::Game game;
     game.strings = {"alpha", "beta"};
     Pack::Code code;
-    code.name = "gml_Script_main";
+    code.name = "zkc_Script_main";
     code.bytecode.assign(48, 0);
     const uint32_t push = 0x40000000u;  // a word with 8 immediate bytes
     std::memcpy(&code.bytecode[24], &push, 4);
@@ -37,7 +37,7 @@ Pack::Game CodeGame() {
     code.argumentWord = 1;
     game.code.push_back(code);
     Pack::Code child;
-    child.name = "gml_Script_main_child";
+    child.name = "zkc_Script_main_child";
     child.parent = 0;
     child.offsetInParent = 8;
     game.code.push_back(child);
@@ -47,7 +47,7 @@ Pack::Game CodeGame() {
     game.instanceVariables = 1;
     game.maxLocals = 2;
     game.functions.push_back({"abs", {{0, 36}}});
-    game.codeLocals.push_back({"gml_Script_main", {"i", "j"}});
+    game.codeLocals.push_back({"zkc_Script_main", {"i", "j"}});
     return game;
 }
 

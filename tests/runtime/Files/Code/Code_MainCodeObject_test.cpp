@@ -147,14 +147,14 @@ TEST_F(CodeObjects, TableHoldsNullForMinusOneAndWithoutCode) {
 TEST_F(CodeObjects, BytecodeEntriesComeFromTheCodeChunk) {
     Pack::Game game;
     Pack::Code code;
-    code.name = "gml_Script_tick";
+    code.name = "zkc_Script_tick";
     code.bytecode.assign(24, 0);
     code.locals = 4;
     code.argumentWord = (5u << 13) | 2u;
     game.code.push_back(code);
     ASSERT_TRUE(Load(Write(game))) << Error();
     CCode object(0, false);
-    EXPECT_STREQ(object.m_name, "gml_Script_tick");
+    EXPECT_STREQ(object.m_name, "zkc_Script_tick");
     ASSERT_NE(object.m_pBytecode, nullptr);
     EXPECT_EQ(object.m_pBytecode->m_length, 24u);
     EXPECT_TRUE(GameData_Contains(object.m_pBytecode->m_bytecode));

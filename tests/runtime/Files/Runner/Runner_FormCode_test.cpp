@@ -35,7 +35,7 @@ protected:
     static Pack::Game OneCode(std::vector<std::pair<uint32_t, uint32_t>> words) {
         Pack::Game game;
         Pack::Code code;
-        code.name = "gml_Script_main";
+        code.name = "zkc_Script_main";
         code.bytecode.assign(64, 0);
         for (auto [at, word] : words) std::memcpy(&code.bytecode[at], &word, 4);
         code.locals = 3;
@@ -76,16 +76,16 @@ TEST_F(CodeTables, FunctionReferencesGetTheirIdAndTheMarkedOnesTheFlag) {
 TEST_F(CodeTables, CodeEntriesAreReadFromTheCodeTable) {
     Pack::Game game = OneCode({});
     Pack::Code child;
-    child.name = "gml_Script_main_inner";
+    child.name = "zkc_Script_main_inner";
     child.parent = 0;
     child.offsetInParent = 16;
     game.code.push_back(child);
-    game.codeLocals.push_back({"gml_Script_main", {"a", "b"}});
+    game.codeLocals.push_back({"zkc_Script_main", {"a", "b"}});
     ASSERT_TRUE(Load(Write(game))) << Error();
     ASSERT_EQ(g_CodeCount, 2);
     FormCodeEntry entry;
     ASSERT_TRUE(Form_GetCodeEntry(0, &entry));
-    EXPECT_STREQ(entry.m_name, "gml_Script_main");
+    EXPECT_STREQ(entry.m_name, "zkc_Script_main");
     EXPECT_EQ(entry.m_length, 64u);
     EXPECT_EQ(entry.m_locals, 3u);
     EXPECT_EQ(entry.m_argumentWord, (2u << 13) | 5u);
@@ -154,7 +154,7 @@ TEST_F(OldLayout, OpcodesAreRemappedAndReferencesPatched) {
     End(body);
     // Texts live in a chunk that is accepted and not read.
     body = Begin(Tag::DAFL);
-    const uint32_t codeName = Text("gml_Script_old");
+    const uint32_t codeName = Text("zkc_Script_old");
     const uint32_t varName = Text("speed_old");
     const uint32_t funcName = Text("test_builtin");
     const uint32_t otherName = Text("other_old");

@@ -162,7 +162,7 @@ struct Damage {
 Pack::Game GameWithCode() {
     Pack::Game game = SmallGame();
     Pack::Code code;
-    code.name = "gml_Script_main";
+    code.name = "zkc_Script_main";
     code.bytecode.assign(32, 0);
     game.code.push_back(code);
     game.variables.push_back({"score", -1, 0, {{0, 0}, {0, 8}}});
@@ -217,7 +217,7 @@ const Damage kDamages[] = {
          const uint32_t entry = ReadU32(f, Body(f, Tag::CODE) + 4);
          WriteU32(f, entry + FormLayout::Code::Length, 0x00F00000);
      },
-     "bytecode of code gml_Script_main"},
+     "bytecode of code zkc_Script_main"},
     {"VariableChainLeavesTheFile", nullptr,
      [](auto& f) {
          const uint32_t entry = Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize;
@@ -283,7 +283,7 @@ class DamagedFile : public LoaderTest, public ::testing::WithParamInterface<Dama
 TEST_P(DamagedFile, FailsWithOneMessageNamingTheProblem) {
     RegisterBuiltinFunction("test_builtin", &TestBuiltin, 0);
     Pack::Game game = GameWithCode();
-    game.codeLocals.push_back({"gml_Script_main", {"i"}});
+    game.codeLocals.push_back({"zkc_Script_main", {"i"}});
     if (GetParam().describe) GetParam().describe(game);
     std::vector<uint8_t> image = Write(game);
     // The undamaged file loads.
