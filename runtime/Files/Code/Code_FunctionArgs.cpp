@@ -3,6 +3,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_Object.h"
@@ -38,27 +39,6 @@ inline const char* StringText(const RValue* value) {
     return value->pRefString ? value->pRefString->m_text : nullptr;
 }
 
-// A string whose first byte is an ASCII digit.
-bool IsDigitLed(const RValue* value) {
-    const char* text = StringText(value);
-    return text && IsAsciiDigit(text[0]);
-}
-
-// Truncation toward zero that saturates at the 64-bit limits; NaN gives 0.
-int64_t TruncateToInt64(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775808.0) return INT64_MAX;
-    if (d <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
-int32_t TruncateToInt32(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return INT32_MAX;
-    if (d <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(d);
-}
-
 inline int32_t Low32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
 // The number of a digit-led string or an object, as a real or an int64.
@@ -69,6 +49,24 @@ RValue ToNumber(const RValue* value, bool int64Allowed) {
     return number;
 }
 
+// The number behind a value the numeric getters convert: a digit-led string
+// (with minusLed, also one led by "-" and a digit) or an object. Any other
+// kind raises the getter's type error and gives false.
+bool NumberOf(const RValue* value, int index, bool int64Allowed, bool minusLed, const char* expecting,
+              RValue* number) {
+    bool convertible = KindOf(*value) == KIND_OBJECT;
+    if (KindOf(*value) == KIND_STRING) {
+        const char* text = StringText(value);
+        convertible = text && (IsAsciiDigit(text[0]) || (minusLed && text[0] == '-' && IsAsciiDigit(text[1])));
+    }
+    if (!convertible) {
+        TypeError(index, value, expecting);
+        return false;
+    }
+    *number = ToNumber(value, int64Allowed);
+    return true;
+}
+
 bool ArrayIsImmutable(const RValueArray* array) { return (array->m_flags & ARRAY_FLAG_IMMUTABLE) != 0; }
 
 // The getters' rules applied to one value; `index` only names the argument.
@@ -76,23 +74,16 @@ int32_t ReadInt32(const RValue* value, int index) {
     switch (KindOf(*value)) {
     case KIND_NUMBER:
     case KIND_BOOL:
-        return Low32(TruncateToInt64(value->val));
+        return Low32(Real_TruncateToInt64(value->val));
     case KIND_INT32:
     case KIND_INT64:
     case KIND_REF:
         return value->v32;
-    case KIND_STRING:
-        if (!IsDigitLed(value)) break;
-        [[fallthrough]];
-    case KIND_OBJECT: {
-        RValue number = ToNumber(value, false);
-        return ReadInt32(&number, index);
-    }
     default:
         break;
     }
-    TypeError(index, value, "Number (QBGI32)");
-    return 0;
+    RValue number;
+    return NumberOf(value, index, false, false, "Number (QBGI32)", &number) ? ReadInt32(&number, index) : 0;
 }
 
 uint32_t ReadUint32(const RValue* value, int index) {
@@ -100,7 +91,7 @@ uint32_t ReadUint32(const RValue* value, int index) {
     case KIND_NUMBER:
     case KIND_BOOL: {
         double d = value->val;
-        if (d < 0.0) return static_cast<uint32_t>(TruncateToInt32(d));
+        if (d < 0.0) return static_cast<uint32_t>(Real_TruncateToInt32(d));
         if (std::isnan(d)) return 0;
         if (d >= 4294967295.0) return 0xFFFFFFFFu;
         return static_cast<uint32_t>(d);
@@ -109,42 +100,28 @@ uint32_t ReadUint32(const RValue* value, int index) {
     case KIND_INT64:
     case KIND_REF:
         return static_cast<uint32_t>(value->v32);
-    case KIND_STRING:
-        if (!IsDigitLed(value)) break;
-        [[fallthrough]];
-    case KIND_OBJECT: {
-        RValue number = ToNumber(value, false);
-        return ReadUint32(&number, index);
-    }
     default:
         break;
     }
-    TypeError(index, value, "Number (QBGU32)");
-    return 0;
+    RValue number;
+    return NumberOf(value, index, false, false, "Number (QBGU32)", &number) ? ReadUint32(&number, index) : 0;
 }
 
 int64_t ReadInt64(const RValue* value, int index) {
     switch (KindOf(*value)) {
     case KIND_NUMBER:
     case KIND_BOOL:
-        return TruncateToInt64(value->val);
+        return Real_TruncateToInt64(value->val);
     case KIND_INT64:
         return value->v64;
     case KIND_INT32:
     case KIND_REF:
         return value->v32;
-    case KIND_STRING:
-        if (!IsDigitLed(value)) break;
-        [[fallthrough]];
-    case KIND_OBJECT: {
-        RValue number = ToNumber(value, true);
-        return ReadInt64(&number, index);
-    }
     default:
         break;
     }
-    TypeError(index, value, "Number");
-    return 0;
+    RValue number;
+    return NumberOf(value, index, true, false, "Number", &number) ? ReadInt64(&number, index) : 0;
 }
 
 // QBGetReal's rules; with minusLed a string may also start with "-" and a digit.
@@ -158,21 +135,12 @@ double ReadReal(const RValue* value, int index, bool minusLed, const char* expec
         return static_cast<double>(value->v32);
     case KIND_INT64:
         return static_cast<double>(value->v64);
-    case KIND_STRING: {
-        const char* text = StringText(value);
-        bool accepted = text && (IsAsciiDigit(text[0]) || (minusLed && text[0] == '-' && IsAsciiDigit(text[1])));
-        if (!accepted) break;
-        [[fallthrough]];
-    }
-    case KIND_OBJECT: {
-        RValue number = ToNumber(value, false);
-        return ReadReal(&number, index, minusLed, expecting);
-    }
     default:
         break;
     }
-    TypeError(index, value, expecting);
-    return 0.0;
+    RValue number;
+    return NumberOf(value, index, false, minusLed, expecting, &number) ? ReadReal(&number, index, minusLed, expecting)
+                                                                       : 0.0;
 }
 
 }  // namespace
@@ -225,7 +193,7 @@ int64_t QBGetPtrOrInt(int argc, const RValue* args, int index) {
     const RValue* value = Arg(argc, args, index);
     switch (KindOf(*value)) {
     case KIND_NUMBER:
-        return TruncateToInt64(value->val);
+        return Real_TruncateToInt64(value->val);
     case KIND_PTR:
     case KIND_INT64:
         return value->v64;

@@ -24,21 +24,6 @@ inline const char* StringText(const RValue* value) {
     return value->pRefString ? value->pRefString->m_text : nullptr;
 }
 
-// Truncation toward zero that saturates at the 64-bit limits; NaN gives 0.
-int64_t TruncateToInt64(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775808.0) return INT64_MAX;
-    if (d <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
-int32_t TruncateToInt32(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return INT32_MAX;
-    if (d <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(d);
-}
-
 // The primitive number of an object value (a real, or an int64).
 RValue ObjectNumber(const RValue* value) {
     RValue number;
@@ -99,7 +84,7 @@ int32_t RValue_ToInt32(const RValue* value) {
     switch (KindOf(*value)) {
     case KIND_NUMBER:
     case KIND_BOOL:
-        return TruncateToInt32(value->val);
+        return Real_TruncateToInt32(value->val);
     case KIND_STRING: {
         const char* text = StringText(value);
         if (!text) return 0;
@@ -138,7 +123,7 @@ int64_t RValue_ToInt64(const RValue* value) {
     switch (KindOf(*value)) {
     case KIND_NUMBER:
     case KIND_BOOL:
-        return TruncateToInt64(value->val);
+        return Real_TruncateToInt64(value->val);
     case KIND_STRING: {
         const char* text = StringText(value);
         if (!text) return 0;
@@ -213,7 +198,7 @@ void* RValue_ToPtr(const RValue* value) {
     switch (KindOf(*value)) {
     case KIND_NUMBER:
     case KIND_BOOL:
-        return reinterpret_cast<void*>(static_cast<intptr_t>(TruncateToInt64(value->val)));
+        return reinterpret_cast<void*>(static_cast<intptr_t>(Real_TruncateToInt64(value->val)));
     case KIND_STRING: {
         const char* text = StringText(value);
         if (!text) return nullptr;

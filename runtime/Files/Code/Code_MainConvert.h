@@ -8,6 +8,22 @@
 struct RValue;
 class CInstance;
 
+// Truncation toward zero that saturates at the integer limits; NaN (the one
+// value unequal to itself) gives 0.
+inline int64_t Real_TruncateToInt64(double d) {
+    if (d != d) return 0;
+    if (d >= 9223372036854775808.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+inline int32_t Real_TruncateToInt32(double d) {
+    if (d != d) return 0;
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
 double RValue_ToReal(const RValue* value);
 int32_t RValue_ToInt32(const RValue* value);
 int64_t RValue_ToInt64(const RValue* value);

@@ -60,14 +60,6 @@ inline void SetUnset(RValue* value) {
     value->kind = KIND_UNSET;
 }
 
-// Truncation toward zero that saturates at the 32-bit limits; NaN gives 0.
-int32_t TruncateToInt32(double d) {
-    if (std::isnan(d)) return 0;
-    if (d >= 2147483647.0) return INT32_MAX;
-    if (d <= -2147483648.0) return INT32_MIN;
-    return static_cast<int32_t>(d);
-}
-
 // The first live instance of an object's own list.
 CInstance* FirstLiveOfObject(int32_t objectIndex) {
     ObjectInstanceWalk walk;
@@ -155,7 +147,7 @@ void ReportReadFailure(int32_t target, const CObjectBase* object, int32_t slot, 
 int32_t IdOf(const RValue* target) {
     switch (KindOf(*target)) {
     case KIND_NUMBER:
-        return TruncateToInt32(target->val);
+        return Real_TruncateToInt32(target->val);
     case KIND_INT32:
     case KIND_REF:
         return target->v32;
