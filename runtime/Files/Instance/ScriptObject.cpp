@@ -39,29 +39,6 @@ inline bool IsElementObject(const CObjectBase* object) {
     return ClassIs(object, "Array") || ClassIs(object, "Arguments");
 }
 
-// Equality of two values of the same kind as a definition compares them.
-bool SameKindEqual(const RValue* a, const RValue* b) {
-    switch (KindOf(*a)) {
-    case KIND_NUMBER:
-    case KIND_BOOL:
-        return a->val == b->val;
-    case KIND_INT32:
-        return a->v32 == b->v32;
-    case KIND_INT64:
-    case KIND_REF:
-        return a->v64 == b->v64;
-    case KIND_STRING:
-        return std::strcmp(StringText(a), StringText(b)) == 0;
-    case KIND_UNDEFINED:
-    case KIND_NULL:
-        return true;
-    case KIND_OBJECT:
-        return a->pObj == b->pObj;
-    default:
-        return false;
-    }
-}
-
 // The first get hook's answer for the object itself.
 void OwnAnswer(CObjectBase* object, RValue* result, const char* name) {
     ReleaseToUnset(result);

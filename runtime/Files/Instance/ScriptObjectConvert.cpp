@@ -389,9 +389,7 @@ bool JS_ToBoolean(const RValue* value) {
 // ---------------------------------------------------------------------------
 // Comparisons
 
-namespace {
-
-bool SameKindLooseEqual(const RValue* a, const RValue* b) {
+bool ScriptObjectDetail::SameKindEqual(const RValue* a, const RValue* b) {
     switch (KindOf(*a)) {
     case KIND_NUMBER:
     case KIND_BOOL:
@@ -413,6 +411,8 @@ bool SameKindLooseEqual(const RValue* a, const RValue* b) {
     }
 }
 
+namespace {
+
 int32_t ConvertSide(RValue* out, const RValue* value, bool toNumber, const char* failure) {
     int32_t code = toNumber ? JS_ToNumber(out, value, false) : F_JS_ToPrimitive(out, value, JS_HINT_NUMBER);
     if (code == JS_FAILED) RuntimeError_Printf("%s", failure);
@@ -424,7 +424,7 @@ int32_t LooseEqual(const RValue* a, const RValue* b, bool* equal) {
     uint32_t ka = KindOf(*a);
     uint32_t kb = KindOf(*b);
     if (ka == kb) {
-        *equal = SameKindLooseEqual(a, b);
+        *equal = SameKindEqual(a, b);
         return JS_OK;
     }
     if ((ka == KIND_UNDEFINED && kb == KIND_NULL) || (ka == KIND_NULL && kb == KIND_UNDEFINED)) {
@@ -515,7 +515,7 @@ bool JS_StrictEquals(const RValue* a, const RValue* b) {
     case KIND_INT32:
     case KIND_INT64:
     case KIND_REF:
-        if (ka == kb) return SameKindLooseEqual(a, b);
+        if (ka == kb) return SameKindEqual(a, b);
         return NumberOf(a) == RValue_ToReal(b);
     case KIND_UNDEFINED:
     case KIND_NULL:

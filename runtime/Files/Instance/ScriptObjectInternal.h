@@ -124,6 +124,11 @@ inline GetOwnPropertyHook FirstGetHook(CObjectBase* level) {
 // Runs the first define hook from the object upwards, or the default.
 int DefineThroughChain(CObjectBase* object, const char* name, RValue* value, bool strict);
 
+// Equality of two values of the same kind: numbers and bools by value (NaN
+// equals nothing), strings by text, objects by identity; undefined and null
+// always, other kinds never.
+bool SameKindEqual(const RValue* a, const RValue* b);
+
 }  // namespace ScriptObjectDetail
 
 // "exception_unhandled_handler"(handler): sets the unhandled-exception
