@@ -31,13 +31,13 @@ void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     case DS_KIND_QUEUE: refType = REFTYPE_DS_QUEUE; break;
     case DS_KIND_GRID: refType = REFTYPE_DS_GRID; break;
     case DS_KIND_PRIORITY: refType = REFTYPE_DS_PRIORITY; break;
-    default: ds_args::SetBool(result, false); return;
+    default: Result_SetBool(result, false); return;
     }
     const RValue* handle = ds_args::Value(argc, args, 0);
     int32_t index;
     if (handle->kind == KIND_REF) {
         if (static_cast<int32_t>(handle->v64 >> 32) != refType) {
-            ds_args::SetBool(result, false);
+            Result_SetBool(result, false);
             return;
         }
         index = handle->v32;
@@ -53,7 +53,7 @@ void F_DsExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
     case DS_KIND_GRID: live = LiveIn(g_DSGrids, index); break;
     default: live = LiveIn(g_DSPriorities, index); break;
     }
-    ds_args::SetBool(result, live);
+    Result_SetBool(result, live);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #pragma once
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Result.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 
 namespace ds_args {
@@ -25,20 +26,6 @@ T* Structure(int argc, const RValue* args, int index, int32_t refType, const DS_
     int32_t i = QBGetRef(argc, args, index, refType, table.m_count, requireLive ? table.Entries() : nullptr, 0, 0);
     if (resolved) *resolved = i;
     return table.At(i);
-}
-
-inline void SetNumber(RValue& result, double number) {
-    RValue_Free(&result);
-    result.val = number;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
-inline void SetBool(RValue& result, bool truth) {
-    RValue_Free(&result);
-    result.val = truth ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
 }
 
 }  // namespace ds_args

@@ -19,7 +19,7 @@ void MarkAs(RValue& result, int argc, RValue* args, uint32_t mark) {
     if (!list) return;
     int32_t position = QBGetInt32(argc, args, 1);
     if (list->MarkCell(position, mark)) DS_CopyOut(&result, list->Get(position));
-    else SetNumber(result, -1.0);
+    else Result_SetReal(result, -1.0);
 }
 
 }  // namespace
@@ -51,11 +51,11 @@ void F_DsListCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_DsListSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_List* list = ListArg(argc, args)) SetNumber(result, list->Size());
+    if (CDS_List* list = ListArg(argc, args)) Result_SetReal(result, list->Size());
 }
 
 void F_DsListEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_List* list = ListArg(argc, args)) SetNumber(result, list->Empty() ? 1.0 : 0.0);
+    if (CDS_List* list = ListArg(argc, args)) Result_SetReal(result, list->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsListAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -87,7 +87,7 @@ void F_DsListDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_DsListFindIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     CDS_List* list = ListArg(argc, args);
     if (!list) return;
-    SetNumber(result, list->FindIndex(Value(argc, args, 1)));
+    Result_SetReal(result, list->FindIndex(Value(argc, args, 1)));
 }
 
 void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -99,13 +99,13 @@ void F_DsListFindValue(RValue& result, CInstance*, CInstance*, int argc, RValue*
 void F_DsListIsMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     CDS_List* list = ListArg(argc, args);
     if (!list) return;
-    if (const RValue* cell = list->Get(QBGetInt32(argc, args, 1))) SetBool(result, (cell->kind & DS_MARK_MAP) != 0);
+    if (const RValue* cell = list->Get(QBGetInt32(argc, args, 1))) Result_SetBool(result, (cell->kind & DS_MARK_MAP) != 0);
 }
 
 void F_DsListIsList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     CDS_List* list = ListArg(argc, args);
     if (!list) return;
-    if (const RValue* cell = list->Get(QBGetInt32(argc, args, 1))) SetBool(result, (cell->kind & DS_MARK_LIST) != 0);
+    if (const RValue* cell = list->Get(QBGetInt32(argc, args, 1))) Result_SetBool(result, (cell->kind & DS_MARK_LIST) != 0);
 }
 
 void F_DsListMarkAsList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -104,19 +104,19 @@ void F_DsMapCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsMapSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DS_LockGuard lock;
-    if (CDS_Map* map = MapArg(argc, args)) SetNumber(result, map->Size());
+    if (CDS_Map* map = MapArg(argc, args)) Result_SetReal(result, map->Size());
 }
 
 void F_DsMapEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DS_LockGuard lock;
-    if (CDS_Map* map = MapArg(argc, args)) SetNumber(result, map->Empty() ? 1.0 : 0.0);
+    if (CDS_Map* map = MapArg(argc, args)) Result_SetReal(result, map->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsMapAdd(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DS_LockGuard lock;
     CDS_Map* map = MapArg(argc, args);
     if (!map) return;
-    SetNumber(result, map->Add(Value(argc, args, 1), Value(argc, args, 2)) ? 1.0 : 0.0);
+    Result_SetReal(result, map->Add(Value(argc, args, 1), Value(argc, args, 2)) ? 1.0 : 0.0);
 }
 
 void F_DsMapSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -148,7 +148,7 @@ void F_DsMapAddList(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         RuntimeError_Printf("Invalid list index for value");
         return;
     }
-    SetNumber(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_LIST, false));
+    Result_SetReal(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_LIST, false));
 }
 
 void F_DsMapAddMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -162,14 +162,14 @@ void F_DsMapAddMap(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         RuntimeError_Printf("Invalid map index for value");
         return;
     }
-    SetNumber(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_MAP, false));
+    Result_SetReal(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_MAP, false));
 }
 
 void F_DsMapReplace(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DS_LockGuard lock;
     CDS_Map* map = MapArg(argc, args);
     if (!map) return;
-    SetNumber(result, map->Replace(Value(argc, args, 1), Value(argc, args, 2)) ? 1.0 : 0.0);
+    Result_SetReal(result, map->Replace(Value(argc, args, 1), Value(argc, args, 2)) ? 1.0 : 0.0);
 }
 
 void F_DsMapReplaceList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -181,7 +181,7 @@ void F_DsMapReplaceList(RValue& result, CInstance*, CInstance*, int argc, RValue
         RuntimeError_Printf("Invalid list index for value");
         return;
     }
-    SetNumber(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_LIST, true));
+    Result_SetReal(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_LIST, true));
 }
 
 void F_DsMapReplaceMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -199,7 +199,7 @@ void F_DsMapReplaceMap(RValue& result, CInstance*, CInstance*, int argc, RValue*
         RuntimeError_Printf("Invalid map index for value");
         return;
     }
-    SetNumber(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_MAP, true));
+    Result_SetReal(result, StoreNested(map, Value(argc, args, 1), Value(argc, args, 2), DS_MARK_MAP, true));
 }
 
 void F_DsMapDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -209,7 +209,7 @@ void F_DsMapDelete(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DsMapExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     DS_LockGuard lock;
-    if (CDS_Map* map = MapArg(argc, args)) SetNumber(result, map->Exists(Value(argc, args, 1)) ? 1.0 : 0.0);
+    if (CDS_Map* map = MapArg(argc, args)) Result_SetReal(result, map->Exists(Value(argc, args, 1)) ? 1.0 : 0.0);
 }
 
 void F_DsMapKeysToArray(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -232,7 +232,7 @@ void F_DsMapIsMap(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     CDS_Map* map = MapArg(argc, args);
     if (!map) return;
     if (const CHashEntry* entry = map->Find(Value(argc, args, 1)))
-        SetBool(result, (entry->m_value.kind & DS_MARK_MAP) != 0);
+        Result_SetBool(result, (entry->m_value.kind & DS_MARK_MAP) != 0);
 }
 
 void F_DsMapIsList(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -240,7 +240,7 @@ void F_DsMapIsList(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     CDS_Map* map = MapArg(argc, args);
     if (!map) return;
     if (const CHashEntry* entry = map->Find(Value(argc, args, 1)))
-        SetBool(result, (entry->m_value.kind & DS_MARK_LIST) != 0);
+        Result_SetBool(result, (entry->m_value.kind & DS_MARK_LIST) != 0);
 }
 
 void F_DsMapFindPrevious(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

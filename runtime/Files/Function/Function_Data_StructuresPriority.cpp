@@ -44,11 +44,11 @@ void F_DsPriorityCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_DsPrioritySize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_Priority* queue = PriorityArg(argc, args)) SetNumber(result, queue->Size());
+    if (CDS_Priority* queue = PriorityArg(argc, args)) Result_SetReal(result, queue->Size());
 }
 
 void F_DsPriorityEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_Priority* queue = PriorityArg(argc, args)) SetNumber(result, queue->Empty() ? 1.0 : 0.0);
+    if (CDS_Priority* queue = PriorityArg(argc, args)) Result_SetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsPriorityAdd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

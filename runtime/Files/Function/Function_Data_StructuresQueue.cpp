@@ -51,11 +51,11 @@ void F_DsStackCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_DsStackSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_Stack* stack = StackArg(argc, args)) SetNumber(result, stack->Size());
+    if (CDS_Stack* stack = StackArg(argc, args)) Result_SetReal(result, stack->Size());
 }
 
 void F_DsStackEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_Stack* stack = StackArg(argc, args)) SetNumber(result, stack->Empty() ? 1.0 : 0.0);
+    if (CDS_Stack* stack = StackArg(argc, args)) Result_SetReal(result, stack->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsStackPush(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -100,11 +100,11 @@ void F_DsQueueCopy(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_DsQueueSize(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_Queue* queue = QueueArg(argc, args)) SetNumber(result, queue->Size());
+    if (CDS_Queue* queue = QueueArg(argc, args)) Result_SetReal(result, queue->Size());
 }
 
 void F_DsQueueEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (CDS_Queue* queue = QueueArg(argc, args)) SetNumber(result, queue->Empty() ? 1.0 : 0.0);
+    if (CDS_Queue* queue = QueueArg(argc, args)) Result_SetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsQueueEnqueue(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

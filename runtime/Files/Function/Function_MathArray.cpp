@@ -8,6 +8,7 @@
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Result.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
@@ -29,20 +30,6 @@ inline void SetZero(RValue* cell) {
     cell->v64 = 0;
     cell->flags = 0;
     cell->kind = KIND_NUMBER;
-}
-
-inline void SetReal(RValue& result, double value) {
-    RValue_Free(&result);
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
-inline void SetBool(RValue& result, bool value) {
-    RValue_Free(&result);
-    result.val = value ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
 }
 
 // A copy of the cell in the result (references taken).
@@ -211,7 +198,7 @@ void RValueArray_SetLength(RValueArray* array, int32_t length) {
 // Lengths
 
 void F_ArrayLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, argc > 0 && args[0].kind == KIND_ARRAY ? LengthOf(&args[0]) : 0);
+    Result_SetReal(result, argc > 0 && args[0].kind == KIND_ARRAY ? LengthOf(&args[0]) : 0);
 }
 
 void F_ArrayLength2D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -221,11 +208,11 @@ void F_ArrayLength2D(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         RValueArray* array = args[0].pArray;
         if (n >= 0 && n < array->m_length) length = LengthOf(&array->m_pArray[n]);
     }
-    SetReal(result, length);
+    Result_SetReal(result, length);
 }
 
 void F_ArrayHeight2D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, argc == 1 ? LengthOf(&args[0]) : 0);
+    Result_SetReal(result, argc == 1 ? LengthOf(&args[0]) : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -625,7 +612,7 @@ void F_ArrayEquals(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     RValueArray* a = QBGetArray(argc, args, 0, false);
     RValueArray* b = QBGetArray(argc, args, 1, false);
     if (!ArgIsArray(argc, args, 0) || !ArgIsArray(argc, args, 1)) return;
-    SetBool(result, ArraysEqual(a, b));
+    Result_SetBool(result, ArraysEqual(a, b));
 }
 
 void F_ArrayConcat(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -673,7 +660,7 @@ void F_ArrayReverseExt(RValue& result, CInstance*, CInstance*, int argc, RValue*
         *x = *y;
         *y = swapped;
     }
-    SetReal(result, range.count);
+    Result_SetReal(result, range.count);
 }
 
 // ---------------------------------------------------------------------------

@@ -36,7 +36,7 @@ public:
     bool CallElement(ScopedValue* answer, ScopedValue* element, const RValue* cell, int32_t index) const {
         RValue_Assign(&element->v, cell);
         RValue arguments[2] = {element->v, {}};
-        SetReal(arguments[1], index);
+        Result_SetReal(arguments[1], index);
         return Call(answer, 2, arguments);
     }
 
@@ -110,7 +110,7 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int arg
     array->m_pArray[size - 1].kind = KIND_UNSET;
     for (int32_t i = 0; i < size; ++i) {
         RValue argument;
-        SetReal(argument, i);
+        Result_SetReal(argument, i);
         ScopedValue answer;
         if (!function.Call(&answer, 1, &argument)) return;
         StoreCopy(array, i, &answer.v);
@@ -118,24 +118,24 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int arg
 }
 
 void F_ArrayFindIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    SetReal(result, -1);
+    Result_SetReal(result, -1);
     bool unwinding;
     int32_t found = WalkUntil(argc, args, self, other, true, &unwinding);
-    if (!unwinding) SetReal(result, found);
+    if (!unwinding) Result_SetReal(result, found);
 }
 
 void F_ArrayAny(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    SetBool(result, false);
+    Result_SetBool(result, false);
     bool unwinding;
     int32_t found = WalkUntil(argc, args, self, other, true, &unwinding);
-    if (!unwinding) SetBool(result, found >= 0);
+    if (!unwinding) Result_SetBool(result, found >= 0);
 }
 
 void F_ArrayAll(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    SetBool(result, true);
+    Result_SetBool(result, true);
     bool unwinding;
     int32_t found = WalkUntil(argc, args, self, other, false, &unwinding);
-    if (!unwinding) SetBool(result, found < 0);
+    if (!unwinding) Result_SetBool(result, found < 0);
 }
 
 void F_ArrayForEach(RValue&, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -153,7 +153,7 @@ void F_ArrayForEach(RValue&, CInstance* self, CInstance* other, int argc, RValue
 }
 
 void F_ArrayGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1);
+    Result_SetReal(result, -1);
     Walk walk;
     if (!ReadWalk(argc, args, false, 2, &walk)) return;
     RValue undefined;
@@ -162,14 +162,14 @@ void F_ArrayGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         int32_t index;
         const RValue* cell = walk.Cell(k, &index);
         if (Equal(cell, value)) {
-            SetReal(result, index);
+            Result_SetReal(result, index);
             return;
         }
     }
 }
 
 void F_ArrayContains(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetBool(result, false);
+    Result_SetBool(result, false);
     Walk walk;
     if (!ReadWalk(argc, args, false, 2, &walk)) return;
     RValue undefined;
@@ -177,7 +177,7 @@ void F_ArrayContains(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     for (int32_t k = 0; k < walk.range.count; ++k) {
         int32_t index;
         if (Equal(walk.Cell(k, &index), value)) {
-            SetBool(result, true);
+            Result_SetBool(result, true);
             return;
         }
     }
@@ -188,7 +188,7 @@ void F_ArrayContainsExt(RValue& result, CInstance*, CInstance*, int argc, RValue
     RValueArray* values = QBGetArray(argc, args, 1, false);
     if (!array || !values) return;
     if (values->m_length == 0) {
-        SetBool(result, true);
+        Result_SetBool(result, true);
         return;
     }
     bool all = argc > 2 ? QBGetBool(argc, args, 2) : false;
@@ -203,14 +203,14 @@ void F_ArrayContainsExt(RValue& result, CInstance*, CInstance*, int argc, RValue
         int32_t index;
         if (!matchesAny(walk.Cell(k, &index))) continue;
         if (!all) {
-            SetBool(result, true);
+            Result_SetBool(result, true);
             return;
         }
         ++matching;
     }
     // With the flag, every visited element that matches a value counts, so
     // duplicates in the array count once each.
-    SetBool(result, all && matching == values->m_length);
+    Result_SetBool(result, all && matching == values->m_length);
 }
 
 void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -239,7 +239,7 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, 
         ScopedValue element, answer;
         RValue_Assign(&element.v, cell);
         RValue arguments[3] = {accumulator.v, element.v, {}};
-        SetReal(arguments[2], index);
+        Result_SetReal(arguments[2], index);
         if (!function.Call(&answer, 3, arguments)) return;
         RValue_Assign(&accumulator.v, &answer.v);
     }
@@ -285,7 +285,7 @@ void F_ArrayFilterExt(RValue& result, CInstance* self, CInstance* other, int arg
         write += walk.range.step;
         ++count;
     }
-    SetReal(result, count);
+    Result_SetReal(result, count);
 }
 
 void F_ArrayMap(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -322,7 +322,7 @@ void F_ArrayMapExt(RValue& result, CInstance* self, CInstance* other, int argc, 
         if (!function.CallElement(&answer, &element, cell, index)) return;
         if (InArray(walk.array, index)) StoreCopy(walk.array, index, &answer.v);
     }
-    SetReal(result, walk.range.count);
+    Result_SetReal(result, walk.range.count);
 }
 
 void F_ArrayCopyWhile(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {

@@ -2,6 +2,7 @@
 #pragma once
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Result.h"
 #include "Instance/Instance_GC.h"
 
 namespace array_search {
@@ -14,20 +15,6 @@ struct ScopedValue {
     ScopedValue(const ScopedValue&) = delete;
     ScopedValue& operator=(const ScopedValue&) = delete;
 };
-
-inline void SetReal(RValue& result, double value) {
-    RValue_Free(&result);
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
-inline void SetBool(RValue& result, bool value) {
-    RValue_Free(&result);
-    result.val = value ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
 
 // Stores a copy of the value into cell `index` of the array, the array's
 // holder being the collector's context for the store.

@@ -71,7 +71,7 @@ void F_ArrayUniqueExt(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     // range past them keep their contents.
     int32_t count = static_cast<int32_t>(firsts.values.size());
     for (int32_t k = 0; k < count; ++k) StoreCopy(array, range.start + k * range.step, &firsts.values[k]);
-    SetReal(result, count);
+    Result_SetReal(result, count);
 }
 
 void F_ArrayUnion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

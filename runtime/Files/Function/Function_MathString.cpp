@@ -10,6 +10,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Instance/ScriptObject.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Result.h"
 #include "Code/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
 #include "Function/Function_MathUtf8.h"
@@ -54,20 +55,6 @@ void SetText(RValue& result, const char* bytes, size_t length) {
 }
 
 inline void SetText(RValue& result, const char* text) { SetText(result, text, std::strlen(text)); }
-
-inline void SetReal(RValue& result, double value) {
-    RValue_Free(&result);
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
-inline void SetBool(RValue& result, bool value) {
-    RValue_Free(&result);
-    result.val = value ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
 
 // A growing managed text; freed unless handed to a result.
 class TextOut {
@@ -323,11 +310,11 @@ int32_t string_byte_at_Direct(const char* text, int32_t index) {
 // Length and search
 
 void F_StringLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, UTF8_Length(Text(argc, args, 0)));
+    Result_SetReal(result, UTF8_Length(Text(argc, args, 0)));
 }
 
 void F_StringByteLength(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, static_cast<double>(std::strlen(Text(argc, args, 0))));
+    Result_SetReal(result, static_cast<double>(std::strlen(Text(argc, args, 0))));
 }
 
 void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -335,7 +322,7 @@ void F_StringPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     const char* text = Text(argc, args, 1);
     size_t n = std::strlen(sub);
     const char* end = text + std::strlen(text);
-    SetReal(result, static_cast<double>(FindForward(text, end, 1, sub, n)));
+    Result_SetReal(result, static_cast<double>(FindForward(text, end, 1, sub, n)));
 }
 
 void F_StringPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -343,13 +330,13 @@ void F_StringPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     const char* text = Text(argc, args, 1);
     int32_t start = QBGetInt32(argc, args, 2);
     if (start < 0) {
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     size_t n = std::strlen(sub);
     size_t length = std::strlen(text);
     if (length < n) {
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     // Count the characters actually passed: a start beyond the end stops
@@ -360,7 +347,7 @@ void F_StringPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         p = UTF8_Next(p);
         ++position;
     }
-    SetReal(result, static_cast<double>(FindForward(p, text + length, position, sub, n)));
+    Result_SetReal(result, static_cast<double>(FindForward(p, text + length, position, sub, n)));
 }
 
 void F_StringLastPos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -368,17 +355,17 @@ void F_StringLastPos(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     const char* text = Text(argc, args, 1);
     size_t length = std::strlen(text);
     if (length == 0) {
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     int32_t characters = UTF8_Length(text);
     size_t n = std::strlen(sub);
     if (n == 0) {
-        SetReal(result, characters);
+        Result_SetReal(result, characters);
         return;
     }
     const char* end = text + length;
-    SetReal(result, static_cast<double>(FindBackward(text, Back(text, end), end, characters, sub, n)));
+    Result_SetReal(result, static_cast<double>(FindBackward(text, Back(text, end), end, characters, sub, n)));
 }
 
 void F_StringLastPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -386,7 +373,7 @@ void F_StringLastPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue
     const char* text = Text(argc, args, 1);
     int32_t start = QBGetInt32(argc, args, 2);
     if (start <= 0) {
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     size_t length = std::strlen(text);
@@ -401,7 +388,7 @@ void F_StringLastPosExt(RValue& result, CInstance*, CInstance*, int argc, RValue
         p = Skip(text, start - 1);
         position = start;
     }
-    SetReal(result, static_cast<double>(FindBackward(text, p, end, position, sub, std::strlen(sub))));
+    Result_SetReal(result, static_cast<double>(FindBackward(text, p, end, position, sub, std::strlen(sub))));
 }
 
 void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -409,20 +396,20 @@ void F_StringCount(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     const char* text = Text(argc, args, 1);
     size_t n = std::strlen(sub);
     if (n == 0) {
-        SetReal(result, UTF8_Length(text));
+        Result_SetReal(result, UTF8_Length(text));
         return;
     }
     const char* end = text + std::strlen(text);
     int64_t count = 0;
     for (const char* p = text; static_cast<size_t>(end - p) >= n; p = UTF8_Next(p))
         if (std::memcmp(p, sub, n) == 0) ++count;
-    SetReal(result, static_cast<double>(count));
+    Result_SetReal(result, static_cast<double>(count));
 }
 
 void F_StringStartsWith(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const char* text = Text(argc, args, 0);
     const char* prefix = Text(argc, args, 1);
-    SetBool(result, std::strncmp(text, prefix, std::strlen(prefix)) == 0);
+    Result_SetBool(result, std::strncmp(text, prefix, std::strlen(prefix)) == 0);
 }
 
 void F_StringEndsWith(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -430,7 +417,7 @@ void F_StringEndsWith(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     const char* suffix = Text(argc, args, 1);
     size_t length = std::strlen(text);
     size_t n = std::strlen(suffix);
-    SetBool(result, n <= length && std::memcmp(text + length - n, suffix, n) == 0);
+    Result_SetBool(result, n <= length && std::memcmp(text + length - n, suffix, n) == 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -473,15 +460,15 @@ void F_StringOrdAt(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
         --k;
     }
     if (k > 0) {
-        SetReal(result, -1);  // beyond the position after the last character
+        Result_SetReal(result, -1);  // beyond the position after the last character
         return;
     }
-    SetReal(result, UTF8_Decode(&p));  // 0 just after the last character
+    Result_SetReal(result, UTF8_Decode(&p));  // 0 just after the last character
 }
 
 void F_StringByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const char* text = Text(argc, args, 0);
-    SetReal(result, string_byte_at_Direct(text, QBGetInt32(argc, args, 1)));
+    Result_SetReal(result, string_byte_at_Direct(text, QBGetInt32(argc, args, 1)));
 }
 
 void F_StringSetByteAt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -1015,7 +1002,7 @@ void F_StringForeach(RValue& result, CInstance* self, CInstance* other, int argc
     for (int32_t k = 0; k < range.count && *p; ++k) {
         const char* next = UTF8_Next(p);
         SetText(call.arguments[0], p, static_cast<size_t>(next - p));
-        SetReal(call.arguments[1], static_cast<double>(range.start) + k * range.step + 1);
+        Result_SetReal(call.arguments[1], static_cast<double>(range.start) + k * range.step + 1);
         JS_CallFunctionObject(self, other, &call.answer, method, 2, call.arguments);
         RValue_Free(&call.answer);
         RValue_SetUndefined(&call.answer);

@@ -5,6 +5,7 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Instance/ScriptObject.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_Result.h"
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_Object.h"
@@ -162,15 +163,8 @@ inline const RValue& ArgAt(int argc, const RValue* args, int index) {
     return index < argc ? args[index] : kMissing;
 }
 
-inline void SetBool(RValue& result, bool value) {
-    RValue_Free(&result);
-    result.val = value ? 1.0 : 0.0;
-    result.flags = 0;
-    result.kind = KIND_BOOL;
-}
-
 inline void KindWordIs(RValue& result, int argc, const RValue* args, uint32_t kind) {
-    SetBool(result, ArgAt(argc, args, 0).kind == kind);
+    Result_SetBool(result, ArgAt(argc, args, 0).kind == kind);
 }
 
 // QBGetReal with runtime errors silenced; the silent switch and the
@@ -202,10 +196,10 @@ void F_IsNumeric(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     case KIND_INT64:
     case KIND_BOOL:
     case KIND_REF:
-        SetBool(result, true);
+        Result_SetBool(result, true);
         break;
     default:
-        SetBool(result, false);
+        Result_SetBool(result, false);
         break;
     }
 }
@@ -240,21 +234,21 @@ void F_IsInt64(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_IsStruct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const RValue& value = ArgAt(argc, args, 0);
-    SetBool(result, value.kind == KIND_OBJECT && value.pObj &&
+    Result_SetBool(result, value.kind == KIND_OBJECT && value.pObj &&
                         ObjectBase_GetObjectKind(value.pObj) != OBJECT_KIND_INSTANCE);
 }
 
 void F_IsMethod(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const RValue& value = ArgAt(argc, args, 0);
-    SetBool(result, value.kind == KIND_OBJECT && JS_IsCallable(&value));
+    Result_SetBool(result, value.kind == KIND_OBJECT && JS_IsCallable(&value));
 }
 
 void F_IsCallable(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetBool(result, IsCallable(&ArgAt(argc, args, 0)));
+    Result_SetBool(result, IsCallable(&ArgAt(argc, args, 0)));
 }
 
 void F_IsHandle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetBool(result, KindOf(ArgAt(argc, args, 0)) == KIND_REF);
+    Result_SetBool(result, KindOf(ArgAt(argc, args, 0)) == KIND_REF);
 }
 
 void F_IsNaN(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -263,22 +257,22 @@ void F_IsNaN(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     case KIND_UNDEFINED:
     case KIND_OBJECT:
     case KIND_ARRAY:
-        SetBool(result, true);
+        Result_SetBool(result, true);
         return;
     case KIND_STRING: {
         const char* text = value.pRefString ? value.pRefString->m_text : nullptr;
         double parsed = 0.0;
-        SetBool(result, !text || !TryParseReal(text, &parsed));
+        Result_SetBool(result, !text || !TryParseReal(text, &parsed));
         return;
     }
     default:
-        SetBool(result, std::isnan(QuietReal(argc, args)));
+        Result_SetBool(result, std::isnan(QuietReal(argc, args)));
         return;
     }
 }
 
 void F_IsInfinity(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetBool(result, std::isinf(QuietReal(argc, args)));
+    Result_SetBool(result, std::isinf(QuietReal(argc, args)));
 }
 
 void Function_MathUtf8_RegisterTypeTests() {
