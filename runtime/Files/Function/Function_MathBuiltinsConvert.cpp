@@ -10,6 +10,7 @@
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Overlay.h"
 #include "Function/Function_Data_Structures.h"
+#include "Function/Function_MathUtf8.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Instance/Instance_Main.h"
 #include "Particle/ParticleSystem.h"
@@ -69,55 +70,6 @@ bool DataStructureExists(uint32_t type, int32_t index) {
     answer.val = 0.0;
     F_DsExists(answer, nullptr, nullptr, 2, call);
     return answer.v64 != 0;
-}
-
-// Appends the UTF-8 bytes of a code point; codes of 0x200000 and above keep
-// their low 21 bits.
-char* EncodeUtf8(uint32_t code, char* out) {
-    if (code < 0x80) {
-        *out++ = static_cast<char>(code);
-    } else if (code < 0x800) {
-        *out++ = static_cast<char>(0xC0 | (code >> 6));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        *out++ = static_cast<char>(0xE0 | (code >> 12));
-        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        *out++ = static_cast<char>(0xF0 | ((code >> 18) & 7));
-        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (code & 0x3F));
-    }
-    return out;
-}
-
-// The code point of the first character, by its lead byte and without
-// validation. A sequence cut short by the end of the text reads the missing
-// bytes as 0, so nothing past the terminator is read.
-uint32_t DecodeUtf8(const char* text) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const uint32_t lead = bytes[0];
-    if (lead < 0x80) return lead;
-    int following;
-    uint32_t code;
-    if ((lead & 0xF8) == 0xF0) {
-        following = 3;
-        code = lead & 0x07;
-    } else if (lead & 0x20) {
-        following = 2;
-        code = lead & 0x0F;
-    } else {
-        following = 1;
-        code = lead & 0x1F;
-    }
-    bool ended = false;
-    for (int i = 1; i <= following; ++i) {
-        uint32_t byte = ended ? 0 : bytes[i];
-        if (byte == 0) ended = true;
-        code = (code << 6) | (byte & 0x3F);
-    }
-    return code;
 }
 
 }  // namespace
@@ -223,7 +175,9 @@ void F_StringFormat(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 void F_Chr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     uint32_t code = static_cast<uint32_t>(QBGetInt32(argc, args, 0));
     char text[5];
-    *EncodeUtf8(code, text) = '\0';
+    char* end = text;
+    UTF8_Encode(&end, code);
+    *end = '\0';
     RValue_SetString(&result, text);
 }
 
@@ -237,5 +191,5 @@ void F_Ord(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const char* text = QBGetString(argc, args, 0);
     result.kind = KIND_NUMBER;
     result.flags = 0;
-    result.val = static_cast<double>(DecodeUtf8(text));
+    result.val = static_cast<double>(UTF8_Decode(&text));
 }
