@@ -2,7 +2,7 @@
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Code/Code_Function.h"
-#include "runtime/Files/Code/Code_TestValues.h"
+#include "support/TestValues.h"
 #include "MainThread.h"
 #include <gtest/gtest.h>
 #include <cmath>

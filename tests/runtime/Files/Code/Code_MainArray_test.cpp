@@ -6,6 +6,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
+#include "support/TestValues.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -17,13 +18,7 @@
 
 namespace {
 
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
+using testvalues::rv::Number;
 
 RValue Undefined() {
     RValue v;

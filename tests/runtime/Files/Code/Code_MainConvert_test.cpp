@@ -5,6 +5,7 @@
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "MainThread.h"
+#include "support/TestValues.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
@@ -15,28 +16,10 @@
 
 namespace {
 
-RValue Bits(uint32_t kind, int64_t payload) {
-    RValue v;
-    v.v64 = payload;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
-RValue Real(double d, uint32_t kind = KIND_NUMBER) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
-// A string value over constant text; the records live for the whole run.
-RValue Str(const char* text) {
-    static std::deque<RefString> records;
-    records.push_back({text, 1, static_cast<uint32_t>(text ? std::strlen(text) : 0) | REFSTRING_CONST_BIT});
-    RValue v = Bits(KIND_STRING, 0);
-    v.pRefString = &records.back();
-    return v;
-}
+using testvalues::rv::Bits;
+using testvalues::rv::Real;
+using testvalues::rv::Str;
+
 RValue Ptr(const void* p, uint32_t kind = KIND_PTR) { return Bits(kind, reinterpret_cast<intptr_t>(p)); }
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -1,5 +1,6 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
+#include "support/TestValues.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <cstring>
@@ -9,23 +10,10 @@
 
 namespace {
 
+using testvalues::rv::ArrayValue;
+using testvalues::rv::Number;
+
 int32_t Count(const RValue& v) { return v.pRefString->m_refCount; }
-
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue ArrayValue(RValueArray* array) {
-    RValue v;
-    v.pArray = array;
-    v.flags = 0;
-    v.kind = KIND_ARRAY;
-    return v;
-}
 
 // Saves and restores the process-wide array copy-on-write state.
 struct ArrayState : ::testing::Test {

@@ -13,6 +13,7 @@
 #include "MainThread.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -21,21 +22,8 @@
 
 namespace {
 
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue Object(CObjectBase* object) {
-    RValue v;
-    v.pObj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
+using testvalues::rv::Number;
+using testvalues::rv::ObjectValue;
 
 // What the last call saw.
 struct Seen {
@@ -207,7 +195,7 @@ TEST_F(Calls, InvalidIdsAndNonFunctionsAreReported) {
     RValue missingScript = Number(100001);
     EXPECT_EQ(ErrorOf([&] { CallMethodValue(nullptr, nullptr, &result, 0, &missingScript, nullptr); }),
               "attempting to call invalid function with script index 100001");
-    RValue plain = Object(Struct());
+    RValue plain = ObjectValue(Struct());
     EXPECT_EQ(ErrorOf([&] { CallMethodValue(nullptr, nullptr, &result, 0, &plain, nullptr); }),
               "argument is not a method, unable to call");
     // Silenced, both reports return and the result stays as it was.
@@ -232,7 +220,7 @@ TEST_F(Calls, ABoundCompiledMethodRunsOnItsStruct) {
 }
 
 TEST_F(Calls, ANativeFunctionObjectGetsCopiesOfTheArguments) {
-    RValue function = Object(JS_CreateNativeFunction(Echo, 1, false));
+    RValue function = ObjectValue(JS_CreateNativeFunction(Echo, 1, false));
     RValue text;
     RValue_InitString(&text, "shared");
     RValue* args[] = {&text};
@@ -246,8 +234,8 @@ TEST_F(Calls, ANativeFunctionObjectGetsCopiesOfTheArguments) {
 }
 
 TEST_F(Calls, WhatIsCallable) {
-    RValue method = Object(new CMethodObject(0, KIND_UNSET));
-    RValue plain = Object(Struct());
+    RValue method = ObjectValue(new CMethodObject(0, KIND_UNSET));
+    RValue plain = ObjectValue(Struct());
     RValue text;
     RValue_InitString(&text, "0");
     RValue scriptRef;
@@ -289,7 +277,7 @@ TEST_F(Calls, ExtensionIdsWithoutARouteCallNothing) {
 }
 
 TEST_F(Calls, TheCallableArgumentGetter) {
-    RValue args[3] = {Object(new CMethodObject(0, KIND_UNSET)), Number(echo), Number(-2)};
+    RValue args[3] = {ObjectValue(new CMethodObject(0, KIND_UNSET)), Number(echo), Number(-2)};
     EXPECT_EQ(QBGetMethod(3, args, 0, nullptr, nullptr), &args[0]);
     RValue* wrapped = QBGetMethod(3, args, 1, nullptr, nullptr);
     ASSERT_NE(wrapped, nullptr);

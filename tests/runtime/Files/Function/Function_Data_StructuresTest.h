@@ -17,7 +17,7 @@
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Data_StructuresWrapper.h"
-#include "runtime/Files/Code/Code_TestValues.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 

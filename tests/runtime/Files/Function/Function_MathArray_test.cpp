@@ -4,6 +4,7 @@
 #include "Code/Code_MainArith.h"
 #include "runtime/Files/Function/Function_MathTestCall.h"
 #include "runtime/Files/Function/Function_TestCall.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -67,13 +68,7 @@ struct ArrayBuiltins : fntest::BuiltinTest {
     }
 };
 
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
+using testvalues::rv::Number;
 
 }  // namespace
 

@@ -3,7 +3,7 @@
 // and error switches as it found them.
 #pragma once
 #include "Code/Code_Function.h"
-#include "runtime/Files/Code/Code_TestValues.h"
+#include "support/TestValues.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"

@@ -15,6 +15,7 @@
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_Struct.h"
 #include "MemoryManager.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -31,21 +32,8 @@ inline void ResetCollectorState() {
 
 inline CObjectBase* NewStruct() { return CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false); }
 
-inline RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-inline RValue ObjectValue(CObjectBase* object) {
-    RValue v;
-    v.pObj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
+using testvalues::rv::Number;
+using testvalues::rv::ObjectValue;
 
 inline int32_t Slot(const char* name) { return Variable_GetOrAddSlot(nullptr, name); }
 

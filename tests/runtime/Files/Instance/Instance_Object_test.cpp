@@ -8,6 +8,7 @@
 #include "Instance/Instance_ObjectPool.h"
 #include "Instance/ScriptObject.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,12 @@
 
 namespace {
 
+using testvalues::rv::Number;
+using testvalues::rv::ObjectValue;
+
 int32_t Slot(const char* name) { return Variable_GetOrAddSlot(nullptr, name); }
 
 CObjectBase* NewStruct() { return CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false); }
-
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue ObjectValue(CObjectBase* object) {
-    RValue v;
-    v.pObj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
 
 std::string Text(const RValue& value) {
     return KindOf(value) == KIND_STRING && value.pRefString && value.pRefString->m_text ? value.pRefString->m_text

@@ -1,7 +1,7 @@
 #include "ScriptObjectTestSupport.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "runtime/Files/Code/Code_TestValues.h"
+#include "support/TestValues.h"
 
 #include <cmath>
 #include <cstring>

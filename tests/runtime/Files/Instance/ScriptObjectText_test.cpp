@@ -6,6 +6,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Sequence/Sequence_Struct.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +16,8 @@
 
 namespace {
 
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue ObjectValue(CObjectBase* object) {
-    RValue v;
-    v.pObj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
+using testvalues::rv::Number;
+using testvalues::rv::ObjectValue;
 
 std::string TextOf(const RValue& value) {
     StringBuilder builder;

@@ -12,6 +12,7 @@
 #include "Instance/Instance_Object.h"
 #include "MainThread.h"
 #include "Runner/Runner_Form.h"
+#include "support/TestValues.h"
 
 #include <gtest/gtest.h>
 
@@ -41,21 +42,8 @@ bool GetNothing(CInstance*, int32_t, RValue*) { return true; }
 std::vector<std::string> g_Log;
 void Capture(const char* line) { g_Log.emplace_back(line); }
 
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
-    return v;
-}
-
-RValue Object(CObjectBase* object) {
-    RValue v;
-    v.pObj = object;
-    v.flags = 0;
-    v.kind = KIND_OBJECT;
-    return v;
-}
+using testvalues::rv::Number;
+using testvalues::rv::ObjectValue;
 
 // A value released at the end of its scope.
 struct Out {
@@ -230,7 +218,7 @@ TEST_F(Variables, APropertyOnTheImmediatePrototypeTakesTheWrite) {
     CObjectBase* derived = Struct();
     derived->m_prototype = base;
     const int32_t size = Slot("size");
-    RValue property = Object(Property_Create(nullptr, PropertyGet, PropertySet));
+    RValue property = ObjectValue(Property_Create(nullptr, PropertyGet, PropertySet));
     RValue_Assign(base->GetOwnVar(size), &property);
     RValue eight = Number(8);
     ASSERT_TRUE(Variable_SetValueDirect(derived, size, ARRAY_INDEX_WHOLE, &eight));
@@ -301,7 +289,7 @@ TEST_F(Variables, FailedReadsNameTheirCause) {
     const int32_t name = Slot("name");
     const int32_t list = Slot("list");
     Out out;
-    RValue target = Object(object);
+    RValue target = ObjectValue(object);
     EXPECT_EQ(ErrorOf([&] { Variable_GetOnTarget(&target, name, ARRAY_INDEX_WHOLE, &out.v, false, false); }),
               "Unable to get variable name from object " + Address(object) + "\n");
     RValue element = Number(1);
@@ -342,7 +330,7 @@ TEST_F(Variables, ReadsOnSelfAndOther) {
 
 TEST_F(Variables, WritesOnTargets) {
     CObjectBase* object = Struct();
-    RValue target = Object(object);
+    RValue target = ObjectValue(object);
     RValue five = Number(5);
     EXPECT_TRUE(Variable_SetOnTarget(&target, Slot("w"), ARRAY_INDEX_WHOLE, &five));
     EXPECT_EQ(object->FindOwnVar(Slot("w"))->val, 5);

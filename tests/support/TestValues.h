@@ -1,12 +1,60 @@
-// Values for table-driven tests: a row describes its values with ValueDesc, and a
-// Cell turns a ValueDesc into a real value that releases its string when it dies.
+// Values for tests. Plain makers (testvalues::rv) build a value in place;
+// for table-driven tests a row describes its values with ValueDesc, and a Cell
+// turns a ValueDesc into a real value that releases its string when it dies.
 #pragma once
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <ostream>
 #include <string>
+
+class CObjectBase;
+
+namespace testvalues::rv {
+
+// A value of any kind with a raw 64-bit payload.
+inline RValue Bits(uint32_t kind, int64_t payload) {
+    RValue v;
+    v.v64 = payload;
+    v.flags = 0;
+    v.kind = kind;
+    return v;
+}
+// A value whose payload is a double (a real by default).
+inline RValue Real(double d, uint32_t kind = KIND_NUMBER) {
+    RValue v;
+    v.val = d;
+    v.flags = 0;
+    v.kind = kind;
+    return v;
+}
+inline RValue Number(double d) { return Real(d); }
+inline RValue ObjectValue(CObjectBase* object) {
+    RValue v;
+    v.pObj = object;
+    v.flags = 0;
+    v.kind = KIND_OBJECT;
+    return v;
+}
+inline RValue ArrayValue(RValueArray* array) {
+    RValue v;
+    v.pArray = array;
+    v.flags = 0;
+    v.kind = KIND_ARRAY;
+    return v;
+}
+// A string value over constant text; the records live for the whole run.
+inline RValue Str(const char* text) {
+    static std::deque<RefString> records;
+    records.push_back({text, 1, static_cast<uint32_t>(text ? std::strlen(text) : 0) | REFSTRING_CONST_BIT});
+    RValue v = Bits(KIND_STRING, 0);
+    v.pRefString = &records.back();
+    return v;
+}
+
+}  // namespace testvalues::rv
 
 namespace testvalues {
 
