@@ -1,6 +1,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Script/Script_Main.h"
+#include "support/BuiltinCall.h"
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -14,8 +15,7 @@ void FnC(RValue&, CInstance*, CInstance*, int, RValue*) {}
 // Each test starts with an empty built-in table and script table and gets
 // the previous ones back afterwards.
 struct FunctionTable : ::testing::Test {
-    BuiltinFunctionEntry* savedRows = nullptr;
-    int32_t savedCount = 0, savedCapacity = 0;
+    testbuiltins::BuiltinTableSwap builtinTable;
     BuiltinFunctionEntry* savedCurrent = nullptr;
     char** savedScriptNames = nullptr;
     int32_t savedScriptCount = 0;
@@ -23,23 +23,16 @@ struct FunctionTable : ::testing::Test {
     std::vector<std::string> scriptTexts;
 
     void SetUp() override {
-        savedRows = g_BuiltinFunctions;
-        savedCount = g_BuiltinFunctionCount;
-        savedCapacity = g_BuiltinFunctionCapacity;
         savedCurrent = g_pCurrentBuiltin;
         savedScriptNames = Script_Main_names;
         savedScriptCount = Script_Main_number;
-        g_BuiltinFunctions = nullptr;
-        g_BuiltinFunctionCount = g_BuiltinFunctionCapacity = 0;
+        builtinTable.Empty();
         g_pCurrentBuiltin = nullptr;
         Script_Main_names = nullptr;
         Script_Main_number = 0;
     }
     void TearDown() override {
-        FreeBuiltinFunctions();
-        g_BuiltinFunctions = savedRows;
-        g_BuiltinFunctionCount = savedCount;
-        g_BuiltinFunctionCapacity = savedCapacity;
+        builtinTable.Restore();
         g_pCurrentBuiltin = savedCurrent;
         Script_Main_names = savedScriptNames;
         Script_Main_number = savedScriptCount;

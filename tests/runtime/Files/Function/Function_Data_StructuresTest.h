@@ -18,6 +18,7 @@
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Data_StructuresWrapper.h"
 #include "support/TestValues.h"
+#include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>
 
@@ -82,35 +83,16 @@ inline RValue Copy(const RValue& value) {
     return v;
 }
 
-// A built-in's result; releases what it holds.
-struct Result {
-    RValue v{};
-    Result() { RValue_SetUndefined(&v); }
-    Result(Result&& other) noexcept : v(other.v) { RValue_SetUndefined(&other.v); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    Result& operator=(Result&& other) noexcept {
-        if (this != &other) {
-            RValue_Free(&v);
-            v = other.v;
-            RValue_SetUndefined(&other.v);
-        }
-        return *this;
-    }
-    ~Result() { RValue_Free(&v); }
-
-    uint32_t Kind() const { return KindOf(v); }
-    const char* Text() const { return testvalues::TextOf(v); }
-    int32_t Index() const { return v.v32; }
-    // The value passed on as an argument (a copy with its own reference).
+// A built-in's result; passed on as an argument it gives a copy with its own
+// reference.
+struct Result : testbuiltins::Result {
     operator RValue() const { return Copy(v); }
 };
 
 inline std::string Show(const RValue& v) { return testvalues::Describe(v); }
 
 struct DsTest : ::testing::Test {
-    BuiltinFunctionEntry* savedRows = nullptr;
-    int32_t savedCount = 0, savedCapacity = 0;
+    testbuiltins::BuiltinTableSwap builtinTable;
     BuiltinFunctionEntry* savedCurrent = nullptr;
     RandomState savedRandom{};
     std::set<CObjectBase*> objectsBefore;
@@ -126,12 +108,8 @@ struct DsTest : ::testing::Test {
     void SetUp() override {
         Thread_MarkMainThread();
         ResetTables();
-        savedRows = g_BuiltinFunctions;
-        savedCount = g_BuiltinFunctionCount;
-        savedCapacity = g_BuiltinFunctionCapacity;
         savedCurrent = g_pCurrentBuiltin;
-        g_BuiltinFunctions = nullptr;
-        g_BuiltinFunctionCount = g_BuiltinFunctionCapacity = 0;
+        builtinTable.Empty();
         g_pCurrentBuiltin = nullptr;
         DS_InitFunctions();
         Random_SaveState(&savedRandom);
@@ -161,10 +139,7 @@ struct DsTest : ::testing::Test {
         for (CObjectBase* object : dead) GC_FreeObject(object, 0);
         g_ArrayCopyOnWrite = savedSwitch;
         Random_RestoreState(&savedRandom);
-        FreeBuiltinFunctions();
-        g_BuiltinFunctions = savedRows;
-        g_BuiltinFunctionCount = savedCount;
-        g_BuiltinFunctionCapacity = savedCapacity;
+        builtinTable.Restore();
         g_pCurrentBuiltin = savedCurrent;
     }
 

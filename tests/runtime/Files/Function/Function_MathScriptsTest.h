@@ -14,6 +14,7 @@
 #include "Instance/ScriptObject.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
+#include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>
 
@@ -84,8 +85,7 @@ inline RValue& Nothing(CInstance*, CInstance*, RValue& result, int32_t, RValue**
 enum ScriptIndex : int32_t { LOGGED = 0, ADD = 1, SUBTRACT = 2, IS_EVEN = 3, POINT = 4, SEVENTH = 7 };
 
 struct ScriptedMath : fntest::BuiltinTest {
-    BuiltinFunctionEntry* savedRows = nullptr;
-    int32_t savedCount = 0, savedCapacity = 0;
+    testbuiltins::BuiltinTableSwap builtinTable;
     RandomState savedRandom{};
     GCRootSet* savedRoots = nullptr;
     CompiledGameDescriptor* savedGame = nullptr;
@@ -94,11 +94,7 @@ struct ScriptedMath : fntest::BuiltinTest {
 
     void SetUp() override {
         BuiltinTest::SetUp();
-        savedRows = g_BuiltinFunctions;
-        savedCount = g_BuiltinFunctionCount;
-        savedCapacity = g_BuiltinFunctionCapacity;
-        g_BuiltinFunctions = nullptr;
-        g_BuiltinFunctionCount = g_BuiltinFunctionCapacity = 0;
+        builtinTable.Empty();
         Math_InitFunctions();
         Random_SaveState(&savedRandom);
         g_Log.clear();
@@ -151,10 +147,7 @@ struct ScriptedMath : fntest::BuiltinTest {
         g_Body = nullptr;
         BuiltinTest::TearDown();
         Random_RestoreState(&savedRandom);
-        FreeBuiltinFunctions();
-        g_BuiltinFunctions = savedRows;
-        g_BuiltinFunctionCount = savedCount;
-        g_BuiltinFunctionCapacity = savedCapacity;
+        builtinTable.Restore();
     }
 
     static int RowOf(const char* name) {

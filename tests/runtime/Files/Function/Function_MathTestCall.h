@@ -10,6 +10,7 @@
 #include "Function/Function_Math.h"
 #include "Function/Function_MathRandom.h"
 #include "MainThread.h"
+#include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>
 
@@ -24,18 +25,7 @@ namespace mathtest {
 
 using testvalues::ValueDesc;
 
-// A built-in's result; releases what it holds.
-struct Result {
-    RValue v{};
-    Result() { RValue_SetUndefined(&v); }
-    Result(Result&& other) noexcept : v(other.v) { RValue_SetUndefined(&other.v); }
-    Result(const Result&) = delete;
-    Result& operator=(const Result&) = delete;
-    ~Result() { RValue_Free(&v); }
-
-    uint32_t Kind() const { return KindOf(v); }
-    const char* Text() const { return testvalues::TextOf(v); }
-};
+using testbuiltins::Result;
 
 // Argument values laid out as a built-in receives them.
 struct Args {
@@ -63,19 +53,14 @@ struct Args {
 };
 
 struct MathBuiltins : ::testing::Test {
-    BuiltinFunctionEntry* savedRows = nullptr;
-    int32_t savedCount = 0, savedCapacity = 0;
+    testbuiltins::BuiltinTableSwap builtinTable;
     BuiltinFunctionEntry* savedCurrent = nullptr;
     RandomState savedRandom{};
 
     void SetUp() override {
         Thread_MarkMainThread();
-        savedRows = g_BuiltinFunctions;
-        savedCount = g_BuiltinFunctionCount;
-        savedCapacity = g_BuiltinFunctionCapacity;
         savedCurrent = g_pCurrentBuiltin;
-        g_BuiltinFunctions = nullptr;
-        g_BuiltinFunctionCount = g_BuiltinFunctionCapacity = 0;
+        builtinTable.Empty();
         g_pCurrentBuiltin = nullptr;
         Math_InitFunctions();
         Random_SaveState(&savedRandom);
@@ -86,10 +71,7 @@ struct MathBuiltins : ::testing::Test {
         g_SilentErrors = 0;
         g_EvaluationFailed = 0;
         Random_RestoreState(&savedRandom);
-        FreeBuiltinFunctions();
-        g_BuiltinFunctions = savedRows;
-        g_BuiltinFunctionCount = savedCount;
-        g_BuiltinFunctionCapacity = savedCapacity;
+        builtinTable.Restore();
         g_pCurrentBuiltin = savedCurrent;
     }
 

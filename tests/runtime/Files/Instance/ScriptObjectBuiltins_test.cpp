@@ -5,6 +5,7 @@
 #include "Instance/Instance_GCPtrSet.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
+#include "support/BuiltinCall.h"
 
 #include <cstring>
 #include <string>
@@ -15,20 +16,13 @@ using namespace sotest;
 
 // Each test runs with a table holding only the script-object built-ins.
 struct ScriptObjectBuiltins : ScriptObjects {
-    BuiltinFunctionEntry* savedRows = nullptr;
-    int32_t savedCount = 0;
-    int32_t savedCapacity = 0;
+    testbuiltins::BuiltinTableSwap builtinTable;
     GCRootSet* savedRoots = nullptr;
     CObjectBase* savedGlobal = nullptr;
 
     void SetUp() override {
         ScriptObjects::SetUp();
-        savedRows = g_BuiltinFunctions;
-        savedCount = g_BuiltinFunctionCount;
-        savedCapacity = g_BuiltinFunctionCapacity;
-        g_BuiltinFunctions = nullptr;
-        g_BuiltinFunctionCount = 0;
-        g_BuiltinFunctionCapacity = 0;
+        builtinTable.Empty();
         JS_RegisterBuiltins();
         // The shared prototypes are made first: they join no test's root set.
         JS_CreateObjectPrototype();
@@ -42,10 +36,7 @@ struct ScriptObjectBuiltins : ScriptObjects {
         g_pGlobal = savedGlobal;
         GC_FreeObject(g_pGCRootSet, 0);
         g_pGCRootSet = savedRoots;
-        FreeBuiltinFunctions();
-        g_BuiltinFunctions = savedRows;
-        g_BuiltinFunctionCount = savedCount;
-        g_BuiltinFunctionCapacity = savedCapacity;
+        builtinTable.Restore();
     }
 
     static int Index(const char* name) {

@@ -10,6 +10,7 @@
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Data_StructuresWrapper.h"
+#include "support/BuiltinCall.h"
 
 #include <string>
 #include <vector>
@@ -22,20 +23,13 @@ class DsCollector : public GCSession {
 protected:
     void SetUp() override {
         GCSession::SetUp();
-        m_rows = g_BuiltinFunctions;
-        m_count = g_BuiltinFunctionCount;
-        m_capacity = g_BuiltinFunctionCapacity;
-        g_BuiltinFunctions = nullptr;
-        g_BuiltinFunctionCount = g_BuiltinFunctionCapacity = 0;
+        m_builtinTable.Empty();
         DS_InitFunctions();
         ResetTables();
     }
     void TearDown() override {
         ResetTables();
-        FreeBuiltinFunctions();
-        g_BuiltinFunctions = m_rows;
-        g_BuiltinFunctionCount = m_count;
-        g_BuiltinFunctionCapacity = m_capacity;
+        m_builtinTable.Restore();
         GCSession::TearDown();
     }
     static void ResetTables() {
@@ -86,8 +80,7 @@ protected:
     static bool Alive(const Made& made) { return made.watch->m_target != nullptr; }
 
 private:
-    BuiltinFunctionEntry* m_rows = nullptr;
-    int32_t m_count = 0, m_capacity = 0;
+    testbuiltins::BuiltinTableSwap m_builtinTable;
 };
 
 }  // namespace

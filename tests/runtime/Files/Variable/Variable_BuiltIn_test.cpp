@@ -12,6 +12,7 @@
 #include "Instance/Instance_Object.h"
 #include "MainThread.h"
 #include "Runner/Runner_Form.h"
+#include "support/BuiltinCall.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>
@@ -416,10 +417,8 @@ void KitBuiltin(RValue& result, CInstance*, CInstance*, int, RValue*) { result =
 }  // namespace
 
 TEST_F(Variables, AnUnsetGlobalNamedLikeABuiltInReadsAsItsMethod) {
-    BuiltinFunctionEntry* savedRows = g_BuiltinFunctions;
-    int32_t savedCount = g_BuiltinFunctionCount, savedCapacity = g_BuiltinFunctionCapacity;
-    g_BuiltinFunctions = nullptr;
-    g_BuiltinFunctionCount = g_BuiltinFunctionCapacity = 0;
+    testbuiltins::BuiltinTableSwap builtinTable;
+    builtinTable.Empty();
     RegisterBuiltinFunction("kit_global_function", KitBuiltin, 0);
 
     MakeGlobal(8);
@@ -433,10 +432,7 @@ TEST_F(Variables, AnUnsetGlobalNamedLikeABuiltInReadsAsItsMethod) {
     Variable_Global_Get(Slot("kit_not_a_function"), ARRAY_INDEX_WHOLE, &out.v, false);
     EXPECT_EQ(KindOf(out.v), KIND_UNSET);
 
-    FreeBuiltinFunctions();
-    g_BuiltinFunctions = savedRows;
-    g_BuiltinFunctionCount = savedCount;
-    g_BuiltinFunctionCapacity = savedCapacity;
+    builtinTable.Restore();
 }
 
 TEST_F(Variables, GlobalSetFlags) {
