@@ -145,6 +145,8 @@ double ReadReal(const RValue* value, int index, bool minusLed, const char* expec
 
 }  // namespace
 
+const RValue* QBGetArgument(int argc, const RValue* args, int index) { return Arg(argc, args, index); }
+
 int32_t QBGetInt32(int argc, const RValue* args, int index) { return ReadInt32(Arg(argc, args, index), index); }
 
 uint32_t QBGetUint32(int argc, const RValue* args, int index) { return ReadUint32(Arg(argc, args, index), index); }

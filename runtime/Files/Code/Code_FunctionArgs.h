@@ -12,6 +12,9 @@ struct RValueArray;
 class CObjectBase;
 class CInstance;
 
+// The argument itself (undefined when outside the arguments), for built-ins
+// that look at its kind before converting it.
+const RValue* QBGetArgument(int argc, const RValue* args, int index);
 int32_t QBGetInt32(int argc, const RValue* args, int index);
 uint32_t QBGetUint32(int argc, const RValue* args, int index);
 int64_t QBGetInt64(int argc, const RValue* args, int index);

@@ -26,18 +26,6 @@
 
 namespace {
 
-constexpr RValue MakeUndefined() {
-    RValue value{};
-    value.kind = KIND_UNDEFINED;
-    return value;
-}
-constexpr RValue kMissingArgument = MakeUndefined();
-
-// The conversions take the value itself; a missing argument reads as undefined.
-inline const RValue* ArgValue(int argc, const RValue* args, int index) {
-    return index < argc ? &args[index] : &kMissingArgument;
-}
-
 constexpr uint32_t kFamilyMask = 0xFF000000u;
 constexpr uint32_t kAssetFamily = 0x01000000u;
 constexpr uint32_t kDataStructureFamily = 0x02000000u;
@@ -101,7 +89,7 @@ bool RefType_HandleExists(uint32_t type, int32_t index) {
 // Conversions.
 
 void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const RValue* value = ArgValue(argc, args, 0);
+    const RValue* value = QBGetArgument(argc, args, 0);
     double d = KindOf(*value) == KIND_NUMBER ? value->val : RValue_ToReal(value);
     result.kind = KIND_NUMBER;
     result.flags = 0;
@@ -109,21 +97,21 @@ void F_Real(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_Bool(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    bool b = RValue_ToBool(ArgValue(argc, args, 0));
+    bool b = RValue_ToBool(QBGetArgument(argc, args, 0));
     result.kind = KIND_BOOL;
     result.flags = 0;
     result.val = b ? 1.0 : 0.0;
 }
 
 void F_Int64(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    int64_t v = RValue_ToInt64(ArgValue(argc, args, 0));
+    int64_t v = RValue_ToInt64(QBGetArgument(argc, args, 0));
     result.kind = KIND_INT64;
     result.flags = 0;
     result.v64 = v;
 }
 
 void F_Ptr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    void* p = RValue_ToPtr(ArgValue(argc, args, 0));
+    void* p = RValue_ToPtr(QBGetArgument(argc, args, 0));
     result.kind = KIND_PTR;
     result.flags = 0;
     result.v64 = 0;

@@ -22,18 +22,6 @@ namespace {
 
 constexpr float kPi = 3.1415927f;
 
-constexpr RValue MakeUndefined() {
-    RValue value{};
-    value.kind = KIND_UNDEFINED;
-    return value;
-}
-constexpr RValue kMissingArgument = MakeUndefined();
-
-// The argument itself; a missing argument reads as undefined.
-inline const RValue* ArgValue(int argc, const RValue* args, int index) {
-    return index < argc ? &args[index] : &kMissingArgument;
-}
-
 inline void SetReal(RValue& result, double value) {
     result.val = value;
     result.flags = 0;
@@ -89,7 +77,7 @@ const char* ScriptNameByNumber(uint32_t low) {
 
 // The constructor name is_instanceof compares with; null when there is none.
 const char* ConstructorName(int argc, RValue* args) {
-    const RValue* constructor = ArgValue(argc, args, 1);
+    const RValue* constructor = QBGetArgument(argc, args, 1);
     if (KindOf(*constructor) == KIND_OBJECT) {
         auto* method = dynamic_cast<CMethodObject*>(constructor->pObj);
         if (!method || method->m_objectKind != OBJECT_KIND_METHOD) return nullptr;
@@ -225,7 +213,7 @@ void F_MathGetEpsilon(RValue& result, CInstance*, CInstance*, int, RValue*) { Se
 // Type names and instance-of tests
 
 void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const RValue* value = ArgValue(argc, args, 0);
+    const RValue* value = QBGetArgument(argc, args, 0);
     if (KindOf(*value) == KIND_UNSET) {
         RuntimeError_Printf("typeof : argument is unset");
         return;
@@ -256,7 +244,7 @@ void F_IsInstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     const char* name = ConstructorName(argc, args);
     SetBool(result, false);
     if (!name) return;
-    const CObjectBase* object = ObjectOf(ArgValue(argc, args, 0));
+    const CObjectBase* object = ObjectOf(QBGetArgument(argc, args, 0));
     if (!object) return;
     bool match = false;
     switch (object->m_objectKind) {

@@ -151,16 +151,9 @@ bool UTF8_IsWhitespace(const char* position) {
 
 namespace {
 
-constexpr RValue MakeUndefined() {
-    RValue value{};
-    value.kind = KIND_UNDEFINED;
-    return value;
-}
-constexpr RValue kMissing = MakeUndefined();
-
 // The argument whose kind a test looks at; a missing one reads as undefined.
 inline const RValue& ArgAt(int argc, const RValue* args, int index) {
-    return index < argc ? args[index] : kMissing;
+    return *QBGetArgument(argc, args, index);
 }
 
 inline void KindWordIs(RValue& result, int argc, const RValue* args, uint32_t kind) {

@@ -27,18 +27,6 @@ using namespace ScriptObjectDetail;
 
 namespace {
 
-constexpr RValue MakeUndefined() {
-    RValue value{};
-    value.kind = KIND_UNDEFINED;
-    return value;
-}
-// What an argument beyond the given count reads as.
-constexpr RValue kMissing = MakeUndefined();
-
-inline const RValue* Arg(int argc, const RValue* args, int index) {
-    return index >= 0 && index < argc ? &args[index] : &kMissing;
-}
-
 // Restores the current array owner when the scope is left.
 struct ArrayOwnerScope {
     int64_t saved = g_CurrentArrayOwner;
@@ -57,7 +45,7 @@ void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
     ContextGuard guard(object);
     for (int i = 0; i < argc; i += 2) {
         std::string name = QBGetString(argc, args, i);
-        object->SetVarValue(name.c_str(), Arg(argc, args, i + 1), JS_ATTR_ALL);
+        object->SetVarValue(name.c_str(), QBGetArgument(argc, args, i + 1), JS_ATTR_ALL);
     }
 }
 
@@ -92,8 +80,8 @@ void SetAccessorMember(CObjectBase* pair, int32_t n, const RValue* function) {
 void F_NewProperty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     CObjectBase* pair = CObjectBase::Alloc(2, KIND_UNSET, OBJECT_KIND_ACCESSOR, true);
     SetObject(&result, pair);
-    SetAccessorMember(pair, 0, Arg(argc, args, 1));
-    SetAccessorMember(pair, 1, Arg(argc, args, 0));
+    SetAccessorMember(pair, 0, QBGetArgument(argc, args, 1));
+    SetAccessorMember(pair, 1, QBGetArgument(argc, args, 0));
 }
 
 // ---------------------------------------------------------------------------
@@ -120,7 +108,9 @@ void FindConstructor(RValue* constructor, CInstance* self, CInstance* other, con
     if (!member || KindOf(*member) == KIND_UNSET) {
         OwnedValue method;
         RValue_SetUndefined(&method.v);
-        RValue methodArgs[2] = {kMissing, *value};
+        RValue methodArgs[2];
+        RValue_SetUndefined(&methodArgs[0]);
+        methodArgs[1] = *value;
         F_Method(method.v, self, other, 2, methodArgs);
         global->SetVarValue(name, &method.v, 0);
         member = MemberCell(global, Variable_FindSlot(nullptr, name), false);
@@ -131,7 +121,7 @@ void FindConstructor(RValue* constructor, CInstance* self, CInstance* other, con
 void F_NewZKCObject(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     JS_ConstructObject(&result);
     CObjectBase* object = result.pObj;
-    const RValue* given = Arg(argc, args, 0);
+    const RValue* given = QBGetArgument(argc, args, 0);
     if (KindOf(*given) == KIND_UNSET) {
         JS_ThrowReferenceError("Trying to find a constructor which does not exist");
         return;
@@ -167,7 +157,7 @@ void F_NewZKCObject(RValue& result, CInstance* self, CInstance* other, int argc,
 }
 
 void F_New(RValue& result, CInstance*, CInstance* other, int argc, RValue* args) {
-    const RValue* constructor = Arg(argc, args, 0);
+    const RValue* constructor = QBGetArgument(argc, args, 0);
     uint32_t kind = KindOf(*constructor);
     if (argc >= 1 && kind == KIND_OBJECT) {
         CObjectBase* object = constructor->pObj;
@@ -227,7 +217,7 @@ void F_GetInstance(RValue& result, CInstance* self, CInstance* other, int argc, 
 // Tests
 
 void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const RValue* value = Arg(argc, args, 0);
+    const RValue* value = QBGetArgument(argc, args, 0);
     const char* name;
     switch (KindOf(*value)) {
     case KIND_NUMBER:
@@ -261,8 +251,8 @@ void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_InstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     SetBool(&result, false);
-    const RValue* constructor = Arg(argc, args, 0);
-    RValue value = *Arg(argc, args, 1);  // the hook is handed a bitwise copy
+    const RValue* constructor = QBGetArgument(argc, args, 0);
+    RValue value = *QBGetArgument(argc, args, 1);  // the hook is handed a bitwise copy
     if (KindOf(value) == KIND_UNSET) {
         JS_ThrowReferenceError("lhs of instanceof does not exist");
         return;
@@ -332,7 +322,7 @@ void F_TryUnhook(RValue&, CInstance*, CInstance*, int, RValue*) {
     MM_FREE(record);
 }
 
-void F_Throw(RValue&, CInstance*, CInstance*, int argc, RValue* args) { JS_Throw(Arg(argc, args, 0)); }
+void F_Throw(RValue&, CInstance*, CInstance*, int argc, RValue* args) { JS_Throw(QBGetArgument(argc, args, 0)); }
 
 void F_FinishCatch(RValue&, CInstance*, CInstance*, int, RValue*) {
     g_JSExceptionPending = false;
