@@ -1,12 +1,14 @@
-// Built-in tables and results for tests: a swap that gives a test an empty
-// built-in table of its own and puts the previous one back, and a built-in's
-// result that releases what it holds.
+// Built-in tables, results and errors for tests: a swap that gives a test an
+// empty built-in table of its own and puts the previous one back, a built-in's
+// result that releases what it holds, and the message a call raises.
 #pragma once
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
+#include "Code/VM_ExecException.h"
 #include "support/TestValues.h"
 
 #include <cstdint>
+#include <string>
 
 namespace testbuiltins {
 
@@ -52,5 +54,16 @@ struct Result {
     const char* Text() const { return testvalues::TextOf(v); }
     int32_t Index() const { return v.v32; }
 };
+
+// The message of the runtime error an action raises, "" when it raises none.
+template <typename F>
+std::string ErrorOf(F&& action) {
+    try {
+        action();
+    } catch (const QBZKCException& e) {
+        return e.Message();
+    }
+    return "";
+}
 
 }  // namespace testbuiltins

@@ -6,6 +6,7 @@
 #include "Code/VM_ExecException.h"
 #include "MainThread.h"
 #include "support/TestValues.h"
+#include "support/BuiltinCall.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
@@ -25,15 +26,7 @@ RValue Ref(int32_t type, uint32_t index) { return Bits(KIND_REF, RefType_Encode(
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 int g_target = 0;
 
-template <typename F>
-std::string ErrorOf(F&& read) {
-    try {
-        read();
-    } catch (const QBZKCException& e) {
-        return e.Message();
-    }
-    return "";
-}
+using testbuiltins::ErrorOf;
 
 // Every test runs as the built-in "fn" unless it clears the current built-in.
 struct Getters : ::testing::Test {

@@ -7,6 +7,7 @@
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "support/TestValues.h"
+#include "support/BuiltinCall.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <cstring>
@@ -28,14 +29,7 @@ RValue Undefined() {
 
 bool IsZero(const RValue& v) { return v.kind == KIND_NUMBER && v.flags == 0 && v.v64 == 0; }
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const QBZKCException& e) {
-        return e.Message();
-    }
-    return "";
-}
+using testbuiltins::ErrorOf;
 
 // Saves and restores the process-wide array state. Values made with Value()
 // live until the end of the test; every array reachable from them is then

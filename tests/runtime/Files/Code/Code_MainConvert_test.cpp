@@ -6,6 +6,7 @@
 #include "Code/VM_ExecException.h"
 #include "MainThread.h"
 #include "support/TestValues.h"
+#include "support/BuiltinCall.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdint>
@@ -26,16 +27,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 int g_target = 0;
 
-// Runs a conversion; returns the message it raised, "" when none.
-template <typename F>
-std::string ErrorOf(F&& convert) {
-    try {
-        convert();
-    } catch (const QBZKCException& e) {
-        return e.Message();
-    }
-    return "";
-}
+using testbuiltins::ErrorOf;
 
 struct Convert : ::testing::Test {
     BuiltinFunctionEntry* savedCurrent = nullptr;

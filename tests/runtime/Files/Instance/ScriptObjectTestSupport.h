@@ -9,6 +9,7 @@
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "MainThread.h"
+#include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>
 
@@ -61,16 +62,7 @@ struct Owned {
     Owned& operator=(const Owned&) = delete;
 };
 
-// The message of the runtime error a call raises, "" when it raises none.
-template <typename F>
-std::string ErrorOf(F&& call) {
-    try {
-        call();
-    } catch (const QBZKCException& e) {
-        return e.Message();
-    }
-    return "";
-}
+using testbuiltins::ErrorOf;
 
 // Objects made by a test are freed at its end the way the collector frees
 // dead ones; the exception state is reset.
