@@ -1,5 +1,6 @@
 // The collection steps of the garbage collector.
 #include "Code/VM_ExecGC.h"
+#include "Instance/Instance_Class.h"
 #include "Instance/ScriptObject.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
@@ -477,6 +478,7 @@ void GC_ReleaseGlobals() {
     JS_ForgetObjectPrototype();
     Method_ForgetPrototype();
     Struct_ForgetPrototype();
+    Instance_ForgetPrototype();
 }
 
 void GC_RemoveFromGenerations(CObjectBase* object) {

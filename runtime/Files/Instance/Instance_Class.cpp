@@ -22,18 +22,22 @@ bool g_IntegerCollision = false;
 
 namespace {
 
-// The one prototype every instance shares.
+// The one prototype every instance shares. It is a root: with no instance
+// alive nothing else refers to it, and the collector must not free it.
 CObjectBase* s_instancePrototype = nullptr;
 
 CObjectBase* InstancePrototype() {
     if (!s_instancePrototype) {
         s_instancePrototype = Method_CreateObject();
         s_instancePrototype->m_class = "[[Instance]]";
+        GC_AddRoot(s_instancePrototype);
     }
     return s_instancePrototype;
 }
 
 }  // namespace
+
+void Instance_ForgetPrototype() { s_instancePrototype = nullptr; }
 
 ObjectInstanceNode*& Instance_ObjectNodes(CInstance* instance) { return instance->m_pObjectNodes; }
 

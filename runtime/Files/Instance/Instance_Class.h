@@ -216,6 +216,8 @@ inline int32_t Instance_CollisionSprite(const CInstance* instance) {
 // The bounding box from the mask, sprite or skeleton; with updateTree the
 // collision tree learns the new box.
 void Compute_BoundingBox(CInstance* instance, bool updateTree);
+// Forgets the shared instance prototype when the collector releases its globals.
+void Instance_ForgetPrototype();
 
 // Set from bit 27 of the options flags: box edges on whole pixels.
 extern bool g_IntegerCollision;
