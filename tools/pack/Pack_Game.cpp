@@ -154,6 +154,91 @@ private:
         for (const std::string& f : m_game.features) m_image.AddText(f);
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
+        for (const Script& sc : m_game.scripts)
+            if (!sc.name.empty()) m_image.AddText(sc.name);
+        for (const auto& [name, value] : m_game.options.constants) {
+            m_image.AddText(name);
+            m_image.AddText(value);
+        }
+        for (const std::string& e : m_game.languageEntries) m_image.AddText(e);
+        for (const Language& l : m_game.languages)
+            for (const std::string* t : {&l.name, &l.region}) m_image.AddText(*t);
+        for (const Language& l : m_game.languages)
+            for (const std::string& t : l.texts) m_image.AddText(t);
+        for (const std::string& t : m_game.tags) m_image.AddText(t);
+        for (const TaggedAsset& a : m_game.taggedAssets)
+            for (const std::string& t : a.tags) m_image.AddText(t);
+    }
+
+    void WriteScripts() {
+        if (m_game.scripts.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::SCPT);
+        const auto n = static_cast<uint32_t>(m_game.scripts.size());
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(4 * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const Script& sc = m_game.scripts[i];
+            if (sc.name.empty()) continue;
+            m_image.PatchU32(list + 4 * i, m_image.Pos());
+            m_image.TextRef(sc.name);
+            m_image.I32(sc.codeIndex);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteOptions() {
+        const Options& o = m_game.options;
+        if (!o.write) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::OPTN);
+        m_image.I32(-1);
+        m_image.U32(2);
+        m_image.U64(o.flags);
+        m_image.I32(o.scale);
+        m_image.U32(o.windowColour);
+        m_image.Zeros(60 - 24);
+        m_image.U32(static_cast<uint32_t>(o.constants.size()));
+        for (const auto& [name, value] : o.constants) {
+            m_image.TextRef(name);
+            m_image.TextRef(value);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteLanguages() {
+        if (m_game.languages.empty() && m_game.languageEntries.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::LANG);
+        m_image.U32(1);
+        m_image.U32(static_cast<uint32_t>(m_game.languages.size()));
+        m_image.U32(static_cast<uint32_t>(m_game.languageEntries.size()));
+        for (const std::string& e : m_game.languageEntries) m_image.TextRef(e);
+        for (const Language& l : m_game.languages) {
+            m_image.TextRef(l.name);
+            m_image.TextRef(l.region);
+            for (size_t e = 0; e < m_game.languageEntries.size(); ++e)
+                m_image.TextRefOrNone(e < l.texts.size() ? l.texts[e] : std::string());
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteTags() {
+        if (m_game.tags.empty() && m_game.taggedAssets.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::TAGS);
+        m_image.U32(1);
+        m_image.U32(static_cast<uint32_t>(m_game.tags.size()));
+        for (const std::string& t : m_game.tags) m_image.TextRef(t);
+        const auto n = static_cast<uint32_t>(m_game.taggedAssets.size());
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(4 * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const TaggedAsset& a = m_game.taggedAssets[i];
+            m_image.PatchU32(list + 4 * i, m_image.Pos());
+            m_image.U32(a.key);
+            m_image.U32(static_cast<uint32_t>(a.tags.size()));
+            for (const std::string& t : a.tags) m_image.TextRef(t);
+        }
+        m_image.EndChunk(chunk);
     }
 
     void WriteRaw(const RawChunk& raw) {
@@ -165,6 +250,10 @@ private:
     bool WriteChunk(uint32_t tag) {
         switch (tag) {
         case Tag::GEN8: WriteHeader(); return true;
+        case Tag::SCPT: WriteScripts(); return true;
+        case Tag::OPTN: WriteOptions(); return true;
+        case Tag::LANG: WriteLanguages(); return true;
+        case Tag::TAGS: WriteTags(); return true;
         case Tag::GLOB: WriteCodeList(Tag::GLOB, m_game.globalInit); return true;
         case Tag::ZKEN: WriteCodeList(Tag::ZKEN, m_game.gameEnd); return true;
         case Tag::FEAT: WriteFeatures(); return true;
@@ -545,6 +634,12 @@ void AddCompiledGame(const CompiledGameDescriptor& game, Game* out) {
         const char* name = game.m_functions[i].m_name;
         if (name != nullptr && std::strncmp(name, kGlobalScript, sizeof(kGlobalScript) - 1) == 0)
             out->globalInit.push_back(i);
+    }
+    static const char kScript[] = "zkc_Script_";
+    for (int32_t i = 0; i < game.m_codeCount; ++i) {
+        const char* name = game.m_functions[i].m_name;
+        if (name != nullptr && std::strncmp(name, kScript, sizeof(kScript) - 1) == 0)
+            out->scripts.push_back(Script{name, i});
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct CompiledGameDescriptor;
@@ -131,8 +132,42 @@ struct RawChunk {
     std::vector<uint8_t> body;
 };
 
+// A script (SCPT): its name and the code index of its compiled function.
+struct Script {
+    std::string name;
+    int32_t codeIndex = 0;
+};
+
+// The options (OPTN), written in the current layout.
+struct Options {
+    bool write = false;
+    uint64_t flags = 0;
+    int32_t scale = 100;
+    uint32_t windowColour = 0xFFFFFF;
+    std::vector<std::pair<std::string, std::string>> constants;  // name, value
+};
+
+// One language of the LANG chunk: one text per entry.
+struct Language {
+    std::string name;
+    std::string region;
+    std::vector<std::string> texts;
+};
+
+// An asset's tags (TAGS): key = (asset type << 24) | index.
+struct TaggedAsset {
+    uint32_t key = 0;
+    std::vector<std::string> tags;
+};
+
 struct Game {
     Header header;
+    std::vector<Script> scripts;  // an empty name writes no script at that index
+    Options options;
+    std::vector<std::string> languageEntries;
+    std::vector<Language> languages;
+    std::vector<std::string> tags;
+    std::vector<TaggedAsset> taggedAssets;
     // Texts of the string table (STRG), in order.
     std::vector<std::string> strings;
     // VARI header: counts the chunk declares.
@@ -174,7 +209,8 @@ void WriteDebugFile(const DebugInfo& info, std::vector<uint8_t>* image);
 // The code index of a compiled function by name, -1 when it has none.
 int32_t CompiledCodeIndex(const CompiledGameDescriptor& game, const char* name);
 // What the compiled game's registrations put in the data file: the global
-// scripts' top-level code runs once at start (GLOB), in code-index order.
+// scripts' top-level code runs once at start (GLOB), in code-index order, and
+// every compiled script is a script of the script table (SCPT).
 void AddCompiledGame(const CompiledGameDescriptor& game, Game* out);
 
 }  // namespace Pack

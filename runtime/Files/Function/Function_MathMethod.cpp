@@ -123,16 +123,6 @@ MethodCache s_methodCache;
 
 bool NamesBuiltin(int32_t number) { return number != -1 && (number & kFunctionIndexMask) < g_BuiltinFunctionCount; }
 
-// Stands in for the script table's lookup by code index until scripts run as
-// bytecode: the first script whose code object has that index.
-Script_Class* Script_FindByCodeIndex(int32_t codeIndex) {
-    for (int32_t i = 0; i < Script_Count(); ++i) {
-        Script_Class* script = Script_GetByIndex(i);
-        if (script && script->GetCode() && script->CodeIndex() == codeIndex) return script;
-    }
-    return nullptr;
-}
-
 // The script a number names (one that names no built-in and not nothing).
 Script_Class* ScriptNamed(int32_t number) {
     int32_t low = number & kFunctionIndexMask;

@@ -5,6 +5,7 @@
 #include "Function/Function_Game.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
+#include "Function/Function_Resource.h"
 #include "Instance/ScriptObject.h"
 #include "MemoryManager.h"
 
@@ -21,6 +22,7 @@ void InitZKCFunctions() {
     Game_InitFunctions();
     Math_InitFunctions();
     Misc_InitFunctions();
+    Function_Resource_Register();
     JS_RegisterBuiltins();
 }
 

@@ -15,6 +15,7 @@
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
+#include "Language/Language_Manager.h"
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Load.h"
@@ -24,6 +25,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
+#include "Tags/TagManager.h"
 #include "TimeLine/TimeLine_Main.h"
 
 #include <cstdarg>
@@ -440,6 +442,10 @@ bool Chunk_Skip(uint8_t*, uint32_t, uint8_t*) { return true; }
 // accepted and nothing is read.
 bool Chunk_NotRead(uint8_t*, uint32_t, uint8_t*) { return true; }
 
+bool OPTN_Load(uint8_t* body, uint32_t size, uint8_t*) { return Option_Load(body, size); }
+
+bool LANG_Load(uint8_t* body, uint32_t size, uint8_t*) { return Language_Load(body, size); }
+
 using ChunkReader = bool (*)(uint8_t* body, uint32_t size, uint8_t* fileBase);
 
 struct ChunkHandler {
@@ -464,24 +470,24 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::GEN8, &GEN8_LoadChunk},
     {Tag::GLOB, &GLOB_Load},
     {Tag::HELP, &Chunk_Skip},
-    {Tag::LANG, &Chunk_NotRead},   // Language_Load
+    {Tag::LANG, &LANG_Load},
     {Tag::NINE, &NINE_Log},
     {Tag::OBJT, &Object_Load},
-    {Tag::OPTN, &Chunk_NotRead},   // Option_Load
+    {Tag::OPTN, &OPTN_Load},
     {Tag::PATH, &Chunk_NotRead},   // Path_Load
     {Tag::PSEM, &Chunk_NotRead},   // Particle_LoadEmitters
     {Tag::PSPS, &Chunk_Skip},
     {Tag::PSYS, &Chunk_NotRead},   // Particle_LoadSystems
     {Tag::RASP, &Chunk_Skip},
     {Tag::ROOM, &Chunk_NotRead},   // Room_Load
-    {Tag::SCPT, &Chunk_NotRead},   // Script_Load
+    {Tag::SCPT, &Script_Load},
     {Tag::SEQN, &Chunk_NotRead},   // Sequence_Load
     {Tag::SHDR, &Chunk_NotRead},   // Shader_Load
     {Tag::SOND, &Chunk_NotRead},   // SOND_Load
     {Tag::SPRT, &Chunk_NotRead},   // Sprite_Load
     {Tag::STAT, &Chunk_Skip},
     {Tag::STRG, &Chunk_Skip},      // read by the header pass
-    {Tag::TAGS, &Chunk_NotRead},   // TagManager_LoadChunk
+    {Tag::TAGS, &TagManager_LoadChunk},
     {Tag::TGIN, &Chunk_NotRead},   // TextureGroup_Load
     {Tag::TMLN, &Chunk_NotRead},   // TimeLine_Load
     {Tag::TPAG, &TPAG_Load},

@@ -205,6 +205,14 @@ constexpr uint32_t kTextLengthSize = 4;
 constexpr uint32_t kListCountSize = 4;
 constexpr uint32_t kListEntrySize = 4;
 
+// Script entry (SCPT list): name, then the code index (or, in a file with
+// neither compiled code nor a code chunk, the offset of the source text).
+namespace Scpt {
+constexpr uint32_t Name = 0;
+constexpr uint32_t CodeIndex = 4;
+constexpr uint32_t EntrySize = 8;
+}  // namespace Scpt
+
 // Texture record (TXTR).
 namespace Txtr {
 constexpr uint32_t Flags = 0;

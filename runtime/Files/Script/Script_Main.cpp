@@ -10,6 +10,11 @@
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "Code/Code_MainCodeObject.h"
+#include "Code/VM_ExecError.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormLayout.h"
+#include "Runner/Runner_FormView.h"
 
 #include <cstdio>
 #include <cstring>
@@ -91,6 +96,19 @@ struct FunctionCache {
 };
 
 FunctionCache s_functionCache;
+// The same map from a code index to a script index.
+FunctionCache s_codeIndexCache;
+
+// The global-initialisation code objects and their count.
+CCode** s_globalInit = nullptr;
+int32_t s_globalInitCount = 0;
+
+void ReleaseGlobalInit() {
+    for (int32_t i = 0; i < s_globalInitCount; ++i) delete s_globalInit[i];
+    MM_FREE(s_globalInit);
+    s_globalInit = nullptr;
+    s_globalInitCount = 0;
+}
 
 // Empties the table and the caches that point into it.
 void ReleaseTable() {
@@ -105,6 +123,7 @@ void ReleaseTable() {
     Script_Main_number = 0;
     s_capacity = 0;
     s_functionCache.Clear();
+    s_codeIndexCache.Clear();
     Script_ForgetStatics();
 }
 
@@ -115,11 +134,37 @@ void ReleaseTable() {
 
 Script_Class::Script_Class(const char* name) : m_pName(name) {}
 
-Script_Class::~Script_Class() = default;
+Script_Class::~Script_Class() {
+    delete m_pCode;
+    MM_FREE(m_pSource);
+}
+
+bool Script_Class::Load(const char* name, uint32_t word, const char* source) {
+    delete m_pCode;
+    MM_FREE(m_pSource);
+    m_pCode = nullptr;
+    m_pCompiled = nullptr;
+    m_pStatic = nullptr;
+    m_codeIndex = 0;
+    m_pSource = nullptr;
+    m_flags = 0;
+    m_pName = name;
+    if (g_pCompiledGame != nullptr || g_CodeChunkPresent)
+        m_codeIndex = static_cast<int32_t>(word);
+    else if (source != nullptr)
+        m_pSource = MemoryManager::StrDup(source);
+    return true;
+}
 
 bool Script_Class::Prepare() {
     const CompiledGameDescriptor* game = g_pCompiledGame;
-    if (!game) return false;
+    if (!game) {
+        if (!g_CodeChunkPresent || g_CodeCount <= 0) return false;
+        delete m_pCode;
+        m_pCode = new CCode(CodeIndex(), false);
+        s_codeIndexCache.Clear();
+        return true;
+    }
     int32_t index = CodeIndex();
     if (index >= game->m_codeCount) return false;
     m_pCompiled = &game->m_functions[index];
@@ -147,9 +192,139 @@ void Script_Init() {
 }
 
 void Script_Free() {
-    // No global-initialisation code objects are made yet, so their count is 0.
-    SilentConsole.Output("Script_Free called with %d and global %d\n", Script_Main_number, 0);
+    SilentConsole.Output("Script_Free called with %d and global %d\n", Script_Main_number, s_globalInitCount);
     ReleaseTable();
+    ReleaseGlobalInit();
+}
+
+int32_t Script_GlobalInitCount() { return s_globalInitCount; }
+
+RValue* g_pScriptArguments = nullptr;
+int32_t g_ScriptArgumentCount = 0;
+
+bool Script_Load(uint8_t* body, uint32_t size, uint8_t*) {
+    using namespace FormLayout;
+    using FormView::U32;
+    if (size < kListCountSize || !FormView::CountFits(U32(body), kListEntrySize, size - kListCountSize)) {
+        GameFile_Error("Damaged game file: script list count does not fit in its chunk (%u bytes)", size);
+        return false;
+    }
+    const uint32_t count = U32(body);
+    const bool byCode = g_pCompiledGame != nullptr || g_CodeChunkPresent;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = U32(body + kListCountSize + kListEntrySize * i);
+        if (offset == 0) {
+            Script_Store(static_cast<int32_t>(i), nullptr);
+            continue;
+        }
+        if (!GameFile_CheckRange(offset, Scpt::EntrySize, "script entry")) return false;
+        const uint8_t* entry = g_pGameFileBase + offset;
+        bool ok = true;
+        const char* name = GameFile_Text(U32(entry + Scpt::Name), "script name", &ok);
+        const uint32_t word = U32(entry + Scpt::CodeIndex);
+        const char* source = byCode ? nullptr : GameFile_Text(word, "script source", &ok);
+        if (!ok) return false;
+        auto* script = new Script_Class(name);
+        script->Load(name, word, source);
+        Script_Store(static_cast<int32_t>(i), script);
+    }
+    // Entries past the chunk's count from an earlier store are not kept.
+    return true;
+}
+
+bool Script_Prepare() {
+    Method_GetPrototype();
+    for (int32_t i = 0; i < Script_Main_number; ++i) {
+        Script_Class* script = Script_GetByIndex(i);
+        if (script == nullptr || script->Prepare()) continue;
+        const char* last = g_LastErrorText && g_LastErrorText->m_text ? g_LastErrorText->m_text : "";
+        RuntimeError_Printf("COMPILATION ERROR in Script: %s\n%s", script->m_pName ? script->m_pName : "", last);
+        return false;
+    }
+    ReleaseGlobalInit();
+    const int32_t count = g_GlobalInitCount > 0 ? g_GlobalInitCount : 0;
+    if (count == 0) return true;
+    s_globalInit = static_cast<CCode**>(MM_CALLOC(static_cast<size_t>(count) * sizeof(CCode*)));
+    s_globalInitCount = count;
+    auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
+    for (int32_t i = 0; i < count; ++i) {
+        auto* code = new CCode(GameFile_ListEntry(g_pGlobalInitCodes, i), false);
+        s_globalInit[i] = code;
+        RValue result;
+        result.v64 = 0;
+        result.flags = 0;
+        result.kind = KIND_UNSET;
+        Code_Execute(global, global, code, &result, 0);
+        RValue_Free(&result);
+    }
+    return true;
+}
+
+namespace {
+// Puts the argument list of the call before back, also when the call ends in
+// a script exception.
+struct ArgumentScope {
+    RValue* m_saved = g_pScriptArguments;
+    int32_t m_savedCount = g_ScriptArgumentCount;
+    ArgumentScope(RValue* args, int32_t count) {
+        g_pScriptArguments = args;
+        g_ScriptArgumentCount = count;
+    }
+    ~ArgumentScope() {
+        g_pScriptArguments = m_saved;
+        g_ScriptArgumentCount = m_savedCount;
+    }
+};
+}  // namespace
+
+bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t count, RValue* result, RValue* args) {
+    if (id > 99999) id -= FUNCTION_ID_SCRIPT_BASE;
+    Script_Class* script = Script_GetByIndex(id);
+    if (script == nullptr || count < 0) return false;
+    CCode* code = script->GetCode();
+    if (code != nullptr &&
+        (code->m_pCompiled != nullptr || code->m_pBytecode == nullptr || code->m_pBytecode->m_length == 0))
+        return true;
+    ArgumentScope scope(args, count);
+    if (code != nullptr) {
+        const bool ok = Code_Execute(self, other, code, result, count);
+        if (!ok) {
+            char text[1024];
+            const char* last = g_LastErrorText && g_LastErrorText->m_text ? g_LastErrorText->m_text : "";
+            std::snprintf(text, sizeof text, "In script %s:\n%s", Script_GetName(id + FUNCTION_ID_SCRIPT_BASE), last);
+            RValue replaced;
+            RValue_InitString(&replaced, text);
+            if (g_LastErrorText) RefString_Release(g_LastErrorText);
+            g_LastErrorText = replaced.pRefString;
+        }
+        // A bytecode script consumes its arguments.
+        for (int32_t i = 0; i < count; ++i) {
+            RValue_Free(&args[i]);
+            args[i].kind = KIND_UNSET;
+        }
+        return ok;
+    }
+    if (script->m_pCompiled == nullptr || script->m_pCompiled->m_script == nullptr) return false;
+    std::vector<RValue*> pointers(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) pointers[static_cast<size_t>(i)] = &args[i];
+    script->m_pCompiled->m_script(self, other, *result, count, count ? pointers.data() : nullptr);
+    return true;
+}
+
+void Script_CollectIds(std::vector<int32_t>* ids) {
+    for (int32_t i = 0; i < Script_Main_number; ++i) ids->push_back(FUNCTION_ID_SCRIPT_BASE + i);
+}
+
+Script_Class* Script_FindByCodeIndex(int32_t codeIndex) {
+    auto key = static_cast<uintptr_t>(static_cast<uint32_t>(codeIndex));
+    if (const FunctionCache::Entry* cached = s_codeIndexCache.Find(key)) return Script_GetByIndex(cached->value);
+    int32_t found = -1;
+    for (int32_t i = 0; i < Script_Main_number && found < 0; ++i) {
+        Script_Class* script = Script_GetByIndex(i);
+        if (script && script->GetCode() && script->GetCode()->m_index == codeIndex) found = i;
+    }
+    s_codeIndexCache.Insert(key, found);
+    return Script_GetByIndex(found);
 }
 
 void Script_Store(int32_t index, Script_Class* script) {
@@ -176,6 +351,7 @@ void Script_Store(int32_t index, Script_Class* script) {
     if (index >= Script_Main_number) Script_Main_number = index + 1;
     // A new entry may be what an earlier lookup missed.
     s_functionCache.Clear();
+    s_codeIndexCache.Clear();
 }
 
 int32_t Script_Find(const char* name) {

@@ -3,6 +3,7 @@
 // function. A script's id is 100000 + its index.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CCode;
 class CObjectBase;
@@ -21,12 +22,18 @@ public:
     // Clears the fields and takes the name (not copied).
     explicit Script_Class(const char* name);
     virtual ~Script_Class();
+    // Reads a checked script entry {name offset, code index or source offset}:
+    // deletes an existing code object, clears the fields and takes the name.
+    // The second word is the code index when the program holds a compiled game
+    // or the data file has a code chunk, else the source text's offset, whose
+    // text is copied (source is that text, already checked).
+    bool Load(const char* name, uint32_t word, const char* source);
     Script_Class(const Script_Class&) = delete;
     Script_Class& operator=(const Script_Class&) = delete;
 
     // With a compiled game the compiled entry becomes its function-table
     // entry for the code index; an index outside the table fails. Without one
-    // there is nothing to prepare a compiled script from: false.
+    // and without a code table: false; else the code object is made.
     bool Prepare();
     // The code object (null for a compiled script).
     CCode* GetCode() const { return m_pCode; }
@@ -47,6 +54,9 @@ public:
     int32_t m_codeIndex = 0;
     const char* m_pName = nullptr;
     uint32_t m_flags = 0;
+    // The copied source text of a data file with neither compiled code nor a
+    // code chunk.
+    char* m_pSource = nullptr;
 };
 
 // The table: resources (an entry may be null) and managed copies of their
@@ -54,6 +64,26 @@ public:
 extern Script_Class** Script_Main_scripts;
 extern char** Script_Main_names;
 extern int32_t Script_Main_number;
+
+// The argument list of the script call now running, published on entry to
+// a call and restored on exit.
+extern RValue* g_pScriptArguments;
+extern int32_t g_ScriptArgumentCount;
+
+// Reads the script chunk (SCPT): count, then offsets of script entries (0 = no
+// script at that index). False, with the damage reported, for a chunk that
+// does not hold its list or an entry outside the image.
+bool Script_Load(uint8_t* body, uint32_t size, uint8_t* fileBase);
+// Runs script id (an id above 99999 has 100000 taken off) with self and
+// other, count arguments from args, into result. False for no such script or
+// a failed run.
+bool Script_Run(int32_t id, CInstance* self, CInstance* other, int32_t count, RValue* result, RValue* args);
+// Appends 100000 + i for every index of the table, empty entries included.
+void Script_CollectIds(std::vector<int32_t>* ids);
+// The first script whose code object has that code index, or null (cached).
+Script_Class* Script_FindByCodeIndex(int32_t codeIndex);
+// The global-initialisation code objects made by Script_Prepare.
+int32_t Script_GlobalInitCount();
 
 // Empties the table: deletes every resource, frees every name and both arrays.
 void Script_Init();

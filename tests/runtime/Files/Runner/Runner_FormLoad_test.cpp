@@ -137,6 +137,8 @@ TEST_F(RunnerLoad, EveryStepRunsOnAWriterMadeFileAndBindsTheCompiledGame) {
     g_pGlobal = nullptr;  // the first load of the run
     ASSERT_TRUE(LoadGameData()) << Error();
     ASSERT_TRUE(PrepareGame());
+    // Preparing the scripts ran the global initialisation once.
+    EXPECT_EQ(g_counterCalls, 1);
 
     // Bound: the global variable to a user slot, the built-ins to their rows.
     EXPECT_GE(var::tiny_score.Slot(), VARIABLE_SLOT_USER);
@@ -157,7 +159,7 @@ TEST_F(RunnerLoad, EveryStepRunsOnAWriterMadeFileAndBindsTheCompiledGame) {
     RValue result;
     RValue_SetUndefined(&result);
     Code_Execute(reinterpret_cast<CInstance*>(g_pGlobal), reinterpret_cast<CInstance*>(g_pGlobal), &code, &result, 0);
-    EXPECT_EQ(g_counterCalls, 1);
+    EXPECT_EQ(g_counterCalls, 2);
 }
 
 TEST_F(RunnerLoad, BundleCopyWinsAndTheSaveAreaIsTheFallback) {

@@ -1,0 +1,16 @@
+// The resource built-ins: scripts by id, running a script or built-in by id,
+// and the lookups of assets by name.
+#pragma once
+
+class CInstance;
+struct RValue;
+
+void F_ScriptExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ScriptGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetGetIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetGetType(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Registers the resource built-ins into the built-in table, in their order.
+void Function_Resource_Register();
