@@ -7,10 +7,12 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_Console.h"
 #include "Function/Function_MathMethod.h"
 #include "Script/Script_Main.h"
 #include "Tags/TagManager.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -154,6 +156,174 @@ void F_AssetGetType(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     SetReal(result, type);
 }
 
+namespace {
+
+// Sets the result to a new empty array (cleared first, so an error leaves it so).
+void SetEmptyArray(RValue& result) {
+    RValue_Free(&result);
+    result.pArray = RValueArray_Create();
+    result.flags = 0;
+    result.kind = KIND_ARRAY;
+}
+
+void AppendRef(RValue& result, int32_t index, int32_t type, int32_t id) {
+    RValue* cell = RValue_PrepareArrayWrite(&result, index);
+    cell->v64 = RefType_Encode(REFTYPE_ASSET_FAMILY | type, static_cast<uint32_t>(id));
+    cell->flags = 0;
+    cell->kind = KIND_REF;
+}
+
+void AppendString(RValue& result, int32_t index, const char* text) {
+    RValue* cell = RValue_PrepareArrayWrite(&result, index);
+    RValue_Free(cell);
+    RValue_InitString(cell, text);
+}
+
+// The tags argument: a string, or an array whose string elements are taken
+// in order. Anything else is logged and answers false. The texts are borrowed.
+bool TagArgs_Get(int argc, RValue* args, int index, const char* name, std::vector<const char*>* tags) {
+    const RValue* arg = index < argc ? &args[index] : nullptr;
+    if (arg && KindOf(*arg) == KIND_STRING) {
+        tags->push_back(QBGetString(argc, args, index));
+        return true;
+    }
+    if (arg == nullptr || KindOf(*arg) != KIND_ARRAY) {
+        LogConsole.Output("%s: parameter %d should be string or array of strings\n", name, index + 1);
+        return false;
+    }
+    const RValueArray* array = arg->pArray;
+    if (array == nullptr || (array->m_length > 0 && array->m_pArray == nullptr)) {
+        LogConsole.Output("%s: array parameter %d invalid\n", name, index + 1);
+        return false;
+    }
+    for (int32_t i = 0; i < array->m_length; ++i)
+        if (KindOf(array->m_pArray[i]) == KIND_STRING && array->m_pArray[i].pRefString)
+            tags->push_back(array->m_pArray[i].pRefString->m_text);
+    return true;
+}
+
+// The asset argument: a name, or an index with its type from typeArg. A call
+// without the type argument and a first argument that is not a name raises
+// the built-in's missing-type error.
+bool AssetArg(int argc, RValue* args, int typeArg, const char* missing, int32_t* index, int32_t* type) {
+    if (argc > 0 && KindOf(args[0]) == KIND_STRING) {
+        int t = -1;
+        *index = Asset_FindByName(QBGetString(argc, args, 0), &t);
+        *type = t;
+        return true;
+    }
+    if (argc <= typeArg) {
+        RuntimeError_Printf("%s", missing);
+        return false;
+    }
+    *index = QBGetInt32(argc, args, 0);
+    *type = QBGetInt32(argc, args, typeArg);
+    return true;
+}
+
+}  // namespace
+
+void F_AssetGetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetEmptyArray(result);
+    const int32_t type = QBGetInt32(argc, args, 0);
+    std::vector<int32_t> ids;
+    Asset_CollectIds(type, &ids);
+    for (size_t i = 0; i < ids.size(); ++i) AppendRef(result, static_cast<int32_t>(i), type, ids[i]);
+}
+
+void F_TagGetAssetIds(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetEmptyArray(result);
+    if (argc != 2) {
+        RuntimeError_Printf("tag_get_asset_ids() - wrong number of arguments");
+        return;
+    }
+    std::vector<const char*> tags;
+    if (!TagArgs_Get(argc, args, 0, "tag_get_asset_ids", &tags)) return;
+    const int32_t type = QBGetInt32(argc, args, 1);
+    const std::vector<int32_t> ids = TagManager_GetAssetIds(tags.data(), static_cast<int32_t>(tags.size()), type);
+    for (size_t i = 0; i < ids.size(); ++i) AppendRef(result, static_cast<int32_t>(i), type, ids[i]);
+}
+
+void F_TagGetAssets(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetEmptyArray(result);
+    if (argc != 1) {
+        RuntimeError_Printf("tag_get_assets() - wrong number of arguments");
+        return;
+    }
+    std::vector<const char*> tags;
+    if (!TagArgs_Get(argc, args, 0, "tag_get_assets", &tags)) return;
+    const std::vector<const char*> names = TagManager_GetAssets(tags.data(), static_cast<int32_t>(tags.size()));
+    for (size_t i = 0; i < names.size(); ++i) AppendString(result, static_cast<int32_t>(i), names[i]);
+}
+
+void F_AssetGetTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetEmptyArray(result);
+    if (argc < 1 || argc > 2) {
+        RuntimeError_Printf("asset_get_tags() - wrong number of arguments");
+        return;
+    }
+    int32_t index, type;
+    if (!AssetArg(argc, args, 1, "asset_get_tags() - asset type argument is required", &index, &type)) return;
+    const TagRecord* record = TagManager_GetTags(index, type);
+    if (record == nullptr) return;
+    for (int32_t i = 0; i < record->m_count; ++i) AppendString(result, i, record->m_tags[i] ? record->m_tags[i] : "");
+}
+
+namespace {
+
+// The built-ins that take an asset, tags and an optional type.
+enum class TagOp { Add, Remove, HasAll, HasAny };
+
+void TagBuiltin(RValue& result, int argc, RValue* args, TagOp op, const char* name, const char* shown) {
+    SetReal(result, 0);
+    char message[128];
+    if (argc < 2 || argc > 3) {
+        std::snprintf(message, sizeof message, "%s() - wrong number of arguments", shown);
+        RuntimeError_Printf("%s", message);
+        return;
+    }
+    std::snprintf(message, sizeof message, "%s() - asset type argument is required", shown);
+    int32_t index, type;
+    if (!AssetArg(argc, args, 2, message, &index, &type)) return;
+    std::vector<const char*> tags;
+    if (!TagArgs_Get(argc, args, 1, name, &tags)) return;
+    const auto count = static_cast<int32_t>(tags.size());
+    bool answer = false;
+    switch (op) {
+    case TagOp::Add: answer = TagManager_AddTags(index, type, tags.data(), count); break;
+    case TagOp::Remove: answer = TagManager_RemoveTags(index, type, tags.data(), count); break;
+    case TagOp::HasAll: answer = TagManager_HasTags(index, type, tags.data(), count, true); break;
+    case TagOp::HasAny: answer = TagManager_HasTags(index, type, tags.data(), count, false); break;
+    }
+    SetReal(result, answer ? 1.0 : 0.0);
+}
+
+}  // namespace
+
+void F_AssetAddTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    TagBuiltin(result, argc, args, TagOp::Add, "asset_add_tags", "asset_add_tags");
+}
+void F_AssetRemoveTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    TagBuiltin(result, argc, args, TagOp::Remove, "asset_remove_tags", "asset_remove_tags");
+}
+void F_AssetHasTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    TagBuiltin(result, argc, args, TagOp::HasAll, "asset_has_tags", "asset_has_tag");
+}
+void F_AssetHasAnyTag(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    TagBuiltin(result, argc, args, TagOp::HasAny, "asset_has_any_tag", "asset_has_any_tag");
+}
+
+void F_AssetClearTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    SetReal(result, 0);
+    if (argc < 1 || argc > 2) {
+        RuntimeError_Printf("asset_clear_tags() - wrong number of arguments");
+        return;
+    }
+    int32_t index, type;
+    if (!AssetArg(argc, args, 1, "asset_clear_tags() - asset type argument is required", &index, &type)) return;
+    SetReal(result, TagManager_ClearTags(index, type) ? 1.0 : 0.0);
+}
+
 void Function_Resource_Register() {
     RegisterBuiltinFunction("script_exists", &F_ScriptExists, 1);
     RegisterBuiltinFunction("script_get_name", &F_ScriptGetName, 1);
@@ -161,4 +331,13 @@ void Function_Resource_Register() {
     RegisterBuiltinFunction("script_execute_ext", &F_ScriptExecuteExt, -1);
     RegisterBuiltinFunction("asset_get_index", &F_AssetGetIndex, 1);
     RegisterBuiltinFunction("asset_get_type", &F_AssetGetType, 1);
+    RegisterBuiltinFunction("asset_get_ids", &F_AssetGetIds, 1);
+    RegisterBuiltinFunction("tag_get_asset_ids", &F_TagGetAssetIds, 2);
+    RegisterBuiltinFunction("tag_get_assets", &F_TagGetAssets, 1);
+    RegisterBuiltinFunction("asset_get_tags", &F_AssetGetTags, 1);
+    RegisterBuiltinFunction("asset_add_tags", &F_AssetAddTags, 2);
+    RegisterBuiltinFunction("asset_remove_tags", &F_AssetRemoveTags, 2);
+    RegisterBuiltinFunction("asset_has_tags", &F_AssetHasTags, 2);
+    RegisterBuiltinFunction("asset_has_any_tag", &F_AssetHasAnyTag, 2);
+    RegisterBuiltinFunction("asset_clear_tags", &F_AssetClearTags, 1);
 }

@@ -11,6 +11,15 @@ void F_ScriptExecute(RValue& result, CInstance* self, CInstance* other, int argc
 void F_ScriptExecuteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_AssetGetIndex(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_AssetGetType(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetGetIds(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TagGetAssetIds(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TagGetAssets(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetGetTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetAddTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetRemoveTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetHasTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetHasAnyTag(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_AssetClearTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 // Registers the resource built-ins into the built-in table, in their order.
 void Function_Resource_Register();

@@ -240,6 +240,35 @@ TEST_F(ScriptFile, RunTimeTagsAddRemoveAndClear) {
     EXPECT_EQ(TagManager_GetTags(7, 1)->m_count, 0);
 }
 
+TEST_F(ScriptFile, TagBuiltInsByNameAndByIndex) {
+    ASSERT_TRUE(Load(Write(m_file))) << Error();
+    RValue name, tag, tags;
+    RValue_InitString(&name, "sum");
+    RValue_InitString(&tag, "hero");
+    RValue_SetUndefined(&tags);
+    RValue_InitString(RValue_PrepareArrayWrite(&tags, 0), "hero");
+    *RValue_PrepareArrayWrite(&tags, 1) = Real(3);  // not a string: skipped
+
+    EXPECT_EQ(Call(F_AssetAddTags, {name, tag}).val, 1.0);
+    EXPECT_EQ(Call(F_AssetAddTags, {name, tags}).val, 0.0);  // already there
+    EXPECT_EQ(Call(F_AssetHasTags, {Real(100000), tag, Real(ASSET_TYPE_SCRIPT)}).val, 1.0);
+    EXPECT_EQ(Call(F_AssetHasAnyTag, {Real(100001), tags, Real(ASSET_TYPE_SCRIPT)}).val, 0.0);
+    RValue list = Call(F_AssetGetTags, {name});
+    ASSERT_EQ(list.pArray->m_length, 2);
+    EXPECT_STREQ(list.pArray->m_pArray[1].pRefString->m_text, "hero");
+    RValue ids = Call(F_TagGetAssetIds, {tag, Real(ASSET_TYPE_SCRIPT)});
+    ASSERT_EQ(ids.pArray->m_length, 1);
+    EXPECT_EQ(KindOf(ids.pArray->m_pArray[0]), KIND_REF);
+    RValue all = Call(F_AssetGetIds, {Real(ASSET_TYPE_SCRIPT)});
+    EXPECT_EQ(all.pArray->m_length, 2);
+    EXPECT_EQ(Call(F_AssetClearTags, {name}).val, 1.0);
+    EXPECT_NE(ErrorOf(F_AssetAddTags, {Real(1), tag}).find("asset_add_tags() - asset type argument is required"),
+              std::string::npos);
+    EXPECT_NE(ErrorOf(F_AssetHasTags, {Real(1)}).find("asset_has_tag() - wrong number of arguments"),
+              std::string::npos);
+    for (RValue* v : {&name, &tag, &tags, &list, &ids, &all}) RValue_Free(v);
+}
+
 TEST_F(ScriptFile, OptionLayoutVersionOtherThanTwoIsRefused) {
     Option_SetDefaults();
     uint8_t body[64] = {};
