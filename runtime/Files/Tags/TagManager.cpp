@@ -8,6 +8,7 @@
 #include "Debug/Debug_Console.h"
 #include "HashMapInt.h"
 #include "MemoryManager.h"
+#include "Object/Object_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
@@ -241,8 +242,10 @@ bool TagManager_ClearTags(int32_t index, int32_t type) {
 
 namespace {
 
+constexpr int32_t ASSET_TYPE_OBJECT = 0;
+
 // Stands in for the lookups by name of the asset kinds that have no table
-// yet (every kind but scripts): no asset of that kind has any name.
+// yet (all but objects and scripts): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t, const char*) { return -1; }
 // Stands in likewise for their existence test and name: none exists.
 const char* AssetOwner_GetName(int32_t, int32_t) { return nullptr; }
@@ -257,8 +260,9 @@ int Asset_FindByName(const char* name, int* type) {
     static constexpr int32_t kOrder[] = {0, 1, 2, 13, 4, 6, 7, 5, 3, 8, 9, 10, 11};
     if (name == nullptr) return -1;
     for (int32_t kind : kOrder) {
-        const int32_t index =
-            kind == ASSET_TYPE_SCRIPT ? Script_FindIndex(name) : AssetOwner_FindByName(kind, name);
+        const int32_t index = kind == ASSET_TYPE_SCRIPT   ? Script_FindIndex(name)
+                              : kind == ASSET_TYPE_OBJECT ? Object_Find(name)
+                                                          : AssetOwner_FindByName(kind, name);
         if (index >= 0) {
             if (type) *type = kind;
             return index;
@@ -270,13 +274,18 @@ int Asset_FindByName(const char* name, int* type) {
 const char* Asset_GetName(int index, int type) {
     if (!IsAssetType(type)) return nullptr;
     if (type == ASSET_TYPE_SCRIPT) return Script_Exists(index) ? Script_GetName(index) : nullptr;
+    if (type == ASSET_TYPE_OBJECT) return Object_Exists(index) ? Object_GetName(index) : nullptr;
     return AssetOwner_GetName(type, index);
 }
 
 void Asset_CollectIds(int type, std::vector<int32_t>* ids) {
     if (!IsAssetType(type)) return;
-    if (type == ASSET_TYPE_SCRIPT)
+    if (type == ASSET_TYPE_SCRIPT) {
         Script_CollectIds(ids);
-    else
+    } else if (type == ASSET_TYPE_OBJECT) {
+        std::vector<int32_t> indexes(static_cast<size_t>(ObjectCount > 0 ? ObjectCount : 0) + 1);
+        const int32_t n = Object_GetAllIndices(indexes.data());
+        ids->insert(ids->end(), indexes.begin(), indexes.begin() + n);
+    } else
         AssetOwner_CollectIds(type, ids);
 }
