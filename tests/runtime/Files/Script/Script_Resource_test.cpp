@@ -8,6 +8,7 @@
 #include "Code/VM_ExecException.h"
 #include "Function/Function_Resource.h"
 #include "Language/Language_Manager.h"
+#include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
@@ -75,12 +76,16 @@ protected:
                                     {"@@VersionMajor", "3"}, {"title", "Zentrik"}};
         m_file.languageEntries = {"hello", "bye"};
         m_file.languages = {{"English", "GB", {"Hello", "Bye"}}, {"Deutsch", "DE", {"Hallo", "Tschuess"}}};
+        Pack::Object hero;
+        hero.name = "obj_hero";
+        m_file.objects.push_back(hero);
         m_file.tags = {"enemy", "boss"};
         m_file.taggedAssets = {{(5u << 24) | 100001u, {"enemy", "boss"}}, {(5u << 24) | 100000u, {"boss"}}};
     }
     void TearDown() override {
         Script_Free();
         TagManager_Free();
+        Object_ResetAll();
         Language_Free();
         Option_SetDefaults();
         g_ArrayCopyOnWrite = true;
@@ -195,6 +200,9 @@ TEST_F(ScriptFile, LoadsRunsAndFindsEverything) {
     int type = -1;
     EXPECT_EQ(Asset_FindByName("sum", &type), 100000);
     EXPECT_EQ(type, ASSET_TYPE_SCRIPT);
+    EXPECT_EQ(Asset_FindByName("obj_hero", &type), 0);
+    EXPECT_EQ(type, 0);
+    EXPECT_STREQ(Asset_GetName(0, 0), "obj_hero");
     EXPECT_EQ(Asset_FindByName("nothing", &type), -1);
     RValue ref = Call(F_AssetGetIndex, {});
     RValue nameArg;
