@@ -278,15 +278,20 @@ TEST(Properties, WritesGoThroughTheSetterWithTheIndex) {
 }
 
 TEST_F(Objects, NameLookupsKnowOnlyVariableNames) {
+    // A name no earlier test (or earlier repeat) of the process registered.
+    static int run = 0;
+    const std::string text = "neverAVariableName_q" + std::to_string(run++);
+    const char* name = text.c_str();
+    ASSERT_EQ(Variable_FindSlot(nullptr, name), -1);
     CObjectBase* object = Make();
-    EXPECT_EQ(object->FindVariable("neverAVariableName_q1"), nullptr);
-    EXPECT_FALSE(object->HasVariable("neverAVariableName_q1"));
-    RValue* cell = object->GetVariable("neverAVariableName_q1");
+    EXPECT_EQ(object->FindVariable(name), nullptr);
+    EXPECT_FALSE(object->HasVariable(name));
+    RValue* cell = object->GetVariable(name);
     ASSERT_NE(cell, nullptr);
-    EXPECT_FALSE(object->HasVariable("neverAVariableName_q1"));  // still unset
+    EXPECT_FALSE(object->HasVariable(name));  // still unset
     *cell = Number(1);
-    EXPECT_TRUE(object->HasVariable("neverAVariableName_q1"));
-    EXPECT_EQ(object->FindVariable("neverAVariableName_q1"), cell);
+    EXPECT_TRUE(object->HasVariable(name));
+    EXPECT_EQ(object->FindVariable(name), cell);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "MainThread.h"
+#include "Script/Script_Main.h"
+#include "Sequence/Sequence_Struct.h"
 #include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +66,15 @@ struct Owned {
 
 using testbuiltins::ErrorOf;
 
+// The shared prototypes hold their members under the slots of the name map
+// they were made with; a test that starts a new name map leaves them
+// unreadable by name, so each test has them made anew.
+inline void ForgetSharedPrototypes() {
+    JS_ForgetObjectPrototype();
+    Method_ForgetPrototype();
+    Struct_ForgetPrototype();
+}
+
 // Objects made by a test are freed at its end the way the collector frees
 // dead ones; the exception state is reset.
 struct ScriptObjects : ::testing::Test {
@@ -104,6 +115,7 @@ struct ScriptObjects : ::testing::Test {
         Thread_MarkMainThread();
         g_SilentErrors = 0;
         g_EvaluationFailed = 0;
+        ForgetSharedPrototypes();
     }
     void TearDown() override {
         g_SilentErrors = 0;

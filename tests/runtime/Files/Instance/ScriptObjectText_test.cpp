@@ -5,6 +5,7 @@
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
+#include "Script/Script_Main.h"
 #include "Sequence/Sequence_Struct.h"
 #include "support/TestValues.h"
 
@@ -30,6 +31,13 @@ std::string TextOf(const RValue& value) {
 // Plain structs made as built-ins make them, freed at the end of each test.
 struct StructText : ::testing::Test {
     std::vector<CObjectBase*> made;
+    // The shared prototypes are made anew under the current name map (a
+    // test may have started a new one since they were made).
+    void SetUp() override {
+        JS_ForgetObjectPrototype();
+        Method_ForgetPrototype();
+        Struct_ForgetPrototype();
+    }
     CObjectBase* Struct() {
         RValue value = ObjectValue(CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false));
         InitPlainStruct(&value);
