@@ -248,6 +248,7 @@ struct StaticInit {
 }  // namespace
 
 VariableNameList& Variable_BoundNames() { return s_boundNames; }
+bool Variable_NameMapExists() { return s_nameMap != nullptr; }
 VariableNameList& Variable_UserNames() { return s_userNames; }
 VariableNameList& Variable_OldFormatNames() { return s_oldNames; }
 

@@ -43,6 +43,9 @@ void Code_Variable_StaticInit();
 // these capacities and starts a new, empty name map.
 void Variable_InitTables(int32_t boundCapacity, int32_t userCapacity);
 
+// True once the variable-name map exists (the variable tables are made).
+bool Variable_NameMapExists();
+
 // Slot of a name while the compiled game is bound: the name map, then the
 // built-in variables, else a new user slot. A name given twice gets the slot
 // of its first occurrence.

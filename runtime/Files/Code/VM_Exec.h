@@ -48,3 +48,7 @@ void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue
 // "@@CopyStatic@@" for the code the frame runs: links its static struct to
 // the static struct of the given script.
 void VM_CopyStatic(VMFrame* frame, int32_t scriptId);
+
+// An interpreter error: raised as a runtime error; while errors are silenced
+// it only sets the failure flag.
+void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,7 +1,7 @@
-// Runtime errors, the error box and the text-to-number conversions.
+// Runtime errors raised from anywhere (the report they raise is built in
+// VM_ExecErrorReport.cpp), the error state and the text-to-number
+// conversions.
 #include "Code/VM_ExecError.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecException.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include <atomic>
@@ -16,24 +16,19 @@ uint8_t g_EvaluationFailed = 0;
 RefString* g_LastErrorText = nullptr;
 bool g_ErrorOccurred = false;
 bool g_ErrorFatal = false;
-ErrorForm g_ErrorForm;
+int32_t g_ExitStatus = 0;
+ErrorOptions g_ErrorOptions;
 
 namespace {
-
 std::atomic<bool> g_OffThreadError{false};
+}  // namespace
 
 // Script data belongs to the main thread: an error raised elsewhere (a job
 // worker, the allocator on another thread) cannot unwind a script.
-void ReportOffThread(const char* message) {
-    LogConsole.Output("ERROR (off main thread): %s\n", message);
+void RuntimeError_ReportOffThread(const char* message) {
+    LogConsole.Output("ERROR (off main thread): %s\n", message ? message : "");
     g_OffThreadError.store(true);
 }
-
-// Stands in for the variable-name map's existence test until the variable
-// tables are built: reports are thrown.
-bool VariableNameMapExists() { return true; }
-
-}  // namespace
 
 bool RuntimeError_OffThreadFlag() { return g_OffThreadError.load(); }
 void RuntimeError_ClearOffThreadFlag() { g_OffThreadError.store(false); }
@@ -45,7 +40,7 @@ void RuntimeError_Printf(const char* format, ...) {
         va_start(args, format);
         std::vsnprintf(text, sizeof text, format, args);
         va_end(args);
-        ReportOffThread(text);
+        RuntimeError_ReportOffThread(text);
         return;
     }
     if (g_SilentErrors) {
@@ -61,7 +56,7 @@ void RuntimeError_Printf(const char* format, ...) {
 
 void RuntimeError_Print(const char* message) {
     if (!Thread_IsMainThread()) {
-        ReportOffThread(message ? message : "");
+        RuntimeError_ReportOffThread(message);
         return;
     }
     if (g_SilentErrors) {
@@ -69,85 +64,6 @@ void RuntimeError_Print(const char* message) {
         return;
     }
     RuntimeError_Raise(message, true, false);
-}
-
-void RuntimeError_Raise(const char* message, bool abort, bool forceShow) {
-    if (!message) message = "";
-    if (!Thread_IsMainThread()) {
-        ReportOffThread(message);
-        return;
-    }
-    // The report is the message alone until the event context and the call
-    // frames it names exist.
-    if (forceShow || !VariableNameMapExists()) {
-        RuntimeError_Show(message, abort);
-        return;
-    }
-    // Stands in until compiled call frames exist: no script name or line yet.
-    throw QBZKCException(message, "unknown", 0);
-}
-
-void RuntimeError_Show(const char* text, bool abort) {
-    if (g_ErrorFatal) return;
-    if (!text) text = "";
-    if (!abort) abort = RuntimeError_FormatBox(text, true);
-    else RuntimeError_FormatBox(text, false);
-
-    // The last error text, as error_last reads it.
-    RValue last;
-    RValue_InitString(&last, text);
-    if (g_LastErrorText) RefString_Release(g_LastErrorText);
-    g_LastErrorText = last.pRefString;
-
-    if (!g_SilentErrors) SilentConsole.Output("ERROR!!! :: %s\n", text);
-    g_ErrorOccurred = true;
-    if (abort) g_ErrorFatal = true;
-}
-
-bool RuntimeError_FormatBox(const char* text, bool allowContinue) {
-    size_t length = std::strlen(text);
-    size_t size = 2 * length + 256;
-    auto* box = static_cast<char*>(MM_ALLOC(size));
-    auto* line = static_cast<char*>(MM_ALLOC(size));
-    size_t boxLength = 0, lineLength = 0;
-    auto put = [size](char* into, size_t& used, const char* bytes, size_t count) {
-        if (used + count >= size) count = size - 1 - used;  // longer layouts are cut
-        std::memcpy(into + used, bytes, count);
-        used += count;
-        into[used] = '\0';
-    };
-    static const char kRule[] = "\r\n___________________________________________\r\n";
-    put(box, boxLength, kRule, sizeof kRule - 1);
-    line[0] = '\0';
-    for (size_t i = 0; i < length; ++i) {
-        char c = text[i];
-        if (c == '\t') {
-            put(line, lineLength, "       ", 7);
-        } else if (c == '\r' || c == '\n') {
-            put(box, boxLength, line, lineLength);
-            put(box, boxLength, "\r\n", 2);
-            lineLength = 0;
-            line[0] = '\0';
-            if (i + 1 < length && (text[i + 1] == '\r' || text[i + 1] == '\n')) ++i;
-        } else {
-            put(line, lineLength, &c, 1);
-        }
-    }
-    put(box, boxLength, line, lineLength);
-    MM_FREE(line);
-
-    MM_FREE(g_ErrorForm.m_text);
-    g_ErrorForm.m_text = box;
-    g_ErrorForm.m_allowContinue = allowContinue ? 1 : 0;
-    return ErrorForm_Show(&g_ErrorForm);
-}
-
-void ErrorForm_Init(ErrorForm*) {}
-
-bool ErrorForm_Show(ErrorForm* form) {
-    // Stands in for the platform's message display: the box goes to the log.
-    LogConsole.Output("%s\n", form->m_text ? form->m_text : "");
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,17 @@
 // Runtime errors and the text conversions they share with the interpreter:
 // every built-in that rejects its arguments and every failing operator
 // reports through RuntimeError_Printf, which raises a QBZKCException
-// (VM_ExecException.h).
+// (VM_ExecException.h) holding the error report: a header naming where the
+// error happened (object and event, time line, room creation code or shader
+// compilation), the script and its call stack. The error box is shown only
+// for an exception nothing catches and for errors before the variable tables
+// exist.
 #pragma once
 #include "Debug/Debug_Console.h"
 #include <cstdint>
 
 struct RefString;
+struct RValue;
 
 // printf-style runtime error, raised as a script exception; the message is cut
 // at 1023 bytes. While errors are silenced it only sets g_EvaluationFailed and
@@ -18,16 +23,15 @@ void RuntimeError_Print(const char* message);
 // Builds the report and throws it as a QBZKCException, or, when forced or
 // before the variable tables exist, shows it and returns.
 void RuntimeError_Raise(const char* message, bool abort, bool forceShow);
-// Shows a report in the error box (once a fatal one was shown, nothing more is).
+// Shows a report in the error box (unless boxes are hidden or error messages
+// are off), remembers it as the last error and, when aborting (or aborting on
+// every error), ends the game. Once a fatal one was shown, nothing more is.
 void RuntimeError_Show(const char* text, bool abort);
 // Lays a report out for the error box and shows it; returns whether to abort.
 bool RuntimeError_FormatBox(const char* text, bool allowContinue);
 
-class QBZKCException;
-// The report of a script exception that nothing caught: the script's
-// handler, or the message shown; then the program ends.
-[[noreturn]] void VM_ReportUnhandledException(const QBZKCException& exception);
-
+// Logs an error raised off the main thread and sets the flag below.
+void RuntimeError_ReportOffThread(const char* message);
 // Set when a runtime error was raised off the main thread (never thrown there).
 bool RuntimeError_OffThreadFlag();
 void RuntimeError_ClearOffThreadFlag();
@@ -43,6 +47,23 @@ extern RefString* g_LastErrorText;
 extern bool g_ErrorOccurred;
 // A fatal error was shown; set once, never cleared.
 extern bool g_ErrorFatal;
+// The status the process ends with after an exception nothing caught.
+extern int32_t g_ExitStatus;
+
+// What the reporter reads of the options chunk and the command line.
+struct ErrorOptions {
+    bool m_abortOnError = false;      // every shown error ends the game
+    bool m_showErrorMessages = true;  // the error box is shown
+    bool m_hideErrorBoxes = false;    // a runner mode without any box
+};
+extern ErrorOptions g_ErrorOptions;
+
+class QBZKCException;
+// The top-level handler of an exception nothing caught (event dispatch and
+// the runner's entries): the script's unhandled-exception handler runs with
+// the exception's value, its result being the exit status; without one the
+// report (or the value's text) is shown with status 1. Then the process ends.
+[[noreturn]] void VM_ReportUnhandledException(const QBZKCException& exception);
 
 // The error box: its laid-out text and whether it offers to continue.
 struct ErrorForm {
@@ -51,7 +72,8 @@ struct ErrorForm {
 };
 extern ErrorForm g_ErrorForm;
 void ErrorForm_Init(ErrorForm* form);
-// Shows the box; a shown box always answers abort.
+// Shows the box through the platform's message display; a shown box always
+// answers abort.
 bool ErrorForm_Show(ErrorForm* form);
 
 // Text to number. "0x" hexadecimal and "0b" binary prefixes are accepted

@@ -3,7 +3,11 @@
 #include "Code/VM_Exec.h"
 
 #include "Code/Code_Value.h"
+#include "Code/VM_ExecError.h"
 #include "Instance/Instance_Object.h"
+
+#include <cstdarg>
+#include <cstdio>
 
 int32_t g_VMLocalsCount = 2;
 
@@ -24,3 +28,15 @@ const char* VM_GetScriptName(const void*) { return nullptr; }
 void VM_ExecScript(const void*, CInstance*, CInstance*, RValue*, CObjectBase*, int32_t, RValue*, CObjectBase*) {}
 
 void VM_CopyStatic(VMFrame*, int32_t) {}
+
+// Without frames the error is raised as it stands; there is no frame to end.
+void VM_Error(VMFrame*, const char* format, ...) {
+    g_EvaluationFailed = 1;
+    if (g_SilentErrors) return;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    RuntimeError_Raise(text, true, false);
+}

@@ -266,6 +266,8 @@ public:
     Member operator[](const VariableName& name) const { return Member(Object(), name.Slot()); }
     // self as a value (kind object).
     Value AsValue() const { return ObjectValue(Object()); }
+    // Where the instance is kept: a with block moves it (ZK_KitWith.h).
+    CInstance** Address() { return &m_instance; }
 
 private:
     CInstance* m_instance;

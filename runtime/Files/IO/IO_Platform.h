@@ -2,8 +2,11 @@
 #pragma once
 #include <cstdint>
 
-// Logs the text and shows it in a modal message box (fatal start-up messages).
+// Logs the text and shows it in a modal message box (fatal start-up messages
+// and the error box).
 void Platform_ShowMessage(const char* text);
+// Clears all keyboard and mouse state.
+void IO_Clear();
 // Creates the extension objects the application's property list names.
 void Platform_CreateExtensionObjects();
 // The allowed interface orientations: landscape flipped 1, landscape 2,

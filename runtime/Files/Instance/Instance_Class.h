@@ -206,6 +206,9 @@ public:
     int32_t m_CollisionStamp = -1;
     // This instance's nodes in object instance lists.
     ObjectInstanceNode* m_pObjectNodes = nullptr;
+    // Membership of the instance scratch list with blocks gather into
+    // (Code/VM_ExecWith.h); the link has the collision lists' shape.
+    CollisionLink m_scratchLink;
 };
 
 // The collision sprite: the mask when set, else the sprite.

@@ -43,12 +43,6 @@ std::string MemberText(CObjectBase* object, const char* name) {
     return QBGetString(1, cell, 0);
 }
 
-int32_t MemberInt(CObjectBase* object, const char* name) {
-    RValue* cell = MemberCell(object, Variable_FindSlot(nullptr, name), false);
-    if (!cell || !KindIsNumeric(KindOf(*cell))) return 0;
-    return KindOf(*cell) == KIND_NUMBER || KindOf(*cell) == KIND_BOOL ? static_cast<int32_t>(cell->val) : cell->v32;
-}
-
 // Makes the value the pending exception.
 void SetPending(const RValue* value) {
     RValue_Assign(&g_JSPendingException, value);
@@ -113,11 +107,8 @@ void* JS_UnwindToHandler() {
     OwnedValue exception;
     RValue_Copy(&exception.v, &g_JSPendingException);
     CObjectBase* object = ObjectOf(&exception.v);
-    if (object && ClassIs(object, "QBZKCException")) {
-        std::string message = MemberText(object, "message");
-        std::string script = MemberText(object, "script");
-        throw QBZKCException(message.c_str(), script.c_str(), MemberInt(object, "line"));
-    }
+    // A runtime error's report goes on to the native handler as it is.
+    if (object && ClassIs(object, "QBZKCException")) throw QBZKCException(exception.v);
     OwnedValue text;
     if (JS_ToString(&text.v, &exception.v) != JS_OK || KindOf(text.v) != KIND_STRING) {
         // A struct that converts to no text (an error object has no

@@ -1,4 +1,4 @@
-// The current room's active instance list, as the runtime core walks it.
+// The current room's instance lists, as the runtime core walks them.
 #pragma once
 
 class CInstance;
@@ -10,3 +10,6 @@ bool Room_HasCurrent();
 CInstance* Room_FirstActiveInstance();
 // The instance after this one in the active list, null at the end.
 CInstance* Room_NextActiveInstance(const CInstance* instance);
+// The same over the current room's deactivated list.
+CInstance* Room_FirstDeactivatedInstance();
+CInstance* Room_NextDeactivatedInstance(const CInstance* instance);

@@ -1,5 +1,6 @@
-// What the runtime core reads of the current room.
+// What the runtime core reads of the rooms and the current room.
 #pragma once
+#include <cstdint>
 
 class CObjectBase;
 
@@ -7,3 +8,8 @@ class CObjectBase;
 // collector treats as roots; null when no room is current or it has none.
 CObjectBase* Room_GetLayerRoot();
 CObjectBase* Room_GetCameraRoot();
+
+// The current room's index, -1 before the first room starts.
+int32_t Room_GetCurrentIndex();
+// The room's name, "<undefined>" when no room has that index.
+const char* Room_GetName(int32_t index);

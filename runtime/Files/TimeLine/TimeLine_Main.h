@@ -19,3 +19,5 @@ public:
 };
 // The time line, null when none.
 CTimeline* Timeline_GetData(int32_t index);
+// The time line's name, "<undefined>" when there is no time line with that index.
+const char* Timeline_GetName(int32_t index);

@@ -1,4 +1,4 @@
-// Stands in until time lines exist: there are none to reset, ready or find.
+// Stands in until time lines exist: there are none to reset, ready, find or name.
 #include "TimeLine/TimeLine_Main.h"
 
 void TimeLine_ResetAll() {}
@@ -7,3 +7,4 @@ void TimeLine_FreeAll() {}
 uintptr_t CTimeline::GetEvent(int32_t) const { return 0; }
 int32_t CTimeline::GetMomentTime(int32_t) const { return 0; }
 CTimeline* Timeline_GetData(int32_t) { return nullptr; }
+const char* Timeline_GetName(int32_t) { return "<undefined>"; }

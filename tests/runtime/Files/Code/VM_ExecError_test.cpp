@@ -112,12 +112,15 @@ TEST_F(ErrorFixture, AShownErrorIsRememberedAndAFatalOneEndsAllLaterBoxes) {
     EXPECT_TRUE(g_ErrorOccurred);
     EXPECT_TRUE(g_ErrorFatal);
     ASSERT_NE(g_LastErrorText, nullptr);
-    EXPECT_STREQ(g_LastErrorText->m_text, "start-up failed");
+    // The report: the header of where it happened (no event runs: the
+    // dispatcher's initial state), then the message.
+    const std::string report = "ERROR in\naction number 1\nof Create Event\nfor object <undefined>:\n\n\nstart-up failed\n";
+    EXPECT_EQ(g_LastErrorText->m_text, report);
     EXPECT_EQ(g_log.size(), 1u);
 
     RuntimeError_Show("second", true);
     EXPECT_EQ(g_log.size(), 1u);
-    EXPECT_STREQ(g_LastErrorText->m_text, "start-up failed");
+    EXPECT_EQ(g_LastErrorText->m_text, report);
 }
 
 TEST_F(ErrorFixture, TextBuilderAppendsAndGrows) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 // The samples (kit_samples/*.cpp).
 ZK_DECLARE_SCRIPT(get_rank);
@@ -35,13 +37,44 @@ ZK_DECLARE_SCRIPT(next_level);
 ZK_DECLARE_METHOD(Counter, Increment);
 ZK_DECLARE_METHOD(Counter, Describe);
 ZK_DECLARE_METHOD(LimitedCounter, Describe);
+ZK_DECLARE_SCRIPT(with_visit);
+ZK_DECLARE_SCRIPT(with_first);
+ZK_DECLARE_SCRIPT(with_find);
+ZK_DECLARE_SCRIPT(with_nested);
+ZK_DECLARE_SCRIPT(Failing);
+ZK_DECLARE_SCRIPT(fail_at);
+ZK_DECLARE_SCRIPT(catch_at);
+ZK_DECLARE_SCRIPT(Catcher);
+ZK_DECLARE_SCRIPT(catch_from);
+ZK_DECLARE_SCRIPT(throw_value);
+ZK_DECLARE_SCRIPT(catch_thrown);
+ZK_DECLARE_SCRIPT(hurt);
+ZK_DECLARE_SCRIPT(exit_three);
+ZK_DECLARE_SCRIPT(failing_handler);
 ZK_DECLARE_GLOBAL_SCRIPT(Scores);
 ZK_DECLARE_EVENT(o_Sample, Step, 0);
+ZK_DECLARE_EVENT(o_Player, Step, 0);
 
 namespace kit {
 
 // A global built-in variable the samples read and write ("kit_level").
 extern double g_KitLevel;
+
+// What a call changes on its way and must be as it was once an exception
+// that passed through it is caught.
+struct RuntimeState {
+    int32_t contextDepth;
+    CObjectBase* contextTop;
+    BuiltinFunctionEntry* builtin;
+    ScriptCallFrame* frame;
+    const char* frameName;
+    CInstance* self;
+    CInstance* other;
+    bool operator==(const RuntimeState&) const = default;
+};
+RuntimeState CurrentState(const zk::Call& fn);
+// catch_at's state at its try and in its catch block, one pair per catch.
+extern std::vector<std::pair<RuntimeState, RuntimeState>> g_TryStates;
 
 struct KitFixture : ::testing::Test {
     void SetUp() override;
