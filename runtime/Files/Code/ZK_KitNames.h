@@ -152,6 +152,9 @@ inline CompiledGameDescriptor* Describe(CompiledGameDescriptor* descriptor) {
     for (VariableName* v = users.first; v; v = v->m_next) variables[n++] = &v->m_record;
     for (VariableName* v = builtins.first; v; v = v->m_next) variables[n++] = &v->m_record;
     variables[n] = nullptr;
+    // Unbound until the binding gives each name its slot (a slot left by an
+    // earlier binding would be taken as given).
+    for (int32_t i = 0; i < n; ++i) variables[i]->m_slot = -1;
 
     names = new CompiledFunctionName*[FunctionName::List().count + 1];
     n = 0;

@@ -74,6 +74,12 @@ protected:
         Math_InitFunctions();
         RegisterBuiltinFunction("tiny_counter", &TinyCounter, 0);
         g_counterCalls = 0;
+        // The orientation flags persist from one options file to the next:
+        // each test starts with none set.
+        IniFile ini;
+        ini.LoadFromText("[iOS]\nOrientLandscape=False\nOrientLandscapeFlipped=False\nOrientPortrait=False\n"
+                         "OrientPortraitFlipped=False\n");
+        Options_ApplyIni(&ini);
     }
     void TearDown() override {
         ReleaseGameData();

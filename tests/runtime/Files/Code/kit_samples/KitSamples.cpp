@@ -72,8 +72,13 @@ void KitFixture::SetUp() {
         ASSERT_TRUE(script->Prepare()) << code->Name();
     }
 
-    // Names join the process's one name map, as every test's names do.
-    for (CompiledVariable** v = m_descriptor.m_variables; *v; ++v) (*v)->m_slot = FindVariableSlot((*v)->m_name);
+    // Names join the process's one name map, as every test's names do. The
+    // built-in names (after the user names) take their built-in index even
+    // when an earlier test entered the same name as a user variable.
+    for (int32_t i = 0; CompiledVariable* v = m_descriptor.m_variables[i]; ++i) {
+        const int32_t builtin = i >= m_descriptor.m_userCount ? Variable_BuiltIn_Find(v->m_name) : -1;
+        v->m_slot = builtin >= 0 ? builtin : FindVariableSlot(v->m_name);
+    }
     for (CompiledFunctionName** f = m_descriptor.m_functionNames; *f; ++f) {
         int id = -1;
         FindFunctionId((*f)->m_name, &id);
