@@ -56,6 +56,9 @@ struct Reports : objtest::World {
     }
     void TearDown() override {
         Console_SetSystemLog(nullptr);
+        g_EventObject = -1;
+        g_EventType = 0;
+        g_EventNumber = 0;
         g_ShaderCompiling = {nullptr, false};
         g_ErrorOptions = ErrorOptions{};
         g_ErrorFatal = false;

@@ -3,6 +3,8 @@
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "MainThread.h"
+#include "Object/Object_Event.h"
+#include "Room/Room_Class.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>
@@ -24,12 +26,17 @@ struct ErrorFixture : ::testing::Test {
         g_EvaluationFailed = 0;
         g_ErrorFatal = false;
         g_ErrorOccurred = false;
+        // No event runs: reports get the dispatcher's idle header.
+        g_EventObject = -1;
+        g_EventType = 0;
+        g_EventNumber = 0;
     }
     void TearDown() override {
         Console_SetSystemLog(nullptr);
         g_SilentErrors = 0;
         g_EvaluationFailed = 0;
         g_ErrorFatal = false;
+        NewRoom = -1;  // a fatal error asked to end the game
     }
 };
 

@@ -124,9 +124,19 @@ struct DsTest : ::testing::Test {
         g_EvaluationFailed = 0;
         ResetTables();
         DS_SetPrecision(1e-08);
-        // What the collector would reclaim: detached wrappers and the arrays
-        // the test made.
+        // What the collector would reclaim: the reports of the runtime errors
+        // the test raised (first: they hold arrays of their own), detached
+        // wrappers and the arrays the test made.
         std::vector<CObjectBase*> dead;
+        for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) {
+            CObjectBase* object = g_GCObjectTable.m_slots[i];
+            if (!object || objectsBefore.count(object)) continue;
+            RValue value;
+            value.pObj = object;
+            value.flags = 0;
+            value.kind = KIND_OBJECT;
+            if (QBZKCException_IsReport(value)) dead.insert(dead.begin(), object);
+        }
         for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) {
             CObjectBase* object = g_GCObjectTable.m_slots[i];
             if (!object || objectsBefore.count(object)) continue;
