@@ -4,26 +4,97 @@
 #include "Function/Function_Game.h"
 
 #include "Code/Code_Function.h"
+#include "Function/Function_GameInstance.h"
 #include "Function/Function_GameShape.h"
+
+#include <initializer_list>
+#include <utility>
 
 void Game_InitFunctions() {
     // Motion and placement: move_random ... distance_to_object.
+    for (const auto& [name, argc] : std::initializer_list<std::pair<const char*, int>>{
+             {"move_random", 2},         {"place_free", 2},        {"place_empty", 2},
+             {"place_meeting", 3},       {"place_snapped", 2},     {"move_snap", 2},
+             {"move_towards_point", 3},  {"move_contact_solid", 2}, {"move_contact_all", 2},
+             {"move_outside_solid", 2},  {"move_outside_all", 2},  {"move_and_collide", 5},
+             {"move_bounce_solid", 1},   {"move_bounce_all", 1},   {"move_wrap", 3},
+             {"motion_set", 2},          {"motion_add", 2},        {"distance_to_point", 2},
+             {"distance_to_object", 1}})
+        RegisterBuiltinFunction(name, F_GameUnavailable, argc);
 
     // Paths: path_start, path_end.
+    RegisterBuiltinFunction("path_start", F_GameUnavailable, 4);
+    RegisterBuiltinFunction("path_end", F_GameUnavailable, 0);
 
     // Motion planning: mp_linear_step ... mp_grid_to_ds_grid.
+    for (const auto& [name, argc] : std::initializer_list<std::pair<const char*, int>>{
+             {"mp_linear_step", 4},          {"mp_linear_path", 5},          {"mp_linear_step_object", 4},
+             {"mp_linear_path_object", 5},   {"mp_potential_settings", 4},   {"mp_potential_step", 4},
+             {"mp_potential_path", 6},       {"mp_potential_step_object", 4}, {"mp_potential_path_object", 6},
+             {"mp_grid_create", 6},          {"mp_grid_destroy", 1},         {"mp_grid_clear_all", 1},
+             {"mp_grid_clear_cell", 3},      {"mp_grid_clear_rectangle", 5}, {"mp_grid_add_cell", 3},
+             {"mp_grid_get_cell", 3},        {"mp_grid_add_rectangle", 5},   {"mp_grid_add_instances", 3},
+             {"mp_grid_path", 7},            {"mp_grid_draw", 1},            {"mp_grid_to_ds_grid", 1}})
+        RegisterBuiltinFunction(name, F_GameUnavailable, argc);
 
     // Collisions: collision_point ... collision_line_list.
+    for (const auto& [name, argc] : std::initializer_list<std::pair<const char*, int>>{
+             {"collision_point", 5},     {"collision_point_list", 7},   {"collision_rectangle", 7},
+             {"collision_rectangle_list", 9}, {"collision_circle", 6},  {"collision_circle_list", 8},
+             {"collision_ellipse", 7},   {"collision_ellipse_list", 9}, {"collision_line", 7},
+             {"collision_line_list", 9}})
+        RegisterBuiltinFunction(name, F_GameUnavailable, argc);
 
     // Instances: instance_find ... instance_destroy.
+    RegisterBuiltinFunction("instance_find", F_InstanceFind, 2);
+    RegisterBuiltinFunction("instance_exists", F_InstanceExists, 1);
+    RegisterBuiltinFunction("instance_number", F_InstanceNumber, 1);
+    RegisterBuiltinFunction("instance_position", F_InstancePosition, 3);
+    RegisterBuiltinFunction("instance_position_list", F_InstancePositionList, 4);
+    RegisterBuiltinFunction("instance_nearest", F_InstanceNearest, 3);
+    RegisterBuiltinFunction("instance_furthest", F_InstanceFurthest, 3);
+    RegisterBuiltinFunction("instance_place", F_InstancePlace, 3);
+    RegisterBuiltinFunction("instance_place_list", F_InstancePlaceList, 5);
+    RegisterBuiltinFunction("instance_create_depth", F_InstanceCreateDepth, 4);
+    RegisterBuiltinFunction("instance_create_layer", F_InstanceCreateLayer, 4);
+    RegisterBuiltinFunction("instance_copy", F_InstanceCopy, 1);
+    RegisterBuiltinFunction("instance_change", F_InstanceChange, 2);
+    RegisterBuiltinFunction("instance_destroy", F_InstanceDestroy, -1);
 
     // Positions: position_empty ... position_change.
+    RegisterBuiltinFunction("position_empty", F_GameUnavailable, 2);
+    RegisterBuiltinFunction("position_meeting", F_GameUnavailable, 3);
+    RegisterBuiltinFunction("position_destroy", F_GameUnavailable, 2);
+    RegisterBuiltinFunction("position_change", F_GameUnavailable, 4);
 
     // Instances: instance_id_get ... instance_activate_region.
+    RegisterBuiltinFunction("instance_id_get", F_InstanceIdGet, 1);
+    RegisterBuiltinFunction("instance_deactivate_all", F_InstanceDeactivateAll, 1);
+    RegisterBuiltinFunction("instance_deactivate_object", F_InstanceDeactivateObject, 1);
+    RegisterBuiltinFunction("instance_deactivate_region", F_InstanceDeactivateRegion, 6);
+    RegisterBuiltinFunction("instance_activate_all", F_InstanceActivateAll, 0);
+    RegisterBuiltinFunction("instance_activate_object", F_InstanceActivateObject, 1);
+    RegisterBuiltinFunction("instance_activate_region", F_InstanceActivateRegion, 5);
 
     // Rooms and the game: room_goto ... game_change.
+    RegisterBuiltinFunction("room_goto", F_RoomGoto, 1);
+    RegisterBuiltinFunction("room_goto_previous", F_RoomGotoPrevious, 0);
+    RegisterBuiltinFunction("room_goto_next", F_RoomGotoNext, 0);
+    RegisterBuiltinFunction("room_previous", F_RoomPrevious, 1);
+    RegisterBuiltinFunction("room_next", F_RoomNext, 1);
+    RegisterBuiltinFunction("room_restart", F_RoomRestart, 0);
+    RegisterBuiltinFunction("game_end", F_GameEnd, -1);
+    RegisterBuiltinFunction("game_restart", F_GameRestart, 0);
+    RegisterBuiltinFunction("game_load", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("game_save", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("game_save_buffer", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("game_load_buffer", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("game_change", F_GameChange, 2);
 
     // Sleeping and the scheduler: sleep, scheduler_resolution_set, scheduler_resolution_get.
+    RegisterBuiltinFunction("sleep", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("scheduler_resolution_set", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("scheduler_resolution_get", F_GameUnavailable, 0);
 
     // Point-in-shape tests.
     RegisterBuiltinFunction("point_in_rectangle", F_PointInRectangle, 6);

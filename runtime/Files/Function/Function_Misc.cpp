@@ -5,10 +5,16 @@
 
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecCompiled.h"
+#include "Function/Function_Event.h"
 #include "Function/Function_MiscDate.h"
 
 void Misc_InitFunctions() {
     // Events and external calls: event_inherited ... external_free.
+    RegisterBuiltinFunction("event_inherited", F_EventInherited, 0);
+    RegisterBuiltinFunction("event_perform", F_EventPerform, 2);
+    RegisterBuiltinFunction("event_perform_async", F_EventPerformAsync, 2);
+    RegisterBuiltinFunction("event_user", F_EventUser, 1);
+    RegisterBuiltinFunction("event_perform_object", F_EventPerformObject, 3);
 
     // Window stubs: window_handle, window_device.
 

@@ -312,6 +312,8 @@ void CInstance::RebuildPhysicsBody(CRoom* room) {
 
 CInstance::~CInstance() {
     Run_RemoveInstanceReferences(this);
+    // The activation built-ins' candidate lists must not keep it.
+    g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
     DestroyPhysicsBody();
     delete pPath;
     pPath = nullptr;

@@ -1,5 +1,6 @@
 // What the instance code tells the collision structures.
 #pragma once
+#include <cstdint>
 
 class CInstance;
 struct InstanceBBox;
@@ -9,3 +10,17 @@ struct InstanceBBox;
 extern bool g_CollisionAllTracked;
 // The instance's box changed from the old one.
 void Collision_UpdateInstance(CInstance* instance, const InstanceBBox& oldBox);
+
+class CDS_List;
+struct RValue;
+
+// Queries of the current room's instances (null, or false, when nothing is
+// met). With a list every instance met is appended to it and null returned.
+CInstance* Command_InstancePosition(int32_t target, CDS_List* list, float x, float y);
+CInstance* Command_InstancePlace(CInstance* self, int32_t target, CDS_List* list, float x, float y);
+CInstance* Command_InstanceNearest(int32_t target, float x, float y);
+CInstance* Command_InstanceFurthest(int32_t target, float x, float y);
+// Tilemap tests; on a hit the handle is appended to the list.
+bool Tilemap_PointPlace(const RValue* handle, CDS_List* list, float x, float y);
+bool Tilemap_InstancePlace(CInstance* instance, const RValue* handle, CDS_List* list, bool precise, float x,
+                           float y);

@@ -1,8 +1,7 @@
 // What the runtime core reads of instances and object resources: the
 // instance-id table, an instance's id, flags and object, the object table and
 // each object's list of instances (with those of its descendants), the run
-// loop's lists of instances that changed object or activation this step, and
-// the registrar of the instance built-in variables.
+// loop's lists of instances that changed object or activation this step.
 #pragma once
 #include <cstdint>
 
@@ -49,7 +48,3 @@ struct InstanceList {
 };
 extern InstanceList g_ChangedObjectInstances;
 extern InstanceList g_ActivationChangeInstances;
-
-// Registers every instance built-in variable (x, y, alarm ...); runs before
-// the global registrar so that the instance built-ins take the lowest indexes.
-void Instance_RegisterBuiltinVariables();

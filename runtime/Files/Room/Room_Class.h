@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CInstance;
+class CLayer;
 class CPhysicsWorld;
 
 struct RoomInstanceList {
@@ -20,6 +21,10 @@ public:
     CRoom(const CRoom&) = delete;
     CRoom& operator=(const CRoom&) = delete;
 
+    // A new instance of the object at the position, entered into the room
+    // (at the depth, or on the layer) without its events.
+    CInstance* CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y);
+    CInstance* CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y);
     // Appends an instance made elsewhere to the active list and enters it
     // into the instance-id table.
     void AddExistingInstance(CInstance* instance);

@@ -13,3 +13,12 @@ CObjectBase* Room_GetCameraRoot();
 int32_t Room_GetCurrentIndex();
 // The room's name, "<undefined>" when no room has that index.
 const char* Room_GetName(int32_t index);
+
+// The room table and the room order.
+bool Room_Exists(int32_t index);
+int32_t Room_First();
+int32_t Room_Last();
+// The room after (before) the room in the order; -1 when the order has fewer
+// than 2 rooms.
+int32_t Room_Next(int32_t room);
+int32_t Room_Previous(int32_t room);

@@ -79,7 +79,7 @@ const BuiltinFunctionEntry* BuiltinFunctionNamed(const char* name) {
 void Variable_BuiltIn_Init() {
     ClearTable();
     s_nameMap = new StrHashMap();
-    Instance_RegisterBuiltinVariables();
+    Variable_BuiltIn_InitInstance();
     Variable_BuiltIn_RegisterGlobal();
 }
 

@@ -38,6 +38,9 @@ extern int32_t g_BuiltinVariableFirstGlobal;
 // Creates the name map, clears the table, runs the instance registrar and
 // then the global registrar.
 void Variable_BuiltIn_Init();
+// The instance registrar: registers every instance built-in variable (x, y,
+// alarm ...) first, so that they take the lowest indexes.
+void Variable_BuiltIn_InitInstance();
 // The global registrar: records the current count as the first global index
 // and registers the global built-in variables.
 void Variable_BuiltIn_RegisterGlobal();
@@ -58,6 +61,14 @@ bool Variable_BuiltIn_Set(CInstance* self, int32_t index, int32_t arrayIndex, RV
 // Frees every name and the name map, empties the table and frees the
 // global-set flags (shutdown).
 void Variable_BuiltIn_Free();
+
+// Values the instance built-ins read that their owners keep: the display's
+// anti-aliasing level, the frame body's delta time in microseconds and the
+// current event-data map (-1 when none; gesture and sequence events set it
+// while their events run).
+extern int32_t g_DisplayAA;
+extern int64_t g_DeltaTime;
+extern int32_t g_EventDataMap;
 
 // ---------------------------------------------------------------------------
 // The global object's variables

@@ -1,0 +1,114 @@
+// The room and game built-ins of the game registrar and the room commands
+// behind them. A command only records the request in NewRoom; the frame
+// driver acts on it after the frame.
+#include "Code/Code_Function.h"
+#include "Code/Code_FunctionArgs.h"
+#include "Code/Code_MainCodeObject.h"
+#include "Code/Code_Value.h"
+#include "Code/VM_ExecError.h"
+#include "Debug/Debug_Console.h"
+#include "Function/Function_GameInstance.h"
+#include "Function/Function_Result.h"
+#include "Instance/Instance_Class.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
+#include "Runner/Runner_Form.h"
+
+namespace {
+
+int32_t s_gameEndExitCode = 0;
+bool s_gameEndRunning = false;
+
+inline bool GameEnding() { return NewRoom == -100 || NewRoom == -400; }
+
+}  // namespace
+
+void Command_GotoRoom(int32_t room, int32_t) {
+    if (GameEnding()) {
+        Console_Output("Unable to change room when exiting the game\n");
+        return;
+    }
+    NewRoom = room;
+    if (!Room_Exists(room)) {
+        RuntimeError_Printf("Unexisting room number: %d", room);
+        NewRoom = -400;
+    }
+}
+
+void Command_GotoPrevious() {
+    const int32_t current = Room_GetCurrentIndex();
+    if (current == Room_First()) {
+        RuntimeError_Printf("Moving to previous room before the first room.");
+        NewRoom = -400;
+        return;
+    }
+    Command_GotoRoom(Room_Previous(current), 0);
+}
+
+void Command_GotoNext() {
+    const int32_t current = Room_GetCurrentIndex();
+    if (current == Room_Last()) {
+        RuntimeError_Printf("Moving to next room after the last room.");
+        NewRoom = -400;
+        return;
+    }
+    Command_GotoRoom(Room_Next(current), 0);
+}
+
+void Command_RestartRoom() { Command_GotoRoom(Room_GetCurrentIndex(), 0); }
+
+void Command_RestartGame() { NewRoom = -200; }
+
+void Command_RunGameEndCode() {
+    if (g_GameEndCount < 0) return;
+    s_gameEndRunning = true;
+    struct Clear {
+        ~Clear() { s_gameEndRunning = false; }
+    } clear;
+    auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
+    const int32_t count = g_GameEndCount;
+    // Marked as run first: the list never runs twice, even when a code fails.
+    g_GameEndCount = -1;
+    for (int32_t i = 0; i < count; ++i) {
+        CCode code(GameFile_ListEntry(g_pGameEndCodes, i), false);
+        RValue result;
+        RValue_SetUndefined(&result);
+        Code_Execute(global, global, &code, &result, 0);
+        RValue_Free(&result);
+    }
+}
+
+void game_end_Direct(int32_t argc, int32_t exitCode) {
+    if (argc > 0) s_gameEndExitCode = exitCode;
+    if (!s_gameEndRunning) Command_RunGameEndCode();
+    Console_Output("###game_end###%d\n", s_gameEndExitCode);
+}
+
+void game_restart_Direct() { Command_RestartGame(); }
+
+void F_RoomGoto(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Command_GotoRoom(QBGetRefValue(argc, args, 0, REFTYPE_ROOM, 0), 0);
+}
+
+void F_RoomGotoPrevious(RValue&, CInstance*, CInstance*, int, RValue*) { Command_GotoPrevious(); }
+void F_RoomGotoNext(RValue&, CInstance*, CInstance*, int, RValue*) { Command_GotoNext(); }
+void F_RoomRestart(RValue&, CInstance*, CInstance*, int, RValue*) { Command_RestartRoom(); }
+
+void F_RoomPrevious(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const int32_t room = QBGetRefValue(argc, args, 0, REFTYPE_ROOM, 0);
+    Result_SetReal(result, Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1);
+}
+
+void F_RoomNext(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const int32_t room = QBGetRefValue(argc, args, 0, REFTYPE_ROOM, 0);
+    Result_SetReal(result, Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1);
+}
+
+void F_GameEnd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    game_end_Direct(argc, argc > 0 ? QBGetInt32(argc, args, 0) : 0);
+}
+
+void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) { game_restart_Direct(); }
+
+// No effect on this platform.
+void F_GameChange(RValue&, CInstance*, CInstance*, int, RValue*) {}
