@@ -128,6 +128,11 @@ void F_InstanceDestroy(RValue&, CInstance* self, CInstance* other, int argc, RVa
     Instance_DestroyTarget(self, other, target, runEvent, false);
 }
 
+void instance_destroy_Direct(CInstance* self, CInstance* other, int argc, RValue* args) {
+    RValue unused{};
+    F_InstanceDestroy(unused, self, other, argc, args);
+}
+
 void F_InstanceChange(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     const int32_t object = QBGetRefValue(argc, args, 0, REFTYPE_OBJECT, 0);
     const bool runEvents = QBGetBool(argc, args, 1);

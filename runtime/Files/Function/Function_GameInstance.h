@@ -41,6 +41,8 @@ GAME_INSTANCE_BUILTIN(F_GameChange);
 GAME_INSTANCE_BUILTIN(F_GameUnavailable);
 #undef GAME_INSTANCE_BUILTIN
 
+// instance_destroy for compiled code: the same arguments and behaviour.
+void instance_destroy_Direct(CInstance* self, CInstance* other, int argc, RValue* args);
 // The number of live instances of a target; -1 and -2 answer for self and other.
 int32_t instance_number_Direct(CInstance* self, CInstance* other, int32_t target);
 // The room commands: each records a request in NewRoom.
