@@ -13,3 +13,9 @@ CObjectBase* Room_GetCameraRoot();
 int32_t Room_GetCurrentIndex();
 // The room's name, "<undefined>" when no room has that index.
 const char* Room_GetName(int32_t index);
+// The first and the last room index of the room order (-1 when it is empty).
+int32_t Room_GetFirstInOrder();
+int32_t Room_GetLastInOrder();
+// Requests a change to the room with the transition kind; an index that is
+// no room raises "Unexisting room number: " and ends the game.
+void Room_RequestChange(int32_t room, int32_t transition);
