@@ -111,6 +111,7 @@ TEST_F(MiscBuiltins, AMethodBoundToTheClonedStructIsBoundToTheClone) {
 TEST_F(MiscBuiltins, CloneRefusesStaticStructuresAndUnsetValues) {
     CObjectBase* statics = New(OBJECT_KIND_PROTOTYPE);
     EXPECT_EQ(RunNamed("variable_clone", {Obj(statics)}), "error: variable_clone(): Unable to clone a static structure");
+    statics->m_objectKind = OBJECT_KIND_STRUCT;  // freed as the test's other objects
     EXPECT_EQ(RunNamed("variable_clone", {A::Kind(KIND_UNSET)}), "error: STRING argument is unset");
     EXPECT_EQ(RunNamed("variable_clone", {"text"}), "'text'");
     EXPECT_EQ(RunNamed("variable_clone", {A::Kind(KIND_VEC3)}), "undefined");

@@ -80,8 +80,8 @@ TEST_F(GlobalVariables, WritesStoreWhatTheirRulesSay) {
         {"score", 2.5, "2"},           {"score", 3.5, "4"},          {"lives", 3, "3"},
         {"health", 0.4, "0.4"},        {"transition_kind", 5, "0"},  {"transition_steps", 9, "0"},
         {"mouse_button", 3, "3"},      {"mouse_button", 6, "3"},     {"keyboard_key", 65, "65"},
-        {"keyboard_key", 300, "65"},   {"cursor_sprite", 4, "4"},    {"show_score", 1, "true"},
-        {"error_occurred", 0.5, "true"}, {"error_occurred", 0.4, "false"},
+        {"keyboard_key", 300, "65"},   {"cursor_sprite", 4, "4"},    {"show_score", 1, "1"},
+        {"error_occurred", 0.5, "1"}, {"error_occurred", 0.4, "0"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(Write(row.name, Number(row.written)), "") << row.name;
