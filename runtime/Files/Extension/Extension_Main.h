@@ -30,3 +30,13 @@ void Extension_CallPlatformClass(CInstance* self, CInstance* other, int32_t id, 
 bool Extension_Load(const uint8_t* body);
 // Binds the extension functions read to their implementations.
 void Extension_Bind();
+
+// The extension built-ins' lookups. The index of the first extension with
+// exactly that name, or -1.
+int32_t Extension_FindIndex(const char* name);
+// Each sets result to undefined for an index that names no extension.
+void Extension_GetVersion(int32_t index, RValue* result);
+void Extension_GetOptionCount(int32_t index, RValue* result);
+void Extension_GetOptionValue(int32_t index, const char* option, RValue* result);
+void Extension_GetOptions(int32_t index, RValue* result);
+void Extension_GetOptionNames(int32_t index, RValue* result);

@@ -7,6 +7,8 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Function/Function_Event.h"
 #include "Function/Function_MiscDate.h"
+#include "Function/Function_MiscSystem.h"
+#include "Function/Function_MiscVariable.h"
 
 void Misc_InitFunctions() {
     // Events and external calls: event_inherited ... external_free.
@@ -15,21 +17,76 @@ void Misc_InitFunctions() {
     RegisterBuiltinFunction("event_perform_async", F_EventPerformAsync, 2);
     RegisterBuiltinFunction("event_user", F_EventUser, 1);
     RegisterBuiltinFunction("event_perform_object", F_EventPerformObject, 3);
+    RegisterBuiltinFunction("external_define", F_MiscUnavailable, -1);
+    RegisterBuiltinFunction("external_call", F_MiscUnavailable, -1);
+    RegisterBuiltinFunction("external_free", F_MiscUnavailable, 1);
 
-    // Window stubs: window_handle, window_device.
+    // Window stubs.
+    RegisterBuiltinFunction("window_handle", F_WindowHandle, 0);
+    RegisterBuiltinFunction("window_device", F_WindowHandle, 0);
 
-    // Debug output and overlay: show_debug_message ... debug_event.
+    // Debug output and overlay.
+    RegisterBuiltinFunction("show_debug_message", F_ShowDebugMessage, -1);
+    RegisterBuiltinFunction("show_debug_message_ext", F_ShowDebugMessageExt, 2);
+    RegisterBuiltinFunction("show_debug_overlay", F_MiscUnavailable, -1);
+    RegisterBuiltinFunction("is_debug_overlay_open", F_MiscUnavailable, 0);
+    RegisterBuiltinFunction("show_debug_log", F_MiscUnavailable, 1);
+    RegisterBuiltinFunction("debug_event", F_DebugEvent, -1);
     RegisterBuiltinFunction("debug_get_callstack", F_DebugGetCallstack, 0);
 
-    // GIF capture: gif_add_surface ... gif_open.
+    // GIF capture.
+    RegisterBuiltinFunction("gif_add_surface", F_MiscUnavailable, 3);
+    RegisterBuiltinFunction("gif_save", F_MiscUnavailable, 2);
+    RegisterBuiltinFunction("gif_save_buffer", F_MiscUnavailable, 1);
+    RegisterBuiltinFunction("gif_open", F_MiscUnavailable, -1);
 
-    // Alarms: alarm_set, alarm_get.
+    // Alarms.
+    RegisterBuiltinFunction("alarm_set", F_AlarmSet, 2);
+    RegisterBuiltinFunction("alarm_get", F_AlarmGet, 1);
 
-    // Variables, structs and statics: variable_global_exists ... static_set.
+    // Variables, structs and statics.
+    RegisterBuiltinFunction("variable_global_exists", F_VariableGlobalExists, 1);
+    RegisterBuiltinFunction("variable_global_get", F_VariableGlobalGet, 1);
+    RegisterBuiltinFunction("variable_global_set", F_VariableGlobalSet, 2);
+    RegisterBuiltinFunction("variable_instance_exists", F_VariableInstanceExists, 2);
+    RegisterBuiltinFunction("variable_instance_get", F_VariableInstanceGet, 2);
+    RegisterBuiltinFunction("variable_instance_set", F_VariableInstanceSet, 3);
+    RegisterBuiltinFunction("variable_instance_get_names", F_VariableInstanceGetNames, 1);
+    RegisterBuiltinFunction("variable_instance_names_count", F_VariableInstanceNamesCount, 1);
+    RegisterBuiltinFunction("variable_struct_exists", F_VariableInstanceExists, 2);
+    RegisterBuiltinFunction("variable_struct_get", F_VariableInstanceGet, 2);
+    RegisterBuiltinFunction("variable_struct_set", F_VariableInstanceSet, 3);
+    RegisterBuiltinFunction("variable_struct_set_pre", F_VariableStructSetPre, 3);
+    RegisterBuiltinFunction("variable_struct_set_post", F_VariableStructSetPost, 3);
+    RegisterBuiltinFunction("variable_struct_get_names", F_VariableInstanceGetNames, 1);
+    RegisterBuiltinFunction("variable_struct_names_count", F_VariableInstanceNamesCount, 1);
+    RegisterBuiltinFunction("variable_struct_remove", F_VariableStructRemove, 2);
+    RegisterBuiltinFunction("variable_clone", F_VariableClone, -1);
+    RegisterBuiltinFunction("variable_get_hash", F_VariableGetHash, 1);
+    RegisterBuiltinFunction("struct_exists", F_VariableInstanceExists, 2);
+    RegisterBuiltinFunction("struct_get", F_VariableInstanceGet, 2);
+    RegisterBuiltinFunction("struct_get_from_hash", F_StructGetFromHash, 2);
+    RegisterBuiltinFunction("struct_set", F_VariableInstanceSet, 3);
+    RegisterBuiltinFunction("struct_set_from_hash", F_StructSetFromHash, 3);
+    RegisterBuiltinFunction("struct_get_names", F_VariableInstanceGetNames, 1);
+    RegisterBuiltinFunction("struct_names_count", F_VariableInstanceNamesCount, 1);
+    RegisterBuiltinFunction("struct_remove", F_VariableStructRemove, 2);
+    RegisterBuiltinFunction("struct_foreach", F_StructForeach, 2);
+    RegisterBuiltinFunction("static_get", F_StaticGet, 1);
+    RegisterBuiltinFunction("static_set", F_StaticSet, 2);
 
-    // Collector control: gc_collect ... gc_get_target_frame_time.
+    // Collector control.
+    RegisterBuiltinFunction("gc_collect", F_GcCollect, 0);
+    RegisterBuiltinFunction("gc_enable", F_GcEnable, 1);
+    RegisterBuiltinFunction("gc_is_enabled", F_GcIsEnabled, 0);
+    RegisterBuiltinFunction("gc_get_stats", F_GcGetStats, 0);
+    RegisterBuiltinFunction("gc_target_frame_time", F_GcTargetFrameTime, 1);
+    RegisterBuiltinFunction("gc_get_target_frame_time", F_GcGetTargetFrameTime, 1);
 
-    // Clipboard: clipboard_has_text, clipboard_set_text, clipboard_get_text.
+    // Clipboard.
+    RegisterBuiltinFunction("clipboard_has_text", F_MiscUnavailable, 0);
+    RegisterBuiltinFunction("clipboard_set_text", F_MiscUnavailable, 1);
+    RegisterBuiltinFunction("clipboard_get_text", F_MiscUnavailable, 0);
 
     // Dates.
     RegisterBuiltinFunction("date_current_datetime", F_DateCurrentDateTime, 0);
@@ -76,7 +133,15 @@ void Misc_InitFunctions() {
     RegisterBuiltinFunction("date_set_timezone", F_DateSetTimezone, 1);
     RegisterBuiltinFunction("date_get_timezone", F_DateGetTimezone, 0);
 
-    // Game speed: game_set_speed, game_get_speed.
+    // Game speed.
+    RegisterBuiltinFunction("game_set_speed", F_GameSetSpeed, 2);
+    RegisterBuiltinFunction("game_get_speed", F_GameGetSpeed, 2);
 
-    // Extension queries: extension_exists ... extension_get_option_value.
+    // Extension queries.
+    RegisterBuiltinFunction("extension_exists", F_ExtensionExists, 1);
+    RegisterBuiltinFunction("extension_get_version", F_ExtensionGetVersion, 1);
+    RegisterBuiltinFunction("extension_get_options", F_ExtensionGetOptions, 1);
+    RegisterBuiltinFunction("extension_get_option_count", F_ExtensionGetOptionCount, 1);
+    RegisterBuiltinFunction("extension_get_option_names", F_ExtensionGetOptionNames, 1);
+    RegisterBuiltinFunction("extension_get_option_value", F_ExtensionGetOptionValue, 2);
 }

@@ -29,3 +29,7 @@ extern bool g_DeactivatedCandidatesChanged;
 // Removes every occurrence of the instance from the pending lists, so that
 // none keeps a deleted instance.
 void Run_RemoveInstanceReferences(CInstance* instance);
+
+// The whole frame rate the main loop reports and the measured rate.
+int32_t Run_GetFrameRate();
+float Run_GetFrameRateReal();

@@ -81,7 +81,7 @@ struct Variables : ::testing::Test {
         Variable_BuiltIn_Free();
         Variable_BuiltIn_Add("kx", GetX, SetX, false);
         Variable_BuiltIn_Add("kid", GetX, nullptr, true);
-        Variable_BuiltIn_RegisterGlobal();
+        g_BuiltinVariableFirstGlobal = g_BuiltinVariableCount;  // globals begin here
         Variable_BuiltIn_Add("kglobal", GetX, SetX, false);
         x = Variable_BuiltIn_Find("kx");
         id = Variable_BuiltIn_Find("kid");

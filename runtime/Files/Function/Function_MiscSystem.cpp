@@ -1,0 +1,354 @@
+// Events, debug output, alarms, game speed, collector control, extension
+// queries and the window stubs.
+#include "Function/Function_MiscSystem.h"
+
+#include "Code/Code_Function.h"
+#include "Code/Code_FunctionArgs.h"
+#include "Code/Code_Main.h"
+#include "Code/Code_MainArray.h"
+#include "Code/Code_MainConvert.h"
+#include "Code/Code_Value.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Code/VM_ExecError.h"
+#include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Console.h"
+#include "Extension/Extension_Main.h"
+#include "Function/Function_MathArray.h"
+#include "Function/Function_MathString.h"
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Lookup.h"
+#include "MemoryManager.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_StartUp.h"
+#include "Sequence/Sequence_Struct.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+inline void SetReal(RValue& result, double value) {
+    RValue_Free(&result);
+    result.val = value;
+    result.flags = 0;
+    result.kind = KIND_NUMBER;
+}
+
+inline bool IsInstance(const CInstance* self) {
+    return self && reinterpret_cast<const CObjectBase*>(self)->m_objectKind == OBJECT_KIND_INSTANCE;
+}
+
+// A new plain struct in the result.
+CObjectBase* NewPlainStruct(RValue& result) {
+    RValue_NewStruct(&result);
+    InitPlainStruct(&result);
+    return result.pObj;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Window stubs and unavailable rows
+
+void F_WindowHandle(RValue&, CInstance*, CInstance*, int, RValue*) {}
+
+void F_MiscUnavailable(RValue&, CInstance*, CInstance*, int, RValue*) {
+    RuntimeError_Printf("%s() - not available", Function_GetName(g_pCurrentBuiltin));
+}
+
+// ---------------------------------------------------------------------------
+// Debug output
+
+void DebugMessage_Print(const RValue* value) {
+    const char* text = nullptr;
+    char* built = nullptr;
+    if (KindOf(*value) == KIND_STRING) {
+        text = value->pRefString ? value->pRefString->m_text : nullptr;
+    } else {
+        int32_t capacity = 256;
+        built = static_cast<char*>(MM_ALLOC(capacity));
+        built[0] = '\0';
+        char* cursor = built;
+        RValue_AppendText(&cursor, &built, &capacity, value);
+        text = built;
+    }
+    if (!text) text = "";
+    size_t length = std::strlen(text);
+    constexpr size_t kPiece = 1023;
+    if (length <= 1024) {
+        Console_Output("%s\n", text);
+    } else {
+        const char* rest = text;
+        while (length > kPiece) {
+            Console_Output("%.*s", static_cast<int>(kPiece), rest);
+            rest += kPiece;
+            length -= kPiece;
+        }
+        Console_Output("%s\n", rest);
+    }
+    MM_FREE(built);
+}
+
+namespace {
+
+void PrintFormatted(const char* format, const std::vector<std::string>& texts) {
+    std::vector<const char*> values;
+    for (const std::string& text : texts) values.push_back(text.c_str());
+    char* filled = String_FormatPlaceholders(format, static_cast<int32_t>(values.size()), values.data());
+    RValue message;
+    RValue_InitString(&message, filled ? filled : "");
+    MM_FREE(filled);
+    DebugMessage_Print(&message);
+    RValue_Free(&message);
+}
+
+}  // namespace
+
+void F_ShowDebugMessage(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const RValue* first = QBGetArgument(argc, args, 0);
+    if (argc < 2 || KindOf(*first) != KIND_STRING) {
+        DebugMessage_Print(first);
+        return;
+    }
+    std::vector<std::string> texts;
+    for (int i = 1; i < argc; ++i) texts.emplace_back(QBGetString(argc, args, i));
+    PrintFormatted(QBGetString(argc, args, 0), texts);
+}
+
+void F_ShowDebugMessageExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const RValue* format = QBGetArgument(argc, args, 0);
+    const RValue* list = QBGetArgument(argc, args, 1);
+    if (KindOf(*format) != KIND_STRING) {
+        RuntimeError_Printf("string_build_ext :: argument 0 is not a string");
+        return;
+    }
+    if (KindOf(*list) != KIND_ARRAY) {
+        RuntimeError_Printf("string_build_ext :: argument 1 is not an array");
+        return;
+    }
+    std::vector<std::string> texts;
+    int32_t count = list->pArray ? list->pArray->m_length : 0;
+    for (int32_t i = 0; i < count; ++i) texts.emplace_back(QBGetString(count, list->pArray->m_pArray, i));
+    PrintFormatted(QBGetString(argc, args, 0), texts);
+}
+
+namespace {
+
+// Flags the diagnostic commands switch.
+bool s_VMTrace = false;
+bool s_BadRefsIgnore = false;
+bool s_OutputDebug = false;
+bool s_BreakOnError = false;
+
+bool Matches(const char* command, const char* name, size_t length) { return std::strncmp(command, name, length) == 0; }
+
+void AddMemoryMember(void* user, const char* name, int64_t value) {
+    static_cast<CObjectBase*>(user)->SetVarInt64(name, value, 7);
+}
+
+void DumpInstances() {
+    if (!Run_Room) return;
+    int32_t number = 0;
+    for (CInstance* instance = Run_Room->m_active.m_pFirst; instance; instance = instance->m_pNext, ++number) {
+        int32_t object = Instance_GetObjectIndex(instance);
+        if (Object_Exists(object))
+            Console_Output("Instance %d of type %s\n", number, Object_GetName(object));
+        else
+            Console_Output("Instance %d of unknown type \n", number);
+    }
+}
+
+}  // namespace
+
+void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    CObjectBase* answer = NewPlainStruct(result);
+    const char* command = QBGetString(argc, args, 0);
+    if (Matches(command, "DumpMemory", 6)) {
+        MemoryManager::DumpMemory(AddMemoryMember, answer, argc == 2 && QBGetBool(argc, args, 1) ? 1 : 0);
+    } else if (Matches(command, "CheckGLError", 12) || Matches(command, "gg_callback", 11) ||
+               Matches(command, "glDebug", 7)) {
+    } else if (Matches(command, "VMTraceOn", 9)) {
+        s_VMTrace = true;
+    } else if (Matches(command, "VMTraceOff", 10)) {
+        s_VMTrace = false;
+    } else if (Matches(command, "VMBadRefsIgnore", 15)) {
+        s_BadRefsIgnore = true;
+    } else if (Matches(command, "VMBadRefsCrash", 14)) {
+        s_BadRefsIgnore = false;
+    } else if (Matches(command, "MultithreadGCOn", 15)) {
+        g_GC.m_threadedFreeNext = true;
+    } else if (Matches(command, "MultithreadGCOff", 15)) {
+        g_GC.m_threadedFreeNext = false;
+    } else if (Matches(command, "OutputDebugOn", 13)) {
+        s_OutputDebug = true;
+    } else if (Matches(command, "OutputDebugOff", 14)) {
+        s_OutputDebug = false;
+    } else if (Matches(command, "BreakOnError", 12)) {
+        s_BreakOnError = true;
+    } else if (Matches(command, "ResourceCounts", 14)) {
+        bool quiet = argc == 2 && QBGetBool(argc, args, 1);
+        if (!quiet) Console_Output("Resource Counts\n");
+        if (Run_Room) {
+            answer->SetVarNumber("instanceCount", Run_Room->m_active.m_count, 7);
+            if (!quiet) Console_Output("Instances: %d\n", Run_Room->m_active.m_count);
+        }
+    } else if (Matches(command, "DumpInstances", 10)) {
+        DumpInstances();
+    } else if (Matches(command, "GetUsedMem", 10)) {
+        answer->SetVarNumber("usedMem", -1, 7);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Alarms
+
+void F_AlarmSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    int32_t number = QBGetInt32(argc, args, 0);
+    int32_t value = QBGetInt32(argc, args, 1);
+    if (IsInstance(self)) self->SetAlarm(number, value);
+}
+
+void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    int32_t number = QBGetInt32(argc, args, 0);
+    SetReal(result, IsInstance(self) ? self->GetAlarm(number) : -1);
+}
+
+// ---------------------------------------------------------------------------
+// Game speed
+
+void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    double speed = QBGetReal(argc, args, 0);
+    int32_t unit = QBGetInt32(argc, args, 1);
+    if (speed < 0) {
+        RuntimeError_Printf("game_set_speed() - game time can't run backwards");
+        return;
+    }
+    if (speed == 0)
+        FrameClock_SetFPS(0);
+    else if (unit == 1)
+        FrameClock_SetFPS(1000000.0 / speed);
+    else if (unit == 0)
+        FrameClock_SetFPS(speed);
+}
+
+void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    double rate = FrameClock_GetFPS();
+    if (rate <= 0) {
+        SetReal(result, 0);
+        return;
+    }
+    SetReal(result, QBGetInt32(argc, args, 0) != 0 ? 1000000.0 / rate : rate);
+}
+
+// ---------------------------------------------------------------------------
+// Collector control
+
+void F_GcCollect(RValue&, CInstance*, CInstance*, int, RValue*) { g_GCCollect.m_requested = true; }
+
+void F_GcEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    g_GCCollect.m_automatic = QBGetBool(argc, args, 0);
+}
+
+void F_GcIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    SetReal(result, g_GCCollect.m_automatic ? 1 : 0);
+}
+
+void F_GcTargetFrameTime(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    int64_t budget = QBGetInt64(argc, args, 0);
+    g_GCCollect.m_timeBudget = budget > 0 ? budget : 0;
+}
+
+void F_GcGetTargetFrameTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    RValue_Free(&result);
+    result.v64 = g_GCCollect.m_timeBudget;
+    result.flags = 0;
+    result.kind = KIND_INT64;
+}
+
+void F_GcGetStats(RValue& result, CInstance*, CInstance*, int, RValue*) {
+    int32_t counts[GC_GENERATION_COUNT] = {};
+    for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) {
+        CObjectBase* object = g_GCObjectTable.m_slots ? g_GCObjectTable.m_slots[i] : nullptr;
+        if (object && object->m_generation >= 0 && object->m_generation < GC_GENERATION_COUNT)
+            ++counts[object->m_generation];
+    }
+    int32_t generation = g_GCCollect.m_lastGeneration;
+    double touched = 0, collected = 0, traversal = 0;
+    if (generation >= 0 && generation < GC_GENERATION_COUNT && g_GCGenerations[generation].m_lastTick >= 0) {
+        const GCGeneration& record = g_GCGenerations[generation];
+        touched = record.m_lastMarked;
+        collected = record.m_lastFreed;
+        traversal = static_cast<double>(record.m_timeSpent);
+    }
+    CObjectBase* stats = NewPlainStruct(result);
+    stats->SetVarReal("objects_touched", touched, 7);
+    stats->SetVarReal("objects_collected", collected, 7);
+    stats->SetVarReal("traversal_time", traversal, 7);
+    stats->SetVarReal("collection_time", GC_GetThreadBatchTime(), 7);
+    stats->SetVarReal("gc_frame", g_GCCollect.m_runs, 7);
+    stats->SetVarReal("generation_collected", generation, 7);
+    stats->SetVarReal("num_generations", GC_GENERATION_COUNT, 7);
+    RValueArray* array = Array_New(GC_GENERATION_COUNT);
+    for (int32_t i = 0; i < GC_GENERATION_COUNT; ++i) {
+        array->m_pArray[i].val = counts[i];
+        array->m_pArray[i].flags = 0;
+        array->m_pArray[i].kind = KIND_NUMBER;
+    }
+    RValue value;
+    value.pArray = array;
+    value.flags = 0;
+    value.kind = KIND_ARRAY;
+    stats->SetVarValue("num_objects_in_generation", &value, 7);
+    RValue_Free(&value);
+}
+
+// ---------------------------------------------------------------------------
+// Extension queries
+
+namespace {
+
+// The argument count check; false (after the error) when it fails.
+bool ExtensionArguments(int argc, int wanted, const char* name) {
+    if (argc == wanted) return true;
+    RuntimeError_Printf("%s() - requires %s to be passed in", name, wanted == 1 ? "one argument" : "two arguments");
+    return false;
+}
+
+}  // namespace
+
+void F_ExtensionExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!ExtensionArguments(argc, 1, "extension_exists")) return;
+    SetReal(result, Extension_FindIndex(QBGetString(argc, args, 0)) >= 0 ? 1 : 0);
+}
+
+void F_ExtensionGetVersion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!ExtensionArguments(argc, 1, "extension_get_version")) return;
+    Extension_GetVersion(Extension_FindIndex(QBGetString(argc, args, 0)), &result);
+}
+
+void F_ExtensionGetOptions(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!ExtensionArguments(argc, 1, "extension_get_options")) return;
+    Extension_GetOptions(Extension_FindIndex(QBGetString(argc, args, 0)), &result);
+}
+
+void F_ExtensionGetOptionCount(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!ExtensionArguments(argc, 1, "extension_get_option_count")) return;
+    Extension_GetOptionCount(Extension_FindIndex(QBGetString(argc, args, 0)), &result);
+}
+
+void F_ExtensionGetOptionNames(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!ExtensionArguments(argc, 1, "extension_get_option_names")) return;
+    Extension_GetOptionNames(Extension_FindIndex(QBGetString(argc, args, 0)), &result);
+}
+
+void F_ExtensionGetOptionValue(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    if (!ExtensionArguments(argc, 2, "extension_get_option_value")) return;
+    int32_t index = Extension_FindIndex(QBGetString(argc, args, 0));
+    Extension_GetOptionValue(index, QBGetString(argc, args, 1), &result);
+}

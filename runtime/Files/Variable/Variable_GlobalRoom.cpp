@@ -1,0 +1,454 @@
+// The global built-in variables of the room and its views, input, display,
+// captions, the clock, the running event, errors and handles.
+#include "Code/Code_FunctionArgs.h"
+#include "Instance/Instance_Object.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_MainConvert.h"
+#include "Code/Code_Value.h"
+#include "Code/VM_ExecError.h"
+#include "Function/Function_MiscDate.h"
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Iterator.h"
+#include "Object/Object_Event.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_StartUp.h"
+#include "Variable/Variable_BuiltIn.h"
+#include "Variable/Variable_Global.h"
+#include "Variable/Variable_GlobalTable.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <type_traits>
+
+using namespace globalvars;
+
+namespace {
+
+// What the room and its views hold while rooms keep none of it themselves.
+struct StoredView {
+    bool visible = false;
+    float xview = 0, yview = 0, wview = 0, hview = 0, angle = 0;
+    int32_t xport = 0, yport = 0, wport = 0, hport = 0;
+    int32_t hborder = 0, vborder = 0, hspeed = 0, vspeed = 0, object = -1;
+    int32_t surface = -1, camera = -1;
+};
+struct StoredRoom {
+    int32_t width = 0, height = 0;
+    std::string caption;
+    bool viewsEnabled = false;
+    StoredView views[8];
+};
+StoredRoom s_room;
+bool s_viewChanged = false;
+
+// Input state kept until input exists.
+int32_t s_mouseButton = 0, s_mouseLastButton = 0, s_key = 0, s_lastKey = 0;
+std::string s_lastChar, s_keyboardString;
+int32_t s_applicationSurface = -1;
+// The action number of the running event: events hold one action each.
+int32_t s_eventAction = 0;
+
+StoredView& ViewAt(int32_t index) { return s_room.views[index >= 0 && index < 8 ? index : 0]; }
+
+#define GETTER(name) bool name(CInstance*, int32_t index, RValue* out)
+#define SETTER(name) bool name(CInstance*, int32_t index, RValue* value)
+
+GETTER(GetInstanceCount) {
+    (void)index;
+    SetReal(out, Run_Room ? Run_Room->m_active.m_count : -1);
+    return true;
+}
+GETTER(GetInstanceId) {
+    int32_t id = -4;
+    if (Run_Room && index >= 0 && index < Run_Room->m_active.m_count) {
+        CInstance* instance = Run_Room->m_active.m_pFirst;
+        for (int32_t i = 0; i < index && instance; ++i) instance = instance->m_pNext;
+        if (instance) id = Instance_GetId(instance);
+    }
+    SetReal(out, id);
+    return true;
+}
+GETTER(GetRoomWidth) {
+    (void)index;
+    SetReal(out, Run_Room ? s_room.width : -1);
+    return true;
+}
+SETTER(SetRoomWidth) {
+    (void)index;
+    if (Run_Room) s_room.width = Rounded(value);
+    return true;
+}
+GETTER(GetRoomHeight) {
+    (void)index;
+    SetReal(out, Run_Room ? s_room.height : -1);
+    return true;
+}
+SETTER(SetRoomHeight) {
+    (void)index;
+    if (Run_Room) s_room.height = Rounded(value);
+    return true;
+}
+GETTER(GetRoomCaption) {
+    (void)index;
+    SetString(out, Run_Room ? s_room.caption.c_str() : "");
+    return true;
+}
+SETTER(SetRoomCaption) {
+    (void)index;
+    if (!Run_Room) return true;
+    const char* text = KindOf(*value) == KIND_STRING && value->pRefString ? value->pRefString->m_text : nullptr;
+    s_room.caption = text ? text : "";
+    return true;
+}
+GETTER(GetRoomSpeed) {
+    (void)index;
+    SetReal(out, FrameClock_GetFPS());
+    return true;
+}
+SETTER(SetRoomSpeed) {
+    (void)index;
+    if (Rounded(value) <= 0) {
+        RuntimeError_Printf("Trying to set the room speed to a value <= 0.");
+        return false;
+    }
+    FrameClock_SetFPS(RValue_ToReal(value));
+    return true;
+}
+GETTER(GetRoomPersistent) {
+    (void)index;
+    SetReal(out, Run_Room ? (Run_Room->m_persistent ? 1 : 0) : -1);
+    return true;
+}
+SETTER(SetRoomPersistent) {
+    (void)index;
+    if (Run_Room) Run_Room->m_persistent = Rounded(value) > 0;
+    return true;
+}
+
+// Views.
+GETTER(GetViewEnabled) {
+    (void)index;
+    SetReal(out, Run_Room ? (s_room.viewsEnabled ? 1 : 0) : -1);
+    return true;
+}
+SETTER(SetViewEnabled) {
+    (void)index;
+    if (Run_Room) s_room.viewsEnabled = Rounded(value) > 0;
+    return true;
+}
+GETTER(GetViewCurrent) {
+    (void)index;
+    SetReal(out, Run_Room ? 0 : -1);
+    return true;
+}
+
+template <typename T, T StoredView::*Field, bool Changes>
+bool GetViewField(CInstance*, int32_t index, RValue* out) {
+    if (!Run_Room) {
+        SetReal(out, -1);
+        return true;
+    }
+    SetReal(out, static_cast<double>(ViewAt(index).*Field));
+    return true;
+}
+template <typename T, T StoredView::*Field, bool Changes>
+bool SetViewField(CInstance*, int32_t index, RValue* value) {
+    if (Changes) s_viewChanged = true;
+    if (!Run_Room) return true;
+    if constexpr (std::is_same_v<T, float>)
+        ViewAt(index).*Field = static_cast<float>(RValue_ToReal(value));
+    else if constexpr (std::is_same_v<T, bool>)
+        ViewAt(index).*Field = Rounded(value) > 0;
+    else
+        ViewAt(index).*Field = Rounded(value);
+    return true;
+}
+#define VIEW(name, type, field, changes) \
+    Variable_BuiltIn_Add(name, GetViewField<type, &StoredView::field, changes>, \
+                         SetViewField<type, &StoredView::field, changes>, true)
+
+GETTER(GetViewSurface) {
+    SetRef(out, REFTYPE_SURFACE, Run_Room ? ViewAt(index).surface : -1);
+    return true;
+}
+SETTER(SetViewSurface) {
+    int32_t surface = QBGetRefChecked(1, value, 0, REFTYPE_SURFACE, nullptr, 1, 0);
+    if (Run_Room) ViewAt(index).surface = surface;
+    return true;
+}
+GETTER(GetViewCamera) {
+    SetReal(out, Run_Room ? ViewAt(index).camera : 0);
+    return true;
+}
+SETTER(SetViewCamera) {
+    if (Run_Room) ViewAt(index).camera = Rounded(value);
+    return true;
+}
+
+// Input.
+GETTER(GetMouseX) {
+    (void)index;
+    SetReal(out, 0);
+    return true;
+}
+GETTER(GetMouseButton) {
+    (void)index;
+    SetReal(out, s_mouseButton);
+    return true;
+}
+SETTER(SetMouseButton) {
+    (void)index;
+    int32_t button = Rounded(value);
+    if (button >= 1 && button <= 5) s_mouseButton = button;
+    return true;
+}
+GETTER(GetMouseLastButton) {
+    (void)index;
+    SetReal(out, s_mouseLastButton);
+    return true;
+}
+SETTER(SetMouseLastButton) {
+    (void)index;
+    int32_t button = Rounded(value);
+    if (button >= 1 && button <= 5) s_mouseLastButton = button;
+    return true;
+}
+GETTER(GetKeyboardKey) {
+    (void)index;
+    SetReal(out, s_key);
+    return true;
+}
+SETTER(SetKeyboardKey) {
+    (void)index;
+    int32_t key = Rounded(value);
+    if (key >= 0 && key <= 255) s_key = key;
+    return true;
+}
+GETTER(GetKeyboardLastKey) {
+    (void)index;
+    SetReal(out, s_lastKey);
+    return true;
+}
+SETTER(SetKeyboardLastKey) {
+    (void)index;
+    s_lastKey = Rounded(value);
+    return true;
+}
+GETTER(GetKeyboardLastChar) {
+    (void)index;
+    SetString(out, s_lastChar.c_str());
+    return true;
+}
+SETTER(SetKeyboardLastChar) {
+    (void)index;
+    if (KindOf(*value) == KIND_STRING && value->pRefString && value->pRefString->m_text &&
+        value->pRefString->m_text[0])
+        s_lastChar.assign(1, value->pRefString->m_text[0]);
+    return true;
+}
+GETTER(GetKeyboardString) {
+    (void)index;
+    SetString(out, s_keyboardString.c_str());
+    return true;
+}
+SETTER(SetKeyboardString) {
+    (void)index;
+    const char* text = KindOf(*value) == KIND_STRING && value->pRefString ? value->pRefString->m_text : nullptr;
+    s_keyboardString.clear();
+    // At most 1024 characters of UTF-8 text.
+    int32_t characters = 0;
+    for (const char* p = text; p && *p; ++p) {
+        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80 && ++characters > 1024) break;
+        s_keyboardString += *p;
+    }
+    return true;
+}
+
+// Display and captions.
+GETTER(GetCursorSprite) {
+    (void)index;
+    SetReal(out, g_GlobalRunState.cursorSprite);
+    return true;
+}
+SETTER(SetCursorSprite) {
+    (void)index;
+    g_GlobalRunState.cursorSprite = Rounded(value);
+    return true;
+}
+template <uint8_t GlobalRunState::*Flag>
+bool GetFlag(CInstance*, int32_t, RValue* out) {
+    SetReal(out, g_GlobalRunState.*Flag ? 1 : 0);
+    return true;
+}
+template <uint8_t GlobalRunState::*Flag>
+bool SetFlag(CInstance*, int32_t, RValue* value) {
+    g_GlobalRunState.*Flag = Rounded(value) > 0;
+    if (Flag == &GlobalRunState::showScore) g_GlobalRunState.scoreShownSet = 1;
+    return true;
+}
+template <RefString* GlobalRunState::*Caption>
+bool GetCaption(CInstance*, int32_t, RValue* out) {
+    SetShared(out, g_GlobalRunState.*Caption);
+    return true;
+}
+template <RefString* GlobalRunState::*Caption>
+bool SetCaption(CInstance*, int32_t, RValue* value) {
+    KeepShared(&(g_GlobalRunState.*Caption), value);
+    return true;
+}
+
+// Clock and calendar.
+GETTER(GetFps) {
+    (void)index;
+    SetReal(out, Run_GetFrameRate());
+    return true;
+}
+GETTER(GetFpsReal) {
+    (void)index;
+    SetReal(out, Run_GetFrameRateReal());
+    return true;
+}
+GETTER(GetCurrentTime) {
+    (void)index;
+    static const auto s_start = std::chrono::steady_clock::now();
+    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - s_start);
+    SetReal(out, static_cast<double>(micros.count() / 1000));
+    return true;
+}
+template <int Field>
+bool GetCalendar(CInstance*, int32_t, RValue* out) {
+    std::time_t now = std::time(nullptr);
+    std::tm fields{};
+    if (Date_IsLocalTime())
+        localtime_r(&now, &fields);
+    else
+        gmtime_r(&now, &fields);
+    int values[] = {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_wday,
+                    fields.tm_hour,        fields.tm_min,     fields.tm_sec};
+    SetReal(out, values[Field]);
+    return true;
+}
+
+// The running event.
+template <int32_t* Field>
+bool GetEventField(CInstance*, int32_t, RValue* out) {
+    SetReal(out, *Field);
+    return true;
+}
+
+// Errors and handles.
+GETTER(GetErrorOccurred) {
+    (void)index;
+    SetReal(out, g_ErrorOccurred ? 1 : 0);
+    return true;
+}
+SETTER(SetErrorOccurred) {
+    (void)index;
+    g_ErrorOccurred = RValue_ToReal(value) >= 0.5;
+    return true;
+}
+GETTER(GetErrorLast) {
+    (void)index;
+    SetShared(out, g_LastErrorText);
+    return true;
+}
+SETTER(SetErrorLast) {
+    (void)index;
+    KeepShared(&g_LastErrorText, value);
+    return true;
+}
+GETTER(GetApplicationSurface) {
+    (void)index;
+    SetRef(out, REFTYPE_SURFACE, s_applicationSurface);
+    return true;
+}
+GETTER(GetFontTexturePageSize) {
+    (void)index;
+    out->v64 = g_GlobalRunState.fontTexturePageSize;
+    out->flags = 0;
+    out->kind = KIND_INT64;
+    return true;
+}
+SETTER(SetFontTexturePageSize) {
+    (void)index;
+    g_GlobalRunState.fontTexturePageSize = QBGetInt32(1, value, 0);
+    return true;
+}
+GETTER(GetAudioBusMain) {
+    (void)index;
+    // The audio buses do not exist yet: there is no main bus struct.
+    RValue_SetUndefined(out);
+    return true;
+}
+
+}  // namespace
+
+void Variable_Global_RegisterRoomAndRest() {
+    Variable_BuiltIn_Add("instance_count", GetInstanceCount, nullptr, false);
+    Variable_BuiltIn_Add("instance_id", GetInstanceId, nullptr, false);
+    Variable_BuiltIn_Add("room_width", GetRoomWidth, SetRoomWidth, true);
+    Variable_BuiltIn_Add("room_height", GetRoomHeight, SetRoomHeight, true);
+    Variable_BuiltIn_Add("room_caption", GetRoomCaption, SetRoomCaption, true);
+    Variable_BuiltIn_Add("room_speed", GetRoomSpeed, SetRoomSpeed, true);
+    Variable_BuiltIn_Add("room_persistent", GetRoomPersistent, SetRoomPersistent, true);
+    Variable_BuiltIn_Add("view_enabled", GetViewEnabled, SetViewEnabled, true);
+    Variable_BuiltIn_Add("view_current", GetViewCurrent, nullptr, false);
+    VIEW("view_visible", bool, visible, false);
+    VIEW("view_xview", float, xview, true);
+    VIEW("view_yview", float, yview, true);
+    VIEW("view_wview", float, wview, true);
+    VIEW("view_hview", float, hview, true);
+    VIEW("view_xport", int32_t, xport, true);
+    VIEW("view_yport", int32_t, yport, true);
+    VIEW("view_wport", int32_t, wport, true);
+    VIEW("view_hport", int32_t, hport, true);
+    VIEW("view_angle", float, angle, true);
+    VIEW("view_hborder", int32_t, hborder, false);
+    VIEW("view_vborder", int32_t, vborder, false);
+    VIEW("view_hspeed", int32_t, hspeed, false);
+    VIEW("view_vspeed", int32_t, vspeed, false);
+    VIEW("view_object", int32_t, object, false);
+    Variable_BuiltIn_Add("view_surface_id", GetViewSurface, SetViewSurface, true);
+    Variable_BuiltIn_Add("view_camera", GetViewCamera, SetViewCamera, true);
+    Variable_BuiltIn_Add("mouse_x", GetMouseX, nullptr, false);
+    Variable_BuiltIn_Add("mouse_y", GetMouseX, nullptr, false);
+    Variable_BuiltIn_Add("mouse_button", GetMouseButton, SetMouseButton, true);
+    Variable_BuiltIn_Add("mouse_lastbutton", GetMouseLastButton, SetMouseLastButton, true);
+    Variable_BuiltIn_Add("keyboard_key", GetKeyboardKey, SetKeyboardKey, true);
+    Variable_BuiltIn_Add("keyboard_lastkey", GetKeyboardLastKey, SetKeyboardLastKey, true);
+    Variable_BuiltIn_Add("keyboard_lastchar", GetKeyboardLastChar, SetKeyboardLastChar, true);
+    Variable_BuiltIn_Add("keyboard_string", GetKeyboardString, SetKeyboardString, true);
+    Variable_BuiltIn_Add("cursor_sprite", GetCursorSprite, SetCursorSprite, true);
+    Variable_BuiltIn_Add("show_score", GetFlag<&GlobalRunState::showScore>, SetFlag<&GlobalRunState::showScore>, true);
+    Variable_BuiltIn_Add("show_lives", GetFlag<&GlobalRunState::showLives>, SetFlag<&GlobalRunState::showLives>, true);
+    Variable_BuiltIn_Add("show_health", GetFlag<&GlobalRunState::showHealth>, SetFlag<&GlobalRunState::showHealth>,
+                         true);
+    Variable_BuiltIn_Add("caption_score", GetCaption<&GlobalRunState::captionScore>,
+                         SetCaption<&GlobalRunState::captionScore>, true);
+    Variable_BuiltIn_Add("caption_lives", GetCaption<&GlobalRunState::captionLives>,
+                         SetCaption<&GlobalRunState::captionLives>, true);
+    Variable_BuiltIn_Add("caption_health", GetCaption<&GlobalRunState::captionHealth>,
+                         SetCaption<&GlobalRunState::captionHealth>, true);
+    Variable_BuiltIn_Add("fps", GetFps, nullptr, false);
+    Variable_BuiltIn_Add("fps_real", GetFpsReal, nullptr, false);
+    Variable_BuiltIn_Add("current_time", GetCurrentTime, nullptr, false);
+    Variable_BuiltIn_Add("current_year", GetCalendar<0>, nullptr, false);
+    Variable_BuiltIn_Add("current_month", GetCalendar<1>, nullptr, false);
+    Variable_BuiltIn_Add("current_day", GetCalendar<2>, nullptr, false);
+    Variable_BuiltIn_Add("current_weekday", GetCalendar<3>, nullptr, false);
+    Variable_BuiltIn_Add("current_hour", GetCalendar<4>, nullptr, false);
+    Variable_BuiltIn_Add("current_minute", GetCalendar<5>, nullptr, false);
+    Variable_BuiltIn_Add("current_second", GetCalendar<6>, nullptr, false);
+    Variable_BuiltIn_Add("event_type", GetEventField<&g_EventType>, nullptr, false);
+    Variable_BuiltIn_Add("event_number", GetEventField<&g_EventNumber>, nullptr, false);
+    Variable_BuiltIn_Add("event_object", GetEventField<&g_EventObject>, nullptr, false);
+    Variable_BuiltIn_Add("event_action", GetEventField<&s_eventAction>, nullptr, false);
+    Variable_BuiltIn_Add("error_occurred", GetErrorOccurred, SetErrorOccurred, true);
+    Variable_BuiltIn_Add("error_last", GetErrorLast, SetErrorLast, true);
+    Variable_BuiltIn_Add("application_surface", GetApplicationSurface, nullptr, false);
+    Variable_BuiltIn_Add("font_texture_page_size", GetFontTexturePageSize, SetFontTexturePageSize, true);
+    Variable_BuiltIn_Add("audio_bus_main", GetAudioBusMain, nullptr, false);
+}

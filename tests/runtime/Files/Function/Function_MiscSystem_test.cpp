@@ -1,0 +1,164 @@
+#include "Function/Function_MiscSystem.h"
+
+#include "runtime/Files/Function/Function_MiscTest.h"
+
+#include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Console.h"
+#include "Instance/Instance_Class.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_StartUp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using fntest::A;
+using misctest::MiscBuiltins;
+
+namespace {
+
+std::vector<std::string> g_Lines;
+void Hook(const char* text) { g_Lines.emplace_back(text); }
+
+struct ConsoleCapture {
+    ConsoleOutputHookFn saved = ConsoleOutputHook;
+    ConsoleCapture() {
+        g_Lines.clear();
+        ConsoleOutputHook = Hook;
+        Console_SetSystemLog([](const char*) {});
+    }
+    ~ConsoleCapture() {
+        ConsoleOutputHook = saved;
+        Console_SetSystemLog(nullptr);
+    }
+};
+
+}  // namespace
+
+TEST_F(MiscBuiltins, TheRegistrarAddsItsRowsInOrder) {
+    EXPECT_EQ(g_BuiltinFunctionCount, 112);
+    EXPECT_STREQ(g_BuiltinFunctions[0].m_name, "event_inherited");
+    EXPECT_STREQ(g_BuiltinFunctions[21].m_name, "alarm_set");
+    EXPECT_STREQ(g_BuiltinFunctions[111].m_name, "extension_get_option_value");
+    EXPECT_EQ(g_BuiltinFunctions[RowOf("variable_clone")].m_argCount, -1);
+    EXPECT_EQ(g_BuiltinFunctions[RowOf("struct_get")].m_function, g_BuiltinFunctions[RowOf("variable_instance_get")].m_function);
+    EXPECT_EQ(RunNamed("gif_open", {20, 20}), "error: gif_open() - not available");
+    EXPECT_EQ(RunNamed("clipboard_get_text", {}), "error: clipboard_get_text() - not available");
+    EXPECT_EQ(RunNamed("window_handle", {}), "undefined");
+}
+
+TEST_F(MiscBuiltins, AlarmsAreReadAndSetOnTheCallingInstanceOnly) {
+    auto* instance = new CInstance(100123, 0, false, 0.0f, 0.0f);
+    struct Row {
+        int number;
+        const char* read;
+    } rows[] = {{0, "7"}, {11, "7"}, {12, "-1"}, {-1, "-1"}};
+    for (const Row& row : rows) {
+        CallNamed("alarm_set", {row.number, 7}, instance);
+        EXPECT_EQ(RunNamed("alarm_get", {row.number}, instance), row.read) << row.number;
+    }
+    EXPECT_EQ(RunNamed("alarm_get", {0}, nullptr), "-1");
+    delete instance;
+}
+
+TEST_F(MiscBuiltins, GameSpeedGoesToTheFrameClock) {
+    double saved = FrameClock_GetFPS();
+    EXPECT_EQ(RunNamed("game_set_speed", {-1, 0}), "error: game_set_speed() - game time can't run backwards");
+    CallNamed("game_set_speed", {60, 0});
+    double rate = FrameClock_GetFPS();
+    if (rate == 60) {  // the clock keeps a set rate
+        EXPECT_EQ(RunNamed("game_get_speed", {0}), "60");
+        EXPECT_EQ(CallNamed("game_get_speed", {1}).val, 1000000.0 / 60);
+        CallNamed("game_set_speed", {16666, 1});
+        EXPECT_EQ(FrameClock_GetFPS(), 1000000.0 / 16666);
+        CallNamed("game_set_speed", {30, 2});
+        EXPECT_EQ(FrameClock_GetFPS(), 1000000.0 / 16666);
+    }
+    FrameClock_SetFPS(saved);
+}
+
+TEST_F(MiscBuiltins, CollectorSwitchesSetTheAutomaticStepAndBudget) {
+    GCCollectState saved = g_GCCollect;
+    bool barrier = g_GC.m_enabled;
+    CallNamed("gc_enable", {A::Bool(false)});
+    EXPECT_FALSE(g_GCCollect.m_automatic);
+    EXPECT_EQ(g_GC.m_enabled, barrier);  // the write barrier stays as it was
+    EXPECT_EQ(RunNamed("gc_is_enabled", {}), "0");
+    CallNamed("gc_enable", {A::Bool(true)});
+    EXPECT_EQ(RunNamed("gc_is_enabled", {}), "1");
+
+    CallNamed("gc_target_frame_time", {-5});
+    EXPECT_EQ(RunNamed("gc_get_target_frame_time", {0}), "i64 0");
+    CallNamed("gc_target_frame_time", {250});
+    EXPECT_EQ(RunNamed("gc_get_target_frame_time", {0}), "i64 250");
+    CallNamed("gc_collect", {});
+    EXPECT_TRUE(g_GCCollect.m_requested);
+
+    RValue& stats = CallNamed("gc_get_stats", {});
+    Adopt(stats);
+    ASSERT_EQ(KindOf(stats), KIND_OBJECT);
+    EXPECT_EQ(fntest::Show(*Member(stats.pObj, "num_generations")), "5");
+    RValue* counts = Member(stats.pObj, "num_objects_in_generation");
+    ASSERT_NE(counts, nullptr);
+    ASSERT_EQ(KindOf(*counts), KIND_ARRAY);
+    EXPECT_EQ(counts->pArray->m_length, 5);
+    g_GCCollect.m_automatic = saved.m_automatic;
+    g_GCCollect.m_requested = saved.m_requested;
+    g_GCCollect.m_timeBudget = saved.m_timeBudget;
+}
+
+TEST_F(MiscBuiltins, ExtensionQueriesAnswerFromTheExtensionTable) {
+    struct Row {
+        const char* builtin;
+        std::vector<A> args;
+        const char* answer;
+    } rows[] = {
+        {"extension_exists", {"Missing"}, "0"},
+        {"extension_get_version", {"Missing"}, "undefined"},
+        {"extension_get_options", {"Missing"}, "undefined"},
+        {"extension_get_option_count", {"Missing"}, "undefined"},
+        {"extension_get_option_names", {"Missing"}, "undefined"},
+        {"extension_get_option_value", {"Missing", "opt"}, "undefined"},
+        {"extension_exists", {}, "error: extension_exists() - requires one argument to be passed in"},
+        {"extension_get_options", {"a", "b"}, "error: extension_get_options() - requires one argument to be passed in"},
+        {"extension_get_option_value",
+         {"a"},
+         "error: extension_get_option_value() - requires two arguments to be passed in"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(RunNamed(row.builtin, row.args), row.answer) << row.builtin;
+}
+
+TEST_F(MiscBuiltins, DebugMessagesGoToTheConsole) {
+    ConsoleCapture capture;
+    CallNamed("show_debug_message", {"hello"});
+    CallNamed("show_debug_message", {"{0} and {1}", 1, "two"});
+    CallNamed("show_debug_message", {A::Arr({1, 2})});
+    CallNamed("show_debug_message_ext", {"{1}-{0}", A::Arr({"a", "b"})});
+    EXPECT_EQ(g_Lines, (std::vector<std::string>{"hello\n", "1 and two\n", "[ 1,2 ]\n", "b-a\n"}));
+    EXPECT_EQ(RunNamed("show_debug_message_ext", {3, A::Arr({})}),
+              "error: string_build_ext :: argument 0 is not a string");
+    EXPECT_EQ(RunNamed("show_debug_message_ext", {"x", 3}), "error: string_build_ext :: argument 1 is not an array");
+
+    g_Lines.clear();
+    std::string text(3000, 'x');
+    CallNamed("show_debug_message", {text.c_str()});
+    ASSERT_EQ(g_Lines.size(), 3u);
+    EXPECT_EQ(g_Lines[0], std::string(1023, 'x'));
+    EXPECT_EQ(g_Lines[1], std::string(1023, 'x'));
+    EXPECT_EQ(g_Lines[2], std::string(954, 'x') + "\n");
+}
+
+TEST_F(MiscBuiltins, DebugEventAnswersAStruct) {
+    ConsoleCapture capture;
+    RValue& used = CallNamed("debug_event", {"GetUsedMem"});
+    Adopt(used);
+    ASSERT_EQ(KindOf(used), KIND_OBJECT);
+    EXPECT_EQ(fntest::Show(*Member(used.pObj, "usedMem")), "-1");
+    bool threaded = g_GC.m_threadedFreeNext;
+    Adopt(CallNamed("debug_event", {"MultithreadGCOff"}));
+    EXPECT_FALSE(g_GC.m_threadedFreeNext);
+    g_GC.m_threadedFreeNext = threaded;
+    Adopt(CallNamed("debug_event", {"ResourceCounts", A::Bool(true)}));
+    EXPECT_TRUE(g_Lines.empty());
+}
