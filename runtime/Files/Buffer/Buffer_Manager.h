@@ -4,3 +4,6 @@
 
 // Slots in the buffer handle table (the bound every buffer lookup checks).
 extern int32_t Buffer_TableSize;
+
+// Deletes the buffer of that id; nothing for an id that names none.
+void Buffer_Delete(int32_t id);

@@ -2,3 +2,6 @@
 #include "Buffer/Buffer_Manager.h"
 
 int32_t Buffer_TableSize = 0;
+
+// Stands in until buffers exist: there is none to delete.
+void Buffer_Delete(int32_t) {}

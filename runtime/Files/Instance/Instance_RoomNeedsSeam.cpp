@@ -46,5 +46,3 @@ int32_t Room_Next(int32_t) { return -1; }
 // Stands in until rooms: the room order is empty.
 int32_t Room_Previous(int32_t) { return -1; }
 
-// Stands in until asynchronous events are delivered: the event is dropped.
-void PostAsyncEvent(int32_t, int32_t) {}

@@ -1,10 +1,85 @@
-// The asynchronous phase of the game step.
+// Asynchronous events: results that services post from any thread, kept on
+// one pending list and delivered to the instances in the asynchronous phase
+// of the game step, each with its map exposed as async_load.
 #pragma once
 #include <cstdint>
+
+class Mutex;
+struct RValue;
 
 // Index of the map the asynchronous event being delivered exposes as
 // async_load; -1 when none.
 extern int32_t g_AsyncLoadMapIndex;
-// Posts an asynchronous event of the subtype with the map, delivered in the
-// asynchronous phase of a later step.
+
+class HTTP_REQ_CONTEXT;
+// Builds the result map (its index through mapIndex) and answers the event
+// subtype; a subtype above 59 is dispatched.
+using AsyncProcessFn = int32_t (*)(HTTP_REQ_CONTEXT* record, void* userData, int32_t* mapIndex);
+using AsyncRecordFn = void (*)(HTTP_REQ_CONTEXT* record);
+
+// Record states.
+constexpr int32_t ASYNC_STATE_CREATED = 1;
+constexpr int32_t ASYNC_STATE_RECEIVING = 3;
+constexpr int32_t ASYNC_STATE_COMPLETE = 7;
+
+// One pending request or posted result. The poster allocates it; the pending
+// list owns it until delivery deletes it. Fields are guarded by "HttpMutex".
+class HTTP_REQ_CONTEXT {
+public:
+    // Links the record into the pending list (at its end when asked, else at
+    // its head) under "HttpMutex" and then "DsMutex". A positive size gets a
+    // receive buffer filled with 0xff.
+    HTTP_REQ_CONTEXT(const char* url, int32_t size, AsyncProcessFn process, AsyncRecordFn cleanup, void* userData,
+                     bool appendAtEnd);
+    virtual ~HTTP_REQ_CONTEXT();
+    HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
+    HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
+
+    HTTP_REQ_CONTEXT* m_pNext = nullptr;
+    uint8_t* m_pData = nullptr;
+    void* m_pUserData = nullptr;
+    char* m_pURL = nullptr;
+    AsyncProcessFn m_pProcess = nullptr;
+    AsyncRecordFn m_pCleanup = nullptr;
+    AsyncRecordFn m_pPoll = nullptr;
+    bool m_active = true;
+    int32_t m_state = ASYNC_STATE_CREATED;
+    int32_t m_id = 0;
+    int32_t m_httpStatus = 200;
+    int32_t m_headersMap = -1;
+    int32_t m_size = 0;
+    int32_t m_received = 0;
+    int32_t m_contentLength = -1;
+    // The last asynchronous phase that visited the record.
+    int64_t m_visitedPhase = 0;
+};
+
+// The user data of a posted event.
+struct AsyncEventRecord {
+    int32_t m_map;
+    int32_t m_subtype;
+    int32_t m_buffer;  // -1 for none
+};
+
+// The recursive lock "HttpMutex" over the pending list, made on first use.
+// Taken before "DsMutex", never inside it.
+Mutex* Async_HttpMutex();
+
+// Posts a map as an asynchronous event of the subtype; any thread.
 void PostAsyncEvent(int32_t mapIndex, int32_t subtype);
+// The same with a buffer that is deleted after delivery.
+void PostAsyncEventWithBuffer(int32_t mapIndex, int32_t bufferIndex, int32_t subtype);
+// The process and cleanup callbacks of posted events.
+int32_t AsyncEvent_Process(HTTP_REQ_CONTEXT* record, void* userData, int32_t* mapIndex);
+void AsyncEvent_Release(HTTP_REQ_CONTEXT* record);
+
+// Queues a call of the callable with the global object as self and other and
+// one argument: the JSON text parsed, or undefined when null.
+void Async_QueueScriptCall(const RValue* callable, const char* argumentJson);
+
+// Delivers one subtype to every instance that has its Other event.
+void Async_Dispatch(int32_t subtype);
+// The asynchronous phase of the game step.
+void HandleAsync();
+// Shutdown: drops every pending record and queued call undelivered.
+void Async_FreeAll();

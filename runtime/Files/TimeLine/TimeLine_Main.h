@@ -16,6 +16,8 @@ public:
     uintptr_t GetEvent(int32_t moment) const;
     // The step of a moment.
     int32_t GetMomentTime(int32_t moment) const;
+    // Moments, in ascending step order.
+    int32_t GetMomentCount() const;
 };
 // The time line, null when none.
 CTimeline* Timeline_GetData(int32_t index);

@@ -1,0 +1,137 @@
+// The game step: phase order, housekeeping, motion and image animation.
+#include "Run/Run_Step.h"
+
+#include "Instance/Instance_Lookup.h"
+#include "Object/Object_Event.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Async.h"
+#include "Run/Run_StepServices.h"
+#include "Run/Run_StepWalk.h"
+
+int64_t Run_DeltaTime = 0;
+
+namespace {
+
+// Housekeeping, then whether a room change stops the step.
+bool PhaseEndStops() {
+    UpdateActiveLists();
+    return NewRoom != -1;
+}
+
+}  // namespace
+
+void UpdateActiveLists() {
+    CRoom* room = Run_Room;
+    if (room) CRoom_RemoveDeadInstances(room, false);
+    if (g_ActivationChangeInstances.m_count > 0) {
+        if (room) CRoom_ApplyActivationChanges(room);
+        g_ActivationChangeInstances.m_count = 0;
+    }
+    // Completing an object change may not add to the list, but be safe
+    // against entries appended while walking.
+    for (int32_t i = 0; i < g_ChangedObjectInstances.m_count; ++i) {
+        CInstance* instance = g_ChangedObjectInstances.m_items[i];
+        instance->RelinkToObject();
+        instance->m_Instflags &= ~INSTANCE_OBJECT_CHANGED;
+    }
+    g_ChangedObjectInstances.m_count = 0;
+    Audio_Housekeeping();
+}
+
+void Run_ClearPendingLists() {
+    g_ChangedObjectInstances.m_count = 0;
+    g_ActivationChangeInstances.m_count = 0;
+}
+
+void Run_AnimateInstance(CInstance* instance) {
+    instance->i_imageindex += instance->i_imagespeed;
+    const float n = instance->GetImageNumber();
+    if (instance->i_imageindex >= n) {
+        instance->i_pendingFrames += n;
+        instance->i_imageindex -= n;
+    } else if (instance->i_imageindex < 0.0f) {
+        instance->i_pendingFrames -= n;
+        instance->i_imageindex += n;
+    } else {
+        return;
+    }
+    CRoom* room = Run_Room;
+    if (NewRoom == -1 || (instance->m_Instflags & INSTANCE_PERSISTENT) || (room && room->m_persistent))
+        PerformEventOnInstance(instance, instance, EVENT_OTHER, 7);
+}
+
+bool HandleInstanceMovement(bool anyPath) {
+    CRoom* room = Run_Room;
+    if (!room) return false;
+    if (room->m_pPhysicsWorld) {
+        PhysicsWorld_Update(room, static_cast<int32_t>(FrameClock_GetFPS()), anyPath);
+        return true;
+    }
+    const int64_t stamp = Run_TakeStepStamp();
+    for (CInstance* instance = room->m_active.m_pFirst; instance;) {
+        CInstance* next = instance->m_pNext;
+        instance->ApplyFrictionAndGravity();
+        if (anyPath && instance->AdvancePath() && instance->m_CreateCounter <= stamp)
+            PerformEventOnInstance(instance, instance, EVENT_OTHER, 8);
+        instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+        instance = next;
+    }
+    return false;
+}
+
+void Run_Update() {
+    CRoom* room = Run_Room;
+    if (!room) return;
+    bool anyPath = false;
+    bool anyTimeline = false;
+    for (CInstance* instance = room->m_active.m_pFirst; instance;) {
+        CInstance* next = instance->m_pNext;
+        instance->i_xprevious = instance->i_x;
+        instance->i_yprevious = instance->i_y;
+        if (instance->pPath) {
+            instance->pPath->i_pathpositionprevious = instance->pPath->i_pathposition;
+            anyPath = anyPath || instance->pPath->i_pathindex >= 0;
+        }
+        anyTimeline = anyTimeline || (instance->m_Instflags & INSTANCE_TIMELINE_RUNNING);
+        Run_AnimateInstance(instance);
+        instance = next;
+    }
+    CRoom_StepLayers(room);
+
+    SequenceManager_DispatchEvent(room, EVENT_STEP, 1);
+    HandleStep(1);
+    if (PhaseEndStops()) return;
+    Network_Poll();
+    if (PhaseEndStops()) return;
+    if (anyTimeline) HandleTimelines();
+    if (PhaseEndStops()) return;
+    HandleTimeSources();
+    if (PhaseEndStops()) return;
+    HandleAlarm();
+    if (PhaseEndStops()) return;
+    HandleKeyboard();
+    if (PhaseEndStops()) return;
+    HandleJoystick();
+    if (PhaseEndStops()) return;
+    HandleMouse();
+    if (PhaseEndStops()) return;
+    LayerEffects_Step();
+    SequenceManager_Update(room);
+    SequenceManager_DispatchEvent(room, EVENT_STEP, 0);
+    HandleStep(0);
+    if (PhaseEndStops()) return;
+    Sequence_DispatchSpriteMessages();
+    Sequence_ClearMessages();
+    const bool physics = HandleInstanceMovement(anyPath);
+    if (PhaseEndStops()) return;
+    HandleOther();
+    if (PhaseEndStops()) return;
+    HandleAsync();
+    if (PhaseEndStops()) return;
+    if (!physics) HandleCollision();
+    if (PhaseEndStops()) return;
+    SequenceManager_DispatchEvent(room, EVENT_STEP, 2);
+    HandleStep(2);
+    if (PhaseEndStops()) return;
+    ParticleSystem_UpdateAll();
+}

@@ -1,0 +1,37 @@
+// The game step: its event phases in their fixed order, the housekeeping
+// after each phase, the motion phase and the per-instance work before the
+// phases.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+
+// Microseconds between the last two frame bodies (the delta_time variable).
+extern int64_t Run_DeltaTime;
+
+// One game step; returns early once a phase has requested a room change.
+void Run_Update();
+// The housekeeping after each phase.
+void UpdateActiveLists();
+// The motion phase; true when the room's physics world stepped.
+bool HandleInstanceMovement(bool anyPath);
+// Image animation of one instance.
+void Run_AnimateInstance(CInstance* instance);
+// Empties the object-change and activation-change lists.
+void Run_ClearPendingLists();
+
+// Step events of one subtype: 0 normal, 1 begin, 2 end.
+void HandleStep(int32_t subtype);
+// The twelve alarms of every instance.
+void HandleAlarm();
+// The moments of running time lines.
+void HandleTimelines();
+// The room's time sources.
+void HandleTimeSources();
+// Joystick events: an empty phase on this platform.
+void HandleJoystick();
+
+// Which moments of a time line a step runs, given the steps of its moments
+// in ascending order, the position p, speed v and previous position q: the
+// indices, in running order.
+int32_t Run_TimelineMoments(const int32_t* steps, int32_t count, float p, float v, float q, int32_t* out);

@@ -1,0 +1,111 @@
+// The time-driven phases of the game step: step events, alarms, time lines
+// and time sources.
+#include "Object/Object_Event.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Step.h"
+#include "Run/Run_StepWalk.h"
+#include "TimeLine/TimeLine_Main.h"
+#include "TimeLine/TimeSource.h"
+
+#include <vector>
+
+void HandleStep(int32_t subtype) {
+    const int64_t stamp = Run_TakeStepStamp();
+    Run_WalkEventInstances(EVENT_STEP, subtype, stamp, [subtype](CInstance* instance) {
+        PerformEventOnInstance(instance, instance, EVENT_STEP, subtype);
+    });
+}
+
+void HandleAlarm() {
+    const int64_t stamp = Run_TakeStepStamp();
+    for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
+        Run_WalkEventInstances(EVENT_ALARM, alarm, stamp, [alarm](CInstance* instance) {
+            if (instance->timer[alarm] >= 0) --instance->timer[alarm];
+            if (instance->timer[alarm] == 0) PerformEventOnInstance(instance, instance, EVENT_ALARM, alarm);
+        });
+    }
+}
+
+void HandleJoystick() {}
+
+namespace {
+
+// Index of the first moment whose step is >= x (count when none).
+int32_t FirstAtOrAfter(const int32_t* steps, int32_t count, float x) {
+    int32_t i = 0;
+    while (i < count && static_cast<float>(steps[i]) < x) ++i;
+    return i;
+}
+
+// Index of the last moment whose step is <= x (-1 when none).
+int32_t LastAtOrBefore(const int32_t* steps, int32_t count, float x) {
+    int32_t i = count - 1;
+    while (i >= 0 && static_cast<float>(steps[i]) > x) --i;
+    return i;
+}
+
+}  // namespace
+
+int32_t Run_TimelineMoments(const int32_t* steps, int32_t count, float p, float v, float q, int32_t* out) {
+    int32_t n = 0;
+    if (v > 0.0f) {
+        const int32_t end = FirstAtOrAfter(steps, count, p + v);
+        for (int32_t i = FirstAtOrAfter(steps, count, p); i < end; ++i) out[n++] = i;
+    } else if (v == 0.0f) {
+        const int32_t end = FirstAtOrAfter(steps, count, p);
+        for (int32_t i = FirstAtOrAfter(steps, count, q); i < end; ++i) out[n++] = i;
+    } else {
+        const int32_t stop = FirstAtOrAfter(steps, count, p + v);
+        for (int32_t i = LastAtOrBefore(steps, count, p); i > stop; --i) out[n++] = i;
+    }
+    return n;
+}
+
+void HandleTimelines() {
+    CRoom* room = Run_Room;
+    if (!room) return;
+    const int64_t stamp = Run_TakeStepStamp();
+    std::vector<int32_t> steps;
+    std::vector<int32_t> moments;
+    for (CInstance* instance = room->m_active.m_pFirst; instance;) {
+        CInstance* next = instance->m_pNext;
+        InstancePath* block = instance->pPath;
+        CTimeline* timeline = block ? Timeline_GetData(block->i_timelineindex) : nullptr;
+        const int32_t count = timeline ? timeline->GetMomentCount() : 0;
+        if (!block || !Run_IsEligible(instance, stamp) || !(instance->m_Instflags & INSTANCE_TIMELINE_RUNNING) ||
+            block->i_timelineindex < 0 || count <= 0) {
+            instance = next;
+            continue;
+        }
+        steps.resize(static_cast<size_t>(count));
+        moments.resize(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) steps[i] = timeline->GetMomentTime(i);
+        const int32_t index = block->i_timelineindex;
+        const float p = block->i_timelineposition;
+        const float v = block->i_timelinespeed;
+        const int32_t n = Run_TimelineMoments(steps.data(), count, p, v, block->i_timelineprevposition, moments.data());
+        for (int32_t i = 0; i < n; ++i) PerformTimelineEvent(instance, instance, index, moments[i]);
+        block->i_timelineprevposition = p;
+        if (block->i_timelineposition == p) block->i_timelineposition = p + v;
+        if (instance->m_Instflags & INSTANCE_TIMELINE_LOOP) {
+            const float last = static_cast<float>(steps[count - 1]);
+            if (v >= 0.0f && block->i_timelineposition > last)
+                block->i_timelineposition = 0.0f;
+            else if (v < 0.0f && block->i_timelineposition < 0.0f)
+                block->i_timelineposition = last;
+        }
+        instance = next;
+    }
+}
+
+void HandleTimeSources() {
+    CTimeSource* roots[3] = {TimeSource_GetRoot(0), TimeSource_GetRoot(1), TimeSource_GetRoot(2)};
+    if (roots[0]) roots[0]->Update();
+    if (roots[1]) roots[1]->Update();
+    if (roots[2]) {
+        roots[2]->AddPendingTime(Run_DeltaTime);
+        roots[2]->Update();
+    }
+    for (CTimeSource* root : roots)
+        if (root) root->ProcessChildren();
+}

@@ -1,0 +1,24 @@
+// Stands in until rooms, layers, input phases, collisions, sequences,
+// networking, effects, physics and audio serve the game step: the room only
+// sweeps its destroyed instances; the rest does nothing.
+#include "Room/Room_Class.h"
+#include "Run/Run_StepServices.h"
+
+void CRoom_RemoveDeadInstances(CRoom* room, bool) {
+    if (room) room->RemoveDeadInstances();
+}
+void CRoom_ApplyActivationChanges(CRoom*) {}
+void CRoom_StepLayers(CRoom*) {}
+void HandleKeyboard() {}
+void HandleMouse() {}
+void HandleOther() {}
+void HandleCollision() {}
+void SequenceManager_DispatchEvent(CRoom*, int32_t, int32_t) {}
+void SequenceManager_Update(CRoom*) {}
+void Sequence_DispatchSpriteMessages() {}
+void Sequence_ClearMessages() {}
+void Network_Poll() {}
+void LayerEffects_Step() {}
+void ParticleSystem_UpdateAll() {}
+void PhysicsWorld_Update(CRoom*, int32_t, bool) {}
+void Audio_Housekeeping() {}

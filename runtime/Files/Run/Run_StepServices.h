@@ -1,0 +1,34 @@
+// Services of other subsystems that the game step calls (for the step files
+// only).
+#pragma once
+#include <cstdint>
+
+class CRoom;
+
+// Rooms: the sweep of destroyed instances, the moves between the active and
+// deactivated lists, and the per-step layer scrolling and element animation.
+void CRoom_RemoveDeadInstances(CRoom* room, bool finishAll);
+void CRoom_ApplyActivationChanges(CRoom* room);
+void CRoom_StepLayers(CRoom* room);
+// Input phases.
+void HandleKeyboard();
+void HandleMouse();
+// Position-driven Other events: outside room, boundary and views.
+void HandleOther();
+// Collision events.
+void HandleCollision();
+// Sequences: step events of the room's sequences, their update and the
+// sprite messages collected by image animation.
+void SequenceManager_DispatchEvent(CRoom* room, int32_t type, int32_t subtype);
+void SequenceManager_Update(CRoom* room);
+void Sequence_DispatchSpriteMessages();
+void Sequence_ClearMessages();
+// Networking: socket polling.
+void Network_Poll();
+// Layer effects step, automatically updated particle systems.
+void LayerEffects_Step();
+void ParticleSystem_UpdateAll();
+// The room's physics world steps at the rate.
+void PhysicsWorld_Update(CRoom* room, int32_t fps, bool anyPath);
+// Audio housekeeping after each phase.
+void Audio_Housekeeping();
