@@ -2,3 +2,5 @@
 #include "Buffer/Buffer_Manager.h"
 
 int32_t Buffer_TableSize = 0;
+
+Mutex* g_pBufferMutex = nullptr;

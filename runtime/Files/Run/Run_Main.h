@@ -29,3 +29,50 @@ extern bool g_DeactivatedCandidatesChanged;
 // Removes every occurrence of the instance from the pending lists, so that
 // none keeps a deleted instance.
 void Run_RemoveInstanceReferences(CInstance* instance);
+
+// While set the frame body is skipped (a debugger is awaited).
+extern bool WaitingForDebugger;
+// The exit code game_end stored (0 when none was given). game_end stores it
+// here and ends the game as the room-change request -100 does; on this
+// platform the program then exits with it.
+extern int32_t g_GameEndExitCode;
+// One frame of the game: pacing, the frame body, the room switch. Returns
+// the game clock's rate (60 when the game has just ended).
+int32_t Run_MainLoopFrame();
+// Game start before the first room, and game end.
+void Run_GameInit();
+void Run_GameEnd();
+
+// A shared caption text: the text, its reference count and length.
+struct RunCaption {
+    char* text;
+    int32_t refCount;
+    int32_t length;
+};
+RunCaption* RunCaption_Make(const char* text);
+// Drops one reference and forgets the caption (null stays null).
+void RunCaption_Release(RunCaption** caption);
+
+// The run state scripts reach through global built-in variables; the game
+// save writes it in this order after game_id, the room index and NewRoom.
+struct RunState {
+    int32_t transitionKind = 0;
+    int32_t score = 0;
+    bool showScore = true;
+    bool showScoreSet = false;
+    RunCaption* captionScore = nullptr;
+    int32_t lives = -1;
+    bool showLives = false;
+    RunCaption* captionLives = nullptr;
+    double health = 100.0;
+    bool showHealth = false;
+    RunCaption* captionHealth = nullptr;
+    int32_t cursorSprite = -1;
+    int32_t cursorImage = 0;
+    bool drawEnableDrawEvent = true;
+};
+extern RunState g_RunState;
+// Seconds since the epoch when the game file was read.
+extern int64_t g_GameStartTime;
+// Run state set from the loaded game (called once the game is prepared).
+void Run_ResetRunState();
