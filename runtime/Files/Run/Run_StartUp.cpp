@@ -33,8 +33,6 @@ bool g_RunnerStartUpFailed = false;
 bool g_RunnerRestartPending = false;
 JobManager* g_pJobManager = nullptr;
 RunnerOptions g_RunnerOptions;
-bool WaitingForDebugger = false;
-int32_t g_GameEndExitCode = 0;
 int64_t g_GameStartTime = 0;
 RunState g_RunState;
 
