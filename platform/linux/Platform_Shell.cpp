@@ -1,5 +1,209 @@
-// The Linux application shell: it stands where the iOS application, view and
-// frame timer stand, and drives the runner once per tick.
-namespace zentrik_platform {
-int ShellVersion() { return 1; }
+// The application shell: process entry, paths, lifecycle and the frame timer.
+// Headless it has no window: the timer ticks on the main thread, paced to
+// the game clock's rate, until the run ends.
+#include "Platform_Shell.h"
+
+#include "Debug/Debug_Console.h"
+#include "IO/IO_Platform.h"
+#include "MainThread.h"
+#include "MemoryManager.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_StartUp.h"
+#include "Timing.h"
+
+#include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+int32_t OrientationMask = -1;
+float ContentScale = 1.0f;
+float ScreenMaxFPS = 60.0f;
+bool DisplayLinkActive = false;
+int32_t DisplayTimingMethod = 1;
+
+namespace {
+
+constexpr size_t kPathSize = 2048;
+char s_executablePath[kPathSize];
+char s_bundlePath[kPathSize];
+char s_documentsPath[kPathSize];
+char s_cachePath[kPathSize];
+char s_tempPath[kPathSize];
+bool s_pathsFilled = false;
+
+volatile std::sig_atomic_t s_signals = 0;
+int s_stopsHandled = 0;
+
+double s_currentRoomSpeed = -1.0;
+int64_t s_tickInterval = 16667;
+int64_t s_nextTick = 0;
+
+// Settings for tests and tools.
+bool s_unpaced = false;
+bool s_fixedClock = false;
+std::atomic<int64_t> s_fixedNow{0};
+
+int64_t FixedClock() { return s_fixedNow.load(std::memory_order_relaxed); }
+
+void Store(char* buffer, const std::string& text) {
+    size_t n = text.size() < kPathSize - 1 ? text.size() : kPathSize - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+
+std::string WithSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+void FillPaths() {
+    if (s_pathsFilled) return;
+    s_pathsFilled = true;
+    Store(s_bundlePath, WithSlash(GetBundleDirectory()));
+    Store(s_documentsPath, WithSlash(GetSaveDirectory()));
+    std::string cache;
+    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] != '\0') cache = xdg;
+    else cache = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cache";
+    Store(s_cachePath, WithSlash(cache + "/zentrik/game/runner"));
+}
+
+void OnSignal(int) { s_signals = s_signals + 1; }
+
+void InstallSignals() {
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool EnvFlag(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// Waits for the next tick of the timer.
+void Pace() {
+    if (s_fixedClock) {
+        s_fixedNow.fetch_add(s_tickInterval, std::memory_order_relaxed);
+        return;
+    }
+    if (s_unpaced) return;
+    const int64_t now = Timing_Time();
+    if (s_nextTick > now) Timing_Sleep(s_nextTick - now);
+    else if (now - s_nextTick > s_tickInterval) s_nextTick = now;  // fell behind: no burst of ticks
+    s_nextTick += s_tickInterval;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Paths.
+
+const char* GetExecutablePath() {
+    if (s_executablePath[0] == '\0') {
+        char path[PATH_MAX + 1];
+        ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
+        Store(s_executablePath, n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string());
+    }
+    return s_executablePath;
+}
+
+const char* GetAppBundlePath() {
+    FillPaths();
+    return s_bundlePath;
+}
+
+const char* GetDocumentsPath() {
+    FillPaths();
+    return s_documentsPath;
+}
+
+const char* GetCachePath() {
+    FillPaths();
+    return s_cachePath[0] != '\0' ? s_cachePath : nullptr;
+}
+
+const char* GetTempPath() {
+    if (s_tempPath[0] == '\0') {
+        const char* tmp = std::getenv("TMPDIR");
+        Store(s_tempPath, WithSlash(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp"));
+    }
+    return s_tempPath;
+}
+
+// ---------------------------------------------------------------------------
+// Lifecycle.
+
+void Shell_DidFinishLaunching() {
+    // Every orientation: a desktop window turns with none of them.
+    OrientationMask = 1 | 2 | 4 | 8;
+}
+
+void Shell_WillTerminate() { LogConsole.Output("appWillTerminate!\n"); }
+
+void Shell_RequestStop() { s_signals = s_signals + 1; }
+
+// ---------------------------------------------------------------------------
+// Frame timer.
+
+double Shell_CurrentRoomSpeed() { return s_currentRoomSpeed; }
+
+void Shell_SetFrameTimer() {
+    // Headless there is no display refresh to follow: the timer drives the ticks.
+    double rate = FrameClock_GetFPS();
+    if (rate == 0.0) rate = ScreenMaxFPS;
+    LogConsole.Output("AnimationTimer being setup with interval %f\n", static_cast<double>(static_cast<float>(1.0 / rate)));
+    s_tickInterval = static_cast<int64_t>(1000000.0 / rate);
+    if (s_tickInterval < 1) s_tickInterval = 1;
+    s_nextTick = Timing_Time() + s_tickInterval;
+    s_currentRoomSpeed = rate;
+}
+
+void Shell_DrawView() {
+    // A stop asked for since the last tick: the first ends the game through
+    // the room switch, a further one ends the main loop at once.
+    const int signals = s_signals;
+    if (signals > s_stopsHandled) {
+        if (s_stopsHandled == 0) Shell_WillTerminate();
+        s_stopsHandled = signals;
+        if (LaunchState != 7) {
+            Shell_Quit(0);
+            return;
+        }
+        if (NewRoom != -100 && NewRoom != -400) NewRoom = -100;
+        else GameRunning = false;
+    }
+    if (FrameClock_GetFPS() != s_currentRoomSpeed) Shell_SetFrameTimer();
+    Shell_RenderTheScene();
+}
+
+// ---------------------------------------------------------------------------
+
+int Shell_Main(int argc, char** argv) {
+    MemoryManager::Init();
+    Thread_MarkMainThread();
+    Runner_SetProgramArguments(argc, argv);
+    InstallSignals();
+    s_unpaced = EnvFlag("ZENTRIK_UNPACED");
+    s_fixedClock = EnvFlag("ZENTRIK_FIXED_CLOCK");
+    if (const char* frames = std::getenv("ZENTRIK_MAX_FRAMES"); frames != nullptr)
+        Shell_SetFrameLimit(std::atoll(frames));
+    if (s_fixedClock) Timing_SetClock(&FixedClock);
+
+    Shell_DidFinishLaunching();
+    LaunchState = 0;
+    Shell_SetFrameTimer();
+    while (!Shell_HasQuit()) {
+        Shell_DrawView();
+        if (Shell_HasQuit()) break;
+        Pace();
+    }
+    if (s_fixedClock) Timing_SetClock(nullptr);
+    return Shell_ExitCode();
 }

@@ -5,3 +5,4 @@ int32_t Buffer_TableSize = 0;
 
 // Stands in until buffers exist: there is none to delete.
 void Buffer_Delete(int32_t) {}
+Mutex* g_pBufferMutex = nullptr;

@@ -40,3 +40,8 @@ void VM_Error(VMFrame*, const char* format, ...) {
     va_end(args);
     RuntimeError_Raise(text, true, false);
 }
+
+#include "Run/Run_Services.h"
+
+// Stands in until the interpreter exists: nothing to initialise.
+void VM_Init() {}

@@ -2,3 +2,12 @@
 #include "Debug/Debug_Overlay.h"
 
 int32_t DebugRef_TableCapacity = 0;
+
+#include "Run/Run_Services.h"
+
+// Stand in until the debugger link and the profiler exist: no link, nobody
+// to wait for, nothing to profile.
+void Debug_InitRemoteInterface() {}
+bool Debug_WaitForDebugger() { return false; }
+void Profiler_Init(const char*, int32_t) {}
+void Profiler_WriteDump(const char*) {}

@@ -12,6 +12,7 @@
 #include "Instance/Instance_Class.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Main.h"
 #include "Runner/Runner_Form.h"
 
 namespace {
@@ -82,6 +83,9 @@ void game_end_Direct(int32_t argc, int32_t exitCode) {
     if (argc > 0) s_gameEndExitCode = exitCode;
     if (!s_gameEndRunning) Command_RunGameEndCode();
     Console_Output("###game_end###%d\n", s_gameEndExitCode);
+    // On this platform the program ends with the game: the runner exits with the code.
+    g_GameEndExitCode = s_gameEndExitCode;
+    NewRoom = -100;
 }
 
 void game_restart_Direct() { Command_RestartGame(); }

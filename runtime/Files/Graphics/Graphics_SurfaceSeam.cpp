@@ -2,3 +2,8 @@
 #include "Graphics/Graphics_Surface.h"
 
 int32_t Surface_NextId = 0;
+
+#include "Run/Run_Services.h"
+
+// Stands in until the application surface exists: nothing to reset.
+void AppSurface_SetDefaults() {}

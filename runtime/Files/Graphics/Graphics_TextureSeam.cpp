@@ -12,3 +12,9 @@ int32_t Texture_Create(const uint8_t*, uint32_t, int32_t, bool) { return s_nextT
 void Texture_PickFallback() {}
 void TextureGroup_RemapTextures() {}
 void TextureGroup_AssignTextures() {}
+
+#include "Run/Run_Services.h"
+
+// Stand in until textures are built: no stages to reset, no loader thread.
+void Texture_ResetStages() {}
+void TextureLoader_Create() {}

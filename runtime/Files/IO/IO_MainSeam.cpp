@@ -8,3 +8,9 @@ int g_ClickOnTap = 0;
 void IO_ApplyIniOptions(IniFile* ini) {
     g_ClickOnTap = ini != nullptr ? ini->GetInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0) : 0;
 }
+
+#include "Run/Run_Services.h"
+
+// Stand in until input exists: nothing to start or end.
+void IO_Init() {}
+void IO_End() {}

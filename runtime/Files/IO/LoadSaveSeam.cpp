@@ -191,3 +191,8 @@ bool LoadSave_BundleFileExists(const char* name) {
 }
 
 bool File_Exists(const char* name) { return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name); }
+
+#include "Run/Run_Services.h"
+
+// Stands in until the file layer exists: temporary files are not made yet.
+void File_CreateTempDirectory() {}

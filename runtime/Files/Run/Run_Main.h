@@ -33,3 +33,45 @@ void Run_RemoveInstanceReferences(CInstance* instance);
 // The whole frame rate the main loop reports and the measured rate.
 int32_t Run_GetFrameRate();
 float Run_GetFrameRateReal();
+// While set the frame body is skipped (a debugger is awaited).
+extern bool WaitingForDebugger;
+// The exit code game_end stored (0 when none was given). game_end stores it
+// here and ends the game as the room-change request -100 does; on this
+// platform the program then exits with it.
+extern int32_t g_GameEndExitCode;
+// One frame of the game: pacing, the frame body, the room switch. Returns
+// the game clock's rate (60 when the game has just ended).
+int32_t Run_MainLoopFrame();
+// Game start before the first room, and game end.
+void Run_GameInit();
+void Run_GameEnd();
+
+struct RefString;
+// A caption: a shared text with one reference.
+RefString* RunCaption_Make(const char* text);
+// Drops one reference and forgets the caption (null stays null).
+void RunCaption_Release(RefString** caption);
+
+// The run state scripts reach through global built-in variables; the game
+// save writes it in this order after game_id, the room index and NewRoom.
+struct RunState {
+    int32_t transitionKind = 0;
+    int32_t score = 0;
+    bool showScore = true;
+    bool showScoreSet = false;
+    RefString* captionScore = nullptr;
+    int32_t lives = -1;
+    bool showLives = false;
+    RefString* captionLives = nullptr;
+    double health = 100.0;
+    bool showHealth = false;
+    RefString* captionHealth = nullptr;
+    int32_t cursorSprite = -1;
+    int32_t cursorImage = 0;
+    bool drawEnableDrawEvent = true;
+};
+extern RunState g_RunState;
+// Seconds since the epoch when the game file was read.
+extern int64_t g_GameStartTime;
+// Run state set from the loaded game (called once the game is prepared).
+void Run_ResetRunState();

@@ -3,5 +3,7 @@
 
 bool GameRunning = false;
 bool g_RunnerHeadless = false;
+bool WaitingForDebugger = false;
+int32_t g_GameEndExitCode = 0;
 
 double FrameClock_GetFPS() { return 30.0; }

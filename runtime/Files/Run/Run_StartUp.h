@@ -1,10 +1,138 @@
-// What the runner's start-up provides to the game data loader.
+// The runner's three entries that the platform's shell calls (start, one
+// frame per tick, end), its command line and options, and the start-up and
+// shutdown sequences behind them.
 #pragma once
+#include <cstdint>
 
-// Runs the registrar of every area of built-in functions, in its fixed order.
+class JobManager;
+
+// ---------------------------------------------------------------------------
+// Entries called by the platform.
+
+// Starts the engine: banner, command line, early initialisation, start-up.
+// Returns with GameRunning set when the main loop was entered.
+void Runner_Main();
+// Runs one frame unless a frame is already running on this thread (then it
+// returns 0 at once). The platform reads GameRunning after it.
+int32_t Runner_Frame();
+// Shuts the engine down: game end, finalisers, restart preparation.
+void Runner_End();
+
+// ---------------------------------------------------------------------------
+// Runner globals.
+
+// The command line in use (owned); built on the first run, kept across restarts.
+extern char* CommandLine;
+// While set, Runner_Main builds CommandLine from the bundle path; the
+// platform clears it after the first shutdown.
+extern bool FirstRun;
+// The start-up stopped before the main loop (failed load, graphics, preparation).
+extern bool g_RunnerStartUpFailed;
+// Runner_PrepareRestart made a new command line for the -exit game file.
+extern bool g_RunnerRestartPending;
+// The job manager start-up created (null before and after a run).
+extern JobManager* g_pJobManager;
+
+// Builds the first command line: the arguments the program was given, each
+// one quoted when the tokeniser needs it, then -game "<bundle>games/game.ios"
+// unless an argument is -game itself. Returns an engine-allocated text.
+char* Runner_BuildCommandLine(const char* bundlePath, int argc, const char* const* argv);
+// Arguments of the program to put on the first command line (kept, not copied).
+void Runner_SetProgramArguments(int argc, const char* const* argv);
+
+// ---------------------------------------------------------------------------
+// Command line and options.
+
+// The options read from the command line (reset by every parse).
+struct RunnerOptions {
+    bool debug = false;
+    bool trace = false;
+    bool vmTrace = false;
+    bool extensionTrace = false;
+    bool noErrors = false;
+    bool oldExec = true;
+    bool noAudio = false;
+    bool inAWindow = false;
+    int32_t minidumpMode = 0;
+    bool fullMinidump = false;
+    bool outputDebugString = false;
+    bool record = false;
+    bool playback = false;
+    bool software = false;
+    bool intel = false;
+    bool networkDebug = false;
+    bool vanillaGfx = false;
+    bool headless = false;
+    bool multiVb = false;
+    bool noVb = false;
+    bool compressTextures = false;
+    bool manualVsync = false;
+    bool noDirectInput = false;
+    bool runTest = false;
+    bool wallpaper = false;
+    int32_t monitorMode = 0;
+    int32_t monitorNumber = 0;
+    int32_t sleepMargin = 0;
+    int32_t profileDumpFrames = 0;
+    uint32_t consoleMask = 0;
+    uint32_t consoleMaskSecondary = 0;
+    // Values of the options that take one (owned texts, null when not given).
+    char* minidumpDir = nullptr;
+    char* gameFile = nullptr;
+    char* exitGameFile = nullptr;
+    char* dir = nullptr;
+    char* debugPath = nullptr;
+    char* recordFile = nullptr;
+    char* playbackFile = nullptr;
+    char* outputFile = nullptr;
+    char* debugOutputFile = nullptr;
+    char* profileDumpFile = nullptr;
+};
+extern RunnerOptions g_RunnerOptions;
+
+// Reads the next token of the line at *cursor into the buffer (at most
+// size - 1 bytes, quotes dropped) and advances the cursor. False when the
+// line has no further token.
+bool Runner_NextToken(const char** cursor, char* buffer, int32_t size);
+// Resets the options and the parameter list, then reads every token of the line.
+void Runner_ParseCommandLine(const char* line);
+// The parameter list: every token of the command line in order.
+int32_t Runner_GetParameterCount();
+const char* Runner_GetParameter(int32_t index);
+// Frees the option texts and the parameter list.
+void Runner_FreeOptions();
+
+// ---------------------------------------------------------------------------
+// The start-up steps.
+
+// Fills the tables every later step needs; false when it failed.
+bool Runner_EarlyInit();
+// The start-up sequence with its log lines, from the main-thread mark to
+// entering the main loop.
+void Runner_StartUp();
+// Loads the game data, prepares the game and enters the main loop.
+void Runner_DoTheWork();
+// Enters the main loop: starts the game (first room) unless it runs already.
+void Run_Start();
+// Run state defaults, called by the early initialisation.
+void Run_InitRunState();
+// Runs the registrar of every area of built-in functions, in its fixed order,
+// once per run: the table holds only what the early initialisation
+// registered (g_RunnerEarlyFunctionCount entries) when it starts.
 void InitZKCFunctions();
+extern int32_t g_RunnerEarlyFunctionCount;
 // Sets the game clock's rate in frames per second (0 or less: measured).
 void FrameClock_SetFPS(double fps);
+
+// The shutdown steps: the finalisers in their fixed order, the restart
+// command line for an -exit game file, the runner's own texts.
+void Runner_Finalise();
+void Runner_PrepareRestart();
+void Run_ResetRunner();
+
+// Frees the launch image's file data (the platform calls it before Runner_Main).
+void FreeSplash(void* fileData);
+
 // The application bundle's directory, with a trailing '/'.
 const char* GetBundleDirectory();
 // Set by the runner from its command line (null: the executable's folder).

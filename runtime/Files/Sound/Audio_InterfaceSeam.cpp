@@ -2,3 +2,8 @@
 #include "Sound/Audio_Interface.h"
 
 void Audio_InitInterface() {}
+
+#include "Run/Run_Services.h"
+
+// Stands in until audio exists: no status event to post.
+void Audio_PostSystemStatus() {}

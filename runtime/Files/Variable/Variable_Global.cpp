@@ -28,7 +28,6 @@
 #include <limits>
 #include <string>
 
-GlobalRunState g_GlobalRunState;
 
 namespace globalvars {
 
@@ -157,7 +156,7 @@ bool GetRoom(CInstance*, int32_t, RValue* out) {
     return true;
 }
 bool SetRoom(CInstance*, int32_t, RValue* value) {
-    Command_GotoRoom(QBGetInt32(1, value, 0), g_GlobalRunState.transitionKind);
+    Command_GotoRoom(QBGetInt32(1, value, 0), g_RunState.transitionKind);
     return true;
 }
 bool GetRoomFirst(CInstance*, int32_t, RValue* out) {
@@ -169,13 +168,13 @@ bool GetRoomLast(CInstance*, int32_t, RValue* out) {
     return true;
 }
 bool GetTransitionKind(CInstance*, int32_t, RValue* out) {
-    SetReal(out, g_GlobalRunState.transitionKind);
+    SetReal(out, g_RunState.transitionKind);
     return true;
 }
 bool SetTransitionKind(CInstance*, int32_t, RValue* value) {
-    g_GlobalRunState.transitionKind = Rounded(value);
-    SilentConsole.Output("room transitions are not supported (transition_kind %d)\n", g_GlobalRunState.transitionKind);
-    g_GlobalRunState.transitionKind = 0;
+    g_RunState.transitionKind = Rounded(value);
+    SilentConsole.Output("room transitions are not supported (transition_kind %d)\n", g_RunState.transitionKind);
+    g_RunState.transitionKind = 0;
     return true;
 }
 bool GetTransitionSteps(CInstance*, int32_t, RValue* out) {
@@ -185,31 +184,31 @@ bool GetTransitionSteps(CInstance*, int32_t, RValue* out) {
 bool SetIgnored(CInstance*, int32_t, RValue*) { return true; }
 
 bool GetScore(CInstance*, int32_t, RValue* out) {
-    SetReal(out, g_GlobalRunState.score);
+    SetReal(out, g_RunState.score);
     return true;
 }
 bool SetScore(CInstance*, int32_t, RValue* value) {
-    g_GlobalRunState.score = Rounded(value);
+    g_RunState.score = Rounded(value);
     return true;
 }
 bool GetLives(CInstance*, int32_t, RValue* out) {
-    SetReal(out, g_GlobalRunState.lives);
+    SetReal(out, g_RunState.lives);
     return true;
 }
 bool SetLives(CInstance*, int32_t, RValue* value) {
-    int32_t before = g_GlobalRunState.lives;
-    g_GlobalRunState.lives = Rounded(value);
-    if (before > 0 && g_GlobalRunState.lives <= 0) PerformEventOnAll(7, 6);
+    int32_t before = g_RunState.lives;
+    g_RunState.lives = Rounded(value);
+    if (before > 0 && g_RunState.lives <= 0) PerformEventOnAll(7, 6);
     return true;
 }
 bool GetHealth(CInstance*, int32_t, RValue* out) {
-    SetReal(out, g_GlobalRunState.health);
+    SetReal(out, g_RunState.health);
     return true;
 }
 bool SetHealth(CInstance*, int32_t, RValue* value) {
-    double before = g_GlobalRunState.health;
-    g_GlobalRunState.health = RValue_ToReal(value);
-    if (before > 0 && g_GlobalRunState.health <= 0) PerformEventOnAll(7, 9);
+    double before = g_RunState.health;
+    g_RunState.health = RValue_ToReal(value);
+    if (before > 0 && g_RunState.health <= 0) PerformEventOnAll(7, 9);
     return true;
 }
 

@@ -2,25 +2,15 @@
 // itself: the run state (score, lives,
 // health, their show flags and captions).
 #pragma once
+#include "Run/Run_Main.h"
 #include <cstdint>
 
 struct RValue;
 struct RefString;
 
-struct GlobalRunState {
-    int32_t score = 0;
-    int32_t lives = 0;
-    double health = 0;
-    uint8_t showScore = 0, showLives = 0, showHealth = 0;
-    uint8_t scoreShownSet = 0;
-    RefString* captionScore = nullptr;
-    RefString* captionLives = nullptr;
-    RefString* captionHealth = nullptr;
-    int32_t transitionKind = 0;
-    int32_t cursorSprite = -1;
-    int64_t fontTexturePageSize = 0;
-};
-extern GlobalRunState g_GlobalRunState;
+// The run state the score, lives, health and cursor variables read and write.
+using GlobalRunState = RunState;
+
 
 // The working directory (the data file's folder with its separator), computed
 // once from the data file's path; later calls answer the stored text.

@@ -26,6 +26,7 @@
 using namespace globalvars;
 
 namespace {
+int64_t s_fontTexturePageSize = 0;
 
 // What the room and its views hold while rooms keep none of it themselves.
 struct StoredView {
@@ -270,33 +271,33 @@ SETTER(SetKeyboardString) {
 // Display and captions.
 GETTER(GetCursorSprite) {
     (void)index;
-    SetReal(out, g_GlobalRunState.cursorSprite);
+    SetReal(out, g_RunState.cursorSprite);
     return true;
 }
 SETTER(SetCursorSprite) {
     (void)index;
-    g_GlobalRunState.cursorSprite = Rounded(value);
+    g_RunState.cursorSprite = Rounded(value);
     return true;
 }
-template <uint8_t GlobalRunState::*Flag>
+template <bool GlobalRunState::*Flag>
 bool GetFlag(CInstance*, int32_t, RValue* out) {
-    SetReal(out, g_GlobalRunState.*Flag ? 1 : 0);
+    SetReal(out, g_RunState.*Flag ? 1 : 0);
     return true;
 }
-template <uint8_t GlobalRunState::*Flag>
+template <bool GlobalRunState::*Flag>
 bool SetFlag(CInstance*, int32_t, RValue* value) {
-    g_GlobalRunState.*Flag = Rounded(value) > 0;
-    if (Flag == &GlobalRunState::showScore) g_GlobalRunState.scoreShownSet = 1;
+    g_RunState.*Flag = Rounded(value) > 0;
+    if (Flag == &GlobalRunState::showScore) g_RunState.showScoreSet = 1;
     return true;
 }
 template <RefString* GlobalRunState::*Caption>
 bool GetCaption(CInstance*, int32_t, RValue* out) {
-    SetShared(out, g_GlobalRunState.*Caption);
+    SetShared(out, g_RunState.*Caption);
     return true;
 }
 template <RefString* GlobalRunState::*Caption>
 bool SetCaption(CInstance*, int32_t, RValue* value) {
-    KeepShared(&(g_GlobalRunState.*Caption), value);
+    KeepShared(&(g_RunState.*Caption), value);
     return true;
 }
 
@@ -367,14 +368,14 @@ GETTER(GetApplicationSurface) {
 }
 GETTER(GetFontTexturePageSize) {
     (void)index;
-    out->v64 = g_GlobalRunState.fontTexturePageSize;
+    out->v64 = s_fontTexturePageSize;
     out->flags = 0;
     out->kind = KIND_INT64;
     return true;
 }
 SETTER(SetFontTexturePageSize) {
     (void)index;
-    g_GlobalRunState.fontTexturePageSize = QBGetInt32(1, value, 0);
+    s_fontTexturePageSize = QBGetInt32(1, value, 0);
     return true;
 }
 GETTER(GetAudioBusMain) {

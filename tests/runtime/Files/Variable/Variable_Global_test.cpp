@@ -20,7 +20,7 @@ using testvalues::rv::Number;
 namespace {
 
 struct GlobalVariables : ::testing::Test {
-    GlobalRunState savedState = g_GlobalRunState;
+    GlobalRunState savedState = g_RunState;
 
     void SetUp() override {
         Thread_MarkMainThread();
@@ -29,7 +29,7 @@ struct GlobalVariables : ::testing::Test {
     }
     void TearDown() override {
         Variable_BuiltIn_Free();
-        g_GlobalRunState = savedState;
+        g_RunState = savedState;
         g_pScriptArguments = nullptr;
         g_ScriptArgumentCount = 0;
     }
@@ -87,7 +87,7 @@ TEST_F(GlobalVariables, WritesStoreWhatTheirRulesSay) {
         EXPECT_EQ(Write(row.name, Number(row.written)), "") << row.name;
         EXPECT_EQ(Read(row.name), row.read) << row.name << " = " << row.written;
     }
-    EXPECT_EQ(g_GlobalRunState.scoreShownSet, 1);
+    EXPECT_TRUE(g_RunState.showScoreSet);
     EXPECT_EQ(Write("room_speed", Number(0)), "error: Trying to set the room speed to a value <= 0.");
 }
 

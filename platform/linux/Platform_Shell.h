@@ -1,0 +1,53 @@
+// The Linux application shell: the process entry, the fixed paths, the
+// application's lifecycle, the frame timer and the launch sequence that
+// starts the runner, runs one engine frame per tick and ends it.
+#pragma once
+#include <cstdint>
+
+// Runs the program: launches, ticks until the run ends, returns the exit code.
+int Shell_Main(int argc, char** argv);
+
+// Paths, each worked out once; the directories end in '/'.
+const char* GetExecutablePath();
+const char* GetAppBundlePath();
+const char* GetDocumentsPath();
+const char* GetCachePath();
+const char* GetTempPath();
+
+// Allowed orientations: 1 landscape right, 2 landscape left, 4 portrait,
+// 8 portrait upside down; -1 until launching finishes.
+extern int32_t OrientationMask;
+
+// Lifecycle.
+void Shell_DidFinishLaunching();
+void Shell_WillTerminate();
+// Asks the run to end (a closed window, SIGINT or SIGTERM): the game ends as
+// game_end ends it, through the frame's room switch.
+void Shell_RequestStop();
+
+// The frame timer and one tick of it.
+extern float ContentScale;
+extern float ScreenMaxFPS;
+extern bool DisplayLinkActive;
+extern int32_t DisplayTimingMethod;
+void Shell_SetFrameTimer();
+void Shell_DrawView();
+// The rate the timer was last armed with (-1 before).
+double Shell_CurrentRoomSpeed();
+
+// The launch sequence: 0 start, 1 launch image shown, 2 start the runner,
+// 3 starting, 7 running.
+extern int32_t LaunchState;
+// A finished frame may be presented.
+extern bool FrameFlipped;
+void Shell_RenderTheScene();
+
+// Whether the shell has finished and with which exit code.
+bool Shell_HasQuit();
+int Shell_ExitCode();
+// Ends the shell with the exit code after the current tick.
+void Shell_Quit(int exitCode);
+// Engine frames run since the program started; after the limit (0: none)
+// the shell asks the run to end.
+int64_t Shell_FrameCount();
+void Shell_SetFrameLimit(int64_t frames);

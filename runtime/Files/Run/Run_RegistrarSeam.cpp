@@ -1,0 +1,34 @@
+// Stand-ins for the registrars of built-in function groups whose areas are
+// not built yet; each area's own registrar replaces its line here.
+#include "Run/Run_Registrars.h"
+#include "Run/Run_Services.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "JobManager.h"
+
+void HighScore_Init() {}                    // stands in: the high-score table
+void HighScore_InitFunctions() {}           // stands in: high-score built-ins and the table's load
+void Graphics_RegisterFunctions() {}        // stands in: drawing built-ins
+void File_InitFunctions() {}                // stands in: file, ini, JSON, zip and HTTP built-ins
+void Interaction_RegisterBuiltins() {}      // stands in: interaction and gesture built-ins
+void Matrix_InitFunctions() {}              // stands in: matrix, GPU state and light built-ins
+void Particle_InitFunctions() {}            // stands in: particle built-ins
+void Time_InitFunctions() {}                // stands in: time source built-ins
+void Audio_InitFunctions() {}               // stands in: audio built-ins
+void Physics_InitFunctions() {}             // stands in: physics built-ins
+void Gamepad_RegisterBuiltins() {}          // stands in: gamepad built-ins and mappings
+void VertexBuffer_RegisterFunctions() {}    // stands in: vertex buffer built-ins
+void Network_InitFunctions() {}             // stands in: networking built-ins
+void Shader_InitFunctions() {}              // stands in: shader built-ins
+void VertexFormat_InitFunctions() {}        // stands in: vertex format built-ins
+void Quibo_InitFunctions() {}               // stands in: platform and device built-ins
+void Event_InitFunctions() {}               // stands in: event built-ins
+void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-ins
+void Rollback_InitFunctions() {}            // stands in: rollback built-ins
+void Wallpaper_InitFunctions() {}           // stands in: live-wallpaper built-ins
+void Camera_InitFunctions() {}              // stands in: camera and view built-ins
+
+// Stands in for the buffer built-ins: only the frame lock they create.
+void Buffer_InitFunctions() {
+    if (g_pBufferMutex == nullptr) g_pBufferMutex = new Mutex("g_pBufferMutex");
+}

@@ -1,0 +1,131 @@
+// The runner's frame entry and its end: game end, the finalisers in their
+// fixed order, the restart command line for an -exit game file and the reset
+// of the runner's own state.
+#include "Run/Run_Main.h"
+#include "Run/Run_Services.h"
+#include "Run/Run_StartUp.h"
+
+#include "Code/Code_Function.h"
+#include "Code/Code_Value.h"
+#include "Code/VM_ExecError.h"
+#include "Code/VM_ExecException.h"
+#include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Console.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Window.h"
+#include "Instance/Instance_GC.h"
+#include "JobManager.h"
+#include "MemoryManager.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Load.h"
+#include "Runner/Runner_Form.h"
+#include "Script/Script_Main.h"
+#include "Sprite/Sprite_Main.h"
+#include "Support/Support_Data_StructuresServices.h"
+#include "Variable/Variable_BuiltIn.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+thread_local bool t_inFrame = false;
+}  // namespace
+
+RefString* RunCaption_Make(const char* text) {
+    RValue value;
+    RValue_InitString(&value, text);
+    return value.pRefString;  // the value's one reference becomes the caption's
+}
+
+void RunCaption_Release(RefString** caption) {
+    if (*caption != nullptr) RefString_Release(*caption);
+    *caption = nullptr;
+}
+
+int32_t Runner_Frame() {
+    if (t_inFrame) return 0;
+    t_inFrame = true;
+    int32_t result = 0;
+    try {
+        result = Run_MainLoopFrame();
+    } catch (const QBZKCException& exception) {
+        t_inFrame = false;
+        VM_ReportUnhandledException(exception);
+    }
+    t_inFrame = false;
+    return result;
+}
+
+void Runner_End() {
+    try {
+        Run_GameEnd();
+        IO_End();
+        if (g_RunnerOptions.profileDumpFile != nullptr) Profiler_WriteDump(g_RunnerOptions.profileDumpFile);
+        Runner_Finalise();
+    } catch (const QBZKCException& exception) {
+        VM_ReportUnhandledException(exception);
+    }
+    Runner_PrepareRestart();
+    Run_ResetRunner();
+}
+
+void Runner_Finalise() {
+    // Gesture records, sockets, sequences and the high-score table are
+    // released here once those areas keep any.
+    FreeBuiltinFunctions();
+    // Motion-planning grids: none kept yet.
+    Room_ResetAll();
+    // Remaining and persistent instances leave with their rooms at game end.
+    ObjectLists_Free();
+    Object_Free();
+    // Particle systems: none kept yet.
+    Sprite_ResetAll();
+    // Vertex formats, graphics resources, backgrounds and textures: none kept yet.
+    Script_Free();
+    Variable_BuiltIn_Free();
+    Font_ResetAll();
+    // File slots and pending asynchronous records: none kept yet.
+    ReleaseGameData();  // the game data blocks, time lines and paths
+    // Profiler buffers, audio and the graphics system: none kept yet.
+    g_pGameWindow = nullptr;  // made again by the next start
+    // Buffers: none kept yet.
+    GC_ReleaseGlobals();
+    DS_FreeAll();
+    GC_CollectAll();
+    GC_ResetGenerations();
+    // The job workers live until shutdown.
+    if (g_pJobManager != nullptr) {
+        g_pJobManager->StopThreads();
+        delete g_pJobManager;
+        g_pJobManager = nullptr;
+    }
+}
+
+void Runner_PrepareRestart() {
+    g_RunnerRestartPending = false;
+    if (g_RunnerOptions.exitGameFile == nullptr) return;
+    constexpr size_t kSize = 4096;
+    auto* line = static_cast<char*>(MemoryManager::Alloc(kSize, __FILE__, __LINE__, true));
+    std::snprintf(line, kSize, "-game \"%s\"", g_RunnerOptions.exitGameFile);
+    MemoryManager::Free(CommandLine);
+    CommandLine = line;
+    MemoryManager::Free(g_RunnerOptions.exitGameFile);
+    g_RunnerOptions.exitGameFile = nullptr;
+    // Paths are worked out again for the next game.
+    MemoryManager::Free(g_pWorkingDirectory);
+    g_pWorkingDirectory = nullptr;
+    MemoryManager::Free(g_pBundleDirectory);
+    g_pBundleDirectory = nullptr;
+    g_RunnerRestartPending = true;
+}
+
+void Run_ResetRunner() {
+    RunCaption_Release(&g_RunState.captionScore);
+    RunCaption_Release(&g_RunState.captionLives);
+    RunCaption_Release(&g_RunState.captionHealth);
+    MemoryManager::Free(g_pGameFilePath);
+    g_pGameFilePath = nullptr;
+    g_GameId = 0;
+    AppSurface_SetDefaults();
+    g_pGlobal = nullptr;
+}

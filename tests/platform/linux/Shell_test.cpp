@@ -1,0 +1,114 @@
+// The zentrik executable end to end, headless: help, a missing or damaged
+// game data file, a run that ends after N frames, a stop by SIGTERM, and a
+// restart with the -exit game file. Every run is bounded by a time-out, so a
+// hang fails the test instead of stalling the suite.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status;
+    std::string output;
+};
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+class ZentrikRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("zentrik_shell_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir / "games");
+        m_game = (m_dir / "games" / "game.ios").string();
+        const std::string pack = std::string(ZENTRIK_PACK_TOOL) + " -o " + m_game + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(pack.c_str()), 0);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // Runs zentrik with the environment and arguments, at most `seconds`
+    // (then SIGTERM, or SIGKILL 5 s later); output and error together.
+    ProgramRun Zentrik(const std::string& env, const std::string& arguments, int seconds = 60, bool preserve = false) {
+        const fs::path log = m_dir / "run.log";
+        const std::string command = "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " " + env + " timeout " +
+                                    (preserve ? "--preserve-status " : "") + "-k 5 " + std::to_string(seconds) +
+                                    " " + ZENTRIK_EXECUTABLE + " " + arguments + " > " + log.string() + " 2>&1";
+        const int raw = std::system(command.c_str());
+        std::ifstream in(log);
+        std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
+    }
+
+    fs::path m_dir;
+    std::string m_game;
+};
+
+TEST_F(ZentrikRun, HelpNamesTheOptions) {
+    const ProgramRun run = Zentrik("", "--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("-headless"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("-game"), std::string::npos) << run.output;
+}
+
+TEST_F(ZentrikRun, MissingOrDamagedGameFileFailsOnceWithAClearMessage) {
+    const ProgramRun missing = Zentrik("", "-headless -game " + (m_dir / "games" / "none.ios").string());
+    EXPECT_EQ(missing.status, 1) << missing.output;
+    EXPECT_EQ(Count(missing.output, "Unable to find game!!"), 1u) << missing.output;
+
+    // Damaged: the container's size word no longer matches the file, then a cut file.
+    const std::string damaged = (m_dir / "games" / "damaged.ios").string();
+    for (int variant = 0; variant < 2; ++variant) {
+        fs::copy_file(m_game, damaged, fs::copy_options::overwrite_existing);
+        if (variant == 0) {
+            std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+            file.seekp(4);
+            file.write("\x01\x00\x00\x00", 4);
+        } else {
+            fs::resize_file(damaged, fs::file_size(damaged) / 2);
+        }
+        const ProgramRun run = Zentrik("", "-headless -game " + damaged);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(Count(run.output, "Failed to load the game"), 1u) << run.output;
+        EXPECT_EQ(Count(run.output, "InitRunner"), 1u) << run.output;  // no restart
+        EXPECT_EQ(Count(run.output, "Entering main loop."), 0u) << run.output;
+    }
+}
+
+TEST_F(ZentrikRun, RunsTheGameForTheFramesAskedAndEndsWithStatusZero) {
+    const ProgramRun run = Zentrik("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=5", "-headless -game " + m_game + " level3");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "Entering main loop."), 1u) << run.output;
+    EXPECT_NE(run.output.find("CommandLine: -headless -game " + m_game + " level3"), std::string::npos)
+        << run.output;
+}
+
+TEST_F(ZentrikRun, SigtermEndsTheRunThroughTheGamesEnd) {
+    const ProgramRun run = Zentrik("", "-headless -game " + m_game, 2, true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("appWillTerminate!"), std::string::npos) << run.output;
+}
+
+TEST_F(ZentrikRun, ExitRunsOneFrameThenStartsTheNamedGame) {
+    const std::string next = (m_dir / "games" / "next.ios").string();
+    fs::copy_file(m_game, next);
+    const ProgramRun run =
+        Zentrik("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=4", "-headless -game " + m_game + " -exit " + next);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "InitRunner"), 2u) << run.output;
+    EXPECT_NE(run.output.find("CommandLine: -game \"" + next + "\""), std::string::npos) << run.output;
+}
+
+}  // namespace

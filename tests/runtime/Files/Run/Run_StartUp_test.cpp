@@ -1,0 +1,219 @@
+// The runner's command line: tokens, options and the first line built from
+// the program's arguments; and the start-up's log lines in their order.
+#include "Code/Code_Function.h"
+#include "Debug/Debug_Console.h"
+#include "MemoryManager.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_StartUp.h"
+#include "Runner/Runner_Form.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Tokens(const char* line, int32_t size = 64) {
+    std::vector<std::string> out;
+    std::vector<char> buffer(static_cast<size_t>(size));
+    const char* cursor = line;
+    while (Runner_NextToken(&cursor, buffer.data(), size)) out.emplace_back(buffer.data());
+    return out;
+}
+
+TEST(RunnerCommandLine, Tokens) {
+    const struct {
+        const char* line;
+        std::vector<std::string> tokens;
+    } cases[] = {
+        {"", {}},
+        {"   \t ", {}},
+        {"-game a -debug", {"-game", "a", "-debug"}},
+        {"  lead\ttab\nline  ", {"lead", "tab", "line"}},
+        {"-game \"my game/file.ios\"", {"-game", "my game/file.ios"}},
+        {"a\"b c\"d e", {"ab cd", "e"}},
+        {"\"\" x", {"", "x"}},
+        {"\"open quote runs to the end", {"open quote runs to the end"}},
+        // Bytes of 128 and above separate tokens outside quotes, not inside.
+        {"caf\xc3\xa9 x", {"caf", "x"}},
+        {"\"caf\xc3\xa9 x\"", {"caf\xc3\xa9 x"}},
+        {"a\x01" "b", {"a", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Tokens(c.line), c.tokens) << c.line;
+    // A token longer than the buffer is cut, never overrun.
+    EXPECT_EQ(Tokens("abcdefghij k", 5), (std::vector<std::string>{"abcd", "k"}));
+}
+
+class RunnerOptionsTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        Runner_FreeOptions();
+        MemoryManager::Free(g_pGameFilePath);
+        g_pGameFilePath = nullptr;
+        g_RunnerHeadless = false;
+        g_DebugSwitch = false;
+        g_RuntimeDebugFlags = 0;
+        g_TraceSwitch = false;
+    }
+    static std::vector<std::string> Parameters() {
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < Runner_GetParameterCount(); ++i) out.emplace_back(Runner_GetParameter(i));
+        return out;
+    }
+};
+
+TEST_F(RunnerOptionsTest, DebugCountsOnlyBeforeGame) {
+    Runner_ParseCommandLine("-game a -debug");
+    EXPECT_FALSE(g_RunnerOptions.debug);
+    EXPECT_STREQ(g_RunnerOptions.gameFile, "a");
+    EXPECT_STREQ(g_pGameFilePath, "a");
+    Runner_ParseCommandLine("-debug -game a");
+    EXPECT_TRUE(g_RunnerOptions.debug);
+    EXPECT_EQ(g_RunnerOptions.consoleMask, 0x40000002u);
+    EXPECT_TRUE(g_DebugSwitch);
+}
+
+TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
+    Runner_ParseCommandLine(
+        "-headless level7 -exit \"next game.ios\" -profiledump prof.txt 30 -monitor span -sleepmargin 4 "
+        "-audiodebug -noaudio -oldexec -record");
+    const RunnerOptions& o = g_RunnerOptions;
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(g_RunnerHeadless);
+    EXPECT_STREQ(o.exitGameFile, "next game.ios");
+    EXPECT_STREQ(o.profileDumpFile, "prof.txt");
+    EXPECT_EQ(o.profileDumpFrames, 30);
+    EXPECT_EQ(o.monitorMode, 2);
+    EXPECT_EQ(o.sleepMargin, 4);
+    EXPECT_EQ(o.consoleMask, 0x40000010u);
+    EXPECT_TRUE(o.noAudio);
+    EXPECT_FALSE(o.oldExec);
+    // An option that takes a value at the end of the line reads an empty one.
+    EXPECT_TRUE(o.record);
+    EXPECT_STREQ(o.recordFile, "");
+    // Every token is a parameter, the unknown "level7" included.
+    EXPECT_EQ(Parameters(), (std::vector<std::string>{"-headless", "level7", "-exit", "next game.ios",
+                                                      "-profiledump", "prof.txt", "30", "-monitor", "span",
+                                                      "-sleepmargin", "4", "-audiodebug", "-noaudio", "-oldexec",
+                                                      "-record"}));
+    EXPECT_EQ(Runner_GetParameter(15), nullptr);
+
+    // Each parse starts from the defaults.
+    Runner_ParseCommandLine("-monitor 3");
+    EXPECT_FALSE(g_RunnerOptions.headless);
+    EXPECT_TRUE(g_RunnerOptions.oldExec);
+    EXPECT_EQ(g_RunnerOptions.exitGameFile, nullptr);
+    EXPECT_EQ(g_RunnerOptions.monitorMode, 1);
+    EXPECT_EQ(g_RunnerOptions.monitorNumber, 3);
+    EXPECT_EQ(Runner_GetParameterCount(), 2);
+}
+
+TEST(RunnerCommandLine, BuiltFromTheProgramsArgumentsAndReadBackTheSame) {
+    const struct {
+        std::vector<const char*> argv;
+        const char* line;
+    } cases[] = {
+        {{"zentrik"}, "-game \"/b/games/game.ios\""},
+        {{"zentrik", "-debug", "-headless"}, "-debug -headless -game \"/b/games/game.ios\""},
+        {{"zentrik", "-game", "/my games/x.ios"}, "-game \"/my games/x.ios\""},
+        {{"zentrik", "", "say \"hi\"", "caf\xc3\xa9"}, "\"\" \"say hi\" \"caf\xc3\xa9\" -game \"/b/games/game.ios\""},
+    };
+    for (const auto& c : cases) {
+        char* line = Runner_BuildCommandLine("/b/", static_cast<int>(c.argv.size()), c.argv.data());
+        EXPECT_STREQ(line, c.line);
+        // Each argument comes back as one token.
+        std::vector<std::string> tokens = Tokens(line, 256);
+        for (size_t i = 1; i < c.argv.size(); ++i) {
+            std::string expected;
+            for (const char* p = c.argv[i]; *p; ++p)
+                if (*p != '"') expected += *p;
+            ASSERT_LT(i - 1, tokens.size());
+            EXPECT_EQ(tokens[i - 1], expected);
+        }
+        MemoryManager::Free(line);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The whole start and end, run in a child process of its own (the runner's
+// globals, threads and tables are the process's).
+
+std::vector<std::string>* g_lines = nullptr;
+void Collect(const char* text) {
+    if (g_lines != nullptr) g_lines->emplace_back(text);
+}
+
+// Checks that the lines hold the expected ones in this order; the first missing one, else empty.
+std::string MissingInOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& want : expected) {
+        while (at < lines.size() && lines[at].find(want) == std::string::npos) ++at;
+        if (at == lines.size()) return want;
+        ++at;
+    }
+    return "";
+}
+
+[[noreturn]] void RunWholeStart(const std::string& gameFile, int frames) {
+    std::vector<std::string> lines;
+    g_lines = &lines;
+    ConsoleOutputHook = &Collect;
+    // Keep the system log quiet: the hook has every line.
+    Console_SetSystemLog([](const char*) {});
+    g_BuiltinFunctions = nullptr;
+    g_BuiltinFunctionCount = g_BuiltinFunctionCapacity = 0;
+    const std::string game = "-headless -game \"" + gameFile + "\"";
+    FirstRun = false;
+    CommandLine = MemoryManager::StrDup(game.c_str());
+    Runner_Main();
+    for (int i = 0; i < frames && GameRunning; ++i) Runner_Frame();
+    if (GameRunning) NewRoom = -100;
+    Runner_Frame();
+    const bool stopped = !GameRunning;
+    Runner_End();
+    ConsoleOutputHook = nullptr;
+    const std::string missing = MissingInOrder(
+        lines, {"*     Quibo Games iPad Runner V0.1      *", "CommandLine: " + game, "MemoryManager allocated:",
+                "Create Error Form", "Quibo Games Runner v2024.0(0)[r32908]", "Get Resolution", "HighScore..",
+                "Game..", "Math..", "Graphic..", "File..", "Resource..", "Interaction..", "3D..", "Particle..",
+                "Misc..", "Time..", "DS..", "Sound..", "Physics..", "Gamepad..", "Buffers..", "Networking..",
+                "Shaders..", "Quibo..", "Multiplayer..", "Fini", "Create Window", "Init Graphics", "IO Init",
+                "Process Messages", "Splash!", "Start Frame", "Part Create Textures", "Debug Init Remote Interface",
+                "VM Init", "Create Load Form", "Do The Work", "Variable_Global_Init()", "PrepareGame()", "Run_Start",
+                "**********************************.", "Entering main loop.",
+                "**********************************.", "Current Memory Stats"});
+    std::fprintf(stderr, "missing=[%s] stopped=%d failed=%d lines=%zu\n", missing.c_str(), stopped ? 1 : 0,
+                 g_RunnerStartUpFailed ? 1 : 0, lines.size());
+    std::_Exit(missing.empty() && stopped && !g_RunnerStartUpFailed ? 0 : 3);
+}
+
+class RunnerWholeStart : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        m_dir = std::filesystem::temp_directory_path() / ("zentrik_runner_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir / "games");
+        const std::string command = std::string(ZENTRIK_PACK_TOOL) + " -o " + (m_dir / "games" / "game.ios").string() +
+                                    " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        setenv("ZENTRIK_SAVE_DIR", (m_dir / "save").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ZENTRIK_SAVE_DIR");
+        std::filesystem::remove_all(m_dir);
+    }
+    std::filesystem::path m_dir;
+};
+
+TEST_F(RunnerWholeStart, LogLinesComeInTheirOrderAndTheGameEnds) {
+    const std::string game = (m_dir / "games" / "game.ios").string();
+    EXPECT_EXIT(RunWholeStart(game, 3), ::testing::ExitedWithCode(0), "missing=\\[\\] stopped=1 failed=0");
+}
+
+}  // namespace
