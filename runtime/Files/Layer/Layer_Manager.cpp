@@ -32,6 +32,11 @@ struct Pool {
 Pool s_pools[10];  // 0 layers, 1..8 element kinds, 9 tile blocks
 bool s_poolsReady = false;
 
+// Frees every pooled record at program exit.
+struct PoolsAtExit {
+    ~PoolsAtExit() { CLayerManager::FreePools(); }
+} s_poolsAtExit;
+
 template <typename T>
 T* Fresh(int32_t kind) {
     auto* record = new T();

@@ -177,8 +177,8 @@ bool Room_Assign(int32_t index, int32_t sourceIndex) {
     CRoom* previous = s_rooms[static_cast<size_t>(index)];
     s_rooms[static_cast<size_t>(index)] = room;
     room->BuildFrom(source, false, true);
-    // The previous room stays alive: a live room or script may still use it.
-    (void)previous;
+    // The replaced template is deleted unless it is the room being played.
+    if (previous != Run_Room) delete previous;
     return true;
 }
 
