@@ -1,6 +1,7 @@
 // Writes game data files and debug information files from a description.
 #include "Pack_Game.h"
 
+#include "Room/Room_Layout.h"
 #include "Runner/Runner_FormCompiled.h"
 
 #include <algorithm>
@@ -168,6 +169,24 @@ private:
         for (const std::string& t : m_game.tags) m_image.AddText(t);
         for (const TaggedAsset& a : m_game.taggedAssets)
             for (const std::string& t : a.tags) m_image.AddText(t);
+        for (const Room& r : m_game.rooms) {
+            if (!r.present) continue;
+            for (const std::string* t : {&r.name, &r.caption})
+                if (!t->empty()) m_image.AddText(*t);
+            for (const RoomLayer& l : r.layers) {
+                for (const std::string* t : {&l.name, &l.effectType})
+                    if (!t->empty()) m_image.AddText(*t);
+                for (const EffectProperty& p : l.properties)
+                    for (const std::string* t : {&p.name, &p.value})
+                        if (!t->empty()) m_image.AddText(*t);
+                for (const LayerSprite& e : l.sprites)
+                    if (!e.name.empty()) m_image.AddText(e.name);
+                for (const LayerSequence& e : l.sequences)
+                    if (!e.name.empty()) m_image.AddText(e.name);
+                for (const LayerParticles& e : l.particles)
+                    if (!e.name.empty()) m_image.AddText(e.name);
+            }
+        }
     }
 
     void WriteScripts() {
@@ -264,6 +283,7 @@ private:
         case Tag::STRG: WriteStrings(); return true;
         case Tag::TXTR: WriteTextures(); return true;
         case Tag::OBJT: WriteObjects(); return true;
+        case Tag::ROOM: WriteRooms(); return true;
         default: return true;
         }
     }
@@ -348,6 +368,201 @@ private:
             WriteEventTable(o.events);
         }
         m_image.EndChunk(chunk);
+    }
+
+    void WriteRooms() {
+        namespace RF = FormLayout::Room;
+        const auto& rooms = m_game.rooms;
+        if (rooms.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::ROOM);
+        const uint32_t list = BeginList(rooms.size());
+        for (size_t i = 0; i < rooms.size(); ++i) {
+            const Room& r = rooms[i];
+            if (!r.present) continue;
+            PatchEntry(list, i);
+            const uint32_t record = m_image.Pos();
+            m_image.TextRefOrNone(r.name);
+            m_image.TextRefOrNone(r.caption);
+            m_image.I32(r.width);
+            m_image.I32(r.height);
+            m_image.I32(r.speed);
+            m_image.U32(r.persistent);
+            m_image.U32(r.colour);
+            m_image.U32(r.showColour);
+            m_image.I32(r.creationCode);
+            uint32_t flags = static_cast<uint32_t>(r.recordVersion) << 16;
+            if (r.enableViews) flags |= RF::kFlagEnableViews;
+            if (r.clearViewBackground) flags |= RF::kFlagClearViewBackground;
+            if (r.keepDisplayBuffer) flags |= RF::kFlagKeepDisplayBuffer;
+            m_image.U32(flags);
+            m_image.Zeros(RF::RecordSize - (m_image.Pos() - record));
+            m_image.PatchU32(record + RF::PhysicsWorld, r.physics);
+            PatchFloat(record + RF::GravityX, r.gravityX);
+            PatchFloat(record + RF::GravityY, r.gravityY);
+            PatchFloat(record + RF::PixelsToMetres, r.pixelsToMetres);
+            // Empty background and tile lists.
+            m_image.PatchU32(record + RF::Backgrounds, m_image.Pos());
+            m_image.U32(0);
+            m_image.PatchU32(record + RF::Tiles, m_image.Pos());
+            m_image.U32(0);
+            m_image.PatchU32(record + RF::Views, m_image.Pos());
+            const uint32_t views = BeginList(r.views.size());
+            for (size_t v = 0; v < r.views.size(); ++v) {
+                const RoomView& w = r.views[v];
+                PatchEntry(views, v);
+                m_image.U32(w.visible);
+                for (int32_t value : {w.viewX, w.viewY, w.viewWidth, w.viewHeight, w.portX, w.portY, w.portWidth,
+                                      w.portHeight, w.borderH, w.borderV, w.speedH, w.speedV, w.follow})
+                    m_image.I32(value);
+            }
+            m_image.PatchU32(record + RF::Instances, m_image.Pos());
+            const uint32_t instances = BeginList(r.instances.size());
+            for (size_t n = 0; n < r.instances.size(); ++n) {
+                const RoomInstance& in = r.instances[n];
+                PatchEntry(instances, n);
+                m_image.I32(in.x);
+                m_image.I32(in.y);
+                m_image.I32(in.object);
+                m_image.I32(in.id);
+                m_image.I32(in.creationCode);
+                m_image.F32(in.xscale);
+                m_image.F32(in.yscale);
+                m_image.F32(in.imageSpeed);
+                m_image.I32(in.imageIndex);
+                m_image.U32(in.colour);
+                m_image.F32(in.angle);
+                m_image.I32(in.preCreationCode);
+            }
+            if (r.recordVersion >= RF::kLayersRecordVersion) {
+                m_image.PatchU32(record + RF::Layers, m_image.Pos());
+                const uint32_t layers = BeginList(r.layers.size());
+                for (size_t l = 0; l < r.layers.size(); ++l) {
+                    PatchEntry(layers, l);
+                    WriteLayer(r.layers[l]);
+                }
+            }
+            if (r.recordVersion >= RF::kSequencesRecordVersion) {
+                m_image.PatchU32(record + RF::Sequences, m_image.Pos());
+                m_image.U32(0);
+            }
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void PatchFloat(uint32_t at, float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        m_image.PatchU32(at, bits);
+    }
+
+    // An s32 count and record offsets; each record is written by `write`.
+    template <typename T, typename Fn>
+    void WriteRecordList(uint32_t listField, const std::vector<T>& items, Fn write) {
+        if (items.empty()) return;
+        m_image.PatchU32(listField, m_image.Pos());
+        const uint32_t list = BeginList(items.size());
+        for (size_t i = 0; i < items.size(); ++i) {
+            PatchEntry(list, i);
+            write(items[i]);
+        }
+    }
+
+    void WriteLayer(const RoomLayer& l) {
+        namespace RL = FormLayout::RoomLayer;
+        m_image.TextRefOrNone(l.name);
+        m_image.I32(l.id);
+        m_image.I32(l.type);
+        m_image.I32(l.depth);
+        m_image.F32(l.x);
+        m_image.F32(l.y);
+        m_image.F32(l.hspeed);
+        m_image.F32(l.vspeed);
+        m_image.U32(l.visible);
+        m_image.U32(l.effectEnabled);
+        m_image.TextRefOrNone(l.effectType);
+        m_image.U32(static_cast<uint32_t>(l.properties.size()));
+        for (const EffectProperty& p : l.properties) {
+            m_image.I32(p.kind);
+            m_image.TextRefOrNone(p.name);
+            m_image.TextRefOrNone(p.value);
+        }
+        switch (l.type) {
+        case RL::kBackground: {
+            const LayerBackground& b = l.background;
+            m_image.U32(b.visible);
+            m_image.U32(b.foreground);
+            m_image.I32(b.sprite);
+            m_image.U32(b.htiled);
+            m_image.U32(b.vtiled);
+            m_image.U32(b.stretch);
+            m_image.U32(b.colour);
+            m_image.F32(b.imageIndex);
+            m_image.F32(b.imageSpeed);
+            m_image.I32(b.speedType);
+            break;
+        }
+        case RL::kInstances:
+            m_image.U32(static_cast<uint32_t>(l.instances.size()));
+            for (int32_t id : l.instances) m_image.I32(id);
+            break;
+        case RL::kAssets: {
+            const uint32_t lists = m_image.Pos();
+            m_image.Zeros(RL::AssetListsSize);
+            WriteRecordList(lists, l.tiles, [&](const LayerTile& t) {
+                for (int32_t v : {t.x, t.y, t.sprite, t.left, t.top, t.width, t.height, t.depth, t.tileId}) m_image.I32(v);
+                m_image.F32(t.xscale);
+                m_image.F32(t.yscale);
+                m_image.U32(t.colour);
+            });
+            WriteRecordList(lists + 4, l.sprites, [&](const LayerSprite& e) {
+                m_image.TextRefOrNone(e.name);
+                m_image.I32(e.sprite);
+                m_image.I32(e.x);
+                m_image.I32(e.y);
+                m_image.F32(e.xscale);
+                m_image.F32(e.yscale);
+                m_image.U32(e.colour);
+                m_image.F32(e.imageSpeed);
+                m_image.I32(e.speedType);
+                m_image.F32(e.imageIndex);
+                m_image.F32(e.angle);
+            });
+            WriteRecordList(lists + 8, l.sequences, [&](const LayerSequence& e) {
+                m_image.TextRefOrNone(e.name);
+                m_image.I32(e.sequence);
+                m_image.I32(e.x);
+                m_image.I32(e.y);
+                m_image.F32(e.xscale);
+                m_image.F32(e.yscale);
+                m_image.U32(e.colour);
+                m_image.F32(e.speedScale);
+                m_image.I32(e.speedType);
+                m_image.F32(e.headPosition);
+                m_image.F32(e.angle);
+            });
+            WriteRecordList(lists + 12, l.particles, [&](const LayerParticles& e) {
+                m_image.TextRefOrNone(e.name);
+                m_image.I32(e.system);
+                m_image.I32(e.x);
+                m_image.I32(e.y);
+                m_image.F32(e.xscale);
+                m_image.F32(e.yscale);
+                m_image.U32(e.colour);
+                m_image.F32(e.angle);
+            });
+            break;
+        }
+        case RL::kTilemap: {
+            m_image.I32(l.tileset);
+            m_image.I32(l.mapWidth);
+            m_image.I32(l.mapHeight);
+            const std::vector<uint8_t> runs = l.encodedCells.empty() ? EncodeTilemapCells(l.cells) : l.encodedCells;
+            m_image.Bytes(runs.data(), runs.size());
+            m_image.Align4();
+            break;
+        }
+        default: break;
+        }
     }
 
     void WriteEventTable(const std::vector<ObjectEvent>& events) {
@@ -561,6 +776,31 @@ private:
 };
 
 }  // namespace
+
+std::vector<uint8_t> EncodeTilemapCells(const std::vector<uint32_t>& cells) {
+    std::vector<uint8_t> out;
+    auto put = [&](uint32_t v) {
+        for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    };
+    size_t i = 0;
+    while (i < cells.size()) {
+        size_t same = 1;
+        while (i + same < cells.size() && same < 128 && cells[i + same] == cells[i]) ++same;
+        if (same >= 2) {
+            out.push_back(static_cast<uint8_t>(FormLayout::RoomLayer::kRunRepeat | (same - 1)));
+            put(cells[i]);
+            i += same;
+            continue;
+        }
+        // Literal cells up to the next pair of equal neighbours.
+        size_t n = 1;
+        while (i + n < cells.size() && n < 127 && !(i + n + 1 < cells.size() && cells[i + n] == cells[i + n + 1])) ++n;
+        out.push_back(static_cast<uint8_t>(n));
+        for (size_t k = 0; k < n; ++k) put(cells[i + k]);
+        i += n;
+    }
+    return out;
+}
 
 bool WriteGameFile(const Game& game, std::vector<uint8_t>* image, std::string* error) {
     image->clear();

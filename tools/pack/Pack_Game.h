@@ -160,6 +160,120 @@ struct TaggedAsset {
     std::vector<std::string> tags;
 };
 
+// A view of a room (at most eight are read).
+struct RoomView {
+    bool visible = false;
+    int32_t viewX = 0, viewY = 0, viewWidth = 640, viewHeight = 480;
+    int32_t portX = 0, portY = 0, portWidth = 640, portHeight = 480;
+    int32_t borderH = 32, borderV = 32, speedH = -1, speedV = -1;
+    int32_t follow = -1;
+};
+
+// An instance placed in a room; the two code fields are code indices.
+struct RoomInstance {
+    int32_t x = 0, y = 0;
+    int32_t object = 0;
+    int32_t id = 0;
+    int32_t creationCode = -1;
+    float xscale = 1.0f, yscale = 1.0f, imageSpeed = 1.0f;
+    int32_t imageIndex = 0;
+    uint32_t colour = 0xFFFFFFFF;  // alpha in the top byte
+    float angle = 0.0f;
+    int32_t preCreationCode = -1;
+};
+
+// One effect property of a layer: kind 0 number, 1 colour, 2 text.
+struct EffectProperty {
+    int32_t kind = 0;
+    std::string name;
+    std::string value;  // empty: none
+};
+
+struct LayerBackground {
+    bool visible = true, foreground = false;
+    int32_t sprite = -1;
+    bool htiled = false, vtiled = false, stretch = false;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageIndex = 0.0f, imageSpeed = 1.0f;
+    int32_t speedType = 0;
+};
+struct LayerTile {
+    int32_t x = 0, y = 0, sprite = -1, left = 0, top = 0, width = 0, height = 0, depth = 0, tileId = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+};
+struct LayerSprite {
+    std::string name;
+    int32_t sprite = -1, x = 0, y = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float imageSpeed = 1.0f;
+    int32_t speedType = 0;
+    float imageIndex = 0.0f, angle = 0.0f;
+};
+struct LayerSequence {
+    std::string name;
+    int32_t sequence = -1, x = 0, y = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float speedScale = 1.0f;
+    int32_t speedType = 0;
+    float headPosition = 0.0f, angle = 0.0f;
+};
+struct LayerParticles {
+    std::string name;
+    int32_t system = -1, x = 0, y = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    uint32_t colour = 0xFFFFFFFF;
+    float angle = 0.0f;
+};
+
+// A layer of a room: type 1 background, 2 instances, 3 assets, 4 tilemap,
+// 5 no contents, 6 effect; the fields of its type are written.
+struct RoomLayer {
+    std::string name;
+    int32_t id = 0;
+    int32_t type = 5;
+    int32_t depth = 0;
+    float x = 0.0f, y = 0.0f, hspeed = 0.0f, vspeed = 0.0f;
+    bool visible = true;
+    bool effectEnabled = true;
+    std::string effectType;  // empty: no effect
+    std::vector<EffectProperty> properties;
+    LayerBackground background;
+    std::vector<int32_t> instances;
+    std::vector<LayerTile> tiles;
+    std::vector<LayerSprite> sprites;
+    std::vector<LayerSequence> sequences;
+    std::vector<LayerParticles> particles;
+    int32_t tileset = -1, mapWidth = 0, mapHeight = 0;
+    std::vector<uint32_t> cells;       // width x height, run-length encoded when written
+    std::vector<uint8_t> encodedCells; // when not empty, written as the runs instead
+};
+
+// A room (ROOM).
+struct Room {
+    bool present = true;  // false leaves the index without a room
+    std::string name;
+    std::string caption;
+    int32_t width = 640, height = 480, speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0xC0C0C0;
+    bool showColour = true;
+    int32_t creationCode = -1;
+    bool enableViews = false, clearViewBackground = false, keepDisplayBuffer = false;
+    int32_t recordVersion = 2;
+    bool physics = false;
+    float gravityX = 0.0f, gravityY = 10.0f, pixelsToMetres = 0.1f;
+    std::vector<RoomView> views;
+    std::vector<RoomInstance> instances;
+    std::vector<RoomLayer> layers;
+};
+
+// Run-length encodes tilemap cells: equal neighbours become repeat runs of
+// up to 128, the rest literal runs of up to 127.
+std::vector<uint8_t> EncodeTilemapCells(const std::vector<uint32_t>& cells);
+
 struct Game {
     Header header;
     std::vector<Script> scripts;  // an empty name writes no script at that index
@@ -187,6 +301,8 @@ struct Game {
     std::vector<Texture> textures;
     // Object resources by index (OBJT, written when not empty).
     std::vector<Object> objects;
+    // Rooms by index (ROOM, written when not empty).
+    std::vector<Room> rooms;
     std::vector<RawChunk> rawChunks;
 };
 

@@ -1,21 +1,83 @@
-// The layer manager: the routines that find the layers of a room and put
-// instances on them or take them off.
+// The layer manager: the routines that create, find, move and remove the
+// layers and elements of one room, put instances on layers, build and
+// unbuild the run-time part of elements, and read layers from room data.
 #pragma once
 #include <cstdint>
 
 class CInstance;
 class CLayer;
+class CLayerElementBase;
+class CLayerInstanceElement;
+class CLayerParticleSystemElement;
+class CLayerSequenceElement;
+class CLayerSpriteElement;
+class CLayerTileElement;
 class CRoom;
 
 class CLayerManager {
 public:
+    // Pools.
+    static void InitPools();
+    static bool PoolsReady();
+    static CLayer* GetNewLayer();
+    static CLayerElementBase* GetNewElement(int32_t kind);
+    static CLayerTileElement* GetNewTileElement();
+    static CLayerSpriteElement* GetNewSpriteElement();
+    static CLayerSequenceElement* GetNewSequenceElement();
+    static CLayerParticleSystemElement* GetNewParticleSystemElement();
+    // Frees every pooled record (program exit).
+    static void FreePools();
+    // The number of free records in a pool: 0 layers, 1..8 element kinds.
+    static int32_t PoolFreeCount(int32_t pool);
+
+    // Room selection and lookups.
+    static CRoom* GetTargetRoom();
     static CLayer* GetLayerFromID(CRoom* room, int32_t id);
     static CLayer* GetLayerFromName(CRoom* room, const char* name);
+    static CLayer* GetLayerFromDepth(CRoom* room, int32_t depth, bool dynamicOnly);
+    static CLayerElementBase* GetElementFromID(CRoom* room, int32_t id, CLayer** outLayer = nullptr);
+    static int32_t GetInstanceLayerId(CRoom* room, int32_t instanceId);
+
+    // Layers.
+    static CLayer* AddLayer(CRoom* room, int32_t depth, const char* name);
+    static CLayer* AddDynamicLayer(CRoom* room, int32_t depth);
+    static void RemoveLayer(CRoom* room, int32_t id);
+    static void RemoveAllLayers(CRoom* room);
+    static void ChangeLayerDepth(CRoom* room, CLayer* layer, int32_t depth, bool merge);
+
+    // Elements.
+    static void LinkElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atBack);
+    static int32_t AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build);
+    static int32_t AddElementAtDepth(CRoom* room, int32_t depth, CLayerElementBase* element, bool build, bool dynamicOnly);
+    static void RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamic, bool destroyInstance);
+    static void RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerElementBase* element, bool destroyInstance);
+    static void BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
+    static void UnbuildElement(CRoom* room, CLayerElementBase* element);
+    static void BuildRoomElements(CRoom* room);
+    static void UnbuildRoomElements(CRoom* room);
+
+    // Instances.
     static void AddInstanceToLayer(CRoom* room, CLayer* layer, CInstance* instance);
+    static void AddInstanceByDepth(CRoom* room, CInstance* instance);
     static void RemoveInstance(CRoom* room, CInstance* instance);
+    static void RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstance* instance);
+    static void RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId);
+    static void RepositionInstanceElement(CRoom* room, CInstance* instance);
+    static void RelayerInstance(CRoom* room, CInstance* instance);
+
+    // Room data.
+    static void LoadRoomLayers(CRoom* room, const uint8_t* list);
+    static void BuildRoomLayers(CRoom* room, CRoom* source);
+    static void SetDataMaxLayerId(int32_t id);
 };
 
+// Decodes run-length encoded tilemap cells from `encoded` (at most `limit`
+// bytes) into `cells` (`count` entries). Never writes past the cells nor
+// reads past the limit. Answers the number of cells the runs produced.
+int64_t Layer_DecodeTilemapCells(const uint8_t* encoded, uint32_t limit, uint32_t* cells, int64_t count);
 // Queues an instance whose depth changed; `unique` skips one already queued.
 void Layer_QueueRelayer(CInstance* instance, bool unique);
+// Removes an instance from the queue (a deleted instance).
+void Layer_ForgetRelayer(CInstance* instance);
 // True for a layer the room made for instances placed by depth.
 bool Layer_IsDynamic(const CLayer* layer);

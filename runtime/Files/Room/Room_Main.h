@@ -1,24 +1,48 @@
-// What the runtime core reads of the rooms and the current room.
+// The room table (templates by room index, with their names), the room
+// order from the header, the kept live copies of persistent rooms, and what
+// the runtime core reads of the current room.
 #pragma once
 #include <cstdint>
 
 class CObjectBase;
+class CRoom;
 
 // The current room's layer-system and camera-system root objects, which the
 // collector treats as roots; null when no room is current or it has none.
 CObjectBase* Room_GetLayerRoot();
 CObjectBase* Room_GetCameraRoot();
 
-// The current room's index, -1 before the first room starts.
+// The current room's index, -1 before the first room starts (set by room start).
+extern int32_t g_RoomCurrentIndex;
 int32_t Room_GetCurrentIndex();
-// The room's name, "<undefined>" when no room has that index.
-const char* Room_GetName(int32_t index);
 
-// The room table and the room order.
+// Empties the table, the names and the order before the chunks are read.
+void Room_Init();
+// The ROOM chunk reader; false (with the damage reported) for a damaged chunk.
+bool Room_Load(uint8_t* body, uint32_t size, uint8_t* fileBase);
+int32_t Room_GetCount();
 bool Room_Exists(int32_t index);
+CRoom* Room_GetData(int32_t index);
+// "<undefined>" for an index without a room.
+const char* Room_GetName(int32_t index);
+int32_t Room_Find(const char* name);
+// Appends the index of every existing room to out (room for Room_GetCount entries).
+int32_t Room_GetAllIndices(int32_t* out);
+int32_t Room_CountExisting();
+int32_t Room_Add();
+int32_t Room_Duplicate(int32_t index);
+bool Room_Assign(int32_t index, int32_t source);
+// The room order; First and Last answer -1 for an empty order.
+int32_t Room_OrderCount();
+int32_t Room_OrderEntry(int32_t position);
 int32_t Room_First();
 int32_t Room_Last();
-// The room after (before) the room in the order; -1 when the order has fewer
-// than 2 rooms.
 int32_t Room_Next(int32_t room);
 int32_t Room_Previous(int32_t room);
+// The last instance id and tile id handed out.
+extern int32_t g_RoomLastTileId;
+// The kept live copy of a persistent room, null when none.
+CRoom* Room_GetLive(int32_t index);
+void Room_SetLive(int32_t index, CRoom* room);
+void Room_Free();
+void Room_Shutdown();

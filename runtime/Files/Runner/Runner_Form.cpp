@@ -19,6 +19,7 @@
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
 #include "Room/Room_Load.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_FormInternal.h"
 #include "Runner/Runner_FormLayout.h"
@@ -479,7 +480,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::PSPS, &Chunk_Skip},
     {Tag::PSYS, &Chunk_NotRead},   // Particle_LoadSystems
     {Tag::RASP, &Chunk_Skip},
-    {Tag::ROOM, &Chunk_NotRead},   // Room_Load
+    {Tag::ROOM, &Room_Load},
     {Tag::SCPT, &Script_Load},
     {Tag::SEQN, &Chunk_NotRead},   // Sequence_Load
     {Tag::SHDR, &Chunk_NotRead},   // Shader_Load

@@ -1,0 +1,128 @@
+// The room's deferred instance work: sweeping destroyed instances, moving
+// instances between the active and deactivated lists, deleting instances,
+// and the per-step layer scrolling and element animation.
+#include "Room/Room_Class.h"
+
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Main.h"
+#include "Layer/Layer_Manager.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Event.h"
+#include "Run/Run_Main.h"
+
+namespace {
+
+void Append(RoomInstanceList* list, CInstance* instance) {
+    instance->m_pNext = nullptr;
+    instance->m_pPrev = list->m_pLast;
+    (list->m_pLast ? list->m_pLast->m_pNext : list->m_pFirst) = instance;
+    list->m_pLast = instance;
+    ++list->m_count;
+}
+
+void Unlink(RoomInstanceList* list, CInstance* instance) {
+    (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->m_pFirst) = instance->m_pNext;
+    (instance->m_pNext ? instance->m_pNext->m_pPrev : list->m_pLast) = instance->m_pPrev;
+    instance->m_pNext = instance->m_pPrev = nullptr;
+    --list->m_count;
+}
+
+bool Contains(const RoomInstanceList* list, const CInstance* instance) {
+    for (const CInstance* i = list->m_pFirst; i; i = i->m_pNext)
+        if (i == instance) return true;
+    return false;
+}
+
+}  // namespace
+
+void CRoom::RemoveDeadInstances(bool) {
+    // Deferred destroys of managed instances wait for the rollback layer,
+    // which does not exist yet: only instances marked destroyed are swept.
+    RoomInstanceList* lists[2] = {&m_active, &m_deactivated};
+    for (RoomInstanceList* list : lists) {
+        for (CInstance* instance = list->m_pFirst; instance;) {
+            CInstance* next = instance->m_pNext;
+            if (instance->m_Instflags & INSTANCE_DESTROYED) {
+                Layer_ForgetRelayer(instance);
+                DeleteInstance(instance, true, true, false);
+            }
+            instance = next;
+        }
+    }
+    m_destroyedCount = 0;
+}
+
+void CRoom::ApplyActivationChanges() {
+    for (CInstance* instance = m_deactivated.m_pFirst; instance;) {
+        CInstance* next = instance->m_pNext;
+        if (!(instance->m_Instflags & INSTANCE_DEACTIVATED)) {
+            Unlink(&m_deactivated, instance);
+            Append(&m_active, instance);
+            instance->m_Instflags &= ~INSTANCE_IN_DEACTIVATED_LIST;
+            if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
+            CLayerManager::RepositionInstanceElement(this, instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = m_active.m_pFirst; instance;) {
+        CInstance* next = instance->m_pNext;
+        if (instance->m_Instflags & INSTANCE_DEACTIVATED) {
+            Unlink(&m_active, instance);
+            Append(&m_deactivated, instance);
+            if (instance->m_pObject) instance->m_pObject->RemoveInstance(instance);
+            instance->m_Instflags |= INSTANCE_IN_DEACTIVATED_LIST;
+            CLayerManager::RepositionInstanceElement(this, instance);
+        }
+        instance = next;
+    }
+}
+
+void CRoom::DeleteInstance(CInstance* instance, bool dropRoot, bool takeOffLayer, bool checkMembership) {
+    if (dropRoot || takeOffLayer) CLayerManager::RemoveInstance(this, instance);
+    RoomInstanceList* list = (instance->m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) ? &m_deactivated : &m_active;
+    if (checkMembership && !Contains(list, instance)) return;
+    Instance_RemoveFromIdTable(instance);
+    if (!dropRoot) {
+        // Taken out to live on elsewhere: only unlinked.
+        Unlink(list, instance);
+        return;
+    }
+    instance->Detach();
+    GC_RemoveRoot(instance);
+    Unlink(list, instance);
+    delete instance;
+}
+
+void CRoom::TakeOutInstance(CInstance* instance, bool takeOffLayer) { DeleteInstance(instance, false, takeOffLayer, true); }
+
+void CRoom::DeleteActiveInstances() {
+    while (CInstance* instance = m_active.m_pFirst) {
+        Layer_ForgetRelayer(instance);
+        DeleteInstance(instance, true, true, false);
+    }
+}
+
+void CRoom::DeleteDeactivatedInstances() {
+    while (CInstance* instance = m_deactivated.m_pFirst) DeleteInstance(instance, true, true, false);
+}
+
+void CRoom::CleanUpPersistent() {
+    for (CInstance* instance = m_active.m_pFirst; instance; instance = instance->m_pNext)
+        if (instance->m_Instflags & INSTANCE_PERSISTENT) PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
+}
+
+void CRoom::StepLayers() {
+    for (CLayer* layer = m_pFirstLayer; layer; layer = layer->m_pNext) {
+        layer->m_xoffset += layer->m_hspeed;
+        layer->m_yoffset += layer->m_vspeed;
+        for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) {
+            if (e->m_type == LAYER_ELEMENT_INSTANCE) {
+                const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->m_pInstance;
+                if (instance && (instance->m_Instflags & INSTANCE_DEACTIVATED)) break;
+            }
+            // Background, sprite and tilemap animation follow their sprites
+            // and tile sets, which are not loaded yet.
+        }
+    }
+}
