@@ -325,9 +325,11 @@ int64_t JobManager::RunMainThreadJobs(int64_t budget) {
         if (now > start + budget) break;
         // Every queued job waits on a token: poll as the workers do instead of spinning.
         if (!ran) {
+            const int64_t before = now;
             Timing_Sleep(std::min<int64_t>(250, start + budget - now));
             now = Timing_Time();
-            if (now > start + budget) break;
+            // A clock that does not move (a test clock) would never end the wait.
+            if (now > start + budget || now == before) break;
         }
     }
     return std::max<int64_t>(budget - (now - start), 0);

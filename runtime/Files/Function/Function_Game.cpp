@@ -92,9 +92,9 @@ void Game_InitFunctions() {
     RegisterBuiltinFunction("game_change", F_GameChange, 2);
 
     // Sleeping and the scheduler: sleep, scheduler_resolution_set, scheduler_resolution_get.
-    RegisterBuiltinFunction("sleep", F_GameUnavailable, 1);
-    RegisterBuiltinFunction("scheduler_resolution_set", F_GameUnavailable, 1);
-    RegisterBuiltinFunction("scheduler_resolution_get", F_GameUnavailable, 0);
+    RegisterBuiltinFunction("sleep", F_Sleep, 1);
+    RegisterBuiltinFunction("scheduler_resolution_set", F_SchedulerResolutionSet, 1);
+    RegisterBuiltinFunction("scheduler_resolution_get", F_SchedulerResolutionGet, 0);
 
     // Point-in-shape tests.
     RegisterBuiltinFunction("point_in_rectangle", F_PointInRectangle, 6);

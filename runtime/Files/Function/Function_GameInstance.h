@@ -35,6 +35,9 @@ GAME_INSTANCE_BUILTIN(F_RoomPrevious);
 GAME_INSTANCE_BUILTIN(F_RoomNext);
 GAME_INSTANCE_BUILTIN(F_RoomRestart);
 GAME_INSTANCE_BUILTIN(F_GameEnd);
+GAME_INSTANCE_BUILTIN(F_Sleep);
+GAME_INSTANCE_BUILTIN(F_SchedulerResolutionSet);
+GAME_INSTANCE_BUILTIN(F_SchedulerResolutionGet);
 GAME_INSTANCE_BUILTIN(F_GameRestart);
 GAME_INSTANCE_BUILTIN(F_GameChange);
 // Rows whose subsystem is not built yet: they report that they are not available.

@@ -42,6 +42,8 @@ extern int32_t g_GameEndExitCode;
 // One frame of the game: pacing, the frame body, the room switch. Returns
 // the game clock's rate (60 when the game has just ended).
 int32_t Run_MainLoopFrame();
+// Acts on the room-change request after a frame; true when the game ended.
+bool Run_RoomSwitch();
 // Game start before the first room, and game end.
 void Run_GameInit();
 void Run_GameEnd();

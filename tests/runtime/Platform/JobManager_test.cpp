@@ -392,6 +392,20 @@ TEST_F(JobManagerTest, MainThreadJobsRunWithinTheBudget) {
     }
 }
 
+TEST_F(JobManagerTest, AFrozenClockEndsAWaitOnAJobThatCannotRun) {
+    Timing_SetClock(&FakeClock);
+    JobManager jm;
+    jm.Init();
+    std::atomic<int> ran{0};
+    int32_t held = jm.CreateTaskToken();
+    jm.SubmitJob(&Increment, &ran, -1, &held, 1, true);
+    EXPECT_EQ(jm.RunMainThreadJobs(5000), 5000);  // returns instead of polling forever
+    EXPECT_EQ(ran.load(), 0);
+    jm.ReleaseTaskToken(held);
+    jm.RunMainThreadJobs(5000);
+    EXPECT_EQ(ran.load(), 1);
+}
+
 TEST_F(JobManagerTest, MainThreadJobWaitingOnAWorkerJobRunsWithinTheBudget) {
     JobManager jm;
     JobManager::SetReportedCores(3);

@@ -1,0 +1,237 @@
+// The frame driver: the game clock, frame pacing, the frames-per-second
+// counters, one frame of the main loop and the frame body.
+#include "Run/Run_Frame.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "Code/Code_Main.h"
+#include "Code/VM_ExecGC.h"
+#include "JobManager.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Draw.h"
+#include "Run/Run_FrameServices.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Services.h"
+#include "Run/Run_StartUp.h"
+#include "Run/Run_Step.h"
+#include "TimeLine/TimeSource.h"
+#include "Timing.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+FrameTiming g_FrameTiming;
+
+namespace {
+
+struct FrameClock {
+    std::atomic<int64_t> elapsed{0};
+    std::atomic<int64_t> last{0};
+    std::atomic<bool> paused{false};
+    std::atomic<double> fps{0.0};
+    std::atomic<int64_t> delta{0};
+};
+FrameClock s_clock;
+
+bool EnvFlag(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
+}
+
+// Holds the frame lock for the rest of the frame, on every way out.
+class FrameLock {
+public:
+    FrameLock() : m_mutex(g_pBufferMutex) {
+        if (m_mutex) m_mutex->Lock();
+    }
+    ~FrameLock() {
+        if (m_mutex) m_mutex->Unlock();
+    }
+    FrameLock(const FrameLock&) = delete;
+    FrameLock& operator=(const FrameLock&) = delete;
+
+private:
+    Mutex* m_mutex;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The game clock.
+
+void FrameClock_Reset() {
+    s_clock.elapsed.store(0);
+    s_clock.last.store(s_clock.fps.load() > 0.0 ? Timing_Time() : 0);
+    s_clock.delta.store(0);
+    s_clock.paused.store(false);
+}
+
+int64_t FrameClock_Tick() {
+    const double fps = s_clock.fps.load();
+    const int64_t last = s_clock.last.load();
+    const int64_t tick = fps > 0.0 ? last + static_cast<int64_t>(1.0 / fps * 1000000.0) : Timing_Time();
+    const int64_t delta = tick - last;
+    s_clock.delta.store(delta);
+    if (!s_clock.paused.load()) s_clock.elapsed.fetch_add(delta);
+    s_clock.last.store(tick);
+    return tick;
+}
+
+void FrameClock_SetFPS(double fps) {
+    s_clock.fps.store(fps);
+    FrameClock_Reset();
+}
+
+double FrameClock_GetFPS() {
+    const double fps = s_clock.fps.load();
+    if (fps > 0.0) return fps;
+    const int64_t delta = s_clock.delta.load();
+    return delta <= 0 ? 30.0 : 1000000.0 / static_cast<double>(delta);
+}
+
+double FrameClock_GetSetFPS() { return s_clock.fps.load(); }
+int64_t FrameClock_GetElapsed() { return s_clock.elapsed.load(); }
+void FrameClock_SetPaused(bool paused) { s_clock.paused.store(paused); }
+
+// ---------------------------------------------------------------------------
+// Frame timing.
+
+void Run_ResetFrameTiming() {
+    FrameTiming& t = g_FrameTiming;
+    const int64_t now = Timing_Time();
+    t.targetRate = 60;
+    t.frameStart = now;
+    t.secondStart = now;
+    t.framesCounted = 0;
+    t.fps = 0;
+    t.fpsReal = 0.0f;
+    t.lastTimeSourceTick = now;
+    t.lastBodyTime = now;
+    t.pendingDisplayReset = 0;
+    // Test and tool runs (a fixed clock, or frames back to back) do not wait.
+    t.waitEnabled = !EnvFlag("ZENTRIK_UNPACED") && !EnvFlag("ZENTRIK_FIXED_CLOCK");
+    Run_DeltaTime = 0;
+}
+
+int32_t Run_GetFrameRate() { return g_FrameTiming.fps; }
+float Run_GetFrameRateReal() { return g_FrameTiming.fpsReal; }
+
+FramePacing Run_PaceFrame(const FrameTiming& timing, double clockFps, int32_t target, int64_t now, int64_t overhead) {
+    FramePacing pacing;
+    pacing.swapInterval = timing.swapInterval;
+    if (!timing.waitEnabled || timing.timingMethod == 2) return pacing;
+    if (clockFps > 0.0) {
+        float wait = 1000000.0f / static_cast<float>(target) - static_cast<float>(now - (timing.frameStart + overhead));
+        if (!(wait > 0.0f)) wait = 0.0f;
+        pacing.wait = wait >= 1000000.0f ? 1000000 : static_cast<int64_t>(wait);
+    }
+    if (timing.timingMethod == 1 && timing.displayLinkSupported) {
+        pacing.swapInterval = timing.vsync;
+        if (clockFps > 0.0) {
+            const float ratio = timing.displayRate / static_cast<float>(target);
+            const float n = std::nearbyint(ratio);
+            if (std::fabs(ratio - n) < 0.1f && n <= 4.0f) {
+                pacing.wait = 0;
+                pacing.swapInterval = std::max<int32_t>(timing.vsync, static_cast<int32_t>(n));
+                pacing.bySwapInterval = true;
+            }
+        }
+    }
+    return pacing;
+}
+
+void Run_CountFrame(FrameTiming* timing, int64_t now) {
+    timing->frameStart = now;
+    if (timing->frameStart < timing->secondStart) timing->secondStart = timing->frameStart;
+    if (timing->frameStart / 1000000 > timing->secondStart / 1000000) {
+        timing->fps = timing->framesCounted;
+        timing->framesCounted = 0;
+        timing->secondStart = timing->frameStart;
+    }
+    ++timing->framesCounted;
+}
+
+void Timing_SleepFor(int64_t micros, bool) { Timing_Sleep(micros); }
+
+namespace {
+
+// Spends the frame's wait: main-thread job completions first, then pooled
+// objects, then sleep for what is left.
+void SpendWait(int64_t wait) {
+    if (wait <= 0) return;
+    int64_t left = wait;
+    if (g_pJobManager) left = g_pJobManager->RunMainThreadJobs(left);
+    if (left > 0) {
+        const int64_t start = Timing_Time();
+        Run_DeletePooledObjects(left);
+        left = start + left - Timing_Time();
+    }
+    if (left > 0) Timing_SleepFor(left, true);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// One frame.
+
+int32_t Run_MainLoopFrame() {
+    FrameTiming& t = g_FrameTiming;
+    Nursery_Reset();
+    Profiler_BeginFrame();
+
+    int64_t now = Timing_Time();
+    const int64_t step = now - t.lastTimeSourceTick;
+    t.lastTimeSourceTick = now;
+    if (now < t.frameStart) t.frameStart = now;
+    for (int32_t root = 0; root < 2; ++root)
+        if (CTimeSource* source = TimeSource_GetRoot(root)) source->AddPendingTime(step);
+
+    FrameClock_Tick();
+    const double clockFps = FrameClock_GetSetFPS();
+    t.targetRate = clockFps <= 0.0 ? 60 : static_cast<int32_t>(FrameClock_GetFPS());
+
+    const FramePacing pacing = Run_PaceFrame(t, clockFps, t.targetRate, now, Profiler_LastOverhead());
+    if (t.waitEnabled && t.timingMethod != 2) {
+        t.swapInterval = pacing.swapInterval;
+        SpendWait(pacing.wait);
+        now = Timing_Time();
+    }
+    Run_CountFrame(&t, now);
+
+    FrameLock lock;
+    Audio_Update();
+    if (!WaitingForDebugger) {
+        if (t.pendingDisplayReset == 1) {
+            GR_ResetDisplay();
+            t.pendingDisplayReset = 0;
+        }
+        Start_Frame();
+        DoAStep();
+        IO_RecordPlaybackStep();
+        End_Frame(NewRoom < 0 && g_RunState.drawEnableDrawEvent);
+        if (g_RunnerOptions.exitGameFile != nullptr) NewRoom = -400;
+        if (Run_RoomSwitch()) return 60;
+    }
+    const int64_t worked = Timing_Time() - t.frameStart;
+    t.fpsReal = 1000000.0f / static_cast<float>(worked > 0 ? worked : 1);
+    Profiler_EndFrame();
+    Debug_Poll();
+    return static_cast<int32_t>(FrameClock_GetFPS());
+}
+
+void DoAStep() {
+    // Rollback sessions drive the frame body themselves; there is no
+    // rollback layer on this runtime, so the body always runs here.
+    const int64_t now = Timing_Time();
+    Run_DeltaTime = now - g_FrameTiming.lastBodyTime;
+    g_FrameTiming.lastBodyTime = now;
+    GR_ForceAllRenderStates();
+    Run_ProcessPendingLoad();
+    IO_Update();
+    ProcessPauseEvent();
+    Run_Update();
+    Run_Draw();
+    if (NewRoom != -1) return;
+    GC_Collect(-1);
+}

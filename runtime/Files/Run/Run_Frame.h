@@ -1,0 +1,56 @@
+// The frame driver: the game clock, the frame timing state, the pacing
+// decision of a frame and the frame body.
+#pragma once
+#include <cstdint>
+
+// The game clock: a fixed step of 1 / fps per tick when fps > 0, else the
+// measured time between ticks. Microseconds.
+void FrameClock_Reset();
+int64_t FrameClock_Tick();
+void FrameClock_SetFPS(double fps);
+double FrameClock_GetFPS();
+// The clock's own rate setting (0 or less: measured).
+double FrameClock_GetSetFPS();
+// Game time accumulated by the ticks (not while paused).
+int64_t FrameClock_GetElapsed();
+void FrameClock_SetPaused(bool paused);
+
+// The frame timing state, reset when the main loop is entered.
+struct FrameTiming {
+    int32_t targetRate = 60;
+    int64_t frameStart = 0;
+    int64_t secondStart = 0;
+    int32_t framesCounted = 0;
+    int32_t fps = 0;                  // frames of the last whole second
+    float fpsReal = 0.0f;             // 1e6 / the last frame's working time
+    int64_t lastTimeSourceTick = 0;
+    int64_t lastBodyTime = 0;
+    bool waitEnabled = true;          // the debugger can clear it
+    int32_t timingMethod = 1;         // 0..2; 2: no pacing at all
+    uint8_t vsync = 1;                // swap interval asked for
+    float displayRate = 60.0f;        // display refresh rate (the platform sets it)
+    bool displayLinkSupported = false;
+    int32_t swapInterval = 1;         // swap interval in use
+    int32_t pendingDisplayReset = 0;  // 1: re-create the display next frame
+};
+extern FrameTiming g_FrameTiming;
+
+// What a frame does before its body: the microseconds to wait and the swap
+// interval. A display whose rate is within 0.1 of 1..4 times the game speed
+// paces by its swap interval instead of waiting.
+struct FramePacing {
+    int64_t wait = 0;
+    int32_t swapInterval = 1;
+    bool bySwapInterval = false;
+};
+// The pacing of a frame read at `now` with the clock's set rate and the
+// target rate; `overhead` is the profiler's time of the last frame.
+FramePacing Run_PaceFrame(const FrameTiming& timing, double clockFps, int32_t target, int64_t now, int64_t overhead);
+// Counts a frame started at `now` into the frames-per-second value, which
+// changes only when a whole second boundary passes.
+void Run_CountFrame(FrameTiming* timing, int64_t now);
+
+// The frame body: input, the game step, the draw pass and a collector step.
+void DoAStep();
+// Sleeps the microseconds (at most 3 s; 0 or less returns at once).
+void Timing_SleepFor(int64_t micros, bool flag);

@@ -1,0 +1,35 @@
+// Services of other subsystems that the frame driver and the draw pass call
+// (for the frame and draw files only).
+#pragma once
+#include <cstdint>
+
+class CRoom;
+
+// Audio: the per-frame step.
+void Audio_Update();
+// Input: the per-frame step, the platform's pause events, recording and
+// playback after the frame body.
+void IO_Update();
+void ProcessPauseEvent();
+void IO_RecordPlaybackStep();
+// Graphics: the end of a frame (presented only when asked), all render
+// states sent again, a pending display reset applied.
+void End_Frame(bool present);
+void GR_ForceAllRenderStates();
+void GR_ResetDisplay();
+// Sprites and textures: the texture loader's per-frame work.
+void TextureLoader_Process();
+// Profiler and debugger link.
+void Profiler_BeginFrame();
+void Profiler_EndFrame();
+int64_t Profiler_LastOverhead();
+void Debug_Poll();
+// Saved games: a load requested by a script is done at the next frame body.
+void Run_ProcessPendingLoad();
+// Deletes pooled objects until the budget (microseconds) is spent.
+void Run_DeletePooledObjects(int64_t budget);
+// The live room's view records.
+bool Room_ViewsEnabled(CRoom* room);
+bool Room_ViewVisible(CRoom* room, int32_t view);
+// Sets the view flags of a live room (views enabled, one visible bit per view).
+void Room_SetViews(CRoom* room, bool enabled, uint8_t visibleMask);

@@ -1,0 +1,242 @@
+// The frame driver: pacing decisions, the frames-per-second counter, the
+// game clock, and whole frames (re-entry, a room change that ends the game).
+#include "runtime/Files/Object/ObjectTestSupport.h"
+
+#include "Code/VM_ExecGC.h"
+#include "Function/Function_GameInstance.h"
+#include "Run/Run_Draw.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Services.h"
+#include "Run/Run_StartUp.h"
+#include "Run/Run_Step.h"
+#include "Timing.h"
+
+#include <atomic>
+#include <string>
+
+namespace {
+
+std::atomic<int64_t> g_now{0};
+int64_t FakeClock() { return g_now.load(); }
+
+// The fake clock for the test's lifetime, started at 1 s.
+struct FakeTime {
+    FakeTime() {
+        g_now = 1000000;
+        Timing_SetClock(&FakeClock);
+    }
+    ~FakeTime() { Timing_SetClock(nullptr); }
+};
+
+TEST(FramePacing, WaitAndSwapIntervalFollowTheRateTheDisplayAndTheSettings) {
+    struct Case {
+        const char* name;
+        double fps;
+        int64_t now;  // since the frame start
+        bool waitEnabled;
+        int32_t method;
+        bool displayLink;
+        float displayRate;
+        uint8_t vsync;
+        int64_t wait;
+        int32_t swap;
+        bool bySwap;
+    } cases[] = {
+        {"measured clock: no wait", 0.0, 1000, true, 1, false, 60.0f, 1, 0, 1, false},
+        {"the rest of the period", 60.0, 5000, true, 1, false, 60.0f, 1, 11666, 1, false},
+        {"a late frame", 60.0, 20000, true, 1, false, 60.0f, 1, 0, 1, false},
+        {"a whole period", 60.0, 0, true, 0, false, 60.0f, 1, 16666, 1, false},
+        {"at most one second", 0.5, 0, true, 1, false, 60.0f, 1, 1000000, 1, false},
+        {"waiting disabled", 60.0, 0, false, 1, false, 60.0f, 1, 0, 1, false},
+        {"timing method 2", 60.0, 0, true, 2, true, 120.0f, 1, 0, 1, false},
+        {"120 Hz display", 60.0, 0, true, 1, true, 120.0f, 1, 0, 2, true},
+        {"119.95 Hz display", 60.0, 0, true, 1, true, 119.95f, 1, 0, 2, true},
+        {"vsync above the ratio", 60.0, 0, true, 1, true, 120.0f, 3, 0, 3, true},
+        {"300 Hz display: ratio 5 sleeps", 60.0, 0, true, 1, true, 300.0f, 1, 16666, 1, false},
+        {"ratio off an integer", 60.0, 0, true, 1, true, 90.0f, 1, 16666, 1, false},
+        {"no display link", 60.0, 0, true, 1, false, 120.0f, 1, 16666, 1, false},
+    };
+    for (const Case& c : cases) {
+        FrameTiming timing;
+        timing.frameStart = 5000000;
+        timing.waitEnabled = c.waitEnabled;
+        timing.timingMethod = c.method;
+        timing.displayLinkSupported = c.displayLink;
+        timing.displayRate = c.displayRate;
+        timing.vsync = c.vsync;
+        const int32_t target = c.fps <= 0.0 ? 60 : static_cast<int32_t>(c.fps);
+        const FramePacing pacing = Run_PaceFrame(timing, c.fps, target, timing.frameStart + c.now, 0);
+        EXPECT_EQ(pacing.wait, c.wait) << c.name;
+        EXPECT_EQ(pacing.swapInterval, c.swap) << c.name;
+        EXPECT_EQ(pacing.bySwapInterval, c.bySwap) << c.name;
+    }
+}
+
+TEST(FramePacing, ProfilerOverheadShortensTheWait) {
+    FrameTiming timing;
+    timing.frameStart = 0;
+    EXPECT_EQ(Run_PaceFrame(timing, 60.0, 60, 6000, 1000).wait, 16666 - 5000);
+}
+
+TEST(FrameCounter, TheRateChangesOnlyWhenAWholeSecondPasses) {
+    FrameTiming timing;
+    timing.secondStart = 0;
+    timing.frameStart = 0;
+    struct Step {
+        int64_t at;
+        int32_t fps;
+    } steps[] = {{100000, 0}, {500000, 0}, {999999, 0}, {1000000, 3}, {1500000, 3}, {2000001, 2}, {4500000, 1}};
+    for (const Step& step : steps) {
+        Run_CountFrame(&timing, step.at);
+        EXPECT_EQ(timing.fps, step.fps) << step.at;
+    }
+}
+
+TEST(FrameClockTest, AFixedRateStepsByItsPeriodAndAMeasuredOneFollowsTheClock) {
+    FakeTime time;
+    const double saved = FrameClock_GetSetFPS();
+    FrameClock_SetFPS(60);
+    const int64_t first = FrameClock_Tick();
+    g_now += 500000;  // real time does not matter at a fixed rate
+    EXPECT_EQ(FrameClock_Tick() - first, 16666);
+    EXPECT_EQ(FrameClock_GetFPS(), 60.0);
+    EXPECT_EQ(FrameClock_GetElapsed(), 2 * 16666);
+    FrameClock_SetPaused(true);
+    FrameClock_Tick();
+    EXPECT_EQ(FrameClock_GetElapsed(), 2 * 16666);
+
+    FrameClock_SetFPS(0);
+    EXPECT_EQ(FrameClock_GetFPS(), 30.0);  // nothing measured yet
+    FrameClock_Tick();
+    g_now += 20000;
+    FrameClock_Tick();
+    EXPECT_EQ(FrameClock_GetFPS(), 50.0);
+    FrameClock_SetFPS(saved);
+}
+
+}  // namespace
+
+namespace objtest {
+namespace {
+
+struct Frame : World {
+    void SetUp() override {
+        World::SetUp();
+        g_now = 1000000;
+        Timing_SetClock(&FakeClock);
+        m_savedFps = FrameClock_GetSetFPS();
+        FrameClock_SetFPS(60);
+        Run_ResetFrameTiming();
+        g_FrameTiming.waitEnabled = true;
+        GameRunning = true;
+        // The collector's step is left out: these rooms delete their
+        // instances directly, behind the collector's back.
+        m_savedAutomatic = g_GCCollect.m_automatic;
+        g_GCCollect.m_automatic = false;
+    }
+    void TearDown() override {
+        GameRunning = false;
+        g_GCCollect.m_automatic = m_savedAutomatic;
+        FrameClock_SetFPS(m_savedFps);
+        Timing_SetClock(nullptr);
+        World::TearDown();
+    }
+    // o_F: Begin Step A, Step B, End Step C, Draw D.
+    void LoadFramer() {
+        Pack::Object object;
+        object.name = "o_F";
+        object.events = {Event(EVENT_STEP, 1, CodeA()), Event(EVENT_STEP, 0, CodeB()), Event(EVENT_STEP, 2, CodeC()),
+                         Event(EVENT_DRAW, 0, CodeD())};
+        ASSERT_TRUE(LoadObjects({object}));
+        ObjectLists();
+    }
+    std::string Hooks() const {
+        std::string out;
+        for (const Ran& ran : m_log) out += static_cast<char>('A' + ran.hook);
+        return out;
+    }
+    double m_savedFps = 0.0;
+    bool m_savedAutomatic = true;
+};
+
+TEST_F(Frame, AFrameRunsTheStepThenTheDrawAndCountsTheCursorImage) {
+    LoadFramer();
+    Place(0);
+    const int32_t cursor = g_RunState.cursorImage;
+    g_now += 16666;  // one period since the frame start: no wait
+    EXPECT_EQ(Runner_Frame(), 60);
+    EXPECT_EQ(Hooks(), "ABCD");
+    EXPECT_EQ(g_RunState.cursorImage, cursor + 1);
+    EXPECT_TRUE(GameRunning);
+}
+
+TEST_F(Frame, AFrameCalledFromInsideAFrameReturnsAtOnce) {
+    LoadFramer();
+    Place(0);
+    int32_t inner = -1;
+    m_hooks[1] = [&](CInstance*, CInstance*) { inner = Runner_Frame(); };
+    g_now += 16666;
+    EXPECT_EQ(Runner_Frame(), 60);
+    EXPECT_EQ(inner, 0);
+    EXPECT_EQ(Hooks(), "ABCD");  // no second frame ran inside
+}
+
+TEST_F(Frame, ARequestToEndTheGameStopsTheStepSkipsTheDrawAndEndsTheLoop) {
+    LoadFramer();
+    Place(0);
+    m_hooks[0] = [](CInstance*, CInstance*) { NewRoom = -100; };
+    const int32_t cursor = g_RunState.cursorImage;
+    g_now += 16666;
+    EXPECT_EQ(Runner_Frame(), 60);
+    EXPECT_EQ(Hooks(), "A");
+    EXPECT_EQ(g_RunState.cursorImage, cursor);
+    EXPECT_FALSE(GameRunning);
+}
+
+TEST_F(Frame, ARoomChangeIsDroppedByTheSwitchAndTheNextFrameRunsWhole) {
+    LoadFramer();
+    Place(0);
+    m_hooks[1] = [](CInstance*, CInstance*) {
+        if (NewRoom == -1) NewRoom = 3;
+    };
+    g_now += 16666;
+    Runner_Frame();
+    EXPECT_EQ(Hooks(), "AB");
+    EXPECT_EQ(NewRoom, -1);
+    m_log.clear();
+    m_hooks[1] = nullptr;
+    g_now += 16666;
+    Runner_Frame();
+    EXPECT_EQ(Hooks(), "ABCD");
+}
+
+TEST_F(Frame, TheDeltaTimeIsTheTimeBetweenFrameBodies) {
+    LoadFramer();
+    g_now += 16666;
+    Runner_Frame();
+    g_now += 40000;
+    Runner_Frame();
+    EXPECT_EQ(Run_DeltaTime, 40000);
+    EXPECT_EQ(Run_GetFrameRate(), 0);  // no whole second yet
+    for (int i = 0; i < 30; ++i) {
+        g_now += 40000;
+        Runner_Frame();
+    }
+    EXPECT_EQ(Run_GetFrameRate(), 25);
+}
+
+TEST(SleepBuiltins, TheSchedulerAnswersMinusOneAndANonPositiveSleepReturnsAtOnce) {
+    RValue result{};
+    F_SchedulerResolutionGet(result, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(result.val, -1.0);
+    RValue args[1]{};
+    for (double millis : {0.0, -5.0}) {
+        args[0].val = millis;
+        args[0].kind = KIND_NUMBER;
+        F_Sleep(result, nullptr, nullptr, 1, args);  // would block on the real clock otherwise
+    }
+}
+
+}  // namespace
+}  // namespace objtest
