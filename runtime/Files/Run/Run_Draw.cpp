@@ -70,9 +70,10 @@ void DrawRoom() {
     CRoom* room = Run_Room;
     if (!room) return;
     Room_PerformDrawEvent(EVENT_DRAW, DRAW_EVENT_PRE);
-    if (Room_ViewsEnabled(room)) {
+    if (room->m_enableViews) {
         for (int32_t view = 0; view < kViewCount; ++view) {
-            if (!Room_ViewVisible(room, view)) continue;
+            const CRoomView* record = room->m_Views[view];
+            if (!record || !record->visible) continue;
             g_ViewCurrent = view;
             DrawTheRoom();
         }

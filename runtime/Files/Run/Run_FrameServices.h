@@ -3,8 +3,6 @@
 #pragma once
 #include <cstdint>
 
-class CRoom;
-
 // Audio: the per-frame step.
 void Audio_Update();
 // Input: the per-frame step, the platform's pause events, recording and
@@ -28,8 +26,3 @@ void Debug_Poll();
 void Run_ProcessPendingLoad();
 // Deletes pooled objects until the budget (microseconds) is spent.
 void Run_DeletePooledObjects(int64_t budget);
-// The live room's view records.
-bool Room_ViewsEnabled(CRoom* room);
-bool Room_ViewVisible(CRoom* room, int32_t view);
-// Sets the view flags of a live room (views enabled, one visible bit per view).
-void Room_SetViews(CRoom* room, bool enabled, uint8_t visibleMask);

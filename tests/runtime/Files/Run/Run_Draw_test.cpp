@@ -3,7 +3,6 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Run/Run_Draw.h"
-#include "Run/Run_FrameServices.h"
 #include "Run/Run_Main.h"
 
 #include <string>
@@ -22,9 +21,14 @@ struct DrawPass : World {
         ObjectLists();
     }
     void TearDown() override {
-        Room_SetViews(nullptr, false, 0);
         g_RunState.drawEnableDrawEvent = true;
         World::TearDown();
+    }
+    // Views on, with the views of the mask visible.
+    void Views(uint8_t visible) {
+        m_room->m_enableViews = true;
+        for (int32_t i = 0; i < 8; ++i)
+            if (m_room->m_Views[i]) m_room->m_Views[i]->visible = (visible >> i) & 1;
     }
     CInstance* At(float depth) {
         CInstance* instance = Place(0);
@@ -54,7 +58,7 @@ TEST_F(DrawPass, EventsRunInOrderPerViewWithHigherDepthFirst) {
     CInstance* a = At(0.0f);
     CInstance* b = At(10.0f);
     m_names = {{a->i_id, "a"}, {b->i_id, "b"}};
-    Room_SetViews(m_room, true, 0b101);  // views 0 and 2
+    Views(0b101);  // views 0 and 2
     CInstance* c = nullptr;
     m_hooks[0] = [&](CInstance* self, CInstance*) {
         m_views.push_back(g_ViewCurrent);
@@ -80,7 +84,7 @@ TEST_F(DrawPass, ViewsOnWithoutAVisibleViewStillSendTheWindowEvents) {
     LoadDrawer();
     CInstance* a = At(0.0f);
     m_names = {{a->i_id, "a"}};
-    Room_SetViews(m_room, true, 0);
+    Views(0);
     m_hooks[0] = [&](CInstance*, CInstance*) { m_views.push_back(g_ViewCurrent); };
     Run_Draw();
     EXPECT_EQ(Trace(), "76:0:a 77:0:a 74:0:a 64:0:a 75:0:a");
