@@ -29,6 +29,8 @@ public:
     static void Clear();
     // Destroys the room clones at or after the reserved count (room end).
     static void RoomCleanup();
+    // The current room's cameras are made ready (room start).
+    static void RoomInit();
     // Slots below the reserved count belong to the rooms' view cameras.
     static void SetReservedCount(int32_t count);
     static int32_t GetReservedCount();

@@ -93,6 +93,9 @@ void CCameraManager::RoomCleanup() {
         if (table[i] && table[i]->m_roomClone && !table[i]->m_keep) DestroyCamera(static_cast<int32_t>(i));
 }
 
+// Nothing to prepare until views are drawn.
+void CCameraManager::RoomInit() {}
+
 void CCameraManager::SetReservedCount(int32_t count) { s_reserved = count < 0 ? 0 : count; }
 int32_t CCameraManager::GetReservedCount() { return s_reserved; }
 int32_t CCameraManager::GetLastFoundSlot() { return s_lastFound; }

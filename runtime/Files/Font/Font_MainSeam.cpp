@@ -3,3 +3,8 @@
 
 void Font_ResetAll() {}
 void Font_BindSDFShaders() {}
+
+#include "Run/Run_RoomServices.h"
+
+// Stands in until text drawing exists: there is no text state to reset.
+void Text_ResetState() {}

@@ -13,6 +13,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_RoomServices.h"
 #include "Runner/Runner_Form.h"
 
 namespace {
@@ -30,6 +31,7 @@ void Command_GotoRoom(int32_t room, int32_t) {
         return;
     }
     NewRoom = room;
+    g_RunState.transitionKind = 0;
     if (!Room_Exists(room)) {
         RuntimeError_Printf("Unexisting room number: %d", room);
         NewRoom = -400;
@@ -58,10 +60,13 @@ void Command_GotoNext() {
 
 void Command_RestartRoom() { Command_GotoRoom(Room_GetCurrentIndex(), 0); }
 
-void Command_RestartGame() { NewRoom = -200; }
+void Command_RestartGame() {
+    NewRoom = -200;
+    if (g_DebuggerEventsOff == 0) Debug_PostMessage(0, "Game restarted");
+}
 
 void Command_RunGameEndCode() {
-    if (g_GameEndCount < 0) return;
+    if (g_GameEndCount < 0 || Debug_ScriptHalted()) return;
     s_gameEndRunning = true;
     struct Clear {
         ~Clear() { s_gameEndRunning = false; }

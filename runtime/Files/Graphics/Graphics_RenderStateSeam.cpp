@@ -9,3 +9,8 @@ void RenderStateManager::SaveState() {}
 
 // Stands in until primitives are drawn: no circle table is needed.
 void GR_InitUnitCircle(int32_t) {}
+
+#include "Run/Run_RoomServices.h"
+
+// Stands in until the renderer exists: there are no render states to reset.
+void RenderState_SetDefaults() {}

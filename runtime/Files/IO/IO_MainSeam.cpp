@@ -14,3 +14,10 @@ void IO_ApplyIniOptions(IniFile* ini) {
 // Stand in until input exists: nothing to start or end.
 void IO_Init() {}
 void IO_End() {}
+
+#include "Run/Run_RoomServices.h"
+
+// Stand in until input exists: no per-room state, no gamepads, no cursor.
+void IO_ResetRoomState() {}
+void Gamepad_PostDiscovered() {}
+void Window_SetCursor(int32_t) {}

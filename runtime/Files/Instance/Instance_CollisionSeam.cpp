@@ -21,3 +21,10 @@ CInstance* Command_InstanceFurthest(int32_t, float, float) { return nullptr; }
 bool Tilemap_PointPlace(const RValue*, CDS_List*, float, float) { return false; }
 // Stands in until tilemap collisions exist: no tile is met.
 bool Tilemap_InstancePlace(CInstance*, const RValue*, CDS_List*, bool, float, float) { return false; }
+
+#include "Run/Run_RoomServices.h"
+
+// Stand in until the collision tree exists: an empty tree is always there.
+bool Collision_HasTree() { return true; }
+void Collision_ResetTree() {}
+void Collision_RebuildTree(bool) {}

@@ -9,3 +9,14 @@ int32_t ParticleType_Count() { return 0; }
 // Stand in until particles exist: no tables, no textures.
 void Particle_ResetTables() {}
 void Particle_CreateTextures() {}
+
+#include "Run/Run_RoomServices.h"
+
+// Stand in until particles and layer effects exist: no systems to clear,
+// release or size, no effect layers to notify.
+void Particle_ClearEffectSystems() {}
+void Particle_ReleaseRoomSystems() {}
+void Particle_SizeRoomTables() {}
+void EffectsManager_Init() {}
+void EffectsManager_NotifyLayers(CRoom*, const char*) {}
+void EffectsManager_Shutdown() {}

@@ -7,3 +7,8 @@ void Audio_InitInterface() {}
 
 // Stands in until audio exists: no status event to post.
 void Audio_PostSystemStatus() {}
+
+#include "Run/Run_RoomServices.h"
+
+// Stands in until audio exists: nothing plays.
+void Audio_StopAll(bool) {}

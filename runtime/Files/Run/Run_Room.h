@@ -1,0 +1,23 @@
+// Room switching: room end and room start, game start before the first room
+// and game end, and the persistent instances carried between rooms.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+
+// Acts on NewRoom after a frame; true when the game has ended.
+bool Run_RoomSwitch();
+// Builds (or returns to) the room and runs its start: creation events and
+// code, Game Start when starting the game, Room Start.
+void Run_RoomStart(int32_t roomIndex, bool starting);
+// Ends the current room: Room End (and Game End when ending), persistent
+// instances set aside with their layer names, the room deleted or kept.
+void Run_RoomEnd(bool ending);
+// Switches at once (the rollback layer's switch).
+void Run_GotoRoomNow(int32_t roomIndex);
+
+// The persistent instances set aside at room end, with the names of the
+// layers they were on (null for none or a dynamic layer); empty otherwise.
+int32_t Run_PersistentCount();
+CInstance* Run_PersistentInstance(int32_t index);
+const char* Run_PersistentLayerName(int32_t index);
