@@ -50,6 +50,20 @@ void Sweep(bool finishAll) {
     if (Run_Room) Run_Room->RemoveDeadInstances(finishAll);
 }
 
+// A room request made by the events of a room start waits until the start
+// is done, so that the start's later events are not dropped as during a
+// room change; a request to end the game is not held.
+int32_t s_heldRequest = -1;
+void HoldRequest() {
+    if (NewRoom == -1 || NewRoom == -100 || NewRoom == -400) return;
+    s_heldRequest = NewRoom;
+    NewRoom = -1;
+}
+void ReleaseRequest() {
+    if (NewRoom == -1) NewRoom = s_heldRequest;
+    s_heldRequest = -1;
+}
+
 bool Live(const CInstance* instance) { return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS); }
 
 void PostSwitchMessage(int32_t from, int32_t to) {
@@ -120,11 +134,15 @@ void RunCreation(CRoom* room) {
             continue;
         }
         if (instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DESTROY_PENDING)) continue;
+        HoldRequest();
         const auto found = records.find(id);
         const uint8_t* record = found == records.end() ? nullptr : found->second;
         PerformEventOnInstance(instance, instance, EVENT_PRECREATE, 0);
+        HoldRequest();
         if (record) RunInstanceCode(instance, FormView::I32(record + RF::InstPreCreationCode));
+        HoldRequest();
         PerformEventOnInstance(instance, instance, EVENT_CREATE, 0);
+        HoldRequest();
         if (record) RunInstanceCode(instance, FormView::I32(record + RF::InstCreationCode));
         instance->m_Instflags |= INSTANCE_CREATED;
     }
@@ -332,16 +350,21 @@ void Run_RoomStart(int32_t roomIndex, bool starting) {
 
     CarryIn(room);
     CLayerManager::BuildRoomElements(room);
+    s_heldRequest = -1;
     if (newVisit) RunCreation(room);
     Sweep(false);
     if (starting) {
+        HoldRequest();
         PerformEventOnAll(EVENT_OTHER, 2);
         Sweep(false);
     }
-    if (newVisit && room->m_pCreationCode && Run_Room == room) RunRoomCreationCode(room);
+    HoldRequest();
+    if (newVisit && room->m_pCreationCode) RunRoomCreationCode(room);
+    HoldRequest();
     PerformEventOnAll(EVENT_OTHER, 4);
-    if (Run_Room) EffectsManager_NotifyLayers(Run_Room, "room_start");
+    EffectsManager_NotifyLayers(room, "room_start");
     Sweep(false);
+    ReleaseRequest();
 }
 
 void Run_GotoRoomNow(int32_t roomIndex) {
