@@ -238,6 +238,7 @@ void CarryIn(CRoom* room) {
 }  // namespace
 
 void Run_DeletePersistent(CInstance* instance) {
+    Layer_ForgetRelayer(instance);
     instance->Detach();
     GC_RemoveRoot(instance);
     delete instance;

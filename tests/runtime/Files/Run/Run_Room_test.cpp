@@ -275,6 +275,17 @@ TEST_F(RoomSwitch, APersistentInstanceLandsOnItsNamedLayerOrADynamicOne) {
     }
 }
 
+TEST_F(RoomSwitch, APersistentInstanceDestroyedByRoomEndIsNotCarried) {
+    Run_GameInit();
+    m_hooks[0] = [](CInstance* self, CInstance*) {
+        if (g_EventType == EVENT_OTHER && g_EventNumber == 5 && self->i_id == kKeeper) Destroy(self);
+    };
+    Switch(1);
+    EXPECT_EQ(Trace(), "RE1 RE2 CU2 CU1 P10 C10 RS10");
+    EXPECT_EQ(Instance_FindById(kKeeper), nullptr);
+    EXPECT_TRUE(InstancesOf(1).empty());
+}
+
 TEST_F(RoomSwitch, AKeptRoomIsFoundAgainWithItsStateAndNoDuplicate) {
     Run_GameInit();
     Switch(2);
