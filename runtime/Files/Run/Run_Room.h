@@ -5,8 +5,7 @@
 
 class CInstance;
 
-// Acts on NewRoom after a frame; true when the game has ended.
-bool Run_RoomSwitch();
+// Run_RoomSwitch (Run_Main.h) acts on NewRoom after a frame.
 // Builds (or returns to) the room and runs its start: creation events and
 // code, Game Start when starting the game, Room Start.
 void Run_RoomStart(int32_t roomIndex, bool starting);

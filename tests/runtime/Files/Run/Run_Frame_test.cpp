@@ -4,6 +4,7 @@
 
 #include "Code/VM_ExecGC.h"
 #include "Function/Function_GameInstance.h"
+#include "Room/Room_Main.h"
 #include "Run/Run_Draw.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
@@ -194,21 +195,29 @@ TEST_F(Frame, ARequestToEndTheGameStopsTheStepSkipsTheDrawAndEndsTheLoop) {
     EXPECT_FALSE(GameRunning);
 }
 
-TEST_F(Frame, ARoomChangeIsDroppedByTheSwitchAndTheNextFrameRunsWhole) {
+TEST_F(Frame, ARoomChangeHappensAfterTheFrameAndTheNextFrameRunsWhole) {
     LoadFramer();
     Place(0);
+    // The fixture's room, kept as room 0's live room: the switch ends it and
+    // returns to it.
+    m_room->m_persistent = true;
+    Room_SetLive(0, m_room);
+    g_RoomCurrentIndex = 0;
     m_hooks[1] = [](CInstance*, CInstance*) {
-        if (NewRoom == -1) NewRoom = 3;
+        if (NewRoom == -1) NewRoom = 0;
     };
     g_now += 16666;
     Runner_Frame();
     EXPECT_EQ(Hooks(), "AB");
     EXPECT_EQ(NewRoom, -1);
+    EXPECT_EQ(Run_Room, m_room);
     m_log.clear();
     m_hooks[1] = nullptr;
     g_now += 16666;
     Runner_Frame();
     EXPECT_EQ(Hooks(), "ABCD");
+    Room_SetLive(0, nullptr);
+    g_RoomCurrentIndex = -1;
 }
 
 TEST_F(Frame, TheDeltaTimeIsTheTimeBetweenFrameBodies) {
