@@ -1,5 +1,6 @@
 // zentrik-pack: writes the game data file of the game compiled into this
 // program, and checks game data files with the runtime's loader.
+#include "Game_Content.h"
 #include "Pack_Check.h"
 #include "Pack_Game.h"
 
@@ -20,7 +21,7 @@ namespace {
 void PrintHelp() {
     std::printf(
         "Usage: zentrik-pack [options]\n"
-        "Writes the game data file of the compiled game, or checks a game data file.\n\n"
+        "Writes the game data file of the compiled game and its content, or checks a game data file.\n\n"
         "Options:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
@@ -63,6 +64,7 @@ int Check(const char* path) {
 int Write(const char* path) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
+    Game_AddContent(&game);
     std::vector<uint8_t> image;
     std::string error;
     if (!Pack::WriteGameFile(game, &image, &error)) {

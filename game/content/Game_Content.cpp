@@ -1,0 +1,110 @@
+// The sample game's resources: a persistent controller and moving blades in
+// two rooms, each room with a background layer and an instance layer.
+#include "Game_Content.h"
+
+#include "Code/ZK_Kit.h"
+#include "Object/Object_Class.h"
+#include "Pack_Game.h"
+
+ZK_DECLARE_EVENT(o_controller, Create, 0);
+ZK_DECLARE_EVENT(o_controller, Other, 4);
+ZK_DECLARE_EVENT(o_controller, Step, 1);
+ZK_DECLARE_EVENT(o_controller, Step, 0);
+ZK_DECLARE_EVENT(o_controller, Step, 2);
+ZK_DECLARE_EVENT(o_controller, Alarm, 0);
+ZK_DECLARE_EVENT(o_controller, Draw, 0);
+ZK_DECLARE_EVENT(o_controller, Draw, 64);
+ZK_DECLARE_EVENT(o_controller, Other, 5);
+ZK_DECLARE_EVENT(o_controller, Other, 2);
+ZK_DECLARE_EVENT(o_controller, Other, 3);
+ZK_DECLARE_EVENT(o_blade, Create, 0);
+ZK_DECLARE_EVENT(o_blade, Step, 0);
+
+namespace {
+
+constexpr int32_t kEventCreate = 0;
+constexpr int32_t kEventAlarm = 2;
+constexpr int32_t kEventStep = 3;
+constexpr int32_t kEventOther = 7;
+constexpr int32_t kEventDraw = 8;
+
+Pack::ObjectEvent Event(int32_t type, int32_t subtype, const zk::Code& code) {
+    Pack::ObjectEvent event;
+    event.type = type;
+    event.subtype = subtype;
+    event.codeIndex = code.CodeIndex();
+    return event;
+}
+
+Pack::RoomInstance Place(int32_t id, int32_t object, int32_t x, int32_t y) {
+    Pack::RoomInstance instance;
+    instance.id = id;
+    instance.object = object;
+    instance.x = x;
+    instance.y = y;
+    return instance;
+}
+
+// A room with a background layer and one instance layer holding its instances.
+Pack::Room MakeRoom(const char* name, std::vector<Pack::RoomInstance> instances, int32_t firstLayerId) {
+    Pack::Room room;
+    room.name = name;
+    room.caption = name;
+    room.width = 800;
+    room.height = 480;
+    room.speed = 60;
+    Pack::RoomLayer background;
+    background.name = "Background";
+    background.id = firstLayerId;
+    background.type = 1;
+    background.depth = 100;
+    background.background.colour = 0xFF202830;
+    Pack::RoomLayer layer;
+    layer.name = "Instances";
+    layer.id = firstLayerId + 1;
+    layer.type = 2;
+    layer.depth = 0;
+    for (const Pack::RoomInstance& instance : instances) layer.instances.push_back(instance.id);
+    room.instances = std::move(instances);
+    room.layers = {layer, background};
+    return room;
+}
+
+}  // namespace
+
+void Game_AddContent(Pack::Game* game) {
+    game->header.displayName = "Zentrik";
+    game->header.gameSpeed = 60.0f;
+
+    Pack::Object controller;
+    controller.name = "o_controller";
+    controller.persistent = true;
+    controller.events = {
+        Event(kEventCreate, 0, zkc_Object_o_controller_Create_0_code),
+        Event(kEventAlarm, 0, zkc_Object_o_controller_Alarm_0_code),
+        Event(kEventStep, 0, zkc_Object_o_controller_Step_0_code),
+        Event(kEventStep, 1, zkc_Object_o_controller_Step_1_code),
+        Event(kEventStep, 2, zkc_Object_o_controller_Step_2_code),
+        Event(kEventOther, 2, zkc_Object_o_controller_Other_2_code),
+        Event(kEventOther, 3, zkc_Object_o_controller_Other_3_code),
+        Event(kEventOther, 4, zkc_Object_o_controller_Other_4_code),
+        Event(kEventOther, 5, zkc_Object_o_controller_Other_5_code),
+        Event(kEventDraw, 0, zkc_Object_o_controller_Draw_0_code),
+        Event(kEventDraw, 64, zkc_Object_o_controller_Draw_64_code),
+    };
+    Pack::Object blade;
+    blade.name = "o_blade";
+    blade.events = {
+        Event(kEventCreate, 0, zkc_Object_o_blade_Create_0_code),
+        Event(kEventStep, 0, zkc_Object_o_blade_Step_0_code),
+    };
+    game->objects = {controller, blade};
+
+    game->rooms.push_back(MakeRoom("rm_arena",
+                                   {Place(100001, 0, 32, 32), Place(100002, 1, 64, 128), Place(100003, 1, 64, 256),
+                                    Place(100004, 1, 64, 384)},
+                                   1));
+    game->rooms.push_back(MakeRoom("rm_second", {Place(100005, 1, 96, 160), Place(100006, 1, 96, 320)}, 3));
+    game->header.roomOrder = {0, 1};
+    game->header.lastInstanceId = 100006;
+}

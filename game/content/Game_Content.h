@@ -1,0 +1,11 @@
+// The game's content for the data file writer: its objects and rooms, with
+// events and creation code bound to the compiled functions by code index.
+#pragma once
+
+namespace Pack {
+struct Game;
+}
+
+// Adds the game's resources to the description. The compiled game must have
+// been described first (code indices are known then).
+void Game_AddContent(Pack::Game* game);
