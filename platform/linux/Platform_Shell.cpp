@@ -19,6 +19,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 int32_t OrientationMask = -1;
 float ContentScale = 1.0f;
@@ -185,10 +186,34 @@ void Shell_DrawView() {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+// The program's arguments with the files of -game and -exit made absolute:
+// on the shell a relative file name means the current directory, while the
+// runner resolves names against its bundle folder.
+std::vector<std::string> s_arguments;
+std::vector<const char*> s_argumentPointers;
+
+void KeepArguments(int argc, char** argv) {
+    s_arguments.assign(argv, argv + argc);
+    for (int i = 2; i < argc; ++i) {
+        const std::string& option = s_arguments[static_cast<size_t>(i - 1)];
+        std::string& value = s_arguments[static_cast<size_t>(i)];
+        if ((option == "-game" || option == "-exit") && !value.empty() && value[0] != '/') {
+            char directory[4096];
+            if (getcwd(directory, sizeof(directory)) != nullptr) value = std::string(directory) + "/" + value;
+        }
+    }
+    s_argumentPointers.clear();
+    for (const std::string& argument : s_arguments) s_argumentPointers.push_back(argument.c_str());
+    s_argumentPointers.push_back(nullptr);
+}
+}  // namespace
+
 int Shell_Main(int argc, char** argv) {
     MemoryManager::Init();
     Thread_MarkMainThread();
-    Runner_SetProgramArguments(argc, argv);
+    KeepArguments(argc, argv);
+    Runner_SetProgramArguments(argc, s_argumentPointers.data());
     InstallSignals();
     s_unpaced = EnvFlag("ZENTRIK_UNPACED");
     s_fixedClock = EnvFlag("ZENTRIK_FIXED_CLOCK");

@@ -10,8 +10,9 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 for run in 1 2; do
-    ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR="$work/save$run" timeout 120 "$zentrik" -headless -game "$data" \
-        >"$work/out$run" 2>&1
+    # The data file is named relative to the current directory.
+    (cd "$(dirname "$data")" && ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR="$work/save$run" timeout 120 \
+        "$zentrik" -headless -game "$(basename "$data")") >"$work/out$run" 2>&1
     status=$?
     if [ "$status" -ne 0 ]; then
         echo "run $run ended with status $status"
