@@ -31,9 +31,6 @@ ZK_BUILTIN_VARIABLE(hspeed)
 // The Step event of o_Mover: x += hspeed
 ZK_EVENT(o_Mover, Step, 0) { fn.self[var::x] += fn.self[var::hspeed]; }
 
-// This program's compiled game: the event above (the runner's loader asks for it).
-CompiledGameDescriptor* CompiledGame_Describe(CompiledGameDescriptor* descriptor) { return zk::Describe(descriptor); }
-
 namespace {
 
 constexpr int32_t kMover = 0;
