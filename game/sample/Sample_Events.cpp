@@ -16,6 +16,8 @@ ZK_FUNCTION(game_set_speed)
 ZK_FUNCTION(game_get_speed)
 ZK_FUNCTION(game_end)
 ZK_FUNCTION(instance_number)
+ZK_FUNCTION(room_next)
+ZK_FUNCTION(real)
 
 namespace {
 constexpr double kBladeObject = 1;
@@ -24,7 +26,7 @@ constexpr double kGamespeedFps = 0;
 // Reports what happened, with the room and the controller's step count.
 void Say(zk::Call& fn, const char* what) {
     fn.call(fun::show_debug_message, ZK_STR("sample: ") + zk::Value::String(what) + ZK_STR(" (room ") +
-                                         fn.call(fun::string, fn.builtin(var::room)) + ZK_STR(", step ") +
+                                         fn.call(fun::string, fn.call(fun::real, fn.builtin(var::room))) + ZK_STR(", step ") +
                                          fn.call(fun::string, fn.self[var::mSteps]) + ZK_STR(")"));
 }
 // The first two steps of each visit report their phases; later ones are quiet.
@@ -69,7 +71,7 @@ ZK_EVENT(o_controller, Step, 2) {
 ZK_EVENT(o_controller, Alarm, 0) {
     Say(fn, "alarm 0");
     if (fn.self[var::mVisits] < 2) {
-        fn.builtin(var::room) = fn.builtin(var::room) + 1;
+        fn.builtin(var::room) = fn.call(fun::room_next, fn.builtin(var::room));
     } else {
         fn.call(fun::game_end, 0.0);
     }

@@ -2,6 +2,8 @@
 // copying, activation, alarms, teardown and the collector's routines.
 #include "Instance/Instance_Class.h"
 
+#include "Code/VM_ExecGC.h"
+
 #include "Animation/Animation_Skeleton.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainObject.h"
@@ -325,6 +327,10 @@ CInstance::~CInstance() {
     delete m_pMaskSkeletonAnim;
     m_pMaskSkeletonAnim = nullptr;
     m_pSequenceInstance = nullptr;
+    // A room deletes its instances directly: the collector must not keep them
+    // in a remembered set or on its mark stack for a later step.
+    GC_RemoveFromGenerations(this);
+    GC_RemoveMarkEntry(this);
     if (m_handle >= 0) {
         GCObjectTable::Release(&g_GCObjectTable, m_handle);
         m_handle = -1;
