@@ -8,6 +8,7 @@
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "Room/Room_Main.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,8 +52,9 @@ int Check(const char* path) {
     g_CodeCount = g_pCompiledGame->m_codeCount;
     std::string error;
     const bool sound = Pack::CheckGameFile(image, static_cast<uint32_t>(bytes.size()), &error);
-    // The chunk pass started the collector's thread.
+    // The chunk pass started the collector's thread and made the room table.
     GC_StopThread();
+    Room_Free();
     if (!sound) {
         std::fprintf(stderr, "zentrik-pack: %s: %s\n", path, error.c_str());
         return 1;

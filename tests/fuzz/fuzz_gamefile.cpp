@@ -2,12 +2,14 @@
 // chunk pass. A damaged file must fail cleanly, never read or write outside
 // its image.
 #include "Code/Code_Variable.h"
+#include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormInternal.h"
+#include "Room/Room_Main.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -31,7 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An exact-size copy: the passes patch the image in place.
     auto* image = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     if (size != 0) std::memcpy(image, data, size);
-    if (LoadGameHeader(image, static_cast<uint32_t>(size))) LoadGameChunks(image, static_cast<uint32_t>(size));
+    try {
+        if (LoadGameHeader(image, static_cast<uint32_t>(size))) LoadGameChunks(image, static_cast<uint32_t>(size));
+    } catch (const QBZKCException&) {
+        // A runtime error the loader reports (its report is the clean failure).
+    }
+    Room_Free();
     Form_ForgetImage();
     // Names the old layout registers would otherwise pile up across inputs.
     Variable_OldFormatNames().Reset(8);
