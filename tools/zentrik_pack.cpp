@@ -26,6 +26,7 @@ void PrintHelp() {
         "Options:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
+        "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -63,10 +64,10 @@ int Check(const char* path) {
     return 0;
 }
 
-int Write(const char* path) {
+int Write(const char* path, bool content) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
-    Game_AddContent(&game);
+    if (content) Game_AddContent(&game);
     std::vector<uint8_t> image;
     std::string error;
     if (!Pack::WriteGameFile(game, &image, &error)) {
@@ -96,11 +97,16 @@ int Write(const char* path) {
 int main(int argc, char** argv) {
     const char* output = "game.ios";
     const char* check = nullptr;
+    bool content = true;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             PrintHelp();
             return 0;
+        }
+        if (std::strcmp(arg, "--no-content") == 0) {
+            content = false;
+            continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
         const bool isCheck = std::strcmp(arg, "--check") == 0;
@@ -112,5 +118,5 @@ int main(int argc, char** argv) {
         }
     }
     MemoryManager::Init();
-    return check != nullptr ? Check(check) : Write(output);
+    return check != nullptr ? Check(check) : Write(output, content);
 }

@@ -33,7 +33,7 @@ protected:
         m_dir = fs::temp_directory_path() / ("zentrik_shell_" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "games");
         m_game = (m_dir / "games" / "game.ios").string();
-        const std::string pack = std::string(ZENTRIK_PACK_TOOL) + " -o " + m_game + " > /dev/null 2>&1";
+        const std::string pack = std::string(ZENTRIK_PACK_TOOL) + " --no-content -o " + m_game + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(pack.c_str()), 0);
     }
     void TearDown() override { fs::remove_all(m_dir); }

@@ -199,7 +199,7 @@ protected:
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         m_dir = std::filesystem::temp_directory_path() / ("zentrik_runner_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "games");
-        const std::string command = std::string(ZENTRIK_PACK_TOOL) + " -o " + (m_dir / "games" / "game.ios").string() +
+        const std::string command = std::string(ZENTRIK_PACK_TOOL) + " --no-content -o " + (m_dir / "games" / "game.ios").string() +
                                     " > /dev/null 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
         setenv("ZENTRIK_SAVE_DIR", (m_dir / "save").c_str(), 1);
