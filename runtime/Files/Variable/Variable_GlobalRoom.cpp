@@ -15,9 +15,9 @@
 #include "Run/Run_StartUp.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Variable/Variable_Global.h"
+#include "Timing.h"
 #include "Variable/Variable_GlobalTable.h"
 
-#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <string>
@@ -314,9 +314,7 @@ GETTER(GetFpsReal) {
 }
 GETTER(GetCurrentTime) {
     (void)index;
-    static const auto s_start = std::chrono::steady_clock::now();
-    auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - s_start);
-    SetReal(out, static_cast<double>(micros.count() / 1000));
+    SetReal(out, static_cast<double>(Timing_Time() / 1000));
     return true;
 }
 template <int Field>

@@ -5,6 +5,7 @@
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "MainThread.h"
+#include "Timing.h"
 #include "Room/Room_Class.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "support/BuiltinCall.h"
@@ -137,4 +138,18 @@ TEST_F(GlobalVariables, ArgumentsOfTheRunningScript) {
     EXPECT_EQ(Read("argument", 3), "error: illegal access of argument, argument is not provided to script");
     EXPECT_EQ(Write("argument0", Number(11)), "");
     EXPECT_EQ(args[0].val, 11);
+}
+
+namespace {
+int64_t g_fakeMicros = 0;
+int64_t FakeClock() { return g_fakeMicros; }
+}  // namespace
+
+TEST_F(GlobalVariables, CurrentTimeCountsWholeMillisecondsOfTheTimeBase) {
+    g_fakeMicros = 5'000'000;
+    Timing_SetClock(&FakeClock);
+    EXPECT_EQ(Read("current_time"), "0");
+    g_fakeMicros += 250'999;
+    EXPECT_EQ(Read("current_time"), "250");
+    Timing_SetClock(nullptr);
 }
