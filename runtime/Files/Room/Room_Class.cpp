@@ -33,14 +33,6 @@ int32_t NewRoom = -1;
 
 namespace {
 
-void Append(RoomInstanceList* list, CInstance* instance) {
-    instance->m_pNext = nullptr;
-    instance->m_pPrev = list->m_pLast;
-    (list->m_pLast ? list->m_pLast->m_pNext : list->m_pFirst) = instance;
-    list->m_pLast = instance;
-    ++list->m_count;
-}
-
 void FreeText(char** text) {
     if (*text && !GameData_Contains(*text)) MM_FREE(*text);
     *text = nullptr;
@@ -89,7 +81,7 @@ void RemoveId(RoomIdList* list, int32_t id) {
 void Enter(CRoom* room, CInstance* instance) {
     instance->CreatePhysicsBody(room);
     if (g_GC.m_enabled) GC_AddRoot(instance);
-    Append(&room->m_active, instance);
+    RoomInstanceList_Append(&room->m_active, instance);
     Instance_AddToIdTable(instance);
 }
 
@@ -328,7 +320,7 @@ void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
             if (CLayer* layer = CLayerManager::GetLayerFromID(this, CLayerManager::GetInstanceLayerId(this, id)))
                 CLayerManager::AddInstanceToLayer(this, layer, instance);
             if (g_GC.m_enabled) GC_AddRoot(instance);
-            Append(&m_active, instance);
+            RoomInstanceList_Append(&m_active, instance);
             Instance_AddToIdTable(instance);
             AddId(&m_createdIds, id);
         }
@@ -340,7 +332,7 @@ void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
             auto* copy = new CInstance(s->i_id, InternalObjectIndex, false, 0.0f, 0.0f);
             copy->CopyFrom(s, true);
             if (g_GC.m_enabled) GC_AddRoot(copy);
-            Append(which == 0 ? &m_active : &m_deactivated, copy);
+            RoomInstanceList_Append(which == 0 ? &m_active : &m_deactivated, copy);
             Instance_AddToIdTable(copy);
             if (which == 1) copy->m_Instflags |= INSTANCE_IN_DEACTIVATED_LIST;
         }
@@ -384,7 +376,7 @@ void CRoom::AddExistingInstance(CInstance* instance) {
     Instance_AddToIdTable(instance);
     // The room keeps its instances alive for the collector.
     GC_AddRoot(instance);
-    Append(&m_active, instance);
+    RoomInstanceList_Append(&m_active, instance);
 }
 
 void CRoom::UnlinkInstance(CInstance* instance) {

@@ -15,6 +15,8 @@ struct RoomInstanceList {
     CInstance* m_pLast = nullptr;
     int32_t m_count = 0;
 };
+// Links the instance at the end of the list.
+void RoomInstanceList_Append(RoomInstanceList* list, CInstance* instance);
 
 struct CRoomView {
     bool visible = false;

@@ -13,14 +13,6 @@
 
 namespace {
 
-void Append(RoomInstanceList* list, CInstance* instance) {
-    instance->m_pNext = nullptr;
-    instance->m_pPrev = list->m_pLast;
-    (list->m_pLast ? list->m_pLast->m_pNext : list->m_pFirst) = instance;
-    list->m_pLast = instance;
-    ++list->m_count;
-}
-
 void Unlink(RoomInstanceList* list, CInstance* instance) {
     (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->m_pFirst) = instance->m_pNext;
     (instance->m_pNext ? instance->m_pNext->m_pPrev : list->m_pLast) = instance->m_pPrev;
@@ -58,7 +50,7 @@ void CRoom::ApplyActivationChanges() {
         CInstance* next = instance->m_pNext;
         if (!(instance->m_Instflags & INSTANCE_DEACTIVATED)) {
             Unlink(&m_deactivated, instance);
-            Append(&m_active, instance);
+            RoomInstanceList_Append(&m_active, instance);
             instance->m_Instflags &= ~INSTANCE_IN_DEACTIVATED_LIST;
             if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
             CLayerManager::RepositionInstanceElement(this, instance);
@@ -69,7 +61,7 @@ void CRoom::ApplyActivationChanges() {
         CInstance* next = instance->m_pNext;
         if (instance->m_Instflags & INSTANCE_DEACTIVATED) {
             Unlink(&m_active, instance);
-            Append(&m_deactivated, instance);
+            RoomInstanceList_Append(&m_deactivated, instance);
             if (instance->m_pObject) instance->m_pObject->RemoveInstance(instance);
             instance->m_Instflags |= INSTANCE_IN_DEACTIVATED_LIST;
             CLayerManager::RepositionInstanceElement(this, instance);
@@ -125,4 +117,12 @@ void CRoom::StepLayers() {
             // and tile sets, which are not loaded yet.
         }
     }
+}
+
+void RoomInstanceList_Append(RoomInstanceList* list, CInstance* instance) {
+    instance->m_pNext = nullptr;
+    instance->m_pPrev = list->m_pLast;
+    (list->m_pLast ? list->m_pLast->m_pNext : list->m_pFirst) = instance;
+    list->m_pLast = instance;
+    ++list->m_count;
 }

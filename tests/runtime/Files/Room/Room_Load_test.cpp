@@ -294,7 +294,9 @@ TEST_F(RoomFile, WrittenRoomsLoadIntoLiveRoomsThatMatchTheirDescription) {
         EXPECT_EQ(live->m_enableViews, r.enableViews);
         EXPECT_EQ(live->m_clearDisplayBuffer, !r.keepDisplayBuffer);
         EXPECT_EQ(live->m_pCreationCode != nullptr, r.creationCode != -1);
-        if (live->m_pCreationCode) EXPECT_EQ(live->m_pCreationCode->m_index, r.creationCode);
+        if (live->m_pCreationCode) {
+            EXPECT_EQ(live->m_pCreationCode->m_index, r.creationCode);
+        }
         for (size_t v = 0; v < r.views.size(); ++v) {
             const CRoomView* view = live->m_Views[v];
             EXPECT_EQ(view->visible, r.views[v].visible);

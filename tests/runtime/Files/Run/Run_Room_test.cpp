@@ -267,7 +267,9 @@ TEST_F(RoomSwitch, APersistentInstanceLandsOnItsNamedLayerOrADynamicOne) {
         EXPECT_EQ(layer->m_depth, c.depth);
         EXPECT_EQ(keeper->i_depth, static_cast<float>(c.depth));
         EXPECT_EQ(layer->m_dynamic != 0, c.fromDynamic);
-        if (c.recordedName) EXPECT_STREQ(layer->m_pName, c.recordedName);
+        if (c.recordedName) {
+            EXPECT_STREQ(layer->m_pName, c.recordedName);
+        }
         EXPECT_TRUE(keeper->m_Instflags & INSTANCE_ON_LAYER);
         EXPECT_EQ(Instance_FindById(kKeeper), keeper);
         Run_GameEnd();
