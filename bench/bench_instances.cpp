@@ -14,6 +14,7 @@
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "BenchMovers.h"
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -28,8 +29,8 @@ ZK_EVENT(o_Mover, Step, 0) { fn.self[var::x] += fn.self[var::hspeed]; }
 
 namespace {
 
-constexpr int32_t kMover = 0;
-constexpr int32_t kPlain = 1;
+using bench::kMover;
+using bench::kPlain;
 
 // The compiled game bound as the loader binds it, its objects read from a
 // file the packing tool wrote, and a current room.
@@ -41,33 +42,12 @@ struct World {
     World() {
         Thread_MarkMainThread();
         Variable_BuiltIn_Init();
-        var::x.m_record.m_slot = Variable_BuiltIn_Find("x");
-        var::hspeed.m_record.m_slot = Variable_BuiltIn_Find("hspeed");
         zk::Describe(&descriptor);
         g_pCompiledGame = &descriptor;
+        // Built-in names bind to their built-in variable, as the loader binds them.
+        for (int32_t i = 0; CompiledVariable* v = descriptor.m_variables[i]; ++i) v->m_slot = Variable_BuiltIn_Find(v->m_name);
 
-        Pack::Game game;
-        Pack::Object mover;
-        mover.name = "o_Mover";
-        mover.events = {Pack::ObjectEvent{EVENT_STEP, 0, zkc_Object_o_Mover_Step_0_code.CodeIndex(), true}};
-        Pack::Object plain;
-        plain.name = "o_Plain";
-        game.objects = {mover, plain};
-        std::string error;
-        if (!Pack::WriteGameFile(game, &image, &error) || !LoadGameHeader(image.data(), static_cast<uint32_t>(image.size())))
-            std::abort();
-        uint32_t at = 8;
-        for (;;) {
-            uint32_t tag, size;
-            std::memcpy(&tag, &image[at], 4);
-            std::memcpy(&size, &image[at + 4], 4);
-            if (tag == FormLayout::Tag::OBJT) {
-                Object_Init();
-                if (!Object_Load(image.data() + at + 8, size, image.data())) std::abort();
-                break;
-            }
-            at += 8 + size;
-        }
+        bench::LoadMoverObjects(&image);
         ObjectLists();
         Run_Room = &room;
     }

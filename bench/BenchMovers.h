@@ -1,0 +1,51 @@
+// The objects the instance and frame benchmarks share: o_Mover (index 0),
+// whose compiled Step event is x += hspeed, and o_Plain (index 1) with no
+// events, written by the packing tool and read back by the object loader.
+#pragma once
+#include "Code/ZK_Kit.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Main.h"
+#include "Pack_Game.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormLayout.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+ZK_DECLARE_EVENT(o_Mover, Step, 0);
+
+namespace bench {
+
+constexpr int32_t kMover = 0;
+constexpr int32_t kPlain = 1;
+
+// Writes the two objects into `image` (kept: the loader points into it) and
+// loads them; aborts when either step fails.
+inline void LoadMoverObjects(std::vector<uint8_t>* image) {
+    Pack::Game game;
+    Pack::Object mover;
+    mover.name = "o_Mover";
+    mover.events = {Pack::ObjectEvent{EVENT_STEP, 0, zkc_Object_o_Mover_Step_0_code.CodeIndex(), true}};
+    Pack::Object plain;
+    plain.name = "o_Plain";
+    game.objects = {mover, plain};
+    std::string error;
+    if (!Pack::WriteGameFile(game, image, &error) || !LoadGameHeader(image->data(), static_cast<uint32_t>(image->size())))
+        std::abort();
+    uint32_t at = 8;
+    for (;;) {
+        uint32_t tag, size;
+        std::memcpy(&tag, &(*image)[at], 4);
+        std::memcpy(&size, &(*image)[at + 4], 4);
+        if (tag == FormLayout::Tag::OBJT) {
+            Object_Init();
+            if (!Object_Load(image->data() + at + 8, size, image->data())) std::abort();
+            return;
+        }
+        at += 8 + size;
+    }
+}
+
+}  // namespace bench
