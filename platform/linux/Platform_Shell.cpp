@@ -8,6 +8,7 @@
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"
@@ -217,6 +218,7 @@ int Shell_Main(int argc, char** argv) {
     InstallSignals();
     s_unpaced = EnvFlag("ZENTRIK_UNPACED");
     s_fixedClock = EnvFlag("ZENTRIK_FIXED_CLOCK");
+    g_FrameWaitDisabled = s_unpaced || s_fixedClock;
     if (const char* frames = std::getenv("ZENTRIK_MAX_FRAMES"); frames != nullptr)
         Shell_SetFrameLimit(std::atoll(frames));
     if (s_fixedClock) Timing_SetClock(&FixedClock);

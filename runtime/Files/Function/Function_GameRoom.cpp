@@ -18,7 +18,6 @@
 
 namespace {
 
-int32_t s_gameEndExitCode = 0;
 bool s_gameEndRunning = false;
 
 inline bool GameEnding() { return NewRoom == -100 || NewRoom == -400; }
@@ -85,11 +84,10 @@ void Command_RunGameEndCode() {
 }
 
 void game_end_Direct(int32_t argc, int32_t exitCode) {
-    if (argc > 0) s_gameEndExitCode = exitCode;
+    if (argc > 0) g_GameEndExitCode = exitCode;
     if (!s_gameEndRunning) Command_RunGameEndCode();
-    Console_Output("###game_end###%d\n", s_gameEndExitCode);
+    Console_Output("###game_end###%d\n", g_GameEndExitCode);
     // On this platform the program ends with the game: the runner exits with the code.
-    g_GameEndExitCode = s_gameEndExitCode;
     NewRoom = -100;
 }
 

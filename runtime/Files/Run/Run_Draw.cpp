@@ -98,7 +98,7 @@ void DrawRoom() {
 void Run_Draw() {
     if (NewRoom != -1) return;
     TextureLoader_Process();
-    if (Run_Room) CRoom_RemoveDeadInstances(Run_Room, false);
+    if (Run_Room) Run_Room->RemoveDeadInstances();
     if (g_RunState.drawEnableDrawEvent) {
         DrawRoom();
         UpdateActiveLists();

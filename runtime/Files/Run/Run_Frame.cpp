@@ -18,10 +18,9 @@
 
 #include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
 
 FrameTiming g_FrameTiming;
+bool g_FrameWaitDisabled = false;
 
 namespace {
 
@@ -33,11 +32,6 @@ struct FrameClock {
     std::atomic<int64_t> delta{0};
 };
 FrameClock s_clock;
-
-bool EnvFlag(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0' && std::strcmp(value, "0") != 0;
-}
 
 // Holds the frame lock for the rest of the frame, on every way out.
 class FrameLock {
@@ -109,8 +103,7 @@ void Run_ResetFrameTiming() {
     t.lastTimeSourceTick = now;
     t.lastBodyTime = now;
     t.pendingDisplayReset = 0;
-    // Test and tool runs (a fixed clock, or frames back to back) do not wait.
-    t.waitEnabled = !EnvFlag("ZENTRIK_UNPACED") && !EnvFlag("ZENTRIK_FIXED_CLOCK");
+    t.waitEnabled = !g_FrameWaitDisabled;
     Run_DeltaTime = 0;
 }
 

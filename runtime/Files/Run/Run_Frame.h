@@ -34,6 +34,9 @@ struct FrameTiming {
     int32_t pendingDisplayReset = 0;  // 1: re-create the display next frame
 };
 extern FrameTiming g_FrameTiming;
+// Set by the platform for test and tool runs (a fixed clock, or frames back
+// to back): the frame timing is reset with waiting off.
+extern bool g_FrameWaitDisabled;
 
 // What a frame does before its body: the microseconds to wait and the swap
 // interval. A display whose rate is within 0.1 of 1..4 times the game speed

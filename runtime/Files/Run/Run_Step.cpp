@@ -22,9 +22,9 @@ bool PhaseEndStops() {
 
 void UpdateActiveLists() {
     CRoom* room = Run_Room;
-    if (room) CRoom_RemoveDeadInstances(room, false);
+    if (room) room->RemoveDeadInstances();
     if (g_ActivationChangeInstances.m_count > 0) {
-        if (room) CRoom_ApplyActivationChanges(room);
+        if (room) room->ApplyActivationChanges();
         g_ActivationChangeInstances.m_count = 0;
     }
     // Completing an object change may not add to the list, but be safe
@@ -96,7 +96,7 @@ void Run_Update() {
         Run_AnimateInstance(instance);
         instance = next;
     }
-    CRoom_StepLayers(room);
+    room->StepLayers();
 
     SequenceManager_DispatchEvent(room, EVENT_STEP, 1);
     HandleStep(1);

@@ -1,14 +1,7 @@
-// Stands in until rooms, layers, input phases, collisions, sequences,
-// networking, effects, physics and audio serve the game step: the room only
-// sweeps its destroyed instances; the rest does nothing.
-#include "Room/Room_Class.h"
+// Stands in until input phases, collisions, sequences, networking, effects,
+// physics and audio serve the game step: each does nothing.
 #include "Run/Run_StepServices.h"
 
-void CRoom_RemoveDeadInstances(CRoom* room, bool) {
-    if (room) room->RemoveDeadInstances();
-}
-void CRoom_ApplyActivationChanges(CRoom*) {}
-void CRoom_StepLayers(CRoom*) {}
 void HandleKeyboard() {}
 void HandleMouse() {}
 void HandleOther() {}

@@ -5,11 +5,6 @@
 
 class CRoom;
 
-// Rooms: the sweep of destroyed instances, the moves between the active and
-// deactivated lists, and the per-step layer scrolling and element animation.
-void CRoom_RemoveDeadInstances(CRoom* room, bool finishAll);
-void CRoom_ApplyActivationChanges(CRoom* room);
-void CRoom_StepLayers(CRoom* room);
 // Input phases.
 void HandleKeyboard();
 void HandleMouse();

@@ -1,16 +1,12 @@
-// The state behind the global built-in variables that the runtime core keeps
-// itself: the run state (score, lives,
-// health, their show flags and captions).
+// What the global built-in variables keep of their own: the working directory.
+// Score, lives, health, their show flags and captions live in the runner's
+// run state (`g_RunState`, Run/Run_Main.h).
 #pragma once
 #include "Run/Run_Main.h"
 #include <cstdint>
 
 struct RValue;
 struct RefString;
-
-// The run state the score, lives, health and cursor variables read and write.
-using GlobalRunState = RunState;
-
 
 // The working directory (the data file's folder with its separator), computed
 // once from the data file's path; later calls answer the stored text.

@@ -279,23 +279,23 @@ SETTER(SetCursorSprite) {
     g_RunState.cursorSprite = Rounded(value);
     return true;
 }
-template <bool GlobalRunState::*Flag>
+template <bool RunState::*Flag>
 bool GetFlag(CInstance*, int32_t, RValue* out) {
     SetReal(out, g_RunState.*Flag ? 1 : 0);
     return true;
 }
-template <bool GlobalRunState::*Flag>
+template <bool RunState::*Flag>
 bool SetFlag(CInstance*, int32_t, RValue* value) {
     g_RunState.*Flag = Rounded(value) > 0;
-    if (Flag == &GlobalRunState::showScore) g_RunState.showScoreSet = 1;
+    if (Flag == &RunState::showScore) g_RunState.showScoreSet = 1;
     return true;
 }
-template <RefString* GlobalRunState::*Caption>
+template <RefString* RunState::*Caption>
 bool GetCaption(CInstance*, int32_t, RValue* out) {
     SetShared(out, g_RunState.*Caption);
     return true;
 }
-template <RefString* GlobalRunState::*Caption>
+template <RefString* RunState::*Caption>
 bool SetCaption(CInstance*, int32_t, RValue* value) {
     KeepShared(&(g_RunState.*Caption), value);
     return true;
@@ -421,16 +421,16 @@ void Variable_Global_RegisterRoomAndRest() {
     Variable_BuiltIn_Add("keyboard_lastchar", GetKeyboardLastChar, SetKeyboardLastChar, true);
     Variable_BuiltIn_Add("keyboard_string", GetKeyboardString, SetKeyboardString, true);
     Variable_BuiltIn_Add("cursor_sprite", GetCursorSprite, SetCursorSprite, true);
-    Variable_BuiltIn_Add("show_score", GetFlag<&GlobalRunState::showScore>, SetFlag<&GlobalRunState::showScore>, true);
-    Variable_BuiltIn_Add("show_lives", GetFlag<&GlobalRunState::showLives>, SetFlag<&GlobalRunState::showLives>, true);
-    Variable_BuiltIn_Add("show_health", GetFlag<&GlobalRunState::showHealth>, SetFlag<&GlobalRunState::showHealth>,
+    Variable_BuiltIn_Add("show_score", GetFlag<&RunState::showScore>, SetFlag<&RunState::showScore>, true);
+    Variable_BuiltIn_Add("show_lives", GetFlag<&RunState::showLives>, SetFlag<&RunState::showLives>, true);
+    Variable_BuiltIn_Add("show_health", GetFlag<&RunState::showHealth>, SetFlag<&RunState::showHealth>,
                          true);
-    Variable_BuiltIn_Add("caption_score", GetCaption<&GlobalRunState::captionScore>,
-                         SetCaption<&GlobalRunState::captionScore>, true);
-    Variable_BuiltIn_Add("caption_lives", GetCaption<&GlobalRunState::captionLives>,
-                         SetCaption<&GlobalRunState::captionLives>, true);
-    Variable_BuiltIn_Add("caption_health", GetCaption<&GlobalRunState::captionHealth>,
-                         SetCaption<&GlobalRunState::captionHealth>, true);
+    Variable_BuiltIn_Add("caption_score", GetCaption<&RunState::captionScore>,
+                         SetCaption<&RunState::captionScore>, true);
+    Variable_BuiltIn_Add("caption_lives", GetCaption<&RunState::captionLives>,
+                         SetCaption<&RunState::captionLives>, true);
+    Variable_BuiltIn_Add("caption_health", GetCaption<&RunState::captionHealth>,
+                         SetCaption<&RunState::captionHealth>, true);
     Variable_BuiltIn_Add("fps", GetFps, nullptr, false);
     Variable_BuiltIn_Add("fps_real", GetFpsReal, nullptr, false);
     Variable_BuiltIn_Add("current_time", GetCurrentTime, nullptr, false);

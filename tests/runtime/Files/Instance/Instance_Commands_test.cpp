@@ -11,6 +11,7 @@
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_Step.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "support/BuiltinCall.h"
 
@@ -181,6 +182,21 @@ TEST_F(Commands, DeactivationMidEventStopsEventsAndActivationBringsItBack) {
     Create(0);  // the candidate lists see the new instance
     Call0(F_InstanceActivateAll, nullptr);
     EXPECT_EQ(Live(), 3);
+}
+
+TEST_F(Commands, TheStepsHousekeepingMovesInstancesBetweenTheRoomsLists) {
+    ASSERT_TRUE(LoadObjects({Obj("o_A")}));
+    Create(0);
+    Create(0);
+    RValue target[] = {Number(0)};
+    Call(F_InstanceDeactivateObject, nullptr, target);
+    UpdateActiveLists();
+    EXPECT_EQ(m_room->m_active.m_count, 0);
+    EXPECT_EQ(m_room->m_deactivated.m_count, 2);
+    Call(F_InstanceActivateObject, nullptr, target);
+    UpdateActiveLists();
+    EXPECT_EQ(m_room->m_active.m_count, 2);
+    EXPECT_EQ(m_room->m_deactivated.m_count, 0);
 }
 
 TEST_F(Commands, RegionsByBoxOrPosition) {

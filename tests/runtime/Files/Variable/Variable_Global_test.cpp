@@ -21,7 +21,7 @@ using testvalues::rv::Number;
 namespace {
 
 struct GlobalVariables : ::testing::Test {
-    GlobalRunState savedState = g_RunState;
+    RunState savedState = g_RunState;
 
     void SetUp() override {
         Thread_MarkMainThread();
