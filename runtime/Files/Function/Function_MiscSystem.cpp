@@ -23,6 +23,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Sequence/Sequence_Struct.h"
@@ -238,11 +239,12 @@ void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    double rate = FrameClock_GetFPS();
-    if (rate <= 0) {
+    // A clock without a set rate answers 0 in both units.
+    if (FrameClock_GetSetFPS() <= 0) {
         SetReal(result, 0);
         return;
     }
+    const double rate = FrameClock_GetFPS();
     SetReal(result, QBGetInt32(argc, args, 0) != 0 ? 1000000.0 / rate : rate);
 }
 

@@ -63,11 +63,9 @@ bool Variable_BuiltIn_Set(CInstance* self, int32_t index, int32_t arrayIndex, RV
 void Variable_BuiltIn_Free();
 
 // Values the instance built-ins read that their owners keep: the display's
-// anti-aliasing level, the frame body's delta time in microseconds and the
-// current event-data map (-1 when none; gesture and sequence events set it
-// while their events run).
+// anti-aliasing level and the current event-data map (-1 when none; gesture
+// and sequence events set it while their events run).
 extern int32_t g_DisplayAA;
-extern int64_t g_DeltaTime;
 extern int32_t g_EventDataMap;
 
 // ---------------------------------------------------------------------------

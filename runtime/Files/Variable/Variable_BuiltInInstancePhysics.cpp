@@ -9,10 +9,11 @@
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Step.h"
 #include "Variable/Variable_BuiltIn.h"
 
+// Stands in until the graphics device reports its anti-aliasing level: 0.
 int32_t g_DisplayAA = 0;
-int64_t g_DeltaTime = 0;
 
 using namespace instvar;
 
@@ -128,7 +129,7 @@ const char* const kNormalY = "phy_col_normal_y";
 // The rest
 
 bool Get_display_aa(CInstance*, int32_t, RValue* out) { return ReturnReal(out, g_DisplayAA); }
-bool Get_delta_time(CInstance*, int32_t, RValue* out) { return ReturnReal(out, static_cast<double>(g_DeltaTime)); }
+bool Get_delta_time(CInstance*, int32_t, RValue* out) { return ReturnReal(out, static_cast<double>(Run_DeltaTime)); }
 bool Get_webgl_enabled(CInstance*, int32_t, RValue* out) { return ReturnReal(out, 1.0); }
 
 bool Get_layer(CInstance* self, int32_t, RValue* out) {

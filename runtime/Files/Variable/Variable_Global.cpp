@@ -235,11 +235,13 @@ bool GetWorkingDirectory(CInstance*, int32_t, RValue* out) {
     SetString(out, WithSlash(Variable_WorkingDirectory(nullptr)).c_str());
     return true;
 }
+// Stands in until the file layer makes the runner's own temporary folder.
 bool GetTempDirectory(CInstance*, int32_t, RValue* out) {
     const char* temp = std::getenv("TMPDIR");
     SetString(out, WithSlash(temp && *temp ? temp : "/tmp").c_str());
     return true;
 }
+// Stands in until the file layer makes the cache folder: the save area.
 bool GetCacheDirectory(CInstance*, int32_t, RValue* out) {
     SetString(out, WithSlash(GetSaveDirectory()).c_str());
     return true;

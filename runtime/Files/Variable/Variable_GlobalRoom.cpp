@@ -3,6 +3,7 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Instance/Instance_Object.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
@@ -11,6 +12,9 @@
 #include "Instance/Instance_Iterator.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Draw.h"
+#include "Runner/Runner_Form.h"
+#include "MemoryManager.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -28,31 +32,20 @@ using namespace globalvars;
 namespace {
 int64_t s_fontTexturePageSize = 0;
 
-// What the room and its views hold while rooms keep none of it themselves.
-struct StoredView {
-    bool visible = false;
-    float xview = 0, yview = 0, wview = 0, hview = 0, angle = 0;
-    int32_t xport = 0, yport = 0, wport = 0, hport = 0;
-    int32_t hborder = 0, vborder = 0, hspeed = 0, vspeed = 0, object = -1;
-    int32_t surface = -1, camera = -1;
-};
-struct StoredRoom {
-    int32_t width = 0, height = 0;
-    std::string caption;
-    bool viewsEnabled = false;
-    StoredView views[8];
-};
-StoredRoom s_room;
+// The view-changed flag of the graphics layer. Stands in until the renderer
+// reads it: the view writes raise it and nothing clears it.
 bool s_viewChanged = false;
 
-// Input state kept until input exists.
+// Stands in until input exists: the input values are kept here.
 int32_t s_mouseButton = 0, s_mouseLastButton = 0, s_key = 0, s_lastKey = 0;
 std::string s_lastChar, s_keyboardString;
+// Stands in until surfaces exist: there is no application surface.
 int32_t s_applicationSurface = -1;
 // The action number of the running event: events hold one action each.
 int32_t s_eventAction = 0;
 
-StoredView& ViewAt(int32_t index) { return s_room.views[index >= 0 && index < 8 ? index : 0]; }
+// The current room's view record: index 0..7, any other index view 0.
+CRoomView& ViewAt(int32_t index) { return *Run_Room->m_Views[index >= 0 && index < 8 ? index : 0]; }
 
 #define GETTER(name) bool name(CInstance*, int32_t index, RValue* out)
 #define SETTER(name) bool name(CInstance*, int32_t index, RValue* value)
@@ -74,34 +67,35 @@ GETTER(GetInstanceId) {
 }
 GETTER(GetRoomWidth) {
     (void)index;
-    SetReal(out, Run_Room ? s_room.width : -1);
+    SetReal(out, Run_Room ? Run_Room->m_width : -1);
     return true;
 }
 SETTER(SetRoomWidth) {
     (void)index;
-    if (Run_Room) s_room.width = Rounded(value);
+    if (Run_Room) Run_Room->m_width = Rounded(value);
     return true;
 }
 GETTER(GetRoomHeight) {
     (void)index;
-    SetReal(out, Run_Room ? s_room.height : -1);
+    SetReal(out, Run_Room ? Run_Room->m_height : -1);
     return true;
 }
 SETTER(SetRoomHeight) {
     (void)index;
-    if (Run_Room) s_room.height = Rounded(value);
+    if (Run_Room) Run_Room->m_height = Rounded(value);
     return true;
 }
 GETTER(GetRoomCaption) {
     (void)index;
-    SetString(out, Run_Room ? s_room.caption.c_str() : "");
+    SetString(out, Run_Room && Run_Room->m_pCaption ? Run_Room->m_pCaption : "");
     return true;
 }
 SETTER(SetRoomCaption) {
     (void)index;
     if (!Run_Room) return true;
     const char* text = KindOf(*value) == KIND_STRING && value->pRefString ? value->pRefString->m_text : nullptr;
-    s_room.caption = text ? text : "";
+    if (Run_Room->m_pCaption && !GameData_Contains(Run_Room->m_pCaption)) MM_FREE(Run_Room->m_pCaption);
+    Run_Room->m_pCaption = text ? VM_StrDup(text) : nullptr;
     return true;
 }
 GETTER(GetRoomSpeed) {
@@ -132,21 +126,21 @@ SETTER(SetRoomPersistent) {
 // Views.
 GETTER(GetViewEnabled) {
     (void)index;
-    SetReal(out, Run_Room ? (s_room.viewsEnabled ? 1 : 0) : -1);
+    SetReal(out, Run_Room ? (Run_Room->m_enableViews ? 1 : 0) : -1);
     return true;
 }
 SETTER(SetViewEnabled) {
     (void)index;
-    if (Run_Room) s_room.viewsEnabled = Rounded(value) > 0;
+    if (Run_Room) Run_Room->m_enableViews = Rounded(value) > 0;
     return true;
 }
 GETTER(GetViewCurrent) {
     (void)index;
-    SetReal(out, Run_Room ? 0 : -1);
+    SetReal(out, Run_Room ? g_ViewCurrent : -1);
     return true;
 }
 
-template <typename T, T StoredView::*Field, bool Changes>
+template <typename T, T CRoomView::*Field, bool Changes>
 bool GetViewField(CInstance*, int32_t index, RValue* out) {
     if (!Run_Room) {
         SetReal(out, -1);
@@ -155,7 +149,7 @@ bool GetViewField(CInstance*, int32_t index, RValue* out) {
     SetReal(out, static_cast<double>(ViewAt(index).*Field));
     return true;
 }
-template <typename T, T StoredView::*Field, bool Changes>
+template <typename T, T CRoomView::*Field, bool Changes>
 bool SetViewField(CInstance*, int32_t index, RValue* value) {
     if (Changes) s_viewChanged = true;
     if (!Run_Room) return true;
@@ -168,24 +162,24 @@ bool SetViewField(CInstance*, int32_t index, RValue* value) {
     return true;
 }
 #define VIEW(name, type, field, changes) \
-    Variable_BuiltIn_Add(name, GetViewField<type, &StoredView::field, changes>, \
-                         SetViewField<type, &StoredView::field, changes>, true)
+    Variable_BuiltIn_Add(name, GetViewField<type, &CRoomView::field, changes>, \
+                         SetViewField<type, &CRoomView::field, changes>, true)
 
 GETTER(GetViewSurface) {
-    SetRef(out, REFTYPE_SURFACE, Run_Room ? ViewAt(index).surface : -1);
+    SetRef(out, REFTYPE_SURFACE, Run_Room ? ViewAt(index).surfaceId : -1);
     return true;
 }
 SETTER(SetViewSurface) {
     int32_t surface = QBGetRefChecked(1, value, 0, REFTYPE_SURFACE, nullptr, 1, 0);
-    if (Run_Room) ViewAt(index).surface = surface;
+    if (Run_Room) ViewAt(index).surfaceId = surface;
     return true;
 }
 GETTER(GetViewCamera) {
-    SetReal(out, Run_Room ? ViewAt(index).camera : 0);
+    SetReal(out, Run_Room ? ViewAt(index).cameraId : 0);
     return true;
 }
 SETTER(SetViewCamera) {
-    if (Run_Room) ViewAt(index).camera = Rounded(value);
+    if (Run_Room) ViewAt(index).cameraId = Rounded(value);
     return true;
 }
 
@@ -378,7 +372,7 @@ SETTER(SetFontTexturePageSize) {
 }
 GETTER(GetAudioBusMain) {
     (void)index;
-    // The audio buses do not exist yet: there is no main bus struct.
+    // Stands in until the audio buses exist: there is no main bus struct.
     RValue_SetUndefined(out);
     return true;
 }
@@ -396,20 +390,20 @@ void Variable_Global_RegisterRoomAndRest() {
     Variable_BuiltIn_Add("view_enabled", GetViewEnabled, SetViewEnabled, true);
     Variable_BuiltIn_Add("view_current", GetViewCurrent, nullptr, false);
     VIEW("view_visible", bool, visible, false);
-    VIEW("view_xview", float, xview, true);
-    VIEW("view_yview", float, yview, true);
-    VIEW("view_wview", float, wview, true);
-    VIEW("view_hview", float, hview, true);
-    VIEW("view_xport", int32_t, xport, true);
-    VIEW("view_yport", int32_t, yport, true);
-    VIEW("view_wport", int32_t, wport, true);
-    VIEW("view_hport", int32_t, hport, true);
+    VIEW("view_xview", float, viewX, true);
+    VIEW("view_yview", float, viewY, true);
+    VIEW("view_wview", float, viewWidth, true);
+    VIEW("view_hview", float, viewHeight, true);
+    VIEW("view_xport", int32_t, portX, true);
+    VIEW("view_yport", int32_t, portY, true);
+    VIEW("view_wport", int32_t, portWidth, true);
+    VIEW("view_hport", int32_t, portHeight, true);
     VIEW("view_angle", float, angle, true);
-    VIEW("view_hborder", int32_t, hborder, false);
-    VIEW("view_vborder", int32_t, vborder, false);
-    VIEW("view_hspeed", int32_t, hspeed, false);
-    VIEW("view_vspeed", int32_t, vspeed, false);
-    VIEW("view_object", int32_t, object, false);
+    VIEW("view_hborder", int32_t, borderH, false);
+    VIEW("view_vborder", int32_t, borderV, false);
+    VIEW("view_hspeed", int32_t, speedH, false);
+    VIEW("view_vspeed", int32_t, speedV, false);
+    VIEW("view_object", int32_t, objectFollowed, false);
     Variable_BuiltIn_Add("view_surface_id", GetViewSurface, SetViewSurface, true);
     Variable_BuiltIn_Add("view_camera", GetViewCamera, SetViewCamera, true);
     Variable_BuiltIn_Add("mouse_x", GetMouseX, nullptr, false);
