@@ -1,18 +1,39 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs the Debian packages a build needs. With no argument: what the
+# program and its tests need (`make run`, `make test`); `bench` adds what only
+# the benchmarks need, `fuzz` what only the fuzz targets need.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  clang                      # fuzz targets
-  libgtest-dev libgmock-dev libbenchmark-dev
-  lua5.4 luajit              # reference loops beside the benchmarks
+  libgtest-dev libgmock-dev
   tzdata                     # time zones of the date tests
 )
 
+BENCH_PACKAGES=(
+  libbenchmark-dev
+  lua5.4 luajit              # reference loops beside the benchmarks
+)
+
+FUZZ_PACKAGES=(
+  clang
+  libclang-rt-14-dev         # libFuzzer and clang's sanitizer runtimes
+)
+
+case "${1:-}" in
+  "") wanted=("${PACKAGES[@]}") ;;
+  bench) wanted=("${BENCH_PACKAGES[@]}") ;;
+  fuzz) wanted=("${FUZZ_PACKAGES[@]}") ;;
+  -h|--help)
+    echo "usage: $0 [bench|fuzz]"
+    echo "Installs the Debian packages of the build and tests, or of the benchmarks or fuzz targets."
+    exit 0 ;;
+  *) echo "usage: $0 [bench|fuzz]" >&2; exit 2 ;;
+esac
+
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
@@ -25,5 +46,5 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "Installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get -o DPkg::Lock::Timeout=600 update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -91,9 +91,10 @@ Pack::Game ObjectGame() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: fuzz_gamefile_seeds DIRECTORY\n");
-        return 2;
+    if (argc != 2 || std::string(argv[1]) == "--help") {
+        std::fprintf(argc == 2 ? stdout : stderr,
+                     "usage: fuzz_gamefile_seeds DIRECTORY\nWrites the game data loader's seed corpus into DIRECTORY.\n");
+        return argc == 2 ? 0 : 2;
     }
     MemoryManager::Init();
     const std::string dir = argv[1];

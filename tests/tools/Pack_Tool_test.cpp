@@ -1,5 +1,7 @@
 // The zentrik-pack command: help, writing the compiled game's data file, and
 // checking files with the runtime's loader (exit 1 with the problem).
+#include "BuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>

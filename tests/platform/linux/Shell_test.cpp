@@ -2,6 +2,8 @@
 // game data file, a run that ends after N frames, a stop by SIGTERM, and a
 // restart with the -exit game file. Every run is bounded by a time-out, so a
 // hang fails the test instead of stalling the suite.
+#include "BuildPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -40,11 +42,26 @@ protected:
 
     // Runs zentrik with the environment and arguments, at most `seconds`
     // (then SIGTERM, or SIGKILL 5 s later); output and error together.
-    ProgramRun Zentrik(const std::string& env, const std::string& arguments, int seconds = 60, bool preserve = false) {
+    ProgramRun Zentrik(const std::string& env, const std::string& arguments, int seconds = 60) {
         const fs::path log = m_dir / "run.log";
-        const std::string command = "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " " + env + " timeout " +
-                                    (preserve ? "--preserve-status " : "") + "-k 5 " + std::to_string(seconds) +
+        const std::string command = "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " " + env + " timeout -k 5 " +
+                                    std::to_string(seconds) +
                                     " " + ZENTRIK_EXECUTABLE + " " + arguments + " > " + log.string() + " 2>&1";
+        const int raw = std::system(command.c_str());
+        std::ifstream in(log);
+        std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
+    }
+
+    // Runs zentrik until its main loop has started (at most 60 s), then sends
+    // SIGTERM: a loaded machine may take seconds to get there.
+    ProgramRun ZentrikThenTerm(const std::string& arguments) {
+        const std::string log = (m_dir / "run.log").string();
+        const std::string command =
+            "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " timeout --preserve-status -k 5 60 " +
+            ZENTRIK_EXECUTABLE + " " + arguments + " > " + log + " 2>&1 & pid=$!; i=0; " +
+            "while [ $i -lt 600 ] && ! grep -q 'Entering main loop.' " + log + "; do sleep 0.1; i=$((i+1)); done; " +
+            "kill -TERM $pid; wait $pid";
         const int raw = std::system(command.c_str());
         std::ifstream in(log);
         std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -95,7 +112,7 @@ TEST_F(ZentrikRun, RunsTheGameForTheFramesAskedAndEndsWithStatusZero) {
 }
 
 TEST_F(ZentrikRun, SigtermEndsTheRunThroughTheGamesEnd) {
-    const ProgramRun run = Zentrik("", "-headless -game " + m_game, 2, true);
+    const ProgramRun run = ZentrikThenTerm("-headless -game " + m_game);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("Entering main loop."), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("appWillTerminate!"), std::string::npos) << run.output;

@@ -7,6 +7,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
+#include "BuildPaths.h"
 
 #include <gtest/gtest.h>
 
