@@ -9,6 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev
   tzdata                     # time zones of the date tests
+  libsdl2-dev                # window, input and events
 )
 
 BENCH_PACKAGES=(

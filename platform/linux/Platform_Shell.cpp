@@ -5,6 +5,8 @@
 
 #include "Debug/Debug_Console.h"
 #include "IO/IO_Platform.h"
+#include "IO/IO_Touch.h"
+#include "Platform_Input.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
@@ -23,7 +25,6 @@
 #include <vector>
 
 int32_t OrientationMask = -1;
-float ContentScale = 1.0f;
 float ScreenMaxFPS = 60.0f;
 bool DisplayLinkActive = false;
 int32_t DisplayTimingMethod = 1;
@@ -168,6 +169,10 @@ void Shell_SetFrameTimer() {
 }
 
 void Shell_DrawView() {
+    // The input gathered since the last tick: window events, then the touch
+    // records, before the frame runs.
+    Input_PumpEvents();
+    Touch_Poll();
     // A stop asked for since the last tick: the first ends the game through
     // the room switch, a further one ends the main loop at once.
     const int signals = s_signals;

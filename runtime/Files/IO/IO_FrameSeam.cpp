@@ -1,7 +1,6 @@
 #include "Run/Run_FrameServices.h"
 
-// Stand in until input is read each frame: no input, no pause events, no
-// recording or playback.
-void IO_Update() {}
+// Stand in until the platform's pause events and input recording exist: no
+// pause events, no recording or playback.
 void ProcessPauseEvent() {}
 void IO_RecordPlaybackStep() {}

@@ -1,23 +1,43 @@
-// Stands in until input exists: the setting is kept and nothing reads it yet.
-#include "IO/IO_Main.h"
-
-#include "Base/IniFile.h"
-
-int g_ClickOnTap = 0;
-
-void IO_ApplyIniOptions(IniFile* ini) {
-    g_ClickOnTap = ini != nullptr ? ini->GetInt("IPAD_OPTIONS", "CLICK_ON_TAP", 0) : 0;
-}
-
-#include "Run/Run_Services.h"
-
-// Stand in until input exists: nothing to start or end.
-void IO_Init() {}
-void IO_End() {}
+// Stand-ins for the input layer's neighbours that are not built yet.
+#include "IO/IO_Services.h"
 
 #include "Run/Run_RoomServices.h"
 
-// Stand in until input exists: no per-room state, no gamepads, no cursor.
-void IO_ResetRoomState() {}
+// Stands in until input recording and playback exist: nothing is recorded or played back.
+void IO_OpenRecordOrPlayback() {}
+void IO_CloseRecordOrPlayback() {}
+bool IO_PlaybackOn() { return false; }
+void IO_PlaybackReadFrame() {}
+void IO_RecordFrame() {}
+void IO_RecorderFrame() {}
+
+// Stands in until virtual keys exist: there are none to allocate, hit-test or free.
+void IO_VirtualKeysAllocate() {}
+void IO_VirtualKeysFree() {}
+void IO_VirtualKeysClearAll() {}
+void IO_UpdateVirtualKeys() {}
+
+// Stands in until gamepads exist: no pads to poll, close or announce.
+void Gamepad_Update() {}
+void Gamepad_Final() {}
 void Gamepad_PostDiscovered() {}
+
+// Stands in until the debug overlay exists: it never takes the keyboard or the mouse.
+void DebugOverlay_AddInputCharacter(uint32_t) {}
+void DebugOverlay_KeyEvent(const char*, bool) {}
+bool DebugOverlay_WantsKeyboard() { return false; }
+bool DebugOverlay_WantsMouse() { return false; }
+
+// Stands in until the window layer exists: the cursor is not shown and the
+// window counts as visible.
 void Window_SetCursor(int32_t) {}
+bool Window_GetVisible() { return true; }
+
+// Stands in until gestures exist: nothing is recognised.
+void Gesture_Process() {}
+
+// Stands in until views map window positions: a window pixel is a room pixel.
+void GR_WindowToRoom(float windowX, float windowY, float* roomX, float* roomY) {
+    *roomX = windowX;
+    *roomY = windowY;
+}

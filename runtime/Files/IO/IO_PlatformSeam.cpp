@@ -1,6 +1,6 @@
 // Stands in until the platform layer exists: messages go to the system log,
-// settings are kept, there is no input state to clear, and the save area is
-// $ZENTRIK_SAVE_DIR or a folder under the user's data directory.
+// settings are kept, and the save area is $ZENTRIK_SAVE_DIR or a folder under
+// the user's data directory.
 #include "IO/IO_Platform.h"
 
 #include "Debug/Debug_Console.h"
@@ -16,7 +16,6 @@ char* s_saveDirectory = nullptr;
 }  // namespace
 
 void Platform_ShowMessage(const char* text) { LogConsole.Output("%s\n", text ? text : ""); }
-void IO_Clear() {}
 
 void Platform_CreateExtensionObjects() {}
 

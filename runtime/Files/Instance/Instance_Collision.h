@@ -10,6 +10,8 @@ struct InstanceBBox;
 extern bool g_CollisionAllTracked;
 // The instance's box changed from the old one.
 void Collision_UpdateInstance(CInstance* instance, const InstanceBBox& oldBox);
+// Whether the point lies inside the instance's collision shape.
+bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool precise);
 
 class CDS_List;
 struct RValue;

@@ -2,12 +2,22 @@
 // tree to keep up to date.
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Collision.h"
+#include "Sprite/Sprite_Class.h"
 
 bool g_CollisionAllTracked = false;
 
 void CInstance::MarkCollisionDirty() {}
 void CInstance::RemoveFromCollision() {}
 void Collision_UpdateInstance(CInstance*, const InstanceBBox&) {}
+
+// Stands in for CInstance::CollisionPoint until collisions exist: the
+// bounding box only, never the mask.
+bool Instance_CollisionPoint(CInstance* instance, float x, float y, bool) {
+    if (!Sprite_Data(Instance_CollisionSprite(instance))) return false;
+    if (instance->m_Instflags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(instance, true);
+    const InstanceBBox& box = instance->i_bbox;
+    return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom;
+}
 
 // Stands in until the collision tree exists: nothing is met.
 CInstance* Command_InstancePosition(int32_t, CDS_List*, float, float) { return nullptr; }

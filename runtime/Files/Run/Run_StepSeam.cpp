@@ -1,9 +1,7 @@
-// Stands in until input phases, collisions, sequences, networking, effects,
-// physics and audio serve the game step: each does nothing.
+// Stands in until collisions, sequences, networking, effects, physics and
+// audio serve the game step: each does nothing.
 #include "Run/Run_StepServices.h"
 
-void HandleKeyboard() {}
-void HandleMouse() {}
 void HandleOther() {}
 void HandleCollision() {}
 void SequenceManager_DispatchEvent(CRoom*, int32_t, int32_t) {}

@@ -7,7 +7,10 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
+#include "Function/Function_Interaction.h"
+#include "Function/Function_MathUtf8.h"
 #include "Function/Function_MiscDate.h"
+#include "IO/IO_Main.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Iterator.h"
 #include "Object/Object_Event.h"
@@ -183,82 +186,82 @@ SETTER(SetViewCamera) {
     return true;
 }
 
-// Input.
+// Input: device 0 is the mouse.
 GETTER(GetMouseX) {
     (void)index;
-    SetReal(out, 0);
+    SetReal(out, Mouse_GetRoomX(0));
+    return true;
+}
+GETTER(GetMouseY) {
+    (void)index;
+    SetReal(out, Mouse_GetRoomY(0));
     return true;
 }
 GETTER(GetMouseButton) {
     (void)index;
-    SetReal(out, s_mouseButton);
+    SetReal(out, IO_GetMouseButton(0));
     return true;
 }
 SETTER(SetMouseButton) {
     (void)index;
-    int32_t button = Rounded(value);
-    if (button >= 1 && button <= 5) s_mouseButton = button;
+    IO_SetMouseButton(0, Rounded(value));
     return true;
 }
 GETTER(GetMouseLastButton) {
     (void)index;
-    SetReal(out, s_mouseLastButton);
+    SetReal(out, IO_GetMouseLastButton(0));
     return true;
 }
 SETTER(SetMouseLastButton) {
     (void)index;
-    int32_t button = Rounded(value);
-    if (button >= 1 && button <= 5) s_mouseLastButton = button;
+    IO_SetMouseLastButton(0, Rounded(value));
     return true;
 }
 GETTER(GetKeyboardKey) {
     (void)index;
-    SetReal(out, s_key);
+    SetReal(out, IO_GetCurrentKey());
     return true;
 }
 SETTER(SetKeyboardKey) {
     (void)index;
-    int32_t key = Rounded(value);
-    if (key >= 0 && key <= 255) s_key = key;
+    IO_SetCurrentKey(Rounded(value));
     return true;
 }
 GETTER(GetKeyboardLastKey) {
     (void)index;
-    SetReal(out, s_lastKey);
+    SetReal(out, IO_GetLastKey());
     return true;
 }
 SETTER(SetKeyboardLastKey) {
     (void)index;
-    s_lastKey = Rounded(value);
+    IO_SetLastKey(Rounded(value));
     return true;
 }
 GETTER(GetKeyboardLastChar) {
     (void)index;
-    SetString(out, s_lastChar.c_str());
+    char text[8] = {};
+    char* cursor = text;
+    if (IO_GetLastChar() != 0) UTF8_Encode(&cursor, IO_GetLastChar());
+    SetString(out, text);
     return true;
 }
 SETTER(SetKeyboardLastChar) {
     (void)index;
     if (KindOf(*value) == KIND_STRING && value->pRefString && value->pRefString->m_text &&
         value->pRefString->m_text[0])
-        s_lastChar.assign(1, value->pRefString->m_text[0]);
+        IO_SetLastChar(static_cast<unsigned char>(value->pRefString->m_text[0]));
     return true;
 }
 GETTER(GetKeyboardString) {
     (void)index;
-    SetString(out, s_keyboardString.c_str());
+    SetString(out, IO_GetKeyboardString());
     return true;
 }
 SETTER(SetKeyboardString) {
     (void)index;
     const char* text = KindOf(*value) == KIND_STRING && value->pRefString ? value->pRefString->m_text : nullptr;
-    s_keyboardString.clear();
-    // At most 1024 characters of UTF-8 text.
-    int32_t characters = 0;
-    for (const char* p = text; p && *p; ++p) {
-        if ((static_cast<unsigned char>(*p) & 0xC0) != 0x80 && ++characters > 1024) break;
-        s_keyboardString += *p;
-    }
+    IO_SetKeyboardString(text);
+    Keyboard_SetUISet(QBGetString(1, value, 0));
     return true;
 }
 
@@ -407,7 +410,7 @@ void Variable_Global_RegisterRoomAndRest() {
     Variable_BuiltIn_Add("view_surface_id", GetViewSurface, SetViewSurface, true);
     Variable_BuiltIn_Add("view_camera", GetViewCamera, SetViewCamera, true);
     Variable_BuiltIn_Add("mouse_x", GetMouseX, nullptr, false);
-    Variable_BuiltIn_Add("mouse_y", GetMouseX, nullptr, false);
+    Variable_BuiltIn_Add("mouse_y", GetMouseY, nullptr, false);
     Variable_BuiltIn_Add("mouse_button", GetMouseButton, SetMouseButton, true);
     Variable_BuiltIn_Add("mouse_lastbutton", GetMouseLastButton, SetMouseLastButton, true);
     Variable_BuiltIn_Add("keyboard_key", GetKeyboardKey, SetKeyboardKey, true);

@@ -3,6 +3,9 @@
 
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecException.h"
+#include "IO/IO_Main.h"
+
+ZK_DECLARE_SCRIPT(arrow_direction);
 #include "Instance/Instance_GC.h"
 #include "Script/Script_Main.h"
 
@@ -259,6 +262,17 @@ TEST_F(KitFixture, GlobalVariablesByBoundSlot) {
     Value out;
     ASSERT_TRUE(Variable_Global_Get(SlotOf("gHighScore"), ARRAY_INDEX_WHOLE, &out, false));
     EXPECT_EQ(out.val, 10);
+}
+
+TEST_F(KitFixture, ScriptsReadKeysThroughTheKeyboardBuiltIn) {
+    IO_Init();
+    IO_QueueKeyEvent(KEY_EVENT_DOWN, 39, 0);
+    IO_Update();
+    EXPECT_EQ(Run(zkc_Script_arrow_direction, nullptr, {}).val, 1);
+    IO_QueueKeyEvent(KEY_EVENT_DOWN, 37, 0);
+    IO_Update();
+    EXPECT_EQ(Run(zkc_Script_arrow_direction, nullptr, {}).val, 0);
+    IO_Init();
 }
 
 TEST_F(KitFixture, GlobalBuiltInVariablesRunTheirGetterAndSetter) {

@@ -3,6 +3,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecError.h"
+#include "Function/Function_Interaction.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Instance/Instance_GC.h"
@@ -53,6 +54,7 @@ void KitFixture::SetUp() {
     Math_InitFunctions();
     Misc_InitFunctions();
     JS_RegisterBuiltins();
+    Interaction_RegisterBuiltins();
 
     Variable_BuiltIn_Init();
     Variable_BuiltIn_Add("kit_level", GetKitLevel, SetKitLevel, false);

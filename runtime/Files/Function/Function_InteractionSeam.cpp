@@ -1,0 +1,72 @@
+// Stand-ins for the services of the interaction built-ins whose areas are not
+// built yet: the dialog queue, the high-score table, text drawing and the
+// gesture built-ins.
+#include "Function/Function_Interaction.h"
+
+#include "Debug/Debug_Console.h"
+#include "MemoryManager.h"
+
+#include <cstring>
+
+namespace {
+int32_t s_nextDialogId = 0;
+
+int32_t QueueDialog() {
+    static bool s_logged = false;
+    if (!s_logged) LogConsole.Output("dialogs are not shown on this build: requests get an id and no answer\n");
+    s_logged = true;
+    return s_nextDialogId++;
+}
+
+struct Entry {
+    char* name;
+    int32_t score;
+};
+Entry s_table[10];
+const char* const kDefaultName = "<nobody>";
+
+void SetName(Entry& entry, const char* name) {
+    MemoryManager::Free(entry.name);
+    entry.name = MemoryManager::StrDup(name ? name : "");
+}
+}  // namespace
+
+// Stands in until dialogs exist: each request gets an id and is never answered.
+int32_t InputQuery_ShowMessage(const char*, const char*) { return QueueDialog(); }
+int32_t InputQuery_ShowQuestion(const char*, const char*) { return QueueDialog(); }
+int32_t InputQuery_GetString(const char*, const char*, const char*) { return QueueDialog(); }
+int32_t InputQuery_GetLogin(const char*, const char*) { return QueueDialog(); }
+
+// Stands in until the high-score table is loaded and saved: it lives in memory only.
+void HighScore_Clear() {
+    for (Entry& entry : s_table) {
+        SetName(entry, kDefaultName);
+        entry.score = 0;
+    }
+}
+void HighScore_Add(const char* name, int32_t score) {
+    int32_t at = 0;
+    while (at < 10 && (s_table[at].name ? s_table[at].score : 0) >= score) ++at;
+    if (at == 10) return;
+    MemoryManager::Free(s_table[9].name);
+    for (int32_t i = 9; i > at; --i) s_table[i] = s_table[i - 1];
+    s_table[at].name = nullptr;
+    SetName(s_table[at], name);
+    s_table[at].score = score;
+}
+int32_t HighScore_GetValue(int32_t position) { return position >= 1 && position <= 10 ? s_table[position - 1].score : 0; }
+const char* HighScore_GetName(int32_t position) {
+    if (position < 1 || position > 10) return "";
+    return s_table[position - 1].name ? s_table[position - 1].name : kDefaultName;
+}
+
+// Stands in until fonts and text drawing exist: nothing is drawn and text has no width.
+void GR_Text_Draw(float, float, const char*) {
+    static bool s_logged = false;
+    if (!s_logged) LogConsole.Output("text is not drawn on this build\n");
+    s_logged = true;
+}
+float GR_Text_Width(const char*) { return 0.0f; }
+
+// Stands in until gestures exist: no gesture built-ins.
+void Gesture_RegisterBuiltins() {}
