@@ -160,10 +160,11 @@ void Input_HandleEvents(const SDL_Event* events, size_t count) {
     }
 }
 
+void Input_CollectEvent(const SDL_Event& event) {
+    if (s_pump.window) s_pump.events.push_back(event);
+}
+
 void Input_PumpEvents() {
-    if (!s_pump.window) return;
-    s_pump.events.clear();
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) s_pump.events.push_back(e);
     Input_HandleEvents(s_pump.events.data(), s_pump.events.size());
+    s_pump.events.clear();
 }

@@ -7,10 +7,13 @@
 union SDL_Event;
 
 // A window exists and delivers input: no mouse events from touches or
-// touches from the mouse. Headless, Input_Init is not called.
+// touches from the mouse. Headless, Input_Init is not called and no event
+// is collected.
 void Input_Init();
-// Reads every waiting SDL event and hands the input ones to the input
-// state; nothing without a window.
+// Keeps an event the display's pump polled, for this tick's input.
+void Input_CollectEvent(const SDL_Event& event);
+// Hands the events collected since the last tick to the input state, in
+// order; called once per tick before the touch poll.
 void Input_PumpEvents();
 // One pump's events, in order (a key-down takes the text event after it).
 void Input_HandleEvents(const SDL_Event* events, size_t count);

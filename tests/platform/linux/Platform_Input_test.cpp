@@ -145,10 +145,13 @@ struct WindowInput : World {
         return instance;
     }
 
-    // One tick: the pushed events pumped, the touch poll, one frame. The
-    // events of the frame, as "type:subtype" words.
+    // One tick: the pushed events polled as the display's pump polls them,
+    // then the input pump, the touch poll and one frame. The events of the
+    // frame, as "type:subtype" words.
     std::string Tick(const std::vector<SDL_Event>& events) {
         for (SDL_Event e : events) EXPECT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        SDL_Event polled;
+        while (SDL_PollEvent(&polled)) Input_CollectEvent(polled);
         Input_PumpEvents();
         Touch_Poll();
         m_log.clear();
