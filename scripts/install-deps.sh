@@ -10,6 +10,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   tzdata                     # time zones of the date tests
   libsdl2-dev                # window, input and events
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # GLES 3 context (llvmpipe headless)
+  libpng-dev                 # frame capture
+  xvfb xauth python3         # the windowed end-to-end test
 )
 
 BENCH_PACKAGES=(

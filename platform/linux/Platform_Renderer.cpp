@@ -4,12 +4,21 @@
 // unless an -exit game file asked for a restart.
 #include "Platform_Shell.h"
 
+#include "Base/IniFile.h"
 #include "Debug/Debug_Console.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "MemoryManager.h"
+#include "Platform_Display.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
+#include "Timing.h"
+
+#include <GLES3/gl3.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 int32_t LaunchState = 0;
-bool FrameFlipped = false;
 
 namespace {
 bool s_quit = false;
@@ -17,10 +26,96 @@ int s_exitCode = 0;
 int64_t s_frames = 0;
 int64_t s_frameLimit = 0;
 
-// The launch image: drawn by the renderer once it exists.
-void ImageStart() {}
+// The launch image and its colours.
+struct Splash {
+    uint8_t* data = nullptr;
+    int32_t length = 0;
+    int32_t fillMode = 0;
+    float red = 1.0f, green = 1.0f, blue = 1.0f;
+    int64_t startTime = 0;
+};
+Splash s_splash;
+std::string s_optionsPath;
+
+// The launch-screen colours and fill mode from the "iOS" section of the
+// options file beside the game (this platform has no property list).
+void ReadLaunchColours() {
+    if (s_optionsPath.empty()) return;
+    IniFile ini;
+    void* text = nullptr;
+    if (FILE* file = std::fopen(s_optionsPath.c_str(), "rb")) {
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        if (size > 0) {
+            text = MemoryManager::Alloc(static_cast<size_t>(size) + 1, __FILE__, __LINE__, true);
+            if (std::fread(text, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+                MemoryManager::Free(text);
+                text = nullptr;
+            }
+        }
+        std::fclose(file);
+    }
+    if (text == nullptr) return;
+    ini.LoadFromText(static_cast<const char*>(text));
+    MemoryManager::Free(text);
+    auto read = [&ini](const char* key, float* out) {
+        if (const char* value = ini.GetValue("iOS", key)) *out = static_cast<float>(std::atof(value));
+    };
+    read("QBLaunchScreenBackgroundRed", &s_splash.red);
+    read("QBLaunchScreenBackgroundGreen", &s_splash.green);
+    read("QBLaunchScreenBackgroundBlue", &s_splash.blue);
+    float fill = static_cast<float>(s_splash.fillMode);
+    read("QBLaunchScreenBackgroundFill", &fill);
+    s_splash.fillMode = static_cast<int32_t>(fill);
+}
+
+// Loads and draws the launch image ("launchscreen.png", or its landscape
+// form when the display is wider than tall) from the bundle.
+void InitSplashScreen() {
+    if (s_splash.data != nullptr) {
+        FreeSplash(s_splash.data);
+        s_splash.data = nullptr;
+    }
+    const bool portrait = DisplayHeight >= DisplayWidth;
+    const std::string path = std::string(GetAppBundlePath()) + (portrait ? "launchscreen.png" : "launchscreen-landscape.png");
+    uint32_t length = 0;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        LogConsole.Output("ES2 rendering %s\n", path.c_str());
+        std::fseek(file, 0, SEEK_END);
+        const long size = std::ftell(file);
+        std::fseek(file, 0, SEEK_SET);
+        if (size > 0) {
+            s_splash.data = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(size), __FILE__, __LINE__, false));
+            length = static_cast<uint32_t>(size);
+            if (std::fread(s_splash.data, 1, length, file) != length) {
+                MemoryManager::Free(s_splash.data);
+                s_splash.data = nullptr;
+            }
+        }
+        std::fclose(file);
+    }
+    s_splash.startTime = Timing_Time();
+    if (s_splash.data == nullptr) return;
+    s_splash.length = static_cast<int32_t>(length);
+    ReadLaunchColours();
+    DrawSplash(s_splash.data, s_splash.length, s_splash.fillMode, s_splash.red, s_splash.green, s_splash.blue, 1.0f);
+}
+
+// The launch image: the colour buffer cleared to transparent black with
+// every channel written, then the image.
+void ImageStart() {
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(mask[0], mask[1], mask[2], mask[3]);
+    InitSplashScreen();
+}
 }  // namespace
 
+void Shell_SetOptionsPath(const char* path) { s_optionsPath = path != nullptr ? path : ""; }
 bool Shell_HasQuit() { return s_quit; }
 int Shell_ExitCode() { return s_exitCode; }
 int64_t Shell_FrameCount() { return s_frames; }
@@ -32,6 +127,7 @@ void Shell_Quit(int exitCode) {
 }
 
 void Shell_RenderTheScene() {
+    Display_BindFramebuffer();
     FrameFlipped = true;
     switch (LaunchState) {
         case 0:
@@ -45,7 +141,8 @@ void Shell_RenderTheScene() {
         case 2:
             LaunchState = 3;  // a tick arriving during the start does nothing
             LogConsole.Output("InitRunner\n");
-            FreeSplash(nullptr);
+            FreeSplash(s_splash.data);
+            s_splash.data = nullptr;
             Runner_Main();
             LaunchState = 7;
             Shell_SetFrameTimer();  // the game's speed is known now
@@ -65,4 +162,6 @@ void Shell_RenderTheScene() {
         default:
             break;
     }
+    if (!FrameFlipped && LaunchState == 7) LogConsole.Output("Process state called with no flip so not presenting\n");
+    Display_DiscardDepthStencil();
 }

@@ -4,11 +4,13 @@
 #include "Platform_Shell.h"
 
 #include "Debug/Debug_Console.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "IO/IO_Platform.h"
 #include "IO/IO_Touch.h"
 #include "Platform_Input.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
+#include "Platform_Display.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
@@ -187,7 +189,13 @@ void Shell_DrawView() {
         else GameRunning = false;
     }
     if (FrameClock_GetFPS() != s_currentRoomSpeed) Shell_SetFrameTimer();
+    const int64_t framesBefore = Shell_FrameCount();
     Shell_RenderTheScene();
+    // A tick that finished a frame presents it (and captures it when asked).
+    if (FrameFlipped && !Shell_HasQuit()) {
+        Display_Present();
+        if (Shell_FrameCount() != framesBefore) Display_CaptureFrame(Shell_FrameCount());
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -215,6 +223,19 @@ void KeepArguments(int argc, char** argv) {
 }
 }  // namespace
 
+namespace {
+// The options file beside the game data file: the -game file's folder, or
+// the bundle's games folder.
+std::string OptionsPathFor(int argc, char** argv) {
+    std::string game;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-game") == 0) game = s_arguments[static_cast<size_t>(i + 1)];
+    if (game.empty()) return std::string(GetAppBundlePath()) + "games/options.ini";
+    const size_t slash = game.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : game.substr(0, slash + 1)) + "options.ini";
+}
+}  // namespace
+
 int Shell_Main(int argc, char** argv) {
     MemoryManager::Init();
     Thread_MarkMainThread();
@@ -229,13 +250,28 @@ int Shell_Main(int argc, char** argv) {
     if (s_fixedClock) Timing_SetClock(&FixedClock);
 
     Shell_DidFinishLaunching();
+    // The context exists from launch: a window unless -headless is given or
+    // no display is available; the data file's window size comes later.
+    bool headless = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-headless") == 0) headless = true;
+    Shell_SetOptionsPath(OptionsPathFor(argc, argv).c_str());
+    if (!Display_Open(headless, DisplayWidth, DisplayHeight)) return 1;
+    Display_ReadCaptureSettings();
+    // A window delivers input; headless, only input playback does.
+    if (!Display_IsHeadless()) {
+        Display_AddEventHandler(&Input_CollectEvent);
+        Input_Init();
+    }
     LaunchState = 0;
     Shell_SetFrameTimer();
     while (!Shell_HasQuit()) {
+        Display_PumpEvents();
         Shell_DrawView();
         if (Shell_HasQuit()) break;
         Pace();
     }
+    Display_Close();
     if (s_fixedClock) Timing_SetClock(nullptr);
     return Shell_ExitCode();
 }

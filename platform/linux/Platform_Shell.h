@@ -38,9 +38,11 @@ double Shell_CurrentRoomSpeed();
 // The launch sequence: 0 start, 1 launch image shown, 2 start the runner,
 // 3 starting, 7 running.
 extern int32_t LaunchState;
-// A finished frame may be presented.
-extern bool FrameFlipped;
+// One tick of the launch sequence. FrameFlipped (the graphics device's) says
+// afterwards whether a finished frame may be presented.
 void Shell_RenderTheScene();
+// The options file the launch screen's colours are read from.
+void Shell_SetOptionsPath(const char* path);
 
 // Whether the shell has finished and with which exit code.
 bool Shell_HasQuit();

@@ -12,7 +12,7 @@ void PrintHelp() {
         "Runs the Zentrik game from its bundle folder (games/game.ios beside the program).\n\n"
         "Options:\n"
         "  -game FILE        run the game data file FILE\n"
-        "  -headless         run without a window\n"
+        "  -headless         run without a window (also when no display is available)\n"
         "  -exit FILE        run one frame, then start again with FILE\n"
         "  -noaudio          run without sound\n"
         "  -record FILE      record the input to FILE\n"
@@ -24,7 +24,9 @@ void PrintHelp() {
         "  ZENTRIK_SAVE_DIR     the save area\n"
         "  ZENTRIK_FIXED_CLOCK  a clock that advances one frame per frame, unpaced\n"
         "  ZENTRIK_UNPACED      run frames back to back\n"
-        "  ZENTRIK_MAX_FRAMES   end the game after this many frames\n");
+        "  ZENTRIK_MAX_FRAMES   end the game after this many frames\n"
+        "  ZENTRIK_CAPTURE_DIR  write presented frames as PNG files into this folder\n"
+        "  ZENTRIK_CAPTURE_FRAMES  which engine frames to capture, e.g. 1,5,10-12\n");
 }
 }  // namespace
 

@@ -6,3 +6,5 @@
 extern int32_t VertexBuffer_TableSize;
 // Vertex formats created so far; each new format takes the count as its index.
 extern int32_t VertexFormat_Count;
+// Releases the GL buffer objects of every vertex buffer (graphics shutdown).
+void VertexBuffer_ReleaseGPUBuffers();

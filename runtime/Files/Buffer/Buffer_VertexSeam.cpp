@@ -3,3 +3,6 @@
 
 int32_t VertexBuffer_TableSize = 0;
 int32_t VertexFormat_Count = 0;
+
+// Stands in until vertex buffers exist: none holds a GL buffer.
+void VertexBuffer_ReleaseGPUBuffers() {}

@@ -4,3 +4,11 @@
 
 // Allocated size (not count) of the overlay's table of debug references.
 extern int32_t DebugRef_TableCapacity;
+
+// The overlay's frame, started and ended with each rendered frame, and its
+// timing bars around timed work.
+void DebugOverlay_Init();
+void DebugOverlay_StartFrame();
+void DebugOverlay_EndFrame();
+void DebugOverlay_BeginTimingBar(const char* name, uint32_t colour);
+void DebugOverlay_EndTimingBar();

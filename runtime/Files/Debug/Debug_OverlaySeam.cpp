@@ -19,3 +19,11 @@ void Profiler_WriteDump(const char*) {}
 void Debug_PostMessage(int32_t, const char*, ...) {}
 void Debug_ResetRequest() {}
 bool Debug_ScriptHalted() { return false; }
+
+// Stand in until the debug overlay exists: no frame to begin or end, nothing
+// to time.
+void DebugOverlay_Init() {}
+void DebugOverlay_StartFrame() {}
+void DebugOverlay_EndFrame() {}
+void DebugOverlay_BeginTimingBar(const char*, uint32_t) {}
+void DebugOverlay_EndTimingBar() {}

@@ -4,3 +4,5 @@
 
 // The counter new surface ids are taken from.
 extern int32_t Surface_NextId;
+// Frees every surface (display reset, graphics shutdown).
+void Surface_FreeAll();

@@ -7,3 +7,6 @@ int32_t Surface_NextId = 0;
 
 // Stands in until the application surface exists: nothing to reset.
 void AppSurface_SetDefaults() {}
+
+// Stands in until surfaces exist: there are none to free.
+void Surface_FreeAll() {}

@@ -14,3 +14,16 @@ void TextureGroup_RemapTextures();
 void TextureGroup_AssignTextures();
 // The global texture scale (2 under the options file's half-resolution rule).
 extern int32_t g_TextureScale;
+// Frees every record of the texture table (graphics start-up).
+void Texture_ClearTable();
+// A new texture id made from raw pixels of a surface format.
+int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* pixels, int32_t length,
+                                 int32_t format, uint32_t flags);
+// Frees a texture id's GPU texture and releases its slot.
+void Texture_Free(int32_t id);
+// Releases the GL objects of every GPU texture.
+void Texture_FlushAll(int32_t flag);
+// Decodes PNG data to RGBA8 pixels (null on failure); FreePNGFile releases
+// the last decoded image.
+uint8_t* LoadPNGFile(const uint8_t* data, int32_t size, int32_t* width, int32_t* height, bool applyScale);
+void FreePNGFile();

@@ -1,5 +1,5 @@
 // Stands in until the texture table exists: ids are handed out in order and
-// nothing is decoded.
+// nothing is decoded, kept or freed.
 #include "Graphics/Graphics_Texture.h"
 
 int32_t g_TextureScale = 1;
@@ -12,6 +12,16 @@ int32_t Texture_Create(const uint8_t*, uint32_t, int32_t, bool) { return s_nextT
 void Texture_PickFallback() {}
 void TextureGroup_RemapTextures() {}
 void TextureGroup_AssignTextures() {}
+void Texture_ClearTable() {}
+int32_t Texture_CreateFromPixels(int32_t, int32_t, const uint8_t*, int32_t, int32_t, uint32_t) {
+    return s_nextTextureId++;
+}
+void Texture_Free(int32_t) {}
+void Texture_FlushAll(int32_t) {}
+
+// Stands in until image decoding exists: no PNG decodes.
+uint8_t* LoadPNGFile(const uint8_t*, int32_t, int32_t*, int32_t*, bool) { return nullptr; }
+void FreePNGFile() {}
 
 #include "Run/Run_Services.h"
 

@@ -1,8 +1,9 @@
-// The graphics context of the game window as the start-up creates it.
+// The window layer: the game window's size as the window-creation step sets it.
 #pragma once
 #include <cstdint>
 
-// The window the start-up created (null when headless).
+// The window the start-up created (null on this platform: the shell owns it).
 extern void* g_pGameWindow;
-// Creates the graphics context for the window; false when it cannot.
-bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t displayFlags, int32_t, int32_t);
+// The window size in pixels.
+int32_t Window_GetWidth();
+int32_t Window_GetHeight();

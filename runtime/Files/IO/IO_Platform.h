@@ -21,3 +21,9 @@ void Platform_SetHomeIndicatorDefer(bool defer);
 void Platform_GameSetup();
 // The save directory (the save area), ending in '/'.
 const char* GetSaveDirectory();
+
+// The window-creation step: the display and the window take the size, and
+// the platform sizes its window and the framebuffer the engine draws into.
+void Display_SetInitialSize(int32_t width, int32_t height);
+// Installed by the platform shell: sizes its window and framebuffer.
+extern void (*g_PlatformSetDisplaySize)(int32_t width, int32_t height);

@@ -53,21 +53,9 @@ const char* GetSaveDirectory() {
 }
 
 #include "Run/Run_Services.h"
-#include "Runner/Runner_Form.h"
-
-int32_t DisplayWidth = 640;
-int32_t DisplayHeight = 480;
 
 // Stands in until the window layer exists: messages arrive through the shell.
 void ProcessMessages() {}
-
-// No window is made here: the display and window take the header's size.
-void Display_SetInitialSize(int32_t width, int32_t height) {
-    DisplayWidth = width;
-    DisplayHeight = height;
-    g_WindowWidth = width;
-    g_WindowHeight = height;
-}
 
 // Stands in until the live-wallpaper link exists: no host to reach.
 void Wallpaper_InitNetwork() {}

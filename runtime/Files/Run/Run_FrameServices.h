@@ -12,7 +12,7 @@ void ProcessPauseEvent();
 void IO_RecordPlaybackStep();
 // Graphics: the end of a frame (presented only when asked), all render
 // states sent again, a pending display reset applied.
-void End_Frame(bool present);
+bool End_Frame(bool present);
 void GR_ForceAllRenderStates();
 void GR_ResetDisplay();
 // Sprites and textures: the texture loader's per-frame work.

@@ -1,7 +1,7 @@
 // Game start before the first room and game end after the last.
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
-#include "Graphics/Graphics_RenderState.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"

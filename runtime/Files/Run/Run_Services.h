@@ -14,7 +14,7 @@ void File_CreateTempDirectory();
 // start of a frame.
 void GR_InitUnitCircle(int32_t segments);
 void AppSurface_SetDefaults();
-void Start_Frame();
+bool Start_Frame();
 // Particles: tables reset, the built-in particle textures made.
 void Particle_ResetTables();
 void Particle_CreateTextures();

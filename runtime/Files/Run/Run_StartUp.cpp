@@ -461,13 +461,3 @@ void Run_Start() {
         LogConsole.Output("...Waiting for debugger to connect...\n");
     }
 }
-
-// ---------------------------------------------------------------------------
-
-void FreeSplash(void* fileData) {
-    LogConsole.Output("FreeSplash\n");
-    // No splash texture or decoded image is kept until the renderer draws the splash.
-    LogConsole.Output("FreePNGFile()\n");
-    MemoryManager::Free(fileData);
-    LogConsole.Output("FreeSplash - finished\n");
-}

@@ -130,7 +130,14 @@ void Runner_Finalise();
 void Runner_PrepareRestart();
 void Run_ResetRunner();
 
-// Frees the launch image's file data (the platform calls it before Runner_Main).
+// The launch image: DrawSplash clears the whole target to the colour times
+// alpha and draws the PNG image over it modulated by alpha (fill mode 0
+// covers keeping the aspect, 1 fits inside it, 2 stretches); the image is
+// decoded and uploaded on first use. FreeSplash releases the texture and the
+// decoded image and frees the file data (the platform calls it before
+// Runner_Main).
+void DrawSplash(const uint8_t* data, int32_t length, int32_t fillMode, float red, float green, float blue,
+                float alpha);
 void FreeSplash(void* fileData);
 
 // The application bundle's directory, with a trailing '/'.

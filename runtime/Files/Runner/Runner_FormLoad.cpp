@@ -6,7 +6,7 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Base/IniFile.h"
 #include "Debug/Debug_Console.h"
-#include "Graphics/Graphics_RenderState.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"

@@ -1,0 +1,397 @@
+// The display on SDL2 and OpenGL ES 3: the context, the engine's offscreen
+// framebuffer, presentation, frame capture and the event pump.
+//
+// Sections: opening and closing; the framebuffer; presentation; capture; events.
+#include "Platform_Display.h"
+
+#include "Debug/Debug_Console.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "IO/IO_Platform.h"
+#include "Platform_Input.h"
+#include "Platform_Shell.h"
+#include "Runner/Runner_Form.h"
+#include "Run/Run_Frame.h"
+
+#include <GLES3/gl3.h>
+#include <SDL.h>
+#include <png.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZENTRIK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ZENTRIK_ASAN 1
+#endif
+#if ZENTRIK_ASAN
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct InteropTexture {
+    int32_t width, height;
+    GLuint texture;
+};
+
+struct DisplayState {
+    bool open = false;
+    bool headless = true;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint framebuffer = 0;
+    GLuint depthStencil = 0;
+    std::vector<InteropTexture> textures;
+    const InteropTexture* current = nullptr;
+    int32_t swapInterval = -1;
+    std::string captureDir;
+    std::vector<std::pair<int64_t, int64_t>> captureFrames;  // inclusive ranges
+    std::vector<DisplayEventHandler> handlers;
+};
+DisplayState s_display;
+
+// What SDL and the GL driver allocate while they start is theirs to keep for
+// the life of the process; the leak checker of the sanitizer build ignores it.
+struct DriverAllocations {
+#if ZENTRIK_ASAN
+    DriverAllocations() { __lsan_disable(); }
+    ~DriverAllocations() { __lsan_enable(); }
+#endif
+};
+
+bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
+    DriverAllocations driver;
+    if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const Uint32 flags = SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    s_display.window = SDL_CreateWindow("Zentrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    if (s_display.window != nullptr) s_display.context = SDL_GL_CreateContext(s_display.window);
+    if (s_display.context == nullptr) {
+        if (s_display.window != nullptr) SDL_DestroyWindow(s_display.window);
+        s_display.window = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
+    SDL_GL_MakeCurrent(s_display.window, s_display.context);
+    s_display.headless = headless;
+    return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Opening and closing.
+
+bool Display_Open(bool headless, int32_t width, int32_t height) {
+    if (s_display.open) return true;
+    if (s_display.context != nullptr) {
+        SDL_GL_DeleteContext(s_display.context);
+        SDL_DestroyWindow(s_display.window);
+        s_display.context = nullptr;
+        s_display.window = nullptr;
+    }
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!headless && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) headless = true;
+    bool ok = CreateWindowAndContext(headless, width, height);
+    if (!ok && !headless) {
+        LogConsole.Output("No window could be opened (%s): running headless\n", SDL_GetError());
+        ok = CreateWindowAndContext(true, width, height);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "zentrik: no OpenGL ES 3 context could be created: %s\n", SDL_GetError());
+        return false;
+    }
+    s_display.open = true;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) g_GraphicsCaps.maxTextureSize = maxSize;
+    glGenFramebuffers(1, &s_display.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, s_display.framebuffer);
+    g_DefaultFramebuffer = s_display.framebuffer;
+    glGenRenderbuffers(1, &s_display.depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, s_display.depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, s_display.depthStencil);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_display.depthStencil);
+    Display_SetupFBOTexture(width, height);
+    g_PlatformSetDisplaySize = &Display_SetupFBOTexture;
+    return true;
+}
+
+void Display_Close() {
+    if (!s_display.open) return;
+    for (const InteropTexture& t : s_display.textures) glDeleteTextures(1, &t.texture);
+    s_display.textures.clear();
+    s_display.current = nullptr;
+    glDeleteRenderbuffers(1, &s_display.depthStencil);
+    glDeleteFramebuffers(1, &s_display.framebuffer);
+    // The window is hidden and the context and driver kept: they last until
+    // the process ends, which follows (the driver keeps process-wide state
+    // that a torn-down context leaves behind).
+    if (!s_display.headless) SDL_HideWindow(s_display.window);
+    s_display.open = false;
+    g_PlatformSetDisplaySize = nullptr;
+    g_Graphics.ready = false;
+}
+
+bool Display_IsOpen() { return s_display.open; }
+bool Display_IsHeadless() { return s_display.headless; }
+SDL_Window* Display_Window() { return s_display.window; }
+
+// ---------------------------------------------------------------------------
+// The framebuffer.
+
+void Display_SetupFBOTexture(int32_t width, int32_t height) {
+    if (!s_display.open) return;
+    if (width < 1) width = 1;
+    if (height < 1) height = 1;
+    const InteropTexture* found = nullptr;
+    for (const InteropTexture& t : s_display.textures)
+        if (t.width == width && t.height == height) found = &t;
+    if (found == nullptr) {
+        InteropTexture t{width, height, 0};
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        s_display.textures.push_back(t);
+        found = &s_display.textures.back();
+    }
+    s_display.current = found;
+    glBindFramebuffer(GL_FRAMEBUFFER, s_display.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, found->texture, 0);
+    glBindRenderbuffer(GL_RENDERBUFFER, s_display.depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    DisplayWidth = RenderTargetWidth = width;
+    DisplayHeight = RenderTargetHeight = height;
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) LogConsole.Output("Failed to make complete framebuffer object %x", status);
+    if (!s_display.headless) SDL_SetWindowSize(s_display.window, width, height);
+}
+
+void Display_BindFramebuffer() {
+    if (!s_display.open) return;
+    {
+        DriverAllocations driver;
+        SDL_GL_MakeCurrent(s_display.window, s_display.context);
+    }
+    Graphics::SetRenderTarget(s_display.framebuffer, RenderTargetWidth, RenderTargetHeight, SURFACE_RGBA8UNORM);
+}
+
+void Display_DiscardDepthStencil() {
+    if (!s_display.open) return;
+    // Only depth and stencil: the colour is what gets presented and read back.
+    DriverAllocations driver;
+    const GLenum attachments[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    glBindFramebuffer(GL_FRAMEBUFFER, s_display.framebuffer);
+    glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
+    glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());
+}
+
+// ---------------------------------------------------------------------------
+// Presentation.
+
+namespace {
+// Where the frame lands in the window's drawable: its aspect kept, centred.
+struct Letterbox {
+    int32_t x, y, width, height;
+};
+Letterbox FrameRect(int32_t drawableW, int32_t drawableH, int32_t w, int32_t h) {
+    int32_t outW = drawableW, outH = drawableH;
+    if (static_cast<int64_t>(drawableW) * h > static_cast<int64_t>(drawableH) * w)
+        outW = static_cast<int32_t>(static_cast<int64_t>(drawableH) * w / h);
+    else
+        outH = static_cast<int32_t>(static_cast<int64_t>(drawableW) * h / w);
+    return {(drawableW - outW) / 2, (drawableH - outH) / 2, outW, outH};
+}
+
+// The letterbox offset in window points (0 headless).
+void LetterboxPoints(double* x, double* y) {
+    *x = *y = 0.0;
+    if (!s_display.open || s_display.headless || s_display.current == nullptr) return;
+    int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
+    SDL_GL_GetDrawableSize(s_display.window, &drawableW, &drawableH);
+    SDL_GetWindowSize(s_display.window, &windowW, &windowH);
+    if (drawableW <= 0 || drawableH <= 0) return;
+    const Letterbox box = FrameRect(drawableW, drawableH, s_display.current->width, s_display.current->height);
+    *x = static_cast<double>(box.x) * windowW / drawableW;
+    *y = static_cast<double>(box.y) * windowH / drawableH;
+}
+}  // namespace
+
+double Platform_LetterboxX() {
+    double x, y;
+    LetterboxPoints(&x, &y);
+    return x;
+}
+
+double Platform_LetterboxY() {
+    double x, y;
+    LetterboxPoints(&x, &y);
+    return y;
+}
+
+void Platform_WindowSize(int32_t* width, int32_t* height) {
+    if (s_display.open && !s_display.headless) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(s_display.window, &w, &h);
+        *width = w;
+        *height = h;
+        return;
+    }
+    *width = static_cast<int32_t>(static_cast<float>(g_WindowWidth) / ContentScale);
+    *height = static_cast<int32_t>(static_cast<float>(g_WindowHeight) / ContentScale);
+}
+
+void Display_Present() {
+    if (!s_display.open || s_display.headless || s_display.current == nullptr) return;
+    const int32_t interval = g_FrameTiming.swapInterval;
+    if (interval != s_display.swapInterval) {
+        s_display.swapInterval = interval;
+        SDL_GL_SetSwapInterval(interval);
+    }
+    int drawableW = 0, drawableH = 0;
+    SDL_GL_GetDrawableSize(s_display.window, &drawableW, &drawableH);
+    const int32_t w = s_display.current->width, h = s_display.current->height;
+    // Letterboxed: the frame's aspect kept, centred, black bars.
+    const Letterbox box = FrameRect(drawableW, drawableH, w, h);
+    const int32_t x0 = box.x, y0 = box.y, outW = box.width, outH = box.height;
+
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s_display.framebuffer);
+    glBlitFramebuffer(0, 0, w, h, x0, y0, x0 + outW, y0 + outH, GL_COLOR_BUFFER_BIT,
+                      outW == w && outH == h ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(s_display.window);
+    // Put back what the engine's state holds.
+    glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());
+    const uint32_t mask = g_RenderStates.GetAppliedRenderState(RS_COLORWRITEENABLE);
+    glColorMask((mask & 1) != 0, (mask & 2) != 0, (mask & 4) != 0, (mask & 8) != 0);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+// ---------------------------------------------------------------------------
+// Capture.
+
+void Display_ReadCaptureSettings() {
+    s_display.captureFrames.clear();
+    const char* dir = std::getenv("ZENTRIK_CAPTURE_DIR");
+    s_display.captureDir = dir != nullptr ? dir : "";
+    const char* frames = std::getenv("ZENTRIK_CAPTURE_FRAMES");
+    if (frames == nullptr) return;
+    const char* p = frames;
+    while (*p != '\0') {
+        char* end = nullptr;
+        const long long first = std::strtoll(p, &end, 10);
+        if (end == p) {
+            ++p;
+            continue;
+        }
+        long long last = first;
+        p = end;
+        if (*p == '-') {
+            const long long upper = std::strtoll(p + 1, &end, 10);
+            if (end != p + 1) last = upper;
+            p = end;
+        }
+        s_display.captureFrames.emplace_back(first, last);
+    }
+}
+
+namespace {
+// Writes the image with libpng; false when libpng reports an error.
+bool WritePNGRows(png_structp png, png_infop info, FILE* file, const uint8_t* pixels, int32_t w, int32_t h) {
+    if (setjmp(png_jmpbuf(png)) != 0) return false;
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    // GL's bottom row first: written in reverse so the file starts at the top.
+    for (int32_t r = h - 1; r >= 0; --r) png_write_row(png, pixels + static_cast<size_t>(r) * w * 4);
+    png_write_end(png, nullptr);
+    return true;
+}
+}  // namespace
+
+bool Display_WritePNG(const char* path) {
+    if (!s_display.open || s_display.current == nullptr) return false;
+    const int32_t w = s_display.current->width, h = s_display.current->height;
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, s_display.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());
+
+    // Written whole: a temporary file renamed over the name.
+    const std::string temporary = std::string(path) + ".tmp";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+    bool ok = png != nullptr && info != nullptr && WritePNGRows(png, info, file, pixels.data(), w, h);
+    png_destroy_write_struct(png != nullptr ? &png : nullptr, info != nullptr ? &info : nullptr);
+    if (std::fclose(file) != 0) ok = false;
+    if (ok) ok = std::rename(temporary.c_str(), path) == 0;
+    if (!ok) std::remove(temporary.c_str());
+    return ok;
+}
+
+void Display_CaptureFrame(int64_t frame) {
+    if (s_display.captureDir.empty()) return;
+    bool wanted = false;
+    for (const auto& range : s_display.captureFrames)
+        if (frame >= range.first && frame <= range.second) wanted = true;
+    if (!wanted) return;
+    char path[4096];
+    std::snprintf(path, sizeof(path), "%s/frame_%06lld.png", s_display.captureDir.c_str(), static_cast<long long>(frame));
+    if (!Display_WritePNG(path)) LogConsole.Output("Frame capture: could not write %s\n", path);
+}
+
+// ---------------------------------------------------------------------------
+// Events.
+
+void Display_AddEventHandler(DisplayEventHandler handler) {
+    for (DisplayEventHandler h : s_display.handlers)
+        if (h == handler) return;
+    s_display.handlers.push_back(handler);
+}
+
+namespace {
+bool PollEvent(SDL_Event* event) {
+    DriverAllocations driver;
+    return SDL_PollEvent(event) != 0;
+}
+}  // namespace
+
+void Display_PumpEvents() {
+    if (!s_display.open) return;
+    SDL_Event event;
+    while (PollEvent(&event)) {
+        if (event.type == SDL_QUIT ||
+            (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+            Shell_RequestStop();
+        for (DisplayEventHandler handler : s_display.handlers) handler(event);
+    }
+}

@@ -1,0 +1,46 @@
+// The display: one SDL2 back end with an OpenGL ES 3 context, in a window
+// when a display is available, headless on SDL's offscreen driver otherwise.
+// The engine draws into an offscreen framebuffer (a colour texture per
+// distinct size, with depth and stencil); a finished frame is blitted to the
+// window, or kept for read-back headless, and captured as PNG on request.
+#pragma once
+#include <cstdint>
+
+union SDL_Event;
+struct SDL_Window;
+
+// Opens SDL and the context (current on return) with its framebuffer of the
+// given size. A window that cannot open falls back to headless with one log
+// line; false (with a message on stderr) when no context can be made at all.
+bool Display_Open(bool headless, int32_t width, int32_t height);
+void Display_Close();
+bool Display_IsOpen();
+bool Display_IsHeadless();
+SDL_Window* Display_Window();
+
+// Attaches the colour texture of that size (made once per distinct size) to
+// the framebuffer and sizes its depth-stencil storage; publishes the display
+// and render-target sizes. The window is resized to match.
+void Display_SetupFBOTexture(int32_t width, int32_t height);
+// The per-tick bind: the context current and the engine's framebuffer the
+// current render target.
+void Display_BindFramebuffer();
+// Tells GL the depth and stencil of the finished tick need not be kept.
+void Display_DiscardDepthStencil();
+// Shows the finished frame: windowed, blitted to the window (letterboxed
+// when its size differs) and swapped; headless, nothing.
+void Display_Present();
+
+// Frame capture for tests and tools: ZENTRIK_CAPTURE_DIR and
+// ZENTRIK_CAPTURE_FRAMES ("1,5,10-12": engine frame numbers, the first is 1).
+void Display_ReadCaptureSettings();
+// Writes the framebuffer as DIR/frame_NNNNNN.png when the frame is asked for.
+void Display_CaptureFrame(int64_t frame);
+// Writes the framebuffer (top row first) as a PNG file; false on failure.
+bool Display_WritePNG(const char* path);
+
+// Events: each event polled is handed to every handler; a window-close or
+// quit event asks the run to end.
+using DisplayEventHandler = void (*)(const SDL_Event& event);
+void Display_AddEventHandler(DisplayEventHandler handler);
+void Display_PumpEvents();

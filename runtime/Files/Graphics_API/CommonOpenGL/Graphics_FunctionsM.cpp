@@ -1,0 +1,513 @@
+// The device layer: graphics start-up and the capability probe, frames, the
+// viewport and scissor with the origin conversion, clears, the restore after
+// a display reset and the finalisers.
+//
+// Sections: device state; start-up; the probe; frames; viewport; clears;
+// reset and shutdown.
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+
+#include "Debug/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_Window.h"
+#include "Buffer/Buffer_Vertex.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "MemoryManager.h"
+#include "Timing.h"
+
+#include <GLES3/gl3.h>
+#include <GLES2/gl2ext.h>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+// ---------------------------------------------------------------------------
+// Device state.
+
+GraphicsCaps g_GraphicsCaps;
+GraphicsDevice g_Graphics;
+int32_t RenderTargetWidth = 1024;
+int32_t RenderTargetHeight = 768;
+uint32_t g_DefaultFramebuffer = 0;
+bool FrameFlipped = false;
+
+int32_t GR_SurfaceFormatBytes(int32_t format) {
+    switch (format) {
+        case SURFACE_RGBA8UNORM: return 4;
+        case SURFACE_R16FLOAT: return 2;
+        case SURFACE_R32FLOAT: return 4;
+        case SURFACE_RGBA4UNORM: return 2;
+        case SURFACE_R8UNORM: return 1;
+        case SURFACE_RG8UNORM: return 2;
+        case SURFACE_RGBA16FLOAT: return 8;
+        case SURFACE_RGBA32FLOAT: return 16;
+        default: return 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Start-up.
+
+bool GR_D3D_Init(void*, int32_t width, int32_t height, uint32_t flags, int32_t, int32_t) {
+    GraphicsDevice& d = g_Graphics;
+    d.backBufferWidth = width < DisplayWidth ? width : DisplayWidth;
+    d.backBufferHeight = height < DisplayHeight ? height : DisplayHeight;
+
+    d.ready = true;
+    glDepthRangef(0.0f, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DITHER);
+    glDepthFunc(GL_LEQUAL);
+    GR_ProbeCapabilities();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    d.textureInterpolation = (flags & 0x08) != 0;
+    d.keepAspect = (flags & 0x10) != 0;
+    Graphics::CreateWhiteTexture();
+    GLProgram_RestoreAll();
+    GR_GenerateBuiltinPrograms();
+
+    Matrix identity;
+    Matrix_Identity(&identity);
+    GR_SetMatrix(MATRIX_WORLD, identity);
+    Texture_ClearTable();
+    g_RenderStates.SetDefaults();
+    GR_ResetRenderState();
+    GR_Clear(0, 0, 7, 1.0f);
+    VertexBatch_Flush();
+    GR_SetViewport(0, 0, DisplayWidth, DisplayHeight);
+    GR_SetView2D(0.0f, 0.0f, static_cast<float>(DisplayWidth), static_cast<float>(DisplayHeight), 0.0f);
+    DebugOverlay_Init();
+    d.fullTargetWidth = DisplayWidth;
+    d.fullTargetHeight = DisplayHeight;
+    if (d.whiteTextureId == -1) {
+        const uint32_t white = 0xFFFFFFFFu;
+        d.whiteTextureId = Texture_CreateFromPixels(1, 1, reinterpret_cast<const uint8_t*>(&white), 4,
+                                                    SURFACE_RGBA8UNORM, 0);
+    }
+    return true;
+}
+
+bool GR_IsSurfaceFormatSupported(int32_t format) {
+    const GraphicsCaps& c = g_GraphicsCaps;
+    switch (format) {
+        case SURFACE_RGBA8UNORM:
+        case SURFACE_RGBA4UNORM: return true;
+        case SURFACE_R16FLOAT: return c.halfFloat4 && c.halfFloat12;
+        case SURFACE_R32FLOAT: return c.float4 && c.float12;
+        case SURFACE_R8UNORM:
+        case SURFACE_RG8UNORM: return c.int8_12;
+        case SURFACE_RGBA16FLOAT: return c.halfFloat4;
+        case SURFACE_RGBA32FLOAT: return c.float4;
+        default: return false;
+    }
+}
+
+bool GR_ShadersSupported() { return true; }
+void GR_SetVSync(bool on) { g_Graphics.vsync = on; }
+int32_t GR_Display_GetWidth() { return DisplayWidth; }
+int32_t GR_Display_GetHeight() { return DisplayHeight; }
+const char* GR_PrepareDialogText(const char* text) { return text; }
+
+// ---------------------------------------------------------------------------
+// The probe.
+
+bool GR_ExtensionTextContains(const char* extensions, const char* name) {
+    if (extensions == nullptr || name == nullptr || name[0] == '\0') return false;
+    const size_t n = std::strlen(name);
+    for (const char* at = std::strstr(extensions, name); at != nullptr; at = std::strstr(at + n, name)) {
+        const unsigned char after = static_cast<unsigned char>(at[n]);
+        // A longer name that merely starts with this one does not count.
+        if (!std::isalnum(after) && after != '_') return true;
+    }
+    return false;
+}
+
+namespace {
+
+void ProbeVersion(const char* version) {
+    GraphicsCaps& c = g_GraphicsCaps;
+    bool found = false;
+    if (version != nullptr) {
+        const char* p = version;
+        while (*p != '\0' && !std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        if (*p != '\0') {
+            const int major = std::atoi(p);
+            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+            if (*p != '\0') ++p;  // the character after the major number
+            while (*p != '\0' && !std::isdigit(static_cast<unsigned char>(*p))) ++p;
+            if (*p != '\0') {
+                c.major = major;
+                c.minor = std::atoi(p);
+                found = true;
+            }
+        }
+    }
+    if (found) {
+        LogConsole.Output("OpenGL version - detected %d.%d\n", c.major, c.minor);
+        return;
+    }
+    LogConsole.Output("OpenGL version - could not detect\n");
+    if (version == nullptr) return;
+    if (std::strstr(version, "OpenGL ES-CM 1.1")) c.major = 1, c.minor = 1;
+    if (std::strstr(version, "OpenGL ES 2.0")) c.major = 2, c.minor = 0;
+    if (std::strstr(version, "OpenGL ES 3.2")) c.major = 3, c.minor = 2;
+}
+
+}  // namespace
+
+void GR_ProbeFromTexts(const char* version, const char* ext) {
+    GraphicsCaps& c = g_GraphicsCaps;
+    ProbeVersion(version);
+    const bool v3 = c.major > 3 || (c.major == 3 && c.minor >= 0);
+    const bool v2 = c.major > 2 || (c.major == 2 && c.minor >= 0);
+    if (c.major >= 2 || (c.major == 1 && c.minor >= 1)) {
+        c.bufferObjects = true;
+        LogConsole.Output("OpenGL: VBOs supported\n");
+        if (v2) {
+            c.npot = true;
+            LogConsole.Output("OpenGL: Non-power-of-two textures supported\n");
+        }
+    }
+    LogConsole.Output("Extensions:\n%s\n", ext != nullptr ? ext : "");
+    auto has = [ext](const char* name) { return GR_ExtensionTextContains(ext, name); };
+
+    if (ext != nullptr) {
+        if (has("GL_OES_depth24")) {
+            c.depth24 = true;
+            LogConsole.Output("OpenGL: 24bit depth supported\n");
+        }
+        if (has("GL_OES_packed_depth_stencil")) {
+            c.packedDepthStencil = true;
+            LogConsole.Output("OpenGL: packed 24bit depth/8bit stencil supported\n");
+        }
+        if (!c.minMaxBlend) {
+            if (v3) {
+                c.minMaxBlend = true;
+                LogConsole.Output("OpenGL: min max blending supported\n");
+            } else if (has("GL_EXT_blend_minmax")) {
+                c.minMaxBlend = true;
+                LogConsole.Output("OpenGL: min max blending supported through extensions\n");
+            }
+        }
+        if (has("GL_OES_stencil8") || v2) {
+            c.stencil8 = true;
+            LogConsole.Output("OpenGL: seperate 8bit stencil supported\n");
+        }
+        if (has("GL_EXT_texture_filter_anisotropic")) {
+            glGetError();
+            GLuint texture = 0;
+            glGenTextures(1, &texture);
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+            if (glGetError() == GL_NO_ERROR) {
+                c.anisotropic = true;
+                GLfloat maxAniso = 1.0f;
+                glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);
+                c.maxAniso = static_cast<int32_t>(maxAniso);
+                LogConsole.Output("Anisotropic filtering supported, max aniso %d\n", c.maxAniso);
+            }
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glDeleteTextures(1, &texture);
+        }
+        if (has("GL_OES_texture_npot")) {
+            c.npot = true;
+            LogConsole.Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
+        }
+    }
+
+    // Surface formats.
+    if (v3) {
+        c.int8_12 = true;
+        c.sizedHalfFloat = c.sizedFloat = c.sizedInt8 = true;
+        LogConsole.Output("OpenGL: 1 and 2 channel integer surface formats supported\n");
+    } else {
+        c.sizedHalfFloat = c.sizedFloat = false;
+        if (has("GL_EXT_texture_rg")) {
+            c.int8_12 = true;
+            c.sizedInt8 = false;
+            LogConsole.Output("OpenGL: 1 and 2 channel integer surface formats supported (through extension)\n");
+        } else {
+            c.int8_12 = c.sizedInt8 = false;
+        }
+    }
+    if (ext == nullptr) return;
+    if (has("GL_EXT_color_buffer_half_float")) {
+        if (v3) {
+            c.halfFloat4 = c.halfFloat12 = true;
+            LogConsole.Output("OpenGL: 4 channel half-float surface formats supported\n");
+            LogConsole.Output("OpenGL: 1 and 2 channel half-float surface formats supported\n");
+        } else if (has("GL_OES_texture_half_float") && has("GL_OES_texture_half_float_linear")) {
+            c.halfFloat4 = true;
+            LogConsole.Output("OpenGL: 4 channel half-float surface formats supported (through extensions)\n");
+            if (has("GL_EXT_texture_rg")) {
+                c.halfFloat12 = true;
+                LogConsole.Output(
+                    "OpenGL: 1 and 2 channel half-float surface formats supported (through extension)\n");
+            } else {
+                c.halfFloat12 = false;
+            }
+        }
+    }
+    auto floatRule = [&]() {
+        const bool all = v3 ? has("GL_OES_texture_float_linear") && has("GL_EXT_float_blend")
+                            : has("GL_OES_texture_float") && has("GL_OES_texture_float_linear") &&
+                                  has("GL_EXT_float_blend");
+        if (all) {
+            c.float4 = c.float12 = true;
+            LogConsole.Output("OpenGL: 4 channel float surface formats supported (through extensions)\n");
+            LogConsole.Output("OpenGL: 1 and 2 channel float surface formats supported (through extensions)\n");
+        } else if (v3) {
+            c.float4 = false;
+        }
+    };
+    if (has("GL_EXT_color_buffer_float")) {
+        floatRule();
+    } else if (has("GL_WEBGL_color_buffer_float")) {
+        if (v3) {
+            floatRule();
+        } else if (has("GL_OES_texture_float") && has("GL_OES_texture_float_linear") && has("GL_EXT_float_blend")) {
+            c.float4 = true;
+            c.float12 = false;
+            LogConsole.Output("OpenGL: 4 channel float surface formats supported (through extensions)\n");
+        }
+    }
+    if (has("GL_OES_standard_derivatives")) c.standardDerivatives = true;
+    c.astc = has("GL_KHR_texture_compression_astc_ldr");
+}
+
+void GR_ProbeCapabilities() {
+    GraphicsCaps& c = g_GraphicsCaps;
+    const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    LogConsole.Output("OpenGL: version string %s\n", version ? version : "");
+    MemoryManager::Free(c.glslVersion);
+    c.glslVersion = nullptr;
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
+    LogConsole.Output("OpenGL: vendor string %s\n", vendor ? vendor : "");
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    if (maxSize > 0) c.maxTextureSize = maxSize;
+    const char* glsl = reinterpret_cast<const char*>(glGetString(GL_SHADING_LANGUAGE_VERSION));
+    if (glsl == nullptr) {
+        LogConsole.Output("Error finding GLSL version, using 0\n");
+    } else {
+        c.glslVersion = MemoryManager::StrDup(glsl);
+        LogConsole.Output("OpenGL GLSL: version string %s\n", glsl);
+    }
+    // A GLES 3 context lists its extensions one by one; the probe reads them
+    // as one space-separated text, as GL_EXTENSIONS gives it elsewhere.
+    std::string extensions;
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (name == nullptr) continue;
+        if (!extensions.empty()) extensions += ' ';
+        extensions += name;
+    }
+    if (extensions.empty()) {
+        if (const char* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))) extensions = text;
+    }
+    GR_ProbeFromTexts(version, extensions.empty() ? nullptr : extensions.c_str());
+}
+
+// ---------------------------------------------------------------------------
+// Frames.
+
+bool Start_Frame() {
+    GraphicsDevice& d = g_Graphics;
+    if (!d.ready) return false;
+    if (d.inFrame == 0) {
+        d.inFrame = 1;
+        DebugOverlay_StartFrame();
+        FrameFlipped = false;
+        Graphics::RebindCurrentStage();
+    }
+    return true;
+}
+
+bool End_Frame(bool present) {
+    GraphicsDevice& d = g_Graphics;
+    if (!d.ready) return false;
+    const int64_t start = Timing_Time();
+    if (d.inFrame != 0) {
+        DebugOverlay_EndFrame();
+        VertexBatch_Flush();
+        VertexBatch_Reset();
+        Graphics::SetActiveStage(0);
+        d.inFrame = 0;
+    }
+    if (present) {
+        FrameFlipped = true;
+        d.presentTime = Timing_Time() - start;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Viewport.
+
+namespace {
+// Engine rectangles have their origin top-left; GL's is bottom-left on the
+// back buffer. Render targets are drawn unflipped.
+int32_t ConvertY(int32_t y, int32_t h) { return g_Graphics.verticalFlip == 1 ? Window_GetHeight() - y - h : y; }
+}  // namespace
+
+void GR_SetViewport(int32_t x, int32_t y, int32_t w, int32_t h) {
+    GraphicsDevice& d = g_Graphics;
+    if (!d.ready) return;
+    VertexBatch_Flush();
+    d.viewportX = x;
+    d.viewportY = y;
+    d.viewportWidth = w;
+    d.viewportHeight = h;
+    const int32_t gy = ConvertY(y, h);
+    glViewport(x, gy, w, h);
+    glScissor(x, gy, w, h);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void GR_GetViewport(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+    const GraphicsDevice& d = g_Graphics;
+    if (x) *x = d.viewportX;
+    if (y) *y = d.viewportY;
+    if (w) *w = d.viewportWidth;
+    if (h) *h = d.viewportHeight;
+}
+
+void GR_SetScissor(int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!g_Graphics.ready) return;
+    glScissor(x, ConvertY(y, h), w, h);
+    glEnable(GL_SCISSOR_TEST);
+}
+
+void GR_SetBackBufferSize(int32_t w, int32_t h) {
+    GraphicsDevice& d = g_Graphics;
+    if (w > DisplayWidth) w = DisplayWidth;
+    if (h > DisplayHeight) h = DisplayHeight;
+    if (w == d.backBufferWidth && h == d.backBufferHeight) return;
+    d.backBufferWidth = w;
+    d.backBufferHeight = h;
+    if (d.ready) {
+        VertexBatch_Flush();
+        GR_SetViewport(0, 0, w, h);
+    }
+    GR_SetView2D(0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h), 0.0f);
+}
+
+void GR_GetBackBufferSize(int32_t* w, int32_t* h) {
+    if (w) *w = g_Graphics.backBufferWidth;
+    if (h) *h = g_Graphics.backBufferHeight;
+}
+
+// ---------------------------------------------------------------------------
+// Clears.
+
+namespace {
+
+void QuadClear(uint32_t colour, uint32_t flags, float depth) {
+    Matrix world, view, projection;
+    GR_GetMatrix(MATRIX_WORLD, &world);
+    GR_GetMatrix(MATRIX_VIEW, &view);
+    GR_GetMatrix(MATRIX_PROJECTION, &projection);
+    g_RenderStates.SaveState();
+    const int32_t shader = Shader_GetCurrent();
+    Shader_SetCurrent(-1);
+
+    RenderStateManager& rs = g_RenderStates;
+    rs.SetRenderState(RS_ZTESTENABLE, 0);
+    rs.SetRenderState(RS_BLENDENABLE, 0);
+    rs.SetRenderState(RS_ALPHATESTENABLE, 0);
+    rs.SetRenderState(RS_LIGHTING, 0);
+    rs.SetRenderState(RS_CULLMODE, 0);
+    rs.SetRenderState(RS_COLORWRITEENABLE, (flags & 1) != 0 ? 15 : 0);
+    rs.SetRenderState(RS_ZWRITEENABLE, (flags & 2) != 0 ? 1 : 0);
+    Matrix identity;
+    Matrix_Identity(&identity);
+    GR_SetMatrices(&identity, &identity, &identity);
+
+    auto* v = static_cast<Vertex16*>(VertexBatch_Alloc(PRIM_TRIANGLESTRIP, nullptr, kLayoutColour, 4));
+    const float corners[4][2] = {{-1.0f, -1.0f}, {-1.0f, 1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}};
+    for (int i = 0; i < 4; ++i) v[i] = {corners[i][0], corners[i][1], depth, colour};
+    VertexBatch_Flush();
+
+    rs.RestoreState(false);
+    GR_SetMatrices(&world, &view, &projection);
+    Shader_SetCurrent(shader);
+}
+
+}  // namespace
+
+void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
+    GraphicsDevice& d = g_Graphics;
+    if (flags == 0 || !d.ready) return;
+    VertexBatch_Flush();
+    if (d.quadClear) return QuadClear(colour, flags, depth);
+
+    RenderStateManager& rs = g_RenderStates;
+    rs.SaveState();
+    rs.SetRenderState(RS_COLORWRITEENABLE, 15);
+    rs.SetRenderState(RS_BLENDENABLE, 0);
+    rs.SetRenderState(RS_STENCILWRITEMASK, 0xFFFFFFFFu);
+    rs.SetRenderState(RS_ZWRITEENABLE, 1);
+    rs.SetRenderState(RS_STENCILENABLE, 1);
+    GLbitfield mask = 0;
+    if ((flags & 1) != 0) {
+        glClearColor(static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
+                     static_cast<float>(colour >> 16 & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f);
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & 2) != 0) {
+        glClearDepthf(1.0f);
+        glClearStencil(stencil);
+        mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    }
+    rs.Flush();
+    DebugOverlay_BeginTimingBar("Clear", 0xFF808080u);
+    const bool full = d.viewportX == 0 && d.viewportY == 0 &&
+                      (d.viewportWidth == d.fullTargetWidth || d.viewportHeight == d.fullTargetWidth) &&
+                      (d.viewportHeight == d.fullTargetHeight || d.viewportWidth == d.fullTargetHeight);
+    if (full) {
+        glDisable(GL_SCISSOR_TEST);
+        glClear(mask);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glClear(mask);
+    }
+    DebugOverlay_EndTimingBar();
+    rs.RestoreState(false);
+}
+
+// ---------------------------------------------------------------------------
+// Reset and shutdown.
+
+void GR_RestoreAfterReset() {
+    Surface_FreeAll();
+    GR_Clear(0, 0, 7, 1.0f);
+    g_RenderStates.ForceAll();
+}
+
+void GR_D3D_Finish() {
+    GraphicsDevice& d = g_Graphics;
+    if (d.whiteTextureId != -1) {
+        Texture_Free(d.whiteTextureId);
+        d.whiteTextureId = -1;
+    }
+    Surface_FreeAll();
+    VertexBuffer_ReleaseGPUBuffers();
+}
+
+void GR_ReleaseGLResources() {
+    GLProgram_ReleaseAll();
+    Graphics::FreeWhiteTexture();
+    Texture_FlushAll(1);
+    GR_ForgetBuiltinPrograms();
+    GLProgram_FreeAll();
+}

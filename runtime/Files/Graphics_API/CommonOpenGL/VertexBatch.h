@@ -1,0 +1,37 @@
+// The vertex batch: every immediate draw reserves vertices here, and the
+// batch turns what was recorded since its last flush into one draw call.
+#pragma once
+#include <cstdint>
+
+struct GPUTexture;
+
+// Primitive kinds.
+enum PrimitiveKind : int32_t {
+    PRIM_POINTLIST = 1,
+    PRIM_LINELIST = 2,
+    PRIM_LINESTRIP = 3,
+    PRIM_TRIANGLELIST = 4,
+    PRIM_TRIANGLESTRIP = 5,
+    PRIM_TRIANGLEFAN = 6,
+};
+// Plain vertex layouts (bytes per vertex).
+constexpr int32_t kLayoutColour = 16;     // x, y, z, colour
+constexpr int32_t kLayoutTextured = 24;   // x, y, z, colour, u, v
+constexpr int32_t kLayoutNormal = 36;     // x, y, z, nx, ny, nz, colour, u, v
+
+struct Vertex16 {
+    float x, y, z;
+    uint32_t colour;
+};
+struct Vertex24 {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+
+// Room for n vertices of the layout; valid until the next reservation or flush.
+void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32_t n);
+// Draws what is recorded, then sends pending render state and applies a
+// pending shader program. Safe at any time.
+void VertexBatch_Flush();
+void VertexBatch_Reset();

@@ -1,0 +1,64 @@
+// Frame capture end to end: a headless run of the sample game with
+// ZENTRIK_CAPTURE_DIR and ZENTRIK_CAPTURE_FRAMES writes PNG files of the
+// window size holding the start-up clear (transparent black), top row first.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Image {
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool ReadPNG(const fs::path& path, Image* image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+    png.format = PNG_FORMAT_RGBA;
+    image->width = png.width;
+    image->height = png.height;
+    image->rgba.resize(PNG_IMAGE_SIZE(png));
+    return png_image_finish_read(&png, nullptr, image->rgba.data(), 0, nullptr) != 0;
+}
+
+TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
+    const fs::path dir = fs::temp_directory_path() / ("zentrik_capture_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "games");
+    fs::create_directories(dir / "frames");
+    const std::string game = (dir / "games" / "game.ios").string();
+    ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " -o " + game + " > /dev/null 2>&1").c_str()), 0);
+    const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
+                                " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
+                                " ZENTRIK_CAPTURE_FRAMES=1,2-3 timeout -k 5 120 " + ZENTRIK_EXECUTABLE +
+                                " -headless -game " + game + " > " + (dir / "log").string() + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+
+    int captured = 0;
+    for (const char* name : {"frame_000001.png", "frame_000002.png", "frame_000003.png"}) {
+        const fs::path path = dir / "frames" / name;
+        if (!fs::exists(path)) continue;  // a frame that changed room is not presented
+        ++captured;
+        Image image;
+        ASSERT_TRUE(ReadPNG(path, &image)) << path;
+        EXPECT_EQ(image.width, 800u);
+        EXPECT_EQ(image.height, 480u);
+        size_t cleared = 0;
+        for (uint8_t byte : image.rgba) cleared += byte == 0 ? 1 : 0;
+        EXPECT_EQ(cleared, image.rgba.size()) << name;
+    }
+    EXPECT_GE(captured, 2);
+    EXPECT_FALSE(fs::exists(dir / "frames" / "frame_000004.png"));
+    fs::remove_all(dir);
+}
+
+}  // namespace
