@@ -1,6 +1,8 @@
 // Frame capture end to end: a headless run of the sample game with
 // ZENTRIK_CAPTURE_DIR and ZENTRIK_CAPTURE_FRAMES writes PNG files of the
 // window size holding the start-up clear (transparent black), top row first.
+#include "BuildPaths.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
