@@ -15,3 +15,5 @@ void GLProgram_ReleaseAll() {}
 void GLProgram_FreeAll() {}
 void GR_GenerateBuiltinPrograms() {}
 void GR_ForgetBuiltinPrograms() {}
+bool Shader_ProgramChangePending() { return false; }
+void Shader_ApplyPendingProgram() {}

@@ -21,3 +21,7 @@ void GLProgram_FreeAll();
 // The generated fixed-function programs.
 void GR_GenerateBuiltinPrograms();
 void GR_ForgetBuiltinPrograms();
+// A shader-program change waits for the vertex batch's next flush, which
+// applies it.
+bool Shader_ProgramChangePending();
+void Shader_ApplyPendingProgram();

@@ -35,3 +35,13 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
 // pending shader program. Safe at any time.
 void VertexBatch_Flush();
 void VertexBatch_Reset();
+// Gives back the last n reserved vertices (no checks).
+void VertexBatch_Unalloc(int32_t n);
+int32_t VertexBatch_MaxVerts();      // 16384 per reservation
+int32_t VertexBatch_MaxBytes();      // 589824 per reservation
+bool VertexBatch_SupportsBufferObjects();
+// Draws issued in the current frame (the profiler's frame start zeroes it).
+extern int32_t g_VertexBatchCount;
+// Draws count vertices from vertex first of data (client memory) with a
+// primitive kind and layout through the program selected for them.
+void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* data, int32_t layout);

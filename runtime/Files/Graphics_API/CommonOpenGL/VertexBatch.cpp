@@ -1,0 +1,145 @@
+// The vertex batch: reservations of vertices of one primitive kind, texture
+// and layout collect in one growing block and draw as one call; a change of
+// any of them, pending state, or too little room flushes first. Triangle
+// strips that share a draw are joined by degenerate vertices.
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+
+#include "Debug/Debug_Console.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "MemoryManager.h"
+
+#include <GLES3/gl3.h>
+#include <cstring>
+
+int32_t g_VertexBatchCount = 0;
+
+namespace {
+
+constexpr int32_t kMaxVerts = 16384;
+constexpr int32_t kMaxBytes = 0x90000;
+constexpr int32_t kVertexFormatBit = 0x1000000;
+
+struct VertexBatch {
+    int32_t kind = -1;
+    GPUTexture* texture = nullptr;
+    int32_t layout = 0;
+    int32_t stride = 1;
+    uint8_t* block = nullptr;
+    int64_t capacityBytes = 0;
+    int32_t capacityVerts = 0;
+    int32_t used = 0;
+    int32_t join = 0;  // first degenerate vertex still to be copied, 0 none
+};
+VertexBatch s_batch;
+
+void RecomputeCapacity() {
+    s_batch.capacityVerts = static_cast<int32_t>(s_batch.capacityBytes / (s_batch.stride > 0 ? s_batch.stride : 1));
+}
+
+int32_t StrideOf(int32_t layout) {
+    if ((layout & kVertexFormatBit) == 0) return layout;
+    // Stands in until vertex formats exist: every format id is unknown.
+    LogConsole.Output("Invalid vertex format: 0x%x\n", static_cast<unsigned>(layout));
+    return 1;
+}
+
+// The join copies of a strip-join index j: every strip after the first
+// begins at an even vertex, linked by degenerate triangles.
+void MakeJoinCopies() {
+    const int32_t j = s_batch.join;
+    const size_t stride = static_cast<size_t>(s_batch.stride);
+    uint8_t* v = s_batch.block;
+    auto copy = [v, stride](int32_t to, int32_t from) { std::memcpy(v + to * stride, v + from * stride, stride); };
+    copy(j, j - 1);
+    if ((j & 1) == 0) {
+        copy(j + 1, j + 2);
+    } else {
+        copy(j + 1, j + 3);
+        copy(j + 2, j + 3);
+    }
+    s_batch.join = 0;
+}
+
+}  // namespace
+
+void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32_t n) {
+    VertexBatch& b = s_batch;
+    int32_t reserve;
+    const bool flush = kind != b.kind || texture != b.texture || layout != b.layout || kind == PRIM_LINESTRIP ||
+                       kind == PRIM_TRIANGLEFAN || b.used + n > b.capacityVerts - 3 || g_RenderStates.AnyPending() != 0 ||
+                       Shader_ProgramChangePending();
+    if (flush) {
+        const int32_t before = b.used;
+        VertexBatch_Flush();
+        b.kind = kind;
+        b.texture = texture;
+        b.layout = layout;
+        b.stride = StrideOf(layout);
+        RecomputeCapacity();
+        // After a flush caused by a full block, grow it to hold the previous
+        // batch plus this request, so it settles at the largest batch's size.
+        reserve = before + n > b.capacityVerts ? before : 0;
+        if (reserve + n > kMaxVerts) reserve = 0;
+    } else {
+        reserve = b.used;
+    }
+    if (b.kind == PRIM_TRIANGLESTRIP) {
+        if (b.join >= 1) MakeJoinCopies();
+        if (b.used >= 1) {
+            b.join = b.used;
+            const int32_t degenerate = (b.used & 1) == 0 ? 2 : 3;
+            b.used += degenerate;
+            reserve += degenerate;
+        }
+    }
+    const int64_t need = static_cast<int64_t>(reserve + n) * b.stride;
+    if (need > b.capacityBytes) {
+        int64_t capacity = 1;
+        while (capacity < need) capacity <<= 1;
+        b.block = static_cast<uint8_t*>(MemoryManager::Realloc(b.block, static_cast<size_t>(capacity), __FILE__, __LINE__));
+        b.capacityBytes = capacity;
+        RecomputeCapacity();
+    }
+    void* at = b.block + static_cast<int64_t>(b.used) * b.stride;
+    b.used += n;
+    return at;
+}
+
+void VertexBatch_Unalloc(int32_t n) { s_batch.used -= n; }
+
+void VertexBatch_Flush() {
+    VertexBatch& b = s_batch;
+    if (b.kind >= 0) {
+        if (b.kind == PRIM_TRIANGLESTRIP && b.join >= 1) MakeJoinCopies();
+        if (g_BaseTextureStage >= 0) Graphics::SetTexture(g_BaseTextureStage, b.texture);
+        if (b.used > 0) GR_DrawPrimitives(b.kind, b.used, 0, b.block, b.layout);
+        b.kind = -1;
+        b.used = 0;
+        b.join = 0;
+        ++g_VertexBatchCount;
+    }
+    g_RenderStates.Flush();
+    Shader_ApplyPendingProgram();
+}
+
+void VertexBatch_Reset() {
+    s_batch.kind = -1;
+    s_batch.used = 0;
+    s_batch.join = 0;
+}
+
+int32_t VertexBatch_MaxVerts() { return kMaxVerts; }
+int32_t VertexBatch_MaxBytes() { return kMaxBytes; }
+bool VertexBatch_SupportsBufferObjects() { return true; }
+
+// Stands in until the generated programs exist: no program is selected for
+// any layout, so nothing is drawn (logged once).
+void GR_DrawPrimitives(int32_t, int32_t, int32_t, const void*, int32_t) {
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        LogConsole.Output("GR_DrawPrimitives: no program for the layout yet, nothing is drawn\n");
+    }
+}
