@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev
   tzdata                     # time zones of the date tests
-  libsdl2-dev                # window, input and events
+  libsdl2-dev                # window, input, events, audio output and capture
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # GLES 3 context (llvmpipe headless)
   libpng-dev                 # frame capture
   xvfb xauth python3         # the windowed end-to-end test
