@@ -11,8 +11,8 @@ PACKAGES=(
   tzdata                     # time zones of the date tests
   libsdl2-dev                # window, input, events, audio output and capture
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # GLES 3 context (llvmpipe headless)
-  libpng-dev                 # frame capture
   xvfb xauth python3         # the windowed end-to-end test
+  libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev zlib1g-dev   # image decoding
 )
 
 BENCH_PACKAGES=(

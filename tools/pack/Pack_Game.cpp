@@ -153,6 +153,9 @@ private:
             for (const std::string& n : row.names) m_image.AddText(n);
         }
         for (const std::string& f : m_game.features) m_image.AddText(f);
+        for (const TextureGroup& g : m_game.textureGroups)
+            for (const std::string* t : {&g.name, &g.directory, &g.extension}) m_image.AddText(*t);
+        for (const EmbeddedImage& e : m_game.embeddedImages) m_image.AddText(e.name);
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
@@ -277,6 +280,8 @@ private:
         case Tag::ZKEN: WriteCodeList(Tag::ZKEN, m_game.gameEnd); return true;
         case Tag::FEAT: WriteFeatures(); return true;
         case Tag::TPAG: WritePageEntries(); return true;
+        case Tag::TGIN: WriteTextureGroups(); return true;
+        case Tag::EMBI: WriteEmbeddedImages(); return true;
         case Tag::CODE: return WriteCode();
         case Tag::VARI: return WriteVariables();
         case Tag::FUNC: return WriteFunctions();
@@ -610,10 +615,61 @@ private:
         m_image.U32(static_cast<uint32_t>(entries.size()));
         const uint32_t first = m_image.Pos() + 4 * static_cast<uint32_t>(entries.size());
         for (size_t i = 0; i < entries.size(); ++i) m_image.U32(first + static_cast<uint32_t>(i) * Tpe::RecordSize);
-        for (const PageEntry& e : entries) {
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const PageEntry& e = entries[i];
+            for (const uint32_t at : m_entryRefs[static_cast<int32_t>(i)]) m_image.PatchU32(at, m_image.Pos());
             for (int16_t v : {e.sourceX, e.sourceY, e.sourceWidth, e.sourceHeight, e.targetX, e.targetY,
                               e.targetWidth, e.targetHeight, e.frameWidth, e.frameHeight, e.texturePage})
                 m_image.I16(v);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    // A reference to a page entry, patched when the entries are written
+    // (TPAG follows the chunks that refer to its entries); -1 writes none.
+    void EntryRef(int32_t index) {
+        if (index >= 0) m_entryRefs[index].push_back(m_image.Pos());
+        m_image.U32(0);
+    }
+
+    void WriteEmbeddedImages() {
+        const auto& images = m_game.embeddedImages;
+        if (images.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::EMBI);
+        m_image.U32(m_game.embeddedImageVersion);
+        m_image.U32(static_cast<uint32_t>(images.size()));
+        for (const EmbeddedImage& e : images) {
+            m_image.TextRef(e.name);
+            EntryRef(e.pageEntry);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteTextureGroups() {
+        const auto& groups = m_game.textureGroups;
+        if (groups.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::TGIN);
+        m_image.U32(m_game.textureGroupVersion);
+        m_image.U32(static_cast<uint32_t>(groups.size()));
+        const uint32_t first = m_image.Pos() + 4 * static_cast<uint32_t>(groups.size());
+        for (size_t i = 0; i < groups.size(); ++i) m_image.U32(first + static_cast<uint32_t>(i) * Tgin::RecordSize);
+        std::vector<uint32_t> listFields;
+        for (const TextureGroup& g : groups) {
+            m_image.TextRef(g.name);
+            m_image.TextRef(g.directory);
+            m_image.TextRef(g.extension);
+            m_image.U32(g.loadType);
+            listFields.push_back(m_image.Pos());
+            m_image.Zeros(16);
+        }
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const TextureGroup& g = groups[i];
+            const std::vector<uint32_t>* lists[] = {&g.pages, &g.sprites, &g.fonts, &g.tilesets};
+            for (int k = 0; k < 4; ++k) {
+                m_image.PatchU32(listFields[i] + 4 * k, m_image.Pos());
+                m_image.U32(static_cast<uint32_t>(lists[k]->size()));
+                for (uint32_t v : *lists[k]) m_image.U32(v);
+            }
         }
         m_image.EndChunk(chunk);
     }
@@ -773,6 +829,7 @@ private:
     Image m_image;
     std::string* m_error = nullptr;
     std::vector<uint32_t> m_blobs;  // file offset of each top-level code's bytecode
+    std::map<int32_t, std::vector<uint32_t>> m_entryRefs;  // page entry -> fields to patch
 };
 
 }  // namespace

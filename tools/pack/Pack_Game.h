@@ -89,6 +89,23 @@ struct PageEntry {
     int16_t texturePage = 0;
 };
 
+// A texture group (TGIN): its pages are TXTR indices; the other lists are
+// written as given.
+struct TextureGroup {
+    std::string name;
+    std::string directory;  // of a dynamic group's page files; may be empty
+    std::string extension = ".png";
+    uint32_t loadType = 0;  // 0 pages in the data file, 1 pages in files
+    std::vector<uint32_t> pages, sprites, fonts, tilesets;
+};
+
+// An embedded image (EMBI): a name and a page entry (index into pageEntries,
+// -1 for none).
+struct EmbeddedImage {
+    std::string name;
+    int32_t pageEntry = -1;
+};
+
 // One event of an object resource (OBJT): its code is the code entry, or
 // the compiled function, of that code index (-1: an action without code).
 struct ObjectEvent {
@@ -299,6 +316,12 @@ struct Game {
     std::vector<std::string> features;
     std::vector<PageEntry> pageEntries;
     std::vector<Texture> textures;
+    // TGIN, written when not empty, and its version word.
+    std::vector<TextureGroup> textureGroups;
+    uint32_t textureGroupVersion = 1;
+    // EMBI, written when not empty, and its version word.
+    std::vector<EmbeddedImage> embeddedImages;
+    uint32_t embeddedImageVersion = 1;
     // Object resources by index (OBJT, written when not empty).
     std::vector<Object> objects;
     // Rooms by index (ROOM, written when not empty).

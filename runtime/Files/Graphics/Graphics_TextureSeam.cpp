@@ -9,8 +9,6 @@ int32_t s_nextTextureId = 0;
 }  // namespace
 
 int32_t Texture_Create(const uint8_t*, uint32_t, int32_t, bool) { return s_nextTextureId++; }
-void Texture_PickFallback() {}
-void TextureGroup_RemapTextures() {}
 void TextureGroup_AssignTextures() {}
 void Texture_ClearTable() {}
 int32_t Texture_CreateFromPixels(int32_t, int32_t, const uint8_t*, int32_t, int32_t, uint32_t) {

@@ -21,3 +21,16 @@ bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
 // True when the name exists in the save area or in the bundle.
 bool File_Exists(const char* name);
+
+// Creates the directories of a path (everything before the last '/' or '\\').
+void File_CreateDirectoryFor(const char* path);
+
+// A memory file: "wb" starts empty and remembers the (already mapped) name;
+// closing writes the whole buffer there at once (a temporary file renamed
+// over the old one). Abandoning releases it and leaves the old file as it was.
+struct LoadSaveMemoryFile;
+LoadSaveMemoryFile* LoadSaveFOpen_Open(const char* name, const char* mode);
+size_t LoadSaveFOpen_Write(const void* data, size_t elementSize, size_t count, LoadSaveMemoryFile* file);
+// False when the file could not be written back.
+bool LoadSaveFOpen_Close(LoadSaveMemoryFile* file);
+void LoadSaveFOpen_Abandon(LoadSaveMemoryFile* file);

@@ -9,6 +9,7 @@
 #include "Runner/Runner_Form.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -191,6 +192,55 @@ bool LoadSave_BundleFileExists(const char* name) {
 }
 
 bool File_Exists(const char* name) { return LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name); }
+
+// Stand in until the file layer exists: directories and memory files for
+// writers such as the PNG writer, written back whole.
+void File_CreateDirectoryFor(const char* path) {
+    if (path == nullptr) return;
+    std::string text = path;
+    const size_t last = text.find_last_of("/\\");
+    if (last == std::string::npos || last == 0) return;
+    text.resize(last);
+    Backslashes(text);
+    for (size_t at = 1; at <= text.size(); ++at)
+        if (at == text.size() || text[at] == '/') mkdir(text.substr(0, at).c_str(), 0777);
+}
+
+struct LoadSaveMemoryFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+LoadSaveMemoryFile* LoadSaveFOpen_Open(const char* name, const char* mode) {
+    if (name == nullptr || name[0] == '\0' || mode == nullptr || std::strcmp(mode, "wb") != 0) return nullptr;
+    auto* file = new LoadSaveMemoryFile();
+    file->name = name;
+    return file;
+}
+
+size_t LoadSaveFOpen_Write(const void* data, size_t elementSize, size_t count, LoadSaveMemoryFile* file) {
+    if (file == nullptr || data == nullptr || elementSize == 0) return 0;
+    const auto* p = static_cast<const uint8_t*>(data);
+    file->bytes.insert(file->bytes.end(), p, p + elementSize * count);
+    return count;
+}
+
+bool LoadSaveFOpen_Close(LoadSaveMemoryFile* file) {
+    if (file == nullptr) return false;
+    const std::string temporary = file->name + ".tmp";
+    FILE* out = std::fopen(temporary.c_str(), "wb");
+    bool ok = out != nullptr;
+    if (ok) {
+        ok = std::fwrite(file->bytes.data(), 1, file->bytes.size(), out) == file->bytes.size();
+        ok = std::fclose(out) == 0 && ok;
+        ok = ok && std::rename(temporary.c_str(), file->name.c_str()) == 0;
+        if (!ok) std::remove(temporary.c_str());
+    }
+    delete file;
+    return ok;
+}
+
+void LoadSaveFOpen_Abandon(LoadSaveMemoryFile* file) { delete file; }
 
 #include "Run/Run_Services.h"
 

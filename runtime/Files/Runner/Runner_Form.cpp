@@ -25,7 +25,9 @@
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
+#include "Sprite/Sprite_EmbeddedImage.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_TextureGroup.h"
 #include "Tags/TagManager.h"
 #include "TimeLine/TimeLine_Main.h"
 
@@ -427,6 +429,10 @@ bool TPAG_Load(uint8_t* body, uint32_t size, uint8_t*) {
 
 bool TXTR_Load(uint8_t* body, uint32_t size, uint8_t*) { return Texture_Load(body, size); }
 
+bool TGIN_Load(uint8_t* body, uint32_t size, uint8_t*) { return TextureGroup_Load(body, size); }
+
+bool EMBI_Load(uint8_t* body, uint32_t size, uint8_t*) { return EmbeddedImage_Load(body, size); }
+
 bool GEN8_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return GEN8_Load(body, size); }
 
 bool FUNC_LoadChunk(uint8_t* body, uint32_t size, uint8_t* fileBase) { return FUNC_Load(body, size, fileBase); }
@@ -462,7 +468,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::BGND, &Chunk_NotRead},   // Background_Load
     {Tag::CODE, &Code_Prepare},
     {Tag::DAFL, &Chunk_Skip},
-    {Tag::EMBI, &Chunk_NotRead},   // EmbeddedImage_Load, then Particle_BindShapes
+    {Tag::EMBI, &EMBI_Load},
     {Tag::EXTN, &Chunk_Skip},      // read by the header pass
     {Tag::FEAT, &FEAT_Load},
     {Tag::FEDS, &Chunk_NotRead},   // EffectsManager_LoadDefs
@@ -489,7 +495,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::STAT, &Chunk_Skip},
     {Tag::STRG, &Chunk_Skip},      // read by the header pass
     {Tag::TAGS, &TagManager_LoadChunk},
-    {Tag::TGIN, &Chunk_NotRead},   // TextureGroup_Load
+    {Tag::TGIN, &TGIN_Load},
     {Tag::TMLN, &Chunk_NotRead},   // TimeLine_Load
     {Tag::TPAG, &TPAG_Load},
     {Tag::TXTR, &TXTR_Load},
@@ -565,6 +571,9 @@ void Form_ForgetImage() {
     MemoryManager::Free(g_pTextureIds);
     g_pTextureIds = nullptr;
     g_TextureIdCount = 0;
+    // Both tables point into the image.
+    TextureGroup_FreeAll();
+    EmbeddedImage_Free();
 }
 
 // ---------------------------------------------------------------------------
@@ -642,6 +651,8 @@ namespace {
 bool WalkImage(uint8_t* fileBase, uint32_t size) {
     SetImage(fileBase, size);
     // Lists of an earlier image are forgotten; this image's chunks set them.
+    TextureGroup_FreeAll();
+    EmbeddedImage_Free();
     g_pTPAGList = nullptr;
     g_TPAGSize = 0;
     g_GlobalInitCount = 0;
@@ -677,7 +688,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
         if (!whole) result = false;
     }
     if (!result) return false;
-    Texture_PickFallback();
+    EmbeddedImage_FindFallback();
     Font_BindSDFShaders();
     CompiledGame_Bind();
     return GameFile_ErrorCount() == errors;
@@ -762,7 +773,7 @@ bool Texture_Load(uint8_t* body, uint32_t size) {
             FormView::PutI16(page, static_cast<int16_t>(g_pTextureIds[index]));
         }
     }
-    TextureGroup_RemapTextures();
+    TextureGroup_TranslatePages(g_pTextureIds, count);
     TextureGroup_AssignTextures();
     return true;
 }

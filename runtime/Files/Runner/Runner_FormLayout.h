@@ -241,6 +241,30 @@ constexpr uint32_t TexturePage = 20;
 constexpr uint32_t RecordSize = 22;
 }  // namespace Tpe
 
+// Texture group record (TGIN list): texts, load type, then four lists, each
+// a count and that many u32 entries.
+namespace Tgin {
+constexpr uint32_t Name = 0;
+constexpr uint32_t Directory = 4;
+constexpr uint32_t Extension = 8;
+constexpr uint32_t LoadType = 12;
+constexpr uint32_t Pages = 16;
+constexpr uint32_t Sprites = 20;
+constexpr uint32_t Fonts = 24;
+constexpr uint32_t Tilesets = 28;
+constexpr uint32_t RecordSize = 32;
+constexpr uint32_t HighestVersion = 1;
+}  // namespace Tgin
+
+// Embedded image chunk (EMBI): version, count, then inline records of a name
+// and a page entry offset.
+namespace Embi {
+constexpr uint32_t Version = 1;
+constexpr uint32_t Name = 0;
+constexpr uint32_t Entry = 4;
+constexpr uint32_t RecordSize = 8;
+}  // namespace Embi
+
 // Debug information file: the same container. DBGI holds the code-to-debug
 // map {count, i32 indices} then the record table {count, u32 offsets}; INST
 // a count and that many u32 entries; SCPT a word that is not read, then one
