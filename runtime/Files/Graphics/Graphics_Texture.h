@@ -18,7 +18,3 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* p
 void Texture_Free(int32_t id);
 // Releases the GL objects of every GPU texture.
 void Texture_FlushAll(int32_t flag);
-// Decodes PNG data to RGBA8 pixels (null on failure); FreePNGFile releases
-// the last decoded image.
-uint8_t* LoadPNGFile(const uint8_t* data, int32_t size, int32_t* width, int32_t* height, bool applyScale);
-void FreePNGFile();

@@ -17,10 +17,6 @@ int32_t Texture_CreateFromPixels(int32_t, int32_t, const uint8_t*, int32_t, int3
 void Texture_Free(int32_t) {}
 void Texture_FlushAll(int32_t) {}
 
-// Stands in until image decoding exists: no PNG decodes.
-uint8_t* LoadPNGFile(const uint8_t*, int32_t, int32_t*, int32_t*, bool) { return nullptr; }
-void FreePNGFile() {}
-
 #include "Run/Run_Services.h"
 
 // Stand in until textures are built: no stages to reset, no loader thread.

@@ -5,6 +5,7 @@
 
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/JPEG_Main.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 
