@@ -8,6 +8,8 @@
 #include "Object/Object_Main.h"
 #include "Run/Run_Async.h"
 
+#include <cstdint>
+
 void event_inherited_Direct(CInstance* self, CInstance* other) {
     // The running event's owner, so a chain climbs one ancestor per call.
     CGameObject* object = Object_Exists(g_EventObject) ? Object_Data(g_EventObject) : nullptr;
@@ -20,7 +22,11 @@ void event_inherited_Direct(CInstance* self, CInstance* other) {
 }
 
 void event_user_Direct(CInstance* self, CInstance* other, int32_t n) {
-    PerformEventOnInstance(self, other, EVENT_OTHER, 10 + n);
+    // Worked out wide: a number so large that 10 + n leaves int32 names no
+    // event, so nothing runs.
+    const int64_t subtype = int64_t{10} + n;
+    if (subtype > INT32_MAX) return;
+    PerformEventOnInstance(self, other, EVENT_OTHER, static_cast<int32_t>(subtype));
 }
 
 void F_EventInherited(RValue&, CInstance* self, CInstance* other, int, RValue*) { event_inherited_Direct(self, other); }

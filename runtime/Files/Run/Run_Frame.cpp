@@ -72,8 +72,15 @@ int64_t FrameClock_Tick() {
     return tick;
 }
 
+double FrameClock_ClampFPS(double fps) {
+    if (std::isnan(fps) || fps <= 0.0) return 0.0;
+    if (fps > kFrameClockMaxFPS) return kFrameClockMaxFPS;
+    if (fps < kFrameClockMinFPS) return kFrameClockMinFPS;
+    return fps;
+}
+
 void FrameClock_SetFPS(double fps) {
-    s_clock.fps.store(fps);
+    s_clock.fps.store(FrameClock_ClampFPS(fps));
     FrameClock_Reset();
 }
 

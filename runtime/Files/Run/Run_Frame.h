@@ -7,10 +7,19 @@
 // measured time between ticks. Microseconds.
 void FrameClock_Reset();
 int64_t FrameClock_Tick();
+// Sets the rate through FrameClock_ClampFPS.
 void FrameClock_SetFPS(double fps);
 double FrameClock_GetFPS();
 // The clock's own rate setting (0 or less: measured).
 double FrameClock_GetSetFPS();
+// The rates the clock can step by: one frame per microsecond at most (the
+// clock's resolution), one per 10^6 seconds at least, so that a frame's
+// period stays a whole number of microseconds that later sums cannot overflow.
+inline constexpr double kFrameClockMaxFPS = 1000000.0;
+inline constexpr double kFrameClockMinFPS = 0.000001;
+// A rate as the clock keeps it: 0 and below (and NaN) mean "no set rate" and
+// are kept as 0; positive rates, infinity included, are held to the range above.
+double FrameClock_ClampFPS(double fps);
 // Game time accumulated by the ticks (not while paused).
 int64_t FrameClock_GetElapsed();
 void FrameClock_SetPaused(bool paused);

@@ -74,6 +74,10 @@ TEST_F(MiscBuiltins, GameSpeedGoesToTheFrameClock) {
         EXPECT_EQ(FrameClock_GetFPS(), 1000000.0 / 16666);
         CallNamed("game_set_speed", {30, 2});
         EXPECT_EQ(FrameClock_GetFPS(), 1000000.0 / 16666);
+        // A period too short for the clock: the fastest rate it can step by.
+        CallNamed("game_set_speed", {1e-300, 1});
+        EXPECT_EQ(CallNamed("game_get_speed", {0}).val, 1000000.0);
+        EXPECT_EQ(CallNamed("game_get_speed", {1}).val, 1.0);
     }
     FrameClock_SetFPS(saved);
 }

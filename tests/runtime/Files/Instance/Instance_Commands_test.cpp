@@ -274,6 +274,9 @@ TEST_F(Commands, EventBuiltins) {
     m_log.clear();
     event_user_Direct(c, c, 3);
     EXPECT_EQ(Hooks(), (std::vector<int32_t>{1}));
+    m_log.clear();
+    event_user_Direct(c, c, INT32_MAX);  // past the last event number: nothing runs
+    EXPECT_TRUE(Hooks().empty());
     g_EventObject = -1;
     EXPECT_EQ(ErrorOf([&] { event_inherited_Direct(c, c); }), "Attempt to dispatch event on non-instance object");
 }

@@ -14,6 +14,7 @@
 #include "Timing.h"
 
 #include <atomic>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -116,6 +117,37 @@ TEST(FrameClockTest, AFixedRateStepsByItsPeriodAndAMeasuredOneFollowsTheClock) {
     FrameClock_SetFPS(saved);
 }
 
+TEST(FrameClockTest, RatesTheClockCannotStepByAreHeldToItsRange) {
+    FakeTime time;
+    const double saved = FrameClock_GetSetFPS();
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        double set;
+        double kept;   // the set rate afterwards
+        int64_t step;  // microseconds per tick; -1: measured
+    } cases[] = {
+        {60.0, 60.0, 16666},
+        {0.0, 0.0, -1},
+        {-5.0, 0.0, -1},  // below 0: no set rate, as 0
+        {-inf, 0.0, -1},
+        {nan, 0.0, -1},
+        {1e300, kFrameClockMaxFPS, 1},
+        {inf, kFrameClockMaxFPS, 1},
+        {1e-300, kFrameClockMinFPS, 1000000000000},
+        {5e-324, kFrameClockMinFPS, 1000000000000},
+    };
+    for (const Case& c : cases) {
+        FrameClock_SetFPS(c.set);
+        EXPECT_EQ(FrameClock_GetSetFPS(), c.kept) << c.set;
+        const int64_t first = FrameClock_Tick();
+        g_now += 20000;
+        const int64_t step = FrameClock_Tick() - first;
+        EXPECT_EQ(step, c.step < 0 ? 20000 : c.step) << c.set;
+    }
+    FrameClock_SetFPS(saved);
+}
+
 }  // namespace
 
 namespace objtest {
@@ -170,6 +202,24 @@ TEST_F(Frame, AFrameRunsTheStepThenTheDrawAndCountsTheCursorImage) {
     EXPECT_EQ(Hooks(), "ABCD");
     EXPECT_EQ(g_RunState.cursorImage, cursor + 1);
     EXPECT_TRUE(GameRunning);
+}
+
+TEST_F(Frame, AFrameRunsWholeAtTheFastestAndTheSlowestRate) {
+    LoadFramer();
+    Place(0);
+    struct Case {
+        double set;
+        bool wait;  // the slowest rate would wait a second of real time
+        int32_t answered;
+    } cases[] = {{1e300, true, 1000000}, {HUGE_VAL, true, 1000000}, {1e-300, false, 0}};
+    for (const Case& c : cases) {
+        m_log.clear();
+        FrameClock_SetFPS(c.set);
+        g_FrameTiming.waitEnabled = c.wait;
+        g_now += 16666;
+        EXPECT_EQ(Runner_Frame(), c.answered) << c.set;
+        EXPECT_EQ(Hooks(), "ABCD") << c.set;
+    }
 }
 
 TEST_F(Frame, AFrameCalledFromInsideAFrameReturnsAtOnce) {
