@@ -3,6 +3,7 @@
 #include "Layer/Layer_Manager.h"
 
 #include "Code/Code_Main.h"
+#include "Code/Code_MainConvert.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Lookup.h"
@@ -677,7 +678,7 @@ void CLayerManager::AddInstanceByDepth(CRoom* room, CInstance* instance) {
             AddInstanceToLayer(room, layer, instance);
             return;
         }
-    const auto depth = static_cast<int32_t>(instance->i_depth);
+    const int32_t depth = Real_TruncateToInt32(instance->i_depth);
     CLayer* layer = GetLayerFromDepth(room, depth, true);
     if (!layer) layer = AddDynamicLayer(room, depth);
     AddInstanceToLayer(room, layer, instance);
@@ -733,7 +734,7 @@ void CLayerManager::RelayerInstance(CRoom* room, CInstance* instance) {
     if (!room || !instance || !(instance->m_Instflags & INSTANCE_ON_LAYER)) return;
     CLayer* layer = GetLayerFromID(room, instance->m_nLayerID);
     if (!layer) return;
-    const auto depth = static_cast<int32_t>(instance->i_depth);
+    const int32_t depth = Real_TruncateToInt32(instance->i_depth);
     if (layer->m_depth == depth) return;
     const float gap = instance->i_depth - static_cast<float>(layer->m_depth);
     if ((gap < 0.0f ? -gap : gap) < 20.0f && layer->m_dynamic && layer->m_elementCount == 1) {

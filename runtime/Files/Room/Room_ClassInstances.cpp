@@ -35,10 +35,7 @@ void CRoom::RemoveDeadInstances(bool) {
     for (RoomInstanceList* list : lists) {
         for (CInstance* instance = list->m_pFirst; instance;) {
             CInstance* next = instance->m_pNext;
-            if (instance->m_Instflags & INSTANCE_DESTROYED) {
-                Layer_ForgetRelayer(instance);
-                DeleteInstance(instance, true, true, false);
-            }
+            if (instance->m_Instflags & INSTANCE_DESTROYED) DeleteInstance(instance, true, true, false);
             instance = next;
         }
     }
@@ -89,10 +86,7 @@ void CRoom::DeleteInstance(CInstance* instance, bool dropRoot, bool takeOffLayer
 void CRoom::TakeOutInstance(CInstance* instance, bool takeOffLayer) { DeleteInstance(instance, false, takeOffLayer, true); }
 
 void CRoom::DeleteActiveInstances() {
-    while (CInstance* instance = m_active.m_pFirst) {
-        Layer_ForgetRelayer(instance);
-        DeleteInstance(instance, true, true, false);
-    }
+    while (CInstance* instance = m_active.m_pFirst) DeleteInstance(instance, true, true, false);
 }
 
 void CRoom::DeleteDeactivatedInstances() {

@@ -1,5 +1,6 @@
 // The run loop's pending instance lists and the step stamp.
 #include "Instance/Instance_Lookup.h"
+#include "Layer/Layer_Manager.h"
 #include "MemoryManager.h"
 #include "Run/Run_Main.h"
 
@@ -45,5 +46,6 @@ void Run_AddActivationChange(CInstance* instance) {
 
 void Run_RemoveInstanceReferences(CInstance* instance) {
     RemoveAll(&g_ActivationChangeInstances, instance);
+    Layer_ForgetRelayer(instance);
     RemoveAll(&g_ChangedObjectInstances, instance);
 }

@@ -4,6 +4,7 @@
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainCodeObject.h"
+#include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
@@ -193,7 +194,7 @@ void CarryIn(CRoom* room) {
         int32_t layerId = -1;
         if (name) {
             CLayer* layer = CLayerManager::GetLayerFromName(room, name);
-            if (!layer) layer = CLayerManager::AddLayer(room, static_cast<int32_t>(carried->i_depth), name);
+            if (!layer) layer = CLayerManager::AddLayer(room, Real_TruncateToInt32(carried->i_depth), name);
             if (layer) layerId = layer->m_id;
         }
         const auto* element = static_cast<CLayerElementBase*>(room->m_instanceElementMap.Find(carried->i_id));
@@ -238,7 +239,6 @@ void CarryIn(CRoom* room) {
 }  // namespace
 
 void Run_DeletePersistent(CInstance* instance) {
-    Layer_ForgetRelayer(instance);
     instance->Detach();
     GC_RemoveRoot(instance);
     delete instance;

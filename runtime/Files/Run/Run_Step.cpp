@@ -2,6 +2,8 @@
 #include "Run/Run_Step.h"
 
 #include "Instance/Instance_Lookup.h"
+#include "Layer/Layer_Manager.h"
+#include "Layer/Layer_Types.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Async.h"
@@ -35,12 +37,17 @@ void UpdateActiveLists() {
         instance->m_Instflags &= ~INSTANCE_OBJECT_CHANGED;
     }
     g_ChangedObjectInstances.m_count = 0;
+    // Instances whose depth changed move to the layer that depth asks for,
+    // in the order they were queued. Re-layering queues nothing itself.
+    for (int32_t i = 0; i < RelayerList.m_count; ++i) CLayerManager::RelayerInstance(room, RelayerList.m_items[i]);
+    RelayerList.m_count = 0;
     Audio_Housekeeping();
 }
 
 void Run_ClearPendingLists() {
     g_ChangedObjectInstances.m_count = 0;
     g_ActivationChangeInstances.m_count = 0;
+    RelayerList.m_count = 0;
 }
 
 void Run_AnimateInstance(CInstance* instance) {

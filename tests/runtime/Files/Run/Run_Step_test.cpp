@@ -3,8 +3,15 @@
 // of a time line a step runs.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
+#include "Code/Code_MainConvert.h"
+#include "Layer/Layer_Manager.h"
+#include "Layer/Layer_Types.h"
+#include "Run/Run_Draw.h"
 #include "Run/Run_Step.h"
+#include "Variable/Variable_BuiltIn.h"
+#include "support/TestValues.h"
 
+#include <set>
 #include <string>
 
 namespace objtest {
@@ -107,6 +114,92 @@ TEST_F(GameStep, ImageAnimationWrapsAndEndsTheAnimationEveryStepWithoutASprite) 
     EXPECT_EQ(a->i_xprevious, 3.0f);
     EXPECT_EQ(a->i_x, 5.0f);  // the motion phase
     EXPECT_EQ(a->i_y, 4.0f);
+}
+
+// Every live instance sits on exactly one layer, of the depth its own depth
+// truncates to, and nothing else is on the layers.
+void ExpectLayersFollowDepth(CRoom* room, const std::set<CInstance*>& live, int32_t step) {
+    size_t onLayers = 0;
+    int32_t previousDepth = INT32_MIN;
+    for (CLayer* layer = room->m_pFirstLayer; layer; layer = layer->m_pNext) {
+        EXPECT_LE(previousDepth, layer->m_depth) << "layers out of depth order, step " << step;
+        previousDepth = layer->m_depth;
+        for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) {
+            if (e->m_type != LAYER_ELEMENT_INSTANCE) continue;
+            CInstance* instance = static_cast<CLayerInstanceElement*>(e)->m_pInstance;
+            ASSERT_TRUE(live.count(instance)) << "a deleted instance is on a layer, step " << step;
+            EXPECT_EQ(layer->m_depth, Real_TruncateToInt32(instance->i_depth)) << instance->i_id << ", step " << step;
+            EXPECT_EQ(instance->m_nLayerID, layer->m_id);
+            ++onLayers;
+        }
+    }
+    EXPECT_EQ(onLayers, live.size()) << "step " << step;
+}
+
+TEST_F(GameStep, DepthWrittenEveryStepMovesInstancesToTheirLayersAndDrawOrder) {
+    Pack::Object object;
+    object.name = "o_L";
+    object.events = {Event(EVENT_STEP, 0, CodeA()), Event(EVENT_DRAW, 0, CodeB())};
+    ASSERT_TRUE(LoadObjects({object}));
+    ObjectLists();
+    constexpr int32_t kCount = 60;
+    std::set<CInstance*> live;
+    int32_t base = 0;
+    for (int32_t i = 0; i < kCount; ++i) {
+        CInstance* instance = Place(0);
+        if (i == 0) base = instance->i_id;
+        instance->i_depth = static_cast<float>((i % 4) * 10);
+        CLayerManager::AddInstanceByDepth(m_room, instance);
+        live.insert(instance);
+    }
+    const int32_t depthSlot = Variable_BuiltIn_Find("depth");
+    int32_t step = 0;
+    auto writeDepth = [&](CInstance* self, double depth) {
+        RValue value = testvalues::rv::Number(depth);
+        ASSERT_TRUE(Variable_BuiltIn_Set(self, depthSlot, 0, &value));
+    };
+    m_hooks[0] = [&](CInstance* self, CInstance*) {
+        const int32_t k = self->i_id - base;
+        // Small moves (a lone instance's layer follows), large ones, a depth
+        // written twice in one phase, and one far past any int.
+        writeDepth(self, 1000.0);
+        const double depth = k == 7 ? 1e30 : static_cast<double>((k * 37 + step * 53) % 400 - 200) + 0.5;
+        writeDepth(self, depth);
+        // Some are destroyed after their depth changed: the queue must drop them.
+        if ((k + step) % 9 == 0) {
+            Destroy(self);
+            live.erase(self);
+        }
+    };
+    std::vector<CInstance*> drawn;
+    m_hooks[1] = [&](CInstance* self, CInstance*) { drawn.push_back(self); };
+    for (step = 0; step < 8; ++step) {
+        Run_Update();
+        EXPECT_EQ(RelayerList.m_count, 0) << "step " << step;
+        ExpectLayersFollowDepth(m_room, live, step);
+        drawn.clear();
+        Run_Draw();
+        ASSERT_EQ(drawn.size(), live.size());
+        for (size_t i = 1; i < drawn.size(); ++i) {
+            // Higher layers draw first.
+            EXPECT_GE(CLayerManager::GetLayerFromID(m_room, drawn[i - 1]->m_nLayerID)->m_depth,
+                      CLayerManager::GetLayerFromID(m_room, drawn[i]->m_nLayerID)->m_depth)
+                << "step " << step;
+        }
+    }
+    // Instances queued and then deleted with their room's deactivated list,
+    // or with the room, leave the queue.
+    CInstance* asleep = *live.begin();
+    asleep->Deactivate();
+    UpdateActiveLists();
+    writeDepth(asleep, -500.0);
+    ASSERT_EQ(RelayerList.m_count, 1);
+    m_room->DeleteDeactivatedInstances();
+    live.erase(asleep);
+    EXPECT_EQ(RelayerList.m_count, 0);
+    writeDepth(*live.begin(), -500.0);
+    m_room->DeleteActiveInstances();
+    EXPECT_EQ(RelayerList.m_count, 0);
 }
 
 TEST(TimelineMoments, AStepRunsTheMomentsItsSpeedCrosses) {
