@@ -62,8 +62,23 @@ class QBZKCException;
 // The top-level handler of an exception nothing caught (event dispatch and
 // the runner's entries): the script's unhandled-exception handler runs with
 // the exception's value, its result being the exit status; without one the
-// report (or the value's text) is shown with status 1. Then the process ends.
+// report (or the value's text) is shown with status 1. Then no script runs
+// any more: under a runner entry the game unwinds to it with
+// UnhandledExceptionExit; without one the process ends here.
 [[noreturn]] void VM_ReportUnhandledException(const QBZKCException& exception);
+
+// Unwinds the game, after an unhandled exception's report, to the runner
+// entry that ends the process. It is not a script exception, so no script
+// catch takes it; locks held on the way are released as it passes.
+struct UnhandledExceptionExit {
+    int32_t m_status;
+};
+// The runner entries on the main thread's stack that catch it (Run_Entry.h).
+extern int32_t g_UnhandledExitCatchers;
+// Ends the process after an unhandled exception: the job workers and the
+// collector thread stop, and no script runs (no Room End, Game End or Clean
+// Up: the game state is broken). Exits with the status.
+[[noreturn]] void Runner_ExitAfterUnhandled(int32_t status);
 
 // The error box: its laid-out text and whether it offers to continue.
 struct ErrorForm {

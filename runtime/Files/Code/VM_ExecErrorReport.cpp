@@ -3,6 +3,7 @@
 // nothing caught.
 #include "Code/VM_ExecError.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_MainCodeObject.h"
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
@@ -224,6 +225,8 @@ void ShowUnhandled(const RValue& value) {
 
 }  // namespace
 
+int32_t g_UnhandledExitCatchers = 0;
+
 void VM_ReportUnhandledException(const QBZKCException& exception) {
     const RValue* value = &exception.GetValue();
     int32_t status = 1;
@@ -251,5 +254,7 @@ void VM_ReportUnhandledException(const QBZKCException& exception) {
         ShowUnhandled(*value);
     }
     g_ExitStatus = status;
-    std::exit(status);
+    g_CodeExecutionEnabled = false;
+    if (g_UnhandledExitCatchers > 0) throw UnhandledExceptionExit{status};
+    Runner_ExitAfterUnhandled(status);
 }

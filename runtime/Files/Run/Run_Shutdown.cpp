@@ -18,6 +18,7 @@
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
+#include "Run/Run_Entry.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
@@ -25,6 +26,7 @@
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -46,27 +48,29 @@ int32_t Runner_Frame() {
     if (t_inFrame) return 0;
     t_inFrame = true;
     int32_t result = 0;
-    try {
-        result = Run_MainLoopFrame();
-    } catch (const QBZKCException& exception) {
-        t_inFrame = false;
-        VM_ReportUnhandledException(exception);
-    }
+    Runner_Guarded([&] { result = Run_MainLoopFrame(); });
     t_inFrame = false;
     return result;
 }
 
 void Runner_End() {
-    try {
+    Runner_Guarded([] {
         Run_GameEnd();
         IO_End();
         if (g_RunnerOptions.profileDumpFile != nullptr) Profiler_WriteDump(g_RunnerOptions.profileDumpFile);
         Runner_Finalise();
-    } catch (const QBZKCException& exception) {
-        VM_ReportUnhandledException(exception);
-    }
+    });
     Runner_PrepareRestart();
     Run_ResetRunner();
+}
+
+void Runner_ExitAfterUnhandled(int32_t status) {
+    // The threads that would go on touching the game's memory stop; nothing
+    // else is torn down, since that would run scripts on a broken game.
+    if (g_pJobManager != nullptr) g_pJobManager->StopThreads();
+    GC_StopThread();
+    std::fflush(nullptr);
+    std::exit(status);
 }
 
 void Runner_Finalise() {

@@ -13,6 +13,7 @@
 #include "Path/Path_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
+#include "Run/Run_Entry.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Registrars.h"
 #include "Run/Run_Services.h"
@@ -315,11 +316,7 @@ void Runner_Main() {
     g_RunnerRestartPending = false;
     Runner_ParseCommandLine(CommandLine);
     bool early = false;
-    try {
-        early = Runner_EarlyInit();
-    } catch (const QBZKCException& exception) {
-        VM_ReportUnhandledException(exception);
-    }
+    Runner_Guarded([&] { early = Runner_EarlyInit(); });
     if (early) Runner_StartUp();
 }
 
@@ -357,7 +354,7 @@ bool Runner_EarlyInit() {
 }
 
 void Runner_StartUp() {
-    try {
+    Runner_Guarded([] {
         Thread_MarkMainThread();
         LogConsole.Output("Create Error Form\n");
         ErrorForm_Init(&g_ErrorForm);
@@ -409,9 +406,7 @@ void Runner_StartUp() {
             RuntimeError_Printf("Spine Errors Detected: %d errors found - last error:\n%s\n see console output for "
                                 "further errors",
                                 Skeleton_ErrorCount(), Skeleton_LastError());
-    } catch (const QBZKCException& exception) {
-        VM_ReportUnhandledException(exception);
-    }
+    });
 }
 
 void Runner_DoTheWork() {

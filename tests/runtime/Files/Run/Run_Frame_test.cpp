@@ -2,20 +2,32 @@
 // game clock, and whole frames (re-entry, a room change that ends the game).
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
+#include "Buffer/Buffer_Manager.h"
+#include "Code/VM_ExecError.h"
 #include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
+#include "Instance/Instance_GC.h"
+#include "JobManager.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Async.h"
 #include "Run/Run_Draw.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Run/Run_Step.h"
+#include "Support/Support_Data_StructuresRegistry.h"
+#include "Support/Support_Data_StructuresServices.h"
 #include "Timing.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -220,6 +232,79 @@ TEST_F(Frame, AFrameRunsWholeAtTheFastestAndTheSlowestRate) {
         EXPECT_EQ(Runner_Frame(), c.answered) << c.set;
         EXPECT_EQ(Hooks(), "ABCD") << c.set;
     }
+}
+
+// What the process has left when it ends after an uncaught error: the hooks
+// that ran, whether another thread can take the frame lock, "HttpMutex" and
+// "DsMutex", and whether the job workers and the collector thread stopped.
+std::string g_ranBeforeExit;
+void ReportStateAtExit() {
+    std::atomic<int32_t> taken{0};
+    std::thread probe([&taken] {
+        for (Mutex* lock : {g_pBufferMutex, Async_HttpMutex()}) {
+            lock->Lock();
+            lock->Unlock();
+            ++taken;
+        }
+        DS_Lock();
+        DS_Unlock();
+        ++taken;
+    });
+    for (int32_t i = 0; i < 200 && taken.load() < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool free = taken.load() == 3;
+    if (free)
+        probe.join();
+    else
+        probe.detach();
+    bool workers = false;
+    for (int32_t i = 0; g_pJobManager && i < g_pJobManager->WorkerCount(); ++i)
+        workers = workers || g_pJobManager->Worker(i)->thread->running.load();
+    std::fprintf(stderr, "ran=%s locks=%s workers=%s collector=%s\n", g_ranBeforeExit.c_str(), free ? "free" : "held",
+                 workers ? "running" : "stopped", GC_ThreadRunning() ? "running" : "stopped");
+}
+
+using FrameDeathTest = Frame;
+
+TEST_F(FrameDeathTest, AnUncaughtErrorUnwindsTheFrameAndEndsTheProcessWithNothingMoreRun) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Console_SetSystemLog(nullptr);  // the child writes to stderr
+    // o_E: Begin Step A posts an asynchronous event; its delivery B raises
+    // while the asynchronous phase holds its locks; End Step, Draw, Room End,
+    // Game End and Clean Up would run C or D.
+    Pack::Object object;
+    object.name = "o_E";
+    object.events = {Event(EVENT_STEP, 1, CodeA()),  Event(EVENT_OTHER, 70, CodeB()), Event(EVENT_STEP, 2, CodeC()),
+                     Event(EVENT_DRAW, 0, CodeD()),  Event(EVENT_OTHER, 5, CodeC()),  Event(EVENT_OTHER, 3, CodeC()),
+                     Event(EVENT_CLEANUP, 0, CodeC())};
+    ASSERT_TRUE(LoadObjects({object}));
+    ObjectLists();
+    Place(0);
+    m_hooks[0] = [](CInstance*, CInstance*) {
+        g_ranBeforeExit += 'A';
+        PostAsyncEvent(DS_MapCreateFromPairs(1, "n", 1.0, static_cast<const char*>(nullptr)), 70);
+    };
+    m_hooks[1] = [](CInstance*, CInstance*) {
+        g_ranBeforeExit += 'B';
+        RuntimeError_Printf("broken in the async phase");
+    };
+    m_hooks[2] = m_hooks[3] = [](CInstance*, CInstance*) { g_ranBeforeExit += 'C'; };
+    EXPECT_EXIT(
+        {
+            if (!g_pBufferMutex) g_pBufferMutex = new Mutex("g_pBufferMutex");
+            JobManager::SetReportedCores(2);
+            if (!g_pJobManager) {
+                g_pJobManager = new JobManager();
+                g_pJobManager->Init();
+                g_pJobManager->StartThreads();
+            }
+            GC_StartThread();
+            std::atexit(&ReportStateAtExit);
+            g_now += 16666;
+            Runner_Frame();
+            std::fprintf(stderr, "the frame returned\n");
+        },
+        ::testing::ExitedWithCode(1),
+        "broken in the async phase.*ran=AB locks=free workers=stopped collector=stopped");
 }
 
 TEST_F(Frame, AFrameCalledFromInsideAFrameReturnsAtOnce) {
