@@ -154,6 +154,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         else
             code->m_pCompiled->m_event(self, other);
     } else if (code->m_pBytecode != nullptr && code->m_pBytecode->m_length >= 1) {
+        VM_NoteBytecodeNotRun(code->m_index, code->m_name);
         VM_ExecScript(code, self, other, result, nullptr, argc, nullptr, nullptr);
     }
     return true;

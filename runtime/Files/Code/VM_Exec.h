@@ -41,6 +41,11 @@ CObjectBase* VM_CreateLocals(int32_t count);
 uint32_t VM_GetScriptFlags(const void* script);
 // The script record's name.
 const char* VM_GetScriptName(const void* script);
+// Logs, once per code index of the loaded game, that a code entry holding
+// bytecode and no compiled function did not run (no interpreter runs it).
+void VM_NoteBytecodeNotRun(int32_t codeIndex, const char* name);
+// Forgets the indices logged (a new game is loading).
+void VM_ForgetBytecodeNotes();
 // The script execution entry: runs a function held as bytecode.
 void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals,
                    int32_t argc, RValue* args, CObjectBase* arguments);

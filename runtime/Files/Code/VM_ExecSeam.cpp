@@ -4,10 +4,12 @@
 
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_Console.h"
 #include "Instance/Instance_Object.h"
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 int32_t g_VMLocalsCount = 2;
 
@@ -26,6 +28,20 @@ CObjectBase* VM_CreateLocals(int32_t count) {
 uint32_t VM_GetScriptFlags(const void*) { return 0; }
 const char* VM_GetScriptName(const void*) { return nullptr; }
 void VM_ExecScript(const void*, CInstance*, CInstance*, RValue*, CObjectBase*, int32_t, RValue*, CObjectBase*) {}
+
+namespace {
+std::vector<int32_t> s_notedIndices;
+}  // namespace
+
+// Stands in until the interpreter exists: the bytecode is skipped, and said once.
+void VM_NoteBytecodeNotRun(int32_t codeIndex, const char* name) {
+    for (int32_t noted : s_notedIndices)
+        if (noted == codeIndex) return;
+    s_notedIndices.push_back(codeIndex);
+    LogConsole.Output("Code %d (%s) has bytecode and no compiled function: not run\n", codeIndex, name ? name : "");
+}
+
+void VM_ForgetBytecodeNotes() { s_notedIndices.clear(); }
 
 void VM_CopyStatic(VMFrame*, int32_t) {}
 

@@ -1,19 +1,10 @@
-// Stands in until the platform layer exists: messages go to the system log,
-// settings are kept, and the save area is $ZENTRIK_SAVE_DIR or a folder under
-// the user's data directory.
+// Stands in until the platform layer exists: messages go to the system log
+// and settings are kept.
 #include "IO/IO_Platform.h"
 
 #include "Debug/Debug_Console.h"
-#include "MemoryManager.h"
-
-#include <cstdlib>
-#include <string>
 
 uint32_t g_PlatformOrientations = 15;
-
-namespace {
-char* s_saveDirectory = nullptr;
-}  // namespace
 
 void Platform_ShowMessage(const char* text) { LogConsole.Output("%s\n", text ? text : ""); }
 
@@ -28,29 +19,6 @@ void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipp
 int32_t Platform_GetDeviceKind() { return 0; }
 void Platform_SetHomeIndicatorDefer(bool) {}
 void Platform_GameSetup() {}
-
-const char* GetSaveDirectory() {
-    // Made again whenever the override changes (tests point it at their own folders).
-    static std::string s_override;
-    const char* dir = std::getenv("ZENTRIK_SAVE_DIR");
-    const std::string current = dir != nullptr ? dir : "";
-    if (s_saveDirectory == nullptr || current != s_override) {
-        s_override = current;
-        std::string path;
-        if (!current.empty()) {
-            path = current;
-        } else if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] != '\0') {
-            path = std::string(data) + "/zentrik/game";
-        } else {
-            const char* home = std::getenv("HOME");
-            path = std::string(home ? home : "") + "/.local/share/zentrik/game";
-        }
-        if (path.empty() || path.back() != '/') path += '/';
-        MemoryManager::Free(s_saveDirectory);
-        s_saveDirectory = MemoryManager::StrDup(path.c_str());
-    }
-    return s_saveDirectory;
-}
 
 #include "Run/Run_Services.h"
 

@@ -50,8 +50,10 @@ void DeleteTable() {
 }
 }  // namespace
 
-CObjectBase* Room_GetLayerRoot() { return nullptr; }
-CObjectBase* Room_GetCameraRoot() { return nullptr; }
+// Stand in until layers and cameras keep script values of their own: the
+// collector gets no extra root for them.
+CObjectBase* Room_GetLayerRoot() { return nullptr; }   // stands in
+CObjectBase* Room_GetCameraRoot() { return nullptr; }  // stands in
 
 void Room_Init() {
     if (Run_Room) {

@@ -6,6 +6,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_Main.h"
+#include "Code/VM_Exec.h"
 #include "Instance/ScriptObject.h"
 #include "Debug/Debug_Console.h"
 #include "Extension/Extension_Main.h"
@@ -34,6 +35,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace FormLayout;
 using FormView::CountFits;
@@ -446,8 +448,18 @@ bool NINE_Log(uint8_t*, uint32_t, uint8_t*) {
 bool Chunk_Skip(uint8_t*, uint32_t, uint8_t*) { return true; }
 
 // Stands in for the readers of the subsystems not built yet: the chunk is
-// accepted and nothing is read.
+// accepted and nothing is read. The walk logs each such tag once per load.
 bool Chunk_NotRead(uint8_t*, uint32_t, uint8_t*) { return true; }
+
+// The tags the current load has logged as not read.
+std::vector<uint32_t> s_notReadLogged;
+
+void NoteNotRead(uint32_t tag) {
+    for (uint32_t logged : s_notReadLogged)
+        if (logged == tag) return;
+    s_notReadLogged.push_back(tag);
+    LogConsole.Output("Chunk %s accepted but not read: its reader is not built yet\n", TagText(tag).m_text);
+}
 
 bool OPTN_Load(uint8_t* body, uint32_t size, uint8_t*) { return Option_Load(body, size); }
 
@@ -660,6 +672,8 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     g_GameEndCount = 0;
     g_pGameEndCodes = nullptr;
     const uint32_t errors = GameFile_ErrorCount();
+    s_notReadLogged.clear();
+    VM_ForgetBytecodeNotes();
 
     // A body size that does not match reads no chunk and fails the load.
     if (!CheckContainer(fileBase, size)) return false;
@@ -680,6 +694,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
                 result = false;
                 return true;
             }
+            if (reader == &Chunk_NotRead) NoteNotRead(tag);
             const uint32_t before = GameFile_ErrorCount();
             reader(body, bodySize, fileBase);
             // A reader that met damage stops the walk.

@@ -2,10 +2,13 @@
 // packing tool writes.
 #include "Runner_FormTestSupport.h"
 
+#include "Debug/Debug_Console.h"
 #include "Instance/Instance_Object.h"
 #include "Runner/Runner_FormView.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace formtest;
 namespace Tag = FormLayout::Tag;
@@ -99,6 +102,29 @@ TEST_F(FormLoad, UnknownChunkFailsTheChunkPassAfterTheWalk) {
     EXPECT_TRUE(LoadGameHeader(m_image->data(), m_image->size()));
     EXPECT_FALSE(LoadGameChunks(m_image->data(), m_image->size()));
     EXPECT_NE(Error().find("unknown chunk ABCD"), std::string::npos) << Error();
+}
+
+std::vector<std::string> g_logLines;
+void CaptureLogLine(const char* line) { g_logLines.emplace_back(line); }
+
+TEST_F(FormLoad, AChunkWithoutAReaderIsLoggedOncePerLoad) {
+    Pack::Game game = SmallGame();
+    game.rawChunks.push_back({Tag::SPRT, {1, 2, 3, 4}});
+    game.rawChunks.push_back({Tag::PATH, {1, 2, 3, 4}});
+    game.rawChunks.push_back({Tag::SPRT, {5, 6, 7, 8}});
+    const std::vector<uint8_t> image = Write(game);
+    g_logLines.clear();
+    Console_SetSystemLog(&CaptureLogLine);
+    const bool first = Load(image);
+    const bool second = Load(image);
+    Console_SetSystemLog(nullptr);
+    EXPECT_TRUE(first && second) << Error();
+    std::vector<std::string> notRead;
+    for (const std::string& line : g_logLines)
+        if (line.find("not read") != std::string::npos) notRead.push_back(line);
+    const std::string sprite = "Chunk SPRT accepted but not read: its reader is not built yet";
+    const std::string path = "Chunk PATH accepted but not read: its reader is not built yet";
+    EXPECT_EQ(notRead, (std::vector<std::string>{sprite, path, sprite, path}));
 }
 
 TEST_F(FormLoad, OldHeaderTagIsAHeaderOnlyToTheHeaderPass) {
