@@ -1,15 +1,12 @@
 // Fuzz target: any bytes as a game data file through the header pass and the
 // chunk pass. A damaged file must fail cleanly, never read or write outside
-// its image.
-#include "Code/Code_Variable.h"
+// its image, and whatever the load made is released after it.
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
-#include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
+#include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormInternal.h"
-#include "Room/Room_Main.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -23,8 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MemoryManager::Init();
     Thread_MarkMainThread();
     Console_SetSystemLog(&DropLogLine);
-    // The collector is not what is fuzzed: no thread, no generation sets.
-    g_GC.m_enabled = false;
+    // The collector runs as the runner has it: each load starts its thread
+    // and the release collects what the load made.
     return 0;
 }
 
@@ -38,10 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const QBZKCException&) {
         // A runtime error the loader reports (its report is the clean failure).
     }
-    Room_Free();
-    Form_ForgetImage();
-    // Names the old layout registers would otherwise pile up across inputs.
-    Variable_OldFormatNames().Reset(8);
+    // Everything the load made goes, as at the game's end: one process that
+    // loads again and again does not grow.
+    Runner_ReleaseGame();
     std::free(image);
     return 0;
 }

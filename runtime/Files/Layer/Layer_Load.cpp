@@ -73,6 +73,11 @@ bool ReadEffect(CLayer* layer, const char* type, const uint8_t* properties, int3
         const char* value;
     };
     Property* list = count > 0 ? static_cast<Property*>(MM_CALLOC(sizeof(Property) * static_cast<size_t>(count))) : nullptr;
+    // The property list goes whichever way the reading ends.
+    struct ListOwner {
+        Property* list;
+        ~ListOwner() { MM_FREE(list); }
+    } owner{list};
     int32_t params = 0;
     uint32_t lastName = 0;
     bool any = false;
@@ -82,17 +87,18 @@ bool ReadEffect(CLayer* layer, const char* type, const uint8_t* properties, int3
         prop.kind = I32(p);
         prop.nameOffset = U32(p + 4);
         if (!Text(prop.nameOffset, "effect property name", &prop.name) ||
-            !Text(U32(p + 8), "effect property value", &prop.value)) {
-            MM_FREE(list);
+            !Text(U32(p + 8), "effect property value", &prop.value))
             return false;
-        }
         if (!prop.value || IsImageFile(prop.value)) continue;
         // A run of properties with one name makes one parameter.
         if (!any || prop.nameOffset != lastName) ++params;
         any = true;
         lastName = prop.nameOffset;
     }
+    // The layer owns the description at once: a property that raises an
+    // error below leaves it to be released with the layer.
     auto* info = new CLayerEffectInfo();
+    layer->m_pInitialEffectInfo = info;
     info->m_pType = VM_StrDup(type);
     info->m_singleLayerOnly = singleLayer;
     info->m_paramCount = params;
@@ -109,10 +115,15 @@ bool ReadEffect(CLayer* layer, const char* type, const uint8_t* properties, int3
         }
         lastName = prop.nameOffset;
         if (prop.kind == RL::kPropertyNumber) {
-            RValue text;
-            RValue_SetString(&text, prop.value);
-            const float value = QBGetFloat(1, &text, 0);
-            RValue_Free(&text);
+            // A fresh cell (setting a string would first release whatever an
+            // uninitialised cell seemed to hold), released also when the
+            // conversion raises its error.
+            struct TextCell {
+                RValue value;
+                explicit TextCell(const char* text) { RValue_InitString(&value, text); }
+                ~TextCell() { RValue_Free(&value); }
+            } text(prop.value);
+            const float value = QBGetFloat(1, &text.value, 0);
             AppendValues(current, &value, 1, sizeof(float));
         } else if (prop.kind == RL::kPropertyColour) {
             float rgba[4] = {0.0f, 0.0f, 0.0f, 0.0f};
@@ -129,8 +140,6 @@ bool ReadEffect(CLayer* layer, const char* type, const uint8_t* properties, int3
         }
         // Other kinds add nothing.
     }
-    MM_FREE(list);
-    layer->m_pInitialEffectInfo = info;
     return true;
 }
 

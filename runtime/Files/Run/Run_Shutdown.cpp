@@ -74,6 +74,16 @@ void Runner_ExitAfterUnhandled(int32_t status) {
 }
 
 void Runner_Finalise() {
+    Runner_ReleaseGame();
+    // The job workers live until shutdown.
+    if (g_pJobManager != nullptr) {
+        g_pJobManager->StopThreads();
+        delete g_pJobManager;
+        g_pJobManager = nullptr;
+    }
+}
+
+void Runner_ReleaseGame() {
     // Gesture records, sockets, sequences and the high-score table are
     // released here once those areas keep any.
     FreeBuiltinFunctions();
@@ -97,12 +107,6 @@ void Runner_Finalise() {
     DS_FreeAll();
     GC_CollectAll();
     GC_ResetGenerations();
-    // The job workers live until shutdown.
-    if (g_pJobManager != nullptr) {
-        g_pJobManager->StopThreads();
-        delete g_pJobManager;
-        g_pJobManager = nullptr;
-    }
 }
 
 void Runner_PrepareRestart() {

@@ -128,6 +128,9 @@ void FrameClock_SetFPS(double fps);
 // command line for an -exit game file, the runner's own texts.
 void Runner_Finalise();
 void Runner_PrepareRestart();
+// The finalisers that release what loading and running a game made (all of
+// Runner_Finalise but the job workers): afterwards nothing of it is left.
+void Runner_ReleaseGame();
 void Run_ResetRunner();
 
 // The launch image: DrawSplash clears the whole target to the colour times
