@@ -5,6 +5,7 @@
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include <atomic>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -73,6 +74,14 @@ namespace {
 
 inline bool HasPrefix(const char* text, char letter) { return text[0] == '0' && text[1] == letter; }
 
+// Only a digit of the base may follow a "0x" or "0b" prefix: strtoll would
+// also take blanks and a sign there.
+bool DigitFollowsPrefix(const char* digits, int base) {
+    const char c = digits[0];
+    if (base == 2) return c == '0' || c == '1';
+    return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+}
+
 // Reads an integer with an optional "0x" or "0b" prefix (64 bits, strtoll);
 // false when no digit was read.
 bool ParseInteger(const char* text, int64_t* result) {
@@ -85,6 +94,10 @@ bool ParseInteger(const char* text, int64_t* result) {
         base = 2;
         digits = text + 2;
     }
+    if (base != 10 && !DigitFollowsPrefix(digits, base)) {
+        *result = 0;
+        return false;
+    }
     char* end = nullptr;
     long long value = std::strtoll(digits, &end, base);
     *result = value;
@@ -96,6 +109,10 @@ bool ParseInteger(const char* text, int64_t* result) {
 bool TryParseReal(const char* text, double* result) {
     char* end = nullptr;
     if (HasPrefix(text, 'b')) {
+        if (!DigitFollowsPrefix(text + 2, 2)) {
+            *result = 0.0;
+            return false;
+        }
         long long bits = std::strtoll(text + 2, &end, 2);
         *result = static_cast<double>(bits);
         return end != text + 2;

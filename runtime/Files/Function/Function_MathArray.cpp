@@ -220,8 +220,12 @@ void F_ArrayHeight2D(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 
 namespace {
 
+// The element read takes index 0x80000000 as "the whole value"; a script's
+// index never means that, so it is out of range like any other negative one.
+constexpr int32_t kWholeValueIndex = INT32_MIN;
+
 void Get(RValue& result, CInstance* self, RValue* array, int32_t index, bool create) {
-    if (!RValue_ArrayGet(&result, array, AsObject(self), index, create, false))
+    if (index == kWholeValueIndex || !RValue_ArrayGet(&result, array, AsObject(self), index, create, false))
         RuntimeError_Printf("array_get :: Index [%d] out of range [%d]", index, LengthOf(array));
 }
 
@@ -394,7 +398,8 @@ void F_ArrayGet2D(RValue& result, CInstance* self, CInstance*, int argc, RValue*
     int32_t i = QBGetInt32(argc, args, 1);
     int32_t j = QBGetInt32(argc, args, 2);
     Temporary row;
-    {
+    // A row index out of range leaves no row, as a failed read does.
+    if (i != kWholeValueIndex) {
         OwnerScope owner(outer->pArray->m_owner);
         RValue_ArrayGet(&row.value, outer, AsObject(self), i, false, false);
     }
@@ -403,7 +408,7 @@ void F_ArrayGet2D(RValue& result, CInstance* self, CInstance*, int argc, RValue*
         RuntimeError_Printf("%s", kGet2D.rowNotArray);
         return;
     }
-    if (!RValue_ArrayGet(&result, rowValue, AsObject(self), j, false, false))
+    if (j == kWholeValueIndex || !RValue_ArrayGet(&result, rowValue, AsObject(self), j, false, false))
         RuntimeError_Printf(kGet2D.index, j, LengthOf(rowValue));
 }
 

@@ -107,9 +107,10 @@ void CompareBy(RValue& result, int argc, RValue* args, int64_t (*key)(const tm&)
     SetReal(result, CompareKeys(key(first), key(second)));
 }
 
+// Year, then month, then day: each field's weight exceeds every value of the
+// fields below it (a day is at most 31), so December never outweighs a year.
 int64_t DateKey(const tm& f) {
-    return static_cast<int64_t>(f.tm_mday) + static_cast<int64_t>(f.tm_mon) * 31 +
-           static_cast<int64_t>(f.tm_year) * 366;
+    return (static_cast<int64_t>(f.tm_year) * 12 + f.tm_mon) * 32 + f.tm_mday;
 }
 int64_t TimeKey(const tm& f) { return static_cast<int64_t>(f.tm_sec) + f.tm_min * 60 + f.tm_hour * 3600; }
 

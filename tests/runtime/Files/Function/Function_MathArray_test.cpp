@@ -121,6 +121,9 @@ TEST_F(ArrayBuiltins, ElementReadsAndWrites) {
         {F_ArrayGet, {Arr({"a", "b", "c"}), 1}, "'b' | ['a','b','c']"},
         {F_ArrayGet, {Arr({"a", "b", "c"}), 3}, "error: array_get :: Index [3] out of range [3]"},
         {F_ArrayGet, {Arr({"a", "b", "c"}), -1}, "error: array_get :: Index [-1] out of range [3]"},
+        // 0x80000000 is never "the whole array", whether written or wrapped.
+        {F_ArrayGet, {Arr({"a", "b", "c"}), -2147483648.0}, "error: array_get :: Index [-2147483648] out of range [3]"},
+        {F_ArrayGet, {Arr({"a", "b", "c"}), 2147483648.0}, "error: array_get :: Index [-2147483648] out of range [3]"},
         {F_ArrayGet, {5, 0}, "error: array_get :: argument 0 is not an array 0(00000000)"},
         {F_ArrayGet, {"s", 0}, "error: array_get :: argument 0 is not an array 1(00000001)"},
         {F_ArrayGet, {Arr({1, 2}), 1, A::Bool(true)}, "ptr | [1,[]]"},
@@ -184,6 +187,8 @@ TEST_F(ArrayBuiltins, TwoDimensionalForms) {
         {F_ArrayGet2D, {Arr({Arr({1}), 5}), 1, 0}, "error: array_get_2D :: first referenced entry is not an array"},
         {F_ArrayGet2D, {Arr({Arr({1, 2})}), 0, 5}, "error: array_get_2d :: variable Index [5] out of range [2]"},
         {F_ArrayGet2D, {Arr({Arr({1, 2})}), 0, -1}, "error: array_get_2d :: variable Index [-1] out of range [2]"},
+        {F_ArrayGet2D, {Arr({Arr({1, 2})}), -2147483648.0, 0}, "error: array_get_2D :: first referenced entry is not an array"},
+        {F_ArrayGet2D, {Arr({Arr({1, 2})}), 0, 2147483648.0}, "error: array_get_2d :: variable Index [-2147483648] out of range [2]"},
         {F_ArrayGet2D, {5, 0, 0}, "error: array_get_2D :: argument 0 is not an array"},
         {F_ArrayGet2D, {5, 0}, "error: array_get_2D :: argument 0 is not an array"},
         {F_ArrayGet2D, {Arr({}), 0}, "error: array_get_2D :: takes 3 arguments"},

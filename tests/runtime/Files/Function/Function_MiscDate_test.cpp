@@ -442,6 +442,7 @@ TEST_F(DateTest, CompareDateAndTimeLookAtHalfTheFields) {
     double nextNoon = Create({2024, 5, 11, 12, 0, 0});
     double noon = Create({2024, 5, 10, 12, 0, 0});
     double lastYear = Create({2023, 12, 31, 23, 0, 0});
+    double newYear = Create({2024, 1, 1, 1, 0, 0});
     struct Row {
         double a, b;
         double date, time;
@@ -449,6 +450,8 @@ TEST_F(DateTest, CompareDateAndTimeLookAtHalfTheFields) {
     const Row rows[] = {
         {morning, evening, 0, -1},  {evening, morning, 0, 1},   {noon, nextNoon, -1, 0},
         {nextNoon, noon, 1, 0},     {lastYear, morning, -1, 1}, {morning, morning, 0, 0},
+        // The year decides before the month: 31 December is before 1 January.
+        {lastYear, newYear, -1, 1}, {newYear, lastYear, 1, -1},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(RealOf("date_compare_date", {Real(row.a), Real(row.b)}), row.date) << row.a << " " << row.b;
