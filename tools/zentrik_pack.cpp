@@ -6,6 +6,7 @@
 
 #include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
+#include "Run/Run_PlatformReport.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Room/Room_Main.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    Runner_InstallPlatformReporting();
     MemoryManager::Init();
     return check != nullptr ? Check(check) : Write(output, content);
 }

@@ -14,6 +14,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_PlatformReport.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"
 
@@ -237,6 +238,7 @@ std::string OptionsPathFor(int argc, char** argv) {
 }  // namespace
 
 int Shell_Main(int argc, char** argv) {
+    Runner_InstallPlatformReporting();
     MemoryManager::Init();
     Thread_MarkMainThread();
     KeepArguments(argc, argv);

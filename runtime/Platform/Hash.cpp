@@ -4,11 +4,10 @@
 
 namespace {
 
-// A node and its entry share one block.
-struct NodeBlock {
-    CHashNode node;
-    CHashEntry entry;
-};
+// A node and its entry share one block: the entry follows the node, aligned
+// for any value.
+constexpr size_t kEntryOffset = (sizeof(CHashNode) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
+                                alignof(std::max_align_t);
 
 }  // namespace
 
@@ -27,21 +26,21 @@ CHash* CHash::Create(int32_t bucketCount) {
     return hash;
 }
 
-void CHash::Destroy(CHash* hash) {
+void CHash::Destroy(CHash* hash, CHashEntryRelease release) {
     if (!hash) return;
-    hash->ClearAll();
+    hash->ClearAll(release);
     MM_FREE(hash->m_buckets);
     MM_FREE(hash);
 }
 
-CHashNode* CHash::Append(uint32_t hash) {
-    auto* block = static_cast<NodeBlock*>(MM_ALLOC(sizeof(NodeBlock)));
-    CHashNode* node = &block->node;
+CHashNode* CHash::Append(uint32_t hash, size_t entrySize) {
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(kEntryOffset + entrySize));
+    auto* node = reinterpret_cast<CHashNode*>(block);
     CHashBucket& bucket = m_buckets[hash & static_cast<uint32_t>(m_mask)];
     node->m_prev = bucket.m_last;
     node->m_next = nullptr;
     node->m_hash = hash;
-    node->m_entry = &block->entry;
+    node->m_entry = reinterpret_cast<CHashEntry*>(block + kEntryOffset);
     if (bucket.m_last) bucket.m_last->m_next = node;
     else bucket.m_first = node;
     bucket.m_last = node;
@@ -49,25 +48,23 @@ CHashNode* CHash::Append(uint32_t hash) {
     return node;
 }
 
-void CHash::RemoveNode(CHashNode* node) {
+void CHash::RemoveNode(CHashNode* node, CHashEntryRelease release) {
     CHashBucket& bucket = m_buckets[node->m_hash & static_cast<uint32_t>(m_mask)];
     if (node->m_prev) node->m_prev->m_next = node->m_next;
     else bucket.m_first = node->m_next;
     if (node->m_next) node->m_next->m_prev = node->m_prev;
     else bucket.m_last = node->m_prev;
-    RValue_Free(&node->m_entry->m_key);
-    RValue_Free(&node->m_entry->m_value);
+    release(node->m_entry);
     MM_FREE(node);
     --m_count;
 }
 
-void CHash::ClearAll() {
+void CHash::ClearAll(CHashEntryRelease release) {
     for (int32_t b = m_mask; b >= 0 && m_count > 0; --b) {
         CHashNode* node = m_buckets[b].m_first;
         while (node) {
             CHashNode* next = node->m_next;
-            RValue_Free(&node->m_entry->m_key);
-            RValue_Free(&node->m_entry->m_value);
+            release(node->m_entry);
             MM_FREE(node);
             --m_count;
             node = next;

@@ -4,13 +4,14 @@
 // for the nodes whose hash matches. Entries are visited bucket by bucket from
 // bucket 0, and within a bucket from the first node to the last.
 #pragma once
-#include "Code/Code_Value.h"
+#include <cstddef>
 #include <cstdint>
 
-struct CHashEntry {
-    RValue m_key;
-    RValue m_value;
-};
+// What a node carries: a map's key and value, defined by the maps that use
+// the table (Support/Support_Data_StructuresMap.h). The table only sizes an
+// entry and has the map release it.
+struct CHashEntry;
+using CHashEntryRelease = void (*)(CHashEntry* entry);
 
 struct CHashNode {
     CHashNode* m_prev;
@@ -33,15 +34,15 @@ struct CHash {
     // An empty table of bucketCount buckets (at least 1).
     static CHash* Create(int32_t bucketCount);
     // ClearAll, then frees the buckets and the table.
-    static void Destroy(CHash* hash);
+    static void Destroy(CHash* hash, CHashEntryRelease release);
 
-    // A new node with that hash appended to the end of its bucket; its entry
-    // is left for the caller to fill.
-    CHashNode* Append(uint32_t hash);
-    // Unlinks the node, releases its key and value and frees it.
-    void RemoveNode(CHashNode* node);
+    // A new node with that hash appended to the end of its bucket, with room
+    // for an entry of entrySize bytes that is left for the caller to fill.
+    CHashNode* Append(uint32_t hash, size_t entrySize);
+    // Unlinks the node, releases its entry and frees it.
+    void RemoveNode(CHashNode* node, CHashEntryRelease release);
     // Removes every entry (buckets from the last to the first); count 0.
-    void ClearAll();
+    void ClearAll(CHashEntryRelease release);
 
     CHashNode* First() const;
     CHashNode* Next(const CHashNode* node) const;

@@ -1,8 +1,7 @@
 #include "JobManager.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
 #include "HashMapInt.h"
 #include "MemoryManager.h"
+#include "Platform_Report.h"
 #include "Timing.h"
 #include <algorithm>
 #include <cstdlib>
@@ -46,9 +45,9 @@ void LogUncaught(const char* where) {
     try {
         throw;
     } catch (const std::exception& e) {
-        LogConsole.Output("%s: unhandled exception: %s\n", where, e.what());
+        Platform_Log("%s: unhandled exception: %s\n", where, e.what());
     } catch (...) {
-        LogConsole.Output("%s: unhandled exception\n", where);
+        Platform_Log("%s: unhandled exception\n", where);
     }
 }
 
@@ -351,7 +350,7 @@ void JobManager::AcquireTaskToken(int32_t token) {
             return;
         }
     }
-    RuntimeError_Printf("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
+    Platform_RaiseError("JobManager::AcquireTaskToken() - token %d doesn't exist\n", token);
 }
 
 void JobManager::ReleaseTaskToken(int32_t token) {
@@ -369,9 +368,9 @@ void JobManager::ReleaseTaskToken(int32_t token) {
         }
     }
     if (!found)
-        RuntimeError_Printf("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
+        Platform_RaiseError("JobManager::ReleaseTaskToken() - token %d doesn't exist\n", token);
     else if (refCount < 1)
-        RuntimeError_Printf(
+        Platform_RaiseError(
             "JobManager::ReleaseTaskToken() - token %d has invalid refcount %d - have you missed an acquire?\n",
             token, refCount);
 }

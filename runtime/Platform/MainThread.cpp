@@ -1,5 +1,5 @@
 #include "MainThread.h"
-#include "Debug/Debug_Console.h"
+#include "Platform_Report.h"
 #include <atomic>
 #include <thread>
 
@@ -16,5 +16,5 @@ bool Thread_IsMainThread() {
 
 void CheckOnMainThread(const char* message) {
     if (!Thread_IsMainThread())
-        LogConsole.Output("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n", message);
+        Platform_Log("THREAD SAFETY ERROR, this code can only be executed on the main thread:\n%s\n", message);
 }

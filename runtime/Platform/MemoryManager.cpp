@@ -8,10 +8,7 @@
 // aligned blocks kept under the manager lock. Memory in front of a pointer is
 // never read to find out, so a foreign pointer is never touched.
 #include "MemoryManager.h"
-#include "Code/VM_ExecError.h"
-#include "Code/VM_StackBlockPool.h"
-#include "Debug/Debug_Console.h"
-#include "Debug/Debug_Memory.h"
+#include "Platform_Report.h"
 #include "JobManager.h"
 #include <atomic>
 #include <cstdlib>
@@ -443,7 +440,7 @@ void* AllocCore(size_t size, bool clear, size_t* failedSize) {
 // Called with no bucket or manager lock held.
 void ReportFailure(size_t size) {
     MemoryManager::DumpMemory(nullptr, nullptr, 0);
-    RuntimeError_Printf("Memory allocation failed: Attempting to allocate %llu bytes\n",
+    Platform_RaiseError("Memory allocation failed: Attempting to allocate %llu bytes\n",
                         static_cast<unsigned long long>(size));
 }
 
@@ -553,7 +550,7 @@ void* MemoryManager::Realloc(void* block, size_t size, const char* file, int lin
         MutexLock stripe(StripeFor(block));
         size_t oldSize = 0;
         if (!UsableSize(block, &oldSize)) {
-            LogConsole.Output("Why are we reallocing a block that we didn't alloc?!\n");
+            Platform_Log("Why are we reallocing a block that we didn't alloc?!\n");
             std::abort();
         }
         if (oldSize == size) return block;
@@ -623,14 +620,23 @@ int64_t MemoryManager::GetBucketFreeBytes() {
     int64_t bytes = 0;
     if (MemoryBucket** buckets = g_Buckets.load(std::memory_order_acquire))
         for (int i = 0; i < kBucketCount; ++i) bytes += buckets[i]->FreeBytes();
-    return bytes + VM_StackBlockPool_FreeBlocks() * 32768;
+    const PlatformReportHooks& hooks = Platform_GetReportHooks();
+    return bytes + (hooks.pooledFreeBytes ? hooks.pooledFreeBytes() : 0);
 }
 
 void MemoryManager::DumpMemory(DumpCallback callback, void* user, int flags) {
     // No manager lock is held here: the figures take the bucket locks, and the
     // callback and the log may allocate and release (stripe locks come first).
+    // The runtime's figures when it installed them, else the allocator's own.
     int64_t totalUsed = 0, freeBytes = 0, peakUsage = 0;
-    Debug_GetMemoryStats(&totalUsed, &freeBytes, &peakUsage);
+    if (const auto figures = Platform_GetReportHooks().memoryFigures) {
+        figures(&totalUsed, &freeBytes, &peakUsage);
+    } else {
+        const Stats stats = GetStats();
+        totalUsed = stats.bytesInUse;
+        freeBytes = GetBucketFreeBytes();
+        peakUsage = stats.peakBytes;
+    }
     const struct {
         const char* name;
         int64_t value;
@@ -646,8 +652,8 @@ void MemoryManager::DumpMemory(DumpCallback callback, void* user, int flags) {
     if (flags & 1) return;
     for (const auto& f : figures)
         if (f.value != 0)
-            LogConsole.Output(f.text, static_cast<long long>(f.value), static_cast<unsigned long long>(f.value),
-                              static_cast<double>(f.value) / 1024.0 / 1024.0);
+            Platform_Log(f.text, static_cast<long long>(f.value), static_cast<unsigned long long>(f.value),
+                         static_cast<double>(f.value) / 1024.0 / 1024.0);
 }
 
 MemoryManager::Stats MemoryManager::GetStats() {

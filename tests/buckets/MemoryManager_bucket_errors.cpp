@@ -1,10 +1,19 @@
-// The allocator's failures raise runtime errors; the report, its box and the
-// script exception that carries it belong to the full runtime, which this
-// test executable does not link. Here a raised error ends the call with a
-// plain exception and a shown one goes to the log.
-#include "Code/VM_ExecError.h"
+// The allocator raises its failures through the report hook the runtime
+// installs; this test executable does not link the runtime, so here a raised
+// error ends the call with a plain exception (log lines go to stderr).
+#include "Platform_Report.h"
 
 #include <stdexcept>
 
-void RuntimeError_Raise(const char* message, bool, bool) { throw std::runtime_error(message ? message : ""); }
-void RuntimeError_Show(const char* text, bool) { LogConsole.Output("%s\n", text ? text : ""); }
+namespace {
+
+void Throw(const char* text) { throw std::runtime_error(text ? text : ""); }
+
+[[maybe_unused]] const bool s_installed = [] {
+    PlatformReportHooks hooks;
+    hooks.raise = &Throw;
+    Platform_SetReportHooks(hooks);
+    return true;
+}();
+
+}  // namespace

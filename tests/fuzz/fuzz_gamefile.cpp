@@ -5,6 +5,7 @@
 #include "Debug/Debug_Console.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
+#include "Run/Run_PlatformReport.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 
@@ -17,6 +18,7 @@ void DropLogLine(const char*) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Runner_InstallPlatformReporting();
     MemoryManager::Init();
     Thread_MarkMainThread();
     Console_SetSystemLog(&DropLogLine);

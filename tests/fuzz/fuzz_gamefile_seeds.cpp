@@ -3,6 +3,7 @@
 #include "Pack_Game.h"
 
 #include "MemoryManager.h"
+#include "Run/Run_PlatformReport.h"
 
 #include <cstdio>
 #include <cstring>
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
                      "usage: fuzz_gamefile_seeds DIRECTORY\nWrites the game data loader's seed corpus into DIRECTORY.\n");
         return argc == 2 ? 0 : 2;
     }
+    Runner_InstallPlatformReporting();
     MemoryManager::Init();
     const std::string dir = argv[1];
     std::error_code failed;

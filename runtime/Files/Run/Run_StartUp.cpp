@@ -15,6 +15,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Entry.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_PlatformReport.h"
 #include "Run/Run_Registrars.h"
 #include "Run/Run_Services.h"
 #include "Runner/Runner_Form.h"
@@ -304,6 +305,7 @@ void Runner_ParseCommandLine(const char* line) {
 // Start.
 
 void Runner_Main() {
+    Runner_InstallPlatformReporting();
     LogBanner();
     if (FirstRun) {
         MemoryManager::Free(CommandLine);

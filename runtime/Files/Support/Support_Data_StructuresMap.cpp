@@ -61,6 +61,16 @@ uint32_t DS_MapKeyHash(const RValue* key) {
     }
 }
 
+namespace {
+
+// Releases what an entry holds; its block goes with the node.
+void ReleaseEntry(CHashEntry* entry) {
+    RValue_Free(&entry->m_key);
+    RValue_Free(&entry->m_value);
+}
+
+}  // namespace
+
 CDS_Map::CDS_Map() : CDS_Map(DS_MAP_DEFAULT_BUCKETS) {}
 
 CDS_Map::CDS_Map(int32_t bucketCount) : m_serial(DS_NextSerial()) {
@@ -69,7 +79,7 @@ CDS_Map::CDS_Map(int32_t bucketCount) : m_serial(DS_NextSerial()) {
 }
 
 CDS_Map::~CDS_Map() {
-    CHash::Destroy(m_hash);
+    CHash::Destroy(m_hash, &ReleaseEntry);
     m_hash = nullptr;
     DS_DetachWrapper(&m_wrapper);
     DS_NestedLinks_Free(&m_nested);
@@ -93,7 +103,7 @@ CHashEntry* CDS_Map::Find(const RValue* key) const {
 }
 
 void CDS_Map::AppendEntry(uint32_t hash, const RValue* key, const RValue* value) {
-    CHashEntry* entry = m_hash->Append(hash)->m_entry;
+    CHashEntry* entry = m_hash->Append(hash, sizeof(CHashEntry))->m_entry;
     DS_StoreScope scope(m_wrapper, DS_NeedsWrapper(key) || DS_NeedsWrapper(value));
     RValue_Copy(&entry->m_key, key);
     RValue_Copy(&entry->m_value, value);
@@ -146,7 +156,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value) {
 }
 
 void CDS_Map::Delete(const RValue* key) {
-    if (CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key)) m_hash->RemoveNode(node);
+    if (CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key)) m_hash->RemoveNode(node, &ReleaseEntry);
 }
 
 void CDS_Map::Clear() {
@@ -158,7 +168,7 @@ void CDS_Map::Clear() {
         DS_ReleaseCell(&entry->m_key);
         DS_ReleaseCell(&entry->m_value);
     }
-    m_hash->ClearAll();
+    m_hash->ClearAll(&ReleaseEntry);
     DS_DetachWrapper(&m_wrapper);
     DS_NestedLinks_Clear(&m_nested);
 }
@@ -166,13 +176,13 @@ void CDS_Map::Clear() {
 void CDS_Map::Copy(const CDS_Map* source) {
     // A map copied onto itself stays as it is.
     if (source == this) return;
-    m_hash->ClearAll();
+    m_hash->ClearAll(&ReleaseEntry);
     if (source->m_wrapper) DS_EnsureWrapper(&m_wrapper, DS_KIND_MAP, this);
     DS_StoreScope scope(m_wrapper, m_wrapper != nullptr);
     const CHash* from = source->m_hash;
     for (CHashNode* node = from->First(); node; node = from->Next(node)) {
         // Equal keys hash alike, so the stored hash is the key's hash.
-        CHashEntry* entry = m_hash->Append(node->m_hash)->m_entry;
+        CHashEntry* entry = m_hash->Append(node->m_hash, sizeof(CHashEntry))->m_entry;
         RValue_Copy(&entry->m_key, &node->m_entry->m_key);
         RValue_Copy(&entry->m_value, &node->m_entry->m_value);
     }

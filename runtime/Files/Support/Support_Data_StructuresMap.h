@@ -8,7 +8,12 @@
 #include <cstdint>
 
 struct CHash;
-struct CHashEntry;
+
+// A map's entry, which its hash table node carries: the key, then the value.
+struct CHashEntry {
+    RValue m_key;
+    RValue m_value;
+};
 
 // Buckets of a map made without a size.
 constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 256;
