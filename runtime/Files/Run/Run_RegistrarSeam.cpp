@@ -3,8 +3,6 @@
 #include "Run/Run_Registrars.h"
 #include "Run/Run_Services.h"
 
-#include "Buffer/Buffer_Manager.h"
-#include "JobManager.h"
 
 void HighScore_Init() {}                    // stands in: the high-score table
 void HighScore_InitFunctions() {}           // stands in: high-score built-ins and the table's load
@@ -26,8 +24,3 @@ void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-i
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins
 void Wallpaper_InitFunctions() {}           // stands in: live-wallpaper built-ins
 void Camera_InitFunctions() {}              // stands in: camera and view built-ins
-
-// Stands in for the buffer built-ins: only the frame lock they create.
-void Buffer_InitFunctions() {
-    if (g_pBufferMutex == nullptr) g_pBufferMutex = new Mutex("g_pBufferMutex");
-}

@@ -5,6 +5,7 @@
 #include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 
+#include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
@@ -102,7 +103,7 @@ void Runner_ReleaseGame() {
     ReleaseGameData();  // the game data blocks, time lines and paths
     // Profiler buffers, audio and the graphics system: none kept yet.
     g_pGameWindow = nullptr;  // made again by the next start
-    // Buffers: none kept yet.
+    Buffer_FreeAll();
     GC_ReleaseGlobals();
     DS_FreeAll();
     GC_CollectAll();

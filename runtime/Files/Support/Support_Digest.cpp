@@ -24,12 +24,13 @@ constexpr std::array<uint32_t, 256> kCrcTable = BuildTable();
 // The table is built at compile time: nothing is left to do here.
 void CRC32_Init() {}
 
-uint32_t CRC32_Bytes(const void* bytes, int32_t count) {
-    uint32_t crc = 0xFFFFFFFFu;
+uint32_t CRC32_Continue(uint32_t crc, const void* bytes, int32_t count) {
     const auto* p = static_cast<const uint8_t*>(bytes);
     for (int32_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
     return crc;
 }
+
+uint32_t CRC32_Bytes(const void* bytes, int32_t count) { return CRC32_Continue(0xFFFFFFFFu, bytes, count); }
 
 uint32_t CRC32_String(const char* text) {
     uint32_t crc = 0xFFFFFFFFu;

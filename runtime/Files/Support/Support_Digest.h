@@ -8,6 +8,8 @@
 void CRC32_Init();
 // CRC of count bytes; 0xFFFFFFFF for a count below 1.
 uint32_t CRC32_Bytes(const void* bytes, int32_t count);
+// The CRC so far carried on over more bytes (a range fed in pieces).
+uint32_t CRC32_Continue(uint32_t crc, const void* bytes, int32_t count);
 // CRC of a text's bytes up to its terminator; 0xFFFFFFFF for null or "".
 uint32_t CRC32_String(const char* text);
 

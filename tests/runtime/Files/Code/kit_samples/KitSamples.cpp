@@ -1,5 +1,6 @@
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 
+#include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecError.h"
@@ -55,6 +56,7 @@ void KitFixture::SetUp() {
     Misc_InitFunctions();
     JS_RegisterBuiltins();
     Interaction_RegisterBuiltins();
+    Buffer_InitFunctions();
 
     Variable_BuiltIn_Init();
     Variable_BuiltIn_Add("kit_level", GetKitLevel, SetKitLevel, false);
@@ -108,6 +110,7 @@ void KitFixture::TearDown() {
     Script_Free();
     g_pCompiledGame = nullptr;
     Variable_BuiltIn_Free();
+    Buffer_FreeAll();
     FreeBuiltinFunctions();
     g_BuiltinFunctions = m_savedRows;
     g_BuiltinFunctionCount = m_savedCount;
