@@ -1,5 +1,4 @@
-// Ini file parsing and lookups. Stands in for the full ini file until the ini
-// built-ins come: reading only (no changes, no writing back).
+// Ini files: parsing, lookups, changes and writing back.
 #include "Base/IniFile.h"
 
 #include "IO/LoadSave.h"
@@ -9,6 +8,8 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 struct IniEntry {
     std::string m_value;
@@ -212,4 +213,81 @@ const char* IniFile::GetValue(const char* section, const char* key) const {
 int IniFile::GetInt(const char* section, const char* key, int defaultValue) const {
     const char* value = GetValue(section, key);
     return value != nullptr ? std::atoi(value) : defaultValue;
+}
+
+int IniFile::SetValue(const char* section, const char* key, const char* value) {
+    m_dirty = true;
+    if (section != nullptr && std::strcmp(section, "SYSTEM_COMMAND") == 0) {
+        if (key != nullptr && value != nullptr && std::strcmp(key, "INI_FILE_FLUSH") == 0 &&
+            std::strcmp(value, "NOW") == 0)
+            MemoryManager::Free(Flush());
+        return 1;
+    }
+    if (section == nullptr || key == nullptr) return 0;
+    auto [s, sectionAdded] = m_sections->m_map.try_emplace(section);
+    if (sectionAdded) s->second.m_id = m_nextSectionId++;
+    auto [k, keyAdded] = s->second.m_keys.try_emplace(key);
+    if (keyAdded) k->second.m_id = s->second.m_nextKeyId++;
+    k->second.m_value = value != nullptr ? value : "";
+    return 1;
+}
+
+int IniFile::DeleteKey(const char* section, const char* key) {
+    if (section == nullptr || key == nullptr) return 0;
+    auto s = m_sections->m_map.find(section);
+    if (s == m_sections->m_map.end() || s->second.m_keys.erase(key) == 0) return 0;
+    m_dirty = true;
+    return 1;
+}
+
+int IniFile::DeleteSection(const char* section) {
+    if (section == nullptr || m_sections->m_map.erase(section) == 0) return 0;
+    m_dirty = true;
+    return 1;
+}
+
+char* IniFile::Flush(bool* written) {
+    using SectionRef = const std::pair<const std::string, IniSection>*;
+    using KeyRef = const std::pair<const std::string, IniEntry>*;
+    std::vector<SectionRef> sections;
+    size_t length = 0;
+    for (const auto& section : m_sections->m_map) {
+        sections.push_back(&section);
+        length += section.first.size() + 4;
+        for (const auto& key : section.second.m_keys) length += key.first.size() + key.second.m_value.size() + 5;
+    }
+    std::sort(sections.begin(), sections.end(),
+              [](SectionRef a, SectionRef b) { return a->second.m_id < b->second.m_id; });
+    auto* text = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    char* out = text;
+    auto put = [&out](const std::string& bytes) {
+        std::memcpy(out, bytes.data(), bytes.size());
+        out += bytes.size();
+    };
+    std::vector<KeyRef> keys;
+    for (SectionRef section : sections) {
+        *out++ = '[';
+        put(section->first);
+        *out++ = ']';
+        *out++ = '\r';
+        *out++ = '\n';
+        keys.clear();
+        for (const auto& key : section->second.m_keys) keys.push_back(&key);
+        std::sort(keys.begin(), keys.end(), [](KeyRef a, KeyRef b) { return a->second.m_id < b->second.m_id; });
+        for (KeyRef key : keys) {
+            put(key->first);
+            *out++ = '=';
+            *out++ = '"';
+            put(key->second.m_value);
+            *out++ = '"';
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+    }
+    *out = '\0';
+    bool ok = true;
+    if (m_dirty && m_fileName != nullptr) ok = LoadSave_WriteFile(m_fileName, text, static_cast<int32_t>(length)) != 0;
+    m_dirty = false;
+    if (written != nullptr) *written = ok;
+    return text;
 }

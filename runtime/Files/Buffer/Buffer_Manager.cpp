@@ -172,6 +172,7 @@ void Buffer_FreeAll() {
         g_BufferTable.slots = nullptr;
         Buffer_TableSize = 0;
     }
+    Buffer_ResetAsyncGroup();
 }
 
 // ---- built-ins on one buffer

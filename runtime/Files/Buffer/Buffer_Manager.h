@@ -39,5 +39,14 @@ int32_t Buffer_CountActive(int32_t* highest, int32_t* length);
 void Buffer_MakeReference(RValue* out, int32_t index);
 // Destroys every buffer and frees the table (shutdown).
 void Buffer_FreeAll();
+// Deferred saves and loads (Buffer_ManagerFiles.cpp): a request id, or -1
+// (inside an open group the request is made at its end).
+int32_t Buffer_SaveAsync(int32_t index, const char* name, int32_t offset, int32_t size, bool grouped);
+int32_t Buffer_LoadAsync(int32_t index, const char* name, int32_t offset, int32_t size, bool grouped);
+bool Buffer_InAsyncGroup();
+// Performs the deferred saves still on the pending list (the end of the game).
+void Buffer_PerformPendingSaves();
+// Drops the group state and what it collected.
+void Buffer_ResetAsyncGroup();
 // Registers the 42 buffer built-ins and makes the two locks.
 void Buffer_InitFunctions();

@@ -78,6 +78,13 @@ public:
     virtual void Peek(int32_t offset, int32_t dataType, RValue* result);
     virtual void Poke(int32_t offset, int32_t dataType, RValue* value);
 
+    // ---- files (IBufferFiles.cpp)
+    // Writes the used-size range as the whole save-area file; true when written.
+    virtual bool Save(const char* name, int32_t offset, int32_t size);
+    // Places the file's bytes (save area first, then the bundle) at the
+    // offset, growing a grow buffer; false for a missing file or a web name.
+    virtual bool Load(const char* name, int32_t sourceOffset, int32_t size, int32_t destinationOffset);
+
     // ---- ranges of bytes (IBufferTransform.cpp)
     virtual void Base64Encode(RValue* result, int32_t offset, int32_t size);
     virtual bool Base64Decode(const char* text, int32_t offset, int32_t size);

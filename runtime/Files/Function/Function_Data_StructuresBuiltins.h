@@ -94,8 +94,14 @@ DS_BUILTIN(F_DsPriorityFindMin);
 DS_BUILTIN(F_DsPriorityDeleteMax);
 DS_BUILTIN(F_DsPriorityFindMax);
 
+// Device-bound map files and buffers.
+DS_BUILTIN(F_DsMapSecureSave);
+DS_BUILTIN(F_DsMapSecureLoad);
+DS_BUILTIN(F_DsMapSecureSaveBuffer);
+DS_BUILTIN(F_DsMapSecureLoadBuffer);
+
 // Stands in for the built-ins whose part of the system is not built yet
-// (grids, the text form, device-bound files): a runtime error naming it.
+// (grids, the text form): a runtime error naming it.
 DS_BUILTIN(F_DsUnavailable);
 
 #undef DS_BUILTIN

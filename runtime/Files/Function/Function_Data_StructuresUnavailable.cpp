@@ -1,6 +1,5 @@
-// Stands in until grids, the text form of data structures and device-bound
-// map files exist: their built-ins are registered and report that they are
-// not available.
+// Stands in until grids and the text form of data structures exist: their
+// built-ins are registered and report that they are not available.
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecError.h"
 #include "Function/Function_Data_StructuresBuiltins.h"

@@ -1,5 +1,12 @@
 // File names as scripts and the engine write them, mapped onto the two file
-// areas (the save area and the bundle), and whole-file reads.
+// areas (the save area, which may be written, and the read-only bundle), and
+// whole-file access. Every script-visible read and write goes through here.
+//
+// A save-area name is refused (an empty destination and -1, with one console
+// line) when its normalised path, symbolic links followed, leaves the save
+// area, the temporary and cache directories and the allowed paths. Written
+// files are written whole: a temporary file beside the target, renamed over
+// it once every byte is on the device.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -7,30 +14,76 @@
 // Mapped names are written into a path buffer of this many bytes.
 constexpr size_t LOADSAVE_PATH_SIZE = 2048;
 
-// Maps a name into the save area; 0, or -1 with an empty destination for null.
+// Maps a name into the save area: 0, or -1 with an empty destination for
+// null or a refused name.
 int LoadSave_SaveFileName(char* destination, size_t size, const char* name);
 // Maps a name into the bundle; an empty destination means the name is not a
 // bundle name. 0, or -1 with an empty destination for null.
 int LoadSave_BundleFileName(char* destination, size_t size, const char* name);
-// The whole file in a new block of length + 1 bytes whose last byte is 0
-// (freed with MemoryManager::Free); null when it cannot be opened.
+// The whole regular file in a new block of length + 1 bytes whose last byte
+// is 0 (MemoryManager::Free); null, with a console line, when it cannot be
+// opened or read whole, is not a regular file or holds 2 GiB or more.
 void* LoadSave_ReadFile(const char* path, uint32_t* length);
 void* LoadSave_ReadSaveFile(const char* name, uint32_t* length);
 void* LoadSave_ReadBundleFile(const char* name, uint32_t* length);
+// Writes the bytes as the whole save-area file of the name, making its
+// directories; 1 once the file is on the device, else 0 with a console line
+// and the old file as it was.
+int LoadSave_WriteFile(const char* name, const void* data, int32_t length);
+// True when the mapped path is a regular file that can be read.
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
+// Removes the save-area file; 1 when it was removed.
+int LoadSave_DeleteFile(const char* name);
+// Reads the bundle file and hands the block (or null) and its length to the
+// callback, which then owns it; 1, or 0 without a call when either is missing.
+using LoadSaveReadCallback = void (*)(void* block, uint32_t length, void* user);
+int LoadSave_ReadBundleFileCallback(const char* name, LoadSaveReadCallback callback, void* user);
+class IniFile;
+// Nothing to do on this platform; answers its argument.
+IniFile* LoadSave_OptionsHook(IniFile* ini);
+
+// Paths outside the save area that files may reach: one list for reading,
+// one for writing. A directory entry admits everything inside it.
+enum AllowedPathList : int32_t { ALLOWED_PATHS_READ = 0, ALLOWED_PATHS_WRITE = 1 };
+void AddAllowedPath(AllowedPathList list, const char* path, bool directory);
+// Forgets both lists.
+void LoadSave_ClearAllowedPaths();
+
+// ---- the file system (LoadSaveDirectories.cpp)
+
+// Makes the temporary directory (the runner's start-up); removes it with
+// everything in it (the runner's shutdown).
+void File_Init();
+void File_Shutdown();
+void File_CreateTempDirectory();
+// The temporary directory with a trailing '/', or null when none was made.
+const char* File_GetTempDirectory();
+// $XDG_CACHE_HOME/zentrik/<game>/ (made on the first call), or null.
+const char* File_GetCacheDirectory();
+// The cache directory once asked for, without making it; else null.
+const char* File_KnownCacheDirectory();
+// Makes the directory and its missing parents; 1 on success or when it is
+// there, else 0 with a console line.
+int File_CreateDirectory(const char* path);
+// Makes the directories of a file path (up to its last separator).
+void File_CreateDirectoryFor(const char* path);
 // True when the name exists in the save area or in the bundle.
 bool File_Exists(const char* name);
+// New texts (MemoryManager::Free): the part after the last separator, the
+// extension from the last '.', and the whole name.
+char* File_GetName(const char* name);
+char* File_GetExtension(const char* name);
+char* File_GetDrive(const char* name);
+// Nothing to do on this platform.
+void File_GameChange(const char* game, const char* parameters);
+void File_RemoveDirectory(const char* path);
 
-// Creates the directories of a path (everything before the last '/' or '\\').
-void File_CreateDirectoryFor(const char* path);
-
-// A memory file: "wb" starts empty and remembers the (already mapped) name;
-// closing writes the whole buffer there at once (a temporary file renamed
-// over the old one). Abandoning releases it and leaves the old file as it was.
+// Memory files (LoadSaveFOpen.h); the PNG writer and other whole-file writers
+// use them through these.
 struct LoadSaveMemoryFile;
-LoadSaveMemoryFile* LoadSaveFOpen_Open(const char* name, const char* mode);
-size_t LoadSaveFOpen_Write(const void* data, size_t elementSize, size_t count, LoadSaveMemoryFile* file);
-// False when the file could not be written back.
+LoadSaveMemoryFile* LoadSaveFOpen_Open(const char* path, const char* mode);
+size_t LoadSaveFOpen_Write(const void* source, size_t size, size_t count, LoadSaveMemoryFile* file);
 bool LoadSaveFOpen_Close(LoadSaveMemoryFile* file);
+// Releases the memory file without writing anything back.
 void LoadSaveFOpen_Abandon(LoadSaveMemoryFile* file);

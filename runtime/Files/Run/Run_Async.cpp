@@ -234,6 +234,11 @@ void HandleAsync() {
     }
 }
 
+void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record)) {
+    MutexLock lock(Async_HttpMutex());
+    for (HTTP_REQ_CONTEXT* record = s_pending; record != nullptr; record = record->m_pNext) function(record);
+}
+
 void Async_FreeAll() {
     AsyncLocks locks;
     while (HTTP_REQ_CONTEXT* record = s_pending) {

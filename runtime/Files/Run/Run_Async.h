@@ -81,5 +81,7 @@ void Async_QueueScriptCall(const RValue* callable, const char* argumentJson);
 void Async_Dispatch(int32_t subtype);
 // The asynchronous phase of the game step.
 void HandleAsync();
+// Calls the function with each pending record, under "HttpMutex".
+void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record));
 // Shutdown: drops every pending record and queued call undelivered.
 void Async_FreeAll();

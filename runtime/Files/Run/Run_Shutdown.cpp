@@ -6,6 +6,8 @@
 #include "Run/Run_StartUp.h"
 
 #include "Buffer/Buffer_Manager.h"
+#include "Function/Function_File.h"
+#include "IO/LoadSave.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
@@ -76,6 +78,7 @@ void Runner_ExitAfterUnhandled(int32_t status) {
 
 void Runner_Finalise() {
     Runner_ReleaseGame();
+    File_Shutdown();  // the temporary directory leaves with its content
     // The job workers live until shutdown.
     if (g_pJobManager != nullptr) {
         g_pJobManager->StopThreads();
@@ -99,7 +102,7 @@ void Runner_ReleaseGame() {
     Script_Free();
     Variable_BuiltIn_Free();
     Font_ResetAll();
-    // File slots and pending asynchronous records: none kept yet.
+    File_CloseAll();  // open files, the current ini, pending buffer saves and requests
     ReleaseGameData();  // the game data blocks, time lines and paths
     // Profiler buffers, audio and the graphics system: none kept yet.
     g_pGameWindow = nullptr;  // made again by the next start

@@ -1,5 +1,7 @@
 #include "Support/Support_Various.h"
 
+#include "MemoryManager.h"
+
 #include <cstring>
 
 namespace {
@@ -45,3 +47,30 @@ uint32_t MurmurHash3_32(const void* bytes, size_t length, uint32_t seed) {
     h ^= h >> 16;
     return h;
 }
+
+char* Support_ExtractFilePath(const char* path, int32_t extra) {
+    if (path == nullptr) return MemoryManager::StrDup("");
+    // Separators are ASCII: the last one in the bytes is the last character.
+    const char* slash = std::strrchr(path, '/');
+    const char* backslash = std::strrchr(path, '\\');
+    const char* last = slash > backslash ? slash : backslash;
+    if (last == nullptr) return MemoryManager::StrDup("");
+    const int64_t count = static_cast<int64_t>(last - path) + extra;
+    if (count <= 0) return MemoryManager::StrDup("");
+    auto* out = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(count) + 1, __FILE__, __LINE__, false));
+    std::memcpy(out, path, static_cast<size_t>(count));
+    out[count] = '\0';
+    return out;
+}
+
+uint32_t Support_NextPow2(uint32_t v) {
+    --v;
+    v |= v >> 1;
+    v |= v >> 2;
+    v |= v >> 4;
+    v |= v >> 8;
+    v |= v >> 16;
+    return v + 1;
+}
+
+int Support_AlwaysFalse() { return 0; }

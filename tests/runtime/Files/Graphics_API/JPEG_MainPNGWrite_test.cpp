@@ -29,11 +29,14 @@ struct PngWriting : ::testing::Test {
         char pattern[] = "/tmp/zentrik-png-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         m_dir = pattern;
+        // Files are written only inside the save area: the test's folder is it.
+        setenv("ZENTRIK_SAVE_DIR", m_dir.c_str(), 1);
         g_lines.clear();
         Console_SetSystemLog(&Capture);
     }
     void TearDown() override {
         Console_SetSystemLog(nullptr);
+        unsetenv("ZENTRIK_SAVE_DIR");
         std::filesystem::remove_all(m_dir);
     }
     std::string m_dir;

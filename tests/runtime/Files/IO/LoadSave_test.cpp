@@ -60,7 +60,8 @@ TEST_F(FileNames, SaveNamesGoUnderTheSaveDirectory) {
     EXPECT_EQ(Save("scores.txt"), save + "scores.txt");
     EXPECT_EQ(Save("Levels\\Level 1.dat"), save + "Levels/Level 1.dat");
     EXPECT_EQ(Save("/app/bundle/games/options.dat"), save + "options.dat");
-    EXPECT_EQ(Save("/tmp/zentrik.tmp"), "/tmp/zentrik.tmp");
+    // An absolute name outside the save area is refused.
+    EXPECT_EQ(Save("/elsewhere/zentrik.tmp"), "");
 }
 
 TEST_F(FileNames, NullNamesGiveAnEmptyPath) {

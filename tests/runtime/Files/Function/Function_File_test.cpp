@@ -1,0 +1,274 @@
+// The file area's built-ins over a save area and a bundle of the test's own.
+#include "Function/Function_File.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
+#include "Debug/Debug_Console.h"
+#include "IO/IO_DeviceIdentifier.h"
+#include "runtime/Files/Function/Function_Data_StructuresTest.h"
+#include "runtime/Files/IO/FileAreaTest.h"
+
+#include <string>
+#include <vector>
+
+using namespace dstest;
+
+namespace {
+
+std::vector<std::string> g_Lines;
+
+struct FileBuiltins : DsTest, filetest::FileAreaDirs {
+    ConsoleOutputHookFn savedHook = nullptr;
+    void SetUp() override {
+        DsTest::SetUp();
+        MakeArea();
+        Buffer_FreeAll();
+        Buffer_InitFunctions();
+        File_InitFunctions();
+        g_Lines.clear();
+        savedHook = ConsoleOutputHook;
+        ConsoleOutputHook = [](const char* text) { g_Lines.emplace_back(text); };
+        Console_SetSystemLog([](const char*) {});
+    }
+    void TearDown() override {
+        File_CloseAll();
+        Buffer_FreeAll();
+        ConsoleOutputHook = savedHook;
+        Console_SetSystemLog(nullptr);
+        RemoveArea();
+        DsTest::TearDown();
+    }
+    std::string Str(const char* name, std::initializer_list<RValue> args = {}) {
+        Result r = Call(name, args);
+        return r.Kind() == KIND_STRING ? r.Text() : "(not a string)";
+    }
+};
+
+}  // namespace
+
+TEST_F(FileBuiltins, TextFilesWrittenWithCrLfReadBackLineByLine) {
+    const double out = Num("file_text_open_write", {S("notes/a.txt")});
+    ASSERT_EQ(out, 1);
+    Call("file_text_write_string", {N(out), S("A")});
+    Call("file_text_writeln", {N(out)});
+    Call("file_text_write_string", {N(out), S("B")});
+    Call("file_text_writeln", {N(out)});
+    Call("file_text_write_real", {N(out), N(0.1 + 0.2)});
+    EXPECT_EQ(Num("file_text_close", {N(out)}), 1);
+    EXPECT_EQ(Get(save / "notes/a.txt"), "A\r\nB\r\n0.3 ");
+    const double in = Num("file_text_open_read", {S("notes/a.txt")});
+    EXPECT_EQ(Str("file_text_read_string", {N(in)}), "A");
+    EXPECT_EQ(Str("file_text_read_string", {N(in)}), "");
+    EXPECT_EQ(Str("file_text_readln", {N(in)}), "\r\n");
+    EXPECT_EQ(Str("file_text_read_string", {N(in)}), "B");
+    Call("file_text_readln", {N(in)});
+    EXPECT_EQ(Num("file_text_read_real", {N(in)}), 0.3);
+    EXPECT_EQ(Num("file_text_eof", {N(in)}), 0);
+    EXPECT_EQ(Str("file_text_readln", {N(in)}), " ");
+    EXPECT_EQ(Num("file_text_eof", {N(in)}), 1);
+    EXPECT_EQ(Str("file_text_readln", {N(in)}), "");
+    EXPECT_EQ(ErrorOf("file_text_write_string", {N(in), S("x")}), "File not opened for writing.");
+    EXPECT_EQ(Num("file_text_close", {N(in)}), 0);
+    EXPECT_EQ(ErrorOf("file_text_eof", {N(in)}), "File is not opened for reading.");
+}
+
+TEST_F(FileBuiltins, OpenFailuresAndTheThirtyTwoFileLimit) {
+    EXPECT_EQ(Num("file_text_open_read", {S("missing.txt")}), -1);
+    EXPECT_EQ(g_Lines.back(), "ERROR!!! :: Failed to open file: missing.txt\n");
+    EXPECT_EQ(Num("file_text_open_write", {S("../escape.txt")}), -1);
+    EXPECT_EQ(Num("file_bin_open", {S("/etc/hostname"), N(0)}), -1);
+    for (int i = 1; i <= 31; ++i) EXPECT_EQ(Num("file_text_open_from_string", {S("x")}), i);
+    EXPECT_EQ(ErrorOf("file_text_open_from_string", {S("x")}), "Cannot open another file (maximum exceeded).");
+    Call("file_text_close", {N(7)});
+    EXPECT_EQ(Num("file_text_open_from_string", {S("y")}), 7);
+    EXPECT_EQ(ErrorOf("file_text_close", {N(32)}), "Trying to close text file that has not been opened.");
+}
+
+TEST_F(FileBuiltins, BinaryFilesByMode) {
+    EXPECT_EQ(Num("file_bin_open", {S("missing.bin"), N(0)}), -1);
+    EXPECT_EQ(g_Lines.back(), "Error opening binary file missing.bin\n");
+    const double w = Num("file_bin_open", {S("data/b.bin"), N(1)});
+    EXPECT_EQ(Num("file_bin_size", {N(w)}), 0);
+    Call("file_bin_write_byte", {N(w), N(65)});
+    Call("file_bin_seek", {N(w), N(3)});
+    Call("file_bin_write_byte", {N(w), N(322)});
+    EXPECT_EQ(Num("file_bin_size", {N(w)}), 4);
+    EXPECT_EQ(ErrorOf("file_bin_read_byte", {N(w)}), "Error reading byte.");
+    EXPECT_EQ(Num("file_bin_close", {N(w)}), 1);
+    EXPECT_EQ(Get(save / "data/b.bin"), std::string("A\0\0B", 4));
+    const double r = Num("file_bin_open", {S("data/b.bin"), N(0)});
+    Call("file_bin_write_byte", {N(r), N(1)});  // mode 0 writes nothing
+    EXPECT_EQ(Num("file_bin_read_byte", {N(r)}), 65);
+    EXPECT_EQ(Num("file_bin_position", {N(r)}), 1);
+    Call("file_bin_close", {N(r)});
+    EXPECT_EQ(ErrorOf("file_bin_close", {N(r)}), "Trying to close unopened file.");
+    EXPECT_EQ(Get(save / "data/b.bin"), std::string("A\0\0B", 4));
+}
+
+TEST_F(FileBuiltins, FilesInTheBundleAndTheSaveArea) {
+    Put(games / "readme.txt", "\xEF\xBB\xBFhello");
+    EXPECT_EQ(Num("file_exists", {S("ReadMe.txt")}), 1);
+    const double in = Num("file_text_open_read", {S("ReadMe.txt")});
+    EXPECT_EQ(Str("file_text_read_string", {N(in)}), "hello");
+    Call("file_text_close", {N(in)});
+    EXPECT_EQ(Num("file_delete", {S("readme.txt")}), 0);
+    EXPECT_TRUE(Exists(games / "readme.txt"));
+    // Appending to a bundle file copies it into the save area first.
+    const double out = Num("file_text_open_append", {S("readme.txt")});
+    Call("file_text_write_string", {N(out), S("!")});
+    Call("file_text_close", {N(out)});
+    EXPECT_EQ(Get(save / "readme.txt"), "\xEF\xBB\xBFhello!");
+    EXPECT_EQ(Num("file_copy", {S("readme.txt"), S("copies/r.txt")}), 0);
+    EXPECT_EQ(Get(save / "copies/r.txt"), "\xEF\xBB\xBFhello!");
+    EXPECT_EQ(Num("file_copy", {S("nothing.txt"), S("copies/n.txt")}), -1);
+    EXPECT_EQ(Num("file_rename", {S("copies/r.txt"), S("copies/s.txt")}), 1);
+    EXPECT_TRUE(Exists(save / "copies/s.txt"));
+    EXPECT_EQ(Num("file_delete", {S("copies/s.txt")}), 1);
+    EXPECT_EQ(Num("directory_exists", {S("copies")}), 1);
+    EXPECT_EQ(Num("directory_create", {S("made/here")}), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(save / "made/here"));
+}
+
+TEST_F(FileBuiltins, FileSearchListsEachNameOnce) {
+    Put(save / "a1.txt", "");
+    Put(save / "b.txt", "");
+    Put(games / "a1.txt", "");
+    Put(games / "a2.txt", "");
+    std::vector<std::string> names;
+    for (std::string n = Str("file_find_first", {S("*.txt"), N(0)}); !n.empty(); n = Str("file_find_next"))
+        names.push_back(n);
+    EXPECT_EQ(names, (std::vector<std::string>{"a1.txt", "b.txt", "a2.txt"}));
+    Call("file_find_close");
+    EXPECT_EQ(Str("file_find_next"), "");
+}
+
+TEST_F(FileBuiltins, FileNameParts) {
+    EXPECT_EQ(Str("filename_change_ext", {S("a.txt"), S(".dat")}), "a.dat");
+    EXPECT_EQ(Str("filename_change_ext", {S("a.txt"), S("dat")}), "adat");
+    EXPECT_EQ(Str("filename_change_ext", {S("a"), S("dat")}), "a.dat");
+    EXPECT_EQ(Str("filename_change_ext", {S("a"), S("")}), "a");
+    EXPECT_EQ(Str("filename_ext", {S("dir.d/file")}), ".d/file");
+    EXPECT_EQ(Str("filename_name", {S("a/b\\c")}), "c");
+    EXPECT_EQ(Str("filename_path", {S("a/b/c.txt")}), "a/b/");
+    EXPECT_EQ(Str("filename_dir", {S("a/b/c.txt")}), "a/b");
+    Put(save / "found.txt", "");
+    EXPECT_EQ(Str("filename_path", {S("found.txt")}), save.string() + "/");
+    EXPECT_EQ(Str("filename_dir", {S("found.txt")}), save.string());
+    EXPECT_EQ(Str("filename_path", {S("nowhere.txt")}), "");
+    EXPECT_EQ(ErrorOf("filename_path", {U()}), "null string passed to filename_path");
+    EXPECT_EQ(Str("parameter_string", {N(Num("parameter_count"))}), "");
+    setenv("ZENTRIK_FILE_TEST", "value", 1);
+    EXPECT_EQ(Str("environment_get_variable", {S("ZENTRIK_FILE_TEST")}), "value");
+    unsetenv("ZENTRIK_FILE_TEST");
+}
+
+TEST_F(FileBuiltins, IniFilesAreWrittenWhenFlushed) {
+    Put(games / "settings.ini", "; comment\n[a]\nk=1\nk=2\n[ sec ]\nname = Bob ; the player\n[a]\nlost=1\n");
+    Call("ini_open", {S("settings.ini")});
+    EXPECT_EQ(Str("ini_read_string", {S("a"), S("k"), S("none")}), "1");
+    EXPECT_EQ(Str("ini_read_string", {S(" sec "), S("name"), S("")}), "Bob");
+    EXPECT_EQ(Str("ini_read_string", {S("a"), S("lost"), N(12)}), "12");
+    EXPECT_EQ(Num("ini_read_real", {S("a"), S("K"), N(5)}), 5);
+    Call("ini_write_real", {S("b"), S("k"), N(2)});
+    Call("ini_open", {S("")});  // an empty name leaves it open
+    EXPECT_EQ(Num("ini_section_exists", {S("b")}), 1);
+    EXPECT_EQ(Str("ini_close"), "[a]\r\nk=\"1\"\r\n[ sec ]\r\nname=\"Bob\"\r\n[b]\r\nk=\"2.000000\"\r\n");
+    EXPECT_EQ(Get(save / "settings.ini"), "[a]\r\nk=\"1\"\r\n[ sec ]\r\nname=\"Bob\"\r\n[b]\r\nk=\"2.000000\"\r\n");
+    EXPECT_EQ(Get(games / "settings.ini").substr(0, 9), "; comment");
+    EXPECT_EQ(Str("ini_close"), "");
+    EXPECT_EQ(ErrorOf("ini_read_string", {S("a"), S("k"), S("")}), "Trying to read from undefined INI file");
+    EXPECT_EQ(ErrorOf("ini_write_string", {S("a"), S("k"), S("")}), "Trying to write to undefined INI file");
+    EXPECT_EQ(ErrorOf("ini_key_delete", {S("a"), S("k")}), "Trying to change undefined INI file");
+    // SYSTEM_COMMAND flushes at once and stores nothing; an open ini is
+    // flushed at the end of the game.
+    Call("ini_open", {S("other.ini")});
+    Call("ini_write_string", {S("s"), S("v"), S("1")});
+    Call("ini_write_string", {S("SYSTEM_COMMAND"), S("INI_FILE_FLUSH"), S("NOW")});
+    EXPECT_EQ(Get(save / "other.ini"), "[s]\r\nv=\"1\"\r\n");
+    Call("ini_write_string", {S("s"), S("w"), S("2")});
+    File_CloseAll();
+    EXPECT_EQ(Get(save / "other.ini"), "[s]\r\nv=\"1\"\r\nw=\"2\"\r\n");
+}
+
+TEST_F(FileBuiltins, WrittenFilesLeftOpenReachTheDeviceAtTheEnd) {
+    const double text = Num("file_text_open_write", {S("open.txt")});
+    Call("file_text_write_string", {N(text), S("kept")});
+    const double bin = Num("file_bin_open", {S("open.bin"), N(1)});
+    Call("file_bin_write_byte", {N(bin), N(9)});
+    File_CloseAll();
+    EXPECT_EQ(Get(save / "open.txt"), "kept");
+    EXPECT_EQ(Get(save / "open.bin"), "\x09");
+}
+
+TEST_F(FileBuiltins, BuffersSaveAndLoadWholeFiles) {
+    Result b = Call("buffer_create", {N(8), N(BUFFER_GROW), N(1)});
+    Call("buffer_write", {Copy(b.v), N(BUFFER_TEXT), S("bytes")});
+    EXPECT_EQ(Num("buffer_save", {Copy(b.v), S("b/out.bin")}), 0);
+    EXPECT_EQ(Get(save / "b/out.bin"), "bytes");
+    Result loaded = Call("buffer_load", {S("b/out.bin")});
+    ASSERT_EQ(loaded.Kind(), static_cast<uint32_t>(KIND_REF));
+    EXPECT_EQ(Num("buffer_get_size", {Copy(loaded.v)}), 5);
+    Call("buffer_load_partial", {Copy(loaded.v), S("b/out.bin"), N(2), N(2), N(0)});
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(Buffer_Get(loaded.v.v32)->m_pData), 5), "tetes");
+    EXPECT_EQ(Num("buffer_load", {S("http://example/x")}), -1);
+    EXPECT_EQ(g_Lines.back(), "ERROR!!! :: Failed to open file: http://example/x for buffer_load()\n");
+}
+
+TEST_F(FileBuiltins, AsynchronousGroupsCollectTheirFilesAndCloseCleanly) {
+    Result b = Call("buffer_create", {N(50), N(BUFFER_FIXED), N(1)});
+    Call("buffer_fill", {Copy(b.v), N(0), N(BUFFER_U8), N(7), N(50)});
+    Call("buffer_async_group_begin", {S("slot")});
+    EXPECT_EQ(Num("buffer_save_async", {Copy(b.v), S("one.bin"), N(10), N(100)}), -1);
+    EXPECT_EQ(ErrorOf("buffer_load_async", {Copy(b.v), S("one.bin"), N(0), N(-1)}),
+              "mixing async save and loads in the same group");
+    EXPECT_EQ(ErrorOf("buffer_async_group_begin", {S("again")}), "only one buffer group at a time");
+    EXPECT_GE(Num("buffer_async_group_end"), 0);
+    EXPECT_FALSE(Exists(save / "slot/one.bin"));
+    File_CloseAll();  // pending saves are performed before the list goes
+    EXPECT_EQ(Get(save / "slot/one.bin"), std::string(40, '\x07'));
+    EXPECT_EQ(ErrorOf("buffer_async_group_begin", {S("bad name")}),
+              "Group name should not contain whitespace or slash characters.");
+    // A load group mixing the bundle and the save area is refused; the group
+    // closes and the buffers can be deleted.
+    Put(games / "inbundle.bin", "b");
+    Put(save / "insave.bin", "s");
+    Call("buffer_async_group_begin", {S("")});
+    Call("buffer_load_async", {Copy(b.v), S("inbundle.bin"), N(0), N(-1)});
+    Call("buffer_load_async", {Copy(b.v), S("insave.bin"), N(0), N(-1)});
+    EXPECT_EQ(ErrorOf("buffer_async_group_end"), "Do not mix buffer loads from bundle and savedata in one group.");
+    EXPECT_EQ(Buffer_Get(b.v.v32)->m_RefCount, 0);
+    Call("buffer_async_group_begin", {S("next")});
+    EXPECT_EQ(ErrorOf("buffer_async_group_end"), "no content in group to save");
+    EXPECT_EQ(Num("buffer_async_group_option", {S("subtitle"), S("x")}), 1);
+    EXPECT_EQ(Num("buffer_async_group_option", {S("savepadindex"), N(1)}), 0);
+    EXPECT_EQ(Num("buffer_async_group_option", {S("nonsense"), N(1)}), 0);
+    EXPECT_EQ(g_Lines.back(), "unknown option nonsense passed to F_BUFFER_Async_Group_Option\n");
+}
+
+TEST_F(FileBuiltins, SecureMapsLoadOnlyOnTheDeviceThatSavedThem) {
+    setenv("ZENTRIK_DEVICE_ID", "device-one", 1);
+    DeviceIdentifier_Reset();
+    Result map = Call("ds_map_create");
+    EXPECT_EQ(Num("ds_map_secure_save", {Copy(map.v), S("secure.dat")}), 0);
+    const std::string saved = Get(save / "secure.dat");
+    ASSERT_GT(saved.size(), 80u);
+    EXPECT_EQ(Call("ds_map_secure_load", {S("secure.dat")}).Kind(), static_cast<uint32_t>(KIND_REF));
+    // Another device, a changed first character, a short or missing file.
+    setenv("ZENTRIK_DEVICE_ID", "device-two", 1);
+    DeviceIdentifier_Reset();
+    EXPECT_EQ(Num("ds_map_secure_load", {S("secure.dat")}), -1);
+    setenv("ZENTRIK_DEVICE_ID", "device-one", 1);
+    DeviceIdentifier_Reset();
+    Put(save / "changed.dat", std::string(1, saved[0] == 'a' ? 'b' : 'a') + saved.substr(1));
+    EXPECT_EQ(Num("ds_map_secure_load", {S("changed.dat")}), -1);
+    Put(save / "short.dat", saved.substr(0, 20));
+    EXPECT_EQ(Num("ds_map_secure_load", {S("short.dat")}), -1);
+    EXPECT_EQ(Num("ds_map_secure_load", {S("missing.dat")}), -1);
+    // Through a buffer, from offset 0.
+    Result b = Call("buffer_create", {N(0), N(BUFFER_GROW), N(1)});
+    EXPECT_EQ(Num("ds_map_secure_save_buffer", {Copy(map.v), N(b.v.v32)}), 0);
+    Call("buffer_seek", {Copy(b.v), N(0), N(0)});
+    EXPECT_EQ(Call("ds_map_secure_load_buffer", {Copy(b.v)}).Kind(), static_cast<uint32_t>(KIND_REF));
+    unsetenv("ZENTRIK_DEVICE_ID");
+    DeviceIdentifier_Reset();
+}
