@@ -114,6 +114,8 @@ bool ReadEffect(CLayer* layer, const char* type, const uint8_t* properties, int3
             current->m_type = prop.kind == RL::kPropertyText ? 4 : 1;
         }
         lastName = prop.nameOffset;
+        // A parameter holds either texts or floats, as its first property said.
+        if ((prop.kind == RL::kPropertyText) != (current->m_type == 4)) continue;
         if (prop.kind == RL::kPropertyNumber) {
             // A fresh cell (setting a string would first release whatever an
             // uninitialised cell seemed to hold), released also when the

@@ -27,7 +27,6 @@
 
 #include <cmath>
 #include <ctime>
-#include <string>
 #include <type_traits>
 
 using namespace globalvars;
@@ -39,9 +38,6 @@ int64_t s_fontTexturePageSize = 0;
 // reads it: the view writes raise it and nothing clears it.
 bool s_viewChanged = false;
 
-// Stands in until input exists: the input values are kept here.
-int32_t s_mouseButton = 0, s_mouseLastButton = 0, s_key = 0, s_lastKey = 0;
-std::string s_lastChar, s_keyboardString;
 // Stands in until surfaces exist: there is no application surface.
 int32_t s_applicationSurface = -1;
 // The action number of the running event: events hold one action each.

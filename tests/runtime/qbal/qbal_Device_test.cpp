@@ -19,10 +19,11 @@ bool WaitFor(const std::function<bool()>& done, double seconds) {
 }
 
 std::vector<float> ReadFloats(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<float> out(bytes.size() / 4);
-    std::memcpy(out.data(), bytes.data(), out.size() * 4);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<float> out(static_cast<size_t>(in.tellg()) / 4);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * 4));
     return out;
 }
 
@@ -74,9 +75,11 @@ TEST_F(Devices, TheSdlOutputOnTheDiskDriverMatchesTheFileDevice) {
     EXPECT_EQ(device->format, QBAL_FORMAT_STEREO_FLOAT32);
     EXPECT_EQ(device->frequency, 48000);
     qbalSourcePlay(Tone());
+    // The driver may write silence for a while before the tone starts: wait
+    // until 40000 samples of it are in, or the file holds 10 s of sound.
     const auto written = [&] {
-        std::ifstream in(raw, std::ios::binary | std::ios::ate);
-        return in && in.tellg() > 48000 * 8;
+        const std::vector<float> now = ReadFloats(raw);
+        return FirstNonZero(now) + 40000 < now.size() || now.size() > 48000 * 2 * 10;
     };
     EXPECT_TRUE(WaitFor(written, 20.0));
     Close();

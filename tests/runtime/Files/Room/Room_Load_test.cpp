@@ -379,6 +379,25 @@ TEST_F(RoomFile, EffectPropertiesBecomeParameters) {
     EXPECT_EQ(Find(Room_GetData(0), 7)->m_pInitialEffectInfo->m_singleLayerOnly, 1);
 }
 
+// A parameter keeps the kind its first property gave it: a text among
+// numbers of the same name (or a number among texts) is left out, so the
+// value array never mixes pointers and floats.
+TEST_F(RoomFile, AnEffectParameterKeepsOneKindOfValue) {
+    Pack::Game game = SampleGame();
+    game.rooms[0].layers[5].properties = {{2, "g_Mix", "a"}, {0, "g_Mix", "1.5"}, {2, "g_Mix", "b"},
+                                          {0, "g_Num", "2"}, {2, "g_Num", "x"}, {1, "g_Num", "#FF000000"}};
+    ASSERT_TRUE(Load(game));
+    const CLayerEffectInfo* fx = Find(Room_GetData(0), 6)->m_pInitialEffectInfo;
+    ASSERT_NE(fx, nullptr);
+    ASSERT_EQ(fx->m_paramCount, 2);
+    EXPECT_EQ(fx->m_pParams[0].m_type, 4);
+    ASSERT_EQ(fx->m_pParams[0].m_count, 2);
+    EXPECT_STREQ(static_cast<char* const*>(fx->m_pParams[0].m_pValues)[1], "b");
+    EXPECT_EQ(fx->m_pParams[1].m_type, 1);
+    ASSERT_EQ(fx->m_pParams[1].m_count, 5) << "the number and the colour's four floats";
+    EXPECT_FLOAT_EQ(static_cast<const float*>(fx->m_pParams[1].m_pValues)[0], 2.0f);
+}
+
 TEST_F(RoomFile, ALiveRoomBuiltTwiceKeepsLayerAndElementIds) {
     ASSERT_TRUE(Load(SampleGame()));
     CRoom scratch;
