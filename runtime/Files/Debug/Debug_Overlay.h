@@ -12,3 +12,7 @@ void DebugOverlay_StartFrame();
 void DebugOverlay_EndFrame();
 void DebugOverlay_BeginTimingBar(const char* name, uint32_t colour);
 void DebugOverlay_EndTimingBar();
+// Drawing in window pixels over the frame (the virtual keys): the states the
+// pair changes are saved by Begin and restored by End.
+void DebugOverlay_BeginWindowDraw();
+void DebugOverlay_EndWindowDraw();

@@ -7,6 +7,7 @@
 
 #include "Base/IniFile.h"
 #include "Function/Function_MathUtf8.h"
+#include "IO/IO_MainRecord.h"
 #include "IO/IO_Platform.h"
 #include "IO/IO_Services.h"
 #include "MemoryManager.h"
@@ -86,6 +87,7 @@ void IO_Init() {
 void IO_End() {
     Gamepad_Final();
     IO_CloseRecordOrPlayback();
+    InputRecorder_Reset();
     IO_VirtualKeysFree();
 }
 

@@ -3,20 +3,6 @@
 
 #include "Run/Run_RoomServices.h"
 
-// Stands in until input recording and playback exist: nothing is recorded or played back.
-void IO_OpenRecordOrPlayback() {}
-void IO_CloseRecordOrPlayback() {}
-bool IO_PlaybackOn() { return false; }
-void IO_PlaybackReadFrame() {}
-void IO_RecordFrame() {}
-void IO_RecorderFrame() {}
-
-// Stands in until virtual keys exist: there are none to allocate, hit-test or free.
-void IO_VirtualKeysAllocate() {}
-void IO_VirtualKeysFree() {}
-void IO_VirtualKeysClearAll() {}
-void IO_UpdateVirtualKeys() {}
-
 // Stands in until gamepads exist: no pads to poll, close or announce.
 void Gamepad_Update() {}
 void Gamepad_Final() {}

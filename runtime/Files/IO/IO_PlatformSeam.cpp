@@ -27,3 +27,9 @@ void ProcessMessages() {}
 
 // Stands in until the live-wallpaper link exists: no host to reach.
 void Wallpaper_InitNetwork() {}
+
+#include "Function/Quibo_Functions.h"
+
+// Stands in until the device table exists: no model row, so 326 dots per inch
+// for a device kind with bit 0 set and 163 otherwise.
+float GetDisplayDPI() { return (Platform_GetDeviceKind() & 1) ? 326.0f : 163.0f; }

@@ -209,6 +209,7 @@ int32_t Run_MainLoopFrame() {
         Start_Frame();
         DoAStep();
         IO_RecordPlaybackStep();
+        IO_DrawVirtualKeys();
         End_Frame(NewRoom < 0 && g_RunState.drawEnableDrawEvent);
         if (g_RunnerOptions.exitGameFile != nullptr) NewRoom = -400;
         if (Run_RoomSwitch()) return 60;

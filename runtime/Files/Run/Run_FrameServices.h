@@ -10,6 +10,8 @@ void Audio_Update();
 void IO_Update();
 void ProcessPauseEvent();
 void IO_RecordPlaybackStep();
+// The shown virtual keys, drawn over the frame after its body.
+void IO_DrawVirtualKeys();
 // Graphics: the end of a frame (presented only when asked), all render
 // states sent again, a pending display reset applied.
 bool End_Frame(bool present);

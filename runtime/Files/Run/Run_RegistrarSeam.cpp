@@ -17,7 +17,6 @@ void VertexBuffer_RegisterFunctions() {}    // stands in: vertex buffer built-in
 void Network_InitFunctions() {}             // stands in: networking built-ins
 void Shader_InitFunctions() {}              // stands in: shader built-ins
 void VertexFormat_InitFunctions() {}        // stands in: vertex format built-ins
-void Quibo_InitFunctions() {}               // stands in: platform and device built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins
 void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-ins
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins

@@ -361,9 +361,14 @@ TEST_F(WindowInput, FingersTakeTheLowestFreeDevices) {
     // Nine more: the eleventh takes a record but no device.
     Tick(std::vector<SDL_Event>(down.begin() + 2, down.end()));
     for (int32_t d = 0; d < 10; ++d) EXPECT_TRUE(IO_ButtonDown(1, d)) << d;
+    // (The frame's virtual-key step has consumed this frame's touch points:
+    // the records tell.)
     int32_t unbound = 0;
-    for (const TouchPoint& p : g_TouchPoints)
-        if ((p.flags & TOUCH_RECORD) && p.device == -1) ++unbound;
+    for (const TouchRecord& r : g_TouchRecords) {
+        bool bound = false;
+        for (const TouchRecord* b : g_TouchDeviceBinding) bound = bound || b == &r;
+        if (r.hasTouch && !bound) ++unbound;
+    }
     EXPECT_EQ(unbound, 1);
     // The first lifts; a twelfth finger takes device 0 again (later than a
     // double click).
