@@ -16,7 +16,6 @@ void Gamepad_RegisterBuiltins() {}          // stands in: gamepad built-ins and 
 void VertexBuffer_RegisterFunctions() {}    // stands in: vertex buffer built-ins
 void Network_InitFunctions() {}             // stands in: networking built-ins
 void Shader_InitFunctions() {}              // stands in: shader built-ins
-void VertexFormat_InitFunctions() {}        // stands in: vertex format built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins
 void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-ins
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins

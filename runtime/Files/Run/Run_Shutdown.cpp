@@ -16,6 +16,7 @@
 #include "Debug/Debug_Console.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/VertexFormat.h"
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
@@ -98,7 +99,8 @@ void Runner_ReleaseGame() {
     Object_Free();
     // Particle systems: none kept yet.
     Sprite_ResetAll();
-    // Vertex formats, graphics resources, backgrounds and textures: none kept yet.
+    VertexFormat_FreeAll();
+    // Graphics resources, backgrounds and textures: none kept yet.
     Script_Free();
     Variable_BuiltIn_Free();
     Font_ResetAll();

@@ -8,6 +8,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/VertexFormat.h"
 #include "MemoryManager.h"
 
 #include <GLES3/gl3.h>
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int32_t kMaxVerts = 16384;
 constexpr int32_t kMaxBytes = 0x90000;
-constexpr int32_t kVertexFormatBit = 0x1000000;
 
 struct VertexBatch {
     int32_t kind = -1;
@@ -40,7 +40,7 @@ void RecomputeCapacity() {
 
 int32_t StrideOf(int32_t layout) {
     if ((layout & kVertexFormatBit) == 0) return layout;
-    // Stands in until vertex formats exist: every format id is unknown.
+    if (const VertexFormat* format = VertexFormat_Find(static_cast<uint32_t>(layout))) return format->stride;
     LogConsole.Output("Invalid vertex format: 0x%x\n", static_cast<unsigned>(layout));
     return 1;
 }
