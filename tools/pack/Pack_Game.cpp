@@ -160,6 +160,14 @@ private:
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
             if (!sc.name.empty()) m_image.AddText(sc.name);
+        for (const Shader& sh : m_game.shaders) {
+            if (!sh.present) continue;
+            for (const std::string* t : {&sh.name, &sh.vertex, &sh.fragment}) m_image.AddText(*t);
+            for (const std::string& t : sh.otherTexts)
+                if (!t.empty()) m_image.AddText(t);
+            for (const std::string& t : sh.attributes)
+                if (!t.empty()) m_image.AddText(t);
+        }
         for (const auto& [name, value] : m_game.options.constants) {
             m_image.AddText(name);
             m_image.AddText(value);
@@ -205,6 +213,42 @@ private:
             m_image.PatchU32(list + 4 * i, m_image.Pos());
             m_image.TextRef(sc.name);
             m_image.I32(sc.codeIndex);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteShaders() {
+        if (m_game.shaders.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::SHDR);
+        const auto n = static_cast<uint32_t>(m_game.shaders.size());
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(kListEntrySize * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const Shader& sh = m_game.shaders[i];
+            if (!sh.present) continue;
+            const uint32_t record = m_image.Pos();
+            m_image.PatchU32(list + kListEntrySize * i, record);
+            m_image.TextRef(sh.name);
+            m_image.U32((sh.type & ~Shdr::TypeExtendedBit) | (sh.extended ? Shdr::TypeExtendedBit : 0u));
+            m_image.TextRef(sh.vertex);
+            m_image.TextRef(sh.fragment);
+            for (const std::string& t : sh.otherTexts) m_image.TextRefOrNone(t);
+            m_image.U32(static_cast<uint32_t>(sh.attributes.size()));
+            for (const std::string& t : sh.attributes) m_image.TextRefOrNone(t);
+            if (!sh.extended) continue;
+            m_image.U32(sh.extendedVersion);
+            if (sh.extendedVersion < 1) continue;
+            const uint32_t pairs = m_image.Pos();
+            m_image.Zeros(Shdr::DataPairs * Shdr::DataPairSize);
+            for (uint32_t d = 0; d < Shdr::DataPairs; ++d) {
+                const std::vector<uint8_t>& blob = sh.data[d];
+                if (blob.empty()) continue;
+                m_image.PatchU32(pairs + d * Shdr::DataPairSize, m_image.Pos());
+                m_image.PatchU32(pairs + d * Shdr::DataPairSize + 4, static_cast<uint32_t>(blob.size()));
+                m_image.Bytes(blob.data(), blob.size());
+                m_image.Align4();
+            }
         }
         m_image.EndChunk(chunk);
     }
@@ -289,6 +333,7 @@ private:
         case Tag::TXTR: WriteTextures(); return true;
         case Tag::OBJT: WriteObjects(); return true;
         case Tag::ROOM: WriteRooms(); return true;
+        case Tag::SHDR: WriteShaders(); return true;
         default: return true;
         }
     }

@@ -142,6 +142,21 @@ struct Object {
     std::vector<ObjectEvent> events;
 };
 
+// A shader (SHDR). Texts of the GL ES pair are always written (an empty text
+// is a text of length 0); the other back ends' texts and attribute names are
+// written when not empty.
+struct Shader {
+    bool present = true;  // false leaves the slot empty (record offset 0)
+    std::string name;
+    uint32_t type = 1;  // bits 0-30
+    std::string vertex, fragment;  // GL ES
+    std::array<std::string, 6> otherTexts;  // vertex, fragment of three more back ends
+    std::vector<std::string> attributes;
+    bool extended = false;  // writes the extended block
+    uint32_t extendedVersion = 1;
+    std::array<std::vector<uint8_t>, 4> data;  // further back-end data (version 1 and later)
+};
+
 // A chunk written as given, for tags whose records the writer does not build
 // yet. It goes where its tag belongs in the file; unknown tags go last.
 struct RawChunk {
@@ -326,6 +341,8 @@ struct Game {
     std::vector<Object> objects;
     // Rooms by index (ROOM, written when not empty).
     std::vector<Room> rooms;
+    // Shaders by id (SHDR, written when not empty).
+    std::vector<Shader> shaders;
     std::vector<RawChunk> rawChunks;
 };
 

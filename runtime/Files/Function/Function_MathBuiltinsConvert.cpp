@@ -81,7 +81,8 @@ bool RefType_HandleExists(uint32_t type, int32_t index) {
     case static_cast<uint32_t>(REFTYPE_VERTEX_BUFFER): return index < VertexBuffer_TableSize;
     case static_cast<uint32_t>(REFTYPE_VERTEX_FORMAT):
         // A format's index is its id: the format bit over the count it took.
-        return (index & 0x1000000) != 0 && (index & 0xFFFFFF) < VertexFormat_Count;
+        if (index >= 0x1000000 && index < 0x2000000) return (index & 0xFFFFFF) < VertexFormat_Count;
+        return index < VertexFormat_Count;
     case static_cast<uint32_t>(REFTYPE_SURFACE): return index < Surface_NextId;
     case static_cast<uint32_t>(REFTYPE_TIME_SOURCE): return TimeSource_Exists(index);
     default: return true;  // particle emitters, layers and unused type ids

@@ -265,6 +265,26 @@ constexpr uint32_t Entry = 4;
 constexpr uint32_t RecordSize = 8;
 }  // namespace Embi
 
+// Shader chunk (SHDR): a count, then one record offset per slot (0 leaves the
+// slot empty). A record: name, type word (bit 31: an extended block follows
+// the attributes), the vertex and fragment texts of four back ends (the
+// first pair is the GL ES one), the attribute count and name offsets, then
+// the extended block: a version and, from version 1, four (offset, size)
+// pairs of further back-end data.
+namespace Shdr {
+constexpr uint32_t Name = 0;
+constexpr uint32_t Type = 4;
+constexpr uint32_t GLESVertex = 8;
+constexpr uint32_t GLESFragment = 12;
+constexpr uint32_t TextPairs = 4;
+constexpr uint32_t AttributeCount = 40;
+constexpr uint32_t Attributes = 44;  // then 4 per attribute
+constexpr uint32_t TypeExtendedBit = 0x80000000u;
+constexpr uint32_t ExtendedVersionSize = 4;
+constexpr uint32_t DataPairs = 4;
+constexpr uint32_t DataPairSize = 8;  // offset, byte size
+}  // namespace Shdr
+
 // Debug information file: the same container. DBGI holds the code-to-debug
 // map {count, i32 indices} then the record table {count, u32 offsets}; INST
 // a count and that many u32 entries; SCPT a word that is not read, then one
