@@ -1,6 +1,5 @@
 // Stand-ins for the services of the interaction built-ins whose areas are not
-// built yet: the dialog queue, the high-score table, text drawing and the
-// gesture built-ins.
+// built yet: the dialog queue, the high-score table and text drawing.
 #include "Function/Function_Interaction.h"
 
 #include "Debug/Debug_Console.h"
@@ -67,6 +66,3 @@ void GR_Text_Draw(float, float, const char*) {
     s_logged = true;
 }
 float GR_Text_Width(const char*) { return 0.0f; }
-
-// Stands in until gestures exist: no gesture built-ins.
-void Gesture_RegisterBuiltins() {}

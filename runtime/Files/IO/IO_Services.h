@@ -45,3 +45,7 @@ void Gesture_Process();
 
 // Window pixels to room coordinates through the view under the point.
 void GR_WindowToRoom(float windowX, float windowY, float* roomX, float* roomY);
+// The topmost visible view under a window point, -1 for none; a window point
+// through one view into the room.
+int32_t View_FindAtWindowPos(int32_t windowX, int32_t windowY);
+void View_WindowToRoom(int32_t view, float windowX, float windowY, float* roomX, float* roomY);

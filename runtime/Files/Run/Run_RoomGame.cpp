@@ -75,6 +75,7 @@ void Run_GameEnd() {
     Run_Room = nullptr;
     if (!Extension_Finalise()) return;
     Window_SetCursor(0);
+    Gesture_Reset();
     Audio_StopAll(true);
     Text_ResetState();
     RenderState_SetDefaults();

@@ -11,6 +11,8 @@ class CRoom;
 void IO_ResetRoomState();
 void Gamepad_PostDiscovered();
 void Window_SetCursor(int32_t cursor);
+// Input: every gesture recogniser and pending gesture event is dropped.
+void Gesture_Reset();
 // Particles: the built-in effect systems, the room's systems, the per-room tables.
 void Particle_ClearEffectSystems();
 void Particle_ReleaseRoomSystems();
