@@ -16,6 +16,12 @@ int32_t Texture_CreateFromPixels(int32_t, int32_t, const uint8_t*, int32_t, int3
 }
 void Texture_Free(int32_t) {}
 void Texture_FlushAll(int32_t) {}
+int32_t Texture_Count() { return s_nextTextureId; }
+bool Texture_EnsureLoaded(int32_t id) { return id >= 0 && id < s_nextTextureId; }
+// Stands in until the texture table keeps GPU textures: none has one, so no
+// size is known.
+GPUTexture* Texture_GetGPUTexture(int32_t) { return nullptr; }
+bool Texture_GetTexelSize(int32_t, float*, float*) { return false; }
 
 #include "Run/Run_Services.h"
 

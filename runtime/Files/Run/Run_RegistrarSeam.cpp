@@ -15,7 +15,6 @@ void Physics_InitFunctions() {}             // stands in: physics built-ins
 void Gamepad_RegisterBuiltins() {}          // stands in: gamepad built-ins and mappings
 void VertexBuffer_RegisterFunctions() {}    // stands in: vertex buffer built-ins
 void Network_InitFunctions() {}             // stands in: networking built-ins
-void Shader_InitFunctions() {}              // stands in: shader built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins
 void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-ins
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins

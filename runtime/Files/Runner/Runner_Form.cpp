@@ -12,6 +12,7 @@
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TextureEntry.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
@@ -26,6 +27,7 @@
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
+#include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TextureGroup.h"
@@ -426,8 +428,11 @@ bool TPAG_Load(uint8_t* body, uint32_t size, uint8_t*) {
     }
     g_pTPAGList = body;
     g_TPAGSize = size;
+    TextureEntry_SetFileEntries(body, size);
     return true;
 }
+
+bool SHDR_Load(uint8_t* body, uint32_t size, uint8_t*) { return Shader_Load(body, size); }
 
 bool TXTR_Load(uint8_t* body, uint32_t size, uint8_t*) { return Texture_Load(body, size); }
 
@@ -501,7 +506,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::ROOM, &Room_Load},
     {Tag::SCPT, &Script_Load},
     {Tag::SEQN, &Chunk_NotRead},   // Sequence_Load
-    {Tag::SHDR, &Chunk_NotRead},   // Shader_Load
+    {Tag::SHDR, &SHDR_Load},
     {Tag::SOND, &Chunk_NotRead},   // SOND_Load
     {Tag::SPRT, &Chunk_NotRead},   // Sprite_Load
     {Tag::STAT, &Chunk_Skip},
@@ -576,6 +581,7 @@ void Form_ForgetImage() {
     g_GameEndCount = 0;
     g_pTPAGList = nullptr;
     g_TPAGSize = 0;
+    TextureEntry_SetFileEntries(nullptr, 0);
     s_codeStart = s_codeEnd = 0;
     MemoryManager::Free(g_ppFeatureNames);
     g_ppFeatureNames = nullptr;
@@ -583,9 +589,10 @@ void Form_ForgetImage() {
     MemoryManager::Free(g_pTextureIds);
     g_pTextureIds = nullptr;
     g_TextureIdCount = 0;
-    // Both tables point into the image.
+    // These tables point into the image.
     TextureGroup_FreeAll();
     EmbeddedImage_Free();
+    Shader_Free();
 }
 
 // ---------------------------------------------------------------------------
@@ -667,6 +674,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     EmbeddedImage_Free();
     g_pTPAGList = nullptr;
     g_TPAGSize = 0;
+    TextureEntry_SetFileEntries(nullptr, 0);
     g_GlobalInitCount = 0;
     g_pGlobalInitCodes = nullptr;
     g_GameEndCount = 0;

@@ -12,6 +12,7 @@
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
+#include "Shader/Shader_Main.h"
 
 #include <cstring>
 
@@ -244,13 +245,25 @@ namespace {
 
 constexpr int32_t ASSET_TYPE_OBJECT = 0;
 
+constexpr int32_t ASSET_TYPE_SHADER = 8;
+
 // Stands in for the lookups by name of the asset kinds that have no table
-// yet (all but objects and scripts): no asset of that kind has any name.
-int32_t AssetOwner_FindByName(int32_t, const char*) { return -1; }
+// yet (all but objects, scripts and shaders): no asset of that kind has any name.
+int32_t AssetOwner_FindByName(int32_t type, const char* name) {
+    return type == ASSET_TYPE_SHADER ? Shader_Find(name) : -1;
+}
 // Stands in likewise for their existence test and name: none exists.
-const char* AssetOwner_GetName(int32_t, int32_t) { return nullptr; }
+const char* AssetOwner_GetName(int32_t type, int32_t index) {
+    return type == ASSET_TYPE_SHADER && Shader_Exists(index) ? Shader_GetName(index) : nullptr;
+}
 // Stands in likewise for their lists of valid indexes: empty.
-void AssetOwner_CollectIds(int32_t, std::vector<int32_t>*) {}
+void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
+    if (type != ASSET_TYPE_SHADER) return;
+    std::vector<int32_t> found(static_cast<size_t>(Shader_Count()) + 1);
+    int32_t n = 0;
+    Shader_ListIndices(found.data(), &n);
+    ids->insert(ids->end(), found.begin(), found.begin() + n);
+}
 
 bool IsAssetType(int32_t type) { return (type >= 0 && type <= 11) || type == 13; }
 
