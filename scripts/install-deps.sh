@@ -9,7 +9,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev
   tzdata                     # time zones of the date tests
-  libsdl2-dev                # window, input, events, audio output and capture
+  libsdl2-dev                # window, input, game controllers, events, audio output and capture
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # GLES 3 context (llvmpipe headless)
   xvfb xauth python3         # the windowed end-to-end test
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev zlib1g-dev   # image decoding

@@ -5,6 +5,7 @@
 
 #include "Debug/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "IO/Gamepad_Class.h"
 #include "IO/IO_Platform.h"
 #include "IO/IO_Touch.h"
 #include "Platform_Input.h"
@@ -260,11 +261,13 @@ int Shell_Main(int argc, char** argv) {
     Shell_SetOptionsPath(OptionsPathFor(argc, argv).c_str());
     if (!Display_Open(headless, DisplayWidth, DisplayHeight)) return 1;
     Display_ReadCaptureSettings();
-    // A window delivers input; headless, only input playback does.
+    // A window delivers input; headless, only input playback and the
+    // platform's virtual controllers do.
     if (!Display_IsHeadless()) {
         Display_AddEventHandler(&Input_CollectEvent);
         Input_Init();
     }
+    GamepadList_SetPhysicalControllers(!Display_IsHeadless());
     LaunchState = 0;
     Shell_SetFrameTimer();
     while (!Shell_HasQuit()) {

@@ -3,11 +3,6 @@
 
 #include "Run/Run_RoomServices.h"
 
-// Stands in until gamepads exist: no pads to poll, close or announce.
-void Gamepad_Update() {}
-void Gamepad_Final() {}
-void Gamepad_PostDiscovered() {}
-
 // Stands in until the debug overlay exists: it never takes the keyboard or the mouse.
 void DebugOverlay_AddInputCharacter(uint32_t) {}
 void DebugOverlay_KeyEvent(const char*, bool) {}

@@ -12,7 +12,6 @@ void Particle_InitFunctions() {}            // stands in: particle built-ins
 void Time_InitFunctions() {}                // stands in: time source built-ins
 void Audio_InitFunctions() {}               // stands in: audio built-ins
 void Physics_InitFunctions() {}             // stands in: physics built-ins
-void Gamepad_RegisterBuiltins() {}          // stands in: gamepad built-ins and mappings
 void VertexBuffer_RegisterFunctions() {}    // stands in: vertex buffer built-ins
 void Network_InitFunctions() {}             // stands in: networking built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins

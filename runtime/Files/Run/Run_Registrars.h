@@ -11,7 +11,6 @@ void Particle_InitFunctions();
 void Time_InitFunctions();
 void Audio_InitFunctions();
 void Physics_InitFunctions();
-void Gamepad_RegisterBuiltins();
 void Buffer_InitFunctions();
 void VertexBuffer_RegisterFunctions();
 void Network_InitFunctions();

@@ -387,7 +387,7 @@ bool Run_RoomSwitch() {
         return false;
     case -200:
         Run_GameEnd();
-        Gamepad_PostDiscovered();
+        Gamepad_PostDiscoveredEvents();
         Debug_ResetRequest();
         Run_GameInit();
         return false;

@@ -9,7 +9,7 @@ class CRoom;
 // Input: the per-room reset at room end; a System Event "gamepad
 // discovered" for each connected gamepad; the window cursor.
 void IO_ResetRoomState();
-void Gamepad_PostDiscovered();
+void Gamepad_PostDiscoveredEvents();
 void Window_SetCursor(int32_t cursor);
 // Input: every gesture recogniser and pending gesture event is dropped.
 void Gesture_Reset();

@@ -6,6 +6,7 @@
 #include "Debug/Debug_Console.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Game.h"
+#include "Function/Function_Gamepad.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
 #include "Function/Function_Resource.h"

@@ -9,6 +9,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
+#include "IO/Gamepad_Class.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Platform.h"
 #include "IO/LoadSave.h"
@@ -249,6 +250,7 @@ bool LoadGameData() {
 bool PrepareGame() {
     SilentConsole.Output("Audio_Init()\n");
     Audio_InitInterface();
+    Gamepad_Init();
     Platform_GameSetup();
     SilentConsole.Output("Game_Prepare()\n");
     Game_Prepare();

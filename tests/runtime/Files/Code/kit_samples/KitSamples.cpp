@@ -4,6 +4,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecError.h"
+#include "Function/Function_Gamepad.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -56,6 +57,7 @@ void KitFixture::SetUp() {
     Misc_InitFunctions();
     JS_RegisterBuiltins();
     Interaction_RegisterBuiltins();
+    Gamepad_RegisterBuiltins();
     Buffer_InitFunctions();
 
     Variable_BuiltIn_Init();
