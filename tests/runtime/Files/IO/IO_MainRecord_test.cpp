@@ -34,7 +34,10 @@ std::atomic<int64_t> g_now{0};
 int64_t FakeClock() { return g_now.load(); }
 
 std::vector<std::string> g_lines;
-void Hook(const char* text) { g_lines.emplace_back(text); }
+// Every line but the gamepad table's count, which each input shutdown logs.
+void Hook(const char* text) {
+    if (std::strncmp(text, "Attempting to set gamepadcount", 30) != 0) g_lines.emplace_back(text);
+}
 
 bool Logged(const std::string& text) {
     for (const std::string& line : g_lines)
