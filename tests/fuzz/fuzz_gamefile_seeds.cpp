@@ -63,6 +63,17 @@ Pack::Game AssetGame() {
     game.pageEntries.resize(4);
     for (int i = 0; i < 4; ++i) game.pageEntries[i].texturePage = static_cast<int16_t>(i);
     game.rawChunks.push_back({FormLayout::Tag::DAFL, {0, 0, 0, 0}});
+    Pack::Shader shader;
+    shader.name = "sh_seed";
+    shader.vertex = "void main() {}";
+    shader.fragment = "void main() {}";
+    shader.otherTexts[0] = "other";
+    shader.attributes = {"in_Position", "in_Colour"};
+    shader.extended = true;
+    shader.data[0] = {1, 2, 3, 4};
+    Pack::Shader empty;
+    empty.present = false;
+    game.shaders = {shader, empty, shader};
     return game;
 }
 

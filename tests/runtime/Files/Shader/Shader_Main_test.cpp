@@ -14,6 +14,7 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_MathArray.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Shader/Shader_Main.h"
 #include "Tags/TagManager.h"
@@ -105,6 +106,8 @@ Pack::Game ShaderGame() {
     later.fragment = kFragment300;
     later.attributes = {"in_Position", "in_Colour1", "in_UV", "in_Colour", "in_TextureCoord"};
     game.shaders = {good, failing, empty, missing, later};
+    game.pageEntries.resize(1);
+    game.pageEntries[0].texturePage = 32000;  // names no texture there is
     return game;
 }
 
@@ -399,6 +402,53 @@ TEST_F(ShaderFile, BufferValuesFeedAFloatArray) {
     Buffer_Delete(id);
 }
 
+TEST_F(ShaderFile, ADamagedChunkFailsTheLoadWithAMessage) {
+    const std::vector<uint8_t> good = formtest::Write(ShaderGame());
+    const uint32_t body = formtest::ChunkBody(good, FormLayout::Tag::SHDR);
+    ASSERT_NE(body, 0u);
+    const uint32_t record = formtest::ReadU32(good, body + 4);  // the good shader's
+    const uint32_t blocks = record + FormLayout::Shdr::Attributes + 4 * 2 + FormLayout::Shdr::ExtendedVersionSize;
+    struct Case {
+        const char* what;
+        uint32_t at, value;
+        const char* message;
+    };
+    const auto size = static_cast<uint32_t>(good.size());
+    const Case cases[] = {
+        {"a slot count past the chunk", body, 0x40000000u, "shader count"},
+        {"a record outside the file", body + 4, size - 8, "shader record"},
+        {"an attribute count past the file", record + FormLayout::Shdr::AttributeCount, 0x10000000u, "attributes"},
+        {"a name outside the file", record + FormLayout::Shdr::Name, size + 16, "shader name"},
+        {"back-end data past the file", blocks + 8 + 4, size, "back-end data"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = good;
+        formtest::WriteU32(damaged, c.at, c.value);
+        GameFile_ClearError();
+        EXPECT_FALSE(Load(damaged)) << c.what;
+        EXPECT_NE(Error().find(c.message), std::string::npos) << c.what << ": " << Error();
+        EXPECT_EQ(Shader_Count(), 0) << c.what;
+    }
+}
+
+TEST_F(ShaderFile, TextureStagesTakeTexturesFromScriptValues) {
+    GPUTexture held{};
+    g_RenderStates.SetStageTexture(1, &held);
+    RValue entry;
+    entry.ptr = g_pGameFileBase + formtest::ReadU32(g_pTPAGList + 4);
+    entry.flags = 0;
+    entry.kind = KIND_PTR;
+    // An entry whose page cannot be used leaves the stage as it is.
+    EXPECT_EQ(Call("texture_set_stage", {N(1), entry}), "");
+    EXPECT_EQ(g_RenderStates.GetStageTexture(1), &held);
+    EXPECT_EQ(Number("texture_get_texel_width", {entry}), 1.0);
+    // A number that names no texture (here the entry's address) binds the white texture.
+    EXPECT_EQ(Call("texture_set_stage", {N(1), N(static_cast<double>(reinterpret_cast<uintptr_t>(entry.ptr)))}), "");
+    EXPECT_NE(g_RenderStates.GetStageTexture(1), &held);
+    EXPECT_EQ(Number("texture_get_texel_height", {N(-1)}), 1.0);
+    g_RenderStates.SetStageTexture(1, nullptr);
+}
+
 // Draws the window-sized quad with the current program straight from client
 // memory, as the batch's draw does.
 void DrawQuad(const GLProgram* p) {
@@ -423,6 +473,24 @@ TEST_F(ShaderFile, AUserShaderDrawsItsUniformColour) {
     EXPECT_EQ(pixel & 0xFF, 0u);
     EXPECT_EQ((pixel >> 8) & 0xFF, 255u);
     EXPECT_NEAR(static_cast<double>((pixel >> 16) & 0xFF), 128.0, 1.0);
+
+    // The GL objects released (a lost context) and made again from the kept
+    // texts: the shader stays current, keeps its handles and draws again.
+    const int32_t tint = Uniform("u_tint");
+    GLProgram_ReleaseAll();
+    EXPECT_EQ(GLProgram_Get(Shader_Get(kGood)->program)->program, kNoGLObject);
+    GLProgram_RestoreAll();
+    EXPECT_EQ(GLProgram_GetCurrent(), Shader_Get(kGood)->program);
+    EXPECT_EQ(Uniform("u_tint"), tint);
+    // Graphics start-up sets the view again, which reaches the current shader.
+    Matrix world, view, projection;
+    GR_GetMatrix(MATRIX_WORLD, &world);
+    GR_GetMatrix(MATRIX_VIEW, &view);
+    GR_GetMatrix(MATRIX_PROJECTION, &projection);
+    GR_SetMatrices(&world, &view, &projection);
+    ASSERT_EQ(Call("shader_set_uniform_f", {N(tint), N(1.0), N(0.0), N(0.0), N(1.0)}), "");
+    DrawQuad(GLProgram_Get(Shader_Get(kGood)->program));
+    EXPECT_EQ(gltest::GLPixel(32, 32), 0xFF0000FFu);
 }
 
 }  // namespace
