@@ -266,6 +266,17 @@ TEST_F(Gamepads, AHeadlessRunReadsControllersWithoutAFocusedWindow) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+TEST_F(Gamepads, PausePressesStayInsideTheControllerList) {
+    const int pad = pads.Attach();
+    Gamepad_Init();
+    Frame();
+    pads.Button(pad, SDL_CONTROLLER_BUTTON_START, true);  // the pause handler's press
+    Frame();
+    for (int32_t player : {-1, 1, 4, 1000}) Gamepad_OnControllerPaused(player);
+    Frame();
+    EXPECT_TRUE(Slot(1)->ButtonDown(Gamepad_MapButton(1, GP_START)));  // the menu button reads itself
+}
+
 TEST_F(Gamepads, AFifthControllerWaitsForAFreeSlot) {
     int attached[5];
     for (int& pad : attached) pad = pads.Attach();

@@ -3,6 +3,7 @@
 // the game, persistent instances carried onto layers and into a kept room,
 // game_end, and requests that are dropped or fail.
 #include "runtime/Files/Object/ObjectTestSupport.h"
+#include "runtime/Files/IO/GamepadTestSupport.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/VM_ExecError.h"
@@ -333,6 +334,19 @@ TEST_F(RoomSwitch, RestartingTheGameEndsItAndStartsTheFirstRoomAgain) {
     EXPECT_EQ(Room_GetCurrentIndex(), 0);
     EXPECT_EQ(Room_GetLive(1), nullptr);
     EXPECT_EQ(InstancesOf(1).size(), 1u);
+}
+
+TEST_F(RoomSwitch, RestartingTheGameAnnouncesTheConnectedGamepadsAgain) {
+    Gamepad_Init();
+    Gamepad_Get(2)->SetConnected(true);
+    Gamepad_Get(4)->SetConnected(true);
+    padtest::TakePadEvents();
+    Run_GameInit();
+    Command_RestartGame();
+    EXPECT_FALSE(Run_RoomSwitch());
+    EXPECT_EQ(padtest::TakePadEvents(), (std::vector<std::string>{"gamepad discovered 2", "gamepad discovered 4"}));
+    Gamepad_Final();
+    DS_FreeAll();
 }
 
 TEST_F(RoomSwitch, RequestsWhileEndingAreDroppedAndAMissingRoomEndsTheGame) {
