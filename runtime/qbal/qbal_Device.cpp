@@ -41,6 +41,9 @@ ALCdevice_null::~ALCdevice_null() {
 bool ALCdevice_null::startPlayback() {
     QBThread previous;
     previous.Swap(thread);
+    // The clock starts here, not when the thread first runs: time that passes
+    // before it is scheduled is still owed its blocks.
+    playStart = QBAL_Now();
     thread.Create(&ALCdevice_null::MixThread, this);
     previous.Stop();
     return true;
@@ -53,7 +56,7 @@ void* ALCdevice_null::MixThread(void* argument) {
     const size_t bytes = static_cast<size_t>(FormatBytes(device->format)) * FormatChannels(device->format) *
                          device->updateSize;
     if (!device->block) device->block = static_cast<uint8_t*>(Hook_Alloc(bytes));
-    int64_t start = QBAL_Now();
+    int64_t start = device->playStart;
     const int64_t period =
         static_cast<int64_t>(static_cast<double>(device->updateSize) / device->frequency * 1000000.0) * 1000;
     while (!device->thread.ShouldStop()) {

@@ -253,6 +253,7 @@ struct ALCdevice_struct {
 struct ALCdevice_null : ALCdevice_struct {
     QBThread thread;
     uint8_t* block = nullptr;
+    int64_t playStart = 0;  // the clock when playback started
     ~ALCdevice_null() override;
     bool startPlayback() override;
     void stopPlayback() override;

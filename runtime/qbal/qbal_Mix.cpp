@@ -47,7 +47,22 @@ int32_t MixFunction(float* scratch, int32_t frames, MixerBuffer* buffer, MixerSo
     uint64_t position = s->playPosition;
     uint32_t fraction = s->playFraction;
     MixerBuffer* cur = buffer;
-    for (int32_t i = 0; i < frames; ++i) {
+    // After a step from `before`: back into the loop, or on through the queue;
+    // false when the queue ran out.
+    auto MoveOn = [&](uint64_t before) {
+        const bool looping = s->looping && cur->loopEnd > cur->loopStart;
+        if (looping && before < cur->loopEnd && position >= cur->loopEnd) {
+            position = WrapLoop(position, cur->loopStart, cur->loopEnd);
+            return true;
+        }
+        while (position >= cur->frameCount) {
+            position -= cur->frameCount;
+            cur = cur->queueNext;
+            if (!cur) return false;
+        }
+        return true;
+    };
+    for (int32_t i = 0; i < frames;) {
         // A position at or past the end (an offset set to the frame count) moves on first.
         while (position >= cur->frameCount) {
             position -= cur->frameCount;
@@ -55,9 +70,33 @@ int32_t MixFunction(float* scratch, int32_t frames, MixerBuffer* buffer, MixerSo
             if (!cur) return i;
         }
         const T* data = reinterpret_cast<const T*>(cur->data);
+        const bool looping = s->looping && cur->loopEnd > cur->loopStart;
+        // A run of frames whose sample and the one after it both lie before
+        // the loop's end (or the buffer's) needs none of the checks below.
+        const uint64_t safeEnd = looping && position < cur->loopEnd ? cur->loopEnd : cur->frameCount;
+        if (position + 1 < safeEnd) {
+            const uint64_t room = safeEnd - 2 - position;
+            const uint64_t last = step ? (((room + 1) << 14) - 1 - fraction) / step : UINT64_MAX;
+            const int32_t run = last >= static_cast<uint64_t>(frames - i) ? frames - i : static_cast<int32_t>(last + 1);
+            uint64_t before = position;
+            for (int32_t k = 0; k < run; ++k, ++i) {
+                const T* here = data + position * C;
+                const float t = static_cast<float>(fraction) / 16384.0f;
+                for (int c = 0; c < C; ++c) {
+                    const float a = SampleToFloat<T>(here[c]);
+                    const float b = SampleToFloat<T>(here[C + c]);
+                    scratch[i * C + c] = a + t * (b - a);
+                }
+                fraction += step;
+                before = position;
+                position += fraction >> 14;
+                fraction &= 0x3FFF;
+            }
+            if (!MoveOn(before)) return i;
+            continue;
+        }
         const T* here = data + position * C;
         const T* next;
-        const bool looping = s->looping && cur->loopEnd > cur->loopStart;
         if (looping && position + 1 >= cur->loopEnd && position < cur->loopEnd) {
             next = data + static_cast<uint64_t>(cur->loopStart) * C;
         } else if (position + 1 < cur->frameCount) {
@@ -77,15 +116,8 @@ int32_t MixFunction(float* scratch, int32_t frames, MixerBuffer* buffer, MixerSo
         const uint64_t before = position;
         position += fraction >> 14;
         fraction &= 0x3FFF;
-        if (looping && before < cur->loopEnd && position >= cur->loopEnd) {
-            position = WrapLoop(position, cur->loopStart, cur->loopEnd);
-        } else {
-            while (position >= cur->frameCount) {
-                position -= cur->frameCount;
-                cur = cur->queueNext;
-                if (!cur) return i + 1;
-            }
-        }
+        ++i;
+        if (!MoveOn(before)) return i;
     }
     return frames;
 }

@@ -221,6 +221,31 @@ TEST_F(Mixer, ALoopOfOneHundredFramesAdvancedPastItsEndWraps) {
     for (int32_t i = 0; i < 300; ++i) ASSERT_GT(r.At(i, 0), 0.0f) << i;
 }
 
+TEST_F(Mixer, ALoopPlayedAtPitchOneAndAHalfInterpolatesAcrossItsEnd) {
+    // A ramp looped over frames 100..199, read 1.5 frames a step: every pass
+    // over the loop's end lands on another phase, and the sample after 199 is 100.
+    Open();
+    std::vector<int32_t> ramp;
+    for (int32_t i = 0; i < 300; ++i) ramp.push_back(i * 100 - 10000);
+    uint32_t s = PlainSource(Buffer(MakeWav(48000, 1, 16, ramp)));
+    qbalSourcei(s, QBAL_NON_POSITIONAL, 1);
+    qbalSourcei(s, QBAL_LOOPING, 1);
+    qbalSourced(s, QBAL_LOOP_START, 100 / 48000.0);
+    qbalSourced(s, QBAL_LOOP_END, 200 / 48000.0);
+    qbalSourcef(s, QBAL_PITCH, 1.5f);
+    qbalSourcePlay(s);
+    RenderFrames(1600);
+    Render r = Finish();
+    for (int32_t i = 0; i < 1600; ++i) {
+        const int32_t whole = i * 3 / 2;
+        const int32_t at = whole < 200 ? whole : 100 + (whole - 200) % 100;
+        const int32_t next = at + 1 < 200 ? at + 1 : 100;
+        const float t = (i % 2) ? 0.5f : 0.0f;
+        const float a = ramp[at] / 32768.0f, b = ramp[next] / 32768.0f;
+        ASSERT_NEAR(r.At(i, 0), a + t * (b - a), 1e-6f) << i;
+    }
+}
+
 TEST_F(Mixer, AQueuePlaysItsBuffersInOrderAndCountsThemProcessed) {
     Open();
     uint32_t a = Buffer(MakeWav(48000, 1, 16, Constant(8000, 1000)));
