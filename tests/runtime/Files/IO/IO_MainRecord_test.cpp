@@ -12,6 +12,7 @@
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
 #include "Run/Run_Async.h"
+#include "Run/Run_Main.h"
 #include "Run/Run_Registrars.h"
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Data_StructuresMap.h"
@@ -71,6 +72,9 @@ std::vector<std::string> PendingSystemEvents() {
 
 struct InputRecording : DsTest, filetest::FileAreaDirs {
     ConsoleOutputHookFn savedHook = nullptr;
+    // The command lines parsed here set it; later tests (the collector's)
+    // need it as it was.
+    bool savedHeadless = g_RunnerHeadless;
 
     void SetUp() override {
         DsTest::SetUp();
@@ -92,6 +96,7 @@ struct InputRecording : DsTest, filetest::FileAreaDirs {
     void TearDown() override {
         Runner_FreeOptions();
         g_RunnerOptions = RunnerOptions{};
+        g_RunnerHeadless = savedHeadless;
         IO_End();
         IO_Init();
         Touch_Reset();
