@@ -28,6 +28,7 @@ void PrintHelp() {
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
+        "  --input-probe       write one room holding the input probe instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -65,10 +66,13 @@ int Check(const char* path) {
     return 0;
 }
 
-int Write(const char* path, bool content) {
+enum class Content { Game, None, InputProbe };
+
+int Write(const char* path, Content content) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
-    if (content) Game_AddContent(&game);
+    if (content == Content::Game) Game_AddContent(&game);
+    if (content == Content::InputProbe) Game_AddInputProbe(&game);
     std::vector<uint8_t> image;
     std::string error;
     if (!Pack::WriteGameFile(game, &image, &error)) {
@@ -98,7 +102,7 @@ int Write(const char* path, bool content) {
 int main(int argc, char** argv) {
     const char* output = "game.ios";
     const char* check = nullptr;
-    bool content = true;
+    Content content = Content::Game;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -106,7 +110,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(arg, "--no-content") == 0) {
-            content = false;
+            content = Content::None;
+            continue;
+        }
+        if (std::strcmp(arg, "--input-probe") == 0) {
+            content = Content::InputProbe;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;

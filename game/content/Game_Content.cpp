@@ -19,6 +19,17 @@ ZK_DECLARE_EVENT(o_controller, Other, 2);
 ZK_DECLARE_EVENT(o_controller, Other, 3);
 ZK_DECLARE_EVENT(o_blade, Create, 0);
 ZK_DECLARE_EVENT(o_blade, Step, 0);
+ZK_DECLARE_EVENT(o_input_probe, Create, 0);
+ZK_DECLARE_EVENT(o_input_probe, KeyPress, 1);
+ZK_DECLARE_EVENT(o_input_probe, KeyRelease, 1);
+ZK_DECLARE_EVENT(o_input_probe, Mouse, 53);
+ZK_DECLARE_EVENT(o_input_probe, Mouse, 50);
+ZK_DECLARE_EVENT(o_input_probe, Mouse, 56);
+ZK_DECLARE_EVENT(o_input_probe, Gesture, 64);
+ZK_DECLARE_EVENT(o_input_probe, Gesture, 66);
+ZK_DECLARE_EVENT(o_input_probe, Gesture, 68);
+ZK_DECLARE_EVENT(o_input_probe, Step, 1);
+ZK_DECLARE_EVENT(o_input_probe, Step, 2);
 
 namespace {
 
@@ -26,7 +37,11 @@ constexpr int32_t kEventCreate = 0;
 constexpr int32_t kEventAlarm = 2;
 constexpr int32_t kEventStep = 3;
 constexpr int32_t kEventOther = 7;
+constexpr int32_t kEventMouse = 6;
 constexpr int32_t kEventDraw = 8;
+constexpr int32_t kEventKeyPress = 9;
+constexpr int32_t kEventKeyRelease = 10;
+constexpr int32_t kEventGesture = 13;
 
 Pack::ObjectEvent Event(int32_t type, int32_t subtype, const zk::Code& code) {
     Pack::ObjectEvent event;
@@ -107,4 +122,28 @@ void Game_AddContent(Pack::Game* game) {
     game->rooms.push_back(MakeRoom("rm_second", {Place(100005, 1, 96, 160), Place(100006, 1, 96, 320)}, 3));
     game->header.roomOrder = {0, 1};
     game->header.lastInstanceId = 100006;
+}
+
+void Game_AddInputProbe(Pack::Game* game) {
+    game->header.displayName = "Zentrik input probe";
+    game->header.gameSpeed = 60.0f;
+    Pack::Object probe;
+    probe.name = "o_input_probe";
+    probe.events = {
+        Event(kEventCreate, 0, zkc_Object_o_input_probe_Create_0_code),
+        Event(kEventKeyPress, 1, zkc_Object_o_input_probe_KeyPress_1_code),
+        Event(kEventKeyRelease, 1, zkc_Object_o_input_probe_KeyRelease_1_code),
+        Event(kEventMouse, 50, zkc_Object_o_input_probe_Mouse_50_code),
+        Event(kEventMouse, 53, zkc_Object_o_input_probe_Mouse_53_code),
+        Event(kEventMouse, 56, zkc_Object_o_input_probe_Mouse_56_code),
+        Event(kEventGesture, 64, zkc_Object_o_input_probe_Gesture_64_code),
+        Event(kEventGesture, 66, zkc_Object_o_input_probe_Gesture_66_code),
+        Event(kEventGesture, 68, zkc_Object_o_input_probe_Gesture_68_code),
+        Event(kEventStep, 1, zkc_Object_o_input_probe_Step_1_code),
+        Event(kEventStep, 2, zkc_Object_o_input_probe_Step_2_code),
+    };
+    game->objects = {probe};
+    game->rooms.push_back(MakeRoom("rm_probe", {Place(100001, 0, 0, 0)}, 1));
+    game->header.roomOrder = {0};
+    game->header.lastInstanceId = 100001;
 }

@@ -9,3 +9,6 @@ struct Game;
 // Adds the game's resources to the description. The compiled game must have
 // been described first (code indices are known then).
 void Game_AddContent(Pack::Game* game);
+// Instead of the game's resources: one room holding the input probe, which
+// reports the input it sees (the end-to-end tests of input playback).
+void Game_AddInputProbe(Pack::Game* game);

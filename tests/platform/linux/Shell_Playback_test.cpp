@@ -1,0 +1,187 @@
+// Input playback end to end on the input probe game (it reports each frame
+// and the input it sees): a session recorded from SDL events pushed inside
+// the running program on the offscreen video driver (zentrik_record_session)
+// plays back under `zentrik -headless -playback` to the same log frame for
+// frame; a script made by zentrik-input
+// plays back to the input it describes; a damaged playback file gives one
+// clear message and the run still ends normally.
+#include "BuildPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> ProbeLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind("probe: ", 0) == 0) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += l + "\n";
+    return out;
+}
+
+class InputPlayback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("zentrik_playback_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir / "games");
+        m_game = (m_dir / "games" / "game.ios").string();
+        const std::string pack = std::string(ZENTRIK_PACK_TOOL) + " --input-probe -o " + m_game + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(pack.c_str()), 0);
+        setenv("ZENTRIK_SAVE_DIR", (m_dir / "save").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("ZENTRIK_SAVE_DIR");
+        fs::remove_all(m_dir);
+    }
+
+    // zentrik -headless with the fixed clock and the playback file; the
+    // exit status and everything it printed.
+    std::pair<int, std::string> Playback(const std::string& file) {
+        const std::string log = (m_dir / "playback.log").string();
+        const std::string command = "ZENTRIK_FIXED_CLOCK=1 timeout -k 5 120 " + std::string(ZENTRIK_EXECUTABLE) +
+                                    " -headless -game " + m_game + " -playback " + file + " > " + log + " 2>&1";
+        const int raw = std::system(command.c_str());
+        std::ifstream in(log);
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
+    }
+
+    fs::path m_dir;
+    std::string m_game;
+};
+
+TEST_F(InputPlayback, ARecordedSessionPlaysBackFrameForFrame) {
+    const std::string record = (m_dir / "session.rec").string();
+    const std::string log = (m_dir / "recorded.log").string();
+    const std::string command = "ZENTRIK_FIXED_CLOCK=1 timeout -k 5 120 " + std::string(ZENTRIK_RECORD_SESSION) +
+                                " -game " + m_game + " -record " + record + " > " + log + " 2>&1";
+    const int raw = std::system(command.c_str());
+    std::ifstream in(log);
+    const std::string recordedOutput((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << recordedOutput;
+    const std::vector<std::string> recorded = ProbeLines(recordedOutput);
+    // The session reached the game: the key and its text, the minus as an
+    // any-key press, the click and the drag.
+    const std::string text = Join(recorded);
+    for (const char* want : {"key pressed, last key 65 (frame 3)", "A held (frame 4)", "key pressed, last key 65 (frame 7)",
+                             "text \"a-\" (frame 7)", "mouse pressed", "tap at", "drag start", "drag end",
+                             "step (frame 89)"})
+        EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+
+    const auto [status, output] = Playback(record);
+    EXPECT_EQ(status, 0) << output;
+    const std::vector<std::string> played = ProbeLines(output);
+    EXPECT_EQ(Join(played), text);
+}
+
+TEST_F(InputPlayback, AScriptPlaysBackTheInputItDescribes) {
+    const std::string script = (m_dir / "input.txt").string();
+    std::ofstream(script) << "# a key, a minus, a tap and a drag\n"
+                             "5 press A\n"
+                             "8 type b-\n"
+                             "20 tap 100 120\n"
+                             "50 drag 200 200 320 200 6\n"
+                             "90 end\n";
+    const std::string file = (m_dir / "input.rec").string();
+    const std::string command = std::string(ZENTRIK_INPUT_TOOL) + " " + script + " -o " + file + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(fs::file_size(file), 90u * 5146u);
+    const auto [status, output] = Playback(file);
+    EXPECT_EQ(status, 0) << output;
+    const std::vector<std::string> expected = {
+        "probe: key pressed, last key 65 (frame 5)",
+        "probe: text \"a\" (frame 5)",
+        "probe: A held (frame 5)",
+        "probe: key released (frame 6)",
+        "probe: key pressed, last key 66 (frame 8)",
+        "probe: key released (frame 8)",  // the minus went up in its own frame
+        "probe: text \"ab-\" (frame 8)",
+        "probe: key released (frame 9)",
+        "probe: mouse pressed at 100,120 (frame 20)",
+        "probe: mouse held at 100,120 (frame 20)",
+        "probe: tap at 100,120 (frame 21)",
+        "probe: mouse released at 100,120 (frame 21)",
+        "probe: mouse pressed at 200,200 (frame 50)",
+        "probe: mouse held at 200,200 (frame 50)",
+        "probe: drag start at 200,200 (frame 51)",
+        "probe: mouse held at 220,200 (frame 51)",
+    };
+    std::vector<std::string> events;
+    for (const std::string& line : ProbeLines(output))
+        if (line.rfind("probe: step", 0) != 0) events.push_back(line);
+    ASSERT_GE(events.size(), expected.size()) << Join(events);
+    EXPECT_EQ(Join(std::vector<std::string>(events.begin(), events.begin() + static_cast<long>(expected.size()))),
+              Join(expected));
+    EXPECT_EQ(events.back(), "probe: mouse released at 320,200 (frame 57)");
+}
+
+TEST_F(InputPlayback, DamagedPlaybackFilesGiveOneClearMessage) {
+    const std::string script = (m_dir / "input.txt").string();
+    std::ofstream(script) << "2 press A\n10 end\n";
+    const std::string file = (m_dir / "cut.rec").string();
+    ASSERT_EQ(std::system((std::string(ZENTRIK_INPUT_TOOL) + " " + script + " -o " + file + " > /dev/null").c_str()), 0);
+    fs::resize_file(file, 3 * 5146 + 1000);  // three frames and a piece
+    const auto [status, output] = Playback(file);
+    EXPECT_EQ(status, 0) << output;
+    size_t n = 0;
+    for (size_t at = output.find("is damaged"); at != std::string::npos; at = output.find("is damaged", at + 1)) ++n;
+    EXPECT_EQ(n, 1u) << output;
+    // The whole frames still play; then the last one's held key stays held.
+    EXPECT_NE(output.find("probe: key pressed, last key 65 (frame 2)"), std::string::npos) << output;
+    EXPECT_NE(output.find("probe: A held (frame 89)"), std::string::npos);
+}
+
+TEST(InputTool, ABadScriptLineIsNamedAndNothingIsWritten) {
+    const fs::path dir = fs::temp_directory_path() / ("zentrik_input_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const struct {
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"3 key Q sideways\n", "input.txt:1: a key goes 'down' or 'up'"},
+        {"# fine\n4 jump\n", "input.txt:2: unknown action 'jump'"},
+        {"1 move 3 4\n", "input.txt:1: a move or release without a touch down"},
+        {"x press A\n", "input.txt:1: a line starts with its frame number"},
+        {"2 touch 1 2\n3 touch 5 6\n", "input.txt:2: a touch while the last one is down"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "input.txt") << c.script;
+        const std::string command = std::string(ZENTRIK_INPUT_TOOL) + " " + (dir / "input.txt").string() + " -o " +
+                                    (dir / "out.rec").string() + " 2> " + (dir / "err.txt").string();
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 2) << c.script;
+        std::ifstream err(dir / "err.txt");
+        const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(dir / "out.rec"));
+    }
+    const int help = std::system((std::string(ZENTRIK_INPUT_TOOL) + " --help > /dev/null").c_str());
+    EXPECT_EQ(WIFEXITED(help) ? WEXITSTATUS(help) : -1, 0);
+    fs::remove_all(dir);
+}
+
+}  // namespace
