@@ -169,7 +169,7 @@ TEST_F(InputRecording, ARecordedSessionPlaysBackToTheSameTablesFrameForFrame) {
     EXPECT_EQ(std::filesystem::file_size(Path("session.rec")), static_cast<uintmax_t>(kSessionFrames * IO_RECORD_FRAME_SIZE));
 
     // Playback replaces live input: what is fed now is not seen.
-    StartWith("-headless -playback " + Path("session.rec"));
+    StartWith("-playback " + Path("session.rec"));
     for (int f = 0; f < kSessionFrames; ++f) {
         IO_QueueKeyEvent(KEY_EVENT_DOWN, 66, 'b');
         Frame();
