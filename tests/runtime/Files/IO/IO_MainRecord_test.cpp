@@ -400,3 +400,38 @@ TEST_F(InputRecording, ADamagedRecordingRestoresNothingAndDoesNotPlay) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputRecording, ARecordingCutInItsLastFrameEndsBeforeIt) {
+    Call("input_recording_start", {N(1)});
+    for (int f = 0; f < 3; ++f) {
+        Feed(f + 3);  // a touch down, then up
+        Frame();
+    }
+    Call("input_recording_save", {S("whole.bin")});
+    const std::string packed = Get(save / "whole.bin");
+    std::vector<uint8_t> plain(1 << 16);
+    uLongf plainSize = plain.size();
+    ASSERT_EQ(uncompress(plain.data(), &plainSize, reinterpret_cast<const Bytef*>(packed.data()), packed.size()), Z_OK);
+    plainSize -= 8;  // the last frame loses its wheel values
+    std::vector<uint8_t> cut(compressBound(plainSize));
+    uLongf cutSize = cut.size();
+    ASSERT_EQ(compress(cut.data(), &cutSize, plain.data(), plainSize), Z_OK);
+    Put(save / "cut.bin", std::string(cut.begin(), cut.begin() + static_cast<long>(cutSize)));
+
+    IO_Init();
+    Touch_Reset();
+    g_lines.clear();
+    Call("input_recording_play", {S("cut.bin")});
+    Frame();
+    Frame();
+    EXPECT_TRUE(IO_ButtonReleased(1, 0));  // the second frame played
+    EXPECT_FALSE(Logged("Ending playback"));
+    Frame();
+    EXPECT_TRUE(Logged("Ending playback as we have reached the end of the buffer"));
+    EXPECT_EQ(PendingSystemEvents(), std::vector<std::string>{"ReplayPlaybackStopped"});
+    EXPECT_FALSE(IO_ButtonDown(1, 0));
+}
+
+}  // namespace

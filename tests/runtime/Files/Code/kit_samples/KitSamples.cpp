@@ -5,6 +5,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecError.h"
 #include "Function/Function_Gamepad.h"
+#include "Run/Run_Registrars.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_Misc.h"
@@ -58,6 +59,7 @@ void KitFixture::SetUp() {
     JS_RegisterBuiltins();
     Interaction_RegisterBuiltins();
     Gamepad_RegisterBuiltins();
+    Quibo_InitFunctions();
     Buffer_InitFunctions();
 
     Variable_BuiltIn_Init();
