@@ -254,6 +254,14 @@ TEST_F(Gestures, DragsAndFlicks) {
               {{{'m', 3, 131, 100}}, "3"},
               {{{'e', 3}}, "4 f0"}},
              "slow release");
+    // A release seen with no time since the last step has no speed: no
+    // flick, however far the last step moved.
+    Idle(30);
+    Frame({{'b', 4, 100, 100}});
+    EXPECT_EQ(Frame({{'m', 4, 130, 100}}), "2");
+    EXPECT_EQ(Frame({{'m', 4, 190, 100}}), "3");
+    g_now -= 16666;
+    EXPECT_EQ(Frame({{'e', 4}}), "4 f0");
 }
 
 TEST_F(Gestures, PinchOutAndEnd) {
