@@ -26,3 +26,10 @@ public:
 class CInstance;
 // The instance being posed while its skeleton's bounds are asked for.
 extern CInstance* SkeletonPosedInstance;
+
+// Skeleton sprite data built from a skeleton's files.
+// Stands in until skeleton sprites exist: only its destructor is needed.
+class CSkeletonSprite {
+public:
+    virtual ~CSkeletonSprite() = default;
+};

@@ -10,6 +10,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_StepServices.h"
+#include "Sprite/Sprite_TextureLoader.h"
 
 #include <algorithm>
 #include <vector>
@@ -97,7 +98,7 @@ void DrawRoom() {
 
 void Run_Draw() {
     if (NewRoom != -1) return;
-    TextureLoader_Process();
+    TextureLoadManager::Update();
     if (Run_Room) Run_Room->RemoveDeadInstances();
     if (g_RunState.drawEnableDrawEvent) {
         DrawRoom();

@@ -17,8 +17,6 @@ void IO_DrawVirtualKeys();
 bool End_Frame(bool present);
 void GR_ForceAllRenderStates();
 void GR_ResetDisplay();
-// Sprites and textures: the texture loader's per-frame work.
-void TextureLoader_Process();
 // Profiler and debugger link.
 void Profiler_BeginFrame();
 void Profiler_EndFrame();

@@ -7,7 +7,6 @@
 // 32 texture stages are reset; the texture loader and its lock are made.
 void EmbeddedImage_Init();
 void Texture_ResetStages();
-void TextureLoader_Create();
 // Files: the temporary directory is made.
 void File_CreateTempDirectory();
 // Graphics: the unit-circle table, the application surface's defaults, the

@@ -19,6 +19,7 @@
 #include "Run/Run_Registrars.h"
 #include "Run/Run_Services.h"
 #include "Runner/Runner_Form.h"
+#include "Sprite/Sprite_TextureLoader.h"
 #include "Support/Support_Digest.h"
 #include "Timing.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -366,7 +367,7 @@ void Runner_StartUp() {
             g_pJobManager->Init();
             g_pJobManager->StartThreads();
         }
-        TextureLoader_Create();
+        TextureLoadManager::Init();
         MemoryManager::Init();
         LogVersionBox();
 

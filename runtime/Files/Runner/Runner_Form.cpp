@@ -31,6 +31,7 @@
 #include "Sprite/Sprite_EmbeddedImage.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TextureGroup.h"
+#include "Sprite/Sprite_TextureLoader.h"
 #include "Tags/TagManager.h"
 #include "TimeLine/TimeLine_Main.h"
 
@@ -589,7 +590,9 @@ void Form_ForgetImage() {
     MemoryManager::Free(g_pTextureIds);
     g_pTextureIds = nullptr;
     g_TextureIdCount = 0;
-    // These tables point into the image.
+    // The data file's pages, both tables and the loader's requests point into the image.
+    TextureLoadManager::Clear();
+    Texture_ReleaseGamePages();
     TextureGroup_FreeAll();
     EmbeddedImage_Free();
     Shader_Free();
@@ -745,58 +748,3 @@ bool GEN8_Load(uint8_t* body, uint32_t size) {
     return true;
 }
 
-bool Texture_Load(uint8_t* body, uint32_t size) {
-    if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize)) {
-        GameFile_Error("Damaged game file: texture count does not fit in its chunk (%u bytes)", size);
-        return false;
-    }
-    const uint32_t count = U32(body);
-    const uint8_t* offsets = body + kListCountSize;
-    // Check every record before anything is created.
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t record = U32(offsets + 4 * i);
-        if (record == 0) {
-            GameFile_Error("Damaged game file: texture record %u has no offset", i);
-            return false;
-        }
-        if (!GameFile_CheckRange(record, Txtr::RecordSize, "texture record")) return false;
-        const uint8_t* r = g_pGameFileBase + record;
-        const uint32_t data = U32(r + Txtr::DataOffset);
-        if (data != 0 && !GameFile_CheckRange(data, U32(r + Txtr::DataLength), "texture image data")) return false;
-    }
-
-    MemoryManager::Free(g_pTextureIds);
-    g_pTextureIds = count != 0 ? static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * count, __FILE__,
-                                                                            __LINE__, true))
-                               : nullptr;
-    g_TextureIdCount = count;
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* r = g_pGameFileBase + U32(offsets + 4 * i);
-        const uint32_t data = U32(r + Txtr::DataOffset);
-        g_pTextureIds[i] = Texture_Create(data != 0 ? g_pGameFileBase + data : nullptr, U32(r + Txtr::DataLength),
-                                          0, (U32(r + Txtr::Flags) & 1u) != 0);
-        // The texture's record index, group, value and size are the texture
-        // table's to keep once it exists.
-    }
-
-    // Texture page entries name TXTR records; they become runtime texture ids.
-    // The count was checked when the list was read; each offset is checked as
-    // it is used, since rewriting one entry may change the list.
-    if (g_pTPAGList != nullptr) {
-        const uint32_t entries = U32(g_pTPAGList);
-        for (uint32_t i = 0; i < entries && static_cast<uint64_t>(4) * i + 8 <= g_TPAGSize; ++i) {
-            const uint32_t offset = U32(g_pTPAGList + kListCountSize + 4 * i);
-            if (offset == 0 || !TPAG_EntryInChunk(g_pTPAGList, g_TPAGSize, offset)) continue;
-            uint8_t* page = g_pGameFileBase + offset + Tpe::TexturePage;
-            const int16_t index = FormView::I16(page);
-            if (index < 0 || static_cast<uint32_t>(index) >= count) {
-                SilentConsole.Output("what!!!!\n");
-                continue;
-            }
-            FormView::PutI16(page, static_cast<int16_t>(g_pTextureIds[index]));
-        }
-    }
-    TextureGroup_TranslatePages(g_pTextureIds, count);
-    TextureGroup_AssignTextures();
-    return true;
-}

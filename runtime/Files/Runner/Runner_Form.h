@@ -75,6 +75,7 @@ extern const char** g_ppFeatureNames;
 
 // Texture page entry list (TPAG body) and the TXTR record-to-texture table.
 extern const uint8_t* g_pTPAGList;
+extern uint32_t g_TPAGSize;
 extern int32_t* g_pTextureIds;
 extern uint32_t g_TextureIdCount;
 
@@ -103,7 +104,6 @@ bool LoadGameChunks(uint8_t* fileBase, uint32_t size);
 
 // Readers of this file's own chunks (chunk pass).
 bool GEN8_Load(uint8_t* body, uint32_t size);
-bool Texture_Load(uint8_t* body, uint32_t size);
 
 // ---------------------------------------------------------------------------
 // The global object: the self and other of global code, owner of the global

@@ -40,3 +40,10 @@ int32_t Sprite_AddEmpty();
 // When the sprite plays from its own sequence whose frames track has a key:
 // the start of the first frame key.
 bool Sprite_GetFirstFrameKeyStart(const CSprite* sprite, float* start);
+
+struct FileRequest;
+// The texture id of the sprite's first frame, -1 when it has none.
+int32_t Sprite_FirstFrameTexture(int32_t sprite);
+// Builds the sprite (or skeleton sprite) of a finished file request on the
+// main thread; false when it cannot be built.
+bool Sprite_BuildFromFileRequest(FileRequest* request);

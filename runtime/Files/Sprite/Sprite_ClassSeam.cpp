@@ -39,3 +39,31 @@ void Sprite_ResetAll() {
     for (CSprite* sprite : Table()) delete sprite;
     Table().clear();
 }
+
+#include "Animation/Animation_Skeleton.h"
+#include "Debug/Debug_Console.h"
+#include "MemoryManager.h"
+#include "Sprite/Sprite_TextureLoader.h"
+
+// Stands in until sprites have frames: no sprite has a first frame texture.
+int32_t Sprite_FirstFrameTexture(int32_t) { return -1; }
+
+// Stands in until run-time sprites are built from file requests: the sprite
+// keeps what it had and what the request handed over is released (logged once).
+bool Sprite_BuildFromFileRequest(FileRequest* request) {
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        LogConsole.Output("Sprite_BuildFromFileRequest: sprites are not built from files yet\n");
+    }
+    MM_FREE(request->mainData.exchange(nullptr));
+    MM_FREE(request->frameEntries);
+    request->frameEntries = nullptr;
+    for (int32_t i = 0; request->extraData != nullptr && i < request->extraCount; ++i) {
+        MM_FREE(request->extraData[i]);
+        request->extraData[i] = nullptr;
+    }
+    delete request->skeleton;
+    request->skeleton = nullptr;
+    return true;
+}

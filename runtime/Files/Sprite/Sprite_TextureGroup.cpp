@@ -1,10 +1,14 @@
 // Texture groups: the TGIN reader and the group table (see Sprite_TextureGroup.h).
 #include "Sprite/Sprite_TextureGroup.h"
 
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "JobManager.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
+#include "Sprite/Sprite_TextureLoader.h"
 
 #include <cstring>
 
@@ -123,4 +127,64 @@ void TextureGroup_TranslatePages(const int32_t* textureIds, uint32_t count) {
         for (int32_t k = 0; k < g.pageCount; ++k)
             if (g.pages[k] >= 0 && static_cast<uint32_t>(g.pages[k]) < count) g.pages[k] = textureIds[g.pages[k]];
     }
+}
+
+void TextureGroup_MarkPages() {
+    for (int32_t i = 0; i < s_groups.count; ++i) {
+        const TextureGroup& g = s_groups.groups[i];
+        const uint8_t internal = TextureGroup_IsInternalName(g.name) ? 1 : 0;
+        for (int32_t k = 0; k < g.pageCount; ++k)
+            if (TexturePage* page = Texture_GetIfUsed(g.pages[k])) {
+                page->group = i;
+                page->internalGroup = internal;
+            }
+    }
+}
+
+TextureGroup* TextureGroup_FindByTexture(int32_t textureId) {
+    for (int32_t i = 0; i < s_groups.count; ++i) {
+        TextureGroup& g = s_groups.groups[i];
+        for (int32_t k = 0; k < g.pageCount; ++k)
+            if (g.pages[k] == textureId) return &g;
+    }
+    return nullptr;
+}
+
+int32_t TextureGroup_GetStatus(int32_t index) {
+    const TextureGroup* g = TextureGroup_Get(index);
+    if (g == nullptr) return -1;
+    if (g->allUploaded) return TEXGROUP_FETCHED;
+    bool loading = false;
+    {
+        MutexLock lock(TextureLoadManager::Lock());
+        if (const GroupRequest* r = TextureLoadManager::FindGroupRequest(index, -1))
+            loading = TextureLoadManager::GroupRequestExists(r->id);
+    }
+    if (g->allLoaded) return TEXGROUP_LOADED;
+    return loading ? TEXGROUP_LOADING : TEXGROUP_UNLOADED;
+}
+
+void TextureGroup_UpdateStatusByIndex(int32_t index) {
+    TextureGroup* g = TextureGroup_Get(index);
+    if (g == nullptr) return;
+    g->allLoaded = g->allUploaded = 1;
+    g->loadFailed = 0;
+    for (int32_t k = 0; k < g->pageCount; ++k) {
+        const TexturePage* page = Texture_GetIfUsed(g->pages[k]);
+        if (page == nullptr) {
+            g->allLoaded = g->allUploaded = 0;
+            return;
+        }
+        if (page->loadFailed != 0) g->loadFailed = 1;
+        if (page->texture == nullptr || page->borrowed) {
+            g->allLoaded = g->allUploaded = 0;
+            return;
+        }
+        if ((page->texture->flags & GPUTEX_RESIDENT) == 0) g->allUploaded = 0;
+    }
+}
+
+void TextureGroup_UpdateStatus(int32_t textureId) {
+    const TexturePage* page = Texture_GetIfUsed(textureId);
+    if (page != nullptr) TextureGroup_UpdateStatusByIndex(page->group);
 }

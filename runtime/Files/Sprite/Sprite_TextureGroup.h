@@ -42,3 +42,14 @@ TextureGroup* TextureGroup_Get(int32_t index);
 TextureGroup* TextureGroup_Find(const char* name, int32_t* index);
 // Page lists: TXTR index -> texture id, for entries below the TXTR count.
 void TextureGroup_TranslatePages(const int32_t* textureIds, uint32_t count);
+// Marks every listed page with its group (the last listing group wins) and
+// whether that group is internal.
+void TextureGroup_MarkPages();
+// The first group whose page list holds the texture id; null for none.
+TextureGroup* TextureGroup_FindByTexture(int32_t textureId);
+// 0 "Unloaded", 1 "Loading", 2 "Loaded", 3 "Fetched"; -1 for an invalid index.
+int32_t TextureGroup_GetStatus(int32_t index);
+// Recomputes the group's all-loaded, all-uploaded and load-failed flags (of
+// the texture's group, or of the group at the index); nothing when invalid.
+void TextureGroup_UpdateStatus(int32_t textureId);
+void TextureGroup_UpdateStatusByIndex(int32_t index);

@@ -67,6 +67,29 @@ enum DecodedBy { DECODED_NONE, DECODED_PNG, DECODED_QOIF, DECODED_GIF, DECODED_J
 uint8_t* DecodeTexturePixels(GPUTexture* texture, DecodedBy* decoder, int32_t* width, int32_t* height);
 void FreeDecodedPixels(uint8_t* pixels, DecodedBy decoder);
 
+// Texture records. NewTexture: creation flags NEWTEX_*; without a render
+// target the record gets a pixel store of width x height. The other creators
+// report the size they made in width and height out.
+GPUTexture* NewTexture(int32_t width, int32_t height, int32_t mipCount, uint32_t flags, int32_t format,
+                       const uint8_t* data);
+// Holds encoded image bytes in place (not copied, not owned), size probed from
+// the header; scaled: the global texture scale may halve it when decoded.
+GPUTexture* CreateTextureFromFile(const uint8_t* data, int32_t size, int32_t* width, int32_t* height, int32_t format,
+                                  bool scaled);
+// Raw pixels of a surface format; copied unless flags bit 7.
+GPUTexture* CreateTextureFromPixels(const uint8_t* pixels, int32_t size, int32_t width, int32_t height,
+                                    int32_t* outWidth, int32_t* outHeight, int32_t format, uint32_t flags);
+void FreeTexture(GPUTexture* texture);
+// Releases the GL objects only; the next bind makes them again.
+void FlushTexture(GPUTexture* texture);
+// Makes the GL texture now (from the stored data, or from given RGBA pixels).
+void PrepareTexture(GPUTexture* texture);
+void PrepareTextureWithPixels(GPUTexture* texture, const uint8_t* pixels, int32_t width, int32_t height);
+bool CopySurface(GPUTexture* texture, int32_t width, int32_t height, const uint8_t* source, int32_t length,
+                 int32_t format);
+// The first record of the list of every GPU texture (linked through next).
+GPUTexture* FirstTexture();
+
 // Render targets.
 void BindFramebuffer(uint32_t name, const char* file, int32_t line);
 void SetRenderTarget(uint32_t framebuffer, int32_t width, int32_t height, int32_t format);

@@ -1,0 +1,376 @@
+// The texture loader stepped frame by frame over a writer-made file with a
+// dynamic group whose page files lie in a temporary bundle and save area:
+// the fallback image until the page arrives, group status 0 to 3, a save-area
+// file winning over the bundle's, unloading mid-read, missing files, explicit
+// mode, synchronous loads, and the file requests' state machine.
+#include "Sprite/Sprite_TextureLoader.h"
+
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/JPEG_Main.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_EmbeddedImage.h"
+#include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_TextureGroup.h"
+
+#include "../IO/FileAreaTest.h"
+#include "../Runner/Runner_FormTestSupport.h"
+#include "Animation/Animation_Skeleton.h"
+#include "JobManager.h"
+#include "Pack_Image.h"
+#include "Run/Run_Async.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Data_StructuresServices.h"
+#include "Code/Code_Main.h"
+#include "Code/Code_Value.h"
+#include "Run/Run_StartUp.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace formtest;
+
+namespace {
+
+Pack::Image Solid(int32_t w, int32_t h, uint32_t colour) { return Pack::Image(w, h, colour); }
+
+// Page 0: the fallback image in the data file; pages 1 and 2: a dynamic
+// group "levels" in files "pages/levels_N.png"; entry 0 is the fallback
+// image's, entry 1 sits on page 1.
+Pack::Game LoaderGame() {
+    Pack::Game game;
+    game.textures.resize(3);
+    game.textures[0].data = Pack::EncodePNG(Solid(8, 8, 0xFF0000FFu));
+    for (int i = 1; i <= 2; ++i) {
+        game.textures[i].width = 16;
+        game.textures[i].height = 16;
+        game.textures[i].groupIndex = static_cast<uint32_t>(i - 1);
+    }
+    game.pageEntries.resize(2);
+    game.pageEntries[0] = {0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0};
+    game.pageEntries[1] = {0, 0, 16, 16, 0, 0, 16, 16, 16, 16, 1};
+    Pack::TextureGroup standard;
+    standard.name = "Default";
+    standard.pages = {0};
+    Pack::TextureGroup levels;
+    levels.name = "levels";
+    levels.directory = "pages";
+    levels.loadType = 1;
+    levels.pages = {1, 2};
+    game.textureGroups = {standard, levels};
+    game.embeddedImages = {{"zentrik_fallbacktexture", 0}};
+    return game;
+}
+
+class TextureLoader : public LoaderTest, public filetest::FileAreaDirs {
+protected:
+    void SetUp() override {
+        LoaderTest::SetUp();
+        MakeArea();
+        m_savedJobs = g_pJobManager;
+        g_pJobManager = &m_jobs;
+        m_jobs.Init();
+        m_jobs.StartThreads();
+        TextureLoadManager::Init();
+    }
+    void TearDown() override {
+        TextureLoadManager::Clear();
+        Form_ForgetImage();
+        m_jobs.StopThreads();
+        g_pJobManager = m_savedJobs;
+        RemoveArea();
+        LoaderTest::TearDown();
+    }
+    void PutBundlePage(int index, const std::vector<uint8_t>& bytes) {
+        Put(games / "pages" / ("levels_" + std::to_string(index) + ".png"), std::string(bytes.begin(), bytes.end()));
+    }
+    void PutSavePage(int index, const std::vector<uint8_t>& bytes) {
+        Put(save / "pages" / ("levels_" + std::to_string(index) + ".png"), std::string(bytes.begin(), bytes.end()));
+    }
+    int32_t Page(int i) const { return g_pTextureIds[i]; }
+    int32_t Status() const { return TextureGroup_GetStatus(1); }
+    // Runs frames until the group reports the status (or gives up).
+    bool StepUntilStatus(int32_t status) {
+        for (int frame = 0; frame < 2000; ++frame) {
+            if (Status() == status) return true;
+            TextureLoadManager::Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return Status() == status;
+    }
+
+    JobManager m_jobs;
+    JobManager* m_savedJobs = nullptr;
+};
+
+uint32_t FirstPixel(const GPUTexture* texture) {
+    int32_t w, h;
+    uint8_t* pixels = Image_Decode(texture->data, static_cast<uint32_t>(texture->dataSize), &w, &h);
+    uint32_t p = 0;
+    if (pixels) std::memcpy(&p, pixels, 4);
+    MM_FREE(pixels);
+    return p;
+}
+
+}  // namespace
+
+TEST_F(TextureLoader, ADynamicPageDrawsTheFallbackThenItsOwnAndTheGroupStatusRuns0To3) {
+    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    PutBundlePage(1, Pack::EncodeQOIF(Solid(16, 16, 0xFFFF0000u)));
+    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    EXPECT_EQ(TextureGroup_GetStatus(0), TEXGROUP_LOADED);
+    EXPECT_EQ(Status(), TEXGROUP_UNLOADED);
+
+    // The first draw finds the page absent: the fallback image stands in and
+    // one group request with a page request per page is made.
+    TexturePage* page = Texture_Get(Page(1), false, false, false, true);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->borrowed, 1);
+    EXPECT_EQ(page->texture, Texture_GetIfUsed(Page(0))->texture);
+    EXPECT_EQ(TextureLoadManager::GroupRequestCount(), 1);
+    EXPECT_EQ(TextureLoadManager::PageRequestCount(), 2);
+    EXPECT_EQ(Status(), TEXGROUP_LOADING);
+    // Drawing again while loading asks for nothing more.
+    Texture_Get(Page(1), false, false, false, true);
+    EXPECT_EQ(TextureLoadManager::GroupRequestCount(), 1);
+
+    ASSERT_TRUE(StepUntilStatus(TEXGROUP_FETCHED));
+    page = Texture_Get(Page(1), false, false, false, true);
+    EXPECT_EQ(page->borrowed, 0);
+    ASSERT_NE(page->texture, nullptr);
+    EXPECT_EQ(FirstPixel(page->texture), 0xFF00FF00u);
+    EXPECT_EQ(page->width, 16);
+    EXPECT_NE(page->texture->flags & GPUTEX_RESIDENT, 0u);
+    for (int i = 0; i < 3; ++i) TextureLoadManager::Update();
+    EXPECT_EQ(TextureLoadManager::PageRequestCount(), 0);
+    EXPECT_EQ(TextureLoadManager::GroupRequestCount(), 0);
+
+    // Flushing leaves the group loaded, not fetched.
+    Graphics::FlushTexture(page->texture);
+    EXPECT_EQ(Status(), TEXGROUP_LOADED);
+}
+
+TEST_F(TextureLoader, ASaveAreaPageWinsOverTheBundles) {
+    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    PutBundlePage(1, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    PutSavePage(0, Pack::EncodePNG(Solid(4, 2, 0xFF123456u)));
+    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    ASSERT_TRUE(TextureLoadManager::LoadGroup(1, true, true));
+    EXPECT_FALSE(TextureLoadManager::LoadGroup(1, true, true));  // one is pending
+    ASSERT_TRUE(StepUntilStatus(TEXGROUP_FETCHED));
+    const TexturePage* page = Texture_GetIfUsed(Page(1));
+    EXPECT_EQ(FirstPixel(page->texture), 0xFF123456u);
+    EXPECT_EQ(page->width, 4);
+    EXPECT_EQ(page->height, 2);
+    EXPECT_FLOAT_EQ(page->texelWidth, 0.25f);
+    EXPECT_TRUE(TextureLoadManager::LoadGroup(1, true, true));  // already there
+}
+
+TEST_F(TextureLoader, UnloadingWhileReadingEndsCancelledAndAMissingFileFailsTheGroup) {
+    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    ASSERT_TRUE(TextureLoadManager::LoadGroup(1, true, true));
+    TextureLoadManager::Update();  // the files are read, decodes start
+    ASSERT_TRUE(TextureLoadManager::UnloadGroup(1));
+    for (int frame = 0; frame < 200 && TextureLoadManager::PageRequestCount() + TextureLoadManager::GroupRequestCount();
+         ++frame) {
+        TextureLoadManager::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(TextureLoadManager::PageRequestCount(), 0);
+    EXPECT_EQ(TextureLoadManager::GroupRequestCount(), 0);
+    EXPECT_EQ(Texture_GetIfUsed(Page(1))->texture, nullptr);
+    EXPECT_EQ(Status(), TEXGROUP_UNLOADED);
+
+    // Page 2's file is missing: the page is marked and the group fails.
+    ASSERT_TRUE(TextureLoadManager::LoadGroup(1, true, true));
+    for (int frame = 0; frame < 2000 && TextureLoadManager::GroupRequestCount(); ++frame) {
+        TextureLoadManager::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(Texture_GetIfUsed(Page(2))->loadFailed, -1);
+    EXPECT_EQ(TextureGroup_Get(1)->loadFailed, 1);
+    EXPECT_NE(Status(), TEXGROUP_LOADED);
+    EXPECT_NE(Status(), TEXGROUP_FETCHED);
+}
+
+TEST_F(TextureLoader, ExplicitModeRequestsNothingAndSynchronousLoadsFinishAtOnce) {
+    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    PutBundlePage(1, Pack::EncodeJPEG(Solid(16, 16, 0xFFFFFFFFu)));
+    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    TextureLoadManager::s_implicitLoading = false;
+    EXPECT_FALSE(Texture_EnsureLoaded(Page(1), false, false, false, true));
+    EXPECT_EQ(TextureLoadManager::GroupRequestCount(), 0);
+    EXPECT_EQ(TextureLoadManager::PageRequestCount(), 0);
+    EXPECT_TRUE(Texture_EnsureLoaded(Page(1), true, false, false, true));  // assumed loaded
+    EXPECT_FALSE(Texture_EnsureLoaded(-1, true, false, false, true));
+
+    // A synchronous group load ends within the call.
+    EXPECT_TRUE(TextureLoadManager::LoadGroup(1, true, false));
+    EXPECT_EQ(Status(), TEXGROUP_FETCHED);
+    EXPECT_EQ(TextureLoadManager::PageRequestCount(), 0);
+    EXPECT_TRUE(Texture_EnsureLoaded(Page(2), false, false, false, true));
+
+    // Default groups are refused but count as loaded; they cannot be unloaded.
+    EXPECT_TRUE(TextureLoadManager::LoadGroup(0, true, true));
+    EXPECT_FALSE(TextureLoadManager::UnloadGroup(0));
+    EXPECT_FALSE(TextureLoadManager::LoadGroup(7, true, true));
+    char name[260];
+    TextureLoader_PageFileName(Texture_GetIfUsed(Page(2)), name, sizeof name);
+    EXPECT_STREQ(name, "pages/levels_1.png");
+}
+
+TEST_F(TextureLoader, APageOutsideAnyGroupLoadsFromItsNumberedFile) {
+    Pack::Game game = LoaderGame();
+    game.textureGroups.resize(1);
+    ASSERT_TRUE(Load(Write(game))) << Error();
+    const std::vector<uint8_t> png = Pack::EncodePNG(Solid(2, 2, 0xFF0000FFu));
+    Put(games / "texture_1.qbtex", std::string(png.begin(), png.end()));
+    EXPECT_TRUE(Texture_EnsureLoaded(Page(1), false, false, true, false));
+    EXPECT_NE(Texture_GetIfUsed(Page(1))->texture, nullptr);
+    EXPECT_EQ(Texture_GetIfUsed(Page(1))->width, 2);
+}
+
+// ---------------------------------------------------------------------------
+// File requests
+
+namespace {
+
+std::vector<int32_t>* s_statuses = nullptr;
+
+// The "status" of every pending image-loaded event, in posting order.
+void CollectStatus(HTTP_REQ_CONTEXT* record) {
+    const auto* event = static_cast<const AsyncEventRecord*>(record->m_pUserData);
+    if (event == nullptr || event->m_subtype != 60) return;
+    RValue key;
+    RValue_InitString(&key, "status");
+    if (CDS_Map* map = DS_MapGet(event->m_map))
+        if (const CHashEntry* entry = map->Find(&key)) s_statuses->push_back(static_cast<int32_t>(entry->m_value.val));
+    RValue_Free(&key);
+}
+
+std::vector<int32_t> PendingStatuses() {
+    std::vector<int32_t> statuses;
+    s_statuses = &statuses;
+    Async_ForEachPending(&CollectStatus);
+    s_statuses = nullptr;
+    return statuses;
+}
+
+class StandInSkeleton : public CSkeletonSprite {
+public:
+    explicit StandInSkeleton(int* deleted) : m_deleted(deleted) {}
+    ~StandInSkeleton() override { ++*m_deleted; }
+    int* m_deleted;
+};
+
+class FileRequests : public TextureLoader {
+protected:
+    void SetUp() override {
+        TextureLoader::SetUp();
+        m_sprite = Sprite_AddEmpty();
+    }
+    void TearDown() override {
+        Async_FreeAll();
+        Sprite_ResetAll();
+        TextureLoader::TearDown();
+    }
+    // Runs frames until the list is empty; the image-loaded statuses posted.
+    std::vector<int32_t> RunToEnd() {
+        for (int frame = 0; frame < 2000 && TextureLoadManager::FileRequestCount(); ++frame) {
+            TextureLoadManager::Update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return PendingStatuses();
+    }
+    int32_t m_sprite = -1;
+};
+
+}  // namespace
+
+TEST_F(FileRequests, EachEndsWithOneEventOfItsStatus) {
+    struct Case {
+        int32_t setState;
+        bool cancel, abort;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {FILEREQ_NOFILE, false, false, {-4}},       // the main file could not be had
+        {FILEREQ_NODECODE, false, false, {-5}},
+        {FILEREQ_BUILD, false, false, {0}},
+        {FILEREQ_BUILD, true, false, {}},           // cancelled: no event
+        {FILEREQ_BUILD, false, true, {-2}},         // the sprite was deleted
+        {FILEREQ_EXTRAFILES, false, false, {-3}},   // no skeleton: nothing to load
+    };
+    for (const Case& c : cases) {
+        Async_FreeAll();
+        auto* r = new FileRequest("images/hero.png", m_sprite, 3, 1, 2, false);
+        TextureLoadManager::ProcessFileRequest(r, true);
+        ASSERT_EQ(r->state, FILEREQ_WAITING);
+        ASSERT_EQ(TextureLoadManager::FindAddRequest(r->id), r);
+        r->state = c.setState;
+        r->cancelled = c.cancel;
+        if (c.abort) TextureLoadManager::AbortFileRequests(m_sprite);
+        EXPECT_EQ(RunToEnd(), c.expected) << c.setState;
+        EXPECT_EQ(TextureLoadManager::FileRequestCount(), 0);
+    }
+}
+
+TEST_F(FileRequests, ASkeletonReadsAndDecodesItsAtlasPagesThenBuilds) {
+    const std::vector<uint8_t> png = Pack::EncodePNG(Solid(4, 4, 0xFF00FF00u));
+    const std::vector<uint8_t> gif = Pack::EncodeGIF(Solid(2, 2, 0xFFFF0000u));
+    Put(games / "hero" / "hero.png", std::string(png.begin(), png.end()));
+    Put(save / "hero" / "hero2.png", std::string(gif.begin(), gif.end()));
+    int deleted = 0;
+    auto* r = new FileRequest("hero/hero.json", m_sprite, 1, 0, 0, true);
+    r->skeleton = new StandInSkeleton(&deleted);
+    r->extraCount = 3;
+    r->extraNames = static_cast<char**>(MM_CALLOC(sizeof(char*) * 3));
+    r->extraNames[0] = VM_StrDup("hero/hero.png");
+    r->extraNames[1] = VM_StrDup("hero/hero2.png");  // only in the save area
+    r->extraNames[2] = VM_StrDup("hero/missing.png");
+    TextureLoadManager::ProcessFileRequest(r, true);
+    r->state = FILEREQ_EXTRAFILES;  // the skeleton side read and parsed its files
+
+    // Stop at the build step to look at what was decoded.
+    bool sawDecoded = false;
+    for (int frame = 0; frame < 2000 && r->state != FILEREQ_BUILD; ++frame) {
+        TextureLoadManager::Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(r->state, FILEREQ_BUILD);
+    EXPECT_EQ(r->pending, 0);
+    ASSERT_NE(r->extraPixels[0], nullptr);
+    EXPECT_EQ(r->extraWidth[0], 4);
+    ASSERT_NE(r->extraPixels[1], nullptr);
+    EXPECT_EQ(r->extraWidth[1], 2);
+    EXPECT_EQ(r->extraData[2], nullptr);
+    EXPECT_EQ(r->extraPixels[2], nullptr);
+    sawDecoded = true;
+    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0});
+    EXPECT_TRUE(sawDecoded);
+    Async_FreeAll();
+
+    // A skeleton whose pages are all missing still reaches the build step.
+    int deletedToo = 0;
+    auto* empty = new FileRequest("ghost/ghost.json", m_sprite, 1, 0, 0, false);
+    empty->skeleton = new StandInSkeleton(&deletedToo);
+    empty->extraCount = 1;
+    empty->extraNames = static_cast<char**>(MM_CALLOC(sizeof(char*)));
+    empty->extraNames[0] = VM_StrDup("ghost/ghost.png");
+    TextureLoadManager::ProcessFileRequest(empty, true);
+    empty->aborted = 0;
+    empty->state = FILEREQ_EXTRAFILES;
+    TextureLoadManager::AbortFileRequests(m_sprite + 1);  // another sprite's: no effect
+    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0});
+}
+
+TEST_F(FileRequests, DeletingTheSpriteFirstEndsWithMinusThreeAndFreesTheSkeleton) {
+    int deleted = 0;
+    auto* r = new FileRequest("hero.json", 9999, 1, 0, 0, false);
+    r->skeleton = new StandInSkeleton(&deleted);
+    TextureLoadManager::ProcessFileRequest(r, true);
+    r->state = FILEREQ_BUILD;
+    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{-3});
+    EXPECT_EQ(deleted, 1);
+}
