@@ -1,6 +1,6 @@
 // The texture table (see Graphics_Texture.h): slots, the TXTR reader, the
 // creators, the look-up with its fallbacks, freeing and flushing, and the
-// known page entries behind script texture values.
+// texture extents of script texture values.
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 
