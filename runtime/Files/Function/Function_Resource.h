@@ -21,5 +21,21 @@ void F_AssetHasTags(RValue& result, CInstance* self, CInstance* other, int argc,
 void F_AssetHasAnyTag(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_AssetClearTags(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
+// Texture and texture-group built-ins (Function_ResourceTexture.cpp).
+void F_TextureIsReady(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TexturePrefetch(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureFlush(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupGetTextures(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupGetSprites(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupGetFonts(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupGetTilesets(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupGetNames(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupLoad(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupUnload(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupGetStatus(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureGroupSetMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TextureDebugMessages(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void Function_ResourceTexture_Register();
+
 // Registers the resource built-ins into the built-in table, in their order.
 void Function_Resource_Register();

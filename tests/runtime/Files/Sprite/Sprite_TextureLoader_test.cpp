@@ -5,6 +5,7 @@
 // mode, synchronous loads, and the file requests' state machine.
 #include "Sprite/Sprite_TextureLoader.h"
 
+#include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/JPEG_Main.h"
@@ -22,6 +23,7 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Code/Code_Main.h"
+#include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
 #include "Run/Run_StartUp.h"
 
@@ -373,4 +375,92 @@ TEST_F(FileRequests, DeletingTheSpriteFirstEndsWithMinusThreeAndFreesTheSkeleton
     r->state = FILEREQ_BUILD;
     EXPECT_EQ(RunToEnd(), std::vector<int32_t>{-3});
     EXPECT_EQ(deleted, 1);
+}
+
+// ---------------------------------------------------------------------------
+// The texture and texture-group built-ins
+
+namespace {
+
+RValue Text(const char* text) {
+    RValue v;
+    RValue_InitString(&v, text);
+    return v;
+}
+
+double Call(void (*fn)(RValue&, CInstance*, CInstance*, int, RValue*), std::vector<RValue> args) {
+    RValue result;
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = KIND_UNDEFINED;
+    fn(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    const double value = KindOf(result) == KIND_NUMBER ? result.val : -99;
+    RValue_Free(&result);
+    for (RValue& a : args) RValue_Free(&a);
+    return value;
+}
+
+int32_t ArrayLength(void (*fn)(RValue&, CInstance*, CInstance*, int, RValue*), const char* name) {
+    RValue result;
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = KIND_UNDEFINED;
+    RValue arg = Text(name);
+    fn(result, nullptr, nullptr, 1, &arg);
+    const int32_t length = KindOf(result) == KIND_ARRAY ? result.pArray->m_length : -1;
+    RValue_Free(&result);
+    RValue_Free(&arg);
+    return length;
+}
+
+}  // namespace
+
+TEST_F(TextureLoader, GroupBuiltinsLoadFlushAndReportStatus) {
+    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    PutBundlePage(1, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
+    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("levels")}), 0);
+    EXPECT_EQ(Call(&F_TextureIsReady, {Text("levels")}), 0);
+    EXPECT_EQ(Call(&F_TextureGroupLoad, {Text("levels")}), 0);
+    EXPECT_EQ(Call(&F_TextureGroupLoad, {Text("levels")}), -1);  // pending
+    EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("levels")}), 1);
+    ASSERT_TRUE(StepUntilStatus(TEXGROUP_FETCHED));
+    EXPECT_EQ(Call(&F_TextureIsReady, {Text("levels")}), 1);
+    EXPECT_EQ(Call(&F_TextureFlush, {Text("levels")}), -1);
+    EXPECT_EQ(Call(&F_TextureIsReady, {Text("levels")}), 0);
+    EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("levels")}), 2);
+    EXPECT_EQ(Call(&F_TexturePrefetch, {Text("levels")}), -1);
+    EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("levels")}), 3);
+    EXPECT_EQ(Call(&F_TextureGroupUnload, {Text("Default")}), -1);
+    EXPECT_EQ(Call(&F_TextureGroupUnload, {Text("levels")}), 0);
+    EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("levels")}), 0);
+    EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("nothing")}), -1);
+
+    EXPECT_EQ(ArrayLength(&F_TextureGroupGetTextures, "levels"), 2);
+    EXPECT_EQ(ArrayLength(&F_TextureGroupGetSprites, ""), 0);
+    RValue names;
+    names.v64 = 0;
+    names.flags = 0;
+    names.kind = KIND_UNDEFINED;
+    F_TextureGroupGetNames(names, nullptr, nullptr, 0, nullptr);
+    ASSERT_EQ(KindOf(names), static_cast<uint32_t>(KIND_ARRAY));
+    ASSERT_EQ(names.pArray->m_length, 2);
+    EXPECT_STREQ(names.pArray->m_pArray[1].pRefString->m_text, "levels");
+    RValue_Free(&names);
+
+    RValue mode[3] = {{}, {}, {}};
+    for (RValue& m : mode) {
+        m.val = 1;
+        m.flags = 0;
+        m.kind = KIND_NUMBER;
+    }
+    mode[1].val = 0;
+    mode[2].val = 9999;
+    TextureLoadManager::s_fallbackSprite = 0;
+    RValue result;
+    result.kind = KIND_UNDEFINED;
+    F_TextureGroupSetMode(result, nullptr, nullptr, 3, mode);
+    EXPECT_FALSE(TextureLoadManager::s_implicitLoading);
+    EXPECT_EQ(TextureLoadManager::s_fallbackSprite, -1);
+    EXPECT_EQ(result.val, -1);
 }
