@@ -1,7 +1,9 @@
 // Embedded images: the EMBI reader and look-ups (see Sprite_EmbeddedImage.h).
 #include "Sprite/Sprite_EmbeddedImage.h"
 
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "MemoryManager.h"
+#include "Run/Run_Services.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
@@ -69,3 +71,42 @@ EmbeddedImage* EmbeddedImage_Find(const char* pattern, bool substring) {
 void EmbeddedImage_FindFallback() { s_images.fallback = EmbeddedImage_Find("fallbacktexture", true); }
 
 EmbeddedImage* EmbeddedImage_Fallback() { return s_images.fallback; }
+
+// ---------------------------------------------------------------------------
+// The built-in image table
+
+namespace {
+struct BuiltinTable {
+    const uint8_t* table = nullptr;
+    int32_t count = 0;
+    uint64_t total = 0;  // the header and the images' sizes added up
+};
+BuiltinTable s_builtin;
+}  // namespace
+
+void BuiltinImage_InstallTable(const uint8_t* table) {
+    s_builtin = BuiltinTable{};
+    if (table == nullptr) return;
+    s_builtin.table = table;
+    s_builtin.count = static_cast<int32_t>(U32(table));
+    // The header counts too, so that every byte of the last image is inside.
+    s_builtin.total = 4 + 8 * static_cast<uint64_t>(s_builtin.count);
+    for (int32_t i = 0; i < s_builtin.count; ++i) s_builtin.total += U32(table + 4 + 8 * i);
+}
+
+int32_t BuiltinImage_Count() { return s_builtin.count; }
+
+GPUTexture* BuiltinImage_CreateTexture(int32_t index) {
+    if (index < 0 || index >= s_builtin.count)
+        return Graphics::CreateTextureFromFile(nullptr, 0, nullptr, nullptr, 0, true);
+    const uint8_t* pair = s_builtin.table + 4 + 8 * index;
+    return Graphics::CreateTextureFromFile(s_builtin.table + U32(pair + 4), static_cast<int32_t>(U32(pair)), nullptr,
+                                           nullptr, 0, true);
+}
+
+bool BuiltinImage_Contains(const void* pointer) {
+    const auto* p = static_cast<const uint8_t*>(pointer);
+    return s_builtin.table != nullptr && p >= s_builtin.table && p < s_builtin.table + s_builtin.total;
+}
+
+void EmbeddedImage_Init() { BuiltinImage_InstallTable(g_BuiltinImageTable); }

@@ -20,3 +20,18 @@ EmbeddedImage* EmbeddedImage_Find(const char* pattern, bool substring);
 // Sets the fallback image: the first whose name contains "fallbacktexture".
 void EmbeddedImage_FindFallback();
 EmbeddedImage* EmbeddedImage_Fallback();
+
+// The built-in image table stored in the program (drawn at build time):
+// i32 count, count pairs {u32 size, u32 offset from the table's start}, then
+// the images ("RAW " images and a PNG).
+struct GPUTexture;
+extern const uint8_t g_BuiltinImageTable[];
+extern const uint32_t g_BuiltinImageTableSize;
+// Remembers the table and adds up its image sizes (start-up).
+void BuiltinImage_InstallTable(const uint8_t* table);
+int32_t BuiltinImage_Count();
+// A GPU texture holding the image in place; an index outside the table gives
+// an empty record.
+GPUTexture* BuiltinImage_CreateTexture(int32_t index);
+// Whether the pointer lies in the table's images (never freed).
+bool BuiltinImage_Contains(const void* pointer);

@@ -130,7 +130,10 @@ GPUTexture* CreateTextureFromFile(const uint8_t* data, int32_t size, int32_t* wi
     t->dataSize = size;
     if (!scaled) t->flags |= GPUTEX_NOSCALE;
     int32_t w = 0, h = 0;
-    if (data != nullptr && size > 0 && Image_GetSize(data, static_cast<uint32_t>(size), &w, &h)) {
+    if (data != nullptr && size >= 16 && Image_Recognise(data, static_cast<uint32_t>(size)) == IMAGE_RAW) {
+        std::memcpy(&t->width, data + 4, 4);
+        std::memcpy(&t->height, data + 8, 4);
+    } else if (data != nullptr && size > 0 && Image_GetSize(data, static_cast<uint32_t>(size), &w, &h)) {
         t->width = w;
         t->height = h;
     }
