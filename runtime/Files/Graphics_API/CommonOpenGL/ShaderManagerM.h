@@ -91,7 +91,8 @@ int32_t GLProgram_Create(const char* vertexText, const char* fragmentText, char*
                          const char* const* attributeNames);
 GLProgram* GLProgram_Get(int32_t index);
 int32_t GLProgram_Count();
-// glUseProgram, only when the name differs from the one bound last.
+// glUseProgram, only when the name differs from the one bound last. Every
+// program bind goes through here, so that record stays true.
 void GLProgram_Use(uint32_t name);
 // At every batch flush: makes the pending program current and binds it.
 void GLProgram_ApplyPending();
