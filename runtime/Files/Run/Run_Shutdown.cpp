@@ -15,6 +15,7 @@
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
 #include "Font/Font_Main.h"
+#include "Sound/Audio_Interface.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
 #include "Instance/Instance_GC.h"
@@ -106,7 +107,8 @@ void Runner_ReleaseGame() {
     Font_ResetAll();
     File_CloseAll();  // open files, the current ini, pending buffer saves and requests
     ReleaseGameData();  // the game data blocks, time lines and paths
-    // Profiler buffers, audio and the graphics system: none kept yet.
+    // Profiler buffers and the graphics system: none kept yet.
+    Audio_Quit();
     g_pGameWindow = nullptr;  // made again by the next start
     Buffer_FreeAll();
     GC_ReleaseGlobals();

@@ -1,5 +1,5 @@
-// Stands in until collisions, sequences, networking, effects, physics and
-// audio serve the game step: each does nothing.
+// Stands in until collisions, sequences, networking, effects and physics
+// serve the game step: each does nothing.
 #include "Run/Run_StepServices.h"
 
 void HandleOther() {}
@@ -12,4 +12,3 @@ void Network_Poll() {}
 void LayerEffects_Step() {}
 void ParticleSystem_UpdateAll() {}
 void PhysicsWorld_Update(CRoom*, int32_t, bool) {}
-void Audio_Housekeeping() {}

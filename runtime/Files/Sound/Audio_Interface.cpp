@@ -1,0 +1,112 @@
+// The engine side of audio start-up, the frame update, shutdown, suspend and
+// resume, the number of sources, the system-status event and stopping every voice.
+#include "Sound/Audio_Interface.h"
+
+#include "Run/Run_Async.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_StartUp.h"
+#include "Sound/Audio_Hooks.h"
+#include "Support/Support_Data_StructuresServices.h"
+#include "qbal/qbal_System.h"
+
+#include <cstdlib>
+
+namespace {
+constexpr int32_t kEventAudioPlayback = 80;
+constexpr int32_t kEventSystem = 75;
+}  // namespace
+
+bool Audio_IsOff() { return g_RunnerOptions.noAudio; }
+
+void Audio_InitInterface() {
+    if (Audio_IsOff()) return;
+    // A run that ends without the runner's finalisation (an uncaught error)
+    // still stops the device's thread before the statics go.
+    static bool exitHook = std::atexit(&Audio_Quit) == 0;
+    (void)exitHook;
+    Audio_InstallLibraryHooks();
+    // Headless runs mix on the null device; a setting may name another.
+    qbal::QBAL_SetPreferNullDevice(g_RunnerHeadless);
+    qbal::Audio_Init();
+    // The script-visible main bus arrives with the buses' structs.
+}
+
+void Audio_Update() {
+    if (Audio_IsOff()) return;
+    qbal::Audio_Tick();
+    qbal::VoiceEndRecord record;
+    while (qbal::Audio_PopVoiceEnd(&record) == 0) {
+        const int32_t map = DS_MapCreateFromPairs(3, "sound_id", static_cast<double>(record.voiceId), nullptr,
+                                                  "asset_id", static_cast<double>(record.soundId), nullptr,
+                                                  "was_stopped", static_cast<double>(record.stopped), nullptr);
+        PostAsyncEvent(map, kEventAudioPlayback);
+    }
+    // Play-queue buffers, group loads and recordings arrive with their parts.
+}
+
+void Audio_Housekeeping() {}
+
+void Audio_Quit() {
+    if (Audio_IsOff()) return;
+    qbal::Audio_Shutdown();
+}
+
+void Audio_Suspend() {
+    if (!Audio_IsOff()) qbal::Audio_LibSuspend();
+}
+void Audio_Resume() {
+    if (!Audio_IsOff()) qbal::Audio_LibResume();
+}
+void Audio_RestartDevice() {
+    if (!Audio_IsOff()) qbal::qbalcResumeDevice();
+}
+void Audio_SetChannelCount(int32_t n) {
+    if (!Audio_IsOff()) qbal::Audio_SetChannelCount(n);
+}
+
+void Audio_PostSystemStatus() {
+    const char* status = !Audio_IsOff() && Audio_IsAvailable() ? "available" : "unavailable";
+    const int32_t map = DS_MapCreateFromPairs(2, "event_type", 0.0, "audio_system_status", "status", 0.0, status);
+    PostAsyncEvent(map, kEventSystem);
+}
+
+int32_t Audio_GetSystem() { return 1; }
+bool Audio_IsAvailable() { return !Audio_IsOff(); }
+
+void Audio_StopAll(bool hard) {
+    if (Audio_IsOff()) return;
+    for (qbal::AudioVoice* voice : qbal::Audio().voices) qbal::Audio_StopVoice(voice, hard);
+}
+
+void Audio_PauseAll() {
+    if (Audio_IsOff()) return;
+    for (qbal::AudioVoice* voice : qbal::Audio().voices) {
+        if (!voice->IsActive()) continue;
+        int32_t state = 0;
+        qbal::qbalGetSourcei(voice->Source(), qbal::QBAL_SOURCE_STATE, &state);
+        if (state == qbal::QBAL_PLAYING) qbal::qbalSourcePause(voice->Source());
+    }
+}
+
+void Audio_ResumeAll() {
+    if (Audio_IsOff()) return;
+    for (qbal::AudioVoice* voice : qbal::Audio().voices) {
+        if (!voice->IsActive()) continue;
+        int32_t state = 0;
+        qbal::qbalGetSourcei(voice->Source(), qbal::QBAL_SOURCE_STATE, &state);
+        if (state != qbal::QBAL_PAUSED) continue;
+        qbal::qbalSetListenerMask(voice->listenerMask);
+        qbal::qbalSourcePlay(voice->Source());
+    }
+}
+
+void Audio_InterruptionBegan() {
+    Audio_PauseAll();
+    Audio_Suspend();
+}
+
+void Audio_InterruptionEnded() {
+    Audio_RestartDevice();
+    Audio_Resume();
+    Audio_ResumeAll();
+}
