@@ -23,7 +23,8 @@ namespace {
 void PrintHelp() {
     std::printf(
         "Usage: zentrik-pack [options]\n"
-        "Writes the game data file of the compiled game and its content, or checks a game data file.\n\n"
+        "Writes the game data file of the compiled game and its content (with the files\n"
+        "audiogroup<N>.dat of its audio groups beside it), or checks a game data file.\n\n"
         "Options:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
@@ -66,6 +67,38 @@ int Check(const char* path) {
     return 0;
 }
 
+// Writes a file whole: a temporary file, then renamed over the target.
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "zentrik-pack: cannot write %s\n", temporary.c_str());
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::fprintf(stderr, "zentrik-pack: cannot write %s\n", path.c_str());
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The audio groups after the first are files of their own beside the data file.
+bool WriteAudioGroupFiles(const Pack::Game& game, const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    for (size_t group = 1; group < game.audioGroups.size(); ++group) {
+        std::vector<uint8_t> image;
+        Pack::WriteAudioGroupFile(game, static_cast<int32_t>(group), &image);
+        if (!WriteWhole(folder + "audiogroup" + std::to_string(group) + ".dat", image)) return false;
+    }
+    return true;
+}
+
 enum class Content { Game, None, InputProbe };
 
 int Write(const char* path, Content content) {
@@ -79,21 +112,8 @@ int Write(const char* path, Content content) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;
     }
-    // Written whole: a temporary file, then renamed over the target.
-    const std::string temporary = std::string(path) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        if (!out) {
-            std::fprintf(stderr, "zentrik-pack: cannot write %s\n", temporary.c_str());
-            return 1;
-        }
-    }
-    if (std::rename(temporary.c_str(), path) != 0) {
-        std::fprintf(stderr, "zentrik-pack: cannot write %s\n", path);
-        std::remove(temporary.c_str());
-        return 1;
-    }
+    if (!WriteWhole(path, image)) return 1;
+    if (!WriteAudioGroupFiles(game, path)) return 1;
     return 0;
 }
 

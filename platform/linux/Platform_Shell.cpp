@@ -8,6 +8,7 @@
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Platform.h"
 #include "IO/IO_Touch.h"
+#include "Platform_Audio.h"
 #include "Platform_Input.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
@@ -265,6 +266,7 @@ int Shell_Main(int argc, char** argv) {
     // platform's virtual controllers do.
     if (!Display_IsHeadless()) {
         Display_AddEventHandler(&Input_CollectEvent);
+        Display_AddEventHandler(&Platform_AudioEvent);
         Input_Init();
     }
     GamepadList_SetPhysicalControllers(!Display_IsHeadless());

@@ -7,6 +7,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 namespace qbal {
 
@@ -140,6 +141,30 @@ private:
     RecordQueue m_output;
 };
 
+// An audio group: its sounds' data arrive in one block (a group file) when it
+// is loaded; a load thread prepares their mixer buffers.
+struct AudioGroup {
+    int32_t state = 0;  // 0 unloaded, 1 loading, 2 loaded, 3 unloading
+    int32_t id = 0;
+    int32_t progress = 0;
+    std::atomic<int32_t> progressCounter{0};
+    uint8_t loadStarted = 0;
+    std::atomic<uint8_t> loadDone{0};
+    uint8_t* data = nullptr;  // the group file's bytes while loaded
+    std::string name;
+    QBThread loadThread;
+    HookVector<SoundAsset*> sounds;
+    GainFade gain;
+    AudioGroup() { gain.Init(1.0f); }
+    ~AudioGroup() { gain.Unregister(); }
+};
+
+struct AudioGroupManager {
+    HookVector<AudioGroup*> groups;  // index = group id
+    HookVector<int32_t> completed;     // ids of groups whose load completed, oldest first
+    HookVector<uint8_t*> freedData;    // data blocks of unloaded groups, for the engine to free
+};
+
 struct AudioListener {
     float position[3] = {0, 0, 0};
     float velocity[3] = {0, 0, 0};
@@ -160,6 +185,11 @@ struct AudioSystem {
     VoiceCompletionTracker* tracker = nullptr;
     AudioListener* listener = nullptr;
     HookVector<SoundAsset*> sounds[4];  // assets, buffer sounds, play queues, streams
+    HookVector<std::string> soundNames;  // entry i: the name of asset i
+    std::unordered_map<std::string, int32_t, std::hash<std::string>, std::equal_to<std::string>,
+                       HookAllocator<std::pair<const std::string, int32_t>>>
+        soundIndex;
+    AudioGroupManager groupManager;
     bool suspended = false;
     bool running = false;  // between start-up and shutdown
 };

@@ -33,6 +33,8 @@ void Audio_Init() {
     AudioSystem& audio = Audio();
     QBAL_Init(nullptr, nullptr);
     Audio_CheckError("Initialising AL");
+    // Sources played before the first tick start from now, not from an earlier run's tick.
+    QBAL_SetTickTime(QBAL_Now());
     if (!BusManager()) SetBusManager(Hook_New<MixerBusManager>());
     if (!audio.listener) audio.listener = Hook_New<AudioListener>();
     audio.sourceCount = audio.voiceLimit + 1;
@@ -179,7 +181,12 @@ void Audio_LibResume() {
 // ---------------------------------------------------------------- shutdown
 void Audio_Shutdown() {
     AudioSystem& audio = Audio();
-    if (!audio.running) return;
+    if (!audio.running) {
+        // Sounds and groups declared by a data file while the library never started.
+        AudioGroups_DeleteAll();
+        Sounds_DeleteAll();
+        return;
+    }
     HardStopAll(audio);
     Ogg_Shutdown();
     MixerContext* context = qbalcGetCurrentContext();
@@ -211,6 +218,12 @@ void Audio_Shutdown() {
     GainFade_ClearActive();
     QBAL_ResetLastPassEnd();
     audio.running = false;
+    // A later start-up begins as the first did (not one source more each time).
+    audio.sourceCount = 128;
+    audio.voiceLimit = 127;
+    audio.falloffModel = 0;
+    audio.defaultListenerMask = 1;
+    audio.suspended = false;
 }
 
 }  // namespace qbal

@@ -1,6 +1,6 @@
-// What the audio system asks of the parts not built yet: Ogg streams, audio
-// groups, sound records from the data file, play queues and recorders. Each
-// stands in, doing nothing, until its part exists.
+// What the audio system asks of the parts not built yet: Ogg streams and
+// decoding, play queues and recorders. Each stands in, doing nothing, until
+// its part exists.
 #include "qbal/qbal_System.h"
 
 namespace qbal {
@@ -12,18 +12,22 @@ void Ogg_Shutdown() {}
 void Ogg_SuspendAll() {}
 void Ogg_ResumeAll() {}
 void Ogg_Stop(int32_t) {}
-// Stands in for the audio groups: no sound data to prepare, no group to tick.
-void Audio_PrepareGroupZero() {}
-void AudioGroupManager_Tick() {}
-void AudioGroups_DeleteAll() {}
-float Audio_GroupGain(const SoundAsset*) { return 1.0f; }
-// Stands in for the sound records of the data file: the tables are emptied.
-void Sounds_DeleteAll() {
-    for (auto& table : Audio().sounds) {
-        for (SoundAsset* sound : table) delete sound;
-        table.clear();
-    }
+void Ogg_Pause(int32_t) {}
+void Ogg_Resume(int32_t, AudioVoice*) {}
+int32_t Ogg_Status(int32_t) { return 0; }
+void Ogg_SetPosition(int32_t, float) {}
+float Ogg_TrackPosition(SoundAsset*, AudioVoice*) { return 0.0f; }
+// Stands in for reading a compressed sound's stream information: its length stays unknown.
+void Ogg_EnsureSoundInfo(SoundAsset*) {}
+// Stands in for the stream channels: a streamed or compressed sound fails to play.
+int32_t Ogg_PlaySound(SoundAsset*, AudioVoice*) {
+    static bool logged = false;
+    if (!logged) std::printf("Streamed and compressed sounds cannot play yet: no stream channels\n");
+    logged = true;
+    return -1;
 }
+// Stands in for decoding a whole Ogg image into a buffer: no buffer.
+uint32_t Ogg_DecompressToBuffer(SoundAsset*) { return 0; }
 // Stands in for play queues: no finished buffers to hand back.
 void Audio_ProcessQueues() {}
 void Audio_ReturnQueueBuffers(AudioVoice*) {}

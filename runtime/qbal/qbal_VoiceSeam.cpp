@@ -1,11 +1,9 @@
-// What the voice record asks of parts not built yet: sound lengths and the
-// stream channels' loop setters. Each stands in until its part exists.
+// What the voice record asks of parts not built yet: the stream channels'
+// loop setters. Each stands in until its part exists.
 #include "qbal/qbal_Audio.h"
 
 namespace qbal {
 
-// Stands in for the length query: an unknown length, which limits no loop point.
-float Sound_LengthSeconds(SoundAsset*) { return 3.4028235e38f; }
 // Stands in for the stream channels' loop setters: no stream plays.
 void Stream_SetLoop(AudioVoice*, bool) {}
 void Stream_SetLoopPoints(AudioVoice*) {}

@@ -14,7 +14,8 @@ mkdir -p "$work/games" "$work/fb"
 
 cat >"$work/session.sh" <<SESSION
 #!/bin/sh
-ZENTRIK_SAVE_DIR="$work/save" "$zentrik" -game "$work/games/game.ios" >"$work/out" 2>&1 &
+# SDL audio on its dummy driver: the real output path, with no sound server needed.
+SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" "$zentrik" -game "$work/games/game.ios" >"$work/out" 2>&1 &
 pid=\$!
 # Until the window is there and has shown some frames.
 tries=0

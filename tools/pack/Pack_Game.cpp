@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 
 namespace Pack {
 
@@ -156,6 +157,12 @@ private:
         for (const TextureGroup& g : m_game.textureGroups)
             for (const std::string* t : {&g.name, &g.directory, &g.extension}) m_image.AddText(*t);
         for (const EmbeddedImage& e : m_game.embeddedImages) m_image.AddText(e.name);
+        for (const Sound& sound : m_game.sounds) {
+            if (!sound.present) continue;
+            m_image.AddText(sound.name);
+            if (sound.kind == 100 && !sound.fileName.empty()) m_image.AddText(sound.fileName);
+        }
+        for (const AudioGroup& g : m_game.audioGroups) m_image.AddText(g.name);
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
@@ -326,6 +333,9 @@ private:
         case Tag::TPAG: WritePageEntries(); return true;
         case Tag::TGIN: WriteTextureGroups(); return true;
         case Tag::EMBI: WriteEmbeddedImages(); return true;
+        case Tag::SOND: WriteSounds(); return true;
+        case Tag::AGRP: WriteAudioGroups(); return true;
+        case Tag::AUDO: WriteGroupZeroAudio(); return true;
         case Tag::CODE: return WriteCode();
         case Tag::VARI: return WriteVariables();
         case Tag::FUNC: return WriteFunctions();
@@ -677,6 +687,65 @@ private:
         m_image.U32(0);
     }
 
+    void WriteSounds() {
+        const auto& sounds = m_game.sounds;
+        if (sounds.empty()) return;
+        const std::vector<int32_t> indices = SoundGroupIndices(m_game);
+        const uint32_t chunk = m_image.BeginChunk(Tag::SOND);
+        const auto n = static_cast<uint32_t>(sounds.size());
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(4 * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const Sound& sound = sounds[i];
+            if (!sound.present) continue;
+            m_image.PatchU32(list + 4 * i, m_image.Pos());
+            m_image.TextRef(sound.name);
+            m_image.U32(sound.kind);
+            m_image.U32(0);
+            m_image.TextRefOrNone(sound.kind == 100 ? sound.fileName : std::string());
+            m_image.U32(0);
+            m_image.F32(sound.volume);
+            m_image.U32(0);
+            m_image.I32(sound.group);
+            m_image.I32(indices[i]);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteAudioGroups() {
+        const auto& groups = m_game.audioGroups;
+        if (groups.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::AGRP);
+        const auto n = static_cast<uint32_t>(groups.size());
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(4 * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            m_image.PatchU32(list + 4 * i, m_image.Pos());
+            m_image.TextRef(groups[i].name);
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteGroupZeroAudio() {
+        const std::vector<std::vector<uint8_t>> entries = AudioGroupEntries(m_game, 0);
+        if (entries.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::AUDO);
+        const auto n = static_cast<uint32_t>(entries.size());
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(4 * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            if (entries[i].empty()) continue;
+            m_image.Align4();
+            m_image.PatchU32(list + 4 * i, m_image.Pos());
+            m_image.U32(static_cast<uint32_t>(entries[i].size()));
+            m_image.Bytes(entries[i].data(), entries[i].size());
+        }
+        m_image.EndChunk(chunk);
+    }
+
     void WriteEmbeddedImages() {
         const auto& images = m_game.embeddedImages;
         if (images.empty()) return;
@@ -902,6 +971,61 @@ std::vector<uint8_t> EncodeTilemapCells(const std::vector<uint32_t>& cells) {
         i += n;
     }
     return out;
+}
+
+std::vector<int32_t> SoundGroupIndices(const Game& game) {
+    std::vector<int32_t> indices(game.sounds.size(), -1);
+    std::map<int32_t, std::set<int32_t>> taken;
+    for (const Sound& sound : game.sounds)
+        if (sound.present && sound.groupIndex >= 0) taken[sound.group].insert(sound.groupIndex);
+    std::map<int32_t, int32_t> next;
+    for (size_t i = 0; i < game.sounds.size(); ++i) {
+        const Sound& sound = game.sounds[i];
+        if (!sound.present) continue;
+        if (sound.groupIndex >= 0) {
+            indices[i] = sound.groupIndex;
+            continue;
+        }
+        int32_t& candidate = next[sound.group];
+        while (taken[sound.group].count(candidate)) ++candidate;
+        indices[i] = candidate;
+        taken[sound.group].insert(candidate++);
+    }
+    return indices;
+}
+
+std::vector<std::vector<uint8_t>> AudioGroupEntries(const Game& game, int32_t group) {
+    const std::vector<int32_t> indices = SoundGroupIndices(game);
+    std::vector<std::vector<uint8_t>> entries;
+    for (size_t i = 0; i < game.sounds.size(); ++i) {
+        const Sound& sound = game.sounds[i];
+        if (!sound.present || sound.group != group || sound.data.empty()) continue;
+        const auto at = static_cast<size_t>(indices[i]);
+        if (entries.size() <= at) entries.resize(at + 1);
+        entries[at] = sound.data;
+    }
+    return entries;
+}
+
+void WriteAudioGroupFile(const Game& game, int32_t group, std::vector<uint8_t>* out) {
+    const std::vector<std::vector<uint8_t>> entries = AudioGroupEntries(game, group);
+    Image image(*out);
+    image.U32(Tag::FORM);
+    image.U32(0);
+    const uint32_t chunk = image.BeginChunk(Tag::AUDO);
+    const auto n = static_cast<uint32_t>(entries.size());
+    image.U32(n);
+    const uint32_t list = image.Pos();
+    image.Zeros(4 * n);
+    for (uint32_t i = 0; i < n; ++i) {
+        if (entries[i].empty()) continue;
+        image.Align4();
+        image.PatchU32(list + 4 * i, image.Pos());
+        image.U32(static_cast<uint32_t>(entries[i].size()));
+        image.Bytes(entries[i].data(), entries[i].size());
+    }
+    image.EndChunk(chunk);
+    image.PatchU32(4, image.Pos() - 8);
 }
 
 bool WriteGameFile(const Game& game, std::vector<uint8_t>* image, std::string* error) {

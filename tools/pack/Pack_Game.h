@@ -106,6 +106,25 @@ struct EmbeddedImage {
     int32_t pageEntry = -1;
 };
 
+// A sound (SOND). Kind 101 is a WAV image in memory, 100 an Ogg file of its
+// own in the bundle (fileName), 102 and 103 Ogg data in memory. Its data goes
+// into the data file's AUDO chunk for group 0, else into its group's file.
+struct Sound {
+    bool present = true;  // false writes entry offset 0 (the placeholder sound)
+    std::string name;
+    uint32_t kind = 101;
+    std::string fileName;
+    float volume = 1.0f;
+    int32_t group = 0;
+    int32_t groupIndex = -1;    // -1: the next free index of its group, in sound order
+    std::vector<uint8_t> data;  // empty: no audio entry
+};
+
+// An audio group (AGRP); groups get ids 0, 1, ... in this order.
+struct AudioGroup {
+    std::string name;
+};
+
 // One event of an object resource (OBJT): its code is the code entry, or
 // the compiled function, of that code index (-1: an action without code).
 struct ObjectEvent {
@@ -343,8 +362,20 @@ struct Game {
     std::vector<Room> rooms;
     // Shaders by id (SHDR, written when not empty).
     std::vector<Shader> shaders;
+    // SOND, AGRP and AUDO, written when not empty.
+    std::vector<Sound> sounds;
+    std::vector<AudioGroup> audioGroups;
     std::vector<RawChunk> rawChunks;
 };
+
+// Each present sound's index within its group, as the writer assigns them.
+std::vector<int32_t> SoundGroupIndices(const Game& game);
+// The audio entries of a group: entry i is the data of the group's sound with
+// index i (empty: none).
+std::vector<std::vector<uint8_t>> AudioGroupEntries(const Game& game, int32_t group);
+// The bundle file "audiogroup<group>.dat" of a group: eight bytes of header,
+// then an AUDO chunk whose entry offsets count from the start of the file.
+void WriteAudioGroupFile(const Game& game, int32_t group, std::vector<uint8_t>* image);
 
 // Writes the game data file; false with a message when the description
 // cannot be written (a reference outside its code, a version before 15).

@@ -10,7 +10,6 @@ void Graphics_RegisterFunctions() {}        // stands in: drawing built-ins
 void Matrix_InitFunctions() {}              // stands in: matrix, GPU state and light built-ins
 void Particle_InitFunctions() {}            // stands in: particle built-ins
 void Time_InitFunctions() {}                // stands in: time source built-ins
-void Audio_InitFunctions() {}               // stands in: audio built-ins
 void Physics_InitFunctions() {}             // stands in: physics built-ins
 void VertexBuffer_RegisterFunctions() {}    // stands in: vertex buffer built-ins
 void Network_InitFunctions() {}             // stands in: networking built-ins

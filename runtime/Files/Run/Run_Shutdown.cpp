@@ -106,9 +106,10 @@ void Runner_ReleaseGame() {
     Variable_BuiltIn_Free();
     Font_ResetAll();
     File_CloseAll();  // open files, the current ini, pending buffer saves and requests
+    // Audio before the game data: its sounds' samples lie in the data file.
+    Audio_Quit();
     ReleaseGameData();  // the game data blocks, time lines and paths
     // Profiler buffers and the graphics system: none kept yet.
-    Audio_Quit();
     g_pGameWindow = nullptr;  // made again by the next start
     Buffer_FreeAll();
     GC_ReleaseGlobals();

@@ -28,6 +28,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Shader/Shader_Main.h"
+#include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TextureGroup.h"
@@ -441,6 +442,10 @@ bool TGIN_Load(uint8_t* body, uint32_t size, uint8_t*) { return TextureGroup_Loa
 
 bool EMBI_Load(uint8_t* body, uint32_t size, uint8_t*) { return EmbeddedImage_Load(body, size); }
 
+bool SOND_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return SOND_Load(body, size); }
+bool AGRP_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return AGRP_Load(body, size); }
+bool AUDO_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return AUDO_Load(body, size); }
+
 bool GEN8_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return GEN8_Load(body, size); }
 
 bool FUNC_LoadChunk(uint8_t* body, uint32_t size, uint8_t* fileBase) { return FUNC_Load(body, size, fileBase); }
@@ -481,8 +486,8 @@ struct ChunkHandler {
 // Every tag the chunk pass accepts, with its reader, in alphabetical order.
 const ChunkHandler kChunkReaders[] = {
     {Tag::ACRV, &Chunk_NotRead},   // AnimCurve_Load
-    {Tag::AGRP, &Chunk_NotRead},   // AGRP_Load
-    {Tag::AUDO, &Chunk_NotRead},   // AUDO_Load
+    {Tag::AGRP, &AGRP_LoadChunk},
+    {Tag::AUDO, &AUDO_LoadChunk},
     {Tag::BGND, &Chunk_NotRead},   // Background_Load
     {Tag::CODE, &Code_Prepare},
     {Tag::DAFL, &Chunk_Skip},
@@ -508,7 +513,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::SCPT, &Script_Load},
     {Tag::SEQN, &Chunk_NotRead},   // Sequence_Load
     {Tag::SHDR, &SHDR_Load},
-    {Tag::SOND, &Chunk_NotRead},   // SOND_Load
+    {Tag::SOND, &SOND_LoadChunk},
     {Tag::SPRT, &Chunk_NotRead},   // Sprite_Load
     {Tag::STAT, &Chunk_Skip},
     {Tag::STRG, &Chunk_Skip},      // read by the header pass

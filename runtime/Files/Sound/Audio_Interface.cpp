@@ -6,6 +6,7 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Sound/Audio_Hooks.h"
+#include "Sound/Audio_InterfaceInternal.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "qbal/qbal_System.h"
 
@@ -14,9 +15,16 @@
 namespace {
 constexpr int32_t kEventAudioPlayback = 80;
 constexpr int32_t kEventSystem = 75;
+constexpr int32_t kEventGroupLoad = 72;
 }  // namespace
 
 bool Audio_IsOff() { return g_RunnerOptions.noAudio; }
+
+void Audio_EnsureLibraryHooks() {
+    static bool installed = false;
+    if (!installed) Audio_InstallLibraryHooks();
+    installed = true;
+}
 
 void Audio_InitInterface() {
     if (Audio_IsOff()) return;
@@ -41,7 +49,14 @@ void Audio_Update() {
                                                   "was_stopped", static_cast<double>(record.stopped), nullptr);
         PostAsyncEvent(map, kEventAudioPlayback);
     }
-    // Play-queue buffers, group loads and recordings arrive with their parts.
+    // Play-queue buffers and recordings arrive with their parts.
+    Audio_ProcessLoadedGroups();
+    for (int32_t id = qbal::AudioGroup_PopCompleted(); id != -1; id = qbal::AudioGroup_PopCompleted()) {
+        const int32_t map = DS_MapCreateFromPairs(2, "type", 0.0, "audiogroup_load", "group_id",
+                                                  static_cast<double>(id), nullptr);
+        PostAsyncEvent(map, kEventGroupLoad);
+    }
+    Audio_FreeUnloadedGroupData();
 }
 
 void Audio_Housekeeping() {}
@@ -49,6 +64,7 @@ void Audio_Housekeeping() {}
 void Audio_Quit() {
     if (Audio_IsOff()) return;
     qbal::Audio_Shutdown();
+    Audio_FreeUnloadedGroupData();
 }
 
 void Audio_Suspend() {
@@ -73,31 +89,12 @@ void Audio_PostSystemStatus() {
 int32_t Audio_GetSystem() { return 1; }
 bool Audio_IsAvailable() { return !Audio_IsOff(); }
 
-void Audio_StopAll(bool hard) {
-    if (Audio_IsOff()) return;
-    for (qbal::AudioVoice* voice : qbal::Audio().voices) qbal::Audio_StopVoice(voice, hard);
-}
-
 void Audio_PauseAll() {
-    if (Audio_IsOff()) return;
-    for (qbal::AudioVoice* voice : qbal::Audio().voices) {
-        if (!voice->IsActive()) continue;
-        int32_t state = 0;
-        qbal::qbalGetSourcei(voice->Source(), qbal::QBAL_SOURCE_STATE, &state);
-        if (state == qbal::QBAL_PLAYING) qbal::qbalSourcePause(voice->Source());
-    }
+    if (!Audio_IsOff()) qbal::Audio_PauseAllVoices();
 }
 
 void Audio_ResumeAll() {
-    if (Audio_IsOff()) return;
-    for (qbal::AudioVoice* voice : qbal::Audio().voices) {
-        if (!voice->IsActive()) continue;
-        int32_t state = 0;
-        qbal::qbalGetSourcei(voice->Source(), qbal::QBAL_SOURCE_STATE, &state);
-        if (state != qbal::QBAL_PAUSED) continue;
-        qbal::qbalSetListenerMask(voice->listenerMask);
-        qbal::qbalSourcePlay(voice->Source());
-    }
+    if (!Audio_IsOff()) qbal::Audio_ResumeAllVoices();
 }
 
 void Audio_InterruptionBegan() {

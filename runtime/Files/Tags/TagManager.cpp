@@ -13,6 +13,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Shader/Shader_Main.h"
+#include "Sound/Audio_Interface.h"
 
 #include <cstring>
 
@@ -245,19 +246,34 @@ namespace {
 
 constexpr int32_t ASSET_TYPE_OBJECT = 0;
 
+constexpr int32_t ASSET_TYPE_SOUND = 2;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
 
-// Stands in for the lookups by name of the asset kinds that have no table
-// yet (all but objects, scripts and shaders): no asset of that kind has any name.
+// Sounds and shaders answer from their tables. Stands in for the lookups by
+// name of the asset kinds that have no table yet (all but objects, sounds,
+// scripts and shaders): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
+    if (type == ASSET_TYPE_SOUND) return Audio_FindSoundByName(name);
     return type == ASSET_TYPE_SHADER ? Shader_Find(name) : -1;
 }
 // Stands in likewise for their existence test and name: none exists.
 const char* AssetOwner_GetName(int32_t type, int32_t index) {
+    if (type == ASSET_TYPE_SOUND) {
+        if (index < 0 || index >= 100000) return nullptr;
+        std::vector<int32_t> ids;
+        Audio_GetSoundIds(&ids);
+        for (int32_t id : ids)
+            if (id == index) return Audio_GetSoundName(index);
+        return nullptr;
+    }
     return type == ASSET_TYPE_SHADER && Shader_Exists(index) ? Shader_GetName(index) : nullptr;
 }
 // Stands in likewise for their lists of valid indexes: empty.
 void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
+    if (type == ASSET_TYPE_SOUND) {
+        Audio_GetSoundIds(ids);
+        return;
+    }
     if (type != ASSET_TYPE_SHADER) return;
     std::vector<int32_t> found(static_cast<size_t>(Shader_Count()) + 1);
     int32_t n = 0;

@@ -12,6 +12,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/ScriptObject.h"
 #include "MainThread.h"
+#include "Run/Run_Registrars.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 
@@ -61,6 +62,7 @@ void KitFixture::SetUp() {
     Gamepad_RegisterBuiltins();
     Quibo_InitFunctions();
     Buffer_InitFunctions();
+    Audio_InitFunctions();
 
     Variable_BuiltIn_Init();
     Variable_BuiltIn_Add("kit_level", GetKitLevel, SetKitLevel, false);

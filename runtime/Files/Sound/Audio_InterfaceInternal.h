@@ -1,0 +1,16 @@
+// What the engine's audio interface files share: the mixer library's hooks
+// installed before the data file's sounds are declared, and the freeing of
+// unloaded groups' data.
+#pragma once
+#include <cstdint>
+
+// Lends the library the engine's hooks once (the sound tables live in hook memory).
+void Audio_EnsureLibraryHooks();
+// Frees the data blocks of groups the library has unloaded.
+void Audio_FreeUnloadedGroupData();
+// Raises "Audio emitter with index %d does not exist!" unless the emitter exists.
+bool Audio_CheckEmitter(int32_t id);
+
+class CObjectBase;
+// The script-visible bus struct of a mixer bus id, null when none.
+CObjectBase* Audio_FindBus(int32_t busId);

@@ -1,0 +1,44 @@
+// Stand-ins for the audio parts not built yet: script-visible buses and
+// effects, buffer sounds and play queues, recording, streams and sync groups.
+// Each answers what it answers with audio off.
+#include "Runner/Runner_Form.h"
+#include "Sound/Audio_Interface.h"
+#include "Sound/Audio_InterfaceInternal.h"
+
+// Stands in for the script-visible buses and effects: no bus or effect struct exists.
+CObjectBase* Audio_FindBus(int32_t) { return nullptr; }
+int32_t Audio_BusIdOf(CObjectBase*) { return -1; }
+CObjectBase* Audio_CreateBus() { return nullptr; }
+CObjectBase* Audio_CreateEffect(int32_t, CObjectBase*) { return nullptr; }
+
+// Stands in for buffer sounds and play queues: none can be made.
+int32_t Audio_CreateBufferSoundFromBuffer(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+bool Audio_FreeBufferSound(int32_t) { return false; }
+int32_t Audio_CreatePlayQueue(int32_t, int32_t, int32_t) { return -1; }
+bool Audio_FreePlayQueue(int32_t) { return false; }
+int32_t Audio_QueueSound(int32_t, int32_t, int32_t, int32_t) { return -1; }
+
+// Stands in for recording: no recorder.
+int32_t Audio_StartRecording(int32_t) { return -1; }
+int32_t Audio_StopRecording(int32_t) { return -1; }
+int32_t Audio_GetRecorderCount() { return 0; }
+int32_t Audio_GetRecorderInfo(int32_t) { return -1; }
+
+// Stands in for sync groups and streams: none can be made.
+int32_t Audio_CreateSyncGroup(bool) { return -1; }
+void Audio_DestroySyncGroup(int32_t) {}
+int32_t Audio_PlayInSyncGroup(int32_t, int32_t) { return -1; }
+void Audio_StartSyncGroup(int32_t) {}
+void Audio_StopSyncGroup(int32_t) {}
+void Audio_PauseSyncGroup(int32_t) {}
+void Audio_ResumeSyncGroup(int32_t) {}
+double Audio_GetSyncGroupTrackPos(int32_t) { return 0.0; }
+bool Audio_IsSyncGroupPlaying(int32_t) { return false; }
+bool Audio_IsSyncGroupPaused(int32_t) { return false; }
+void Audio_SetSyncGroupDebug(int32_t group) {
+    if (!Audio_IsOff()) g_RuntimeDebugFlags = group == -1 ? 0u : 0x40000020u;
+}
+int32_t Audio_CreateStream(const char*) { return -1; }
+// Stands in for the sync groups' debug text: no sync group to describe.
+void Audio_DrawSyncDebug() {}
+int32_t Audio_DestroyStream(int32_t) { return -1; }
