@@ -74,6 +74,19 @@ Pack::Game AssetGame() {
     Pack::Shader empty;
     empty.present = false;
     game.shaders = {shader, empty, shader};
+    Pack::Sound sound;
+    sound.name = "snd_seed";
+    sound.data = {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    Pack::Sound placeholder;
+    placeholder.present = false;
+    Pack::Sound streamed;
+    streamed.name = "snd_stream";
+    streamed.kind = 100;
+    streamed.fileName = "music.ogg";
+    Pack::Sound grouped = sound;
+    grouped.group = 1;
+    game.sounds = {sound, placeholder, streamed, grouped, sound};
+    game.audioGroups = {{"audiogroup_default"}, {"music"}};
     return game;
 }
 
