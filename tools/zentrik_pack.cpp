@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -99,6 +100,18 @@ bool WriteAudioGroupFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
+// The pages of dynamic texture groups are files of their own beside the data file.
+bool WritePageFiles(const Pack::Game& game, const std::string& path) {
+    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    for (const Pack::PageFile& file : Pack::PageFiles(game)) {
+        const std::filesystem::path target = directory / file.name;
+        std::error_code ignored;
+        std::filesystem::create_directories(target.parent_path(), ignored);
+        if (!WriteWhole(target.string(), file.bytes)) return false;
+    }
+    return true;
+}
+
 enum class Content { Game, None, InputProbe };
 
 int Write(const char* path, Content content) {
@@ -114,6 +127,7 @@ int Write(const char* path, Content content) {
     }
     if (!WriteWhole(path, image)) return 1;
     if (!WriteAudioGroupFiles(game, path)) return 1;
+    if (!WritePageFiles(game, path)) return 1;
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "Runner/Runner_FormCompiled.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <set>
@@ -1026,6 +1027,28 @@ void WriteAudioGroupFile(const Game& game, int32_t group, std::vector<uint8_t>* 
     }
     image.EndChunk(chunk);
     image.PatchU32(4, image.Pos() - 8);
+}
+
+std::vector<PageFile> PageFiles(const Game& game) {
+    std::vector<PageFile> files;
+    for (size_t i = 0; i < game.textures.size(); ++i) {
+        const Texture& texture = game.textures[i];
+        if (!texture.data.empty() || texture.file.empty()) continue;
+        // The last group that lists the page names its file, as at load.
+        const TextureGroup* group = nullptr;
+        for (const TextureGroup& g : game.textureGroups)
+            for (uint32_t page : g.pages)
+                if (page == i) group = &g;
+        std::string name;
+        if (group == nullptr)
+            name = "texture_" + std::to_string(i) + ".qbtex";
+        else
+            name = (group->directory.empty() ? "" : group->directory + "/") + group->name + "_" +
+                   std::to_string(texture.groupIndex) + group->extension;
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        files.push_back({name, texture.file});
+    }
+    return files;
 }
 
 bool WriteGameFile(const Game& game, std::vector<uint8_t>* image, std::string* error) {

@@ -79,6 +79,15 @@ struct Texture {
     uint32_t height = 0;
     uint32_t groupIndex = 0;
     std::vector<uint8_t> data;  // empty: loaded from outside the data file
+    std::vector<uint8_t> file;  // the page file of a page outside the data file
+};
+
+// A page file written beside the data file: its name as the loader looks it
+// up ("dir/group_N.ext", "group_N.ext" or "texture_N.qbtex", in lower case,
+// as bundle names are) and its bytes.
+struct PageFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
 };
 
 // A texture page entry (TPAG); texturePage names a Texture by index.
@@ -376,6 +385,8 @@ std::vector<std::vector<uint8_t>> AudioGroupEntries(const Game& game, int32_t gr
 // The bundle file "audiogroup<group>.dat" of a group: eight bytes of header,
 // then an AUDO chunk whose entry offsets count from the start of the file.
 void WriteAudioGroupFile(const Game& game, int32_t group, std::vector<uint8_t>* image);
+// The page files of the pages kept outside the data file that have one.
+std::vector<PageFile> PageFiles(const Game& game);
 
 // Writes the game data file; false with a message when the description
 // cannot be written (a reference outside its code, a version before 15).

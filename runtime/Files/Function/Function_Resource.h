@@ -36,6 +36,10 @@ void F_TextureGroupGetStatus(RValue& result, CInstance* self, CInstance* other, 
 void F_TextureGroupSetMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TextureDebugMessages(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void Function_ResourceTexture_Register();
+// The sequence an argument names: a name (the first of exactly that name), a
+// sequence object, or a sequence reference or index; null for none.
+class CSequence;
+CSequence* Sequence_FromArgument(int argc, RValue* args, int index);
 
 // Registers the resource built-ins into the built-in table, in their order.
 void Function_Resource_Register();

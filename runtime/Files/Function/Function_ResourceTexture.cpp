@@ -14,6 +14,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Runner/Runner_FormView.h"
+#include "Sequence/Sequence_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_TextureGroup.h"
 #include "Sprite/Sprite_TextureLoader.h"
@@ -208,6 +209,18 @@ void F_TextureGroupSetMode(RValue& result, CInstance*, CInstance*, int argc, RVa
 void F_TextureDebugMessages(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     g_TextureDebugMessages = QBGetInt32(argc, args, 0);
     Result_SetReal(result, -1);
+}
+
+CSequence* Sequence_FromArgument(int argc, RValue* args, int index) {
+    if (index >= argc) return nullptr;
+    switch (KindOf(args[index])) {
+    case KIND_STRING: return SequenceManager_Find(QBGetString(argc, args, index));
+    case KIND_OBJECT: return Sequence_FromObject(args[index].pObj);
+    default: {
+        const int32_t sequence = QBGetRef(argc, args, index, REFTYPE_SEQUENCE, SequenceManager_Count(), nullptr, 0, 0);
+        return SequenceManager_GetSequence(sequence);
+    }
+    }
 }
 
 void Function_ResourceTexture_Register() {

@@ -117,9 +117,16 @@ uint32_t FirstPixel(const GPUTexture* texture) {
 }  // namespace
 
 TEST_F(TextureLoader, ADynamicPageDrawsTheFallbackThenItsOwnAndTheGroupStatusRuns0To3) {
-    PutBundlePage(0, Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u)));
-    PutBundlePage(1, Pack::EncodeQOIF(Solid(16, 16, 0xFFFF0000u)));
-    ASSERT_TRUE(Load(Write(LoaderGame()))) << Error();
+    // The writer names the group's page files; they go into the bundle.
+    Pack::Game game = LoaderGame();
+    game.textureGroups[1].name = "Levels";
+    game.textures[1].file = Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u));
+    game.textures[2].file = Pack::EncodeQOIF(Solid(16, 16, 0xFFFF0000u));
+    const std::vector<Pack::PageFile> files = Pack::PageFiles(game);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[1].name, "pages/levels_1.png");
+    for (const Pack::PageFile& f : files) Put(games / f.name, std::string(f.bytes.begin(), f.bytes.end()));
+    ASSERT_TRUE(Load(Write(game))) << Error();
     EXPECT_EQ(TextureGroup_GetStatus(0), TEXGROUP_LOADED);
     EXPECT_EQ(Status(), TEXGROUP_UNLOADED);
 
@@ -435,6 +442,12 @@ TEST_F(TextureLoader, GroupBuiltinsLoadFlushAndReportStatus) {
     EXPECT_EQ(Call(&F_TextureGroupUnload, {Text("levels")}), 0);
     EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("levels")}), 0);
     EXPECT_EQ(Call(&F_TextureGroupGetStatus, {Text("nothing")}), -1);
+
+    // No sequences yet: a name names none.
+    RValue name = Text("seq_intro");
+    EXPECT_EQ(Sequence_FromArgument(1, &name, 0), nullptr);
+    EXPECT_EQ(Sequence_FromArgument(0, &name, 0), nullptr);
+    RValue_Free(&name);
 
     EXPECT_EQ(ArrayLength(&F_TextureGroupGetTextures, "levels"), 2);
     EXPECT_EQ(ArrayLength(&F_TextureGroupGetSprites, ""), 0);
