@@ -10,6 +10,7 @@
 #include "Sprite/Sprite_TextureLoader.h"
 
 #include "../Runner/Runner_FormTestSupport.h"
+#include "support/GLDevice.h"
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Console.h"
 #include "Pack_Image.h"
@@ -86,8 +87,13 @@ RValue Pointer(const void* p) {
     return r;
 }
 
+// Pages are uploaded by the GPU layer, which needs the device's context.
 class TextureTable : public LoaderTest {
 protected:
+    void SetUp() override {
+        ASSERT_TRUE(gltest::EnsureDevice()) << "no GLES 3 context";
+        LoaderTest::SetUp();
+    }
     void TearDown() override {
         Form_ForgetImage();
         LoaderTest::TearDown();

@@ -16,6 +16,7 @@
 
 #include "../IO/FileAreaTest.h"
 #include "../Runner/Runner_FormTestSupport.h"
+#include "support/GLDevice.h"
 #include "Animation/Animation_Skeleton.h"
 #include "JobManager.h"
 #include "Pack_Image.h"
@@ -67,6 +68,7 @@ Pack::Game LoaderGame() {
 class TextureLoader : public LoaderTest, public filetest::FileAreaDirs {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(gltest::EnsureDevice()) << "no GLES 3 context";  // pages are uploaded
         LoaderTest::SetUp();
         MakeArea();
         m_savedJobs = g_pJobManager;
