@@ -4,6 +4,7 @@
 //
 // Sections: sample buffer, effect base, gain effect, factory, bus, manager, entry points.
 #include "qbal/qbal_Audio.h"
+#include "qbal/qbal_Effects.h"
 
 #include <cmath>
 #include <cstring>
@@ -108,10 +109,29 @@ void GainEffect::Process(float* samples, int32_t channels, int32_t frames) {
 }
 
 // ---------------------------------------------------------------- factory
+namespace {
+template <class T, class... Args>
+EffectHandle MakeEffect(Args&&... args) {
+    return std::allocate_shared<T>(HookAllocator<T>(), std::forward<Args>(args)...);
+}
+}  // namespace
+
 EffectHandle CreateAudioEffect(int32_t type, const double* params, const DeviceParams* device) {
+    const DeviceParams none = {0, 0};
+    if (!device) device = &none;
     switch (type) {
-    case 2: return std::allocate_shared<GainEffect>(HookAllocator<GainEffect>(), params);
-    // The other effect classes are not built yet: their types make no effect.
+    case 0: return MakeEffect<BitcrusherEffect>(params);
+    case 1: return MakeEffect<DelayEffect>(params, device);
+    case 2: return MakeEffect<GainEffect>(params);
+    case 3: return MakeEffect<HPF2Effect>(params, device);
+    case 4: return MakeEffect<LPF2Effect>(params, device);
+    case 5: return MakeEffect<Reverb1Effect>(params);
+    case 6: return MakeEffect<TremoloEffect>(params, device);
+    case 7: return MakeEffect<PeakEQEffect>(params, device);
+    case 8: return MakeEffect<HiShelfEffect>(params, device);
+    case 9: return MakeEffect<LoShelfEffect>(params, device);
+    case 10: return MakeEffect<EQEffect>(params);
+    case 11: return MakeEffect<CompressorEffect>(params, device);
     default: return EffectHandle();
     }
 }
@@ -308,8 +328,17 @@ void QBAL_EffectSetParam(int32_t effectId, int32_t index, double value) {
     if (EffectHandle effect = g_Manager->FindEffect(effectId)) effect->SetParam(index, value);
 }
 
-// The equaliser and its bands arrive with the filter effects; until then there is nothing to link.
-void QBAL_EQSetBand(int32_t, int32_t, int32_t) {}
+// The mixing thread runs the bands, so the link changes under the manager's lock.
+void QBAL_EQSetBand(int32_t eqId, int32_t band, int32_t effectId) {
+    if (!g_Manager || band < 0 || band > 7) return;
+    EffectHandle eq = g_Manager->FindEffect(eqId);
+    EffectHandle effect = g_Manager->FindEffect(effectId);
+    auto* equaliser = dynamic_cast<EQEffect*>(eq.get());
+    // An equaliser never runs another (or itself) as a band: that would recurse.
+    if (!equaliser || !effect || dynamic_cast<EQEffect*>(effect.get())) return;
+    QBLock held(g_Manager->Lock());
+    equaliser->SetBand(band, effect);
+}
 
 namespace {
 AudioEmitter* EmitterInUse(int32_t index) {

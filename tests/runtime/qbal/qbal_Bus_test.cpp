@@ -145,8 +145,8 @@ TEST_F(Buses, AnEffectDeletedFromTheTableLivesInItsSlotsUntilCleared) {
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(QBAL_BusClearEffect(bus, 2), -1);
     EXPECT_EQ(QBAL_BusClearEffect(bus, 8), -1);
-    // Types not built yet make nothing.
-    EXPECT_EQ(QBAL_EffectCreate(5, params), -1);
+    // Types outside 0..11 make nothing.
+    EXPECT_EQ(QBAL_EffectCreate(12, params), -1);
 }
 
 TEST_F(Buses, DeletingABusMovesItsEmittersAndTheirSourcesToTheMainBus) {
