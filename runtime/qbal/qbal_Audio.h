@@ -141,6 +141,14 @@ private:
     RecordQueue m_output;
 };
 
+// A play-queue range handed back: the queue, the engine buffer that held the
+// data (-1 when unknown) and whether the queue's stop or deletion returned it.
+struct QueueEvent {
+    int32_t queueId;
+    int32_t bufferId;
+    uint8_t shutdown;
+};
+
 // An audio group: its sounds' data arrive in one block (a group file) when it
 // is loaded; a load thread prepares their mixer buffers.
 struct AudioGroup {
@@ -190,6 +198,7 @@ struct AudioSystem {
                        HookAllocator<std::pair<const std::string, int32_t>>>
         soundIndex;
     AudioGroupManager groupManager;
+    HookVector<QueueEvent> queueEvents;
     bool suspended = false;
     bool running = false;  // between start-up and shutdown
 };

@@ -206,6 +206,8 @@ void Audio_Shutdown() {
     for (AudioEmitter* emitter : audio.emitters) Hook_Delete(emitter);
     audio.emitters.clear();
     Sounds_DeleteAll();
+    audio.queueEvents.clear();
+    audio.queueEvents.shrink_to_fit();
     for (AudioVoice* voice : audio.voices) Hook_Delete(voice);
     audio.voices.clear();
     qbalcMakeContextCurrent(nullptr);

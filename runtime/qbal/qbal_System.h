@@ -124,6 +124,22 @@ int32_t AudioGroup_PopCompleted();
 // A data block of an unloaded group for the engine to free (null when none).
 uint8_t* AudioGroup_PopFreedData();
 
+// ---- buffer sounds and play queues
+// A sound playing length bytes of data + offset (not copied); the id or -1.
+int32_t Audio_CreateBufferSound(const uint8_t* data, int32_t bufferId, int32_t bytesPerSample, int32_t rate,
+                                int32_t offset, int32_t length, int32_t layout);
+// The engine buffer id the deleted buffer sound came from, or -1.
+int32_t Audio_DeleteBufferSound(int32_t id);
+int32_t Audio_NewPlayQueue(int32_t bytesPerSample, int32_t rate, int32_t layout, bool postsEvents);
+// 1 when the queue existed; its ranges are handed back as queue events.
+int32_t Audio_DeletePlayQueue(int32_t id);
+// Appends a range to the queue; the queue's voice id or -1.
+int32_t audio_queue_buffer_sound(int32_t queueId, const uint8_t* data, int32_t bufferId, int32_t offset,
+                                 int32_t length);
+void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shutdown);
+// Moves the pending queue events to out (emptying the list).
+void Audio_TakeQueueEvents(HookVector<QueueEvent>* out);
+
 // ---- what the system asks of parts not built yet
 void Ogg_Init(int32_t threads, int32_t sources);
 void Ogg_Update();
@@ -139,6 +155,7 @@ float Ogg_TrackPosition(SoundAsset* sound, AudioVoice* voice);
 void Ogg_EnsureSoundInfo(SoundAsset* sound);
 int32_t Ogg_PlaySound(SoundAsset* sound, AudioVoice* voice);  // -1 when it cannot start
 uint32_t Ogg_DecompressToBuffer(SoundAsset* sound);
+// The ranges every play queue's voice finished; those a released voice still held.
 void Audio_ProcessQueues();
 void Audio_ReturnQueueBuffers(AudioVoice* voice);
 void Recorders_CloseAll();

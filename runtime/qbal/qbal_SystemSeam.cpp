@@ -1,5 +1,5 @@
 // What the audio system asks of the parts not built yet: Ogg streams and
-// decoding, play queues and recorders. Each stands in, doing nothing, until
+// decoding and recorders. Each stands in, doing nothing, until
 // its part exists.
 #include "qbal/qbal_System.h"
 
@@ -28,9 +28,6 @@ int32_t Ogg_PlaySound(SoundAsset*, AudioVoice*) {
 }
 // Stands in for decoding a whole Ogg image into a buffer: no buffer.
 uint32_t Ogg_DecompressToBuffer(SoundAsset*) { return 0; }
-// Stands in for play queues: no finished buffers to hand back.
-void Audio_ProcessQueues() {}
-void Audio_ReturnQueueBuffers(AudioVoice*) {}
 // Stands in for recording: no recorder is open.
 void Recorders_CloseAll() {}
 

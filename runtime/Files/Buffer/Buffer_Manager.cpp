@@ -307,6 +307,11 @@ void F_BufferResize(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     IBuffer* buffer = Live(argc, args, 0, nullptr);
     if (buffer == nullptr) return;
     const int32_t size = QBGetInt32(argc, args, 1);
+    // Sounds made from the buffer read its bytes in place: they must not move.
+    if (buffer->m_RefCount >= 1) {
+        RuntimeError_Printf("Cannot resize buffer, it's in use by %d others", buffer->m_RefCount);
+        return;
+    }
     // A negative size fails and leaves the buffer as it was.
     if (!buffer->Resize(size)) RuntimeError_Printf("buffer_resize: Illegal size %d", size);
 }

@@ -49,7 +49,8 @@ void Audio_Update() {
                                                   "was_stopped", static_cast<double>(record.stopped), nullptr);
         PostAsyncEvent(map, kEventAudioPlayback);
     }
-    // Play-queue buffers and recordings arrive with their parts.
+    Audio_DeliverQueueEvents();
+    // Recordings arrive with their part.
     Audio_ProcessLoadedGroups();
     for (int32_t id = qbal::AudioGroup_PopCompleted(); id != -1; id = qbal::AudioGroup_PopCompleted()) {
         const int32_t map = DS_MapCreateFromPairs(2, "type", 0.0, "audiogroup_load", "group_id",

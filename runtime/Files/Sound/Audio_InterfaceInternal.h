@@ -8,6 +8,8 @@
 void Audio_EnsureLibraryHooks();
 // Frees the data blocks of groups the library has unloaded.
 void Audio_FreeUnloadedGroupData();
+// Turns the finished play-queue ranges into events, giving back their buffer references.
+void Audio_DeliverQueueEvents();
 // Raises "Audio emitter with index %d does not exist!" unless the emitter exists.
 bool Audio_CheckEmitter(int32_t id);
 

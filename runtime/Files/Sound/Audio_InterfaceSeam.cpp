@@ -1,5 +1,5 @@
 // Stand-ins for the audio parts not built yet: script-visible buses and
-// effects, buffer sounds and play queues, recording, streams and sync groups.
+// effects, recording, streams and sync groups.
 // Each answers what it answers with audio off.
 #include "Runner/Runner_Form.h"
 #include "Sound/Audio_Interface.h"
@@ -10,13 +10,6 @@ CObjectBase* Audio_FindBus(int32_t) { return nullptr; }
 int32_t Audio_BusIdOf(CObjectBase*) { return -1; }
 CObjectBase* Audio_CreateBus() { return nullptr; }
 CObjectBase* Audio_CreateEffect(int32_t, CObjectBase*) { return nullptr; }
-
-// Stands in for buffer sounds and play queues: none can be made.
-int32_t Audio_CreateBufferSoundFromBuffer(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
-bool Audio_FreeBufferSound(int32_t) { return false; }
-int32_t Audio_CreatePlayQueue(int32_t, int32_t, int32_t) { return -1; }
-bool Audio_FreePlayQueue(int32_t) { return false; }
-int32_t Audio_QueueSound(int32_t, int32_t, int32_t, int32_t) { return -1; }
 
 // Stands in for recording: no recorder.
 int32_t Audio_StartRecording(int32_t) { return -1; }
