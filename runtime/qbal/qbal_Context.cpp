@@ -160,7 +160,7 @@ void qbalcGetIntegerv(ALCdevice_struct* device, int32_t param, int32_t size, int
 const char* qbalcGetString(ALCdevice_struct* device, int32_t param) {
     if (param == QBAL_DEVICE_SPECIFIER) return device ? "QBOpenAL Device" : nullptr;
     if (param == QBAL_CAPTURE_DEVICE_SPECIFIER) {
-        if (!device) return "default";
+        if (!device) return "default\0";  // a list of names, ended by an empty one
         std::printf("QBOpenAl qbalcGetString currently does not support getting the name of a device");
         return nullptr;
     }

@@ -1,5 +1,5 @@
 // What the audio system asks of the parts not built yet: Ogg streams and
-// decoding and recorders. Each stands in, doing nothing, until
+// decoding. Each stands in, doing nothing, until
 // its part exists.
 #include "qbal/qbal_System.h"
 
@@ -28,7 +28,5 @@ int32_t Ogg_PlaySound(SoundAsset*, AudioVoice*) {
 }
 // Stands in for decoding a whole Ogg image into a buffer: no buffer.
 uint32_t Ogg_DecompressToBuffer(SoundAsset*) { return 0; }
-// Stands in for recording: no recorder is open.
-void Recorders_CloseAll() {}
 
 }  // namespace qbal

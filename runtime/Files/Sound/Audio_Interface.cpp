@@ -50,7 +50,6 @@ void Audio_Update() {
         PostAsyncEvent(map, kEventAudioPlayback);
     }
     Audio_DeliverQueueEvents();
-    // Recordings arrive with their part.
     Audio_ProcessLoadedGroups();
     for (int32_t id = qbal::AudioGroup_PopCompleted(); id != -1; id = qbal::AudioGroup_PopCompleted()) {
         const int32_t map = DS_MapCreateFromPairs(2, "type", 0.0, "audiogroup_load", "group_id",
@@ -58,6 +57,7 @@ void Audio_Update() {
         PostAsyncEvent(map, kEventGroupLoad);
     }
     Audio_FreeUnloadedGroupData();
+    Audio_DeliverRecordings();
 }
 
 void Audio_Housekeeping() {}

@@ -10,6 +10,8 @@ void Audio_EnsureLibraryHooks();
 void Audio_FreeUnloadedGroupData();
 // Turns the finished play-queue ranges into events, giving back their buffer references.
 void Audio_DeliverQueueEvents();
+// Each recorder's captured audio in a new buffer with its recording event.
+void Audio_DeliverRecordings();
 // Raises "Audio emitter with index %d does not exist!" unless the emitter exists.
 bool Audio_CheckEmitter(int32_t id);
 

@@ -1,5 +1,5 @@
 // Stand-ins for the audio parts not built yet: script-visible buses and
-// effects, recording, streams and sync groups.
+// effects, streams and sync groups.
 // Each answers what it answers with audio off.
 #include "Runner/Runner_Form.h"
 #include "Sound/Audio_Interface.h"
@@ -10,12 +10,6 @@ CObjectBase* Audio_FindBus(int32_t) { return nullptr; }
 int32_t Audio_BusIdOf(CObjectBase*) { return -1; }
 CObjectBase* Audio_CreateBus() { return nullptr; }
 CObjectBase* Audio_CreateEffect(int32_t, CObjectBase*) { return nullptr; }
-
-// Stands in for recording: no recorder.
-int32_t Audio_StartRecording(int32_t) { return -1; }
-int32_t Audio_StopRecording(int32_t) { return -1; }
-int32_t Audio_GetRecorderCount() { return 0; }
-int32_t Audio_GetRecorderInfo(int32_t) { return -1; }
 
 // Stands in for sync groups and streams: none can be made.
 int32_t Audio_CreateSyncGroup(bool) { return -1; }
