@@ -17,6 +17,8 @@ inline uint32_t HashBytes(const void* bytes) { return CRC32_Bytes(bytes, 8); }
 // Key equality without error reports: an unset key only matches an unset one.
 inline bool KeysEqual(const RValue* stored, const RValue* key) {
     uint32_t a = KindOf(*stored), b = KindOf(*key);
+    // One shared text is equal to itself, without reading it.
+    if (a == KIND_STRING && b == KIND_STRING && stored->pRefString == key->pRefString) return true;
     if (a == KIND_STRING && b == KIND_STRING && stored->pRefString && key->pRefString &&
         stored->pRefString->m_text && key->pRefString->m_text)
         return std::strcmp(stored->pRefString->m_text, key->pRefString->m_text) == 0;
@@ -90,9 +92,7 @@ int32_t CDS_Map::Size() const { return m_hash->m_count; }
 namespace {
 
 CHashNode* FindNode(const CHash* hash, uint32_t keyHash, const RValue* key) {
-    for (CHashNode* node = hash->BucketOf(keyHash); node; node = node->m_next)
-        if (node->m_hash == keyHash && KeysEqual(&node->m_entry->m_key, key)) return node;
-    return nullptr;
+    return hash->FindFirst(keyHash, [key](const CHashNode* node) { return KeysEqual(&node->m_entry->m_key, key); });
 }
 
 }  // namespace
