@@ -1,6 +1,9 @@
 // Priority queues: pairs of a value and a priority in two parallel arrays in
-// storage order. Every query is a linear scan with the value comparison; a
-// removed pair's place is filled with the last pair.
+// storage order. Every query answers as a linear scan with the value
+// comparison would; a removed pair's place is filled with the last pair.
+// Minimum and maximum queries on a queue of more than a few pairs read a
+// tournament tree over the storage positions instead of scanning, whenever
+// that gives the scan's answer (see BestIndex).
 #pragma once
 #include "Support/Support_Data_StructuresRegistry.h"
 #include <cstdint>
@@ -12,7 +15,8 @@ public:
     CDS_Priority(const CDS_Priority&) = delete;
     CDS_Priority& operator=(const CDS_Priority&) = delete;
 
-    // Appends the pair; both arrays grow by 16 cells when full.
+    // Appends the pair; both arrays grow by 16 cells, or by half once that is
+    // more, when full.
     void Add(const RValue* value, const RValue* priority);
     // The first pair whose value equals gets the new priority; else nothing.
     void ChangePriority(const RValue* value, const RValue* priority);
@@ -43,7 +47,26 @@ public:
     RValue* m_priorities = nullptr;
     CDS_CollectorWrapper* m_wrapper = nullptr;
 
+    // A tournament tree node: the lowest and highest finite number priority
+    // below it with the lowest storage position holding each, the nearest
+    // distinct values beyond them, and how many priorities below it are not
+    // finite numbers.
+    struct TreeNode {
+        double m_min, m_nextMin, m_max, m_nextMax;
+        int32_t m_minAt, m_maxAt, m_others;
+    };
+
 private:
+    // The tree, heap-ordered from node 1, leaves from node m_treeLeaves; null
+    // until a query needs it.
+    TreeNode* m_tree = nullptr;
+    int32_t m_treeLeaves = 0;
+    void TreeBuild();
+    void TreeDrop();
+    // Refreshes the leaf of storage position index and the nodes above it.
+    void TreeUpdate(int32_t index);
+    TreeNode TreeLeaf(int32_t index) const;
+
     int32_t BestIndex(bool lowest) const;
     int32_t IndexOf(const RValue* value) const;
     // Releases pair i and moves the last pair into its place.

@@ -94,3 +94,63 @@ TEST_F(PriorityTest, CopiesTakeEveryPairAndOntoThemselvesChangeNothing) {
     EXPECT_EQ(g_DSPriorities.At(0)->m_values[0].pRefString->m_refCount, 2);
     EXPECT_EQ(g_DSPriorities.At(0)->m_valueCapacity, 32);
 }
+
+// Queues large enough for the tournament tree, under random adds, deletes and
+// priority changes with many equal priorities, values closer than the
+// precision, booleans, an infinity, a string, and the precision changed on the
+// way: every minimum and maximum query answers the pair a scan of the storage
+// order with the value comparison answers.
+TEST_F(PriorityTest, LargeQueuesAnswerAsTheScanDoes) {
+    auto scan = [](const CDS_Priority* q, bool lowest) {
+        int32_t best = 0;
+        for (int32_t i = 1; i < q->m_count; ++i) {
+            int32_t order = RValue_Compare(&q->m_priorities[i], &q->m_priorities[best], false, DS_Precision);
+            if (lowest ? order < 0 : order > 0) best = i;
+        }
+        return q->m_values[best].val;
+    };
+    double savedPrecision = DS_Precision;
+    uint32_t state = 12345;
+    auto next = [&state](uint32_t range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % range;
+    };
+    CDS_Priority* q = g_DSPriorities.At(0);
+    double nextValue = 0;
+    for (int step = 0; step < 6000; ++step) {
+        if (step == 2000) DS_SetPrecision(0);
+        if (step == 4000) DS_SetPrecision(0.5);
+        uint32_t what = next(10);
+        RValue priority;
+        switch (next(8)) {
+        case 0: priority = N(static_cast<double>(next(4)) + static_cast<double>(next(3)) * 1e-9); break;
+        case 1: priority = B(next(2) == 1); break;
+        case 2: priority = N(next(50) == 0 ? std::numeric_limits<double>::infinity() : 2.25); break;
+        default: priority = N(static_cast<double>(next(200)) * 0.75 - 20); break;
+        }
+        if (q->Size() < 40 || what < 5) {
+            RValue value = N(nextValue++);
+            q->Add(&value, &priority);
+        } else if (what == 5 && next(40) == 0) {
+            RValue text = S("7");
+            RValue value = N(nextValue++);
+            q->Add(&value, &text);
+            RValue_Free(&text);
+        } else if (what == 6) {
+            RValue value = q->m_values[next(static_cast<uint32_t>(q->Size()))];
+            q->ChangePriority(&value, &priority);
+        } else if (what == 7) {
+            RValue value = q->m_values[next(static_cast<uint32_t>(q->Size()))];
+            q->DeleteValue(&value);
+        } else {
+            bool lowest = what == 8;
+            double expected = scan(q, lowest);
+            ASSERT_EQ((lowest ? q->FindMin() : q->FindMax())->val, expected) << "step " << step;
+            RValue out = U();
+            if (lowest) q->DeleteMin(&out);
+            else q->DeleteMax(&out);
+            ASSERT_EQ(out.val, expected) << "step " << step;
+        }
+    }
+    DS_SetPrecision(savedPrecision);
+}
