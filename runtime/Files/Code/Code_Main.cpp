@@ -13,17 +13,6 @@ int64_t g_CurrentArrayOwner = 0;
 
 namespace {
 
-// The string reference lock: a recursive lock of its own, made on first use
-// and never destroyed (other threads may drop references during exit).
-Mutex* StringReferenceLock() {
-    static Mutex* lock = [] {
-        auto* mutex = static_cast<Mutex*>(MemoryManager::New(sizeof(Mutex)));
-        Mutex::Init(mutex, "MemoryManagerMutex");
-        return mutex;
-    }();
-    return lock;
-}
-
 RefString* NewRefString(const char* text) {
     auto* string = static_cast<RefString*>(MM_CALLOC(sizeof(RefString)));
     string->m_refCount = 1;
@@ -45,8 +34,9 @@ inline void MakeString(RValue* value, RefString* string) {
 
 }  // namespace
 
+// The count is dropped atomically with no lock: only the thread that takes it
+// to zero frees the record, and any thread may drop a reference.
 void RefString_Release(RefString* string) {
-    MutexLock lock(StringReferenceLock());
     if (__atomic_sub_fetch(&string->m_refCount, 1, __ATOMIC_ACQ_REL) != 0) return;
     if (!(string->m_size & REFSTRING_CONST_BIT)) MM_FREE(const_cast<char*>(string->m_text));
     string->m_text = nullptr;

@@ -57,7 +57,7 @@ inline bool KindIsNumeric(uint32_t kind) { return ((1u << (kind & 31)) & KIND_SE
 
 // The shared text of string values. Length bit 31 marks constant text that the
 // record does not own. The count changes atomically: references are added on
-// any thread without a lock and dropped under the string reference lock.
+// any thread and dropped on any thread, without a lock.
 struct RefString {
     const char* m_text;
     int32_t m_refCount;
