@@ -6,6 +6,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArith.h"
 #include "Support/Support_Data_Structures.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -121,4 +122,4 @@ BENCHMARK(BM_ConcatGrow)->Name("concat_grow")->Iterations(kGrowLoops);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

@@ -5,6 +5,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
 #include "Instance/Instance_Object.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -95,4 +96,4 @@ BENCHMARK(BM_ArrayRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

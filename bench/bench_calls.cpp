@@ -7,6 +7,7 @@
 #include "Function/Function_Math.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 ZK_VARIABLE(speed)
@@ -113,4 +114,4 @@ BENCHMARK(BM_BuiltinCallByIndex);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

@@ -6,6 +6,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -78,4 +79,4 @@ BENCHMARK(BM_TextToReal)->DenseRange(0, 1);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Support/Support_Data_StructuresServices.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <queue>
@@ -321,4 +322,4 @@ BENCHMARK(BM_StdPriorityPushPop)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillis
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

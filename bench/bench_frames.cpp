@@ -20,6 +20,7 @@
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "BenchMovers.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -105,4 +106,4 @@ BENCHMARK(BM_FrameNoEvents)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

@@ -2,6 +2,7 @@
 // code takes (save, set and restore the current built-in around the call).
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -69,4 +70,4 @@ void BM_FindFunctionIdLastRow(benchmark::State& state) {
 BENCHMARK(BM_FindFunctionIdLastRow);
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

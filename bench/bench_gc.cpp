@@ -11,6 +11,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Runner/Runner_Form.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -128,4 +129,4 @@ BENCHMARK(BM_Churn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

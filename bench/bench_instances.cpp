@@ -15,6 +15,7 @@
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "BenchMovers.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -156,4 +157,4 @@ BENCHMARK(BM_StepBodyDirect)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // Real to text (the shortest round-trip form) and text to real.
 #include "Function/Function_MathNumber.h"
 
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -65,4 +66,4 @@ BENCHMARK(BM_TextToReal)->DenseRange(0, 2);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

@@ -4,6 +4,7 @@
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <vector>
 
@@ -87,4 +88,4 @@ BENCHMARK(BM_StructWrite1000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()

@@ -1,6 +1,7 @@
 // Value copy, release and string creation: the operations compiled code does
 // on every variable access.
 #include "Code/Code_Value.h"
+#include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -74,4 +75,4 @@ BENCHMARK(BM_ConstStringCreate);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+ZENTRIK_BENCHMARK_MAIN()
