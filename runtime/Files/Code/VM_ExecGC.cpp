@@ -60,9 +60,29 @@ void EndCycle(int32_t state) {
 // Processes the mark stack. Without `full` it stops once the step's deadline
 // has passed (the clock is read every 32 entries after the minimum) and
 // answers false.
+// The object of a mark entry, or null for a value or removed entry.
+inline CObjectBase* EntryObject(uint32_t index) {
+    if (index >= g_GC.m_markCount) return nullptr;
+    const GCMarkEntry& entry = g_GC.m_markStack[index];
+    return entry.m_isValue ? nullptr : static_cast<CObjectBase*>(entry.m_pointer);
+}
+
+// Entries are taken first in, first out, so what the next few will read is
+// known: their objects are fetched into the cache in stages (the object, then
+// its member table, then the table's cells) while this one is marked. Only
+// reads that marking makes anyway, earlier.
+inline void FetchAhead(uint32_t index) {
+    if (CObjectBase* object = EntryObject(index + 12)) __builtin_prefetch(object);
+    if (CObjectBase* object = EntryObject(index + 8))
+        if (object->m_members) __builtin_prefetch(object->m_members);
+    if (CObjectBase* object = EntryObject(index + 4))
+        if (const ObjectMemberMap* map = object->m_members) __builtin_prefetch(map->m_elements);
+}
+
 bool MarkEntries(bool full, int32_t bitCount) {
     uint32_t n = 0;
     while (g_GC.m_markProcessed < g_GC.m_markCount) {
+        FetchAhead(g_GC.m_markProcessed);
         GCMarkEntry entry = g_GC.m_markStack[g_GC.m_markProcessed++];
         if (entry.m_pointer) {
             if (entry.m_isValue) {

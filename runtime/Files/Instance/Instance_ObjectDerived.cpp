@@ -192,8 +192,16 @@ RValueArrayHolder::~RValueArrayHolder() {
 
 bool RValueArrayHolder::Mark(uint32_t* bitmap, int32_t bitCount) {
     if (!CObjectBase::Mark(bitmap, bitCount)) return false;
-    if (m_array)
-        for (int32_t i = 0; i < m_array->m_length; ++i) GC_MarkValue(&m_array->m_pArray[i], this);
+    if (m_array) {
+        const RValue* cells = m_array->m_pArray;
+        int32_t length = m_array->m_length;
+        for (int32_t i = 0; i < length; ++i) {
+            // Marking reads each referenced object; the one a few cells on is
+            // fetched into the cache meanwhile.
+            if (i + 16 < length && KindOf(cells[i + 16]) == KIND_OBJECT) __builtin_prefetch(cells[i + 16].pObj);
+            GC_MarkValue(&m_array->m_pArray[i], this);
+        }
+    }
     return true;
 }
 
