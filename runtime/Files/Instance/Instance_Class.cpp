@@ -21,6 +21,7 @@
 #include <cstring>
 
 bool g_IntegerCollision = false;
+uint64_t g_InstanceDestroyMarks = 0;
 
 namespace {
 
@@ -204,6 +205,7 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
         }
     }
     m_Instflags = source->m_Instflags;
+    Instance_NoteDestroyMark(this);
 
     if (source->pPath) {
         InstancePath* mine = PathBlock();

@@ -46,6 +46,11 @@ constexpr uint32_t INSTANCE_SKIP_EVENTS = INSTANCE_DESTROYED | INSTANCE_DEACTIVA
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
+// Counts every time an instance gets INSTANCE_DESTROYED, so a room's sweep
+// can tell that nothing was marked since it last ran and skip its walk.
+extern uint64_t g_InstanceDestroyMarks;
+inline void Instance_NoteDestroyMark(const CInstance* instance);
+
 // Path and time-line state, made on first need.
 struct InstancePath {
     int32_t i_pathindex = -1;
@@ -212,6 +217,10 @@ public:
 };
 
 // The collision sprite: the mask when set, else the sprite.
+inline void Instance_NoteDestroyMark(const CInstance* instance) {
+    if (instance->m_Instflags & INSTANCE_DESTROYED) ++g_InstanceDestroyMarks;
+}
+
 inline int32_t Instance_CollisionSprite(const CInstance* instance) {
     return instance->i_maskindex >= 0 ? instance->i_maskindex : instance->i_spriteindex;
 }

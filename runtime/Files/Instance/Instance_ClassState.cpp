@@ -97,6 +97,7 @@ bool CInstance::LoadState(ValueReader* buffer, bool link) {
     i_id = in.S32();
     const uint32_t flags = in.U32();
     m_Instflags = (flags & ~INSTANCE_ON_LAYER) | (m_Instflags & INSTANCE_ON_LAYER);
+    Instance_NoteDestroyMark(this);
     const int32_t objectIndex = in.S32();
     if (!in.ok()) return false;
     SetObjectIndex(objectIndex, link && !(m_Instflags & INSTANCE_DEACTIVATED));

@@ -121,6 +121,7 @@ namespace {
 // Marks the instance destroyed, counting it for the sweep.
 void MarkDestroyed(CInstance* instance) {
     instance->m_Instflags |= INSTANCE_DESTROYED;
+    Instance_NoteDestroyMark(instance);
     g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
 }
 

@@ -208,6 +208,7 @@ void Layer_DestroyInstance(CInstance* instance) {
     PerformEventOnInstance(instance, instance, EVENT_DESTROY, 0);
     PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
     instance->m_Instflags |= INSTANCE_DESTROYED;
+    Instance_NoteDestroyMark(instance);
     if (Run_Room) ++Run_Room->m_destroyedCount;
 }
 

@@ -151,6 +151,9 @@ void PerformEventOfObject(CInstance* self, CInstance* other, int32_t objectIndex
 }
 
 void PerformEventOnInstance(CInstance* self, CInstance* other, int32_t type, int32_t subtype) {
+    // Every way of destroying an instance runs these events before marking
+    // it, so the sweeps between phases walk again after any of them.
+    if (type == EVENT_DESTROY || type == EVENT_CLEANUP) ++g_InstanceDestroyMarks;
     if (!self) return;
     // A struct has no object to take the event from.
     if (!CheckInstance(self)) return;

@@ -63,6 +63,10 @@ public:
     // Bookkeeping.
     // Sweeps the instances marked destroyed.
     void RemoveDeadInstances(bool finishAllPending = false);
+    // The same sweep, skipped when no instance was marked destroyed through
+    // the runtime's destroy paths since this room's last sweep (the sweeps
+    // between the phases of a step).
+    void RemoveDeadInstancesIfMarked();
     void ApplyActivationChanges();
     void DeleteInstance(CInstance* instance, bool dropRoot = true, bool takeOffLayer = true, bool checkMembership = false);
     void TakeOutInstance(CInstance* instance, bool takeOffLayer);
@@ -123,6 +127,9 @@ public:
     RoomIdList m_effectLayers;
     // Instances marked destroyed and not swept; destroy-pending managed ones.
     int32_t m_destroyedCount = 0;
+    // g_InstanceDestroyMarks when this room's sweep last walked its lists
+    // (never: ~0, so a new room sweeps once).
+    uint64_t m_sweptDestroyMarks = ~0ull;
     int32_t m_pendingCount = 0;
     // The synthetic record of a room made at run time.
     uint8_t* m_pRuntimeRecord = nullptr;

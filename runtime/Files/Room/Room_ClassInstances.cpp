@@ -31,6 +31,8 @@ bool Contains(const RoomInstanceList* list, const CInstance* instance) {
 void CRoom::RemoveDeadInstances(bool) {
     // Deferred destroys of managed instances wait for the rollback layer,
     // which does not exist yet: only instances marked destroyed are swept.
+    // Marks made during the walk leave the next quick sweep to walk again.
+    uint64_t marks = g_InstanceDestroyMarks;
     RoomInstanceList* lists[2] = {&m_active, &m_deactivated};
     for (RoomInstanceList* list : lists) {
         for (CInstance* instance = list->m_pFirst; instance;) {
@@ -39,7 +41,16 @@ void CRoom::RemoveDeadInstances(bool) {
             instance = next;
         }
     }
+    m_sweptDestroyMarks = marks;
     m_destroyedCount = 0;
+}
+
+void CRoom::RemoveDeadInstancesIfMarked() {
+    if (m_sweptDestroyMarks == g_InstanceDestroyMarks) {
+        m_destroyedCount = 0;
+        return;
+    }
+    RemoveDeadInstances();
 }
 
 void CRoom::ApplyActivationChanges() {

@@ -24,7 +24,7 @@ bool PhaseEndStops() {
 
 void UpdateActiveLists() {
     CRoom* room = Run_Room;
-    if (room) room->RemoveDeadInstances();
+    if (room) room->RemoveDeadInstancesIfMarked();
     if (g_ActivationChangeInstances.m_count > 0) {
         if (room) room->ApplyActivationChanges();
         g_ActivationChangeInstances.m_count = 0;

@@ -4,6 +4,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_MainConvert.h"
+#include "Instance/Instance_Commands.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Run/Run_Draw.h"
@@ -86,6 +87,33 @@ TEST_F(GameStep, PhasesRunInOrderAndNewcomersMissOnlyThePhaseThatMadeThem) {
     std::vector<CInstance*> left = InstancesOf(0);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0], made);
+    EXPECT_EQ(m_room->m_active.m_count, 1);
+}
+
+// The sweeps between phases skip their walk while nothing was destroyed since
+// the last one; an instance destroyed by the destroy command in a later phase
+// of a step, and in a later step, is still gone at that phase's end.
+TEST_F(GameStep, AnInstanceDestroyedAfterQuietPhasesIsSweptAtItsPhaseEnd) {
+    LoadStepper();
+    CInstance* a = Place(0);
+    CInstance* b = Place(0);
+    CInstance* c = Place(0);
+    int32_t step = 0;
+    size_t leftAtEndStep = 0;
+    m_hooks[2] = [&](CInstance* self, CInstance*) {
+        if ((step == 1 && self == a) || (step == 2 && self == b)) Command_Destroy(self);
+    };
+    m_hooks[3] = [&](CInstance* self, CInstance*) {
+        if (self == c) leftAtEndStep = InstancesOf(0).size();
+    };
+    step = 1;
+    Run_Update();
+    EXPECT_EQ(leftAtEndStep, 2u);
+    EXPECT_EQ(InstancesOf(0), (std::vector<CInstance*>{b, c}));
+    step = 2;
+    Run_Update();
+    EXPECT_EQ(leftAtEndStep, 1u);
+    EXPECT_EQ(InstancesOf(0), (std::vector<CInstance*>{c}));
     EXPECT_EQ(m_room->m_active.m_count, 1);
 }
 
