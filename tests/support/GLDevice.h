@@ -31,6 +31,11 @@ inline void ResetDevice(int32_t width, int32_t height) {
     g_Graphics.verticalFlip = 1;
     g_Graphics.quadClear = false;
     GR_D3D_Init(nullptr, width, height, 0, 0, 0);
+    // A start keeps the blend equations last sent (as a game restart does);
+    // each test starts from adding, whatever an earlier test left.
+    g_RenderStates.SetRenderState(RS_BLENDEQUATION, 0);
+    g_RenderStates.SetRenderState(RS_BLENDEQUATIONALPHA, 0);
+    g_RenderStates.Flush();
 }
 
 // Pixels of the engine's framebuffer at (x, y) in GL order (bottom-left origin).
