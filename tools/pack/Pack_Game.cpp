@@ -164,6 +164,8 @@ private:
             if (sound.kind == 100 && !sound.fileName.empty()) m_image.AddText(sound.fileName);
         }
         for (const AudioGroup& g : m_game.audioGroups) m_image.AddText(g.name);
+        for (const Sprite& sp : m_game.sprites)
+            if (sp.present) m_image.AddText(sp.name);
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
@@ -335,6 +337,7 @@ private:
         case Tag::TGIN: WriteTextureGroups(); return true;
         case Tag::EMBI: WriteEmbeddedImages(); return true;
         case Tag::SOND: WriteSounds(); return true;
+        case Tag::SPRT: WriteSprites(); return true;
         case Tag::AGRP: WriteAudioGroups(); return true;
         case Tag::AUDO: WriteGroupZeroAudio(); return true;
         case Tag::CODE: return WriteCode();
@@ -686,6 +689,73 @@ private:
     void EntryRef(int32_t index) {
         if (index >= 0) m_entryRefs[index].push_back(m_image.Pos());
         m_image.U32(0);
+    }
+
+    void WriteSprites() {
+        const auto& sprites = m_game.sprites;
+        if (sprites.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::SPRT);
+        const auto n = static_cast<uint32_t>(sprites.size());
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(4 * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            const Sprite& sp = sprites[i];
+            if (!sp.present) continue;
+            m_image.PatchU32(list + 4 * i, m_image.Pos());
+            m_image.TextRef(sp.name);
+            for (int32_t v : {sp.width, sp.height, sp.bboxLeft, sp.bboxRight, sp.bboxBottom, sp.bboxTop})
+                m_image.I32(v);
+            for (bool b : {sp.transparent, sp.smooth, sp.preload}) m_image.U32(b ? 1 : 0);
+            for (int32_t v : {sp.bboxMode, sp.collisionKind, sp.xOrigin, sp.yOrigin}) m_image.I32(v);
+            const auto frames = static_cast<uint32_t>(sp.frames.size());
+            if (!sp.versioned) {
+                if (sp.countAfterHead || frames == 0) {
+                    m_image.U32(0);
+                    m_image.U32(frames);
+                } else {
+                    m_image.U32(frames);
+                }
+                WriteFrameList(sp);
+                WriteMasks(sp);
+                continue;
+            }
+            m_image.I32(-1);
+            m_image.U32(sp.version);
+            m_image.I32(sp.type);
+            m_image.F32(sp.playbackSpeed);
+            m_image.I32(sp.playbackSpeedType);
+            const uint32_t blocks = m_image.Pos();
+            if (sp.version >= 2) m_image.U32(0);
+            if (sp.version >= 3) m_image.U32(0);
+            if (sp.type == 0 || sp.type == 2) {
+                m_image.U32(frames);
+                WriteFrameList(sp);
+                if (sp.type == 0) WriteMasks(sp);
+            }
+            if (!sp.typeData.empty()) m_image.Bytes(sp.typeData.data(), sp.typeData.size());
+            if (sp.version >= 2 && !sp.sequence.empty()) {
+                m_image.PatchU32(blocks, m_image.Pos());
+                m_image.Bytes(sp.sequence.data(), sp.sequence.size());
+            }
+            if (sp.version >= 3 && sp.hasNineSlice) {
+                m_image.PatchU32(blocks + 4, m_image.Pos());
+                const SpriteNineSlice& ns = sp.nineSlice;
+                for (int32_t v : {ns.left, ns.top, ns.right, ns.bottom, ns.enabled}) m_image.I32(v);
+                for (int32_t v : ns.tileModes) m_image.I32(v);
+            }
+        }
+        m_image.EndChunk(chunk);
+    }
+
+    void WriteFrameList(const Sprite& sp) {
+        for (int32_t frame : sp.frames) EntryRef(frame);
+    }
+
+    void WriteMasks(const Sprite& sp) {
+        m_image.U32(static_cast<uint32_t>(sp.masks.size()));
+        for (const auto& mask : sp.masks) m_image.Bytes(mask.data(), mask.size());
+        m_image.Align4();
     }
 
     void WriteSounds() {

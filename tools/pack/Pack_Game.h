@@ -115,6 +115,40 @@ struct EmbeddedImage {
     int32_t pageEntry = -1;
 };
 
+// A sprite (SPRT). Frames name page entries by index (-1: none). The
+// versioned layout (version 1 to 3) carries a type, the playback speed and,
+// from version 2 and 3, sequence and nine-slice blocks; the unversioned one
+// only bitmap frames. Masks are written as given, each height rows of
+// (width + 7) / 8 bytes.
+struct SpriteNineSlice {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    int32_t enabled = 1;
+    int32_t tileModes[5] = {};
+};
+
+struct Sprite {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    int32_t width = 1, height = 1;
+    int32_t bboxLeft = 0, bboxTop = 0, bboxRight = 0, bboxBottom = 0;
+    bool transparent = true, smooth = false, preload = true;
+    int32_t bboxMode = 0;
+    int32_t collisionKind = 1;
+    int32_t xOrigin = 0, yOrigin = 0;
+    bool versioned = true;
+    bool countAfterHead = false;  // unversioned: frame count 0 in the head, the count in the next word
+    uint32_t version = 3;
+    int32_t type = 0;  // 0 bitmap, 1 vector, 2 skeleton (their blocks are written as raw data)
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    std::vector<int32_t> frames;  // page entry indices
+    std::vector<std::vector<uint8_t>> masks;
+    std::vector<uint8_t> typeData;  // vector or skeleton block after the entry list
+    std::vector<uint8_t> sequence;  // the sequence block (empty: none)
+    bool hasNineSlice = false;
+    SpriteNineSlice nineSlice;
+};
+
 // A sound (SOND). Kind 101 is a WAV image in memory, 100 an Ogg file of its
 // own in the bundle (fileName), 102 and 103 Ogg data in memory. Its data goes
 // into the data file's AUDO chunk for group 0, else into its group's file.
@@ -374,6 +408,8 @@ struct Game {
     // SOND, AGRP and AUDO, written when not empty.
     std::vector<Sound> sounds;
     std::vector<AudioGroup> audioGroups;
+    // Sprites by index (SPRT, written when not empty).
+    std::vector<Sprite> sprites;
     std::vector<RawChunk> rawChunks;
 };
 

@@ -37,6 +37,10 @@ struct StrHashMap {
     const Element* FindElement(const char* key) const;
     // True and *value set when key is present.
     bool Find(const char* key, int32_t* value) const;
+    // Removes key's entry (the key text is the caller's); false when absent.
+    bool Remove(const char* key);
+    // Empties the map, keeping its capacity.
+    void Clear();
 
     // The stored hash of a key: never 0, which marks an empty entry.
     static int32_t HashOf(const char* key);

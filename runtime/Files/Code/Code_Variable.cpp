@@ -131,6 +131,32 @@ bool StrHashMap::Find(const char* key, int32_t* value) const {
     return true;
 }
 
+bool StrHashMap::Remove(const char* key) {
+    const Element* found = FindElement(key);
+    if (found == nullptr) return false;
+    int32_t pos = static_cast<int32_t>(found - m_elements);
+    // Shift the following run back by one until an entry at its home
+    // position or an empty one, then empty the last slot.
+    for (;;) {
+        const int32_t next = (pos + 1) & m_curMask;
+        const Element& e = m_elements[next];
+        if (e.hash == 0 || (e.hash & m_curMask) == next) break;
+        m_elements[pos] = e;
+        pos = next;
+    }
+    m_elements[pos] = Element{0, nullptr, 0};
+    --m_numUsed;
+    return true;
+}
+
+void StrHashMap::Clear() {
+    for (int32_t i = 0; i < m_curSize; ++i) {
+        if (m_elements[i].hash != 0 && m_replace != nullptr) m_replace(m_elements[i].k, m_elements[i].v);
+        m_elements[i] = Element{0, nullptr, 0};
+    }
+    m_numUsed = 0;
+}
+
 // ---------------------------------------------------------------------------
 // Name lists
 

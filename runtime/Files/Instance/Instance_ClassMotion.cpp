@@ -299,7 +299,7 @@ void Compute_BoundingBox(CInstance* instance, bool updateTree) {
         const float oy = static_cast<float>(sprite->m_yOrigin);
         const float L = sprite->m_bboxLeft, T = sprite->m_bboxTop, R = sprite->m_bboxRight, B = sprite->m_bboxBottom;
         if (instance->i_imageangle == 0.0f) {
-            if (sprite->m_nineSliceEnabled) {
+            if (sprite->NineSliceEnabled()) {
                 float l, t, r, b;
                 sprite->GetScaledBBox(xs, ys, &l, &t, &r, &b);
                 box = InstanceBBox{x + l, y + t, x + r, y + b};
@@ -326,7 +326,7 @@ void Compute_BoundingBox(CInstance* instance, bool updateTree) {
             }
         } else {
             float lx0, lx1, ly0, ly1;
-            if (sprite->m_nineSliceEnabled) {
+            if (sprite->NineSliceEnabled()) {
                 sprite->GetScaledBBox(xs, ys, &lx0, &ly0, &lx1, &ly1);
                 if (g_IntegerCollision) {
                     lx1 += 1.0f;

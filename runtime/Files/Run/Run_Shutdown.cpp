@@ -99,7 +99,7 @@ void Runner_ReleaseGame() {
     ObjectLists_Free();
     Object_Free();
     // Particle systems: none kept yet.
-    Sprite_ResetAll();
+    Sprite_Free();
     VertexFormat_FreeAll();
     // Graphics resources, backgrounds and textures: none kept yet.
     Script_Free();

@@ -514,7 +514,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::SEQN, &Chunk_NotRead},   // Sequence_Load
     {Tag::SHDR, &SHDR_Load},
     {Tag::SOND, &SOND_LoadChunk},
-    {Tag::SPRT, &Chunk_NotRead},   // Sprite_Load
+    {Tag::SPRT, &Sprite_Load},
     {Tag::STAT, &Chunk_Skip},
     {Tag::STRG, &Chunk_Skip},      // read by the header pass
     {Tag::TAGS, &TagManager_LoadChunk},
@@ -534,7 +534,7 @@ ChunkReader FindChunkReader(uint32_t tag) {
 
 // Step 2 of the chunk pass: the asset tables are emptied, in this order.
 void ResetAssetTables() {
-    Sprite_ResetAll();
+    Sprite_Init();
     Background_DeleteAll();
     Path_ResetAll();
     Script_Init();

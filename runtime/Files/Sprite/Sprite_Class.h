@@ -1,40 +1,156 @@
-// Sprites as the instance code reads them: frames, origin, collision box and
-// kind, nine-slice and skeleton data, and the sprite table.
+// Sprites: frames (page entries of the data file, or owned entries and
+// textures made at run time), origin, bounding box and collision masks,
+// nine-slice and skeleton data, and the sprite table.
 #pragma once
 #include <cstdint>
+#include <cstddef>
+
+struct TPE;
+class CBitmap32;
+class CSkeletonSprite;
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
+constexpr int32_t SPRITE_TYPE_VECTOR = 1;
 constexpr int32_t SPRITE_TYPE_SKELETON = 2;
 // Collision kinds.
 constexpr int32_t SPRITE_COLLISION_BOX = 0;
 constexpr int32_t SPRITE_COLLISION_PRECISE = 1;
 constexpr int32_t SPRITE_COLLISION_ROTATED_RECT = 2;
 constexpr int32_t SPRITE_COLLISION_SKELETON = 3;
+// The frame count of a skeleton sprite.
+constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
+
+// Nine-slice settings: insets, the enabled flag, the five tile modes and a
+// flag marking cached geometry out of date.
+// Stands in for the managed nine-slice struct: a plain record the sprite owns.
+struct NineSlice {
+    int32_t m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    bool m_enabled = false;
+    int32_t m_tileModes[5] = {};
+    bool m_dirty = true;
+};
+
+// One collision mask made at run time: rows of (width + 7) / 8 bytes.
+struct SpriteMask {
+    int32_t m_length = 0;
+    uint8_t* m_bytes = nullptr;
+};
 
 class CSprite {
 public:
-    // The collision box under the scales, honouring nine-slice stretching.
-    void GetScaledBBox(float xscale, float yscale, float* left, float* top, float* right, float* bottom) const;
+    CSprite();
+    virtual ~CSprite();
+    CSprite(const CSprite&) = delete;
+    CSprite& operator=(const CSprite&) = delete;
 
-    int32_t m_numb = 0;  // frame count
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_xOrigin = 0;
-    int32_t m_yOrigin = 0;
+    // Releases what the sprite owns and resets it; playback speed, file
+    // masks and the bounding radius stay.
+    void Clear();
+    // Fills the sprite from its SPRT record, which the caller has checked
+    // (Sprite_CheckRecord).
+    bool LoadFromData(const uint8_t* record, const uint8_t* fileBase);
+    void SetNineSlice(NineSlice* nineSlice);
+    bool NineSliceEnabled() const { return m_pNineSlice != nullptr && m_pNineSlice->m_enabled; }
+
+    // Boxes and masks.
+    void ComputeBoundingBox();
+    void ComputeCullRadius();
+    void SetBBoxMode(int32_t mode);
+    // {left, top, right, bottom}; only in the manual mode.
+    void SetBBox(const float* box);
+    // The mask bytes of a frame, or null (solid everywhere).
+    const uint8_t* GetMaskData(int32_t frame) const;
+    bool TestMaskPixel(int32_t x, int32_t y, const uint8_t* mask) const;
+    // The collision box under the scales as offsets from the position,
+    // honouring nine-slice stretching.
+    void GetScaledBBox(float xscale, float yscale, float* left, float* top, float* right, float* bottom) const;
+    // The page entry of a frame, null beyond the entries.
+    TPE* GetFrameEntry(int32_t frame) const;
+    // The number of frame entries the sprite holds (owned or in the file).
+    int32_t EntryCount() const { return m_entryCount; }
+
+    void FreeMasks();
+
+    // Drawing one frame (frames wrap into the frame count; colours are
+    // engine colours, angles degrees). Each culls or not as its caller needs.
+    void Draw(uint32_t colour, float frame, float x, float y, float xscale, float yscale, float angle, float alpha);
+    void DrawSimple(float frame, float x, float y);
+    void DrawStretched(uint32_t colour, float frame, float x, float y, float width, float height, float alpha);
+    void DrawPart(uint32_t colour, float frame, float left, float top, float width, float height, float x, float y,
+                  float xscale, float yscale, float alpha);
+    void DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float frame, float left, float top,
+                     float width, float height, float x, float y, float xscale, float yscale, float angle,
+                     float alpha);
+    void DrawTiled(bool htiled, bool vtiled, uint32_t colour, float frame, float x, float y, float xscale,
+                   float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
+    void DrawPos(uint32_t colour, float frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                 float y4, float alpha);
+    // The frame's entry (as an integer pointer value) or, without entries,
+    // its texture id; -1 for a vector sprite, no frames, or a frame beyond
+    // the entries.
+    intptr_t GetTexture(int32_t frame) const;
+    void FreeTextures();
+    // Wraps an index into 0..frame count - 1.
+    int32_t WrapFrame(int32_t frame) const;
+
+    int32_t m_maskCount = 0;  // run-time masks
+    SpriteMask* m_pMasks = nullptr;
+    int32_t m_bitmapCount = 0;
+    CBitmap32** m_ppBitmaps = nullptr;
+    int32_t m_textureCount = 0;
+    int32_t* m_pTextures = nullptr;
+    TPE** m_ppEntries = nullptr;
+    int32_t m_entryCount = 0;  // entries in m_ppEntries
+    CSkeletonSprite* m_pSkeletonData = nullptr;
+    const uint8_t* m_pFileMasks = nullptr;
+    const char* m_pName = nullptr;
+    NineSlice* m_pNineSlice = nullptr;
+    int32_t m_bboxMode = 0;
     float m_bboxLeft = 0.0f;
     float m_bboxTop = 0.0f;
     float m_bboxRight = 0.0f;
     float m_bboxBottom = 0.0f;
+    int32_t m_numb = 0;  // frame count
+    int32_t m_width = 1;
+    int32_t m_height = 1;
+    int32_t m_xOrigin = 0;
+    int32_t m_yOrigin = 0;
+    int32_t m_cullRadius = 0;
+    int32_t m_ownedEntryCount = 0;
+    int32_t m_index = 0;
+    int32_t m_fileMaskCount = 0;
+    float m_playbackSpeed = 30.0f;
+    int32_t m_playbackSpeedType = 0;
     int32_t m_type = SPRITE_TYPE_BITMAP;
-    int32_t m_collisionKind = SPRITE_COLLISION_BOX;
-    bool m_nineSliceEnabled = false;
-    void* m_pSkeletonData = nullptr;  // skeleton sprites
+    bool m_fromGameData = false;
+    int32_t m_collisionKind = SPRITE_COLLISION_PRECISE;
+    bool m_masksOwned = false;
+    bool m_transparent = true;
+    bool m_smooth = false;
+    bool m_preload = true;
+    bool m_perFrameMasks = true;
+    bool m_entriesOwned = false;
+    // The pointer array over the data file's entries was made for this
+    // sprite (entries in place are never freed; a shared array is not ours).
+    bool m_entryListOwned = false;
 };
+
+// The largest distance from the origin to a corner of the frame, rounded up.
+int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xOrigin, int32_t yOrigin);
 
 bool Sprite_Exists(int32_t index);
 // The sprite, null when out of range or empty.
 CSprite* Sprite_Data(int32_t index);
+// "<undefined>" when the index names no sprite.
+const char* Sprite_GetName(int32_t index);
+// The index of the sprite of that name, or -1.
+int32_t Sprite_Find(const char* name);
+// The number of slots that hold a sprite.
+int32_t Sprite_Count();
+// The table's length (slots, empty ones included).
+int32_t Sprite_TableSize();
+bool Sprite_Delete(int32_t index);
 // Appends an empty sprite to the table; its index.
 int32_t Sprite_AddEmpty();
 // When the sprite plays from its own sequence whose frames track has a key:

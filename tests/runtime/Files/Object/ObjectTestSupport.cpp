@@ -60,7 +60,7 @@ void World::TearDown() {
     g_ActivationChangeInstances.m_count = 0;
     ObjectLists_Free();
     Object_Free();
-    Sprite_ResetAll();
+    Sprite_Init();
     Path_ResetAll();
     Form_ForgetImage();
     GameFile_ClearError();

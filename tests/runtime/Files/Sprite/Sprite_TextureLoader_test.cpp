@@ -283,7 +283,7 @@ protected:
     }
     void TearDown() override {
         Async_FreeAll();
-        Sprite_ResetAll();
+        Sprite_Init();
         TextureLoader::TearDown();
     }
     // Runs frames until the list is empty; the image-loaded statuses posted.

@@ -1,0 +1,220 @@
+// Drawing one frame of a sprite: the frame is wrapped, the sprite's bounding
+// sphere is tested against the view frustum (for the methods that cull) and
+// the frame's page entry, or without entries its texture, goes to the quad
+// routines of the texture table.
+#include "Code/VM_ExecError.h"
+#include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Sprite/Sprite_Class.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr float kDegToRad = 3.1415927f / 180.0f;
+constexpr const char* kNineSliceRefused = "This function can't be used to draw sprites that have nine-slice drawing enabled";
+
+int32_t Floor(float f) { return static_cast<int32_t>(std::floor(f)); }
+
+// True when the sphere at (x, y) on the current depth, moved by the world
+// matrix, may be visible (a NaN anywhere counts as visible).
+bool SphereVisible(float x, float y, float radius) {
+    if (g_SpriteCullingOff) return true;
+    Matrix m;
+    GR_GetMatrix(MATRIX_WORLD, &m);
+    const float z = GR_Depth;
+    const float px = m.m[0] * x + m.m[4] * y + m.m[8] * z + m.m[12];
+    const float py = m.m[1] * x + m.m[5] * y + m.m[9] * z + m.m[13];
+    const float pz = m.m[2] * x + m.m[6] * y + m.m[10] * z + m.m[14];
+    const auto len = [](float a, float b, float c) { return std::sqrt(a * a + b * b + c * c); };
+    const float scale = std::max(std::max(len(m.m[0], m.m[4], m.m[8]), len(m.m[1], m.m[5], m.m[9])),
+                                 len(m.m[2], m.m[6], m.m[10]));
+    const float r = radius * scale;
+    const ViewFrustum* frustum = GR_GetViewFrustum();
+    if (frustum == nullptr) return true;
+    for (const auto& p : frustum->planes)
+        if (p[0] * px + p[1] * py + p[2] * pz + p[3] < -r) return false;
+    return true;
+}
+
+void LogOnce(bool* logged, const char* text) {
+    if (*logged) return;
+    *logged = true;
+    LogConsole.Output("%s", text);
+}
+
+// Stands in until skeleton and vector sprites are drawn: they draw nothing (logged once).
+void SkipUnbuiltType(const CSprite* sprite) {
+    static bool s_skeleton = false, s_vector = false;
+    if (sprite->m_type == SPRITE_TYPE_SKELETON) LogOnce(&s_skeleton, "Sprite: skeleton sprites are not drawn yet\n");
+    else LogOnce(&s_vector, "Sprite: vector sprites are not drawn yet\n");
+}
+}  // namespace
+
+int32_t CSprite::WrapFrame(int32_t frame) const {
+    if (m_numb <= 0) return 0;
+    int32_t r = frame % m_numb;
+    return r < 0 ? r + m_numb : r;
+}
+
+intptr_t CSprite::GetTexture(int32_t frame) const {
+    if (m_type == SPRITE_TYPE_VECTOR || m_numb < 1) return -1;
+    const int32_t i = WrapFrame(frame);
+    if (m_ppEntries != nullptr) {
+        TPE* entry = GetFrameEntry(i);
+        return entry != nullptr ? reinterpret_cast<intptr_t>(entry) : -1;
+    }
+    return i < m_textureCount ? m_pTextures[i] : -1;
+}
+
+void CSprite::FreeTextures() {
+    for (int32_t i = 0; i < m_textureCount; ++i) {
+        if (m_pTextures[i] >= 0) Texture_Free(m_pTextures[i]);
+        m_pTextures[i] = -1;
+    }
+}
+
+namespace {
+// What one wrapped frame draws from. A frame beyond the entries a sprite
+// holds (a skeleton's huge frame count) draws nothing and reports nothing.
+struct FrameSource {
+    bool skip = false;
+    TPE* entry = nullptr;
+    int32_t texture = -1;
+    bool fromEntries = false;
+};
+
+FrameSource SourceOf(const CSprite* sprite, int32_t frame) {
+    FrameSource s;
+    if (sprite->m_ppEntries != nullptr) {
+        s.fromEntries = true;
+        if (frame >= sprite->m_entryCount) s.skip = true;
+        else s.entry = sprite->m_ppEntries[frame];
+    } else {
+        s.texture = frame < sprite->m_textureCount ? sprite->m_pTextures[frame] : -1;
+    }
+    return s;
+}
+
+void Report(const CSprite* sprite, const FrameSource& s, const char* entryMessage, const char* textureMessage) {
+    Console_Output(s.fromEntries ? entryMessage : textureMessage, sprite->m_pName != nullptr ? sprite->m_pName : "");
+}
+}  // namespace
+
+void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale, float yscale, float angle,
+                   float alpha) {
+    if (m_numb < 1) return;
+    if (m_type != SPRITE_TYPE_SKELETON &&
+        !SphereVisible(x, y, std::max(std::fabs(m_cullRadius * xscale), std::fabs(m_cullRadius * yscale))))
+        return;
+    if (m_type != SPRITE_TYPE_BITMAP) {
+        SkipUnbuiltType(this);
+        return;
+    }
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
+    if (s.skip) return;
+    // Stands in until nine-slice drawing exists: nine-slice sprites draw as plain quads.
+    const auto ox = static_cast<float>(m_xOrigin), oy = static_cast<float>(m_yOrigin);
+    const bool drew = s.fromEntries
+                          ? GR_TPE_Draw(s.entry, colour, ox, oy, x, y, xscale, yscale, angle * kDegToRad, alpha)
+                          : GR_Texture_Draw(s.texture, colour, ox, oy, x, y, xscale, yscale, angle * kDegToRad, alpha);
+    if (!drew) Report(this, s, "Error attempting to draw sprite %s\n", "Error attempting to draw sprite %s\n");
+}
+
+void CSprite::DrawSimple(float frame, float x, float y) {
+    if (m_numb < 1) return;
+    if (m_type == SPRITE_TYPE_SKELETON) {
+        SkipUnbuiltType(this);
+        return;
+    }
+    if (!SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;
+    if (m_type != SPRITE_TYPE_BITMAP) {
+        SkipUnbuiltType(this);
+        return;
+    }
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
+    if (s.skip) return;
+    const float dx = x - static_cast<float>(m_xOrigin), dy = y - static_cast<float>(m_yOrigin);
+    const bool drew = s.fromEntries ? GR_TPE_DrawSimple(s.entry, dx, dy) : GR_Texture_DrawSimple(s.texture, dx, dy);
+    if (!drew)
+        Report(this, s, "Error attempting to draw sprite (7) %s\n", "Error attempting to draw sprite (6) %s\n");
+}
+
+void CSprite::DrawStretched(uint32_t colour, float frame, float x, float y, float width, float height, float alpha) {
+    if (height <= 0.0f || width <= 0.0f || m_numb < 1 || m_width < 1 || m_height < 1) return;
+    if (m_type != SPRITE_TYPE_BITMAP && m_type != SPRITE_TYPE_SKELETON) {
+        SkipUnbuiltType(this);
+        return;
+    }
+    const float xscale = width / static_cast<float>(m_width), yscale = height / static_cast<float>(m_height);
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
+    if (s.skip) return;
+    const bool drew = s.fromEntries ? GR_TPE_Draw(s.entry, colour, 0, 0, x, y, xscale, yscale, 0, alpha)
+                                    : GR_Texture_Draw(s.texture, colour, 0, 0, x, y, xscale, yscale, 0, alpha);
+    if (!drew)
+        Report(this, s, "Error attempting to draw sprite (10) %s\n", "Error attempting to draw sprite (11) %s\n");
+}
+
+void CSprite::DrawPart(uint32_t colour, float frame, float left, float top, float width, float height, float x,
+                       float y, float xscale, float yscale, float alpha) {
+    if (m_numb < 1 || m_type != SPRITE_TYPE_BITMAP) return;
+    if (NineSliceEnabled()) RuntimeError_Printf("%s", kNineSliceRefused);
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
+    if (s.skip) return;
+    const bool drew =
+        s.fromEntries ? GR_TPE_DrawPart(s.entry, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha)
+                      : GR_Texture_DrawPart(s.texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
+    if (!drew)
+        Report(this, s, "Error attempting to draw sprite (12) %s\n", "Error attempting to draw sprite (13) %s\n");
+}
+
+void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float frame, float left, float top,
+                          float width, float height, float x, float y, float xscale, float yscale, float angle,
+                          float alpha) {
+    if (m_numb < 1 || m_type != SPRITE_TYPE_BITMAP) return;
+    const float w = width * xscale, h = height * yscale;
+    const float theta = angle * kDegToRad;
+    const float cx = x + (w * std::cos(theta) + h * std::sin(theta)) / 2.0f;
+    const float cy = y + (h * std::cos(theta) - w * std::sin(theta)) / 2.0f;
+    if (!SphereVisible(cx, cy, 0.5f * std::sqrt(w * w + h * h))) return;
+    if (NineSliceEnabled()) RuntimeError_Printf("%s", kNineSliceRefused);
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
+    if (s.skip) return;
+    const bool drew = s.fromEntries ? GR_TPE_DrawGeneral(s.entry, c1, c2, c3, c4, left, top, width, height, x, y,
+                                                         xscale, yscale, theta, alpha)
+                                    : GR_Texture_DrawGeneral(s.texture, c1, c2, c3, c4, left, top, width, height, x,
+                                                             y, xscale, yscale, theta, alpha);
+    if (!drew)
+        Report(this, s, "Error attempting to draw sprite (14) %s\n", "Error attempting to draw sprite (15) %s\n");
+}
+
+void CSprite::DrawTiled(bool htiled, bool vtiled, uint32_t colour, float frame, float x, float y, float xscale,
+                        float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
+    if (m_numb < 1) return;
+    if (m_type == SPRITE_TYPE_VECTOR) {
+        SkipUnbuiltType(this);
+        return;
+    }
+    if (NineSliceEnabled()) RuntimeError_Printf("%s", kNineSliceRefused);
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
+    if (s.skip) return;
+    const auto ox = static_cast<float>(m_xOrigin), oy = static_cast<float>(m_yOrigin);
+    const bool drew = s.fromEntries ? GR_TPE_DrawTiled(s.entry, htiled, vtiled, colour, ox, oy, x, y, xscale, yscale,
+                                                       alpha)
+                                    : GR_Texture_DrawTiled(s.texture, htiled, vtiled, colour, ox, oy, x, y, xscale,
+                                                           yscale, areaLeft, areaTop, areaWidth, areaHeight, alpha);
+    if (!drew)
+        Report(this, s, "Error attempting to draw sprite (16) %s\n", "Error attempting to draw sprite (17) %s\n");
+}
+
+void CSprite::DrawPos(uint32_t colour, float frame, float x1, float y1, float x2, float y2, float x3, float y3,
+                      float x4, float y4, float alpha) {
+    if (m_numb < 1) return;
+    if (NineSliceEnabled()) RuntimeError_Printf("%s", kNineSliceRefused);
+    if (m_ppEntries == nullptr) return;
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
+    if (s.skip) return;
+    if (!GR_TPE_DrawPos(s.entry, colour, x1, y1, x2, y2, x3, y3, x4, y4, alpha))
+        Console_Output("Error attempting to draw sprite (5) %s\n", m_pName != nullptr ? m_pName : "");
+}

@@ -1,0 +1,352 @@
+// The sprite table: one slot per sprite index (null when empty), the names
+// the table owns and the name map. Filled from the SPRT chunk, which is
+// checked whole against the chunk and the file before anything is made.
+#include "Sprite/Sprite_Main.h"
+
+#include "Animation/Animation_Skeleton.h"
+#include "Code/Code_StrHashMap.h"
+#include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Texture.h"
+#include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormLayout.h"
+#include "Runner/Runner_FormView.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_TextureLoader.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+using FormView::CountFits;
+using FormView::Fits;
+using FormView::I32;
+using FormView::U32;
+
+namespace {
+struct SpriteTable {
+    std::vector<CSprite*> sprites;
+    std::vector<char*> names;
+    StrHashMap map;
+};
+
+SpriteTable& Table() {
+    static SpriteTable table;
+    return table;
+}
+
+void EmptyTable() {
+    SpriteTable& t = Table();
+    for (CSprite* sprite : t.sprites) delete sprite;
+    for (char* name : t.names) MemoryManager::Free(name);
+    t.sprites.clear();
+    t.names.clear();
+    t.map.Clear();
+}
+
+// A new slot with a run-time name; the sprite is made by the caller.
+int32_t Grow() {
+    SpriteTable& t = Table();
+    const auto index = static_cast<int32_t>(t.sprites.size());
+    char name[256];
+    std::snprintf(name, sizeof name, "__newsprite%d", index);
+    t.sprites.push_back(nullptr);
+    t.names.push_back(MemoryManager::StrDup(name));
+    return index;
+}
+}  // namespace
+
+SprtLayout SprtRecord_Layout(const uint8_t* record) {
+    using namespace SprtRecord;
+    SprtLayout layout;
+    const int32_t field = I32(record + FrameCount);
+    if (field != -1) {
+        layout.data = HeadSize;
+        if (field != 0) {
+            layout.frameCount = static_cast<uint32_t>(field);
+            layout.entries = HeadSize;
+        } else {
+            layout.frameCount = U32(record + HeadSize);
+            layout.entries = HeadSize + 4;
+        }
+        return layout;
+    }
+    layout.versioned = true;
+    layout.version = U32(record + Version);
+    layout.type = I32(record + Type);
+    layout.data = layout.version < 2 ? 76 : layout.version == 2 ? 80 : 84;
+    if (layout.version >= 2) layout.sequence = U32(record + SequenceOffset);
+    if (layout.version >= 3) layout.nineSlice = U32(record + NineSliceOffset);
+    return layout;
+}
+
+namespace {
+// The TPAG chunk's body in the file, found by walking the container.
+struct EntryRange {
+    uint64_t start = 0, size = 0;
+    bool found = false;
+};
+
+EntryRange FindPageEntries(const uint8_t* fileBase, uint64_t fileSize) {
+    EntryRange range;
+    uint64_t pos = 8;
+    while (pos + 8 <= fileSize) {
+        const uint32_t tag = U32(fileBase + pos);
+        const uint32_t length = U32(fileBase + pos + 4);
+        if (!Fits(pos + 8, length, fileSize)) break;
+        if (tag == FormLayout::Tag::TPAG) {
+            range.start = pos + 8;
+            range.size = length;
+            range.found = true;
+            return range;
+        }
+        pos += 8 + static_cast<uint64_t>(length);
+    }
+    return range;
+}
+
+// Checks one record against the chunk [chunkStart, chunkEnd) and its entries
+// against the page entries; fills the layout. Reports and answers false on damage.
+class RecordChecker {
+public:
+    RecordChecker(const uint8_t* fileBase, uint64_t chunkStart, uint64_t chunkEnd, EntryRange entries)
+        : m_base(fileBase), m_start(chunkStart), m_end(chunkEnd), m_entries(entries) {}
+
+    bool Check(uint32_t index, uint32_t offset, SprtLayout* out) {
+        using namespace SprtRecord;
+        m_index = index;
+        if (!InChunk(offset, HeadSize)) return Damage("record lies outside the chunk");
+        const uint8_t* r = m_base + offset;
+        if (I32(r + Width) < 0 || I32(r + Height) < 0) return Damage("negative size");
+        m_width = static_cast<uint32_t>(I32(r + Width));
+        m_height = static_cast<uint32_t>(I32(r + Height));
+        const int32_t field = I32(r + FrameCount);
+        if (field < -1) return Damage("negative frame count");
+        if (field == 0 && !InChunk(offset + uint64_t{HeadSize}, 4)) return Damage("frame count lies outside the chunk");
+        if (field == -1 && !InChunk(offset + uint64_t{Version}, 16)) return Damage("versioned head lies outside the chunk");
+        if (field == -1 && U32(r + Version) >= 2 && !InChunk(offset + uint64_t{HeadSize}, U32(r + Version) >= 3 ? 24 : 20))
+            return Damage("block offsets lie outside the chunk");
+        SprtLayout layout = SprtRecord_Layout(r);
+        const uint64_t data = offset + uint64_t{layout.data};
+        if (!layout.versioned) {
+            if (!FrameBlock(offset + uint64_t{layout.entries}, layout.frameCount)) return false;
+        } else if (layout.type == SPRITE_TYPE_BITMAP) {
+            if (!InChunk(data, 4)) return Damage("frame count lies outside the chunk");
+            layout.frameCount = U32(m_base + data);
+            layout.entries = layout.data + 4;
+            if (!FrameBlock(data + 4, layout.frameCount)) return false;
+        } else if (layout.type == SPRITE_TYPE_VECTOR) {
+            if (!InChunk(data, 4)) return Damage("vector format lies outside the chunk");
+            if (U32(m_base + data) >= 8) {
+                if (!InChunk(data + 4, 4)) return Damage("vector entry count lies outside the chunk");
+                layout.frameCount = U32(m_base + data + 4);
+                layout.entries = layout.data + 8;
+                if (!EntryList(data + 8, layout.frameCount)) return false;
+            }
+        } else if (layout.type == SPRITE_TYPE_SKELETON) {
+            if (!InChunk(data, 4)) return Damage("skeleton entry count lies outside the chunk");
+            layout.frameCount = U32(m_base + data);
+            layout.entries = layout.data + 4;
+            if (!EntryList(data + 4, layout.frameCount)) return false;
+            if (!SkeletonBlock(data + 4 + 4 * uint64_t{layout.frameCount})) return false;
+        }
+        if (layout.sequence != 0 && !InChunk(layout.sequence, 4)) return Damage("sequence block lies outside the chunk");
+        if (layout.nineSlice != 0 && !InChunk(layout.nineSlice, NineSliceSize))
+            return Damage("nine-slice block lies outside the chunk");
+        *out = layout;
+        return true;
+    }
+
+private:
+    bool InChunk(uint64_t offset, uint64_t length) const {
+        return offset >= m_start && Fits(offset - m_start, length, m_end - m_start);
+    }
+
+    bool Damage(const char* what) const {
+        GameFile_Error("Damaged game file: sprite %u: %s", m_index, what);
+        return false;
+    }
+
+    bool EntryList(uint64_t at, uint32_t count) const {
+        if (at < m_start || !CountFits(count, 4, m_end >= at ? m_end - at : 0))
+            return Damage("frame list lies outside the chunk");
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t entry = U32(m_base + at + 4 * uint64_t{i});
+            if (entry == 0) continue;
+            if (!m_entries.found || entry < m_entries.start ||
+                !Fits(entry - m_entries.start, 22, m_entries.size))
+                return Damage("frame entry lies outside the page entries");
+        }
+        return true;
+    }
+
+    bool FrameBlock(uint64_t at, uint32_t count) const {
+        if (!EntryList(at, count)) return false;
+        const uint64_t masks = at + 4 * uint64_t{count};
+        if (!InChunk(masks, 4)) return Damage("mask count lies outside the chunk");
+        const uint64_t maskCount = U32(m_base + masks);
+        const uint64_t maskBytes = uint64_t{m_height} * ((uint64_t{m_width} + 7) / 8);
+        if (maskCount > 0 && maskBytes > 0 && !CountFits(maskCount, maskBytes, m_end - (masks + 4)))
+            return Damage("masks lie outside the chunk");
+        return true;
+    }
+
+    bool SkeletonBlock(uint64_t at) const {
+        if (!InChunk(at, 16)) return Damage("skeleton block lies outside the chunk");
+        const uint32_t version = U32(m_base + at);
+        const uint64_t json = U32(m_base + at + 8);
+        const uint64_t atlas = U32(m_base + at + 12);
+        if (version <= 1) {
+            if (!InChunk(at + 16, 12 + json + atlas)) return Damage("skeleton data lies outside the chunk");
+        } else if (version <= 3) {
+            if (!InChunk(at + 16, 4)) return Damage("skeleton page count lies outside the chunk");
+            const uint64_t pages = U32(m_base + at + 16);
+            if (!InChunk(at + 20, json + atlas + pages * SprtRecord::PageRecordSize))
+                return Damage("skeleton data lies outside the chunk");
+        }
+        return true;
+    }
+
+    const uint8_t* m_base;
+    uint64_t m_start, m_end;
+    EntryRange m_entries;
+    uint32_t m_index = 0;
+    uint32_t m_width = 0, m_height = 0;
+};
+}  // namespace
+
+bool Sprite_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
+    if (size < 4 || !CountFits(U32(body), 4, size - 4)) {
+        GameFile_Error("Damaged game file: sprite count does not fit in its chunk (%u bytes)", size);
+        return false;
+    }
+    const uint32_t count = U32(body);
+    const uint64_t chunkStart = static_cast<uint64_t>(body - fileBase);
+    const EntryRange entries = FindPageEntries(fileBase, g_GameFileSize);
+    RecordChecker checker(fileBase, chunkStart, chunkStart + size, entries);
+    std::vector<SprtLayout> layouts(count);
+    std::vector<const char*> names(count, nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = U32(body + 4 + 4 * i);
+        if (offset == 0) continue;
+        if (!checker.Check(i, offset, &layouts[i])) return false;
+        bool ok = true;
+        names[i] = GameFile_Text(U32(fileBase + offset + SprtRecord::Name), "sprite name", &ok);
+        if (!ok) return false;
+        if (names[i] == nullptr) names[i] = "";
+    }
+
+    SpriteTable& t = Table();
+    t.sprites.resize(count, nullptr);
+    t.names.resize(count, nullptr);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = U32(body + 4 + 4 * i);
+        if (offset == 0) continue;
+        auto* sprite = new CSprite();
+        sprite->LoadFromData(fileBase + offset, fileBase);
+        char* name = MemoryManager::StrDup(names[i]);
+        t.map.Insert(name, static_cast<int32_t>(i));
+        MemoryManager::Free(t.names[i]);
+        delete t.sprites[i];
+        t.names[i] = name;
+        t.sprites[i] = sprite;
+        sprite->m_index = static_cast<int32_t>(i);
+        sprite->m_pName = name;
+    }
+    return true;
+}
+
+void Sprite_Init() { EmptyTable(); }
+
+void Sprite_Free() { EmptyTable(); }
+
+// Sprites of the data file draw from their page entries; run-time sprites
+// get their textures when they are made, so there is nothing to upload here.
+void Sprite_InitTextures() {}
+
+bool Sprite_Exists(int32_t index) { return Sprite_Data(index) != nullptr; }
+
+CSprite* Sprite_Data(int32_t index) {
+    auto& sprites = Table().sprites;
+    return index >= 0 && static_cast<size_t>(index) < sprites.size() ? sprites[static_cast<size_t>(index)] : nullptr;
+}
+
+const char* Sprite_GetName(int32_t index) {
+    CSprite* sprite = Sprite_Data(index);
+    return sprite != nullptr && Table().names[static_cast<size_t>(index)] != nullptr
+               ? Table().names[static_cast<size_t>(index)]
+               : "<undefined>";
+}
+
+int32_t Sprite_Find(const char* name) {
+    int32_t index = -1;
+    if (name == nullptr || !Table().map.Find(name, &index)) return -1;
+    return index;
+}
+
+int32_t Sprite_Count() {
+    int32_t n = 0;
+    for (CSprite* sprite : Table().sprites) n += sprite != nullptr ? 1 : 0;
+    return n;
+}
+
+int32_t Sprite_TableSize() { return static_cast<int32_t>(Table().sprites.size()); }
+
+bool Sprite_Delete(int32_t index) {
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return false;
+    SpriteTable& t = Table();
+    const auto slot = static_cast<size_t>(index);
+    delete sprite;
+    t.sprites[slot] = nullptr;
+    if (t.names[slot] != nullptr) {
+        int32_t held = -1;
+        // The map may hold the name for another index (a duplicate name in the file).
+        if (t.map.Find(t.names[slot], &held) && held == index) t.map.Remove(t.names[slot]);
+        MemoryManager::Free(t.names[slot]);
+        t.names[slot] = nullptr;
+    }
+    return true;
+}
+
+int32_t Sprite_AddEmpty() {
+    const int32_t index = Grow();
+    SpriteTable& t = Table();
+    auto* sprite = new CSprite();
+    sprite->m_index = index;
+    sprite->m_pName = t.names[static_cast<size_t>(index)];
+    t.sprites[static_cast<size_t>(index)] = sprite;
+    t.map.Insert(t.names[static_cast<size_t>(index)], index);
+    return index;
+}
+
+// Stands in until sequences exist: no sprite plays from its own sequence.
+bool Sprite_GetFirstFrameKeyStart(const CSprite*, float*) { return false; }
+
+int32_t Sprite_FirstFrameTexture(int32_t index) {
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return -1;
+    if (TPE* entry = sprite->GetFrameEntry(0)) return entry->texture;
+    return sprite->m_textureCount > 0 ? sprite->m_pTextures[0] : -1;
+}
+
+// Stands in until run-time sprites are built from file requests: the sprite
+// keeps what it had and what the request handed over is released (logged once).
+bool Sprite_BuildFromFileRequest(FileRequest* request) {
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        LogConsole.Output("Sprite_BuildFromFileRequest: sprites are not built from files yet\n");
+    }
+    MM_FREE(request->mainData.exchange(nullptr));
+    MM_FREE(request->frameEntries);
+    request->frameEntries = nullptr;
+    for (int32_t i = 0; request->extraData != nullptr && i < request->extraCount; ++i) {
+        MM_FREE(request->extraData[i]);
+        request->extraData[i] = nullptr;
+    }
+    delete request->skeleton;
+    request->skeleton = nullptr;
+    return true;
+}
