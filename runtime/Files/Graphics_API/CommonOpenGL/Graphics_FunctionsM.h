@@ -193,6 +193,7 @@ struct GraphicsDevice {
     bool textureInterpolation = false;  // start-up flags bit 3
     bool keepAspect = false;            // start-up flags bit 4
     bool quadClear = false;             // -intel: clears draw a quad
+    int32_t defaultTarget = 1;          // 1 while drawing goes to the default target, -1 otherwise
     int32_t inFrame = 0;
     int64_t presentTime = 0;
     bool vsync = true;

@@ -109,6 +109,10 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
 
 void VertexBatch_Unalloc(int32_t n) { s_batch.used -= n; }
 
+void VertexBatch_ForgetTexture(const GPUTexture* texture) {
+    if (s_batch.texture == texture) s_batch.texture = nullptr;
+}
+
 void VertexBatch_Flush() {
     VertexBatch& b = s_batch;
     if (b.kind >= 0) {

@@ -35,6 +35,8 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
 // pending shader program. Safe at any time.
 void VertexBatch_Flush();
 void VertexBatch_Reset();
+// A texture being freed: the batch's current texture becomes null.
+void VertexBatch_ForgetTexture(const GPUTexture* texture);
 // Gives back the last n reserved vertices (no checks).
 void VertexBatch_Unalloc(int32_t n);
 int32_t VertexBatch_MaxVerts();      // 16384 per reservation

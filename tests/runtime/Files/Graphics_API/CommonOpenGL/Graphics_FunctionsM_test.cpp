@@ -157,6 +157,10 @@ TEST_F(DeviceStates, EveryTranslatedStateReachesGLAtTheNextFlush) {
         }
         EXPECT_EQ(got, row.expected) << "state " << row.id << " value " << row.value;
     }
+    // The blend equations outlive the device's defaults: put back the sums.
+    g_RenderStates.SetRenderState(RS_BLENDEQUATION, 0);
+    g_RenderStates.SetRenderState(RS_BLENDEQUATIONALPHA, 0);
+    g_RenderStates.Flush();
     // Values the generated programs read.
     float start = 3.5f, end = 9.0f;
     uint32_t bits;

@@ -19,7 +19,8 @@ TEST_F(Batch, ReservationsShareADrawUntilKindTextureOrStateChanges) {
     VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutColour, 4096);
     VertexBatch_Flush();
     const int32_t start = g_VertexBatchCount;
-    GPUTexture other{};
+    GPUTexture* texture = Graphics::NewTexture(1, 1, 0, 0, SURFACE_RGBA8UNORM, nullptr);
+    GPUTexture& other = *texture;
     VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutColour, 6);
     VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutColour, 6);
     EXPECT_EQ(g_VertexBatchCount, start);
@@ -39,6 +40,7 @@ TEST_F(Batch, ReservationsShareADrawUntilKindTextureOrStateChanges) {
     g_RenderStates.SetRenderState(RS_BLENDENABLE, 1);
     VertexBatch_Flush();  // still sends pending state
     EXPECT_EQ(gltest::GetInt(GL_BLEND), 1);
+    Graphics::FreeTexture(texture);
 }
 
 TEST_F(Batch, TriangleStripsJoinThroughDegenerateVertices) {

@@ -1,0 +1,220 @@
+// Render targets: the framebuffer and depth/stencil buffers of a render-target
+// texture, and the 100-entry render-target stack whose current entry is the
+// framebuffer drawing goes to.
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+
+#include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesMInternal.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+
+#include <GLES3/gl3.h>
+
+namespace {
+
+struct RenderTargetStack {
+    RenderTargetEntry entries[kRenderTargetStackSize];
+    int32_t index;
+    bool initialised;
+    int32_t attachmentCount;  // colour attachments available; 1 on this back end
+};
+RenderTargetStack s_targets = [] {
+    RenderTargetStack s{};
+    for (RenderTargetEntry& e : s.entries) {
+        for (int32_t& f : e.formats) f = SURFACE_RGBA8UNORM;
+        e.width = e.height = -1;
+    }
+    s.attachmentCount = 1;
+    return s;
+}();
+
+// Entry 0 is the default target: the framebuffer the engine draws frames into.
+void EnsureInitialised() {
+    if (s_targets.initialised) return;
+    s_targets.initialised = true;
+    s_targets.index = 0;
+    RenderTargetEntry& e = s_targets.entries[0];
+    e = RenderTargetEntry{};
+    e.framebuffer = g_DefaultFramebuffer;
+    for (int32_t& f : e.formats) f = SURFACE_RGBA8UNORM;
+    e.width = RenderTargetWidth;
+    e.height = RenderTargetHeight;
+    s_targets.attachmentCount = 1;
+}
+
+RenderTargetEntry& Current() {
+    EnsureInitialised();
+    return s_targets.entries[s_targets.index];
+}
+
+void DetachExtras(RenderTargetEntry& e) {
+    for (int32_t slot = 1; slot < s_targets.attachmentCount; ++slot) {
+        if (e.attachments[slot - 1] == 0) continue;
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(slot), GL_TEXTURE_2D, 0, 0);
+        e.attachments[slot - 1] = 0;
+    }
+}
+
+void MakeCurrent(const RenderTargetEntry& e) {
+    g_Graphics.fullTargetWidth = e.width;
+    g_Graphics.fullTargetHeight = e.height;
+}
+
+}  // namespace
+
+namespace TexturesInternal {
+
+bool IsCurrentTarget(const GPUTexture* t) {
+    if (!s_targets.initialised) return false;
+    const RenderTargetEntry& e = s_targets.entries[s_targets.index];
+    if (t->framebuffer != kNoGLName && t->framebuffer != 0 && t->framebuffer == e.framebuffer) return true;
+    if (t->glTexture == kNoGLName || t->glTexture == 0) return false;
+    for (uint32_t a : e.attachments)
+        if (a == t->glTexture) return true;
+    return false;
+}
+
+void CreateTargetBuffers(GPUTexture* t, int32_t width, int32_t height) {
+    if (t == nullptr || t->glTexture == kNoGLName) return;
+    glBindTexture(GL_TEXTURE_2D, t->glTexture);
+    Graphics::MarkStageDirty();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    t->framebuffer = framebuffer;
+    Graphics::BindFramebuffer(framebuffer, "TexturesM", __LINE__);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->glTexture, 0);
+
+    if ((t->flags & (GPUTEX_DEPTH | GPUTEX_DEPTH2)) != 0) {
+        const GraphicsCaps& c = g_GraphicsCaps;
+        GLuint depth = 0;
+        glGenRenderbuffers(1, &depth);
+        t->depthBuffer = depth;
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        if (c.packedDepthStencil) {
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        } else {
+            glRenderbufferStorage(GL_RENDERBUFFER, c.depth24 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16, width,
+                                  height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+            if (c.stencil8) {
+                GLuint stencil = 0;
+                glGenRenderbuffers(1, &stencil);
+                t->stencilBuffer = stencil;
+                LogConsole.Output("StencilID: %d\n", static_cast<int>(stencil));
+                glBindRenderbuffer(GL_RENDERBUFFER, stencil);
+                glRenderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, width, height);
+                glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, stencil);
+            }
+        }
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    }
+
+    // Start empty: the whole target cleared, whatever the scissor holds.
+    glViewport(0, 0, width, height);
+    glScissor(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClearDepthf(1.0f);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    const GraphicsDevice& d = g_Graphics;
+    const int32_t gy = d.verticalFlip == 1 ? Window_GetHeight() - d.viewportY - d.viewportHeight : d.viewportY;
+    glViewport(d.viewportX, gy, d.viewportWidth, d.viewportHeight);
+    glScissor(d.viewportX, gy, d.viewportWidth, d.viewportHeight);
+
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+        LogConsole.Output("CreateTexture(): Ooops frame buffer Kaput(1) 0x%04x (%d)\n", status, static_cast<int>(status));
+    Graphics::BindFramebuffer(Graphics::CurrentFramebuffer(), "TexturesM", __LINE__);
+}
+
+}  // namespace TexturesInternal
+
+namespace Graphics {
+
+void BindFramebuffer(uint32_t name, const char* file, int32_t line) {
+    if (name == kNoGLName) LogConsole.Output("File: %s\n, Line: %d\n\n", file, line);
+    glBindFramebuffer(GL_FRAMEBUFFER, name);
+}
+
+void InitRenderTargetStack() {
+    for (RenderTargetEntry& e : s_targets.entries) {
+        e = RenderTargetEntry{};
+        for (int32_t& f : e.formats) f = SURFACE_RGBA8UNORM;
+        e.width = e.height = -1;
+    }
+    s_targets.index = 0;
+    s_targets.initialised = false;
+}
+
+bool PushRenderTarget() {
+    if (s_targets.index >= kRenderTargetStackSize - 1) return false;
+    EnsureInitialised();
+    ++s_targets.index;
+    s_targets.entries[s_targets.index] = s_targets.entries[s_targets.index - 1];
+    return true;
+}
+
+bool PopRenderTarget() {
+    VertexBatch_Flush();
+    if (!s_targets.initialised) {
+        EnsureInitialised();
+        return false;
+    }
+    if (s_targets.index == 0) return false;
+    DetachExtras(s_targets.entries[s_targets.index]);
+    const RenderTargetEntry& beneath = s_targets.entries[s_targets.index - 1];
+    BindFramebuffer(beneath.framebuffer, "TexturesM", __LINE__);
+    MakeCurrent(beneath);
+    --s_targets.index;
+    if (s_targets.index == 0) g_Graphics.defaultTarget = 1;
+    return true;
+}
+
+bool SetRenderTargetSlot(int32_t slot, GPUTexture* t) {
+    VertexBatch_Flush();
+    if (t == nullptr || slot < 0 || slot >= s_targets.attachmentCount) return false;
+    if (t->glTexture == kNoGLName) UploadTexture(t, true, -1, nullptr, 0, 0);
+    RenderTargetEntry& e = Current();
+    if (slot == 0) {
+        if (t->framebuffer != 0) {
+            SetRenderTarget(t->framebuffer, t->width, t->height, t->format);
+            g_Graphics.defaultTarget = -1;
+        }
+    } else if (e.framebuffer != 0 && e.framebuffer != g_DefaultFramebuffer) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + static_cast<GLenum>(slot), GL_TEXTURE_2D,
+                               t->glTexture, 0);
+        e.attachments[slot - 1] = t->glTexture;
+        e.formats[slot] = t->format;
+    }
+    return true;
+}
+
+void SetRenderTarget(uint32_t framebuffer, int32_t width, int32_t height, int32_t format) {
+    RenderTargetEntry& e = Current();
+    DetachExtras(e);
+    BindFramebuffer(framebuffer, "TexturesM", __LINE__);
+    e.framebuffer = framebuffer;
+    e.width = width;
+    e.height = height;
+    e.formats[0] = format;
+    MakeCurrent(e);
+}
+
+// The read-back reads the framebuffer bound now, so the format it needs is
+// the current entry's.
+int32_t GetEnclosingTargetFormat() { return Current().formats[0]; }
+uint32_t CurrentFramebuffer() { return Current().framebuffer; }
+int32_t CurrentTargetFormat() { return Current().formats[0]; }
+int32_t RenderTargetIndex() { return s_targets.index; }
+const RenderTargetEntry& CurrentRenderTarget() { return Current(); }
+
+}  // namespace Graphics
