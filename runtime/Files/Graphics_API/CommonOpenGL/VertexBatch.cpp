@@ -5,6 +5,7 @@
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
 #include "Debug/Debug_Console.h"
+#include "Graphics_API/CommonOpenGL/BuiltinPrograms.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -138,12 +139,83 @@ int32_t VertexBatch_MaxVerts() { return kMaxVerts; }
 int32_t VertexBatch_MaxBytes() { return kMaxBytes; }
 bool VertexBatch_SupportsBufferObjects() { return true; }
 
-// Stands in until the generated programs exist: no program is selected for
-// any layout, so nothing is drawn (logged once).
-void GR_DrawPrimitives(int32_t, int32_t, int32_t, const void*, int32_t) {
-    static bool s_logged = false;
-    if (!s_logged) {
-        s_logged = true;
-        LogConsole.Output("GR_DrawPrimitives: no program for the layout yet, nothing is drawn\n");
+namespace {
+
+GLenum GLModeOf(int32_t kind) {
+    switch (kind) {
+        case PRIM_POINTLIST: return GL_POINTS;
+        case PRIM_LINELIST: return GL_LINES;
+        case PRIM_LINESTRIP: return GL_LINE_STRIP;
+        case PRIM_TRIANGLESTRIP: return GL_TRIANGLE_STRIP;
+        case PRIM_TRIANGLEFAN: return GL_TRIANGLE_FAN;
+        default: return GL_TRIANGLES;
     }
+}
+
+// The attribute arrays one draw enabled, disabled again after it.
+struct EnabledArrays {
+    GLuint locations[kVertexFormatMaxElements + 4];
+    int32_t count = 0;
+    void Point(int32_t location, GLint components, GLenum type, bool normalised, GLsizei stride, const uint8_t* base,
+               int32_t offset) {
+        if (location < 0 || count >= static_cast<int32_t>(sizeof(locations) / sizeof(locations[0]))) return;
+        const GLuint at = static_cast<GLuint>(location);
+        glEnableVertexAttribArray(at);
+        glVertexAttribPointer(at, components, type, normalised ? GL_TRUE : GL_FALSE, stride, base + offset);
+        locations[count++] = at;
+    }
+    ~EnabledArrays() {
+        for (int32_t i = 0; i < count; ++i) glDisableVertexAttribArray(locations[i]);
+    }
+};
+
+int32_t ProgramAttributeOfUsage(const GLProgram* p, int32_t usage) {
+    switch (usage) {
+        case VERTEX_USAGE_POSITION: return p->attribPosition;
+        case VERTEX_USAGE_COLOUR: return p->attribColour;
+        case VERTEX_USAGE_NORMAL: return p->attribNormal;
+        case VERTEX_USAGE_TEXCOORD: return p->attribTextureCoord;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* data, int32_t layout) {
+    GLProgram* p = GR_SelectProgram(layout);
+    if (p == nullptr) return;
+    const auto* base = static_cast<const uint8_t*>(data);
+    EnabledArrays arrays;
+    if ((layout & kVertexFormatBit) == 0) {
+        const GLsizei stride = layout == kLayoutColour || layout == kLayoutTextured ? layout : kLayoutNormal;
+        arrays.Point(p->attribPosition, 3, GL_FLOAT, false, stride, base, 0);
+        if (stride == kLayoutNormal) {
+            arrays.Point(p->attribNormal, 3, GL_FLOAT, false, stride, base, 12);
+            arrays.Point(p->attribColour, 4, GL_UNSIGNED_BYTE, true, stride, base, 24);
+            arrays.Point(p->attribTextureCoord, 2, GL_FLOAT, false, stride, base, 28);
+        } else {
+            arrays.Point(p->attribColour, 4, GL_UNSIGNED_BYTE, true, stride, base, 12);
+            if (stride == kLayoutTextured) arrays.Point(p->attribTextureCoord, 2, GL_FLOAT, false, stride, base, 16);
+        }
+    } else if (const VertexFormat* f = VertexFormat_Find(static_cast<uint32_t>(layout)); f != nullptr && f->gl != nullptr) {
+        for (int32_t i = 0; i < f->elementCount; ++i) {
+            const VertexElement& e = f->elements[i];
+            const VertexElementGL& g = f->gl[i];
+            int32_t location = -1;
+            if (p->attributeCount == 0) {
+                location = ProgramAttributeOfUsage(p, e.usage);
+            } else {
+                for (int32_t a = 0; a < p->attributeCount; ++a) {
+                    const GLDeclaredAttribute& attr = p->attributes[a];
+                    if (attr.location >= 0 && attr.usage == e.usage && attr.usageIndex == g.usageIndex) {
+                        location = attr.location;
+                        break;
+                    }
+                }
+            }
+            arrays.Point(location, g.components, g.glType, g.normalised != 0, f->stride, base, e.offset);
+        }
+    }
+    Graphics::RebindMarkedStages(p->samplerCount);
+    glDrawArrays(GLModeOf(kind), first, count);
 }
