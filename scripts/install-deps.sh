@@ -18,6 +18,7 @@ PACKAGES=(
 BENCH_PACKAGES=(
   libbenchmark-dev
   lua5.4 luajit              # reference loops beside the benchmarks
+  love                       # the bunnymark peer beside bench_bunnymark
 )
 
 FUZZ_PACKAGES=(

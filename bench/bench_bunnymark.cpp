@@ -1,0 +1,165 @@
+// bunnymark through the engine's renderer: N moving textured quads of one
+// 16 x 16 texture in an 800 x 600 frame on a headless GLES 3 context
+// (llvmpipe). Each frame moves every bunny (gravity, bouncing off the frame's
+// edges), clears, writes every quad into the vertex batch, ends the frame and
+// waits for GL to finish it. The same work as the peer in
+// ../shared/peers/bunnymark; bench/bunnymark/run.sh runs both in one go.
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Platform_Display.h"
+
+#include <GLES3/gl3.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kWidth = 800, kHeight = 600, kSize = 16;
+constexpr float kGravity = 0.5f;
+
+struct Bunny {
+    float x, y, vx, vy;
+};
+
+// A small fixed-seed generator: the run is the same every time.
+struct Rng {
+    uint64_t s = 12345;
+    double Next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
+    }
+};
+
+// A light disc with a dark outline on transparent texels, as the peer makes.
+std::vector<uint32_t> BunnyPixels() {
+    std::vector<uint32_t> px(kSize * kSize);
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const double dx = x - 7.5, dy = y - 7.5, d = std::sqrt(dx * dx + dy * dy);
+            px[y * kSize + x] = d < 6 ? 0xFFF2E6FFu : d < 7.5 ? 0xFF4D334Du : 0u;
+        }
+    }
+    return px;
+}
+
+void Update(std::vector<Bunny>& bunnies, Rng& rng) {
+    const float maxX = kWidth - kSize, maxY = kHeight - kSize;
+    for (Bunny& b : bunnies) {
+        float x = b.x + b.vx, y = b.y + b.vy, vx = b.vx, vy = b.vy + kGravity;
+        if (x > maxX) {
+            vx = -vx;
+            x = maxX;
+        } else if (x < 0) {
+            vx = -vx;
+            x = 0;
+        }
+        if (y > maxY) {
+            vy = -0.85f * vy;
+            y = maxY;
+            if (rng.Next() > 0.5) vy -= static_cast<float>(rng.Next() * 6);
+        } else if (y < 0) {
+            vy = 0;
+            y = 0;
+        }
+        b = {x, y, vx, vy};
+    }
+}
+
+// Each bunny is one quad of the texture at its position, as a sprite draw
+// writes it: six vertices of a triangle list.
+void Draw(const std::vector<Bunny>& bunnies, GPUTexture* texture) {
+    const float z = GR_Depth;
+    const uint32_t white = 0xFFFFFFFFu;
+    for (const Bunny& b : bunnies) {
+        auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
+        const float x0 = b.x, y0 = b.y, x1 = b.x + kSize, y1 = b.y + kSize;
+        v[0] = {x0, y0, z, white, 0.0f, 0.0f};
+        v[1] = {x1, y0, z, white, 1.0f, 0.0f};
+        v[2] = {x1, y1, z, white, 1.0f, 1.0f};
+        v[3] = {x1, y1, z, white, 1.0f, 1.0f};
+        v[4] = {x0, y1, z, white, 0.0f, 1.0f};
+        v[5] = {x0, y0, z, white, 0.0f, 0.0f};
+    }
+}
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf(
+            "usage: %s [N] [warmup_frames] [measured_frames]\n"
+            "Draws N moving 16x16 textured quads (default 10000) per 800x600 frame headless,\n"
+            "60 warm-up frames then 300 measured (by default), and prints one BUNNY line\n"
+            "with the mean frame time.\n",
+            argv[0]);
+        return 0;
+    }
+    const int32_t n = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const int32_t warmup = argc > 2 ? std::atoi(argv[2]) : 60;
+    const int32_t frames = argc > 3 ? std::atoi(argv[3]) : 300;
+    if (n < 0 || warmup < 0 || frames < 1) {
+        std::fprintf(stderr, "bench_bunnymark: N and warm-up must be 0 or more, frames 1 or more\n");
+        return 2;
+    }
+    if (!Display_Open(true, kWidth, kHeight)) return 1;
+    Display_BindFramebuffer();
+    GR_D3D_Init(nullptr, kWidth, kHeight, 0, 0, 0);
+
+    const std::vector<uint32_t> pixels = BunnyPixels();
+    GPUTexture* texture = Graphics::CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(pixels.data()), static_cast<int32_t>(pixels.size() * 4),
+                                                            kSize, kSize, nullptr, nullptr, SURFACE_RGBA8UNORM, 0);
+    Rng rng;
+    std::vector<Bunny> bunnies(static_cast<size_t>(n));
+    for (Bunny& b : bunnies) {
+        b.x = static_cast<float>(rng.Next() * (kWidth - kSize));
+        b.y = static_cast<float>(rng.Next() * (kHeight - kSize) * 0.5);
+        b.vx = static_cast<float>(rng.Next() * 10);
+        b.vy = static_cast<float>(rng.Next() * 10 - 5);
+    }
+
+    double start = 0, update = 0, draw = 0, finish = 0;
+    int32_t batches = 0;
+    for (int32_t frame = 1; frame <= warmup + frames; ++frame) {
+        const double t0 = Now();
+        if (frame == warmup + 1) start = t0;
+        Update(bunnies, rng);
+        const double t1 = Now();
+        const int32_t before = g_VertexBatchCount;
+        Start_Frame();
+        GR_Clear(0xFF261A1Au, 0, 1, 1.0f);
+        Draw(bunnies, texture);
+        End_Frame(true);
+        batches = g_VertexBatchCount - before;
+        const double t2 = Now();
+        glFinish();
+        const double t3 = Now();
+        if (frame > warmup) {
+            update += t1 - t0;
+            draw += t2 - t1;
+            finish += t3 - t2;
+        }
+    }
+    const double ms = (Now() - start) / frames * 1000.0;
+    double check = 0;
+    for (const Bunny& b : bunnies) check += b.x;
+    std::printf(
+        "BUNNY engine=zentrik n=%d warmup=%d frames=%d avg_ms=%.4f fps=%.2f update_ms=%.4f draw_ms=%.4f "
+        "finish_ms=%.4f batches=%d check=%.1f\n",
+        n, warmup, frames, ms, 1000.0 / ms, update / frames * 1000.0, draw / frames * 1000.0,
+        finish / frames * 1000.0, batches, check);
+    std::fflush(stdout);
+    Graphics::FreeTexture(texture);
+    Display_Close();
+    return 0;
+}
