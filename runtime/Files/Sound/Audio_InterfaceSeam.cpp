@@ -5,14 +5,37 @@
 #include "Sound/Audio_Interface.h"
 #include "Sound/Audio_InterfaceInternal.h"
 
+#include <cstdio>
+
+namespace {
+// Says once that scripts asked for something these stand-ins cannot make.
+void SayNotBuilt(bool& said, const char* what) {
+    if (said) return;
+    said = true;
+    std::printf("%s cannot be made yet: none is created\n", what);
+}
+}  // namespace
+
 // Stands in for the script-visible buses and effects: no bus or effect struct exists.
 CObjectBase* Audio_FindBus(int32_t) { return nullptr; }
 int32_t Audio_BusIdOf(CObjectBase*) { return -1; }
-CObjectBase* Audio_CreateBus() { return nullptr; }
-CObjectBase* Audio_CreateEffect(int32_t, CObjectBase*) { return nullptr; }
+CObjectBase* Audio_CreateBus() {
+    static bool said = false;
+    SayNotBuilt(said, "Audio buses");
+    return nullptr;
+}
+CObjectBase* Audio_CreateEffect(int32_t, CObjectBase*) {
+    static bool said = false;
+    SayNotBuilt(said, "Audio effects");
+    return nullptr;
+}
 
 // Stands in for sync groups and streams: none can be made.
-int32_t Audio_CreateSyncGroup(bool) { return -1; }
+int32_t Audio_CreateSyncGroup(bool) {
+    static bool said = false;
+    SayNotBuilt(said, "Sync groups");
+    return -1;
+}
 void Audio_DestroySyncGroup(int32_t) {}
 int32_t Audio_PlayInSyncGroup(int32_t, int32_t) { return -1; }
 void Audio_StartSyncGroup(int32_t) {}
@@ -25,7 +48,11 @@ bool Audio_IsSyncGroupPaused(int32_t) { return false; }
 void Audio_SetSyncGroupDebug(int32_t group) {
     if (!Audio_IsOff()) g_RuntimeDebugFlags = group == -1 ? 0u : 0x40000020u;
 }
-int32_t Audio_CreateStream(const char*) { return -1; }
+int32_t Audio_CreateStream(const char*) {
+    static bool said = false;
+    SayNotBuilt(said, "Audio streams");
+    return -1;
+}
 // Stands in for the sync groups' debug text: no sync group to describe.
 void Audio_DrawSyncDebug() {}
 int32_t Audio_DestroyStream(int32_t) { return -1; }
