@@ -240,19 +240,37 @@ void CSprite::ComputeBoundingBox() {
     if (m_numb == 0) m_bboxLeft = m_bboxTop = m_bboxRight = m_bboxBottom = 0.0f;
     if (m_type == SPRITE_TYPE_VECTOR) return;
     if (m_bboxMode != 0) return;
-    // Data-file sprites keep no CPU frames; their box is the one recorded.
-    if (m_ppBitmaps == nullptr || m_bitmapCount == 0) return;
+    // Without CPU frames the frames are read back from their pages for the
+    // time of the computation.
+    CBitmap32** bitmaps = m_ppBitmaps;
+    int32_t count = m_bitmapCount;
+    bool temporary = false;
+    if (m_ppBitmaps == nullptr || m_bitmapCount == 0) {
+        if (m_type != SPRITE_TYPE_BITMAP || m_numb <= 0) return;
+        bitmaps = static_cast<CBitmap32**>(MM_CALLOC(sizeof(CBitmap32*) * static_cast<size_t>(m_numb)));
+        count = 0;
+        temporary = true;
+        while (count < m_numb && (bitmaps[count] = GenerateBitmapDataForFrame(this, count)) != nullptr) ++count;
+        if (count == 0) {
+            MM_FREE(bitmaps);
+            return;
+        }
+    }
     float left = static_cast<float>(m_width - 1), top = static_cast<float>(m_height - 1), right = 0.0f, bottom = 0.0f;
     bool any = false;
-    for (int32_t i = 0; i < m_bitmapCount; ++i) {
-        if (m_ppBitmaps[i] == nullptr) continue;
-        float* b = m_ppBitmaps[i]->GetOpaqueBounds();
+    for (int32_t i = 0; i < count; ++i) {
+        if (bitmaps[i] == nullptr) continue;
+        float* b = bitmaps[i]->GetOpaqueBounds();
         left = std::min(left, b[0]);
         top = std::min(top, b[1]);
         right = std::max(right, b[2]);
         bottom = std::max(bottom, b[3]);
         MemoryManager::Free(b);
         any = true;
+    }
+    if (temporary) {
+        for (int32_t i = 0; i < count; ++i) delete bitmaps[i];
+        MM_FREE(bitmaps);
     }
     if (!any) return;
     m_bboxLeft = left;

@@ -6,8 +6,12 @@
 #include <cstddef>
 
 struct TPE;
+struct FileRequest;
 class CBitmap32;
+class CInstance;
 class CSkeletonSprite;
+class TBitmap;
+class TBitmapFrames;
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
@@ -71,11 +75,53 @@ public:
     int32_t EntryCount() const { return m_entryCount; }
 
     void FreeMasks();
+    // Masks from the bitmaps for precise, transparent run-time sprites.
+    void CreateMask();
+    // sprite_collision_mask: box by mode, masks by kind (0 precise, 1 none,
+    // 2 ellipse, 3 diamond); tolerance in the top byte.
+    void CollisionMask(bool separate, int32_t bboxMode, const float* box, int32_t kind, uint32_t tolerance);
+    // Fills one mask (its bytes already sized); or-ed with previous when given.
+    void BuildMaskForFrame(const SpriteMask* previous, SpriteMask* out, const CBitmap32* bitmap, int32_t kind,
+                           uint32_t tolerance) const;
+
+    // Frames as CPU bitmaps and the textures and owned entries made from them.
+    void CreateTextures(bool raw);
+    void CreateTPEs();
+    // Bitmaps of every frame read back from the pages; false when a frame fails.
+    bool GenerateBitmaps();
+    // A new TBitmap of the frame's bitmap (the caller deletes it), or null.
+    TBitmap* GetFrameBitmap(int32_t frame) const;
+    // {left, top, right, bottom} in a new block the caller frees (MM_FREE).
+    float* GetFrameBBox(int32_t frame) const;
+    // Makes this sprite a copy of a bitmap sprite (index and name are reset).
+    void Assign(const CSprite* source);
+
+    // Frames from images (sprite_add, sprite_replace, surfaces).
+    bool LoadFromFile(const char* path, int32_t frames, bool precise, bool removeBackground, bool smooth, bool spare,
+                      int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    bool LoadFromPixels(const uint8_t* pixels, int32_t width, int32_t height, int32_t frames, int32_t collisionKind,
+                        bool removeBackground, bool smooth, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    // PNG, GIF or JPEG data: decoded, then LoadFromPixels; false when it does not decode.
+    bool LoadFromImageData(const uint8_t* data, int32_t size, int32_t frames, int32_t collisionKind,
+                           bool removeBackground, bool smooth, int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    bool LoadFromASTCData(const uint8_t* data, int32_t size, int32_t collisionKind, int32_t xOrigin, int32_t yOrigin);
+    void LoadStrip(TBitmapFrames* source, bool removeBackground, bool smooth, int32_t frames, bool keepAlpha);
+    void LoadFromFrames(TBitmapFrames* source, bool removeBackground, bool smooth);
+    void CreateFromSurface(TBitmap* image, int32_t collisionKind, bool removeBackground, bool smooth, bool preload,
+                           int32_t xOrigin, int32_t yOrigin, bool keepAlpha);
+    void AddFromSurface(TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha);
+    // The frames a finished sprite_add_ext request decoded.
+    bool LoadFromRequest(FileRequest* request);
+    // sprite_merge and sprite_set_alpha_from_sprite.
+    void AddFromSprite(const CSprite* source);
+    void SetAlphaFromSprite(const CSprite* source);
 
     // Drawing one frame (frames wrap into the frame count; colours are
     // engine colours, angles degrees). Each culls or not as its caller needs.
     void Draw(uint32_t colour, float frame, float x, float y, float xscale, float yscale, float angle, float alpha);
     void DrawSimple(float frame, float x, float y);
+    void DrawInstance(CInstance* instance);
+    void DrawInstanceSimple(CInstance* instance);
     void DrawStretched(uint32_t colour, float frame, float x, float y, float width, float height, float alpha);
     void DrawPart(uint32_t colour, float frame, float left, float top, float width, float height, float x, float y,
                   float xscale, float yscale, float alpha);
@@ -153,6 +199,11 @@ int32_t Sprite_TableSize();
 bool Sprite_Delete(int32_t index);
 // Appends an empty sprite to the table; its index.
 int32_t Sprite_AddEmpty();
+// The new index, -1 when the index names no sprite.
+int32_t Sprite_Duplicate(int32_t index);
+bool Sprite_Assign(int32_t destination, int32_t source);
+// A new bitmap of a frame read back from its page, or null.
+CBitmap32* GenerateBitmapDataForFrame(const CSprite* sprite, int32_t frame);
 // When the sprite plays from its own sequence whose frames track has a key:
 // the start of the first frame key.
 bool Sprite_GetFirstFrameKeyStart(const CSprite* sprite, float* start);

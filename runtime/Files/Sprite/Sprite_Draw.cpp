@@ -6,6 +6,7 @@
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Instance/Instance_Class.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>
@@ -139,6 +140,49 @@ void CSprite::DrawSimple(float frame, float x, float y) {
     const bool drew = s.fromEntries ? GR_TPE_DrawSimple(s.entry, dx, dy) : GR_Texture_DrawSimple(s.texture, dx, dy);
     if (!drew)
         Report(this, s, "Error attempting to draw sprite (7) %s\n", "Error attempting to draw sprite (6) %s\n");
+}
+
+void CSprite::DrawInstance(CInstance* instance) {
+    if (m_numb < 1 || instance == nullptr) return;
+    const float x = instance->i_x, y = instance->i_y;
+    const float xscale = instance->i_imagescalex, yscale = instance->i_imagescaley;
+    if (m_type != SPRITE_TYPE_SKELETON &&
+        !SphereVisible(x, y, std::max(std::fabs(m_cullRadius * xscale), std::fabs(m_cullRadius * yscale))))
+        return;
+    if (m_type != SPRITE_TYPE_BITMAP) {
+        if (m_type == SPRITE_TYPE_SKELETON) instance->i_pendingFrames = 0.0f;
+        SkipUnbuiltType(this);
+        return;
+    }
+    const FrameSource s = SourceOf(this, WrapFrame(Floor(instance->GetImageIndex())));
+    if (s.skip) return;
+    const auto ox = static_cast<float>(m_xOrigin), oy = static_cast<float>(m_yOrigin);
+    const float angle = instance->i_imageangle * kDegToRad;
+    const uint32_t colour = instance->i_imageblend;
+    const float alpha = instance->i_imagealpha;
+    const bool drew = s.fromEntries ? GR_TPE_Draw(s.entry, colour, ox, oy, x, y, xscale, yscale, angle, alpha)
+                                    : GR_Texture_Draw(s.texture, colour, ox, oy, x, y, xscale, yscale, angle, alpha);
+    if (!drew)
+        Report(this, s, "Error attempting to draw sprite (3) %s\n", "Error attempting to draw sprite (4) %s\n");
+}
+
+void CSprite::DrawInstanceSimple(CInstance* instance) {
+    if (instance == nullptr) return;
+    const float x = instance->i_x, y = instance->i_y;
+    if (m_type != SPRITE_TYPE_SKELETON && !SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;
+    if (m_numb < 1) return;
+    if (m_type != SPRITE_TYPE_BITMAP) {
+        if (m_type == SPRITE_TYPE_SKELETON) instance->i_pendingFrames = 0.0f;
+        SkipUnbuiltType(this);
+        return;
+    }
+    // The frame is rounded toward zero here (not floored as elsewhere).
+    const FrameSource s = SourceOf(this, WrapFrame(static_cast<int32_t>(instance->GetImageIndex())));
+    if (s.skip) return;
+    const float dx = x - static_cast<float>(m_xOrigin), dy = y - static_cast<float>(m_yOrigin);
+    const bool drew = s.fromEntries ? GR_TPE_DrawSimple(s.entry, dx, dy) : GR_Texture_DrawSimple(s.texture, dx, dy);
+    if (!drew)
+        Report(this, s, "Error attempting to draw sprite (9) %s\n", "Error attempting to draw sprite (8) %s\n");
 }
 
 void CSprite::DrawStretched(uint32_t colour, float frame, float x, float y, float width, float height, float alpha) {

@@ -298,6 +298,7 @@ bool Sprite_Delete(int32_t index) {
     if (sprite == nullptr) return false;
     SpriteTable& t = Table();
     const auto slot = static_cast<size_t>(index);
+    TextureLoadManager::AbortFileRequests(index);
     delete sprite;
     t.sprites[slot] = nullptr;
     if (t.names[slot] != nullptr) {
@@ -319,6 +320,74 @@ int32_t Sprite_AddEmpty() {
     t.sprites[static_cast<size_t>(index)] = sprite;
     t.map.Insert(t.names[static_cast<size_t>(index)], index);
     return index;
+}
+
+int32_t Sprite_Duplicate(int32_t index) {
+    CSprite* source = Sprite_Data(index);
+    if (source == nullptr) return -1;
+    const int32_t at = Grow();
+    SpriteTable& t = Table();
+    const auto slot = static_cast<size_t>(at);
+    t.map.Insert(t.names[slot], at);
+    auto* copy = new CSprite();
+    t.sprites[slot] = copy;
+    copy->Assign(source);
+    if (copy->m_ppBitmaps == nullptr || copy->m_bitmapCount == 0) {
+        if (copy->GenerateBitmaps()) {
+            std::vector<TPE> old;
+            if (copy->m_ppEntries != nullptr && copy->m_numb > 0) {
+                for (int32_t i = 0; i < copy->m_entryCount; ++i)
+                    old.push_back(copy->m_ppEntries[i] != nullptr ? *copy->m_ppEntries[i] : TPE{});
+                if (!copy->m_entriesOwned) {
+                    if (copy->m_entryListOwned) MemoryManager::Free(copy->m_ppEntries);
+                    copy->m_ppEntries = nullptr;
+                    copy->m_entryCount = 0;
+                    copy->m_entryListOwned = false;
+                }
+            }
+            copy->CreateTextures(false);
+            copy->CreateTPEs();
+            // Frames read back from pages packed at a scale are drawn at the
+            // size the page entries asked for.
+            for (size_t i = 0; i < old.size() && static_cast<int32_t>(i) < copy->m_entryCount; ++i) {
+                if (old[i].width == 0) continue;
+                const auto d = static_cast<int32_t>(static_cast<float>(old[i].targetWidth) / static_cast<float>(old[i].width));
+                TPE* e = copy->m_ppEntries[i];
+                e->targetWidth = static_cast<int16_t>(e->targetWidth * d);
+                e->targetHeight = static_cast<int16_t>(e->targetHeight * d);
+                e->frameWidth = e->targetWidth;
+                e->frameHeight = e->targetHeight;
+            }
+            copy->CreateMask();
+        }
+    }
+    copy->m_index = at;
+    copy->m_pName = t.names[slot];
+    return at;
+}
+
+bool Sprite_Assign(int32_t destination, int32_t source) {
+    SpriteTable& t = Table();
+    const auto size = static_cast<int32_t>(t.sprites.size());
+    if (source < 0 || source >= size) return false;
+    CSprite* from = t.sprites[static_cast<size_t>(source)];
+    if (from == nullptr && (destination < 0 || destination >= size)) return false;
+    if (destination < 0 || destination >= size) return false;
+    const auto slot = static_cast<size_t>(destination);
+    if (t.sprites[slot] == nullptr) {
+        t.sprites[slot] = new CSprite();
+        if (t.names[slot] == nullptr) {
+            char name[256];
+            std::snprintf(name, sizeof name, "__newsprite%d", destination);
+            t.names[slot] = MemoryManager::StrDup(name);
+            t.map.Insert(t.names[slot], destination);
+        }
+    }
+    CSprite* to = t.sprites[slot];
+    if (from != nullptr) to->Assign(from);
+    to->m_index = destination;
+    to->m_pName = t.names[slot];
+    return true;
 }
 
 // Stands in until sequences exist: no sprite plays from its own sequence.
