@@ -7,6 +7,7 @@
 #include "Run/Run_StartUp.h"
 #include "Sound/Audio_Hooks.h"
 #include "Sound/Audio_InterfaceInternal.h"
+#include "Sound/Audio_Structs.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "qbal/qbal_System.h"
 
@@ -36,7 +37,7 @@ void Audio_InitInterface() {
     // Headless runs mix on the null device; a setting may name another.
     qbal::QBAL_SetPreferNullDevice(g_RunnerHeadless);
     qbal::Audio_Init();
-    // The script-visible main bus arrives with the buses' structs.
+    Audio_CreateMainBus();
 }
 
 void Audio_Update() {
@@ -64,6 +65,7 @@ void Audio_Housekeeping() {}
 
 void Audio_Quit() {
     if (Audio_IsOff()) return;
+    Audio_ReleaseMainBus();
     qbal::Audio_Shutdown();
     Audio_FreeUnloadedGroupData();
 }

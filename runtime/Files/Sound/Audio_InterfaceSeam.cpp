@@ -1,5 +1,4 @@
-// Stand-ins for the audio parts not built yet: script-visible buses and
-// effects, streams and sync groups.
+// Stand-ins for the audio parts not built yet: streams and sync groups.
 // Each answers what it answers with audio off.
 #include "Runner/Runner_Form.h"
 #include "Sound/Audio_Interface.h"
@@ -15,20 +14,6 @@ void SayNotBuilt(bool& said, const char* what) {
     std::printf("%s cannot be made yet: none is created\n", what);
 }
 }  // namespace
-
-// Stands in for the script-visible buses and effects: no bus or effect struct exists.
-CObjectBase* Audio_FindBus(int32_t) { return nullptr; }
-int32_t Audio_BusIdOf(CObjectBase*) { return -1; }
-CObjectBase* Audio_CreateBus() {
-    static bool said = false;
-    SayNotBuilt(said, "Audio buses");
-    return nullptr;
-}
-CObjectBase* Audio_CreateEffect(int32_t, CObjectBase*) {
-    static bool said = false;
-    SayNotBuilt(said, "Audio effects");
-    return nullptr;
-}
 
 // Stands in for sync groups and streams: none can be made.
 int32_t Audio_CreateSyncGroup(bool) {

@@ -20,6 +20,7 @@
 #include "MemoryManager.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
+#include "Sound/Audio_Structs.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Variable/Variable_Global.h"
 #include "Timing.h"
@@ -369,10 +370,14 @@ SETTER(SetFontTexturePageSize) {
     s_fontTexturePageSize = QBGetInt32(1, value, 0);
     return true;
 }
+// A null struct value when audio is off or not started.
 GETTER(GetAudioBusMain) {
     (void)index;
-    // Stands in until the audio buses exist: there is no main bus struct.
-    RValue_SetUndefined(out);
+    RValue_Free(out);
+    out->v64 = 0;
+    out->pObj = Audio_GetMainBus();
+    out->flags = 0;
+    out->kind = KIND_OBJECT;
     return true;
 }
 
