@@ -210,6 +210,7 @@ TEST_F(SpriteDraw, SpritesOutsideTheViewAreCulledBeforeAnyVertexWork) {
         return static_cast<const Vertex24*>(
             VertexBatch_Alloc(PRIM_TRIANGLELIST, Texture_GetIfUsed(m_texture)->texture, kLayoutTextured, 0));
     };
+    VertexBatch_Flush();
     const Vertex24* before = next();
     m_sprite.Draw(0xFFFFFF, 0, -20, 100, 1, 1, 0, 1);  // radius 12: wholly left of the view
     m_sprite.DrawSimple(0, 100, 700);
@@ -219,11 +220,15 @@ TEST_F(SpriteDraw, SpritesOutsideTheViewAreCulledBeforeAnyVertexWork) {
     m_sprite.DrawGeneral(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 0, 8, 8, -30, -30, 1, 1, 0, 1);
     EXPECT_EQ(next(), before);
     // Scale widens the sphere: at scale 3 the same place reaches into the view.
+    VertexBatch_Flush();
+    before = next();
     m_sprite.Draw(0xFFFFFF, 0, -20, 100, 3, 3, 0, 1);
     EXPECT_EQ(next(), before + 6);
+    VertexBatch_Flush();
+    before = next();
     g_SpriteCullingOff = true;
     m_sprite.DrawSimple(0, 100, 700);
-    EXPECT_EQ(next(), before + 12);
+    EXPECT_EQ(next(), before + 6);
     EXPECT_EQ(m_log, "");
 }
 
