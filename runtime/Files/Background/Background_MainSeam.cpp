@@ -3,3 +3,6 @@
 
 void Background_DeleteAll() {}
 void Tileset_InitTextures() {}
+
+// Stands in until backgrounds exist: there is no tile set.
+TPE* Background_GetTexture(int32_t) { return nullptr; }

@@ -42,3 +42,6 @@ public:
 extern int32_t g_DefaultCameraId;
 // Makes the default camera at data load.
 void DefaultCamera_Create();
+
+// A room position as window pixels through the camera of the view being drawn.
+void View_RoomToWindow(float x, float y, int32_t* windowX, int32_t* windowY);

@@ -3,15 +3,13 @@
 // or a run of tiles.
 #include "Graphics/Graphics_Texture.h"
 
+#include "Function/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
 #include <cmath>
 
 namespace {
-
-// Stands in until the drawing built-ins keep a draw alpha: always opaque.
-float GR_Draw_GetAlpha() { return 1.0f; }
 
 struct Point {
     float x, y;

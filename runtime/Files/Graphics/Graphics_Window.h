@@ -7,3 +7,6 @@ extern void* g_pGameWindow;
 // The window size in pixels.
 int32_t Window_GetWidth();
 int32_t Window_GetHeight();
+// An IEEE 754 half-precision value as a float, exactly (signed zeros,
+// subnormals, infinities and NaNs carrying their fraction included).
+float Half_ToFloat(uint16_t half);

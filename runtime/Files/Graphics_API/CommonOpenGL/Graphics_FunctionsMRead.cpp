@@ -4,6 +4,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
 #include "Code/Code_Value.h"
+#include "Function/Function_Graphics.h"
 #include "Function/Function_Result.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
@@ -53,12 +54,8 @@ bool GR_GetPixel(int32_t x, int32_t y, RValue* result) {
         Result_SetReal(*result, 0.0);
         return false;
     }
-    // Stands in for the conversion of every surface format until the read-back
-    // built-ins exist: the first four bytes as one 32-bit word.
-    uint32_t word = 0;
-    std::memcpy(&word, pixel, static_cast<size_t>(GR_SurfaceFormatBytes(format) < 4 ? GR_SurfaceFormatBytes(format) : 4));
+    PixelToValue(result, pixel, format);
     MemoryManager::Free(pixel);
-    Result_SetReal(*result, static_cast<double>(word));
     return true;
 }
 

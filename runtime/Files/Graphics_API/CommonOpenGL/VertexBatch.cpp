@@ -3,6 +3,7 @@
 // any of them, pending state, or too little room flushes first. Triangle
 // strips that share a draw are joined by degenerate vertices.
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 
 #include "Debug/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/BuiltinPrograms.h"
@@ -34,6 +35,22 @@ struct VertexBatch {
     int32_t join = 0;  // first degenerate vertex still to be copied, 0 none
 };
 VertexBatch s_batch;
+
+// The recorder's list and the reservation whose bytes it has still to copy.
+struct Recorder {
+    std::vector<VertexBatchRecord>* records = nullptr;
+    int64_t pendingOffset = -1;  // byte offset in the block, -1 none
+};
+Recorder s_recorder;
+
+void CapturePending() {
+    Recorder& r = s_recorder;
+    if (r.records == nullptr || r.pendingOffset < 0 || r.records->empty()) return;
+    VertexBatchRecord& last = r.records->back();
+    const size_t size = static_cast<size_t>(last.count) * static_cast<size_t>(s_batch.stride);
+    last.bytes.assign(s_batch.block + r.pendingOffset, s_batch.block + r.pendingOffset + size);
+    r.pendingOffset = -1;
+}
 
 void RecomputeCapacity() {
     s_batch.capacityVerts = static_cast<int32_t>(s_batch.capacityBytes / (s_batch.stride > 0 ? s_batch.stride : 1));
@@ -67,6 +84,7 @@ void MakeJoinCopies() {
 
 void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32_t n) {
     VertexBatch& b = s_batch;
+    if (s_recorder.records != nullptr) CapturePending();
     int32_t reserve;
     const bool flush = kind != b.kind || texture != b.texture || layout != b.layout || kind == PRIM_LINESTRIP ||
                        kind == PRIM_TRIANGLEFAN || b.used + n > b.capacityVerts - 3 || g_RenderStates.AnyPending() != 0 ||
@@ -104,6 +122,10 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
         RecomputeCapacity();
     }
     void* at = b.block + static_cast<int64_t>(b.used) * b.stride;
+    if (s_recorder.records != nullptr) {
+        s_recorder.records->push_back({kind, texture, layout, n, {}});
+        s_recorder.pendingOffset = static_cast<int64_t>(b.used) * b.stride;
+    }
     b.used += n;
     return at;
 }
@@ -116,6 +138,7 @@ void VertexBatch_ForgetTexture(const GPUTexture* texture) {
 
 void VertexBatch_Flush() {
     VertexBatch& b = s_batch;
+    if (s_recorder.records != nullptr) CapturePending();
     if (b.kind >= 0) {
         if (b.kind == PRIM_TRIANGLESTRIP && b.join >= 1) MakeJoinCopies();
         if (g_BaseTextureStage >= 0) Graphics::SetTexture(g_BaseTextureStage, b.texture);
@@ -218,4 +241,10 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
     }
     Graphics::RebindMarkedStages(p->samplerCount);
     glDrawArrays(GLModeOf(kind), first, count);
+}
+
+void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records) {
+    CapturePending();
+    s_recorder.records = records;
+    s_recorder.pendingOffset = -1;
 }

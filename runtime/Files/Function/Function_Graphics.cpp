@@ -1,0 +1,342 @@
+// The drawing file's registrar: every drawing, colour, read-back, texture,
+// sprite, text, surface, display and window built-in in its fixed order.
+// Rows of areas not built yet reach their areas' not-available stand-ins.
+#include "Function/Function_GraphicsBuiltins.h"
+
+#include "Code/Code_Function.h"
+#include "Run/Run_Registrars.h"
+
+void Graphics_RegisterFunctions() {
+    // Display and window
+    RegisterBuiltinFunction("display_get_width", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("display_get_height", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("display_get_frequency", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("display_get_orientation", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("display_reset", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("display_mouse_get_x", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("display_mouse_get_y", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("display_mouse_set", F_DisplayUnavailable, 2);
+    RegisterBuiltinFunction("draw_enable_drawevent", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("display_set_windows_alternate_sync", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("display_set_ui_visibility", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("display_set_timing_method", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("display_get_timing_method", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("display_set_sleep_margin", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("display_get_sleep_margin", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_visible", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_visible", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_fullscreen", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_fullscreen", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_showicons", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_showicons", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_stayontop", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_stayontop", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_sizeable", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_sizeable", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_showborder", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_showborder", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_caption", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_caption", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_cursor", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_cursor", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_color", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_set_colour", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_color", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_get_colour", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_enable_borderless_fullscreen", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_get_borderless_fullscreen", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_set_min_width", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_set_max_width", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_set_min_height", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_set_max_height", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_set_position", F_DisplayUnavailable, 2);
+    RegisterBuiltinFunction("window_set_size", F_DisplayUnavailable, 2);
+    RegisterBuiltinFunction("window_set_rectangle", F_DisplayUnavailable, 4);
+    RegisterBuiltinFunction("window_center", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_default", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_get_x", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_get_y", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_get_width", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_get_height", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_get_visible_rects", F_DisplayUnavailable, 4);
+    RegisterBuiltinFunction("window_mouse_get_x", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_mouse_get_y", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_mouse_set", F_DisplayUnavailable, 2);
+    RegisterBuiltinFunction("window_mouse_set_locked", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_mouse_get_locked", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_mouse_get_delta_x", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_mouse_get_delta_y", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_view_mouse_get_x", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_view_mouse_get_y", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("window_view_mouse_set", F_DisplayUnavailable, 3);
+    RegisterBuiltinFunction("window_views_mouse_get_x", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_views_mouse_get_y", F_DisplayUnavailable, 0);
+    RegisterBuiltinFunction("window_views_mouse_set", F_DisplayUnavailable, 2);
+
+    // Screen capture and pixel read-back
+    RegisterBuiltinFunction("screen_save", F_ScreenSave, 1);
+    RegisterBuiltinFunction("screen_save_part", F_ScreenSavePart, 5);
+    RegisterBuiltinFunction("draw_getpixel", F_DrawGetpixel, 2);
+    RegisterBuiltinFunction("draw_getpixel_ext", F_DrawGetpixelExt, 2);
+
+    // Draw colour and alpha
+    RegisterBuiltinFunction("draw_set_color", F_DrawSetColour, 1);
+    RegisterBuiltinFunction("draw_set_colour", F_DrawSetColour, 1);
+    RegisterBuiltinFunction("draw_set_alpha", F_DrawSetAlpha, 1);
+    RegisterBuiltinFunction("draw_get_color", F_DrawGetColour, 0);
+    RegisterBuiltinFunction("draw_get_colour", F_DrawGetColour, 0);
+    RegisterBuiltinFunction("draw_get_alpha", F_DrawGetAlpha, 0);
+
+    // Colours
+    RegisterBuiltinFunction("make_color_rgb", F_MakeColourRgb, 3);
+    RegisterBuiltinFunction("make_colour_rgb", F_MakeColourRgb, 3);
+    RegisterBuiltinFunction("make_color_hsv", F_MakeColourHsv, 3);
+    RegisterBuiltinFunction("make_colour_hsv", F_MakeColourHsv, 3);
+    RegisterBuiltinFunction("color_get_red", F_ColourGetRed, 1);
+    RegisterBuiltinFunction("colour_get_red", F_ColourGetRed, 1);
+    RegisterBuiltinFunction("color_get_green", F_ColourGetGreen, 1);
+    RegisterBuiltinFunction("colour_get_green", F_ColourGetGreen, 1);
+    RegisterBuiltinFunction("color_get_blue", F_ColourGetBlue, 1);
+    RegisterBuiltinFunction("colour_get_blue", F_ColourGetBlue, 1);
+    RegisterBuiltinFunction("color_get_hue", F_ColourGetHue, 1);
+    RegisterBuiltinFunction("colour_get_hue", F_ColourGetHue, 1);
+    RegisterBuiltinFunction("color_get_saturation", F_ColourGetSaturation, 1);
+    RegisterBuiltinFunction("colour_get_saturation", F_ColourGetSaturation, 1);
+    RegisterBuiltinFunction("color_get_value", F_ColourGetValue, 1);
+    RegisterBuiltinFunction("colour_get_value", F_ColourGetValue, 1);
+    RegisterBuiltinFunction("merge_color", F_MergeColour, 3);
+    RegisterBuiltinFunction("merge_colour", F_MergeColour, 3);
+
+    // Clears, shapes, circle precision and user primitives
+    RegisterBuiltinFunction("draw_clear", F_DrawClear, 1);
+    RegisterBuiltinFunction("draw_clear_alpha", F_DrawClearAlpha, 2);
+    RegisterBuiltinFunction("draw_point", F_DrawPoint, 2);
+    RegisterBuiltinFunction("draw_line", F_DrawLine, 4);
+    RegisterBuiltinFunction("draw_line_width", F_DrawLineWidth, 5);
+    RegisterBuiltinFunction("draw_rectangle", F_DrawRectangle, 5);
+    RegisterBuiltinFunction("draw_roundrect", F_DrawRoundrect, 5);
+    RegisterBuiltinFunction("draw_roundrect_ext", F_DrawRoundrectExt, 5);
+    RegisterBuiltinFunction("draw_triangle", F_DrawTriangle, 7);
+    RegisterBuiltinFunction("draw_circle", F_DrawCircle, 4);
+    RegisterBuiltinFunction("draw_ellipse", F_DrawEllipse, 5);
+    RegisterBuiltinFunction("draw_arrow", F_DrawArrow, 5);
+    RegisterBuiltinFunction("draw_button", F_DrawButton, 5);
+    RegisterBuiltinFunction("draw_healthbar", F_DrawHealthbar, 11);
+    RegisterBuiltinFunction("draw_path", F_DrawPath, 4);
+    RegisterBuiltinFunction("draw_point_color", F_DrawPointColour, 3);
+    RegisterBuiltinFunction("draw_point_colour", F_DrawPointColour, 3);
+    RegisterBuiltinFunction("draw_line_color", F_DrawLineColour, 6);
+    RegisterBuiltinFunction("draw_line_colour", F_DrawLineColour, 6);
+    RegisterBuiltinFunction("draw_line_width_color", F_DrawLineWidthColour, 7);
+    RegisterBuiltinFunction("draw_line_width_colour", F_DrawLineWidthColour, 7);
+    RegisterBuiltinFunction("draw_rectangle_color", F_DrawRectangleColour, 9);
+    RegisterBuiltinFunction("draw_rectangle_colour", F_DrawRectangleColour, 9);
+    RegisterBuiltinFunction("draw_roundrect_color", F_DrawRoundrectColour, 7);
+    RegisterBuiltinFunction("draw_roundrect_colour", F_DrawRoundrectColour, 7);
+    RegisterBuiltinFunction("draw_roundrect_color_ext", F_DrawRoundrectColourExt, 7);
+    RegisterBuiltinFunction("draw_roundrect_colour_ext", F_DrawRoundrectColourExt, 7);
+    RegisterBuiltinFunction("draw_triangle_color", F_DrawTriangleColour, 10);
+    RegisterBuiltinFunction("draw_triangle_colour", F_DrawTriangleColour, 10);
+    RegisterBuiltinFunction("draw_circle_color", F_DrawCircleColour, 6);
+    RegisterBuiltinFunction("draw_circle_colour", F_DrawCircleColour, 6);
+    RegisterBuiltinFunction("draw_ellipse_color", F_DrawEllipseColour, 7);
+    RegisterBuiltinFunction("draw_ellipse_colour", F_DrawEllipseColour, 7);
+    RegisterBuiltinFunction("draw_get_circle_precision", F_DrawGetCirclePrecision, 0);
+    RegisterBuiltinFunction("draw_set_circle_precision", F_DrawSetCirclePrecision, 1);
+    RegisterBuiltinFunction("draw_primitive_begin", F_DrawPrimitiveBegin, 1);
+    RegisterBuiltinFunction("draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2);
+    RegisterBuiltinFunction("draw_primitive_end", F_DrawPrimitiveEnd, 0);
+    RegisterBuiltinFunction("draw_vertex", F_DrawVertex, 2);
+    RegisterBuiltinFunction("draw_vertex_color", F_DrawVertexColour, 4);
+    RegisterBuiltinFunction("draw_vertex_colour", F_DrawVertexColour, 4);
+    RegisterBuiltinFunction("draw_vertex_texture", F_DrawVertexTexture, 4);
+    RegisterBuiltinFunction("draw_vertex_texture_color", F_DrawVertexTextureColour, 6);
+    RegisterBuiltinFunction("draw_vertex_texture_colour", F_DrawVertexTextureColour, 6);
+
+    // Sprite information
+    RegisterBuiltinFunction("sprite_get_uvs", F_SpriteUnavailable, 2);
+
+    // Fonts
+    RegisterBuiltinFunction("font_get_uvs", F_FontUnavailable, 2);
+    RegisterBuiltinFunction("font_get_info", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("font_cache_glyph", F_FontUnavailable, 2);
+
+    // Sprite information
+    RegisterBuiltinFunction("sprite_get_texture", F_SpriteUnavailable, 2);
+    RegisterBuiltinFunction("sprite_get_info", F_SpriteUnavailable, 1);
+
+    // Fonts
+    RegisterBuiltinFunction("font_get_texture", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("font_enable_sdf", F_FontUnavailable, 2);
+    RegisterBuiltinFunction("font_get_sdf_enabled", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("font_sdf_spread", F_FontUnavailable, 2);
+    RegisterBuiltinFunction("font_get_sdf_spread", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("font_enable_effects", F_FontUnavailable, 2);
+
+    // Texture information
+    RegisterBuiltinFunction("texture_get_width", F_TextureGetWidth, 1);
+    RegisterBuiltinFunction("texture_get_height", F_TextureGetHeight, 1);
+    RegisterBuiltinFunction("texture_preload", F_TexturePreload, 1);
+    RegisterBuiltinFunction("texture_set_priority", F_TextureSetPriority, 2);
+    RegisterBuiltinFunction("texture_global_scale", F_TextureGlobalScale, 1);
+    RegisterBuiltinFunction("texture_get_uvs", F_TextureGetUvs, 1);
+
+    // Text
+    RegisterBuiltinFunction("draw_get_font", F_FontUnavailable, 0);
+    RegisterBuiltinFunction("draw_set_font", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("draw_get_halign", F_FontUnavailable, 0);
+    RegisterBuiltinFunction("draw_set_halign", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("draw_get_valign", F_FontUnavailable, 0);
+    RegisterBuiltinFunction("draw_set_valign", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("string_width", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("string_height", F_FontUnavailable, 1);
+    RegisterBuiltinFunction("string_width_ext", F_FontUnavailable, 3);
+    RegisterBuiltinFunction("string_height_ext", F_FontUnavailable, 3);
+    RegisterBuiltinFunction("draw_text", F_FontUnavailable, 3);
+    RegisterBuiltinFunction("draw_text_ext", F_FontUnavailable, 5);
+    RegisterBuiltinFunction("draw_text_transformed", F_FontUnavailable, 6);
+    RegisterBuiltinFunction("draw_text_ext_transformed", F_FontUnavailable, 8);
+    RegisterBuiltinFunction("draw_text_color", F_FontUnavailable, 8);
+    RegisterBuiltinFunction("draw_text_colour", F_FontUnavailable, 8);
+    RegisterBuiltinFunction("draw_text_transformed_color", F_FontUnavailable, 11);
+    RegisterBuiltinFunction("draw_text_transformed_colour", F_FontUnavailable, 11);
+    RegisterBuiltinFunction("draw_text_ext_color", F_FontUnavailable, 10);
+    RegisterBuiltinFunction("draw_text_ext_colour", F_FontUnavailable, 10);
+    RegisterBuiltinFunction("draw_text_ext_transformed_color", F_FontUnavailable, 13);
+    RegisterBuiltinFunction("draw_text_ext_transformed_colour", F_FontUnavailable, 13);
+
+    // Sprite drawing
+    RegisterBuiltinFunction("draw_self", F_SpriteUnavailable, 0);
+    RegisterBuiltinFunction("draw_sprite", F_SpriteUnavailable, 4);
+    RegisterBuiltinFunction("draw_sprite_ext", F_SpriteUnavailable, 9);
+    RegisterBuiltinFunction("draw_sprite_pos", F_SpriteUnavailable, 11);
+    RegisterBuiltinFunction("draw_sprite_stretched", F_SpriteUnavailable, 6);
+    RegisterBuiltinFunction("draw_sprite_stretched_ext", F_SpriteUnavailable, 8);
+    RegisterBuiltinFunction("draw_sprite_part", F_SpriteUnavailable, 8);
+    RegisterBuiltinFunction("draw_sprite_part_ext", F_SpriteUnavailable, 12);
+    RegisterBuiltinFunction("draw_sprite_general", F_SpriteUnavailable, 16);
+    RegisterBuiltinFunction("draw_sprite_tiled", F_SpriteUnavailable, 4);
+    RegisterBuiltinFunction("draw_sprite_tiled_ext", F_SpriteUnavailable, 8);
+
+    // Corner ids
+    RegisterBuiltinFunction("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
+
+    // Surfaces
+    RegisterBuiltinFunction("surface_create", F_SurfaceUnavailable, -1);
+    RegisterBuiltinFunction("surface_create_ext", F_SurfaceUnavailable, 3);
+    RegisterBuiltinFunction("surface_format_is_supported", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_get_format", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_resize", F_SurfaceUnavailable, 3);
+    RegisterBuiltinFunction("surface_free", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_exists", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_get_width", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_get_height", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_get_texture", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_get_target", F_SurfaceUnavailable, 0);
+    RegisterBuiltinFunction("surface_set_target", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_get_target_ext", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_set_target_ext", F_SurfaceUnavailable, 2);
+    RegisterBuiltinFunction("surface_reset_target", F_SurfaceUnavailable, 0);
+    RegisterBuiltinFunction("surface_depth_disable", F_SurfaceUnavailable, 1);
+    RegisterBuiltinFunction("surface_get_depth_disable", F_SurfaceUnavailable, 0);
+    RegisterBuiltinFunction("draw_surface", F_SurfaceUnavailable, 3);
+    RegisterBuiltinFunction("draw_surface_ext", F_SurfaceUnavailable, 8);
+    RegisterBuiltinFunction("draw_surface_stretched", F_SurfaceUnavailable, 5);
+    RegisterBuiltinFunction("draw_surface_stretched_ext", F_SurfaceUnavailable, 7);
+    RegisterBuiltinFunction("draw_surface_part", F_SurfaceUnavailable, 7);
+    RegisterBuiltinFunction("draw_surface_part_ext", F_SurfaceUnavailable, 11);
+    RegisterBuiltinFunction("draw_surface_general", F_SurfaceUnavailable, 15);
+    RegisterBuiltinFunction("draw_surface_tiled", F_SurfaceUnavailable, 3);
+    RegisterBuiltinFunction("draw_surface_tiled_ext", F_SurfaceUnavailable, 7);
+    RegisterBuiltinFunction("surface_save", F_SurfaceUnavailable, 2);
+    RegisterBuiltinFunction("surface_save_part", F_SurfaceUnavailable, 6);
+    RegisterBuiltinFunction("surface_getpixel", F_SurfaceUnavailable, 3);
+    RegisterBuiltinFunction("surface_getpixel_ext", F_SurfaceUnavailable, 3);
+    RegisterBuiltinFunction("surface_copy", F_SurfaceUnavailable, 4);
+    RegisterBuiltinFunction("surface_copy_part", F_SurfaceUnavailable, 8);
+
+    // Skeletons
+    RegisterBuiltinFunction("skeleton_animation_set", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_get", F_SkeletonUnavailable, 0);
+    RegisterBuiltinFunction("skeleton_animation_mix", F_SkeletonUnavailable, 3);
+    RegisterBuiltinFunction("skeleton_animation_set_ext", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_animation_get_ext", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_duration", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_frames", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_clear", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_skin_set", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_skin_get", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_skin_create", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_attachment_set", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_attachment_get", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_attachment_create", F_SkeletonUnavailable, 8);
+    RegisterBuiltinFunction("skeleton_attachment_create_colour", F_SkeletonUnavailable, 10);
+    RegisterBuiltinFunction("skeleton_attachment_create_color", F_SkeletonUnavailable, 10);
+    RegisterBuiltinFunction("skeleton_attachment_replace", F_SkeletonUnavailable, 8);
+    RegisterBuiltinFunction("skeleton_attachment_replace_colour", F_SkeletonUnavailable, 10);
+    RegisterBuiltinFunction("skeleton_attachment_replace_color", F_SkeletonUnavailable, 10);
+    RegisterBuiltinFunction("skeleton_attachment_destroy", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_attachment_exists", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_collision_draw_set", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_bone_data_get", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_bone_data_set", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_bone_state_get", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_bone_state_set", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("draw_skeleton", F_SkeletonUnavailable, 11);
+    RegisterBuiltinFunction("draw_skeleton_time", F_SkeletonUnavailable, 11);
+    RegisterBuiltinFunction("draw_skeleton_instance", F_SkeletonUnavailable, 4);
+    RegisterBuiltinFunction("draw_skeleton_collision", F_SkeletonUnavailable, 9);
+    RegisterBuiltinFunction("draw_enable_skeleton_blendmodes", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("draw_get_enable_skeleton_blendmodes", F_SkeletonUnavailable, 0);
+    RegisterBuiltinFunction("skeleton_animation_list", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_skin_list", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_bone_list", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_slot_list", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_slot_data", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_slot_data_instance", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_slot_colour_set", F_SkeletonUnavailable, 3);
+    RegisterBuiltinFunction("skeleton_slot_color_set", F_SkeletonUnavailable, 3);
+    RegisterBuiltinFunction("skeleton_slot_colour_get", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_slot_color_get", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_slot_alpha_get", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_frame", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_set_frame", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_animation_is_looping", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_is_finished", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_position", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_animation_set_position", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_animation_get_event_frames", F_SkeletonUnavailable, 2);
+    RegisterBuiltinFunction("skeleton_get_minmax", F_SkeletonUnavailable, 0);
+    RegisterBuiltinFunction("skeleton_get_num_bounds", F_SkeletonUnavailable, 0);
+    RegisterBuiltinFunction("skeleton_get_bounds", F_SkeletonUnavailable, 1);
+    RegisterBuiltinFunction("skeleton_find_slot", F_SkeletonUnavailable, 3);
+
+    // Vector sprite anti-aliasing
+    RegisterBuiltinFunction("draw_enable_swf_aa", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("draw_set_swf_aa_level", F_DisplayUnavailable, 1);
+    RegisterBuiltinFunction("draw_get_swf_aa_level", F_DisplayUnavailable, 0);
+
+    // Debug views
+    RegisterBuiltinFunction("ref_create", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_view", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_section", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_slider", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_drop_down", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_watch", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_same_line", F_DebugViewUnavailable, 0);
+    RegisterBuiltinFunction("dbg_button", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_text_input", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_checkbox", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_colour", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_color", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_text", F_DebugViewUnavailable, 1);
+    RegisterBuiltinFunction("dbg_sprite", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_view_delete", F_DebugViewUnavailable, 1);
+    RegisterBuiltinFunction("dbg_view_exists", F_DebugViewUnavailable, 1);
+    RegisterBuiltinFunction("dbg_section_delete", F_DebugViewUnavailable, 1);
+    RegisterBuiltinFunction("dbg_section_exists", F_DebugViewUnavailable, 1);
+    RegisterBuiltinFunction("dbg_slider_int", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("dbg_add_font_glyphs", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("is_mouse_over_debug_overlay", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("is_keyboard_used_debug_overlay", F_DebugViewUnavailable, -1);
+}

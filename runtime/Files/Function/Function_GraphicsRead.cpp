@@ -1,0 +1,286 @@
+// Pixels read back from what was drawn (screen capture to PNG, single
+// pixels), the conversion of a pixel of any surface format into a script
+// value, the texture and tile-set information built-ins, and the value
+// helpers of the drawing built-ins.
+//
+// Sections: value helpers; pixel conversion; capture and read-back; textures.
+#include "Function/Function_Graphics.h"
+#include "Function/Function_GraphicsBuiltins.h"
+
+#include "Background/Background_Main.h"
+#include "Camera/Camera_Manager.h"
+#include "Code/Code_FunctionArgs.h"
+#include "Code/Code_MainArray.h"
+#include "Code/Code_MainConvert.h"
+#include "Code/Code_Value.h"
+#include "Code/VM_ExecError.h"
+#include "Function/Function_Result.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TextureEntry.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/JPEG_Main.h"
+#include "MemoryManager.h"
+
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Value helpers
+
+void RValue_CreateRealArray(RValue* result, int32_t n, const double* values) {
+    RValue_Free(result);
+    result->pArray = RValueArray_Create();
+    result->flags = 0;
+    result->kind = KIND_ARRAY;
+    for (int32_t i = 0; i < n; ++i) {
+        RValue* cell = RValue_PrepareArrayWrite(result, i);
+        RValue_Free(cell);
+        cell->val = values[i];
+        cell->flags = 0;
+        cell->kind = KIND_NUMBER;
+    }
+}
+
+void RValue_ArrayPush(RValue* array, const RValue* value) {
+    if (KindOf(*array) != KIND_ARRAY || array->pArray == nullptr) return;
+    RValue_ArraySet(array, value, nullptr, array->pArray->m_length);
+}
+
+// ---------------------------------------------------------------------------
+// Pixel conversion
+
+namespace {
+
+template <typename T>
+T Load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t Expand4(uint32_t v) {
+    const auto e = static_cast<uint32_t>(static_cast<float>(v) / 15.0f * 255.0f);
+    return e > 255 ? 255 : e;
+}
+
+}  // namespace
+
+int32_t PixelToValue(RValue* result, const uint8_t* p, int32_t format) {
+    Result_SetReal(*result, 0.0);
+    switch (format) {
+    case SURFACE_RGBA8UNORM:
+        Result_SetReal(*result, Load<uint32_t>(p));
+        return 1;
+    case SURFACE_R8UNORM:
+        Result_SetReal(*result, p[0]);
+        return 1;
+    case SURFACE_RG8UNORM:
+        Result_SetReal(*result, Load<uint16_t>(p));
+        return 1;
+    case SURFACE_RGBA4UNORM: {
+        const uint32_t w = Load<uint16_t>(p);
+        const uint32_t red = Expand4(w >> 8 & 0xF), green = Expand4(w >> 4 & 0xF), blue = Expand4(w & 0xF),
+                       alpha = Expand4(w >> 12 & 0xF);
+        Result_SetReal(*result, red | green << 8 | blue << 16 | alpha << 24);
+        return 1;
+    }
+    case SURFACE_R16FLOAT: {
+        const double v[4] = {Half_ToFloat(Load<uint16_t>(p)), 0, 0, 0};
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    case SURFACE_R32FLOAT: {
+        const double v[4] = {Load<float>(p), 0, 0, 0};
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    case SURFACE_RGBA16FLOAT: {
+        double v[4];
+        for (int i = 0; i < 4; ++i) v[i] = Half_ToFloat(Load<uint16_t>(p + 2 * i));
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    case SURFACE_RGBA32FLOAT: {
+        double v[4];
+        for (int i = 0; i < 4; ++i) v[i] = Load<float>(p + 4 * i);
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    default:
+        return -1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Capture and read-back
+
+namespace {
+
+const char* FormatName(int32_t format) {
+    switch (format) {
+    case SURFACE_RGBA8UNORM: return "surface_rgba8unorm";
+    case SURFACE_R16FLOAT: return "surface_r16float";
+    case SURFACE_R32FLOAT: return "surface_r32float";
+    case SURFACE_RGBA4UNORM: return "surface_rgba4unorm";
+    case SURFACE_R8UNORM: return "surface_r8unorm";
+    case SURFACE_RG8UNORM: return "surface_rg8unorm";
+    case SURFACE_RGBA16FLOAT: return "surface_rgba16float";
+    case SURFACE_RGBA32FLOAT: return "surface_rgba32float";
+    default: return "surface_unknown";
+    }
+}
+
+// Reads the rectangle from the current target and writes it as a PNG with
+// every pixel opaque; a target of another format raises the message.
+void SaveRect(const char* name, int32_t x, int32_t y, int32_t w, int32_t h, const char* message) {
+    int32_t format = SURFACE_RGBA8UNORM;
+    uint8_t* pixels = GR_ReadBackBuffer(x, y, w, h, &format);
+    if (pixels == nullptr) return;
+    if (format != SURFACE_RGBA8UNORM) {
+        MemoryManager::Free(pixels);
+        RuntimeError_Printf(message, FormatName(format));
+        return;
+    }
+    const int64_t count = static_cast<int64_t>(w) * h;
+    for (int64_t i = 0; i < count; ++i) pixels[i * 4 + 3] = 0xFF;
+    write_png_file(name, pixels, w, h);
+    MemoryManager::Free(pixels);
+}
+
+// The pixel under a room position, whole (alpha included) or as an array of 4.
+void GetPixelExt(RValue& result, int argc, RValue* args) {
+    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
+    int32_t wx = 0, wy = 0;
+    View_RoomToWindow(x, y, &wx, &wy);
+    if (!GR_GetPixel(wx, wy, &result)) return;
+    if (KindOf(result) == KIND_NUMBER) Result_SetReal(result, static_cast<uint32_t>(static_cast<int64_t>(result.val)));
+}
+
+}  // namespace
+
+void F_ScreenSave(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const char* name = QBGetString(argc, args, 0);
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    GR_GetApplicationSurfaceRect(&x1, &y1, &x2, &y2);
+    SaveRect(name, x1, y1, x2 - x1, y2 - y1, "screen_save() trying to save screen from surface with unsupported format %s");
+}
+
+void F_ScreenSavePart(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const char* name = QBGetString(argc, args, 0);
+    int32_t x = QBGetInt32(argc, args, 1), y = QBGetInt32(argc, args, 2);
+    int32_t w = QBGetInt32(argc, args, 3), h = QBGetInt32(argc, args, 4);
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (w > Window_GetWidth() - x) w = Window_GetWidth() - x;
+    if (h > Window_GetHeight() - y) h = Window_GetHeight() - y;
+    if (w < 1 || h < 1) return;
+    SaveRect(name, x, y, w, h, "screen_save_part() trying to save screen from surface with unsupported format %s");
+}
+
+void F_DrawGetpixel(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    GetPixelExt(result, argc, args);
+    if (KindOf(result) == KIND_NUMBER) {
+        Result_SetReal(result, static_cast<uint32_t>(result.val) & 0xFFFFFFu);
+    } else if (KindOf(result) == KIND_ARRAY) {
+        double v[3];
+        for (int i = 0; i < 3; ++i) v[i] = RValueArray_ElementPtr(&result, i)->val;
+        RValue_CreateRealArray(&result, 3, v);
+    }
+}
+
+void F_DrawGetpixelExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    GetPixelExt(result, argc, args);
+}
+
+// ---------------------------------------------------------------------------
+// Textures
+
+namespace {
+
+// [u0, v0, u1, v1, x offset, y offset, cropped / original width and height]
+// of a page entry; the whole image for anything else.
+void EntryUVs(RValue& result, const TPE* entry) {
+    const TexturePage* page = entry != nullptr ? Texture_Get(entry->texture, false, false, false, true) : nullptr;
+    if (page == nullptr || page->width <= 0 || page->height <= 0) {
+        const double whole[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+        RValue_CreateRealArray(&result, 8, whole);
+        return;
+    }
+    const double pw = page->width, ph = page->height;
+    const double v[8] = {entry->x / pw,
+                         entry->y / ph,
+                         (entry->x + entry->width) / pw,
+                         (entry->y + entry->height) / ph,
+                         static_cast<double>(entry->xOffset),
+                         static_cast<double>(entry->yOffset),
+                         static_cast<double>(entry->width) / entry->frameWidth,
+                         static_cast<double>(entry->height) / entry->frameHeight};
+    RValue_CreateRealArray(&result, 8, v);
+}
+
+// A texture argument as a texture id: a plain id, or a known entry's page.
+int32_t TextureIdArg(int argc, RValue* args, int index) {
+    return TextureValue_Resolve(QBGetArgument(argc, args, index)).textureId;
+}
+
+}  // namespace
+
+void F_TextureGetWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Result_SetReal(result, Texture_GetUExtent(QBGetArgument(argc, args, 0)));
+}
+void F_TextureGetHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Result_SetReal(result, Texture_GetVExtent(QBGetArgument(argc, args, 0)));
+}
+
+void F_TextureGetUvs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const TextureValue t = TextureValue_Resolve(QBGetArgument(argc, args, 0));
+    EntryUVs(result, t.kind == TEXTURE_VALUE_ENTRY ? reinterpret_cast<const TPE*>(t.entry) : nullptr);
+}
+
+void F_TexturePreload(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const int32_t id = TextureIdArg(argc, args, 0);
+    if (id >= 0) Texture_Preload(id);
+}
+
+void F_TextureSetPriority(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const int32_t id = TextureIdArg(argc, args, 0);
+    QBGetInt32(argc, args, 1);
+    if (id >= 0) Texture_SetPriority(id);
+}
+
+void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    const int32_t scale = QBGetInt32(argc, args, 0);
+    if (scale <= 0 || (scale & (scale - 1)) != 0) {
+        RuntimeError_Printf("texture global scale needs to be a positive power of 2 integer (i.e. 1, 2, 4, 8....)");
+        return;
+    }
+    g_TextureScale = scale;
+}
+
+void F_TilesetGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    TPE* entry = Background_GetTexture(QBGetInt32(argc, args, 0));
+    if (entry == nullptr) {
+        RuntimeError_Printf("Trying to get texture from non-existing background.");
+        return;
+    }
+    RValue_Free(&result);
+    result.ptr = entry;
+    result.flags = 0;
+    result.kind = KIND_PTR;
+}
+
+void F_TilesetGetUvs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const TPE* entry = Background_GetTexture(QBGetInt32(argc, args, 0));
+    if (entry == nullptr) {
+        RuntimeError_Printf("Trying to get texture from non-existing background.");
+        return;
+    }
+    EntryUVs(result, entry);
+}
