@@ -8,6 +8,7 @@
 
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
+#include "Code/Code_Variable.h"
 #include "Code/VM_ExecError.h"
 #include "Function/Function_Result.h"
 #include "Instance/Instance_GC.h"
@@ -270,10 +271,17 @@ int32_t Audio_CountBusStructs() { return static_cast<int32_t>(g_AudioBuses.buses
 
 void Audio_BindPrototype(CObjectBase* object, CObjectBase** holder, int32_t* handle, const char* className,
                          const char* prototypeName, const NativeMethodRow* rows, int32_t count) {
-    // The table slot is checked before the prototype itself is read.
+    // The table slot is checked before the prototype itself is read; its
+    // properties must still sit at their names' slots (a new name table
+    // numbers them anew).
     CObjectBase* held = *holder;
-    const bool live = held && *handle >= 0 && *handle < g_GCObjectTable.m_capacity &&
-                      g_GCObjectTable.m_slots[*handle] == held && held->m_class == prototypeName;
+    bool live = held && *handle >= 0 && *handle < g_GCObjectTable.m_capacity &&
+                g_GCObjectTable.m_slots[*handle] == held && held->m_class == prototypeName;
+    if (live && count > 0) {
+        const int32_t slot = Variable_FindSlot(nullptr, rows[0].m_name);
+        const RValue* cell = slot >= 0 ? held->FindOwnVar(slot) : nullptr;
+        live = cell && KindOf(*cell) == KIND_OBJECT && ObjectBase_GetObjectKind(cell->pObj) == OBJECT_KIND_PROPERTY;
+    }
     if (!live) *holder = nullptr;
     object->InitNativeStruct(holder, className, prototypeName, rows, count);
     *handle = (*holder)->m_handle;

@@ -7,10 +7,12 @@
 #include "Sound/Audio_Structs.h"
 
 #include "Code/Code_MainConvert.h"
+#include "Code/Code_Variable.h"
 #include "Function/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/ScriptObject.h"
 #include "Sound/Audio_Interface.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "qbal/qbal_Bus.h"
 
 #include <algorithm>
@@ -190,12 +192,34 @@ void Register(CObjectBase* object) {
     GC_TrackHandle(object->m_generation, object->m_handle);
 }
 
+// The named member of the initial values. A struct without property hooks
+// (a literal made by compiled code) is read by its variable slot, as a
+// script reads it. False when there is no such member.
+bool InitialMember(CObjectBase* initial, const char* name, RValue* member, bool native) {
+    RValue_SetUndefined(member);
+    if (!initial) return false;
+    if (native) {
+        JS_GetNativeProperty(initial, member, name);
+        if (KindOf(*member) != KIND_UNSET) return true;
+    } else if (JS_HasProperty(initial, name)) {
+        JS_GetProperty(initial, member, name);
+        return true;
+    }
+    RValue_Free(member);
+    RValue_SetUndefined(member);
+    const int32_t slot = Variable_FindSlot(nullptr, name);
+    if (slot < 0 || !Variable_GetValueDirect(initial, slot, ARRAY_INDEX_WHOLE, member, false, false)) {
+        RValue_Free(member);
+        RValue_SetUndefined(member);
+        return false;
+    }
+    return KindOf(*member) != KIND_UNSET;
+}
+
 // The named member of the initial values as a real, or the fallback when absent.
 double InitialValue(CObjectBase* initial, const char* name, double fallback) {
-    if (!initial || !JS_HasProperty(initial, name)) return fallback;
     RValue member;
-    RValue_SetUndefined(&member);
-    JS_GetProperty(initial, &member, name);
+    if (!InitialMember(initial, name, &member, false)) return fallback;
     double value = 0.0;
     try {
         value = RValue_ToReal(&member);
@@ -322,9 +346,8 @@ AudioEffectStruct* EQEffect_CreateStruct(CObjectBase* initialValues) {
     if (initialValues) {
         for (int32_t b = 0; b < AUDIO_EQ_BAND_COUNT; ++b) {
             RValue member;
-            RValue_SetUndefined(&member);
-            JS_GetNativeProperty(initialValues, &member, kBandNames[b]);
-            if (KindOf(member) == KIND_OBJECT) bandValues[b] = member.pObj;
+            if (InitialMember(initialValues, kBandNames[b], &member, true) && KindOf(member) == KIND_OBJECT)
+                bandValues[b] = member.pObj;
             RValue_Free(&member);
         }
     }

@@ -55,6 +55,7 @@ ZK_DECLARE_SCRIPT(buffer_every_type);
 ZK_DECLARE_SCRIPT(buffer_digests);
 ZK_DECLARE_SCRIPT(pad_reading);
 ZK_DECLARE_SCRIPT(audio_demo);
+ZK_DECLARE_SCRIPT(audio_bus_demo);
 ZK_DECLARE_GLOBAL_SCRIPT(Scores);
 ZK_DECLARE_EVENT(o_Sample, Step, 0);
 ZK_DECLARE_EVENT(o_Player, Step, 0);

@@ -1,0 +1,134 @@
+// A compiled script builds a bus with effects over a writer-made data file
+// with one tone, places one effect struct in two slots and on the main bus,
+// changes its parameter, clears a slot, sets the bus's gain and bypass, adds
+// a low-pass filter and routes the emitter to the bus and back. The render,
+// written by the real mixer on the file device, shows every step.
+#include "runtime/Files/Code/kit_samples/KitSamples.h"
+#include "runtime/Files/Sound/AudioTestSupport.h"
+
+#include "Runner/Runner_Form.h"
+
+#include <cmath>
+#include <complex>
+#include <memory>
+
+using namespace audiotest;
+
+namespace {
+
+constexpr int64_t kFramesPerTick = 800;
+// The scene takes a step every 20 frames.
+constexpr int kSteps = 8;
+constexpr int kStepFrames = 20;
+
+class AudioBusScript : public kit::KitFixture, public filetest::FileAreaDirs {
+protected:
+    std::string wavPath;
+    std::unique_ptr<formtest::ExactImage> image;
+    Pack::Game game;
+
+    void SetUp() override {
+        KitFixture::SetUp();
+        MakeArea();
+        wavPath = (root / "bus.wav").string();
+        Timing_SetClock(&TestClock);
+        setenv("ZENTRIK_AUDIO_DEVICE", ("file:" + wavPath).c_str(), 1);
+        g_RunnerOptions.noAudio = false;
+        Audio_Quit();
+        game.sounds.push_back(WavSound("snd_tone", 0, Tone(440, 0.5, 1.0)));
+        game.audioGroups = {{"audiogroup_default"}};
+    }
+    void TearDown() override {
+        Audio_Quit();
+        g_pGameFileBase = g_pGameFileEnd = nullptr;
+        g_GameFileSize = 0;
+        image.reset();
+        Async_FreeAll();
+        DS_FreeAll();
+        unsetenv("ZENTRIK_AUDIO_DEVICE");
+        Timing_SetClock(nullptr);
+        RemoveArea();
+        KitFixture::TearDown();
+    }
+
+    // The data file's audio chunks read by the runtime's readers, then start-up.
+    void StartAudio() {
+        const std::vector<uint8_t> bytes = formtest::Write(game);
+        image = std::make_unique<formtest::ExactImage>(bytes);
+        g_pGameFileBase = image->data();
+        g_pGameFileEnd = image->data() + image->size();
+        g_GameFileSize = image->size();
+        for (uint32_t tag : {FormLayout::Tag::SOND, FormLayout::Tag::AGRP, FormLayout::Tag::AUDO}) {
+            const uint32_t body = formtest::ChunkBody(bytes, tag);
+            ASSERT_NE(body, 0u);
+            uint8_t* at = image->data() + body;
+            const uint32_t size = formtest::ReadU32(bytes, body - 4);
+            const bool read = tag == FormLayout::Tag::SOND   ? SOND_Load(at, size)
+                              : tag == FormLayout::Tag::AGRP ? AGRP_Load(at, size)
+                                                             : AUDO_Load(at, size);
+            ASSERT_TRUE(read);
+        }
+        Audio_InitInterface();
+    }
+
+    static std::vector<float> Ticks(const Render& r, int32_t channel, int64_t from, int64_t to) {
+        return r.Channel(channel, from * kFramesPerTick, std::min(to * kFramesPerTick, r.Frames()));
+    }
+};
+
+// |H| of the low-pass biquad at a frequency, from its defining formulas.
+double LowPassMagnitude(double cutoff, double q, double hz, double rate) {
+    const double w0 = cutoff * static_cast<double>(static_cast<float>(2 * M_PI)) / rate;
+    const double co = std::cos(w0), alpha = std::sin(w0) / (2 * q);
+    const std::complex<double> z1 = std::polar(1.0, -2 * M_PI * hz / rate), z2 = z1 * z1;
+    const std::complex<double> num = (1 - co) / 2 + (1 - co) * z1 + (1 - co) / 2 * z2;
+    const std::complex<double> den = (1 + alpha) - 2 * co * z1 + (1 - alpha) * z2;
+    return std::abs(num / den);
+}
+
+TEST_F(AudioBusScript, TheRenderFollowsEveryChangeToTheBusAndItsEffects) {
+    ClockMicros().store(1000000);
+    StartAudio();
+    zk::Value scene = zk::ObjectValue(NewStruct());
+    std::vector<double> results;
+    for (int frame = 0; frame < kSteps * kStepFrames + kStepFrames; ++frame) {
+        if (frame % kStepFrames == 0 && frame / kStepFrames < kSteps) {
+            zk::Value result = Run(zkc_Script_audio_bus_demo, nullptr, {static_cast<double>(frame / kStepFrames), scene});
+            results.push_back(RValue_ToReal(&result));
+        }
+        AdvanceMs(1000.0 / 60.0);
+        Audio_Update();
+    }
+    ASSERT_EQ(results.size(), static_cast<size_t>(kSteps));
+    EXPECT_GE(results[0], 400001.0);  // the voice
+    EXPECT_EQ(results[5], 1.0);       // the emitter on the bus
+    EXPECT_EQ(results[6], 0.0);       // and back on the main bus
+    EXPECT_EQ(results[7], 1.0);       // which the emitter's bus reads as
+    zk::Value gain = Run(zkc_Script_audio_bus_demo, nullptr, {99.0, scene});
+    EXPECT_EQ(RValue_ToReal(&gain), static_cast<float>(0.8));  // written values are single precision
+
+    Audio_Quit();  // the file device writes its WAV
+    const Render r = ReadFloatWav(wavPath);
+    ASSERT_EQ(r.rate, 48000);
+    // Each step against the last, where no effect is left: the tone as the
+    // emitter plays it. The render runs two ticks ahead of the step's frame;
+    // 15 ticks hold 110 whole periods.
+    auto level = [&](int step) { return Rms(Ticks(r, 0, step * kStepFrames + 1, step * kStepFrames + 16)); };
+    const double plain = level(7);
+    ASSERT_GT(plain, 0.1);
+    EXPECT_NEAR(Frequency(Ticks(r, 0, 144, 159), 48000), 440.0, 1.0);
+    const double lowPass = LowPassMagnitude(200, 1.5, 440, 48000);
+    const double expected[kSteps - 1] = {
+        0.4 * 0.4 * 0.4,         // two placements on the bus, one on the main bus
+        0.8 * 0.8 * 0.8,         // all three instances follow the struct
+        0.8 * 0.8,               // slot 0 cleared
+        0.8 * 0.8 * 0.5,         // the bus's gain
+        0.8,                     // the bus bypassed: only the main bus's placement
+        0.8 * 0.5 * 0.8 * lowPass,  // the low-pass added on the bus
+        0.8,                     // the emitter back on the main bus
+    };
+    for (int step = 0; step < kSteps - 1; ++step)
+        EXPECT_NEAR(level(step) / plain, expected[step], 0.01 * expected[step] + 1e-4) << "step " << step;
+}
+
+}  // namespace
