@@ -2,6 +2,7 @@
 // sprite, text, surface, display and window built-in in its fixed order.
 // Rows of areas not built yet reach their areas' not-available stand-ins.
 #include "Function/Function_GraphicsBuiltins.h"
+#include "Function/Function_Graphics.h"
 
 #include "Code/Code_Function.h"
 #include "Run/Run_Registrars.h"
@@ -154,7 +155,7 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("draw_vertex_texture_colour", F_DrawVertexTextureColour, 6);
 
     // Sprite information
-    RegisterBuiltinFunction("sprite_get_uvs", F_SpriteUnavailable, 2);
+    RegisterBuiltinFunction("sprite_get_uvs", F_SpriteGetUVs, 2);
 
     // Fonts
     RegisterBuiltinFunction("font_get_uvs", F_FontUnavailable, 2);
@@ -162,8 +163,8 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("font_cache_glyph", F_FontUnavailable, 2);
 
     // Sprite information
-    RegisterBuiltinFunction("sprite_get_texture", F_SpriteUnavailable, 2);
-    RegisterBuiltinFunction("sprite_get_info", F_SpriteUnavailable, 1);
+    RegisterBuiltinFunction("sprite_get_texture", F_SpriteGetTexture, 2);
+    RegisterBuiltinFunction("sprite_get_info", F_SpriteGetInfo, 1);
 
     // Fonts
     RegisterBuiltinFunction("font_get_texture", F_FontUnavailable, 1);
@@ -206,17 +207,17 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("draw_text_ext_transformed_colour", F_FontUnavailable, 13);
 
     // Sprite drawing
-    RegisterBuiltinFunction("draw_self", F_SpriteUnavailable, 0);
-    RegisterBuiltinFunction("draw_sprite", F_SpriteUnavailable, 4);
-    RegisterBuiltinFunction("draw_sprite_ext", F_SpriteUnavailable, 9);
-    RegisterBuiltinFunction("draw_sprite_pos", F_SpriteUnavailable, 11);
-    RegisterBuiltinFunction("draw_sprite_stretched", F_SpriteUnavailable, 6);
-    RegisterBuiltinFunction("draw_sprite_stretched_ext", F_SpriteUnavailable, 8);
-    RegisterBuiltinFunction("draw_sprite_part", F_SpriteUnavailable, 8);
-    RegisterBuiltinFunction("draw_sprite_part_ext", F_SpriteUnavailable, 12);
-    RegisterBuiltinFunction("draw_sprite_general", F_SpriteUnavailable, 16);
-    RegisterBuiltinFunction("draw_sprite_tiled", F_SpriteUnavailable, 4);
-    RegisterBuiltinFunction("draw_sprite_tiled_ext", F_SpriteUnavailable, 8);
+    RegisterBuiltinFunction("draw_self", F_DrawSelf, 0);
+    RegisterBuiltinFunction("draw_sprite", F_DrawSprite, 4);
+    RegisterBuiltinFunction("draw_sprite_ext", F_DrawSpriteExt, 9);
+    RegisterBuiltinFunction("draw_sprite_pos", F_DrawSpritePos, 11);
+    RegisterBuiltinFunction("draw_sprite_stretched", F_DrawSpriteStretched, 6);
+    RegisterBuiltinFunction("draw_sprite_stretched_ext", F_DrawSpriteStretchedExt, 8);
+    RegisterBuiltinFunction("draw_sprite_part", F_DrawSpritePart, 8);
+    RegisterBuiltinFunction("draw_sprite_part_ext", F_DrawSpritePartExt, 12);
+    RegisterBuiltinFunction("draw_sprite_general", F_DrawSpriteGeneral, 16);
+    RegisterBuiltinFunction("draw_sprite_tiled", F_DrawSpriteTiled, 4);
+    RegisterBuiltinFunction("draw_sprite_tiled_ext", F_DrawSpriteTiledExt, 8);
 
     // Corner ids
     RegisterBuiltinFunction("shader_enable_corner_id", F_ShaderEnableCornerId, 1);

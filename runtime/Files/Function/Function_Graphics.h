@@ -70,3 +70,30 @@ int32_t PixelToValue(RValue* result, const uint8_t* pixel, int32_t format);
 void RValue_CreateRealArray(RValue* result, int32_t n, const double* values);
 // Appends a copy of the value to an array value; anything else is left alone.
 void RValue_ArrayPush(RValue* array, const RValue* value);
+
+class CInstance;
+struct RValue;
+
+// ---- sprite drawing and sprite information (Function_GraphicsSprite.cpp)
+
+void F_DrawSelf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpritePos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteStretched(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteStretchedExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpritePart(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpritePartExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteGeneral(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteTiled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteTiledExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Entries compiled code calls without an argument array.
+void draw_sprite_Direct(CInstance* self, int32_t sprite, float subimage, float x, float y);
+void draw_sprite_ext_Direct(CInstance* self, int32_t sprite, float subimage, float x, float y, float xscale,
+                            float yscale, float angle, int32_t colour, float alpha);
+void draw_sprite_part_Direct(CInstance* self, int32_t sprite, float subimage, float left, float top, float width,
+                             float height, float x, float y);
+void sprite_get_texture_Direct(RValue& result, int32_t sprite, float subimage);

@@ -340,5 +340,6 @@ void Function_Resource_Register() {
     RegisterBuiltinFunction("asset_has_tags", &F_AssetHasTags, 2);
     RegisterBuiltinFunction("asset_has_any_tag", &F_AssetHasAnyTag, 2);
     RegisterBuiltinFunction("asset_clear_tags", &F_AssetClearTags, 1);
+    Function_ResourceSprite_Register();
     Function_ResourceTexture_Register();
 }

@@ -36,6 +36,43 @@ void F_TextureGroupGetStatus(RValue& result, CInstance* self, CInstance* other, 
 void F_TextureGroupSetMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TextureDebugMessages(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void Function_ResourceTexture_Register();
+// The sprite built-ins with their prefetch, flush and speed rows (Function_ResourceSprite.cpp).
+void F_SpriteExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetXOffset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetYOffset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxLeft(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxRight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxTop(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetBBoxBottom(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetOffset(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetBBoxMode(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetBBox(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteCollisionMask(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetAlphaFromSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteCreateFromSurface(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAddFromSurface(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAddExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteReplace(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteDuplicate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteAssign(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteMerge(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSaveStrip(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpritePrefetch(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpritePrefetchMulti(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteFlush(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteFlushMulti(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetSpeed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetSpeedType(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetSpeed(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void Function_ResourceSprite_Register();
 // The sequence an argument names: a name (the first of exactly that name), a
 // sequence object, or a sequence reference or index; null for none.
 class CSequence;

@@ -112,6 +112,9 @@ public:
     void AddFromSurface(TBitmap* image, bool removeBackground, bool smooth, bool keepAlpha);
     // The frames a finished sprite_add_ext request decoded.
     bool LoadFromRequest(FileRequest* request);
+    // Starts reading and decoding an image file for sprite_add_ext.
+    bool RequestLoad(const char* file, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch,
+                     bool fromBundle);
     // sprite_merge and sprite_set_alpha_from_sprite.
     void AddFromSprite(const CSprite* source);
     void SetAlphaFromSprite(const CSprite* source);
@@ -196,9 +199,20 @@ int32_t Sprite_Find(const char* name);
 int32_t Sprite_Count();
 // The table's length (slots, empty ones included).
 int32_t Sprite_TableSize();
+// The table's slots (null for an empty one), Sprite_TableSize of them.
+CSprite* const* Sprite_Slots();
 bool Sprite_Delete(int32_t index);
 // Appends an empty sprite to the table; its index.
 int32_t Sprite_AddEmpty();
+// sprite_add: a new sprite from an image file (save area first, then the
+// bundle) or a URL; the index, -1 on failure (the slot is reused next time).
+int32_t Sprite_Add(const char* file, int32_t frames, bool precise, bool removeBackground, bool smooth, bool spare,
+                   int32_t xOrigin, int32_t yOrigin, bool placeholder);
+// sprite_add_ext: the index at once; frames arrive through the texture
+// loader, which posts the image-loaded event.
+int32_t Sprite_AddExt(const char* file, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch);
+bool Sprite_Replace(int32_t index, const char* file, int32_t frames, bool precise, bool removeBackground, bool smooth,
+                    bool spare, int32_t xOrigin, int32_t yOrigin);
 // The new index, -1 when the index names no sprite.
 int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);

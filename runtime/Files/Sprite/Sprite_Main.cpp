@@ -14,8 +14,12 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_TextureLoader.h"
+#include "IO/LoadSave.h"
+#include "Run/Run_Async.h"
+#include "Support/Support_Data_StructuresServices.h"
 
 #include <cstdio>
+#include <strings.h>
 #include <cstring>
 #include <vector>
 
@@ -291,6 +295,8 @@ int32_t Sprite_Count() {
     return n;
 }
 
+CSprite* const* Sprite_Slots() { return Table().sprites.data(); }
+
 int32_t Sprite_TableSize() { return static_cast<int32_t>(Table().sprites.size()); }
 
 bool Sprite_Delete(int32_t index) {
@@ -390,6 +396,133 @@ bool Sprite_Assign(int32_t destination, int32_t source) {
     return true;
 }
 
+namespace {
+constexpr int32_t kImageLoadedSubtype = 60;
+
+bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
+
+// Lowers the count again after a failed addition, so the slot is reused.
+void Shrink(int32_t index) {
+    SpriteTable& t = Table();
+    if (index != static_cast<int32_t>(t.sprites.size()) - 1) return;
+    delete t.sprites.back();
+    MemoryManager::Free(t.names.back());
+    t.sprites.pop_back();
+    t.names.pop_back();
+}
+
+void PostImageLoaded(const char* file, int32_t id, int32_t httpStatus, int32_t status) {
+    const int32_t map = DS_MapCreateFromPairs(4, "filename", 0.0, file, "id", static_cast<double>(id), nullptr,
+                                              "http_status", static_cast<double>(httpStatus), nullptr, "status",
+                                              static_cast<double>(status), nullptr);
+    PostAsyncEvent(map, kImageLoadedSubtype);
+}
+
+// Stands in until HTTP requests exist: a download delivers no data (logged once).
+void HttpGetNothing(const char* url, int32_t sprite, bool postEvent) {
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        LogConsole.Output("Sprite: images are not downloaded yet\n");
+    }
+    if (postEvent) PostImageLoaded(url, sprite, 0, -1);
+}
+
+// The sprite in a new slot with its name in the map.
+CSprite* NewIn(int32_t index) {
+    SpriteTable& t = Table();
+    auto* sprite = new CSprite();
+    t.sprites[static_cast<size_t>(index)] = sprite;
+    sprite->m_index = index;
+    sprite->m_pName = t.names[static_cast<size_t>(index)];
+    return sprite;
+}
+
+void InsertName(int32_t index) { Table().map.Insert(Table().names[static_cast<size_t>(index)], index); }
+
+bool IsVectorFile(const char* file) {
+    const size_t n = std::strlen(file);
+    return n >= 4 && strcasecmp(file + n - 4, ".qbs") == 0;
+}
+}  // namespace
+
+int32_t Sprite_Add(const char* file, int32_t frames, bool precise, bool removeBackground, bool smooth, bool spare,
+                   int32_t xOrigin, int32_t yOrigin, bool) {
+    if (file == nullptr) return -1;
+    const int32_t index = Grow();
+    CSprite* sprite = NewIn(index);
+    if (IsUrl(file)) {
+        InsertName(index);
+        HttpGetNothing(file, index, true);
+        return index;
+    }
+    if ((!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) || IsVectorFile(file) ||
+        !sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare, xOrigin, yOrigin,
+                              !removeBackground)) {
+        // Vector sprite files are refused until vector sprites exist.
+        Shrink(index);
+        return -1;
+    }
+    sprite->m_index = index;
+    sprite->m_pName = Table().names[static_cast<size_t>(index)];
+    InsertName(index);
+    return index;
+}
+
+int32_t Sprite_AddExt(const char* file, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch) {
+    if (file == nullptr) return -1;
+    const int32_t index = Grow();
+    CSprite* sprite = NewIn(index);
+    if (IsUrl(file)) {
+        auto* request = new FileRequest(file, index, frames > 0 ? frames : 1, xOrigin, yOrigin, prefetch);
+        TextureLoadManager::ProcessFileRequest(request, true);
+        HttpGetNothing(file, index, false);
+        request->httpStatus = 0;
+        request->state = FILEREQ_NOFILE;
+        InsertName(index);
+        return index;
+    }
+    int32_t status = 0;
+    const bool inSave = LoadSave_SaveFileExists(file);
+    if (!inSave && !LoadSave_BundleFileExists(file))
+        status = -3;
+    else if (IsVectorFile(file) || !sprite->RequestLoad(file, frames > 0 ? frames : 1, xOrigin, yOrigin, prefetch, !inSave))
+        status = -4;
+    if (status == 0) {
+        InsertName(index);
+        return index;
+    }
+    PostImageLoaded(file, -1, 0, status);
+    Shrink(index);
+    return -1;
+}
+
+bool Sprite_Replace(int32_t index, const char* file, int32_t frames, bool precise, bool removeBackground, bool smooth,
+                    bool spare, int32_t xOrigin, int32_t yOrigin) {
+    SpriteTable& t = Table();
+    if (index < 0 || index >= static_cast<int32_t>(t.sprites.size()) || file == nullptr) return false;
+    if (IsUrl(file)) {
+        if (t.sprites[static_cast<size_t>(index)] == nullptr) NewIn(index);
+        HttpGetNothing(file, index, true);
+        return false;
+    }
+    if (!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) return false;
+    CSprite* sprite = t.sprites[static_cast<size_t>(index)];
+    if (sprite == nullptr) sprite = NewIn(index);
+    const bool ok = !IsVectorFile(file) &&
+                    sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare, xOrigin, yOrigin,
+                                         !removeBackground);
+    if (t.names[static_cast<size_t>(index)] == nullptr) {
+        char name[256];
+        std::snprintf(name, sizeof name, "__newsprite%d", index);
+        t.names[static_cast<size_t>(index)] = MemoryManager::StrDup(name);
+    }
+    sprite->m_index = index;
+    sprite->m_pName = t.names[static_cast<size_t>(index)];
+    InsertName(index);
+    return ok;
+}
+
 // Stands in until sequences exist: no sprite plays from its own sequence.
 bool Sprite_GetFirstFrameKeyStart(const CSprite*, float*) { return false; }
 
@@ -400,22 +533,7 @@ int32_t Sprite_FirstFrameTexture(int32_t index) {
     return sprite->m_textureCount > 0 ? sprite->m_pTextures[0] : -1;
 }
 
-// Stands in until run-time sprites are built from file requests: the sprite
-// keeps what it had and what the request handed over is released (logged once).
 bool Sprite_BuildFromFileRequest(FileRequest* request) {
-    static bool s_logged = false;
-    if (!s_logged) {
-        s_logged = true;
-        LogConsole.Output("Sprite_BuildFromFileRequest: sprites are not built from files yet\n");
-    }
-    MM_FREE(request->mainData.exchange(nullptr));
-    MM_FREE(request->frameEntries);
-    request->frameEntries = nullptr;
-    for (int32_t i = 0; request->extraData != nullptr && i < request->extraCount; ++i) {
-        MM_FREE(request->extraData[i]);
-        request->extraData[i] = nullptr;
-    }
-    delete request->skeleton;
-    request->skeleton = nullptr;
-    return true;
+    CSprite* sprite = Sprite_Data(request->spriteIndex);
+    return sprite != nullptr && sprite->LoadFromRequest(request);
 }

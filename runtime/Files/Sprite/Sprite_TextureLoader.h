@@ -99,6 +99,7 @@ struct FileRequest {
     std::atomic<uint8_t*> mainData{nullptr};
     std::atomic<int32_t> mainSize{0};
     uint8_t* mainPixels = nullptr;
+    int32_t width = 0, height = 0;  // of the decoded main image
     int32_t httpStatus = 200;
     TPE** frameEntries = nullptr;  // frameCount entries, built by the sprite side
     float box[4] = {0, 0, 0, 0};   // left, right, top, bottom of the opaque area

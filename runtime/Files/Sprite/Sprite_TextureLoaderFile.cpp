@@ -185,6 +185,7 @@ FileRequest::~FileRequest() {
     MM_FREE(mainPixels);
     if (!done) {
         MM_FREE(mainData.load());
+        for (int32_t i = 0; frameEntries != nullptr && i < frameCount; ++i) MM_FREE(frameEntries[i]);
         MM_FREE(frameEntries);
     }
     MM_FREE(directory);

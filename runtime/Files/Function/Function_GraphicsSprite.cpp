@@ -1,0 +1,343 @@
+// The sprite drawing and sprite information built-ins of the drawing file:
+// argument defaults (the calling instance's frame, white, scale 1, the draw
+// alpha), refusals of sprite kinds a form cannot draw, and the queries of a
+// sprite's textures, texture coordinates and description.
+#include "Function/Function_Graphics.h"
+
+#include "Code/Code_MainArray.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Code/VM_ExecError.h"
+#include "Function/Function_MathArray.h"
+#include "Function/Function_Result.h"
+#include "Function/Function_SpriteArgs.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Object.h"
+#include "Room/Room_Class.h"
+#include "Sequence/Sequence_Struct.h"
+
+#include <cmath>
+
+namespace {
+
+float DrawAlpha() { return GR_Draw_GetAlpha(); }
+
+bool IsInstance(const CInstance* self) { return self != nullptr && self->m_objectKind == OBJECT_KIND_INSTANCE; }
+
+// A negative subimage from an instance means its own image_index.
+float Subimage(CInstance* self, float subimage) {
+    return subimage < 0.0f && IsInstance(self) ? self->GetImageIndex() : subimage;
+}
+
+uint32_t Colour(int argc, RValue* args, int index) { return static_cast<uint32_t>(QBGetInt32(argc, args, index)); }
+
+// The sprite of a drawing form; a missing one raises "Unable to render sprite".
+CSprite* RenderSprite(int32_t index) {
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) RuntimeError_Printf("Unable to render sprite %d\n", index);
+    return sprite;
+}
+
+// Refuses the kinds a form cannot draw; true when it may draw.
+bool KindAllowed(const CSprite* sprite, const char* name, bool refuseVector) {
+    if (sprite->m_type == SPRITE_TYPE_SKELETON) {
+        RuntimeError_Printf("%s: not supported for skeleton based sprites", name);
+        return false;
+    }
+    if (refuseVector && sprite->m_type == SPRITE_TYPE_VECTOR) {
+        RuntimeError_Printf("%s: not supported for vector sprites", name);
+        return false;
+    }
+    return true;
+}
+
+void DrawPartForm(CInstance* self, int argc, RValue* args, const char* name, bool ext) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    if (!KindAllowed(sprite, name, true)) return;
+    const float frame = Subimage(self, QBGetFloat(argc, args, 1));
+    const float left = QBGetFloat(argc, args, 2), top = QBGetFloat(argc, args, 3);
+    const float width = QBGetFloat(argc, args, 4), height = QBGetFloat(argc, args, 5);
+    const float x = QBGetFloat(argc, args, 6), y = QBGetFloat(argc, args, 7);
+    if (!ext) {
+        sprite->DrawPart(0xFFFFFF, frame, left, top, width, height, x, y, 1.0f, 1.0f, DrawAlpha());
+        return;
+    }
+    sprite->DrawPart(Colour(argc, args, 10), frame, left, top, width, height, x, y, QBGetFloat(argc, args, 8),
+                     QBGetFloat(argc, args, 9), QBGetFloat(argc, args, 11));
+}
+
+void DrawStretchedForm(CInstance* self, int argc, RValue* args, const char* name, bool ext) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = RenderSprite(index);
+    if (sprite == nullptr || !KindAllowed(sprite, name, false)) return;
+    const float frame = Subimage(self, QBGetFloat(argc, args, 1));
+    const uint32_t colour = ext ? Colour(argc, args, 6) : 0xFFFFFF;
+    const float alpha = ext ? QBGetFloat(argc, args, 7) : DrawAlpha();
+    sprite->DrawStretched(colour, frame, QBGetFloat(argc, args, 2), QBGetFloat(argc, args, 3),
+                          QBGetFloat(argc, args, 4), QBGetFloat(argc, args, 5), alpha);
+}
+
+void DrawTiledForm(CInstance* self, int argc, RValue* args, const char* name, bool ext) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = RenderSprite(index);
+    if (sprite == nullptr || !KindAllowed(sprite, name, false)) return;
+    if (Run_Room == nullptr) return;
+    const float frame = Subimage(self, QBGetFloat(argc, args, 1));
+    const float xscale = ext ? QBGetFloat(argc, args, 4) : 1.0f, yscale = ext ? QBGetFloat(argc, args, 5) : 1.0f;
+    const uint32_t colour = ext ? Colour(argc, args, 6) : 0xFFFFFF;
+    const float alpha = ext ? QBGetFloat(argc, args, 7) : DrawAlpha();
+    sprite->DrawTiled(true, true, colour, frame, QBGetFloat(argc, args, 2), QBGetFloat(argc, args, 3), xscale, yscale,
+                      0.0f, 0.0f, static_cast<float>(Run_Room->m_width), static_cast<float>(Run_Room->m_height),
+                      alpha);
+}
+
+void SetNumber(CObjectBase* s, const char* name, double value) { s->SetVarReal(name, value, 7); }
+void SetBool(CObjectBase* s, const char* name, bool value) { s->SetVarBool(name, value ? 1 : 0, 7); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) {
+    if (!IsInstance(self)) return;
+    CSprite* sprite = Sprite_Data(self->i_spriteindex);
+    if (sprite == nullptr) return;
+    const float frame = self->GetImageIndex() + self->i_pendingFrames;
+    self->i_pendingFrames = 0.0f;
+    sprite->Draw(self->i_imageblend, frame, self->i_x, self->i_y, self->i_imagescalex, self->i_imagescaley,
+                 self->i_imageangle, self->i_imagealpha);
+}
+
+void draw_sprite_Direct(CInstance* self, int32_t index, float subimage, float x, float y) {
+    CSprite* sprite = RenderSprite(index);
+    if (sprite == nullptr) return;
+    if (subimage < 0.0f && self != nullptr) subimage = self->GetImageIndex();
+    sprite->DrawSimple(subimage, x, y);
+}
+
+void F_DrawSprite(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = RenderSprite(index);
+    if (sprite == nullptr) return;
+    sprite->DrawSimple(Subimage(self, QBGetFloat(argc, args, 1)), QBGetFloat(argc, args, 2),
+                       QBGetFloat(argc, args, 3));
+}
+
+void draw_sprite_ext_Direct(CInstance* self, int32_t index, float subimage, float x, float y, float xscale,
+                            float yscale, float angle, int32_t colour, float alpha) {
+    CSprite* sprite = RenderSprite(index);
+    if (sprite == nullptr) return;
+    if (subimage < 0.0f && self != nullptr) subimage = self->GetImageIndex();
+    sprite->Draw(static_cast<uint32_t>(colour) & 0xFFFFFFu, subimage, x, y, xscale, yscale, angle, alpha);
+}
+
+void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = RenderSprite(index);
+    if (sprite == nullptr) return;
+    sprite->Draw(Colour(argc, args, 7), Subimage(self, QBGetFloat(argc, args, 1)), QBGetFloat(argc, args, 2),
+                 QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4), QBGetFloat(argc, args, 5),
+                 QBGetFloat(argc, args, 6), QBGetFloat(argc, args, 8));
+}
+
+void F_DrawSpritePos(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) {
+        RuntimeError_Printf("Trying to draw non-existing sprite.");
+        return;
+    }
+    if (!KindAllowed(sprite, "draw_sprite_pos", true)) return;
+    float p[8];
+    for (int i = 0; i < 8; ++i) p[i] = QBGetFloat(argc, args, 2 + i);
+    sprite->DrawPos(0xFFFFFF, Subimage(self, QBGetFloat(argc, args, 1)), p[0], p[1], p[2], p[3], p[4], p[5], p[6],
+                    p[7], QBGetFloat(argc, args, 10));
+}
+
+void draw_sprite_part_Direct(CInstance* self, int32_t index, float subimage, float left, float top, float width,
+                             float height, float x, float y) {
+    CSprite* sprite = RenderSprite(index);
+    if (sprite == nullptr || !KindAllowed(sprite, "draw_sprite_part", true)) return;
+    if (subimage < 0.0f && self != nullptr) subimage = self->GetImageIndex();
+    sprite->DrawPart(0xFFFFFF, subimage, left, top, width, height, x, y, 1.0f, 1.0f, DrawAlpha());
+}
+
+void F_DrawSpritePart(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    DrawPartForm(self, argc, args, "draw_sprite_part", false);
+}
+
+void F_DrawSpritePartExt(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    DrawPartForm(self, argc, args, "draw_sprite_part_ext", true);
+}
+
+void F_DrawSpriteGeneral(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr || !KindAllowed(sprite, "draw_sprite_general", true)) return;
+    sprite->DrawGeneral(Colour(argc, args, 11), Colour(argc, args, 12), Colour(argc, args, 13),
+                        Colour(argc, args, 14), Subimage(self, QBGetFloat(argc, args, 1)), QBGetFloat(argc, args, 2),
+                        QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4), QBGetFloat(argc, args, 5),
+                        QBGetFloat(argc, args, 6), QBGetFloat(argc, args, 7), QBGetFloat(argc, args, 8),
+                        QBGetFloat(argc, args, 9), QBGetFloat(argc, args, 10), QBGetFloat(argc, args, 15));
+}
+
+void F_DrawSpriteStretched(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    DrawStretchedForm(self, argc, args, "draw_sprite_stretched", false);
+}
+
+void F_DrawSpriteStretchedExt(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    DrawStretchedForm(self, argc, args, "draw_sprite_stretched_ext", true);
+}
+
+void F_DrawSpriteTiled(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    DrawTiledForm(self, argc, args, "draw_sprite_tiled", false);
+}
+
+void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    DrawTiledForm(self, argc, args, "draw_sprite_tiled_ext", true);
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+namespace {
+// The sprite of a texture query, refusing missing, skeleton and vector sprites.
+CSprite* TextureSprite(int argc, RValue* args, const char* name, bool skeletonAsVector) {
+    CSprite* sprite = Sprite_Data(SpriteArg(argc, args, 0, SpriteArgMode::Typed));
+    if (sprite == nullptr) {
+        RuntimeError_Printf("Trying to get texture from non-existing sprite.");
+        return nullptr;
+    }
+    if (sprite->m_type == SPRITE_TYPE_SKELETON && !skeletonAsVector) {
+        RuntimeError_Printf("%s: not supported for skeleton based sprites", name);
+        return nullptr;
+    }
+    if (sprite->m_type != SPRITE_TYPE_BITMAP) {
+        RuntimeError_Printf("%s: not supported for vector sprites", name);
+        return nullptr;
+    }
+    return sprite;
+}
+
+void SetPointer(RValue& result, intptr_t value) {
+    RValue_Free(&result);
+    result.v64 = 0;
+    result.ptr = reinterpret_cast<void*>(value);
+    result.flags = 0;
+    result.kind = KIND_PTR;
+}
+}  // namespace
+
+void sprite_get_texture_Direct(RValue& result, int32_t index, float subimage) {
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr || sprite->m_type != SPRITE_TYPE_BITMAP) {
+        Result_SetReal(result, -1.0);
+        return;
+    }
+    SetPointer(result, sprite->GetTexture(static_cast<int32_t>(subimage)));
+}
+
+void F_SpriteGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Result_SetReal(result, -1.0);
+    CSprite* sprite = TextureSprite(argc, args, "sprite_get_texture", false);
+    if (sprite == nullptr) return;
+    SetPointer(result, sprite->GetTexture(static_cast<int32_t>(QBGetFloat(argc, args, 1))));
+}
+
+void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
+    CSprite* sprite = TextureSprite(argc, args, "sprite_get_uvs", true);
+    if (sprite == nullptr) return;
+    float subimage = QBGetFloat(argc, args, 1);
+    if (subimage < 0.0f && IsInstance(self)) subimage = std::floor(self->GetImageIndex());
+    const int32_t count = sprite->m_numb;
+    int32_t frame = static_cast<int32_t>(subimage);
+    if (count == -1) frame = 0;
+    else if (count != 0) frame = sprite->WrapFrame(frame);
+    double uv[8] = {0, 0, 1, 1, 0, 0, 1, 1};
+    const TPE* e = count > 0 ? sprite->GetFrameEntry(frame) : nullptr;
+    const TexturePage* page = e != nullptr ? Texture_Get(e->texture, false, false, false, false) : nullptr;
+    if (page != nullptr && page->width > 0 && page->height > 0) {
+        const double pw = page->width, ph = page->height;
+        uv[0] = e->x / pw;
+        uv[1] = e->y / ph;
+        uv[2] = (e->x + e->width) / pw;
+        uv[3] = (e->y + e->height) / ph;
+        uv[4] = e->xOffset;
+        uv[5] = e->yOffset;
+        uv[6] = e->frameWidth != 0 ? static_cast<double>(e->targetWidth) / e->frameWidth : 1.0;
+        uv[7] = e->frameHeight != 0 ? static_cast<double>(e->targetHeight) / e->frameHeight : 1.0;
+    }
+    RValue_Free(&result);
+    result.pArray = Array_New(8);
+    result.flags = 0;
+    result.kind = KIND_ARRAY;
+    for (int i = 0; i < 8; ++i) Result_SetReal(result.pArray->m_pArray[i], uv[i]);
+}
+
+void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    RValue_Free(&result);
+    RValue_NewStruct(&result);
+    InitPlainStruct(&result);
+    CObjectBase* info = result.pObj;
+    SetNumber(info, "width", sprite->m_width);
+    SetNumber(info, "height", sprite->m_height);
+    SetNumber(info, "xoffset", sprite->m_xOrigin);
+    SetNumber(info, "yoffset", sprite->m_yOrigin);
+    SetBool(info, "transparent", sprite->m_transparent);
+    SetBool(info, "smooth", sprite->m_smooth);
+    SetBool(info, "preload", sprite->m_preload);
+    SetNumber(info, "type", sprite->m_type);
+    SetNumber(info, "bbox_left", sprite->m_bboxLeft);
+    SetNumber(info, "bbox_top", sprite->m_bboxTop);
+    SetNumber(info, "bbox_right", sprite->m_bboxRight);
+    SetNumber(info, "bbox_bottom", sprite->m_bboxBottom);
+    info->SetVarString("name", Sprite_GetName(index), 7);
+    const bool hasFrames = sprite->m_ppEntries != nullptr || sprite->m_textureCount > 0;
+    SetNumber(info, "num_subimages", sprite->m_type == SPRITE_TYPE_BITMAP && !hasFrames ? 0 : sprite->m_numb);
+    // Sprites play by their own speed until sequences exist.
+    SetNumber(info, "frame_speed", 1);
+    SetNumber(info, "frame_type", -1);
+    SetBool(info, "use_mask", sprite->m_collisionKind == SPRITE_COLLISION_PRECISE);
+    SetBool(info, "rotated_bounds", sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT);
+    SetNumber(info, "num_masks", sprite->m_pMasks != nullptr ? sprite->m_maskCount : sprite->m_fileMaskCount);
+    if (sprite->m_type == SPRITE_TYPE_BITMAP) {
+        const int32_t n = sprite->m_ppEntries != nullptr ? std::min(sprite->m_numb, sprite->m_entryCount) : 0;
+        RValue frames;
+        frames.pArray = Array_New(n);
+        frames.flags = 0;
+        frames.kind = KIND_ARRAY;
+        for (int32_t i = 0; i < n; ++i) {
+            RValue& cell = frames.pArray->m_pArray[i];
+            RValue_NewStruct(&cell);
+            InitPlainStruct(&cell);
+            const TPE* e = sprite->m_ppEntries[i];
+            const TPE zero{};
+            if (e == nullptr) e = &zero;
+            CObjectBase* f = cell.pObj;
+            SetNumber(f, "x", e->x);
+            SetNumber(f, "y", e->y);
+            SetNumber(f, "w", e->width);
+            SetNumber(f, "h", e->height);
+            SetNumber(f, "x_offset", e->xOffset);
+            SetNumber(f, "y_offset", e->yOffset);
+            SetNumber(f, "crop_width", e->targetWidth);
+            SetNumber(f, "crop_height", e->targetHeight);
+            SetNumber(f, "original_width", e->frameWidth);
+            SetNumber(f, "original_height", e->frameHeight);
+            SetNumber(f, "texture", e->texture);
+        }
+        info->SetVarValue("frames", &frames, 7);
+        RValue_Free(&frames);
+    }
+    RValue undefined{};
+    undefined.kind = KIND_UNDEFINED;
+    info->SetVarValue("nineslice", &undefined, 7);
+    info->SetVarValue("messages", &undefined, 7);
+    info->SetVarValue("frame_info", &undefined, 7);
+}
