@@ -7,6 +7,7 @@
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "Runner/Runner_Form.h"
+#include "Sound/Audio_Structs.h"
 
 #include <cmath>
 #include <complex>
@@ -129,6 +130,57 @@ TEST_F(AudioBusScript, TheRenderFollowsEveryChangeToTheBusAndItsEffects) {
     };
     for (int step = 0; step < kSteps - 1; ++step)
         EXPECT_NEAR(level(step) / plain, expected[step], 0.01 * expected[step] + 1e-4) << "step " << step;
+}
+
+}  // namespace
+
+namespace {
+
+// Frames at 60 per second, each ending with the audio update.
+void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        AdvanceMs(1000.0 / 60.0);
+        Audio_Update();
+    }
+}
+
+TEST_F(AudioBusScript, FiltersOnABusStayBoundedAfterTheDeviceReopensAtALowerRate) {
+    ClockMicros().store(1000000);
+    StartAudio();
+    auto* bus = static_cast<AudioBus*>(Audio_CreateBus());
+    ASSERT_NE(bus, nullptr);
+    std::vector<AudioEffectStruct*> filters;
+    for (int32_t type : {AUDIO_EFFECT_HPF2, AUDIO_EFFECT_LPF2, AUDIO_EFFECT_PEAKEQ, AUDIO_EFFECT_HISHELF,
+                         AUDIO_EFFECT_LOSHELF, AUDIO_EFFECT_EQ}) {
+        auto* filter = static_cast<AudioEffectStruct*>(Audio_CreateEffect(type, nullptr));
+        if (type != AUDIO_EFFECT_EQ) filter->SetParam(1, 20000);  // below half of 48 kHz
+        bus->SetEffect(static_cast<int32_t>(filters.size()), filter);
+        filters.push_back(filter);
+    }
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterBus(emitter, bus);
+    SoundPlayParams params;
+    params.mode = 2;
+    params.sound = 0;
+    params.loop = true;
+    params.emitter = emitter;
+    ASSERT_GE(Audio_PlaySound(params), 400001);
+    Frames(10);
+
+    const std::string lower = root.string() + "/lower.wav";
+    setenv("ZENTRIK_AUDIO_DEVICE", ("file:" + lower + ",22050").c_str(), 1);
+    qbal::Audio_ReopenDevice();
+    Frames(60);
+    for (size_t i = 0; i + 1 < filters.size(); ++i) EXPECT_EQ(filters[i]->GetParams()[1], 20000.0);  // kept as set
+    Audio_Quit();
+
+    const Render r = ReadFloatWav(lower);
+    ASSERT_EQ(r.rate, 22050);
+    ASSERT_GT(r.Frames(), 22050 / 2);
+    bool finite = true;
+    for (float v : r.samples) finite = finite && std::isfinite(v);
+    EXPECT_TRUE(finite);
+    EXPECT_LT(qbaltest::Peak(r.samples), 1.0f);
 }
 
 }  // namespace
