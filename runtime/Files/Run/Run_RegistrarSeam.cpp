@@ -6,7 +6,6 @@
 
 void HighScore_Init() {}                    // stands in: the high-score table
 void HighScore_InitFunctions() {}           // stands in: high-score built-ins and the table's load
-void Matrix_InitFunctions() {}              // stands in: matrix, GPU state and light built-ins
 void Particle_InitFunctions() {}            // stands in: particle built-ins
 void Time_InitFunctions() {}                // stands in: time source built-ins
 void Physics_InitFunctions() {}             // stands in: physics built-ins
