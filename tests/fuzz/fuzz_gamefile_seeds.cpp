@@ -1,6 +1,7 @@
 // Writes the fuzz target's seed corpus: game data files from the writer,
 // each exercising other chunks.
 #include "Pack_Game.h"
+#include "Pack_Sprite.h"
 
 #include "MemoryManager.h"
 #include "Run/Run_PlatformReport.h"
@@ -113,6 +114,34 @@ Pack::Game ObjectGame() {
     return game;
 }
 
+// Sprites in both layouts on packed pages: cropped frames, masks, a
+// nine-slice block, an unversioned record and an absent one.
+Pack::Game SpriteGame() {
+    Pack::Game game;
+    Pack::SpriteSource marks;
+    marks.name = "spr_marks";
+    marks.precise = true;
+    for (int32_t i = 0; i < 3; ++i) {
+        Pack::Image frame(12, 10, 0);
+        frame.FillRect(2 + i, 1 + i, 5, 4, 0xFF0000FFu);
+        marks.frames.push_back(frame);
+    }
+    Pack::SpriteSource solid;
+    solid.name = "spr_solid";
+    solid.frames.push_back(Pack::Image(4, 4, 0xFF00FF00u));
+    Pack::AddSprites(&game, {marks, solid}, 32, Pack::PageEncoding::PNG);
+    game.sprites[1].hasNineSlice = true;
+    game.sprites[1].nineSlice.left = 1;
+    Pack::Sprite old = game.sprites[0];
+    old.versioned = false;
+    old.name = "spr_old";
+    Pack::Sprite absent;
+    absent.present = false;
+    game.sprites.push_back(old);
+    game.sprites.push_back(absent);
+    return game;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -130,5 +159,6 @@ int main(int argc, char** argv) {
     ok = Save(dir + "/code", CodeGame()) && ok;
     ok = Save(dir + "/assets", AssetGame()) && ok;
     ok = Save(dir + "/objects", ObjectGame()) && ok;
+    ok = Save(dir + "/sprites", SpriteGame()) && ok;
     return ok ? 0 : 1;
 }

@@ -22,6 +22,7 @@ namespace {
 
 constexpr int32_t kMaxVerts = 16384;
 constexpr int32_t kMaxBytes = 0x90000;
+constexpr int32_t kJoinMargin = 3;
 
 struct VertexBatch {
     int32_t kind = -1;
@@ -87,7 +88,7 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
     if (s_recorder.records != nullptr) CapturePending();
     int32_t reserve;
     const bool flush = kind != b.kind || texture != b.texture || layout != b.layout || kind == PRIM_LINESTRIP ||
-                       kind == PRIM_TRIANGLEFAN || b.used + n > b.capacityVerts - 3 || g_RenderStates.AnyPending() != 0 ||
+                       kind == PRIM_TRIANGLEFAN || b.used + n > b.capacityVerts - kJoinMargin || g_RenderStates.AnyPending() != 0 ||
                        Shader_ProgramChangePending();
     if (flush) {
         const int32_t before = b.used;
@@ -99,7 +100,9 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
         RecomputeCapacity();
         // After a flush caused by a full block, grow it to hold the previous
         // batch plus this request, so it settles at the largest batch's size.
-        reserve = before + n > b.capacityVerts ? before : 0;
+        // A batch flushes 3 vertices short of the block's end (room for a
+        // strip join), so that margin counts as full here and below.
+        reserve = before + n > b.capacityVerts - kJoinMargin ? before : 0;
         if (reserve + n > kMaxVerts) reserve = 0;
     } else {
         reserve = b.used;
@@ -113,7 +116,7 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
             reserve += degenerate;
         }
     }
-    const int64_t need = static_cast<int64_t>(reserve + n) * b.stride;
+    const int64_t need = static_cast<int64_t>(reserve + n + (reserve > 0 ? kJoinMargin : 0)) * b.stride;
     if (need > b.capacityBytes) {
         int64_t capacity = 1;
         while (capacity < need) capacity <<= 1;
