@@ -1,13 +1,18 @@
-// bunnymark through the engine's renderer: N moving textured quads of one
-// 16 x 16 texture in an 800 x 600 frame on a headless GLES 3 context
-// (llvmpipe). Each frame moves every bunny (gravity, bouncing off the frame's
-// edges), clears, writes every quad into the vertex batch, ends the frame and
-// waits for GL to finish it. The same work as the peer in
+// bunnymark through the engine's renderer: N moving bunnies of one 16 x 16
+// sprite in an 800 x 600 frame on a headless GLES 3 context (llvmpipe). Each
+// frame moves every bunny (gravity, bouncing off the frame's edges), clears,
+// draws every bunny with draw_sprite_ext's entry (culling, the frame's page
+// entry, the quad into the vertex batch) or, in the quads mode, writes the
+// quads into the batch itself, ends the frame and waits for GL to finish it. The same work as the peer in
 // ../shared/peers/bunnymark; bench/bunnymark/run.sh runs both in one go.
+#include "Function/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "MemoryManager.h"
 #include "Platform_Display.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 
 #include <GLES3/gl3.h>
 #include <chrono>
@@ -15,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +95,11 @@ void Draw(const std::vector<Bunny>& bunnies, GPUTexture* texture) {
     }
 }
 
+// Each bunny through draw_sprite_ext, as a compiled Draw event calls it.
+void DrawSprites(const std::vector<Bunny>& bunnies, int32_t sprite) {
+    for (const Bunny& b : bunnies) draw_sprite_ext_Direct(nullptr, sprite, 0, b.x, b.y, 1, 1, 0, 0xFFFFFF, 1);
+}
+
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -98,16 +109,19 @@ double Now() {
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf(
-            "usage: %s [N] [warmup_frames] [measured_frames]\n"
-            "Draws N moving 16x16 textured quads (default 10000) per 800x600 frame headless,\n"
-            "60 warm-up frames then 300 measured (by default), and prints one BUNNY line\n"
-            "with the mean frame time.\n",
+            "usage: %s [N] [warmup_frames] [measured_frames] [sprite|quads]\n"
+            "Draws N moving 16x16 bunnies (default 10000) per 800x600 frame headless,\n"
+            "60 warm-up frames then 300 measured (by default), through draw_sprite_ext\n"
+            "(sprite, the default) or as quads written straight into the vertex batch,\n"
+            "and prints one BUNNY line with the mean frame time, the draw pass's share\n"
+            "and llvmpipe's thread count.\n",
             argv[0]);
         return 0;
     }
     const int32_t n = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int32_t warmup = argc > 2 ? std::atoi(argv[2]) : 60;
     const int32_t frames = argc > 3 ? std::atoi(argv[3]) : 300;
+    const bool quads = argc > 4 && std::strcmp(argv[4], "quads") == 0;
     if (n < 0 || warmup < 0 || frames < 1) {
         std::fprintf(stderr, "bench_bunnymark: N and warm-up must be 0 or more, frames 1 or more\n");
         return 2;
@@ -119,6 +133,11 @@ int main(int argc, char** argv) {
     const std::vector<uint32_t> pixels = BunnyPixels();
     GPUTexture* texture = Graphics::CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(pixels.data()), static_cast<int32_t>(pixels.size() * 4),
                                                             kSize, kSize, nullptr, nullptr, SURFACE_RGBA8UNORM, 0);
+    MemoryManager::Init();
+    Sprite_Init();
+    const int32_t sprite = Sprite_AddEmpty();
+    Sprite_Data(sprite)->LoadFromPixels(reinterpret_cast<const uint8_t*>(pixels.data()), kSize, kSize, 1, 0, false,
+                                        false, 0, 0, true);
     Rng rng;
     std::vector<Bunny> bunnies(static_cast<size_t>(n));
     for (Bunny& b : bunnies) {
@@ -138,7 +157,10 @@ int main(int argc, char** argv) {
         const int32_t before = g_VertexBatchCount;
         Start_Frame();
         GR_Clear(0xFF261A1Au, 0, 1, 1.0f);
-        Draw(bunnies, texture);
+        if (quads)
+            Draw(bunnies, texture);
+        else
+            DrawSprites(bunnies, sprite);
         End_Frame(true);
         batches = g_VertexBatchCount - before;
         const double t2 = Now();
@@ -153,12 +175,16 @@ int main(int argc, char** argv) {
     const double ms = (Now() - start) / frames * 1000.0;
     double check = 0;
     for (const Bunny& b : bunnies) check += b.x;
+    // llvmpipe renders with LP_NUM_THREADS threads, by default one per core.
+    const char* lpThreads = std::getenv("LP_NUM_THREADS");
+    const int32_t threads = lpThreads != nullptr ? std::atoi(lpThreads) : static_cast<int32_t>(std::thread::hardware_concurrency());
     std::printf(
-        "BUNNY engine=zentrik n=%d warmup=%d frames=%d avg_ms=%.4f fps=%.2f update_ms=%.4f draw_ms=%.4f "
-        "finish_ms=%.4f batches=%d check=%.1f\n",
-        n, warmup, frames, ms, 1000.0 / ms, update / frames * 1000.0, draw / frames * 1000.0,
-        finish / frames * 1000.0, batches, check);
+        "BUNNY engine=zentrik mode=%s n=%d warmup=%d frames=%d avg_ms=%.4f fps=%.2f update_ms=%.4f draw_ms=%.4f "
+        "finish_ms=%.4f draw_share=%.2f batches=%d llvmpipe_threads=%d check=%.1f\n",
+        quads ? "quads" : "sprite", n, warmup, frames, ms, 1000.0 / ms, update / frames * 1000.0,
+        draw / frames * 1000.0, finish / frames * 1000.0, draw / frames * 1000.0 / ms, batches, threads, check);
     std::fflush(stdout);
+    Sprite_Free();
     Graphics::FreeTexture(texture);
     Display_Close();
     return 0;
