@@ -1,8 +1,10 @@
 // The audio session on Linux: an output device removed is an interruption
 // that begins, a device added back ends it; the window minimised and restored
-// is the game's view hidden and shown again.
+// is the game's view hidden and shown again (and the game's one-frame pause
+// signal); focus changes only feed window_has_focus.
 #include "Platform_Audio.h"
 
+#include "IO/iPad/SystemServices.h"
 #include "Sound/Audio_Interface.h"
 
 #include <SDL.h>
@@ -24,8 +26,16 @@ void Platform_AudioEvent(const SDL_Event& event) {
         Audio_InterruptionEnded();
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) Audio_PauseAll();
-        else if (event.window.event == SDL_WINDOWEVENT_RESTORED) Audio_ResumeAll();
+        if (event.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+            Audio_PauseAll();
+            RequestPauseEvent();
+        } else if (event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            Audio_ResumeAll();
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            Platform_SetWindowFocus(true);
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            Platform_SetWindowFocus(false);
+        }
         break;
     default:
         break;

@@ -4,6 +4,8 @@
 // Sections: opening and closing; the framebuffer; presentation; capture; events.
 #include "Platform_Display.h"
 
+#include "Graphics/Graphics_Window.h"
+
 #include "Debug/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -132,6 +134,10 @@ bool Display_Open(bool headless, int32_t width, int32_t height) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, s_display.depthStencil);
     Display_SetupFBOTexture(width, height);
     g_PlatformSetDisplaySize = &Display_SetupFBOTexture;
+    if (!s_display.headless) {
+        g_PlatformSetCaption = [](const char* caption) { SDL_SetWindowTitle(s_display.window, caption); };
+        SDL_SetWindowTitle(s_display.window, WindowCaption);
+    }
     return true;
 }
 
@@ -148,6 +154,7 @@ void Display_Close() {
     if (!s_display.headless) SDL_HideWindow(s_display.window);
     s_display.open = false;
     g_PlatformSetDisplaySize = nullptr;
+    g_PlatformSetCaption = nullptr;
     g_Graphics.ready = false;
 }
 

@@ -19,13 +19,13 @@ SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" "$zentrik" -game "$work/game
 pid=\$!
 # Until the window is there and has shown some frames.
 tries=0
-until python3 "$here/x11_window.py" find Zentrik; do
+until python3 "$here/x11_window.py" find "Made with Zentrik"; do
     tries=\$((tries + 1)); [ \$tries -gt 100 ] && { echo "no window"; kill \$pid; exit 3; }
     sleep 0.2
 done
 sleep 2
 cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
-python3 "$here/x11_window.py" close Zentrik
+python3 "$here/x11_window.py" close "Made with Zentrik"
 wait \$pid
 echo "status \$?" >"$work/status"
 SESSION

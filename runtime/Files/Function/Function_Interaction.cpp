@@ -14,14 +14,13 @@
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "Function/Function_Result.h"
+#include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "MemoryManager.h"
 #include "Run/Run_RoomServices.h"
 #include "Runner/Runner_Form.h"
 
 #include <cstdio>
-
-const char* WindowCaption = "Made with Zentrik";
 
 namespace {
 
@@ -266,12 +265,15 @@ bool Interaction_KeyEdge(int32_t code, bool pressed) {
     return code >= 2 && code < IO_KEY_COUNT && table[code] != 0;
 }
 
-bool Interaction_MouseCheck(int32_t button, MouseTable table) {
-    auto entry = [table](int32_t b) {
+bool Interaction_MouseCheck(int32_t button, MouseTable table) { return Interaction_MouseCheckDevice(0, button, table); }
+
+bool Interaction_MouseCheckDevice(int32_t device, int32_t button, MouseTable table) {
+    if (device < 0 || device >= IO_DEVICE_COUNT) return false;
+    auto entry = [table, device](int32_t b) {
         switch (table) {
-            case MouseTable::Held: return IO_ButtonDown(b, 0);
-            case MouseTable::Pressed: return IO_ButtonPressed(b, 0);
-            default: return IO_ButtonReleased(b, 0);
+            case MouseTable::Held: return IO_ButtonDown(b, device);
+            case MouseTable::Pressed: return IO_ButtonPressed(b, device);
+            default: return IO_ButtonReleased(b, device);
         }
     };
     if (button >= 1 && button <= IO_BUTTON_COUNT) return entry(button);
@@ -301,7 +303,7 @@ void Interaction_HighscoreRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, f
 // Registration
 
 void Interaction_RegisterBuiltins() {
-    WindowCaption = "Made with Zentrik";
+    Window_SetCaption("Made with Zentrik");
     RegisterBuiltinFunction("show_message", F_ShowMessage, 1);
     RegisterBuiltinFunction("show_message_async", F_ShowMessageAsync, 1);
     RegisterBuiltinFunction("show_question", F_ShowQuestion, 1);

@@ -7,9 +7,6 @@
 class CInstance;
 struct RValue;
 
-// The title of every message, question and text-input dialog.
-extern const char* WindowCaption;
-
 // Registers the built-ins (and, last, the gesture built-ins).
 void Interaction_RegisterBuiltins();
 void Gesture_RegisterBuiltins();
@@ -20,6 +17,8 @@ const char* Interaction_DeprecationText();
 // Mouse checks of device 0: button 1..5 its entry, -1 any, 0 none, else 0.
 enum class MouseTable { Held, Pressed, Released };
 bool Interaction_MouseCheck(int32_t button, MouseTable table);
+// The same for pointer device 0..9 (false for other devices).
+bool Interaction_MouseCheckDevice(int32_t device, int32_t button, MouseTable table);
 // keyboard_check_pressed / _released: 1 any key, 0 no key, 2..255 the key.
 bool Interaction_KeyEdge(int32_t code, bool pressed);
 

@@ -1,5 +1,5 @@
 // Stand-ins for the services of the interaction built-ins whose areas are not
-// built yet: the dialog queue, the high-score table and text drawing.
+// built yet: the high-score table and text drawing.
 #include "Function/Function_Interaction.h"
 
 #include "Debug/Debug_Console.h"
@@ -8,15 +8,6 @@
 #include <cstring>
 
 namespace {
-int32_t s_nextDialogId = 0;
-
-int32_t QueueDialog() {
-    static bool s_logged = false;
-    if (!s_logged) LogConsole.Output("dialogs are not shown on this build: requests get an id and no answer\n");
-    s_logged = true;
-    return s_nextDialogId++;
-}
-
 struct Entry {
     char* name;
     int32_t score;
@@ -29,12 +20,6 @@ void SetName(Entry& entry, const char* name) {
     entry.name = MemoryManager::StrDup(name ? name : "");
 }
 }  // namespace
-
-// Stands in until dialogs exist: each request gets an id and is never answered.
-int32_t InputQuery_ShowMessage(const char*, const char*) { return QueueDialog(); }
-int32_t InputQuery_ShowQuestion(const char*, const char*) { return QueueDialog(); }
-int32_t InputQuery_GetString(const char*, const char*, const char*) { return QueueDialog(); }
-int32_t InputQuery_GetLogin(const char*, const char*) { return QueueDialog(); }
 
 // Stands in until the high-score table is loaded and saved: it lives in memory only.
 void HighScore_Clear() {

@@ -2,6 +2,7 @@
 // registers at its place, so a group's rows are added where its comment
 // stands, keeping the table order.
 #include "Function/Function_Misc.h"
+#include "Function/Quibo_Functions.h"
 
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecCompiled.h"
@@ -84,9 +85,9 @@ void Misc_InitFunctions() {
     RegisterBuiltinFunction("gc_get_target_frame_time", F_GcGetTargetFrameTime, 1);
 
     // Clipboard.
-    RegisterBuiltinFunction("clipboard_has_text", F_MiscUnavailable, 0);
-    RegisterBuiltinFunction("clipboard_set_text", F_MiscUnavailable, 1);
-    RegisterBuiltinFunction("clipboard_get_text", F_MiscUnavailable, 0);
+    RegisterBuiltinFunction("clipboard_has_text", F_ClipboardHasText, 0);
+    RegisterBuiltinFunction("clipboard_set_text", F_ClipboardSetText, 1);
+    RegisterBuiltinFunction("clipboard_get_text", F_ClipboardGetText, 0);
 
     // Dates.
     RegisterBuiltinFunction("date_current_datetime", F_DateCurrentDateTime, 0);

@@ -1,12 +1,31 @@
-// The window layer: the game window's size as the window-creation step sets it.
+// The window layer: the caption (also the dialogs' title), the window size and
+// cursor, and the answers to window requests on a platform whose program owns
+// one full-screen view; beside it the device's unique identifier text and the
+// half-precision float conversion.
 #pragma once
 #include <cstdint>
 
+// The caption, "Made with Zentrik" from the interaction registrar on; never null.
+extern const char* WindowCaption;
+// A null or empty text gives the empty caption. The platform's caption hook
+// (the window title when there is a window) hears every change.
+void Window_SetCaption(const char* text);
+const char* Window_GetCaption();
+extern void (*g_PlatformSetCaption)(const char* text);
+
 // The window the start-up created (null on this platform: the shell owns it).
 extern void* g_pGameWindow;
-// The window size in pixels.
+// The game's window size as the window-creation step set it.
 int32_t Window_GetWidth();
 int32_t Window_GetHeight();
-// An IEEE 754 half-precision value as a float, exactly (signed zeros,
-// subnormals, infinities and NaNs carrying their fraction included).
+// Stored only: this platform shows no cursor of its own.
+void Window_SetCursor(int32_t cursor);
+int32_t Window_GetCursorSetting();
+
+// The device's identifier as a new UTF-8 text the caller frees
+// (MemoryManager::Free).
+char* Device_GetUniqueId();
+
+// An IEEE 754 half-precision value as a float, exactly (subnormals, signed
+// zeros, infinities and NaNs with their fraction included).
 float Half_ToFloat(uint16_t half);

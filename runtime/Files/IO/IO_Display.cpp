@@ -2,6 +2,7 @@
 #include "IO/IO_Platform.h"
 
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "IO/iPad/SystemServices.h"
 #include "Runner/Runner_Form.h"
 
 int32_t DisplayWidth = 640;
@@ -16,4 +17,6 @@ void Display_SetInitialSize(int32_t width, int32_t height) {
     DisplayHeight = height;
     g_WindowWidth = width;
     g_WindowHeight = height;
+    // The main view exists from here on: the device kind is known.
+    Platform_MainViewCreated();
 }

@@ -9,9 +9,7 @@ void DebugOverlay_KeyEvent(const char*, bool) {}
 bool DebugOverlay_WantsKeyboard() { return false; }
 bool DebugOverlay_WantsMouse() { return false; }
 
-// Stands in until the window layer exists: the cursor is not shown and the
-// window counts as visible.
-void Window_SetCursor(int32_t) {}
+// The window counts as visible: it is never hidden while the game runs.
 bool Window_GetVisible() { return true; }
 
 // Stands in until views map window positions: a window pixel is a room pixel.

@@ -119,6 +119,8 @@ void ReportProgress(HTTP_REQ_CONTEXT* record) {
 
 }  // namespace
 
+int32_t Async_PeekNextId() { return s_nextId; }
+
 Mutex* Async_HttpMutex() {
     static Mutex* mutex = new Mutex("HttpMutex");
     return mutex;
@@ -232,6 +234,12 @@ void HandleAsync() {
         previous = record;
         record = record->m_pNext;
     }
+}
+
+HTTP_REQ_CONTEXT* Async_FindPending(int32_t id) {
+    for (HTTP_REQ_CONTEXT* record = s_pending; record != nullptr; record = record->m_pNext)
+        if (record->m_id == id) return record;
+    return nullptr;
 }
 
 void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record)) {

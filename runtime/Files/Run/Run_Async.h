@@ -65,6 +65,8 @@ struct AsyncEventRecord {
 // Taken before "DsMutex", never inside it.
 Mutex* Async_HttpMutex();
 
+// The id the next request will get; reading it does not advance the counter.
+int32_t Async_PeekNextId();
 // Posts a map as an asynchronous event of the subtype; any thread.
 void PostAsyncEvent(int32_t mapIndex, int32_t subtype);
 // The same with a buffer that is deleted after delivery.
@@ -81,6 +83,8 @@ void Async_QueueScriptCall(const RValue* callable, const char* argumentJson);
 void Async_Dispatch(int32_t subtype);
 // The asynchronous phase of the game step.
 void HandleAsync();
+// The pending record with the id, or null; the caller holds "HttpMutex".
+HTTP_REQ_CONTEXT* Async_FindPending(int32_t id);
 // Calls the function with each pending record, under "HttpMutex".
 void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record));
 // Shutdown: drops every pending record and queued call undelivered.

@@ -170,4 +170,6 @@ extern uint32_t g_RuntimeDebugFlags;
 extern bool g_TraceSwitch;
 extern bool g_BroadcastEnabled;
 void Options_ApplyIni(IniFile* ini);
+// Allows again the orientations the options file's four flags allow.
+void Options_RestoreOrientations();
 void Options_ApplyIniStartup(IniFile* ini);

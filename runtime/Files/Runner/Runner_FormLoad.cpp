@@ -118,6 +118,10 @@ void Options_ApplyIniStartup(IniFile* ini) {
     g_BroadcastEnabled = broadcast != nullptr && std::strcmp(broadcast, "True") == 0;
 }
 
+void Options_RestoreOrientations() {
+    Platform_SetOrientations(s_orientLandscape, s_orientPortrait, s_orientLandscapeFlipped, s_orientPortraitFlipped);
+}
+
 void Options_ApplyIni(IniFile* ini) {
     Options_ApplyIniStartup(ini);
     Platform_CreateExtensionObjects();

@@ -1,6 +1,7 @@
 // The global registrar and the global built-in variables of arguments,
 // constants, rooms, score, lives and health, game identity and directories.
 #include "Variable/Variable_Global.h"
+#include "Function/Quibo_Functions.h"
 
 #include "Function/Function_GameInstance.h"
 
@@ -315,4 +316,5 @@ void Variable_BuiltIn_RegisterGlobal() {
     Variable_BuiltIn_Add("cache_directory", GetCacheDirectory, nullptr, false);
     Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr, false);
     Variable_Global_RegisterRoomAndRest();
+    Platform_RegisterOSVariables();
 }

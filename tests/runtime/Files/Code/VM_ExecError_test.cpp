@@ -107,7 +107,7 @@ TEST_F(ErrorFixture, TheBoxLaysOutLineBreaksAndTabs) {
     EXPECT_EQ(std::string(g_ErrorForm.m_text), expected);
     EXPECT_EQ(g_ErrorForm.m_allowContinue, 1);
     ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], expected);
+    EXPECT_EQ(g_log[0], "Zentrik: " + expected);  // the message box's log line
 
     RuntimeError_FormatBox("x\n\ny\rz", false);
     EXPECT_EQ(std::string(g_ErrorForm.m_text), "\r\n" + std::string(43, '_') + "\r\nx\r\ny\r\nz");

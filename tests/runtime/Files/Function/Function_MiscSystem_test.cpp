@@ -1,4 +1,5 @@
 #include "Function/Function_MiscSystem.h"
+#include "Function/Quibo_Functions.h"
 
 #include "runtime/Files/Function/Function_MiscTest.h"
 
@@ -44,7 +45,7 @@ TEST_F(MiscBuiltins, TheRegistrarAddsItsRowsInOrder) {
     EXPECT_EQ(g_BuiltinFunctions[RowOf("variable_clone")].m_argCount, -1);
     EXPECT_EQ(g_BuiltinFunctions[RowOf("struct_get")].m_function, g_BuiltinFunctions[RowOf("variable_instance_get")].m_function);
     EXPECT_EQ(RunNamed("gif_open", {20, 20}), "error: gif_open() - not available");
-    EXPECT_EQ(RunNamed("clipboard_get_text", {}), "error: clipboard_get_text() - not available");
+    EXPECT_EQ(g_BuiltinFunctions[RowOf("clipboard_get_text")].m_function, &F_ClipboardGetText);
     EXPECT_EQ(RunNamed("window_handle", {}), "undefined");
 }
 

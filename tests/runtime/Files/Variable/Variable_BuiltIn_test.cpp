@@ -147,7 +147,7 @@ TEST_F(Variables, TheFiveHundredAndFirstRegistrationIsRefused) {
     EXPECT_EQ(g_BuiltinVariableCount, BUILTIN_VARIABLE_MAX);
     EXPECT_EQ(Variable_BuiltIn_Find("one_too_many"), -1);
     ASSERT_EQ(g_Log.size(), 1u);
-    EXPECT_EQ(g_Log[0], "INTERNAL ERROR: Adding too many variables");
+    EXPECT_EQ(g_Log[0], "Zentrik: INTERNAL ERROR: Adding too many variables");
 }
 
 TEST_F(Variables, GetAndSetByIndexStayWithinTheTable) {

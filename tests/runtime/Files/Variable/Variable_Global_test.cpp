@@ -67,7 +67,9 @@ struct GlobalVariables : ::testing::Test {
 TEST_F(GlobalVariables, AreRegisteredAfterTheInstanceVariablesInOrder) {
     EXPECT_EQ(Variable_BuiltIn_Find("argument_relative"), g_BuiltinVariableFirstGlobal);
     EXPECT_EQ(Variable_BuiltIn_Find("argument15") - Variable_BuiltIn_Find("argument0"), 15);
-    EXPECT_EQ(Variable_BuiltIn_Find("audio_bus_main"), g_BuiltinVariableCount - 1);
+    // The platform's six read-only variables come last.
+    EXPECT_EQ(Variable_BuiltIn_Find("os_type"), Variable_BuiltIn_Find("audio_bus_main") + 1);
+    EXPECT_EQ(Variable_BuiltIn_Find("browser_height"), g_BuiltinVariableCount - 1);
     EXPECT_FALSE(g_BuiltinVariables[Index("instance_count")].m_canSet);
     EXPECT_TRUE(g_BuiltinVariables[Index("score")].m_canSet);
 }

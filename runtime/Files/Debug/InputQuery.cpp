@@ -1,0 +1,330 @@
+// Modal dialogs: the request queue, the answers and their delivery as Dialog
+// events, the answers file of played-back runs and the blocking message box.
+//
+// Sections: the queue; presenting; answering; delivery; the blocking box.
+#include "Debug/InputQuery.h"
+
+#include "Debug/Debug_Console.h"
+#include "Debug/InputQuerySDL.h"
+#include "Function/Function_Interaction.h"
+#include "Graphics/Graphics_Window.h"
+#include "IO/IO_Platform.h"
+#include "IO/IO_Services.h"
+#include "IO/iPad/SystemServicesSDL.h"
+#include "JobManager.h"
+#include "MemoryManager.h"
+#include "Run/Run_Async.h"
+#include "Run/Run_StartUp.h"
+#include "Support/Support_Data_StructuresServices.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// One pending dialog: a pending-request record with its texts and kind.
+class DialogRequest : public HTTP_REQ_CONTEXT {
+public:
+    DialogRequest(int32_t kind, const char* t1, const char* t2, const char* t3, AsyncProcessFn process)
+        : HTTP_REQ_CONTEXT(nullptr, 0, process, nullptr, nullptr, false),
+          m_text1(Copy(t1)),
+          m_text2(Copy(t2)),
+          m_text3(Copy(t3)),
+          m_kind(kind) {}
+    // A record dropped undelivered (the game's end) leaves the queue too.
+    ~DialogRequest() override;
+
+    static char* Copy(const char* text) { return text != nullptr ? MemoryManager::StrDup(text) : nullptr; }
+
+    char* m_text1;
+    char* m_text2;
+    char* m_text3;
+    int32_t m_kind;
+    int32_t m_dialog = 1;  // the base record's field that dialogs set
+    DialogRequest* m_pNextDialog = nullptr;
+};
+
+// Newest first; the oldest (the tail) is the one on screen.
+DialogRequest* s_queue = nullptr;
+int32_t s_currentId = -1;
+
+// The answers of a played-back run, read once, and how many were used.
+std::deque<std::string> s_answers;
+bool s_answersRead = false;
+
+int32_t ProcessDialog(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex);
+
+void RemoveFromQueue(int32_t id) {
+    for (DialogRequest** link = &s_queue; *link != nullptr; link = &(*link)->m_pNextDialog) {
+        if ((*link)->m_id == id) {
+            *link = (*link)->m_pNextDialog;
+            return;
+        }
+    }
+}
+
+DialogRequest::~DialogRequest() {
+    RemoveFromQueue(m_id);
+    if (s_currentId == m_id) s_currentId = -1;
+    MemoryManager::Free(m_text1);
+    MemoryManager::Free(m_text2);
+    MemoryManager::Free(m_text3);
+}
+
+int32_t Queue(int32_t kind, const char* t1, const char* t2, const char* t3) {
+    auto* request = new DialogRequest(kind, t1, t2, t3, ProcessDialog);
+    const bool wasEmpty = s_queue == nullptr;
+    request->m_pNextDialog = s_queue;
+    s_queue = request;
+    const int32_t id = request->m_id;
+    if (wasEmpty) InputQuery_ShowNext();
+    return id;
+}
+
+DialogRequest* Oldest() {
+    DialogRequest* request = s_queue;
+    while (request != nullptr && request->m_pNextDialog != nullptr) request = request->m_pNextDialog;
+    return request;
+}
+
+
+// ---------------------------------------------------------------------------
+// Presenting
+
+bool PlayingBack() { return g_RunnerOptions.playback; }
+bool Recording() { return g_RunnerOptions.record && !g_RunnerOptions.playback && g_RunnerOptions.recordFile; }
+
+void ReadAnswers() {
+    if (s_answersRead) return;
+    s_answersRead = true;
+    if (!PlayingBack() || g_RunnerOptions.playbackFile == nullptr) return;
+    std::ifstream in(std::string(g_RunnerOptions.playbackFile) + ".answers", std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        s_answers.push_back(line);
+    }
+}
+
+// Appends the answer given to the recording's answers file.
+void RecordAnswer(const std::string& answer) {
+    if (!Recording()) return;
+    std::ofstream out(std::string(g_RunnerOptions.recordFile) + ".answers", std::ios::binary | std::ios::app);
+    out << answer << '\n';
+}
+
+// Answers a shown dialog from an answer line; an empty optional cancels.
+void AnswerWith(const DialogRequest& request, const std::string* answer) {
+    const int32_t id = request.m_id;
+    switch (request.m_kind) {
+        case DIALOG_MESSAGE:
+            InputQuery_Answer(id, 0, "OK");
+            break;
+        case DIALOG_QUESTION: {
+            const bool yes = answer != nullptr && *answer == "Yes";
+            InputQuery_Answer(id, yes ? 1 : 0, yes ? "1" : "0");
+            break;
+        }
+        case DIALOG_TEXT:
+            if (answer == nullptr || *answer == "Cancel")
+                InputQuery_Answer(id, 0, "");
+            else
+                InputQuery_Answer(id, 1, answer->c_str());
+            break;
+        case DIALOG_LOGIN: {
+            if (answer == nullptr || *answer == "Cancel") {
+                InputQuery_AnswerLogin(id, 0, "");
+                break;
+            }
+            const size_t tab = answer->find('\t');
+            const std::string name = answer->substr(0, tab);
+            const std::string password = tab == std::string::npos ? "" : answer->substr(tab + 1);
+            InputQuery_AnswerLogin(id, static_cast<int32_t>(name.size()), (name + "#" + password).c_str());
+            break;
+        }
+        default:
+            break;
+    }
+    s_currentId = -1;
+}
+
+void AnswerFromFile(const DialogRequest& request) {
+    ReadAnswers();
+    if (s_answers.empty()) {
+        AnswerWith(request, nullptr);
+        return;
+    }
+    const std::string answer = s_answers.front();
+    s_answers.pop_front();
+    AnswerWith(request, &answer);
+}
+
+void Present(const DialogRequest& request) {
+    if (PlayingBack() || !SDLServices_HaveWindow()) {
+        AnswerFromFile(request);
+        return;
+    }
+    const char* title = request.m_text1 != nullptr ? request.m_text1 : "";
+    const char* text = request.m_text2 != nullptr ? request.m_text2 : "";
+    if (request.m_kind == DIALOG_MESSAGE) {
+        SDLDialogs_ShowMessage(title, text);
+        RecordAnswer("OK");
+        AnswerWith(request, nullptr);
+        return;
+    }
+    if (request.m_kind == DIALOG_QUESTION) {
+        const std::string answer = SDLDialogs_ShowQuestion(title, text) ? "Yes" : "No";
+        RecordAnswer(answer);
+        AnswerWith(request, &answer);
+        return;
+    }
+    // Stands in until the in-window text and login dialogs are drawn: they
+    // are cancelled, said once.
+    static bool s_logged = false;
+    if (!s_logged) LogConsole.Output("text input and login dialogs are not shown in the window yet: cancelled\n");
+    s_logged = true;
+    RecordAnswer("Cancel");
+    AnswerWith(request, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Delivery
+
+// Copies the first n received bytes as a text.
+std::string Received(const HTTP_REQ_CONTEXT* record, int32_t n) {
+    if (record->m_pData == nullptr || n <= 0) return "";
+    const int32_t length = n < record->m_size ? n : record->m_size;
+    const char* data = reinterpret_cast<const char*>(record->m_pData);
+    return std::string(data, strnlen(data, static_cast<size_t>(length)));
+}
+
+int32_t ProcessDialog(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex) {
+    auto* request = static_cast<DialogRequest*>(record);
+    const double id = record->m_id;
+    const double status = record->m_httpStatus;
+    switch (request->m_kind) {
+        case DIALOG_TEXT:
+        case DIALOG_QUESTION: {
+            const std::string text = Received(record, record->m_received);
+            const double value = std::strtod(text.c_str(), nullptr);
+            *mapIndex = DS_MapCreateFromPairs(4, "id", id, static_cast<const char*>(nullptr), "result", 0.0,
+                                              text.c_str(), "value", value, static_cast<const char*>(nullptr),
+                                              "status", status, static_cast<const char*>(nullptr));
+            break;
+        }
+        case DIALOG_LOGIN: {
+            const std::string name = Received(record, record->m_received);
+            // The password follows the name's terminator; it is read only
+            // while it lies inside the received data.
+            std::string password;
+            const int32_t start = record->m_received + 1;
+            if (record->m_pData != nullptr && start < record->m_size) {
+                const char* data = reinterpret_cast<const char*>(record->m_pData) + start;
+                password.assign(data, strnlen(data, static_cast<size_t>(record->m_size - start)));
+            }
+            *mapIndex = DS_MapCreateFromPairs(4, "id", id, static_cast<const char*>(nullptr), "username", 0.0,
+                                              name.c_str(), "password", 0.0, password.c_str(), "status", status,
+                                              static_cast<const char*>(nullptr));
+            break;
+        }
+        default:
+            *mapIndex = DS_MapCreateFromPairs(2, "id", id, static_cast<const char*>(nullptr), "status", status,
+                                              static_cast<const char*>(nullptr));
+            break;
+    }
+    RemoveFromQueue(record->m_id);
+    InputQuery_ShowNext();
+    return 63;
+}
+
+// Stores the answer in the record (state complete); the text's copy is the
+// record's data.
+void Complete(HTTP_REQ_CONTEXT* record, int32_t status, const char* text, int32_t received) {
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    auto* data = static_cast<uint8_t*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, true));
+    if (length > 0) std::memcpy(data, text, length);
+    data[length] = 0;
+    MemoryManager::Free(record->m_pData);
+    record->m_pData = data;
+    record->m_size = static_cast<int32_t>(length + 1);
+    record->m_received = received;
+    record->m_httpStatus = status;
+    record->m_state = ASYNC_STATE_COMPLETE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The queue
+
+int32_t InputQuery_GetString(const char* title, const char* message, const char* defaultText) {
+    return Queue(DIALOG_TEXT, title, message, defaultText);
+}
+int32_t InputQuery_ShowQuestion(const char* title, const char* question) {
+    return Queue(DIALOG_QUESTION, title, question, nullptr);
+}
+int32_t InputQuery_ShowMessage(const char* title, const char* message) {
+    return Queue(DIALOG_MESSAGE, title, message, nullptr);
+}
+int32_t InputQuery_GetLogin(const char* userName, const char* password) {
+    return Queue(DIALOG_LOGIN, userName, password, nullptr);
+}
+
+void InputQuery_ShowNext() {
+    DialogRequest* request = Oldest();
+    if (request == nullptr) return;
+    s_currentId = request->m_id;
+    Present(*request);
+}
+
+int32_t InputQuery_CurrentId() { return s_currentId; }
+
+void InputQuery_Reset() {
+    s_queue = nullptr;  // the pending list owns the records
+    s_currentId = -1;
+    s_answers.clear();
+    s_answersRead = false;
+}
+
+// ---------------------------------------------------------------------------
+// Answering
+
+void InputQuery_Answer(int32_t id, int32_t status, const char* text) {
+    MutexLock lock(Async_HttpMutex());
+    HTTP_REQ_CONTEXT* record = Async_FindPending(id);
+    if (record == nullptr) return;
+    const int32_t length = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
+    Complete(record, status, text, length + 1);
+}
+
+void InputQuery_AnswerLogin(int32_t id, int32_t n, const char* text) {
+    MutexLock lock(Async_HttpMutex());
+    HTTP_REQ_CONTEXT* record = Async_FindPending(id);
+    if (record == nullptr) return;
+    const int32_t length = text != nullptr ? static_cast<int32_t>(std::strlen(text)) : 0;
+    // The name ends at the '#' at its length, which is always inside the
+    // text (an empty name included).
+    if (n < 0 || n > length) n = 0;
+    Complete(record, n, text, n);
+    if (n != 0) {
+        record->m_pData[n] = 0;
+        record->m_httpStatus = n + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The blocking box
+
+int32_t ShowMessage_Blocking(const char* text) {
+    if (!PlayingBack() && SDLServices_HaveWindow()) SDLDialogs_ShowMessage(WindowCaption, text != nullptr ? text : "");
+    return 0;
+}
+
+void Platform_ShowMessage(const char* text) {
+    LogConsole.Output("Zentrik: %s\n", text != nullptr ? text : "");
+    ShowMessage_Blocking(text);
+}

@@ -1,0 +1,32 @@
+// Modal dialogs: message, question, text input and login. Each request is
+// queued and answered asynchronously (a Dialog event, subtype 63, in the game
+// step after the answer); one dialog is shown at a time, oldest first.
+//
+// Windowed, messages and questions are the desktop's message boxes (the
+// frame waits); text input and login are drawn in the window. With input
+// played back, and headless, answers come from the text file beside the
+// playback file (its name + ".answers": one answer per line in queue order,
+// "OK", "Yes", "No", "Cancel" or the text; a login as name, tab, password);
+// with no answer left a dialog is cancelled. A recording writes the answers
+// given beside its file.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Dialog kinds.
+enum DialogKind : int32_t { DIALOG_TEXT = 0, DIALOG_QUESTION = 1, DIALOG_MESSAGE = 2, DIALOG_LOGIN = 3 };
+
+// Completes the pending request with the id (nothing when there is none).
+void InputQuery_Answer(int32_t id, int32_t status, const char* text);
+// Completes a login: n is the user name's length in bytes, the text
+// "name#password" (empty when cancelled).
+void InputQuery_AnswerLogin(int32_t id, int32_t n, const char* text);
+// Shows the oldest queued dialog.
+void InputQuery_ShowNext();
+// The id of the dialog on screen, -1 when none.
+int32_t InputQuery_CurrentId();
+// Forgets the queue and the answers read (the game's end; tests).
+void InputQuery_Reset();
+
+// The blocking box the engine itself uses: the pressed button's index.
+int32_t ShowMessage_Blocking(const char* text);

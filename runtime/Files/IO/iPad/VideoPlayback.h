@@ -1,0 +1,27 @@
+// The video player behind the video built-ins: one video at a time, its
+// frames copied as 8-bit RGBA into a buffer the caller owns.
+#pragma once
+#include <cstdint>
+
+void Video_Open(const char* path);
+void Video_Close();
+void Video_SetVolume(double volume);
+double Video_GetVolume();
+void Video_Pause();
+void Video_Resume();
+void Video_SetLoop(bool loop);
+bool Video_IsLooping();
+void Video_SeekTo(double milliseconds);
+double Video_GetDuration();
+double Video_GetPosition();
+// 0 closed, 1 opening, 2 playing, 3 paused.
+int32_t Video_GetState();
+// 0 while a video is ready and playing, -2 otherwise.
+int32_t Video_GetStatus();
+// 0: frames arrive as 8-bit RGBA.
+int32_t Video_GetFormat();
+int32_t Video_GetWidth();
+int32_t Video_GetHeight();
+// Copies the frame due now into the buffer (width × height × 4 bytes);
+// false when there is none.
+bool Video_Draw(uint8_t* buffer, int64_t size);
