@@ -5,74 +5,12 @@
 #include "Function/Function_Graphics.h"
 
 #include "Code/Code_Function.h"
+#include "Function/Function_GraphicsDisplay.h"
 #include "Run/Run_Registrars.h"
 
 void Graphics_RegisterFunctions() {
     // Display and window
-    RegisterBuiltinFunction("display_get_width", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("display_get_height", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("display_get_frequency", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("display_get_orientation", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("display_reset", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("display_mouse_get_x", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("display_mouse_get_y", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("display_mouse_set", F_DisplayUnavailable, 2);
-    RegisterBuiltinFunction("draw_enable_drawevent", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("display_set_windows_alternate_sync", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("display_set_ui_visibility", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("display_set_timing_method", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("display_get_timing_method", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("display_set_sleep_margin", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("display_get_sleep_margin", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_visible", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_visible", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_fullscreen", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_fullscreen", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_showicons", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_showicons", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_stayontop", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_stayontop", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_sizeable", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_sizeable", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_showborder", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_showborder", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_caption", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_caption", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_cursor", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_cursor", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_color", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_set_colour", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_color", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_get_colour", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_enable_borderless_fullscreen", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_get_borderless_fullscreen", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_set_min_width", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_set_max_width", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_set_min_height", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_set_max_height", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_set_position", F_DisplayUnavailable, 2);
-    RegisterBuiltinFunction("window_set_size", F_DisplayUnavailable, 2);
-    RegisterBuiltinFunction("window_set_rectangle", F_DisplayUnavailable, 4);
-    RegisterBuiltinFunction("window_center", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_default", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_get_x", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_get_y", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_get_width", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_get_height", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_get_visible_rects", F_DisplayUnavailable, 4);
-    RegisterBuiltinFunction("window_mouse_get_x", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_mouse_get_y", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_mouse_set", F_DisplayUnavailable, 2);
-    RegisterBuiltinFunction("window_mouse_set_locked", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_mouse_get_locked", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_mouse_get_delta_x", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_mouse_get_delta_y", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_view_mouse_get_x", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_view_mouse_get_y", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("window_view_mouse_set", F_DisplayUnavailable, 3);
-    RegisterBuiltinFunction("window_views_mouse_get_x", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_views_mouse_get_y", F_DisplayUnavailable, 0);
-    RegisterBuiltinFunction("window_views_mouse_set", F_DisplayUnavailable, 2);
+    Display_RegisterBuiltins();
 
     // Screen capture and pixel read-back
     RegisterBuiltinFunction("screen_save", F_ScreenSave, 1);
@@ -313,9 +251,7 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("skeleton_find_slot", F_SkeletonUnavailable, 3);
 
     // Vector sprite anti-aliasing
-    RegisterBuiltinFunction("draw_enable_swf_aa", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("draw_set_swf_aa_level", F_DisplayUnavailable, 1);
-    RegisterBuiltinFunction("draw_get_swf_aa_level", F_DisplayUnavailable, 0);
+    Display_RegisterVectorAABuiltins();
 
     // Debug views
     RegisterBuiltinFunction("ref_create", F_DebugViewUnavailable, -1);

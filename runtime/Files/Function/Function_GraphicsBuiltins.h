@@ -6,7 +6,6 @@
 struct RValue;
 class CInstance;
 
-void F_DisplayUnavailable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_ScreenSave(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_ScreenSavePart(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DrawGetpixel(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -1,6 +1,12 @@
 // The drawing registrar's rows and the colour built-ins.
 #include "runtime/Files/Function/Function_GraphicsTest.h"
 
+#include "Function/Function_GraphicsDisplay.h"
+#include "Graphics/Graphics_Window.h"
+#include "Option/Option_Main.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Main.h"
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -64,6 +70,11 @@ using DrawingCalls = drawtest::DrawTest;
 // Every row runs without arguments: built rows draw, answer or refuse, rows
 // of areas not built yet say they are not available.
 TEST_F(DrawingCalls, EveryRegisteredNameIsCallable) {
+    // The display rows change settings later tests rely on: put them back.
+    const bool drawEvents = g_RunState.drawEnableDrawEvent;
+    const FrameTiming timing = g_FrameTiming;
+    const DisplaySettings display = g_DisplaySettings;
+    const int32_t sleepMargin = g_SleepMargin;
     const int32_t count = g_BuiltinFunctionCount;
     for (int32_t i = 0; i < count; ++i) {
         const char* name = g_BuiltinFunctions[i].m_name;
@@ -72,6 +83,11 @@ TEST_F(DrawingCalls, EveryRegisteredNameIsCallable) {
         Error(name);
     }
     VertexBatch_Flush();
+    g_RunState.drawEnableDrawEvent = drawEvents;
+    g_FrameTiming = timing;
+    g_DisplaySettings = display;
+    g_SleepMargin = sleepMargin;
+    Window_SetCaption("Made with Zentrik");
     EXPECT_EQ(Error("surface_create", {8, 8}), "surface_create() - not available");
     EXPECT_EQ(Error("dbg_view"), "dbg_view() - not available");
 }

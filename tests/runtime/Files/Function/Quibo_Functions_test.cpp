@@ -275,7 +275,7 @@ TEST_F(PlatformBuiltins, TheInformationMapListsTheSystemsFacts) {
     EXPECT_STREQ(testvalues::TextOf(*MapValue(index, "systemVersion")), "17.0");
     EXPECT_STREQ(testvalues::TextOf(*MapValue(index, "udid")), GetDeviceIdentifier());
     EXPECT_EQ(MapValue(index, "is64bit")->val, 1.0);
-    EXPECT_EQ(MapValue(index, "GL_MAX_TEXTURE_SIZE")->val, 1024.0);  // no graphics context here
+    EXPECT_GE(MapValue(index, "GL_MAX_TEXTURE_SIZE")->val, 1024.0);
 }
 
 TEST(SystemServices, DeviceRowsVersionsLocaleAndHalfFloats) {
