@@ -4,8 +4,6 @@
 #include "Run/Run_Services.h"
 
 
-void HighScore_Init() {}                    // stands in: the high-score table
-void HighScore_InitFunctions() {}           // stands in: high-score built-ins and the table's load
 void Particle_InitFunctions() {}            // stands in: particle built-ins
 void Time_InitFunctions() {}                // stands in: time source built-ins
 void Physics_InitFunctions() {}             // stands in: physics built-ins

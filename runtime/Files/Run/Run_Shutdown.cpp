@@ -2,6 +2,7 @@
 // fixed order, the restart command line for an -exit game file and the reset
 // of the runner's own state.
 #include "Run/Run_Main.h"
+#include "Run/Run_Score.h"
 #include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 
@@ -90,8 +91,9 @@ void Runner_Finalise() {
 }
 
 void Runner_ReleaseGame() {
-    // Gesture records, sockets, sequences and the high-score table are
-    // released here once those areas keep any.
+    // Gesture records, sockets and sequences are released here once those
+    // areas keep any; then the high-score table, saved when it changed.
+    HighScore_Free();
     FreeBuiltinFunctions();
     // Motion-planning grids: none kept yet.
     Room_ResetAll();
