@@ -261,3 +261,27 @@ TEST_F(SpriteFrames, MergeCountsOnlyTheEntriesItCopied) {
     delete[] fileLike.m_ppEntries;
     fileLike.m_ppEntries = nullptr;
 }
+
+TEST_F(SpriteFrames, AnAstcFileGivesOneFrameOfItsSizeWhoseTextureKeepsItsOwnCopy) {
+    // Header: magic, 4 x 4 blocks, 1 deep, then 24-bit sizes 8 x 4 x 1; one 16-byte block per 4 x 4.
+    std::vector<uint8_t>* file = new std::vector<uint8_t>{0x13, 0xAB, 0xA1, 0x5C, 4, 4, 1, 8, 0, 0, 4, 0, 0, 1, 0, 0};
+    file->resize(16 + 2 * 16, 0);
+    CSprite s;
+    ASSERT_TRUE(s.LoadFromASTCData(file->data(), static_cast<int32_t>(file->size()), SPRITE_COLLISION_PRECISE, 1, 2));
+    const size_t size = file->size();
+    delete file;  // the caller's block goes; the texture holds its own
+    EXPECT_EQ(s.m_numb, 1);
+    EXPECT_EQ(s.m_width, 8);
+    EXPECT_EQ(s.m_height, 4);
+    EXPECT_EQ(s.m_bboxRight, 0.0f);
+    EXPECT_EQ(s.m_pMasks, nullptr);
+    ASSERT_EQ(s.m_textureCount, 1);
+    const TexturePage* page = Texture_GetIfUsed(s.m_pTextures[0]);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->texture, nullptr);
+    EXPECT_EQ(page->texture->dataSize, static_cast<int32_t>(size));
+    EXPECT_TRUE(page->texture->ownsData);
+    EXPECT_EQ(page->texture->data[0], 0x13);
+    ASSERT_NE(s.GetFrameEntry(0), nullptr);
+    EXPECT_EQ(s.GetFrameEntry(0)->texture, s.m_pTextures[0]);
+}
