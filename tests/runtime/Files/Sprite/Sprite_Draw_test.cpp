@@ -7,6 +7,7 @@
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "Instance/Instance_Class.h"
 #include "Sprite/Sprite_Class.h"
 
@@ -63,6 +64,7 @@ protected:
     void TearDown() override {
         ConsoleOutputHook = nullptr;
         s_log = nullptr;
+        VertexBatch_SetRecorder(nullptr);
         VertexBatch_Flush();
         m_sprite.m_ppEntries = nullptr;
         m_sprite.m_entryCount = 0;
@@ -205,30 +207,29 @@ TEST_F(SpriteDraw, StretchedPartGeneralTiledAndFourCorners) {
 }
 
 TEST_F(SpriteDraw, SpritesOutsideTheViewAreCulledBeforeAnyVertexWork) {
-    // The batch's next free vertex shows whether a quad was written.
-    const auto next = [&] {
-        return static_cast<const Vertex24*>(
-            VertexBatch_Alloc(PRIM_TRIANGLELIST, Texture_GetIfUsed(m_texture)->texture, kLayoutTextured, 0));
+    // The batch's recorder shows whether a quad was written.
+    std::vector<VertexBatchRecord> records;
+    const auto vertices = [&] {
+        int32_t n = 0;
+        for (const VertexBatchRecord& r : records) n += r.count;
+        records.clear();
+        return n;
     };
-    VertexBatch_Flush();
-    const Vertex24* before = next();
+    VertexBatch_SetRecorder(&records);
     m_sprite.Draw(0xFFFFFF, 0, -20, 100, 1, 1, 0, 1);  // radius 12: wholly left of the view
     m_sprite.DrawSimple(0, 100, 700);
     CInstance instance(100002, 0, false, 900, 100);
     m_sprite.DrawInstance(&instance);
     m_sprite.DrawInstanceSimple(&instance);
     m_sprite.DrawGeneral(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 0, 8, 8, -30, -30, 1, 1, 0, 1);
-    EXPECT_EQ(next(), before);
+    EXPECT_EQ(vertices(), 0);
     // Scale widens the sphere: at scale 3 the same place reaches into the view.
-    VertexBatch_Flush();
-    before = next();
     m_sprite.Draw(0xFFFFFF, 0, -20, 100, 3, 3, 0, 1);
-    EXPECT_EQ(next(), before + 6);
-    VertexBatch_Flush();
-    before = next();
+    EXPECT_EQ(vertices(), 6);
     g_SpriteCullingOff = true;
     m_sprite.DrawSimple(0, 100, 700);
-    EXPECT_EQ(next(), before + 6);
+    EXPECT_EQ(vertices(), 6);
+    VertexBatch_SetRecorder(nullptr);
     EXPECT_EQ(m_log, "");
 }
 
