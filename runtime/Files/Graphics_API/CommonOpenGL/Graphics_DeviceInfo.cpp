@@ -18,18 +18,7 @@ void GR_AddDeviceInfo(int32_t mapIndex) {
     const char* version = GLText(GL_VERSION);
     const char* vendor = GLText(GL_VENDOR);
     const char* renderer = GLText(GL_RENDERER);
-    // A GLES 3 context lists its extensions one by one.
-    std::string extensions;
-    if (g_Graphics.ready) {
-        GLint count = 0;
-        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-        for (GLint i = 0; i < count; ++i) {
-            const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
-            if (name == nullptr) continue;
-            if (!extensions.empty()) extensions += ' ';
-            extensions += name;
-        }
-    }
+    const std::string extensions = g_Graphics.ready ? GR_GetExtensionsText() : std::string();
     const char* glsl = GLText(GL_SHADING_LANGUAGE_VERSION);
     GLint maxSize = 0;
     if (g_Graphics.ready) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);

@@ -301,8 +301,13 @@ void GR_ProbeCapabilities() {
         c.glslVersion = MemoryManager::StrDup(glsl);
         LogConsole.Output("OpenGL GLSL: version string %s\n", glsl);
     }
-    // A GLES 3 context lists its extensions one by one; the probe reads them
-    // as one space-separated text, as GL_EXTENSIONS gives it elsewhere.
+    const std::string extensions = GR_GetExtensionsText();
+    GR_ProbeFromTexts(version, extensions.empty() ? nullptr : extensions.c_str());
+}
+
+std::string GR_GetExtensionsText() {
+    // A GLES 3 context lists its extensions one by one; they are read as one
+    // space-separated text, as GL_EXTENSIONS gives it elsewhere.
     std::string extensions;
     GLint count = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &count);
@@ -315,7 +320,7 @@ void GR_ProbeCapabilities() {
     if (extensions.empty()) {
         if (const char* text = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS))) extensions = text;
     }
-    GR_ProbeFromTexts(version, extensions.empty() ? nullptr : extensions.c_str());
+    return extensions;
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // GR_D3D_Init has set the ready flag.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct GPUTexture;
 
@@ -222,6 +223,8 @@ int32_t GR_SurfaceFormatBytes(int32_t format);
 bool GR_D3D_Init(void* window, int32_t width, int32_t height, uint32_t flags, int32_t, int32_t);
 // Probes the current context's version and extensions into g_GraphicsCaps.
 void GR_ProbeCapabilities();
+// The context's extensions as one space-separated text (a current context).
+std::string GR_GetExtensionsText();
 // The probe's decisions from a version text and an extension text (null: none).
 void GR_ProbeFromTexts(const char* version, const char* extensions);
 // True when the extension text holds the name as a whole name.
