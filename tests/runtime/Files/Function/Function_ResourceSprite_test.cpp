@@ -9,7 +9,9 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecException.h"
+#include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "Graphics/Graphics_TextureEntry.h"
@@ -331,4 +333,30 @@ TEST_F(SpriteBuiltins, ArgumentReadingsDuplicatesMasksAndDescriptions) {
     // A sprite of the data file has no bitmaps to save.
     Call(&F_SpriteSave, {SpriteRef(0), Number(9), Str("none.png")});
     EXPECT_FALSE(LoadSave_SaveFileExists("none.png"));
+}
+
+TEST_F(SpriteBuiltins, PrefetchFlushAndSpeed) {
+    PutFile(save / "strip.png", Pack::EncodePNG(Strip()));
+    const int32_t index =
+        Call(&F_SpriteAdd, {Str("strip.png"), Number(3), Number(0), Number(0), Number(0), Number(0)}).Sprite();
+    ASSERT_EQ(index, 0);
+    std::string log;
+    static std::string* s_capture = nullptr;
+    s_capture = &log;
+    ConsoleOutputHook = [](const char* text) { *s_capture += text; };
+    EXPECT_EQ(Call(&F_SpritePrefetch, {SpriteRef(0)}).Real(), 0);
+    EXPECT_NE(Texture_GetIfUsed(Sprite_Data(0)->m_pTextures[2])->texture->glTexture, kNoGLName);
+    EXPECT_EQ(Call(&F_SpriteFlush, {SpriteRef(0)}).Real(), 0);
+    EXPECT_EQ(Texture_GetIfUsed(Sprite_Data(0)->m_pTextures[2])->texture->glTexture, kNoGLName);
+    EXPECT_EQ(Call(&F_SpritePrefetch, {Number(77)}).Real(), 0);
+    EXPECT_EQ(Call(&F_SpritePrefetchMulti, {Number(0)}).Real(), -1);
+    Call(&F_SpriteSetSpeed, {SpriteRef(0), Number(12), Number(1)});
+    EXPECT_EQ(Call(&F_SpriteGetSpeed, {SpriteRef(0)}).Real(), 12);
+    EXPECT_EQ(Call(&F_SpriteGetSpeedType, {SpriteRef(0)}).Real(), 1);
+    EXPECT_EQ(Call(&F_SpriteGetSpeed, {Number(77)}).Real(), -1);
+    ConsoleOutputHook = nullptr;
+    EXPECT_EQ(log,
+              "sprite_prefetch: Sprite id 77 not found\n"
+              "sprite_prefetch_multi: parameter should be array of sprite indices\n"
+              "Sprite id 77 not found\n");
 }

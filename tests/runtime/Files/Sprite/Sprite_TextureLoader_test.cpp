@@ -479,3 +479,22 @@ TEST_F(TextureLoader, GroupBuiltinsLoadFlushAndReportStatus) {
     EXPECT_EQ(TextureLoadManager::s_fallbackSprite, -1);
     EXPECT_EQ(result.val, -1);
 }
+
+TEST_F(TextureLoader, AFallbackSpriteStandsInWithItsFirstFrame) {
+    Pack::Game game = LoaderGame();
+    game.textures[1].file = Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u));
+    game.textures[2].file = Pack::EncodePNG(Solid(16, 16, 0xFF00FF00u));
+    ASSERT_TRUE(Load(Write(game))) << Error();
+    const std::vector<uint32_t> red(4 * 4, 0xFF0000FFu);
+    const int32_t sprite = Sprite_AddEmpty();
+    ASSERT_TRUE(Sprite_Data(sprite)->LoadFromPixels(reinterpret_cast<const uint8_t*>(red.data()), 4, 4, 1, 0, false,
+                                                    false, 0, 0, true));
+    TextureLoadManager::s_fallbackSprite = sprite;
+    TexturePage* page = Texture_Get(Page(1), false, false, false, true);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->borrowed, 1);
+    EXPECT_EQ(page->texture, Texture_GetIfUsed(Sprite_FirstFrameTexture(sprite))->texture);
+    TextureLoadManager::s_fallbackSprite = -1;
+    TextureLoadManager::Clear();
+    Sprite_Init();
+}
