@@ -94,6 +94,49 @@ DS_BUILTIN(F_DsPriorityFindMin);
 DS_BUILTIN(F_DsPriorityDeleteMax);
 DS_BUILTIN(F_DsPriorityFindMax);
 
+DS_BUILTIN(F_DsGridCreate);
+DS_BUILTIN(F_DsGridDestroy);
+DS_BUILTIN(F_DsGridCopy);
+DS_BUILTIN(F_DsGridResize);
+DS_BUILTIN(F_DsGridWidth);
+DS_BUILTIN(F_DsGridHeight);
+DS_BUILTIN(F_DsGridClear);
+DS_BUILTIN(F_DsGridShuffle);
+DS_BUILTIN(F_DsGridSort);
+DS_BUILTIN(F_DsGridToMpGrid);
+DS_BUILTIN(F_DsGridSet);
+DS_BUILTIN(F_DsGridSetPre);
+DS_BUILTIN(F_DsGridSetPost);
+DS_BUILTIN(F_DsGridAdd);
+DS_BUILTIN(F_DsGridMultiply);
+DS_BUILTIN(F_DsGridGet);
+DS_BUILTIN(F_DsGridSetRegion);
+DS_BUILTIN(F_DsGridAddRegion);
+DS_BUILTIN(F_DsGridMultiplyRegion);
+DS_BUILTIN(F_DsGridSetDisk);
+DS_BUILTIN(F_DsGridAddDisk);
+DS_BUILTIN(F_DsGridMultiplyDisk);
+DS_BUILTIN(F_DsGridSetGridRegion);
+DS_BUILTIN(F_DsGridAddGridRegion);
+DS_BUILTIN(F_DsGridMultiplyGridRegion);
+DS_BUILTIN(F_DsGridGetSum);
+DS_BUILTIN(F_DsGridGetMax);
+DS_BUILTIN(F_DsGridGetMin);
+DS_BUILTIN(F_DsGridGetMean);
+DS_BUILTIN(F_DsGridGetDiskSum);
+DS_BUILTIN(F_DsGridGetDiskMax);
+DS_BUILTIN(F_DsGridGetDiskMin);
+DS_BUILTIN(F_DsGridGetDiskMean);
+DS_BUILTIN(F_DsGridValueExists);
+DS_BUILTIN(F_DsGridValueX);
+DS_BUILTIN(F_DsGridValueY);
+DS_BUILTIN(F_DsGridValueDiskExists);
+DS_BUILTIN(F_DsGridValueDiskX);
+DS_BUILTIN(F_DsGridValueDiskY);
+// Release-mode forms of ds_grid_set and ds_grid_get.
+DS_BUILTIN(DS_GridSetUnchecked);
+DS_BUILTIN(DS_GridGetUnchecked);
+
 // Device-bound map files and buffers.
 DS_BUILTIN(F_DsMapSecureSave);
 DS_BUILTIN(F_DsMapSecureLoad);
@@ -101,7 +144,7 @@ DS_BUILTIN(F_DsMapSecureSaveBuffer);
 DS_BUILTIN(F_DsMapSecureLoadBuffer);
 
 // Stands in for the built-ins whose part of the system is not built yet
-// (grids, the text form): a runtime error naming it.
+// (the text form): a runtime error naming it.
 DS_BUILTIN(F_DsUnavailable);
 
 #undef DS_BUILTIN

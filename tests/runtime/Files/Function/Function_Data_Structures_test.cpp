@@ -48,7 +48,7 @@ TEST_F(DsTest, RegistrationFollowsTheTableOrderWithItsCounts) {
 }
 
 TEST_F(DsTest, BuiltinsNotBuiltYetReportThatTheyAreUnavailable) {
-    for (const char* name : {"ds_grid_create", "ds_list_write", "ds_map_read", "ds_priority_read"})
+    for (const char* name : {"ds_grid_write", "ds_list_write", "ds_map_read", "ds_priority_read"})
         EXPECT_EQ(ErrorOf(name, {N(0), N(0)}), std::string(name) + "() - not available");
 }
 
