@@ -13,6 +13,7 @@ PACKAGES=(
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri  # GLES 3 context (llvmpipe headless)
   xvfb xauth python3         # the windowed end-to-end test
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev zlib1g-dev   # image decoding
+  libjson-c-dev libzip-dev   # JSON conversion, zip archives
 )
 
 BENCH_PACKAGES=(

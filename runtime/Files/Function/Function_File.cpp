@@ -343,17 +343,17 @@ void File_InitFunctions() {
     RegisterBuiltinFunction("ini_section_exists", F_IniSectionExists, 1);
     RegisterBuiltinFunction("ini_key_delete", F_IniKeyDelete, 2);
     RegisterBuiltinFunction("ini_section_delete", F_IniSectionDelete, 1);
-    // HTTP, JSON, zip and CSV rows answer as unavailable until their areas exist.
+    // HTTP, zip and CSV rows answer as unavailable until their areas exist.
     RegisterBuiltinFunction("http_post_string", F_FileUnavailable, 2);
     RegisterBuiltinFunction("http_get", F_FileUnavailable, 1);
     RegisterBuiltinFunction("http_get_file", F_FileUnavailable, 2);
     RegisterBuiltinFunction("http_request", F_FileUnavailable, 4);
     RegisterBuiltinFunction("http_get_request_crossorigin", F_FileUnavailable, 0);
     RegisterBuiltinFunction("http_set_request_crossorigin", F_FileUnavailable, 1);
-    RegisterBuiltinFunction("json_encode", F_FileUnavailable, -1);
-    RegisterBuiltinFunction("json_decode", F_FileUnavailable, 1);
-    RegisterBuiltinFunction("json_stringify", F_FileUnavailable, -1);
-    RegisterBuiltinFunction("json_parse", F_FileUnavailable, 1);
+    RegisterBuiltinFunction("json_encode", F_JsonEncode, -1);
+    RegisterBuiltinFunction("json_decode", F_JsonDecode, 1);
+    RegisterBuiltinFunction("json_stringify", F_JsonStringify, -1);
+    RegisterBuiltinFunction("json_parse", F_JsonParse, 1);
     RegisterBuiltinFunction("zip_unzip", F_FileUnavailable, 2);
     RegisterBuiltinFunction("zip_unzip_async", F_FileUnavailable, 2);
     RegisterBuiltinFunction("zip_create", F_FileUnavailable, -1);

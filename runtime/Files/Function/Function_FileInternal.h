@@ -90,6 +90,11 @@ FILE_BUILTIN(F_IniKeyExists);
 FILE_BUILTIN(F_IniSectionExists);
 FILE_BUILTIN(F_IniKeyDelete);
 FILE_BUILTIN(F_IniSectionDelete);
+// JSON conversion (Function_FileJson.cpp).
+FILE_BUILTIN(F_JsonEncode);
+FILE_BUILTIN(F_JsonDecode);
+FILE_BUILTIN(F_JsonStringify);
+FILE_BUILTIN(F_JsonParse);
 // Rows whose areas are not built yet (Function_FileSeam.cpp).
 FILE_BUILTIN(F_FileUnavailable);
 #undef FILE_BUILTIN

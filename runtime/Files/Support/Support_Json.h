@@ -1,14 +1,59 @@
-// JSON text to values and maps, and maps to JSON text.
+// JSON text to values and maps, and values and maps to JSON text, over
+// json-c's object trees. Values JSON cannot hold travel as marked strings:
+// "@@nan$$", "@@infinity$$", "@@-infinity$$", "@i64@<hex>$i64$" and
+// "@ref <type>(<name or index>)".
+//
+// json-c has no allocator hooks: its trees use the C allocator, and each tree
+// is released as soon as its text or value has been made.
 #pragma once
 #include <cstdint>
 
 struct RValue;
+struct json_object;
+class CObjectBase;
+class CDS_Map;
+struct RValueArray;
 
-// Parses the text into a new value in out.
-void JSON_ParseText(RValue* out, const char* text);
-// Replaces *text (a managed text or null) with the JSON of the map; nothing
-// when the index names no map.
+// Deepest nesting of arrays and objects a text may have; reading and writing
+// both keep to it, so every text written reads back.
+constexpr int32_t JSON_MAX_DEPTH = 128;
+
+// Value to JSON. A new json-c tree the caller releases (null for JSON null).
+// The current replacer, when callable, is called with (key, value) first.
+// Nesting beyond JSON_MAX_DEPTH is a runtime error naming the running
+// built-in; a container met again inside itself becomes null.
+json_object* JSON_FromValue(const char* key, const RValue* value);
+json_object* JSON_FromDsMap(CDS_Map* map);
+json_object* JSON_FromArray(RValueArray* array);
+json_object* Struct_ToJson(CObjectBase* object);
+
+// JSON to value (marks recognised unless raw strings are on; the current
+// reviver, when callable, is called children first).
+void JSON_ToValue(RValue* out, const char* key, json_object* json);
+// "@ref type(arg)" to a live reference, else undefined.
+void JSON_ParseRef(RValue* out, const char* text);
+
+// A JSON object's members into a new map (nested objects and arrays become
+// marked maps and lists); its index. Under DsMutex.
+int32_t JSON_NewDsMap(json_object* object);
+void JSON_ObjectToDsMap(json_object* object, CDS_Map* map);
+
+// Parses the text with the engine's tokener (nesting up to JSON_MAX_DEPTH):
+// the tree, or null with the error's description in *error when given.
+json_object* JSON_Parse(const char* text, const char** error);
+
+// Parses the text into out: true on success (a null text gives undefined),
+// false on a parse error (out undefined).
+bool JSON_ParseText(RValue* out, const char* text);
+// Replaces *text (a managed text or null) with the spaced JSON of the map;
+// nothing when the index names no map.
 void JSON_DsMapToText(int32_t mapIndex, char** text);
-// A negative index: a new map from the text, its index (-1 when the text
-// holds no JSON object). Else the members are added to that map; -1.
+// A text that holds no JSON object: -1, nothing changed. Else a negative
+// index makes a new map (its index); an existing map gets the members added (-1).
 int32_t JSON_TextToDsMap(const char* text, int32_t mapIndex);
+
+// Whether the reference (type id, index) designates something that exists
+// now: an asset with a name, a live data structure; true for types not checked.
+bool RefValue_IsLive(int32_t type, int32_t index);
+// The first asset with the name over every asset kind, its kind in *type; -1 when none.
+int32_t Asset_FindIndexByName(const char* name, int32_t* type);

@@ -1,0 +1,239 @@
+// JSON conversion: marks, integers, references, revivers and replacers,
+// data-structure forms, doubles read back exactly, nesting limits, and the
+// secure map files that travel as JSON.
+#include "Function/Function_File.h"
+
+#include "Debug/Debug_Console.h"
+#include "IO/IO_DeviceIdentifier.h"
+#include "Instance/ScriptObject.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Json.h"
+#include "runtime/Files/Function/Function_Data_StructuresTest.h"
+#include "runtime/Files/IO/FileAreaTest.h"
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace dstest;
+
+namespace {
+
+struct JsonTest : DsTest, filetest::FileAreaDirs {
+    void SetUp() override {
+        DsTest::SetUp();
+        MakeArea();
+        File_InitFunctions();
+        Console_SetSystemLog([](const char*) {});
+    }
+    void TearDown() override {
+        File_CloseAll();
+        Console_SetSystemLog(nullptr);
+        RemoveArea();
+        DsTest::TearDown();
+    }
+    std::string Text(const char* name, std::initializer_list<RValue> args) {
+        Result r = Call(name, args);
+        return r.Kind() == KIND_STRING ? r.Text() : "(not a string: " + Show(r.v) + ")";
+    }
+    std::string Stringify(RValue value) { return Text("json_stringify", {value}); }
+    // The value json_parse gives for the text.
+    Result Parse(const char* text, std::initializer_list<RValue> more = {}) {
+        std::vector<RValue> args{S(text)};
+        for (const RValue& v : more) args.push_back(v);
+        return Run("json_parse", args, nullptr);
+    }
+    static RValue Function(NativeFunction function) {
+        RValue v;
+        v.pObj = JS_CreateNativeFunction(function, 2, false);
+        v.flags = 0;
+        v.kind = KIND_OBJECT;
+        return v;
+    }
+};
+
+std::vector<std::string> g_ReviverKeys;
+
+// Records each key and gives back the value (undefined for the key "drop").
+void Reviver(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    g_ReviverKeys.push_back(args[0].pRefString->m_text);
+    if (std::strcmp(args[0].pRefString->m_text, "drop") == 0) return;
+    RValue_Copy(&result, &args[1]);
+}
+
+// Doubles every number it is given.
+void Doubler(RValue& result, CInstance*, CInstance*, int, RValue* args) {
+    if (KindOf(args[1]) == KIND_NUMBER) {
+        result.val = args[1].val * 2;
+        result.flags = 0;
+        result.kind = KIND_NUMBER;
+        return;
+    }
+    RValue_Copy(&result, &args[1]);
+}
+
+}  // namespace
+
+TEST_F(JsonTest, ValuesAreWrittenWithTheirMarks) {
+    struct Case {
+        RValue value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {N(1), "1.0"},
+        {N(0.1), "0.10000000000000001"},
+        {I32(1), "1"},
+        {N(std::nan("")), "\"@@nan$$\""},
+        {N(-INFINITY), "\"@@-infinity$$\""},
+        {N(INFINITY), "\"@@infinity$$\""},
+        {I64(2147483647), "2147483647.0"},
+        {I64(-2147483647), "-2147483647"},
+        {I64((int64_t{1} << 53) + 1), "\"@i64@20000000000001$i64$\""},
+        {I64(-2), "-2"},
+        {I64(INT64_MIN + 1), "\"@i64@8000000000000001$i64$\""},
+        {U(), "null"},
+        {B(true), "true"},
+        {S("a\"b"), "\"a\\\"b\""},
+        {Handle(REFTYPE_DS_MAP, 3), "\"@ref ds_map(3)\""},
+        {Handle(REFTYPE_BUFFER, 2), "\"@ref buffer(2)\""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Stringify(c.value), c.text);
+}
+
+TEST_F(JsonTest, TextsAreReadWithTheirMarksUnlessRaw) {
+    EXPECT_EQ(Parse("3000000000").Kind(), static_cast<uint32_t>(KIND_INT64));
+    EXPECT_EQ(Parse("3000000000").v.v64, 3000000000LL);
+    EXPECT_EQ(Parse("5").Kind(), static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(Parse("true").Kind(), static_cast<uint32_t>(KIND_BOOL));
+    EXPECT_EQ(Parse("null").Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    Result big = Parse("\"@i64@20000000000001$i64$\"");
+    EXPECT_EQ(big.Kind(), static_cast<uint32_t>(KIND_INT64));
+    EXPECT_EQ(big.v.v64, (int64_t{1} << 53) + 1);
+    EXPECT_STREQ(Parse("\"@i64@20000\"").Text(), "@i64@20000");
+    EXPECT_TRUE(std::isnan(Parse("\"@@nan$$\"").v.val));
+    EXPECT_STREQ(Parse("\"@@nan$$\"", {U(), B(true)}).Text(), "@@nan$$");
+    EXPECT_EQ(Parse("\"@@-infinity$$\"").v.val, -INFINITY);
+
+    // References read back only while what they name exists.
+    Result map = Call("ds_map_create");
+    std::string text = Stringify(Copy(map.v));
+    Result back = Parse(text.c_str());
+    EXPECT_EQ(back.Kind(), static_cast<uint32_t>(KIND_REF));
+    EXPECT_EQ(back.v.v64, map.v.v64);
+    Call("ds_map_destroy", {map});
+    EXPECT_EQ(Parse(text.c_str()).Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    EXPECT_EQ(Parse("\"@ref nothing(1)\"").Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    EXPECT_EQ(Parse("\"@ref ds_map\"").Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+
+    EXPECT_EQ(ErrorOf("json_parse", {N(1)}), "json_parse : expects a string argument");
+    EXPECT_EQ(ErrorOf("json_parse", {S("{\"a\": ")}).rfind("JSON parse error : ", 0), 0u);
+    EXPECT_EQ(ErrorOf("json_stringify"), "json_stringify expects a parameter");
+}
+
+TEST_F(JsonTest, DoublesReadBackBitForBit) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 2000; ++i) {
+        uint64_t bits = random();
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        if (!std::isfinite(d)) continue;
+        std::string text = Stringify(N(d));
+        Result back = Parse(text.c_str());
+        ASSERT_EQ(back.Kind(), static_cast<uint32_t>(KIND_NUMBER)) << text;
+        uint64_t backBits;
+        std::memcpy(&backBits, &back.v.val, sizeof backBits);
+        ASSERT_EQ(backBits, bits) << text;
+    }
+}
+
+TEST_F(JsonTest, RevivedValuesComeChildrenFirstArraysFromTheLast) {
+    g_ReviverKeys.clear();
+    Result value = Parse("{\"a\": [1, 2], \"drop\": 5, \"b\": {\"c\": true}}", {Function(Reviver)});
+    EXPECT_EQ(g_ReviverKeys, (std::vector<std::string>{"1", "0", "a", "drop", "c", "b", ""}));
+    EXPECT_EQ(Stringify(Copy(value.v)), "{\"a\":[1.0,2.0],\"drop\":null,\"b\":{\"c\":true}}");
+
+    // A replacer sees every value and its result is written instead.
+    Result array = Parse("[1, [2, 3]]");
+    EXPECT_EQ(Text("json_stringify", {Copy(array.v), B(false), Function(Doubler)}), "[2.0,[4.0,6.0]]");
+}
+
+TEST_F(JsonTest, StructsLeaveOutMethodsAndContainersMetAgainBecomeNull) {
+    Result value = Parse("{\"x\": 1, \"list\": [1]}");
+    RValue method = Function(Doubler);
+    value.v.pObj->SetVarValue("m", &method, 0);
+    RValue_Free(&method);
+    // The array holds itself.
+    RValue* list = value.v.pObj->FindVariable("list");
+    ASSERT_NE(list, nullptr);
+    RValue self;
+    RValue_Copy(&self, list);
+    RValue* cell = RValue_PrepareArrayWrite(list, 1);
+    RValue_Free(cell);
+    *cell = self;
+    EXPECT_EQ(Stringify(Copy(value.v)), "{\"x\":1.0,\"list\":[1.0,null]}");
+    RValue* again = RValue_PrepareArrayWrite(value.v.pObj->FindVariable("list"), 1);
+    RValue_Free(again);
+    RValue_SetUndefined(again);
+}
+
+TEST_F(JsonTest, NestingIsBoundedOnBothSides) {
+    // 128 levels read and write back; 129 are refused by the reader and the writer.
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    Result deep = Parse(nested(JSON_MAX_DEPTH).c_str());
+    EXPECT_EQ(Stringify(Copy(deep.v)).size(), static_cast<size_t>(2 * JSON_MAX_DEPTH));
+    EXPECT_EQ(ErrorOf("json_parse", {S(nested(JSON_MAX_DEPTH + 1).c_str())}).rfind("JSON parse error : ", 0), 0u);
+    RValue outer;
+    RValue_SetUndefined(&outer);
+    RValue_PrepareArrayWrite(&outer, 0);
+    RValue* cell = RValue_PrepareArrayWrite(&outer, 0);
+    RValue_Free(cell);
+    RValue_Copy(cell, &deep.v);
+    EXPECT_EQ(ErrorOf("json_stringify", {outer}), "json_stringify :: value nested deeper than 128 levels");
+}
+
+TEST_F(JsonTest, DecodeMakesMarkedMapsAndListsAndEncodeWritesThemBack) {
+    Result five = Call("json_decode", {S("5")});
+    EXPECT_EQ(Num("ds_map_find_value", {Copy(five.v), S("default")}), 5);
+    Result broken = Call("json_decode", {S("{oops")});
+    EXPECT_STREQ(Call("ds_map_find_value", {Copy(broken.v), S("default")}).Text(), "{oops");
+    Result none = Call("json_decode", {S("null")});
+    EXPECT_STREQ(Call("ds_map_find_value", {Copy(none.v), S("default")}).Text(), "null");
+    Result number = Call("json_decode", {N(2.5)});
+    EXPECT_EQ(Num("ds_map_find_value", {Copy(number.v), S("default")}), 2.5);
+
+    const char* text = "{\"big\": 3000000000, \"inner\": {\"k\": \"v\"}, \"list\": [1, {\"z\": null}]}";
+    Result map = Call("json_decode", {S(text)});
+    EXPECT_EQ(Num("ds_map_find_value", {Copy(map.v), S("big")}), 2147483647);
+    EXPECT_EQ(Call("ds_map_is_map", {Copy(map.v), S("inner")}).v.val, 1);
+    EXPECT_EQ(Call("ds_map_is_list", {Copy(map.v), S("list")}).v.val, 1);
+    std::string encoded = Text("json_encode", {Copy(map.v)});
+
+    // End to end: encode, decode, secure save and load give equal maps.
+    Result again = Call("json_decode", {S(encoded.c_str())});
+    EXPECT_EQ(Text("json_encode", {Copy(again.v)}), encoded);
+    setenv("ZENTRIK_DEVICE_ID", "device-one", 1);
+    DeviceIdentifier_Reset();
+    EXPECT_EQ(Num("ds_map_secure_save", {Copy(again.v), S("secure.dat")}), 0);
+    Result loaded = Call("ds_map_secure_load", {S("secure.dat")});
+    ASSERT_EQ(loaded.Kind(), static_cast<uint32_t>(KIND_REF));
+    EXPECT_EQ(Text("json_encode", {Copy(loaded.v)}), encoded);
+    unsetenv("ZENTRIK_DEVICE_ID");
+    DeviceIdentifier_Reset();
+    EXPECT_EQ(Text("json_encode", {N(99)}), "");
+
+    // Engine entry points.
+    char* written = nullptr;
+    JSON_DsMapToText(map.v.v32, &written);
+    ASSERT_NE(written, nullptr);
+    EXPECT_EQ(JSON_TextToDsMap("[1]", -1), -1);
+    EXPECT_EQ(JSON_TextToDsMap("{\"extra\": 1}", map.v.v32), -1);
+    EXPECT_EQ(Num("ds_map_find_value", {Copy(map.v), S("extra")}), 1);
+    int32_t fresh = JSON_TextToDsMap(written, -1);
+    EXPECT_GE(fresh, 0);
+    MemoryManager::Free(written);
+    RValue parsed;
+    EXPECT_FALSE(JSON_ParseText(&parsed, "{"));
+    EXPECT_TRUE(JSON_ParseText(&parsed, nullptr));
+    EXPECT_EQ(KindOf(parsed), static_cast<uint32_t>(KIND_UNDEFINED));
+}
