@@ -343,7 +343,7 @@ void File_InitFunctions() {
     RegisterBuiltinFunction("ini_section_exists", F_IniSectionExists, 1);
     RegisterBuiltinFunction("ini_key_delete", F_IniKeyDelete, 2);
     RegisterBuiltinFunction("ini_section_delete", F_IniSectionDelete, 1);
-    // HTTP, zip and CSV rows answer as unavailable until their areas exist.
+    // HTTP rows answer as unavailable until their area exists.
     RegisterBuiltinFunction("http_post_string", F_FileUnavailable, 2);
     RegisterBuiltinFunction("http_get", F_FileUnavailable, 1);
     RegisterBuiltinFunction("http_get_file", F_FileUnavailable, 2);
@@ -354,12 +354,12 @@ void File_InitFunctions() {
     RegisterBuiltinFunction("json_decode", F_JsonDecode, 1);
     RegisterBuiltinFunction("json_stringify", F_JsonStringify, -1);
     RegisterBuiltinFunction("json_parse", F_JsonParse, 1);
-    RegisterBuiltinFunction("zip_unzip", F_FileUnavailable, 2);
-    RegisterBuiltinFunction("zip_unzip_async", F_FileUnavailable, 2);
-    RegisterBuiltinFunction("zip_create", F_FileUnavailable, -1);
-    RegisterBuiltinFunction("zip_add_file", F_FileUnavailable, 3);
-    RegisterBuiltinFunction("zip_save", F_FileUnavailable, 2);
-    RegisterBuiltinFunction("load_csv", F_FileUnavailable, 1);
+    RegisterBuiltinFunction("zip_unzip", F_ZipUnzip, 2);
+    RegisterBuiltinFunction("zip_unzip_async", F_ZipUnzipAsync, 2);
+    RegisterBuiltinFunction("zip_create", F_ZipCreate, -1);
+    RegisterBuiltinFunction("zip_add_file", F_ZipAddFile, 3);
+    RegisterBuiltinFunction("zip_save", F_ZipSave, 2);
+    RegisterBuiltinFunction("load_csv", F_LoadCsv, 1);
 }
 
 void File_CloseAll() {

@@ -95,6 +95,13 @@ FILE_BUILTIN(F_JsonEncode);
 FILE_BUILTIN(F_JsonDecode);
 FILE_BUILTIN(F_JsonStringify);
 FILE_BUILTIN(F_JsonParse);
+// Zip archives and CSV (Function_FileZip.cpp).
+FILE_BUILTIN(F_ZipUnzip);
+FILE_BUILTIN(F_ZipUnzipAsync);
+FILE_BUILTIN(F_ZipCreate);
+FILE_BUILTIN(F_ZipAddFile);
+FILE_BUILTIN(F_ZipSave);
+FILE_BUILTIN(F_LoadCsv);
 // Rows whose areas are not built yet (Function_FileSeam.cpp).
 FILE_BUILTIN(F_FileUnavailable);
 #undef FILE_BUILTIN

@@ -1,5 +1,5 @@
-// Stands in until HTTP requests, zip archives and CSV loading exist: their
-// rows of the file area report that they are not available.
+// Stands in until HTTP requests exist: their rows of the file area report
+// that they are not available.
 #include "Function/Function_FileInternal.h"
 
 #include "Code/Code_Function.h"

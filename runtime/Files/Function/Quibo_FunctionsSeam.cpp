@@ -1,6 +1,4 @@
 #include "Function/Quibo_Functions.h"
 
-// Stands in until grids exist: there are none to check.
-void DS_SetGridChecking(bool) {}
 // Stands in until the vertex builder exists: it has no unchecked bodies.
 void VertexBuffer_SetChecking(bool) {}

@@ -14,3 +14,14 @@ char* Support_ExtractFilePath(const char* path, int32_t extra);
 uint32_t Support_NextPow2(uint32_t v);
 // The platform answers no to the extra conversion step of vertex data.
 int Support_AlwaysFalse();
+
+// CSV files into grids of strings. Rows end at CR, LF or CR LF; empty lines
+// are no rows. Fields split at commas outside double-quoted stretches; the
+// quotes are dropped and a doubled quote inside a stretch is one quote. The
+// first row's field count is the width; cells no field reaches stay 0.
+// The text ends at its first zero byte.
+// Parses the text into a new grid: its index, or -1 when the text has no
+// rows or the grid would be too large.
+int32_t CSV_TextToGrid(const char* text, size_t length);
+// Reads the file from the save area, else the bundle; -1 when in neither.
+int32_t CSV_Load(const char* name);

@@ -1,0 +1,31 @@
+// Zip archives: extraction into a folder of the save area (at once or in the
+// asynchronous phase) and archives written from files. Every write goes
+// through the save-area mapping; entries whose path would leave the target
+// folder are skipped.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct zip;
+
+// Largest entry extracted; a larger one is skipped with a log line.
+constexpr int64_t UNZIP_MAX_ENTRY_SIZE = 0x7FFFFFFF;
+
+// Opens an archive held in memory (the bytes must outlive the archive); null
+// when it is not one.
+zip* Zip_OpenBuffer(const void* bytes, size_t size);
+// The full path lies in the folder: longer than it, a separator right after
+// it, starting with it (case ignored), and no "../", "..\\" at its start nor
+// "/../" or "\\..\\" anywhere after it.
+bool Unzip_IsSafePath(const char* folder, const char* fullPath);
+// Extracts every entry of the archive into the folder (mapped save-area
+// paths); the number of entries, skipped ones included (0 when the archive
+// cannot be opened).
+int32_t Unzip_ToFolder(const char* archivePath, const char* folderPath);
+// zip_unzip_async's core: the request id (its completion event, subtype 72,
+// holds "id" and "status"), or -1 inside a buffer group (a runtime error).
+int32_t Unzip_StartAsync(const char* archivePath, const char* folderPath);
+// Maps an archive name as both zip built-ins do (the save area when the file
+// is there, else the bundle when it is there, else the save area) and the
+// folder into the save area.
+void Unzip_MapPaths(const char* archive, const char* folder, char* mappedArchive, char* mappedFolder);

@@ -1,0 +1,234 @@
+// Zip extraction.
+//
+// Entries are read by index (two names that differ only in case are two
+// entries), each whole or not at all: an entry above 2^31 - 1 bytes or one
+// whose data cannot be read whole (short, bad checksum) is skipped with a log
+// line. Entry paths must pass Unzip_IsSafePath and, normalised as the
+// save-area mapping will write them ('\\' read as '/'), lie inside the folder.
+#include "Run/Run_Command.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "Code/VM_ExecError.h"
+#include "Debug/Debug_Console.h"
+#include "IO/LoadSave.h"
+#include "JobManager.h"
+#include "MemoryManager.h"
+#include "Run/Run_Async.h"
+#include "Support/Support_Data_StructuresServices.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+zip* Zip_OpenBuffer(const void* bytes, size_t size) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(bytes, size, 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return nullptr;
+    }
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) zip_source_free(source);
+    zip_error_fini(&error);
+    return archive;
+}
+
+bool Unzip_IsSafePath(const char* folder, const char* fullPath) {
+    size_t folderLength = std::strlen(folder);
+    if (std::strlen(fullPath) <= folderLength) return false;
+    char separator = fullPath[folderLength];
+    if (separator != '\\' && separator != '/') return false;
+    for (size_t i = 0; i < folderLength; ++i)
+        if (std::tolower(static_cast<unsigned char>(folder[i])) != std::tolower(static_cast<unsigned char>(fullPath[i])))
+            return false;
+    const char* rest = fullPath + folderLength;
+    if (rest[0] == '\0') return false;
+    if (rest[0] == '.' && rest[1] == '.' && (rest[2] == '/' || rest[2] == '\\')) return false;
+    return std::strstr(rest, "/../") == nullptr && std::strstr(rest, "\\..\\") == nullptr;
+}
+
+namespace {
+
+// The path as the save-area mapping writes it, normalised.
+std::string Normalised(const char* path) {
+    std::string text(path);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return std::filesystem::path(text).lexically_normal().string();
+}
+
+// The full path of an entry, or empty (after the suspicious-entry line) when
+// it would leave the folder.
+std::string EntryPath(const char* folder, const char* name) {
+    char full[1024];
+    std::snprintf(full, sizeof full, "%s/%s", folder, name ? name : "");
+    std::string normalFolder = Normalised(folder);
+    if (!normalFolder.empty() && normalFolder.back() != '/') normalFolder += '/';
+    std::string normalFull = Normalised(full);
+    if (!Unzip_IsSafePath(folder, full) || normalFull.compare(0, normalFolder.size(), normalFolder) != 0 ||
+        normalFull.size() <= normalFolder.size()) {
+        LogConsole.Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", full);
+        return std::string();
+    }
+    return full;
+}
+
+// The entry's bytes in a new block (MemoryManager::Free), its size through
+// size; null with size 0 for an empty entry, null with size -1 (after a log
+// line) when it cannot be read whole.
+uint8_t* ReadEntry(zip_t* archive, zip_uint64_t index, const char* path, int64_t* size) {
+    *size = 0;
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+        LogConsole.Output("UNZIP: Unable to read zip entry %s\n", path);
+        *size = -1;
+        return nullptr;
+    }
+    if (stat.size == 0) return nullptr;
+    if (stat.size > static_cast<zip_uint64_t>(UNZIP_MAX_ENTRY_SIZE)) {
+        LogConsole.Output("UNZIP: Zip entry too large, ignored: %s\n", path);
+        *size = -1;
+        return nullptr;
+    }
+    zip_file_t* file = zip_fopen_index(archive, index, 0);
+    if (!file) {
+        LogConsole.Output("UNZIP: Unable to read zip entry %s\n", path);
+        *size = -1;
+        return nullptr;
+    }
+    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(stat.size)));
+    zip_uint64_t got = 0;
+    bool failed = false;
+    while (got < stat.size) {
+        zip_int64_t n = zip_fread(file, block + got, stat.size - got);
+        if (n <= 0) {
+            failed = true;
+            break;
+        }
+        got += static_cast<zip_uint64_t>(n);
+    }
+    // Reading on to the end makes the library check the entry's checksum.
+    uint8_t extra;
+    if (!failed && zip_fread(file, &extra, 1) != 0) failed = true;
+    if (zip_fclose(file) != 0) failed = true;
+    if (failed) {
+        LogConsole.Output("UNZIP: Zip entry damaged or short, ignored: %s\n", path);
+        MemoryManager::Free(block);
+        *size = -1;
+        return nullptr;
+    }
+    *size = static_cast<int64_t>(stat.size);
+    return block;
+}
+
+// Extracts every entry; the entry count, or -1 when the archive cannot be
+// opened. *failed is set when an entry could not be read or written.
+int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, const char* folder, bool* failed) {
+    zip_t* archive = Zip_OpenBuffer(bytes, size);
+    if (!archive) {
+        LogConsole.Output("Unable to open %s for decompression\n", archivePath);
+        return -1;
+    }
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        std::string path = EntryPath(folder, zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+        if (path.empty()) continue;
+        int64_t length = 0;
+        uint8_t* block = ReadEntry(archive, static_cast<zip_uint64_t>(i), path.c_str(), &length);
+        if (length < 0) *failed = true;
+        if (!block) continue;
+        if (LoadSave_WriteFile(path.c_str(), block, static_cast<int32_t>(length)) != 1) {
+            LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+            *failed = true;
+        }
+        MemoryManager::Free(block);
+    }
+    zip_discard(archive);
+    return count;
+}
+
+// A file's whole bytes by its mapped path (MemoryManager::Free); null when it
+// cannot be read.
+void* ReadArchive(const char* path, uint32_t* length) { return LoadSave_ReadFile(path, length); }
+
+// zip_unzip_async's request: the work runs once in the asynchronous phase,
+// the event follows with "id" and "status".
+class UnzipRequest : public HTTP_REQ_CONTEXT {
+public:
+    UnzipRequest(const char* archive, const char* folder)
+        : HTTP_REQ_CONTEXT(nullptr, 0, &UnzipRequest::Done, nullptr, nullptr, true),
+          m_archive(archive),
+          m_folder(folder) {
+        m_pPoll = &UnzipRequest::Poll;
+    }
+
+    static void Poll(HTTP_REQ_CONTEXT* record) {
+        auto* request = static_cast<UnzipRequest*>(record);
+        if (request->m_state == ASYNC_STATE_COMPLETE) return;
+        uint32_t length = 0;
+        void* bytes = ReadArchive(request->m_archive.c_str(), &length);
+        if (!bytes) {
+            LogConsole.Output("Couldn't load zip file: %s\n", request->m_archive.c_str());
+            request->m_status = -1;
+        } else {
+            bool failed = false;
+            if (Extract(static_cast<const uint8_t*>(bytes), length, request->m_archive.c_str(),
+                        request->m_folder.c_str(), &failed) < 0 || failed)
+                request->m_status = -1;
+            MemoryManager::Free(bytes);
+        }
+        request->m_state = ASYNC_STATE_COMPLETE;
+    }
+
+    static int32_t Done(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex) {
+        auto* request = static_cast<UnzipRequest*>(record);
+        *mapIndex = DS_MapCreateFromPairs(2, "id", static_cast<double>(request->m_id),
+                                          static_cast<const char*>(nullptr), "status",
+                                          static_cast<double>(request->m_status), static_cast<const char*>(nullptr));
+        return 72;
+    }
+
+    std::string m_archive;
+    std::string m_folder;
+    int32_t m_status = 0;
+};
+
+}  // namespace
+
+int32_t Unzip_ToFolder(const char* archivePath, const char* folderPath) {
+    uint32_t length = 0;
+    void* bytes = ReadArchive(archivePath, &length);
+    if (!bytes) {
+        LogConsole.Output("Unable to open %s for decompression\n", archivePath);
+        return 0;
+    }
+    bool failed = false;
+    int64_t count = Extract(static_cast<const uint8_t*>(bytes), length, archivePath, folderPath, &failed);
+    MemoryManager::Free(bytes);
+    return count < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
+}
+
+int32_t Unzip_StartAsync(const char* archivePath, const char* folderPath) {
+    if (Buffer_InAsyncGroup()) {
+        RuntimeError_Printf(
+            "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
+        return -1;
+    }
+    MutexLock lock(Async_HttpMutex());
+    auto* request = new UnzipRequest(archivePath, folderPath);
+    return request->m_id;
+}
+
+void Unzip_MapPaths(const char* archive, const char* folder, char* mappedArchive, char* mappedFolder) {
+    mappedArchive[0] = mappedFolder[0] = '\0';
+    if (LoadSave_SaveFileExists(archive)) LoadSave_SaveFileName(mappedArchive, 1024, archive);
+    else if (LoadSave_BundleFileExists(archive)) LoadSave_BundleFileName(mappedArchive, 1024, archive);
+    else LoadSave_SaveFileName(mappedArchive, 1024, archive);
+    LoadSave_SaveFileName(mappedFolder, 1024, folder);
+}

@@ -1,0 +1,258 @@
+// Zip archives made at test time with python3's zipfile (unsafe entries
+// included) extracted at once and in the asynchronous phase, archives written
+// by zip_save and read back by both, and CSV files loaded into grids.
+#include "Function/Function_File.h"
+
+#include "Debug/Debug_Console.h"
+#include "Run/Run_Async.h"
+#include "Run/Run_Command.h"
+#include "Support/Support_Data_StructuresGrid.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Various.h"
+#include "runtime/Files/Function/Function_Data_StructuresTest.h"
+#include "runtime/Files/IO/FileAreaTest.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace dstest;
+
+namespace {
+
+std::vector<std::string> g_Lines;
+
+struct Event {
+    int32_t subtype;
+    double id;
+    double status;
+};
+std::vector<Event>* s_events = nullptr;
+
+// Runs a pending record's work and builds its event.
+void Collect(HTTP_REQ_CONTEXT* record) {
+    if (record->m_pPoll) record->m_pPoll(record);
+    int32_t map = -1;
+    int32_t subtype = record->m_pProcess(record, record->m_pUserData, &map);
+    CDS_Map* values = DS_MapGet(map);
+    RValue id, status;
+    RValue_InitString(&id, "id");
+    RValue_InitString(&status, "status");
+    s_events->push_back({subtype, values->Find(&id)->m_value.val, values->Find(&status)->m_value.val});
+    RValue_Free(&id);
+    RValue_Free(&status);
+    DS_MapDestroyIndex(map);
+}
+
+struct ZipTest : DsTest, filetest::FileAreaDirs {
+    ConsoleOutputHookFn savedHook = nullptr;
+    void SetUp() override {
+        DsTest::SetUp();
+        MakeArea();
+        File_InitFunctions();
+        g_Lines.clear();
+        savedHook = ConsoleOutputHook;
+        ConsoleOutputHook = [](const char* text) { g_Lines.emplace_back(text); };
+        Console_SetSystemLog([](const char*) {});
+    }
+    void TearDown() override {
+        Async_FreeAll();
+        ConsoleOutputHook = savedHook;
+        Console_SetSystemLog(nullptr);
+        RemoveArea();
+        DsTest::TearDown();
+    }
+    std::vector<Event> RunAsync() {
+        std::vector<Event> events;
+        s_events = &events;
+        Async_ForEachPending(&Collect);
+        s_events = nullptr;
+        Async_FreeAll();
+        return events;
+    }
+    int Python(const std::string& script) {
+        std::string command = "python3 -c '" + script + "'";
+        return std::system(command.c_str());
+    }
+    bool Logged(const std::string& text) {
+        for (const std::string& line : g_Lines)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string CellText(int32_t grid, int32_t x, int32_t y) {
+        RValue* cell = g_DSGrids.At(grid)->Cell(x, y);
+        if (KindOf(*cell) == KIND_STRING) return cell->pRefString->m_text;
+        return "#" + std::to_string(cell->val);
+    }
+};
+
+}  // namespace
+
+TEST_F(ZipTest, UnsafeEntriesAreSkippedAndTheRestExtractedAtOnceOrAsynchronously) {
+    // Entries: two safe files (one nested), a folder, and five that would leave.
+    std::string archive = (bundle / "games" / "pack.zip").string();
+    ASSERT_EQ(Python("import zipfile\n"
+                     "z = zipfile.ZipFile(\"" + archive + "\", \"w\", zipfile.ZIP_DEFLATED)\n"
+                     "z.writestr(\"a.txt\", \"alpha\" * 100)\n"
+                     "z.writestr(\"sub/b.txt\", \"beta\")\n"
+                     "z.writestr(\"sub/dir/\", \"\")\n"
+                     "z.writestr(\"../up.txt\", \"x\")\n"
+                     "z.writestr(\"sub/../../up2.txt\", \"x\")\n"
+                     "z.writestr(\"..\\\\up3.txt\", \"x\")\n"
+                     "z.writestr(\"sub\\\\..\\\\..\\\\up4.txt\", \"x\")\n"
+                     "z.writestr(\"sub/..\\\\..\\\\up5.txt\", \"x\")\n"
+                     "z.close()\n"),
+              0);
+    EXPECT_EQ(Num("zip_unzip", {S("pack.zip"), S("out")}), 8);
+    std::string alpha;
+    for (int i = 0; i < 100; ++i) alpha += "alpha";
+    EXPECT_EQ(Get(save / "out" / "a.txt"), alpha);
+    EXPECT_EQ(Get(save / "out" / "sub" / "b.txt"), "beta");
+    for (const char* name : {"up.txt", "up2.txt", "up3.txt", "up4.txt", "up5.txt"}) {
+        EXPECT_FALSE(Exists(save / name)) << name;
+        EXPECT_FALSE(Exists(root / name)) << name;
+    }
+    int suspicious = 0;
+    for (const std::string& line : g_Lines)
+        if (line.rfind("UNZIP: Suspicious zip entry file will be ignored: ", 0) == 0) ++suspicious;
+    EXPECT_EQ(suspicious, 5);
+
+    // Asynchronously: one event 72 with the id and status 0.
+    double id = Num("zip_unzip_async", {S("pack.zip"), S("later")});
+    EXPECT_GE(id, 0);
+    std::vector<Event> events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].subtype, 72);
+    EXPECT_EQ(events[0].id, id);
+    EXPECT_EQ(events[0].status, 0);
+    EXPECT_EQ(Get(save / "later" / "sub" / "b.txt"), "beta");
+
+    // A missing archive: 0 at once, status -1 asynchronously.
+    EXPECT_EQ(Num("zip_unzip", {S("none.zip"), S("out")}), 0);
+    EXPECT_TRUE(Logged("for decompression"));
+    Num("zip_unzip_async", {S("none.zip"), S("out")});
+    events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, -1);
+}
+
+TEST_F(ZipTest, DamagedEntriesAreSkippedWholeAndCaseTwinsKeepTheirOwnContent) {
+    std::string archive = (save / "twins.zip").string();
+    ASSERT_EQ(Python("import zipfile\n"
+                     "z = zipfile.ZipFile(\"" + archive + "\", \"w\", zipfile.ZIP_STORED)\n"
+                     "z.writestr(\"Same.txt\", \"upper\")\n"
+                     "z.writestr(\"damaged.txt\", \"0123456789\" * 10)\n"
+                     "z.close()\n"
+                     "data = bytearray(open(\"" + archive + "\", \"rb\").read())\n"
+                     "i = data.find(b\"0123456789\")\n"
+                     "data[i] = ord(\"X\")\n"
+                     "open(\"" + archive + "\", \"wb\").write(data)\n"),
+              0);
+    EXPECT_EQ(Num("zip_unzip", {S("twins.zip"), S("t")}), 2);
+    EXPECT_EQ(Get(save / "t" / "Same.txt"), "upper");
+    EXPECT_FALSE(Exists(save / "t" / "damaged.txt"));
+    EXPECT_TRUE(Logged("damaged or short"));
+    Num("zip_unzip_async", {S("twins.zip"), S("t2")});
+    std::vector<Event> events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, -1);
+    EXPECT_EQ(Get(save / "t2" / "Same.txt"), "upper");
+}
+
+TEST_F(ZipTest, SavedArchivesReadBackWithUnzipAndPython) {
+    Put(save / "src" / "one.txt", "first file");
+    Put(games / "two.bin", std::string("\0\1\2", 3));
+    Result zip = Call("zip_create", {N(12)});
+    EXPECT_TRUE(Logged("compression level must be between 0 and 9"));
+    EXPECT_EQ(Num("zip_save", {Copy(zip.v), S("empty.zip")}), -1);
+    EXPECT_EQ(Num("zip_add_file", {Copy(zip.v), S("docs/one.txt"), S("src/one.txt")}), 0);
+    EXPECT_EQ(Num("zip_add_file", {Copy(zip.v), S("two.bin"), S("two.bin"), N(9)}), 0);
+    double id = Num("zip_save", {Copy(zip.v), S("made.zip")});
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(ErrorOf("zip_add_file", {Copy(zip.v), S("x"), S("y")}),
+              "zip_add_file() - can't add new file as specified zip file is currently being saved");
+    std::vector<Event> events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, id);
+    EXPECT_EQ(events[0].status, 0);
+    EXPECT_FALSE(Exists(save / "empty.zip"));
+
+    EXPECT_EQ(Num("zip_unzip", {S("made.zip"), S("back")}), 2);
+    EXPECT_EQ(Get(save / "back" / "docs" / "one.txt"), "first file");
+    EXPECT_EQ(Get(save / "back" / "two.bin"), std::string("\0\1\2", 3));
+    std::string made = (save / "made.zip").string();
+    EXPECT_EQ(Python("import zipfile\n"
+                     "z = zipfile.ZipFile(\"" + made + "\")\n"
+                     "assert z.testzip() is None\n"
+                     "assert z.read(\"docs/one.txt\") == b\"first file\"\n"
+                     "assert sorted(z.namelist()) == [\"docs/one.txt\", \"two.bin\"]\n"),
+              0);
+
+    // A missing source: status -1 and no archive; the next add works again.
+    Result broken = Call("zip_create");
+    Num("zip_add_file", {Copy(broken.v), S("gone"), S("missing.txt")});
+    Num("zip_save", {Copy(broken.v), S("broken.zip")});
+    events = RunAsync();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].status, -1);
+    EXPECT_FALSE(Exists(save / "broken.zip"));
+    EXPECT_EQ(Num("zip_add_file", {Copy(broken.v), S("x"), S("y")}), 0);
+    EXPECT_EQ(ErrorOf("zip_add_file", {N(1), S("x"), S("y")}), "zip_add_file() - first argument should be zip file object");
+    EXPECT_EQ(ErrorOf("zip_save", {Copy(zip.v)}), "zip_save() - wrong number of arguments passed to function");
+}
+
+TEST_F(ZipTest, CsvTextsFillGridsOfStrings) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int32_t width, height;
+        std::vector<std::string> cells;  // row by row; "#0" a cell no field reached
+    };
+    const Case cases[] = {
+        {"short second row", "a,b,c\n1,2", 3, 2, {"a", "b", "c", "1", "2", "#0.000000"}},
+        {"blank lines are no rows", "a\n\n\r\n\nb\n", 1, 2, {"a", "b"}},
+        {"a quoted field alone is a row", "\"x,y\"\nz", 1, 2, {"x,y", "z"}},
+        {"doubled quotes", "\"a\"\"b\"", 1, 1, {"a\"b"}},
+        {"CR LF", "a,b\r\nc,d\r\n", 2, 2, {"a", "b", "c", "d"}},
+        {"line ends inside quotes", "\"1\n2\", 3 ,\n", 3, 1, {"1\n2", " 3 ", ""}},
+        {"extra fields dropped", "a\nb,c,d", 1, 2, {"a", "b"}},
+        {"empty quoted field", "\"\"", 1, 1, {""}},
+    };
+    for (const Case& c : cases) {
+        int32_t grid = CSV_TextToGrid(c.text, std::strlen(c.text));
+        ASSERT_GE(grid, 0) << c.what;
+        EXPECT_EQ(g_DSGrids.At(grid)->m_width, c.width) << c.what;
+        EXPECT_EQ(g_DSGrids.At(grid)->m_height, c.height) << c.what;
+        for (int32_t i = 0; i < c.width * c.height && i < static_cast<int32_t>(c.cells.size()); ++i)
+            EXPECT_EQ(CellText(grid, i % c.width, i / c.width), c.cells[static_cast<size_t>(i)]) << c.what << " " << i;
+    }
+    EXPECT_EQ(CSV_TextToGrid("", 0), -1);
+    EXPECT_EQ(CSV_TextToGrid("\n\r\n", 3), -1);
+    // A text that ends at a zero byte.
+    EXPECT_EQ(g_DSGrids.At(CSV_TextToGrid("a\0b,c", 5))->m_width, 1);
+
+    // From the bundle and the save area; missing and empty files give -1.
+    Put(games / "table.csv", "k,v\r\none,1\r\n");
+    double grid = Num("load_csv", {S("table.csv")});
+    ASSERT_GE(grid, 0);
+    EXPECT_EQ(CellText(static_cast<int32_t>(grid), 1, 1), "1");
+    Put(save / "empty.csv", "");
+    EXPECT_EQ(Num("load_csv", {S("empty.csv")}), -1);
+    EXPECT_EQ(Num("load_csv", {S("missing.csv")}), -1);
+    EXPECT_EQ(ErrorOf("load_csv", {N(1)}), "load_csv - parameter should be a filename");
+}
+
+TEST_F(ZipTest, SafePathsFollowTheFolderTest) {
+    struct Case {
+        const char* folder;
+        const char* full;
+        bool safe;
+    };
+    const Case cases[] = {
+        {"/s/out", "/s/out/a", true},      {"/s/out", "/s/OUT/a", true},     {"/s/out", "/s/out", false},
+        {"/s/out", "/s/outer/a", false},   {"/s/out", "/s/out/../a", false}, {"/s/out", "/s/out\\..\\a", false},
+        {"/s/out", "/s/out/a/../b", false}, {"/s/out", "/s/out/a..b", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Unzip_IsSafePath(c.folder, c.full), c.safe) << c.full;
+}
