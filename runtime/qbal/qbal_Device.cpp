@@ -44,6 +44,12 @@ bool ALCdevice_null::startPlayback() {
     // The clock starts here, not when the thread first runs: time that passes
     // before it is scheduled is still owed its blocks.
     playStart = QBAL_Now();
+    // The mixing block is made here, on the caller's thread, so what the
+    // engine has allocated does not depend on when the thread first runs.
+    if (!block) {
+        const size_t bytes = static_cast<size_t>(FormatBytes(format)) * FormatChannels(format) * updateSize;
+        block = static_cast<uint8_t*>(Hook_Alloc(bytes));
+    }
     thread.Create(&ALCdevice_null::MixThread, this);
     previous.Stop();
     return true;
@@ -53,9 +59,6 @@ void ALCdevice_null::stopPlayback() { thread.Stop(); }
 
 void* ALCdevice_null::MixThread(void* argument) {
     auto* device = static_cast<ALCdevice_null*>(argument);
-    const size_t bytes = static_cast<size_t>(FormatBytes(device->format)) * FormatChannels(device->format) *
-                         device->updateSize;
-    if (!device->block) device->block = static_cast<uint8_t*>(Hook_Alloc(bytes));
     int64_t start = device->playStart;
     const int64_t period =
         static_cast<int64_t>(static_cast<double>(device->updateSize) / device->frequency * 1000000.0) * 1000;
