@@ -7,7 +7,6 @@
 void Particle_InitFunctions() {}            // stands in: particle built-ins
 void Time_InitFunctions() {}                // stands in: time source built-ins
 void Physics_InitFunctions() {}             // stands in: physics built-ins
-void VertexBuffer_RegisterFunctions() {}    // stands in: vertex buffer built-ins
 void Network_InitFunctions() {}             // stands in: networking built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins
 void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-ins

@@ -1,0 +1,258 @@
+// Vertex buffers: the builder's messages, element order and growth, the fast
+// writers, submit (copied in chunks or drawn from a frozen GL buffer), and
+// conversion from and updates by binary buffers and other vertex buffers.
+#include "runtime/Files/Function/Function_GraphicsTest.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/Buffer_Vertex.h"
+#include "Buffer/IBuffer.h"
+#include "Graphics_API/CommonOpenGL/GLVertexBuffer.h"
+#include "Graphics_API/CommonOpenGL/VertexFormat.h"
+
+#include <cstring>
+
+namespace {
+
+using drawtest::A;
+
+struct VertexBuffers : drawtest::DrawTest {
+    std::vector<int32_t> binaries;
+
+    void SetUp() override {
+        DrawTest::SetUp();
+        VertexFormat_InitFunctions();
+        Buffer_InitFunctions();
+    }
+    void TearDown() override {
+        VertexBuilder_SetChecking(true);
+        VertexBuffer_FreeAll();
+        if (g_VertexFormatBuilder.format) {
+            VertexFormat_Delete(g_VertexFormatBuilder.format);
+            g_VertexFormatBuilder = {nullptr, 0};
+        }
+        for (int32_t b : binaries) Buffer_Delete(b);
+        DrawTest::TearDown();
+    }
+    // A format of the named add built-ins; its reference.
+    A Format(const std::vector<const char*>& adds) {
+        Named("vertex_format_begin");
+        for (const char* add : adds) {
+            if (std::strcmp(add, "vertex_format_add_custom") == 0) Named(add, {VERTEX_TYPE_FLOAT4, VERTEX_USAGE_TEXCOORD});
+            else Named(add);
+        }
+        return A::Kind(KIND_REF, Named("vertex_format_end").v64);
+    }
+    A Create(int size = -1) {
+        const RValue& h = size < 0 ? Named("vertex_create_buffer") : Named("vertex_create_buffer_ext", {size});
+        EXPECT_EQ(KindOf(h), KIND_REF);
+        return A::Kind(KIND_REF, h.v64);
+    }
+    static VertexBuffer* Buf(const A& handle) { return VertexBuffer_Get(static_cast<int32_t>(handle.raw.v64 & 0xFFFFFFFF)); }
+    // A binary buffer holding the bytes; its reference.
+    A Binary(const std::vector<uint8_t>& bytes, int32_t type = 1) {
+        const int32_t index = Buffer_Create(static_cast<int32_t>(bytes.size()), type, 1);
+        binaries.push_back(index);
+        Buffer_WriteBytes(index, bytes.data(), static_cast<int32_t>(bytes.size()));
+        return A::Kind(KIND_REF, RefType_Encode(REFTYPE_BUFFER, static_cast<uint32_t>(index)));
+    }
+};
+
+TEST_F(VertexBuffers, TheCheckedBuilderNamesEachMisuse) {
+    const A pc = Format({"vertex_format_add_position", "vertex_format_add_colour"});
+    const A vb = Create();
+    EXPECT_EQ(Error("vertex_position", {vb, 1, 2}), "VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+    Named("vertex_begin", {vb, pc});
+    EXPECT_EQ(Error("vertex_position", {vb, 1}), "VERTEX BUILDER: Illegal argument count");
+    EXPECT_EQ(Error("vertex_position", {A::Kind(KIND_REF, RefType_Encode(REFTYPE_VERTEX_BUFFER, 77)), 1, 2}),
+              "VERTEX BUILDER: Illegal vertex buffer specified.");
+    Named("vertex_position", {vb, 1, 2});
+    EXPECT_EQ(Error("vertex_position", {vb, 1, 2}),
+              "VERTEX BUILDER: element already written, must write the whole vertex first\n\n");
+    EXPECT_EQ(Error("vertex_normal", {vb, 0, 0, 1}), "VERTEX BUILDER: Vertex format does not contain selected type.\n\n");
+    EXPECT_EQ(Error("vertex_end", {vb}), "Must finish writing vertex before end.");
+    Named("vertex_colour", {vb, 0x0000FF, 0.5});
+    Named("vertex_end", {vb});
+    EXPECT_EQ(Number("vertex_get_number", {vb}), 1);
+    const VertexBuffer* r = Buf(vb);
+    float xy[2];
+    uint32_t colour;
+    std::memcpy(xy, r->data, 8);
+    std::memcpy(&colour, r->data + 8, 4);
+    EXPECT_EQ(xy[0], 1.0f);
+    EXPECT_EQ(xy[1], 2.0f);
+    EXPECT_EQ(colour, 0x7F0000FFu);
+    EXPECT_EQ(Error("vertex_begin", {vb, 5.0}), "Illegal vertex format specified");
+    EXPECT_EQ(Error("vertex_create_buffer", {1}), "vertex_create_buffer: Illegal argument count");
+    EXPECT_EQ(Error("vertex_get_number", {A::Kind(KIND_REF, RefType_Encode(REFTYPE_VERTEX_BUFFER, 99))}),
+              "vertex_get_number: specified vertex buffer doesn't exists");
+    EXPECT_EQ(Error("vertex_delete_buffer", {A::Kind(KIND_REF, RefType_Encode(REFTYPE_VERTEX_BUFFER, 99))}),
+              "vertex_delete_buffer: Invalid vertex buffer specified");
+}
+
+TEST_F(VertexBuffers, ElementsOutOfOrderLandAtTheirOffsetsAndGrowthAddsHalfPlusAStride) {
+    const A pc = Format({"vertex_format_add_position", "vertex_format_add_colour"});
+    const A vb = Create();
+    Named("vertex_begin", {vb, pc});
+    Named("vertex_argb", {vb, static_cast<double>(0x80112233u)});  // before position: warned, kept
+    Named("vertex_position", {vb, 5, 6});
+    Named("vertex_end", {vb});
+    const VertexBuffer* r = Buf(vb);
+    float x;
+    uint32_t colour;
+    std::memcpy(&x, r->data, 4);
+    std::memcpy(&colour, r->data + 8, 4);
+    EXPECT_EQ(x, 5.0f);
+    EXPECT_EQ(colour, 0x80332211u);  // red and blue swapped
+
+    const A pct = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_texcoord"});
+    const A small = Create(10);
+    EXPECT_EQ(Number("vertex_get_buffer_size", {small}), 256);
+    Named("vertex_begin", {small, pct});
+    for (int i = 0; i < 11; ++i) {
+        Named("vertex_position_3d", {small, i, 0, 0});
+        Named("vertex_colour", {small, 0xFFFFFF, 1});
+        Named("vertex_texcoord", {small, 0, 0});
+        EXPECT_EQ(Number("vertex_get_buffer_size", {small}), i < 10 ? 256 : 408) << i;
+    }
+    Named("vertex_end", {small});
+    EXPECT_EQ(Number("vertex_get_number", {small}), 11);
+}
+
+TEST_F(VertexBuffers, FastWritersWriteInOrderAndIgnoreWhatTheyCannotWriteInto) {
+    const A pc = Format({"vertex_format_add_position", "vertex_format_add_colour"});
+    const A vb = Create();
+    VertexBuilder_SetChecking(false);
+    Named("vertex_begin", {vb, pc});
+    Named("vertex_position", {vb, 1, 2});
+    Named("vertex_colour", {vb, 0x00FF00, 1});
+    Named("vertex_position", {vb, 3, 4});
+    Named("vertex_colour", {vb, 0x00FF00, 1});
+    Named("vertex_end", {vb});
+    EXPECT_EQ(Number("vertex_get_number", {vb}), 2);
+    // No buffer, a closed builder, a frozen buffer: nothing happens.
+    Named("vertex_position", {A::Kind(KIND_REF, RefType_Encode(REFTYPE_VERTEX_BUFFER, 500)), 1, 2});
+    Named("vertex_position", {vb, 1, 2});
+    EXPECT_EQ(Number("vertex_get_number", {vb}), 2);
+    EXPECT_EQ(Number("vertex_freeze", {vb}), 0);
+    Named("vertex_position", {vb, 1, 2});
+    EXPECT_EQ(Number("vertex_freeze", {vb}), -1);
+    VertexBuilder_SetChecking(true);
+    EXPECT_EQ(Error("vertex_position", {vb, 1, 2}), "VERTEX BUILDER: Illegal vertex buffer specified.");
+}
+
+TEST_F(VertexBuffers, SubmitChecksThenCopiesInChunksOrDrawsFromTheFrozenCopy) {
+    const A fmt = Format({"vertex_format_add_position_3d", "vertex_format_add_colour", "vertex_format_add_custom"});
+    const A vb = Create();
+    EXPECT_EQ(Error("vertex_submit", {vb, 4, -1}), "vertex_submit: Must finish with vertex_end() before submitting.");
+    Named("vertex_begin", {vb, fmt});
+    // custom: float4 of texcoord usage; 32 bytes a vertex, 18432 to a reservation
+    // by size, so chunks are the 16384 vertices rounded down to whole triangles.
+    EXPECT_EQ(Buf(vb)->buildingFormat->stride, 32);
+    VertexBuilder_SetChecking(false);
+    for (int i = 0; i < 20000; ++i) {
+        Named("vertex_position_3d", {vb, i, 0, 0});
+        Named("vertex_colour", {vb, 0xFFFFFF, 1});
+        Named("vertex_float4", {vb, 0, 0, 0, 0});
+    }
+    VertexBuilder_SetChecking(true);
+    Named("vertex_end", {vb});
+    EXPECT_EQ(Number("vertex_get_number", {vb}), 20000);
+    auto& lists = Record("vertex_submit", {vb, 4, -1});
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(lists[0].count, 16383);
+    EXPECT_EQ(lists[1].count, 3617);
+    EXPECT_TRUE(Record("vertex_submit", {vb, 5, -1}).empty());  // a strip too large draws nothing
+    EXPECT_EQ(Record("vertex_submit_ext", {vb, 1, -1, 19990, 50})[0].count, 10);
+    EXPECT_TRUE(Record("vertex_submit_ext", {vb, 1, -1, 30000, 5}).empty());
+    EXPECT_EQ(Error("vertex_submit_ext", {vb, 1, -1, -1, 5}), "vertex_submit_ext: offset cannot be a negative number!");
+    EXPECT_EQ(Error("vertex_submit", {vb, 7, -1}), "vertex_submit: Primitive type error.");
+    EXPECT_EQ(Error("vertex_submit", {vb, 4, 1e12}), "vertex_submit: trying to use a texture that does not exist");
+    EXPECT_EQ(Error("vertex_submit", {vb, 4}), "vertex_submit: Illegal argument count");
+    EXPECT_EQ(Number("vertex_freeze", {vb}), 0);
+    EXPECT_EQ(Error("vertex_submit", {vb, 6, -1}), "vertex_submit: Primitive type error.");
+    EXPECT_EQ(Error("vertex_freeze", {vb}), "vertex_freeze: Illegal vertex buffer specified.");
+    EXPECT_EQ(Error("vertex_submit", {vb, 5, -1}), "");
+}
+
+TEST_F(VertexBuffers, FrozenTrianglesReadBackAndALostGLCopyDrawsNothing) {
+    const A pc = Format({"vertex_format_add_position", "vertex_format_add_colour"});
+    const A vb = Create();
+    Named("vertex_begin", {vb, pc});
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{10, 10}, {60, 10}, {10, 60}}) {
+        Named("vertex_position", {vb, x, y});
+        Named("vertex_colour", {vb, 0xFF0000, 1});  // blue
+    }
+    EXPECT_EQ(Error("vertex_freeze", {vb}), "vertex_freeze: must end the vertex builder first");
+    Named("vertex_end", {vb});
+    EXPECT_EQ(Number("vertex_freeze", {vb}), 0);
+    EXPECT_EQ(Buf(vb)->data, nullptr);
+    Named("draw_clear", {0});
+    Named("vertex_submit", {vb, 4, -1});
+    Named("draw_flush");
+    EXPECT_EQ(Number("draw_getpixel", {20, 20}), 0xFF0000);
+    EXPECT_EQ(Number("draw_getpixel", {55, 55}), 0);
+
+    VertexBuffer_ReleaseGPUBuffers();
+    Named("draw_clear", {0});
+    Named("vertex_submit", {vb, 4, -1});
+    Named("vertex_submit", {vb, 4, -1});
+    Named("draw_flush");
+    EXPECT_EQ(Number("draw_getpixel", {20, 20}), 0);
+    EXPECT_TRUE(Buf(vb)->lostLogged);
+    Named("vertex_delete_buffer", {vb});
+    EXPECT_EQ(Buf(vb), nullptr);
+}
+
+TEST_F(VertexBuffers, BinaryBuffersMakeAndUpdateVertexBuffers) {
+    const A f2 = Format({"vertex_format_add_position"});  // 8 bytes
+    std::vector<uint8_t> bytes(40);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+    const A bin = Binary(bytes);
+    const A whole = A::Kind(KIND_REF, Named("vertex_create_buffer_from_buffer", {bin, f2}).v64);
+    EXPECT_EQ(Number("vertex_get_number", {whole}), 5);
+    EXPECT_EQ(Number("vertex_get_buffer_size", {whole}), 40);
+    // With an offset and a negative count: to the end.
+    const A tail = A::Kind(KIND_REF, Named("vertex_create_buffer_from_buffer_ext", {bin, f2, 16, -1}).v64);
+    EXPECT_EQ(Number("vertex_get_number", {tail}), 3);
+    EXPECT_EQ(Buf(tail)->data[0], 16);
+    const A two = A::Kind(KIND_REF, Named("vertex_create_buffer_from_buffer_ext", {bin, f2, 8, 2}).v64);
+    EXPECT_EQ(Number("vertex_get_number", {two}), 2);
+    EXPECT_EQ(Buf(two)->data[15], 23);
+    // A wrap buffer wraps around.
+    const A wrap = Binary(bytes, 2);
+    const A wrapped = A::Kind(KIND_REF, Named("vertex_create_buffer_from_buffer_ext", {wrap, f2, 32, 2}).v64);
+    EXPECT_EQ(Buf(wrapped)->data[8], 0);
+
+    // Updates: lengths cut at the source's end, never negative; ends aligned.
+    Named("vertex_update_buffer_from_buffer", {two, 16, bin, 36});  // 4 bytes at 16
+    EXPECT_EQ(Buf(two)->used, 20u);
+    EXPECT_EQ(Buf(two)->data[16], 36);
+    Named("vertex_update_buffer_from_buffer", {two, 0, bin, 100});  // past the source: nothing
+    EXPECT_EQ(Buf(two)->used, 20u);
+    EXPECT_EQ(Error("vertex_update_buffer_from_buffer", {two, 2, bin}),
+              "vertex_update_buffer_from_buffer: destination offset must be aligned to a vertex element");
+    EXPECT_EQ(Error("vertex_update_buffer_from_buffer", {two, 0, bin, 0, 6}),
+              "vertex_update_buffer_from_buffer: destination size must be aligned to a vertex element");
+    EXPECT_EQ(Error("vertex_update_buffer_from_buffer", {two, 2147483640, bin}),
+              "vertex_update_buffer_from_buffer: destination offset must be a positive number");
+    EXPECT_EQ(Error("vertex_update_buffer_from_buffer", {two, -4, bin}),
+              "vertex_update_buffer_from_buffer: destination offset must be a positive number");
+    EXPECT_EQ(Error("vertex_update_buffer_from_buffer", {two, 0}),
+              "vertex_update_buffer_from_buffer: Illegal argument count");
+    EXPECT_EQ(Error("vertex_create_buffer_from_buffer", {A::Kind(KIND_REF, RefType_Encode(REFTYPE_BUFFER, 9999)), f2}),
+              "vertex_create_buffer_from_buffer: specified buffer doesn't exists");
+
+    Named("vertex_update_buffer_from_vertex", {two, 3, whole, 1, 2});
+    EXPECT_EQ(Number("vertex_get_number", {two}), 5);
+    EXPECT_EQ(Buf(two)->data[24], 8);
+    EXPECT_EQ(Error("vertex_update_buffer_from_vertex", {two, 0, two}),
+              "vertex_update_buffer_from_vertex: source and destination cannot be the same vertex buffer");
+    const A f3 = Format({"vertex_format_add_position_3d"});
+    const A other = Create();
+    Named("vertex_begin", {other, f3});
+    Named("vertex_end", {other});
+    EXPECT_EQ(Error("vertex_update_buffer_from_vertex", {other, 0, whole}),
+              "vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same vertex format");
+}
+
+}  // namespace
