@@ -17,19 +17,20 @@ using drawtest::A;
 
 struct VertexBuffers : drawtest::DrawTest {
     std::vector<int32_t> binaries;
+    int32_t savedFormatCount = VertexFormat_Count;
 
     void SetUp() override {
         DrawTest::SetUp();
+        savedFormatCount = VertexFormat_Count;
         VertexFormat_InitFunctions();
         Buffer_InitFunctions();
     }
     void TearDown() override {
         VertexBuilder_SetChecking(true);
         VertexBuffer_FreeAll();
-        if (g_VertexFormatBuilder.format) {
-            VertexFormat_Delete(g_VertexFormatBuilder.format);
-            g_VertexFormatBuilder = {nullptr, 0};
-        }
+        // The formats made here go, and ids count from where they were.
+        VertexFormat_FreeAll();
+        VertexFormat_Count = savedFormatCount;
         for (int32_t b : binaries) Buffer_Delete(b);
         DrawTest::TearDown();
     }
