@@ -200,12 +200,13 @@ int32_t Texture_CreateForPage(const uint8_t* data, uint32_t size, bool scaled) {
 // ---------------------------------------------------------------------------
 // Textures made at run time
 
-int32_t Texture_CreateRenderTarget(int32_t width, int32_t height, bool renderTarget, bool extraFlag, int32_t format) {
+int32_t Texture_CreateRenderTarget(int32_t width, int32_t height, bool renderTarget, bool extraFlag, int32_t format,
+                                   bool depth) {
     const int32_t id = TakeSlot();
     if (id < 0) return -1;
     uint32_t flags = 0;
     if (renderTarget) {
-        flags = NEWTEX_RENDERTARGET | NEWTEX_DEPTH;
+        flags = NEWTEX_RENDERTARGET | (depth ? NEWTEX_DEPTH : 0u);
         if (extraFlag) flags |= 0x08;
     }
     TexturePage* page = s_table.pages[id];

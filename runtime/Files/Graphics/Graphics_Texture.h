@@ -50,7 +50,9 @@ struct TexturePage {
 bool Texture_Load(uint8_t* body, uint32_t size);
 // A slot for one TXTR record (its encoded image in place, or none).
 int32_t Texture_CreateForPage(const uint8_t* data, uint32_t size, bool scaled);
-int32_t Texture_CreateRenderTarget(int32_t width, int32_t height, bool renderTarget, bool extraFlag, int32_t format);
+// A render target gets depth and stencil buffers unless depth is false.
+int32_t Texture_CreateRenderTarget(int32_t width, int32_t height, bool renderTarget, bool extraFlag, int32_t format,
+                                   bool depth = true);
 // Encoded image bytes that outlive the texture.
 int32_t Texture_CreateFromFileData(const uint8_t* data, int32_t size);
 // Raw pixels of a surface format when size matches, else encoded image data.

@@ -3,6 +3,7 @@
 // or a run of tiles.
 #include "Graphics/Graphics_Texture.h"
 
+#include "Camera/Camera_Manager.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -288,8 +289,11 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
     if (std::fabs(xscale) < 0.0001f || std::fabs(yscale) < 0.0001f) return false;
     TexturePage* page = PageOf(entry);
     if (page == nullptr) return false;
-    // Cameras do not yet say whether they are 2-D: tiling is never turned off
-    // by a perspective camera (stands in until the camera manager has one).
+    // A perspective camera draws the entry once, untiled.
+    if (const CCamera* camera = CCameraManager::GetActiveCamera()) {
+        tileX = tileX && camera->Is2D();
+        tileY = tileY && camera->Is2D();
+    }
     if (!tileX && !tileY) return GR_TPE_Draw(entry, colour, xorigin, yorigin, x, y, xscale, yscale, 0, alpha);
     const float viewLeft = g_ViewRect.x, viewTop = g_ViewRect.y;
     const float viewRight = viewLeft + g_ViewRect.width, viewBottom = viewTop + g_ViewRect.height;

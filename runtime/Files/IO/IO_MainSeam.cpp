@@ -11,16 +11,3 @@ bool DebugOverlay_WantsMouse() { return false; }
 
 // The window counts as visible: it is never hidden while the game runs.
 bool Window_GetVisible() { return true; }
-
-// Stands in until views map window positions: a window pixel is a room pixel.
-void GR_WindowToRoom(float windowX, float windowY, float* roomX, float* roomY) {
-    *roomX = windowX;
-    *roomY = windowY;
-}
-// Stands in until views exist: no view lies under any window point.
-int32_t View_FindAtWindowPos(int32_t, int32_t) { return -1; }
-// Stands in until views map window positions: a window pixel is a room pixel.
-void View_WindowToRoom(int32_t, float windowX, float windowY, float* roomX, float* roomY) {
-    *roomX = windowX;
-    *roomY = windowY;
-}

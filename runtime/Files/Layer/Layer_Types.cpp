@@ -15,6 +15,8 @@ int32_t LastLayerId = 0;
 int32_t DataMaxLayerId = 0;
 int32_t LayerTargetRoom = -1;
 CInstance* LayerScriptInstance = nullptr;
+bool g_ForceDrawDepth = false;
+float g_ForcedDrawDepth = 0.0f;
 RelayerArray RelayerList;
 
 // ---------------------------------------------------------------------------

@@ -270,6 +270,9 @@ extern int32_t LastLayerId;
 extern int32_t DataMaxLayerId;
 // The room the layer built-ins act on, -1 for the current room.
 extern int32_t LayerTargetRoom;
+// While set, every layer draws at the forced depth instead of its own.
+extern bool g_ForceDrawDepth;
+extern float g_ForcedDrawDepth;
 // The instance layer begin and end scripts run on, null until needed.
 extern CInstance* LayerScriptInstance;
 // Instances whose depth changed and whose layer must follow.

@@ -1,4 +1,21 @@
-// Stands in until room drawing exists: there is no window to fit.
-#include "Run/Run_RoomServices.h"
+// Stand-ins for the areas room drawing calls that are not built yet.
+#include "Room/Room_Draw.h"
+#include "Room/Room_DrawServices.h"
 
-void Room_FitWindowToViews() {}
+#include "Shader/Shader_Main.h"
+
+bool Room_ShaderIsSet() { return Shader_GetPending() != nullptr; }
+
+// Stands in until particle systems exist: there are none to draw.
+bool Room_ParticleSystemDrawsItself(int32_t) { return false; }
+void Room_ParticleSystemPlacement(int32_t, float* x, float* y, float* angle) { *x = *y = *angle = 0.0f; }
+void Room_ParticleSystemDraw(int32_t, const Matrix&, uint32_t, float) {}
+
+// Stands in until sequences are drawn: a sequence element draws nothing.
+void Room_SequenceDraw(CLayerSequenceElement*) {}
+
+// Stands in until tile sets are read: no index names one.
+const TilesetInfo* Tileset_GetInfo(int32_t) { return nullptr; }
+
+// Stands in until layer effects exist: no effect value has a filter host.
+bool Room_CallEffectHost(const RValue&, const char*, int32_t) { return false; }

@@ -1,19 +1,48 @@
-// The draw pass: the draw events of the room's instances in their fixed
-// order, once per drawn view for the view events.
+// The draw pass: the application surface's upkeep, the clears, the view loop
+// with its cameras and view surfaces, the layer walk with the draw events,
+// the balance check of the surface stack, the blit of the application
+// surface, the GUI pass with its own matrices and the cursor sprite.
 #pragma once
+#include "Code/Code_Value.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+
 #include <cstdint>
+
+class CLayer;
 
 // One draw pass (nothing while a room change is pending); the cursor image
 // advances by one either way.
 void Run_Draw();
-// The draw events of one frame: Pre-Draw, per view Draw Begin, Draw and
-// Draw End, Post-Draw, then Draw GUI Begin, Draw GUI and Draw GUI End.
+// The draw pass of one frame.
 void DrawRoom();
-// Draw Begin, the instances' Draw events, Draw End: one view.
-void DrawTheRoom();
-// Sends one draw event to the room's visible instances that have it, those
-// of higher depth first.
-void Room_PerformDrawEvent(int32_t type, int32_t subtype);
+// Draw Begin, the layers, Draw End through the current camera.
+void DrawTheRoom(CullBounds rect);
+// The layer walk: highest depth first, each visible layer's elements.
+void Room_DrawLayers(CullBounds rect);
+// One draw event to the room's instances, layer by layer.
+void Room_PerformDrawEvent(CullBounds rect, int32_t type, int32_t subtype);
+// The same for Pre-Draw; with clear, clears the window just before the first
+// instance that runs the event and answers whether it did.
+bool Room_PerformPreDrawEvent(CullBounds rect, int32_t type, int32_t subtype, bool clear);
+// Shows the application surface in the window rectangle (letterboxed with
+// keepAspect).
+void Room_DrawApplicationSurface(int32_t surface, float x, float y, float width, float height, bool keepAspect,
+                                 bool resetState);
+// Resizes the window to what the room's views (or the room) need.
+void Room_FitWindowToViews();
+// Runs each visible view's camera update and fills the drawn-view records
+// and the window-to-view scales.
+void Room_UpdateViews();
+
+// The effect of a layer: its host's method called with the layer id.
+void Layer_CallEffectMethod(CLayer* layer, const char* method, int32_t type, int32_t subtype);
+// A layer begin or end script (method or script index).
+void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_t subtype);
+
+// The GUI view matrix, its inverse (window to GUI), scale and offset.
+void GUI_ComputeMatrices(Matrix* view, Matrix* inverse, float* xscale, float* yscale, float* xoffset, float* yoffset);
+void GUI_UpdateMatrices();
+void GUI_BeginPass();
 
 // The draw subtypes.
 enum DrawEventSubtype : int32_t {
@@ -31,3 +60,7 @@ enum DrawEventSubtype : int32_t {
 extern int32_t g_ViewCurrent;
 // Set while the GUI events run.
 extern bool g_GUIPass;
+// Port-to-window scales the view update computes.
+extern float g_ViewScaleX, g_ViewScaleY;
+// The default window's clear to the window colour (Pre-Draw and the room clear).
+void Room_ClearWindow();

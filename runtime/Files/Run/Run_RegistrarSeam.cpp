@@ -12,4 +12,3 @@ void Event_InitFunctions() {}               // stands in: event built-ins
 void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-ins
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins
 void Wallpaper_InitFunctions() {}           // stands in: live-wallpaper built-ins
-void Camera_InitFunctions() {}              // stands in: camera and view built-ins

@@ -14,6 +14,7 @@
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Iterator.h"
 #include "Object/Object_Event.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Draw.h"
 #include "Runner/Runner_Form.h"
@@ -39,8 +40,6 @@ int64_t s_fontTexturePageSize = 0;
 // reads it: the view writes raise it and nothing clears it.
 bool s_viewChanged = false;
 
-// Stands in until surfaces exist: there is no application surface.
-int32_t s_applicationSurface = -1;
 // The action number of the running event: events hold one action each.
 int32_t s_eventAction = 0;
 
@@ -355,7 +354,7 @@ SETTER(SetErrorLast) {
 }
 GETTER(GetApplicationSurface) {
     (void)index;
-    SetRef(out, REFTYPE_SURFACE, s_applicationSurface);
+    SetRef(out, REFTYPE_SURFACE, g_ApplicationSurface.id);
     return true;
 }
 GETTER(GetFontTexturePageSize) {

@@ -54,9 +54,11 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
         ASSERT_TRUE(ReadPNG(path, &image)) << path;
         EXPECT_EQ(image.width, 800u);
         EXPECT_EQ(image.height, 480u);
-        size_t cleared = 0;
-        for (uint8_t byte : image.rgba) cleared += byte == 0 ? 1 : 0;
-        EXPECT_EQ(cleared, image.rgba.size()) << name;
+        // The sample room shows its background layer's colour everywhere.
+        const uint8_t background[4] = {0x30, 0x28, 0x20, 0xFF};
+        size_t filled = 0;
+        for (size_t i = 0; i < image.rgba.size(); ++i) filled += image.rgba[i] == background[i % 4] ? 1 : 0;
+        EXPECT_EQ(filled, image.rgba.size()) << name;
     }
     EXPECT_GE(captured, 2);
     EXPECT_FALSE(fs::exists(dir / "frames" / "frame_000004.png"));

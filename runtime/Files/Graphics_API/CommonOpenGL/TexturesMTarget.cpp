@@ -59,6 +59,9 @@ void DetachExtras(RenderTargetEntry& e) {
 void MakeCurrent(const RenderTargetEntry& e) {
     g_Graphics.fullTargetWidth = e.width;
     g_Graphics.fullTargetHeight = e.height;
+    // Render targets are drawn without the back buffer's vertical flip; entry
+    // 0 is the default target.
+    g_Graphics.verticalFlip = &e == &s_targets.entries[0] ? 1 : -1;
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_Interaction.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Hash.h"
 #include "IO/IO_Keyboard.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
 #include "Run/Run_Async.h"
+#include "Runner/Runner_Form.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Variable/Variable_BuiltIn.h"
@@ -26,6 +28,10 @@ namespace {
 struct Interaction : World {
     void SetUp() override {
         World::SetUp();  // the kit's table holds the interaction built-ins
+        // Without views a window pixel maps to a room pixel when both are the same size.
+        m_room->m_width = g_WindowWidth;
+        m_room->m_height = g_WindowHeight;
+        g_Graphics.keepAspect = false;  // no letterbox bars
         IO_Init();
         Touch_Reset();
         Keyboard_Reset();

@@ -203,7 +203,7 @@ TEST_F(ConvertTest, HandleParse) {
         {"ref buffer 3", false, 0, 0},
         {"ref ds_list 3", false, 0, 0},   // no list exists
         {"ref sprite 0", false, 0, 0},    // no sprite exists
-        {"ref surface 0", false, 0, 0},
+        {"ref surface 99999", false, 0, 0},  // past every surface made
         {"ref time_source 1", false, 0, 0},
         {"ref layer 9", true, REFTYPE_LAYER, 9},
         {"ref particle_emitter 4", true, REFTYPE_PARTICLE_EMITTER, 4},

@@ -4,6 +4,7 @@
 // and 1-pixel fixes).
 #include "support/GLDevice.h"
 
+#include "Camera/Camera_Manager.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
@@ -142,4 +143,27 @@ TEST_F(TextureDraw, APageWithoutSizeIsDrawnEightByEight) {
     EXPECT_EQ(page->width, 8);
     EXPECT_FLOAT_EQ(page->texelWidth, 0.125f);
     EXPECT_FALSE(GR_Texture_Draw(-1, 0xFFFFFF, 0, 0, 10, 10, 1, 1, 0, 1));
+}
+
+TEST_F(TextureDraw, APerspectiveCameraDrawsATiledEntryOnce) {
+    CCameraManager::Clear();
+    CCamera* camera = CCameraManager::CreateCamera();
+    camera->m_viewWidth = 200;
+    camera->m_viewHeight = 100;
+    camera->Rebuild();
+    g_ViewRect = {0, 0, 200, 100, 0};
+    CCameraManager::SetActiveCamera(camera->m_id);
+    TPE e = Entry();
+    // A 2-D camera tiles: the last quad is the bottom-right tile, far from (5, 5).
+    ASSERT_TRUE(GR_TPE_DrawTiled(&e, true, true, 0xFFFFFF, 0, 0, 5, 5, 1, 1, 1));
+    EXPECT_GT(Last(6)[0].x, 100);
+    Matrix p;
+    Matrix_BuildProjectionPerspective(&p, 1, -0.5f, 1, 32000);
+    camera->SetProjMat(p);
+    ASSERT_TRUE(GR_TPE_DrawTiled(&e, true, true, 0xFFFFFF, 0, 0, 5, 5, 1, 1, 1));
+    const Vertex24* v = Last(6);
+    EXPECT_FLOAT_EQ(v[0].x, 8);  // (5, 5) plus the crop offsets (3, 1)
+    EXPECT_FLOAT_EQ(v[0].y, 6);
+    EXPECT_FLOAT_EQ(v[1].x, 18);
+    CCameraManager::Clear();
 }

@@ -5,10 +5,12 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Hash.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
+#include "Runner/Runner_Form.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
@@ -49,6 +51,7 @@ struct Touch {
 struct Gestures : World {
     void SetUp() override {
         World::SetUp();
+        g_Graphics.keepAspect = false;  // no letterbox bars
         g_now = 1000000;
         Timing_SetClock(&FixedClock);
         IO_Init();
@@ -81,6 +84,10 @@ struct Gestures : World {
         }
         ASSERT_TRUE(LoadObjects({g, w}));
         ObjectLists();
+        // Without views a window pixel maps to a room pixel when both are the
+        // same size (reading the file set the window's).
+        m_room->m_width = g_WindowWidth;
+        m_room->m_height = g_WindowHeight;
         CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
         sprite->m_numb = 1;
         sprite->m_width = sprite->m_height = 400;

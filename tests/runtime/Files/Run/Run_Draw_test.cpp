@@ -4,6 +4,7 @@
 
 #include "Run/Run_Draw.h"
 #include "Run/Run_Main.h"
+#include "Layer/Layer_Manager.h"
 
 #include <string>
 #include <vector>
@@ -30,9 +31,11 @@ struct DrawPass : World {
         for (int32_t i = 0; i < 8; ++i)
             if (m_room->m_Views[i]) m_room->m_Views[i]->visible = (visible >> i) & 1;
     }
+    // An instance on the room's layer of its depth, as instance creation puts it.
     CInstance* At(float depth) {
         CInstance* instance = Place(0);
         instance->i_depth = depth;
+        CLayerManager::AddInstanceByDepth(m_room, instance);
         return instance;
     }
     // "event:view:name" words; names are given per instance id.

@@ -9,6 +9,7 @@
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"
+#include "Layer/Layer_Manager.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Draw.h"
@@ -196,6 +197,8 @@ struct Frame : World {
         ASSERT_TRUE(LoadObjects({object}));
         ObjectLists();
     }
+    // Drawing walks the room's layers: the instance goes on the layer of its depth.
+    void OnLayer(CInstance* instance) { CLayerManager::AddInstanceByDepth(m_room, instance); }
     std::string Hooks() const {
         std::string out;
         for (const Ran& ran : m_log) out += static_cast<char>('A' + ran.hook);
@@ -207,7 +210,7 @@ struct Frame : World {
 
 TEST_F(Frame, AFrameRunsTheStepThenTheDrawAndCountsTheCursorImage) {
     LoadFramer();
-    Place(0);
+    OnLayer(Place(0));
     const int32_t cursor = g_RunState.cursorImage;
     g_now += 16666;  // one period since the frame start: no wait
     EXPECT_EQ(Runner_Frame(), 60);
@@ -218,7 +221,7 @@ TEST_F(Frame, AFrameRunsTheStepThenTheDrawAndCountsTheCursorImage) {
 
 TEST_F(Frame, AFrameRunsWholeAtTheFastestAndTheSlowestRate) {
     LoadFramer();
-    Place(0);
+    OnLayer(Place(0));
     struct Case {
         double set;
         bool wait;  // the slowest rate would wait a second of real time
@@ -278,7 +281,7 @@ TEST_F(FrameDeathTest, AnUncaughtErrorUnwindsTheFrameAndEndsTheProcessWithNothin
                      Event(EVENT_CLEANUP, 0, CodeC())};
     ASSERT_TRUE(LoadObjects({object}));
     ObjectLists();
-    Place(0);
+    OnLayer(Place(0));
     m_hooks[0] = [](CInstance*, CInstance*) {
         g_ranBeforeExit += 'A';
         PostAsyncEvent(DS_MapCreateFromPairs(1, "n", 1.0, static_cast<const char*>(nullptr)), 70);
@@ -309,7 +312,7 @@ TEST_F(FrameDeathTest, AnUncaughtErrorUnwindsTheFrameAndEndsTheProcessWithNothin
 
 TEST_F(Frame, AFrameCalledFromInsideAFrameReturnsAtOnce) {
     LoadFramer();
-    Place(0);
+    OnLayer(Place(0));
     int32_t inner = -1;
     m_hooks[1] = [&](CInstance*, CInstance*) { inner = Runner_Frame(); };
     g_now += 16666;
@@ -320,7 +323,7 @@ TEST_F(Frame, AFrameCalledFromInsideAFrameReturnsAtOnce) {
 
 TEST_F(Frame, ARequestToEndTheGameStopsTheStepSkipsTheDrawAndEndsTheLoop) {
     LoadFramer();
-    Place(0);
+    OnLayer(Place(0));
     m_hooks[0] = [](CInstance*, CInstance*) { NewRoom = -100; };
     const int32_t cursor = g_RunState.cursorImage;
     g_now += 16666;
@@ -332,7 +335,7 @@ TEST_F(Frame, ARequestToEndTheGameStopsTheStepSkipsTheDrawAndEndsTheLoop) {
 
 TEST_F(Frame, ARoomChangeHappensAfterTheFrameAndTheNextFrameRunsWhole) {
     LoadFramer();
-    Place(0);
+    OnLayer(Place(0));
     // The fixture's room, kept as room 0's live room: the switch ends it and
     // returns to it.
     m_room->m_persistent = true;

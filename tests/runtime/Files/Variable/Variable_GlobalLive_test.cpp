@@ -4,6 +4,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/VM_ExecGC.h"
+#include "Layer/Layer_Manager.h"
 #include "Run/Run_Draw.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
@@ -139,7 +140,7 @@ TEST_F(LiveVariables, RoomSizeReadsAndWritesTheLiveRoom) {
 
 TEST_F(LiveVariables, ViewCurrentIsTheIndexOfTheViewBeingDrawn) {
     LoadLive();
-    Place(0);
+    CLayerManager::AddInstanceByDepth(m_room, Place(0));
     m_room->m_enableViews = true;
     m_room->m_Views[0]->visible = true;
     m_room->m_Views[1]->visible = true;

@@ -1,0 +1,189 @@
+// Surfaces on llvmpipe: ids that are never reused, the 17-entry stack with
+// repeat sets, extra slots and an unbalanced reset, a reset after the saved
+// camera was destroyed, resizing, and reading back inside and outside the
+// surface (with the sizes scripts may pass).
+#include "support/BuiltinCall.h"
+#include "support/GLDevice.h"
+
+#include "Camera/Camera_Manager.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class SurfaceTest : public GLDeviceTest {
+protected:
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        Surface_FreeAll();
+        CCameraManager::Clear();
+        // The window shown through the default camera, as the room draw leaves it.
+        DefaultCamera_Create();
+        Camera_SetDefaultToRectangle(0, 0, 640, 480, 0);
+    }
+    void TearDown() override {
+        while (Surface_StackDepth() > 0) Surface_ResetTarget();
+        Surface_FreeAll();
+        CCameraManager::Clear();
+    }
+    // A surface filled with one colour (0xAABBGGRR).
+    int32_t Filled(int32_t w, int32_t h, uint32_t colour, int32_t format = SURFACE_RGBA8UNORM) {
+        const int32_t id = Surface_Create(w, h, -1, format);
+        EXPECT_GE(id, 0);
+        EXPECT_TRUE(Surface_SetTarget(0, id));
+        GR_Clear(colour, 0, 3, 1.0f);
+        EXPECT_TRUE(Surface_ResetTarget());
+        return id;
+    }
+};
+
+TEST_F(SurfaceTest, IdsGrowAndAreNeverHandedOutAgain) {
+    const int32_t a = Surface_Create(8, 8, -1, SURFACE_RGBA8UNORM);
+    const int32_t b = Surface_Create(8, 8, -1, SURFACE_RGBA8UNORM);
+    const int32_t c = Surface_Create(8, 8, -1, SURFACE_RGBA8UNORM);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, a + 2);
+    Surface_Free(b, false);
+    EXPECT_FALSE(Surface_Exists(b));
+    EXPECT_EQ(Surface_Create(8, 8, -1, SURFACE_RGBA8UNORM), a + 3);
+    EXPECT_EQ(Surface_GetWidth(b), -1);
+    // A failed creation leaves no entry behind.
+    const int32_t count = Surface_Count();
+    EXPECT_EQ(Surface_Create(0, 8, -1, SURFACE_RGBA8UNORM), -1);
+    EXPECT_EQ(Surface_Count(), count);
+}
+
+TEST_F(SurfaceTest, TheStackHoldsSeventeenSetsAndRefusesTheEighteenth) {
+    const int32_t a = Surface_Create(16, 16, -1, SURFACE_RGBA8UNORM);
+    const int32_t b = Surface_Create(16, 16, -1, SURFACE_RGBA8UNORM);
+    for (int32_t i = 0; i < kSurfaceStackSize; ++i) ASSERT_TRUE(Surface_SetTarget(0, i % 2 ? a : b)) << i;
+    EXPECT_EQ(Surface_StackDepth(), 17);
+    EXPECT_EQ(testbuiltins::ErrorOf([&] { Surface_SetTarget(0, a); }),
+              "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    // Extra slots push nothing but are refused on a full stack too.
+    EXPECT_EQ(testbuiltins::ErrorOf([&] { Surface_SetTarget(1, a); }),
+              "Surface stack is full - ensure surface_reset_target() is called for each surface_set_target().");
+    EXPECT_EQ(Surface_StackDepth(), 17);
+    EXPECT_EQ(Surface_GetTarget(), b);
+    for (int32_t i = 0; i < kSurfaceStackSize; ++i) ASSERT_TRUE(Surface_ResetTarget()) << i;
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(Graphics::RenderTargetIndex(), 0);
+    EXPECT_EQ(testbuiltins::ErrorOf([] { Surface_ResetTarget(); }),
+              "Unbalanced surface stack. you are trying to pop a surface that has not been set.");
+}
+
+TEST_F(SurfaceTest, ARepeatSetPushesWithoutTouchingTheGPUAndItsResetKeepsTheViewport) {
+    const int32_t a = Surface_Create(32, 24, -1, SURFACE_RGBA8UNORM);
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    const int32_t targets = Graphics::RenderTargetIndex();
+    GR_SetViewport(1, 2, 3, 4);
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    EXPECT_EQ(Surface_StackDepth(), 2);
+    EXPECT_EQ(Graphics::RenderTargetIndex(), targets);
+    ASSERT_TRUE(Surface_ResetTarget());
+    int32_t vp[4];
+    GR_GetViewport(&vp[0], &vp[1], &vp[2], &vp[3]);
+    EXPECT_EQ(vp[2], 3);
+    ASSERT_TRUE(Surface_ResetTarget());
+    GR_GetViewport(&vp[0], &vp[1], &vp[2], &vp[3]);
+    EXPECT_EQ(vp[2], 640);
+    EXPECT_EQ(vp[3], 480);
+    // Slots 1..3 never push; they still count as in use.
+    const int32_t b = Surface_Create(32, 24, -1, SURFACE_RGBA8UNORM);
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    Surface_SetTarget(1, b);  // the device may offer one colour attachment only
+    EXPECT_EQ(Surface_StackDepth(), 1);
+    EXPECT_EQ(Surface_GetTargetExt(1), b);
+    EXPECT_EQ(Surface_GetTargetExt(4), -1);
+    EXPECT_TRUE(Surface_IsInUse(b));
+    EXPECT_EQ(testbuiltins::ErrorOf([&] { Surface_Resize(b, 8, 8); }),
+              "Surface in use via surface_set_target(). It can not be resized until it has been removed from the "
+              "surface stack.");
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTargetExt(1), -1);
+    EXPECT_FALSE(Surface_IsInUse(b));
+}
+
+TEST_F(SurfaceTest, AResetAfterTheSavedCameraWasDestroyedUsesTheActiveCamera) {
+    CCamera* mine = CCameraManager::CreateCamera();
+    Camera_SetToRectangle(mine, 100, 50, 320, 240, 0);
+    CCameraManager::SetActiveCamera(mine->m_id);
+    const int32_t a = Surface_Create(16, 16, -1, SURFACE_RGBA8UNORM);
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    // The default camera shows the surface while it is the target.
+    CCamera* active = CCameraManager::GetActiveCamera();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->m_id, g_DefaultCameraId);
+    EXPECT_FLOAT_EQ(active->m_viewWidth, 16);
+    CCameraManager::DestroyCamera(mine->m_id);
+    ASSERT_TRUE(Surface_ResetTarget());
+    active = CCameraManager::GetActiveCamera();
+    ASSERT_NE(active, nullptr);
+    EXPECT_EQ(active->m_id, g_DefaultCameraId);
+    EXPECT_FLOAT_EQ(active->m_viewX, 100);
+    EXPECT_FLOAT_EQ(active->m_viewWidth, 320);
+}
+
+TEST_F(SurfaceTest, ReadingBackOutsideTheSurfaceFillsTheRestWithZero) {
+    const int32_t id = Filled(16, 16, 0xFF3366CCu);
+    std::unique_ptr<CBitmap32> inside(GR_Surface_Screenshot_Part(id, 2, 3, 4, 4));
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(reinterpret_cast<uint32_t*>(inside->m_pixels)[0], 0xFF3366CCu);
+
+    std::unique_ptr<CBitmap32> part(GR_Surface_Screenshot_Part(id, 10, 10, 20, 20));
+    ASSERT_TRUE(part);
+    ASSERT_EQ(part->GetWidth(), 20);
+    const auto* p = reinterpret_cast<const uint32_t*>(part->m_pixels);
+    EXPECT_EQ(p[0], 0xFF3366CCu);
+    EXPECT_EQ(p[5 * 20 + 5], 0xFF3366CCu);
+    EXPECT_EQ(p[5 * 20 + 6], 0u);
+    EXPECT_EQ(p[6 * 20 + 0], 0u);
+    EXPECT_EQ(p[19 * 20 + 19], 0u);
+
+    // Sizes come from scripts: none below 1 makes a bitmap.
+    for (auto [w, h] : {std::pair{0, 4}, std::pair{4, -1}, std::pair{-5, -5}})
+        EXPECT_EQ(GR_Surface_Screenshot_Part(id, 0, 0, w, h), nullptr) << w << " x " << h;
+}
+
+TEST_F(SurfaceTest, OnlyRGBA8SurfacesAreReadBackAndAResizeMakesOne) {
+    if (!Texture_IsFormatSupported(SURFACE_R16FLOAT)) GTEST_SKIP() << "no r16float surfaces";
+    const int32_t id = Surface_Create(8, 8, -1, SURFACE_R16FLOAT);
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Surface_GetFormat(id), SURFACE_R16FLOAT);
+    EXPECT_EQ(GR_Surface_Screenshot_Part(id, 0, 0, 2, 2), nullptr);
+    ASSERT_TRUE(Surface_Resize(id, 20, 10));
+    EXPECT_EQ(Surface_GetFormat(id), SURFACE_RGBA8UNORM);
+    EXPECT_EQ(Surface_GetWidth(id), 20);
+    EXPECT_STREQ(Surface_GetFormatName(SURFACE_R16FLOAT), "surface_r16float");
+    EXPECT_STREQ(Surface_GetFormatName(7), "surface_unknown");
+}
+
+TEST_F(SurfaceTest, SurfacesDrawnIntoSurfacesAndTheWindowStayTheRightWayUp) {
+    // b: a red surface drawn over the top half of a blue one.
+    const int32_t red = Filled(16, 16, 0xFF0000FFu);
+    const int32_t b = Filled(16, 16, 0xFFFF0000u);
+    ASSERT_TRUE(Surface_SetTarget(0, b));
+    ASSERT_TRUE(Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 16, 8, 1.0f));
+    ASSERT_TRUE(Surface_ResetTarget());
+    std::unique_ptr<CBitmap32> pixels(GR_Surface_Screenshot_Part(b, 0, 0, 16, 16));
+    ASSERT_TRUE(pixels);
+    const auto* p = reinterpret_cast<const uint32_t*>(pixels->m_pixels);
+    EXPECT_EQ(p[0], 0xFF0000FFu);
+    EXPECT_EQ(p[7 * 16 + 15], 0xFF0000FFu);
+    EXPECT_EQ(p[8 * 16], 0xFFFF0000u);
+
+    GR_Clear(0xFF000000u, 0, 3, 1.0f);
+    ASSERT_TRUE(Surface_DrawStretched(b, 0xFFFFFF, 100, 100, 64, 64, 1.0f));
+    VertexBatch_Flush();
+    // Window row y is GL row 479 - y.
+    EXPECT_EQ(gltest::GLPixel(130, 479 - 110) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(gltest::GLPixel(130, 479 - 150) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(gltest::GLPixel(90, 479 - 110) & 0xFFFFFF, 0u);
+}
+
+}  // namespace
