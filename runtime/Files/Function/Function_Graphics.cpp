@@ -3,6 +3,7 @@
 // Rows of areas not built yet reach their areas' not-available stand-ins.
 #include "Function/Function_GraphicsBuiltins.h"
 #include "Function/Function_Graphics.h"
+#include "Function/Function_Surface.h"
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GraphicsDisplay.h"
@@ -161,38 +162,38 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("shader_enable_corner_id", F_ShaderEnableCornerId, 1);
 
     // Surfaces
-    RegisterBuiltinFunction("surface_create", F_SurfaceUnavailable, -1);
-    RegisterBuiltinFunction("surface_create_ext", F_SurfaceUnavailable, 3);
-    RegisterBuiltinFunction("surface_format_is_supported", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_get_format", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_resize", F_SurfaceUnavailable, 3);
-    RegisterBuiltinFunction("surface_free", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_exists", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_get_width", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_get_height", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_get_texture", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_get_target", F_SurfaceUnavailable, 0);
-    RegisterBuiltinFunction("surface_set_target", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_get_target_ext", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_set_target_ext", F_SurfaceUnavailable, 2);
-    RegisterBuiltinFunction("surface_reset_target", F_SurfaceUnavailable, 0);
-    RegisterBuiltinFunction("surface_depth_disable", F_SurfaceUnavailable, 1);
-    RegisterBuiltinFunction("surface_get_depth_disable", F_SurfaceUnavailable, 0);
-    RegisterBuiltinFunction("draw_surface", F_SurfaceUnavailable, 3);
-    RegisterBuiltinFunction("draw_surface_ext", F_SurfaceUnavailable, 8);
-    RegisterBuiltinFunction("draw_surface_stretched", F_SurfaceUnavailable, 5);
-    RegisterBuiltinFunction("draw_surface_stretched_ext", F_SurfaceUnavailable, 7);
-    RegisterBuiltinFunction("draw_surface_part", F_SurfaceUnavailable, 7);
-    RegisterBuiltinFunction("draw_surface_part_ext", F_SurfaceUnavailable, 11);
-    RegisterBuiltinFunction("draw_surface_general", F_SurfaceUnavailable, 15);
-    RegisterBuiltinFunction("draw_surface_tiled", F_SurfaceUnavailable, 3);
-    RegisterBuiltinFunction("draw_surface_tiled_ext", F_SurfaceUnavailable, 7);
-    RegisterBuiltinFunction("surface_save", F_SurfaceUnavailable, 2);
-    RegisterBuiltinFunction("surface_save_part", F_SurfaceUnavailable, 6);
-    RegisterBuiltinFunction("surface_getpixel", F_SurfaceUnavailable, 3);
-    RegisterBuiltinFunction("surface_getpixel_ext", F_SurfaceUnavailable, 3);
-    RegisterBuiltinFunction("surface_copy", F_SurfaceUnavailable, 4);
-    RegisterBuiltinFunction("surface_copy_part", F_SurfaceUnavailable, 8);
+    RegisterBuiltinFunction("surface_create", F_SurfaceCreate, -1);
+    RegisterBuiltinFunction("surface_create_ext", F_SurfaceCreateExt, 3);
+    RegisterBuiltinFunction("surface_format_is_supported", F_SurfaceFormatIsSupported, 1);
+    RegisterBuiltinFunction("surface_get_format", F_SurfaceGetFormat, 1);
+    RegisterBuiltinFunction("surface_resize", F_SurfaceResize, 3);
+    RegisterBuiltinFunction("surface_free", F_SurfaceFree, 1);
+    RegisterBuiltinFunction("surface_exists", F_SurfaceExists, 1);
+    RegisterBuiltinFunction("surface_get_width", F_SurfaceGetWidth, 1);
+    RegisterBuiltinFunction("surface_get_height", F_SurfaceGetHeight, 1);
+    RegisterBuiltinFunction("surface_get_texture", F_SurfaceGetTexture, 1);
+    RegisterBuiltinFunction("surface_get_target", F_SurfaceGetTarget, 0);
+    RegisterBuiltinFunction("surface_set_target", F_SurfaceSetTarget, 1);
+    RegisterBuiltinFunction("surface_get_target_ext", F_SurfaceGetTargetExt, 1);
+    RegisterBuiltinFunction("surface_set_target_ext", F_SurfaceSetTargetExt, 2);
+    RegisterBuiltinFunction("surface_reset_target", F_SurfaceResetTarget, 0);
+    RegisterBuiltinFunction("surface_depth_disable", F_SurfaceDepthDisable, 1);
+    RegisterBuiltinFunction("surface_get_depth_disable", F_SurfaceGetDepthDisable, 0);
+    RegisterBuiltinFunction("draw_surface", F_DrawSurface, 3);
+    RegisterBuiltinFunction("draw_surface_ext", F_DrawSurfaceExt, 8);
+    RegisterBuiltinFunction("draw_surface_stretched", F_DrawSurfaceStretched, 5);
+    RegisterBuiltinFunction("draw_surface_stretched_ext", F_DrawSurfaceStretchedExt, 7);
+    RegisterBuiltinFunction("draw_surface_part", F_DrawSurfacePart, 7);
+    RegisterBuiltinFunction("draw_surface_part_ext", F_DrawSurfacePartExt, 11);
+    RegisterBuiltinFunction("draw_surface_general", F_DrawSurfaceGeneral, 15);
+    RegisterBuiltinFunction("draw_surface_tiled", F_DrawSurfaceTiled, 3);
+    RegisterBuiltinFunction("draw_surface_tiled_ext", F_DrawSurfaceTiledExt, 7);
+    RegisterBuiltinFunction("surface_save", F_SurfaceSave, 2);
+    RegisterBuiltinFunction("surface_save_part", F_SurfaceSavePart, 6);
+    RegisterBuiltinFunction("surface_getpixel", F_SurfaceGetPixel, 3);
+    RegisterBuiltinFunction("surface_getpixel_ext", F_SurfaceGetPixelExt, 3);
+    RegisterBuiltinFunction("surface_copy", F_SurfaceCopy, 4);
+    RegisterBuiltinFunction("surface_copy_part", F_SurfaceCopyPart, 8);
 
     // Skeletons
     RegisterBuiltinFunction("skeleton_animation_set", F_SkeletonUnavailable, 1);

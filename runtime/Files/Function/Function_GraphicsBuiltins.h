@@ -64,7 +64,6 @@ void F_TextureSetPriority(RValue& result, CInstance* self, CInstance* other, int
 void F_TextureGlobalScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TextureGetUvs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_ShaderEnableCornerId(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SurfaceUnavailable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SkeletonUnavailable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DebugViewUnavailable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TilesetGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

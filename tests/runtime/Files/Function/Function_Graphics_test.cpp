@@ -88,7 +88,8 @@ TEST_F(DrawingCalls, EveryRegisteredNameIsCallable) {
     g_DisplaySettings = display;
     g_SleepMargin = sleepMargin;
     Window_SetCaption("Made with Zentrik");
-    EXPECT_EQ(Error("surface_create", {8, 8}), "surface_create() - not available");
+    EXPECT_EQ(Error("surface_create", {0, 8}),
+              "Can't create a surface with either a width or height with a value less than or equal to zero");
     EXPECT_EQ(Error("dbg_view"), "dbg_view() - not available");
 }
 
