@@ -1,6 +1,7 @@
 // The surface table, the target slots and the surface stack, surface
 // drawing and read-back, and the application surface's state.
 #include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_AppSurface.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/VM_ExecError.h"
@@ -467,4 +468,26 @@ void AppSurface_SetDefaults() {
     g_ApplicationSurface.height = g_InitialWindowHeight > 0 ? g_InitialWindowHeight : -1;
     g_ApplicationSurface.rememberedWidth = g_ApplicationSurface.width;
     g_ApplicationSurface.rememberedHeight = g_ApplicationSurface.height;
+}
+
+void AppSurface_SetDrawEnabled(bool on) { g_ApplicationSurface.drawEnabled = on; }
+
+void AppSurface_SetEnabled(bool on) {
+    ApplicationSurfaceState& a = g_ApplicationSurface;
+    // The size to re-create it with when it is turned on again.
+    if (a.enabled && !on && a.width > 0 && a.height > 0) {
+        a.rememberedWidth = a.width;
+        a.rememberedHeight = a.height;
+    }
+    a.enabled = on;
+}
+
+bool AppSurface_IsEnabled() { return g_ApplicationSurface.enabled; }
+
+bool AppSurface_GetSize(int32_t* width, int32_t* height) {
+    const ApplicationSurfaceState& a = g_ApplicationSurface;
+    if (a.id == kApplicationSurfaceNone || !Surface_Exists(a.id)) return false;
+    *width = a.width;
+    *height = a.height;
+    return true;
 }

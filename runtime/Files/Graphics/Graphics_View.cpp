@@ -3,10 +3,11 @@
 #include "Graphics/Graphics_View.h"
 
 #include "Camera/Camera_Manager.h"
+#include "Function/Function_GraphicsDisplay.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Surface.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Platform.h"
-#include "Option/Option_Main.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Draw.h"
 #include "Run/Run_GUI.h"
@@ -23,8 +24,6 @@ namespace {
 
 DrawnView s_views[kDrawnViewCount];
 int32_t s_activeCount = 0;
-uint32_t s_windowColour = 0;
-bool s_windowColourSet = false;
 int32_t s_windowLimits[4] = {0, 0, 0, 0};  // min width, max width, min height, max height
 
 bool SurfaceInUse() {
@@ -122,6 +121,15 @@ void GR_GetApplicationSurfaceRect(int32_t* left, int32_t* top, int32_t* right, i
     }
 }
 
+void GR_GetApplicationSurfaceRect(float rect[4]) {
+    int32_t l = 0, t = 0, r = 0, b = 0;
+    GR_GetApplicationSurfaceRect(&l, &t, &r, &b);
+    rect[0] = static_cast<float>(l);
+    rect[1] = static_cast<float>(t);
+    rect[2] = static_cast<float>(r);
+    rect[3] = static_cast<float>(b);
+}
+
 void AppSurface_GetOffsets(int32_t* ox, int32_t* oy) { GR_GetLetterboxOffsets(ox, oy); }
 
 void View_WindowToRoom(int32_t index, float wx, float wy, float* roomX, float* roomY) {
@@ -209,11 +217,9 @@ int32_t View_GetMouseY(int32_t view) {
 int32_t Window_GetMouseX() { return IO_State.deviceX[0]; }
 int32_t Window_GetMouseY() { return IO_State.deviceY[0]; }
 
-void GR_SetWindowColour(uint32_t colour) {
-    s_windowColour = colour | 0xFF000000u;
-    s_windowColourSet = true;
-}
-uint32_t GR_GetWindowColour() { return (s_windowColourSet ? s_windowColour : g_OptionWindowColour) & 0xFFFFFFu; }
+// One colour shared with window_set_colour and window_get_colour.
+void GR_SetWindowColour(uint32_t colour) { g_DisplaySettings.windowColour = colour | 0xFF000000u; }
+uint32_t GR_GetWindowColour() { return g_DisplaySettings.windowColour & 0xFFFFFFu; }
 
 void GR_SetWindowMinWidth(int32_t value) { s_windowLimits[0] = value; }
 void GR_SetWindowMaxWidth(int32_t value) { s_windowLimits[1] = value; }
