@@ -2,9 +2,11 @@
 // compiled code, argument vectors and managed texts.
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_StringHash.h"
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
+#include "Support/Support_Digest.h"
 #include <cstring>
 #include <new>
 
@@ -14,15 +16,10 @@ int64_t g_CurrentArrayOwner = 0;
 namespace {
 
 RefString* NewRefString(const char* text) {
-    auto* string = static_cast<RefString*>(MM_CALLOC(sizeof(RefString)));
-    string->m_refCount = 1;
-    if (text) {
-        size_t length = std::strlen(text);
-        auto* copy = static_cast<char*>(MM_ALLOC(length + 1));
-        std::memcpy(copy, text, length + 1);
-        string->m_text = copy;
-        string->m_size = static_cast<uint32_t>(length);
-    }
+    if (!text) return RefString_AllocNoText();
+    size_t length = std::strlen(text);
+    RefString* string = RefString_Alloc(length);
+    std::memcpy(RefString_Text(string), text, length + 1);
     return string;
 }
 
@@ -34,11 +31,55 @@ inline void MakeString(RValue* value, RefString* string) {
 
 }  // namespace
 
+namespace {
+
+// A record's block: the record, its text and terminator, then on an 8-byte
+// boundary a word caching the text's CRC-32 (bit 32 set once it holds it).
+inline size_t CrcWordOffset(size_t length) { return (sizeof(RefString) + length + 1 + 7) & ~static_cast<size_t>(7); }
+inline uint64_t* CrcWord(const RefString* string, size_t length) {
+    return reinterpret_cast<uint64_t*>(reinterpret_cast<uintptr_t>(string) + CrcWordOffset(length));
+}
+
+}  // namespace
+
+RefString* RefString_Alloc(size_t length) {
+    auto* string = static_cast<RefString*>(MM_ALLOC(CrcWordOffset(length) + sizeof(uint64_t)));
+    string->m_text = reinterpret_cast<char*>(string + 1);
+    string->m_refCount = 1;
+    string->m_size = static_cast<uint32_t>(length);
+    *CrcWord(string, length) = 0;
+    return string;
+}
+
+uint32_t RefString_TextCrc(const RefString* string) {
+    const char* text = string->m_text;
+    if (!text || text != reinterpret_cast<const char*>(string + 1) || (string->m_size & REFSTRING_CONST_BIT))
+        return CRC32_String(text);
+    // Any thread may ask: the word is read and written whole, and two threads
+    // filling it at once write the same figure.
+    uint64_t* word = CrcWord(string, string->m_size);
+    uint64_t cached = __atomic_load_n(word, __ATOMIC_RELAXED);
+    if (cached >> 32) return static_cast<uint32_t>(cached);
+    uint32_t crc = CRC32_String(text);
+    __atomic_store_n(word, (uint64_t{1} << 32) | crc, __ATOMIC_RELAXED);
+    return crc;
+}
+
+RefString* RefString_AllocNoText() {
+    auto* string = static_cast<RefString*>(MM_ALLOC(sizeof(RefString)));
+    string->m_text = nullptr;
+    string->m_refCount = 1;
+    string->m_size = 0;
+    return string;
+}
+
 // The count is dropped atomically with no lock: only the thread that takes it
 // to zero frees the record, and any thread may drop a reference.
 void RefString_Release(RefString* string) {
     if (__atomic_sub_fetch(&string->m_refCount, 1, __ATOMIC_ACQ_REL) != 0) return;
-    if (!(string->m_size & REFSTRING_CONST_BIT)) MM_FREE(const_cast<char*>(string->m_text));
+    const char* text = string->m_text;
+    if (text && text != reinterpret_cast<const char*>(string + 1) && !(string->m_size & REFSTRING_CONST_BIT))
+        MM_FREE(const_cast<char*>(text));
     string->m_text = nullptr;
     string->m_size = 0;
     MM_FREE(string);

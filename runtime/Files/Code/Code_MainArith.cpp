@@ -83,33 +83,25 @@ inline double RightReal(const RValue* right) {
 
 inline const char* TextOrNull(const RValue* v) { return v->pRefString ? v->pRefString->m_text : nullptr; }
 
-// Replaces a value's contents with a new string that takes ownership of the
-// text (null: a string without text).
-void AdoptText(RValue* target, char* text, size_t length) {
-    auto* string = static_cast<RefString*>(MM_CALLOC(sizeof(RefString)));
-    string->m_refCount = 1;
-    string->m_text = text;
-    string->m_size = text ? static_cast<uint32_t>(length) : 0;
-    RValue_Free(target);
-    target->pRefString = string;
-    target->kind = KIND_STRING;
+// A new string of the two texts joined (null and null: a string without text).
+RefString* JoinTexts(const char* a, const char* b) {
+    if (!a && !b) return RefString_AllocNoText();
+    size_t lengthA = a ? std::strlen(a) : 0;
+    size_t lengthB = b ? std::strlen(b) : 0;
+    RefString* string = RefString_Alloc(lengthA + lengthB);
+    char* text = RefString_Text(string);
+    if (lengthA) std::memcpy(text, a, lengthA);
+    if (lengthB) std::memcpy(text + lengthA, b, lengthB);
+    text[lengthA + lengthB] = '\0';
+    return string;
 }
 
 // Target text followed by right text, both strings.
 void Concatenate(RValue* target, const RValue* right) {
-    const char* a = TextOrNull(target);
-    const char* b = TextOrNull(right);
-    if (!a && !b) {
-        AdoptText(target, nullptr, 0);
-        return;
-    }
-    size_t lengthA = a ? std::strlen(a) : 0;
-    size_t lengthB = b ? std::strlen(b) : 0;
-    auto* text = static_cast<char*>(MM_ALLOC(lengthA + lengthB + 1));
-    if (lengthA) std::memcpy(text, a, lengthA);
-    if (lengthB) std::memcpy(text + lengthA, b, lengthB);
-    text[lengthA + lengthB] = '\0';
-    AdoptText(target, text, lengthA + lengthB);
+    RefString* string = JoinTexts(TextOrNull(target), TextOrNull(right));
+    RValue_Free(target);
+    target->pRefString = string;
+    target->kind = KIND_STRING;
 }
 
 // The string target of -=, /=, %=, ++ and -- becomes a number.
@@ -348,12 +340,14 @@ void RValue_RepeatString(RValue* target, const RValue* right) {
     const char* unit = TextOrNull(right);
     size_t length = unit ? std::strlen(unit) : 0;
     size_t total = count > 0 ? length * static_cast<size_t>(count) : 0;
-    auto* text = static_cast<char*>(MM_ALLOC(total + 1));
-    char* cursor = text;
+    RefString* string = RefString_Alloc(total);
+    char* cursor = RefString_Text(string);
     if (length)
         for (int32_t i = 0; i < count; ++i, cursor += length) std::memcpy(cursor, unit, length);
     *cursor = '\0';
-    AdoptText(target, text, total);
+    RValue_Free(target);
+    target->pRefString = string;
+    target->kind = KIND_STRING;
 }
 
 // ---------------------------------------------------------------------------
@@ -390,19 +384,28 @@ inline RValue WithReal(const RValue* left, double x) {
 
 }  // namespace
 
-RValue RValue_Add(const RValue* left, const RValue* right) {
+RValue RValue_AddValues(const RValue* left, const RValue* right) {
     if (BothNumbers(left, right)) return WithReal(left, left->val + right->val);
+    if (KindOf(*left) == KIND_STRING && KindOf(*right) == KIND_STRING) {
+        // The joined text goes straight into the result: copying the left
+        // value first would only take and drop a reference to its text.
+        RValue result;
+        result.pRefString = JoinTexts(TextOrNull(left), TextOrNull(right));
+        result.flags = left->flags;
+        result.kind = KIND_STRING;
+        return result;
+    }
     return Apply<RValue_AddAssign>(left, right);
 }
-RValue RValue_Sub(const RValue* left, const RValue* right) {
+RValue RValue_SubValues(const RValue* left, const RValue* right) {
     if (BothNumbers(left, right)) return WithReal(left, left->val - right->val);
     return Apply<RValue_SubAssign>(left, right);
 }
-RValue RValue_Mul(const RValue* left, const RValue* right) {
+RValue RValue_MulValues(const RValue* left, const RValue* right) {
     if (BothNumbers(left, right)) return WithReal(left, left->val * right->val);
     return Apply<RValue_MulAssign>(left, right);
 }
-RValue RValue_Div(const RValue* left, const RValue* right) {
+RValue RValue_DivValues(const RValue* left, const RValue* right) {
     if (BothNumbers(left, right)) return WithReal(left, left->val / right->val);
     return Apply<RValue_DivAssign>(left, right);
 }

@@ -21,11 +21,40 @@ RValue* RValue_ModAssign(RValue* target, const RValue* right);
 void RValue_RepeatString(RValue* target, const RValue* right);
 
 // New values: a copy of the left value, then the compound assignment.
-RValue RValue_Add(const RValue* left, const RValue* right);
-RValue RValue_Sub(const RValue* left, const RValue* right);
-RValue RValue_Mul(const RValue* left, const RValue* right);
-RValue RValue_Div(const RValue* left, const RValue* right);
+// Two numbers are handled inline (the result keeps the left value's flags);
+// everything else goes to the out-of-line forms below.
+RValue RValue_AddValues(const RValue* left, const RValue* right);
+RValue RValue_SubValues(const RValue* left, const RValue* right);
+RValue RValue_MulValues(const RValue* left, const RValue* right);
+RValue RValue_DivValues(const RValue* left, const RValue* right);
 RValue RValue_Mod(const RValue* left, const RValue* right);
+
+inline bool RValue_BothNumbers(const RValue* left, const RValue* right) {
+    return ((left->kind | right->kind) & KIND_MASK) == KIND_NUMBER;
+}
+inline RValue RValue_NumberLike(const RValue* left, double x) {
+    RValue result;
+    result.val = x;
+    result.flags = left->flags;
+    result.kind = left->kind;
+    return result;
+}
+inline RValue RValue_Add(const RValue* left, const RValue* right) {
+    if (RValue_BothNumbers(left, right)) return RValue_NumberLike(left, left->val + right->val);
+    return RValue_AddValues(left, right);
+}
+inline RValue RValue_Sub(const RValue* left, const RValue* right) {
+    if (RValue_BothNumbers(left, right)) return RValue_NumberLike(left, left->val - right->val);
+    return RValue_SubValues(left, right);
+}
+inline RValue RValue_Mul(const RValue* left, const RValue* right) {
+    if (RValue_BothNumbers(left, right)) return RValue_NumberLike(left, left->val * right->val);
+    return RValue_MulValues(left, right);
+}
+inline RValue RValue_Div(const RValue* left, const RValue* right) {
+    if (RValue_BothNumbers(left, right)) return RValue_NumberLike(left, left->val / right->val);
+    return RValue_DivValues(left, right);
+}
 
 // Value op constant.
 RValue RValue_AddInt(const RValue* value, int32_t k);

@@ -3,6 +3,7 @@
 // the primitive routines (release, copy, assign); the rest of the value
 // machinery lives in Code_Main*.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct RefString;
@@ -56,7 +57,8 @@ inline bool KindIsOwning(uint32_t kind) { return ((1u << (kind & 31)) & KIND_SET
 inline bool KindIsNumeric(uint32_t kind) { return ((1u << (kind & 31)) & KIND_SET_NUMERIC) != 0; }
 
 // The shared text of string values. Length bit 31 marks constant text that the
-// record does not own. The count changes atomically: references are added on
+// record does not own; any other text lives in the record's own block, right
+// after it. The count changes atomically: references are added on
 // any thread and dropped on any thread, without a lock.
 struct RefString {
     const char* m_text;
@@ -79,8 +81,16 @@ extern bool g_ArrayCopyOnWrite;
 // The owner stamp compiled code sets (0 = none); calls save and restore it.
 extern int64_t g_CurrentArrayOwner;
 
-// Drops one reference; at zero frees the text (unless constant) and the record.
+// Drops one reference; at zero frees the record (with its text; constant text
+// is left alone).
 void RefString_Release(RefString* string);
+// A new record holding one reference, with room for `length` bytes of text and
+// a terminator in the same block right after it; the caller writes the text.
+RefString* RefString_Alloc(size_t length);
+// A new record holding one reference and no text.
+RefString* RefString_AllocNoText();
+// The writable text of a record made by RefString_Alloc.
+inline char* RefString_Text(RefString* string) { return const_cast<char*>(string->m_text); }
 // Adds one reference (atomic, no lock).
 inline void RefString_AddRef(RefString* string) {
     __atomic_add_fetch(&string->m_refCount, 1, __ATOMIC_RELAXED);

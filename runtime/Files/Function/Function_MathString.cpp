@@ -35,10 +35,11 @@ inline bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 // Makes the result a string that takes over a managed text of `length` bytes
 // plus its terminator.
 void AdoptText(RValue& result, char* text, size_t length) {
-    auto* string = static_cast<RefString*>(MM_CALLOC(sizeof(RefString)));
-    string->m_text = text;
-    string->m_refCount = 1;
-    string->m_size = static_cast<uint32_t>(length);
+    // Strings keep their text in their own block: the text is copied there.
+    RefString* string = RefString_Alloc(length);
+    std::memcpy(RefString_Text(string), text, length);
+    RefString_Text(string)[length] = '\0';
+    MM_FREE(text);
     RValue_Free(&result);
     result.pRefString = string;
     result.flags = 0;
@@ -48,10 +49,13 @@ void AdoptText(RValue& result, char* text, size_t length) {
 // Makes the result a new string holding the bytes, cut at a zero byte.
 void SetText(RValue& result, const char* bytes, size_t length) {
     length = StrNLen(bytes, length);
-    auto* text = static_cast<char*>(MM_ALLOC(length + 1));
-    std::memcpy(text, bytes, length);
-    text[length] = '\0';
-    AdoptText(result, text, length);
+    RefString* string = RefString_Alloc(length);
+    std::memcpy(RefString_Text(string), bytes, length);
+    RefString_Text(string)[length] = '\0';
+    RValue_Free(&result);
+    result.pRefString = string;
+    result.flags = 0;
+    result.kind = KIND_STRING;
 }
 
 inline void SetText(RValue& result, const char* text) { SetText(result, text, std::strlen(text)); }

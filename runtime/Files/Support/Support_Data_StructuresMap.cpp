@@ -2,6 +2,7 @@
 #include "Support/Support_Data_StructuresMap.h"
 
 #include "Code/Code_MainConvert.h"
+#include "Code/Code_StringHash.h"
 #include "Code/VM_ExecError.h"
 #include "Hash.h"
 #include "Instance/Instance_GC.h"
@@ -42,7 +43,7 @@ inline bool IsLegalKey(const RValue* key) {
 uint32_t DS_MapKeyHash(const RValue* key) {
     switch (KindOf(*key)) {
     case KIND_STRING:
-        return CRC32_String(key->pRefString ? key->pRefString->m_text : nullptr);
+        return key->pRefString ? RefString_TextCrc(key->pRefString) : CRC32_String(nullptr);
     case KIND_NUMBER:
         return HashBytes(&key->val);
     case KIND_ARRAY:

@@ -278,6 +278,10 @@ TEST_F(ArithFixture, ValueFormsWorkOnACopyOfTheLeftValue) {
         const char* error;
     } rows[] = {
         {RValue_Add, Str("ab"), Str("cd"), Str("abcd"), nullptr},
+        {RValue_Add, Str("ab"), NoText(), Str("ab"), nullptr},
+        {RValue_Add, NoText(), Str("cd"), Str("cd"), nullptr},
+        {RValue_Add, NoText(), NoText(), NoText(), nullptr},
+        {RValue_Add, Str(""), Str(""), Str(""), nullptr},
         {RValue_Add, Str("ab"), Real(1), Str("ab"), "unable to add a number to string"},
         {RValue_Sub, Str("5"), Real(1), Real(4), nullptr},
         {RValue_Mul, Real(2), Str("ab"), Str("abab"), nullptr},
@@ -543,6 +547,22 @@ TEST_F(ArithFixture, ConcatenationAndRepetitionMakeNewStrings) {
     // A string added to itself.
     RValue_AddAssign(&a.v, &a.v);
     EXPECT_STREQ(a.v.pRefString->m_text, "abcdabcd");
+
+    // Constant text on either side is read, never taken over.
+    RValue constant;
+    RValue_InitConstString(&constant, "const");
+    {
+        Cell joined(Undef());
+        joined.v = RValue_Add(&constant, &b.v);
+        EXPECT_STREQ(TextOf(joined.v), "constcd");
+        EXPECT_EQ(joined.v.pRefString->m_size, 7u);
+        Cell reversed(Undef());
+        reversed.v = RValue_Add(&b.v, &constant);
+        EXPECT_STREQ(TextOf(reversed.v), "cdconst");
+    }
+    EXPECT_EQ(constant.pRefString->m_refCount, 1);
+    EXPECT_EQ(b.v.pRefString->m_refCount, 1);
+    RValue_Free(&constant);
 
     Cell count(Real(1000)), unit(Str("xyz"));
     RValue_MulAssign(&count.v, &unit.v);
