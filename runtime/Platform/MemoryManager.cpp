@@ -295,7 +295,7 @@ uintptr_t RegistryFindPage(const void* block) {
 // A size-class bucket: pages carved into equal blocks with a free list.
 class MemoryBucket {
 public:
-    explicit MemoryBucket(const BucketClass& sizeClass) : m_class(sizeClass) {}
+    MemoryBucket(const BucketClass& sizeClass, int index) : m_class(sizeClass), m_index(index) {}
 
     virtual void Init() {
         m_lock = NewSystemMutexes(1, "BucketMutex");
@@ -342,6 +342,40 @@ public:
         return block;
     }
 
+    // Detaches up to `want` blocks from the head of the free list (making a
+    // page when it is empty) as a chain in free-list order; answers how many,
+    // 0 when a new page could not be made.
+    int32_t TakeChain(int32_t want, void** head) {
+        MutexLock lock(m_lock);
+        if (!m_freeList && !AddPage()) return 0;
+        void* first = m_freeList;
+        void* last = first;
+        int32_t n = 1;
+        while (n < want) {
+            void* next = *static_cast<void**>(last);
+            if (!next) break;
+            last = next;
+            ++n;
+        }
+        m_freeList = *static_cast<void**>(last);
+        *static_cast<void**>(last) = nullptr;
+        m_inUse += n;
+        m_free -= n;
+        *head = first;
+        return n;
+    }
+
+    // Puts a chain of n blocks back in front of the free list, in its order.
+    void GiveChain(void* head, void* last, int32_t n) {
+        MutexLock lock(m_lock);
+        *static_cast<void**>(last) = m_freeList;
+        m_freeList = head;
+        m_inUse -= n;
+        m_free += n;
+    }
+
+    int Index() const { return m_index; }
+
     int64_t FreeBytes() {
         MutexLock lock(m_lock);
         return static_cast<int64_t>(m_free) * static_cast<int64_t>(m_class.blockSize);
@@ -382,6 +416,7 @@ private:
     }
 
     BucketClass m_class;
+    int m_index;
     void* m_pages = nullptr;
     void* m_freeList = nullptr;
     int32_t m_inUse = 0;
@@ -407,7 +442,7 @@ MemoryBucket** Buckets() {
     }
     buckets = static_cast<MemoryBucket**>(table);
     for (int i = 0; i < kBucketCount; ++i) {
-        buckets[i] = new (static_cast<MemoryBucket*>(objects) + i) MemoryBucket(kClasses[i]);
+        buckets[i] = new (static_cast<MemoryBucket*>(objects) + i) MemoryBucket(kClasses[i], i);
         buckets[i]->Init();
     }
     g_Buckets.store(buckets, std::memory_order_release);
@@ -419,13 +454,109 @@ MemoryBucket* BucketOf(const void* block) {
     return page ? reinterpret_cast<MemoryBucket**>(page)[1] : nullptr;
 }
 
+// Each thread keeps a few free blocks of each class up to 512 bytes in a chain
+// of its own, so that most allocations and releases take no lock: it takes
+// blocks from its bucket a batch at a time and gives a batch back when it
+// holds too many. A thread's blocks go back to their buckets when it ends, and
+// to the calling thread's on the free-byte figure and the free-list check.
+constexpr int kCachedClasses = 7;
+constexpr int32_t kCacheBatch = 32;
+constexpr int32_t kCacheLimit = 2 * kCacheBatch;
+
+enum : uint8_t { kCacheUnused = 0, kCacheLive = 1, kCacheGone = 2 };
+
+struct ThreadCache {
+    void* heads[kCachedClasses];
+    int32_t counts[kCachedClasses];
+    uint8_t state;
+};
+// Trivially destructible, so it is usable until the thread's very end; the
+// owner below hands its blocks back and marks it gone.
+thread_local constinit ThreadCache t_cache{};
+
+void CacheGiveBack(ThreadCache& cache, int index, MemoryBucket* bucket) {
+    void* head = cache.heads[index];
+    if (!head) return;
+    void* last = head;
+    while (void* next = *static_cast<void**>(last)) last = next;
+    bucket->GiveChain(head, last, cache.counts[index]);
+    cache.heads[index] = nullptr;
+    cache.counts[index] = 0;
+}
+
+void CacheFlush(ThreadCache& cache) {
+    MemoryBucket** buckets = g_Buckets.load(std::memory_order_acquire);
+    if (!buckets) return;
+    for (int i = 0; i < kCachedClasses; ++i) CacheGiveBack(cache, i, buckets[i]);
+}
+
+struct ThreadCacheOwner {
+    ~ThreadCacheOwner() {
+        CacheFlush(t_cache);
+        t_cache.state = kCacheGone;
+    }
+};
+thread_local ThreadCacheOwner t_cacheOwner;
+
+// The calling thread's cache, or null once its thread is ending.
+inline ThreadCache* LiveCache() {
+    ThreadCache& cache = t_cache;
+    if (cache.state == kCacheLive) [[likely]]
+        return &cache;
+    if (cache.state == kCacheGone) return nullptr;
+    // First use on this thread: registers the owner's clean-up at thread end.
+    ThreadCacheOwner* owner = &t_cacheOwner;
+    asm volatile("" : : "r"(owner) : "memory");
+    cache.state = kCacheLive;
+    return &cache;
+}
+
+// A block of a cached class; null when no page could be made.
+void* CacheAlloc(MemoryBucket* bucket, bool clear) {
+    ThreadCache* cache = LiveCache();
+    if (!cache) return bucket->AllocBlock(clear);
+    int index = bucket->Index();
+    void* block = cache->heads[index];
+    if (!block) {
+        int32_t n = bucket->TakeChain(kCacheBatch, &block);
+        if (n == 0) return nullptr;
+        cache->counts[index] = n;
+    }
+    cache->heads[index] = *static_cast<void**>(block);
+    --cache->counts[index];
+    if (clear) std::memset(block, 0, kClasses[index].blockSize);
+    return block;
+}
+
+// Keeps a released block of a cached class; false once the thread is ending.
+bool CacheRelease(MemoryBucket* bucket, void* block) {
+    ThreadCache* cache = LiveCache();
+    if (!cache) return false;
+    int index = bucket->Index();
+    *static_cast<void**>(block) = cache->heads[index];
+    cache->heads[index] = block;
+    if (++cache->counts[index] > kCacheLimit) {
+        // The most recent batch stays; the older blocks go back.
+        void* last = block;
+        for (int32_t i = 1; i < kCacheBatch; ++i) last = *static_cast<void**>(last);
+        void* rest = *static_cast<void**>(last);
+        *static_cast<void**>(last) = nullptr;
+        void* restLast = rest;
+        while (void* next = *static_cast<void**>(restLast)) restLast = next;
+        bucket->GiveChain(rest, restLast, cache->counts[index] - kCacheBatch);
+        cache->counts[index] = kCacheBatch;
+    }
+    return true;
+}
+
 // Core allocation; on failure answers null and the size to report.
 void* AllocCore(size_t size, bool clear, size_t* failedSize) {
     if (g_BucketsEnabled.load(std::memory_order_relaxed)) {
         int index = ClassIndex(size);
         if (index >= 0) {
             if (MemoryBucket** buckets = Buckets()) {
-                void* block = buckets[index]->AllocBlock(clear);
+                void* block = index < kCachedClasses ? CacheAlloc(buckets[index], clear)
+                                                     : buckets[index]->AllocBlock(clear);
                 if (block) return block;
                 *failedSize = buckets[index]->PageSize();
                 return nullptr;
@@ -539,6 +670,11 @@ void* MemoryManager::AllocAligned(size_t size, size_t alignment, const char*, in
 
 void MemoryManager::Free(void* block) {
     if (!block) return;
+    // A bucket block of a cached class goes to the thread's cache without a
+    // lock. The stripe only orders a release against a resize of the same
+    // block, which cannot be under way while the block is being released.
+    if (MemoryBucket* bucket = BucketOf(block))
+        if (bucket->Index() < kCachedClasses && CacheRelease(bucket, block)) return;
     MutexLock stripe(StripeFor(block));
     Release(block);
 }
@@ -617,6 +753,7 @@ bool MemoryManager::IsAllocated(void* block) {
 }
 
 int64_t MemoryManager::GetBucketFreeBytes() {
+    if (t_cache.state == kCacheLive) CacheFlush(t_cache);
     int64_t bytes = 0;
     if (MemoryBucket** buckets = g_Buckets.load(std::memory_order_acquire))
         for (int i = 0; i < kBucketCount; ++i) bytes += buckets[i]->FreeBytes();
@@ -662,6 +799,7 @@ MemoryManager::Stats MemoryManager::GetStats() {
 }
 
 int64_t MemoryManager::CheckBuckets() {
+    if (t_cache.state == kCacheLive) CacheFlush(t_cache);
     g_BucketCheckCounter.store(0, std::memory_order_relaxed);
     if (MemoryBucket** buckets = g_Buckets.load(std::memory_order_acquire))
         for (int i = 0; i < kBucketCount; ++i) buckets[i]->CheckFreeList();

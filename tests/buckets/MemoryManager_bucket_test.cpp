@@ -256,3 +256,47 @@ TEST_F(Buckets, ConcurrentPagesAndCrossThreadFrees) {
     // Every free block still lies in a page of its bucket.
     EXPECT_EQ(MemoryManager::CheckBuckets() > 0, true);
 }
+
+// Blocks a thread released are free again for everyone once it ends, and its
+// allocations and releases leave the free bytes as they found them.
+TEST_F(Buckets, AThreadsReleasedBlocksAreFreeAfterItEnds) {
+    for (size_t size : {24u, 100u, 500u}) {
+        SCOPED_TRACE(testing::Message() << "size " << size);
+        MM_FREE(MM_ALLOC(size));  // the bucket has its page
+        int64_t free0 = MemoryManager::GetBucketFreeBytes();
+        int64_t pages0 = MemoryManager::GetStats().liveBlocks;
+        std::thread worker([size] {
+            std::vector<void*> blocks;
+            for (int i = 0; i < 200; ++i) blocks.push_back(MM_ALLOC(size));
+            for (void* b : blocks) MM_FREE(b);
+            MM_FREE(MM_ALLOC(size));
+        });
+        worker.join();
+        if (MemoryManager::GetStats().liveBlocks == pages0) EXPECT_EQ(MemoryManager::GetBucketFreeBytes(), free0);
+        else EXPECT_GT(MemoryManager::GetBucketFreeBytes(), free0);
+    }
+}
+
+// A block released on another thread than the one that made it is handed out
+// again with its contents cleared when cleared memory is asked for.
+TEST_F(Buckets, BlocksMovedBetweenThreadsComeBackCleared) {
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 300; ++i) {
+        auto* b = static_cast<unsigned char*>(MM_ALLOC(48));
+        std::memset(b, 0xA5, 48);
+        blocks.push_back(b);
+    }
+    std::thread worker([&blocks] {
+        for (auto* b : blocks) MM_FREE(b);
+        bool cleared = true;
+        std::vector<void*> again;
+        for (int i = 0; i < 300; ++i) {
+            auto* b = static_cast<unsigned char*>(MM_CALLOC(48));
+            cleared &= AllBytes(b, 0, 64, 0);
+            again.push_back(b);
+        }
+        EXPECT_TRUE(cleared);
+        for (void* b : again) MM_FREE(b);
+    });
+    worker.join();
+}
