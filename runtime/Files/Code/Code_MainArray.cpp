@@ -177,7 +177,8 @@ void RValue_ArraySet(RValue* target, const RValue* source, CObjectBase* self, in
         if (KindOf(*source) == KIND_ARRAY && source->pArray) StampOwner(source->pArray);
         // Storing the value into itself changes nothing.
         if (target == source) return;
-        RValue saved = *source;
+        RValue saved;
+        RValue_CopyBits(&saved, source);
         RValue_Free(target);
         RValue_SetUndefined(target);
         RValue_Copy(target, &saved);

@@ -108,11 +108,35 @@ inline RValue* RValue_Free(RValue* value) {
     return value;
 }
 
+// Values are copied field by field (payload, flags, kind), never as one 16- or
+// 8-byte block across fields: most values are written a field at a time, and
+// a wider read of fields just written cannot be served from the pending
+// writes, so it stalls until they reach the cache. The empty statement keeps
+// the compiler from merging the two 4-byte reads.
+inline void RValue_LoadHeader(const RValue* source, uint32_t* flags, uint32_t* kind) {
+    uint32_t f = source->flags;
+    uint32_t k = source->kind;
+    asm("" : "+r"(f), "+r"(k));
+    *flags = f;
+    *kind = k;
+}
+
+// The bits of a value, with no reference taken.
+inline void RValue_CopyBits(RValue* target, const RValue* source) {
+    uint32_t flags, kind;
+    RValue_LoadHeader(source, &flags, &kind);
+    target->v64 = source->v64;
+    target->flags = flags;
+    target->kind = kind;
+}
+
 // Copies into a target treated as uninitialised (nothing it held is released).
 inline void RValue_Copy(RValue* target, const RValue* source) {
-    target->flags = source->flags;
-    target->kind = source->kind;
-    if (KindIsOwning(source->kind))
+    uint32_t flags, kind;
+    RValue_LoadHeader(source, &flags, &kind);
+    target->flags = flags;
+    target->kind = kind;
+    if (KindIsOwning(kind))
         RValue_CopyOwnedPayload(target, source);
     else
         target->v64 = source->v64;
@@ -122,7 +146,8 @@ inline void RValue_Copy(RValue* target, const RValue* source) {
 // aside first: it may live inside something that releasing the target frees.
 inline RValue* RValue_Assign(RValue* target, const RValue* source) {
     if (target == source) return target;
-    RValue saved = *source;
+    RValue saved;
+    RValue_CopyBits(&saved, source);
     if (KindIsOwning(target->kind)) RValue_FreePayload(target);
     RValue_Copy(target, &saved);
     return target;

@@ -26,7 +26,7 @@ public:
     Value(const RValue& other) { RValue_Copy(this, &other); }
     Value(const Value& other) { RValue_Copy(this, &other); }
     Value(Value&& other) noexcept {
-        *static_cast<RValue*>(this) = other;
+        RValue_CopyBits(this, &other);
         other.SetRaw(0, KIND_UNSET);
     }
     ~Value() { RValue_Free(this); }
@@ -38,10 +38,11 @@ public:
     Value& operator=(const Value& other) { return *this = static_cast<const RValue&>(other); }
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
-            RValue moved = other;
+            RValue moved;
+            RValue_CopyBits(&moved, &other);
             other.SetRaw(0, KIND_UNSET);
             RValue_Free(this);
-            *static_cast<RValue*>(this) = moved;
+            RValue_CopyBits(this, &moved);
         }
         return *this;
     }
@@ -56,7 +57,7 @@ public:
     // Takes over a value a runtime routine returned with its references.
     static Value Adopt(const RValue& raw) {
         Value value;
-        *static_cast<RValue*>(&value) = raw;
+        RValue_CopyBits(&value, &raw);
         return value;
     }
     static Value Undefined() {

@@ -222,6 +222,16 @@ bool Variable_SetValueDirect(CObjectBase* object, int32_t slot, int32_t arrayInd
         RuntimeError_Printf("unable to set built in variable %s\n", entry.m_name);
         return false;
     }
+    if (arrayIndex == ARRAY_INDEX_WHOLE && !KindIsOwning(value->kind)) {
+        // A value holding no reference stored whole into a member the object
+        // has that is no property: the assignment is all the work there is,
+        // with no reference for the collector to see.
+        RValue* cell = object->FindOwnVar(slot);
+        if (cell && !IsPropertyObject(cell)) {
+            RValue_Assign(cell, value);
+            return true;
+        }
+    }
     GCContextScope context(object);
     RValue* cell = object->FindOwnVar(slot);
     if (!cell) {

@@ -230,6 +230,34 @@ TEST_F(Variables, APropertyOnTheImmediatePrototypeTakesTheWrite) {
     EXPECT_EQ(out.v.val, 11);
 }
 
+TEST_F(Variables, ANumberStoredWholeIntoOwnMembersReplacesOrGoesThroughTheirProperty) {
+    CObjectBase* object = Struct();
+    const int32_t size = Slot("size"), label = Slot("label"), list = Slot("items");
+    RValue property = ObjectValue(Property_Create(nullptr, PropertyGet, PropertySet));
+    RValue_Assign(object->GetOwnVar(size), &property);
+    Out text;
+    RValue_InitString(&text.v, "held twice");
+    RValue_Assign(object->GetOwnVar(label), &text.v);
+    ASSERT_EQ(text.v.pRefString->m_refCount, 2);
+    Out out;
+    ASSERT_TRUE(Variable_GetValueDirect(object, list, ARRAY_INDEX_WHOLE, &out.v, true, false));
+    ASSERT_EQ(KindOf(*object->FindOwnVar(list)), KIND_ARRAY);
+
+    RValue five = Number(5);
+    g_PropertyWritten = 0;
+    // An own property takes the write through its setter and stays in place.
+    ASSERT_TRUE(Variable_SetValueDirect(object, size, ARRAY_INDEX_WHOLE, &five));
+    EXPECT_EQ(g_PropertyWritten, 5);
+    EXPECT_EQ(KindOf(*object->FindOwnVar(size)), KIND_OBJECT);
+    // A string member lets go of its text; an array member becomes the number.
+    ASSERT_TRUE(Variable_SetValueDirect(object, label, ARRAY_INDEX_WHOLE, &five));
+    EXPECT_EQ(object->FindOwnVar(label)->val, 5);
+    EXPECT_EQ(text.v.pRefString->m_refCount, 1);
+    ASSERT_TRUE(Variable_SetValueDirect(object, list, ARRAY_INDEX_WHOLE, &five));
+    EXPECT_EQ(KindOf(*object->FindOwnVar(list)), KIND_NUMBER);
+    EXPECT_EQ(object->FindOwnVar(list)->val, 5);
+}
+
 TEST_F(Variables, InstanceBuiltInsRunTheirAccessorsOnInstancesOnly) {
     CObjectBase* instance = Instance();
     CObjectBase* plain = Struct();
