@@ -25,6 +25,12 @@ namespace {
 GCCollectState& S = g_GCCollect;
 
 constexpr int32_t kRememberedMinimum = 16;
+// A remembered set is made smaller only after it was found sparse at this many
+// collection starts in a row: sets that empty at the end of each cycle and
+// fill again during the next would otherwise be rebuilt smaller and grown
+// back, doubling by doubling, every cycle.
+constexpr int32_t kRememberedSparseRun = 256;
+int32_t g_RememberedSparseRun[GC_GENERATION_COUNT];
 
 inline bool BitSet(const uint32_t* bitmap, int32_t handle) { return (bitmap[handle >> 5] >> (handle & 31)) & 1u; }
 
@@ -436,8 +442,14 @@ void GC_Collect(int32_t requested) {
         if (requested >= 0) S.m_nextGeneration = requested;
         for (int32_t g = 0; g < S.m_nextGeneration; ++g) {
             PtrHashSet* set = g_GCGenerations[g].m_remembered;
-            if (set && set->m_curSize > kRememberedMinimum && set->m_curSize > kRememberedMinimum * set->m_numUsed)
+            if (!set) continue;
+            bool sparse = set->m_curSize > kRememberedMinimum && set->m_curSize > kRememberedMinimum * set->m_numUsed;
+            if (!sparse) {
+                g_RememberedSparseRun[g] = 0;
+            } else if (++g_RememberedSparseRun[g] >= kRememberedSparseRun) {
                 set->Shrink(kRememberedMinimum);
+                g_RememberedSparseRun[g] = 0;
+            }
         }
     }
     int32_t generation = S.m_nextGeneration;
