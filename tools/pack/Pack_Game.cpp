@@ -59,6 +59,8 @@ public:
         else
             TextRef(text);
     }
+    // A text reference at a place already written.
+    void TextRefAt(uint32_t at, const std::string& text) { m_fixups.push_back({at, m_textIndex.at(text), kTextLengthSize}); }
     void StringTableRef(const std::string& text) {
         m_fixups.push_back({Pos(), m_textIndex.at(text), 0});
         U32(0);
@@ -166,6 +168,8 @@ private:
         for (const AudioGroup& g : m_game.audioGroups) m_image.AddText(g.name);
         for (const Sprite& sp : m_game.sprites)
             if (sp.present) m_image.AddText(sp.name);
+        for (const Background& b : m_game.backgrounds)
+            if (b.present) m_image.AddText(b.name);
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
@@ -338,6 +342,9 @@ private:
         case Tag::EMBI: WriteEmbeddedImages(); return true;
         case Tag::SOND: WriteSounds(); return true;
         case Tag::SPRT: WriteSprites(); return true;
+        case Tag::BGND:
+            if (!m_game.backgrounds.empty()) WritePart(Tag::BGND, BackgroundChunk(m_game.backgrounds));
+            return true;
         case Tag::AGRP: WriteAudioGroups(); return true;
         case Tag::AUDO: WriteGroupZeroAudio(); return true;
         case Tag::CODE: return WriteCode();
@@ -350,6 +357,18 @@ private:
         case Tag::SHDR: WriteShaders(); return true;
         default: return true;
         }
+    }
+
+    // A chunk whose body was built beside the writer.
+    void WritePart(uint32_t tag, const BodyPart& part) {
+        const uint32_t chunk = m_image.BeginChunk(tag);
+        const uint32_t base = m_image.Pos();
+        m_image.Bytes(part.bytes.data(), part.bytes.size());
+        for (const auto& [at, offset] : part.local) m_image.PatchU32(base + at, base + offset);
+        for (const auto& [at, text] : part.texts) m_image.TextRefAt(base + at, text);
+        for (const auto& [at, entry] : part.entries)
+            if (entry >= 0) m_entryRefs[entry].push_back(base + at);
+        m_image.EndChunk(chunk);
     }
 
     void WriteHeader() {

@@ -149,6 +149,32 @@ struct Sprite {
     SpriteNineSlice nineSlice;
 };
 
+// A background (BGND): an image (a page entry index, -1 none) and, from
+// version 2, the tile grid, the collision sprite and the tile frame table
+// (tile count x frames per tile indices; written as given, so a test may
+// write a table shorter than its counts).
+struct Background {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    bool transparent = false, smooth = false, preload = false;
+    int32_t pageEntry = -1;
+    uint32_t version = 2;
+    int32_t tileWidth = 0, tileHeight = 0, separatorH = 0, separatorV = 0, tileColumns = 0;
+    int32_t framesPerTile = 0, tileCount = 0;
+    int32_t collisionSprite = -1;
+    int64_t frameLength = 0;  // microseconds
+    std::vector<uint32_t> frames;
+};
+
+// A chunk body built beside the writer: its bytes, and the places in them
+// that the writer fills once the body is placed in the file.
+struct BodyPart {
+    std::vector<uint8_t> bytes;
+    std::vector<std::pair<uint32_t, uint32_t>> local;     // (at, offset in the body): made absolute
+    std::vector<std::pair<uint32_t, std::string>> texts;  // (at, text): a text reference
+    std::vector<std::pair<uint32_t, int32_t>> entries;    // (at, page entry index): an entry reference
+};
+
 // A sound (SOND). Kind 101 is a WAV image in memory, 100 an Ogg file of its
 // own in the bundle (fileName), 102 and 103 Ogg data in memory. Its data goes
 // into the data file's AUDO chunk for group 0, else into its group's file.
@@ -410,8 +436,13 @@ struct Game {
     std::vector<AudioGroup> audioGroups;
     // Sprites by index (SPRT, written when not empty).
     std::vector<Sprite> sprites;
+    // Backgrounds by index (BGND, written when not empty).
+    std::vector<Background> backgrounds;
     std::vector<RawChunk> rawChunks;
 };
+
+// The BGND chunk's body (Pack_Background.cpp).
+BodyPart BackgroundChunk(const std::vector<Background>& backgrounds);
 
 // Each present sound's index within its group, as the writer assigns them.
 std::vector<int32_t> SoundGroupIndices(const Game& game);

@@ -14,6 +14,7 @@
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Timing.h"
 #include <algorithm>
 #include <cstring>
@@ -511,6 +512,7 @@ void GC_ReleaseGlobals() {
     Method_ForgetPrototype();
     Struct_ForgetPrototype();
     Instance_ForgetPrototype();
+    NineSlice_ForgetPrototype();
 }
 
 void GC_RemoveFromGenerations(CObjectBase* object) {

@@ -80,3 +80,14 @@ CSequence* Sequence_FromArgument(int argc, RValue* args, int index);
 
 // Registers the resource built-ins into the built-in table, in their order.
 void Function_Resource_Register();
+
+// Tile set queries (Function_ResourceTileset.cpp); the layer registrar
+// registers them.
+void F_TilesetGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_TilesetGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// Nine-slice built-ins (Function_ResourceNineSlice.cpp), registered with the
+// texture built-ins.
+void F_SpriteGetNineSlice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetNineSlice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteNineSliceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -224,6 +224,9 @@ CSequence* Sequence_FromArgument(int argc, RValue* args, int index) {
 }
 
 void Function_ResourceTexture_Register() {
+    RegisterBuiltinFunction("sprite_get_nineslice", &F_SpriteGetNineSlice, 1);
+    RegisterBuiltinFunction("sprite_set_nineslice", &F_SpriteSetNineSlice, 2);
+    RegisterBuiltinFunction("sprite_nineslice_create", &F_SpriteNineSliceCreate, 0);
     RegisterBuiltinFunction("texture_is_ready", &F_TextureIsReady, 1);
     RegisterBuiltinFunction("texture_prefetch", &F_TexturePrefetch, 1);
     RegisterBuiltinFunction("texture_flush", &F_TextureFlush, 1);

@@ -24,6 +24,7 @@
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
+#include "Background/Background_Main.h"
 #include "Run/Run_Entry.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
@@ -103,7 +104,8 @@ void Runner_ReleaseGame() {
     // Particle systems: none kept yet.
     Sprite_Free();
     VertexFormat_FreeAll();
-    // Graphics resources, backgrounds and textures: none kept yet.
+    Background_Free();
+    // Graphics resources and textures: none kept yet.
     Script_Free();
     Variable_BuiltIn_Free();
     Font_ResetAll();

@@ -488,7 +488,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::ACRV, &Chunk_NotRead},   // AnimCurve_Load
     {Tag::AGRP, &AGRP_LoadChunk},
     {Tag::AUDO, &AUDO_LoadChunk},
-    {Tag::BGND, &Chunk_NotRead},   // Background_Load
+    {Tag::BGND, &Background_Load},
     {Tag::CODE, &Code_Prepare},
     {Tag::DAFL, &Chunk_Skip},
     {Tag::EMBI, &EMBI_Load},

@@ -11,6 +11,7 @@
 #include "Instance/Instance_Class.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_FormView.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 
 #include <algorithm>
@@ -36,10 +37,7 @@ int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xOrigin, in
 
 CSprite::CSprite() { Clear(); }
 
-CSprite::~CSprite() {
-    Clear();
-    delete m_pNineSlice;
-}
+CSprite::~CSprite() { Clear(); }
 
 void CSprite::FreeMasks() {
     if (m_masksOwned) {
@@ -100,12 +98,6 @@ void CSprite::Clear() {
     m_pName = nullptr;
     m_index = 0;
     m_type = SPRITE_TYPE_BITMAP;
-}
-
-void CSprite::SetNineSlice(NineSlice* nineSlice) {
-    if (nineSlice == m_pNineSlice) return;
-    delete m_pNineSlice;
-    m_pNineSlice = nineSlice;
 }
 
 TPE* CSprite::GetFrameEntry(int32_t frame) const {

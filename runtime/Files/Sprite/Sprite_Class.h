@@ -12,6 +12,7 @@ class CInstance;
 class CSkeletonSprite;
 class TBitmap;
 class TBitmapFrames;
+class NineSlice;  // Sprite/Sprite_NineSlice.h
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
@@ -25,15 +26,6 @@ constexpr int32_t SPRITE_COLLISION_SKELETON = 3;
 // The frame count of a skeleton sprite.
 constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
 
-// Nine-slice settings: insets, the enabled flag, the five tile modes and a
-// flag marking cached geometry out of date.
-// Stands in for the managed nine-slice struct: a plain record the sprite owns.
-struct NineSlice {
-    int32_t m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
-    bool m_enabled = false;
-    int32_t m_tileModes[5] = {};
-    bool m_dirty = true;
-};
 
 // One collision mask made at run time: rows of (width + 7) / 8 bytes.
 struct SpriteMask {
@@ -54,8 +46,9 @@ public:
     // Fills the sprite from its SPRT record, which the caller has checked
     // (Sprite_CheckRecord).
     bool LoadFromData(const uint8_t* record, const uint8_t* fileBase);
+    // Attaches shared nine-slice settings (null detaches); Sprite_NineSlice.cpp.
     void SetNineSlice(NineSlice* nineSlice);
-    bool NineSliceEnabled() const { return m_pNineSlice != nullptr && m_pNineSlice->m_enabled; }
+    bool NineSliceEnabled() const;
 
     // Boxes and masks.
     void ComputeBoundingBox();

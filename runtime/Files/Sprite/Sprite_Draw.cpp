@@ -8,6 +8,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_Class.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_NineSlice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,9 +114,13 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale,
         SkipUnbuiltType(this);
         return;
     }
+    if (NineSliceEnabled()) {
+        m_pNineSlice->Draw(colour, WrapFrame(Floor(frame)), this, false, x, y, static_cast<float>(m_width) * xscale,
+                           static_cast<float>(m_height) * yscale, angle, alpha);
+        return;
+    }
     const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
     if (s.skip) return;
-    // Stands in until nine-slice drawing exists: nine-slice sprites draw as plain quads.
     const auto ox = static_cast<float>(m_xOrigin), oy = static_cast<float>(m_yOrigin);
     const bool drew = s.fromEntries
                           ? GR_TPE_Draw(s.entry, colour, ox, oy, x, y, xscale, yscale, angle * kDegToRad, alpha)
@@ -132,6 +137,11 @@ void CSprite::DrawSimple(float frame, float x, float y) {
     if (!SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;
     if (m_type != SPRITE_TYPE_BITMAP) {
         SkipUnbuiltType(this);
+        return;
+    }
+    if (NineSliceEnabled()) {
+        m_pNineSlice->Draw(0xFFFFFFu, WrapFrame(Floor(frame)), this, false, x, y, static_cast<float>(m_width),
+                           static_cast<float>(m_height), 0.0f, 1.0f);
         return;
     }
     const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
@@ -152,6 +162,12 @@ void CSprite::DrawInstance(CInstance* instance) {
     if (m_type != SPRITE_TYPE_BITMAP) {
         if (m_type == SPRITE_TYPE_SKELETON) instance->i_pendingFrames = 0.0f;
         SkipUnbuiltType(this);
+        return;
+    }
+    if (NineSliceEnabled()) {
+        m_pNineSlice->Draw(instance->i_imageblend, WrapFrame(Floor(instance->GetImageIndex())), this, false, x, y,
+                           static_cast<float>(m_width) * xscale, static_cast<float>(m_height) * yscale,
+                           instance->i_imageangle, instance->i_imagealpha);
         return;
     }
     const FrameSource s = SourceOf(this, WrapFrame(Floor(instance->GetImageIndex())));
@@ -176,6 +192,15 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
         SkipUnbuiltType(this);
         return;
     }
+    if (NineSliceEnabled()) {
+        // The frame is wrapped as a float first, then rounded toward zero.
+        float f = instance->GetImageIndex();
+        const auto n = static_cast<float>(m_numb);
+        if (f < 0.0f || f >= n) f = std::fmod(std::fmod(f, n) + n, n);
+        m_pNineSlice->Draw(0xFFFFFFu, static_cast<int32_t>(f), this, false, x, y, static_cast<float>(m_width),
+                           static_cast<float>(m_height), 0.0f, 1.0f);
+        return;
+    }
     // The frame is rounded toward zero here (not floored as elsewhere).
     const FrameSource s = SourceOf(this, WrapFrame(static_cast<int32_t>(instance->GetImageIndex())));
     if (s.skip) return;
@@ -189,6 +214,10 @@ void CSprite::DrawStretched(uint32_t colour, float frame, float x, float y, floa
     if (height <= 0.0f || width <= 0.0f || m_numb < 1 || m_width < 1 || m_height < 1) return;
     if (m_type != SPRITE_TYPE_BITMAP && m_type != SPRITE_TYPE_SKELETON) {
         SkipUnbuiltType(this);
+        return;
+    }
+    if (m_type == SPRITE_TYPE_BITMAP && NineSliceEnabled()) {
+        m_pNineSlice->Draw(colour, WrapFrame(Floor(frame)), this, true, x, y, width, height, 0.0f, alpha);
         return;
     }
     const float xscale = width / static_cast<float>(m_width), yscale = height / static_cast<float>(m_height);

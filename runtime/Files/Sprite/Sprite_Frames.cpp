@@ -13,6 +13,7 @@
 #include "MemoryManager.h"
 #include "Platform/TBitmap.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_NineSlice.h"
 
 #include <algorithm>
 #include <cmath>
@@ -284,8 +285,14 @@ void CSprite::Assign(const CSprite* source) {
     }
     CreateMask();
     if (source->m_pNineSlice != nullptr) {
-        auto* nine = new NineSlice(*source->m_pNineSlice);
-        nine->m_dirty = true;
+        const NineSlice& from = *source->m_pNineSlice;
+        auto* nine = new NineSlice();
+        nine->m_left = from.m_left;
+        nine->m_top = from.m_top;
+        nine->m_right = from.m_right;
+        nine->m_bottom = from.m_bottom;
+        nine->m_enabled = from.m_enabled;
+        for (int32_t i = 0; i < 5; ++i) nine->m_tileModes[i] = from.m_tileModes[i];
         SetNineSlice(nine);
     }
 }

@@ -4,6 +4,7 @@
 // managed copies.
 #include "Tags/TagManager.h"
 
+#include "Background/Background_Main.h"
 #include "Code/Code_StrHashMap.h"
 #include "Debug/Debug_Console.h"
 #include "HashMapInt.h"
@@ -248,16 +249,19 @@ constexpr int32_t ASSET_TYPE_OBJECT = 0;
 
 constexpr int32_t ASSET_TYPE_SOUND = 2;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
+constexpr int32_t ASSET_TYPE_TILESET = 13;
 
-// Sounds and shaders answer from their tables. Stands in for the lookups by
-// name of the asset kinds that have no table yet (all but objects, sounds,
+// Sounds, tile sets and shaders answer from their tables. Stands in for the lookups by
+// name of the asset kinds that have no table yet (all but objects, sounds, tile sets,
 // scripts and shaders): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     if (type == ASSET_TYPE_SOUND) return Audio_FindSoundByName(name);
+    if (type == ASSET_TYPE_TILESET) return Background_Find(name);
     return type == ASSET_TYPE_SHADER ? Shader_Find(name) : -1;
 }
 // Stands in likewise for their existence test and name: none exists.
 const char* AssetOwner_GetName(int32_t type, int32_t index) {
+    if (type == ASSET_TYPE_TILESET) return Background_Exists(index) ? Background_GetName(index) : nullptr;
     if (type == ASSET_TYPE_SOUND) {
         if (index < 0 || index >= 100000) return nullptr;
         std::vector<int32_t> ids;
@@ -272,6 +276,10 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
 void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
     if (type == ASSET_TYPE_SOUND) {
         Audio_GetSoundIds(ids);
+        return;
+    }
+    if (type == ASSET_TYPE_TILESET) {
+        Background_CollectIndices(ids);
         return;
     }
     if (type != ASSET_TYPE_SHADER) return;

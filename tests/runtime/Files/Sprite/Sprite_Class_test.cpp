@@ -2,6 +2,7 @@
 // box under an instance's scales with and without nine-slice stretching.
 #include "Instance/Instance_Class.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_NineSlice.h"
 
 #include <gtest/gtest.h>
 
@@ -51,24 +52,30 @@ TEST(SpriteRecord, BoxModesAcceptOnlyTheirRange) {
     EXPECT_EQ(sprite.m_bboxBottom, 4.0f);
 }
 
+// Nine-slice insets of a case (the managed struct is made per case).
+struct Insets {
+    int32_t m_left = 0, m_top = 0, m_right = 0, m_bottom = 0;
+    bool m_enabled = false;
+};
+
 struct ScaledCase {
     const char* name;
     float xscale, yscale;
     bool legacy;
-    NineSlice nine;  // used when enabled
+    Insets nine;  // used when enabled
     float left, top, right, bottom;
 };
 
 TEST(SpriteRecord, ScaledBoxTable) {
     // A 10 x 10 sprite, box 0, 0, 9, 9, origin 5, 5.
-    const NineSlice off{};
-    NineSlice on{};
+    const Insets off{};
+    Insets on{};
     on.m_left = 2;
     on.m_right = 2;
     on.m_top = 3;
     on.m_bottom = 1;
     on.m_enabled = true;
-    NineSlice onSmall = on;  // insets wider than the scaled size
+    Insets onSmall = on;  // insets wider than the scaled size
     onSmall.m_left = 6;
     onSmall.m_right = 6;
     const ScaledCase cases[] = {
@@ -92,7 +99,15 @@ TEST(SpriteRecord, ScaledBoxTable) {
         sprite.m_bboxBottom = 9;
         sprite.m_xOrigin = 5;
         sprite.m_yOrigin = 5;
-        if (c.nine.m_enabled) sprite.SetNineSlice(new NineSlice(c.nine));
+        if (c.nine.m_enabled) {
+            auto* nine = new NineSlice();
+            nine->m_left = c.nine.m_left;
+            nine->m_top = c.nine.m_top;
+            nine->m_right = c.nine.m_right;
+            nine->m_bottom = c.nine.m_bottom;
+            nine->m_enabled = true;
+            sprite.SetNineSlice(nine);
+        }
         const bool legacy = g_IntegerCollision;
         g_IntegerCollision = c.legacy;
         float l, t, r, b;

@@ -8,6 +8,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_NineSlice.h"
 
 #include <functional>
 #include <string>
