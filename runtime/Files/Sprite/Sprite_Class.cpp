@@ -10,9 +10,11 @@
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Instance/Instance_Class.h"
 #include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
+#include "Sprite/Sprite_Vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,6 +55,8 @@ void CSprite::FreeMasks() {
 }
 
 void CSprite::Clear() {
+    VectorData_Free(m_pVector);
+    m_pVector = nullptr;
     delete m_pSkeletonData;
     m_pSkeletonData = nullptr;
     if (m_entriesOwned && m_ppEntries != nullptr) {
@@ -183,10 +187,14 @@ bool CSprite::LoadFromData(const uint8_t* record, const uint8_t* fileBase) {
         if (m_type == SPRITE_TYPE_BITMAP) {
             ReadFrameBlock(this, record + layout.entries, layout.frameCount, fileBase);
         } else if (m_type == SPRITE_TYPE_VECTOR) {
-            // Stands in until vector sprites exist: their entries are kept and no shapes are read.
-            static bool s_logged = false;
-            LogOnce(&s_logged, "Sprite: vector sprites are not drawn yet\n");
-            ReadEntries(this, record + layout.entries, layout.frameCount, fileBase);
+            // The entries (format 8 and later), then the shapes after them,
+            // bounded by the file.
+            const uint32_t format = U32(record + layout.data);
+            if (format >= 8) ReadEntries(this, record + layout.entries, layout.frameCount, fileBase);
+            const uint8_t* shapes = record + layout.data + 4 + (format >= 8 ? 4 + 4 * size_t{layout.frameCount} : 0);
+            const auto consumed = static_cast<uint64_t>(shapes - fileBase);
+            if (consumed > g_GameFileSize || !LoadSWF(shapes, g_GameFileSize - consumed, m_xOrigin, m_yOrigin))
+                return false;
         } else if (m_type == SPRITE_TYPE_SKELETON) {
             // Stands in until skeleton sprites exist: the atlas entries are kept, no skeleton is built.
             static bool s_logged = false;

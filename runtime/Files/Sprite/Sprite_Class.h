@@ -13,6 +13,7 @@ class CSkeletonSprite;
 class TBitmap;
 class TBitmapFrames;
 class NineSlice;  // Sprite/Sprite_NineSlice.h
+struct VectorData;  // Sprite/Sprite_Vector.h
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
@@ -68,6 +69,17 @@ public:
     int32_t EntryCount() const { return m_entryCount; }
 
     void FreeMasks();
+
+    // Vector sprites (Sprite_Vector.cpp): reads vector data (false, with the
+    // sprite unchanged, for damaged data); loads a ".qbs" file from the save
+    // area or the bundle; draws one frame (angle in degrees).
+    bool LoadSWF(const uint8_t* data, size_t size, int32_t xOrigin, int32_t yOrigin);
+    bool LoadSWFFile(const char* file, int32_t xOrigin, int32_t yOrigin);
+    void DrawSWF(int32_t frame, uint32_t colour, float xOrigin, float yOrigin, float x, float y, float xscale,
+                 float yscale, float angle, float alpha);
+    // Tiles of a vector frame over an area (Sprite_Draw.cpp).
+    void DrawSWFTiled(int32_t frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale,
+                      float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha);
     // Masks from the bitmaps for precise, transparent run-time sprites.
     void CreateMask();
     // sprite_collision_mask: box by mode, masks by kind (0 precise, 1 none,
@@ -148,6 +160,7 @@ public:
     const uint8_t* m_pFileMasks = nullptr;
     const char* m_pName = nullptr;
     NineSlice* m_pNineSlice = nullptr;
+    VectorData* m_pVector = nullptr;  // items and timeline of a vector sprite
     int32_t m_bboxMode = 0;
     float m_bboxLeft = 0.0f;
     float m_bboxTop = 0.0f;

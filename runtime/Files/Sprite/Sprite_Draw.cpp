@@ -46,11 +46,11 @@ void LogOnce(bool* logged, const char* text) {
     LogConsole.Output("%s", text);
 }
 
-// Stands in until skeleton and vector sprites are drawn: they draw nothing (logged once).
+// Stands in until skeleton sprites are drawn: they draw nothing (logged once).
 void SkipUnbuiltType(const CSprite* sprite) {
-    static bool s_skeleton = false, s_vector = false;
+    static bool s_skeleton = false, s_other = false;
     if (sprite->m_type == SPRITE_TYPE_SKELETON) LogOnce(&s_skeleton, "Sprite: skeleton sprites are not drawn yet\n");
-    else LogOnce(&s_vector, "Sprite: vector sprites are not drawn yet\n");
+    else LogOnce(&s_other, "Sprite: sprites of this type are not drawn\n");
 }
 }  // namespace
 
@@ -110,6 +110,11 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale,
     if (m_type != SPRITE_TYPE_SKELETON &&
         !SphereVisible(x, y, std::max(std::fabs(m_cullRadius * xscale), std::fabs(m_cullRadius * yscale))))
         return;
+    if (m_type == SPRITE_TYPE_VECTOR) {
+        DrawSWF(WrapFrame(Floor(frame)), colour, static_cast<float>(m_xOrigin), static_cast<float>(m_yOrigin), x, y,
+                xscale, yscale, angle, alpha);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP) {
         SkipUnbuiltType(this);
         return;
@@ -135,6 +140,11 @@ void CSprite::DrawSimple(float frame, float x, float y) {
         return;
     }
     if (!SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;
+    if (m_type == SPRITE_TYPE_VECTOR) {
+        DrawSWF(WrapFrame(Floor(frame)), 0xFFFFFFu, static_cast<float>(m_xOrigin), static_cast<float>(m_yOrigin), x, y,
+                1, 1, 0, 1);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP) {
         SkipUnbuiltType(this);
         return;
@@ -159,6 +169,11 @@ void CSprite::DrawInstance(CInstance* instance) {
     if (m_type != SPRITE_TYPE_SKELETON &&
         !SphereVisible(x, y, std::max(std::fabs(m_cullRadius * xscale), std::fabs(m_cullRadius * yscale))))
         return;
+    if (m_type == SPRITE_TYPE_VECTOR) {
+        DrawSWF(WrapFrame(Floor(instance->GetImageIndex())), instance->i_imageblend, static_cast<float>(m_xOrigin),
+                static_cast<float>(m_yOrigin), x, y, xscale, yscale, instance->i_imageangle, instance->i_imagealpha);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP) {
         if (m_type == SPRITE_TYPE_SKELETON) instance->i_pendingFrames = 0.0f;
         SkipUnbuiltType(this);
@@ -187,6 +202,11 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
     const float x = instance->i_x, y = instance->i_y;
     if (m_type != SPRITE_TYPE_SKELETON && !SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;
     if (m_numb < 1) return;
+    if (m_type == SPRITE_TYPE_VECTOR) {
+        DrawSWF(WrapFrame(static_cast<int32_t>(instance->GetImageIndex())), 0xFFFFFFu, static_cast<float>(m_xOrigin),
+                static_cast<float>(m_yOrigin), x, y, 1, 1, 0, 1);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP) {
         if (m_type == SPRITE_TYPE_SKELETON) instance->i_pendingFrames = 0.0f;
         SkipUnbuiltType(this);
@@ -212,6 +232,12 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
 
 void CSprite::DrawStretched(uint32_t colour, float frame, float x, float y, float width, float height, float alpha) {
     if (height <= 0.0f || width <= 0.0f || m_numb < 1 || m_width < 1 || m_height < 1) return;
+    if (m_type == SPRITE_TYPE_VECTOR) {
+        // The frame goes unwrapped: the vector path wraps it into its own frames.
+        DrawSWF(static_cast<int32_t>(frame), colour, 0, 0, x, y, width / static_cast<float>(m_width),
+                height / static_cast<float>(m_height), 0, alpha);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP && m_type != SPRITE_TYPE_SKELETON) {
         SkipUnbuiltType(this);
         return;
@@ -266,7 +292,8 @@ void CSprite::DrawTiled(bool htiled, bool vtiled, uint32_t colour, float frame, 
                         float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
     if (m_numb < 1) return;
     if (m_type == SPRITE_TYPE_VECTOR) {
-        SkipUnbuiltType(this);
+        DrawSWFTiled(static_cast<int32_t>(frame), htiled, vtiled, colour, x, y, xscale, yscale, areaLeft, areaTop,
+                     areaWidth, areaHeight, alpha);
         return;
     }
     if (NineSliceEnabled()) RuntimeError_Printf("%s", kNineSliceRefused);
@@ -290,4 +317,29 @@ void CSprite::DrawPos(uint32_t colour, float frame, float x1, float y1, float x2
     if (s.skip) return;
     if (!GR_TPE_DrawPos(s.entry, colour, x1, y1, x2, y2, x3, y3, x4, y4, alpha))
         Console_Output("Error attempting to draw sprite (5) %s\n", m_pName != nullptr ? m_pName : "");
+}
+
+void CSprite::DrawSWFTiled(int32_t frame, bool htiled, bool vtiled, uint32_t colour, float x, float y, float xscale,
+                           float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
+    if (xscale == 0.0f || yscale == 0.0f) return;
+    const float tw = std::fabs(xscale) * static_cast<float>(m_width), th = std::fabs(yscale) * static_cast<float>(m_height);
+    float ox = static_cast<float>(m_xOrigin) * xscale, oy = static_cast<float>(m_yOrigin) * yscale;
+    if (ox < 0.0f) ox += tw;
+    if (oy < 0.0f) oy += th;
+    const auto anchor = [](float a, float size) {
+        if (size > 0.0f && (a < 0.0f || a >= size)) a = std::fmod(size + std::fmod(a, size), size);
+        return a;
+    };
+    const float ax = anchor(x - areaLeft - ox, tw), ay = anchor(y - areaTop - oy, th);
+    const double columns = htiled ? std::ceil(areaWidth / tw) + 1.0 : 1.0;
+    const double rows = vtiled ? std::ceil(areaHeight / th) + 1.0 : 1.0;
+    // A NaN count (a zero-sized sprite) draws nothing.
+    if (!(columns >= 1.0) || !(rows >= 1.0)) return;
+    const float sx = htiled ? areaLeft + ox + ax - (ax > 0.0f ? tw : 0.0f) : x;
+    const float sy = vtiled ? areaTop + oy + ay - (ay > 0.0f ? th : 0.0f) : y;
+    const auto ox0 = static_cast<float>(m_xOrigin), oy0 = static_cast<float>(m_yOrigin);
+    for (int64_t j = 0; j < static_cast<int64_t>(rows); ++j)
+        for (int64_t i = 0; i < static_cast<int64_t>(columns); ++i)
+            DrawSWF(frame, colour, ox0, oy0, sx + static_cast<float>(i) * tw, sy + static_cast<float>(j) * th, xscale,
+                    yscale, 0, alpha);
 }

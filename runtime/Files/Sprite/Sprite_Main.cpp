@@ -248,7 +248,12 @@ bool Sprite_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         const uint32_t offset = U32(body + 4 + 4 * i);
         if (offset == 0) continue;
         auto* sprite = new CSprite();
-        sprite->LoadFromData(fileBase + offset, fileBase);
+        if (!sprite->LoadFromData(fileBase + offset, fileBase)) {
+            // Only vector data are checked while they are read.
+            GameFile_Error("Damaged game file: sprite %u: vector data are damaged", i);
+            delete sprite;
+            return false;
+        }
         char* name = MemoryManager::StrDup(names[i]);
         t.map.Insert(name, static_cast<int32_t>(i));
         MemoryManager::Free(t.names[i]);
@@ -456,10 +461,10 @@ int32_t Sprite_Add(const char* file, int32_t frames, bool precise, bool removeBa
         HttpGetNothing(file, index, true);
         return index;
     }
-    if ((!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) || IsVectorFile(file) ||
-        !sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare, xOrigin, yOrigin,
-                              !removeBackground)) {
-        // Vector sprite files are refused until vector sprites exist.
+    if ((!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) ||
+        !(IsVectorFile(file) ? sprite->LoadSWFFile(file, xOrigin, yOrigin)
+                             : sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare, xOrigin,
+                                                    yOrigin, !removeBackground))) {
         Shrink(index);
         return -1;
     }
@@ -486,7 +491,8 @@ int32_t Sprite_AddExt(const char* file, int32_t frames, int32_t xOrigin, int32_t
     const bool inSave = LoadSave_SaveFileExists(file);
     if (!inSave && !LoadSave_BundleFileExists(file))
         status = -3;
-    else if (IsVectorFile(file) || !sprite->RequestLoad(file, frames > 0 ? frames : 1, xOrigin, yOrigin, prefetch, !inSave))
+    else if (IsVectorFile(file) ? !sprite->LoadSWFFile(file, xOrigin, yOrigin)
+                                : !sprite->RequestLoad(file, frames > 0 ? frames : 1, xOrigin, yOrigin, prefetch, !inSave))
         status = -4;
     if (status == 0) {
         InsertName(index);
@@ -509,9 +515,9 @@ bool Sprite_Replace(int32_t index, const char* file, int32_t frames, bool precis
     if (!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) return false;
     CSprite* sprite = t.sprites[static_cast<size_t>(index)];
     if (sprite == nullptr) sprite = NewIn(index);
-    const bool ok = !IsVectorFile(file) &&
-                    sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare, xOrigin, yOrigin,
-                                         !removeBackground);
+    const bool ok = IsVectorFile(file) ? sprite->LoadSWFFile(file, xOrigin, yOrigin)
+                                       : sprite->LoadFromFile(file, frames, precise, removeBackground, smooth, spare,
+                                                              xOrigin, yOrigin, !removeBackground);
     if (t.names[static_cast<size_t>(index)] == nullptr) {
         char name[256];
         std::snprintf(name, sizeof name, "__newsprite%d", index);

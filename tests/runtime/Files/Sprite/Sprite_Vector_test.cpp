@@ -1,0 +1,280 @@
+// Vector sprites written by the packing tool, drawn on llvmpipe and read
+// back: solid, gradient and bitmap fills, a clip masking the depths it
+// covers, fringes on and off, frame wrapping; ".qbs" files through
+// sprite_add; masks; and a damaged corpus that must fail cleanly.
+#include "support/GLDevice.h"
+
+#include "Function/Function_GraphicsDisplay.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "MemoryManager.h"
+#include "Pack_Vector.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
+#include "Sprite/Sprite_Vector.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr float kPx = 20.0f;  // twips per pixel
+
+// Engine pixel (x, y), origin top-left, of the 640 x 480 frame.
+uint32_t At(int32_t x, int32_t y) { return gltest::GLPixel(x, 479 - y); }
+int32_t Channel(uint32_t pixel, int32_t c) { return static_cast<int32_t>((pixel >> (8 * c)) & 0xFF); }
+// White through the colour products ((255 x 255) >> 8 ...): 253 a channel.
+constexpr uint32_t kWhite = 0xFDFDFDFDu;
+
+// Item 0: a white 20 x 20 square; 1: a gradient square (blue at its left,
+// green at its right); 2: a 2 x 1 bitmap (red, yellow) with id 7; 3: a
+// square filled with it; 4: the clip, 30 x 90; 5: a white 60 x 20 bar.
+Pack::VectorShapes Scene() {
+    Pack::VectorShapes s;
+    s.version = 6;
+    Pack::VectorItem white;
+    white.subshapes.resize(1);
+    white.subshapes[0].fills = {Pack::VectorFill{}};
+    white.subshapes[0].fills[0].colour = 0xFFFFFFFFu;
+    white.subshapes[0].meshes = {Pack::SquareMesh(0, 0, 20 * kPx, 20 * kPx, 0)};
+    Pack::VectorItem gradient = white;
+    Pack::VectorFill& g = gradient.subshapes[0].fills[0];
+    g.kind = 2;
+    g.records = {{0, 0xFFFF0000u}, {255, 0xFF00FF00u}};
+    // x 0..400 twips -> gradient -16384..16384.
+    g.matrix = {32768.0f / (20 * kPx), 0, -16384.0f, 0, 1, 0};
+    Pack::VectorItem bitmap;
+    bitmap.type = 2;
+    bitmap.id = 7;
+    bitmap.kind = 6;
+    bitmap.width = 2;
+    bitmap.height = 1;
+    bitmap.data1 = {255, 0, 0, 255, 255, 255, 0, 255};
+    Pack::VectorItem filled = white;
+    Pack::VectorFill& b = filled.subshapes[0].fills[0];
+    b.kind = 3;
+    b.bitmapId = 7;
+    b.matrix = {1.0f / (10 * kPx), 0, 0, 0, 1.0f / (20 * kPx), 0};  // 10 pixels per texel
+    Pack::VectorItem clip = white;
+    clip.subshapes[0].meshes = {Pack::SquareMesh(0, 0, 30 * kPx, 90 * kPx, 0)};
+    Pack::VectorItem bar = white;
+    bar.subshapes[0].meshes = {Pack::SquareMesh(0, 0, 60 * kPx, 20 * kPx, 0)};
+    s.items = {white, gradient, bitmap, filled, clip, bar};
+    s.right = 80 * kPx;
+    s.bottom = 90 * kPx;
+
+    const auto at = [](int32_t item, float x, float y, int32_t depth) {
+        Pack::VectorObject o;
+        o.item = item;
+        o.depth = depth;
+        o.matrix = {1, 0, x * kPx, 0, 1, y * kPx};
+        return o;
+    };
+    const auto coloured = [&](int32_t item, float x, float y, int32_t depth, std::array<int32_t, 4> add) {
+        Pack::VectorObject o = at(item, x, y, depth);
+        o.mul = {0, 0, 0, 0};
+        o.add = add;
+        return o;
+    };
+    // Frame 0: a clip at depth 1 to depth 3 over red (2), green (3) and blue
+    // (5) bars; frame 2: the three fills; frames 1, 3, 4: a lone square.
+    Pack::VectorObject clipObject = at(4, 0, 0, 1);
+    clipObject.clipDepth = 3;
+    s.frames.resize(5);
+    s.frames[0] = {clipObject, coloured(5, 0, 0, 2, {255, 0, 0, 255}), coloured(5, 0, 30, 3, {0, 255, 0, 255}),
+                   coloured(5, 0, 60, 5, {0, 0, 255, 255})};
+    s.frames[2] = {at(0, 0, 0, 1), at(1, 30, 0, 2), at(3, 60, 0, 3)};
+    for (int32_t f : {1, 3, 4}) s.frames[static_cast<size_t>(f)] = {at(0, 40, 40, 1)};
+    return s;
+}
+
+class VectorDraw : public GLDeviceTest {
+protected:
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        m_index = Sprite_AddEmpty();
+        m_sprite = Sprite_Data(m_index);
+        const std::vector<uint8_t> bytes = Pack::WriteVectorData(Scene());
+        ASSERT_TRUE(m_sprite->LoadSWF(bytes.data(), bytes.size(), 0, 0));
+        m_sprite->m_type = SPRITE_TYPE_VECTOR;
+        g_DisplaySettings.vectorAntialias = false;
+    }
+    void TearDown() override {
+        VertexBatch_Flush();
+        g_DisplaySettings.vectorAntialias = false;
+        Sprite_Delete(m_index);
+    }
+    void Draw(float frame) {
+        VertexBatch_Flush();
+        glClearColor(0, 0, 0, 0);
+        glClearStencil(0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        m_sprite->Draw(0xFFFFFF, frame, 100, 100, 1, 1, 0, 1);
+        VertexBatch_Flush();
+    }
+    int32_t m_index = -1;
+    CSprite* m_sprite = nullptr;
+};
+
+TEST_F(VectorDraw, SolidGradientAndBitmapFills) {
+    EXPECT_EQ(m_sprite->m_numb, 5);
+    EXPECT_EQ(m_sprite->m_width, 80);
+    Draw(2);
+    EXPECT_EQ(At(110, 110), kWhite);
+    EXPECT_EQ(At(125, 110), 0u);
+    // The gradient runs from blue at the left to green at the right.
+    const uint32_t left = At(131, 110), right = At(148, 110), middle = At(140, 110);
+    EXPECT_GT(Channel(left, 2), 200);
+    EXPECT_LT(Channel(left, 1), 50);
+    EXPECT_GT(Channel(right, 1), 200);
+    EXPECT_LT(Channel(right, 2), 50);
+    EXPECT_NEAR(Channel(middle, 1), 128, 30);
+    // The bitmap: 10 pixels per texel, red then yellow.
+    EXPECT_EQ(At(164, 110) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(At(176, 110) & 0xFFFFFFu, 0x00FFFFu);
+}
+
+TEST_F(VectorDraw, AClipMasksTheDepthsItCoversButNotLaterOnes) {
+    Draw(0);
+    // Depths 2 and 3 inside the clip (x below 30) only; depth 5 everywhere.
+    EXPECT_EQ(At(110, 110) & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(At(145, 110), 0u);
+    EXPECT_EQ(At(110, 140) & 0xFFFFFFu, 0x00FF00u);
+    EXPECT_EQ(At(145, 140), 0u);
+    EXPECT_EQ(At(110, 170) & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(At(145, 170) & 0xFFFFFFu, 0xFF0000u);
+    // The clip itself writes no colour, and the stencil states are put back.
+    EXPECT_EQ(At(110, 125), 0u);
+    EXPECT_EQ(g_RenderStates.GetRenderState(RS_STENCILENABLE), 0u);
+    EXPECT_EQ(g_RenderStates.GetRenderState(RS_COLORWRITEENABLE), 15u);
+}
+
+TEST_F(VectorDraw, FramesWrapIntoTheTimeline) {
+    Draw(2);
+    const uint32_t gradient = At(140, 110);
+    Draw(7);
+    EXPECT_EQ(At(140, 110), gradient);
+    EXPECT_EQ(At(110, 110), kWhite);
+    Draw(-3);
+    EXPECT_EQ(At(110, 110), kWhite);
+}
+
+TEST_F(VectorDraw, FringesSoftenEdgesOnlyWhenOn) {
+    Draw(2);
+    EXPECT_EQ(At(121, 110), 0u);
+    g_DisplaySettings.vectorAntialias = true;
+    Draw(2);
+    const int32_t red = Channel(At(120, 110), 0);
+    EXPECT_GT(red, 20);
+    EXPECT_LT(red, 240);
+    EXPECT_EQ(At(110, 110), kWhite);
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TEST(VectorRead, MasksBoxAndSizeComeFromTheData) {
+    Pack::VectorShapes s = Scene();
+    s.width = 10;
+    s.height = 2;
+    // Row 0: 4 set, 6 clear; row 1: 10 set.
+    s.masks = {{0x83, 0x05, 0x89}};
+    const std::vector<uint8_t> bytes = Pack::WriteVectorData(s);
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadSWF(bytes.data(), bytes.size(), 3, 4));
+    EXPECT_EQ(sprite.m_width, 10);
+    EXPECT_EQ(sprite.m_height, 2);
+    EXPECT_EQ(sprite.m_collisionKind, SPRITE_COLLISION_PRECISE);
+    EXPECT_EQ(sprite.m_xOrigin, 3);
+    EXPECT_EQ(sprite.m_bboxRight, 80.0f);
+    const uint8_t* mask = sprite.GetMaskData(0);
+    ASSERT_NE(mask, nullptr);
+    EXPECT_TRUE(sprite.TestMaskPixel(3, 0, mask));
+    EXPECT_FALSE(sprite.TestMaskPixel(4, 0, mask));
+    EXPECT_TRUE(sprite.TestMaskPixel(9, 1, mask));
+    // The cull radius: the far corner (80, 90) from (3, 4), truncated.
+    EXPECT_EQ(sprite.m_cullRadius, 115);
+}
+
+TEST(VectorRead, ADamagedCorpusFailsCleanly) {
+    const Pack::VectorShapes good = Scene();
+    const std::vector<uint8_t> bytes = Pack::WriteVectorData(good);
+    {
+        CSprite sprite;
+        ASSERT_TRUE(sprite.LoadSWF(bytes.data(), bytes.size(), 0, 0));
+    }
+    // Every truncation fails (each read from an exact-size block, so ASan
+    // sees a read past its end).
+    for (size_t n = 0; n < bytes.size(); n += 4) {
+        auto* copy = static_cast<uint8_t*>(MM_ALLOC(n + 1));
+        std::memcpy(copy, bytes.data(), n);
+        CSprite sprite;
+        EXPECT_FALSE(sprite.LoadSWF(copy, n, 0, 0)) << n;
+        EXPECT_EQ(sprite.m_pVector, nullptr);
+        MM_FREE(copy);
+    }
+    using Damage = std::function<void(Pack::VectorShapes&)>;
+    const std::pair<const char*, Damage> cases[] = {
+        {"object item", [](auto& s) { s.frames[2][0].item = 6; }},
+        {"negative object item", [](auto& s) { s.frames[2][0].item = -1; }},
+        {"fill style", [](auto& s) { s.items[0].subshapes[0].meshes[0].fillStyle = 1; }},
+        {"line style", [](auto& s) { s.items[0].subshapes[0].meshes[0].lineStyle = 0; }},
+        {"triangle vertex", [](auto& s) { s.items[0].subshapes[0].meshes[0].fillTris[4] = 4; }},
+        {"fringe edge", [](auto& s) { s.items[1].subshapes[0].meshes[0].fillEdges[7] = 9; }},
+        {"fringe normals short", [](auto& s) { s.items[1].subshapes[0].meshes[0].fillNormals.resize(4); }},
+        {"top bit count", [](auto& s) { s.items[0].subshapes[0].meshes[0].fillVertCount = 0x80000004; }},
+        {"raw bitmap short", [](auto& s) { s.items[2].width = 3; }},
+        {"palette index", [](auto& s) {
+             s.items[2].kind = 5;
+             s.items[2].data1 = {0, 1, 0, 0};
+             s.items[2].data3 = {1, 2, 3, 4};
+         }},
+        {"mask runs", [](auto& s) {
+             s.width = 4;
+             s.height = 1;
+             s.masks = {{0x84}};
+         }},
+    };
+    for (const auto& [what, damage] : cases) {
+        Pack::VectorShapes s = Scene();
+        damage(s);
+        const std::vector<uint8_t> damaged = Pack::WriteVectorData(s);
+        CSprite sprite;
+        EXPECT_FALSE(sprite.LoadSWF(damaged.data(), damaged.size(), 0, 0)) << what;
+        EXPECT_EQ(sprite.m_pVector, nullptr) << what;
+        EXPECT_EQ(sprite.m_numb, 0) << what;
+    }
+}
+
+TEST(VectorRead, QbsFilesThroughSpriteAdd) {
+    char pattern[] = "/tmp/zentrik-qbs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    setenv("ZENTRIK_SAVE_DIR", dir.c_str(), 1);
+    const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
+        std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                                static_cast<std::streamsize>(bytes.size()));
+    };
+    write("square.QBS", Pack::WriteVectorData(Scene()));
+    Pack::VectorShapes broken = Scene();
+    broken.frames[0][1].item = 40;
+    write("broken.qbs", Pack::WriteVectorData(broken));
+    const int32_t before = Sprite_TableSize();
+    const int32_t index = Sprite_Add("square.QBS", 1, false, false, false, false, 2, 3, false);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Sprite_Data(index)->m_type, SPRITE_TYPE_VECTOR);
+    EXPECT_EQ(Sprite_Data(index)->m_numb, 5);
+    EXPECT_EQ(Sprite_Data(index)->m_yOrigin, 3);
+    EXPECT_EQ(Sprite_Add("broken.qbs", 1, false, false, false, false, 0, 0, false), -1);
+    EXPECT_EQ(Sprite_Add("missing.qbs", 1, false, false, false, false, 0, 0, false), -1);
+    Sprite_Delete(index);
+    EXPECT_LE(Sprite_TableSize(), before + 1);
+    unsetenv("ZENTRIK_SAVE_DIR");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
