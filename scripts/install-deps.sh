@@ -14,6 +14,8 @@ PACKAGES=(
   xvfb xauth python3         # the windowed end-to-end test
   libpng-dev libjpeg62-turbo-dev libgif-dev libbz2-dev zlib1g-dev   # image decoding
   libjson-c-dev libzip-dev   # JSON conversion, zip archives
+  libvorbisidec-dev libogg-dev   # Ogg Vorbis decoding (Tremor)
+  libvorbis-dev                  # the encoder tool that makes test clips
 )
 
 BENCH_PACKAGES=(

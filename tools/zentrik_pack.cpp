@@ -25,7 +25,8 @@ void PrintHelp() {
     std::printf(
         "Usage: zentrik-pack [options]\n"
         "Writes the game data file of the compiled game and its content (with the files\n"
-        "audiogroup<N>.dat of its audio groups beside it), or checks a game data file.\n\n"
+        "audiogroup<N>.dat of its audio groups and the Ogg files of its streamed sounds\n"
+        "beside it), or checks a game data file.\n\n"
         "Options:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
@@ -100,6 +101,18 @@ bool WriteAudioGroupFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
+// Streamed sounds are Ogg files of their own beside the data file.
+bool WriteStreamFiles(const Pack::Game& game, const std::string& path) {
+    const std::filesystem::path directory = std::filesystem::path(path).parent_path();
+    for (const Pack::StreamFile& file : Pack::StreamFiles(game)) {
+        const std::filesystem::path target = directory / file.name;
+        std::error_code ignored;
+        std::filesystem::create_directories(target.parent_path(), ignored);
+        if (!WriteWhole(target.string(), file.bytes)) return false;
+    }
+    return true;
+}
+
 // The pages of dynamic texture groups are files of their own beside the data file.
 bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     const std::filesystem::path directory = std::filesystem::path(path).parent_path();
@@ -128,6 +141,7 @@ int Write(const char* path, Content content) {
     if (!WriteWhole(path, image)) return 1;
     if (!WriteAudioGroupFiles(game, path)) return 1;
     if (!WritePageFiles(game, path)) return 1;
+    if (!WriteStreamFiles(game, path)) return 1;
     return 0;
 }
 

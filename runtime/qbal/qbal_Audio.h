@@ -30,10 +30,11 @@ struct SoundAsset {
     const uint8_t* compressedData = nullptr;
     uint32_t compressedSize = 0;
     std::string fileName;
-    float length = -1.0f;
-    int32_t sampleRate = 0;
-    int32_t channels = 1;
-    uint8_t decoderInfo[8] = {};
+    // Written by the stream threads when they open the sound's stream.
+    std::atomic<float> length{-1.0f};
+    std::atomic<int32_t> sampleRate{0};
+    std::atomic<int32_t> channels{1};
+    std::atomic<int64_t> totalSamples{0};
     float startPosition = 0.0f;
     int32_t group = -1;
     int32_t bytesPerSample = 0;

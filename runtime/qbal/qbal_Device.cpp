@@ -9,6 +9,7 @@
 //
 // Sections: null device, file device, file capture, device choice, capture conversion.
 #include "qbal/qbal_Internal.h"
+#include "qbal/qbal_Ogg.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -135,8 +136,10 @@ struct ALCdevice_file : ALCdevice_struct {
             if (second != std::string::npos) wantChannels = std::atoi(rest.c_str() + second + 1);
         }
         if (wantRate <= 0) wantRate = 48000;
+        Ogg_SetDeviceDrivesPasses(true);
     }
     ~ALCdevice_file() override {
+        Ogg_SetDeviceDrivesPasses(false);
         closePlayback();
         Hook_Free(samples);
     }
@@ -179,6 +182,8 @@ struct ALCdevice_file : ALCdevice_struct {
             samples = bigger;
             sampleCapacity = grown;
         }
+        // Stream threads and sync groups feed their sources before each block, not on their timer.
+        Ogg_RunDevicePasses();
         MixSources(this, samples + sampleCount, frames, 1);
         AdvanceSources(this, frames);
         sampleCount = need;

@@ -102,13 +102,14 @@ struct RingBuffer {
 
 // ---- gain fades (engine thread only)
 struct GainFade {
-    float current = 1.0f, start = 1.0f, target = 1.0f, delta = 0.0f;
+    std::atomic<float> current{1.0f};  // read by the sync-group threads
+    float start = 1.0f, target = 1.0f, delta = 0.0f;
     int64_t startTime = 0, endTime = 0;
     float inverseDuration = 0.0f;
     GainFade* nextActive = nullptr;  // link in ActiveGainFades
 
     void Init(float value);
-    float Get() const { return current; }
+    float Get() const { return current.load(std::memory_order_relaxed); }
     void Set(float milliseconds, float targetValue);
     bool Update();
     void Unregister();

@@ -140,7 +140,7 @@ void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shutdown
 // Moves the pending queue events to out (emptying the list).
 void Audio_TakeQueueEvents(HookVector<QueueEvent>* out);
 
-// ---- what the system asks of parts not built yet
+// ---- Ogg sounds: stream threads, their channels and whole decodes (qbal_Ogg.cpp)
 void Ogg_Init(int32_t threads, int32_t sources);
 void Ogg_Update();
 void Ogg_Shutdown();

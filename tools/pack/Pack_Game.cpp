@@ -1089,7 +1089,8 @@ std::vector<std::vector<uint8_t>> AudioGroupEntries(const Game& game, int32_t gr
     std::vector<std::vector<uint8_t>> entries;
     for (size_t i = 0; i < game.sounds.size(); ++i) {
         const Sound& sound = game.sounds[i];
-        if (!sound.present || sound.group != group || sound.data.empty()) continue;
+        // A streamed sound's data is a bundle file of its own (StreamFiles).
+        if (!sound.present || sound.group != group || sound.data.empty() || sound.kind == 100) continue;
         const auto at = static_cast<size_t>(indices[i]);
         if (entries.size() <= at) entries.resize(at + 1);
         entries[at] = sound.data;

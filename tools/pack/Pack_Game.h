@@ -176,7 +176,8 @@ struct BodyPart {
 };
 
 // A sound (SOND). Kind 101 is a WAV image in memory, 100 an Ogg file of its
-// own in the bundle (fileName), 102 and 103 Ogg data in memory. Its data goes
+// own in the bundle (fileName; its data, when given, is written there), 102
+// Ogg data decoded while it plays and 103 Ogg data decoded when it loads. Its data goes
 // into the data file's AUDO chunk for group 0, else into its group's file.
 struct Sound {
     bool present = true;  // false writes entry offset 0 (the placeholder sound)
@@ -452,6 +453,13 @@ std::vector<std::vector<uint8_t>> AudioGroupEntries(const Game& game, int32_t gr
 // The bundle file "audiogroup<group>.dat" of a group: eight bytes of header,
 // then an AUDO chunk whose entry offsets count from the start of the file.
 void WriteAudioGroupFile(const Game& game, int32_t group, std::vector<uint8_t>* image);
+// The bundle files of streamed sounds (kind 100 with data): each sound's Ogg
+// file under its file name, beside the data file.
+struct StreamFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+std::vector<StreamFile> StreamFiles(const Game& game);
 // The page files of the pages kept outside the data file that have one.
 std::vector<PageFile> PageFiles(const Game& game);
 

@@ -12,6 +12,8 @@ void Audio_FreeUnloadedGroupData();
 void Audio_DeliverQueueEvents();
 // Each recorder's captured audio in a new buffer with its recording event.
 void Audio_DeliverRecordings();
+// Adds a sound id to the checked streamed sounds, or removes it.
+void Audio_SetStreamChecked(int32_t soundId, bool checked);
 // Raises "Audio emitter with index %d does not exist!" unless the emitter exists.
 bool Audio_CheckEmitter(int32_t id);
 

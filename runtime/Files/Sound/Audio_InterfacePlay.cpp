@@ -2,6 +2,7 @@
 // script struct), the one-time check of a streamed sound's file, and the
 // voice and sound controls forwarded to the library.
 #include "Sound/Audio_Interface.h"
+#include "Sound/Audio_InterfaceInternal.h"
 
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
@@ -77,6 +78,11 @@ void SoundPlayParams::FromStruct(CObjectBase* object) {
         });
     }
     ReadMember(object, "listener_mask", [&](const RValue& v) { listenerMask = static_cast<uint32_t>(RValue_ToInt32(&v)); });
+}
+
+void Audio_SetStreamChecked(int32_t soundId, bool checked) {
+    if (checked) s_checkedStreams.insert(soundId);
+    else s_checkedStreams.erase(soundId);
 }
 
 int32_t Audio_PlaySound(const SoundPlayParams& params) {

@@ -182,7 +182,7 @@ TEST_F(AudioPlay, SetterLimitsAndLengths) {
     }
     // 176400 bytes of 16-bit stereo at 44100 Hz: one second, stored after the first query.
     EXPECT_FLOAT_EQ(Audio_GetSoundLength(3), 1.0f);
-    EXPECT_FLOAT_EQ(qbal::Audio().sounds[0][3]->length, 1.0f);
+    EXPECT_FLOAT_EQ(qbal::Audio().sounds[0][3]->length.load(), 1.0f);
     Audio_SetLoopEnd(3, -1.0);
     EXPECT_EQ(Audio_GetLoopEnd(3), 0.0);
     Audio_SetLoopStart(3, 1e9);
