@@ -10,6 +10,9 @@
 #include "Font/Font_Main.h"
 #include "Run/Run_Registrars.h"
 #include "Graphics/Graphics_Text.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Sequence/Sequence_Struct.h"
+#include "Instance/Instance_Object.h"
 
 #include <string>
 #include <vector>
@@ -77,6 +80,26 @@ protected:
         CallBuiltinRow(id, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
         for (RValue& a : args) RValue_Free(&a);
         return result.val;
+    }
+    // The message of the runtime error a call raises, "" for none.
+    std::string Raised(const char* name, std::vector<RValue> args) {
+        try {
+            Call(name, std::move(args));
+        } catch (const QBZKCException& e) {
+            return e.Message();
+        }
+        return "";
+    }
+    std::string Text(const char* name, std::vector<RValue> args) {
+        int id = -1;
+        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
+        RValue result;
+        RValue_SetUndefined(&result);
+        CallBuiltinRow(id, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        for (RValue& a : args) RValue_Free(&a);
+        std::string text = KindOf(result) == KIND_STRING && result.pRefString ? result.pRefString->m_text : "?";
+        RValue_Free(&result);
+        return text;
     }
     static RValue Num(double v) {
         RValue r;
@@ -164,6 +187,48 @@ TEST_F(TextLayout, AlignmentsAndTheCurrentFont) {
     EXPECT_EQ(builtin->m_last, 127);
     EXPECT_GT(builtin->m_lineHeight, 10);
     EXPECT_GT(Call("string_width", {Str("MM")}), 10);
+}
+
+TEST_F(TextLayout, FontBuiltinsAndTheirMessages) {
+    Font_RegisterFunctions();
+    EXPECT_EQ(Call("font_exists", {Num(0)}), 1);
+    EXPECT_EQ(Call("font_exists", {Num(9)}), 0);
+    EXPECT_EQ(Text("font_get_name", {Num(0)}), "fnt_mono");
+    EXPECT_EQ(Text("font_get_fontname", {Num(0)}), "Mono");
+    EXPECT_EQ(Raised("font_enable_sdf", {Num(0), Num(1)}),
+              "font_enable_sdf() - SDF rendering mode can only be dynamically enabled\\disabled for freetype fonts "
+              "added using font_add()");
+    EXPECT_EQ(Raised("font_sdf_spread", {Num(0), Num(4)}),
+              "font_sdf_spread() - SDF spread value can only be changed for freetype fonts added using font_add()");
+    EXPECT_EQ(Raised("font_add_sprite", {Num(3), Num(65), Num(0), Num(0)}),
+              "Trying to create font from non-existing sprite.");
+    EXPECT_NE(Raised("font_get_first", {Num(7)}).find("invalid reference"), std::string::npos);
+
+    // Effect parameters are clamped; a colour under either spelling counts.
+    RValue params;
+    RValue_NewStruct(&params);
+    InitPlainStruct(&params);
+    params.pObj->SetVarReal("glowEnd", 100, 7);
+    params.pObj->SetVarReal("thickness", -40, 7);
+    params.pObj->SetVarReal("glowColor", 0x123456, 7);
+    Call("font_enable_effects", {Num(0), Num(1), params});
+    const FontEffectParams& p = Font_Get(0)->m_effects;
+    EXPECT_TRUE(Font_Get(0)->m_effectsEnabled);
+    EXPECT_EQ(p.glowEnd, 64);
+    EXPECT_EQ(p.thickness, -32);
+    EXPECT_EQ(p.glowColour, 0x123456u);
+    EXPECT_EQ(p.glowStart, 0);  // members the struct lacks keep their values
+
+    EXPECT_EQ(Call("font_delete", {Num(0)}), 1);
+    EXPECT_EQ(Call("font_exists", {Num(0)}), 0);
+    EXPECT_EQ(Call("font_get_first", {Num(0)}), -1);
+    EXPECT_EQ(Text("font_get_fontname", {Num(0)}), "");
+    EXPECT_EQ(Text("font_get_name", {Num(0)}), "<undefined>");
+    EXPECT_EQ(Raised("font_delete", {Num(0)}), "Trying to delete non-existing font.");
+    EXPECT_EQ(Raised("font_replace_sprite", {Num(0), Num(0), Num(65), Num(0), Num(0)}),
+              "Trying to replace non-existing font.");
+    EXPECT_EQ(Raised("font_enable_sdf", {Num(0), Num(1)}), "font_enable_sdf() - font not found");
+    EXPECT_EQ(Raised("font_get_texture", {Num(0)}), "trying to get texture from non-existing font");
 }
 
 TEST_F(TextLayout, BlockLayoutWrapsJustifiesAndAligns) {
