@@ -32,7 +32,6 @@ void PrintHelp() {
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --input-probe       write one room holding the input probe instead of the game (for tests)\n"
-        "  --text-probe        write one room holding the text probe instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -126,14 +125,13 @@ bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
-enum class Content { Game, None, InputProbe, TextProbe };
+enum class Content { Game, None, InputProbe };
 
 int Write(const char* path, Content content) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
     if (content == Content::Game) Game_AddContent(&game);
     if (content == Content::InputProbe) Game_AddInputProbe(&game);
-    if (content == Content::TextProbe) Game_AddTextProbe(&game);
     std::vector<uint8_t> image;
     std::string error;
     if (!Pack::WriteGameFile(game, &image, &error)) {
@@ -165,10 +163,6 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--input-probe") == 0) {
             content = Content::InputProbe;
-            continue;
-        }
-        if (std::strcmp(arg, "--text-probe") == 0) {
-            content = Content::TextProbe;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;

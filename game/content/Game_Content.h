@@ -12,9 +12,3 @@ void Game_AddContent(Pack::Game* game);
 // Instead of the game's resources: one room holding the input probe, which
 // reports the input it sees (the end-to-end tests of input playback).
 void Game_AddInputProbe(Pack::Game* game);
-// The three distance-field text programs, after the indexed shaders.
-void Game_AddSDFShaders(Pack::Game* game);
-// Instead of the game's resources: one room holding the text probe, which
-// draws texts of every font source and reports each text's layout box (the
-// end-to-end test of text drawing).
-void Game_AddTextProbe(Pack::Game* game);

@@ -1,7 +1,6 @@
 // Game start before the first room and game end after the last.
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
-#include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
@@ -78,7 +77,7 @@ void Run_GameEnd() {
     Window_SetCursor(0);
     Gesture_Reset();
     Audio_StopAll(true);
-    GR_Text_Reset();
+    Text_ResetState();
     RenderState_SetDefaults();
     Collision_ResetTree();
     EffectsManager_Shutdown();

@@ -16,7 +16,6 @@
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Graphics_Text.h"
 #include "Sound/Audio_Interface.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
@@ -109,8 +108,7 @@ void Runner_ReleaseGame() {
     // Graphics resources and textures: none kept yet.
     Script_Free();
     Variable_BuiltIn_Free();
-    Font_Shutdown();
-    GR_Text_Shutdown();
+    Font_ResetAll();
     File_CloseAll();  // open files, the current ini, pending buffer saves and requests
     // Audio before the game data: its sounds' samples lie in the data file.
     Audio_Quit();

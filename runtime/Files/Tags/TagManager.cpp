@@ -7,7 +7,6 @@
 #include "Background/Background_Main.h"
 #include "Code/Code_StrHashMap.h"
 #include "Debug/Debug_Console.h"
-#include "Font/Font_Main.h"
 #include "HashMapInt.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
@@ -249,17 +248,15 @@ namespace {
 constexpr int32_t ASSET_TYPE_OBJECT = 0;
 
 constexpr int32_t ASSET_TYPE_SOUND = 2;
-constexpr int32_t ASSET_TYPE_FONT = 6;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
 
-// Sounds, tile sets, fonts and shaders answer from their tables. Stands in for the
-// lookups by name of the asset kinds that have no table yet (all but objects,
-// sounds, tile sets, scripts, fonts and shaders): no asset of that kind has any name.
+// Sounds, tile sets and shaders answer from their tables. Stands in for the lookups by
+// name of the asset kinds that have no table yet (all but objects, sounds, tile sets,
+// scripts and shaders): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     if (type == ASSET_TYPE_SOUND) return Audio_FindSoundByName(name);
     if (type == ASSET_TYPE_TILESET) return Background_Find(name);
-    if (type == ASSET_TYPE_FONT) return Font_Find(name);
     return type == ASSET_TYPE_SHADER ? Shader_Find(name) : -1;
 }
 // Stands in likewise for their existence test and name: none exists.
@@ -273,7 +270,6 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
             if (id == index) return Audio_GetSoundName(index);
         return nullptr;
     }
-    if (type == ASSET_TYPE_FONT) return Font_Exists(index) ? Font_GetName(index) : nullptr;
     return type == ASSET_TYPE_SHADER && Shader_Exists(index) ? Shader_GetName(index) : nullptr;
 }
 // Stands in likewise for their lists of valid indexes: empty.
@@ -284,10 +280,6 @@ void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
     }
     if (type == ASSET_TYPE_TILESET) {
         Background_CollectIndices(ids);
-        return;
-    }
-    if (type == ASSET_TYPE_FONT) {
-        Font_GetIds(ids);
         return;
     }
     if (type != ASSET_TYPE_SHADER) return;

@@ -33,10 +33,8 @@
 
 using namespace globalvars;
 
-// The side new glyph caches start from (Font_Class.h).
-int64_t g_FontTexturePageSize = 1024;
-
 namespace {
+int64_t s_fontTexturePageSize = 0;
 
 // The view-changed flag of the graphics layer. Stands in until the renderer
 // reads it: the view writes raise it and nothing clears it.
@@ -361,14 +359,14 @@ GETTER(GetApplicationSurface) {
 }
 GETTER(GetFontTexturePageSize) {
     (void)index;
-    out->v64 = g_FontTexturePageSize;
+    out->v64 = s_fontTexturePageSize;
     out->flags = 0;
     out->kind = KIND_INT64;
     return true;
 }
 SETTER(SetFontTexturePageSize) {
     (void)index;
-    g_FontTexturePageSize = QBGetInt32(1, value, 0);
+    s_fontTexturePageSize = QBGetInt32(1, value, 0);
     return true;
 }
 // A null struct value when audio is off or not started.
