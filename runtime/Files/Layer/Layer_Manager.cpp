@@ -7,10 +7,12 @@
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Lookup.h"
+#include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Form.h"
@@ -435,6 +437,12 @@ void CLayerManager::LinkElement(CRoom* room, CLayer* layer, CLayerElementBase* e
         room->m_instanceElementMap.Insert(static_cast<CLayerInstanceElement*>(element)->m_instanceID, element);
 }
 
+void CLayerManager::UnlinkElement(CLayer* layer, CLayerElementBase* element) {
+    if (!layer || !element) return;
+    UnlinkFromLayer(layer, element);
+    --layer->m_elementCount;
+}
+
 int32_t CLayerManager::AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build) {
     if (!room || !layer || !element) return -1;
     element->m_id = NextElementId++;
@@ -750,6 +758,12 @@ void CLayerManager::RelayerInstance(CRoom* room, CInstance* instance) {
 
 void CLayerManager::SetDataMaxLayerId(int32_t id) {
     if (id > DataMaxLayerId) DataMaxLayerId = id;
+}
+
+void Layer_EnsureScriptInstance() {
+    if (LayerScriptInstance || !Object_Data(InternalObjectIndex)) return;
+    LayerScriptInstance = new CInstance(-1, InternalObjectIndex, false, 0.0f, 0.0f);
+    GC_AddRoot(LayerScriptInstance);
 }
 
 void Layer_QueueRelayer(CInstance* instance, bool unique) {

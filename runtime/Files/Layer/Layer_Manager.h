@@ -47,6 +47,9 @@ public:
 
     // Elements.
     static void LinkElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool atBack);
+    // Takes the element out of its layer's list (the count drops by one);
+    // its map entries and its layer pointer stay.
+    static void UnlinkElement(CLayer* layer, CLayerElementBase* element);
     static int32_t AddElement(CRoom* room, CLayer* layer, CLayerElementBase* element, bool build);
     static int32_t AddElementAtDepth(CRoom* room, int32_t depth, CLayerElementBase* element, bool build, bool dynamicOnly);
     static void RemoveElement(CRoom* room, int32_t id, bool removeEmptyDynamic, bool destroyInstance);
@@ -75,6 +78,9 @@ public:
 // bytes) into `cells` (`count` entries). Never writes past the cells nor
 // reads past the limit. Answers the number of cells the runs produced.
 int64_t Layer_DecodeTilemapCells(const uint8_t* encoded, uint32_t limit, uint32_t* cells, int64_t count);
+// Makes the instance layer scripts run on, once a layer holds a script
+// that can run.
+void Layer_EnsureScriptInstance();
 // Queues an instance whose depth changed; `unique` skips one already queued.
 void Layer_QueueRelayer(CInstance* instance, bool unique);
 // Removes an instance from the queue (a deleted instance).

@@ -9,6 +9,5 @@ void Time_InitFunctions() {}                // stands in: time source built-ins
 void Physics_InitFunctions() {}             // stands in: physics built-ins
 void Network_InitFunctions() {}             // stands in: networking built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins
-void Room_Layers_RegisterBuiltins() {}      // stands in: layer and tile built-ins
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins
 void Wallpaper_InitFunctions() {}           // stands in: live-wallpaper built-ins
