@@ -359,6 +359,13 @@ struct RectanglePool {
         }
     }
 };
+void SetViewRectangle(CCamera* k, float x, float y, float w, float h, float angle) {
+    k->m_viewX = x;
+    k->m_viewY = y;
+    k->m_viewWidth = w;
+    k->m_viewHeight = h;
+    k->m_viewAngle = angle;
+}
 void EnsurePool() {
     static RectanglePool pool;
     for (RectangleRecord& r : s_rectangles)
@@ -381,11 +388,7 @@ void Camera_SetToRectangle(CCamera* k, float x, float y, float w, float h, float
                 return;
             }
         }
-        k->m_viewX = x;
-        k->m_viewY = y;
-        k->m_viewWidth = w;
-        k->m_viewHeight = h;
-        k->m_viewAngle = angle;
+        SetViewRectangle(k, x, y, w, h, angle);
         k->Build2D(x + w / 2.0f, y + h / 2.0f);
         k->ApplyMatrices();
         RectangleRecord* slot = nullptr;
@@ -403,11 +406,7 @@ void Camera_SetToRectangle(CCamera* k, float x, float y, float w, float h, float
         slot->stamp = g_CameraFrameStamp;
         return;
     }
-    k->m_viewX = x;
-    k->m_viewY = y;
-    k->m_viewWidth = w;
-    k->m_viewHeight = h;
-    k->m_viewAngle = angle;
+    SetViewRectangle(k, x, y, w, h, angle);
     k->BuildPerspective(x + w / 2.0f, y + h / 2.0f);
     k->ApplyMatrices();
     g_ViewRect = {x, y, w, h, angle};

@@ -114,7 +114,7 @@ inline const char* TextOf(const RValue* value) {
 
 // The key of an element: its index as text.
 struct IndexKey {
-    char text[16];
+    char text[24];
     explicit IndexKey(int64_t i) { std::snprintf(text, sizeof text, "%lld", static_cast<long long>(i)); }
 };
 

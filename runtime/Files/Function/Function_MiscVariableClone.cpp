@@ -74,13 +74,6 @@ void ReplaceWithCopy(CloneState& state, RValue* cell, CObjectBase* holder) {
     state.remap[source] = copy;
 }
 
-void SetObject(RValue* value, CObjectBase* object) {
-    RValue_Free(value);
-    value->pObj = object;
-    value->flags = 0;
-    value->kind = KIND_OBJECT;
-}
-
 void Clone(CloneState& state, RValue* result, const RValue* source, int32_t depth);
 
 void CloneArray(CloneState& state, RValue* result, const RValue* source, int32_t depth) {

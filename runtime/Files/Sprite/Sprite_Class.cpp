@@ -54,6 +54,14 @@ void CSprite::FreeMasks() {
     }
 }
 
+void CSprite::ClearKeepingIdentity() {
+    const int32_t index = m_index;
+    const char* name = m_pName;
+    Clear();
+    m_index = index;
+    m_pName = name;
+}
+
 void CSprite::Clear() {
     VectorData_Free(m_pVector);
     m_pVector = nullptr;

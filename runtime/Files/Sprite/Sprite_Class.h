@@ -44,6 +44,8 @@ public:
     // Releases what the sprite owns and resets it; playback speed, file
     // masks and the bounding radius stay.
     void Clear();
+    // Clear() that keeps the sprite's place in the table and its name.
+    void ClearKeepingIdentity();
     // Fills the sprite from its SPRT record, which the caller has checked
     // (Sprite_CheckRecord).
     bool LoadFromData(const uint8_t* record, const uint8_t* fileBase);

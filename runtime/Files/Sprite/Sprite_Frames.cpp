@@ -302,11 +302,7 @@ void CSprite::Assign(const CSprite* source) {
 
 void CSprite::LoadStrip(TBitmapFrames* source, bool removeBackground, bool smooth, int32_t frames, bool keepAlpha) {
     TBitmap* image = source != nullptr ? source->GetFrame(0) : nullptr;
-    const int32_t index = m_index;
-    const char* name = m_pName;
-    Clear();
-    m_index = index;
-    m_pName = name;
+    ClearKeepingIdentity();
     m_transparent = removeBackground;
     m_smooth = smooth;
     m_numb = frames;
@@ -330,11 +326,7 @@ void CSprite::LoadStrip(TBitmapFrames* source, bool removeBackground, bool smoot
 }
 
 void CSprite::LoadFromFrames(TBitmapFrames* source, bool removeBackground, bool smooth) {
-    const int32_t index = m_index;
-    const char* name = m_pName;
-    Clear();
-    m_index = index;
-    m_pName = name;
+    ClearKeepingIdentity();
     m_transparent = removeBackground;
     m_smooth = smooth;
     const int32_t n = source->GetFrameCount();
@@ -395,11 +387,7 @@ bool CSprite::LoadFromImageData(const uint8_t* data, int32_t size, int32_t frame
 bool CSprite::LoadFromASTCData(const uint8_t* data, int32_t size, int32_t collisionKind, int32_t xOrigin,
                                int32_t yOrigin) {
     if (data == nullptr || size < 13) return false;
-    const int32_t index = m_index;
-    const char* name = m_pName;
-    Clear();
-    m_index = index;
-    m_pName = name;
+    ClearKeepingIdentity();
     m_numb = 1;
     m_width = data[7] | data[8] << 8 | data[9] << 16;
     m_height = data[10] | data[11] << 8 | data[12] << 16;
@@ -472,11 +460,7 @@ CBitmap32* BitmapOfImage(TBitmap* image, bool removeBackground, bool smooth, boo
 
 void CSprite::CreateFromSurface(TBitmap* image, int32_t collisionKind, bool removeBackground, bool smooth,
                                 bool preload, int32_t xOrigin, int32_t yOrigin, bool keepAlpha) {
-    const int32_t index = m_index;
-    const char* name = m_pName;
-    Clear();
-    m_index = index;
-    m_pName = name;
+    ClearKeepingIdentity();
     m_numb = 1;
     m_width = image != nullptr ? image->GetWidth() : 0;
     m_height = image != nullptr ? image->GetHeight() : 0;

@@ -2,6 +2,7 @@
 // (from the bundle through a worker, from the save area at once), decoded on
 // a worker, cut into frame entries with their opaque rectangles and a box,
 // and built into the sprite on the main thread by the texture loader.
+#include "Animation/Animation_Skeleton.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"

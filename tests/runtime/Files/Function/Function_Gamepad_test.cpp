@@ -42,27 +42,7 @@ struct GamepadBuiltins : ::testing::Test, filetest::FileAreaDirs {
         Console_SetSystemLog(nullptr);
         RemoveArea();
     }
-    // A built-in called as a script calls it; the result shown, or the error.
-    static std::string Call(const char* name, std::vector<fntest::A> list = {}) {
-        std::vector<RValue> args(list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i].type == fntest::A::Text) {
-                RValue_InitString(&args[i], list[i].text);
-            } else {
-                args[i].val = list[i].number;
-                args[i].flags = 0;
-                args[i].kind = KIND_NUMBER;
-            }
-        }
-        int id = -1;
-        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
-        testbuiltins::Result result;
-        std::string error = testbuiltins::ErrorOf([&] {
-            if (id >= 0) CallBuiltinRow(id, result.v, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        });
-        for (RValue& a : args) RValue_Free(&a);
-        return error.empty() ? fntest::Show(result.v) : "error: " + error;
-    }
+    static std::string Call(const char* name, std::vector<fntest::A> list = {}) { return fntest::CallNamed(name, list); }
     static void Frame() { IO_Update(); }
 };
 

@@ -44,33 +44,7 @@ struct Interaction : World {
         Keyboard_Reset();
         World::TearDown();
     }
-    // Calls a built-in with number or text arguments; the result shown.
-    std::string Call(const char* name, std::vector<fntest::A> list = {}) {
-        std::vector<RValue> args(list.size());
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (list[i].type == fntest::A::Text) {
-                RValue_SetString(&args[i], list[i].text);
-            } else {
-                args[i].val = list[i].number;
-                args[i].flags = 0;
-                args[i].kind = KIND_NUMBER;
-            }
-        }
-        int id = -1;
-        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
-        RValue result;
-        RValue_SetUndefined(&result);
-        std::string text;
-        try {
-            if (id >= 0) CallBuiltinRow(id, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-            text = fntest::Show(result);
-        } catch (const QBZKCException& e) {
-            text = std::string("error: ") + e.Message();
-        }
-        RValue_Free(&result);
-        for (RValue& a : args) RValue_Free(&a);
-        return text;
-    }
+    static std::string Call(const char* name, std::vector<fntest::A> list = {}) { return fntest::CallNamed(name, list); }
     static std::string Read(const char* name) {
         RValue out;
         RValue_SetUndefined(&out);

@@ -177,7 +177,7 @@ TEST_F(Matrices, AStateMapRestoresEveryStateItHolds) {
     EXPECT_EQ(Number("gpu_set_state", {map}), -1);
     EXPECT_EQ(Number("gpu_get_blendmode"), 2);
     for (int32_t id = 0; id < kRenderStateCount; ++id)
-        if (id != RS_ALPHATESTREF) EXPECT_EQ(g_RenderStates.GetRenderState(id), before[id]) << id;
+        if (id != RS_ALPHATESTREF) { EXPECT_EQ(g_RenderStates.GetRenderState(id), before[id]) << id; }
     EXPECT_EQ(g_RenderStates.GetRenderState(RS_ALPHATESTREF), before[RS_ALPHATESTREF]);
     for (int32_t s = 0; s < kTextureStageCount; ++s)
         for (int32_t id = 0; id < kSamplerStateCount; ++id)

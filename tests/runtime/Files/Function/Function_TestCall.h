@@ -90,6 +90,35 @@ inline std::string Show(const RValue& v) {
     }
 }
 
+// Calls the registered built-in `name` as a script would, with number and
+// text arguments; the readable result, or "error: <message>".
+inline std::string CallNamed(const char* name, const std::vector<A>& list = {}) {
+    std::vector<RValue> args(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].type == A::Text) {
+            RValue_InitString(&args[i], list[i].text);
+        } else {
+            args[i].val = list[i].number;
+            args[i].flags = 0;
+            args[i].kind = KIND_NUMBER;
+        }
+    }
+    int id = -1;
+    EXPECT_TRUE(FindFunctionId(name, &id)) << name;
+    RValue result;
+    RValue_SetUndefined(&result);
+    std::string text;
+    try {
+        if (id >= 0) CallBuiltinRow(id, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        text = Show(result);
+    } catch (const QBZKCException& e) {
+        text = std::string("error: ") + e.Message();
+    }
+    RValue_Free(&result);
+    for (RValue& a : args) RValue_Free(&a);
+    return text;
+}
+
 struct BuiltinTest : ::testing::Test {
     std::deque<RValue> store;
     std::deque<std::vector<RValue>> argumentLists;

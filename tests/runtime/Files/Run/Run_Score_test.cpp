@@ -118,7 +118,7 @@ TEST_F(HighScores, LongNamesAreCutAtACharacterAndFailedWritesKeepTheFile) {
     HighScore_Add("late", 6);
     HighScore_Save();
     chmod(save.c_str(), 0700);
-    if (geteuid() != 0) EXPECT_EQ(Get(save / "hiscore.dat"), before);
+    if (geteuid() != 0) { EXPECT_EQ(Get(save / "hiscore.dat"), before); }
     EXPECT_FALSE(HighScore_Changed());
 }
 

@@ -3,10 +3,8 @@
 // changes its parameter, clears a slot, sets the bus's gain and bypass, adds
 // a low-pass filter and routes the emitter to the bus and back. The render,
 // written by the real mixer on the file device, shows every step.
-#include "runtime/Files/Code/kit_samples/KitSamples.h"
-#include "runtime/Files/Sound/AudioTestSupport.h"
+#include "runtime/Files/Sound/AudioScriptFixture.h"
 
-#include "Runner/Runner_Form.h"
 #include "Sound/Audio_Structs.h"
 
 #include <cmath>
@@ -22,55 +20,9 @@ constexpr int64_t kFramesPerTick = 800;
 constexpr int kSteps = 8;
 constexpr int kStepFrames = 20;
 
-class AudioBusScript : public kit::KitFixture, public filetest::FileAreaDirs {
+class AudioBusScript : public ScriptSceneFixture {
 protected:
-    std::string wavPath;
-    std::unique_ptr<formtest::ExactImage> image;
-    Pack::Game game;
-
-    void SetUp() override {
-        KitFixture::SetUp();
-        MakeArea();
-        wavPath = (root / "bus.wav").string();
-        Timing_SetClock(&TestClock);
-        setenv("ZENTRIK_AUDIO_DEVICE", ("file:" + wavPath).c_str(), 1);
-        g_RunnerOptions.noAudio = false;
-        Audio_Quit();
-        game.sounds.push_back(WavSound("snd_tone", 0, Tone(440, 0.5, 1.0)));
-        game.audioGroups = {{"audiogroup_default"}};
-    }
-    void TearDown() override {
-        Audio_Quit();
-        g_pGameFileBase = g_pGameFileEnd = nullptr;
-        g_GameFileSize = 0;
-        image.reset();
-        Async_FreeAll();
-        DS_FreeAll();
-        unsetenv("ZENTRIK_AUDIO_DEVICE");
-        Timing_SetClock(nullptr);
-        RemoveArea();
-        KitFixture::TearDown();
-    }
-
-    // The data file's audio chunks read by the runtime's readers, then start-up.
-    void StartAudio() {
-        const std::vector<uint8_t> bytes = formtest::Write(game);
-        image = std::make_unique<formtest::ExactImage>(bytes);
-        g_pGameFileBase = image->data();
-        g_pGameFileEnd = image->data() + image->size();
-        g_GameFileSize = image->size();
-        for (uint32_t tag : {FormLayout::Tag::SOND, FormLayout::Tag::AGRP, FormLayout::Tag::AUDO}) {
-            const uint32_t body = formtest::ChunkBody(bytes, tag);
-            ASSERT_NE(body, 0u);
-            uint8_t* at = image->data() + body;
-            const uint32_t size = formtest::ReadU32(bytes, body - 4);
-            const bool read = tag == FormLayout::Tag::SOND   ? SOND_Load(at, size)
-                              : tag == FormLayout::Tag::AGRP ? AGRP_Load(at, size)
-                                                             : AUDO_Load(at, size);
-            ASSERT_TRUE(read);
-        }
-        Audio_InitInterface();
-    }
+    void SetUp() override { StartScene("bus.wav"); }
 
     static std::vector<float> Ticks(const Render& r, int32_t channel, int64_t from, int64_t to) {
         return r.Channel(channel, from * kFramesPerTick, std::min(to * kFramesPerTick, r.Frames()));

@@ -3,10 +3,7 @@
 // emitters under a falloff model and panned, a group loaded and unloaded.
 // The render shows each step; the events carry their keys; two runs of the
 // scene give identical bytes.
-#include "runtime/Files/Code/kit_samples/KitSamples.h"
-#include "runtime/Files/Sound/AudioTestSupport.h"
-
-#include "Runner/Runner_Form.h"
+#include "runtime/Files/Sound/AudioScriptFixture.h"
 
 #include <fstream>
 #include <iterator>
@@ -24,62 +21,19 @@ constexpr int64_t kFramesPerTick = 800;
 constexpr int kStepFrames[] = {0, 12, 24, 36, 48, 120, 144, 168, 192, 240, 270};
 constexpr int kLastFrame = 300;
 
-class AudioScript : public kit::KitFixture, public filetest::FileAreaDirs {
+class AudioScript : public ScriptSceneFixture {
 protected:
-    std::string wavPath;
-    std::unique_ptr<formtest::ExactImage> image;
-    Pack::Game game;
-
     void SetUp() override {
-        KitFixture::SetUp();
-        MakeArea();
-        wavPath = (root / "scene.wav").string();
-        Timing_SetClock(&TestClock);
-        setenv("ZENTRIK_AUDIO_DEVICE", ("file:" + wavPath).c_str(), 1);
-        g_RunnerOptions.noAudio = false;
-        Audio_Quit();
-        game.sounds.push_back(WavSound("snd_tone", 0, Tone(440, 0.5, 1.0)));
+        StartScene("scene.wav");
         game.sounds.push_back(WavSound("snd_level", 0, Tone(0, 0.5, 1.0)));
         game.sounds.push_back(WavSound("snd_chime", 1, Tone(660, 0.5, 0.2)));
-        game.audioGroups = {{"audiogroup_default"}, {"chimes"}};
+        game.audioGroups.push_back({"chimes"});
         std::vector<uint8_t> file;
         Pack::WriteAudioGroupFile(game, 1, &file);
         Put(games / "audiogroup1.dat", std::string(file.begin(), file.end()));
     }
-    void TearDown() override {
-        Audio_Quit();
-        ForgetGameFile();
-        Async_FreeAll();
-        DS_FreeAll();
-        unsetenv("ZENTRIK_AUDIO_DEVICE");
-        Timing_SetClock(nullptr);
-        RemoveArea();
-        KitFixture::TearDown();
-    }
-    void ForgetGameFile() {
-        g_pGameFileBase = g_pGameFileEnd = nullptr;
-        g_GameFileSize = 0;
-        image.reset();
-    }
-
-    // The data file's audio chunks read by the runtime's readers, then start-up.
     void StartAudio() {
-        const std::vector<uint8_t> bytes = formtest::Write(game);
-        image = std::make_unique<formtest::ExactImage>(bytes);
-        g_pGameFileBase = image->data();
-        g_pGameFileEnd = image->data() + image->size();
-        g_GameFileSize = image->size();
-        for (uint32_t tag : {FormLayout::Tag::SOND, FormLayout::Tag::AGRP, FormLayout::Tag::AUDO}) {
-            const uint32_t body = formtest::ChunkBody(bytes, tag);
-            ASSERT_NE(body, 0u);
-            uint8_t* at = image->data() + body;
-            const uint32_t size = formtest::ReadU32(bytes, body - 4);
-            const bool read = tag == FormLayout::Tag::SOND   ? SOND_Load(at, size)
-                              : tag == FormLayout::Tag::AGRP ? AGRP_Load(at, size)
-                                                             : AUDO_Load(at, size);
-            ASSERT_TRUE(read);
-        }
-        Audio_InitInterface();
+        ScriptSceneFixture::StartAudio();
         Audio_PostSystemStatus();
     }
 

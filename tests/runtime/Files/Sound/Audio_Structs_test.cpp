@@ -346,7 +346,7 @@ TEST_F(AudioStructs, TheEqualiserMakesItsBandsAsTheirDefaultsOrItsValuesSay) {
         EXPECT_EQ(s->GetType(), b.type) << b.name;
         EXPECT_EQ(GetReal(s, b.frequency), b.hz) << b.name;
         EXPECT_EQ(GetReal(s, "q"), 1.0) << b.name;
-        if (b.gain) EXPECT_EQ(GetReal(s, "gain"), b.gain) << b.name;
+        if (b.gain) { EXPECT_EQ(GetReal(s, "gain"), b.gain) << b.name; }
     }
     // Given values at all: the shelves and peaks keep unit gain unless a band says.
     AudioEffectStruct* empty = NewEffect(AUDIO_EFFECT_EQ, Values({}));

@@ -221,7 +221,7 @@ TEST(SpriteNames, RemovalKeepsProbeRunsIntact) {
         int32_t v = -1;
         const bool found = map.Find(keys[static_cast<size_t>(i)].c_str(), &v);
         EXPECT_EQ(found, i % 3 != 0) << i;
-        if (found) EXPECT_EQ(v, i);
+        if (found) { EXPECT_EQ(v, i); }
     }
 }
 

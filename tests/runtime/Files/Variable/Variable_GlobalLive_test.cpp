@@ -78,23 +78,7 @@ struct LiveVariables : World {
         v.kind = KIND_NUMBER;
         Variable_BuiltIn_Set(nullptr, Variable_BuiltIn_Find(name), element, &v);
     }
-    // Calls a built-in with number arguments; the result as the tests show it.
-    static std::string Call(const char* name, std::vector<double> numbers) {
-        std::vector<RValue> args(numbers.size());
-        for (size_t i = 0; i < numbers.size(); ++i) {
-            args[i].val = numbers[i];
-            args[i].flags = 0;
-            args[i].kind = KIND_NUMBER;
-        }
-        int id = -1;
-        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
-        RValue result;
-        RValue_SetUndefined(&result);
-        CallBuiltinRow(id, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
-        std::string text = fntest::Show(result);
-        RValue_Free(&result);
-        return text;
-    }
+    static std::string Call(const char* name, std::vector<fntest::A> list) { return fntest::CallNamed(name, list); }
     double m_savedFps = 0.0;
     bool m_savedAutomatic = true;
 };

@@ -213,7 +213,7 @@ TEST_F(Textures, AstcUploadsByBlockSizeOnlyWhereTheContextOffersIt) {
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
         // An unknown block size takes the 12x12 format, whose blocks its data
         // does not hold: GL refuses the upload.
-        if (!c.unknown) EXPECT_EQ(internal, c.internal) << c.bw << "x" << c.bh;
+        if (!c.unknown) { EXPECT_EQ(internal, c.internal) << c.bw << "x" << c.bh; }
         EXPECT_EQ(LogCapture::Has("Unknown astc format found"), c.unknown);
         glGetError();
     }
