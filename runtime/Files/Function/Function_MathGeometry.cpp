@@ -8,7 +8,9 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
+#include "Instance/Instance_Class.h"
 #include "Instance/Instance_Object.h"
+#include "Object/Object_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 
@@ -57,10 +59,10 @@ const char* StructClassName(const CObjectBase* object) {
 }
 
 // The name of the script a method object runs.
-const char* MethodScriptName(const CMethodObject*) {
-    // Stands in until script resources exist: neither a method's script record
-    // nor the script behind its compiled function can be named yet.
-    return nullptr;
+const char* MethodScriptName(const CMethodObject* method) {
+    const Script_Class* script = static_cast<const Script_Class*>(method->m_script);
+    if (script == nullptr && method->m_compiled != nullptr) script = Script_FindByFunction(method->m_compiled);
+    return script != nullptr ? script->m_pName : nullptr;
 }
 
 // The name of the script a function number names: script ids from 100000,
@@ -71,8 +73,8 @@ const char* ScriptNameByNumber(uint32_t low) {
         if (index >= static_cast<uint32_t>(Script_Main_number) || !Script_Main_names) return nullptr;
         return Script_Main_names[index];
     }
-    // Stands in until script resources exist: no script's code index is known.
-    return nullptr;
+    const Script_Class* script = Script_FindByCodeIndex(static_cast<int32_t>(low));
+    return script != nullptr ? script->m_pName : nullptr;
 }
 
 // The constructor name is_instanceof compares with; null when there is none.
@@ -252,10 +254,11 @@ void F_IsInstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
         for (const CObjectBase* p = object->m_prototype; p && !match; p = p->m_prototype)
             match = SameText(p->m_class, name);
         break;
-    case OBJECT_KIND_INSTANCE:
-        // Stands in until instances exist: no instance has an object resource
-        // whose name could match.
+    case OBJECT_KIND_INSTANCE: {
+        const int32_t index = static_cast<const CInstance*>(object)->i_objectindex;
+        match = Object_Exists(index) && SameText(Object_GetName(index), name);
         break;
+    }
     case OBJECT_KIND_ACCESSOR: match = SameText("accessor", name); break;
     case OBJECT_KIND_METHOD: match = SameText("function", name); break;
     case OBJECT_KIND_WEAK_REF: match = SameText("weakref", name); break;

@@ -12,6 +12,7 @@
 #include "Function/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
 #include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -45,14 +46,13 @@ void RefreshInstances(int32_t sprite) {
     }
 }
 
-// Stands in until surfaces exist: a surface rectangle reads back as nothing.
-TBitmap* SurfaceScreenshotPart(int32_t, int32_t, int32_t, int32_t, int32_t) {
-    static bool s_logged = false;
-    if (!s_logged) {
-        s_logged = true;
-        LogConsole.Output("Sprite: surfaces cannot be read back yet\n");
-    }
-    return nullptr;
+// The surface rectangle as an image for the sprite's frames, or null.
+TBitmap* SurfaceScreenshotPart(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h) {
+    CBitmap32* bitmap = GR_Surface_Screenshot_Part(surface, x, y, w, h);
+    if (bitmap == nullptr) return nullptr;
+    TBitmap* image = bitmap->ToTBitmap();
+    delete bitmap;
+    return image;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_Class.h"
+#include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
@@ -202,17 +203,9 @@ void ForgetElement(CRoom* room, CLayerElementBase* element) {
     if (room->m_pCachedElement == element) room->m_pCachedElement = nullptr;
 }
 
-// Stands in for the instance destroy command until it exists: Destroy and
-// Clean Up once, then the instance is marked for the sweep.
-void Layer_DestroyInstance(CInstance* instance) {
-    if (instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DEACTIVATED | INSTANCE_DESTROY_PERFORMED)) return;
-    instance->m_Instflags |= INSTANCE_DESTROY_PERFORMED;
-    PerformEventOnInstance(instance, instance, EVENT_DESTROY, 0);
-    PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
-    instance->m_Instflags |= INSTANCE_DESTROYED;
-    Instance_NoteDestroyMark(instance);
-    if (Run_Room) ++Run_Room->m_destroyedCount;
-}
+// An element's instance goes as the destroy command takes it: Destroy and
+// Clean Up once, then marked for the sweep.
+void Layer_DestroyInstance(CInstance* instance) { Instance_Destroy(instance, true, false); }
 
 }  // namespace
 

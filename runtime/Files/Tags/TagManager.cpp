@@ -10,11 +10,13 @@
 #include "HashMapInt.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
+#include "Room/Room_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
+#include "Sprite/Sprite_Class.h"
 
 #include <cstring>
 
@@ -247,22 +249,34 @@ namespace {
 
 constexpr int32_t ASSET_TYPE_OBJECT = 0;
 
+constexpr int32_t ASSET_TYPE_SPRITE = 1;
 constexpr int32_t ASSET_TYPE_SOUND = 2;
+constexpr int32_t ASSET_TYPE_ROOM = 3;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
 
-// Sounds, tile sets and shaders answer from their tables. Stands in for the lookups by
-// name of the asset kinds that have no table yet (all but objects, sounds, tile sets,
-// scripts and shaders): no asset of that kind has any name.
+// Sprites, sounds, rooms, tile sets and shaders answer from their tables. Stands in
+// for the lookups by name of the asset kinds that have no table yet (paths, fonts,
+// time lines, sequences, animation curves, particle systems): no asset of that kind
+// has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
-    if (type == ASSET_TYPE_SOUND) return Audio_FindSoundByName(name);
-    if (type == ASSET_TYPE_TILESET) return Background_Find(name);
-    return type == ASSET_TYPE_SHADER ? Shader_Find(name) : -1;
+    switch (type) {
+    case ASSET_TYPE_SPRITE: return Sprite_Find(name);
+    case ASSET_TYPE_SOUND: return Audio_FindSoundByName(name);
+    case ASSET_TYPE_ROOM: return Room_Find(name);
+    case ASSET_TYPE_TILESET: return Background_Find(name);
+    case ASSET_TYPE_SHADER: return Shader_Find(name);
+    default: return -1;
+    }
 }
 // Stands in likewise for their existence test and name: none exists.
 const char* AssetOwner_GetName(int32_t type, int32_t index) {
-    if (type == ASSET_TYPE_TILESET) return Background_Exists(index) ? Background_GetName(index) : nullptr;
-    if (type == ASSET_TYPE_SOUND) {
+    switch (type) {
+    case ASSET_TYPE_SPRITE: return Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
+    case ASSET_TYPE_ROOM: return Room_Exists(index) ? Room_GetName(index) : nullptr;
+    case ASSET_TYPE_TILESET: return Background_Exists(index) ? Background_GetName(index) : nullptr;
+    case ASSET_TYPE_SHADER: return Shader_Exists(index) ? Shader_GetName(index) : nullptr;
+    case ASSET_TYPE_SOUND: {
         if (index < 0 || index >= 100000) return nullptr;
         std::vector<int32_t> ids;
         Audio_GetSoundIds(&ids);
@@ -270,23 +284,33 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
             if (id == index) return Audio_GetSoundName(index);
         return nullptr;
     }
-    return type == ASSET_TYPE_SHADER && Shader_Exists(index) ? Shader_GetName(index) : nullptr;
+    default: return nullptr;
+    }
 }
 // Stands in likewise for their lists of valid indexes: empty.
 void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
-    if (type == ASSET_TYPE_SOUND) {
-        Audio_GetSoundIds(ids);
+    switch (type) {
+    case ASSET_TYPE_SPRITE:
+        for (int32_t i = 0; i < Sprite_TableSize(); ++i)
+            if (Sprite_Exists(i)) ids->push_back(i);
+        return;
+    case ASSET_TYPE_SOUND: Audio_GetSoundIds(ids); return;
+    case ASSET_TYPE_ROOM: {
+        std::vector<int32_t> found(static_cast<size_t>(Room_GetCount() > 0 ? Room_GetCount() : 0) + 1);
+        const int32_t n = Room_GetAllIndices(found.data());
+        ids->insert(ids->end(), found.begin(), found.begin() + n);
         return;
     }
-    if (type == ASSET_TYPE_TILESET) {
-        Background_CollectIndices(ids);
+    case ASSET_TYPE_TILESET: Background_CollectIndices(ids); return;
+    case ASSET_TYPE_SHADER: {
+        std::vector<int32_t> found(static_cast<size_t>(Shader_Count()) + 1);
+        int32_t n = 0;
+        Shader_ListIndices(found.data(), &n);
+        ids->insert(ids->end(), found.begin(), found.begin() + n);
         return;
     }
-    if (type != ASSET_TYPE_SHADER) return;
-    std::vector<int32_t> found(static_cast<size_t>(Shader_Count()) + 1);
-    int32_t n = 0;
-    Shader_ListIndices(found.data(), &n);
-    ids->insert(ids->end(), found.begin(), found.begin() + n);
+    default: return;
+    }
 }
 
 bool IsAssetType(int32_t type) { return (type >= 0 && type <= 11) || type == 13; }

@@ -12,7 +12,8 @@
 #include "Run/Run_Step.h"
 #include "Variable/Variable_BuiltIn.h"
 
-// Stands in until the graphics device reports its anti-aliasing level: 0.
+// The display's anti-aliasing level: the device makes no multisampled
+// framebuffer (display_reset takes no level), so 0.
 int32_t g_DisplayAA = 0;
 
 using namespace instvar;

@@ -14,6 +14,7 @@
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "IO/IO_Platform.h"
+#include "IO/LoadSave.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
@@ -236,15 +237,18 @@ bool GetWorkingDirectory(CInstance*, int32_t, RValue* out) {
     SetString(out, WithSlash(Variable_WorkingDirectory(nullptr)).c_str());
     return true;
 }
-// Stands in until the file layer makes the runner's own temporary folder.
+// The runner's own temporary folder; undefined when none could be made.
 bool GetTempDirectory(CInstance*, int32_t, RValue* out) {
-    const char* temp = std::getenv("TMPDIR");
-    SetString(out, WithSlash(temp && *temp ? temp : "/tmp").c_str());
+    const char* temp = File_GetTempDirectory();
+    if (temp != nullptr) SetString(out, temp);
+    else RValue_SetUndefined(out);
     return true;
 }
-// Stands in until the file layer makes the cache folder: the save area.
+// The game's cache folder, made on first use; undefined when it cannot be made.
 bool GetCacheDirectory(CInstance*, int32_t, RValue* out) {
-    SetString(out, WithSlash(GetSaveDirectory()).c_str());
+    const char* cache = File_GetCacheDirectory();
+    if (cache != nullptr) SetString(out, cache);
+    else RValue_SetUndefined(out);
     return true;
 }
 bool GetProgramDirectory(CInstance*, int32_t, RValue* out) {

@@ -9,6 +9,7 @@
 #include "Code/VM_ExecError.h"
 #include "Function/Function_Interaction.h"
 #include "Function/Function_MathUtf8.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Function/Function_MiscDate.h"
 #include "IO/IO_Main.h"
 #include "Instance/Instance_Class.h"
@@ -35,10 +36,6 @@ using namespace globalvars;
 
 namespace {
 int64_t s_fontTexturePageSize = 0;
-
-// The view-changed flag of the graphics layer. Stands in until the renderer
-// reads it: the view writes raise it and nothing clears it.
-bool s_viewChanged = false;
 
 // The action number of the running event: events hold one action each.
 int32_t s_eventAction = 0;
@@ -150,7 +147,7 @@ bool GetViewField(CInstance*, int32_t index, RValue* out) {
 }
 template <typename T, T CRoomView::*Field, bool Changes>
 bool SetViewField(CInstance*, int32_t index, RValue* value) {
-    if (Changes) s_viewChanged = true;
+    if (Changes) GR_FlagViewChanged();
     if (!Run_Room) return true;
     if constexpr (std::is_same_v<T, float>)
         ViewAt(index).*Field = static_cast<float>(RValue_ToReal(value));

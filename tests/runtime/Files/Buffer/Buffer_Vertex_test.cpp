@@ -7,7 +7,10 @@
 #include "Buffer/Buffer_Vertex.h"
 #include "Buffer/IBuffer.h"
 #include "Graphics_API/CommonOpenGL/GLVertexBuffer.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
+#include "MemoryManager.h"
 
 #include <cstring>
 
@@ -47,6 +50,15 @@ struct VertexBuffers : drawtest::DrawTest {
         const RValue& h = size < 0 ? Named("vertex_create_buffer") : Named("vertex_create_buffer_ext", {size});
         EXPECT_EQ(KindOf(h), KIND_REF);
         return A::Kind(KIND_REF, h.v64);
+    }
+    // The bytes of a binary buffer a built-in made; it is deleted at the end.
+    std::vector<uint8_t> Made(const RValue& reference) {
+        EXPECT_EQ(KindOf(reference), KIND_REF);
+        const int32_t index = reference.v32;
+        binaries.push_back(index);
+        const IBuffer* b = Buffer_Get(index);
+        if (b == nullptr) return {};
+        return std::vector<uint8_t>(b->m_pData, b->m_pData + b->m_Size);
     }
     static VertexBuffer* Buf(const A& handle) { return VertexBuffer_Get(static_cast<int32_t>(handle.raw.v64 & 0xFFFFFFFF)); }
     // A binary buffer holding the bytes; its reference.
@@ -254,6 +266,107 @@ TEST_F(VertexBuffers, BinaryBuffersMakeAndUpdateVertexBuffers) {
     Named("vertex_end", {other});
     EXPECT_EQ(Error("vertex_update_buffer_from_vertex", {other, 0, whole}),
               "vertex_update_buffer_from_vertex: source and destination vertex buffers must use the same vertex format");
+}
+
+TEST_F(VertexBuffers, VertexBuffersGiveTheirBytesToBinaryBuffers) {
+    const A f2 = Format({"vertex_format_add_position"});  // 8 bytes
+    std::vector<uint8_t> bytes(40);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+    const A vb = A::Kind(KIND_REF, Named("vertex_create_buffer_from_buffer", {Binary(bytes), f2}).v64);
+
+    EXPECT_EQ(Made(Named("buffer_create_from_vertex_buffer", {vb, BUFFER_FIXED, 1})), bytes);
+    // From vertex 1, asking for more than there are: the four left.
+    EXPECT_EQ(Made(Named("buffer_create_from_vertex_buffer_ext", {vb, BUFFER_GROW, 1, 1, 10})),
+              std::vector<uint8_t>(bytes.begin() + 8, bytes.end()));
+    // Vertex 3 into a fixed buffer at offset 4; a grow buffer of size 0 grows.
+    const A fixed = Binary(std::vector<uint8_t>(16, 0xEE), BUFFER_FIXED);
+    Named("buffer_copy_from_vertex_buffer", {vb, 3, 1, fixed, 4});
+    const IBuffer* f = Buffer_Get(static_cast<int32_t>(fixed.raw.v64 & 0xFFFFFFFF));
+    EXPECT_EQ(f->m_pData[3], 0xEE);
+    EXPECT_EQ(f->m_pData[4], 24);
+    EXPECT_EQ(f->m_pData[11], 31);
+    EXPECT_EQ(f->m_pData[12], 0xEE);
+    const int32_t grow = Buffer_Create(0, BUFFER_GROW, 1);
+    binaries.push_back(grow);
+    Named("buffer_copy_from_vertex_buffer",
+          {vb, 0, 5, A::Kind(KIND_REF, RefType_Encode(REFTYPE_BUFFER, static_cast<uint32_t>(grow))), 0});
+    EXPECT_EQ(Buffer_Get(grow)->m_Size, 40);
+
+    const A empty = Create();
+    Named("vertex_begin", {empty, f2});
+    Named("vertex_end", {empty});
+    const A frozen = A::Kind(KIND_REF, Named("vertex_create_buffer_from_buffer", {Binary(bytes), f2}).v64);
+    Named("vertex_freeze", {frozen});
+    const A missing = A::Kind(KIND_REF, RefType_Encode(REFTYPE_VERTEX_BUFFER, 77));
+    const A noBuffer = A::Kind(KIND_REF, RefType_Encode(REFTYPE_BUFFER, 9999));
+    struct Row {
+        const char* name;
+        std::vector<A> args;
+        const char* error;
+    } rows[] = {
+        {"buffer_create_from_vertex_buffer", {missing, BUFFER_GROW, 1},
+         "buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist."},
+        {"buffer_copy_from_vertex_buffer", {missing, 0, 1, fixed, 0},
+         "buffer_copy_from_vertex_buffer: Illegal Vertex Buffer Index"},
+        {"buffer_create_from_vertex_buffer_ext", {frozen, BUFFER_GROW, 1, 0, 1},
+         "buffer_create_from_vertex_buffer_ext: Can't create buffer from frozen vertex buffer."},
+        {"buffer_copy_from_vertex_buffer", {empty, 0, 1, fixed, 0},
+         "buffer_copy_from_vertex_buffer: Can't copy from empty vertex buffer."},
+        {"buffer_create_from_vertex_buffer", {vb, BUFFER_GROW, 2048},
+         "buffer_create_from_vertex_buffer: Illegal alignment size"},
+        {"buffer_create_from_vertex_buffer_ext", {vb, BUFFER_GROW, 1, 0, 0},
+         "buffer_create_from_vertex_buffer_ext: Specified number of verts invalid."},
+        {"buffer_copy_from_vertex_buffer", {vb, 5, 1, fixed, 0},
+         "buffer_copy_from_vertex_buffer: Specified start vertex out of range."},
+        {"buffer_copy_from_vertex_buffer", {vb, 0, 1, noBuffer, 0},
+         "buffer_copy_from_vertex_buffer: Illegal Destination Buffer Index"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Error(row.name, row.args), row.error) << row.name;
+}
+
+TEST_F(VertexBuffers, SurfacePixelsGoIntoBuffersAndComeBack) {
+    const int32_t surface = Surface_Create(4, 2, -1, 6);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    GR_Clear(0xFF336699u, 0, 3, 1.0f);  // red 0x99, green 0x66, blue 0x33, opaque
+    ASSERT_TRUE(Surface_ResetTarget());
+    const A ref = A::Kind(KIND_REF, RefType_Encode(REFTYPE_SURFACE, static_cast<uint32_t>(surface)));
+
+    // Read at offset 4 of a grow buffer: it grows to hold the 2 rows of 16 bytes.
+    const int32_t grow = Buffer_Create(4, BUFFER_GROW, 1);
+    binaries.push_back(grow);
+    const A g = A::Kind(KIND_REF, RefType_Encode(REFTYPE_BUFFER, static_cast<uint32_t>(grow)));
+    Named("buffer_get_surface", {g, ref, 4});
+    const IBuffer* b = Buffer_Get(grow);
+    ASSERT_GE(b->m_UsedSize, 36);
+    EXPECT_EQ(b->m_Position, 36);
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t* p = b->m_pData + 4 + 4 * i;
+        EXPECT_EQ((p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3], 0x996633FF) << i;
+    }
+    // A fixed buffer too small for the second row takes only the first.
+    const int32_t small = Buffer_Create(24, BUFFER_FIXED, 1);
+    binaries.push_back(small);
+    Named("buffer_get_surface", {A::Kind(KIND_REF, RefType_Encode(REFTYPE_BUFFER, static_cast<uint32_t>(small))), ref, 0});
+    EXPECT_EQ(Buffer_Get(small)->m_Position, 16);
+
+    // Written back from offset 4: a pattern of its own; too few bytes write nothing.
+    std::vector<uint8_t> pattern(36);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = static_cast<uint8_t>(i * 7);
+    const A source = Binary(pattern);
+    Named("buffer_set_surface", {source, ref, 4});
+    uint8_t* back = GR_Surface_ReadPixels(Surface_GetGPUTexture(surface), 0, 0, 4, 2);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + 32), std::vector<uint8_t>(pattern.begin() + 4, pattern.end()));
+    MemoryManager::Free(back);
+    Named("buffer_set_surface", {source, ref, 8});  // 8 + 32 > 36
+    back = GR_Surface_ReadPixels(Surface_GetGPUTexture(surface), 0, 0, 4, 2);
+    EXPECT_EQ(back[0], pattern[4]);
+    MemoryManager::Free(back);
+
+    EXPECT_EQ(Error("buffer_set_surface", {source, A::Kind(KIND_REF, RefType_Encode(REFTYPE_SURFACE, 99)), 0}),
+              "surface does not exist 99");
+    Surface_Free(surface, true);
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
+#include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
+#include "Object/Object_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_Struct.h"
@@ -367,9 +369,15 @@ TEST_F(GeometryTest, IsInstanceOfWalksThePrototypeChain) {
     char accessor[] = "accessor";
     char function[] = "function";
     char weakref[] = "weakref";
-    char* names[] = {base, derived, nullptr, accessor, function, weakref};
+    // An instance of the internal object matches the script of the object's name.
+    Object_CreateInternal();
+    const int32_t objectIndex = InternalObjectIndex;
+    std::string objectName = Object_GetName(objectIndex);
+    auto* instance = new CInstance(100123, objectIndex, false, 0.0f, 0.0f);
+    auto* stranger = new CInstance(100124, objectIndex + 1, false, 0.0f, 0.0f);
+    char* names[] = {base, derived, nullptr, accessor, function, weakref, objectName.data()};
     Script_Main_names = names;
-    Script_Main_number = 6;
+    Script_Main_number = 7;
 
     CObjectBase* baseStatic = NewStruct(base);
     CObjectBase* derivedStatic = NewStruct(derived, baseStatic);
@@ -394,7 +402,7 @@ TEST_F(GeometryTest, IsInstanceOfWalksThePrototypeChain) {
         {Obj(baseObject), Real(100001), "false"},
         {Obj(ownNameOnly), Real(100000), "false"},   // the walk starts at the prototype
         {Obj(derivedObject), Real(100002), "false"},  // empty script slot
-        {Obj(derivedObject), Real(100006), "false"},  // past the script table
+        {Obj(derivedObject), Real(100007), "false"},  // past the script table
         {Obj(derivedObject), Real(-1), "false"},
         {Obj(derivedObject), Real(0x1000000 + 100000), "false"},
         {Obj(typeofObject), Real(typeofRow), "true"},  // a built-in's name
@@ -402,7 +410,9 @@ TEST_F(GeometryTest, IsInstanceOfWalksThePrototypeChain) {
         {Obj(NewMethod()), Real(100004), "true"},
         {Obj(NewWeakRef(baseObject)), Real(100005), "true"},
         {Obj(NewMethod()), Real(100005), "false"},
-        {Obj(NewObject(OBJECT_KIND_INSTANCE)), Real(100000), "false"},
+        {Obj(instance), Real(100006), "true"},
+        {Obj(instance), Real(100000), "false"},
+        {Obj(stranger), Real(100006), "false"},  // its object does not exist
         {Real(5), Real(100000), "false"},
         {Obj(nullptr), Real(100000), "false"},
         {Obj(derivedObject), Obj(derivedStatic), "false"},  // an object constructor must be a method
@@ -411,8 +421,11 @@ TEST_F(GeometryTest, IsInstanceOfWalksThePrototypeChain) {
     for (const Row& row : rows)
         EXPECT_EQ(BoolOf(Call("is_instanceof", {row.value, row.constructor})), row.expected)
             << testvalues::Describe(row.value) << " / " << testvalues::Describe(row.constructor);
-    // A method whose script cannot be named yet names no constructor.
+    // A method whose script cannot be named names no constructor.
     EXPECT_EQ(BoolOf(Call("is_instanceof", {Obj(derivedObject), Obj(method)})), "false");
+    delete instance;
+    delete stranger;
+    Object_Free();
 }
 
 // ---------------------------------------------------------------------------

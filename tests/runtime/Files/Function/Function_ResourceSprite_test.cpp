@@ -10,7 +10,10 @@
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
@@ -359,4 +362,40 @@ TEST_F(SpriteBuiltins, PrefetchFlushAndSpeed) {
               "sprite_prefetch: Sprite id 77 not found\n"
               "sprite_prefetch_multi: parameter should be array of sprite indices\n"
               "Sprite id 77 not found\n");
+}
+
+TEST_F(SpriteBuiltins, SurfaceRectanglesBecomeFrames) {
+    const int32_t surface = Surface_Create(8, 8, -1, 6);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    GR_Clear(0xFF336699u, 0, 3, 1.0f);  // red 0x99, green 0x66, blue 0x33, opaque
+    ASSERT_TRUE(Surface_ResetTarget());
+    RValue ref{};
+    ref.v64 = RefType_Encode(REFTYPE_SURFACE, static_cast<uint32_t>(surface));
+    ref.kind = KIND_REF;
+
+    // A 4 x 3 rectangle inside, alpha kept, origin (1, 2).
+    const int32_t index = Call(&F_SpriteCreateFromSurface, {ref, Number(1), Number(1), Number(4), Number(3), Number(0),
+                                                            Number(0), Number(1), Number(2)})
+                              .Sprite();
+    ASSERT_GE(index, 0);
+    CSprite* sprite = Sprite_Data(index);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->m_width, 4);
+    EXPECT_EQ(sprite->m_height, 3);
+    EXPECT_EQ(sprite->m_xOrigin, 1);
+    EXPECT_EQ(sprite->m_yOrigin, 2);
+    ASSERT_EQ(sprite->m_bitmapCount, 1);
+    const uint8_t* p = sprite->m_ppBitmaps[0]->m_pixels;
+    EXPECT_EQ((p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3], 0x996633FF);
+
+    // A rectangle over the surface's edge adds a frame that is clear outside it.
+    Call(&F_SpriteAddFromSurface,
+         {SpriteRef(index), ref, Number(6), Number(6), Number(4), Number(3), Number(0), Number(0)});
+    ASSERT_EQ(sprite->m_bitmapCount, 2);
+    EXPECT_EQ(sprite->m_numb, 2);
+    const CBitmap32* edge = sprite->m_ppBitmaps[1];
+    EXPECT_EQ(edge->m_pixels[3], 0xFF);                       // (6, 6) is on the surface
+    EXPECT_EQ(edge->m_pixels[(1 * edge->m_width + 2) * 4 + 3], 0);  // (8, 7) is not
+    Surface_Free(surface, true);
 }

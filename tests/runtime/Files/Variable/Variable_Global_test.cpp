@@ -4,6 +4,7 @@
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
+#include "IO/LoadSave.h"
 #include "MainThread.h"
 #include "Timing.h"
 #include "Room/Room_Class.h"
@@ -112,6 +113,17 @@ TEST_F(GlobalVariables, ConstantsAndRoomlessReads) {
     EXPECT_EQ(save.substr(save.size() - 2), "/'");
     std::string work = Read("working_directory");
     EXPECT_EQ(work.substr(work.size() - 2), "/'");
+}
+
+TEST_F(GlobalVariables, TemporaryAndCacheFoldersAreTheFileLayers) {
+    File_Shutdown();
+    EXPECT_EQ(Read("temp_directory"), "undefined");
+    File_CreateTempDirectory();
+    ASSERT_NE(File_GetTempDirectory(), nullptr);
+    EXPECT_EQ(Read("temp_directory"), std::string("'") + File_GetTempDirectory() + "'");
+    File_Shutdown();
+    const char* cache = File_GetCacheDirectory();
+    EXPECT_EQ(Read("cache_directory"), cache != nullptr ? std::string("'") + cache + "'" : "undefined");
 }
 
 TEST_F(GlobalVariables, ViewsAndRoomFieldsFollowTheCurrentRoom) {
