@@ -14,6 +14,7 @@ class CRoom;
 class CSkeletonInstance;
 struct GCReleaseList;
 struct ObjectInstanceNode;
+struct OrientedBox;
 class ValueReader;
 class ValueWriter;
 
@@ -158,6 +159,22 @@ public:
     // Collision lists and tree.
     void MarkCollisionDirty();
     void RemoveFromCollision();
+
+    // Collision tests (Instance_CollisionShapes.cpp): whether the instance's
+    // collision shape meets a point, a rectangle (any corner order), the
+    // ellipse inscribed in a rectangle, or a segment; precise asks for the
+    // masks of a precise sprite.
+    bool CollisionPoint(bool precise, float x, float y);
+    bool CollisionRectangle(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionEllipse(bool precise, float x1, float y1, float x2, float y2);
+    bool CollisionLine(bool precise, float x1, float y1, float x2, float y2);
+    // The turned collision box and the separating-axis tests against it.
+    void GetOrientedBox(OrientedBox* box);
+    bool OrientedBoxesOverlap(CInstance* other);
+    bool OrientedBoxContainsPoint(float x, float y);
+    bool OrientedBoxOverlapsRectangle(float x1, float y1, float x2, float y2);
+    bool OrientedBoxOverlapsEllipse(float cx, float cy, float rx, float ry);
+    bool OrientedBoxOverlapsLine(float x1, float y1, float x2, float y2);
 
     int64_t m_CreateCounter;
     CGameObject* m_pObject = nullptr;

@@ -296,3 +296,8 @@ void CreateColPairs() {
 int32_t CollisionPairSet_Size() { return s_pairs ? static_cast<int32_t>(s_pairs->size()) : 0; }
 
 bool CollisionPairSet_Contains(uint64_t key) { return s_pairs && s_pairs->count(key) != 0; }
+
+void CollisionPairSet_ForEach(void (*fn)(uint64_t key, void* context), void* context) {
+    if (!s_pairs) return;
+    for (const uint64_t key : *s_pairs) fn(key, context);
+}

@@ -64,3 +64,5 @@ void CreateColPairs();
 // Pairs of objects that meet in collision events: (larger index << 32) | smaller.
 int32_t CollisionPairSet_Size();
 bool CollisionPairSet_Contains(uint64_t key);
+// Calls fn with every pair of the set, in the set's order.
+void CollisionPairSet_ForEach(void (*fn)(uint64_t key, void* context), void* context);

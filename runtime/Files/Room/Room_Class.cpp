@@ -7,6 +7,7 @@
 #include "Code/Code_MainCodeObject.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
+#include "Instance/Instance_Collision.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
@@ -127,6 +128,9 @@ void CRoom::Clear() {
     m_ppInstanceRecords = nullptr;
     m_instanceRecordCount = 0;
     m_ownsInstanceRecords = false;
+    Collision_DestroyTree();
+    Collision_RebuildTree(true);
+    g_CollisionAllTracked = false;
 }
 
 bool CRoom::LoadFromRecord(uint8_t* record, void* codeContext) {
@@ -322,6 +326,7 @@ void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
             if (g_GC.m_enabled) GC_AddRoot(instance);
             RoomInstanceList_Append(&m_active, instance);
             Instance_AddToIdTable(instance);
+            Collision_AddInstance(instance);
             AddId(&m_createdIds, id);
         }
     }
@@ -350,6 +355,7 @@ CInstance* CRoom::CreateInstance(int32_t objectIndex, float x, float y) {
                 break;
             }
     }
+    Collision_AddInstance(instance);
     return instance;
 }
 
@@ -358,6 +364,7 @@ CInstance* CRoom::CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, floa
     instance->i_depth = static_cast<float>(depth);
     Enter(this, instance);
     CLayerManager::AddInstanceByDepth(this, instance);
+    Collision_AddInstance(instance);
     return instance;
 }
 
@@ -369,6 +376,7 @@ CInstance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, floa
         CLayerManager::AddInstanceToLayer(this, layer, instance);
     else
         CLayerManager::AddInstanceByDepth(this, instance);
+    Collision_AddInstance(instance);
     return instance;
 }
 

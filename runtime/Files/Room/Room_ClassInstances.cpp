@@ -4,6 +4,7 @@
 #include "Room/Room_Class.h"
 
 #include "Instance/Instance_Class.h"
+#include "Instance/Instance_Collision.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Main.h"
 #include "Layer/Layer_Manager.h"
@@ -12,6 +13,8 @@
 #include "Run/Run_Main.h"
 
 namespace {
+
+constexpr int32_t kCollisionRebuildLimit = 250;
 
 void Unlink(RoomInstanceList* list, CInstance* instance) {
     (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->m_pFirst) = instance->m_pNext;
@@ -34,6 +37,15 @@ void CRoom::RemoveDeadInstances(bool) {
     // Marks made during the walk leave the next quick sweep to walk again.
     uint64_t marks = g_InstanceDestroyMarks;
     RoomInstanceList* lists[2] = {&m_active, &m_deactivated};
+    // Many removals drop the collision tree and rebuild it once afterwards
+    // instead of removing entry by entry.
+    int32_t destroyed = 0;
+    for (RoomInstanceList* list : lists)
+        for (CInstance* instance = list->m_pFirst; instance && destroyed <= kCollisionRebuildLimit;
+             instance = instance->m_pNext)
+            if (instance->m_Instflags & INSTANCE_DESTROYED) ++destroyed;
+    const bool rebuild = destroyed > kCollisionRebuildLimit;
+    if (rebuild) Collision_DestroyTree();
     for (RoomInstanceList* list : lists) {
         for (CInstance* instance = list->m_pFirst; instance;) {
             CInstance* next = instance->m_pNext;
@@ -41,6 +53,7 @@ void CRoom::RemoveDeadInstances(bool) {
             instance = next;
         }
     }
+    if (rebuild) Collision_RebuildTree(false);
     m_sweptDestroyMarks = marks;
     m_destroyedCount = 0;
 }

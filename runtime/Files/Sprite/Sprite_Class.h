@@ -14,6 +14,19 @@ class TBitmap;
 class TBitmapFrames;
 class NineSlice;  // Sprite/Sprite_NineSlice.h
 struct VectorData;  // Sprite/Sprite_Vector.h
+struct InstanceBBox;  // Instance/Instance_Class.h
+
+// One tile of a tilemap as the tile tests see it: its rectangle in room
+// space with the room x of its top-right and the room y of its bottom-left
+// corner, and the tile set image positions of its four corners (0 for the
+// room top-left, 1 top-right, 2 bottom-right, 3 bottom-left).
+struct TileRoomRecord {
+    float left, top, right, bottom;
+    float topRightX, bottomLeftY;
+};
+struct TileSourceRecord {
+    float u[4], v[4];
+};
 
 // Sprite types.
 constexpr int32_t SPRITE_TYPE_BITMAP = 0;
@@ -71,6 +84,38 @@ public:
     int32_t EntryCount() const { return m_entryCount; }
 
     void FreeMasks();
+
+    // Precise collision tests (Sprite_Collision.cpp): whether a set mask pixel
+    // of the frame, placed by position, origin, scale and angle (degrees),
+    // meets the other shape. Boxes are instance boxes in room space. The
+    // plain forms scan pixel centres in floats, the Int forms whole pixels
+    // (the integer-collision option). A missing mask is solid everywhere.
+    bool CollisionSprite(int32_t frame, const InstanceBBox& box, const CSprite* other, int32_t otherFrame,
+                         const InstanceBBox& otherBox, float x, float y, float xscale, float yscale, float angle,
+                         float otherX, float otherY, float otherXscale, float otherYscale, float otherAngle) const;
+    bool CollisionSpriteInt(int32_t frame, const InstanceBBox& box, const CSprite* other, int32_t otherFrame,
+                            const InstanceBBox& otherBox, float x, float y, float xscale, float yscale, float angle,
+                            float otherX, float otherY, float otherXscale, float otherYscale, float otherAngle) const;
+    bool CollisionPoint(int32_t frame, int32_t x, int32_t y, float xscale, float yscale, float angle, float px,
+                        float py) const;
+    bool CollisionPointInt(int32_t frame, int32_t x, int32_t y, int32_t px, int32_t py, float xscale, float yscale,
+                           float angle) const;
+    bool CollisionRectangle(int32_t frame, const InstanceBBox& box, const InstanceBBox& rect, float x, float y,
+                            float xscale, float yscale, float angle) const;
+    bool CollisionRectangleInt(int32_t frame, const InstanceBBox& box, int32_t x, int32_t y, const InstanceBBox& rect,
+                               float xscale, float yscale, float angle) const;
+    // The ellipse inscribed in rect (whole numbers); integer scan in both styles.
+    bool CollisionEllipse(int32_t frame, const InstanceBBox& box, int32_t x, int32_t y, const InstanceBBox& rect,
+                          float xscale, float yscale, float angle) const;
+    bool CollisionLine(int32_t frame, const InstanceBBox& box, float x, float y, float xscale, float yscale,
+                       float angle, float x1, float y1, float x2, float y2) const;
+    bool CollisionLineInt(int32_t frame, const InstanceBBox& box, int32_t x, int32_t y, int32_t x1, int32_t y1,
+                          int32_t x2, int32_t y2, float xscale, float yscale, float angle) const;
+    // This sprite placed as an instance against one tile of a tile set whose
+    // mask is `tileset`'s frame 0.
+    bool CollisionTile(int32_t frame, const InstanceBBox& box, const TileRoomRecord& room,
+                       const TileSourceRecord& source, const CSprite* tileset, float x, float y, float xscale,
+                       float yscale, float angle) const;
 
     // Vector sprites (Sprite_Vector.cpp): reads vector data (false, with the
     // sprite unchanged, for damaged data); loads a ".qbs" file from the save
@@ -236,3 +281,15 @@ int32_t Sprite_FirstFrameTexture(int32_t sprite);
 // Builds the sprite (or skeleton sprite) of a finished file request on the
 // main thread; false when it cannot be built.
 bool Sprite_BuildFromFileRequest(FileRequest* request);
+
+// Tile tests (Sprite_Collision.cpp) against one tile through its tile set's
+// mask (frame 0 of the tile set's collision sprite; none: solid).
+bool Tile_CollisionRectangle(const CSprite* tileset, const TileRoomRecord& room, const TileSourceRecord& source,
+                             float left, float top, float right, float bottom);
+bool Tile_CollisionEllipse(const CSprite* tileset, const TileRoomRecord& room, const TileSourceRecord& source,
+                           float x1, float y1, float x2, float y2);
+bool Tile_CollisionLine(const CSprite* tileset, const TileRoomRecord& room, const TileSourceRecord& source, float x1,
+                        float y1, float x2, float y2);
+// The shape against the tile's rectangle alone.
+bool Tile_CollisionEllipseBox(const TileRoomRecord& room, float x1, float y1, float x2, float y2);
+bool Tile_CollisionLineBox(const TileRoomRecord& room, float x1, float y1, float x2, float y2);

@@ -1,0 +1,87 @@
+// The collision tree: a two-dimensional R-tree (quadratic split, at most 6
+// and at least 2 entries a node) over the bounding boxes of the instances
+// that take part in collisions, with nodes from a pool of 1024-node blocks.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+
+struct RTreeRect {
+    float minX, minY, maxX, maxY;
+};
+
+struct RTreeNode;
+
+// One entry of a node: a child in an internal node, an instance in a leaf.
+struct RTreeBranch {
+    RTreeRect rect;
+    RTreeNode* child;
+    CInstance* data;
+};
+
+constexpr int32_t RTREE_MAX_ENTRIES = 6;
+constexpr int32_t RTREE_MIN_FILL = 2;
+
+struct RTreeNode {
+    int32_t count;
+    int32_t level;  // 0 leaf; -1 fresh from the pool
+    RTreeBranch branch[RTREE_MAX_ENTRIES];
+};
+
+// The node allocator of one tree. Blocks are returned only with the tree.
+struct RTreeNodePool {
+    int32_t nodesPerBlock = 1024;
+    RTreeNode** blocks = nullptr;
+    int32_t blockCount = 0;
+    int32_t usedInLast = 0;
+    RTreeNode* freeList = nullptr;
+};
+
+// Continue with nonzero, stop with 0.
+using RTreeCallback = int (*)(CInstance* instance, void* context);
+
+class RTree {
+public:
+    // A pool with its first block and an empty leaf root.
+    RTree();
+    // Frees every block, without walking the tree.
+    virtual ~RTree();
+    RTree(const RTree&) = delete;
+    RTree& operator=(const RTree&) = delete;
+
+    // Inserts the entry at a level (0 for instances); the root grows when it splits.
+    void Insert(const RTreeBranch& branch, int32_t level);
+    // 1 when the walk completed, 0 when a callback stopped it. `count` grows
+    // once for every overlapping leaf entry, before its callback runs;
+    // without a callback the walk only counts. Touching rectangles overlap.
+    int Search(RTreeNode* node, const RTreeRect& rect, int32_t* count, RTreeCallback callback, void* context);
+    // The same for the segment from (x0, y0) with extent (dx, dy), dx >= 0;
+    // boxes count one unit wider and taller at their maximum sides.
+    int SearchLine(RTreeNode* node, float x0, float y0, float dx, float dy, int32_t* count, RTreeCallback callback,
+                   void* context);
+    // True when the instance's entry was found under a rectangle overlapping
+    // `rect` and removed.
+    bool Remove(const RTreeRect& rect, CInstance* instance);
+    // The cover of the root's entries.
+    RTreeRect RootCover() const;
+
+    RTreeNode* Root() const { return m_root; }
+
+private:
+    RTreeNode* NewNode();
+    void FreeNode(RTreeNode* node);
+    bool InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level, RTreeNode** newNode);
+    bool AddBranch(RTreeNode* node, const RTreeBranch& branch, RTreeNode** newNode);
+    void SplitNode(RTreeNode* node, const RTreeBranch& branch, RTreeNode** newNode);
+    bool RemoveRec(RTreeNode* node, const RTreeRect& rect, CInstance* instance, RTreeNode** reinsert,
+                   int32_t* reinsertCount);
+
+    RTreeNodePool m_pool;
+    RTreeNode* m_root = nullptr;
+};
+
+// The rectangle of an instance box, minima and maxima sorted.
+inline RTreeRect RTree_Normalise(float left, float top, float right, float bottom) {
+    return RTreeRect{left < right ? left : right, top < bottom ? top : bottom, left < right ? right : left,
+                     top < bottom ? bottom : top};
+}
