@@ -32,6 +32,7 @@ void PrintHelp() {
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --input-probe       write one room holding the input probe instead of the game (for tests)\n"
+        "  --draw-probe        write one room exercising the room draw instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -125,13 +126,14 @@ bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
-enum class Content { Game, None, InputProbe };
+enum class Content { Game, None, InputProbe, DrawProbe };
 
 int Write(const char* path, Content content) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
     if (content == Content::Game) Game_AddContent(&game);
     if (content == Content::InputProbe) Game_AddInputProbe(&game);
+    if (content == Content::DrawProbe) Game_AddDrawProbe(&game);
     std::vector<uint8_t> image;
     std::string error;
     if (!Pack::WriteGameFile(game, &image, &error)) {
@@ -163,6 +165,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--input-probe") == 0) {
             content = Content::InputProbe;
+            continue;
+        }
+        if (std::strcmp(arg, "--draw-probe") == 0) {
+            content = Content::DrawProbe;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;

@@ -5,6 +5,8 @@
 #include "Code/ZK_Kit.h"
 #include "Object/Object_Class.h"
 #include "Pack_Game.h"
+#include "Pack_Image.h"
+#include "Pack_Sprite.h"
 
 ZK_DECLARE_EVENT(o_controller, Create, 0);
 ZK_DECLARE_EVENT(o_controller, Other, 4);
@@ -30,6 +32,11 @@ ZK_DECLARE_EVENT(o_input_probe, Gesture, 66);
 ZK_DECLARE_EVENT(o_input_probe, Gesture, 68);
 ZK_DECLARE_EVENT(o_input_probe, Step, 1);
 ZK_DECLARE_EVENT(o_input_probe, Step, 2);
+ZK_DECLARE_EVENT(o_probe_mover, Create, 0);
+ZK_DECLARE_EVENT(o_probe_drawer, Draw, 0);
+ZK_DECLARE_EVENT(o_probe_controller, Other, 4);
+ZK_DECLARE_EVENT(o_probe_controller, Draw, 64);
+ZK_DECLARE_EVENT(o_probe_controller, Step, 2);
 
 namespace {
 
@@ -146,4 +153,96 @@ void Game_AddInputProbe(Pack::Game* game) {
     game->rooms.push_back(MakeRoom("rm_probe", {Place(100001, 0, 0, 0)}, 1));
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;
+}
+
+namespace {
+// A 16 x 16 sprite of one colour (0xAABBGGRR) with its origin at the centre.
+Pack::SpriteSource Square(const char* name, uint32_t colour) {
+    Pack::SpriteSource source;
+    source.name = name;
+    source.frames.emplace_back(16, 16, colour);
+    source.xOrigin = source.yOrigin = 8;
+    return source;
+}
+Pack::RoomView FollowingView(int32_t portX, int32_t follow) {
+    Pack::RoomView view;
+    view.visible = true;
+    view.viewWidth = 160;
+    view.viewHeight = 240;
+    view.portX = portX;
+    view.portWidth = 160;
+    view.portHeight = 240;
+    view.borderH = 80;
+    view.borderV = 120;
+    view.follow = follow;
+    return view;
+}
+}  // namespace
+
+void Game_AddDrawProbe(Pack::Game* game) {
+    game->header.displayName = "Zentrik drawing probe";
+    game->header.gameSpeed = 60.0f;
+    game->options.write = true;
+    game->options.windowColour = 0xFF00FF;  // magenta where nothing covers the window
+    game->header.displayFlags |= 0x10;  // the application surface keeps its aspect ratio
+    const int32_t green = Pack::AddSprites(game, {Square("s_probe_green", 0xFF00FF00u), Square("s_probe_blue", 0xFFFF0000u),
+                                                 Square("s_probe_yellow", 0xFF00FFFFu)});
+    const int32_t blue = green + 1, yellow = green + 2;
+
+    Pack::Object controller;
+    controller.name = "o_probe_controller";
+    controller.events = {
+        Event(kEventOther, 4, zkc_Object_o_probe_controller_Other_4_code),
+        Event(kEventDraw, 64, zkc_Object_o_probe_controller_Draw_64_code),
+        Event(kEventStep, 2, zkc_Object_o_probe_controller_Step_2_code),
+    };
+    Pack::Object mover;
+    mover.name = "o_probe_mover";
+    mover.sprite = blue;
+    mover.events = {Event(kEventCreate, 0, zkc_Object_o_probe_mover_Create_0_code)};
+    Pack::Object drawer;
+    drawer.name = "o_probe_drawer";
+    drawer.events = {Event(kEventDraw, 0, zkc_Object_o_probe_drawer_Draw_0_code)};
+    game->objects = {controller, mover, drawer};
+
+    Pack::Room room;
+    room.name = "rm_draw_probe";
+    room.width = 320;
+    room.height = 240;
+    room.speed = 60;
+    room.colour = 0x0000FF;  // red
+    room.showColour = true;
+    room.enableViews = true;
+    room.clearViewBackground = true;
+    room.views = {FollowingView(0, 1), FollowingView(160, 1)};
+    room.instances = {Place(100001, 0, 0, 0), Place(100002, 1, 150, 116), Place(100003, 2, 170, 150)};
+
+    Pack::RoomLayer instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.type = 2;
+    instances.depth = 0;
+    instances.instances = {100001, 100002, 100003};
+    Pack::RoomLayer assets;
+    assets.name = "Assets";
+    assets.id = 2;
+    assets.type = 3;
+    assets.depth = 50;
+    Pack::LayerSprite element;
+    element.name = "probe_element";
+    element.sprite = yellow;
+    element.x = 200;
+    element.y = 60;
+    assets.sprites = {element};
+    Pack::RoomLayer background;
+    background.name = "Background";
+    background.id = 3;
+    background.type = 1;
+    background.depth = 100;
+    background.background.sprite = green;
+    background.background.htiled = true;
+    room.layers = {instances, assets, background};
+    game->rooms.push_back(room);
+    game->header.roomOrder = {0};
+    game->header.lastInstanceId = 100003;
 }

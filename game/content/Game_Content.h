@@ -12,3 +12,7 @@ void Game_AddContent(Pack::Game* game);
 // Instead of the game's resources: one room holding the input probe, which
 // reports the input it sees (the end-to-end tests of input playback).
 void Game_AddInputProbe(Pack::Game* game);
+// Instead of the game's resources: one room that exercises the room draw
+// (views following an instance, a view surface, a Draw event, a sprite
+// element, GUI shapes and script surfaces) for the headless capture test.
+void Game_AddDrawProbe(Pack::Game* game);

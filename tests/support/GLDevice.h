@@ -4,6 +4,7 @@
 // with the default states, the default target and the 2-D view of the
 // whole window.
 #pragma once
+#include "Graphics/Graphics_View.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "IO/IO_Platform.h"
@@ -36,6 +37,8 @@ inline void ResetDevice(int32_t width, int32_t height) {
     g_RenderStates.SetRenderState(RS_BLENDEQUATION, 0);
     g_RenderStates.SetRenderState(RS_BLENDEQUATIONALPHA, 0);
     g_RenderStates.Flush();
+    // The window colour black, as at start, whatever game file a test loaded.
+    GR_SetWindowColour(0);
 }
 
 // Pixels of the engine's framebuffer at (x, y) in GL order (bottom-left origin).

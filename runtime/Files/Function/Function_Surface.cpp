@@ -128,8 +128,10 @@ void F_SurfaceResize(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         RuntimeError_Printf("Invalid surface dimensions");
         return;
     }
-    if (id == g_ApplicationSurface.id && id != kApplicationSurfaceNone) {
-        // The room draw applies it before the next frame is drawn.
+    if (id == g_ApplicationSurface.id) {
+        // The room draw applies it before the next frame is drawn, after
+        // making the surface when it does not exist yet (the first room's
+        // events run before its first draw).
         g_ApplicationSurface.pendingResize = true;
         g_ApplicationSurface.pendingWidth = w;
         g_ApplicationSurface.pendingHeight = h;

@@ -462,12 +462,11 @@ CBitmap32* GR_Surface_Screenshot_Part(int32_t id, int32_t x, int32_t y, int32_t 
 // ---------------------------------------------------------------------------
 // The application surface
 
+// No size yet: the room draw creates the surface at the window's size then.
 void AppSurface_SetDefaults() {
     g_ApplicationSurface = ApplicationSurfaceState{};
-    g_ApplicationSurface.width = g_InitialWindowWidth > 0 ? g_InitialWindowWidth : -1;
-    g_ApplicationSurface.height = g_InitialWindowHeight > 0 ? g_InitialWindowHeight : -1;
-    g_ApplicationSurface.rememberedWidth = g_ApplicationSurface.width;
-    g_ApplicationSurface.rememberedHeight = g_ApplicationSurface.height;
+    g_ApplicationSurface.width = g_ApplicationSurface.height = -1;
+    g_ApplicationSurface.rememberedWidth = g_ApplicationSurface.rememberedHeight = -1;
 }
 
 void AppSurface_SetDrawEnabled(bool on) { g_ApplicationSurface.drawEnabled = on; }

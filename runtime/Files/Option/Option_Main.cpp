@@ -3,6 +3,7 @@
 #include "Option/Option_Main.h"
 
 #include "Code/Code_Value.h"
+#include "Graphics/Graphics_View.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
@@ -151,6 +152,7 @@ bool Option_Load(uint8_t* body, uint32_t size) {
         ReadCurrent(body);
     else
         ReadOld(body);
+    GR_SetWindowColour(g_OptionWindowColour);
 
     auto name = [&](uint32_t i) {
         bool unused = true;

@@ -9,6 +9,7 @@
 #include "Sound/Audio_InterfaceInternal.h"
 #include "Sound/Audio_Structs.h"
 #include "Support/Support_Data_StructuresServices.h"
+#include "qbal/qbal_Audio.h"
 #include "qbal/qbal_System.h"
 
 #include <cstdlib>
@@ -30,8 +31,9 @@ void Audio_EnsureLibraryHooks() {
 void Audio_InitInterface() {
     if (Audio_IsOff()) return;
     // A run that ends without the runner's finalisation (an uncaught error)
-    // still stops the device's thread before the statics go.
-    static bool exitHook = std::atexit(&Audio_Quit) == 0;
+    // still stops the device's thread before the statics go. The mixer's
+    // state is made first, so that it is destroyed after the hook has run.
+    static bool exitHook = (qbal::Audio(), std::atexit(&Audio_Quit) == 0);
     (void)exitHook;
     Audio_InstallLibraryHooks();
     // Headless runs mix on the null device; a setting may name another.

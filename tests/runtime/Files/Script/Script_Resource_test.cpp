@@ -7,6 +7,7 @@
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_Resource.h"
+#include "Graphics/Graphics_View.h"
 #include "Language/Language_Manager.h"
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
@@ -88,6 +89,7 @@ protected:
         Object_ResetAll();
         Language_Free();
         Option_SetDefaults();
+        GR_SetWindowColour(0);
         g_ArrayCopyOnWrite = true;
         g_pGlobal = m_savedGlobal;
         LoaderTest::TearDown();
@@ -180,6 +182,7 @@ TEST_F(ScriptFile, LoadsRunsAndFindsEverything) {
     EXPECT_TRUE(g_ArrayCopyOnWrite);
     EXPECT_FALSE(g_OptionShowCursor);
     EXPECT_EQ(g_OptionWindowColour, 0x123456u);
+    EXPECT_EQ(GR_GetWindowColour(), 0x123456u);  // handed to the graphics layer as it is read
     EXPECT_EQ(g_SleepMargin, 4);
     EXPECT_EQ(g_OptionDrawColour, 0xFF00FFu);
     EXPECT_EQ(g_VersionMajor, 3);

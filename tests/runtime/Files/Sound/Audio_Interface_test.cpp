@@ -3,6 +3,7 @@
 #include "runtime/qbal/QbalTestSupport.h"
 
 #include "Run/Run_Async.h"
+#include "Code/VM_ExecError.h"
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Sound/Audio_Interface.h"
@@ -155,6 +156,20 @@ TEST(AudioOff, EveryOperationAnswersItsNeutralValue) {
     Audio_Quit();
     EXPECT_FALSE(Audio().running);
     g_RunnerOptions.noAudio = false;
+}
+
+// A run that ends on an uncaught error exits with audio started first in the
+// process: the exit hook stops the mixer while its state still exists.
+TEST(AudioEngineDeathTest, AnExitAfterAnUncaughtErrorStopsTheMixerCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ZENTRIK_AUDIO_DEVICE", "null", 1);
+            g_RunnerOptions.noAudio = false;
+            Audio_InitInterface();
+            Runner_ExitAfterUnhandled(3);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 }  // namespace
