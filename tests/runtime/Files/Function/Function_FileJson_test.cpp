@@ -175,7 +175,10 @@ TEST_F(JsonTest, StructsLeaveOutMethodsAndContainersMetAgainBecomeNull) {
     RValue* cell = RValue_PrepareArrayWrite(list, 1);
     RValue_Free(cell);
     *cell = self;
-    EXPECT_EQ(Stringify(Copy(value.v)), "{\"x\":1.0,\"list\":[1.0,null]}");
+    // Members come in the order of the struct's member table, which follows
+    // the names' slot ids: either order is right.
+    const std::string text = Stringify(Copy(value.v));
+    EXPECT_TRUE(text == "{\"x\":1.0,\"list\":[1.0,null]}" || text == "{\"list\":[1.0,null],\"x\":1.0}") << text;
     RValue* again = RValue_PrepareArrayWrite(value.v.pObj->FindVariable("list"), 1);
     RValue_Free(again);
     RValue_SetUndefined(again);
