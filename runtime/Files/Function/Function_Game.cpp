@@ -4,6 +4,7 @@
 #include "Function/Function_Game.h"
 
 #include "Code/Code_Function.h"
+#include "Function/Function_GameCollision.h"
 #include "Function/Function_GameInstance.h"
 #include "Function/Function_GameShape.h"
 
@@ -12,9 +13,12 @@
 
 void Game_InitFunctions() {
     // Motion and placement: move_random ... distance_to_object.
+    RegisterBuiltinFunction("move_random", F_GameUnavailable, 2);
+    RegisterBuiltinFunction("place_free", F_PlaceFree, 2);
+    RegisterBuiltinFunction("place_empty", F_PlaceEmpty, 2);
+    RegisterBuiltinFunction("place_meeting", F_PlaceMeeting, 3);
     for (const auto& [name, argc] : std::initializer_list<std::pair<const char*, int>>{
-             {"move_random", 2},         {"place_free", 2},        {"place_empty", 2},
-             {"place_meeting", 3},       {"place_snapped", 2},     {"move_snap", 2},
+             {"place_snapped", 2},     {"move_snap", 2},
              {"move_towards_point", 3},  {"move_contact_solid", 2}, {"move_contact_all", 2},
              {"move_outside_solid", 2},  {"move_outside_all", 2},  {"move_and_collide", 5},
              {"move_bounce_solid", 1},   {"move_bounce_all", 1},   {"move_wrap", 3},
@@ -38,12 +42,16 @@ void Game_InitFunctions() {
         RegisterBuiltinFunction(name, F_GameUnavailable, argc);
 
     // Collisions: collision_point ... collision_line_list.
-    for (const auto& [name, argc] : std::initializer_list<std::pair<const char*, int>>{
-             {"collision_point", 5},     {"collision_point_list", 7},   {"collision_rectangle", 7},
-             {"collision_rectangle_list", 9}, {"collision_circle", 6},  {"collision_circle_list", 8},
-             {"collision_ellipse", 7},   {"collision_ellipse_list", 9}, {"collision_line", 7},
-             {"collision_line_list", 9}})
-        RegisterBuiltinFunction(name, F_GameUnavailable, argc);
+    RegisterBuiltinFunction("collision_point", F_CollisionPoint, 5);
+    RegisterBuiltinFunction("collision_point_list", F_CollisionPointList, 7);
+    RegisterBuiltinFunction("collision_rectangle", F_CollisionRectangle, 7);
+    RegisterBuiltinFunction("collision_rectangle_list", F_CollisionRectangleList, 9);
+    RegisterBuiltinFunction("collision_circle", F_CollisionCircle, 6);
+    RegisterBuiltinFunction("collision_circle_list", F_CollisionCircleList, 8);
+    RegisterBuiltinFunction("collision_ellipse", F_CollisionEllipse, 7);
+    RegisterBuiltinFunction("collision_ellipse_list", F_CollisionEllipseList, 9);
+    RegisterBuiltinFunction("collision_line", F_CollisionLine, 7);
+    RegisterBuiltinFunction("collision_line_list", F_CollisionLineList, 9);
 
     // Instances: instance_find ... instance_destroy.
     RegisterBuiltinFunction("instance_find", F_InstanceFind, 2);
@@ -62,10 +70,10 @@ void Game_InitFunctions() {
     RegisterBuiltinFunction("instance_destroy", F_InstanceDestroy, -1);
 
     // Positions: position_empty ... position_change.
-    RegisterBuiltinFunction("position_empty", F_GameUnavailable, 2);
-    RegisterBuiltinFunction("position_meeting", F_GameUnavailable, 3);
-    RegisterBuiltinFunction("position_destroy", F_GameUnavailable, 2);
-    RegisterBuiltinFunction("position_change", F_GameUnavailable, 4);
+    RegisterBuiltinFunction("position_empty", F_PositionEmpty, 2);
+    RegisterBuiltinFunction("position_meeting", F_PositionMeeting, 3);
+    RegisterBuiltinFunction("position_destroy", F_PositionDestroy, 2);
+    RegisterBuiltinFunction("position_change", F_PositionChange, 4);
 
     // Instances: instance_id_get ... instance_activate_region.
     RegisterBuiltinFunction("instance_id_get", F_InstanceIdGet, 1);

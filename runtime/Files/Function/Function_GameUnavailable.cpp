@@ -1,4 +1,4 @@
-// Stands in until collisions, placement and motion, paths, motion planning,
+// Stands in until placement and motion, paths, motion planning,
 // saved games and the scheduler exist: their game built-ins are registered
 // and report that they are not available.
 #include "Code/Code_Function.h"

@@ -116,6 +116,11 @@ CInstance* Command_InstanceFurthest(int32_t target, float x, float y);
 bool Command_PlaceEmpty(CInstance* self, int32_t target, float x, float y);
 bool Command_PlaceFree(CInstance* self, float x, float y);
 bool Command_PlaceMeeting(CInstance* self, int32_t target, float x, float y);
+// The position commands: every live active instance containing the point is
+// destroyed (with its events), or changed into the object.
+void Command_PositionDestroy(float x, float y);
+void Command_PositionChange(int32_t object, bool runEvents, float x, float y);
+bool Command_PositionMeeting(int32_t target, float x, float y);
 
 // Tilemap tests; on a hit the handle is appended to the list.
 bool Tilemap_PointPlace(const RValue* handle, CDS_List* list, float x, float y);

@@ -1,9 +1,8 @@
-// Stands in until collisions, sequences, networking, effects and physics
-// serve the game step: each does nothing.
+// Stands in until sequences, networking, effects and physics serve the game
+// step: each does nothing.
 #include "Run/Run_StepServices.h"
 
 void HandleOther() {}
-void HandleCollision() {}
 void SequenceManager_DispatchEvent(CRoom*, int32_t, int32_t) {}
 void SequenceManager_Update(CRoom*) {}
 void Sequence_DispatchSpriteMessages() {}

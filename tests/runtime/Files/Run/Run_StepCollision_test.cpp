@@ -1,0 +1,139 @@
+#include "runtime/Files/Instance/CollisionTestSupport.h"
+#include "runtime/Files/Object/ObjectTestSupport.h"
+
+#include "Instance/Instance_Collision.h"
+#include "Run/Run_StepServices.h"
+
+namespace objtest {
+namespace {
+
+// o_A (0) has a Collision event with o_B (1), hook A; o_B one with o_A,
+// hook B; o_C (2) one with itself, hook C, and its sprite has two precise
+// frames.
+struct CollisionPhase : World {
+    void SetUp() override {
+        World::SetUp();
+        Collision_ResetTree();
+        m_box = colltest::MaskSprite({}, 0, 0, SPRITE_COLLISION_BOX, 10, 10);
+        m_twoFrames = colltest::MaskSprite({{"##", "##"}, {"##", "##"}});
+    }
+    void TearDown() override {
+        g_Collision.rollback = false;
+        World::TearDown();
+        Collision_ResetTree();
+    }
+    void Load(bool solidB = false, bool managed = false) {
+        Pack::Object a, b, c;
+        a.name = "o_A";
+        a.sprite = m_box;
+        a.managed = managed;
+        a.events = {Event(EVENT_COLLISION, 1, CodeA())};
+        b.name = "o_B";
+        b.sprite = m_box;
+        b.solid = solidB;
+        b.managed = managed;
+        b.events = {Event(EVENT_COLLISION, 0, CodeB())};
+        c.name = "o_C";
+        c.sprite = m_twoFrames;
+        c.events = {Event(EVENT_COLLISION, 2, CodeC())};
+        ASSERT_TRUE(LoadObjects({a, b, c}));
+        ObjectLists();
+        Collision_RebuildTree(true);
+    }
+    // Runs the phase; the hooks that ran, in order.
+    std::vector<int32_t> Step() {
+        m_log.clear();
+        HandleCollision();
+        std::vector<int32_t> hooks;
+        for (const Ran& r : m_log) hooks.push_back(r.hook);
+        return hooks;
+    }
+    int32_t m_box = -1, m_twoFrames = -1;
+};
+
+TEST_F(CollisionPhase, APairIsHandledOnceAStepAndKeepsTouchingWhileItRests) {
+    Load();
+    CInstance* a = m_room->CreateInstance(0, 0, 0);
+    CInstance* b = m_room->CreateInstance(1, 5, 5);
+    ASSERT_NE(b, nullptr);
+    // Both are on the check list: one pair, found from B's side (the most
+    // recent entry); B's event, then A's.
+    EXPECT_EQ(Step(), (std::vector<int32_t>{1, 0}));
+    // Nothing moves: the partner put back on the check list finds it again.
+    EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Step(), (std::vector<int32_t>{1, 0}));
+    // Apart: nothing more.
+    a->SetPosition(100, 100);
+    EXPECT_EQ(Step(), (std::vector<int32_t>{}));
+    EXPECT_EQ(Step(), (std::vector<int32_t>{}));
+    // A moves onto the resting B: A's event, then B's.
+    a->SetPosition(8, 8);
+    EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
+}
+
+TEST_F(CollisionPhase, SolidPartnersStandBackDuringTheEventsThenMoveOn) {
+    Load(true);
+    CInstance* b = m_room->CreateInstance(1, 20, 0);
+    CInstance* a = m_room->CreateInstance(0, 0, 0);
+    b->i_xprevious = 20;
+    HandleCollision();
+    std::vector<float> seen;
+    m_hooks[0] = [&](CInstance* self, CInstance*) { seen.push_back(self->i_x); };
+    // A moves from 0 into B at 14, heading right by 4 a step.
+    a->i_xprevious = 0;
+    a->SetPosition(14, 0);
+    a->SetHspeed(4);
+    EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(seen, (std::vector<float>{0.0f}));
+    // Moving on by 4 from 0 does not meet B: A stays at 4.
+    EXPECT_EQ(a->i_x, 4.0f);
+    // Heading right by 14 it would meet B again: put back to its previous position.
+    a->i_xprevious = 4;
+    a->SetPosition(14, 0);
+    a->SetHspeed(14);
+    Step();
+    EXPECT_EQ(a->i_x, 4.0f);
+    EXPECT_EQ(b->i_x, 20.0f);
+}
+
+TEST_F(CollisionPhase, AnimatedPreciseMasksAreCheckedEveryStep) {
+    Load();
+    CInstance* c1 = m_room->CreateInstance(2, 0, 0);
+    m_room->CreateInstance(2, 1, 1);
+    EXPECT_EQ(Step(), (std::vector<int32_t>{2, 2}));
+    EXPECT_EQ(Step(), (std::vector<int32_t>{2, 2}));
+    EXPECT_NE(c1->m_collisionCheck.m_pList, nullptr);
+    // With one frame it is checked only after changes (and through its partner).
+    Sprite_Data(m_twoFrames)->m_numb = 1;
+    Step();
+    c1->SetPosition(50, 50);
+    Step();
+    EXPECT_EQ(Step(), (std::vector<int32_t>{}));
+}
+
+TEST_F(CollisionPhase, AnInstanceDeactivatedByAnEarlierPairIsSkipped) {
+    Load();
+    CInstance* a = m_room->CreateInstance(0, 0, 0);
+    m_room->CreateInstance(1, 2, 2);
+    m_room->CreateInstance(1, 4, 4);
+    // The second B's pair with A is found first: A's event deactivates A.
+    m_hooks[0] = [&](CInstance* self, CInstance*) { self->Deactivate(); };
+    EXPECT_EQ(Step(), (std::vector<int32_t>{1, 0}));
+    a->Activate();
+    m_room->ApplyActivationChanges();
+}
+
+TEST_F(CollisionPhase, TheManagedPassTestsManagedPairsDirectlyWhileARollbackGameRuns) {
+    Load(false, true);
+    m_room->CreateInstance(0, 0, 0);
+    m_room->CreateInstance(1, 5, 5);
+    Collision_ExcludeManaged();
+    g_Collision.rollback = true;
+    EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
+    g_Collision.rollback = false;
+    Collision_IncludeManaged();
+}
+
+}  // namespace
+}  // namespace objtest
