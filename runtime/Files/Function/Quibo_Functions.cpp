@@ -7,6 +7,7 @@
 // settings; video; GUI size and focus; clipboard; variables; registration.
 #include "Function/Quibo_Functions.h"
 
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
@@ -651,7 +652,7 @@ int32_t Display_GetGuiHeight() {
 void Platform_SetChecking(bool checking) {
     g_RunnerChecking = checking;
     DS_SetGridChecking(checking);
-    VertexBuffer_SetChecking(checking);
+    VertexBuilder_SetChecking(checking);
 }
 
 void F_ClipboardHasText(RValue& result, CInstance*, CInstance*, int, RValue*) {

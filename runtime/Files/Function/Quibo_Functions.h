@@ -38,7 +38,6 @@ int32_t Display_GetGuiHeight();
 extern bool g_RunnerChecking;
 void Platform_SetChecking(bool checking);
 void DS_SetGridChecking(bool checking);
-void VertexBuffer_SetChecking(bool checking);
 
 // The clipboard built-ins, registered by the miscellaneous registrar.
 void F_ClipboardHasText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -7,6 +7,7 @@
 #include "Buffer/Buffer_Vertex.h"
 #include "Buffer/IBuffer.h"
 #include "Graphics_API/CommonOpenGL/GLVertexBuffer.h"
+#include "Function/Quibo_Functions.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
@@ -151,6 +152,13 @@ TEST_F(VertexBuffers, FastWritersWriteInOrderAndIgnoreWhatTheyCannotWriteInto) {
     EXPECT_EQ(Number("vertex_freeze", {vb}), -1);
     VertexBuilder_SetChecking(true);
     EXPECT_EQ(Error("vertex_position", {vb, 1, 2}), "VERTEX BUILDER: Illegal vertex buffer specified.");
+
+    // The runner's checking switch (zkc_release_mode) picks the writers too.
+    const A open = Create();
+    Platform_SetChecking(false);
+    EXPECT_EQ(Error("vertex_position", {open, 1, 2}), "");
+    Platform_SetChecking(true);
+    EXPECT_EQ(Error("vertex_position", {open, 1, 2}), "VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
 }
 
 TEST_F(VertexBuffers, SubmitChecksThenCopiesInChunksOrDrawsFromTheFrozenCopy) {

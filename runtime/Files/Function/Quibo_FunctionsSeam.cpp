@@ -1,4 +1,0 @@
-#include "Function/Quibo_Functions.h"
-
-// Stands in until the vertex builder exists: it has no unchecked bodies.
-void VertexBuffer_SetChecking(bool) {}
