@@ -32,6 +32,7 @@ ZK_DECLARE_EVENT(o_input_probe, Gesture, 66);
 ZK_DECLARE_EVENT(o_input_probe, Gesture, 68);
 ZK_DECLARE_EVENT(o_input_probe, Step, 1);
 ZK_DECLARE_EVENT(o_input_probe, Step, 2);
+ZK_DECLARE_EVENT(o_input_probe, Other, 63);
 ZK_DECLARE_EVENT(o_probe_mover, Create, 0);
 ZK_DECLARE_EVENT(o_probe_drawer, Draw, 0);
 ZK_DECLARE_EVENT(o_probe_controller, Other, 4);
@@ -148,6 +149,7 @@ void Game_AddInputProbe(Pack::Game* game) {
         Event(kEventGesture, 68, zkc_Object_o_input_probe_Gesture_68_code),
         Event(kEventStep, 1, zkc_Object_o_input_probe_Step_1_code),
         Event(kEventStep, 2, zkc_Object_o_input_probe_Step_2_code),
+        Event(kEventOther, 63, zkc_Object_o_input_probe_Other_63_code),
     };
     game->objects = {probe};
     game->rooms.push_back(MakeRoom("rm_probe", {Place(100001, 0, 0, 0)}, 1));

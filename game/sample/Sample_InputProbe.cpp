@@ -3,7 +3,8 @@
 // releases with their positions, taps and drags), for the end-to-end tests
 // of recorded, played back and scripted input. The packing tool writes a
 // game of one room holding it (`zentrik-pack --input-probe`); it ends the
-// game after 90 frames.
+// game after 90 frames. Key D opens a question and a text dialog, whose
+// answers it reports as they arrive.
 #include "Code/ZK_Kit.h"
 
 ZK_BUILTIN_VARIABLE(keyboard_lastkey)
@@ -13,11 +14,15 @@ ZK_BUILTIN_VARIABLE(mouse_y)
 ZK_BUILTIN_VARIABLE(event_data)
 ZK_VARIABLE(mFrame)
 ZK_VARIABLE(mText)
+ZK_VARIABLE(mQuestion)
+ZK_BUILTIN_VARIABLE(async_load)
 ZK_FUNCTION(show_debug_message)
 ZK_FUNCTION(string)
 ZK_FUNCTION(game_end)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(keyboard_check)
+ZK_FUNCTION(show_question_async)
+ZK_FUNCTION(get_string_async)
 
 namespace {
 constexpr double kProbeFrames = 90;
@@ -41,6 +46,7 @@ zk::Value GestureAt(zk::Call& fn) {
 ZK_EVENT(o_input_probe, Create, 0) {
     fn.self[var::mFrame] = 0;
     fn.self[var::mText] = ZK_STR("");
+    fn.self[var::mQuestion] = -1;
 }
 
 // Begin Step: every frame is reported, so two logs line up frame by frame.
@@ -49,6 +55,19 @@ ZK_EVENT(o_input_probe, Step, 1) { Report(fn, ZK_STR("step")); }
 // Key Press, any key: the last key that went down (a codeless key leaves it).
 ZK_EVENT(o_input_probe, KeyPress, 1) {
     Report(fn, ZK_STR("key pressed, last key ") + fn.call(fun::string, fn.builtin(var::keyboard_lastkey)));
+    if (fn.builtin(var::keyboard_lastkey) == 68.0) {
+        fn.self[var::mQuestion] = fn.call(fun::show_question_async, ZK_STR("Go on?"));
+        fn.call(fun::get_string_async, ZK_STR("Name?"), ZK_STR("nobody"));
+    }
+}
+
+// Dialog: which dialog answered, its status and its result.
+ZK_EVENT(o_input_probe, Other, 63) {
+    zk::Value map = fn.builtin(var::async_load);
+    const bool question = fn.call(fun::ds_map_find_value, map, ZK_STR("id")) == fn.self[var::mQuestion];
+    Report(fn, ZK_STR("dialog ") + (question ? ZK_STR("question") : ZK_STR("text")) + ZK_STR(" status ") +
+                   fn.call(fun::string, fn.call(fun::ds_map_find_value, map, ZK_STR("status"))) + ZK_STR(" result ") +
+                   fn.call(fun::string, fn.call(fun::ds_map_find_value, map, ZK_STR("result"))));
 }
 
 ZK_EVENT(o_input_probe, KeyRelease, 1) { Report(fn, ZK_STR("key released")); }

@@ -139,6 +139,34 @@ TEST_F(InputPlayback, AScriptPlaysBackTheInputItDescribes) {
     EXPECT_EQ(events.back(), "probe: mouse released at 320,200 (frame 57)");
 }
 
+TEST_F(InputPlayback, DialogsAreAnsweredFromTheAnswersFileInQueueOrder) {
+    const std::string script = (m_dir / "dialogs.txt").string();
+    std::ofstream(script) << "# key D opens a question and a text dialog\n"
+                             "5 press D\n"
+                             "30 end\n";
+    const std::string file = (m_dir / "dialogs.rec").string();
+    const std::string command = std::string(ZENTRIK_INPUT_TOOL) + " " + script + " -o " + file + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ofstream(file + ".answers") << "Yes\nAda Lovelace\n";
+    const auto [status, output] = Playback(file);
+    EXPECT_EQ(status, 0) << output;
+    std::vector<std::string> dialogs;
+    for (const std::string& line : ProbeLines(output))
+        if (line.rfind("probe: dialog", 0) == 0) dialogs.push_back(line.substr(0, line.find(" (frame")));
+    EXPECT_EQ(Join(dialogs), Join({"probe: dialog question status 1 result 1", "probe: dialog text status 1 result Ada Lovelace"}))
+        << output;
+
+    // Without answers left, the dialogs are cancelled.
+    std::filesystem::remove(file + ".answers");
+    const auto [again, cancelled] = Playback(file);
+    EXPECT_EQ(again, 0) << cancelled;
+    dialogs.clear();
+    for (const std::string& line : ProbeLines(cancelled))
+        if (line.rfind("probe: dialog", 0) == 0) dialogs.push_back(line.substr(0, line.find(" (frame")));
+    EXPECT_EQ(Join(dialogs), Join({"probe: dialog question status 0 result 0", "probe: dialog text status 0 result "}))
+        << cancelled;
+}
+
 TEST_F(InputPlayback, DamagedPlaybackFilesGiveOneClearMessage) {
     const std::string script = (m_dir / "input.txt").string();
     std::ofstream(script) << "2 press A\n10 end\n";
