@@ -2,6 +2,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Surface.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +238,12 @@ TEST_F(BufferBuiltins, Base64AndDigestsThroughTheTable) {
 
 TEST_F(BufferBuiltins, SurfaceAndVertexBufferRowsReportWhatIsMissing) {
     const int32_t b = Create(16, BUFFER_GROW);
-    EXPECT_EQ(ErrorOf("buffer_get_surface", {Buf(b), N(0), N(0)}), "surface does not exist 0");
+    // Tests that open a window leave the application surface behind: ask for
+    // the first surface index nothing holds.
+    int32_t missing = 0;
+    while (Surface_Exists(missing)) ++missing;
+    EXPECT_EQ(ErrorOf("buffer_get_surface", {Buf(b), N(missing), N(0)}),
+              "surface does not exist " + std::to_string(missing));
     EXPECT_EQ(ErrorOf("buffer_create_from_vertex_buffer", {N(0), N(BUFFER_GROW), N(1)}),
               "buffer_create_from_vertex_buffer: Specified vertex buffer doesn't exist.");
 }
