@@ -11,6 +11,7 @@ class RTree;
 struct CollisionLink;
 struct InstanceBBox;
 struct RTreeRect;
+struct TileSourceRecord;
 struct RValue;
 
 // ---------------------------------------------------------------------------
@@ -130,3 +131,8 @@ bool Tilemap_CollisionEllipse(const RValue* handle, CDS_List* list, bool precise
 bool Tilemap_CollisionLine(const RValue* handle, CDS_List* list, bool precise, float x1, float y1, float x2, float y2);
 bool Tilemap_InstancePlace(CInstance* instance, const RValue* handle, CDS_List* list, bool precise, float x,
                            float y);
+// The tile set image corners of a tile's image (its column and row among
+// tilesPerRow images a row), arranged by the tile value's mirror, flip and
+// rotation bits; corner 0 lies under the cell's top-left.
+void Tilemap_TileCorners(TileSourceRecord* corners, uint32_t image, int32_t tilesPerRow, float tw, float th,
+                         uint32_t value);

@@ -450,7 +450,11 @@ struct TileMapping {
         const float v = v0 + (X - left) * dvdx + (Y - top) * dvdy;
         if (!(u >= uMin && u <= uMax && v >= vMin && v <= vMax)) return false;
         if (!mask) return true;
-        return tileset->TestMaskPixel(TruncIndex(u), TruncIndex(v), mask);
+        // A point on the image's far edge reads the image's last pixel, not
+        // the first one of its neighbour.
+        const int32_t pu = std::min(TruncIndex(u), static_cast<int32_t>(std::ceil(uMax)) - 1);
+        const int32_t pv = std::min(TruncIndex(v), static_cast<int32_t>(std::ceil(vMax)) - 1);
+        return tileset->TestMaskPixel(pu, pv, mask);
     }
 };
 
