@@ -16,6 +16,7 @@ PACKAGES=(
   libjson-c-dev libzip-dev   # JSON conversion, zip archives
   libvorbisidec-dev libogg-dev   # Ogg Vorbis decoding (Tremor)
   libvorbis-dev                  # the encoder tool that makes test clips
+  libfreetype-dev fonts-dejavu-core  # fonts; the built-in font and the test fonts are DejaVu
 )
 
 BENCH_PACKAGES=(

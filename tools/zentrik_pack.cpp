@@ -33,6 +33,7 @@ void PrintHelp() {
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --input-probe       write one room holding the input probe instead of the game (for tests)\n"
         "  --draw-probe        write one room exercising the room draw instead of the game (for tests)\n"
+        "  --text-probe        write one room holding the text probe instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -126,7 +127,7 @@ bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
-enum class Content { Game, None, InputProbe, DrawProbe };
+enum class Content { Game, None, InputProbe, DrawProbe, TextProbe };
 
 int Write(const char* path, Content content) {
     Pack::Game game;
@@ -134,6 +135,7 @@ int Write(const char* path, Content content) {
     if (content == Content::Game) Game_AddContent(&game);
     if (content == Content::InputProbe) Game_AddInputProbe(&game);
     if (content == Content::DrawProbe) Game_AddDrawProbe(&game);
+    if (content == Content::TextProbe) Game_AddTextProbe(&game);
     std::vector<uint8_t> image;
     std::string error;
     if (!Pack::WriteGameFile(game, &image, &error)) {
@@ -169,6 +171,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--draw-probe") == 0) {
             content = Content::DrawProbe;
+            continue;
+        }
+        if (std::strcmp(arg, "--text-probe") == 0) {
+            content = Content::TextProbe;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;

@@ -38,6 +38,9 @@ ZK_DECLARE_EVENT(o_probe_drawer, Draw, 0);
 ZK_DECLARE_EVENT(o_probe_controller, Other, 4);
 ZK_DECLARE_EVENT(o_probe_controller, Draw, 64);
 ZK_DECLARE_EVENT(o_probe_controller, Step, 2);
+ZK_DECLARE_EVENT(o_text_probe, Create, 0);
+ZK_DECLARE_EVENT(o_text_probe, Draw, 0);
+ZK_DECLARE_EVENT(o_text_probe, Step, 2);
 
 namespace {
 
@@ -130,6 +133,7 @@ void Game_AddContent(Pack::Game* game) {
     game->rooms.push_back(MakeRoom("rm_second", {Place(100005, 1, 96, 160), Place(100006, 1, 96, 320)}, 3));
     game->header.roomOrder = {0, 1};
     game->header.lastInstanceId = 100006;
+    Game_AddSDFShaders(game);
 }
 
 void Game_AddInputProbe(Pack::Game* game) {
@@ -247,4 +251,87 @@ void Game_AddDrawProbe(Pack::Game* game) {
     game->rooms.push_back(room);
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100003;
+}
+
+namespace {
+
+// The text probe's page: blocks for the data-file font's glyphs and the
+// sprite font's frames, white on transparent, with gaps between them.
+void AddTextProbePage(Pack::Game* game) {
+    Pack::Image page(64, 32, 0x00FFFFFF);
+    page.FillRect(2, 2, 8, 12, 0xFFFFFFFF);   // A
+    page.FillRect(14, 2, 8, 12, 0xFFFFFFFF);  // V
+    for (int32_t i = 0; i < 3; ++i) page.FillRect(30 + 10 * i, 2, 6, 12, 0xFFFFFFFF);
+    Pack::Texture texture;
+    texture.width = 64;
+    texture.height = 32;
+    texture.data = Pack::EncodePNG(page);
+    game->textures.push_back(texture);
+    Pack::PageEntry whole;
+    whole.sourceWidth = whole.targetWidth = whole.frameWidth = 64;
+    whole.sourceHeight = whole.targetHeight = whole.frameHeight = 32;
+    whole.texturePage = 0;
+    game->pageEntries.push_back(whole);
+    for (int16_t i = 0; i < 3; ++i) {
+        Pack::PageEntry frame;
+        frame.sourceX = static_cast<int16_t>(30 + 10 * i);
+        frame.sourceY = 2;
+        frame.sourceWidth = frame.targetWidth = 6;
+        frame.sourceHeight = frame.targetHeight = 12;
+        frame.targetX = 1;
+        frame.frameWidth = 8;
+        frame.frameHeight = 12;
+        frame.texturePage = 0;
+        game->pageEntries.push_back(frame);
+    }
+}
+
+}  // namespace
+
+void Game_AddTextProbe(Pack::Game* game) {
+    game->header.displayName = "Zentrik text probe";
+    game->header.gameSpeed = 60.0f;
+    AddTextProbePage(game);
+    Pack::Font blocks;
+    blocks.name = "fnt_blocks";
+    blocks.faceName = "Blocks";
+    blocks.pageEntry = 0;
+    Pack::FontGlyph space;
+    space.ch = ' ';
+    space.shift = 6;
+    Pack::FontGlyph a;
+    a.ch = 'A';
+    a.x = 2;
+    a.y = 2;
+    a.w = 8;
+    a.h = 12;
+    a.shift = 10;
+    Pack::FontGlyph v = a;
+    v.ch = 'V';
+    v.x = 14;
+    v.kerning = {{'A', -2}};
+    blocks.glyphs = {space, a, v};
+    game->fonts = {blocks};
+    Pack::Sprite glyphs;
+    glyphs.name = "spr_glyphs";
+    glyphs.width = 8;
+    glyphs.height = 12;
+    glyphs.bboxRight = 7;
+    glyphs.bboxBottom = 11;
+    glyphs.frames = {1, 2, 3};
+    game->sprites = {glyphs};
+    Pack::Object probe;
+    probe.name = "o_text_probe";
+    probe.events = {
+        Event(kEventCreate, 0, zkc_Object_o_text_probe_Create_0_code),
+        Event(kEventDraw, 0, zkc_Object_o_text_probe_Draw_0_code),
+        Event(kEventStep, 2, zkc_Object_o_text_probe_Step_2_code),
+    };
+    game->objects = {probe};
+    Pack::Room room = MakeRoom("rm_text", {Place(100001, 0, 0, 0)}, 1);
+    room.layers[1].background.colour = 0xFF000000;
+    game->rooms.push_back(room);
+    game->header.roomOrder = {0};
+    game->header.lastInstanceId = 100001;
+    Game_AddSDFShaders(game);
 }

@@ -16,3 +16,9 @@ void Game_AddInputProbe(Pack::Game* game);
 // (views following an instance, a view surface, a Draw event, a sprite
 // element, GUI shapes and script surfaces) for the headless capture test.
 void Game_AddDrawProbe(Pack::Game* game);
+// The three distance-field text programs, after the indexed shaders.
+void Game_AddSDFShaders(Pack::Game* game);
+// Instead of the game's resources: one room holding the text probe, which
+// draws texts of every font source and reports each text's layout box (the
+// end-to-end test of text drawing).
+void Game_AddTextProbe(Pack::Game* game);

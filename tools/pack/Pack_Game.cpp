@@ -1,5 +1,6 @@
 // Writes game data files and debug information files from a description.
 #include "Pack_Game.h"
+#include "Pack_Font.h"
 
 #include "Room/Room_Layout.h"
 #include "Runner/Runner_FormCompiled.h"
@@ -157,6 +158,9 @@ private:
             for (const std::string& n : row.names) m_image.AddText(n);
         }
         for (const std::string& f : m_game.features) m_image.AddText(f);
+        for (const Font& f : m_game.fonts)
+            if (f.present)
+                for (const std::string* t : {&f.name, &f.faceName}) m_image.AddText(*t);
         for (const TextureGroup& g : m_game.textureGroups)
             for (const std::string* t : {&g.name, &g.directory, &g.extension}) m_image.AddText(*t);
         for (const EmbeddedImage& e : m_game.embeddedImages) m_image.AddText(e.name);
@@ -355,6 +359,7 @@ private:
         case Tag::OBJT: WriteObjects(); return true;
         case Tag::ROOM: WriteRooms(); return true;
         case Tag::SHDR: WriteShaders(); return true;
+        case Tag::FONT: WriteFonts(); return true;
         default: return true;
         }
     }
@@ -764,6 +769,31 @@ private:
                 for (int32_t v : ns.tileModes) m_image.I32(v);
             }
         }
+        m_image.EndChunk(chunk);
+    }
+
+    // The font writer (Pack_Font.cpp) writes through this view of the image.
+    class Sink final : public FontSink {
+    public:
+        explicit Sink(Writer& w) : m_w(w) {}
+        uint32_t Pos() const override { return m_w.m_image.Pos(); }
+        void U32(uint32_t v) override { m_w.m_image.U32(v); }
+        void I32(int32_t v) override { m_w.m_image.I32(v); }
+        void I16(int16_t v) override { m_w.m_image.I16(v); }
+        void F32(float v) override { m_w.m_image.F32(v); }
+        void PatchU32(uint32_t at, uint32_t v) override { m_w.m_image.PatchU32(at, v); }
+        void TextRef(const std::string& text) override { m_w.m_image.TextRef(text); }
+        void EntryRef(int32_t index) override { m_w.EntryRef(index); }
+
+    private:
+        Writer& m_w;
+    };
+
+    void WriteFonts() {
+        if (m_game.fonts.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::FONT);
+        Sink sink(*this);
+        WriteFontChunk(m_game, m_game.header.version, sink);
         m_image.EndChunk(chunk);
     }
 

@@ -246,6 +246,34 @@ struct Shader {
     std::array<std::vector<uint8_t>, 4> data;  // further back-end data (version 1 and later)
 };
 
+// A glyph record of a font and its kerning pairs {previous character, amount}.
+struct FontGlyph {
+    uint16_t ch = 0;
+    int16_t x = 0, y = 0, w = 0, h = 0, shift = 0, offset = 0;
+    std::vector<std::pair<uint16_t, int16_t>> kerning;
+};
+
+// A font (FONT). Version 17 and later data files carry the size as a float
+// and the ascender, spread and line-height words; earlier ones an integer
+// size. The range word packs first, charset and anti-alias mode + 1.
+struct Font {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    std::string faceName;
+    float size = 12.0f;
+    bool bold = false, italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 0;
+    uint8_t antiAliasPlusOne = 0;  // 0 keeps the default
+    int32_t last = 127;
+    int32_t pageEntry = -1;        // index into pageEntries
+    float xScale = 1.0f, yScale = 1.0f;
+    int32_t ascenderOffset = 0, ascender = 0;
+    int32_t sdfSpread = 0;
+    int32_t lineHeight = 0;
+    std::vector<FontGlyph> glyphs;
+};
+
 // A chunk written as given, for tags whose records the writer does not build
 // yet. It goes where its tag belongs in the file; unknown tags go last.
 struct RawChunk {
@@ -439,6 +467,8 @@ struct Game {
     std::vector<Sprite> sprites;
     // Backgrounds by index (BGND, written when not empty).
     std::vector<Background> backgrounds;
+    // Fonts by index (FONT, written when not empty).
+    std::vector<Font> fonts;
     std::vector<RawChunk> rawChunks;
 };
 

@@ -10,6 +10,8 @@ extern int32_t DebugRef_TableCapacity;
 void DebugOverlay_Init();
 void DebugOverlay_StartFrame();
 void DebugOverlay_EndFrame();
+// Frames ended so far (the overlay's frame end counts them).
+extern int32_t g_DebugOverlayFrameCount;
 void DebugOverlay_BeginTimingBar(const char* name, uint32_t colour);
 void DebugOverlay_EndTimingBar();
 // Drawing in window pixels over the frame (the virtual keys): the states the

@@ -20,11 +20,13 @@ void Debug_PostMessage(int32_t, const char*, ...) {}
 void Debug_ResetRequest() {}
 bool Debug_ScriptHalted() { return false; }
 
-// Stand in until the debug overlay exists: no frame to begin or end, nothing
-// to time.
+int32_t g_DebugOverlayFrameCount = 0;
+
+// Stand in until the debug overlay exists: no frame to begin, frames only
+// counted at their end, nothing to time.
 void DebugOverlay_Init() {}
 void DebugOverlay_StartFrame() {}
-void DebugOverlay_EndFrame() {}
+void DebugOverlay_EndFrame() { ++g_DebugOverlayFrameCount; }
 void DebugOverlay_BeginTimingBar(const char*, uint32_t) {}
 void DebugOverlay_EndTimingBar() {}
 

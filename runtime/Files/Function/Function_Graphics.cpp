@@ -4,6 +4,7 @@
 #include "Function/Function_GraphicsBuiltins.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Surface.h"
+#include "Function/Function_GraphicsText.h"
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GraphicsDisplay.h"
@@ -97,21 +98,21 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("sprite_get_uvs", F_SpriteGetUVs, 2);
 
     // Fonts
-    RegisterBuiltinFunction("font_get_uvs", F_FontUnavailable, 2);
-    RegisterBuiltinFunction("font_get_info", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("font_cache_glyph", F_FontUnavailable, 2);
+    RegisterBuiltinFunction("font_get_uvs", F_FontGetUVs, 2);
+    RegisterBuiltinFunction("font_get_info", F_FontGetInfo, 1);
+    RegisterBuiltinFunction("font_cache_glyph", F_FontCacheGlyph, 2);
 
     // Sprite information
     RegisterBuiltinFunction("sprite_get_texture", F_SpriteGetTexture, 2);
     RegisterBuiltinFunction("sprite_get_info", F_SpriteGetInfo, 1);
 
     // Fonts
-    RegisterBuiltinFunction("font_get_texture", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("font_enable_sdf", F_FontUnavailable, 2);
-    RegisterBuiltinFunction("font_get_sdf_enabled", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("font_sdf_spread", F_FontUnavailable, 2);
-    RegisterBuiltinFunction("font_get_sdf_spread", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("font_enable_effects", F_FontUnavailable, 2);
+    RegisterBuiltinFunction("font_get_texture", F_FontGetTexture, 1);
+    RegisterBuiltinFunction("font_enable_sdf", F_FontEnableSDF, 2);
+    RegisterBuiltinFunction("font_get_sdf_enabled", F_FontGetSDFEnabled, 1);
+    RegisterBuiltinFunction("font_sdf_spread", F_FontSDFSpread, 2);
+    RegisterBuiltinFunction("font_get_sdf_spread", F_FontGetSDFSpread, 1);
+    RegisterBuiltinFunction("font_enable_effects", F_FontEnableEffects, 2);
 
     // Texture information
     RegisterBuiltinFunction("texture_get_width", F_TextureGetWidth, 1);
@@ -122,28 +123,28 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("texture_get_uvs", F_TextureGetUvs, 1);
 
     // Text
-    RegisterBuiltinFunction("draw_get_font", F_FontUnavailable, 0);
-    RegisterBuiltinFunction("draw_set_font", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("draw_get_halign", F_FontUnavailable, 0);
-    RegisterBuiltinFunction("draw_set_halign", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("draw_get_valign", F_FontUnavailable, 0);
-    RegisterBuiltinFunction("draw_set_valign", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("string_width", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("string_height", F_FontUnavailable, 1);
-    RegisterBuiltinFunction("string_width_ext", F_FontUnavailable, 3);
-    RegisterBuiltinFunction("string_height_ext", F_FontUnavailable, 3);
-    RegisterBuiltinFunction("draw_text", F_FontUnavailable, 3);
-    RegisterBuiltinFunction("draw_text_ext", F_FontUnavailable, 5);
-    RegisterBuiltinFunction("draw_text_transformed", F_FontUnavailable, 6);
-    RegisterBuiltinFunction("draw_text_ext_transformed", F_FontUnavailable, 8);
-    RegisterBuiltinFunction("draw_text_color", F_FontUnavailable, 8);
-    RegisterBuiltinFunction("draw_text_colour", F_FontUnavailable, 8);
-    RegisterBuiltinFunction("draw_text_transformed_color", F_FontUnavailable, 11);
-    RegisterBuiltinFunction("draw_text_transformed_colour", F_FontUnavailable, 11);
-    RegisterBuiltinFunction("draw_text_ext_color", F_FontUnavailable, 10);
-    RegisterBuiltinFunction("draw_text_ext_colour", F_FontUnavailable, 10);
-    RegisterBuiltinFunction("draw_text_ext_transformed_color", F_FontUnavailable, 13);
-    RegisterBuiltinFunction("draw_text_ext_transformed_colour", F_FontUnavailable, 13);
+    RegisterBuiltinFunction("draw_get_font", F_DrawGetFont, 0);
+    RegisterBuiltinFunction("draw_set_font", F_DrawSetFont, 1);
+    RegisterBuiltinFunction("draw_get_halign", F_DrawGetHAlign, 0);
+    RegisterBuiltinFunction("draw_set_halign", F_DrawSetHAlign, 1);
+    RegisterBuiltinFunction("draw_get_valign", F_DrawGetVAlign, 0);
+    RegisterBuiltinFunction("draw_set_valign", F_DrawSetVAlign, 1);
+    RegisterBuiltinFunction("string_width", F_StringWidth, 1);
+    RegisterBuiltinFunction("string_height", F_StringHeight, 1);
+    RegisterBuiltinFunction("string_width_ext", F_StringWidthExt, 3);
+    RegisterBuiltinFunction("string_height_ext", F_StringHeightExt, 3);
+    RegisterBuiltinFunction("draw_text", F_DrawText, 3);
+    RegisterBuiltinFunction("draw_text_ext", F_DrawTextExt, 5);
+    RegisterBuiltinFunction("draw_text_transformed", F_DrawTextTransformed, 6);
+    RegisterBuiltinFunction("draw_text_ext_transformed", F_DrawTextExtTransformed, 8);
+    RegisterBuiltinFunction("draw_text_color", F_DrawTextColour, 8);
+    RegisterBuiltinFunction("draw_text_colour", F_DrawTextColour, 8);
+    RegisterBuiltinFunction("draw_text_transformed_color", F_DrawTextTransformedColour, 11);
+    RegisterBuiltinFunction("draw_text_transformed_colour", F_DrawTextTransformedColour, 11);
+    RegisterBuiltinFunction("draw_text_ext_color", F_DrawTextExtColour, 10);
+    RegisterBuiltinFunction("draw_text_ext_colour", F_DrawTextExtColour, 10);
+    RegisterBuiltinFunction("draw_text_ext_transformed_color", F_DrawTextExtTransformedColour, 13);
+    RegisterBuiltinFunction("draw_text_ext_transformed_colour", F_DrawTextExtTransformedColour, 13);
 
     // Sprite drawing
     RegisterBuiltinFunction("draw_self", F_DrawSelf, 0);

@@ -56,7 +56,6 @@ void F_DrawVertex(RValue& result, CInstance* self, CInstance* other, int argc, R
 void F_DrawVertexColour(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DrawVertexTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DrawVertexTextureColour(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_FontUnavailable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TextureGetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TextureGetHeight(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TexturePreload(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

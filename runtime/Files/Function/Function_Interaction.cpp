@@ -14,6 +14,7 @@
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "Function/Function_Result.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "MemoryManager.h"
@@ -137,13 +138,15 @@ void F_HighscoreName(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     RValue_SetString(&result, name ? name : "");
 }
 
+float TextWidth(const char* text) { return static_cast<float>(GR_Text_Width(text, -1, -1)); }
+
 void F_DrawHighscore(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     HighscoreRow rows[10];
     Interaction_HighscoreRows(QBGetInt32(argc, args, 0), QBGetInt32(argc, args, 1), QBGetInt32(argc, args, 2),
-                              QBGetInt32(argc, args, 3), &GR_Text_Width, rows);
+                              QBGetInt32(argc, args, 3), &TextWidth, rows);
     for (const HighscoreRow& row : rows) {
-        GR_Text_Draw(static_cast<float>(row.nameX), static_cast<float>(row.y), row.name);
-        GR_Text_Draw(static_cast<float>(row.scoreX), static_cast<float>(row.y), row.score);
+        GR_Text_Draw(row.name, -1, -1, static_cast<float>(row.nameX), static_cast<float>(row.y));
+        GR_Text_Draw(row.score, -1, -1, static_cast<float>(row.scoreX), static_cast<float>(row.y));
     }
 }
 

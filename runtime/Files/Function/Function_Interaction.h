@@ -45,9 +45,6 @@ struct HighscoreRow {
 // measure given.
 void Interaction_HighscoreRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, float (*textWidth)(const char*),
                                HighscoreRow rows[10]);
-// Text in the current font and colour, and its width.
-void GR_Text_Draw(float x, float y, const char* text);
-float GR_Text_Width(const char* text);
 
 // The on-screen keyboard.
 void Keyboard_Toggle(int32_t show, int32_t keyboardType, int32_t returnKey, int32_t capitalisation, bool predictive,

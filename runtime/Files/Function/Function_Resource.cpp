@@ -8,6 +8,7 @@
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
+#include "Font/Font_Main.h"
 #include "Function/Function_MathMethod.h"
 #include "Script/Script_Main.h"
 #include "Tags/TagManager.h"
@@ -325,6 +326,7 @@ void F_AssetClearTags(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 void Function_Resource_Register() {
+    Font_RegisterFunctions();
     RegisterBuiltinFunction("script_exists", &F_ScriptExists, 1);
     RegisterBuiltinFunction("script_get_name", &F_ScriptGetName, 1);
     RegisterBuiltinFunction("script_execute", &F_ScriptExecute, -1);

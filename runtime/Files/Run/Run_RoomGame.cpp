@@ -1,6 +1,7 @@
 // Game start before the first room and game end after the last.
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
@@ -77,7 +78,7 @@ void Run_GameEnd() {
     Window_SetCursor(0);
     Gesture_Reset();
     Audio_StopAll(true);
-    Text_ResetState();
+    GR_Text_Reset();
     RenderState_SetDefaults();
     Collision_ResetTree();
     EffectsManager_Shutdown();

@@ -25,9 +25,8 @@ void EffectsManager_Shutdown();
 bool Collision_HasTree();
 void Collision_ResetTree();
 void Collision_RebuildTree(bool untrackAll);
-// Rendering: the default render states; the text-drawing state.
+// Rendering: the default render states.
 void RenderState_SetDefaults();
-void Text_ResetState();
 // Room drawing: the window is resized to what the current room's views need.
 void Room_FitWindowToViews();
 // Audio: every sound stops.

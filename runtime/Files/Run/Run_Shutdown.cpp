@@ -16,6 +16,7 @@
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
 #include "Font/Font_Main.h"
+#include "Graphics/Graphics_Text.h"
 #include "Sound/Audio_Interface.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
@@ -108,7 +109,8 @@ void Runner_ReleaseGame() {
     // Graphics resources and textures: none kept yet.
     Script_Free();
     Variable_BuiltIn_Free();
-    Font_ResetAll();
+    Font_Shutdown();
+    GR_Text_Shutdown();
     File_CloseAll();  // open files, the current ini, pending buffer saves and requests
     // Audio before the game data: its sounds' samples lie in the data file.
     Audio_Quit();

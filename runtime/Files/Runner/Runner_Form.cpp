@@ -495,7 +495,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::EXTN, &Chunk_Skip},      // read by the header pass
     {Tag::FEAT, &FEAT_Load},
     {Tag::FEDS, &Chunk_NotRead},   // EffectsManager_LoadDefs
-    {Tag::FONT, &Chunk_NotRead},   // Font_Load
+    {Tag::FONT, &Font_Load},
     {Tag::FUNC, &FUNC_LoadChunk},
     {Tag::GEN8, &GEN8_LoadChunk},
     {Tag::GLOB, &GLOB_Load},
@@ -538,7 +538,7 @@ void ResetAssetTables() {
     Background_DeleteAll();
     Path_ResetAll();
     Script_Init();
-    Font_ResetAll();
+    Font_Init();
     TimeLine_ResetAll();
     Object_ResetAll();
     Room_ResetAll();
@@ -720,7 +720,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     }
     if (!result) return false;
     EmbeddedImage_FindFallback();
-    Font_BindSDFShaders();
+    Font_InitSDFShaders();
     CompiledGame_Bind();
     return GameFile_ErrorCount() == errors;
 }

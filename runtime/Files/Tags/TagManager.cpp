@@ -7,6 +7,7 @@
 #include "Background/Background_Main.h"
 #include "Code/Code_StrHashMap.h"
 #include "Debug/Debug_Console.h"
+#include "Font/Font_Main.h"
 #include "HashMapInt.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
@@ -252,19 +253,21 @@ constexpr int32_t ASSET_TYPE_OBJECT = 0;
 constexpr int32_t ASSET_TYPE_SPRITE = 1;
 constexpr int32_t ASSET_TYPE_SOUND = 2;
 constexpr int32_t ASSET_TYPE_ROOM = 3;
+constexpr int32_t ASSET_TYPE_FONT = 6;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
 
-// Sprites, sounds, rooms, tile sets and shaders answer from their tables. Stands in
-// for the lookups by name of the asset kinds that have no table yet (paths, fonts,
-// time lines, sequences, animation curves, particle systems): no asset of that kind
-// has any name.
+// Sprites, sounds, rooms, tile sets, fonts and shaders answer from their tables.
+// Stands in for the lookups by name of the asset kinds that have no table yet
+// (paths, time lines, sequences, animation curves, particle systems): no asset
+// of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     switch (type) {
     case ASSET_TYPE_SPRITE: return Sprite_Find(name);
     case ASSET_TYPE_SOUND: return Audio_FindSoundByName(name);
     case ASSET_TYPE_ROOM: return Room_Find(name);
     case ASSET_TYPE_TILESET: return Background_Find(name);
+    case ASSET_TYPE_FONT: return Font_Find(name);
     case ASSET_TYPE_SHADER: return Shader_Find(name);
     default: return -1;
     }
@@ -284,6 +287,7 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
             if (id == index) return Audio_GetSoundName(index);
         return nullptr;
     }
+    case ASSET_TYPE_FONT: return Font_Exists(index) ? Font_GetName(index) : nullptr;
     default: return nullptr;
     }
 }
@@ -309,6 +313,7 @@ void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
         ids->insert(ids->end(), found.begin(), found.begin() + n);
         return;
     }
+    case ASSET_TYPE_FONT: Font_GetIds(ids); return;
     default: return;
     }
 }

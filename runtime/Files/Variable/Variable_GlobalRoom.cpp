@@ -34,8 +34,10 @@
 
 using namespace globalvars;
 
+// The side new glyph caches start from (Font_Class.h).
+int64_t g_FontTexturePageSize = 1024;
+
 namespace {
-int64_t s_fontTexturePageSize = 0;
 
 // The action number of the running event: events hold one action each.
 int32_t s_eventAction = 0;
@@ -356,14 +358,14 @@ GETTER(GetApplicationSurface) {
 }
 GETTER(GetFontTexturePageSize) {
     (void)index;
-    out->v64 = s_fontTexturePageSize;
+    out->v64 = g_FontTexturePageSize;
     out->flags = 0;
     out->kind = KIND_INT64;
     return true;
 }
 SETTER(SetFontTexturePageSize) {
     (void)index;
-    s_fontTexturePageSize = QBGetInt32(1, value, 0);
+    g_FontTexturePageSize = QBGetInt32(1, value, 0);
     return true;
 }
 // A null struct value when audio is off or not started.

@@ -1,0 +1,131 @@
+// Fonts added from font files: glyph records made at load (kerning only in
+// the asked range), glyph images rendered into the cache on first look-up,
+// cells reused in fill order, re-laid out for a taller glyph or a switch to
+// distance fields, and the U+25AF fallback.
+#include "support/GLDevice.h"
+
+#include "../IO/FileAreaTest.h"
+#include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+class GlyphCacheTest : public GLDeviceTest, public filetest::FileAreaDirs {
+protected:
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        MakeArea();
+        std::filesystem::copy_file(kSans, games / "sans.ttf");
+        Font_Init();
+        m_pageSize = g_FontTexturePageSize;
+    }
+    void TearDown() override {
+        VertexBatch_Flush();
+        Font_Init();
+        g_FontTexturePageSize = m_pageSize;
+        g_FontAddAntiAlias = true;
+        RemoveArea();
+    }
+    CFont* Add(float size, int32_t first = 32, int32_t last = 127) {
+        const int32_t index = Font_AddFile("sans.ttf", false, false, first, last, size);
+        return Font_Get(index);
+    }
+    int64_t m_pageSize = 0;
+};
+
+TEST_F(GlyphCacheTest, AFontFileGivesEveryGlyphItsMetricsAndKerningInRange) {
+    EXPECT_EQ(Font_AddFile("missing.ttf", false, false, 32, 127, 12), -1);
+    EXPECT_EQ(Font_Count(), 0);
+    CFont* font = Add(16, -5, 300);
+    ASSERT_NE(font, nullptr);
+    EXPECT_TRUE(font->IsFreeType());
+    EXPECT_EQ(font->m_first, 0);
+    EXPECT_EQ(font->m_last, 255);
+    EXPECT_EQ(font->m_antiAlias, 3);
+    EXPECT_STREQ(Font_GetName(0), "__newfont0");
+    EXPECT_STREQ(font->m_name, "sans.ttf");
+    EXPECT_GT(font->m_glyphCount, 1000);  // every character below 0x10000
+    EXPECT_GT(font->m_lineHeight, 16);
+    const FontGlyph* v = font->GetGlyph('V');
+    ASSERT_NE(v, nullptr);
+    bool kernsAfterA = false;
+    for (int32_t k = 0; k < v->kerningCount; ++k) kernsAfterA |= Glyph_Pairs(v)[k].other == 'A';
+    EXPECT_TRUE(kernsAfterA);
+    const FontGlyph* high = font->GetGlyph(0x0416);  // outside the range: no pairs
+    ASSERT_NE(high, nullptr);
+    EXPECT_EQ(high->kerningCount, 0);
+    // Side: halved from 1024 while it holds over four times the glyphs.
+    EXPECT_LE(font->m_cache.textureWidth, 1024);
+    EXPECT_EQ(font->m_cache.textureWidth, font->m_cache.textureHeight);
+    g_FontAddAntiAlias = false;
+    EXPECT_EQ(Add(16)->m_antiAlias, 0);
+}
+
+TEST_F(GlyphCacheTest, GlyphsAreRenderedOnceAndDroppedByARelayout) {
+    CFont* font = Add(14);
+    ASSERT_NE(font, nullptr);
+    const uint32_t hello[] = {'h', 'e', 'l', 'l', 'o', ' ', 0};
+    font->LineWidth(hello, 0);  // measuring caches too
+    EXPECT_EQ(font->m_cache.renderCount, 4);
+    font->LineWidth(hello, 0);
+    EXPECT_EQ(font->m_cache.renderCount, 4);
+    FontGlyph* e = font->GetGlyph('e');
+    EXPECT_GE(e->x, 0);
+    EXPECT_EQ(font->GetGlyph(' ')->x, -1);  // spaces are never cached
+    // A taller glyph re-lays the cells out: the others are rendered again.
+    font->GetGlyph(0x00C7);  // C cedilla reaches below the baseline
+    EXPECT_EQ(e->x, -1);
+    EXPECT_EQ(e->y, -1);
+    font->GetGlyph('e');
+    EXPECT_GE(e->x, 0);
+    // Switching to distance fields drops every cached glyph.
+    font->SetSDF(true);
+    EXPECT_EQ(e->x, -1);
+    EXPECT_TRUE(font->GetSDFEnabled());
+    const int32_t before = font->m_cache.renderCount;
+    font->GetGlyph('e');
+    EXPECT_EQ(font->m_cache.renderCount, before + 1);
+    EXPECT_GT(e->w, 10);  // the field spreads around the outline
+}
+
+TEST_F(GlyphCacheTest, CellsAreReusedInFillOrderWithAFlushForThisFramesCells) {
+    g_FontTexturePageSize = 64;
+    CFont* font = Add(12);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->m_cache.textureWidth, 64);
+    // The tallest and widest letters first, so that no later one re-lays out.
+    for (uint32_t ch : {'W', 'g', 'b', 'j', '|'}) font->GetGlyph(ch);
+    font->m_cache.Layout();
+    const int32_t cells = font->m_cache.cellCount;
+    ASSERT_GE(cells, 2);
+    ASSERT_LT(cells, 12);
+    FontGlyph* a = font->GetGlyph('a');
+    const int32_t draws = g_VertexBatchCount;
+    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, font->m_cache.texture, kLayoutTextured, 6));
+    std::memset(v, 0, 6 * sizeof(Vertex24));
+    const char* letters = "cemnorsuvwxz";
+    for (int32_t i = 0; i < cells - 1; ++i) font->GetGlyph(static_cast<uint32_t>(letters[i]));
+    EXPECT_GE(a->x, 0);
+    EXPECT_EQ(g_VertexBatchCount, draws);
+    // The next glyph takes a's cell, used this frame: the batch is drawn first.
+    font->GetGlyph(static_cast<uint32_t>(letters[cells - 1]));
+    EXPECT_EQ(a->x, -1);
+    EXPECT_GT(g_VertexBatchCount, draws);
+}
+
+TEST_F(GlyphCacheTest, MissingCharactersUseTheRectangleGlyph) {
+    CFont* font = Add(12);
+    ASSERT_NE(font, nullptr);
+    const FontGlyph* rectangle = font->GetGlyph(0x25AF);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(font->GetGlyph(0xE123), rectangle);
+    EXPECT_EQ(font->GetGlyph(0x1F600), rectangle);  // beyond 16 bits never matches
+}
+
+}  // namespace
