@@ -3,9 +3,11 @@
 // secure map files that travel as JSON.
 #include "Function/Function_File.h"
 
+#include "Code/Code_Variable.h"
 #include "Debug/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
 #include "Instance/ScriptObject.h"
+#include "Runner/Runner_Form.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Json.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
@@ -23,6 +25,12 @@ namespace {
 struct JsonTest : DsTest, filetest::FileAreaDirs {
     void SetUp() override {
         DsTest::SetUp();
+        // Struct members are kept in slot order and other tests leave their
+        // own names in the process-wide name table: start each test from an
+        // empty one in the current layout, so the members written below get
+        // the slots (and so the order) of a freshly started program.
+        Variable_InitTables(8, 8);
+        g_NewCodeLayout = true;
         MakeArea();
         File_InitFunctions();
         Console_SetSystemLog([](const char*) {});
