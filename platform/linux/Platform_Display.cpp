@@ -69,6 +69,15 @@ struct DriverAllocations {
 #endif
 };
 
+#if ZENTRIK_ASAN
+// The sanitizer runtime guesses the extent of a library's dynamic TLS block
+// from the bytes in front of it; with this C library the guess reads heap
+// chunk headers whenever a block lands 16 bytes into a page, and the leak
+// check at exit then walks a bogus range and dies. The GL driver's libraries
+// are the only ones with such blocks: leave them unrecorded.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
     DriverAllocations driver;
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
