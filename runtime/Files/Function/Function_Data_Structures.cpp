@@ -64,8 +64,6 @@ struct Row {
     int argCount;
 };
 
-constexpr BuiltinFunction kUnavailable = F_DsUnavailable;
-
 const Row kRows[] = {
     {"ds_set_precision", F_DsSetPrecision, 1},
     {"ds_exists", F_DsExists, 2},
@@ -79,8 +77,8 @@ const Row kRows[] = {
     {"ds_stack_push", F_DsStackPush, -1},
     {"ds_stack_pop", F_DsStackPop, 1},
     {"ds_stack_top", F_DsStackTop, 1},
-    {"ds_stack_write", kUnavailable, 1},
-    {"ds_stack_read", kUnavailable, 2},
+    {"ds_stack_write", F_DsStackWrite, 1},
+    {"ds_stack_read", F_DsStackRead, 2},
 
     {"ds_queue_create", F_DsQueueCreate, 0},
     {"ds_queue_destroy", F_DsQueueDestroy, 1},
@@ -92,8 +90,8 @@ const Row kRows[] = {
     {"ds_queue_dequeue", F_DsQueueDequeue, 1},
     {"ds_queue_head", F_DsQueueHead, 1},
     {"ds_queue_tail", F_DsQueueTail, 1},
-    {"ds_queue_write", kUnavailable, 1},
-    {"ds_queue_read", kUnavailable, 2},
+    {"ds_queue_write", F_DsQueueWrite, 1},
+    {"ds_queue_read", F_DsQueueRead, 2},
 
     {"ds_list_create", F_DsListCreate, 0},
     {"ds_list_destroy", F_DsListDestroy, 1},
@@ -113,8 +111,8 @@ const Row kRows[] = {
     {"ds_list_mark_as_map", F_DsListMarkAsMap, 2},
     {"ds_list_sort", F_DsListSort, 2},
     {"ds_list_shuffle", F_DsListShuffle, 1},
-    {"ds_list_write", kUnavailable, 1},
-    {"ds_list_read", kUnavailable, 2},
+    {"ds_list_write", F_DsListWrite, 1},
+    {"ds_list_read", F_DsListRead, 2},
     {"ds_list_set", F_DsListSet, 3},
     {"ds_list_set_post", F_DsListSetPost, 3},
     {"ds_list_set_pre", F_DsListSetPre, 3},
@@ -145,8 +143,8 @@ const Row kRows[] = {
     {"ds_map_find_next", F_DsMapFindNext, 2},
     {"ds_map_find_first", F_DsMapFindFirst, 1},
     {"ds_map_find_last", F_DsMapFindLast, 1},
-    {"ds_map_write", kUnavailable, 1},
-    {"ds_map_read", kUnavailable, -1},
+    {"ds_map_write", F_DsMapWrite, 1},
+    {"ds_map_read", F_DsMapRead, -1},
     {"ds_map_secure_save", F_DsMapSecureSave, 2},
     {"ds_map_secure_load", F_DsMapSecureLoad, 1},
     {"ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2},
@@ -166,8 +164,8 @@ const Row kRows[] = {
     {"ds_priority_find_min", F_DsPriorityFindMin, 1},
     {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
     {"ds_priority_find_max", F_DsPriorityFindMax, 1},
-    {"ds_priority_write", kUnavailable, 1},
-    {"ds_priority_read", kUnavailable, 2},
+    {"ds_priority_write", F_DsPriorityWrite, 1},
+    {"ds_priority_read", F_DsPriorityRead, 2},
 
     {"ds_grid_create", F_DsGridCreate, 2},
     {"ds_grid_destroy", F_DsGridDestroy, 1},
@@ -178,8 +176,8 @@ const Row kRows[] = {
     {"ds_grid_clear", F_DsGridClear, 2},
     {"ds_grid_shuffle", F_DsGridShuffle, 1},
     {"ds_grid_sort", F_DsGridSort, 3},
-    {"ds_grid_write", kUnavailable, 1},
-    {"ds_grid_read", kUnavailable, 2},
+    {"ds_grid_write", F_DsGridWrite, 1},
+    {"ds_grid_read", F_DsGridRead, 2},
     {"ds_grid_to_mp_grid", F_DsGridToMpGrid, -1},
     {"ds_grid_set", F_DsGridSet, 4},
     {"ds_grid_set_pre", F_DsGridSetPre, 4},

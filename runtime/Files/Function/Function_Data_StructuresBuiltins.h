@@ -143,8 +143,18 @@ DS_BUILTIN(F_DsMapSecureLoad);
 DS_BUILTIN(F_DsMapSecureSaveBuffer);
 DS_BUILTIN(F_DsMapSecureLoadBuffer);
 
-// Stands in for the built-ins whose part of the system is not built yet
-// (the text form): a runtime error naming it.
-DS_BUILTIN(F_DsUnavailable);
+// The text forms of the six kinds.
+DS_BUILTIN(F_DsStackWrite);
+DS_BUILTIN(F_DsStackRead);
+DS_BUILTIN(F_DsQueueWrite);
+DS_BUILTIN(F_DsQueueRead);
+DS_BUILTIN(F_DsListWrite);
+DS_BUILTIN(F_DsListRead);
+DS_BUILTIN(F_DsMapWrite);
+DS_BUILTIN(F_DsMapRead);
+DS_BUILTIN(F_DsPriorityWrite);
+DS_BUILTIN(F_DsPriorityRead);
+DS_BUILTIN(F_DsGridWrite);
+DS_BUILTIN(F_DsGridRead);
 
 #undef DS_BUILTIN

@@ -69,6 +69,11 @@ public:
     // descending); nothing when the column is outside the grid.
     void Sort(int32_t column, int32_t sign);
     void MarkValues(CObjectBase* wrapper) const;
+    // The text form (a new MemoryManager block the caller frees) and the
+    // rebuilding from one: false, the content kept, for a text of another
+    // kind or a damaged one (then `problem` says what was wrong).
+    void WriteToString(char** out) const;
+    bool ReadFromString(const char* text, bool legacy, const char** problem = nullptr);
 
     // The cell, or null outside the grid.
     RValue* Cell(int32_t x, int32_t y) const {

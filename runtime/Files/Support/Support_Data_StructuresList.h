@@ -45,6 +45,11 @@ public:
     bool Empty() const { return m_count == 0; }
     // Marks every value for the collector, as held by the wrapper.
     void MarkValues(CObjectBase* wrapper) const;
+    // The text form (a new MemoryManager block the caller frees) and the
+    // rebuilding from one: false, the content kept, for a text of another
+    // kind or a damaged one (then `problem` says what was wrong).
+    void WriteToString(char** out) const;
+    bool ReadFromString(const char* text, bool legacy, const char** problem = nullptr);
 
     int32_t m_count = 0;
     int32_t m_capacity = 0;

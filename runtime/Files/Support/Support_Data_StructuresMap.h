@@ -70,6 +70,12 @@ public:
     // Records the structure a marked value stored in this map names.
     void RecordNested(const RValue* marked) { DS_NestedLinks_Record(&m_nested, marked); }
     void MarkValues(CObjectBase* wrapper) const;
+    // The text form (a new MemoryManager block the caller frees) and the
+    // rebuilding from one, also from the compact text. The map is emptied
+    // first in every case; false for a text of another kind or a damaged one
+    // (then `problem` says what was wrong).
+    void WriteToString(char** out) const;
+    bool ReadFromString(const char* text, const char** problem = nullptr);
 
     CHash* m_hash;
     uint32_t m_destroyStamp = 0;

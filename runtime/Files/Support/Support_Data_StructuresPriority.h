@@ -39,6 +39,11 @@ public:
     // Takes the source's pairs; a null source clears.
     void Copy(const CDS_Priority* source);
     void MarkValues(CObjectBase* wrapper) const;
+    // The text form (a new MemoryManager block the caller frees) and the
+    // rebuilding from one: false, the content kept, for a text of another
+    // kind or a damaged one (then `problem` says what was wrong).
+    void WriteToString(char** out) const;
+    bool ReadFromString(const char* text, bool legacy, const char** problem = nullptr);
 
     int32_t m_count = 0;
     int32_t m_valueCapacity = 0;

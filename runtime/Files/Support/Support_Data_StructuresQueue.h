@@ -24,6 +24,11 @@ public:
     // Takes the source's cells; a null source clears.
     void Copy(const CDS_Stack* source);
     void MarkValues(CObjectBase* wrapper) const;
+    // The text form (a new MemoryManager block the caller frees) and the
+    // rebuilding from one: false, the content kept, for a text of another
+    // kind or a damaged one (then `problem` says what was wrong).
+    void WriteToString(char** out) const;
+    bool ReadFromString(const char* text, bool legacy, const char** problem = nullptr);
 
     // The top is cell m_count - 1; cells from m_count on hold the number 0.
     int32_t m_count = 0;
@@ -54,6 +59,11 @@ public:
     // Takes the source's whole array, positions included; a null source clears.
     void Copy(const CDS_Queue* source);
     void MarkValues(CObjectBase* wrapper) const;
+    // The text form (a new MemoryManager block the caller frees) and the
+    // rebuilding from one: false, the content kept, for a text of another
+    // kind or a damaged one (then `problem` says what was wrong).
+    void WriteToString(char** out) const;
+    bool ReadFromString(const char* text, bool legacy, const char** problem = nullptr);
 
     // Cells m_head to m_end - 1 are queued; 0 <= head <= end <= capacity.
     int32_t m_end = 0;

@@ -47,11 +47,6 @@ TEST_F(DsTest, RegistrationFollowsTheTableOrderWithItsCounts) {
         EXPECT_TRUE(names.insert(g_BuiltinFunctions[i].m_name).second) << g_BuiltinFunctions[i].m_name;
 }
 
-TEST_F(DsTest, BuiltinsNotBuiltYetReportThatTheyAreUnavailable) {
-    for (const char* name : {"ds_grid_write", "ds_list_write", "ds_map_read", "ds_priority_read"})
-        EXPECT_EQ(ErrorOf(name, {N(0), N(0)}), std::string(name) + "() - not available");
-}
-
 TEST_F(DsTest, SlotsAreReusedLowestFirstAndTablesGrowBySixteen) {
     for (const Kind& kind : kKinds) {
         SCOPED_TRACE(kind.prefix);
