@@ -132,12 +132,15 @@ enum class Content { Game, None, InputProbe, DrawProbe, TextProbe };
 int Write(const char* path, Content content) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
-    if (content == Content::Game) Game_AddContent(&game);
+    std::string error;
+    if (content == Content::Game && !Game_AddContent(&game, &error)) {
+        std::fprintf(stderr, "zentrik-pack: the game's content: %s\n", error.c_str());
+        return 1;
+    }
     if (content == Content::InputProbe) Game_AddInputProbe(&game);
     if (content == Content::DrawProbe) Game_AddDrawProbe(&game);
     if (content == Content::TextProbe) Game_AddTextProbe(&game);
     std::vector<uint8_t> image;
-    std::string error;
     if (!Pack::WriteGameFile(game, &image, &error)) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;

@@ -1,5 +1,5 @@
-// The sample game's resources: a persistent controller and moving blades in
-// two rooms, each room with a background layer and an instance layer.
+// Content variants for the tests (the input and drawing probes), built by hand.
+// The game's own content is Game_ContentSource.cpp.
 #include "Game_Content.h"
 
 #include "Code/ZK_Kit.h"
@@ -8,19 +8,6 @@
 #include "Pack_Image.h"
 #include "Pack_Sprite.h"
 
-ZK_DECLARE_EVENT(o_controller, Create, 0);
-ZK_DECLARE_EVENT(o_controller, Other, 4);
-ZK_DECLARE_EVENT(o_controller, Step, 1);
-ZK_DECLARE_EVENT(o_controller, Step, 0);
-ZK_DECLARE_EVENT(o_controller, Step, 2);
-ZK_DECLARE_EVENT(o_controller, Alarm, 0);
-ZK_DECLARE_EVENT(o_controller, Draw, 0);
-ZK_DECLARE_EVENT(o_controller, Draw, 64);
-ZK_DECLARE_EVENT(o_controller, Other, 5);
-ZK_DECLARE_EVENT(o_controller, Other, 2);
-ZK_DECLARE_EVENT(o_controller, Other, 3);
-ZK_DECLARE_EVENT(o_blade, Create, 0);
-ZK_DECLARE_EVENT(o_blade, Step, 0);
 ZK_DECLARE_EVENT(o_input_probe, Create, 0);
 ZK_DECLARE_EVENT(o_input_probe, KeyPress, 1);
 ZK_DECLARE_EVENT(o_input_probe, KeyRelease, 1);
@@ -97,44 +84,6 @@ Pack::Room MakeRoom(const char* name, std::vector<Pack::RoomInstance> instances,
 }
 
 }  // namespace
-
-void Game_AddContent(Pack::Game* game) {
-    game->header.displayName = "Zentrik";
-    game->header.gameSpeed = 60.0f;
-
-    Pack::Object controller;
-    controller.name = "o_controller";
-    controller.persistent = true;
-    controller.events = {
-        Event(kEventCreate, 0, zkc_Object_o_controller_Create_0_code),
-        Event(kEventAlarm, 0, zkc_Object_o_controller_Alarm_0_code),
-        Event(kEventStep, 0, zkc_Object_o_controller_Step_0_code),
-        Event(kEventStep, 1, zkc_Object_o_controller_Step_1_code),
-        Event(kEventStep, 2, zkc_Object_o_controller_Step_2_code),
-        Event(kEventOther, 2, zkc_Object_o_controller_Other_2_code),
-        Event(kEventOther, 3, zkc_Object_o_controller_Other_3_code),
-        Event(kEventOther, 4, zkc_Object_o_controller_Other_4_code),
-        Event(kEventOther, 5, zkc_Object_o_controller_Other_5_code),
-        Event(kEventDraw, 0, zkc_Object_o_controller_Draw_0_code),
-        Event(kEventDraw, 64, zkc_Object_o_controller_Draw_64_code),
-    };
-    Pack::Object blade;
-    blade.name = "o_blade";
-    blade.events = {
-        Event(kEventCreate, 0, zkc_Object_o_blade_Create_0_code),
-        Event(kEventStep, 0, zkc_Object_o_blade_Step_0_code),
-    };
-    game->objects = {controller, blade};
-
-    game->rooms.push_back(MakeRoom("rm_arena",
-                                   {Place(100001, 0, 32, 32), Place(100002, 1, 64, 128), Place(100003, 1, 64, 256),
-                                    Place(100004, 1, 64, 384)},
-                                   1));
-    game->rooms.push_back(MakeRoom("rm_second", {Place(100005, 1, 96, 160), Place(100006, 1, 96, 320)}, 3));
-    game->header.roomOrder = {0, 1};
-    game->header.lastInstanceId = 100006;
-    Game_AddSDFShaders(game);
-}
 
 void Game_AddInputProbe(Pack::Game* game) {
     game->header.displayName = "Zentrik input probe";

@@ -1,14 +1,19 @@
-// The game's content for the data file writer: its objects and rooms, with
-// events and creation code bound to the compiled functions by code index.
+// The game's content for the data file writer.
 #pragma once
+#include <string>
 
 namespace Pack {
 struct Game;
-}
+struct Content;
+}  // namespace Pack
 
-// Adds the game's resources to the description. The compiled game must have
-// been described first (code indices are known then).
-void Game_AddContent(Pack::Game* game);
+// The game's content source with its properties (Game_Content.def).
+Pack::Content Game_Content();
+// Checks the content source with the compiled game's event registrations and
+// adds its assets to the description; false with a message naming the fault.
+// The compiled game must have been described first (code indexes are known
+// then).
+bool Game_AddContent(Pack::Game* game, std::string* error);
 // Instead of the game's resources: one room holding the input probe, which
 // reports the input it sees (the end-to-end tests of input playback).
 void Game_AddInputProbe(Pack::Game* game);

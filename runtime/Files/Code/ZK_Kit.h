@@ -3,9 +3,12 @@
 // the script it came from. Values (ZK_KitValue.h), names bound at start-up
 // (ZK_KitNames.h), compiled functions with their calls, members, structs
 // and methods (ZK_KitCall.h), and with blocks and script exceptions
-// (ZK_KitWith.h).
+// (ZK_KitWith.h), object events registered with their objects
+// (ZK_KitEvents.h), and assets by name (ZK_KitAssets.h).
 #pragma once
+#include "Code/ZK_KitAssets.h"
 #include "Code/ZK_KitCall.h"
+#include "Code/ZK_KitEvents.h"
 #include "Code/ZK_KitNames.h"
 #include "Code/ZK_KitValue.h"
 #include "Code/ZK_KitWith.h"

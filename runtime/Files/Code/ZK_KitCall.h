@@ -418,6 +418,32 @@ private:
     RValue** m_argv;
 };
 
+// The static struct of a struct's type (static_get(self)): the members its
+// constructor made static, shared by every struct of the type.
+class Statics {
+public:
+    explicit Statics(CObjectBase* staticStruct) : m_static(staticStruct) {}
+    Member operator[](const VariableName& name) const { return Member(m_static, name.Slot()); }
+    CObjectBase* Object() const { return m_static; }
+    // static name = value; in a constructor: set on the type's first
+    // construction only.
+    void init(const VariableName& name, const Value& value) const {
+        if (!m_static || m_static->FindOwnVar(name.Slot())) return;
+        Variable_SetValueDirect(m_static, name.Slot(), ARRAY_INDEX_WHOLE, &value);
+    }
+
+private:
+    CObjectBase* m_static;
+};
+// static_get(self) for a struct made by a constructor (self's prototype).
+inline Statics StaticsOf(const Self& self) { return Statics(self.Object() ? self.Object()->m_prototype : nullptr); }
+// Constructor.name for a static of a struct type (its static struct).
+inline Statics StaticsOf(const Code& constructor) { return Statics(Script_GetStatic(constructor.Id())); }
+
+// A function as a value where a script names it (a constructor for
+// is_instanceof, a callback): its function id.
+inline Value FunctionRef(const Code& code) { return Value(static_cast<double>(code.Id())); }
+
 // A new empty struct.
 inline Value NewStruct() {
     Value value = Value::Undefined();
@@ -430,6 +456,21 @@ inline Value MakeMethod(CompiledScriptFunction function, CObjectBase* self = nul
     VM_MakeMethod(&value, function, self);
     return value;
 }
+
+// A struct literal: zk::Struct{{var::x, 1}, {var::y, fn.arg(0)}} is
+// { x: 1, y: arg0 }. Each member is stored in the new struct with the struct
+// as the collector's context of the store.
+class Struct : public Value {
+public:
+    struct Field {
+        const VariableName& name;
+        Value value;
+    };
+    Struct(std::initializer_list<Field> fields) : Value(NewStruct()) {
+        ContextGuard context(pObj);
+        for (const Field& field : fields) RValue_Assign(pObj->GetOwnVar(field.name.Slot()), &field.value);
+    }
+};
 
 }  // namespace zk
 
@@ -462,17 +503,32 @@ Value New(const Call& fn, const Code& constructor, const A&... values) {
 #define ZK_SCRIPT(name) ZK_FUNCTION_BODY_(zkc_Script_##name, "zkc_Script_" #name, false)
 // function Name(...) constructor {}: the struct type Name.
 #define ZK_CONSTRUCTOR(name) ZK_FUNCTION_BODY_(zkc_Script_##name, "zkc_Script_" #name, true)
-// A method of struct type `type`, at `offset` in its script.
-#define ZK_METHOD(type, method, offset) \
-    ZK_FUNCTION_BODY_(zkc_Method_##type##_##method, "zkc_Script_" #method "@anon@" #offset "@" #type "@" #type, false)
+// A method of struct type `type`: ZK_METHOD(Type, Method) names it
+// zkc_Script_<Method>@anon@<offset>@<Type>@<Type>, the offset being the line
+// the method starts on in its file (its place in the source, made by the kit
+// rather than written by hand); ZK_METHOD(Type, Method, offset) gives the
+// offset explicitly.
+#define ZK_METHOD_STR2_(x) #x
+#define ZK_METHOD_STR_(x) ZK_METHOD_STR2_(x)
+#define ZK_METHOD_AT_(type, method, offset) \
+    ZK_FUNCTION_BODY_(zkc_Method_##type##_##method, "zkc_Script_" #method "@anon@" offset "@" #type "@" #type, false)
+#define ZK_METHOD_OF_(type, method) ZK_METHOD_AT_(type, method, ZK_METHOD_STR_(__LINE__))
+#define ZK_METHOD_OFFSET_(type, method, offset) ZK_METHOD_AT_(type, method, #offset)
+#define ZK_METHOD_SELECT_(a, b, c, form, ...) form
+#define ZK_METHOD(...) ZK_METHOD_SELECT_(__VA_ARGS__, ZK_METHOD_OFFSET_, ZK_METHOD_OF_, unused)(__VA_ARGS__)
 // An anonymous function at `offset` inside the compiled function `owner`.
 #define ZK_ANONYMOUS(owner, offset) \
     ZK_FUNCTION_BODY_(zkc_Anon_##offset##_##owner, "zkc_Script_anon@" #offset "@" #owner, false)
 // A script's top-level code.
 #define ZK_GLOBAL_SCRIPT(name) ZK_FUNCTION_BODY_(zkc_GlobalScript_##name, "zkc_GlobalScript_" #name, false)
 
-// An object event: zkc_Object_<object>_<event>_<subtype>(self, other).
-#define ZK_EVENT(object, event, subtype)                                                                  \
+// An object event. ZK_EVENT(object, Event) registers the event with its
+// object (ZK_KitEvents.h): the form the game uses. ZK_EVENT(object, Type,
+// subtype) defines zkc_Object_<object>_<Type>_<subtype>(self, other) alone,
+// for fixtures that build their objects by hand.
+#define ZK_EVENT_SELECT_(a, b, c, form, ...) form
+#define ZK_EVENT(...) ZK_EVENT_SELECT_(__VA_ARGS__, ZK_EVENT_CODE_, ZK_EVENT_OF_, unused)(__VA_ARGS__)
+#define ZK_EVENT_CODE_(object, event, subtype)                                                               \
     static void zkc_Object_##object##_##event##_##subtype##_body(::zk::Call& fn);                        \
     void zkc_Object_##object##_##event##_##subtype(CInstance* self, CInstance* other);                   \
     ::zk::Code zkc_Object_##object##_##event##_##subtype##_code{                                         \

@@ -37,6 +37,56 @@ constexpr int32_t EVENT_CLEANUP = 12;
 constexpr int32_t EVENT_GESTURE = 13;
 constexpr int32_t EVENT_PRECREATE = 14;
 
+// Step subtypes.
+constexpr int32_t STEP_NORMAL = 0;
+constexpr int32_t STEP_BEGIN = 1;
+constexpr int32_t STEP_END = 2;
+
+// The draw subtypes.
+enum DrawEventSubtype : int32_t {
+    DRAW_EVENT_DRAW = 0,
+    DRAW_EVENT_GUI = 64,
+    DRAW_EVENT_BEGIN = 72,
+    DRAW_EVENT_END = 73,
+    DRAW_EVENT_GUI_BEGIN = 74,
+    DRAW_EVENT_GUI_END = 75,
+    DRAW_EVENT_PRE = 76,
+    DRAW_EVENT_POST = 77,
+};
+
+// Other subtypes: user events, views and the asynchronous events follow
+// their first member (OTHER_USER0 + n, OTHER_OUTSIDE_VIEW0 + view).
+constexpr int32_t OTHER_OUTSIDE_ROOM = 0;
+constexpr int32_t OTHER_INTERSECT_BOUNDARY = 1;
+constexpr int32_t OTHER_GAME_START = 2;
+constexpr int32_t OTHER_GAME_END = 3;
+constexpr int32_t OTHER_ROOM_START = 4;
+constexpr int32_t OTHER_ROOM_END = 5;
+constexpr int32_t OTHER_NO_MORE_LIVES = 6;
+constexpr int32_t OTHER_ANIMATION_END = 7;
+constexpr int32_t OTHER_END_OF_PATH = 8;
+constexpr int32_t OTHER_NO_MORE_HEALTH = 9;
+constexpr int32_t OTHER_USER0 = 10;
+constexpr int32_t OTHER_USER_COUNT = 16;
+constexpr int32_t OTHER_CLOSE_BUTTON = 30;
+constexpr int32_t OTHER_OUTSIDE_VIEW0 = 40;
+constexpr int32_t OTHER_BOUNDARY_VIEW0 = 50;
+constexpr int32_t OTHER_ANIMATION_UPDATE = 58;
+constexpr int32_t OTHER_ASYNC_IMAGE_LOADED = 60;
+constexpr int32_t OTHER_ASYNC_SOUND_LOADED = 61;
+constexpr int32_t OTHER_ASYNC_HTTP = 62;
+constexpr int32_t OTHER_ASYNC_DIALOG = 63;
+constexpr int32_t OTHER_ASYNC_CLOUD = 67;
+constexpr int32_t OTHER_ASYNC_NETWORKING = 68;
+constexpr int32_t OTHER_ASYNC_STEAM = 69;
+constexpr int32_t OTHER_ASYNC_SOCIAL = 70;
+constexpr int32_t OTHER_ASYNC_PUSH = 71;
+constexpr int32_t OTHER_ASYNC_SAVE_LOAD = 72;
+constexpr int32_t OTHER_ASYNC_AUDIO_RECORDING = 73;
+constexpr int32_t OTHER_ASYNC_AUDIO_PLAYBACK = 74;
+constexpr int32_t OTHER_ASYNC_SYSTEM = 75;
+constexpr int32_t OTHER_ASYNC_AUDIO_PLAYBACK_ENDED = 80;
+
 inline uint64_t EventKey(int32_t type, int32_t subtype) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(type)) << 32) | static_cast<uint32_t>(subtype);
 }

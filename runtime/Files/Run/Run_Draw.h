@@ -5,6 +5,7 @@
 #pragma once
 #include "Code/Code_Value.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Object/Object_Class.h"  // the draw subtypes
 
 #include <cstdint>
 
@@ -44,17 +45,6 @@ void GUI_ComputeMatrices(Matrix* view, Matrix* inverse, float* xscale, float* ys
 void GUI_UpdateMatrices();
 void GUI_BeginPass();
 
-// The draw subtypes.
-enum DrawEventSubtype : int32_t {
-    DRAW_EVENT_DRAW = 0,
-    DRAW_EVENT_GUI = 64,
-    DRAW_EVENT_BEGIN = 72,
-    DRAW_EVENT_END = 73,
-    DRAW_EVENT_GUI_BEGIN = 74,
-    DRAW_EVENT_GUI_END = 75,
-    DRAW_EVENT_PRE = 76,
-    DRAW_EVENT_POST = 77,
-};
 
 // The view being drawn (0 outside the view loop).
 extern int32_t g_ViewCurrent;

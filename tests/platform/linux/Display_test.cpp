@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -54,11 +55,18 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
         ASSERT_TRUE(ReadPNG(path, &image)) << path;
         EXPECT_EQ(image.width, 800u);
         EXPECT_EQ(image.height, 480u);
-        // The sample room shows its background layer's colour everywhere.
-        const uint8_t background[4] = {0x30, 0x28, 0x20, 0xFF};
-        size_t filled = 0;
-        for (size_t i = 0; i < image.rgba.size(); ++i) filled += image.rgba[i] == background[i % 4] ? 1 : 0;
-        EXPECT_EQ(filled, image.rgba.size()) << name;
+        // The sample room shows its background layer's colour wherever its
+        // blades (grey discs with darker teeth) are not.
+        const uint32_t background = 0xFF202830, body = 0xFFC8C8C8, teeth = 0xFF909090;
+        size_t other = 0, bladePixels = 0;
+        for (size_t i = 0; i < image.rgba.size(); i += 4) {
+            uint32_t pixel;
+            std::memcpy(&pixel, &image.rgba[i], 4);
+            bladePixels += pixel == body || pixel == teeth ? 1 : 0;
+            other += pixel != background && pixel != body && pixel != teeth ? 1 : 0;
+        }
+        EXPECT_EQ(other, 0u) << name;
+        EXPECT_GT(bladePixels, 0u) << name;
     }
     EXPECT_GE(captured, 2);
     EXPECT_FALSE(fs::exists(dir / "frames" / "frame_000004.png"));

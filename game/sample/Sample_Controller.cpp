@@ -1,12 +1,12 @@
-// The sample game's compiled events: a persistent controller that reports
-// the events it receives, counts steps, drives a room change through the
-// `room` variable with an alarm, and ends the game; blades that move.
+// The sample game's controller: a persistent object that reports the events
+// it receives, counts steps, plays a sound when a room starts, drives a room
+// change through the `room` variable with an alarm, and ends the game. Its
+// content entry is in content/Sample.def; each event below registers itself
+// with it.
 #include "Code/ZK_Kit.h"
+#include "content/Game_Assets.h"
 
 ZK_BUILTIN_VARIABLE(room)
-ZK_BUILTIN_VARIABLE(x)
-ZK_BUILTIN_VARIABLE(hspeed)
-ZK_BUILTIN_VARIABLE(id)
 ZK_VARIABLE(mSteps)
 ZK_VARIABLE(mVisits)
 ZK_FUNCTION(show_debug_message)
@@ -18,9 +18,9 @@ ZK_FUNCTION(game_end)
 ZK_FUNCTION(instance_number)
 ZK_FUNCTION(room_next)
 ZK_FUNCTION(real)
+ZK_FUNCTION(audio_play_sound)
 
 namespace {
-constexpr double kBladeObject = 1;
 constexpr double kGamespeedFps = 0;
 
 // Reports what happened, with the room and the controller's step count.
@@ -33,8 +33,9 @@ void Say(zk::Call& fn, const char* what) {
 bool Chatty(zk::Call& fn) { return fn.self[var::mSteps] < 2; }
 }  // namespace
 
-// Create: start counting, set the game speed and the first alarm.
-ZK_EVENT(o_controller, Create, 0) {
+// mSteps = 0; mVisits = 0;
+// game_set_speed(60, gamespeed_fps);
+ZK_EVENT(o_Controller, Create) {
     fn.self[var::mSteps] = 0;
     fn.self[var::mVisits] = 0;
     fn.call(fun::game_set_speed, 60.0, kGamespeedFps);
@@ -43,32 +44,34 @@ ZK_EVENT(o_controller, Create, 0) {
             ZK_STR("sample: game speed ") + fn.call(fun::string, fn.call(fun::game_get_speed, kGamespeedFps)));
 }
 
-// Room Start: count the visit, restart the step count and arm the alarm.
-ZK_EVENT(o_controller, Other, 4) {
+// mVisits += 1; mSteps = 0; alarm_set(0, 3);
+// audio_play_sound(snd_Bounce, 10, false);
+ZK_EVENT(o_Controller, RoomStart) {
     fn.self[var::mVisits] += 1;
     fn.self[var::mSteps] = 0;
     fn.call(fun::alarm_set, 0.0, 3.0);
     Say(fn, "room start");
     fn.call(fun::show_debug_message,
-            ZK_STR("sample: blades in the room ") + fn.call(fun::string, fn.call(fun::instance_number, kBladeObject)));
+            ZK_STR("sample: blades in the room ") + fn.call(fun::string, fn.call(fun::instance_number, obj::o_Blade)));
+    fn.call(fun::audio_play_sound, snd::snd_Bounce, 10.0, zk::Value::Bool(false));
 }
 
-ZK_EVENT(o_controller, Step, 1) {
+ZK_EVENT(o_Controller, BeginStep) {
     if (Chatty(fn)) Say(fn, "begin step");
 }
 
-ZK_EVENT(o_controller, Step, 0) {
+ZK_EVENT(o_Controller, Step) {
     if (Chatty(fn)) Say(fn, "step");
 }
 
-ZK_EVENT(o_controller, Step, 2) {
+ZK_EVENT(o_Controller, EndStep) {
     if (Chatty(fn)) Say(fn, "end step");
     fn.self[var::mSteps] += 1;
 }
 
-// Alarm 0: the first visit moves to the next room by setting `room`; the
-// second ends the game.
-ZK_EVENT(o_controller, Alarm, 0) {
+// The first visit moves to the next room by setting `room`; the second ends
+// the game.
+ZK_EVENT(o_Controller, Alarm(0)) {
     Say(fn, "alarm 0");
     if (fn.self[var::mVisits] < 2) {
         fn.builtin(var::room) = fn.call(fun::room_next, fn.builtin(var::room));
@@ -77,21 +80,16 @@ ZK_EVENT(o_controller, Alarm, 0) {
     }
 }
 
-ZK_EVENT(o_controller, Draw, 0) {
+ZK_EVENT(o_Controller, Draw) {
     if (fn.self[var::mSteps] < 2) Say(fn, "draw");
 }
 
-ZK_EVENT(o_controller, Draw, 64) {
+ZK_EVENT(o_Controller, DrawGui) {
     if (fn.self[var::mSteps] < 2) Say(fn, "draw gui");
 }
 
-ZK_EVENT(o_controller, Other, 5) { Say(fn, "room end"); }
+ZK_EVENT(o_Controller, RoomEnd) { Say(fn, "room end"); }
 
-ZK_EVENT(o_controller, Other, 2) { Say(fn, "game start"); }
+ZK_EVENT(o_Controller, GameStart) { Say(fn, "game start"); }
 
-ZK_EVENT(o_controller, Other, 3) { Say(fn, "game end"); }
-
-// A blade moves along its row each step.
-ZK_EVENT(o_blade, Create, 0) { fn.self[var::hspeed] = 4; }
-
-ZK_EVENT(o_blade, Step, 0) { fn.self[var::x] += fn.self[var::hspeed]; }
+ZK_EVENT(o_Controller, GameEnd) { Say(fn, "game end"); }

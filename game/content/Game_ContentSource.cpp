@@ -1,0 +1,29 @@
+// The game's content for the data file writer: the entries of the content
+// source (Game_Content.def) read with their properties.
+#include "Game_Assets.h"
+#include "Game_Content.h"
+#include "Pack_Content.h"
+
+#include <cmath>
+#include <cstdlib>
+
+Pack::Content Game_Content() {
+    Pack::Content content;
+    content.displayName = "Zentrik";
+    content.gameSpeed = 60.0f;
+#define ZK_OBJECT(name, index, ...) content.objects.push_back({#name, index, Pack::ObjectProps{__VA_ARGS__}});
+#define ZK_SPRITE(name, index, ...) content.sprites.push_back({#name, index, Pack::SpriteProps{__VA_ARGS__}});
+#define ZK_SOUND(name, index, ...) content.sounds.push_back({#name, index, Pack::SoundProps{__VA_ARGS__}});
+#define ZK_AUDIO_GROUP(name, index, ...) content.audioGroups.push_back({#name, index, Pack::AudioGroupProps{__VA_ARGS__}});
+#define ZK_SHADER(name, index, ...) content.shaders.push_back({#name, index, Pack::ShaderProps{__VA_ARGS__}});
+#define ZK_ROOM(name, index, ...) content.rooms.push_back({#name, index, Pack::RoomProps{__VA_ARGS__}});
+#define ZK_ROOM_ORDER(...) content.roomOrder = {__VA_ARGS__};
+#include "Game_Content.def"
+    return content;
+}
+
+bool Game_AddContent(Pack::Game* game, std::string* error) {
+    if (!Pack::AddContent(Game_Content(), Pack::RegisteredEvents(), game, error)) return false;
+    Game_AddSDFShaders(game);
+    return true;
+}

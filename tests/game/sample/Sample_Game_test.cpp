@@ -1,0 +1,105 @@
+// The sample game end to end, as a player sees and hears it: a headless run
+// of the packed game draws its three blades as sprites along their rows, and
+// the sound its controller plays when the room starts reaches the output
+// device (the file device's WAV).
+#include "BuildPaths.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SampleRun : ::testing::Test {
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("zentrik_sample_" + std::to_string(::getpid()));
+        fs::create_directories(m_dir / "frames");
+        const std::string game = (m_dir / "game.ios").string();
+        ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " -o " + game + " > /dev/null 2>&1").c_str()), 0);
+        const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() +
+                                    " ZENTRIK_CAPTURE_DIR=" + (m_dir / "frames").string() +
+                                    " ZENTRIK_CAPTURE_FRAMES=2 ZENTRIK_AUDIO_DEVICE=file:" + (m_dir / "out.wav").string() +
+                                    " timeout -k 5 120 " + ZENTRIK_EXECUTABLE + " -headless -game " + game + " > " +
+                                    (m_dir / "log").string() + " 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    fs::path m_dir;
+};
+
+TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, (m_dir / "frames" / "frame_000002.png").c_str()));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t value;
+        std::memcpy(&value, &rgba[(static_cast<size_t>(y) * png.width + x) * 4], 4);
+        return value;
+    };
+    const uint32_t body = 0xFFC8C8C8;
+    // Each blade's grey disc sits on its row (y 128, 256, 384) near the left
+    // edge where it was placed; the rows between the blades are background.
+    for (uint32_t row : {128u, 256u, 384u}) {
+        int32_t covered = 0;
+        for (uint32_t y = row - 16; y <= row + 16; ++y)
+            for (uint32_t x = 40; x < 110; ++x) covered += pixel(x, y) == body ? 1 : 0;
+        EXPECT_GT(covered, 400) << "row " << row;
+        EXPECT_EQ(pixel(70, row - 64), 0xFF202830u) << "row " << row;
+    }
+    EXPECT_EQ(pixel(400, 128), 0xFF202830u);
+}
+
+TEST_F(SampleRun, TheRoomStartSoundReachesTheOutput) {
+    std::ifstream in(m_dir / "out.wav", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 44u);
+    const std::string text(bytes.begin(), bytes.end());
+    const size_t fmt = text.find("fmt ");
+    const size_t data = text.find("data");
+    ASSERT_NE(fmt, std::string::npos);
+    ASSERT_NE(data, std::string::npos);
+    uint16_t format, channels;
+    uint32_t rate;
+    std::memcpy(&format, &bytes[fmt + 8], 2);
+    std::memcpy(&channels, &bytes[fmt + 10], 2);
+    std::memcpy(&rate, &bytes[fmt + 12], 4);
+    ASSERT_EQ(format, 3);  // float samples
+    std::vector<float> left;
+    for (size_t at = data + 8; at + 4 * channels <= bytes.size(); at += 4 * channels) {
+        float sample;
+        std::memcpy(&sample, &bytes[at], 4);
+        left.push_back(sample);
+    }
+    // The tone starts with the first room, loud, at 660 Hz.
+    size_t onset = 0;
+    while (onset < left.size() && std::fabs(left[onset]) < 0.01f) ++onset;
+    ASSERT_LT(onset, left.size()) << "the output is silent";
+    const size_t span = rate / 20;  // 50 ms
+    ASSERT_LT(onset + span, left.size());
+    float peak = 0.0f;
+    int32_t crossings = 0;
+    for (size_t i = onset; i < onset + span; ++i) {
+        peak = std::max(peak, std::fabs(left[i]));
+        crossings += (left[i] < 0.0f) != (left[i + 1] < 0.0f) ? 1 : 0;
+    }
+    EXPECT_GT(peak, 0.2f);
+    const double frequency = crossings / 2.0 / 0.05;
+    EXPECT_NEAR(frequency, 660.0, 40.0);
+}
+
+}  // namespace

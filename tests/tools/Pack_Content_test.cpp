@@ -1,0 +1,142 @@
+// The content source's entries into the data file's description: an object
+// with three events, a sprite and a sound needs one code file (this one) and
+// one content entry each; and each fault of a content stops the packing step
+// with a message naming the asset.
+#include "Pack_Content.h"
+
+#include "Code/ZK_Kit.h"
+#include "Runner/Runner_FormCompiled.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+// The code file of o_Kit: three events, each registered with its object.
+ZK_FUNCTION(audio_play_sound)
+ZK_BUILTIN_VARIABLE(hspeed)
+
+ZK_EVENT(o_Kit, Create) { fn.self[var::hspeed] = 2; }
+ZK_EVENT(o_Kit, Step) { fn.self[var::hspeed] += 1; }
+ZK_EVENT(o_Kit, Alarm(2)) { fn.call(fun::audio_play_sound, zk::SoundId{0}, 10.0, zk::Value::Bool(false)); }
+
+namespace {
+
+// The content entries of o_Kit, its sprite, its sound and the room it is in.
+Pack::Content KitContent() {
+    Pack::Content content;
+    content.objects.push_back({"o_Kit", 0, {.sprite = zk::SpriteId{0}, .depth = -5}});
+    content.sprites.push_back({"s_Kit", 0, {.width = 8, .height = 8, .xorigin = 4, .yorigin = 4, .frames = 2,
+                                            .paint = [](Pack::Image& image, int32_t frame) {
+                                                image.FillRect(0, 0, 8, 8, frame == 0 ? 0xFF0000FF : 0xFF00FF00);
+                                            }}});
+    content.sounds.push_back({"snd_Kit", 0, {.wav = [] { return Pack::ToneWav(440.0f, 0.1f); }}});
+    content.rooms.push_back(
+        {"rm_Kit", 0, {.layers = {{.name = "Instances", .instances = {{zk::ObjectId{0}, 10, 20}, {zk::ObjectId{0}, 30, 40}}}}}});
+    return content;
+}
+
+// This program's registered events of the objects named (other tests
+// register events for objects of their own).
+std::vector<Pack::ContentEvent> EventsOf(std::initializer_list<const char*> objects) {
+    static CompiledGameDescriptor descriptor{};
+    zk::Describe(&descriptor);  // code indexes by name
+    std::vector<Pack::ContentEvent> events;
+    for (const Pack::ContentEvent& event : Pack::RegisteredEvents())
+        for (const char* object : objects)
+            if (event.object == object) events.push_back(event);
+    return events;
+}
+
+TEST(PackContent, AnObjectGetsItsEventTableFromItsRegisteredEvents) {
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(KitContent(), EventsOf({"o_Kit"}), &game, &error)) << error;
+
+    ASSERT_EQ(game.objects.size(), 1u);
+    const Pack::Object& kit = game.objects[0];
+    EXPECT_EQ(kit.name, "o_Kit");
+    EXPECT_EQ(kit.sprite, 0);
+    EXPECT_EQ(kit.depth, -5);
+    ASSERT_EQ(kit.events.size(), 3u);
+    // In event order, each bound to the compiled function of its name.
+    const std::pair<int32_t, int32_t> expected[] = {{EVENT_CREATE, 0}, {EVENT_ALARM, 2}, {EVENT_STEP, 0}};
+    const char* names[] = {"zkc_Object_o_Kit_Create_0", "zkc_Object_o_Kit_Alarm_2", "zkc_Object_o_Kit_Step_0"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(kit.events[i].type, expected[i].first);
+        EXPECT_EQ(kit.events[i].subtype, expected[i].second);
+        const std::vector<Pack::ContentEvent> events = EventsOf({"o_Kit"});
+        auto match = std::find_if(events.begin(), events.end(),
+                                  [&](const Pack::ContentEvent& e) { return e.codeName == names[i]; });
+        ASSERT_NE(match, events.end()) << names[i];
+        EXPECT_EQ(kit.events[i].codeIndex, match->codeIndex) << names[i];
+    }
+
+    ASSERT_EQ(game.sprites.size(), 1u);
+    EXPECT_EQ(game.sprites[0].name, "s_Kit");
+    EXPECT_EQ(game.sprites[0].frames.size(), 2u);
+    EXPECT_EQ(game.sprites[0].xOrigin, 4);
+    ASSERT_EQ(game.sounds.size(), 1u);
+    EXPECT_EQ(game.sounds[0].name, "snd_Kit");
+    ASSERT_GE(game.sounds[0].data.size(), 44u);
+    EXPECT_EQ(std::string(game.sounds[0].data.begin(), game.sounds[0].data.begin() + 4), "RIFF");
+    ASSERT_EQ(game.audioGroups.size(), 1u);
+
+    ASSERT_EQ(game.rooms.size(), 1u);
+    EXPECT_EQ(game.rooms[0].instances.size(), 2u);
+    EXPECT_EQ(game.rooms[0].layers[0].instances.size(), 2u);
+    EXPECT_EQ(game.header.roomOrder, std::vector<uint32_t>{0});
+    EXPECT_EQ(game.header.lastInstanceId, 100002u);
+
+    std::vector<uint8_t> image;
+    EXPECT_TRUE(Pack::WriteGameFile(game, &image, &error)) << error;
+}
+
+TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
+    struct Case {
+        const char* fault;
+        std::function<void(Pack::Content&, std::vector<Pack::ContentEvent>&)> make;
+        const char* message;
+    };
+    using Events = std::vector<Pack::ContentEvent>;
+    const Case cases[] = {
+        {"an event for an object the content lacks",
+         [](Pack::Content&, Events& e) { e.push_back({"o_Ghost", EVENT_STEP, 0, 0, "zkc_Object_o_Ghost_Step_0"}); },
+         "event zkc_Object_o_Ghost_Step_0 is registered for object o_Ghost, which the content does not have"},
+        {"an index taken twice",
+         [](Pack::Content& c, Events&) { c.sprites.push_back({"s_Other", 0, {.width = 2, .height = 2}}); },
+         "sprite index 0 is taken twice: s_Kit and s_Other"},
+        {"an index left without an asset",
+         [](Pack::Content& c, Events&) { c.sounds.push_back({"snd_Far", 3, {.wav = [] { return Pack::ToneWav(1, 0); }}}); },
+         "sound index 1 has no asset"},
+        {"a name used by two kinds",
+         [](Pack::Content& c, Events&) { c.rooms.push_back({"s_Kit", 1, {}}); },
+         "asset name s_Kit is used twice: sprite 0 and room 1"},
+        {"a reference to a missing sprite",
+         [](Pack::Content& c, Events&) { c.objects[0].props.mask = zk::SpriteId{4}; },
+         "object o_Kit names sprite index 4, which has no asset"},
+        {"a room placing a missing object",
+         [](Pack::Content& c, Events&) { c.rooms[0].props.layers[0].instances.push_back({zk::ObjectId{9}, 0, 0}); },
+         "room rm_Kit layer Instances names object index 9, which has no asset"},
+        {"a collision with a missing object",
+         [](Pack::Content&, Events& e) { e.push_back({"o_Kit", EVENT_COLLISION, 5, 0, "zkc_Object_o_Kit_Collision_5"}); },
+         "event zkc_Object_o_Kit_Collision_5 collides with object index 5"},
+        {"an event defined twice",
+         [](Pack::Content&, Events& e) { e.push_back(e.front()); },
+         "is defined twice"},
+        {"a sound without data",
+         [](Pack::Content& c, Events&) { c.sounds[0].props.wav = nullptr; },
+         "sound snd_Kit has no sound data"},
+    };
+    for (const Case& c : cases) {
+        Pack::Content content = KitContent();
+        Events events = EventsOf({"o_Kit"});
+        c.make(content, events);
+        Pack::Game game;
+        std::string error;
+        EXPECT_FALSE(Pack::AddContent(content, events, &game, &error)) << c.fault;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.fault << ": " << error;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The content source's assets checked and written into the data file's
+// description. Sections: checks (names, indexes, references, events), then
+// each kind's records, then the tone maker.
+#include "Pack_Content.h"
+
+#include "Code/ZK_KitEvents.h"
+#include "Layer/Layer_Types.h"
+#include "Object/Object_Class.h"
+#include "Pack_Sprite.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace Pack {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Checks
+
+struct Named {
+    const char* kind;
+    std::string name;
+    int32_t index;
+};
+
+template <class Props>
+void Collect(const char* kind, const std::vector<Entry<Props>>& entries, std::vector<Named>* all) {
+    for (const Entry<Props>& entry : entries) all->push_back({kind, entry.name, entry.index});
+}
+
+// Every index of a kind from 0 to the highest is taken by exactly one asset.
+template <class Props>
+bool CheckIndexes(const char* kind, const std::vector<Entry<Props>>& entries, std::string* error) {
+    std::map<int32_t, const std::string*> taken;
+    for (const Entry<Props>& entry : entries) {
+        if (entry.index < 0) {
+            *error = std::string(kind) + " " + entry.name + " has the negative index " + std::to_string(entry.index);
+            return false;
+        }
+        auto [at, added] = taken.emplace(entry.index, &entry.name);
+        if (!added) {
+            *error = std::string(kind) + " index " + std::to_string(entry.index) + " is taken twice: " + *at->second +
+                     " and " + entry.name;
+            return false;
+        }
+    }
+    int32_t expected = 0;
+    for (const auto& [index, name] : taken) {
+        if (index != expected) {
+            *error = std::string(kind) + " index " + std::to_string(expected) + " has no asset (" + kind + " " +
+                     *name + " is at " + std::to_string(index) + ")";
+            return false;
+        }
+        ++expected;
+    }
+    return true;
+}
+
+template <class Props>
+const Entry<Props>* Find(const std::vector<Entry<Props>>& entries, int32_t index) {
+    for (const Entry<Props>& entry : entries)
+        if (entry.index == index) return &entry;
+    return nullptr;
+}
+
+// A reference from one asset to another: none (-1) or an existing index.
+template <class Props>
+bool CheckReference(const std::vector<Entry<Props>>& targets, int32_t index, const char* targetKind,
+                    const std::string& from, std::string* error) {
+    if (index == zk::kNoAsset || Find(targets, index)) return true;
+    *error = from + " names " + targetKind + " index " + std::to_string(index) + ", which has no asset";
+    return false;
+}
+
+bool CheckReferences(const Content& content, std::string* error) {
+    for (const Entry<ObjectProps>& object : content.objects) {
+        const std::string from = "object " + object.name;
+        if (!CheckReference(content.objects, object.props.parent.index, "object", from, error) ||
+            !CheckReference(content.sprites, object.props.sprite.index, "sprite", from, error) ||
+            !CheckReference(content.sprites, object.props.mask.index, "sprite", from, error))
+            return false;
+        if (object.props.parent.index == object.index) {
+            *error = from + " is its own parent";
+            return false;
+        }
+    }
+    for (const Entry<SoundProps>& sound : content.sounds) {
+        const int32_t group = sound.props.group.index;
+        if (group != 0 && !Find(content.audioGroups, group)) {
+            *error = "sound " + sound.name + " names audio group index " + std::to_string(group) + ", which has no asset";
+            return false;
+        }
+        if (!sound.props.wav) {
+            *error = "sound " + sound.name + " has no sound data";
+            return false;
+        }
+    }
+    for (const Entry<RoomProps>& room : content.rooms) {
+        for (const LayerProps& layer : room.props.layers) {
+            const std::string from = "room " + room.name + " layer " + layer.name;
+            if (!CheckReference(content.sprites, layer.sprite.index, "sprite", from, error)) return false;
+            for (const Placed& placed : layer.instances)
+                if (!CheckReference(content.objects, placed.object.index, "object", from, error)) return false;
+        }
+    }
+    for (const zk::RoomId& room : content.roomOrder)
+        if (!CheckReference(content.rooms, room.index, "room", "the room order", error)) return false;
+    return true;
+}
+
+// Every event's object is an object of the content, and no object has the
+// same event twice.
+bool CheckEvents(const Content& content, const std::vector<ContentEvent>& events, std::string* error) {
+    std::map<std::string, const ContentEvent*> seen;
+    for (const ContentEvent& event : events) {
+        const bool known = std::any_of(content.objects.begin(), content.objects.end(),
+                                       [&](const Entry<ObjectProps>& o) { return o.name == event.object; });
+        if (!known) {
+            *error = "event " + event.codeName + " is registered for object " + event.object +
+                     ", which the content does not have";
+            return false;
+        }
+        if (event.type == EVENT_COLLISION && !Find(content.objects, event.subtype)) {
+            *error = "event " + event.codeName + " collides with object index " + std::to_string(event.subtype) +
+                     ", which has no asset";
+            return false;
+        }
+        const std::string key = event.object + "/" + std::to_string(event.type) + "/" + std::to_string(event.subtype);
+        auto [at, added] = seen.emplace(key, &event);
+        if (!added) {
+            *error = "event " + event.codeName + " is defined twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Check(const Content& content, const std::vector<ContentEvent>& events, std::string* error) {
+    std::vector<Named> all;
+    Collect("object", content.objects, &all);
+    Collect("sprite", content.sprites, &all);
+    Collect("sound", content.sounds, &all);
+    Collect("audio group", content.audioGroups, &all);
+    Collect("shader", content.shaders, &all);
+    Collect("room", content.rooms, &all);
+    std::map<std::string, const Named*> names;
+    for (const Named& named : all) {
+        if (named.name.empty()) {
+            *error = std::string(named.kind) + " index " + std::to_string(named.index) + " has no name";
+            return false;
+        }
+        auto [at, added] = names.emplace(named.name, &named);
+        if (!added) {
+            *error = "asset name " + named.name + " is used twice: " + at->second->kind + " " +
+                     std::to_string(at->second->index) + " and " + named.kind + " " + std::to_string(named.index);
+            return false;
+        }
+    }
+    return CheckIndexes("object", content.objects, error) && CheckIndexes("sprite", content.sprites, error) &&
+           CheckIndexes("sound", content.sounds, error) && CheckIndexes("audio group", content.audioGroups, error) &&
+           CheckIndexes("shader", content.shaders, error) && CheckIndexes("room", content.rooms, error) &&
+           CheckReferences(content, error) && CheckEvents(content, events, error);
+}
+
+template <class Props>
+std::vector<const Entry<Props>*> ByIndex(const std::vector<Entry<Props>>& entries) {
+    std::vector<const Entry<Props>*> sorted;
+    for (const Entry<Props>& entry : entries) sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->index < b->index; });
+    return sorted;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
+    if (content.sprites.empty()) return true;
+    if (!game->sprites.empty()) {
+        *error = "the content's sprites must be the first sprites of the game";
+        return false;
+    }
+    std::vector<SpriteSource> sources;
+    for (const Entry<SpriteProps>* sprite : ByIndex(content.sprites)) {
+        const SpriteProps& props = sprite->props;
+        if (props.width < 1 || props.height < 1 || props.frames < 1) {
+            *error = "sprite " + sprite->name + " needs a size and at least one frame";
+            return false;
+        }
+        SpriteSource source;
+        source.name = sprite->name;
+        source.xOrigin = props.xorigin;
+        source.yOrigin = props.yorigin;
+        source.precise = props.precise;
+        for (int32_t frame = 0; frame < props.frames; ++frame) {
+            Image image(props.width, props.height);
+            if (props.paint) props.paint(image, frame);
+            source.frames.push_back(std::move(image));
+        }
+        sources.push_back(std::move(source));
+    }
+    AddSprites(game, sources);
+    for (const Entry<SpriteProps>& sprite : content.sprites) game->sprites[sprite.index].playbackSpeed = sprite.props.speed;
+    for (Sprite& sprite : game->sprites) sprite.playbackSpeedType = 1;  // frames per game frame
+    return true;
+}
+
+void AddSoundRecords(const Content& content, Game* game) {
+    if (content.sounds.empty() && content.audioGroups.empty()) return;
+    if (content.audioGroups.empty()) {
+        game->audioGroups.push_back({"audiogroup_default"});
+    } else {
+        for (const Entry<AudioGroupProps>* group : ByIndex(content.audioGroups)) game->audioGroups.push_back({group->name});
+    }
+    for (const Entry<SoundProps>* entry : ByIndex(content.sounds)) {
+        Sound sound;
+        sound.name = entry->name;
+        sound.kind = 101;
+        sound.volume = entry->props.volume;
+        sound.group = entry->props.group.index;
+        sound.data = entry->props.wav();
+        game->sounds.push_back(std::move(sound));
+    }
+}
+
+void AddObjectRecords(const Content& content, const std::vector<ContentEvent>& events, Game* game) {
+    for (const Entry<ObjectProps>* entry : ByIndex(content.objects)) {
+        Object object;
+        object.name = entry->name;
+        object.parent = entry->props.parent.index;
+        object.sprite = entry->props.sprite.index;
+        object.mask = entry->props.mask.index;
+        object.depth = entry->props.depth;
+        object.visible = entry->props.visible;
+        object.solid = entry->props.solid;
+        object.persistent = entry->props.persistent;
+        for (const ContentEvent& event : events) {
+            if (event.object != entry->name) continue;
+            ObjectEvent record;
+            record.type = event.type;
+            record.subtype = event.subtype;
+            record.codeIndex = event.codeIndex;
+            object.events.push_back(record);
+        }
+        std::sort(object.events.begin(), object.events.end(), [](const ObjectEvent& a, const ObjectEvent& b) {
+            return a.type != b.type ? a.type < b.type : a.subtype < b.subtype;
+        });
+        game->objects.push_back(std::move(object));
+    }
+}
+
+void AddShaderRecords(const Content& content, Game* game) {
+    for (const Entry<ShaderProps>* entry : ByIndex(content.shaders)) {
+        Shader shader;
+        shader.name = entry->name;
+        shader.vertex = entry->props.vertex;
+        shader.fragment = entry->props.fragment;
+        game->shaders.push_back(std::move(shader));
+    }
+}
+
+// Layer ids count from 1 over the whole file and instance ids from the
+// header's first id, in room and layer order.
+void AddRoomRecords(const Content& content, Game* game) {
+    int32_t layerId = 1;
+    uint32_t instanceId = game->header.lastInstanceId;
+    for (const Entry<RoomProps>* entry : ByIndex(content.rooms)) {
+        const RoomProps& props = entry->props;
+        Room room;
+        room.name = entry->name;
+        room.caption = entry->name;
+        room.width = props.width;
+        room.height = props.height;
+        room.speed = props.speed;
+        room.persistent = props.persistent;
+        room.enableViews = props.enableViews;
+        room.views = props.views;
+        for (const LayerProps& source : props.layers) {
+            RoomLayer layer;
+            layer.name = source.name;
+            layer.id = layerId++;
+            layer.depth = source.depth;
+            if (source.kind == LayerKind::Background) {
+                layer.type = LAYER_ELEMENT_BACKGROUND;
+                layer.background.colour = source.colour;
+                layer.background.sprite = source.sprite.index;
+                layer.background.htiled = source.htiled;
+                layer.background.vtiled = source.vtiled;
+                layer.background.stretch = source.stretch;
+            } else {
+                layer.type = LAYER_ELEMENT_INSTANCE;
+            }
+            for (const Placed& placed : source.instances) {
+                RoomInstance instance;
+                instance.id = static_cast<int32_t>(++instanceId);
+                instance.object = placed.object.index;
+                instance.x = placed.x;
+                instance.y = placed.y;
+                instance.xscale = placed.xscale;
+                instance.yscale = placed.yscale;
+                instance.angle = placed.angle;
+                layer.instances.push_back(instance.id);
+                room.instances.push_back(instance);
+            }
+            room.layers.push_back(std::move(layer));
+        }
+        game->rooms.push_back(std::move(room));
+    }
+    game->header.lastInstanceId = instanceId;
+    game->header.roomOrder.clear();
+    if (content.roomOrder.empty()) {
+        for (size_t i = 0; i < game->rooms.size(); ++i) game->header.roomOrder.push_back(static_cast<uint32_t>(i));
+    } else {
+        for (const zk::RoomId& room : content.roomOrder) game->header.roomOrder.push_back(static_cast<uint32_t>(room.index));
+    }
+}
+
+}  // namespace
+
+std::vector<ContentEvent> RegisteredEvents() {
+    std::vector<ContentEvent> events;
+    for (zk::EventRegistration* r = zk::EventRegistration::List().first; r; r = r->m_next)
+        events.push_back({r->Object(), r->Event().type, r->Event().subtype, r->Code().CodeIndex(), r->Code().Name()});
+    return events;
+}
+
+bool AddContent(const Content& content, const std::vector<ContentEvent>& events, Game* game, std::string* error) {
+    if (!Check(content, events, error)) return false;
+    game->header.displayName = content.displayName;
+    game->header.gameSpeed = content.gameSpeed;
+    game->header.windowWidth = content.windowWidth;
+    game->header.windowHeight = content.windowHeight;
+    if (!AddSpriteRecords(content, game, error)) return false;
+    AddSoundRecords(content, game);
+    AddObjectRecords(content, events, game);
+    AddShaderRecords(content, game);
+    AddRoomRecords(content, game);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Tones
+
+std::vector<uint8_t> ToneWav(float frequency, float seconds, float gain, int32_t sampleRate) {
+    const uint32_t frames = static_cast<uint32_t>(std::max(0.0f, seconds) * static_cast<float>(sampleRate));
+    std::vector<uint8_t> wav;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto u16 = [&](uint16_t v) {
+        wav.push_back(static_cast<uint8_t>(v));
+        wav.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    auto tag = [&](const char* t) { wav.insert(wav.end(), t, t + 4); };
+    tag("RIFF");
+    u32(36 + frames * 2);
+    tag("WAVE");
+    tag("fmt ");
+    u32(16);
+    u16(1);  // PCM
+    u16(1);  // mono
+    u32(static_cast<uint32_t>(sampleRate));
+    u32(static_cast<uint32_t>(sampleRate) * 2);
+    u16(2);
+    u16(16);
+    tag("data");
+    u32(frames * 2);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const double t = static_cast<double>(i) / sampleRate;
+        const double fade = 1.0 - static_cast<double>(i) / frames;
+        const double sample = gain * fade * std::sin(2.0 * std::numbers::pi * frequency * t);
+        u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(sample * 32767.0))));
+    }
+    return wav;
+}
+
+}  // namespace Pack

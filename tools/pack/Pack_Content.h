@@ -1,0 +1,132 @@
+// The game's content as its content source describes it: every asset with
+// its name, its index and its properties, checked as a whole and turned into
+// the data file's description. Objects get their event tables from the
+// compiled game's event registrations, joined by object name.
+//
+// The checks fail with a message naming the asset: a name used twice (names
+// are unique across kinds), an index taken twice, an index below the highest
+// of its kind left without an asset, a reference to an asset that does not
+// exist, an event registered for an object the content does not have.
+#pragma once
+#include "Code/ZK_KitAssets.h"
+#include "Pack_Game.h"
+#include "Pack_Image.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Pack {
+
+// ---- Properties, as content entries write them (designated initialisers).
+
+struct ObjectProps {
+    zk::ObjectId parent{zk::kNoAsset};
+    zk::SpriteId sprite{zk::kNoAsset};
+    zk::SpriteId mask{zk::kNoAsset};
+    int32_t depth = 0;
+    bool visible = true;
+    bool solid = false;
+    bool persistent = false;
+};
+
+// A sprite drawn by code: paint draws frame `frame` into a transparent image
+// of the sprite's size.
+struct SpriteProps {
+    int32_t width = 1, height = 1;
+    int32_t xorigin = 0, yorigin = 0;
+    int32_t frames = 1;
+    float speed = 1.0f;    // frames per game frame
+    bool precise = false;  // one collision mask per frame
+    std::function<void(Image& image, int32_t frame)> paint;
+};
+
+// A sound: a WAV image made by code (ToneWav for a simple tone).
+struct SoundProps {
+    zk::AudioGroupId group{0};
+    float volume = 1.0f;
+    std::function<std::vector<uint8_t>()> wav;
+};
+
+struct AudioGroupProps {};
+
+struct ShaderProps {
+    std::string vertex;    // GLSL ES 1.00
+    std::string fragment;
+};
+
+// An instance placed in a room.
+struct Placed {
+    zk::ObjectId object;
+    int32_t x = 0, y = 0;
+    float xscale = 1.0f, yscale = 1.0f;
+    float angle = 0.0f;
+};
+
+enum class LayerKind { Background, Instances };
+
+// A room layer: a background (colour, optional sprite) or instances.
+struct LayerProps {
+    std::string name;
+    LayerKind kind = LayerKind::Instances;
+    int32_t depth = 0;
+    uint32_t colour = 0xFFFFFFFF;  // background colour, 0xAABBGGRR
+    zk::SpriteId sprite{zk::kNoAsset};
+    bool htiled = false, vtiled = false, stretch = false;
+    std::vector<Placed> instances;
+};
+
+struct RoomProps {
+    int32_t width = 640, height = 480;
+    int32_t speed = 60;
+    bool persistent = false;
+    bool enableViews = false;
+    std::vector<RoomView> views;
+    std::vector<LayerProps> layers;
+};
+
+// ---- Entries: a name, an index and the properties.
+
+template <class Props>
+struct Entry {
+    std::string name;
+    int32_t index = 0;
+    Props props;
+};
+
+struct Content {
+    std::string displayName = "Zentrik";
+    float gameSpeed = 60.0f;
+    int32_t windowWidth = 800, windowHeight = 480;
+    std::vector<Entry<ObjectProps>> objects;
+    std::vector<Entry<SpriteProps>> sprites;
+    std::vector<Entry<SoundProps>> sounds;
+    std::vector<Entry<AudioGroupProps>> audioGroups;
+    std::vector<Entry<ShaderProps>> shaders;
+    std::vector<Entry<RoomProps>> rooms;
+    // The rooms in the order the game runs them (empty: index order).
+    std::vector<zk::RoomId> roomOrder;
+};
+
+// One event the compiled game registered for an object.
+struct ContentEvent {
+    std::string object;
+    int32_t type = 0;
+    int32_t subtype = 0;
+    int32_t codeIndex = -1;
+    std::string codeName;
+};
+
+// The events of this program's compiled game (its event registrations, with
+// the code indexes the compiled-game description gave them).
+std::vector<ContentEvent> RegisteredEvents();
+
+// Checks the content with its events and adds it to the game description
+// (after the compiled code); false with a message naming the first fault.
+bool AddContent(const Content& content, const std::vector<ContentEvent>& events, Game* game, std::string* error);
+
+// A mono 16-bit WAV image of a sine tone that fades out over its length.
+std::vector<uint8_t> ToneWav(float frequency, float seconds, float gain = 0.5f, int32_t sampleRate = 44100);
+
+}  // namespace Pack
