@@ -10,6 +10,8 @@
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Room/Room_Main.h"
+#include "Sound/Audio_Interface.h"
+#include "Sprite/Sprite_Main.h"
 
 #include <cstdio>
 #include <cstring>
@@ -60,7 +62,10 @@ int Check(const char* path) {
     g_CodeCount = g_pCompiledGame->m_codeCount;
     std::string error;
     const bool sound = Pack::CheckGameFile(image, static_cast<uint32_t>(bytes.size()), &error);
-    // The chunk pass started the collector's thread and made the room table.
+    // The chunk pass started the collector's thread and made the room,
+    // sprite and sound tables.
+    Sprite_Free();
+    Audio_Quit();
     GC_StopThread();
     Room_Free();
     if (!sound) {
