@@ -8,15 +8,20 @@ ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(hspeed)
 ZK_BUILTIN_VARIABLE(image_angle)
 ZK_BUILTIN_VARIABLE(image_index)
+ZK_BUILTIN_VARIABLE(image_speed)
 ZK_BUILTIN_VARIABLE(room_width)
 ZK_FUNCTION(audio_play_sound)
 
-// hspeed = 4; image_index = 0;
+// hspeed = 4;
+// image_index = 0;  // frame 0 is the grey blade, frame 1 the green one
+// image_speed = 0;
 ZK_EVENT(o_Blade, Create) {
     fn.line(1);
     fn.self[var::hspeed] = 4;
     fn.line(2);
     fn.self[var::image_index] = 0;
+    fn.line(3);
+    fn.self[var::image_speed] = 0;
 }
 
 // image_angle -= 6;

@@ -55,18 +55,19 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
         ASSERT_TRUE(ReadPNG(path, &image)) << path;
         EXPECT_EQ(image.width, 800u);
         EXPECT_EQ(image.height, 480u);
-        // The sample room shows its background layer's colour wherever its
-        // blades (grey discs with darker teeth) are not.
-        const uint32_t background = 0xFF202830, body = 0xFFC8C8C8, teeth = 0xFF909090;
-        size_t other = 0, bladePixels = 0;
+        // The sample room shows its background layer's colour except where
+        // its three blades (grey discs, edges filtered as they turn) are.
+        const uint32_t background = 0xFF202830, body = 0xFFC8C8C8;
+        size_t backgroundPixels = 0, bladePixels = 0;
         for (size_t i = 0; i < image.rgba.size(); i += 4) {
             uint32_t pixel;
             std::memcpy(&pixel, &image.rgba[i], 4);
-            bladePixels += pixel == body || pixel == teeth ? 1 : 0;
-            other += pixel != background && pixel != body && pixel != teeth ? 1 : 0;
+            backgroundPixels += pixel == background ? 1 : 0;
+            bladePixels += pixel == body ? 1 : 0;
         }
-        EXPECT_EQ(other, 0u) << name;
-        EXPECT_GT(bladePixels, 0u) << name;
+        const size_t pixels = image.rgba.size() / 4;
+        EXPECT_GT(backgroundPixels, pixels - 3 * 48 * 48) << name;
+        EXPECT_GT(bladePixels, 3u * 300) << name;
     }
     EXPECT_GE(captured, 2);
     EXPECT_FALSE(fs::exists(dir / "frames" / "frame_000004.png"));
