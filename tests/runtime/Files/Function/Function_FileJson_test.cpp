@@ -163,7 +163,12 @@ TEST_F(JsonTest, RevivedValuesComeChildrenFirstArraysFromTheLast) {
     g_ReviverKeys.clear();
     Result value = Parse("{\"a\": [1, 2], \"drop\": 5, \"b\": {\"c\": true}}", {Function(Reviver)});
     EXPECT_EQ(g_ReviverKeys, (std::vector<std::string>{"1", "0", "a", "drop", "c", "b", ""}));
-    EXPECT_EQ(Stringify(Copy(value.v)), "{\"a\":[1.0,2.0],\"drop\":null,\"b\":{\"c\":true}}");
+    // Members come in the order of the struct's member table, which follows
+    // the names' slot ids: any order of the three is right.
+    const std::string text = Stringify(Copy(value.v));
+    EXPECT_EQ(text.size(), std::string("{\"a\":[1.0,2.0],\"drop\":null,\"b\":{\"c\":true}}").size()) << text;
+    for (const char* member : {"\"a\":[1.0,2.0]", "\"drop\":null", "\"b\":{\"c\":true}"})
+        EXPECT_NE(text.find(member), std::string::npos) << text;
 
     // A replacer sees every value and its result is written instead.
     Result array = Parse("[1, [2, 3]]");
