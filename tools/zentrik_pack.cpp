@@ -27,8 +27,9 @@ void PrintHelp() {
     std::printf(
         "Usage: zentrik-pack [options]\n"
         "Writes the game data file of the compiled game and its content (with the files\n"
-        "audiogroup<N>.dat of its audio groups and the Ogg files of its streamed sounds\n"
-        "beside it), or checks a game data file.\n\n"
+        "audiogroup<N>.dat of its audio groups, the Ogg files of its streamed sounds and,\n"
+        "when it declares extension classes, options.ini beside it), or checks a game\n"
+        "data file.\n\n"
         "Options:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
@@ -154,6 +155,12 @@ int Write(const char* path, Content content) {
     if (!WriteAudioGroupFiles(game, path)) return 1;
     if (!WritePageFiles(game, path)) return 1;
     if (!WriteStreamFiles(game, path)) return 1;
+    // The extension classes go into "options.ini" beside the data file.
+    const std::string options = Pack::OptionsIniText(game);
+    if (!options.empty()) {
+        const std::filesystem::path ini = std::filesystem::path(path).parent_path() / "options.ini";
+        if (!WriteWhole(ini.string(), std::vector<uint8_t>(options.begin(), options.end()))) return 1;
+    }
     return 0;
 }
 

@@ -195,6 +195,7 @@ private:
             for (const std::string* t : {&l.name, &l.region}) m_image.AddText(*t);
         for (const Language& l : m_game.languages)
             for (const std::string& t : l.texts) m_image.AddText(t);
+        for (const std::string& t : ExtensionTexts(m_game.extensions)) m_image.AddText(t);
         for (const std::string& t : m_game.tags) m_image.AddText(t);
         for (const TaggedAsset& a : m_game.taggedAssets)
             for (const std::string& t : a.tags) m_image.AddText(t);
@@ -348,6 +349,9 @@ private:
         case Tag::SPRT: WriteSprites(); return true;
         case Tag::BGND:
             if (!m_game.backgrounds.empty()) WritePart(Tag::BGND, BackgroundChunk(m_game.backgrounds));
+            return true;
+        case Tag::EXTN:
+            if (!m_game.extensions.empty()) WritePart(Tag::EXTN, ExtensionChunk(m_game.extensions));
             return true;
         case Tag::AGRP: WriteAudioGroups(); return true;
         case Tag::AUDO: WriteGroupZeroAudio(); return true;

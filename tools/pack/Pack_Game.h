@@ -419,6 +419,40 @@ struct Room {
     std::vector<RoomLayer> layers;
 };
 
+// An extension (EXTN): its files with their functions, and its options.
+// Empty texts are written as none; a slot marked absent as an empty slot.
+struct ExtensionFunction {
+    std::string name;
+    int32_t id = 0;
+    int32_t kind = 11;       // 12 selects calling convention 0
+    int32_t returnType = 2;  // 1 string, 2 number
+    std::string externalName;
+    std::vector<int32_t> argumentTypes;  // 1 string, 2 number
+};
+struct ExtensionFile {
+    bool present = true;
+    std::string fileName;
+    std::string initName, finalName;
+    uint32_t kind = 4;
+    std::vector<ExtensionFunction> functions;
+};
+struct ExtensionOption {
+    bool present = true;
+    std::string name;
+    std::string value;  // the text itself: the writer stores its Base64
+    int32_t type = 2;   // 0 boolean, 1 number, 2 string
+};
+struct Extension {
+    bool present = true;
+    std::string origin, name, version, className;
+    std::vector<ExtensionFile> files;
+    std::vector<ExtensionOption> options;
+};
+
+// The EXTN chunk's body and the texts it refers to (Pack_Extension.cpp).
+BodyPart ExtensionChunk(const std::vector<Extension>& extensions);
+std::vector<std::string> ExtensionTexts(const std::vector<Extension>& extensions);
+
 // Run-length encodes tilemap cells: equal neighbours become repeat runs of
 // up to 128, the rest literal runs of up to 127.
 std::vector<uint8_t> EncodeTilemapCells(const std::vector<uint32_t>& cells);
@@ -469,8 +503,16 @@ struct Game {
     std::vector<Background> backgrounds;
     // Fonts by index (FONT, written when not empty).
     std::vector<Font> fonts;
+    // Extensions (EXTN, written when not empty).
+    std::vector<Extension> extensions;
     std::vector<RawChunk> rawChunks;
 };
+
+// The text of "options.ini" beside the data file: section "iOS" names the
+// extension classes (each extension's class name once, in order) in
+// "QBNumExtensionClasses" and "QBExtensionClass<i>". Empty when the game
+// declares no class.
+std::string OptionsIniText(const Game& game);
 
 // The BGND chunk's body (Pack_Background.cpp).
 BodyPart BackgroundChunk(const std::vector<Background>& backgrounds);

@@ -7,8 +7,6 @@
 void Platform_ShowMessage(const char* text);
 // Clears all keyboard and mouse state.
 void IO_Clear();
-// Creates the extension objects the application's property list names.
-void Platform_CreateExtensionObjects();
 // The allowed interface orientations: landscape flipped 1, landscape 2,
 // portrait 4, portrait flipped 8; all four (15) when none is set.
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);

@@ -6,8 +6,6 @@
 
 uint32_t g_PlatformOrientations = 15;
 
-void Platform_CreateExtensionObjects() {}
-
 void Platform_SetHomeIndicatorDefer(bool) {}
 void Platform_GameSetup() {}
 

@@ -74,7 +74,7 @@ void Run_GameEnd() {
         delete room;
     }
     Run_Room = nullptr;
-    if (!Extension_Finalise()) return;
+    if (!Extension_Finalize()) return;
     Window_SetCursor(0);
     Gesture_Reset();
     Audio_StopAll(true);

@@ -43,6 +43,6 @@ const char* Skeleton_LastError();
 void Audio_PostSystemStatus();
 // Extensions: initialised at game start, finalised at game end.
 bool Extension_Initialize();
-bool Extension_Finalise();
+bool Extension_Finalize();
 // The frame timing fields, reset when the main loop is entered.
 void Run_ResetFrameTiming();

@@ -213,7 +213,7 @@ void Runner_ParseCommandLine(const char* line) {
         } else if (option == "-vmtrace") {
             o.vmTrace = true;
         } else if (option == "-ext") {
-            o.extensionTrace = true;
+            o.nativeCallsOff = true;
         } else if (option == "-noerrors") {
             o.noErrors = true;
         } else if (option == "-oldexec") {

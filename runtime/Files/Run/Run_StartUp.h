@@ -48,7 +48,7 @@ struct RunnerOptions {
     bool debug = false;
     bool trace = false;
     bool vmTrace = false;
-    bool extensionTrace = false;
+    bool nativeCallsOff = false;  // "-ext": native extension calls call nothing
     bool noErrors = false;
     bool oldExec = true;
     bool noAudio = false;

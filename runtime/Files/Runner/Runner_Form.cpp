@@ -616,6 +616,7 @@ bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
     g_pStringOffsets = nullptr;
     g_StringCount = 0;
     g_CodeChunkPresent = false;
+    Extension_Free();
     if (g_pCompiledGame == nullptr) {
         g_pCodeOffsets = nullptr;
         g_CodeCount = 0;
@@ -644,7 +645,7 @@ bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
             SilentConsole.Output("Code_Load()\n");
             return Form_ReadCodeTable(body, bodySize);
         case Tag::EXTN:
-            Extension_Load(body);
+            if (!Extension_Load(body, bodySize)) return false;
             Extension_Bind();
             return true;
         case Tag::GEN8:

@@ -296,4 +296,41 @@ constexpr uint32_t RecordCount = 0;
 constexpr uint32_t RecordWords = 4;
 }  // namespace Debug
 
+// Extensions (EXTN): a count and record offsets (0: an empty slot). Each
+// list inside is a count and offsets the same way.
+namespace Extn {
+// Extension record.
+constexpr uint32_t Origin = 0;      // text offset
+constexpr uint32_t Name = 4;        // text offset
+constexpr uint32_t Version = 8;     // text offset
+constexpr uint32_t ClassName = 12;  // text offset
+constexpr uint32_t Files = 16;      // offset of the file list
+constexpr uint32_t Options = 20;    // offset of the option list
+constexpr uint32_t ExtensionSize = 24;
+// File record, then its function offsets.
+constexpr uint32_t FileName = 0;    // text offset
+constexpr uint32_t FinalName = 4;   // text offset
+constexpr uint32_t InitName = 8;    // text offset
+constexpr uint32_t FileKind = 12;
+constexpr uint32_t FunctionCount = 16;
+constexpr uint32_t FileSize = 20;
+// Function record, then its argument types.
+constexpr uint32_t FunctionName = 0;  // text offset
+constexpr uint32_t Id = 4;            // i32; scripts see 500000 + id
+constexpr uint32_t Kind = 8;          // i32; 12 selects calling convention 0
+constexpr uint32_t ReturnType = 12;   // 1 string, else a number
+constexpr uint32_t ExternalName = 16; // text offset
+constexpr uint32_t ArgumentCount = 20;
+constexpr uint32_t FunctionSize = 24;
+// Option record.
+constexpr uint32_t OptionName = 0;   // text offset
+constexpr uint32_t OptionValue = 4;  // text offset: Base64 of the value's text
+constexpr uint32_t OptionType = 8;   // 0 boolean, 1 number, 2 string
+constexpr uint32_t OptionSize = 12;
+// Function ids stay below this bound, so the binding tables stay small.
+constexpr int32_t kIdLimit = 1 << 20;
+// The kind that selects calling convention 0.
+constexpr int32_t kConventionZeroKind = 12;
+}  // namespace Extn
+
 }  // namespace FormLayout

@@ -12,6 +12,7 @@
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Platform.h"
+#include "IO/iPad/ExtensionBridge.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
@@ -124,7 +125,7 @@ void Options_RestoreOrientations() {
 
 void Options_ApplyIni(IniFile* ini) {
     Options_ApplyIniStartup(ini);
-    Platform_CreateExtensionObjects();
+    SetupExtensions();
     if (ini == nullptr) return;
     IniFlag(ini, "OrientLandscape", &s_orientLandscape);
     IniFlag(ini, "OrientLandscapeFlipped", &s_orientLandscapeFlipped);
