@@ -13,6 +13,3 @@ void Platform_GameSetup() {}
 
 // Stands in until the window layer exists: messages arrive through the shell.
 void ProcessMessages() {}
-
-// Stands in until the live-wallpaper link exists: no host to reach.
-void Wallpaper_InitNetwork() {}

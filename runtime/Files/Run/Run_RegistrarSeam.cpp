@@ -10,4 +10,3 @@ void Physics_InitFunctions() {}             // stands in: physics built-ins
 void Network_InitFunctions() {}             // stands in: networking built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins
-void Wallpaper_InitFunctions() {}           // stands in: live-wallpaper built-ins

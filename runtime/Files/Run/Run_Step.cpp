@@ -1,6 +1,7 @@
 // The game step: phase order, housekeeping, motion and image animation.
 #include "Run/Run_Step.h"
 
+#include "IO/IO_Wallpaper.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
@@ -9,6 +10,7 @@
 #include "Run/Run_Async.h"
 #include "Run/Run_StepServices.h"
 #include "Run/Run_StepWalk.h"
+#include "Run/Run_StartUp.h"
 
 int64_t Run_DeltaTime = 0;
 
@@ -141,4 +143,5 @@ void Run_Update() {
     HandleStep(2);
     if (PhaseEndStops()) return;
     ParticleSystem_UpdateAll();
+    if (g_RunnerOptions.wallpaper) NetworkManager_Process();
 }

@@ -4,6 +4,7 @@
 #include "Function/Quibo_Functions.h"
 
 #include "Function/Function_GameInstance.h"
+#include "IO/IO_Wallpaper.h"
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
@@ -321,4 +322,5 @@ void Variable_BuiltIn_RegisterGlobal() {
     Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr, false);
     Variable_Global_RegisterRoomAndRest();
     Platform_RegisterOSVariables();
+    Wallpaper_RegisterVariables();
 }

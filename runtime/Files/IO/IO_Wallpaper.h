@@ -1,0 +1,36 @@
+// The live-wallpaper host link: in wallpaper mode ("-wallpaper") one TCP
+// client to the host on the loopback address, port 38183, exchanging
+// length-prefixed JSON packets, pinging every 10 seconds and reconnecting
+// when it has no connection. This platform has no live wallpapers: the
+// wallpaper built-ins and variables only say so, so the host's messages are
+// read and checked but change nothing.
+#pragma once
+#include <cstdint>
+
+// The host the link connects to and its port.
+constexpr const char* WALLPAPER_HOST = "127.0.0.1";
+constexpr int32_t WALLPAPER_PORT = 38183;
+// Microseconds between pings (and reconnection attempts).
+constexpr int64_t WALLPAPER_PING_INTERVAL = 10000000;
+// The largest payload a received packet may carry (its length word and the
+// payload fit the link's 65536-byte buffer) and the largest one sent.
+constexpr int32_t WALLPAPER_MAX_PAYLOAD = 65532;
+constexpr int32_t WALLPAPER_MAX_SENT_PAYLOAD = 65533;
+
+// Start-up in wallpaper mode: makes the link and connects.
+void Wallpaper_InitNetwork();
+// The end of every game step in wallpaper mode: ping when due, read what the
+// host sent and handle each whole packet.
+void NetworkManager_Process();
+// Sends one packet; the socket's answer, -1 without a connection or for a
+// payload too large for a packet.
+int32_t NetworkManager_Send(const char* payload, int32_t length);
+// Whether the link holds a socket now.
+bool NetworkManager_Connected();
+// Drops the link (tests, shutdown).
+void Wallpaper_Shutdown();
+
+// The wallpaper built-ins and the read-only variables wallpaper_config and
+// wallpaper_subscription_data.
+void Wallpaper_InitFunctions();
+void Wallpaper_RegisterVariables();
