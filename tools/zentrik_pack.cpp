@@ -35,6 +35,7 @@ void PrintHelp() {
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --input-probe       write one room holding the input probe instead of the game (for tests)\n"
+        "  --extension-probe   write one room holding the extension probe, with its extensions (for tests)\n"
         "  --draw-probe        write one room exercising the room draw instead of the game (for tests)\n"
         "  --text-probe        write one room holding the text probe instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
@@ -144,6 +145,7 @@ int Write(const char* path, Content content) {
         return 1;
     }
     if (content == Content::InputProbe) Game_AddInputProbe(&game);
+    if (content == Content::ExtensionProbe) Game_AddExtensionProbe(&game);
     if (content == Content::DrawProbe) Game_AddDrawProbe(&game);
     if (content == Content::TextProbe) Game_AddTextProbe(&game);
     std::vector<uint8_t> image;
@@ -182,6 +184,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--input-probe") == 0) {
             content = Content::InputProbe;
+            continue;
+        }
+        if (std::strcmp(arg, "--extension-probe") == 0) {
+            content = Content::ExtensionProbe;
             continue;
         }
         if (std::strcmp(arg, "--draw-probe") == 0) {

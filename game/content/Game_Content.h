@@ -27,3 +27,7 @@ void Game_AddSDFShaders(Pack::Game* game);
 // draws texts of every font source and reports each text's layout box (the
 // end-to-end test of text drawing).
 void Game_AddTextProbe(Pack::Game* game);
+// Instead of the game's resources: one room holding the extension probe,
+// which calls the platform's extensions and logs their answers, with the
+// extensions declared.
+void Game_AddExtensionProbe(Pack::Game* game);

@@ -1,0 +1,112 @@
+// The extension probe's game: one room holding the probe, and the
+// extensions it calls declared as the game's own would be (the four
+// platform classes, an option of each type, initialisation and finalisation
+// scripts, and an extension of the engine's maker whose functions stay
+// unbound).
+#include "Game_Content.h"
+
+#include "Code/ZK_Kit.h"
+#include "Pack_Game.h"
+
+ZK_DECLARE_EVENT(o_extension_probe, Create, 0);
+ZK_DECLARE_EVENT(o_extension_probe, Step, 0);
+ZK_DECLARE_EVENT(o_extension_probe, Other, 70);
+
+namespace {
+
+constexpr int32_t kEventCreate = 0;
+constexpr int32_t kEventStep = 3;
+constexpr int32_t kEventOther = 7;
+constexpr int32_t kOtherSocial = 70;
+constexpr int32_t kText = 1;
+constexpr int32_t kNumber = 2;
+
+Pack::ObjectEvent Event(int32_t type, int32_t subtype, const zk::Code& code) {
+    Pack::ObjectEvent event;
+    event.type = type;
+    event.subtype = subtype;
+    event.codeIndex = code.CodeIndex();
+    return event;
+}
+
+Pack::ExtensionFunction Function(const char* name, int32_t id, std::vector<int32_t> arguments, int32_t result = kNumber) {
+    Pack::ExtensionFunction f;
+    f.name = name;
+    f.externalName = name;
+    f.id = id;
+    f.argumentTypes = std::move(arguments);
+    f.returnType = result;
+    return f;
+}
+
+Pack::Extension Extension(const char* name, const char* origin, std::vector<Pack::ExtensionFunction> functions) {
+    Pack::Extension e;
+    e.name = name;
+    e.className = name;
+    e.origin = origin;
+    e.version = "1.0.0";
+    Pack::ExtensionFile file;
+    file.fileName = std::string(name) + ".ext";
+    file.functions = std::move(functions);
+    e.files = {file};
+    return e;
+}
+
+Pack::ExtensionOption Option(const char* name, const char* value, int32_t type) {
+    Pack::ExtensionOption o;
+    o.name = name;
+    o.value = value;
+    o.type = type;
+    return o;
+}
+
+}  // namespace
+
+void Game_AddExtensionProbe(Pack::Game* game) {
+    game->header.displayName = "Zentrik extension probe";
+    game->header.gameSpeed = 60.0f;
+    Pack::Object probe;
+    probe.name = "o_extension_probe";
+    probe.events = {
+        Event(kEventCreate, 0, zkc_Object_o_extension_probe_Create_0_code),
+        Event(kEventStep, 0, zkc_Object_o_extension_probe_Step_0_code),
+        Event(kEventOther, kOtherSocial, zkc_Object_o_extension_probe_Other_70_code),
+    };
+    game->objects = {probe};
+    Pack::Room room;
+    room.name = "rm_extension_probe";
+    room.speed = 60;
+    Pack::RoomInstance instance;
+    instance.id = 100001;
+    room.instances = {instance};
+    Pack::RoomLayer layer;
+    layer.name = "Instances";
+    layer.id = 1;
+    layer.type = 2;
+    layer.instances = {instance.id};
+    room.layers = {layer};
+    game->rooms = {room};
+    game->header.roomOrder = {0};
+    game->header.lastInstanceId = 100001;
+
+    Pack::Extension gameCenter = Extension(
+        "GameCenter", "gamecenter.yy",
+        {Function("GameCenter_LocalPlayer_Authenticate", 1, {}),
+         Function("GameCenter_Leaderboard_Submit", 2, {kText, kNumber, kNumber}),
+         Function("GameCenter_Leaderboard_LoadGlobal", 3, {kText, kNumber, kNumber, kNumber}),
+         Function("GameCenter_Achievement_Report", 4, {kText, kNumber, kNumber}),
+         Function("GameCenter_Achievement_Load", 5, {}),
+         Function("GameCenter_SavedGames_Save", 6, {kText, kText}),
+         Function("GameCenter_SavedGames_Fetch", 7, {}),
+         Function("GameCenter_SavedGames_GetData", 8, {kText})});
+    gameCenter.files[0].initName = "ext_probe_init";
+    gameCenter.files[0].finalName = "ext_probe_final";
+    gameCenter.options = {Option("signin", "True", 0), Option("ratio", "0.5", 1), Option("label", "probe", 2)};
+    game->extensions = {
+        gameCenter,
+        Extension("TapticEngine", "taptic.yy", {Function("TapticEngine_isSupported", 9, {})}),
+        Extension("MobileReview", "review.yy", {Function("MobileReview_Show", 10, {})}),
+        Extension("DeviceOrientation", "orientation.yy", {Function("DeviceOrientationPortrait", 11, {})}),
+        Extension("GoogleMobileAds", "QuiboGames", {Function("GoogleMobileAds_Init", 12, {})}),
+    };
+}
