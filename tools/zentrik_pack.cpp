@@ -134,7 +134,7 @@ bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
-enum class Content { Game, None, InputProbe, DrawProbe, TextProbe };
+enum class Content { Game, None, InputProbe, DrawProbe, TextProbe, ExtensionProbe };
 
 int Write(const char* path, Content content) {
     Pack::Game game;

@@ -37,7 +37,8 @@ struct ExtensionState {
     std::vector<int32_t> nativeById;
 };
 
-ExtensionState s_state;
+// Lives until the process ends (no destructor runs at exit).
+ExtensionState& s_state = *new ExtensionState();
 
 void ClearBinding() {
     s_state.maxId = 0;

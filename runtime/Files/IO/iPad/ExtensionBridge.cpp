@@ -23,7 +23,8 @@ struct ExtensionObjects {
     bool exists = false;
     std::vector<ExtensionObject*> objects;
 };
-ExtensionObjects s_objects;
+// Lives until the process ends (no destructor runs at exit).
+ExtensionObjects& s_objects = *new ExtensionObjects();
 
 // The registry of classes by name: this platform's own, then any registered.
 std::vector<const ExtensionClass*>& Classes() {

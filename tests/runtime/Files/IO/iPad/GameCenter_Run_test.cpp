@@ -68,21 +68,21 @@ TEST_F(ExtensionProbeRun, AnswersAreLoggedAndTheNextRunFindsTheFiles) {
     EXPECT_TRUE(Has(first, "extension probe: haptics 0")) << first;
     EXPECT_TRUE(Has(first, "extension probe: option probe")) << first;
     EXPECT_TRUE(Has(first, "MobileReview: review requested")) << first;
-    EXPECT_TRUE(Has(first, "\"authentication_state\": \"authenticated\"")) << first;
+    EXPECT_TRUE(Has(first, "\"authentication_state\":\"authenticated\"")) << first;
     EXPECT_TRUE(Has(first, "extension probe: load 0")) << first;
     EXPECT_TRUE(Has(first, "extension probe: load 1")) << first;
-    EXPECT_EQ(Count(first, "\"type\": \"GameCenter_Leaderboard_Submit\""), 2u) << first;
-    EXPECT_TRUE(Has(first, "\"entry_score_0\": 30.0")) << first;
-    EXPECT_TRUE(Has(first, "\"type\": \"GameCenter_Achievement_Report\"")) << first;
-    EXPECT_TRUE(Has(first, "\"data\": \"[]\"")) << first;  // no achievement before the report
-    EXPECT_TRUE(Has(first, "\"type\": \"GameCenter_SavedGames_Save\"")) << first;
-    EXPECT_TRUE(Has(first, "\"type\": \"GameCenter_SavedGames_Fetch\"")) << first;
+    EXPECT_EQ(Count(first, "\"type\":\"GameCenter_Leaderboard_Submit\""), 2u) << first;
+    EXPECT_TRUE(Has(first, "\"entry_score_0\":30.0")) << first;
+    EXPECT_TRUE(Has(first, "\"type\":\"GameCenter_Achievement_Report\"")) << first;
+    EXPECT_TRUE(Has(first, "\"data\":\"[]\"")) << first;  // no achievement before the report
+    EXPECT_TRUE(Has(first, "\"type\":\"GameCenter_SavedGames_Save\"")) << first;
+    EXPECT_TRUE(Has(first, "\"type\":\"GameCenter_SavedGames_Fetch\"")) << first;
     // No saved game before the save: no data answer.
-    EXPECT_FALSE(Has(first, "\"type\": \"GameCenter_SavedGames_GetData\"")) << first;
+    EXPECT_FALSE(Has(first, "\"type\":\"GameCenter_SavedGames_GetData\"")) << first;
     EXPECT_TRUE(fs::exists(m_dir / "save" / "gamecenter" / "leaderboards.json"));
 
     const std::string second = Run();
-    EXPECT_TRUE(Has(second, "\"type\": \"GameCenter_SavedGames_GetData\"")) << second;
+    EXPECT_TRUE(Has(second, "\"type\":\"GameCenter_SavedGames_GetData\"")) << second;
     EXPECT_TRUE(Has(second, "{\\\"tickets\\\":5}")) << second;
     EXPECT_TRUE(Has(second, "ach.first_round")) << second;
     EXPECT_FALSE(Has(second, "is damaged")) << second;
