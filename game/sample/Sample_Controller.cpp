@@ -1,6 +1,6 @@
 // The sample game's controller: a persistent object that reports the events
-// it receives, counts steps, plays a sound when a room starts, drives a room
-// change through the `room` variable with an alarm, and ends the game. Its
+// it receives, counts steps, shows its room visits in the sample's digits,
+// plays a sound when a room starts, drives a room change through the `room` variable with an alarm, and ends the game. Its
 // content entry is in content/Sample.def; each event below registers itself
 // with it.
 #include "Code/ZK_Kit.h"
@@ -19,6 +19,9 @@ ZK_FUNCTION(instance_number)
 ZK_FUNCTION(room_next)
 ZK_FUNCTION(real)
 ZK_FUNCTION(audio_play_sound)
+ZK_FUNCTION(draw_set_font)
+ZK_FUNCTION(draw_set_colour)
+ZK_FUNCTION(draw_text)
 
 namespace {
 constexpr double kGamespeedFps = 0;
@@ -84,8 +87,13 @@ ZK_EVENT(o_Controller, Draw) {
     if (fn.self[var::mSteps] < 2) Say(fn, "draw");
 }
 
+// draw_set_font(fnt_Digits); draw_set_colour(c_white);
+// draw_text(16, 16, string(mVisits));
 ZK_EVENT(o_Controller, DrawGui) {
     if (fn.self[var::mSteps] < 2) Say(fn, "draw gui");
+    fn.call(fun::draw_set_font, fnt::fnt_Digits);
+    fn.call(fun::draw_set_colour, 16777215.0);  // c_white
+    fn.call(fun::draw_text, 16.0, 16.0, fn.call(fun::string, fn.self[var::mVisits]));
 }
 
 ZK_EVENT(o_Controller, RoomEnd) { Say(fn, "room end"); }

@@ -127,6 +127,12 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a sound without data",
          [](Pack::Content& c, Events&) { c.sounds[0].props.wav = nullptr; },
          "sound snd_Kit has no sound data"},
+        {"a font with no characters",
+         [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Kit", 0, {.first = 'b', .last = 'a'}}); },
+         "font fnt_Kit needs a cell of 1 to 256 pixels a side and first <= last"},
+        {"a font index left without an asset",
+         [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Far", 2, {}}); },
+         "font index 0 has no asset"},
     };
     for (const Case& c : cases) {
         Pack::Content content = KitContent();

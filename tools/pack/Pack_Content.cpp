@@ -144,6 +144,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
     Collect("sprite", content.sprites, &all);
     Collect("sound", content.sounds, &all);
     Collect("audio group", content.audioGroups, &all);
+    Collect("font", content.fonts, &all);
     Collect("shader", content.shaders, &all);
     Collect("room", content.rooms, &all);
     std::map<std::string, const Named*> names;
@@ -161,6 +162,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
     }
     return CheckIndexes("object", content.objects, error) && CheckIndexes("sprite", content.sprites, error) &&
            CheckIndexes("sound", content.sounds, error) && CheckIndexes("audio group", content.audioGroups, error) &&
+           CheckIndexes("font", content.fonts, error) &&
            CheckIndexes("shader", content.shaders, error) && CheckIndexes("room", content.rooms, error) &&
            CheckReferences(content, error) && CheckEvents(content, events, error);
 }
@@ -204,6 +206,68 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
     AddSprites(game, sources);
     for (const Entry<SpriteProps>& sprite : content.sprites) game->sprites[sprite.index].playbackSpeed = sprite.props.speed;
     for (Sprite& sprite : game->sprites) sprite.playbackSpeedType = 1;  // frames per game frame
+    return true;
+}
+
+// Each font gets a page of its own: its glyph cells in rows of 16, two
+// transparent pixels apart so that filtering never reads a neighbour, and one
+// page entry covering the page, which the glyph rectangles are relative to.
+bool AddFontRecords(const Content& content, Game* game, std::string* error) {
+    if (content.fonts.empty()) return true;
+    if (!game->fonts.empty()) {
+        *error = "the content's fonts must be the first fonts of the game";
+        return false;
+    }
+    constexpr int32_t kColumns = 16, kGap = 2;
+    for (const Entry<FontProps>* font : ByIndex(content.fonts)) {
+        const FontProps& props = font->props;
+        if (props.cellWidth < 1 || props.cellHeight < 1 || props.cellWidth > 256 || props.cellHeight > 256 ||
+            props.last < props.first) {
+            *error = "font " + font->name + " needs a cell of 1 to 256 pixels a side and first <= last";
+            return false;
+        }
+        const int32_t count = props.last - props.first + 1;
+        const int32_t columns = std::min(count, kColumns);
+        const int32_t rows = (count + kColumns - 1) / kColumns;
+        Image page(columns * (props.cellWidth + kGap) + kGap, rows * (props.cellHeight + kGap) + kGap);
+        Font record;
+        record.name = font->name;
+        record.faceName = props.face.empty() ? font->name : props.face;
+        record.size = props.size;
+        record.bold = props.bold;
+        record.italic = props.italic;
+        record.first = props.first;
+        record.last = props.last;
+        record.lineHeight = props.cellHeight;
+        for (int32_t i = 0; i < count; ++i) {
+            FontGlyph glyph;
+            glyph.ch = static_cast<uint16_t>(props.first + i);
+            glyph.x = static_cast<int16_t>(kGap + (i % kColumns) * (props.cellWidth + kGap));
+            glyph.y = static_cast<int16_t>(kGap + (i / kColumns) * (props.cellHeight + kGap));
+            glyph.w = static_cast<int16_t>(props.cellWidth);
+            glyph.h = static_cast<int16_t>(props.cellHeight);
+            glyph.shift = static_cast<int16_t>(props.shift > 0 ? props.shift : props.cellWidth);
+            if (props.paint) {
+                Image cell(props.cellWidth, props.cellHeight);
+                props.paint(cell, glyph.ch);
+                for (int32_t y = 0; y < cell.height; ++y)
+                    std::copy_n(cell.At(0, y), cell.width * 4, page.At(glyph.x, glyph.y + y));
+            }
+            record.glyphs.push_back(std::move(glyph));
+        }
+        Texture texture;
+        texture.width = static_cast<uint32_t>(page.width);
+        texture.height = static_cast<uint32_t>(page.height);
+        texture.data = EncodePNG(page);
+        PageEntry whole;
+        whole.sourceWidth = whole.targetWidth = whole.frameWidth = static_cast<int16_t>(page.width);
+        whole.sourceHeight = whole.targetHeight = whole.frameHeight = static_cast<int16_t>(page.height);
+        whole.texturePage = static_cast<int16_t>(game->textures.size());
+        game->textures.push_back(std::move(texture));
+        record.pageEntry = static_cast<int32_t>(game->pageEntries.size());
+        game->pageEntries.push_back(whole);
+        game->fonts.push_back(std::move(record));
+    }
     return true;
 }
 
@@ -332,7 +396,7 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
     game->header.gameSpeed = content.gameSpeed;
     game->header.windowWidth = content.windowWidth;
     game->header.windowHeight = content.windowHeight;
-    if (!AddSpriteRecords(content, game, error)) return false;
+    if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, game, error)) return false;
     AddSoundRecords(content, game);
     AddObjectRecords(content, events, game);
     AddShaderRecords(content, game);

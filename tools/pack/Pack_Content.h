@@ -51,6 +51,19 @@ struct SoundProps {
 
 struct AudioGroupProps {};
 
+// A font drawn by code: paint draws character ch into a transparent cell of
+// cellWidth x cellHeight; every character from first to last gets a glyph,
+// advancing by shift (0: the cell's width).
+struct FontProps {
+    std::string face;
+    float size = 12.0f;
+    bool bold = false, italic = false;
+    uint16_t first = 32, last = 127;
+    int32_t cellWidth = 8, cellHeight = 12;
+    int32_t shift = 0;
+    std::function<void(Image& image, uint16_t ch)> paint;
+};
+
 struct ShaderProps {
     std::string vertex;    // GLSL ES 1.00
     std::string fragment;
@@ -103,6 +116,7 @@ struct Content {
     std::vector<Entry<SpriteProps>> sprites;
     std::vector<Entry<SoundProps>> sounds;
     std::vector<Entry<AudioGroupProps>> audioGroups;
+    std::vector<Entry<FontProps>> fonts;
     std::vector<Entry<ShaderProps>> shaders;
     std::vector<Entry<RoomProps>> rooms;
     // The rooms in the order the game runs them (empty: index order).

@@ -64,6 +64,27 @@ TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {
     EXPECT_EQ(pixel(400, 128), 0xFF202830u);
 }
 
+TEST_F(SampleRun, TheControllerShowsItsVisitsInTheContentFont) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, (m_dir / "frames" / "frame_000002.png").c_str()));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    auto white = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &rgba[(static_cast<size_t>(y) * png.width + x) * 4];
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    // "1" in seven segments: the glyph cell's right column is ink from top to
+    // bottom, its left column and the middle row are not.
+    for (uint32_t y = 17; y < 27; ++y) {
+        EXPECT_TRUE(white(23, y)) << "right column, y " << y;
+        EXPECT_FALSE(white(16, y)) << "left column, y " << y;
+    }
+    EXPECT_FALSE(white(19, 22));
+    for (uint32_t x = 26; x < 60; ++x) EXPECT_FALSE(white(x, 22)) << "past the text, x " << x;
+}
+
 TEST_F(SampleRun, TheRoomStartSoundReachesTheOutput) {
     std::ifstream in(m_dir / "out.wav", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
