@@ -1,6 +1,7 @@
 // Content variants for the tests (the input and drawing probes), built by hand.
 // The game's own content is Game_ContentSource.cpp.
 #include "Game_Content.h"
+#include "Game_ProbeParts.h"
 
 #include "Code/ZK_Kit.h"
 #include "Object/Object_Class.h"
@@ -41,23 +42,6 @@ constexpr int32_t kEventKeyPress = 9;
 constexpr int32_t kEventKeyRelease = 10;
 constexpr int32_t kEventGesture = 13;
 
-Pack::ObjectEvent Event(int32_t type, int32_t subtype, const zk::Code& code) {
-    Pack::ObjectEvent event;
-    event.type = type;
-    event.subtype = subtype;
-    event.codeIndex = code.CodeIndex();
-    return event;
-}
-
-Pack::RoomInstance Place(int32_t id, int32_t object, int32_t x, int32_t y) {
-    Pack::RoomInstance instance;
-    instance.id = id;
-    instance.object = object;
-    instance.x = x;
-    instance.y = y;
-    return instance;
-}
-
 // A room with a background layer and one instance layer holding its instances.
 Pack::Room MakeRoom(const char* name, std::vector<Pack::RoomInstance> instances, int32_t firstLayerId) {
     Pack::Room room;
@@ -91,21 +75,21 @@ void Game_AddInputProbe(Pack::Game* game) {
     Pack::Object probe;
     probe.name = "o_input_probe";
     probe.events = {
-        Event(kEventCreate, 0, zkc_Object_o_input_probe_Create_0_code),
-        Event(kEventKeyPress, 1, zkc_Object_o_input_probe_KeyPress_1_code),
-        Event(kEventKeyRelease, 1, zkc_Object_o_input_probe_KeyRelease_1_code),
-        Event(kEventMouse, 50, zkc_Object_o_input_probe_Mouse_50_code),
-        Event(kEventMouse, 53, zkc_Object_o_input_probe_Mouse_53_code),
-        Event(kEventMouse, 56, zkc_Object_o_input_probe_Mouse_56_code),
-        Event(kEventGesture, 64, zkc_Object_o_input_probe_Gesture_64_code),
-        Event(kEventGesture, 66, zkc_Object_o_input_probe_Gesture_66_code),
-        Event(kEventGesture, 68, zkc_Object_o_input_probe_Gesture_68_code),
-        Event(kEventStep, 1, zkc_Object_o_input_probe_Step_1_code),
-        Event(kEventStep, 2, zkc_Object_o_input_probe_Step_2_code),
-        Event(kEventOther, 63, zkc_Object_o_input_probe_Other_63_code),
+        ProbeEvent(kEventCreate, 0, zkc_Object_o_input_probe_Create_0_code),
+        ProbeEvent(kEventKeyPress, 1, zkc_Object_o_input_probe_KeyPress_1_code),
+        ProbeEvent(kEventKeyRelease, 1, zkc_Object_o_input_probe_KeyRelease_1_code),
+        ProbeEvent(kEventMouse, 50, zkc_Object_o_input_probe_Mouse_50_code),
+        ProbeEvent(kEventMouse, 53, zkc_Object_o_input_probe_Mouse_53_code),
+        ProbeEvent(kEventMouse, 56, zkc_Object_o_input_probe_Mouse_56_code),
+        ProbeEvent(kEventGesture, 64, zkc_Object_o_input_probe_Gesture_64_code),
+        ProbeEvent(kEventGesture, 66, zkc_Object_o_input_probe_Gesture_66_code),
+        ProbeEvent(kEventGesture, 68, zkc_Object_o_input_probe_Gesture_68_code),
+        ProbeEvent(kEventStep, 1, zkc_Object_o_input_probe_Step_1_code),
+        ProbeEvent(kEventStep, 2, zkc_Object_o_input_probe_Step_2_code),
+        ProbeEvent(kEventOther, 63, zkc_Object_o_input_probe_Other_63_code),
     };
     game->objects = {probe};
-    game->rooms.push_back(MakeRoom("rm_probe", {Place(100001, 0, 0, 0)}, 1));
+    game->rooms.push_back(MakeRoom("rm_probe", {ProbePlace(100001, 0, 0, 0)}, 1));
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;
 }
@@ -147,17 +131,17 @@ void Game_AddDrawProbe(Pack::Game* game) {
     Pack::Object controller;
     controller.name = "o_probe_controller";
     controller.events = {
-        Event(kEventOther, 4, zkc_Object_o_probe_controller_Other_4_code),
-        Event(kEventDraw, 64, zkc_Object_o_probe_controller_Draw_64_code),
-        Event(kEventStep, 2, zkc_Object_o_probe_controller_Step_2_code),
+        ProbeEvent(kEventOther, 4, zkc_Object_o_probe_controller_Other_4_code),
+        ProbeEvent(kEventDraw, 64, zkc_Object_o_probe_controller_Draw_64_code),
+        ProbeEvent(kEventStep, 2, zkc_Object_o_probe_controller_Step_2_code),
     };
     Pack::Object mover;
     mover.name = "o_probe_mover";
     mover.sprite = blue;
-    mover.events = {Event(kEventCreate, 0, zkc_Object_o_probe_mover_Create_0_code)};
+    mover.events = {ProbeEvent(kEventCreate, 0, zkc_Object_o_probe_mover_Create_0_code)};
     Pack::Object drawer;
     drawer.name = "o_probe_drawer";
-    drawer.events = {Event(kEventDraw, 0, zkc_Object_o_probe_drawer_Draw_0_code)};
+    drawer.events = {ProbeEvent(kEventDraw, 0, zkc_Object_o_probe_drawer_Draw_0_code)};
     game->objects = {controller, mover, drawer};
 
     Pack::Room room;
@@ -170,7 +154,7 @@ void Game_AddDrawProbe(Pack::Game* game) {
     room.enableViews = true;
     room.clearViewBackground = true;
     room.views = {FollowingView(0, 1), FollowingView(160, 1)};
-    room.instances = {Place(100001, 0, 0, 0), Place(100002, 1, 150, 116), Place(100003, 2, 170, 150)};
+    room.instances = {ProbePlace(100001, 0, 0, 0), ProbePlace(100002, 1, 150, 116), ProbePlace(100003, 2, 170, 150)};
 
     Pack::RoomLayer instances;
     instances.name = "Instances";
@@ -272,12 +256,12 @@ void Game_AddTextProbe(Pack::Game* game) {
     Pack::Object probe;
     probe.name = "o_text_probe";
     probe.events = {
-        Event(kEventCreate, 0, zkc_Object_o_text_probe_Create_0_code),
-        Event(kEventDraw, 0, zkc_Object_o_text_probe_Draw_0_code),
-        Event(kEventStep, 2, zkc_Object_o_text_probe_Step_2_code),
+        ProbeEvent(kEventCreate, 0, zkc_Object_o_text_probe_Create_0_code),
+        ProbeEvent(kEventDraw, 0, zkc_Object_o_text_probe_Draw_0_code),
+        ProbeEvent(kEventStep, 2, zkc_Object_o_text_probe_Step_2_code),
     };
     game->objects = {probe};
-    Pack::Room room = MakeRoom("rm_text", {Place(100001, 0, 0, 0)}, 1);
+    Pack::Room room = MakeRoom("rm_text", {ProbePlace(100001, 0, 0, 0)}, 1);
     room.layers[1].background.colour = 0xFF000000;
     game->rooms.push_back(room);
     game->header.roomOrder = {0};

@@ -4,6 +4,7 @@
 // scripts, and an extension of the engine's maker whose functions stay
 // unbound).
 #include "Game_Content.h"
+#include "Game_ProbeParts.h"
 
 #include "Code/ZK_Kit.h"
 #include "Pack_Game.h"
@@ -20,14 +21,6 @@ constexpr int32_t kEventOther = 7;
 constexpr int32_t kOtherSocial = 70;
 constexpr int32_t kText = 1;
 constexpr int32_t kNumber = 2;
-
-Pack::ObjectEvent Event(int32_t type, int32_t subtype, const zk::Code& code) {
-    Pack::ObjectEvent event;
-    event.type = type;
-    event.subtype = subtype;
-    event.codeIndex = code.CodeIndex();
-    return event;
-}
 
 Pack::ExtensionFunction Function(const char* name, int32_t id, std::vector<int32_t> arguments, int32_t result = kNumber) {
     Pack::ExtensionFunction f;
@@ -68,16 +61,15 @@ void Game_AddExtensionProbe(Pack::Game* game) {
     Pack::Object probe;
     probe.name = "o_extension_probe";
     probe.events = {
-        Event(kEventCreate, 0, zkc_Object_o_extension_probe_Create_0_code),
-        Event(kEventStep, 0, zkc_Object_o_extension_probe_Step_0_code),
-        Event(kEventOther, kOtherSocial, zkc_Object_o_extension_probe_Other_70_code),
+        ProbeEvent(kEventCreate, 0, zkc_Object_o_extension_probe_Create_0_code),
+        ProbeEvent(kEventStep, 0, zkc_Object_o_extension_probe_Step_0_code),
+        ProbeEvent(kEventOther, kOtherSocial, zkc_Object_o_extension_probe_Other_70_code),
     };
     game->objects = {probe};
     Pack::Room room;
     room.name = "rm_extension_probe";
     room.speed = 60;
-    Pack::RoomInstance instance;
-    instance.id = 100001;
+    const Pack::RoomInstance instance = ProbePlace(100001, 0, 0, 0);
     room.instances = {instance};
     Pack::RoomLayer layer;
     layer.name = "Instances";
