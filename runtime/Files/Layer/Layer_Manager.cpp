@@ -220,6 +220,7 @@ void CLayerManager::InitPools() {
         s_pools[i].m_growth = kSizes[i];
     }
     s_poolsReady = true;
+    g_TileMask = 0x7FFFFFFFu;
     // The script instance of an earlier game is dropped with the pools' set-up.
     LayerScriptInstance = nullptr;
 }

@@ -17,6 +17,7 @@ int32_t LayerTargetRoom = -1;
 CInstance* LayerScriptInstance = nullptr;
 bool g_ForceDrawDepth = false;
 float g_ForcedDrawDepth = 0.0f;
+uint32_t g_TileMask = 0x7FFFFFFFu;
 RelayerArray RelayerList;
 
 // ---------------------------------------------------------------------------

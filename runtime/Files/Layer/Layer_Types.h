@@ -145,8 +145,41 @@ public:
     float m_y = 0.0f;
 };
 
+// The tile data word: the tile index (0 empty) and the three flags; bits 19
+// to 27 and 31 are carried through unchanged.
+constexpr uint32_t TILE_INDEX_MASK = 0x7FFFF;
+constexpr uint32_t TILE_MIRROR = 0x10000000;
+constexpr uint32_t TILE_FLIP = 0x20000000;
+constexpr uint32_t TILE_ROTATE = 0x40000000;
+// The most cells a tilemap made or resized at run time may hold.
+constexpr int64_t kTilemapMaxCells = int64_t{1} << 26;
+
+// A grid of tile data words drawn from one tile set. Cells are row-major
+// (cell (x, y) is word x + y * width). In a room template that no built-in
+// touched yet they are the run-length data inside the data image; every
+// reader first calls DecodeCells. The index a cell names is always
+// (g_TileMask & m_tiles_mask & word) & TILE_INDEX_MASK.
 class CLayerTilemapElement : public CLayerElementBase {
 public:
+    // Makes the element own decoded cells: a block in the data image is
+    // decoded into a new zero-filled one (a count that differs from width x
+    // height is logged); an owned block is left as it is.
+    void DecodeCells();
+    // The cells lie in the data image (not decoded yet).
+    bool CellsInImage() const;
+    // The cell under a room pixel, for tiles of the given size: the pixel is
+    // taken relative to the element's position plus its layer's offsets
+    // (none without a layer). False when it lies outside the map; the column
+    // and row are not clamped (the far edge can round up to the width).
+    bool CellFromPixel(float roomX, float roomY, int32_t tileWidth, int32_t tileHeight, int32_t* column,
+                       int32_t* row) const;
+    // Resizes to width x height cells (each at least 1), keeping the cells
+    // both sizes share at their place and zeroing the new ones. False, with
+    // nothing changed, above kTilemapMaxCells.
+    bool Resize(int32_t width, int32_t height);
+    // The number of cells, formed in 64 bits (0 for a negative size).
+    int64_t CellCount() const;
+
     int32_t m_backgroundIndex = -1;
     float m_x = 0.0f;
     float m_y = 0.0f;
@@ -270,6 +303,9 @@ extern int32_t LastLayerId;
 extern int32_t DataMaxLayerId;
 // The room the layer built-ins act on, -1 for the current room.
 extern int32_t LayerTargetRoom;
+// The global tile mask, ANDed into every tile data word before its index is
+// used; 0x7FFFFFFF until a script changes it.
+extern uint32_t g_TileMask;
 // While set, every layer draws at the forced depth instead of its own.
 extern bool g_ForceDrawDepth;
 extern float g_ForcedDrawDepth;

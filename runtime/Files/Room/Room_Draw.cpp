@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 CInstance* g_pDrawingInstance = nullptr;
-uint32_t g_TileMask = 0xFFFFFFFFu;
 
 namespace {
 
@@ -224,10 +224,14 @@ namespace {
 // The tile a cell shows at a frame; 0 for nothing.
 int32_t AnimatedTile(const TilesetInfo* ts, uint32_t data, int32_t frame) {
     const int32_t index = static_cast<int32_t>(data & 0x7FFFF);
-    if (index == 0) return 0;
+    // An index past the tile set (cells are stored unchecked) shows nothing
+    // rather than reading past the frame table.
+    if (index == 0 || index >= ts->tileCount) return 0;
     const int32_t frames = ts->framesPerTile;
-    if (!ts->animation) return index;
-    return ts->animation[frame + index * (frames > 0 ? frames : 1)];
+    if (!ts->animation || frames <= 0) return index;
+    int32_t tile;
+    std::memcpy(&tile, ts->animation + 4 * (static_cast<int64_t>(index) * frames + frame), sizeof tile);
+    return tile;
 }
 
 int32_t WrapFrame(const TilesetInfo* ts, int32_t frame) {

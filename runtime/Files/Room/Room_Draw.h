@@ -45,7 +45,8 @@ struct TilesetInfo {
     int32_t borderX = 0, borderY = 0;
     int32_t columns = 1;
     int32_t framesPerTile = 1;
-    const int32_t* animation = nullptr;  // frames x tiles entries
+    int32_t tileCount = 0;               // cells naming a tile at or past it draw nothing
+    const uint8_t* animation = nullptr;  // frames x tiles 32-bit entries, null when not animated
 };
 struct TilesetUVs {
     GPUTexture* texture = nullptr;
@@ -58,5 +59,3 @@ const TilesetInfo* Tileset_GetInfo(int32_t index);
 bool Tileset_GetUVs(const TilesetInfo* tileset, TilesetUVs* out);
 // One tile in the current draw colour and alpha.
 void Tile_Draw(const TilesetInfo* tileset, uint32_t data, float frame, float x, float y, float depth);
-// The mask every tile data word is reduced by first.
-extern uint32_t g_TileMask;
