@@ -17,6 +17,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Form.h"
+#include "Sequence/Sequence_Main.h"
 
 #include <strings.h>
 
@@ -564,11 +565,11 @@ void CLayerManager::BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* 
         return;
     }
     case LAYER_ELEMENT_PARTICLESYSTEM:
-    case LAYER_ELEMENT_SEQUENCE:
-        // Particle systems and sequence instances are made by their own
-        // subsystems once those exist; until then the element is built as is.
+        // Particle systems are made by their own subsystem once it exists;
+        // until then the element is built as is.
         element->m_bRuntimeDataInitialised = 1;
         return;
+    case LAYER_ELEMENT_SEQUENCE: CreateSequenceInstance(room, static_cast<CLayerSequenceElement*>(element)); return;
     case LAYER_ELEMENT_BACKGROUND:
     case LAYER_ELEMENT_SPRITE:
     case LAYER_ELEMENT_TILEMAP:
@@ -577,12 +578,37 @@ void CLayerManager::BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* 
     }
 }
 
+void CLayerManager::CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element) {
+    CSequenceInstance* instance = SequenceManager::NewInstance();
+    if (!instance) {
+        Console_Output("Couldn't create new sequence instance for layer element\n");
+        return;
+    }
+    instance->m_sequenceIndex = element->m_sequenceIndex;
+    instance->m_headPosition = element->m_headPosition;
+    if (CSequence* sequence = SequenceManager::GetSequence(element->m_sequenceIndex)) {
+        SequenceManager::AttachSequence(instance, sequence);
+        instance->m_speedScale = element->m_speedScale;
+    }
+    room->AddSequenceElement(element->m_id);
+    element->m_instanceIndex = instance->m_id;
+    SequenceManager::CallInstanceEvent(instance, SEQUENCE_EVENT_CREATE, 0);
+    element->m_bRuntimeDataInitialised = 1;
+}
+
 void CLayerManager::UnbuildElement(CRoom* room, CLayerElementBase* element) {
     if (!element || !element->m_bRuntimeDataInitialised) return;
     switch (element->m_type) {
-    case LAYER_ELEMENT_SEQUENCE:
-        if (room) room->RemoveSequenceElement(element->m_id);
+    case LAYER_ELEMENT_SEQUENCE: {
+        auto* e = static_cast<CLayerSequenceElement*>(element);
+        if (room) room->RemoveSequenceElement(e->m_id);
+        if (CSequenceInstance* instance = SequenceManager::GetInstance(e->m_instanceIndex)) {
+            SequenceManager::CallInstanceEvent(instance, SEQUENCE_EVENT_CLEANUP, 0);
+            SequenceManager::FreeInstance(instance);
+        }
+        e->m_instanceIndex = -1;
         break;
+    }
     case LAYER_ELEMENT_OLDTILELIST: {
         auto* e = static_cast<CLayerLegacyTileListElement*>(element);
         while (LegacyTileBlock* block = e->m_pFirstBlock) {

@@ -56,6 +56,9 @@ public:
     static void RemoveElementFromLayer(CRoom* room, CLayer* layer, CLayerElementBase* element, bool destroyInstance);
     static void BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* element);
     static void UnbuildElement(CRoom* room, CLayerElementBase* element);
+    // Makes the element's sequence instance, enters the element into the
+    // room's playing sequences and sends the instance its create event.
+    static void CreateSequenceInstance(CRoom* room, CLayerSequenceElement* element);
     static void BuildRoomElements(CRoom* room);
     static void UnbuildRoomElements(CRoom* room);
 

@@ -1,10 +1,48 @@
-// Stands in until sequences exist: there are none to ready.
+// Stands in until sequences exist: there are no sequence assets, and a
+// sequence instance is a bare playback state with no asset and no events.
 #include "Sequence/Sequence_Main.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+std::vector<CSequenceInstance*> s_instances;
+}  // namespace
 
 bool Sequence_PrepareAll() { return true; }
 
-// Stand in until sequences exist: there are none to find.
 int32_t SequenceManager_Count() { return 0; }
 CSequence* SequenceManager_GetSequence(int32_t) { return nullptr; }
 CSequence* SequenceManager_Find(const char*) { return nullptr; }
 CSequence* Sequence_FromObject(void*) { return nullptr; }
+int32_t Sequence_GetIndex(const CSequence*) { return -1; }
+float Sequence_GetLength(const CSequence*) { return 0.0f; }
+CObjectBase* Sequence_GetObject(CSequence*) { return nullptr; }
+
+void CSequenceInstance::Pause() { m_paused = true; }
+void CSequenceInstance::Play() { m_paused = false; }
+CObjectBase* CSequenceInstance::GetObject() { return nullptr; }
+
+CSequenceInstance* SequenceManager::NewInstance() {
+    std::size_t slot = 0;
+    while (slot < s_instances.size() && s_instances[slot]) ++slot;
+    if (slot == s_instances.size()) s_instances.push_back(nullptr);
+    auto* instance = new CSequenceInstance();
+    instance->m_id = static_cast<int32_t>(slot);
+    s_instances[slot] = instance;
+    return instance;
+}
+
+void SequenceManager::FreeInstance(CSequenceInstance* instance) {
+    if (!instance) return;
+    const auto slot = static_cast<std::size_t>(instance->m_id);
+    if (slot < s_instances.size() && s_instances[slot] == instance) s_instances[slot] = nullptr;
+    delete instance;
+}
+
+CSequenceInstance* SequenceManager::GetInstance(int32_t id) {
+    return id >= 0 && static_cast<std::size_t>(id) < s_instances.size() ? s_instances[static_cast<std::size_t>(id)] : nullptr;
+}
+
+void SequenceManager::AttachSequence(CSequenceInstance*, CSequence*) {}
+void SequenceManager::CallInstanceEvent(CSequenceInstance*, int32_t, int32_t) {}

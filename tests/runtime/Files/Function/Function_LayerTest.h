@@ -1,5 +1,5 @@
 // Calling the layer built-ins through their own table in a world with a
-// current room: arguments as numbers, texts and references, results in the
+// current room (or a writer-made game started in its first room): arguments as numbers, texts and references, results in the
 // readable form of the built-in tests (or "error: <message>"), and the debug
 // console lines the calls wrote.
 #pragma once
@@ -7,7 +7,16 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 #include "support/BuiltinCall.h"
 
+#include "Background/Background_Main.h"
+#include "Camera/Camera_Manager.h"
 #include "Code/Code_Function.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Instance/Instance_GC.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Load.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Room.h"
 #include "Debug/Debug_Console.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
@@ -101,6 +110,64 @@ struct LayerWorld : objtest::World {
     }
 
     CLayer* NewLayer(int32_t depth, const char* name = nullptr) { return CLayerManager::AddLayer(m_room, depth, name); }
+};
+
+// A world whose game comes from the writer: backgrounds, objects and rooms
+// are read, and the game starts in its first room.
+struct GameWorld : LayerWorld {
+    virtual Pack::Game Game() = 0;
+
+    void SetUp() override {
+        LayerWorld::SetUp();
+        m_collector = g_GC.m_enabled;
+        g_GC.m_enabled = false;
+        delete m_room;  // rooms come from the room switch here
+        m_room = nullptr;
+        Run_Room = nullptr;
+        Room_Init();
+        g_RoomCurrentIndex = -1;
+        GameRunning = true;
+        ASSERT_TRUE(Load(Game()));
+        m_stateDepth = g_RenderStates.StackDepth();
+        Run_GameInit();
+        ASSERT_NE(Run_Room, nullptr);
+        g_console.clear();
+    }
+    void TearDown() override {
+        g_TileMask = 0x7FFFFFFFu;
+        NewRoom = -1;
+        Run_GameEnd();
+        // The game start saved a level of render states; later tests expect none.
+        while (g_RenderStates.StackDepth() > m_stateDepth) g_RenderStates.RestoreState(false);
+        Room_Init();
+        Camera_ResetAll();
+        Background_DeleteAll();
+        g_GC.m_enabled = m_collector;
+        LayerWorld::TearDown();
+    }
+    ::testing::AssertionResult Load(const Pack::Game& game) {
+        std::vector<uint8_t> bytes = formtest::Write(game);
+        m_image = std::make_unique<formtest::ExactImage>(bytes);
+        if (!LoadGameHeader(m_image->data(), m_image->size())) return ::testing::AssertionFailure() << "header pass";
+        const uint32_t gen8 = formtest::ChunkBody(bytes, FormLayout::Tag::GEN8);
+        GEN8_Load(m_image->data() + gen8, formtest::ReadU32(bytes, gen8 - 4));
+        Object_ResetAll();
+        struct Chunk {
+            uint32_t tag;
+            bool (*load)(uint8_t*, uint32_t, uint8_t*);
+        } chunks[] = {{FormLayout::Tag::BGND, &Background_Load},
+                      {FormLayout::Tag::OBJT, &Object_Load},
+                      {FormLayout::Tag::ROOM, &Room_Load}};
+        for (const Chunk& c : chunks) {
+            const uint32_t body = formtest::ChunkBody(bytes, c.tag);
+            if (body == 0) continue;  // a chunk the game does not write
+            if (!c.load(m_image->data() + body, formtest::ReadU32(bytes, body - 4), m_image->data()))
+                return ::testing::AssertionFailure() << GameFile_GetError();
+        }
+        return ::testing::AssertionSuccess();
+    }
+    bool m_collector = true;
+    int32_t m_stateDepth = 0;
 };
 
 }  // namespace layertest

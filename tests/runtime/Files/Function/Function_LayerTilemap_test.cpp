@@ -72,63 +72,13 @@ Pack::Game TileGame() {
     return game;
 }
 
-struct Tilemaps : LayerWorld {
-    void SetUp() override {
-        LayerWorld::SetUp();
-        m_collector = g_GC.m_enabled;
-        g_GC.m_enabled = false;
-        delete m_room;  // rooms come from the room switch here
-        m_room = nullptr;
-        Run_Room = nullptr;
-        Room_Init();
-        g_RoomCurrentIndex = -1;
-        GameRunning = true;
-        ASSERT_TRUE(Load(TileGame()));
-        m_stateDepth = g_RenderStates.StackDepth();
-        Run_GameInit();
-        ASSERT_NE(Run_Room, nullptr);
-        g_console.clear();
-    }
-    void TearDown() override {
-        g_TileMask = 0x7FFFFFFFu;
-        NewRoom = -1;
-        Run_GameEnd();
-        // The game start saved a level of render states; later tests expect none.
-        while (g_RenderStates.StackDepth() > m_stateDepth) g_RenderStates.RestoreState(false);
-        Room_Init();
-        Camera_ResetAll();
-        Background_DeleteAll();
-        g_GC.m_enabled = m_collector;
-        LayerWorld::TearDown();
-    }
-    ::testing::AssertionResult Load(const Pack::Game& game) {
-        std::vector<uint8_t> bytes = formtest::Write(game);
-        m_image = std::make_unique<formtest::ExactImage>(bytes);
-        if (!LoadGameHeader(m_image->data(), m_image->size())) return ::testing::AssertionFailure() << "header pass";
-        const uint32_t gen8 = formtest::ChunkBody(bytes, FormLayout::Tag::GEN8);
-        GEN8_Load(m_image->data() + gen8, formtest::ReadU32(bytes, gen8 - 4));
-        Object_ResetAll();
-        struct Chunk {
-            uint32_t tag;
-            bool (*load)(uint8_t*, uint32_t, uint8_t*);
-        } chunks[] = {{FormLayout::Tag::BGND, &Background_Load},
-                      {FormLayout::Tag::OBJT, &Object_Load},
-                      {FormLayout::Tag::ROOM, &Room_Load}};
-        for (const Chunk& c : chunks) {
-            const uint32_t body = formtest::ChunkBody(bytes, c.tag);
-            if (body == 0) return ::testing::AssertionFailure() << "missing chunk";
-            if (!c.load(m_image->data() + body, formtest::ReadU32(bytes, body - 4), m_image->data()))
-                return ::testing::AssertionFailure() << GameFile_GetError();
-        }
-        return ::testing::AssertionSuccess();
-    }
+struct Tilemaps : GameWorld {
+    Pack::Game Game() override { return TileGame(); }
     // The element id of the room's tilemap on the named layer.
     int32_t Map(const char* layer) { return Call("layer_tilemap_get_id", {layer}).Index(); }
     CLayerTilemapElement* Element(CRoom* room, int32_t id) {
         return static_cast<CLayerTilemapElement*>(CLayerManager::GetElementFromID(room, id));
     }
-    bool m_collector = true;
-    int32_t m_stateDepth = 0;
 };
 
 TEST_F(Tilemaps, TileDataWordsAreSignedFromTheSettersAndUnsignedFromTheMap) {
