@@ -344,4 +344,5 @@ void Function_Resource_Register() {
     RegisterBuiltinFunction("asset_clear_tags", &F_AssetClearTags, 1);
     Function_ResourceSprite_Register();
     Function_ResourceTexture_Register();
+    Function_ResourceRoom_Register();
 }

@@ -91,3 +91,5 @@ void F_TilesetGetInfo(RValue& result, CInstance* self, CInstance* other, int arg
 void F_SpriteGetNineSlice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SpriteSetNineSlice(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SpriteNineSliceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// The room resource built-ins (room_exists to room_get_info).
+void Function_ResourceRoom_Register();

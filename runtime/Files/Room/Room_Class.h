@@ -59,6 +59,12 @@ public:
     // Takes the instance out of whichever list holds it, without deleting it.
     void UnlinkInstance(CInstance* instance);
     void CreateRuntimeRecord();
+    // A new instance record (the object at x, y truncated, scale and speed 1,
+    // white, no creation code) after copies of the others; answers its id,
+    // taken from the instance-id counter.
+    int32_t AddRecordInstance(int32_t objectIndex, float x, float y);
+    // Drops every instance record (records in the data image stay there).
+    void FreeRecordInstances();
 
     // Bookkeeping.
     // Sweeps the instances marked destroyed.

@@ -1,0 +1,164 @@
+// The room resource built-ins on a writer-made game: names and existence,
+// template fields that show when the room next starts, viewports and
+// cameras, instance records added and cleared, rooms added, duplicated and
+// assigned, and room_get_info of a template, with the cells of a tilemap
+// edited through the target room.
+#include "runtime/Files/Function/Function_LayerTest.h"
+
+#include "Function/Function_Resource.h"
+
+#include "Instance/Instance_Lookup.h"
+#include "Instance/Instance_Main.h"
+#include "Instance/Instance_Object.h"
+#include "Room/Room_Layout.h"
+
+namespace {
+
+using namespace layertest;
+namespace RL = FormLayout::RoomLayer;
+
+// rm_Here (current, 3 instance records, one naming no object) and rm_There
+// (a tilemap layer with a begin script, three instance records).
+Pack::Game RoomGame() {
+    Pack::Game game;
+    Pack::Object plain;
+    plain.name = "o_plain";
+    game.objects = {plain};
+    game.header.roomOrder = {0, 1};
+    Pack::Room here;
+    here.name = "rm_Here";
+    here.instances = {Pack::RoomInstance{1, 2, 0, 100001}};
+    Pack::Room there;
+    there.name = "rm_There";
+    there.width = 300;
+    there.instances = {Pack::RoomInstance{10, 20, 0, 100010}, Pack::RoomInstance{30, 40, -1, 100011},
+                       Pack::RoomInstance{50, 60, 0, 100012}};
+    Pack::RoomLayer tiles;
+    tiles.name = "Tiles";
+    tiles.id = 4;
+    tiles.type = RL::kTilemap;
+    tiles.tileset = 0;
+    tiles.mapWidth = 3;
+    tiles.mapHeight = 2;
+    tiles.cells = {1, 1, 1, 2, 2, 0x80000002u};
+    there.layers = {tiles};
+    game.rooms = {here, there};
+    return game;
+}
+
+struct RoomBuiltins : GameWorld {
+    Pack::Game Game() override { return RoomGame(); }
+    void SetUp() override {
+        GameWorld::SetUp();
+        Function_ResourceRoom_Register();
+    }
+    static const RValue* Member(const RValue& s, const char* name) {
+        if (KindOf(s) != KIND_OBJECT || !s.pObj) return nullptr;
+        return s.pObj->FindVariable(name);
+    }
+    static const RValue& At(const RValue* array, int32_t i) { return array->pArray->m_pArray[i]; }
+};
+
+TEST_F(RoomBuiltins, NamesExistenceAndTemplateFields) {
+    const struct {
+        const char* name;
+        std::vector<A> args;
+        const char* result;
+    } cases[] = {
+        {"room_exists", {-5}, "false"},
+        {"room_exists", {1}, "true"},
+        {"room_exists", {"text"}, "false"},
+        {"room_get_name", {1000}, "'<undefined>'"},
+        {"room_get_name", {1}, "'rm_There'"},
+        {"room_get_viewport", {0, 8}, "[0,0,0,0,0]"},
+        {"room_get_camera", {0, -1}, "-1"},
+        {"room_set_width", {7, 10}, "error: room_set_width argument 1 invalid reference to (room) - requested 7 max is 2"},
+        {"room_assign", {0, 7}, "error: room_assign argument 2 invalid reference to (room) - requested 7 max is 2"},
+        {"room_get_info", {}, "error: room_get_info() - wrong number of arguments"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(R(c.name, c.args), c.result) << c.name;
+
+    // The running room keeps its width; the template takes the new one.
+    const int32_t running = Run_Room->m_width;
+    R("room_set_width", {0, 999});
+    EXPECT_EQ(Run_Room->m_width, running);
+    EXPECT_EQ(Room_GetData(0)->m_width, 999);
+    R("room_set_viewport", {1, 2, 1, 5, 6, 70, 80});
+    EXPECT_EQ(R("room_get_viewport", {1, 2}), "[1,5,6,70,80]");
+    R("room_set_camera", {1, 3, 12});
+    EXPECT_EQ(R("room_get_camera", {1, 3}), "12");
+
+    const double added = N("room_add", {});
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(R("room_exists", {added}), "true");
+    const double copy = N("room_duplicate", {1});
+    ASSERT_EQ(copy, 3);
+    EXPECT_EQ(Room_GetData(3)->m_width, 300);
+    R("room_set_width", {1, 5});
+    R("room_assign", {3, 1});
+    EXPECT_EQ(Room_GetData(3)->m_width, 5);
+}
+
+TEST_F(RoomBuiltins, InstanceRecordsAreAddedAndClearedAndJoinTheRoomWhenItStarts) {
+    CRoom* there = Room_GetData(1);
+    ASSERT_EQ(there->InstanceRecordCount(), 3);
+    const uint8_t* first = there->InstanceRecord(0);
+    std::vector<uint8_t> before(first, first + 48);
+    Instance_NextId = 200000;  // the header's counter, past every id of the file
+    testbuiltins::Result ref = Call("room_instance_add", {1, 70.9, 80, 0});
+    ASSERT_EQ(ref.Kind(), KIND_REF);
+    const int32_t id = ref.Index();
+    EXPECT_EQ(id, 200000);
+    EXPECT_EQ(Instance_NextId, 200001);
+    ASSERT_EQ(there->InstanceRecordCount(), 4);
+    EXPECT_EQ(std::vector<uint8_t>(there->InstanceRecord(0), there->InstanceRecord(0) + 48), before);
+    EXPECT_EQ(R("room_instance_add", {7, 0, 0, 0}).substr(0, 6), "error:");
+
+    NewRoom = 1;
+    EXPECT_FALSE(Run_RoomSwitch());
+    CInstance* made = Instance_FindById(id);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->i_x, 70.0f);
+    EXPECT_EQ(made->i_imagescalex, 1.0f);
+
+    R("room_instance_clear", {1});
+    EXPECT_EQ(there->InstanceRecordCount(), 0);
+}
+
+TEST_F(RoomBuiltins, InfoDescribesTheTemplateWithTheCellsAsEdited) {
+    R("layer_set_target_room", {1});
+    const int32_t map = Call("layer_tilemap_get_id", {"Tiles"}).Index();
+    // Before any built-in touched the cells, they are expanded from the runs.
+    {
+        testbuiltins::Result info = Call("room_get_info", {1});
+        const RValue* layers = Member(info.v, "layers");
+        ASSERT_NE(layers, nullptr);
+        const RValue* tiles = Member(At(Member(At(layers, 0), "elements"), 0), "tiles");
+        ASSERT_NE(tiles, nullptr);
+        ASSERT_EQ(tiles->pArray->m_length, 6);
+        EXPECT_EQ(At(tiles, 5).val, 2147483650.0);
+    }
+    R("tilemap_set", {map, 3, 0, 1});
+    R("layer_reset_target_room", {});
+    testbuiltins::Result info = Call("room_get_info", {1});
+    ASSERT_EQ(info.Kind(), KIND_OBJECT);
+    const RValue* views = Member(info.v, "views");
+    ASSERT_NE(views, nullptr);
+    EXPECT_EQ(views->pArray->m_length, 8);
+    const RValue* layers = Member(info.v, "layers");
+    const RValue& layer = At(layers, 0);
+    EXPECT_STREQ(testvalues::TextOf(*Member(layer, "name")), "Tiles");
+    const RValue& element = At(Member(layer, "elements"), 0);
+    EXPECT_EQ(Member(element, "type")->val, 5);
+    EXPECT_EQ(Member(element, "width")->val, 3);
+    const RValue* tiles = Member(element, "tiles");
+    ASSERT_NE(tiles, nullptr);
+    EXPECT_EQ(At(tiles, 3).val, 3);  // the edited cell
+    EXPECT_EQ(At(tiles, 0).val, 1);
+    const RValue* instances = Member(info.v, "instances");
+    ASSERT_EQ(instances->pArray->m_length, 3);
+
+    EXPECT_EQ(R("room_get_info", {0, 1, 1, 1, 1, 1, 1}), "error: room_get_info() - wrong number of arguments");
+}
+
+}  // namespace
