@@ -296,15 +296,26 @@ RValue* CObjectBase::GetVarForRead(int32_t slot) {
 
 RValue* CObjectBase::GetVarForWrite(int32_t slot) { return GetOwnVar(slot); }
 
+namespace {
+
+// The slot GetVariable would use for the name, without adding one: built-in
+// names (x, id, depth, ...) live under their built-in slots.
+int32_t ExistingSlot(const char* name) {
+    const int32_t slot = Variable_FindSlot(nullptr, name);
+    return slot >= 0 ? slot : Variable_BuiltIn_Find(name);
+}
+
+}  // namespace
+
 bool CObjectBase::HasVariable(const char* name) const {
-    int32_t slot = Variable_FindSlot(nullptr, name);
+    int32_t slot = ExistingSlot(name);
     if (slot < 0) return false;
     RValue* cell = FindOwnVar(slot);
     return cell && KindOf(*cell) != KIND_UNSET;
 }
 
 RValue* CObjectBase::FindVariable(const char* name) {
-    int32_t slot = Variable_FindSlot(nullptr, name);
+    int32_t slot = ExistingSlot(name);
     if (slot < 0) return nullptr;
     if (m_slots) return static_cast<uint32_t>(slot) < m_slotCapacity ? &m_slots[slot] : nullptr;
     return GetOwnVar(slot);

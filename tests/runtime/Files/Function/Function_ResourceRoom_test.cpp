@@ -36,6 +36,7 @@ Pack::Game RoomGame() {
     Pack::RoomLayer tiles;
     tiles.name = "Tiles";
     tiles.id = 4;
+    tiles.depth = 150;
     tiles.type = RL::kTilemap;
     tiles.tileset = 0;
     tiles.mapWidth = 3;
@@ -52,8 +53,9 @@ struct RoomBuiltins : GameWorld {
         GameWorld::SetUp();
         Function_ResourceRoom_Register();
     }
+    // The member when the struct holds it (FindVariable alone would add it).
     static const RValue* Member(const RValue& s, const char* name) {
-        if (KindOf(s) != KIND_OBJECT || !s.pObj) return nullptr;
+        if (KindOf(s) != KIND_OBJECT || !s.pObj || !s.pObj->HasVariable(name)) return nullptr;
         return s.pObj->FindVariable(name);
     }
     static const RValue& At(const RValue* array, int32_t i) { return array->pArray->m_pArray[i]; }
@@ -159,6 +161,70 @@ TEST_F(RoomBuiltins, InfoDescribesTheTemplateWithTheCellsAsEdited) {
     ASSERT_EQ(instances->pArray->m_length, 3);
 
     EXPECT_EQ(R("room_get_info", {0, 1, 1, 1, 1, 1, 1}), "error: room_get_info() - wrong number of arguments");
+}
+
+// Each flag leaves out its part of the description: views, instances, layers,
+// the layers' elements and the tilemaps' cells; a flag left off counts as
+// true. The layer and instance records carry their fields.
+TEST_F(RoomBuiltins, InfoHoldsThePartsItsFlagsAskFor) {
+    const A no = A::Bool(false), yes = A::Bool(true);
+    const struct {
+        std::vector<A> args;
+        bool views, instances, layers, elements, tiles;
+    } cases[] = {
+        {{1}, true, true, true, true, true},
+        {{1, no}, false, true, true, true, true},
+        {{1, yes, no}, true, false, true, true, true},
+        {{1, yes, yes, no}, true, true, false, false, false},
+        {{1, yes, yes, no, yes, yes}, true, true, false, false, false},
+        {{1, yes, yes, yes, no}, true, true, true, false, false},
+        {{1, yes, yes, yes, yes, no}, true, true, true, true, false},
+        {{1, no, no, no, no, no}, false, false, false, false, false},
+        {{1, 0, 0, 1, 1, 1}, false, false, true, true, true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        testbuiltins::Result info = Call("room_get_info", c.args);
+        ASSERT_EQ(info.Kind(), KIND_OBJECT) << "case " << i;
+        EXPECT_NE(Member(info.v, "width"), nullptr) << "case " << i;
+        EXPECT_EQ(Member(info.v, "views") != nullptr, c.views) << "case " << i;
+        EXPECT_EQ(Member(info.v, "instances") != nullptr, c.instances) << "case " << i;
+        const RValue* layers = Member(info.v, "layers");
+        ASSERT_EQ(layers != nullptr, c.layers) << "case " << i;
+        if (!layers) continue;
+        const RValue* elements = Member(At(layers, 0), "elements");
+        ASSERT_EQ(elements != nullptr, c.elements) << "case " << i;
+        if (elements) {
+            EXPECT_EQ(Member(At(elements, 0), "tiles") != nullptr, c.tiles) << "case " << i;
+        }
+    }
+    EXPECT_EQ(R("room_get_info", {2}), "error: room_get_info argument 1 invalid reference to (room) - requested 2 max is 2");
+
+    testbuiltins::Result info = Call("room_get_info", {1});
+    const RValue& layer = At(Member(info.v, "layers"), 0);
+    EXPECT_EQ(Member(layer, "id")->val, 4);
+    EXPECT_EQ(Member(layer, "depth")->val, 150);
+    const RValue* instances = Member(info.v, "instances");
+    ASSERT_EQ(instances->pArray->m_length, 3);
+    const struct {
+        double x, y;
+        const char* object;
+        double id;
+    } records[] = {
+        {10, 20, "o_plain", 100010},
+        {30, 40, "<undefined>", 100011},  // names no object
+        {50, 60, "o_plain", 100012},
+    };
+    for (int32_t i = 0; i < 3; ++i) {
+        const RValue& r = At(instances, i);
+        EXPECT_EQ(Member(r, "x")->val, records[i].x) << i;
+        EXPECT_EQ(Member(r, "y")->val, records[i].y) << i;
+        EXPECT_STREQ(testvalues::TextOf(*Member(r, "object_index")), records[i].object) << i;
+        EXPECT_EQ(Member(r, "id")->val, records[i].id) << i;
+        EXPECT_GE(Member(r, "creation_code")->val, 100000) << i;  // the writer gives each record code
+        EXPECT_EQ(Member(r, "xscale")->val, 1) << i;
+        EXPECT_EQ(static_cast<uint32_t>(Member(r, "colour")->val), 0xFFFFFFFFu) << i;
+    }
 }
 
 }  // namespace
