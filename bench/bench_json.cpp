@@ -1,14 +1,17 @@
 // JSON conversion over a 10 MB document of structs, arrays, strings and
 // numbers, beside python3's json module on the same text in the same run:
-// - BM_JsonParse: text to script values (json_parse's work, the tokener
-//   included);
-// - BM_JsonStringify: script values to text (json_stringify's work);
+// - BM_JsonParse: the json_parse built-in, text to script values (the
+//   tokener included);
+// - BM_JsonStringify: the json_stringify built-in, script values to text;
 // - BM_TokenerOnly: json-c's tokener alone, text to its own tree;
 // - BM_Python: python3's json.loads and json.dumps of the same text, timed
-//   inside python (counters loads_s and dumps_s, seconds per call).
-// Bytes per second are reported against the text's size.
+//   inside python (counters loads_s and dumps_s, CPU seconds per call).
+// Bytes per second are reported against the text's size. bench/json_ratio.py
+// runs it and prints the ratios to python3's figures (CPU time on both
+// sides, so a loaded machine skews them less).
 #include "BenchMain.h"
 #include "Code/Code_Value.h"
+#include "Function/Function_FileInternal.h"
 #include "MainThread.h"
 #include "Support/Support_Json.h"
 
@@ -44,12 +47,16 @@ const std::string& Document() {
 void BM_JsonParse(benchmark::State& state) {
     Thread_MarkMainThread();
     const std::string& text = Document();
+    RValue argument;
+    RValue_InitString(&argument, text.c_str());
     for (auto _ : state) {
         RValue value;
-        JSON_ParseText(&value, text.c_str());
+        RValue_SetUndefined(&value);
+        F_JsonParse(value, nullptr, nullptr, 1, &argument);
         benchmark::DoNotOptimize(value.v64);
         RValue_Free(&value);
     }
+    RValue_Free(&argument);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
 
@@ -59,10 +66,11 @@ void BM_JsonStringify(benchmark::State& state) {
     RValue value;
     JSON_ParseText(&value, text.c_str());
     for (auto _ : state) {
-        json_object* json = JSON_FromValue(nullptr, &value);
-        const char* written = json_object_to_json_string_ext(json, JSON_C_TO_STRING_PLAIN);
-        benchmark::DoNotOptimize(written);
-        json_object_put(json);
+        RValue written;
+        RValue_SetUndefined(&written);
+        F_JsonStringify(written, nullptr, nullptr, 1, &value);
+        benchmark::DoNotOptimize(written.v64);
+        RValue_Free(&written);
     }
     RValue_Free(&value);
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -85,7 +93,7 @@ void BM_Python(benchmark::State& state) {
     const std::string command =
         "python3 -c 'import json, sys, time\n"
         "t = open(sys.argv[1]).read()\n"
-        "a = time.perf_counter(); v = json.loads(t); b = time.perf_counter(); json.dumps(v); c = time.perf_counter()\n"
+        "a = time.process_time(); v = json.loads(t); b = time.process_time(); json.dumps(v); c = time.process_time()\n"
         "print(b - a, c - b)' " +
         path.string();
     double loads = 0, dumps = 0;

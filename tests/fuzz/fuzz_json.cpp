@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a JSON text, read with the engine's tokener into
 // values (structs, arrays, marks) and into maps and lists, written back and
-// read again. A map written, read and written again must give the same text.
+// read again; the text written straight from the values must be the tree's.
+// A map written, read and written again must give the same text.
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_GC.h"
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (JSON_ParseText(&value, text.c_str())) {
         json_object* json = JSON_FromValue(nullptr, &value);
         std::string written = json_object_to_json_string_ext(json, JSON_C_TO_STRING_PLAIN);
+        // The text written straight from the values is the tree's text.
+        if (JSON_WriteText(&value, JSON_C_TO_STRING_PLAIN) != written) std::abort();
+        if (JSON_WriteText(&value, JSON_C_TO_STRING_PRETTY) !=
+            json_object_to_json_string_ext(json, JSON_C_TO_STRING_PRETTY))
+            std::abort();
         json_object_put(json);
         RValue again;
         if (!JSON_ParseText(&again, written.c_str())) std::abort();

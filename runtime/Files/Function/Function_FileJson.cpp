@@ -31,12 +31,16 @@
 
 #include <json-c/json.h>
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -137,7 +141,7 @@ std::string TextForm(const RValue* value) {
 
 namespace {
 
-json_object* ReferenceText(const RValue* value) {
+std::string ReferenceString(const RValue* value) {
     int32_t type = static_cast<int32_t>(static_cast<uint64_t>(value->v64) >> 32);
     int32_t index = value->v32;
     std::string text = "@ref ";
@@ -149,10 +153,14 @@ json_object* ReferenceText(const RValue* value) {
         text += name ? name : "";
         text += ")";
     } else if (family == 2 || family == 4 || family == 8) {
-        text += "(" + std::to_string(index) + ")";
+        text += '(';
+        text += std::to_string(index);
+        text += ')';
     }
-    return json_object_new_string(text.c_str());
+    return text;
 }
+
+json_object* ReferenceText(const RValue* value) { return json_object_new_string(ReferenceString(value).c_str()); }
 
 json_object* Int64Json(int64_t i) {
     if (i >= -2147483647 && i <= 2147483646) return json_object_new_int(static_cast<int32_t>(i));
@@ -284,27 +292,36 @@ json_object* JSON_FromDsMap(CDS_Map* map) {
     return json.release();
 }
 
+namespace {
+
+// Calls the replacer with (key, value); its result goes into *replaced.
+void CallReplacer(const char* key, const RValue* value, RValue* replaced) {
+    RValue args[2];
+    RValue_InitString(&args[0], key ? key : "");
+    RValue_Copy(&args[1], value);
+    RValue function;
+    RValue_Copy(&function, &g_Json.replacer);
+    try {
+        JS_CallFunctionValue(reinterpret_cast<CInstance*>(g_pGlobal), replaced, &function, 2, args);
+    } catch (...) {
+        RValue_Free(&args[0]);
+        RValue_Free(&args[1]);
+        RValue_Free(&function);
+        RValue_Free(replaced);
+        throw;
+    }
+    RValue_Free(&args[0]);
+    RValue_Free(&args[1]);
+    RValue_Free(&function);
+}
+
+}  // namespace
+
 json_object* JSON_FromValue(const char* key, const RValue* value) {
     RValue replaced;
     RValue_SetUndefined(&replaced);
     if (IsCallable(&g_Json.replacer)) {
-        RValue args[2];
-        RValue_InitString(&args[0], key ? key : "");
-        RValue_Copy(&args[1], value);
-        RValue function;
-        RValue_Copy(&function, &g_Json.replacer);
-        try {
-            JS_CallFunctionValue(reinterpret_cast<CInstance*>(g_pGlobal), &replaced, &function, 2, args);
-        } catch (...) {
-            RValue_Free(&args[0]);
-            RValue_Free(&args[1]);
-            RValue_Free(&function);
-            RValue_Free(&replaced);
-            throw;
-        }
-        RValue_Free(&args[0]);
-        RValue_Free(&args[1]);
-        RValue_Free(&function);
+        CallReplacer(key, value, &replaced);
         value = &replaced;
     }
     struct Release {
@@ -326,6 +343,314 @@ json_object* JSON_FromValue(const char* key, const RValue* value) {
     case KIND_OBJECT: return value->pObj ? Struct_ToJson(value->pObj) : nullptr;
     default: return ScalarJson(value);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Value to text
+//
+// The text is written straight from the values, without a json-c tree, in
+// exactly the form json-c writes the tree JSON_FromValue makes: the same
+// member order and skips, "null" where the tree holds no value, doubles as
+// "%.17g" with ".0" on whole numbers, json-c's string escapes and its plain,
+// spaced and pretty layouts. The replacer is called in the same order.
+
+namespace {
+
+// 1 for the bytes json-c escapes in strings, and for the terminator, which
+// ends the scan.
+constexpr std::array<uint8_t, 256> kEscaped = [] {
+    std::array<uint8_t, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = 1;
+    table['"'] = table['\\'] = table['/'] = 1;
+    return table;
+}();
+
+class JsonWriter {
+public:
+    explicit JsonWriter(int flags)
+        : m_pretty((flags & JSON_C_TO_STRING_PRETTY) != 0), m_spaced((flags & JSON_C_TO_STRING_SPACED) != 0) {}
+
+    std::string& Text() { return m_out; }
+
+    // The value found under a key (a member name, or an element index when
+    // name is null; neither at the top); the key is formed only for a replacer.
+    void Value(const char* name, int64_t index, const RValue* value, int level) {
+        RValue replaced;
+        RValue_SetUndefined(&replaced);
+        if (IsCallable(&g_Json.replacer)) {
+            CallReplacer(name ? name : index >= 0 ? IndexKey(index).text : nullptr, value, &replaced);
+            value = &replaced;
+        }
+        struct Release {
+            RValue* v;
+            ~Release() { RValue_Free(v); }
+        } releaseReplaced{&replaced};
+
+        DS_LockGuard lock;
+        if (value->kind & DS_MARK_MAP) {
+            CDS_Map* map = DS_MapGet(RValue_ToInt32(value));
+            return map ? Map(map, level) : Null();
+        }
+        if (value->kind & DS_MARK_LIST) {
+            CDS_List* list = g_DSLists.At(RValue_ToInt32(value));
+            return list ? List(list, level) : Null();
+        }
+        switch (KindOf(*value)) {
+        case KIND_ARRAY:
+            if (value->pArray) return Array(value->pArray, level);
+            Open('[');
+            return Close(']', false, level);
+        case KIND_OBJECT: return value->pObj ? Struct(value->pObj, level) : Null();
+        default: return Scalar(value);
+        }
+    }
+
+private:
+    void Null() { m_out.append("null", 4); }
+
+    void Scalar(const RValue* value) {
+        switch (KindOf(*value)) {
+        case KIND_NUMBER: {
+            const double d = value->val;
+            if (std::isnan(d)) return String("@@nan$$");
+            if (std::isinf(d)) return String(d > 0 ? "@@infinity$$" : "@@-infinity$$");
+            return Double(d);
+        }
+        case KIND_STRING: return String(TextOf(value));
+        case KIND_PTR: {
+            if (!value->ptr) return Null();
+            char text[32];
+            std::snprintf(text, sizeof text, "%p", value->ptr);
+            return String(text);
+        }
+        case KIND_INT32: return Int(value->v32);
+        case KIND_INT64: {
+            const int64_t i = value->v64;
+            if (i >= -2147483647 && i <= 2147483646) return Int(i);
+            const double d = static_cast<double>(i);
+            if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && static_cast<int64_t>(d) == i)
+                return Double(d);
+            char text[48];
+            std::snprintf(text, sizeof text, "@i64@%llx$i64$", static_cast<unsigned long long>(i));
+            return String(text);
+        }
+        case KIND_BOOL:
+            if (value->val != 0) m_out.append("true", 4);
+            else m_out.append("false", 5);
+            return;
+        case KIND_REF: return String(ReferenceString(value).c_str());
+        default: return Null();
+        }
+    }
+
+    void Int(int64_t i) {
+        char text[24];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, i);
+        m_out.append(text, static_cast<size_t>(end - text));
+    }
+
+    // "%.17g" (to_chars with a precision writes printf's form), then ".0"
+    // when the text shows neither a point nor an exponent.
+    void Double(double d) {
+        char text[40];
+        const auto [end, ec] = std::to_chars(text, text + sizeof text, d, std::chars_format::general, 17);
+        const size_t length = static_cast<size_t>(end - text);
+        m_out.append(text, length);
+        if (std::memchr(text, '.', length) || std::memchr(text, 'e', length)) return;
+        const bool numeric = (text[0] >= '0' && text[0] <= '9') || (length > 1 && text[0] == '-' && text[1] >= '0' && text[1] <= '9');
+        if (numeric) m_out.append(".0", 2);
+    }
+
+    void String(const char* text) {
+        m_out.push_back('"');
+        Escaped(text);
+        m_out.push_back('"');
+    }
+
+    void Escaped(const char* text) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text);
+        const auto* run = p;
+        for (;; ++p) {
+            const unsigned char c = *p;
+            if (!kEscaped[c]) continue;
+            m_out.append(reinterpret_cast<const char*>(run), static_cast<size_t>(p - run));
+            if (c == 0) return;
+            run = p + 1;
+            switch (c) {
+            case '\b': m_out.append("\\b", 2); break;
+            case '\n': m_out.append("\\n", 2); break;
+            case '\r': m_out.append("\\r", 2); break;
+            case '\t': m_out.append("\\t", 2); break;
+            case '\f': m_out.append("\\f", 2); break;
+            case '"': m_out.append("\\\"", 2); break;
+            case '\\': m_out.append("\\\\", 2); break;
+            case '/': m_out.append("\\/", 2); break;
+            default: {
+                static const char kHex[] = "0123456789abcdef";
+                const char code[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+                m_out.append(code, 6);
+            }
+            }
+        }
+    }
+
+    void Indent(int level) {
+        if (m_pretty) m_out.append(static_cast<size_t>(level) * 2, ' ');
+    }
+    void Open(char c) {
+        m_out.push_back(c);
+        if (m_pretty) m_out.push_back('\n');
+    }
+    // Before each element or member.
+    void Next(bool& had, int level) {
+        if (had) {
+            m_out.push_back(',');
+            if (m_pretty) m_out.push_back('\n');
+        }
+        had = true;
+        if (m_spaced && !m_pretty) m_out.push_back(' ');
+        Indent(level + 1);
+    }
+    void Key(const char* name) {
+        m_out.push_back('"');
+        Escaped(name);
+        if (m_spaced) m_out.append("\": ", 3);
+        else m_out.append("\":", 2);
+    }
+    void Close(char c, bool had, int level) {
+        if (m_pretty) {
+            if (had) m_out.push_back('\n');
+            Indent(level);
+        }
+        if (m_spaced && !m_pretty) m_out.push_back(' ');
+        m_out.push_back(c);
+    }
+
+    // An element copied first: a replacer may change the container.
+    void Element(int64_t index, const RValue* cell, int level) {
+        RValue element;
+        RValue_Copy(&element, cell);
+        try {
+            Value(nullptr, index, &element, level);
+        } catch (...) {
+            RValue_Free(&element);
+            throw;
+        }
+        RValue_Free(&element);
+    }
+
+    void Array(RValueArray* array, int level) {
+        if (VisitedSet_Contains(array)) return Null();
+        ContainerScope scope(array);
+        Open('[');
+        bool had = false;
+        for (int32_t i = 0; i < array->m_length; ++i) {
+            Next(had, level);
+            Element(i, &array->m_pArray[i], level + 1);
+        }
+        Close(']', had, level);
+    }
+
+    void List(CDS_List* list, int level) {
+        if (VisitedSet_Contains(list)) return Null();
+        ContainerScope scope(list);
+        Open('[');
+        bool had = false;
+        // A replacer may change the list: the count is read again each time.
+        for (int32_t i = 0; i < list->m_count; ++i) {
+            Next(had, level);
+            Element(i, &list->m_values[i], level + 1);
+        }
+        Close(']', had, level);
+    }
+
+    void Struct(CObjectBase* object, int level) {
+        if (VisitedSet_Contains(object)) return Null();
+        ContainerScope scope(object);
+        Open('{');
+        bool had = false;
+        std::vector<const char*> written;  // a name met again (down the prototypes) is skipped
+        for (CObjectBase* at = object; at; at = at->m_prototype) {
+            const ObjectMemberMap* members = at->m_members;
+            if (!members) continue;
+            for (int32_t i = 0; i < members->m_curSize; ++i) {
+                const ObjectMemberMap::Element& element = members->m_elements[i];
+                if (element.hash == 0 || !element.v) continue;
+                if (element.k == 99999) continue;  // the runtime's hidden member
+                const RValue* cell = element.v;
+                if (KindOf(*cell) == KIND_UNSET) continue;
+                if (KindOf(*cell) == KIND_OBJECT && dynamic_cast<CMethodObject*>(cell->pObj)) continue;
+                const char* name = Variable_GetName(0, static_cast<int32_t>(element.k));
+                if (!name || Seen(written, name)) continue;
+                written.push_back(name);
+                Next(had, level);
+                Key(name);
+                RValue member;
+                RValue_Copy(&member, cell);
+                try {
+                    Value(name, -1, &member, level + 1);
+                } catch (...) {
+                    RValue_Free(&member);
+                    throw;
+                }
+                RValue_Free(&member);
+            }
+        }
+        Close('}', had, level);
+    }
+
+    static bool Seen(const std::vector<const char*>& names, const char* name) {
+        for (const char* n : names)
+            if (n == name || std::strcmp(n, name) == 0) return true;
+        return false;
+    }
+
+    // A key written twice keeps its first place and takes the later value,
+    // so the members are gathered before they are written.
+    void Map(CDS_Map* map, int level) {
+        if (VisitedSet_Contains(map)) return Null();
+        ContainerScope scope(map);
+        std::vector<std::pair<std::string, std::string>> members;
+        for (CHashNode* node = map->m_hash->First(); node; node = map->m_hash->Next(node)) {
+            const CHashEntry* entry = node->m_entry;
+            std::string name = KindOf(entry->m_key) == KIND_STRING ? TextOf(&entry->m_key) : TextForm(&entry->m_key);
+            RValue value;
+            RValue_Copy(&value, &entry->m_value);
+            const size_t start = m_out.size();
+            try {
+                Value(name.c_str(), -1, &value, level + 1);
+            } catch (...) {
+                RValue_Free(&value);
+                throw;
+            }
+            RValue_Free(&value);
+            std::string text = m_out.substr(start);
+            m_out.resize(start);
+            auto same = std::find_if(members.begin(), members.end(), [&](const auto& m) { return m.first == name; });
+            if (same != members.end()) same->second = std::move(text);
+            else members.emplace_back(std::move(name), std::move(text));
+        }
+        Open('{');
+        bool had = false;
+        for (const auto& [name, text] : members) {
+            Next(had, level);
+            Key(name.c_str());
+            m_out += text;
+        }
+        Close('}', had, level);
+    }
+
+    std::string m_out;
+    bool m_pretty;
+    bool m_spaced;
+};
+
+}  // namespace
+
+std::string JSON_WriteText(const RValue* value, int flags) {
+    JsonWriter writer(flags);
+    writer.Value(nullptr, -1, value, 0);
+    return std::move(writer.Text());
 }
 
 // ---------------------------------------------------------------------------
@@ -641,8 +966,9 @@ void F_JsonStringify(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     bool pretty = argc > 1 && QBGetBool(argc, args, 1);
     StateScope state;
     if (argc > 2) RValue_Copy(&g_Json.replacer, &args[2]);
-    JsonHold json(JSON_FromValue(nullptr, &args[0]));
-    SetText(result, json.get(), pretty);
+    const std::string text = JSON_WriteText(&args[0], pretty ? JSON_C_TO_STRING_PRETTY : JSON_C_TO_STRING_PLAIN);
+    RValue_Free(&result);
+    RValue_InitString(&result, text.c_str());
 }
 
 void F_JsonParse(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

@@ -7,6 +7,7 @@
 // is released as soon as its text or value has been made.
 #pragma once
 #include <cstdint>
+#include <string>
 
 struct RValue;
 struct json_object;
@@ -26,6 +27,9 @@ json_object* JSON_FromValue(const char* key, const RValue* value);
 json_object* JSON_FromDsMap(CDS_Map* map);
 json_object* JSON_FromArray(RValueArray* array);
 json_object* Struct_ToJson(CObjectBase* object);
+// The text json-c writes for JSON_FromValue(nullptr, value) with the flags
+// (JSON_C_TO_STRING_PLAIN, _SPACED, _PRETTY), written straight from the values.
+std::string JSON_WriteText(const RValue* value, int flags);
 
 // JSON to value (marks recognised unless raw strings are on; the current
 // reviver, when callable, is called children first).

@@ -3,6 +3,7 @@
 // secure map files that travel as JSON.
 #include "Function/Function_File.h"
 
+#include "Code/Code_MainConvert.h"
 #include "Code/Code_Variable.h"
 #include "Debug/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
@@ -12,6 +13,8 @@
 #include "Support/Support_Json.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 #include "runtime/Files/IO/FileAreaTest.h"
+
+#include <json-c/json.h>
 
 #include <cstring>
 #include <random>
@@ -111,6 +114,60 @@ TEST_F(JsonTest, ValuesAreWrittenWithTheirMarks) {
         {Handle(REFTYPE_BUFFER, 2), "\"@ref buffer(2)\""},
     };
     for (const Case& c : cases) EXPECT_EQ(Stringify(c.value), c.text);
+}
+
+// json_stringify writes its text straight from the values: in every layout
+// it is the text json-c writes for the value's tree, byte for byte.
+TEST_F(JsonTest, WrittenTextIsTheTextOfTheValuesTreeInEveryLayout) {
+    Result value = Parse("{\"a\": [1, 2.5, -0.0, 1e300, 5e-324, 123456789012, 1e21, 1e-7, 0.30000000000000004,"
+                         " [], {}, [[]], [{}], \"x/y\"], \"b\": {\"c\": true, \"d\": null, \"e\": {\"f\": [{}]}},"
+                         " \"g\": \"\\u0001\\t\\\"\\\\\\b\\f\\n\\r\", \"h\": \"@i64@20000000000001$i64$\"}");
+    ASSERT_EQ(value.Kind(), static_cast<uint32_t>(KIND_OBJECT));
+    std::string bytes;
+    for (int c = 1; c < 256; ++c) bytes.push_back(static_cast<char>(c));
+    // A map whose number key 1 and text key "1" give one member, and a list
+    // holding the map, both under their marks.
+    Result map = Call("ds_map_create");
+    Call("ds_map_add", {Copy(map.v), N(1), S("number key")});
+    Call("ds_map_add", {Copy(map.v), S("k"), N(-3)});
+    Call("ds_map_add", {Copy(map.v), S("1"), S("text key")});
+    Result list = Call("ds_list_create");
+    Call("ds_list_add", {Copy(list.v), N(7), S("s")});
+    RValue marked = N(RValue_ToInt32(&map.v));
+    marked.kind |= DS_MARK_MAP;
+    Call("ds_list_add", {Copy(list.v), marked});
+    RValue markedList = N(RValue_ToInt32(&list.v));
+    markedList.kind |= DS_MARK_LIST;
+    const struct {
+        const char* name;
+        RValue v;
+    } members[] = {
+        {"bytes", S(bytes.c_str())},  {"i32", I32(-7)},      {"small", I64(-2)},
+        {"exact", I64(1LL << 40)},    {"big", I64((1LL << 53) + 1)}, {"nan", N(std::nan(""))},
+        {"inf", N(-INFINITY)},        {"no", B(false)},      {"none", U()},
+        {"ref", Handle(REFTYPE_BUFFER, 2)}, {"list", markedList}, {"third", N(1.0 / 3)},
+    };
+    for (const auto& m : members) {
+        value.v.pObj->SetVarValue(m.name, &m.v, 0);
+        RValue v = m.v;
+        RValue_Free(&v);
+    }
+    const std::string plain = Stringify(Copy(value.v));
+    EXPECT_NE(plain.find("\"1\":\"text key\""), std::string::npos) << plain;
+    for (const int flags : {JSON_C_TO_STRING_PLAIN, JSON_C_TO_STRING_SPACED, JSON_C_TO_STRING_PRETTY,
+                            JSON_C_TO_STRING_PRETTY | JSON_C_TO_STRING_SPACED}) {
+        json_object* tree = JSON_FromValue(nullptr, &value.v);
+        const std::string expected = json_object_to_json_string_ext(tree, flags);
+        json_object_put(tree);
+        EXPECT_EQ(JSON_WriteText(&value.v, flags), expected) << "flags " << flags;
+        if (flags == JSON_C_TO_STRING_PLAIN) {
+            EXPECT_EQ(plain, expected);
+        }
+    }
+    EXPECT_EQ(Text("json_stringify", {Copy(value.v), B(true)}),
+              JSON_WriteText(&value.v, JSON_C_TO_STRING_PRETTY));
+    Call("ds_list_destroy", {Copy(list.v)});
+    Call("ds_map_destroy", {Copy(map.v)});
 }
 
 TEST_F(JsonTest, TextsAreReadWithTheirMarksUnlessRaw) {
