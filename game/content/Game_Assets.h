@@ -1,5 +1,5 @@
 // The game's assets by name: the typed constants compiled code uses
-// (obj::o_Blade, spr::s_Blade, snd::snd_Bounce, fnt::fnt_Score, rm::rm_Arena ...), made from
+// (obj::o_Blade, spr::s_Blade, snd::snd_Bounce, fnt::fnt_Score, ts::ts_Floor, rm::rm_Arena ...), made from
 // the content source, the *.def files beside this header. Each asset is one
 // entry there: its kind, name, index and properties,
 //
@@ -27,6 +27,7 @@
 #define ZK_SOUND(name, index, ...) ZK_ASSET_CONSTANT_(snd, SoundId, name, index)
 #define ZK_AUDIO_GROUP(name, index, ...) ZK_ASSET_CONSTANT_(agrp, AudioGroupId, name, index)
 #define ZK_FONT(name, index, ...) ZK_ASSET_CONSTANT_(fnt, FontId, name, index)
+#define ZK_TILESET(name, index, ...) ZK_ASSET_CONSTANT_(ts, TileSetId, name, index)
 #define ZK_SHADER(name, index, ...) ZK_ASSET_CONSTANT_(shd, ShaderId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
 #define ZK_ROOM_ORDER(...)
@@ -36,6 +37,7 @@
 #undef ZK_SOUND
 #undef ZK_AUDIO_GROUP
 #undef ZK_FONT
+#undef ZK_TILESET
 #undef ZK_SHADER
 #undef ZK_ROOM
 #undef ZK_ROOM_ORDER

@@ -130,6 +130,26 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a font with no characters",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Kit", 0, {.first = 'b', .last = 'a'}}); },
          "font fnt_Kit needs a cell of 1 to 256 pixels a side and first <= last"},
+        {"a tilemap without its tile set",
+         [](Pack::Content& c, Events&) {
+             c.rooms[0].props.layers.push_back({.name = "Walls", .kind = Pack::LayerKind::Tilemap, .tileset = zk::TileSetId{0}});
+         },
+         "room rm_Kit layer Walls names tile set index 0, which has no asset"},
+        {"a tilemap whose cells do not fill its map",
+         [](Pack::Content& c, Events&) {
+             c.tileSets.push_back({"ts_Kit", 0, {.tiles = 2}});
+             c.rooms[0].props.layers.push_back({.name = "Walls", .kind = Pack::LayerKind::Tilemap,
+                                                .tileset = zk::TileSetId{0}, .mapWidth = 2, .mapHeight = 2, .cells = {1, 0, 1}});
+         },
+         "room rm_Kit layer Walls has 3 cells for a map of 2 x 2"},
+        {"a tilemap cell past the tile set's tiles",
+         [](Pack::Content& c, Events&) {
+             c.tileSets.push_back({"ts_Kit", 0, {.tiles = 2}});
+             c.rooms[0].props.layers.push_back({.name = "Walls", .kind = Pack::LayerKind::Tilemap,
+                                                .tileset = zk::TileSetId{0}, .mapWidth = 1, .mapHeight = 1,
+                                                .cells = {0x10000002u}});  // flipped tile 2
+         },
+         "room rm_Kit layer Walls uses tile 2 of tile set ts_Kit, which has 2"},
         {"a font index left without an asset",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Far", 2, {}}); },
          "font index 0 has no asset"},

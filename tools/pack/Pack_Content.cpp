@@ -7,6 +7,7 @@
 #include "Layer/Layer_Types.h"
 #include "Object/Object_Class.h"
 #include "Pack_Sprite.h"
+#include "Room/Room_Layout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -75,6 +76,30 @@ bool CheckReference(const std::vector<Entry<Props>>& targets, int32_t index, con
     return false;
 }
 
+// A tilemap layer names an existing tile set, has one cell per map place and
+// no tile index past the set's tiles.
+bool CheckTilemap(const Content& content, const LayerProps& layer, const std::string& from, std::string* error) {
+    const Entry<TileSetProps>* tileset = Find(content.tileSets, layer.tileset.index);
+    if (!tileset) {
+        *error = from + " names tile set index " + std::to_string(layer.tileset.index) + ", which has no asset";
+        return false;
+    }
+    if (layer.mapWidth < 0 || layer.mapHeight < 0 ||
+        static_cast<int64_t>(layer.mapWidth) * layer.mapHeight != static_cast<int64_t>(layer.cells.size())) {
+        *error = from + " has " + std::to_string(layer.cells.size()) + " cells for a map of " +
+                 std::to_string(layer.mapWidth) + " x " + std::to_string(layer.mapHeight);
+        return false;
+    }
+    for (uint32_t cell : layer.cells) {
+        if (static_cast<int64_t>(cell & TILE_INDEX_MASK) >= tileset->props.tiles) {
+            *error = from + " uses tile " + std::to_string(cell & TILE_INDEX_MASK) + " of tile set " + tileset->name +
+                     ", which has " + std::to_string(tileset->props.tiles);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckReferences(const Content& content, std::string* error) {
     for (const Entry<ObjectProps>& object : content.objects) {
         const std::string from = "object " + object.name;
@@ -102,6 +127,7 @@ bool CheckReferences(const Content& content, std::string* error) {
         for (const LayerProps& layer : room.props.layers) {
             const std::string from = "room " + room.name + " layer " + layer.name;
             if (!CheckReference(content.sprites, layer.sprite.index, "sprite", from, error)) return false;
+            if (layer.kind == LayerKind::Tilemap && !CheckTilemap(content, layer, from, error)) return false;
             for (const Placed& placed : layer.instances)
                 if (!CheckReference(content.objects, placed.object.index, "object", from, error)) return false;
         }
@@ -145,6 +171,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
     Collect("sound", content.sounds, &all);
     Collect("audio group", content.audioGroups, &all);
     Collect("font", content.fonts, &all);
+    Collect("tile set", content.tileSets, &all);
     Collect("shader", content.shaders, &all);
     Collect("room", content.rooms, &all);
     std::map<std::string, const Named*> names;
@@ -162,7 +189,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
     }
     return CheckIndexes("object", content.objects, error) && CheckIndexes("sprite", content.sprites, error) &&
            CheckIndexes("sound", content.sounds, error) && CheckIndexes("audio group", content.audioGroups, error) &&
-           CheckIndexes("font", content.fonts, error) &&
+           CheckIndexes("font", content.fonts, error) && CheckIndexes("tile set", content.tileSets, error) &&
            CheckIndexes("shader", content.shaders, error) && CheckIndexes("room", content.rooms, error) &&
            CheckReferences(content, error) && CheckEvents(content, events, error);
 }
@@ -271,6 +298,60 @@ bool AddFontRecords(const Content& content, Game* game, std::string* error) {
     return true;
 }
 
+// Each tile set gets a page of its own: its tiles in rows of `columns`, each
+// with a border of two transparent pixels on every side (the tile set's
+// separators), so that filtering never reads a neighbour.
+bool AddTileSetRecords(const Content& content, Game* game, std::string* error) {
+    if (content.tileSets.empty()) return true;
+    if (!game->backgrounds.empty()) {
+        *error = "the content's tile sets must be the first backgrounds of the game";
+        return false;
+    }
+    constexpr int32_t kBorder = 2;
+    for (const Entry<TileSetProps>* tileset : ByIndex(content.tileSets)) {
+        const TileSetProps& props = tileset->props;
+        if (props.tileWidth < 1 || props.tileHeight < 1 || props.tileWidth > 1024 || props.tileHeight > 1024 ||
+            props.tiles < 1 || props.tiles > 4096 || props.columns < 1) {
+            *error = "tile set " + tileset->name + " needs tiles of 1 to 1024 pixels a side, 1 to 4096 tiles and a column";
+            return false;
+        }
+        const int32_t columns = std::min(props.columns, props.tiles);
+        const int32_t rows = (props.tiles + columns - 1) / columns;
+        const int32_t pitchX = props.tileWidth + 2 * kBorder, pitchY = props.tileHeight + 2 * kBorder;
+        Image page(columns * pitchX, rows * pitchY);
+        Background record;
+        record.name = tileset->name;
+        record.tileWidth = props.tileWidth;
+        record.tileHeight = props.tileHeight;
+        record.separatorH = record.separatorV = kBorder;
+        record.tileColumns = columns;
+        record.tileCount = props.tiles;
+        record.framesPerTile = 1;
+        for (int32_t tile = 0; tile < props.tiles; ++tile) {
+            record.frames.push_back(static_cast<uint32_t>(tile));
+            if (!props.paint) continue;
+            Image image(props.tileWidth, props.tileHeight);
+            props.paint(image, tile);
+            const int32_t left = (tile % columns) * pitchX + kBorder, top = (tile / columns) * pitchY + kBorder;
+            for (int32_t y = 0; y < image.height; ++y)
+                std::copy_n(image.At(0, y), image.width * 4, page.At(left, top + y));
+        }
+        Texture texture;
+        texture.width = static_cast<uint32_t>(page.width);
+        texture.height = static_cast<uint32_t>(page.height);
+        texture.data = EncodePNG(page);
+        PageEntry whole;
+        whole.sourceWidth = whole.targetWidth = whole.frameWidth = static_cast<int16_t>(page.width);
+        whole.sourceHeight = whole.targetHeight = whole.frameHeight = static_cast<int16_t>(page.height);
+        whole.texturePage = static_cast<int16_t>(game->textures.size());
+        game->textures.push_back(std::move(texture));
+        record.pageEntry = static_cast<int32_t>(game->pageEntries.size());
+        game->pageEntries.push_back(whole);
+        game->backgrounds.push_back(std::move(record));
+    }
+    return true;
+}
+
 void AddSoundRecords(const Content& content, Game* game) {
     if (content.sounds.empty() && content.audioGroups.empty()) return;
     if (content.audioGroups.empty()) {
@@ -347,14 +428,20 @@ void AddRoomRecords(const Content& content, Game* game) {
             layer.id = layerId++;
             layer.depth = source.depth;
             if (source.kind == LayerKind::Background) {
-                layer.type = LAYER_ELEMENT_BACKGROUND;
+                layer.type = FormLayout::RoomLayer::kBackground;
                 layer.background.colour = source.colour;
                 layer.background.sprite = source.sprite.index;
                 layer.background.htiled = source.htiled;
                 layer.background.vtiled = source.vtiled;
                 layer.background.stretch = source.stretch;
+            } else if (source.kind == LayerKind::Tilemap) {
+                layer.type = FormLayout::RoomLayer::kTilemap;
+                layer.tileset = source.tileset.index;
+                layer.mapWidth = source.mapWidth;
+                layer.mapHeight = source.mapHeight;
+                layer.cells = source.cells;
             } else {
-                layer.type = LAYER_ELEMENT_INSTANCE;
+                layer.type = FormLayout::RoomLayer::kInstances;
             }
             for (const Placed& placed : source.instances) {
                 RoomInstance instance;
@@ -396,7 +483,9 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
     game->header.gameSpeed = content.gameSpeed;
     game->header.windowWidth = content.windowWidth;
     game->header.windowHeight = content.windowHeight;
-    if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, game, error)) return false;
+    if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, game, error) ||
+        !AddTileSetRecords(content, game, error))
+        return false;
     AddSoundRecords(content, game);
     AddObjectRecords(content, events, game);
     AddShaderRecords(content, game);

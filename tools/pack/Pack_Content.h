@@ -51,6 +51,16 @@ struct SoundProps {
 
 struct AudioGroupProps {};
 
+// A tile set drawn by code: paint draws tile `tile` into a transparent image
+// of tileWidth x tileHeight. Tile 0 is the one empty tilemap cells show, so
+// it is usually left blank.
+struct TileSetProps {
+    int32_t tileWidth = 16, tileHeight = 16;
+    int32_t tiles = 1;    // the count, tile 0 included
+    int32_t columns = 8;  // tiles per row of the tile set's page
+    std::function<void(Image& image, int32_t tile)> paint;
+};
+
 // A font drawn by code: paint draws character ch into a transparent cell of
 // cellWidth x cellHeight; every character from first to last gets a glyph,
 // advancing by shift (0: the cell's width).
@@ -77,9 +87,11 @@ struct Placed {
     float angle = 0.0f;
 };
 
-enum class LayerKind { Background, Instances };
+enum class LayerKind { Background, Instances, Tilemap };
 
-// A room layer: a background (colour, optional sprite) or instances.
+// A room layer: a background (colour, optional sprite), instances, or a
+// tilemap (a tile set and mapWidth x mapHeight cells, row by row; a cell is a
+// tile index with the tile word's flip, mirror and rotate bits).
 struct LayerProps {
     std::string name;
     LayerKind kind = LayerKind::Instances;
@@ -88,6 +100,9 @@ struct LayerProps {
     zk::SpriteId sprite{zk::kNoAsset};
     bool htiled = false, vtiled = false, stretch = false;
     std::vector<Placed> instances;
+    zk::TileSetId tileset{zk::kNoAsset};
+    int32_t mapWidth = 0, mapHeight = 0;
+    std::vector<uint32_t> cells;
 };
 
 struct RoomProps {
@@ -117,6 +132,7 @@ struct Content {
     std::vector<Entry<SoundProps>> sounds;
     std::vector<Entry<AudioGroupProps>> audioGroups;
     std::vector<Entry<FontProps>> fonts;
+    std::vector<Entry<TileSetProps>> tileSets;
     std::vector<Entry<ShaderProps>> shaders;
     std::vector<Entry<RoomProps>> rooms;
     // The rooms in the order the game runs them (empty: index order).

@@ -64,6 +64,29 @@ TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {
     EXPECT_EQ(pixel(400, 128), 0xFF202830u);
 }
 
+TEST_F(SampleRun, TheArenaIsWalledByItsTilemap) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, (m_dir / "frames" / "frame_000002.png").c_str()));
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    auto pixel = [&](uint32_t x, uint32_t y) {
+        uint32_t value;
+        std::memcpy(&value, &rgba[(static_cast<size_t>(y) * png.width + x) * 4], 4);
+        return value;
+    };
+    const uint32_t brick = 0xFF2F4F7F, mortar = 0xFF1F2F4F, floor = 0xFF202830;
+    // Bricks on all four edges, with mortar on each tile's last row and
+    // column; the cells inside show the background.
+    for (auto [x, y] : {std::pair{4u, 200u}, {400u, 4u}, {790u, 300u}, {300u, 470u}, {4u, 4u}})
+        EXPECT_EQ(pixel(x, y), brick) << x << ", " << y;
+    EXPECT_EQ(pixel(4, 207), mortar);
+    EXPECT_EQ(pixel(15, 200), mortar);
+    EXPECT_EQ(pixel(20, 200), floor);
+    EXPECT_EQ(pixel(400, 20), floor);
+}
+
 TEST_F(SampleRun, TheControllerShowsItsVisitsInTheContentFont) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
