@@ -4,6 +4,7 @@
 #include "Pack_Check.h"
 #include "Pack_Game.h"
 
+#include "Background/Background_Main.h"
 #include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
 #include "Run/Run_PlatformReport.h"
@@ -65,8 +66,9 @@ int Check(const char* path) {
     std::string error;
     const bool sound = Pack::CheckGameFile(image, static_cast<uint32_t>(bytes.size()), &error);
     // The chunk pass started the collector's thread and made the room,
-    // sprite and sound tables.
+    // sprite, background and sound tables.
     Sprite_Free();
+    Background_DeleteAll();
     Audio_Quit();
     GC_StopThread();
     Room_Free();

@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 struct Image {
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    const uint8_t* At(uint32_t x, uint32_t y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
 bool ReadPNG(const fs::path& path, Image* image) {
@@ -55,17 +56,20 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
         ASSERT_TRUE(ReadPNG(path, &image)) << path;
         EXPECT_EQ(image.width, 800u);
         EXPECT_EQ(image.height, 480u);
-        // The sample room shows its background layer's colour except where
-        // its three blades (grey discs, edges filtered as they turn) are.
+        // Inside its ring of 16-pixel wall tiles, the sample room shows its
+        // background layer's colour except where its three blades (grey
+        // discs, edges filtered as they turn) and the controller's digit are.
         const uint32_t background = 0xFF202830, body = 0xFFC8C8C8;
         size_t backgroundPixels = 0, bladePixels = 0;
-        for (size_t i = 0; i < image.rgba.size(); i += 4) {
-            uint32_t pixel;
-            std::memcpy(&pixel, &image.rgba[i], 4);
-            backgroundPixels += pixel == background ? 1 : 0;
-            bladePixels += pixel == body ? 1 : 0;
+        for (uint32_t y = 16; y < image.height - 16; ++y) {
+            for (uint32_t x = 16; x < image.width - 16; ++x) {
+                uint32_t pixel;
+                std::memcpy(&pixel, image.At(x, y), 4);
+                backgroundPixels += pixel == background ? 1 : 0;
+                bladePixels += pixel == body ? 1 : 0;
+            }
         }
-        const size_t pixels = image.rgba.size() / 4;
+        const size_t pixels = (image.width - 32) * (image.height - 32) - 8 * 12;
         EXPECT_GT(backgroundPixels, pixels - 3 * 48 * 48) << name;
         EXPECT_GT(bladePixels, 3u * 300) << name;
     }
