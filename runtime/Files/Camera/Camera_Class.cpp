@@ -276,19 +276,19 @@ void CCamera::Update() {
 
 namespace {
 
-void PutS32(IBuffer* buffer, int32_t value) {
+bool PutS32(IBuffer* buffer, int32_t value) {
     RValue v;
     v.val = value;
     v.flags = 0;
     v.kind = KIND_NUMBER;
-    buffer->Write(BUFFER_S32, &v);
+    return buffer->Write(BUFFER_S32, &v) == 0;
 }
-void PutF32(IBuffer* buffer, float value) {
+bool PutF32(IBuffer* buffer, float value) {
     RValue v;
     v.val = value;
     v.flags = 0;
     v.kind = KIND_NUMBER;
-    buffer->Write(BUFFER_F32, &v);
+    return buffer->Write(BUFFER_F32, &v) == 0;
 }
 bool GetNumber(IBuffer* buffer, int32_t type, double* out) {
     RValue v;
@@ -304,18 +304,19 @@ int32_t ScriptIndexForSave(const RValue& value) { return IsMethod(value) ? -1 : 
 
 }  // namespace
 
-void CCamera::Serialise(IBuffer* buffer) const {
-    PutS32(buffer, m_id);
+bool CCamera::Serialise(IBuffer* buffer) const {
+    bool ok = PutS32(buffer, m_id);
     for (const Matrix* m : {&m_proj, &m_view, &m_viewProj, &m_invProj, &m_invView, &m_invViewProj})
-        for (float f : m->m) PutF32(buffer, f);
+        for (float f : m->m) ok = PutF32(buffer, f) && ok;
     for (float f : {m_viewX, m_viewY, m_viewWidth, m_viewHeight, m_speedX, m_speedY, m_borderX, m_borderY, m_viewAngle})
-        PutF32(buffer, f);
-    PutS32(buffer, m_targetInstance);
-    PutS32(buffer, ScriptIndexForSave(m_beginScript));
-    PutS32(buffer, ScriptIndexForSave(m_endScript));
-    PutS32(buffer, ScriptIndexForSave(m_updateScript));
-    PutS32(buffer, m_is2D ? 1 : 0);
-    PutS32(buffer, m_dirty ? 1 : 0);
+        ok = PutF32(buffer, f) && ok;
+    ok = PutS32(buffer, m_targetInstance) && ok;
+    ok = PutS32(buffer, ScriptIndexForSave(m_beginScript)) && ok;
+    ok = PutS32(buffer, ScriptIndexForSave(m_endScript)) && ok;
+    ok = PutS32(buffer, ScriptIndexForSave(m_updateScript)) && ok;
+    ok = PutS32(buffer, m_is2D ? 1 : 0) && ok;
+    ok = PutS32(buffer, m_dirty ? 1 : 0) && ok;
+    return ok;
 }
 
 bool CCamera::Deserialise(IBuffer* buffer) {

@@ -250,18 +250,19 @@ int32_t CCameraManager::Count() {
 // ---------------------------------------------------------------------------
 // Saved games
 
-void CCameraManager::Serialise(IBuffer* buffer) {
+bool CCameraManager::Serialise(IBuffer* buffer) {
     Manager& m = M();
     RValue v;
     v.flags = 0;
     v.kind = KIND_NUMBER;
     v.val = m.capacity;
-    buffer->Write(BUFFER_S32, &v);
+    bool ok = buffer->Write(BUFFER_S32, &v) == 0;
     for (int32_t i = 0; i < m.capacity; ++i) {
         v.val = m.table[i] ? 1.0 : 0.0;
-        buffer->Write(BUFFER_S32, &v);
-        if (m.table[i]) m.table[i]->Serialise(buffer);
+        ok = buffer->Write(BUFFER_S32, &v) == 0 && ok;
+        if (m.table[i]) ok = m.table[i]->Serialise(buffer) && ok;
     }
+    return ok;
 }
 
 namespace {
@@ -279,6 +280,14 @@ bool ReadS32(IBuffer* buffer, int32_t* out) {
 }  // namespace
 
 bool CCameraManager::Deserialise(IBuffer* buffer) {
+    std::vector<CCamera*> cameras;
+    if (!ReadSaved(buffer, &cameras)) return false;
+    ApplySaved(&cameras);
+    return true;
+}
+
+bool CCameraManager::ReadSaved(IBuffer* buffer, std::vector<CCamera*>* cameras) {
+    cameras->clear();
     const int32_t start = buffer->m_Position;
     int32_t capacityRead = 0;
     if (!ReadS32(buffer, &capacityRead)) {
@@ -321,15 +330,19 @@ bool CCameraManager::Deserialise(IBuffer* buffer) {
         buffer->m_Position = start;
         return false;
     }
-    // The block is whole: replace the cameras.
+    *cameras = std::move(read);
+    return true;
+}
+
+void CCameraManager::ApplySaved(std::vector<CCamera*>* cameras) {
     Manager& m = M();
     for (int32_t i = 0; i < m.capacity; ++i)
         if (m.table[i]) DestroyCamera(i);
     m.active = nullptr;
     m.scratch = nullptr;
-    for (CCamera* camera : read) InsertCamera(camera, camera->m_id);
+    for (CCamera* camera : *cameras) InsertCamera(camera, camera->m_id);
+    cameras->clear();
     RefreshCache();
-    return true;
 }
 
 // ---------------------------------------------------------------------------

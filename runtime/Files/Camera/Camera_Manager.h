@@ -9,6 +9,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
 #include <cstdint>
+#include <vector>
 
 struct CRoomView;
 class CInstance;
@@ -55,8 +56,8 @@ public:
     bool IsDirty() const { return m_dirty != 0; }
     int32_t GetID() const { return m_id; }
 
-    // The saved-game record.
-    void Serialise(IBuffer* buffer) const;
+    // The saved-game record; false when a write did not fit.
+    bool Serialise(IBuffer* buffer) const;
     // False when the record is cut short (the camera may be half read).
     bool Deserialise(IBuffer* buffer);
 
@@ -112,10 +113,16 @@ public:
     // The dummy instance camera (and layer method) scripts run on.
     static CInstance* GetScriptInstance();
 
-    static void Serialise(IBuffer* buffer);
+    // False when a write did not fit.
+    static bool Serialise(IBuffer* buffer);
     // Reads and checks the whole block before anything changes: false,
     // keeping the current cameras, for a damaged block.
     static bool Deserialise(IBuffer* buffer);
+    // The two halves of Deserialise: the block read into new cameras (none
+    // kept and the position put back when damaged), then the cameras
+    // replaced by them (the vector is emptied).
+    static bool ReadSaved(IBuffer* buffer, std::vector<CCamera*>* cameras);
+    static void ApplySaved(std::vector<CCamera*>* cameras);
 };
 
 // The id of the default camera, -1 when none.

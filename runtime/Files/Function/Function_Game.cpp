@@ -93,10 +93,10 @@ void Game_InitFunctions() {
     RegisterBuiltinFunction("room_restart", F_RoomRestart, 0);
     RegisterBuiltinFunction("game_end", F_GameEnd, -1);
     RegisterBuiltinFunction("game_restart", F_GameRestart, 0);
-    RegisterBuiltinFunction("game_load", F_GameUnavailable, 1);
-    RegisterBuiltinFunction("game_save", F_GameUnavailable, 1);
-    RegisterBuiltinFunction("game_save_buffer", F_GameUnavailable, 1);
-    RegisterBuiltinFunction("game_load_buffer", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("game_load", F_GameLoad, 1);
+    RegisterBuiltinFunction("game_save", F_GameSave, 1);
+    RegisterBuiltinFunction("game_save_buffer", F_GameSaveBuffer, 1);
+    RegisterBuiltinFunction("game_load_buffer", F_GameLoadBuffer, 1);
     RegisterBuiltinFunction("game_change", F_GameChange, 2);
 
     // Sleeping and the scheduler: sleep, scheduler_resolution_set, scheduler_resolution_get.

@@ -39,6 +39,10 @@ GAME_INSTANCE_BUILTIN(F_Sleep);
 GAME_INSTANCE_BUILTIN(F_SchedulerResolutionSet);
 GAME_INSTANCE_BUILTIN(F_SchedulerResolutionGet);
 GAME_INSTANCE_BUILTIN(F_GameRestart);
+GAME_INSTANCE_BUILTIN(F_GameSave);
+GAME_INSTANCE_BUILTIN(F_GameSaveBuffer);
+GAME_INSTANCE_BUILTIN(F_GameLoad);
+GAME_INSTANCE_BUILTIN(F_GameLoadBuffer);
 GAME_INSTANCE_BUILTIN(F_GameChange);
 // Rows whose subsystem is not built yet: they report that they are not available.
 GAME_INSTANCE_BUILTIN(F_GameUnavailable);

@@ -4,6 +4,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainCodeObject.h"
+#include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
@@ -14,6 +15,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_RoomServices.h"
+#include "Run/Run_SaveLoad.h"
 #include "Runner/Runner_Form.h"
 
 namespace {
@@ -116,6 +118,22 @@ void F_GameEnd(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_GameRestart(RValue&, CInstance*, CInstance*, int, RValue*) { game_restart_Direct(); }
+
+void F_GameSave(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Run_SaveGameToFile(QBGetString(argc, args, 0));
+}
+
+// A buffer reference or plain index; one that names no buffer is left to
+// the save and the load to report.
+void F_GameSaveBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Run_SaveGame(QBGetRefValue(argc, args, 0, REFTYPE_BUFFER, 1));
+}
+
+void F_GameLoad(RValue&, CInstance*, CInstance*, int argc, RValue* args) { Run_LoadGame(QBGetString(argc, args, 0)); }
+
+void F_GameLoadBuffer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
+    Run_QueueLoadBuffer(QBGetRefValue(argc, args, 0, REFTYPE_BUFFER, 1));
+}
 
 // No effect on this platform.
 void F_GameChange(RValue&, CInstance*, CInstance*, int, RValue*) {}

@@ -148,11 +148,11 @@ void IO_DrawVirtualKeys() {
 
 namespace {
 
-void Put(IBuffer* buffer, int32_t type, int32_t value) {
+bool Put(IBuffer* buffer, int32_t type, int32_t value) {
     RValue v{};
     v.val = value;
     v.kind = KIND_NUMBER;
-    buffer->Write(type, &v);
+    return buffer->Write(type, &v) == 0;
 }
 
 bool Get(IBuffer* buffer, int32_t type, int32_t* out) {
@@ -164,30 +164,29 @@ bool Get(IBuffer* buffer, int32_t type, int32_t* out) {
 
 }  // namespace
 
-void IO_SaveVirtualKeys(IBuffer* buffer) {
-    Put(buffer, BUFFER_S32, VIRTUAL_KEY_BLOCK_ID);
-    Put(buffer, BUFFER_S32, VIRTUAL_KEY_COUNT);
+bool IO_SaveVirtualKeys(IBuffer* buffer) {
+    bool ok = Put(buffer, BUFFER_S32, VIRTUAL_KEY_BLOCK_ID);
+    ok = Put(buffer, BUFFER_S32, VIRTUAL_KEY_COUNT) && ok;
     for (int32_t i = 0; i < VIRTUAL_KEY_COUNT; ++i) {
         VirtualKey k{};
         k.slot = static_cast<int16_t>(i);
         if (s_keys.slots != nullptr) k = s_keys.slots[i];
-        Put(buffer, BUFFER_S16, k.flags);
-        Put(buffer, BUFFER_S16, k.slot);
+        ok = Put(buffer, BUFFER_S16, k.flags) && ok;
+        ok = Put(buffer, BUFFER_S16, k.slot) && ok;
         for (int32_t value : {k.left, k.top, k.right, k.bottom, k.width, k.height, k.unused[0], k.unused[1], k.key,
                               k.button})
-            Put(buffer, BUFFER_S32, value);
+            ok = Put(buffer, BUFFER_S32, value) && ok;
     }
+    return ok;
 }
 
-bool IO_LoadVirtualKeys(IBuffer* buffer) {
+bool IO_ReadVirtualKeys(IBuffer* buffer, VirtualKey* loaded) {
     int32_t id = 0, count = 0;
     if (!Get(buffer, BUFFER_S32, &id) || id != VIRTUAL_KEY_BLOCK_ID) return false;
     if (!Get(buffer, BUFFER_S32, &count) || count < 0 || count > VIRTUAL_KEY_COUNT || s_keys.slots == nullptr)
         return false;
-    // The block is read whole into a copy; the table changes only once every
-    // slot has been read.
-    VirtualKey loaded[VIRTUAL_KEY_COUNT];
-    std::memcpy(loaded, s_keys.slots, sizeof loaded);
+    // Slots past the block's count keep what the table holds.
+    std::memcpy(loaded, s_keys.slots, sizeof(VirtualKey) * VIRTUAL_KEY_COUNT);
     for (int32_t i = 0; i < count; ++i) {
         int32_t flags = 0, slot = 0;
         int32_t values[10];
@@ -208,7 +207,19 @@ bool IO_LoadVirtualKeys(IBuffer* buffer) {
         k.key = values[8];
         k.button = values[9];
     }
-    std::memcpy(s_keys.slots, loaded, sizeof loaded);
+    return true;
+}
+
+void IO_ApplyVirtualKeys(const VirtualKey* loaded) {
+    if (s_keys.slots != nullptr) std::memcpy(s_keys.slots, loaded, sizeof(VirtualKey) * VIRTUAL_KEY_COUNT);
+}
+
+bool IO_LoadVirtualKeys(IBuffer* buffer) {
+    // The block is read whole into a copy; the table changes only once every
+    // slot has been read.
+    VirtualKey loaded[VIRTUAL_KEY_COUNT];
+    if (!IO_ReadVirtualKeys(buffer, loaded)) return false;
+    IO_ApplyVirtualKeys(loaded);
     return true;
 }
 

@@ -32,10 +32,15 @@ int32_t IO_VirtualKeyAlloc();
 void IO_VirtualKeyFree(int32_t slot);
 // Draws the shown keys over the frame (the main-loop frame, after the body).
 void IO_DrawVirtualKeys();
-// The table as one block of the buffer's typed writes; reading checks the
-// whole block before anything changes, false (table untouched) when damaged.
-void IO_SaveVirtualKeys(IBuffer* buffer);
+// The table as one block of the buffer's typed writes (false when a write
+// did not fit); reading checks the whole block before anything changes,
+// false (table untouched) when damaged.
+bool IO_SaveVirtualKeys(IBuffer* buffer);
 bool IO_LoadVirtualKeys(IBuffer* buffer);
+// The two halves of a load: the block read into `loaded` (VIRTUAL_KEY_COUNT
+// slots; false when damaged or before IO_Init), then the table replaced.
+bool IO_ReadVirtualKeys(IBuffer* buffer, VirtualKey* loaded);
+void IO_ApplyVirtualKeys(const VirtualKey* loaded);
 
 // The built-ins' work: a handle is slot + 1.
 int32_t VirtualKey_Add(int32_t x, int32_t y, int32_t width, int32_t height, int32_t key);

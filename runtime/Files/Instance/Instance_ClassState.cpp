@@ -131,7 +131,8 @@ bool CInstance::LoadState(ValueReader* buffer, bool link) {
     }
     m_nLayerID = in.S32();
     const int32_t count = in.S32();
-    if (!in.ok() || count < 0) return false;
+    // Each variable takes at least its slot id and a value's kind word.
+    if (!in.ok() || count < 0 || static_cast<uint64_t>(count) > buffer->Remaining() / 8) return false;
     GCContextScope context(this);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t slot = in.S32();

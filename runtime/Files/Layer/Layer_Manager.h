@@ -13,6 +13,8 @@ class CLayerSequenceElement;
 class CLayerSpriteElement;
 class CLayerTileElement;
 class CRoom;
+class SaveIn;
+struct CLayerBackgroundData;
 
 class CLayerManager {
 public:
@@ -75,6 +77,11 @@ public:
     static void LoadRoomLayers(CRoom* room, const uint8_t* list);
     static void BuildRoomLayers(CRoom* room, CRoom* source);
     static void SetDataMaxLayerId(int32_t id);
+
+    // Saved games: one saved layer record read into the room (its elements
+    // built when asked); false, adding nothing, for a damaged record.
+    static bool ReadSavedLayer(CRoom* room, SaveIn& in, bool build);
+    static void ReadSavedBackground(CLayerBackgroundData* background, SaveIn& in);
 };
 
 // Decodes run-length encoded tilemap cells from `encoded` (at most `limit`

@@ -9,6 +9,8 @@
 class CCode;
 class CInstance;
 class CPhysicsWorld;
+class SaveIn;
+class SaveOut;
 
 struct RoomInstanceList {
     CInstance* m_pFirst = nullptr;
@@ -65,6 +67,16 @@ public:
     int32_t AddRecordInstance(int32_t objectIndex, float x, float y);
     // Drops every instance record (records in the data image stay there).
     void FreeRecordInstances();
+
+    // Saved games: the room's settings, views, layers and instances.
+    void SaveState(SaveOut& out);
+    static void SaveView(const CRoomView* view, SaveOut& out);
+    static void LoadView(CRoomView* view, SaveIn& in);
+    void SaveLayer(const CLayer* layer, SaveOut& out);
+    static void SaveBackgroundElement(const CLayerBackgroundData* background, SaveOut& out);
+    // Reads a saved room into this cleared room; false, changing nothing,
+    // for a damaged record.
+    bool LoadState(SaveIn& in, bool isCurrent);
 
     // Bookkeeping.
     // Sweeps the instances marked destroyed.

@@ -217,6 +217,10 @@ void Room_SetLive(int32_t index, CRoom* room) {
     s_live[static_cast<size_t>(index)] = room;
 }
 
+int32_t Room_GetLiveCount() { return static_cast<int32_t>(s_live.size()); }
+
+void Room_ResizeLive(int32_t count) { s_live.resize(count > 0 ? static_cast<size_t>(count) : 0, nullptr); }
+
 void Room_Free() { Room_Init(); }
 
 void Room_Shutdown() { Room_Free(); }

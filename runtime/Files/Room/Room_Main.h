@@ -44,5 +44,9 @@ extern int32_t g_RoomLastTileId;
 // The kept live copy of a persistent room, null when none.
 CRoom* Room_GetLive(int32_t index);
 void Room_SetLive(int32_t index, CRoom* room);
+// The slots of the live-room array (the current room and the kept ones);
+// resizing drops slots past the count without deleting their rooms.
+int32_t Room_GetLiveCount();
+void Room_ResizeLive(int32_t count);
 void Room_Free();
 void Room_Shutdown();

@@ -23,6 +23,6 @@ void Profiler_EndFrame();
 int64_t Profiler_LastOverhead();
 void Debug_Poll();
 // Saved games: a load requested by a script is done at the next frame body.
-void Run_ProcessPendingLoad();
+bool Run_ProcessPendingLoad();
 // Deletes pooled objects until the budget (microseconds) is spent.
 void Run_DeletePooledObjects(int64_t budget);

@@ -2,6 +2,7 @@
 // fixed order, the restart command line for an -exit game file and the reset
 // of the runner's own state.
 #include "Run/Run_Main.h"
+#include "Run/Run_SaveLoad.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
@@ -143,6 +144,7 @@ void Runner_PrepareRestart() {
 }
 
 void Run_ResetRunner() {
+    Run_ClearPendingLoad();
     RunCaption_Release(&g_RunState.captionScore);
     RunCaption_Release(&g_RunState.captionLives);
     RunCaption_Release(&g_RunState.captionHealth);

@@ -103,6 +103,19 @@ TEST_F(HighScores, DamagedForeignAndShortFilesKeepWhatTheyCan) {
     }
 }
 
+TEST_F(HighScores, ShortAndForeignFilesKeepTheTableAndTheFile) {
+    HighScore_Add("held", 40);
+    HighScore_Add("kept", 30);
+    const std::string table = Table();
+    for (const std::string& bytes : {std::string("HIS"), std::string("XXXX") + U32(8), std::string()}) {
+        Put(save / "hiscore.dat", bytes);
+        HighScore_Load();
+        EXPECT_EQ(Table(), table) << bytes.size();
+        EXPECT_EQ(Get(save / "hiscore.dat"), bytes);
+        EXPECT_FALSE(HighScore_Changed());
+    }
+}
+
 TEST_F(HighScores, LongNamesAreCutAtACharacterAndFailedWritesKeepTheFile) {
     std::string name(255, 'a');
     name += "\xC3\xA9";  // a two-byte character across the 256th byte

@@ -1,0 +1,604 @@
+// Saved games on a writer-made game with two persistent rooms (tilemap,
+// background, sprite and instance layers; views with cameras): the round
+// trip through a file and through the buffer built-ins, the queueing rules,
+// a pending room change, saves that cannot be made, a table of damaged saves
+// each refused with one warning and the game unchanged, and random byte
+// flips of a real save.
+#include "runtime/Files/IO/FileAreaTest.h"
+#include "runtime/Files/Object/ObjectTestSupport.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
+#include "Camera/Camera_Manager.h"
+#include "Code/Code_MainSerialise.h"
+#include "Code/VM_ExecException.h"
+#include "Debug/Debug_Console.h"
+#include "Function/Function_GameInstance.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Lookup.h"
+#include "Instance/Instance_Main.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_VirtualKeys.h"
+#include "Layer/Layer_Manager.h"
+#include "Layer/Layer_Types.h"
+#include "Room/Room_Layout.h"
+#include "Room/Room_Load.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Room.h"
+#include "Run/Run_SaveIO.h"
+#include "Run/Run_SaveLoad.h"
+#include "Variable/Variable_GlobalSave.h"
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace objtest;
+namespace RL = FormLayout::RoomLayer;
+
+std::string g_console;
+void Capture(const char* text) { g_console += text; }
+
+constexpr int32_t kOneA = 100001;  // o_A in rm_One
+constexpr int32_t kOneB = 100002;  // o_B in rm_One
+constexpr int32_t kTwoA = 100010;  // o_A in rm_Two
+constexpr int32_t kTwoB = 100011;  // o_B in rm_Two
+
+Pack::RoomLayer Layer(const std::string& name, int32_t id, int32_t type, int32_t depth) {
+    Pack::RoomLayer l;
+    l.name = name;
+    l.id = id;
+    l.type = type;
+    l.depth = depth;
+    return l;
+}
+
+// o_A and o_B; rm_One and rm_Two, both persistent, each with a tilemap, a
+// background, an asset layer of two sprites and an instance layer, and a
+// visible view with its camera.
+Pack::Game SampleGame() {
+    Pack::Game game;
+    Pack::Object a;
+    a.name = "o_A";
+    Pack::Object b;
+    b.name = "o_B";
+    game.objects = {a, b};
+    game.header.roomOrder = {0, 1};
+    for (int32_t r = 0; r < 2; ++r) {
+        Pack::Room room;
+        room.name = r == 0 ? "rm_One" : "rm_Two";
+        room.caption = r == 0 ? "First" : "";
+        room.persistent = true;
+        room.enableViews = true;
+        Pack::RoomView view;
+        view.visible = true;
+        view.viewX = 10 * r;
+        view.viewWidth = 320;
+        view.viewHeight = 240;
+        room.views = {view};
+        const int32_t base = r == 0 ? kOneA : kTwoA;
+        room.instances = {Pack::RoomInstance{16, 16, 0, base}, Pack::RoomInstance{32, 48, 1, base + 1}};
+        Pack::RoomLayer tiles = Layer("Tiles", 10 * r + 1, RL::kTilemap, 300);
+        tiles.tileset = 0;
+        tiles.mapWidth = 3;
+        tiles.mapHeight = 2;
+        tiles.cells = {1, 2, 3, 4, 5, 0x10000006};
+        Pack::RoomLayer back = Layer("Back", 10 * r + 2, RL::kBackground, 400);
+        back.background.colour = 0x80FF0000;
+        back.background.htiled = true;
+        Pack::RoomLayer assets = Layer("Assets", 10 * r + 3, RL::kAssets, 200);
+        Pack::LayerSprite s1;
+        s1.x = 5;
+        s1.xscale = 2.0f;
+        Pack::LayerSprite s2;
+        s2.y = 7;
+        s2.colour = 0xFFFFFFFF;
+        assets.sprites = {s1, s2};
+        Pack::RoomLayer instances = Layer("Instances", 10 * r + 4, RL::kInstances, 0);
+        instances.instances = {base, base + 1};
+        room.layers = {tiles, back, assets, instances};
+        game.rooms.push_back(room);
+    }
+    return game;
+}
+
+struct SaveLoad : World, filetest::FileAreaDirs {
+    void SetUp() override {
+        World::SetUp();
+        MakeArea();
+        m_collector = g_GC.m_enabled;
+        g_GC.m_enabled = false;
+        delete m_room;
+        m_room = nullptr;
+        Run_Room = nullptr;
+        Room_Init();
+        LastLayerId = DataMaxLayerId = 0;
+        g_RoomCurrentIndex = -1;
+        g_console.clear();
+        ConsoleOutputHook = &Capture;
+        GameRunning = true;
+        m_globalCount = g_VariGlobalCount;
+        g_VariGlobalCount = 3;
+        Buffer_FreeAll();
+        IO_Init();
+        ASSERT_TRUE(Load(SampleGame()));
+        Run_GameInit();
+        ASSERT_EQ(Room_GetCurrentIndex(), 0);
+    }
+    void TearDown() override {
+        Run_ClearPendingLoad();
+        NewRoom = -1;
+        Run_GameEnd();
+        ConsoleOutputHook = nullptr;
+        Room_Init();
+        Camera_ResetAll();
+        IO_Init();
+        Buffer_FreeAll();
+        g_VariGlobalCount = m_globalCount;
+        g_GC.m_enabled = m_collector;
+        RemoveArea();
+        World::TearDown();
+    }
+
+    ::testing::AssertionResult Load(const Pack::Game& game) {
+        std::vector<uint8_t> bytes = formtest::Write(game);
+        m_image = std::make_unique<formtest::ExactImage>(bytes);
+        if (!LoadGameHeader(m_image->data(), m_image->size())) return ::testing::AssertionFailure() << "header pass";
+        struct Chunk {
+            uint32_t tag;
+            bool (*load)(uint8_t*, uint32_t, uint8_t*);
+        } chunks[] = {{FormLayout::Tag::OBJT, &Object_Load}, {FormLayout::Tag::ROOM, &Room_Load}};
+        const uint32_t gen8 = formtest::ChunkBody(bytes, FormLayout::Tag::GEN8);
+        GEN8_Load(m_image->data() + gen8, formtest::ReadU32(bytes, gen8 - 4));
+        Object_ResetAll();
+        for (const Chunk& c : chunks) {
+            const uint32_t body = formtest::ChunkBody(bytes, c.tag);
+            if (body == 0) return ::testing::AssertionFailure() << "missing chunk";
+            if (!c.load(m_image->data() + body, formtest::ReadU32(bytes, body - 4), m_image->data()))
+                return ::testing::AssertionFailure() << GameFile_GetError();
+        }
+        return ::testing::AssertionSuccess();
+    }
+
+    // Acts on a request as the frame driver does after a frame.
+    static void Switch(int32_t room) {
+        NewRoom = room;
+        EXPECT_FALSE(Run_RoomSwitch());
+    }
+    // The frame body's first step, then the room switch after the frame.
+    static bool Frame() {
+        const bool loaded = Run_ProcessPendingLoad();
+        Run_RoomSwitch();
+        return loaded;
+    }
+
+    static CLayerTilemapElement* Tilemap(CRoom* room) {
+        CLayer* layer = CLayerManager::GetLayerFromName(room, "Tiles");
+        for (CLayerElementBase* e = layer ? layer->m_pFirstElement : nullptr; e; e = e->m_pNext)
+            if (e->m_type == LAYER_ELEMENT_TILEMAP) return static_cast<CLayerTilemapElement*>(e);
+        return nullptr;
+    }
+    static RValue* Global(int32_t slot) { return g_pGlobal->GetOwnVar(slot); }
+    // Moves an instance as scripts do (its box follows).
+    static void Move(int32_t id, float x, float y) { Instance_FindById(id)->SetPosition(x, y); }
+
+    // rm_One visited and kept, then rm_Two made current, with state on every
+    // part a save holds.
+    void Populate() {
+        CInstance* a = Instance_FindById(kOneA);
+        ASSERT_NE(a, nullptr);
+        a->SetPosition(21.5f, a->i_y);
+        a->SetAlarm(3, 9);
+        RValue_Free(a->GetOwnVar(7));
+        a->GetOwnVar(7)->val = 42.0;
+        a->GetOwnVar(7)->kind = KIND_NUMBER;
+        Tilemap(Run_Room)->m_pTiles[4] = 77;
+        Switch(1);
+        ASSERT_EQ(Room_GetCurrentIndex(), 1);
+        CInstance* b = Instance_FindById(kTwoB);
+        ASSERT_NE(b, nullptr);
+        InstancePath* path = b->PathBlock();
+        path->i_pathindex = 2;
+        path->i_pathposition = 0.25f;
+        path->i_pathspeed = 3.0f;
+        RValue_InitString(b->GetOwnVar(4), "kept");
+        b->SetDeactivated(true);
+        Run_Room->ApplyActivationChanges();
+        ASSERT_EQ(Run_Room->m_deactivated.m_count, 1);
+        Move(kTwoA, Instance_FindById(kTwoA)->i_x, -8.0f);
+        Tilemap(Run_Room)->m_pTiles[0] = 0x20000009;
+        CLayerManager::GetLayerFromName(Run_Room, "Back")->m_xoffset = 12.5f;
+        CLayerManager::AddLayer(Run_Room, -50, "Extra");
+        for (CLayerElementBase* e = CLayerManager::GetLayerFromName(Run_Room, "Assets")->m_pFirstElement; e;
+             e = e->m_pNext)
+            if (e->m_type == LAYER_ELEMENT_SPRITE) static_cast<CLayerSpriteElement*>(e)->m_imageBlend = 0xFFFFFFFFu;
+        Run_Room->m_Views[1]->viewX = 10.7f;  // saved as 10
+        Global(0)->val = 7.0;
+        Global(0)->kind = KIND_NUMBER;
+        RValue_InitString(Global(2), "global text");
+        g_RunState.score = 1234;
+        g_RunState.health = 55.5;
+        VirtualKey_Add(1, 2, 30, 40, 65);
+        if (CCamera* camera = CCameraManager::GetCamera(Run_Room->m_Views[0]->cameraId)) camera->m_viewX = 33.0f;
+    }
+
+    // A text of the state a load restores, read from the live objects.
+    static std::string State() {
+        std::string s = "room " + std::to_string(Room_GetCurrentIndex()) + " new " + std::to_string(NewRoom) +
+                        " score " + std::to_string(g_RunState.score) + " health " + std::to_string(g_RunState.health);
+        for (int32_t g = 0; g < 3; ++g) {
+            const RValue* v = g_pGlobal->FindOwnVar(g);
+            s += " g" + std::to_string(g) + "=" +
+                 (!v ? "-" : KindOf(*v) == KIND_STRING ? std::string(v->pRefString->m_text) : std::to_string(v->val));
+        }
+        for (int32_t r = 0; r < Room_GetLiveCount(); ++r) {
+            CRoom* room = Room_GetLive(r);
+            if (!room) continue;
+            s += "\n[" + std::to_string(r) + (room == Run_Room ? " current" : "") + " " +
+                 (room->m_pCaption ? room->m_pCaption : "-") + " views " + std::to_string(room->m_Views[0]->viewX) +
+                 "]";
+            for (CLayer* l = room->m_pFirstLayer; l; l = l->m_pNext) {
+                s += " L" + std::to_string(l->m_id) + ":" + (l->m_pName ? l->m_pName : "-") + "@" +
+                     std::to_string(l->m_depth) + "/" + std::to_string(l->m_xoffset) + "#" +
+                     std::to_string(l->m_elementCount);
+            }
+            if (CLayerTilemapElement* t = Tilemap(room)) {
+                s += " cells";
+                for (int32_t i = 0; i < t->m_mapWidth * t->m_mapHeight; ++i) s += " " + std::to_string(t->m_pTiles[i]);
+            }
+            for (const RoomInstanceList* list : {&room->m_active, &room->m_deactivated}) {
+                for (CInstance* i = list->m_pFirst; i; i = i->m_pNext) {
+                    const RValue* v7 = i->FindOwnVar(7);
+                    const RValue* v4 = i->FindOwnVar(4);
+                    s += "\n  " + std::to_string(i->i_id) + " o" + std::to_string(i->i_objectindex) + " " +
+                         std::to_string(i->i_x) + "," + std::to_string(i->i_y) + " a3=" + std::to_string(i->timer[3]) +
+                         " flags " + std::to_string(i->m_Instflags & (INSTANCE_DEACTIVATED | INSTANCE_IN_DEACTIVATED_LIST |
+                                                                       INSTANCE_PERSISTENT | INSTANCE_ON_LAYER)) +
+                         " layer " + std::to_string(i->m_nLayerID) + " id-table " +
+                         std::to_string(Instance_FindById(i->i_id) == i) +
+                         " path " + (i->pPath ? std::to_string(i->pPath->i_pathindex) + "@" +
+                                                     std::to_string(i->pPath->i_pathposition)
+                                               : "-") +
+                         " v7 " + (v7 ? std::to_string(v7->val) : "-") +
+                         " v4 " + (v4 && KindOf(*v4) == KIND_STRING ? v4->pRefString->m_text : "-");
+                }
+            }
+        }
+        const VirtualKey& key = IO_VirtualKeys()[0];
+        s += "\nkey " + std::to_string(key.flags) + " " + std::to_string(key.key) + " " + std::to_string(key.right);
+        CCamera* camera = Run_Room ? CCameraManager::GetCamera(Run_Room->m_Views[0]->cameraId) : nullptr;
+        s += " camera " + (camera ? std::to_string(camera->m_viewX) : std::string("-"));
+        return s;
+    }
+
+    // A save made into a new grow buffer, as bytes.
+    static std::string SaveBytes() {
+        const int32_t index = Buffer_Create(1024, BUFFER_GROW, 1);
+        EXPECT_TRUE(Run_SaveGame(index));
+        IBuffer* buffer = Buffer_Get(index);
+        std::string bytes(reinterpret_cast<const char*>(buffer->m_pData), static_cast<size_t>(buffer->m_UsedSize));
+        Buffer_Delete(index);
+        return bytes;
+    }
+    // A script buffer holding the bytes.
+    static int32_t BufferOf(const std::string& bytes) {
+        const int32_t index = Buffer_Create(static_cast<int32_t>(bytes.size()), BUFFER_FIXED, 1);
+        if (!bytes.empty()) std::memcpy(Buffer_Get(index)->m_pData, bytes.data(), bytes.size());
+        Buffer_Get(index)->m_UsedSize = static_cast<int32_t>(bytes.size());
+        return index;
+    }
+
+    bool m_collector = true;
+    int32_t m_globalCount = 0;
+};
+
+// The first offset where two saves differ (their shorter length when one
+// is the start of the other), -1 when they are equal; keeps failures short.
+long Differ(const std::string& a, const std::string& b) {
+    if (a == b) return -1;
+    size_t at = 0;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+
+    return static_cast<long>(at);
+}
+
+RValue Number(double v) {
+    RValue value;
+    value.val = v;
+    value.flags = 0;
+    value.kind = KIND_NUMBER;
+    return value;
+}
+
+TEST_F(SaveLoad, AFileRoundTripRestoresEveryRoomAndSavesTheSameBytesAgain) {
+    Populate();
+    const std::string saved = State();
+    ASSERT_TRUE(Run_SaveGameToFile("slot.sav"));
+    const std::string bytes = Get(save / "slot.sav");
+    EXPECT_EQ(Differ(bytes, SaveBytes()), -1);
+
+    // Everything changes: instances, globals, cells, layers, the room.
+    Move(kTwoA, Instance_FindById(kTwoA)->i_x, 1000.0f);
+    Global(0)->val = -1.0;
+    Tilemap(Run_Room)->m_pTiles[0] = 0;
+    CLayerManager::RemoveLayer(Run_Room, CLayerManager::GetLayerFromName(Run_Room, "Assets")->m_id);
+    VirtualKey_Delete(1);
+    g_RunState.score = 0;
+    Switch(0);
+    Move(kOneB, 99.0f, Instance_FindById(kOneB)->i_y);
+    ASSERT_NE(State(), saved);
+
+    Run_LoadGame("slot.sav");
+    EXPECT_EQ(Run_TemporaryLoadBuffer(), Run_PendingLoadBuffer());
+    EXPECT_NE(State(), saved) << "a load waits for the next frame";
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(Run_TemporaryLoadBuffer(), -1);
+    EXPECT_EQ(Buffer_Get(Run_PendingLoadBuffer()), nullptr);
+    EXPECT_EQ(State(), saved);
+    EXPECT_EQ(Differ(SaveBytes(), bytes), -1);
+    EXPECT_EQ(g_console.find("WARNING"), std::string::npos) << g_console;
+    EXPECT_EQ(Run_Room->m_Views[1]->viewX, 10.0f);
+    for (CLayerElementBase* e = CLayerManager::GetLayerFromName(Run_Room, "Assets")->m_pFirstElement; e; e = e->m_pNext)
+        if (e->m_type == LAYER_ELEMENT_SPRITE) EXPECT_EQ(static_cast<CLayerSpriteElement*>(e)->m_imageBlend, 0xFFFFFFFFu);
+
+    // The kept room comes back as saved when it is visited.
+    Switch(0);
+    CInstance* a = Instance_FindById(kOneA);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->i_x, 21.5f);
+    EXPECT_EQ(a->GetAlarm(3), 9);
+    EXPECT_EQ(InstancesOf(0).size(), 1u);
+    EXPECT_TRUE(a->m_Instflags & INSTANCE_ON_LAYER);
+    EXPECT_EQ(Tilemap(Run_Room)->m_pTiles[4], 77u);
+}
+
+TEST_F(SaveLoad, TheBufferBuiltInsSaveAtThePositionAndLoadFromTheStart) {
+    Populate();
+    const std::string saved = State();
+    const std::string bytes = SaveBytes();
+    const int32_t index = Buffer_Create(16, BUFFER_GROW, 4);
+    RValue result;
+    RValue_SetUndefined(&result);
+    RValue arg = Number(index);
+    F_GameSaveBuffer(result, nullptr, nullptr, 1, &arg);
+    Move(kTwoA, -3.0f, Instance_FindById(kTwoA)->i_y);
+    RValue_Free(Global(2));
+    Global(2)->kind = KIND_UNDEFINED;
+    F_GameLoadBuffer(result, nullptr, nullptr, 1, &arg);
+    EXPECT_EQ(Run_PendingLoadBuffer(), index);
+    EXPECT_EQ(Run_TemporaryLoadBuffer(), -1);
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(State(), saved);
+    EXPECT_NE(Buffer_Get(index), nullptr) << "the script keeps its buffer";
+    EXPECT_EQ(Differ(SaveBytes(), bytes), -1);
+
+    // A buffer too small for the save says so.
+    const int32_t small = Buffer_Create(64, BUFFER_FIXED, 1);
+    g_console.clear();
+    EXPECT_FALSE(Run_SaveGame(small));
+    EXPECT_NE(g_console.find("did not fit"), std::string::npos);
+    // No such buffer: nothing saved or queued.
+    arg = Number(999);
+    F_GameSaveBuffer(result, nullptr, nullptr, 1, &arg);
+    F_GameLoadBuffer(result, nullptr, nullptr, 1, &arg);
+    EXPECT_NE(g_console.find("WARNING: No buffer available for 999\n"), std::string::npos);
+    EXPECT_EQ(Run_PendingLoadBuffer(), -1);
+}
+
+TEST_F(SaveLoad, QueuedLoadsFollowTheirRules) {
+    const std::string first = SaveBytes();
+    const std::string firstState = State();
+    Move(kOneA, 500.0f, Instance_FindById(kOneA)->i_y);
+    const std::string second = SaveBytes();
+    const std::string secondState = State();
+    Move(kOneA, 0.0f, Instance_FindById(kOneA)->i_y);
+
+    // Two script buffers in one step: the second replaces the first.
+    const int32_t one = BufferOf(first), two = BufferOf(second);
+    EXPECT_TRUE(Run_QueueLoadBuffer(one));
+    EXPECT_TRUE(Run_QueueLoadBuffer(two));
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(State(), secondState);
+
+    // A file load while another file load waits: the first is applied.
+    Put(save / "one.sav", first);
+    Put(save / "two.sav", second);
+    Run_LoadGame("one.sav");
+    g_console.clear();
+    Run_LoadGame("two.sav");
+    EXPECT_NE(g_console.find("WARNING: Load game being ignored due to load game already queued\n"), std::string::npos);
+    EXPECT_FALSE(Run_QueueLoadBuffer(two)) << "a script buffer waits behind a file too";
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(State(), firstState);
+
+    // Missing and null names.
+    g_console.clear();
+    Run_LoadGame("none.sav");
+    Run_LoadGame(nullptr);
+    EXPECT_NE(g_console.find("WARNING: Game load failed, none.sav not found\n"), std::string::npos);
+    EXPECT_NE(g_console.find("WARNING: Game load failed, null filename passed\n"), std::string::npos);
+    EXPECT_FALSE(Frame());
+}
+
+TEST_F(SaveLoad, APendingRoomChangeIsRestoredAndActedOnAfterTheLoadsFrame) {
+    NewRoom = 1;  // asked for in the saving step
+    const std::string bytes = SaveBytes();
+    NewRoom = -1;
+    EXPECT_TRUE(Run_QueueLoadBuffer(BufferOf(bytes)));
+    EXPECT_TRUE(Run_ProcessPendingLoad());
+    EXPECT_EQ(NewRoom, 1);
+    EXPECT_EQ(Room_GetCurrentIndex(), 0);
+    Run_RoomSwitch();
+    EXPECT_EQ(Room_GetCurrentIndex(), 1);
+}
+
+TEST_F(SaveLoad, ARoomWithPhysicsCannotBeSavedAndLeavesNothingBehind) {
+    Switch(1);  // rm_One kept
+    Room_GetLive(0)->m_physicsWorld = true;
+    int32_t highest = 0, length = 0;
+    const int32_t before = Buffer_CountActive(&highest, &length);
+    EXPECT_THROW(Run_SaveGameToFile("physics.sav"), QBZKCException);
+    EXPECT_FALSE(Exists(save / "physics.sav"));
+    EXPECT_EQ(Buffer_CountActive(&highest, &length), before);
+    Room_GetLive(0)->m_physicsWorld = false;
+}
+
+// Offsets of items in a save of the running game, measured with the writer's
+// own parts.
+struct SaveMap {
+    size_t globals = 0, rooms = 0, firstRoom = 0, layers = 0, tilemapWidth = 0, instances = 0, firstObject = 0,
+           keys = 0;
+};
+
+size_t Measure(void (*write)(IBuffer*, void*), void* context) {
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    write(&buffer, context);
+    return static_cast<size_t>(buffer.m_UsedSize);
+}
+
+SaveMap MapSave(const std::string& bytes) {
+    SaveMap m;
+    // Items 1 to 18: 14 four-byte values, the health double and the three
+    // empty captions.
+    m.globals = 4 * 14 + 8 + 3;
+    const size_t globals = Measure([](IBuffer* b, void*) { Globals_Save(SaveOut(b).Values()); }, nullptr);
+    const size_t cameras = Measure([](IBuffer* b, void*) { CCameraManager::Serialise(b); }, nullptr);
+    m.rooms = m.globals + globals + cameras;
+    m.firstRoom = m.rooms + 16;
+    CRoom* room = Room_GetLive(0);
+    const size_t header = Measure(
+        [](IBuffer* b, void* r) {
+            auto* room = static_cast<CRoom*>(r);
+            SaveOut out(b);
+            out.Text(room->m_pCaption);
+            for (int i = 0; i < 3; ++i) out.S32(0);
+            out.Bool(false);
+            out.U32(0);
+            out.Bool(false);
+            out.Text(room->m_pCreationCodeName);
+            out.Bool(false);
+            for (const CRoomView* view : room->m_Views) CRoom::SaveView(view, out);
+        },
+        room);
+    m.layers = m.firstRoom + header;
+    size_t at = m.layers + 4;
+    for (const CLayer* layer = room->m_pFirstLayer; layer; layer = layer->m_pNext) {
+        // id, name, 11 values, the background and tilemap counts, the
+        // tile set, the element's name, x and y.
+        if (layer->m_pName && std::strcmp(layer->m_pName, "Tiles") == 0) {
+            const char* element = SaveLoad::Tilemap(room)->m_pName;
+            m.tilemapWidth = at + 4 + std::strlen(layer->m_pName) + 1 + 4 * 11 + 4 + 4 + 4 +
+                             (element ? std::strlen(element) : 1) + 1 + 8;
+        }
+        struct Context {
+            CRoom* room;
+            const CLayer* layer;
+        } c{room, layer};
+        at += Measure(
+            [](IBuffer* b, void* p) {
+                auto* c = static_cast<Context*>(p);
+                SaveOut out(b);
+                c->room->SaveLayer(c->layer, out);
+            },
+            &c);
+    }
+    m.instances = at;
+    m.firstObject = at + 4 + 8;
+    m.keys = bytes.size() - (8 + VIRTUAL_KEY_COUNT * 44);
+    return m;
+}
+
+void PutS32(std::string* bytes, size_t at, int32_t value) { std::memcpy(bytes->data() + at, &value, 4); }
+
+TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
+    Switch(1);
+    Switch(0);  // both rooms live, rm_One current
+    const std::string good = SaveBytes();
+    const std::string state = State();
+    const SaveMap m = MapSave(good);
+    ASSERT_EQ(good.substr(m.tilemapWidth, 8), std::string("\x03\0\0\0\x02\0\0\0", 8)) << "map of the save";
+    int32_t object = 0;
+    std::memcpy(&object, good.data() + m.firstObject, 4);
+    ASSERT_EQ(object, 0) << "map of the save";
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* fault;
+    };
+    std::vector<Case> cases;
+    auto patched = [&](size_t at, int32_t value) {
+        std::string bytes = good;
+        PutS32(&bytes, at, value);
+        return bytes;
+    };
+    cases.push_back({"wrong marker", patched(0, 853), "not the saved-game marker"});
+    cases.push_back({"another global count", patched(m.globals, 4), "globals where the game has 3"});
+    cases.push_back({"negative room count", patched(m.rooms, -1), "room count -1"});
+    cases.push_back({"room count past the table", patched(m.rooms, 3), "room count 3"});
+    cases.push_back({"huge layer count", patched(m.layers, 0x7FFFFFFF), "the layer count"});
+    cases.push_back({"huge cell count", patched(m.tilemapWidth, 0x10000), "a tilemap of 65536 x 2"});
+    cases.push_back({"huge instance count", patched(m.instances, 1 << 24), "the active instance count"});
+    cases.push_back({"unknown value kind", patched(m.globals + 4, 0x5A5A), "global 0 has a damaged value"});
+    cases.push_back({"unknown object", patched(m.firstObject, 57), "unknown object 57"});
+    cases.push_back({"129 keys", patched(m.keys + 4, 129), "virtual-key block"});
+    cases.push_back({"no current room", patched(8, 5), "current room 5"});
+    // Cut at every item boundary (every value is 4 bytes or a text).
+    for (size_t cut = 0; cut < good.size(); cut += 4) cases.push_back({"cut", good.substr(0, cut), nullptr});
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.bytes.size()));
+        g_console.clear();
+        const int32_t index = BufferOf(c.bytes);
+        ASSERT_TRUE(Run_QueueLoadBuffer(index));
+        EXPECT_FALSE(Run_ProcessPendingLoad());
+        const std::string warning = "WARNING: Game load failed, buffer " + std::to_string(index);
+        EXPECT_EQ(g_console.find(warning), 0u) << g_console;
+        EXPECT_EQ(g_console.find('\n'), g_console.size() - 1) << "one line: " << g_console;
+        if (c.fault) {
+            EXPECT_NE(g_console.find(c.fault), std::string::npos) << g_console;
+        }
+        EXPECT_EQ(Buffer_Get(index)->m_Position, 0);
+        ASSERT_EQ(State(), state);
+        Buffer_Delete(index);
+    }
+    EXPECT_EQ(Differ(SaveBytes(), good), -1);
+
+    // A good save loads afterwards.
+    Move(kOneA, 3.0f, Instance_FindById(kOneA)->i_y);
+    ASSERT_TRUE(Run_QueueLoadBuffer(BufferOf(good)));
+    EXPECT_TRUE(Run_ProcessPendingLoad());
+    EXPECT_EQ(State(), state);
+}
+
+TEST_F(SaveLoad, RandomByteFlipsOfARealSaveCrashNothing) {
+    Populate();
+    const std::string good = SaveBytes();
+    const std::string state = State();
+    std::mt19937 random(20261214u);
+    int32_t applied = 0;
+    for (int32_t round = 0; round < 300; ++round) {
+        std::string bytes = good;
+        const int32_t flips = 1 + static_cast<int32_t>(random() % 4);
+        for (int32_t f = 0; f < flips; ++f) bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
+        const int32_t index = BufferOf(bytes);
+        ASSERT_TRUE(Run_QueueLoadBuffer(index));
+        if (Run_ProcessPendingLoad()) {
+            ++applied;
+            // Whatever the flips made is replaced by the good save.
+            const int32_t back = BufferOf(good);
+            ASSERT_TRUE(Run_QueueLoadBuffer(back));
+            ASSERT_TRUE(Run_ProcessPendingLoad());
+            Buffer_Delete(back);
+        }
+        ASSERT_EQ(State(), state) << "round " << round;
+        Buffer_Delete(index);
+    }
+    RecordProperty("applied", applied);
+}
+
+}  // namespace
