@@ -6,6 +6,7 @@
 #include "Code/Code_Function.h"
 #include "Function/Function_GameCollision.h"
 #include "Function/Function_GameInstance.h"
+#include "Function/Function_GamePlanning.h"
 #include "Function/Function_GameShape.h"
 
 #include <initializer_list>
@@ -31,15 +32,27 @@ void Game_InitFunctions() {
     RegisterBuiltinFunction("path_end", F_GameUnavailable, 0);
 
     // Motion planning: mp_linear_step ... mp_grid_to_ds_grid.
-    for (const auto& [name, argc] : std::initializer_list<std::pair<const char*, int>>{
-             {"mp_linear_step", 4},          {"mp_linear_path", 5},          {"mp_linear_step_object", 4},
-             {"mp_linear_path_object", 5},   {"mp_potential_settings", 4},   {"mp_potential_step", 4},
-             {"mp_potential_path", 6},       {"mp_potential_step_object", 4}, {"mp_potential_path_object", 6},
-             {"mp_grid_create", 6},          {"mp_grid_destroy", 1},         {"mp_grid_clear_all", 1},
-             {"mp_grid_clear_cell", 3},      {"mp_grid_clear_rectangle", 5}, {"mp_grid_add_cell", 3},
-             {"mp_grid_get_cell", 3},        {"mp_grid_add_rectangle", 5},   {"mp_grid_add_instances", 3},
-             {"mp_grid_path", 7},            {"mp_grid_draw", 1},            {"mp_grid_to_ds_grid", 1}})
-        RegisterBuiltinFunction(name, F_GameUnavailable, argc);
+    RegisterBuiltinFunction("mp_linear_step", F_MpLinearStep, 4);
+    RegisterBuiltinFunction("mp_linear_path", F_MpLinearPath, 5);
+    RegisterBuiltinFunction("mp_linear_step_object", F_MpLinearStepObject, 4);
+    RegisterBuiltinFunction("mp_linear_path_object", F_MpLinearPathObject, 5);
+    RegisterBuiltinFunction("mp_potential_settings", F_MpPotentialSettings, 4);
+    RegisterBuiltinFunction("mp_potential_step", F_MpPotentialStep, 4);
+    RegisterBuiltinFunction("mp_potential_path", F_MpPotentialPath, 6);
+    RegisterBuiltinFunction("mp_potential_step_object", F_MpPotentialStepObject, 4);
+    RegisterBuiltinFunction("mp_potential_path_object", F_MpPotentialPathObject, 6);
+    RegisterBuiltinFunction("mp_grid_create", F_MpGridCreate, 6);
+    RegisterBuiltinFunction("mp_grid_destroy", F_MpGridDestroy, 1);
+    RegisterBuiltinFunction("mp_grid_clear_all", F_MpGridClearAll, 1);
+    RegisterBuiltinFunction("mp_grid_clear_cell", F_MpGridClearCell, 3);
+    RegisterBuiltinFunction("mp_grid_clear_rectangle", F_MpGridClearRectangle, 5);
+    RegisterBuiltinFunction("mp_grid_add_cell", F_MpGridAddCell, 3);
+    RegisterBuiltinFunction("mp_grid_get_cell", F_MpGridGetCell, 3);
+    RegisterBuiltinFunction("mp_grid_add_rectangle", F_MpGridAddRectangle, 5);
+    RegisterBuiltinFunction("mp_grid_add_instances", F_MpGridAddInstances, 3);
+    RegisterBuiltinFunction("mp_grid_path", F_MpGridPath, 7);
+    RegisterBuiltinFunction("mp_grid_draw", F_MpGridDraw, 1);
+    RegisterBuiltinFunction("mp_grid_to_ds_grid", F_MpGridToDsGrid, 1);
 
     // Collisions: collision_point ... collision_line_list.
     RegisterBuiltinFunction("collision_point", F_CollisionPoint, 5);

@@ -25,7 +25,19 @@ public:
 
     // Appends a control point; answers its index.
     int32_t AddPoint(float x, float y, float speed);
+    // Appends the points in order, growing the control array once to hold
+    // them all, and recomputes once (routes of many points).
+    void AddPoints(const PathPoint* points, int32_t count);
+    // Frees both point arrays: no points, length 0.
+    void Clear();
+    // 0 straight, 1 smooth; any other value is taken as 0.
+    void SetKind(uint32_t kind);
     void SetClosed(bool closed);
+    int32_t GetCount() const { return m_controlCount; }
+    uint32_t GetKind() const { return m_kind; }
+    bool GetClosed() const { return m_closed != 0; }
+    // The control point; x 0, y 0, speed 1 for an index outside the points.
+    const PathPoint& GetPoint(int32_t index) const;
     // x, y and speed at position t (0..1).
     void GetPosition(float t, float* x, float* y, float* speed) const;
     float XPosition(float t) const;

@@ -32,6 +32,37 @@ int32_t CPath::AddPoint(float x, float y, float speed) {
     return m_controlCount - 1;
 }
 
+void CPath::AddPoints(const PathPoint* points, int32_t count) {
+    if (count <= 0) return;
+    if (m_controlCount + count > m_controlCapacity) {
+        m_controlCapacity = m_controlCount + count;
+        m_pControl = static_cast<PathPoint*>(MemoryManager::Realloc(
+            m_pControl, sizeof(PathPoint) * static_cast<size_t>(m_controlCapacity), __FILE__, __LINE__));
+    }
+    for (int32_t i = 0; i < count; ++i) m_pControl[m_controlCount++] = points[i];
+    Compute();
+}
+
+void CPath::Clear() {
+    MemoryManager::Free(m_pControl);
+    MemoryManager::Free(m_pComputed);
+    m_pControl = nullptr;
+    m_pComputed = nullptr;
+    m_controlCapacity = m_controlCount = 0;
+    m_computedCapacity = m_computedCount = 0;
+    Compute();
+}
+
+void CPath::SetKind(uint32_t kind) {
+    m_kind = kind <= 1 ? kind : 0;
+    Compute();
+}
+
+const PathPoint& CPath::GetPoint(int32_t index) const {
+    static const PathPoint kDefault{0.0f, 0.0f, 1.0f};
+    return index >= 0 && index < m_controlCount ? m_pControl[index] : kDefault;
+}
+
 void CPath::SetClosed(bool closed) {
     m_closed = closed ? 1 : 0;
     Compute();

@@ -24,6 +24,7 @@
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
+#include "Motion/Motion_Grid.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
 #include "Background/Background_Main.h"
@@ -98,7 +99,7 @@ void Runner_ReleaseGame() {
     // areas keep any; then the high-score table, saved when it changed.
     HighScore_Free();
     FreeBuiltinFunctions();
-    // Motion-planning grids: none kept yet.
+    MotionGrid_FreeAll();
     Room_ResetAll();
     // Remaining and persistent instances leave with their rooms at game end.
     ObjectLists_Free();

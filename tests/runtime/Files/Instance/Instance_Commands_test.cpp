@@ -307,13 +307,17 @@ TEST_F(Commands, GameRegistrarTableAndFirstRegistrationWins) {
     RegisterBuiltinFunction("instance_exists", F_GameUnavailable, 1);
     ASSERT_TRUE(FindFunctionId("instance_exists", &id));
     EXPECT_EQ(id, first);
-    ASSERT_TRUE(FindFunctionId("mp_grid_create", &id));
-    EXPECT_EQ(ErrorOf([&] {
-                  RValue result;
-                  RValue_SetUndefined(&result);
-                  CallBuiltinRow(id, result, nullptr, nullptr, 0, nullptr);
-              }),
-              "mp_grid_create() - not available");
+    // A row not built yet names itself (the first such row, while any is left).
+    for (int32_t row = before; row < g_BuiltinFunctionCount; ++row) {
+        if (g_BuiltinFunctions[row].m_function != F_GameUnavailable) continue;
+        EXPECT_EQ(ErrorOf([&] {
+                      RValue result;
+                      RValue_SetUndefined(&result);
+                      CallBuiltinRow(row, result, nullptr, nullptr, 0, nullptr);
+                  }),
+                  std::string(g_BuiltinFunctions[row].m_name) + "() - not available");
+        break;
+    }
 }
 
 }  // namespace
