@@ -176,52 +176,55 @@ public:
     bool OrientedBoxOverlapsEllipse(float cx, float cy, float rx, float ry);
     bool OrientedBoxOverlapsLine(float x1, float y1, float x2, float y2);
 
+    // The fields every frame reads for every instance (event walks, previous
+    // position, animation, motion, the room list and the collision dirty
+    // list) sit together at the front, so that work touches few cache lines.
     int64_t m_CreateCounter;
-    CGameObject* m_pObject = nullptr;
-    CPhysicsObject* m_pPhysicsObject = nullptr;
-    CSkeletonInstance* m_pSkeletonAnim = nullptr;
-    CSkeletonInstance* m_pMaskSkeletonAnim = nullptr;
-    CObjectBase* m_pSequenceInstance = nullptr;
     uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
-    int32_t i_id = 0;
     int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
-    float i_sequencePos = 0.0f;
-    float i_lastSequencePos = 0.0f;
-    float i_sequenceDir = 1.0f;
     float i_imageindex = 0.0f;
     float i_pendingFrames = 0.0f;
     float i_imagespeed = 1.0f;
-    float i_imagescalex = 1.0f;
-    float i_imagescaley = 1.0f;
-    float i_imageangle = 0.0f;
-    float i_imagealpha = 1.0f;
-    uint32_t i_imageblend = 0xFFFFFF;
     float i_x = 0.0f;
     float i_y = 0.0f;
-    float i_xstart = 0.0f;
-    float i_ystart = 0.0f;
     float i_xprevious = 0.0f;
     float i_yprevious = 0.0f;
-    float i_direction = 0.0f;
     float i_speed = 0.0f;
     float i_friction = 0.0f;
     float i_gravitydir = 270.0f;
     float i_gravity = 0.0f;
     float i_hspeed = 0.0f;
     float i_vspeed = 0.0f;
+    CSkeletonInstance* m_pSkeletonAnim = nullptr;
+    InstancePath* pPath = nullptr;
+    // Links of the room's active or deactivated list.
+    CInstance* m_pNext = nullptr;
+    CInstance* m_pPrev = nullptr;
+    CGameObject* m_pObject = nullptr;
+    CollisionLink m_collisionDirty;
+    CPhysicsObject* m_pPhysicsObject = nullptr;
+    CSkeletonInstance* m_pMaskSkeletonAnim = nullptr;
+    CObjectBase* m_pSequenceInstance = nullptr;
+    int32_t i_id = 0;
+    float i_sequencePos = 0.0f;
+    float i_lastSequencePos = 0.0f;
+    float i_sequenceDir = 1.0f;
+    float i_imagescalex = 1.0f;
+    float i_imagescaley = 1.0f;
+    float i_imageangle = 0.0f;
+    float i_imagealpha = 1.0f;
+    uint32_t i_imageblend = 0xFFFFFF;
+    float i_xstart = 0.0f;
+    float i_ystart = 0.0f;
+    float i_direction = 0.0f;
     InstanceBBox i_bbox;
     int32_t timer[INSTANCE_ALARM_COUNT];
     int64_t m_DestroyFrame = -1;
-    InstancePath* pPath = nullptr;
     CGameObject* m_pPendingObject = nullptr;
     int32_t m_nLayerID = -1;
     int32_t i_maskindex = -1;
     int16_t m_nMouseOver = 2;
-    // Links of the room's active or deactivated list.
-    CInstance* m_pNext = nullptr;
-    CInstance* m_pPrev = nullptr;
-    CollisionLink m_collisionDirty;
     CollisionLink m_collisionCheck;
     float i_depth = 0.0f;
     float i_lastImageNumber = -1.0f;

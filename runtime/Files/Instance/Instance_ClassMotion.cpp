@@ -380,7 +380,9 @@ void Compute_BoundingBox(CInstance* instance, bool updateTree) {
 // Motion
 
 void CInstance::SetPosition(float x, float y) {
-    if (!GetSkeletonAnimation() && x == i_x && y == i_y) return;
+    // Without a sprite there is no skeleton to look up or make.
+    const bool skeleton = (m_pSkeletonAnim || i_spriteindex >= 0) && GetSkeletonAnimation();
+    if (!skeleton && x == i_x && y == i_y) return;
     i_x = x;
     i_y = y;
     Touch(this);

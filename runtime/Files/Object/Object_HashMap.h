@@ -31,6 +31,8 @@ public:
 
     Value* Find(Key key) {
         uint32_t hash = HashOf(key);
+        // Most lookups of absent keys stop at the presence mask.
+        if (!((m_present >> (hash & 63u)) & 1u)) return nullptr;
         int32_t i = static_cast<int32_t>(hash) & m_curMask;
         for (int32_t distance = 0;; ++distance) {
             Element& e = m_elements[i];
@@ -49,6 +51,7 @@ public:
     void Clear() {
         std::memset(static_cast<void*>(m_elements), 0, sizeof(Element) * static_cast<size_t>(m_curSize));
         m_numUsed = 0;
+        m_present = 0;
     }
 
 private:
@@ -66,6 +69,7 @@ private:
 
     // True when a new entry was made, false when the key's value was replaced.
     bool Place(Key key, uint32_t hash, Value value) {
+        m_present |= uint64_t{1} << (hash & 63u);
         int32_t i = static_cast<int32_t>(hash) & m_curMask;
         int32_t distance = 0;
         for (;;) {
@@ -102,6 +106,9 @@ private:
     }
 
     Element* m_elements = nullptr;
+    // Bit (hash & 63) is set for every key placed since the last Clear: a
+    // clear bit means no key of such a hash is present.
+    uint64_t m_present = 0;
     int32_t m_curSize = 0;
     int32_t m_curMask = 0;
     int32_t m_numUsed = 0;

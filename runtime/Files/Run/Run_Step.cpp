@@ -5,7 +5,9 @@
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_StepServices.h"
@@ -54,7 +56,8 @@ void Run_ClearPendingLists() {
 
 void Run_AnimateInstance(CInstance* instance) {
     instance->i_imageindex += instance->i_imagespeed;
-    const float n = instance->GetImageNumber();
+    // No sprite: no frames, without looking the sprite up.
+    const float n = instance->i_spriteindex < 0 ? 0.0f : instance->GetImageNumber();
     if (instance->i_imageindex >= n) {
         instance->i_pendingFrames += n;
         instance->i_imageindex -= n;
@@ -64,6 +67,10 @@ void Run_AnimateInstance(CInstance* instance) {
     } else {
         return;
     }
+    // Dispatching to an object without an Animation End event does nothing;
+    // most objects have none, so ask the object's event table first.
+    CGameObject* object = Object_Data(instance->i_objectindex);
+    if (!object || !object->HasEvent(EVENT_OTHER, OTHER_ANIMATION_END)) return;
     CRoom* room = Run_Room;
     if (NewRoom == -1 || (instance->m_Instflags & INSTANCE_PERSISTENT) || (room && room->m_persistent))
         PerformEventOnInstance(instance, instance, EVENT_OTHER, 7);

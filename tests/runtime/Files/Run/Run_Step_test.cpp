@@ -144,6 +144,39 @@ TEST_F(GameStep, ImageAnimationWrapsAndEndsTheAnimationEveryStepWithoutASprite) 
     EXPECT_EQ(a->i_y, 4.0f);
 }
 
+// Animation End goes only to objects whose event table has it, inherited
+// ones included; the image of the others still advances.
+TEST_F(GameStep, AnimationEndReachesInheritedEventsAndSkipsObjectsWithout) {
+    Pack::Object parent;
+    parent.name = "o_Parent";
+    parent.events = {Event(EVENT_OTHER, 7, CodeA())};
+    Pack::Object child;
+    child.name = "o_Child";
+    child.parent = 0;
+    Pack::Object plain;
+    plain.name = "o_Plain";
+    plain.events = {Event(EVENT_STEP, 0, CodeB())};
+    ASSERT_TRUE(LoadObjects({parent, child, plain}));
+    ObjectLists();
+    CInstance* c = Place(1);
+    CInstance* p = Place(2);
+    c->i_imagespeed = 0.25f;
+    p->i_imagespeed = 0.25f;
+    Run_Update();
+    Run_Update();
+    ASSERT_EQ(m_log.size(), 4u);
+    int32_t animationEnds = 0;
+    for (const Ran& ran : m_log) {
+        if (ran.hook == 0) {
+            EXPECT_EQ(ran.self, c->i_id);
+            ++animationEnds;
+        }
+    }
+    EXPECT_EQ(animationEnds, 2);
+    EXPECT_EQ(p->i_imageindex, 0.5f);
+    EXPECT_EQ(c->i_imageindex, 0.5f);
+}
+
 // Every live instance sits on exactly one layer, of the depth its own depth
 // truncates to, and nothing else is on the layers.
 void ExpectLayersFollowDepth(CRoom* room, const std::set<CInstance*>& live, int32_t step) {
