@@ -1,4 +1,5 @@
-// The handle tables, DsMutex, the collector wrapper and nested destruction.
+// The handle tables, the collector wrapper and nested destruction (DsMutex is
+// in Support_Data_StructuresLock.cpp).
 #include "Support/Support_Data_StructuresRegistry.h"
 
 #include "Code/Code_Function.h"
@@ -36,22 +37,6 @@ RValue DS_MakeHandle(int32_t refType, int32_t index) {
     handle.kind = KIND_REF;
     return handle;
 }
-
-// ---------------------------------------------------------------------------
-// Lock
-
-namespace {
-
-Mutex* DsMutex() {
-    // Made on first use and kept for the whole run.
-    static Mutex* mutex = new Mutex("DsMutex");
-    return mutex;
-}
-
-}  // namespace
-
-void DS_Lock() { DsMutex()->Lock(); }
-void DS_Unlock() { DsMutex()->Unlock(); }
 
 // ---------------------------------------------------------------------------
 // Tables

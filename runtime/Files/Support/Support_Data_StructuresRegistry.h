@@ -76,7 +76,9 @@ int32_t DS_TableNewIndex(DS_HandleTable<T>* table) {
 // A reference value of a kind: payload type id << 32 | index.
 RValue DS_MakeHandle(int32_t refType, int32_t index);
 
-// The recursive lock "DsMutex", made on first use.
+// The recursive lock "DsMutex", made on first use. The thread that takes it
+// first holds it without atomic read-modify-writes until another thread asks
+// for it (Support_Data_StructuresLock.cpp).
 void DS_Lock();
 void DS_Unlock();
 class DS_LockGuard {
