@@ -17,6 +17,7 @@ PACKAGES=(
   libvorbisidec-dev libogg-dev   # Ogg Vorbis decoding (Tremor)
   libvorbis-dev                  # the encoder tool that makes test clips
   libfreetype-dev fonts-dejavu-core  # fonts; the built-in font and the test fonts are DejaVu
+  libimgui-dev libstb-dev        # the debug overlay (Dear ImGui 1.86)
 )
 
 BENCH_PACKAGES=(

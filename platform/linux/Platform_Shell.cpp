@@ -4,6 +4,7 @@
 #include "Platform_Shell.h"
 
 #include "Debug/Debug_Console.h"
+#include "Debug/InputQuery.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Platform.h"
@@ -269,6 +270,7 @@ int Shell_Main(int argc, char** argv) {
         Display_AddEventHandler(&Platform_AudioEvent);
         Input_Init();
     }
+    InputQuery_SetWindowDialogs(!Display_IsHeadless());
     GamepadList_SetPhysicalControllers(!Display_IsHeadless());
     LaunchState = 0;
     Shell_SetFrameTimer();

@@ -22,11 +22,7 @@ bool Debug_ScriptHalted() { return false; }
 
 int32_t g_DebugOverlayFrameCount = 0;
 
-// Stand in until the debug overlay exists: no frame to begin, frames only
-// counted at their end, nothing to time.
-void DebugOverlay_Init() {}
-void DebugOverlay_StartFrame() {}
-void DebugOverlay_EndFrame() { ++g_DebugOverlayFrameCount; }
+// Stand in until the overlay's timing bars exist: nothing to time.
 void DebugOverlay_BeginTimingBar(const char*, uint32_t) {}
 void DebugOverlay_EndTimingBar() {}
 

@@ -1,10 +1,13 @@
 // Modal dialogs: the request queue, the answers and their delivery as Dialog
 // events, the answers file of played-back runs and the blocking message box.
+// Text input and login are drawn in the window by Debug/InputQueryImGui.cpp.
 //
 // Sections: the queue; presenting; answering; delivery; the blocking box.
 #include "Debug/InputQuery.h"
 
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/InputQueryWindow.h"
 #include "Debug/InputQuerySDL.h"
 #include "Function/Function_Interaction.h"
 #include "Graphics/Graphics_Window.h"
@@ -163,8 +166,14 @@ void AnswerFromFile(const DialogRequest& request) {
     AnswerWith(request, &answer);
 }
 
+// Whether text input and login are drawn in the window.
+bool s_windowDialogs = false;
+
 void Present(const DialogRequest& request) {
-    if (PlayingBack() || !SDLServices_HaveWindow()) {
+    const bool inWindow = request.m_kind == DIALOG_TEXT || request.m_kind == DIALOG_LOGIN
+                              ? s_windowDialogs && DebugOverlay_Initialised()
+                              : SDLServices_HaveWindow();
+    if (PlayingBack() || !inWindow) {
         AnswerFromFile(request);
         return;
     }
@@ -182,13 +191,10 @@ void Present(const DialogRequest& request) {
         AnswerWith(request, &answer);
         return;
     }
-    // Stands in until the in-window text and login dialogs are drawn: they
-    // are cancelled, said once.
-    static bool s_logged = false;
-    if (!s_logged) LogConsole.Output("text input and login dialogs are not shown in the window yet: cancelled\n");
-    s_logged = true;
-    RecordAnswer("Cancel");
-    AnswerWith(request, nullptr);
+    // Text input and login are drawn in the window over the game.
+    InputQueryWindow_Show(request.m_id, request.m_kind, WindowCaption,
+                          request.m_kind == DIALOG_LOGIN ? request.m_text1 : request.m_text2,
+                          request.m_kind == DIALOG_LOGIN ? request.m_text2 : request.m_text3);
 }
 
 // ---------------------------------------------------------------------------
@@ -286,8 +292,16 @@ int32_t InputQuery_CurrentId() { return s_currentId; }
 void InputQuery_Reset() {
     s_queue = nullptr;  // the pending list owns the records
     s_currentId = -1;
+    InputQueryWindow_Close();
     s_answers.clear();
     s_answersRead = false;
+}
+
+void InputQuery_SetWindowDialogs(bool on) { s_windowDialogs = on; }
+
+void InputQuery_WindowAnswered(const char* recorded) {
+    RecordAnswer(recorded != nullptr ? recorded : "");
+    s_currentId = -1;
 }
 
 // ---------------------------------------------------------------------------

@@ -27,6 +27,13 @@ void InputQuery_ShowNext();
 int32_t InputQuery_CurrentId();
 // Forgets the queue and the answers read (the game's end; tests).
 void InputQuery_Reset();
+// Whether text input and login are drawn in the window (the shell turns it
+// on when a window delivers input); otherwise they are answered like the
+// other dialogs without a window.
+void InputQuery_SetWindowDialogs(bool on);
+// The in-window dialog answered the current dialog: its answer as the
+// answers file writes it; no dialog is current any more.
+void InputQuery_WindowAnswered(const char* recorded);
 
 // The blocking box the engine itself uses: the pressed button's index.
 int32_t ShowMessage_Blocking(const char* text);

@@ -10,6 +10,7 @@
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
 #include "Function/Function_Result.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -191,9 +192,14 @@ void F_TextureGroupSetMode(RValue& result, CInstance*, CInstance*, int argc, RVa
     Result_SetReal(result, -1);
     if (argc < 1) return;
     TextureLoadManager::s_implicitLoading = !QBGetBool(argc, args, 0);
-    // The debug overlay's texture-group page comes with the overlay; the
-    // loader's debug mode is kept meanwhile.
-    if (argc > 1) TextureLoadManager::s_debugMode = QBGetBool(argc, args, 1);
+    if (argc > 1) {
+        // The debug argument also shows the groups' debug text over the frame
+        // (with the overlay), or hides that text alone.
+        const bool debug = QBGetBool(argc, args, 1);
+        TextureLoadManager::s_debugMode = debug;
+        if (debug) DebugOverlay_Flags |= kOverlayShown | kOverlayTextureGroupText;
+        else DebugOverlay_Flags &= ~kOverlayTextureGroupText;
+    }
     if (argc > 2) {
         const int32_t sprite = QBGetInt32(argc, args, 2);
         if (Sprite_Exists(sprite)) {

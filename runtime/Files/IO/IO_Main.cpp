@@ -196,11 +196,11 @@ void IO_ProcessKeyQueue() {
         KeyEvent* next = e->next;
         e->next = nullptr;
         bool done = false;
-        if (e->kind == KEY_EVENT_DOWN && e->character != 0) {
-            DebugOverlay_AddInputCharacter(e->character);
-        } else if (const char* key = IO_OverlayKeyFor(e->key)) {
-            DebugOverlay_KeyEvent(key, e->kind == KEY_EVENT_DOWN);
-        }
+        // A named key goes to the overlay as a key even when it types a
+        // character: Enter, Backspace and Escape type control characters,
+        // which its text fields ignore.
+        if (e->kind == KEY_EVENT_DOWN && e->character != 0) DebugOverlay_AddInputCharacter(e->character);
+        if (const char* key = IO_OverlayKeyFor(e->key)) DebugOverlay_KeyEvent(key, e->kind == KEY_EVENT_DOWN);
         if (DebugOverlay_WantsKeyboard()) done = true;
         if (!done && e->key >= 1 && e->key < IO_KEY_COUNT) {
             const int32_t k = e->key;

@@ -7,6 +7,7 @@
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
 #include "JobManager.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
@@ -110,6 +111,7 @@ void ApplyOptions() {
     if (o.debug) {
         g_DebugSwitch = true;
         g_RuntimeDebugFlags = o.consoleMask;
+        DebugOverlay_CollapsedFlags = o.consoleMaskSecondary;
         Physics_SetAssertHandler(true);
     }
     if (o.trace) g_TraceSwitch = true;

@@ -138,7 +138,8 @@ struct SourceDebugInfo;
 // A snapshot of the mixer's sources for the debug audio window (the flag is
 // not consulted; empty without a mixer context).
 std::vector<qbal::SourceDebugInfo> Audio_GetSourceDebugInfo();
-// The sync groups' debug text (there are none to describe yet).
+// The sync groups' debug text over the frame (the debug overlay draws it
+// while its audio sync flag is on).
 void Audio_DrawSyncDebug();
 int32_t Audio_CountEmitters(int32_t* highest, int32_t* tableLength);
 double Audio_LinearToDb(double x);

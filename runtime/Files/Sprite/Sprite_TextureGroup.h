@@ -53,3 +53,6 @@ int32_t TextureGroup_GetStatus(int32_t index);
 // the texture's group, or of the group at the index); nothing when invalid.
 void TextureGroup_UpdateStatus(int32_t textureId);
 void TextureGroup_UpdateStatusByIndex(int32_t index);
+// The groups' debug text over the frame: every group but the engine's own
+// with its status (the debug overlay draws it while its texture-group flag is on).
+void TextureGroup_DrawInfo();

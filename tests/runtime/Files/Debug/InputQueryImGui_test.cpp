@@ -1,0 +1,191 @@
+// The in-window text input and login dialogs on llvmpipe, driven by SDL
+// events through the window's input: typed text and Enter answer them, the
+// dialog shows over the frame and takes the keyboard from the game while it
+// edits, a recording writes the answers given, and without window dialogs
+// they are still answered from the answers file.
+#include "Debug/InputQuery.h"
+#include "Debug/InputQueryWindow.h"
+
+#include "Debug/Debug_Overlay.h"
+#include "Function/Function_Interaction.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_Services.h"
+#include "IO/IO_Touch.h"
+#include "MainThread.h"
+#include "Platform_Input.h"
+#include "Run/Run_Async.h"
+#include "Run/Run_StartUp.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Data_StructuresServices.h"
+#include "support/GLDevice.h"
+#include "support/TestValues.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+SDL_Event Key(SDL_Scancode scancode, bool down) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = scancode;
+    return e;
+}
+SDL_Event Text(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    return e;
+}
+
+class WindowDialogs : public GLDeviceTest {
+protected:
+    std::filesystem::path dir;
+    std::string record;
+    RunnerOptions saved = g_RunnerOptions;
+
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        Thread_MarkMainThread();
+        char pattern[] = "/tmp/zentrik-windialogs-XXXXXX";
+        dir = mkdtemp(pattern);
+        record = (dir / "run.rec").string();
+        g_RunnerOptions.playback = false;
+        g_RunnerOptions.record = true;
+        g_RunnerOptions.recordFile = record.data();
+        InputQuery_Reset();
+        InputQuery_SetWindowDialogs(true);
+        IO_Init();
+        Input_Init();
+        GR_Clear(0xFF000000u, 0, 7, 1.0f);
+    }
+    void TearDown() override {
+        InputQuery_SetWindowDialogs(false);
+        Async_FreeAll();
+        DS_FreeAll();
+        InputQuery_Reset();
+        IO_Init();
+        g_RunnerOptions.playback = saved.playback;
+        g_RunnerOptions.playbackFile = saved.playbackFile;
+        g_RunnerOptions.record = saved.record;
+        g_RunnerOptions.recordFile = saved.recordFile;
+        std::filesystem::remove_all(dir);
+        GLDeviceTest::TearDown();
+    }
+
+    // One tick: the pump's events, then a frame with the overlay around the input step.
+    static void Frame(std::vector<SDL_Event> events = {}) {
+        if (!events.empty()) Input_HandleEvents(events.data(), events.size());
+        Touch_Poll();
+        DebugOverlay_StartFrame();
+        IO_Update();
+        DebugOverlay_EndFrame();
+    }
+    static void Type(const char* text) {
+        for (const char* c = text; *c; ++c) {
+            const char one[2] = {*c, 0};
+            Frame({Text(one)});
+        }
+    }
+    static void Press(SDL_Scancode scancode) {
+        Frame({Key(scancode, true)});
+        Frame({Key(scancode, false)});
+    }
+
+    static bool Answered(int32_t id) {
+        HTTP_REQ_CONTEXT* r = Async_FindPending(id);
+        return r != nullptr && r->m_state == ASYNC_STATE_COMPLETE;
+    }
+    static std::string Deliver(int32_t id) {
+        HTTP_REQ_CONTEXT* r = Async_FindPending(id);
+        if (r == nullptr) return "no record";
+        int32_t map = -1;
+        r->m_pProcess(r, r->m_pUserData, &map);
+        std::string line;
+        for (const char* key : {"result", "value", "username", "password", "status"}) {
+            RValue text;
+            RValue_InitString(&text, key);
+            CHashEntry* entry = DS_MapGet(map)->Find(&text);
+            RValue_Free(&text);
+            if (entry == nullptr) continue;
+            line += std::string(line.empty() ? "" : " ") + key + "=";
+            if (KindOf(entry->m_value) == KIND_STRING) line += std::string("'") + testvalues::TextOf(entry->m_value) + "'";
+            else line += std::to_string(static_cast<int64_t>(entry->m_value.val));
+        }
+        DS_MapDestroyIndex(map);
+        return line;
+    }
+    std::string Recorded() const {
+        std::ifstream in(record + ".answers", std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+};
+
+TEST_F(WindowDialogs, TypedTextAndEnterAnswerTheTextDialog) {
+    const int32_t id = InputQuery_GetString("Title", "Number?", "5");
+    EXPECT_EQ(InputQueryWindow_ShownId(), id);
+    EXPECT_EQ(InputQuery_CurrentId(), id);
+    Frame();
+    Frame();
+    EXPECT_FALSE(Answered(id));
+    // The dialog is drawn in the middle of the window over the game.
+    EXPECT_NE(gltest::GLPixel(320, 240) & 0xFFFFFFu, 0u);
+    EXPECT_EQ(gltest::GLPixel(5, 5) & 0xFFFFFFu, 0u);
+
+    Press(SDL_SCANCODE_BACKSPACE);
+    Type("12abc");
+    // The field has the keyboard: the game saw none of the typing.
+    EXPECT_TRUE(DebugOverlay_WantsKeyboard());
+    EXPECT_FALSE(IO_KeyPressed('A'));
+    EXPECT_EQ(IO_GetLastKey(), 0);
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(Answered(id));
+    EXPECT_EQ(InputQuery_CurrentId(), -1);
+    EXPECT_EQ(InputQueryWindow_ShownId(), -1);
+    EXPECT_EQ(Deliver(id), "result='12abc' value=12 status=1");
+    EXPECT_EQ(Recorded(), "12abc\n");
+    // Taken down: nothing is drawn over the next frame.
+    GR_Clear(0xFF000000u, 0, 7, 1.0f);
+    Frame();
+    EXPECT_EQ(gltest::GLPixel(320, 240) & 0xFFFFFFu, 0u);
+}
+
+TEST_F(WindowDialogs, TheLoginDialogJoinsNameAndPasswordAndShowsTheNextDialogAfterDelivery) {
+    const int32_t login = InputQuery_GetLogin("abc", "pa#");
+    const int32_t text = InputQuery_GetString("Title", "Name?", "");
+    EXPECT_EQ(InputQueryWindow_ShownId(), login);
+    Frame();
+    Frame();
+    // The user name's field has the keyboard with its text selected: typing replaces it.
+    Type("ss");
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(Answered(login));
+    EXPECT_FALSE(Answered(text));
+    EXPECT_EQ(Deliver(login), "username='ss' password='pa#' status=3");
+    // The next dialog comes once the answer is delivered.
+    EXPECT_EQ(InputQueryWindow_ShownId(), text);
+    Frame();
+    Frame();
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Deliver(text), "result='' value=0 status=1");
+    EXPECT_EQ(Recorded(), "ss\tpa#\n\n");
+}
+
+TEST_F(WindowDialogs, WithoutWindowDialogsTheAnswersFileAnswers) {
+    InputQuery_SetWindowDialogs(false);
+    const int32_t id = InputQuery_GetString("Title", "Name?", "x");
+    EXPECT_EQ(InputQueryWindow_ShownId(), -1);
+    ASSERT_TRUE(Answered(id));
+    EXPECT_EQ(Deliver(id), "result='' value=0 status=0");
+}
+
+}  // namespace

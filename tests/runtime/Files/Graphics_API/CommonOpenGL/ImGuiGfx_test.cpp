@@ -1,0 +1,346 @@
+// The overlay's renderer and input feed on llvmpipe: a handmade draw list
+// with clipping, a skipped empty clip, the reset marker and a user callback,
+// the framebuffer scale, the game's states and matrices as they were after,
+// the font atlas texture, the key, modifier and mouse feed, and the overlay
+// frame drawing a client and the texture-group debug text.
+#include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
+
+#include "Debug/Debug_Overlay.h"
+#include "Debug/ImGuiAdapter.h"
+#include "Function/Function_Resource.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "IO/IO_Main.h"
+#include "support/GLDevice.h"
+#include "support/TestValues.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FFu;    // red in the low byte
+constexpr uint32_t kBlue = 0xFFFF0000u;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// A pixel of the frame in window coordinates (top-left origin), alpha ignored.
+uint32_t Pixel(int32_t x, int32_t y) { return gltest::GLPixel(x, 479 - y) | 0xFF000000u; }
+
+class Overlay : public GLDeviceTest {
+protected:
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        ASSERT_TRUE(DebugOverlay_Initialised());
+        GR_Clear(kBlack, 0, 7, 1.0f);
+        list = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+        list->_ResetForNewFrame();
+        list->CmdBuffer.resize(0);
+    }
+    void TearDown() override {
+        IM_DELETE(list);
+        DebugOverlay_Flags = 0;
+        DebugOverlay_Scale = 1.0f;
+        std::memset(IO_State.keyDown, 0, sizeof IO_State.keyDown);
+        GLDeviceTest::TearDown();
+    }
+
+    // A quad of one colour on the white texture, as its own command.
+    void Quad(float x0, float y0, float x1, float y1, uint32_t colour, ImVec4 clip) {
+        const auto first = static_cast<ImDrawIdx>(list->VtxBuffer.Size);
+        const ImVec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (const ImVec2& p : corners) list->VtxBuffer.push_back(ImDrawVert{p, ImVec2(0.5f, 0.5f), colour});
+        const ImDrawIdx order[6] = {0, 1, 2, 2, 3, 0};
+        ImDrawCmd cmd;
+        cmd.ClipRect = clip;
+        cmd.TextureId = Graphics::WhiteTexture();
+        cmd.IdxOffset = static_cast<unsigned int>(list->IdxBuffer.Size);
+        cmd.ElemCount = 6;
+        for (ImDrawIdx i : order) list->IdxBuffer.push_back(static_cast<ImDrawIdx>(first + i));
+        list->CmdBuffer.push_back(cmd);
+    }
+    void Callback(ImDrawCallback callback) {
+        ImDrawCmd cmd;
+        cmd.UserCallback = callback;
+        list->CmdBuffer.push_back(cmd);
+    }
+    ImDrawData Data(float scale) {
+        ImDrawData d;
+        d.Valid = true;
+        d.CmdLists = &list;
+        d.CmdListsCount = 1;
+        d.DisplayPos = ImVec2(0, 0);
+        d.DisplaySize = ImVec2(640.0f / (scale > 0 ? scale : 1), 480.0f / (scale > 0 ? scale : 1));
+        d.FramebufferScale = ImVec2(scale, scale);
+        return d;
+    }
+
+    ImDrawList* list = nullptr;
+};
+
+// What the game had in force: a world matrix, a view, states.
+struct GameState {
+    Matrix matrices[3];
+    uint32_t states[kRenderStateCount];
+    int32_t depth;
+    static GameState Take() {
+        GameState s{};
+        GR_GetMatrix(MATRIX_WORLD, &s.matrices[0]);
+        GR_GetMatrix(MATRIX_VIEW, &s.matrices[1]);
+        GR_GetMatrix(MATRIX_PROJECTION, &s.matrices[2]);
+        for (int32_t i = 0; i < kRenderStateCount; ++i) s.states[i] = g_RenderStates.GetRenderState(i);
+        s.depth = g_RenderStates.StackDepth();
+        return s;
+    }
+    bool operator==(const GameState& o) const {
+        return std::memcmp(matrices, o.matrices, sizeof matrices) == 0 && std::memcmp(states, o.states, sizeof states) == 0 &&
+               depth == o.depth;
+    }
+};
+
+void SetGameState() {
+    Matrix world;
+    Matrix_BuildRotationZ(&world, 30.0f);
+    GR_SetMatrix(MATRIX_WORLD, world);
+    g_RenderStates.SetRenderState(RS_ZTESTENABLE, 1);
+    g_RenderStates.SetRenderState(RS_CULLMODE, 2);
+    g_RenderStates.SetRenderState(RS_FOGENABLE, 1);
+}
+
+int s_callbackCalls = 0;
+void CountingCallback(const ImDrawList*, const ImDrawCmd*) { ++s_callbackCalls; }
+// A callback that breaks the overlay's set-up, as a viewer switching states would.
+void SpoilingCallback(const ImDrawList*, const ImDrawCmd*) {
+    Matrix far;
+    Matrix_Identity(&far);
+    far.m[12] = 5000.0f;
+    GR_SetMatrices(nullptr, &far, nullptr);
+}
+
+TEST_F(Overlay, CommandsAreClippedToTheirRectanglesAndTheGameStateComesBack) {
+    SetGameState();
+    const GameState before = GameState::Take();
+    Quad(100, 100, 300, 200, kRed, ImVec4(150, 120, 250, 180));
+    Callback(CountingCallback);
+    // A spoiled set-up is mended by the reset marker before the next command.
+    Callback(SpoilingCallback);
+    Callback(ImDrawCallback_ResetRenderState);
+    Quad(400, 300, 500, 400, kBlue, ImVec4(0, 0, 640, 480));
+    s_callbackCalls = 0;
+    ImDrawData d = Data(1.0f);
+    ImGuiGfx_RenderDrawData(&d);
+    EXPECT_EQ(s_callbackCalls, 1);
+    EXPECT_EQ(Pixel(200, 150), kRed);
+    EXPECT_EQ(Pixel(151, 121), kRed);
+    EXPECT_EQ(Pixel(248, 178), kRed);
+    EXPECT_EQ(Pixel(120, 110), kBlack);  // inside the quad, outside its clip
+    EXPECT_EQ(Pixel(280, 150), kBlack);
+    EXPECT_EQ(Pixel(200, 190), kBlack);
+    EXPECT_EQ(Pixel(450, 350), kBlue);
+    EXPECT_EQ(Pixel(401, 301), kBlue);
+    EXPECT_EQ(Pixel(399, 350), kBlack);
+    EXPECT_TRUE(GameState::Take() == before);
+    // The scissor is the whole window again.
+    GLint box[4];
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(box[0], 0);
+    EXPECT_EQ(box[1], 0);
+    EXPECT_EQ(box[2], 640);
+    EXPECT_EQ(box[3], 480);
+}
+
+TEST_F(Overlay, AnEmptyClipIsSkippedWithoutAFlush) {
+    Quad(10, 10, 50, 50, kRed, ImVec4(10, 30, 50, 30));  // zero height
+    Quad(60, 10, 100, 50, kRed, ImVec4(80, 10, 80, 50));  // zero width
+    ImDrawData d = Data(1.0f);
+    VertexBatch_Flush();
+    const int32_t draws = g_VertexBatchCount;
+    ImGuiGfx_RenderDrawData(&d);
+    EXPECT_EQ(Pixel(30, 30), kBlack);
+    EXPECT_EQ(Pixel(80, 30), kBlack);
+    // Only the set-up and the restore draw nothing: no batch was drawn.
+    EXPECT_EQ(g_VertexBatchCount, draws);
+}
+
+TEST_F(Overlay, AZeroFramebufferScaleDrawsNothingAndChangesNothing) {
+    SetGameState();
+    const GameState before = GameState::Take();
+    Quad(0, 0, 640, 480, kRed, ImVec4(0, 0, 640, 480));
+    ImDrawData d = Data(0.0f);
+    ImGuiGfx_RenderDrawData(&d);
+    EXPECT_EQ(Pixel(320, 240), kBlack);
+    EXPECT_TRUE(GameState::Take() == before);
+    EXPECT_EQ(g_RenderStates.GetRenderState(RS_ZTESTENABLE), 1u);
+}
+
+TEST_F(Overlay, TheFramebufferScaleScalesPositionsAndClips) {
+    // Overlay units at scale 2: the quad (50, 50)-(100, 75) covers window
+    // pixels (100, 100)-(200, 150), clipped to (120, 100)-(200, 150).
+    Quad(50, 50, 100, 75, kRed, ImVec4(60, 0, 320, 240));
+    ImDrawData d = Data(2.0f);
+    ImGuiGfx_RenderDrawData(&d);
+    EXPECT_EQ(Pixel(150, 125), kRed);
+    EXPECT_EQ(Pixel(198, 148), kRed);
+    EXPECT_EQ(Pixel(110, 125), kBlack);
+    EXPECT_EQ(Pixel(150, 155), kBlack);
+    EXPECT_EQ(Pixel(75, 60), kBlack);
+}
+
+TEST_F(Overlay, TheFontAtlasBecomesAGPUTextureAndTheAtlasId) {
+    ImGuiGfx_ClearFontsTexture();
+    EXPECT_EQ(ImGuiGfx_FontTexture(), nullptr);
+    ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    GPUTexture* t = ImGuiGfx_FontTexture();
+    ASSERT_NE(t, nullptr);
+    ImGuiIO& io = ImGui::GetIO();
+    EXPECT_EQ(io.Fonts->TexID, static_cast<ImTextureID>(t));
+    EXPECT_EQ(t->format, SURFACE_RGBA8UNORM);
+    EXPECT_EQ(t->width, io.Fonts->TexWidth);
+    EXPECT_EQ(t->height, io.Fonts->TexHeight);
+}
+
+TEST_F(Overlay, TheFeedSendsHeldKeysModifiersMouseAndSize) {
+    ImGuiIO& io = ImGui::GetIO();
+    DebugOverlay_Scale = 2.0f;
+    IO_State.mouseX = 200;
+    IO_State.mouseY = 100;
+    IO_State.keyDown[65] = 1;
+    ImGuiGfx_NewFrame();
+    EXPECT_TRUE(OverlayInput::KeyHeld(io, OverlayKey::A));
+    EXPECT_FALSE(OverlayInput::KeyHeld(io, OverlayKey::B));
+    EXPECT_FALSE(io.KeyCtrl || io.KeyShift || io.KeyAlt || io.KeySuper);
+    EXPECT_FLOAT_EQ(io.DisplaySize.x, 320.0f);
+    EXPECT_FLOAT_EQ(io.DisplaySize.y, 240.0f);
+    EXPECT_FLOAT_EQ(io.MousePos.x, 100.0f);
+    EXPECT_FLOAT_EQ(io.MousePos.y, 50.0f);
+    EXPECT_GT(io.DeltaTime, 0.0f);
+
+    // Ctrl and the right Super held: both modifiers and the keys of their own.
+    IO_State.keyDown[17] = IO_State.keyDown[162] = IO_State.keyDown[92] = 1;
+    ImGuiGfx_NewFrame();
+    EXPECT_TRUE(io.KeyCtrl && io.KeySuper);
+    EXPECT_FALSE(io.KeyShift || io.KeyAlt);
+    EXPECT_TRUE(OverlayInput::KeyHeld(io, OverlayKey::LeftCtrl));
+    EXPECT_TRUE(OverlayInput::KeyHeld(io, OverlayKey::RightSuper));
+
+    // Everything released: no modifier stays down.
+    std::memset(IO_State.keyDown, 0, sizeof IO_State.keyDown);
+    ImGuiGfx_NewFrame();
+    EXPECT_FALSE(io.KeyCtrl || io.KeySuper);
+    EXPECT_FALSE(OverlayInput::KeyHeld(io, OverlayKey::A));
+}
+
+TEST_F(Overlay, TheKeyTableNamesTheEngineCodes) {
+    struct Case {
+        int32_t code;
+        const char* name;
+    };
+    const Case cases[] = {
+        {8, "Backspace"}, {9, "Tab"},       {13, "Enter"},        {19, "Pause"},        {44, "PrintScreen"},
+        {48, "0"},        {57, "9"},        {65, "A"},            {90, "Z"},            {96, "Keypad0"},
+        {111, "KeypadDivide"}, {112, "F1"}, {123, "F12"},         {165, "RightAlt"},    {186, "Semicolon"},
+        {222, "Apostrophe"},   {7, ""},     {16, ""},             {108, ""},            {223, ""},
+        {255, ""},
+    };
+    for (const Case& c : cases) {
+        const OverlayKey key = OverlayInput::KeyForCode(c.code);
+        EXPECT_STREQ(OverlayInput::KeyName(key), c.name) << c.code;
+        if (*c.name) {
+            EXPECT_EQ(OverlayInput::KeyFromName(c.name), key) << c.name;
+        }
+    }
+    EXPECT_EQ(OverlayInput::KeyFromName("NoSuchKey"), OverlayKey::None);
+    EXPECT_EQ(OverlayInput::KeyFromName(nullptr), OverlayKey::None);
+}
+
+void DrawRedCorner() { ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0), ImVec2(40, 30), kRed); }
+
+TEST_F(Overlay, TheFrameRendersWhenShownOrWhenAClientDraws) {
+    // Hidden and no client: the library frame stays pending, nothing drawn.
+    DebugOverlay_StartFrame();
+    DebugOverlay_EndFrame();
+    EXPECT_EQ(Pixel(10, 10), kBlack);
+
+    DebugOverlay_AddClient(DrawRedCorner);
+    DebugOverlay_AddClient(DrawRedCorner);  // once only
+    DebugOverlay_StartFrame();
+    DebugOverlay_EndFrame();
+    EXPECT_EQ(Pixel(10, 10), kRed);
+    EXPECT_EQ(Pixel(45, 10), kBlack);
+    DebugOverlay_RemoveClient(DrawRedCorner);
+
+    // Shown at scale 2, an open client draws twice as large.
+    GR_Clear(kBlack, 0, 7, 1.0f);
+    DebugOverlay_Open(kOverlayWindowFPS);
+    EXPECT_TRUE(DebugOverlay_IsOpen());
+    EXPECT_EQ(DebugOverlay_Flags, kOverlayShown | kOverlayWindowFPS);
+    DebugOverlay_Scale = 2.0f;
+    DebugOverlay_AddClient(DrawRedCorner);
+    DebugOverlay_StartFrame();
+    DebugOverlay_EndFrame();
+    DebugOverlay_RemoveClient(DrawRedCorner);
+    EXPECT_EQ(Pixel(70, 50), kRed);
+    EXPECT_EQ(Pixel(85, 50), kBlack);
+    DebugOverlay_Close();
+    EXPECT_FALSE(DebugOverlay_IsOpen());
+    EXPECT_EQ(DebugOverlay_Flags, kOverlayWindowFPS);
+}
+
+// Rows of the frame holding white text pixels between x0 and x1.
+std::vector<int32_t> WhiteRows(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
+    std::vector<int32_t> rows;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            if (Pixel(x, y) == 0xFFFFFFFFu) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+TEST_F(Overlay, TheTextureGroupFlagDrawsItsTextInWhiteOutlinedInBlack) {
+    GR_Clear(0xFF808080u, 0, 7, 1.0f);
+    DebugOverlay_Flags = kOverlayShown | kOverlayTextureGroupText;
+    DebugOverlay_StartFrame();
+    DebugOverlay_EndFrame();
+    const float line = DebugText_LineHeight();
+    EXPECT_FLOAT_EQ(line, 15.0f);
+    // "Texture Group Info" on the line at y 100; "Name:" and "Status:" two
+    // lines below; nothing above.
+    const std::vector<int32_t> title = WhiteRows(10, 200, 95, 115);
+    ASSERT_FALSE(title.empty());
+    EXPECT_GE(title.front(), 100);
+    EXPECT_TRUE(WhiteRows(0, 640, 0, 99).empty());
+    EXPECT_FALSE(WhiteRows(10, 60, 130, 145).empty());   // Name:
+    EXPECT_FALSE(WhiteRows(210, 270, 130, 145).empty()); // Status: at 10 + 200
+    EXPECT_TRUE(WhiteRows(60, 210, 130, 145).empty());
+    // The outline: black pixels beside the white ones.
+    bool black = false;
+    for (int32_t x = 8; x < 200 && !black; ++x) black = Pixel(x, title.front()) == kBlack || Pixel(x, title.front() - 1) == kBlack;
+    EXPECT_TRUE(black);
+}
+
+TEST_F(Overlay, TheAudioSyncFlagDrawsTheGroupCount) {
+    GR_Clear(0xFF808080u, 0, 7, 1.0f);
+    // No debug group: only "Audio Sync Count 0" on the line at y 100.
+    DebugOverlay_Flags = kOverlayShown | kOverlayAudioSyncText;
+    DebugOverlay_StartFrame();
+    DebugOverlay_EndFrame();
+    EXPECT_FALSE(WhiteRows(10, 150, 99, 115).empty());
+    EXPECT_TRUE(WhiteRows(0, 640, 0, 99).empty());
+    EXPECT_TRUE(WhiteRows(0, 640, 116, 480).empty());
+}
+
+TEST_F(Overlay, TextureGroupSetModeTurnsTheGroupTextOnAndOff) {
+    auto setMode = [](std::vector<RValue> args) {
+        RValue result;
+        F_TextureGroupSetMode(result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+    };
+    DebugOverlay_Flags = kOverlayWindowLog;
+    setMode({testvalues::rv::Number(0), testvalues::rv::Number(1)});
+    EXPECT_EQ(DebugOverlay_Flags, kOverlayShown | kOverlayWindowLog | kOverlayTextureGroupText);
+    setMode({testvalues::rv::Number(0)});  // no debug argument: the flags stay
+    EXPECT_EQ(DebugOverlay_Flags, kOverlayShown | kOverlayWindowLog | kOverlayTextureGroupText);
+    setMode({testvalues::rv::Number(0), testvalues::rv::Number(0)});
+    EXPECT_EQ(DebugOverlay_Flags, kOverlayShown | kOverlayWindowLog);
+}
+
+}  // namespace
