@@ -66,12 +66,6 @@ bool ImGuiGfx_CreateFontsTexture() {
 
 GPUTexture* ImGuiGfx_FontTexture() { return s_gfx.fontTexture; }
 
-void ImGuiGfx_ClearFontsTexture() {
-    if (s_gfx.fontTexture == nullptr) return;
-    Graphics::FreeTexture(s_gfx.fontTexture);
-    s_gfx.fontTexture = nullptr;
-    if (ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().Fonts->SetTexID(nullptr);
-}
 
 // ---------------------------------------------------------------------------
 // Render state

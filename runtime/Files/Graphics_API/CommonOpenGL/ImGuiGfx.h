@@ -16,8 +16,6 @@ struct GPUTexture;
 bool ImGuiGfx_CreateFontsTexture();
 // The renderer's font texture; null before the first build.
 GPUTexture* ImGuiGfx_FontTexture();
-// Forgets the font texture (the atlas was rebuilt; the next frame makes a new one).
-void ImGuiGfx_ClearFontsTexture();
 // Saves the view and projection in force, then sets the overlay's window-pixel
 // matrices and states (no culling, depth test, lighting or fog; blending on).
 void ImGuiGfx_SetupRenderState();
