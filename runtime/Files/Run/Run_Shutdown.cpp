@@ -19,6 +19,7 @@
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
 #include "Sound/Audio_Interface.h"
+#include "Graphics/Graphics_Gif.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
 #include "Instance/Instance_GC.h"
@@ -119,6 +120,7 @@ void Runner_ReleaseGame() {
     ReleaseGameData();  // the game data blocks, time lines and paths
     // Profiler buffers and the graphics system: none kept yet.
     g_pGameWindow = nullptr;  // made again by the next start
+    Gif_FreeAll();  // GIFs never saved, with their buffers
     Buffer_FreeAll();
     GC_ReleaseGlobals();
     DS_FreeAll();
