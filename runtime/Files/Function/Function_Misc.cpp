@@ -18,9 +18,9 @@ void Misc_InitFunctions() {
     RegisterBuiltinFunction("event_perform_async", F_EventPerformAsync, 2);
     RegisterBuiltinFunction("event_user", F_EventUser, 1);
     RegisterBuiltinFunction("event_perform_object", F_EventPerformObject, 3);
-    RegisterBuiltinFunction("external_define", F_MiscUnavailable, -1);
-    RegisterBuiltinFunction("external_call", F_MiscUnavailable, -1);
-    RegisterBuiltinFunction("external_free", F_MiscUnavailable, 1);
+    RegisterBuiltinFunction("external_define", F_ExternalDefine, -1);
+    RegisterBuiltinFunction("external_call", F_ExternalCall, -1);
+    RegisterBuiltinFunction("external_free", F_ExternalFree, 1);
 
     // Window stubs.
     RegisterBuiltinFunction("window_handle", F_WindowHandle, 0);
@@ -29,17 +29,17 @@ void Misc_InitFunctions() {
     // Debug output and overlay.
     RegisterBuiltinFunction("show_debug_message", F_ShowDebugMessage, -1);
     RegisterBuiltinFunction("show_debug_message_ext", F_ShowDebugMessageExt, 2);
-    RegisterBuiltinFunction("show_debug_overlay", F_MiscUnavailable, -1);
-    RegisterBuiltinFunction("is_debug_overlay_open", F_MiscUnavailable, 0);
-    RegisterBuiltinFunction("show_debug_log", F_MiscUnavailable, 1);
+    RegisterBuiltinFunction("show_debug_overlay", F_ShowDebugOverlay, -1);
+    RegisterBuiltinFunction("is_debug_overlay_open", F_IsDebugOverlayOpen, 0);
+    RegisterBuiltinFunction("show_debug_log", F_ShowDebugLog, 1);
     RegisterBuiltinFunction("debug_event", F_DebugEvent, -1);
     RegisterBuiltinFunction("debug_get_callstack", F_DebugGetCallstack, 0);
 
     // GIF capture.
-    RegisterBuiltinFunction("gif_add_surface", F_MiscUnavailable, 3);
-    RegisterBuiltinFunction("gif_save", F_MiscUnavailable, 2);
-    RegisterBuiltinFunction("gif_save_buffer", F_MiscUnavailable, 1);
-    RegisterBuiltinFunction("gif_open", F_MiscUnavailable, -1);
+    RegisterBuiltinFunction("gif_add_surface", F_GifAddSurface, 3);
+    RegisterBuiltinFunction("gif_save", F_GifSave, 2);
+    RegisterBuiltinFunction("gif_save_buffer", F_GifSaveBuffer, 1);
+    RegisterBuiltinFunction("gif_open", F_GifOpen, -1);
 
     // Alarms.
     RegisterBuiltinFunction("alarm_set", F_AlarmSet, 2);

@@ -3,6 +3,18 @@
 #include "Function/Function_MiscSystem.h"
 
 #include "Code/Code_Function.h"
+#include "Buffer/Buffer_Manager.h"
+#include "Font/Font_Main.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Motion/Motion_Grid.h"
+#include "Particle/ParticleSystem.h"
+#include "Path/Path_Main.h"
+#include "Room/Room_Main.h"
+#include "Sound/Audio_Interface.h"
+#include "Sprite/Sprite_Class.h"
+#include "Support/Support_Data_StructuresRegistry.h"
+#include "TimeLine/TimeLine_Main.h"
+#include "TimeLine/TimeSource.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
@@ -25,6 +37,8 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_RoomServices.h"
+#include "Runner/Runner_Form.h"
 #include "Run/Run_StartUp.h"
 #include "Sequence/Sequence_Struct.h"
 
@@ -45,6 +59,9 @@ inline bool IsInstance(const CInstance* self) {
     return self && reinterpret_cast<const CObjectBase*>(self)->m_objectKind == OBJECT_KIND_INSTANCE;
 }
 
+// The debugger link gets debug messages unless the header turns it off.
+bool PostToDebugger() { return g_pGEN8 != nullptr && g_pGEN8[0] == 0; }
+
 // A new plain struct in the result.
 CObjectBase* NewPlainStruct(RValue& result) {
     RValue_NewStruct(&result);
@@ -55,13 +72,9 @@ CObjectBase* NewPlainStruct(RValue& result) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Window stubs and unavailable rows
+// Window stubs
 
 void F_WindowHandle(RValue&, CInstance*, CInstance*, int, RValue*) {}
-
-void F_MiscUnavailable(RValue&, CInstance*, CInstance*, int, RValue*) {
-    RuntimeError_Printf("%s() - not available", Function_GetName(g_pCurrentBuiltin));
-}
 
 // ---------------------------------------------------------------------------
 // Debug output
@@ -93,6 +106,7 @@ void DebugMessage_Print(const RValue* value) {
         }
         Console_Output("%s\n", rest);
     }
+    if (PostToDebugger()) Debug_PostMessage(1, "%s", text);
     MM_FREE(built);
 }
 
@@ -165,6 +179,90 @@ void DumpInstances() {
     }
 }
 
+// A family of resources kept in a table: its members, its log line and its
+// census (the count; the highest live index and the table's allocated size).
+struct ResourceFamily {
+    const char* count;
+    const char* maxIndex;
+    const char* allocated;
+    const char* line;
+    int32_t (*census)(int32_t* highest, int32_t* length);
+};
+
+// A resource counted without a table.
+struct ResourceTally {
+    const char* member;
+    const char* line;
+    int32_t (*count)();
+};
+
+void CountFamily(CObjectBase* answer, bool quiet, const ResourceFamily& family) {
+    int32_t highest = -1, length = 0;
+    const int32_t count = family.census(&highest, &length);
+    answer->SetVarNumber(family.count, count, 7);
+    answer->SetVarNumber(family.maxIndex, highest, 7);
+    answer->SetVarNumber(family.allocated, length, 7);
+    if (!quiet) Console_Output(family.line, count, highest, length);
+}
+
+void CountTally(CObjectBase* answer, bool quiet, const ResourceTally& tally) {
+    const int32_t count = tally.count();
+    answer->SetVarNumber(tally.member, count, 7);
+    if (!quiet) Console_Output(tally.line, count);
+}
+
+// The resource counts as members of the answer, and (unless quiet) the log.
+void ResourceCounts(CObjectBase* answer, bool quiet) {
+    static const ResourceFamily kBefore[] = {
+        {"listCount", "listMaxIndex", "listArrayAllocatedSize", "DS Lists: %d (Max Index %d Allocated Size %d)\n",
+         DS_ListCensus},
+        {"mapCount", "mapMaxIndex", "mapArrayAllocatedSize", "DS Maps: %d (Max Index %d Allocated Size %d)\n",
+         DS_MapCensus},
+        {"queueCount", "queueMaxIndex", "queueArrayAllocatedSize",
+         "DS Queues: %d (Max Index %d Allocated Size %d)\n", DS_QueueCensus},
+        {"gridCount", "gridMaxIndex", "gridArrayAllocatedSize", "DS Grids: %d (Max Index %d Allocated Size %d)\n",
+         DS_GridCensus},
+        {"priorityCount", "priorityMaxIndex", "priorityArrayAllocatedSize",
+         "DS Priority: %d (Max Index %d Allocated Size %d)\n", DS_PriorityCensus},
+        {"stackCount", "stackMaxIndex", "stackArrayAllocatedSize",
+         "DS Stacks: %d (Max Index %d Allocated Size %d)\n", DS_StackCensus},
+        {"mpGridCount", "mpGridMaxIndex", "mpGridArrayAllocatedSize",
+         "MPGrids : %d (Max Index %d Allocated Size %d)\n", MotionGrid_Census},
+        {"bufferCount", "bufferMaxIndex", "bufferArrayAllocatedSize",
+         "Buffers : %d (Max Index %d Allocated Size %d)\n", Buffer_CountActive},
+    };
+    static const ResourceFamily kEmitters = {"audioEmitterCount", "audioEmitterMaxIndex",
+                                             "audioEmitterArrayAllocatedSize",
+                                             "Audio Emitters : %d (Max Index %d Allocated Size %d)\n",
+                                             Audio_CountEmitters};
+    static const ResourceFamily kSystems = {"partSystemCount", "partSystemMaxIndex", "partSystemArrayAllocatedSize",
+                                            "Particle Systems : %d (Max Index %d Allocated Size %d)\n",
+                                            ParticleSystem_Census};
+    static const ResourceFamily kTypes = {"partTypeCount", "partTypeMaxIndex", "partTypeArrayAllocatedSize",
+                                          "Particle Types : %d (Max Index %d Allocated Size %d)\n",
+                                          ParticleType_Census};
+    static const ResourceTally kAfter[] = {
+        {"timeSourceCount", "Time Sources: %d\n", TimeSource_Count},
+        {"spriteCount", "Sprites: %d\n", Sprite_Count},
+        {"pathCount", "Paths: %d\n", Path_CountExisting},
+        {"fontCount", "Fonts: %d\n", Font_CountValid},
+        {"roomCount", "Rooms: %d\n", Room_CountExisting},
+        {"timelineCount", "Timelines: %d\n", Timeline_CountExisting},
+    };
+    if (!quiet) Console_Output("Resource Counts\n");
+    for (const ResourceFamily& family : kBefore) CountFamily(answer, quiet, family);
+    CountTally(answer, quiet, {"surfaceCount", "Surfaces: %d\n", Surface_Count});
+    CountFamily(answer, quiet, kEmitters);
+    CountFamily(answer, quiet, kSystems);
+    CountTally(answer, quiet, {"partEmitterCount", "Particle Emitters: %d\n", ParticleEmitter_Count});
+    CountFamily(answer, quiet, kTypes);
+    for (const ResourceTally& tally : kAfter) CountTally(answer, quiet, tally);
+    if (Run_Room) {
+        answer->SetVarNumber("instanceCount", Run_Room->m_active.m_count, 7);
+        if (!quiet) Console_Output("Instances: %d\n", Run_Room->m_active.m_count);
+    }
+}
+
 }  // namespace
 
 void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -193,17 +291,13 @@ void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     } else if (Matches(command, "BreakOnError", 12)) {
         s_BreakOnError = true;
     } else if (Matches(command, "ResourceCounts", 14)) {
-        bool quiet = argc == 2 && QBGetBool(argc, args, 1);
-        if (!quiet) Console_Output("Resource Counts\n");
-        if (Run_Room) {
-            answer->SetVarNumber("instanceCount", Run_Room->m_active.m_count, 7);
-            if (!quiet) Console_Output("Instances: %d\n", Run_Room->m_active.m_count);
-        }
+        ResourceCounts(answer, argc == 2 && QBGetBool(argc, args, 1));
     } else if (Matches(command, "DumpInstances", 10)) {
         DumpInstances();
     } else if (Matches(command, "GetUsedMem", 10)) {
         answer->SetVarNumber("usedMem", -1, 7);
     }
+    if (PostToDebugger()) Debug_PostMessage(1, "%s", command);
 }
 
 // ---------------------------------------------------------------------------

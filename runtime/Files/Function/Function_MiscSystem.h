@@ -1,7 +1,9 @@
 // The small built-ins of the miscellaneous area: events, debug output,
 // alarms, game speed, the collector's switches and statistics, extension
-// queries, the window stubs, and the rows whose subsystem is not available.
+// queries, the window stubs, external calls, the debug overlay's switches
+// and GIF capture.
 #pragma once
+#include <cstdint>
 
 struct RValue;
 class CInstance;
@@ -28,11 +30,30 @@ MISC_BUILTIN(F_ExtensionGetOptions);
 MISC_BUILTIN(F_ExtensionGetOptionCount);
 MISC_BUILTIN(F_ExtensionGetOptionNames);
 MISC_BUILTIN(F_ExtensionGetOptionValue);
-// Rows whose subsystem is not available here: they raise "<name>() - not available".
-MISC_BUILTIN(F_MiscUnavailable);
+// External calls, the debug overlay's switches and GIF capture (Function_MiscDebug.cpp).
+MISC_BUILTIN(F_ExternalDefine);
+MISC_BUILTIN(F_ExternalCall);
+MISC_BUILTIN(F_ExternalFree);
+MISC_BUILTIN(F_ShowDebugOverlay);
+MISC_BUILTIN(F_IsDebugOverlayOpen);
+MISC_BUILTIN(F_ShowDebugLog);
+MISC_BUILTIN(F_GifOpen);
+MISC_BUILTIN(F_GifAddSurface);
+MISC_BUILTIN(F_GifSave);
+MISC_BUILTIN(F_GifSaveBuffer);
 
 #undef MISC_BUILTIN
 
 // Prints a debug message: the string's text or the value's text form, through
 // the log console in lines of at most 1024 characters.
 void DebugMessage_Print(const RValue* value);
+
+// The debug overlay's switches as the built-ins set them. Show: enable (null
+// to leave) shows the overlay with its window open and collapsed, or hides
+// it; minimised collapses or expands that window; the scale is clamped to
+// 0.5..4 and the window alpha to 0..1. ShowLog shows the overlay with its log
+// window, or hides both.
+void DebugOverlaySwitches_Show(const bool* enable, const bool* minimised, const double* scale, const double* alpha);
+void DebugOverlaySwitches_ShowLog(bool enable);
+bool DebugOverlaySwitches_IsShown();
+void DebugOverlaySwitches_Get(uint32_t* collapsed, float* scale, float* alpha);

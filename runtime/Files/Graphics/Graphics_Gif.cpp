@@ -192,6 +192,30 @@ bool AddExtensions(SavedImage* image, int32_t delay) {
 
 }  // namespace
 
+bool Gif_QuantiseFrame(const uint8_t* rgba, int64_t count, uint8_t colourMap[256][3], uint8_t* indices) {
+    auto quantiser = std::make_unique<NeuQuant>();
+    if (!NeuQuant_Init(quantiser.get(), 30)) return false;
+    if (!NeuQuant_Prepare(quantiser.get(), rgba, count)) return false;
+    NeuQuant_Finish(quantiser.get());
+    NeuQuant_GetColourMap(quantiser.get(), colourMap);
+    // Runs of one colour are common in captured frames: the last answer is
+    // reused while the colour stays the same.
+    uint32_t last = 0;
+    uint8_t lastIndex = 0;
+    bool haveLast = false;
+    const uint8_t* p = rgba;
+    for (int64_t i = 0; i < count; ++i, p += 4) {
+        const uint32_t colour = p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
+        if (!haveLast || colour != last) {
+            lastIndex = static_cast<uint8_t>(NeuQuant_Map(quantiser.get(), p[0], p[1], p[2]));
+            last = colour;
+            haveLast = true;
+        }
+        indices[i] = lastIndex;
+    }
+    return true;
+}
+
 namespace {
 
 int32_t AddFrame(int32_t id, int32_t surface, int32_t delay, int32_t xoffset, int32_t yoffset, bool quantise) {
@@ -239,31 +263,12 @@ int32_t AddFrame(int32_t id, int32_t surface, int32_t delay, int32_t xoffset, in
         for (int64_t y = y0; x1 > x0 && y < y1; ++y)
             std::memcpy(rgba.data() + (y * width + x0) * 4, source(x0, y), static_cast<size_t>((x1 - x0) * 4));
         pixels.reset();
-        auto quantiser = std::make_unique<NeuQuant>();
-        if (!NeuQuant_Init(quantiser.get(), 30)) return -1;
-        if (!NeuQuant_Prepare(quantiser.get(), rgba.data(), count)) return -1;
-        NeuQuant_Finish(quantiser.get());
         uint8_t map[NEUQUANT_ENTRIES][3];
-        NeuQuant_GetColourMap(quantiser.get(), map);
+        if (!Gif_QuantiseFrame(rgba.data(), count, map, frame.raster)) return -1;
         GifColorType colours[NEUQUANT_ENTRIES];
         for (int32_t i = 0; i < NEUQUANT_ENTRIES; ++i) colours[i] = GifColorType{map[i][0], map[i][1], map[i][2]};
         frame.map = GifMakeMapObject(NEUQUANT_ENTRIES, colours);
         if (frame.map == nullptr) return -1;
-        // Runs of one colour are common in captured frames: the last answer
-        // is reused while the colour stays the same.
-        uint32_t last = 0;
-        GifByteType lastIndex = 0;
-        bool haveLast = false;
-        const uint8_t* p = rgba.data();
-        for (int64_t i = 0; i < count; ++i, p += 4) {
-            const uint32_t colour = p[0] | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16;
-            if (!haveLast || colour != last) {
-                lastIndex = static_cast<GifByteType>(NeuQuant_Map(quantiser.get(), p[0], p[1], p[2]));
-                last = colour;
-                haveLast = true;
-            }
-            frame.raster[static_cast<size_t>(i)] = lastIndex;
-        }
     }
 
     // The GIF takes the frame over as it is: a new empty image gets the

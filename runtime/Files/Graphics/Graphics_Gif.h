@@ -34,6 +34,10 @@ int32_t Gif_Save(int32_t gif, const char* name);
 // Encodes the GIF into its buffer and hands the buffer over; the slot is
 // released either way. The buffer id, or -1 (logged when encoding failed).
 int32_t Gif_SaveBuffer(int32_t gif);
+// Learns a 256-colour map (red, green, blue) from count RGBA pixels and
+// writes each pixel's index into it; raises and answers false as the
+// quantiser does (fewer than 503 pixels: "Gif too small").
+bool Gif_QuantiseFrame(const uint8_t* rgba, int64_t count, uint8_t colourMap[256][3], uint8_t* indices);
 // Open GIFs (tests); the table's capacity.
 int32_t Gif_CountOpen();
 int32_t Gif_Capacity();

@@ -169,6 +169,12 @@ void MotionGrid_Count(int32_t* length, int32_t* live, int32_t* highest) {
         }
 }
 
+int32_t MotionGrid_Census(int32_t* highest, int32_t* length) {
+    int32_t live = 0;
+    MotionGrid_Count(length, &live, highest);
+    return live;
+}
+
 // ---------------------------------------------------------------------------
 // The route search
 

@@ -116,3 +116,6 @@ struct PotentialSettings {
 extern PotentialSettings g_PotentialSettings;
 // Each number raised to at least 1.
 void MP_PotentialSettings(float maxRotation, float rotationStep, float ahead, bool onSpot);
+// Live motion grids, the highest live index (-1 for none) and the table's
+// allocated length.
+int32_t MotionGrid_Census(int32_t* highest, int32_t* length);

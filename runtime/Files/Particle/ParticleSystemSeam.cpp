@@ -20,3 +20,16 @@ void Particle_SizeRoomTables() {}
 void EffectsManager_Init() {}
 void EffectsManager_NotifyLayers(CRoom*, const char*) {}
 void EffectsManager_Shutdown() {}
+
+// Stand in until particles exist: no system, type or emitter is alive.
+int32_t ParticleSystem_Census(int32_t* highest, int32_t* length) {
+    *highest = -1;
+    *length = 0;
+    return 0;
+}
+int32_t ParticleType_Census(int32_t* highest, int32_t* length) {
+    *highest = -1;
+    *length = 0;
+    return 0;
+}
+int32_t ParticleEmitter_Count() { return 0; }

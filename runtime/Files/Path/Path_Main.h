@@ -12,3 +12,5 @@ void Path_FreeAll();
 CPath* Path_GetData(int32_t index);
 // Appends a new empty path; its index.
 int32_t Path_Add();
+// The number of paths that exist.
+int32_t Path_CountExisting();

@@ -136,6 +136,12 @@ CPath* Path_GetData(int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < table.size() ? table[static_cast<size_t>(index)] : nullptr;
 }
 
+int32_t Path_CountExisting() {
+    int32_t count = 0;
+    for (CPath* path : Table()) count += path != nullptr;
+    return count;
+}
+
 int32_t Path_Add() {
     Table().push_back(new CPath());
     return static_cast<int32_t>(Table().size()) - 1;

@@ -23,3 +23,5 @@ public:
 CTimeline* Timeline_GetData(int32_t index);
 // The time line's name, "<undefined>" when there is no time line with that index.
 const char* Timeline_GetName(int32_t index);
+// The number of time lines that exist.
+int32_t Timeline_CountExisting();

@@ -18,3 +18,5 @@ public:
 // The root time sources: 0 and 1 follow real time, 2 follows the game's
 // frame time; null when the tree does not exist.
 CTimeSource* TimeSource_GetRoot(int32_t index);
+// The number of live time sources.
+int32_t TimeSource_Count();

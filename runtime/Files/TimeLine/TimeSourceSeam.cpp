@@ -6,3 +6,4 @@ void CTimeSource::AddPendingTime(int64_t) {}
 void CTimeSource::Update() {}
 void CTimeSource::ProcessChildren() {}
 CTimeSource* TimeSource_GetRoot(int32_t) { return nullptr; }
+int32_t TimeSource_Count() { return 0; }

@@ -44,7 +44,7 @@ TEST_F(MiscBuiltins, TheRegistrarAddsItsRowsInOrder) {
     EXPECT_STREQ(g_BuiltinFunctions[111].m_name, "extension_get_option_value");
     EXPECT_EQ(g_BuiltinFunctions[RowOf("variable_clone")].m_argCount, -1);
     EXPECT_EQ(g_BuiltinFunctions[RowOf("struct_get")].m_function, g_BuiltinFunctions[RowOf("variable_instance_get")].m_function);
-    EXPECT_EQ(RunNamed("gif_open", {20, 20}), "error: gif_open() - not available");
+    EXPECT_EQ(RunNamed("gif_open", {20}), "error: gif_open: must specify dimensions for gif");
     EXPECT_EQ(g_BuiltinFunctions[RowOf("clipboard_get_text")].m_function, &F_ClipboardGetText);
     EXPECT_EQ(RunNamed("window_handle", {}), "undefined");
 }

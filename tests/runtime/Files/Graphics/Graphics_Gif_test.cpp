@@ -3,6 +3,7 @@
 // pixels exactly and quantised ones within a few steps, the top row on top;
 // the GIF table's slots; what fails and what it leaves behind.
 #include "Graphics/Graphics_Gif.h"
+#include "runtime/Files/Graphics/Graphics_GifTest.h"
 
 #include "runtime/Files/Function/Function_TestCall.h"
 #include "support/GLDevice.h"
@@ -31,45 +32,7 @@
 
 namespace gif_test {
 
-// A decoded GIF (giflib's own reader over bytes in memory).
-struct Decoded {
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-    GifFileType* gif = nullptr;
-
-    explicit Decoded(std::vector<uint8_t> data) : bytes(std::move(data)) {
-        int error = 0;
-        gif = DGifOpen(this, Read, &error);
-        if (gif && DGifSlurp(gif) != GIF_OK) {
-            DGifCloseFile(gif, &error);
-            gif = nullptr;
-        }
-    }
-    ~Decoded() {
-        int error = 0;
-        if (gif) DGifCloseFile(gif, &error);
-    }
-    static int Read(GifFileType* gif, GifByteType* out, int count) {
-        auto* self = static_cast<Decoded*>(gif->UserData);
-        const size_t n = std::min<size_t>(static_cast<size_t>(count), self->bytes.size() - self->at);
-        std::memcpy(out, self->bytes.data() + self->at, n);
-        self->at += n;
-        return static_cast<int>(n);
-    }
-    // The colour of a frame's pixel through the frame's colour map.
-    void Colour(int32_t frame, int32_t x, int32_t y, int32_t out[3]) const {
-        const SavedImage& image = gif->SavedImages[frame];
-        const GifByteType index = image.RasterBits[y * image.ImageDesc.Width + x];
-        const ColorMapObject* map = image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
-        out[0] = map->Colors[index].Red;
-        out[1] = map->Colors[index].Green;
-        out[2] = map->Colors[index].Blue;
-    }
-    GifByteType Index(int32_t frame, int32_t x, int32_t y) const {
-        const SavedImage& image = gif->SavedImages[frame];
-        return image.RasterBits[y * image.ImageDesc.Width + x];
-    }
-};
+using giftest::Decoded;
 
 // The four bars drawn across the top 32 rows (red, green, blue); grey below.
 // (A frame of 3072 pixels teaches the quantiser from 102 samples: enough for

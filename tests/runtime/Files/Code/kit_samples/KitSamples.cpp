@@ -63,6 +63,7 @@ void KitFixture::SetUp() {
     Quibo_InitFunctions();
     Buffer_InitFunctions();
     Audio_InitFunctions();
+    Graphics_RegisterFunctions();
 
     Variable_BuiltIn_Init();
     Variable_BuiltIn_Add("kit_level", GetKitLevel, SetKitLevel, false);
