@@ -25,13 +25,6 @@ namespace {
 constexpr int32_t kExternalMaxArguments = 16;
 constexpr int32_t kExternalTypeString = 1;
 
-// Stands in until the extension bridge defines external functions: no native
-// library can be loaded on this platform, so every definition fails.
-int32_t DefineExternal(const char*, const char*, int32_t, int32_t, const bool*, bool) { return -1; }
-// Stands in until the extension bridge frees libraries: with no library ever
-// loaded, there is no handle to forget.
-void FreeExternal(const char*) {}
-
 }  // namespace
 
 void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -45,18 +38,19 @@ void F_ExternalDefine(RValue& result, CInstance*, CInstance*, int argc, RValue* 
         RuntimeError_Printf("DLL functions can have at most 16 arguments");
         return;
     }
-    bool strings[kExternalMaxArguments] = {};
+    int32_t strings[kExternalMaxArguments] = {};
     for (int32_t i = 0; i < count; ++i) {
         const int32_t type = QBGetInt32(argc, args, 5 + i);
         if (count > 4 && type != 0) {
             RuntimeError_Printf("DLL functions with more than 4 arguments cannot have string arguments");
             return;
         }
-        strings[i] = type == kExternalTypeString;
+        strings[i] = type == kExternalTypeString ? 1 : 0;
     }
-    const int32_t id = DefineExternal(QBGetString(argc, args, 0), QBGetString(argc, args, 1),
-                                      QBGetInt32(argc, args, 2), count, strings,
-                                      QBGetInt32(argc, args, 3) == kExternalTypeString);
+    // No native library loads on this platform, so the bridge answers -1.
+    const int32_t id = Extension_DefineInLibrary(QBGetString(argc, args, 0), QBGetString(argc, args, 1),
+                                                 QBGetInt32(argc, args, 2), count, strings,
+                                                 QBGetInt32(argc, args, 3) == kExternalTypeString ? 1 : 0);
     if (id == -1) {
         RuntimeError_Printf("Error defining an external function.");
         return;
@@ -74,7 +68,7 @@ void F_ExternalCall(RValue& result, CInstance* self, CInstance* other, int argc,
 }
 
 void F_ExternalFree(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    FreeExternal(QBGetString(argc, args, 0));
+    Extension_FreeLibrary(QBGetString(argc, args, 0));
 }
 
 // ---------------------------------------------------------------------------

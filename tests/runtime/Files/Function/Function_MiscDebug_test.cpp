@@ -5,6 +5,7 @@
 #include "runtime/Files/Function/Function_MiscTest.h"
 
 #include "Debug/Debug_Console.h"
+#include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Gif.h"
 #include "Runner/Runner_Form.h"
 
@@ -90,6 +91,7 @@ TEST_F(DebugBuiltins, TheLogWindowShowsTheOverlayAndHidingItHidesBoth) {
 }
 
 TEST_F(DebugBuiltins, ExternalFunctionsCannotBeDefinedHere) {
+    const int32_t entries = Extension_ExternalCount();
     struct Row {
         std::vector<A> args;
         const char* answer;
@@ -105,8 +107,15 @@ TEST_F(DebugBuiltins, ExternalFunctionsCannotBeDefinedHere) {
         {{"lib.so", "f", 0, 0, 0}, "error: Error defining an external function."},
     };
     for (const Row& row : rows) EXPECT_EQ(RunNamed("external_define", row.args), row.answer);
+    // The bridge opened no library: its table gained no entry and it logged
+    // nothing of its own.
+    EXPECT_EQ(Extension_ExternalCount(), entries);
+    EXPECT_TRUE(g_Lines.empty());
     EXPECT_EQ(RunNamed("external_call", {-1, 1, 2}), "-1");
+    // An id the table never gave answers 0 without a call.
+    EXPECT_EQ(RunNamed("external_call", {entries, 1, 2}), "0");
     EXPECT_EQ(RunNamed("external_free", {"lib.so"}), "undefined");
+    EXPECT_EQ(Extension_ExternalCount(), entries);
 }
 
 TEST_F(DebugBuiltins, GifOpenChecksItsDimensions) {
