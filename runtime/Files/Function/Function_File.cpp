@@ -16,6 +16,7 @@
 #include "Debug/Debug_Console.h"
 #include "Function/Function_Result.h"
 #include "IO/LoadSave.h"
+#include "IO/iPad/Http.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_StartUp.h"
@@ -370,5 +371,6 @@ void File_CloseAll() {
     // Buffer saves still waiting for the asynchronous phase are written
     // before the pending list goes.
     Buffer_PerformPendingSaves();
+    Http_CancelAll();
     Async_FreeAll();
 }

@@ -87,3 +87,31 @@ size_t LoadSaveFOpen_Write(const void* source, size_t size, size_t count, LoadSa
 bool LoadSaveFOpen_Close(LoadSaveMemoryFile* file);
 // Releases the memory file without writing anything back.
 void LoadSaveFOpen_Abandon(LoadSaveMemoryFile* file);
+
+// ---- the HTTP bridge (LoadSaveHttp.cpp)
+
+class HTTP_REQ_CONTEXT;
+using LoadSaveHttpProcess = int32_t (*)(HTTP_REQ_CONTEXT* record, void* userData, int32_t* mapIndex);
+using LoadSaveHttpCleanup = void (*)(HTTP_REQ_CONTEXT* record);
+// Each makes a pending record (a 128 KiB receive block, at the head of the
+// list) with the callbacks and user data, starts the request on the HTTP
+// client and answers the record's id. The process callback runs in the
+// asynchronous phase once the answer is in the record.
+int32_t LoadSave_HttpGet(const char* url, LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup, void* userData);
+int32_t LoadSave_HttpPost(const char* url, const char* form, LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup,
+                          void* userData);
+// The body (may be null) is bodyLength bytes, or its text length when
+// bodyLength is negative; the header text (may be null) is "Name: value"
+// lines separated by "\r\n".
+int32_t LoadSave_HttpRequest(const char* url, const char* method, const char* headers, const void* body,
+                             LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup, void* userData,
+                             int32_t bodyLength);
+// Progress of the request with the id: the first record with it is marked
+// receiving, its received count grows by the bytes and it keeps the expected
+// length (-1 unknown). Takes "HttpMutex".
+void LoadSave_HttpReceivedBytes(int32_t id, int64_t contentLength, int32_t bytes);
+// The answer of the request with the id: every record with it is marked
+// complete with the status, the response headers ("name: value\r\n" lines),
+// the final URL and a copy of the body. Takes "HttpMutex".
+void LoadSave_HttpRequestDone(const void* data, int32_t httpStatus, const char* headers, int32_t id, int32_t length,
+                              const char* url);

@@ -4,6 +4,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Value.h"
+#include "Debug/Debug_Console.h"
 #include "Instance/ScriptObject.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
@@ -15,6 +16,7 @@
 #include "Support/Support_Json.h"
 
 #include <cstring>
+#include <string>
 
 int32_t g_AsyncLoadMapIndex = -1;
 
@@ -158,6 +160,27 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     DS_MapDestroyIndex(m_headersMap);
 }
 
+void HTTP_REQ_CONTEXT::SetResponseHeaders(const char* text) {
+    if (text == nullptr) return;
+    DS_LockGuard lock;
+    if (DS_MapGet(m_headersMap) == nullptr) {
+        LogConsole.Output("Unable to find ResponseHeaders map\n");
+        return;
+    }
+    std::string line;
+    for (const char* c = text;; ++c) {
+        if (*c != '\0' && *c != '\r' && *c != '\n') {
+            line += *c;
+            continue;
+        }
+        const size_t split = line.find(": ");
+        if (split != std::string::npos)
+            DS_MapPutString(m_headersMap, line.substr(0, split).c_str(), line.c_str() + split + 2);
+        line.clear();
+        if (*c == '\0') break;
+    }
+}
+
 int32_t AsyncEvent_Process(HTTP_REQ_CONTEXT*, void* userData, int32_t* mapIndex) {
     auto* event = static_cast<AsyncEventRecord*>(userData);
     *mapIndex = event->m_map;
@@ -241,6 +264,8 @@ HTTP_REQ_CONTEXT* Async_FindPending(int32_t id) {
         if (record->m_id == id) return record;
     return nullptr;
 }
+
+HTTP_REQ_CONTEXT* Async_FirstPending() { return s_pending; }
 
 void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record)) {
     MutexLock lock(Async_HttpMutex());

@@ -33,6 +33,10 @@ public:
                      bool appendAtEnd);
     virtual ~HTTP_REQ_CONTEXT();
     HTTP_REQ_CONTEXT(const HTTP_REQ_CONTEXT&) = delete;
+    // Adds the "name: value" lines of the text (separated by carriage returns
+    // and line feeds) to the response-header map; a name seen twice keeps its
+    // first value, a line without ": " is left out. Null adds nothing.
+    void SetResponseHeaders(const char* text);
     HTTP_REQ_CONTEXT& operator=(const HTTP_REQ_CONTEXT&) = delete;
 
     HTTP_REQ_CONTEXT* m_pNext = nullptr;
@@ -85,6 +89,8 @@ void Async_Dispatch(int32_t subtype);
 void HandleAsync();
 // The pending record with the id, or null; the caller holds "HttpMutex".
 HTTP_REQ_CONTEXT* Async_FindPending(int32_t id);
+// The head of the pending list; the caller holds "HttpMutex".
+HTTP_REQ_CONTEXT* Async_FirstPending();
 // Calls the function with each pending record, under "HttpMutex".
 void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record));
 // Shutdown: drops every pending record and queued call undelivered.

@@ -2,6 +2,7 @@
 #include "Run/Run_Step.h"
 
 #include "IO/IO_Wallpaper.h"
+#include "IO/iPad/Http.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
@@ -142,6 +143,7 @@ void Run_Update() {
     if (PhaseEndStops()) return;
     HandleOther();
     if (PhaseEndStops()) return;
+    Http_Poll();
     HandleAsync();
     if (PhaseEndStops()) return;
     if (!physics) HandleCollision();

@@ -7,6 +7,7 @@
 #include "Code/Code_StrHashMap.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/JPEG_Main.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormLayout.h"
@@ -423,14 +424,64 @@ void PostImageLoaded(const char* file, int32_t id, int32_t httpStatus, int32_t s
     PostAsyncEvent(map, kImageLoadedSubtype);
 }
 
-// Stands in until HTTP requests exist: a download delivers no data (logged once).
-void HttpGetNothing(const char* url, int32_t sprite, bool postEvent) {
+// What a download for sprite_add or sprite_replace carries to its completion.
+struct SpriteDownload {
+    int32_t index, frames, xOrigin, yOrigin;
+    uint32_t flags;  // precise | remove background << 1 | smooth << 2 | spare << 3
+};
+
+void ReleaseDownload(HTTP_REQ_CONTEXT* record) {
+    delete static_cast<SpriteDownload*>(record->m_pUserData);
+    record->m_pUserData = nullptr;
+}
+
+// The image-loaded event of the download, then its image decoded into the sprite.
+int32_t Sprite_AddHttpLoaded(HTTP_REQ_CONTEXT* record, void* user, int32_t* mapIndex) {
+    const auto* download = static_cast<const SpriteDownload*>(user);
+    const char* url = record->m_pURL != nullptr ? record->m_pURL : "";
+    const int32_t size = record->m_pData != nullptr ? record->m_size : 0;
+    *mapIndex = DS_MapCreateFromPairs(4, "filename", 0.0, url, "id", static_cast<double>(download->index), nullptr,
+                                      "http_status", static_cast<double>(record->m_httpStatus), nullptr, "status",
+                                      size < 1 ? -1.0 : 0.0, nullptr);
+    SpriteTable& t = Table();
+    if (record->m_httpStatus != 200 || size < 1 || download->index < 0 ||
+        download->index >= static_cast<int32_t>(t.sprites.size()))
+        return kImageLoadedSubtype;
+    CSprite* sprite = t.sprites[static_cast<size_t>(download->index)];
+    if (sprite == nullptr) return kImageLoadedSubtype;
+    const bool precise = (download->flags & 1u) != 0, removeBackground = (download->flags & 2u) != 0;
+    const bool smooth = (download->flags & 4u) != 0;
+    const uint8_t* data = record->m_pData;
+    const ImageFormat format = Image_Recognise(data, static_cast<uint32_t>(size));
+    const bool known = format == IMAGE_JPEG || format == IMAGE_GIF || format == IMAGE_PNG;
+    if (!known || !sprite->LoadFromImageData(data, size, download->frames,
+                                             precise ? SPRITE_COLLISION_PRECISE : SPRITE_COLLISION_BOX,
+                                             removeBackground, smooth, download->xOrigin, download->yOrigin,
+                                             !removeBackground))
+        LogConsole.Output("Failed to decode data in Sprite_Add %s\n", url);
+    sprite->m_index = download->index;
+    sprite->m_pName = t.names[static_cast<size_t>(download->index)];
+    return kImageLoadedSubtype;
+}
+
+// The download of sprite_add with the placeholder option.
+int32_t Sprite_AddHttpDone(HTTP_REQ_CONTEXT* record, void* user, int32_t* mapIndex) {
+    if (record->m_httpStatus == 200) return Sprite_AddHttpLoaded(record, user, mapIndex);
+    // Stands in until surfaces can be read back: the placeholder image is not drawn.
     static bool s_logged = false;
-    if (!s_logged) {
-        s_logged = true;
-        LogConsole.Output("Sprite: images are not downloaded yet\n");
-    }
-    if (postEvent) PostImageLoaded(url, sprite, 0, -1);
+    if (!s_logged) LogConsole.Output("Sprite: the download placeholder is not drawn yet\n");
+    s_logged = true;
+    return kImageLoadedSubtype;
+}
+
+void StartDownload(const char* url, int32_t index, int32_t frames, int32_t xOrigin, int32_t yOrigin, uint32_t flags,
+                   bool placeholder) {
+    auto* download = new SpriteDownload{index, frames, xOrigin, yOrigin, flags};
+    LoadSave_HttpGet(url, placeholder ? &Sprite_AddHttpDone : &Sprite_AddHttpLoaded, &ReleaseDownload, download);
+}
+
+uint32_t DownloadFlags(bool precise, bool removeBackground, bool smooth, bool spare) {
+    return (precise ? 1u : 0u) | (removeBackground ? 2u : 0u) | (smooth ? 4u : 0u) | (spare ? 8u : 0u);
 }
 
 // The sprite in a new slot with its name in the map.
@@ -452,13 +503,14 @@ bool IsVectorFile(const char* file) {
 }  // namespace
 
 int32_t Sprite_Add(const char* file, int32_t frames, bool precise, bool removeBackground, bool smooth, bool spare,
-                   int32_t xOrigin, int32_t yOrigin, bool) {
+                   int32_t xOrigin, int32_t yOrigin, bool placeholder) {
     if (file == nullptr) return -1;
     const int32_t index = Grow();
     CSprite* sprite = NewIn(index);
     if (IsUrl(file)) {
+        StartDownload(file, index, frames, xOrigin, yOrigin, DownloadFlags(precise, removeBackground, smooth, spare),
+                      placeholder);
         InsertName(index);
-        HttpGetNothing(file, index, true);
         return index;
     }
     if ((!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) ||
@@ -480,10 +532,9 @@ int32_t Sprite_AddExt(const char* file, int32_t frames, int32_t xOrigin, int32_t
     CSprite* sprite = NewIn(index);
     if (IsUrl(file)) {
         auto* request = new FileRequest(file, index, frames > 0 ? frames : 1, xOrigin, yOrigin, prefetch);
+        const int32_t id = request->id;
         TextureLoadManager::ProcessFileRequest(request, true);
-        HttpGetNothing(file, index, false);
-        request->httpStatus = 0;
-        request->state = FILEREQ_NOFILE;
+        LoadSave_HttpGet(file, &Sprite_AddExtHttpLoaded, &Sprite_ReleaseExtDownload, new int32_t(id));
         InsertName(index);
         return index;
     }
@@ -509,7 +560,8 @@ bool Sprite_Replace(int32_t index, const char* file, int32_t frames, bool precis
     if (index < 0 || index >= static_cast<int32_t>(t.sprites.size()) || file == nullptr) return false;
     if (IsUrl(file)) {
         if (t.sprites[static_cast<size_t>(index)] == nullptr) NewIn(index);
-        HttpGetNothing(file, index, true);
+        StartDownload(file, index, frames, xOrigin, yOrigin, DownloadFlags(precise, removeBackground, smooth, spare),
+                      false);
         return false;
     }
     if (!LoadSave_SaveFileExists(file) && !LoadSave_BundleFileExists(file)) return false;

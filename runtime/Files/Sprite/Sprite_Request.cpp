@@ -11,6 +11,7 @@
 #include "IO/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
+#include "Run/Run_Async.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_TextureLoader.h"
 
@@ -160,6 +161,30 @@ void LogOnce(bool* logged, const char* text) {
 }
 
 }  // namespace
+
+int32_t Sprite_AddExtHttpLoaded(HTTP_REQ_CONTEXT* record, void* user, int32_t*) {
+    const int32_t id = *static_cast<const int32_t*>(user);
+    Locked lock;
+    FileRequest* r = TextureLoadManager::FindAddRequest(id);
+    if (r == nullptr) return -1;
+    r->httpStatus = record->m_httpStatus;
+    const int32_t size = record->m_pData != nullptr ? record->m_size : 0;
+    if (record->m_httpStatus != 200 || size <= 0 || !Sprite_Exists(r->spriteIndex)) {
+        r->state = FILEREQ_NOFILE;
+        return -1;
+    }
+    auto* copy = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(size)));
+    std::memcpy(copy, record->m_pData, static_cast<size_t>(size));
+    MM_FREE(r->mainData.exchange(copy));
+    r->mainSize = size;
+    StartDecode(r);
+    return -1;  // the loader posts the image-loaded event
+}
+
+void Sprite_ReleaseExtDownload(HTTP_REQ_CONTEXT* record) {
+    delete static_cast<int32_t*>(record->m_pUserData);
+    record->m_pUserData = nullptr;
+}
 
 bool CSprite::RequestLoad(const char* file, int32_t frames, int32_t xOrigin, int32_t yOrigin, bool prefetch,
                           bool fromBundle) {

@@ -175,3 +175,11 @@ void TextureLoader_ClearFileRequests();
 // The file name of a page (at most 259 characters): "dir/group_N.ext",
 // "group_N.ext", or "texture_N.qbtex" for a page without a group.
 void TextureLoader_PageFileName(const TexturePage* page, char* out, int32_t size);
+
+// sprite_add_ext from a URL (Sprite_Request.cpp): the download's completion
+// stores the body in the file request (user: the request's id in a new
+// int32_t) and starts its decoding; the loader posts the event. Released by
+// the clean-up.
+class HTTP_REQ_CONTEXT;
+int32_t Sprite_AddExtHttpLoaded(HTTP_REQ_CONTEXT* record, void* user, int32_t* mapIndex);
+void Sprite_ReleaseExtDownload(HTTP_REQ_CONTEXT* record);

@@ -1,0 +1,34 @@
+// The HTTP client behind the engine's asynchronous requests: each request is
+// sent with the pending record's id as its tag, and its progress and answer
+// are written back into that record (LoadSave_HttpReceivedBytes and
+// LoadSave_HttpRequestDone). Main thread only; nothing here waits on the
+// network: transfers advance in Http_Poll, once a frame.
+//
+// Only http and https are spoken (redirects included, at most ten followed);
+// TLS is 1.2 or later, verified against the system's trust store with the
+// host-name check. A connection that takes longer than kHttpConnectSeconds to
+// open, or a transfer that moves nothing for kHttpStallSeconds, fails.
+#pragma once
+#include <cstdint>
+
+constexpr long kHttpConnectSeconds = 15;
+constexpr long kHttpStallSeconds = 30;
+constexpr long kHttpMaxRedirects = 10;
+
+// A GET of the URL; its progress is reported as bytes arrive.
+void Http_Get(const char* url, int32_t id);
+// A POST of the form text as "application/x-www-form-urlencoded".
+void Http_Post(const char* url, const char* form, int32_t id);
+// A request with any method. Header lines are "Name: value" separated by
+// "\r\n"; a line that does not split into exactly two parts at ": " is left
+// out. The body (may be null) is bodyLength bytes, or its text length when
+// bodyLength is negative.
+void Http_Request(const char* url, const char* method, const char* headers, const void* body, int32_t id,
+                  int32_t bodyLength);
+
+// Advances every transfer without waiting and reports the finished ones.
+void Http_Poll();
+// Drops every transfer unreported (the pending list is going away).
+void Http_CancelAll();
+// Transfers not finished yet.
+int32_t Http_InFlight();

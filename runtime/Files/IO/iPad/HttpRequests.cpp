@@ -1,0 +1,304 @@
+// The HTTP client on libcurl's multi interface: one easy handle per request,
+// tagged with the pending record's id, advanced by Http_Poll once a frame on
+// the main thread. Names resolve on libcurl's resolver threads, so a poll
+// never waits on the network.
+//
+// Sections: transfers; request set-up; completion; the flat functions.
+#include "IO/iPad/Http.h"
+
+#include "Debug/Debug_Console.h"
+#include "IO/LoadSave.h"
+
+#include <curl/curl.h>
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ---- transfers
+
+namespace {
+
+// The largest body a record can hold (its lengths are 32-bit).
+constexpr size_t kMaxBody = 0x7ffffffe;
+
+// A body as it arrives. It lives in the C heap like libcurl's own buffers:
+// the heap hands the same blocks back transfer after transfer, where the
+// engine's allocator would map fresh pages for every large body.
+struct BodyBuffer {
+    char* bytes = nullptr;
+    size_t size = 0, capacity = 0;
+    BodyBuffer() = default;
+    BodyBuffer(const BodyBuffer&) = delete;
+    BodyBuffer& operator=(const BodyBuffer&) = delete;
+    ~BodyBuffer() { std::free(bytes); }
+    bool Reserve(size_t wanted) {
+        if (wanted <= capacity) return true;
+        char* grown = static_cast<char*>(std::realloc(bytes, wanted));
+        if (grown == nullptr) return false;
+        bytes = grown;
+        capacity = wanted;
+        return true;
+    }
+    bool Append(const char* data, size_t n) {
+        if (size + n > capacity && !Reserve(std::max(size + n, capacity * 2))) return false;
+        if (n > 0) std::memcpy(bytes + size, data, n);
+        size += n;
+        return true;
+    }
+};
+
+struct Transfer {
+    CURL* easy = nullptr;
+    int32_t id = 0;
+    bool reportsProgress = false;
+    bool tooLarge = false;
+    curl_slist* requestHeaders = nullptr;
+    BodyBuffer body;
+    // The headers of the latest response: a redirect or an interim answer
+    // starts the list again, so the final response's are what remain.
+    std::vector<std::pair<std::string, std::string>> headers;
+    char error[CURL_ERROR_SIZE] = {};
+};
+
+struct HttpState {
+    CURLM* multi = nullptr;
+    std::vector<Transfer*> transfers;
+};
+HttpState g_Http;
+
+CURLM* Multi() {
+    if (g_Http.multi != nullptr) return g_Http.multi;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info == nullptr || (info->features & CURL_VERSION_ASYNCHDNS) == 0)
+        LogConsole.Output("HTTP: this libcurl resolves names on the calling thread\n");
+    g_Http.multi = curl_multi_init();
+    return g_Http.multi;
+}
+
+void Release(Transfer* transfer) {
+    curl_multi_remove_handle(g_Http.multi, transfer->easy);
+    curl_easy_cleanup(transfer->easy);
+    curl_slist_free_all(transfer->requestHeaders);
+    delete transfer;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (n > kMaxBody - transfer->body.size) {
+        transfer->tooLarge = true;
+        return 0;  // ends the transfer with a write error
+    }
+    curl_off_t expected = -1;
+    curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    // The announced length is reserved once (up to 64 MiB), so a body is not
+    // copied again at every doubling.
+    if (transfer->body.size == 0 && expected > 0)
+        transfer->body.Reserve(static_cast<size_t>(std::min<curl_off_t>(expected, curl_off_t{64} << 20)));
+    if (!transfer->body.Append(data, n)) {
+        transfer->tooLarge = true;
+        return 0;
+    }
+    if (transfer->reportsProgress && n > 0)
+        LoadSave_HttpReceivedBytes(transfer->id, static_cast<int64_t>(expected), static_cast<int32_t>(n));
+    return n;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* transfer = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    if (line.compare(0, 5, "HTTP/") == 0) {
+        transfer->headers.clear();
+        return n;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos || colon == 0) return n;
+    size_t value = colon + 1;
+    while (value < line.size() && (line[value] == ' ' || line[value] == '\t')) ++value;
+    transfer->headers.emplace_back(line.substr(0, colon), line.substr(value));
+    return n;
+}
+
+// ---- request set-up
+
+// A line of the caller's header text as a request header, or "" when it does
+// not split into exactly a name and a value at ": ". A line holding a bare
+// carriage return or line feed is refused, so a value cannot add a header.
+std::string HeaderLine(const std::string& line) {
+    const size_t split = line.find(": ");
+    if (split == std::string::npos || split == 0) return {};
+    if (line.find(": ", split + 2) != std::string::npos) return {};
+    if (line.find_first_of("\r\n") != std::string::npos) return {};
+    const std::string name = line.substr(0, split);
+    const std::string value = line.substr(split + 2);
+    // libcurl sends a header with an empty value when it is written "Name;".
+    return value.empty() ? name + ";" : name + ": " + value;
+}
+
+void AddHeaders(Transfer* transfer, const char* text) {
+    if (text == nullptr) return;
+    const std::string all = text;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find("\r\n", start);
+        if (end == std::string::npos) end = all.size();
+        const std::string header = HeaderLine(all.substr(start, end - start));
+        if (!header.empty()) transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, header.c_str());
+        start = end + 2;
+    }
+}
+
+// A new transfer for the URL with every setting all requests share.
+Transfer* NewTransfer(const char* url, int32_t id) {
+    auto* transfer = new Transfer();
+    transfer->id = id;
+    CURL* easy = curl_easy_init();
+    transfer->easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, url != nullptr ? url : "");
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kHttpMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kHttpConnectSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kHttpStallSeconds);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
+    return transfer;
+}
+
+void Start(Transfer* transfer) {
+    // A body is sent at once, never after a "100 Continue" round trip.
+    transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, "Expect:");
+    curl_easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
+    curl_multi_add_handle(Multi(), transfer->easy);
+    g_Http.transfers.push_back(transfer);
+}
+
+bool HasHeader(const curl_slist* list, const char* name) {
+    const size_t n = std::strlen(name);
+    for (; list != nullptr; list = list->next)
+        if (strncasecmp(list->data, name, n) == 0 && (list->data[n] == ':' || list->data[n] == ';')) return true;
+    return false;
+}
+
+// ---- completion
+
+// The final response's headers as "name: value\r\n" lines.
+std::string HeaderText(const Transfer* transfer) {
+    std::string text;
+    for (const auto& [name, value] : transfer->headers) text += name + ": " + value + "\r\n";
+    return text;
+}
+
+void Finish(Transfer* transfer, CURLcode result) {
+    long status = 0;
+    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    const char* effective = nullptr;
+    curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &effective);
+    const std::string url = effective != nullptr ? effective : "";
+    const std::string headers = HeaderText(transfer);
+    if (result == CURLE_OK) {
+        LoadSave_HttpRequestDone(transfer->body.size > 0 ? transfer->body.bytes : "", static_cast<int32_t>(status),
+                                 headers.c_str(), transfer->id, static_cast<int32_t>(transfer->body.size), url.c_str());
+        return;
+    }
+    std::string description;
+    if (transfer->tooLarge)
+        description = "the response body does not fit in memory (at most 2 GiB)";
+    else if (transfer->error[0] != '\0')
+        description = transfer->error;
+    else
+        description = curl_easy_strerror(result);
+    LogConsole.Output("Download Error : %s\n", description.c_str());
+    if (status == 200) {
+        LogConsole.Output("http request failed yet has success response code\n");
+        status = 500;
+    }
+    // The description is delivered with its terminator, as a text body.
+    LoadSave_HttpRequestDone(description.c_str(), static_cast<int32_t>(status), headers.c_str(), transfer->id,
+                             static_cast<int32_t>(description.size() + 1), url.c_str());
+}
+
+}  // namespace
+
+// ---- the flat functions
+
+void Http_Get(const char* url, int32_t id) {
+    Transfer* transfer = NewTransfer(url, id);
+    transfer->reportsProgress = true;
+    curl_easy_setopt(transfer->easy, CURLOPT_HTTPGET, 1L);
+    Start(transfer);
+}
+
+void Http_Post(const char* url, const char* form, int32_t id) {
+    Transfer* transfer = NewTransfer(url, id);
+    const char* text = form != nullptr ? form : "";
+    curl_easy_setopt(transfer->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(std::strlen(text)));
+    curl_easy_setopt(transfer->easy, CURLOPT_COPYPOSTFIELDS, text);
+    transfer->requestHeaders =
+        curl_slist_append(transfer->requestHeaders, "Content-Type: application/x-www-form-urlencoded");
+    Start(transfer);
+}
+
+void Http_Request(const char* url, const char* method, const char* headers, const void* body, int32_t id,
+                  int32_t bodyLength) {
+    Transfer* transfer = NewTransfer(url, id);
+    AddHeaders(transfer, headers);
+    const char* verb = method != nullptr && method[0] != '\0' ? method : "GET";
+    if (body != nullptr) {
+        const size_t length =
+            bodyLength < 0 ? std::strlen(static_cast<const char*>(body)) : static_cast<size_t>(bodyLength);
+        curl_easy_setopt(transfer->easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(length));
+        curl_easy_setopt(transfer->easy, CURLOPT_COPYPOSTFIELDS, length > 0 ? body : "");
+        // libcurl would call a body a form; only the caller's type is sent.
+        if (!HasHeader(transfer->requestHeaders, "Content-Type"))
+            transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, "Content-Type:");
+    }
+    if (strcasecmp(verb, "HEAD") == 0)
+        curl_easy_setopt(transfer->easy, CURLOPT_NOBODY, 1L);
+    else if (body != nullptr || strcmp(verb, "GET") != 0)
+        curl_easy_setopt(transfer->easy, CURLOPT_CUSTOMREQUEST, verb);
+    Start(transfer);
+}
+
+void Http_Poll() {
+    if (g_Http.transfers.empty()) return;
+    int running = 0;
+    curl_multi_perform(g_Http.multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(g_Http.multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        Transfer* transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+        const CURLcode result = message->data.result;
+        if (transfer == nullptr) continue;
+        Finish(transfer, result);
+        std::erase(g_Http.transfers, transfer);
+        Release(transfer);
+    }
+}
+
+void Http_CancelAll() {
+    for (Transfer* transfer : g_Http.transfers) Release(transfer);
+    g_Http.transfers.clear();
+}
+
+int32_t Http_InFlight() { return static_cast<int32_t>(g_Http.transfers.size()); }

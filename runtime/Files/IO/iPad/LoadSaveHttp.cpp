@@ -1,0 +1,87 @@
+// The bridge between the engine's asynchronous request records and the HTTP
+// client: a request becomes a pending record whose id tags the transfer, and
+// the client's progress and answer are written back into the record by id.
+// Both write-backs hold "HttpMutex": other threads post to the same list.
+#include "IO/LoadSave.h"
+
+#include "IO/iPad/Http.h"
+#include "JobManager.h"
+#include "MemoryManager.h"
+#include "Run/Run_Async.h"
+
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kReceiveBlock = 131072;
+
+HTTP_REQ_CONTEXT* NewRecord(const char* url, LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup,
+                            void* userData) {
+    return new HTTP_REQ_CONTEXT(url, kReceiveBlock, process, cleanup, userData, false);
+}
+
+int32_t Clamp32(int64_t value) {
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+int32_t LoadSave_HttpGet(const char* url, LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup, void* userData) {
+    const int32_t id = NewRecord(url, process, cleanup, userData)->m_id;
+    Http_Get(url, id);
+    return id;
+}
+
+int32_t LoadSave_HttpPost(const char* url, const char* form, LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup,
+                          void* userData) {
+    const int32_t id = NewRecord(url, process, cleanup, userData)->m_id;
+    Http_Post(url, form, id);
+    return id;
+}
+
+int32_t LoadSave_HttpRequest(const char* url, const char* method, const char* headers, const void* body,
+                             LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup, void* userData,
+                             int32_t bodyLength) {
+    const int32_t id = NewRecord(url, process, cleanup, userData)->m_id;
+    Http_Request(url, method, headers, body, id, bodyLength);
+    return id;
+}
+
+void LoadSave_HttpReceivedBytes(int32_t id, int64_t contentLength, int32_t bytes) {
+    MutexLock lock(Async_HttpMutex());
+    HTTP_REQ_CONTEXT* record = Async_FindPending(id);
+    if (record == nullptr) return;
+    record->m_state = ASYNC_STATE_RECEIVING;
+    record->m_received = Clamp32(static_cast<int64_t>(record->m_received) + bytes);
+    record->m_contentLength = Clamp32(contentLength);
+}
+
+void LoadSave_HttpRequestDone(const void* data, int32_t httpStatus, const char* headers, int32_t id, int32_t length,
+                              const char* url) {
+    MutexLock lock(Async_HttpMutex());
+    for (HTTP_REQ_CONTEXT* record = Async_FirstPending(); record != nullptr; record = record->m_pNext) {
+        if (record->m_id != id) continue;
+        record->m_state = ASYNC_STATE_COMPLETE;
+        record->m_httpStatus = httpStatus;
+        record->SetResponseHeaders(headers);
+        if (url != nullptr) {
+            const size_t n = std::strlen(url);
+            auto* copy = static_cast<char*>(MM_ALLOC(n + 1));
+            std::memcpy(copy, url, n + 1);
+            MM_FREE(record->m_pURL);
+            record->m_pURL = copy;
+        }
+        if (data != nullptr && length >= 0) {
+            if (record->m_size < length) {
+                MM_FREE(record->m_pData);
+                record->m_pData = static_cast<uint8_t*>(MM_ALLOC(length > 0 ? static_cast<size_t>(length) : 1));
+            }
+            if (length > 0) std::memcpy(record->m_pData, data, static_cast<size_t>(length));
+            record->m_size = length;
+            record->m_received = length;
+        }
+    }
+}

@@ -1,0 +1,316 @@
+// HTTP requests against a server the test starts on 127.0.0.1: what each
+// request sends (method, body, content type, the header lines that pass),
+// and what its pending record holds when the asynchronous phase delivers it
+// (status, body, response headers, final URL), with the progress events of a
+// large GET and the failure path of transports that never got an answer.
+#include "runtime/Files/Object/ObjectTestSupport.h"
+
+#include "HttpTestServer.h"
+
+#include "Code/Code_Value.h"
+#include "IO/LoadSave.h"
+#include "IO/iPad/Http.h"
+#include "Run/Run_Async.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Data_StructuresServices.h"
+
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace objtest {
+namespace {
+
+// A map's entries with every value as text (numbers printed as %g).
+std::map<std::string, std::string> Snapshot(int32_t index) {
+    std::map<std::string, std::string> out;
+    CDS_Map* map = DS_MapGet(index);
+    if (map == nullptr) return out;
+    for (CHashEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_key)) {
+        const std::string key = e->m_key.pRefString ? e->m_key.pRefString->m_text : "";
+        if (KindOf(e->m_value) == KIND_STRING) {
+            out[key] = e->m_value.pRefString ? e->m_value.pRefString->m_text : "";
+        } else {
+            char number[64];
+            std::snprintf(number, sizeof number, "%g", e->m_value.val);
+            out[key] = number;
+        }
+    }
+    return out;
+}
+
+// What the record held when it was delivered.
+struct Answer {
+    bool delivered = false;
+    int32_t id = -1;
+    int32_t status = 0;
+    std::string body;
+    std::string url;
+    int32_t received = 0;
+    std::map<std::string, std::string> headers;
+};
+
+int32_t KeepAnswer(HTTP_REQ_CONTEXT* record, void* user, int32_t*) {
+    auto* answer = static_cast<Answer*>(user);
+    answer->delivered = true;
+    answer->id = record->m_id;
+    answer->status = record->m_httpStatus;
+    answer->body.assign(reinterpret_cast<const char*>(record->m_pData), static_cast<size_t>(record->m_size));
+    answer->url = record->m_pURL ? record->m_pURL : "";
+    answer->received = record->m_received;
+    answer->headers = Snapshot(record->m_headersMap);
+    return -1;  // no event: the test reads the record itself
+}
+
+struct HttpRequests : World {
+    void SetUp() override {
+        World::SetUp();
+        // The loopback server is reached directly, whatever the environment says.
+        setenv("NO_PROXY", "*", 1);
+        Pack::Object listener;
+        listener.name = "o_Listener";
+        listener.events.push_back(Event(EVENT_OTHER, 62, CodeA()));
+        ASSERT_TRUE(LoadObjects({listener}));
+        ObjectLists();
+        Place(0);
+        m_hooks[0] = [this](CInstance*, CInstance*) { m_progress.push_back(Snapshot(g_AsyncLoadMapIndex)); };
+    }
+    void TearDown() override {
+        Http_CancelAll();
+        Async_FreeAll();
+        DS_FreeAll();
+        World::TearDown();
+    }
+    // Runs the asynchronous phase, as frames do, until the answer arrives
+    // (at most ten seconds).
+    void Frames(const Answer& answer) {
+        for (int i = 0; i < 5000 && !answer.delivered; ++i) {
+            Http_Poll();
+            HandleAsync();
+            if (!answer.delivered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(answer.delivered) << "no answer within ten seconds";
+    }
+    Answer Get(const std::string& url) {
+        Answer answer;
+        LoadSave_HttpGet(url.c_str(), &KeepAnswer, nullptr, &answer);
+        Frames(answer);
+        return answer;
+    }
+
+    httptest::Server m_server;
+    std::vector<std::map<std::string, std::string>> m_progress;
+};
+
+TEST_F(HttpRequests, AGetDeliversStatusBodyResponseHeadersAndTheFinalUrl) {
+    struct Case {
+        const char* path;
+        int32_t status;
+        const char* body;
+        const char* finalPath;
+    } cases[] = {
+        {"/text", 200, "hello", "/text"},
+        {"/missing", 404, "no such page", "/missing"},  // an error page is an answer, not a failure
+        {"/redirect", 200, "hello", "/text"},           // followed; the URL is where it ended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Answer answer = Get(m_server.Url(c.path));
+        EXPECT_EQ(answer.status, c.status);
+        EXPECT_EQ(answer.body, c.body);
+        EXPECT_EQ(answer.received, static_cast<int32_t>(std::strlen(c.body)));
+        EXPECT_EQ(answer.url, m_server.Url(c.finalPath));
+        EXPECT_EQ(answer.headers.at("Content-Length"), std::to_string(std::strlen(c.body)));
+        EXPECT_EQ(answer.headers.count("Location"), 0u) << "the redirect's own headers are not the answer's";
+    }
+    EXPECT_EQ(Get(m_server.Url("/text")).headers["X-Test"], "yes");
+}
+
+TEST_F(HttpRequests, APostSendsItsTextAsAFormWhateverTheText) {
+    for (const char* form : {"a=1&b=two", "{\"json\": true}", ""}) {
+        SCOPED_TRACE(form);
+        Answer answer;
+        LoadSave_HttpPost(m_server.Url("/echo").c_str(), form, &KeepAnswer, nullptr, &answer);
+        Frames(answer);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.body, form);
+        EXPECT_EQ(answer.headers["X-Content-Type"], "application/x-www-form-urlencoded");
+        EXPECT_EQ(answer.headers["X-Method"], "POST");
+    }
+}
+
+TEST_F(HttpRequests, ARequestSendsOnlyHeaderLinesThatSplitIntoNameAndValueAndItsBytes) {
+    const char headers[] = "Accept: text/plain\r\nX-A: 1\r\nno separator here\r\nX-B: a: b";
+    const uint8_t body[] = {0x00, 0xff, 'h', 'i', 0x00};
+    Answer answer;
+    LoadSave_HttpRequest(m_server.Url("/echo").c_str(), "PUT", headers, body, &KeepAnswer, nullptr, &answer,
+                         sizeof body);
+    Frames(answer);
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, std::string(reinterpret_cast<const char*>(body), sizeof body));
+    EXPECT_EQ(answer.headers["X-Method"], "PUT");
+    const std::vector<httptest::Request> seen = m_server.Requests();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].Header("Accept"), "text/plain");
+    EXPECT_EQ(seen[0].Header("X-A"), "1");
+    EXPECT_FALSE(seen[0].HasHeader("X-B"));
+    EXPECT_FALSE(seen[0].HasHeader("Content-Type")) << "no type the caller did not give";
+    EXPECT_FALSE(seen[0].HasHeader("Expect"));
+
+    // A negative length sends the body's text; no header text sends none.
+    Answer text;
+    LoadSave_HttpRequest(m_server.Url("/echo").c_str(), "DELETE", nullptr, "abc", &KeepAnswer, nullptr, &text, -1);
+    Frames(text);
+    EXPECT_EQ(text.body, "abc");
+    EXPECT_EQ(text.headers["X-Method"], "DELETE");
+    // A header value cannot carry a header of its own.
+    Answer injected;
+    LoadSave_HttpRequest(m_server.Url("/headers").c_str(), "GET", "X-C: 1\nX-D: 2", nullptr, &KeepAnswer, nullptr,
+                         &injected, 0);
+    Frames(injected);
+    EXPECT_EQ(injected.body.find("X-D"), std::string::npos) << injected.body;
+}
+
+TEST_F(HttpRequests, ALargeGetReportsItsProgressBeforeItCompletes) {
+    constexpr int32_t kSize = 200000;  // above the 128 KiB receive block
+    Answer answer;
+    const int32_t id = LoadSave_HttpGet(m_server.Url("/big?" + std::to_string(kSize)).c_str(), &KeepAnswer, nullptr,
+                                        &answer);
+    // The server holds back the second half until a progress event came.
+    for (int i = 0; i < 5000 && m_progress.empty(); ++i) {
+        Http_Poll();
+        HandleAsync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(m_progress.empty());
+    m_server.Release();
+    Frames(answer);
+    const auto& first = m_progress.front();
+    EXPECT_EQ(first.at("id"), std::to_string(id));
+    EXPECT_EQ(first.at("status"), "1");
+    EXPECT_EQ(first.at("url"), m_server.Url("/big?" + std::to_string(kSize)));
+    EXPECT_EQ(first.at("contentLength"), std::to_string(kSize));
+    const int32_t downloaded = std::stoi(first.at("sizeDownloaded"));
+    EXPECT_GT(downloaded, 0);
+    EXPECT_LE(downloaded, kSize / 2);
+    ASSERT_EQ(answer.body.size(), static_cast<size_t>(kSize));
+    for (int32_t i = 0; i < kSize; ++i)
+        ASSERT_EQ(static_cast<uint8_t>(answer.body[static_cast<size_t>(i)]), i % 251) << i;
+    EXPECT_EQ(answer.received, kSize);
+
+    // Only a GET reports progress: the same answer to a request comes whole.
+    m_progress.clear();
+    Answer request;
+    LoadSave_HttpRequest(m_server.Url("/big?" + std::to_string(kSize)).c_str(), "GET", nullptr, nullptr, &KeepAnswer,
+                         nullptr, &request, 0);
+    Frames(request);
+    EXPECT_EQ(request.body.size(), static_cast<size_t>(kSize));
+    EXPECT_TRUE(m_progress.empty());
+}
+
+// A TLS server with a certificate made now: trusted by nobody.
+struct TlsServer {
+    std::filesystem::path dir;
+    pid_t pid = -1;
+    int port = 0;
+    TlsServer() {
+        dir = std::filesystem::temp_directory_path() / ("zentrik-tls-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                                 "subjectAltName=IP:127.0.0.1 -keyout " +
+                                 key + " -out " + cert + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        const std::string script = (dir / "serve.py").string();
+        std::ofstream(script) << "import socket, ssl, sys\n"
+                                 "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                                 "context.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+                                 "listener = socket.socket()\n"
+                                 "listener.bind(('127.0.0.1', 0))\n"
+                                 "listener.listen(4)\n"
+                                 "listener.settimeout(20)\n"
+                                 "print(listener.getsockname()[1], flush=True)\n"
+                                 "try:\n"
+                                 "    while True:\n"
+                                 "        connection, _ = listener.accept()\n"
+                                 "        try:\n"
+                                 "            context.wrap_socket(connection, server_side=True).close()\n"
+                                 "        except Exception:\n"
+                                 "            connection.close()\n"
+                                 "except socket.timeout:\n"
+                                 "    pass\n";
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char line[32] = {};
+        FILE* reader = fdopen(out[0], "r");
+        if (reader != nullptr && std::fgets(line, sizeof line, reader) != nullptr) port = std::atoi(line);
+        if (reader != nullptr) std::fclose(reader);
+    }
+    ~TlsServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+TEST_F(HttpRequests, ATransportThatGotNoAnswerFailsWithStatusZeroAndTheErrorAsBody) {
+    TlsServer tls;
+    ASSERT_GT(tls.port, 0) << "the TLS server did not start";
+    const std::string urls[] = {
+        "http://127.0.0.1:" + std::to_string(httptest::ClosedPort()) + "/text",  // refused
+        "https://127.0.0.1:" + std::to_string(tls.port) + "/",                    // certificate refused
+        "ftp://127.0.0.1:" + std::to_string(m_server.Port()) + "/text",           // not http or https
+    };
+    for (const std::string& url : urls) {
+        SCOPED_TRACE(url);
+        const Answer answer = Get(url);
+        EXPECT_EQ(answer.status, 0);
+        ASSERT_GE(answer.body.size(), 2u);
+        EXPECT_EQ(answer.body.back(), '\0') << "the error text comes with its terminator";
+        EXPECT_EQ(answer.body.find('\0'), answer.body.size() - 1);
+        EXPECT_EQ(answer.url, url);
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+}
+
+TEST_F(HttpRequests, TheAnswerReachesEveryRecordWithTheIdAndTheHeaderMapKeepsTheFirstValue) {
+    // Records made by hand stand for the client's answer: two with one id.
+    Answer a, b;
+    auto* first = new HTTP_REQ_CONTEXT("u", 4, &KeepAnswer, nullptr, &a, false);
+    auto* second = new HTTP_REQ_CONTEXT("u", 4, &KeepAnswer, nullptr, &b, false);
+    second->m_id = first->m_id;
+    const char body[] = "twelve bytes";
+    LoadSave_HttpReceivedBytes(first->m_id, 12, 5);
+    EXPECT_EQ(second->m_state, ASYNC_STATE_RECEIVING);  // the list's first with the id
+    EXPECT_EQ(second->m_received, 5);
+    EXPECT_EQ(first->m_state, ASYNC_STATE_CREATED);
+    LoadSave_HttpRequestDone(body, 201, "A: 1\r\nB: 2\r\nA: 3\r\nno colon\r\n", first->m_id, 12, "http://final/");
+    HandleAsync();
+    for (const Answer* answer : {&a, &b}) {
+        ASSERT_TRUE(answer->delivered);
+        EXPECT_EQ(answer->status, 201);
+        EXPECT_EQ(answer->body, "twelve bytes");
+        EXPECT_EQ(answer->url, "http://final/");
+        EXPECT_EQ(answer->headers, (std::map<std::string, std::string>{{"A", "1"}, {"B", "2"}}));
+    }
+}
+
+}  // namespace
+}  // namespace objtest
