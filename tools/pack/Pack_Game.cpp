@@ -174,6 +174,10 @@ private:
             if (sp.present) m_image.AddText(sp.name);
         for (const Background& b : m_game.backgrounds)
             if (b.present) m_image.AddText(b.name);
+        for (const Path& p : m_game.paths)
+            if (p.present) m_image.AddText(p.name);
+        for (const Timeline& t : m_game.timelines)
+            if (t.present) m_image.AddText(t.name);
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
@@ -352,6 +356,12 @@ private:
             return true;
         case Tag::EXTN:
             if (!m_game.extensions.empty()) WritePart(Tag::EXTN, ExtensionChunk(m_game.extensions));
+            return true;
+        case Tag::PATH:
+            if (!m_game.paths.empty()) WritePart(Tag::PATH, PathChunk(m_game.paths));
+            return true;
+        case Tag::TMLN:
+            if (!m_game.timelines.empty()) WritePart(Tag::TMLN, TimelineChunk(m_game.timelines));
             return true;
         case Tag::AGRP: WriteAudioGroups(); return true;
         case Tag::AUDO: WriteGroupZeroAudio(); return true;

@@ -457,6 +457,38 @@ std::vector<std::string> ExtensionTexts(const std::vector<Extension>& extensions
 // up to 128, the rest literal runs of up to 127.
 std::vector<uint8_t> EncodeTilemapCells(const std::vector<uint32_t>& cells);
 
+// A path (PATH): control points {x, y, speed}; kind 0 straight, 1 smooth.
+// Kind and precision are written as given, so a test may write any value.
+struct PathPointDesc {
+    float x = 0.0f, y = 0.0f, speed = 100.0f;
+};
+struct Path {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    int32_t kind = 0;
+    bool closed = false;
+    int32_t precision = 4;
+    std::vector<PathPointDesc> points;
+};
+
+// A time line (TMLN): moments in the order given, each a step and the code
+// index its one action runs (-1: an action without code; hasAction false:
+// an empty action list).
+struct TimelineMoment {
+    int32_t step = 0;
+    int32_t codeIndex = -1;
+    bool hasAction = true;
+};
+struct Timeline {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    std::vector<TimelineMoment> moments;
+};
+
+// The PATH and TMLN chunk bodies (Pack_Path.cpp).
+BodyPart PathChunk(const std::vector<Path>& paths);
+BodyPart TimelineChunk(const std::vector<Timeline>& timelines);
+
 struct Game {
     Header header;
     std::vector<Script> scripts;  // an empty name writes no script at that index
@@ -503,6 +535,9 @@ struct Game {
     std::vector<Background> backgrounds;
     // Fonts by index (FONT, written when not empty).
     std::vector<Font> fonts;
+    // Paths and time lines by index (PATH, TMLN, written when not empty).
+    std::vector<Path> paths;
+    std::vector<Timeline> timelines;
     // Extensions (EXTN, written when not empty).
     std::vector<Extension> extensions;
     std::vector<RawChunk> rawChunks;

@@ -6,6 +6,7 @@
 #include "Code/Code_Function.h"
 #include "Function/Function_GameCollision.h"
 #include "Function/Function_GameInstance.h"
+#include "Function/Function_GameMotion.h"
 #include "Function/Function_GamePlanning.h"
 #include "Function/Function_GameShape.h"
 
@@ -14,22 +15,29 @@
 
 void Game_InitFunctions() {
     // Motion and placement: move_random ... distance_to_object.
-    RegisterBuiltinFunction("move_random", F_GameUnavailable, 2);
+    RegisterBuiltinFunction("move_random", F_MoveRandom, 2);
     RegisterBuiltinFunction("place_free", F_PlaceFree, 2);
     RegisterBuiltinFunction("place_empty", F_PlaceEmpty, 2);
     RegisterBuiltinFunction("place_meeting", F_PlaceMeeting, 3);
-    for (const auto& [name, argc] : std::initializer_list<std::pair<const char*, int>>{
-             {"place_snapped", 2},     {"move_snap", 2},
-             {"move_towards_point", 3},  {"move_contact_solid", 2}, {"move_contact_all", 2},
-             {"move_outside_solid", 2},  {"move_outside_all", 2},  {"move_and_collide", 5},
-             {"move_bounce_solid", 1},   {"move_bounce_all", 1},   {"move_wrap", 3},
-             {"motion_set", 2},          {"motion_add", 2},        {"distance_to_point", 2},
-             {"distance_to_object", 1}})
-        RegisterBuiltinFunction(name, F_GameUnavailable, argc);
+    RegisterBuiltinFunction("place_snapped", F_PlaceSnapped, 2);
+    RegisterBuiltinFunction("move_snap", F_MoveSnap, 2);
+    RegisterBuiltinFunction("move_towards_point", F_MoveTowardsPoint, 3);
+    RegisterBuiltinFunction("move_contact_solid", F_MoveContactSolid, 2);
+    RegisterBuiltinFunction("move_contact_all", F_MoveContactAll, 2);
+    RegisterBuiltinFunction("move_outside_solid", F_MoveOutsideSolid, 2);
+    RegisterBuiltinFunction("move_outside_all", F_MoveOutsideAll, 2);
+    RegisterBuiltinFunction("move_and_collide", F_MoveAndCollide, 5);
+    RegisterBuiltinFunction("move_bounce_solid", F_MoveBounceSolid, 1);
+    RegisterBuiltinFunction("move_bounce_all", F_MoveBounceAll, 1);
+    RegisterBuiltinFunction("move_wrap", F_MoveWrap, 3);
+    RegisterBuiltinFunction("motion_set", F_MotionSet, 2);
+    RegisterBuiltinFunction("motion_add", F_MotionAdd, 2);
+    RegisterBuiltinFunction("distance_to_point", F_DistanceToPoint, 2);
+    RegisterBuiltinFunction("distance_to_object", F_DistanceToObject, 1);
 
     // Paths: path_start, path_end.
-    RegisterBuiltinFunction("path_start", F_GameUnavailable, 4);
-    RegisterBuiltinFunction("path_end", F_GameUnavailable, 0);
+    RegisterBuiltinFunction("path_start", F_PathStart, 4);
+    RegisterBuiltinFunction("path_end", F_PathEnd, 0);
 
     // Motion planning: mp_linear_step ... mp_grid_to_ds_grid.
     RegisterBuiltinFunction("mp_linear_step", F_MpLinearStep, 4);

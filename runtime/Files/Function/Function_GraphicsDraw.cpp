@@ -18,6 +18,8 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Path/Path_Class.h"
+#include "Path/Path_Main.h"
 #include "Run/Run_Services.h"
 
 #include <algorithm>
@@ -553,10 +555,20 @@ void F_DrawHealthbar(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     GR_Draw_Healthbar(x1, y1, x2, y2, amount, back, low, high, direction, showBack, showBorder);
 }
 
-// Stands in until paths can be drawn: no path exists for drawing yet.
+// The path as a line strip; at its own coordinates when absolute, else
+// moved so that its start lies at (x, y).
 void F_DrawPath(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    QBGetInt32(argc, args, 0);
-    RuntimeError_Printf("Trying to drawn non-existing path.");
+    const CPath* path = Path_GetData(QBGetInt32(argc, args, 0));
+    const float x = QBGetFloat(argc, args, 1), y = QBGetFloat(argc, args, 2);
+    const bool absolute = QBGetBool(argc, args, 3);
+    if (!path) {
+        RuntimeError_Printf("Trying to drawn non-existing path.");
+        return;
+    }
+    if (absolute)
+        path->Draw(true, 0.0f, 0.0f);
+    else
+        path->Draw(false, x, y);
 }
 
 void F_DrawGetCirclePrecision(RValue& result, CInstance*, CInstance*, int, RValue*) {

@@ -331,6 +331,9 @@ void Function_Resource_Register() {
     RegisterBuiltinFunction("script_get_name", &F_ScriptGetName, 1);
     RegisterBuiltinFunction("script_execute", &F_ScriptExecute, -1);
     RegisterBuiltinFunction("script_execute_ext", &F_ScriptExecuteExt, -1);
+    Function_ResourcePath_Register();
+    Function_ResourceTimeline_Register();
+    Function_ResourceObject_Register();
     RegisterBuiltinFunction("asset_get_index", &F_AssetGetIndex, 1);
     RegisterBuiltinFunction("asset_get_type", &F_AssetGetType, 1);
     RegisterBuiltinFunction("asset_get_ids", &F_AssetGetIds, 1);

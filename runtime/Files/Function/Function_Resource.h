@@ -1,6 +1,7 @@
 // The resource built-ins: scripts by id, running a script or built-in by id,
 // and the lookups of assets by name.
 #pragma once
+#include <cstdint>
 
 class CInstance;
 struct RValue;
@@ -80,6 +81,14 @@ CSequence* Sequence_FromArgument(int argc, RValue* args, int index);
 
 // Registers the resource built-ins into the built-in table, in their order.
 void Function_Resource_Register();
+// The index of a resource argument read leniently: a reference of the type
+// or a number gives its index, anything else -1, without a message.
+int32_t Resource_LenientIndex(int argc, RValue* args, int index, int32_t type);
+// The path built-ins (Function_ResourcePath.cpp), and the time-line and
+// object built-ins (Function_ResourceTimeline.cpp).
+void Function_ResourcePath_Register();
+void Function_ResourceTimeline_Register();
+void Function_ResourceObject_Register();
 
 // Tile set queries (Function_ResourceTileset.cpp); the layer registrar
 // registers them.

@@ -203,7 +203,15 @@ void PerformTimelineEvent(CInstance* self, CInstance* other, int32_t timelineInd
         }
         RValue_Free(&scratch);
     } else {
-        reinterpret_cast<CEvent*>(word)->Run(self, other);
+        // The moment's code may clear or delete its own time line: the event
+        // object stays alive until it returns.
+        auto* event = reinterpret_cast<CEvent*>(word);
+        struct Running {
+            CEvent* event;
+            explicit Running(CEvent* e) : event(e) { Timeline_MomentBegin(e); }
+            ~Running() { Timeline_MomentEnd(event); }
+        } running(event);
+        event->Run(self, other);
     }
 }
 

@@ -1,60 +1,106 @@
-// Paths as instances follow them: control points with a relative speed, the
-// computed points with their running distances, and the position lookup.
+// Paths: control points with a relative speed, and the computed points that
+// are followed, measured and drawn, rebuilt after every change. A smooth path
+// is made of quadratic pieces through the midpoints of its sides.
 #pragma once
 #include <cstdint>
 
 struct PathPoint {
     float x;
     float y;
-    float speed;
+    float speed;  // percent of the follower's own path speed
 };
 
 struct PathCurvePoint {
     float x;
     float y;
     float speed;
-    float distance;
+    float distance;  // along the computed polyline from its first point
 };
+
+constexpr uint32_t PATH_KIND_STRAIGHT = 0;
+constexpr uint32_t PATH_KIND_SMOOTH = 1;
+constexpr int32_t PATH_MAX_PRECISION = 8;
 
 class CPath {
 public:
+    // No points, straight, closed, precision 4.
     CPath() = default;
     ~CPath();
     CPath(const CPath&) = delete;
     CPath& operator=(const CPath&) = delete;
 
+    // Copies kind, closed flag, precision and the points of a path record
+    // the reader has checked (points: count x {x, y, speed} floats).
+    void LoadFromRecord(int32_t kind, bool closed, int32_t precision, const uint8_t* points, int32_t count);
+    // Takes kind, closed flag, precision and the control points of source.
+    void Assign(const CPath& source);
+    // Frees both point lists.
+    void Clear();
+
+    void SetKind(uint32_t kind);  // anything but 0 or 1 becomes 0
+    void SetClosed(bool closed);
+    void SetPrecision(int32_t precision);  // clamped to 0..8
+
+    // The control point; outside 0..count-1 a shared default point (0, 0, 1).
+    const PathPoint& GetPoint(int32_t index) const;
     // Appends a control point; answers its index.
     int32_t AddPoint(float x, float y, float speed);
     // Appends the points in order, growing the control array once to hold
     // them all, and recomputes once (routes of many points).
     void AddPoints(const PathPoint* points, int32_t count);
-    // Frees both point arrays: no points, length 0.
-    void Clear();
-    // 0 straight, 1 smooth; any other value is taken as 0.
-    void SetKind(uint32_t kind);
-    void SetClosed(bool closed);
-    int32_t GetCount() const { return m_controlCount; }
-    uint32_t GetKind() const { return m_kind; }
-    bool GetClosed() const { return m_closed != 0; }
-    // The control point; x 0, y 0, speed 1 for an index outside the points.
-    const PathPoint& GetPoint(int32_t index) const;
-    // x, y and speed at position t (0..1).
+    // Each does nothing for an index outside its range (0..count to insert,
+    // 0..count-1 to change or delete).
+    void InsertPoint(int32_t index, float x, float y, float speed);
+    void ChangePoint(int32_t index, float x, float y, float speed);
+    void DeletePoint(int32_t index);
+    // Appends other's control points (its kind, closed flag and precision
+    // are ignored); other may be this path or null.
+    void Append(const CPath* other);
+    void Reverse();
+    void Shift(float dx, float dy);
+    // About the centre of the control points' box; speeds stay.
+    void Mirror();
+    void Flip();
+    void Rotate(float degrees);
+    void Scale(float xscale, float yscale);
+
+    // x, y and speed at position t (clamped to 0..1); an empty path answers (0, 0, 100).
     void GetPosition(float t, float* x, float* y, float* speed) const;
     float XPosition(float t) const;
     float YPosition(float t) const;
+    float SpeedPosition(float t) const;
+
     float GetLength() const { return m_length; }
+    int32_t GetCount() const { return m_controlCount; }
+    uint32_t GetKind() const { return m_kind; }
+    bool GetClosed() const { return m_closed != 0; }
+    int32_t GetPrecision() const { return m_precision; }
+    int32_t GetComputedCount() const { return m_computedCount; }
+    const PathCurvePoint* GetComputed() const { return m_pComputed; }
+
+    // A line strip of points about 4 units apart in the current colour at
+    // the current depth; moved so that the start lies at (x, y) unless absolute.
+    void Draw(bool absolute, float x, float y) const;
 
 private:
     void Compute();
+    void ComputeStraight();
+    void ComputeCurved();
+    void HandlePiece(int32_t depth, const PathPoint& s, const PathPoint& k, const PathPoint& e);
+    void AppendComputed(float x, float y, float speed);
+    void GrowControl(int32_t needed);
+    void Centre(float* cx, float* cy) const;
 
     int32_t m_controlCapacity = 0;
     PathPoint* m_pControl = nullptr;
     int32_t m_computedCapacity = 0;
     PathCurvePoint* m_pComputed = nullptr;
     int32_t m_controlCount = 0;
-    uint32_t m_kind = 0;
+    uint32_t m_kind = PATH_KIND_STRAIGHT;
     uint8_t m_closed = 1;
     int32_t m_precision = 4;
     int32_t m_computedCount = 0;
     float m_length = 0.0f;
 };
+
+static_assert(sizeof(PathPoint) == 12, "a control point is the 12-byte point of the path record");

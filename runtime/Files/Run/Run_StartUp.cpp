@@ -350,7 +350,7 @@ bool Runner_EarlyInit() {
     Particle_ResetTables();
     Run_InitRunState();
     Variable_BuiltIn_Init();
-    Path_ResetAll();
+    Path_Init();
     HighScore_Init();
     Camera_InitFunctions();
     g_RunnerEarlyFunctionCount = g_BuiltinFunctionCount;

@@ -504,7 +504,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::NINE, &NINE_Log},
     {Tag::OBJT, &Object_Load},
     {Tag::OPTN, &OPTN_Load},
-    {Tag::PATH, &Chunk_NotRead},   // Path_Load
+    {Tag::PATH, &Path_Load},
     {Tag::PSEM, &Chunk_NotRead},   // Particle_LoadEmitters
     {Tag::PSPS, &Chunk_Skip},
     {Tag::PSYS, &Chunk_NotRead},   // Particle_LoadSystems
@@ -519,7 +519,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::STRG, &Chunk_Skip},      // read by the header pass
     {Tag::TAGS, &TagManager_LoadChunk},
     {Tag::TGIN, &TGIN_Load},
-    {Tag::TMLN, &Chunk_NotRead},   // TimeLine_Load
+    {Tag::TMLN, &TimeLine_Load},
     {Tag::TPAG, &TPAG_Load},
     {Tag::TXTR, &TXTR_Load},
     {Tag::VARI, &Chunk_Skip},      // read by the header pass
@@ -536,7 +536,7 @@ ChunkReader FindChunkReader(uint32_t tag) {
 void ResetAssetTables() {
     Sprite_Init();
     Background_DeleteAll();
-    Path_ResetAll();
+    Path_Init();
     Script_Init();
     Font_Init();
     TimeLine_ResetAll();

@@ -286,7 +286,7 @@ bool PrepareGame() {
 }
 
 void ReleaseGameData() {
-    Path_FreeAll();
+    Path_Free();
     TimeLine_FreeAll();
     // Nothing may point into the image once it is gone.
     Form_ForgetImage();

@@ -11,6 +11,7 @@
 #include "HashMapInt.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
+#include "Path/Path_Main.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
@@ -18,6 +19,7 @@
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Class.h"
+#include "TimeLine/TimeLine_Main.h"
 
 #include <cstring>
 
@@ -253,13 +255,16 @@ constexpr int32_t ASSET_TYPE_OBJECT = 0;
 constexpr int32_t ASSET_TYPE_SPRITE = 1;
 constexpr int32_t ASSET_TYPE_SOUND = 2;
 constexpr int32_t ASSET_TYPE_ROOM = 3;
+constexpr int32_t ASSET_TYPE_PATH = 4;
 constexpr int32_t ASSET_TYPE_FONT = 6;
+constexpr int32_t ASSET_TYPE_TIMELINE = 7;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
 
-// Sprites, sounds, rooms, tile sets, fonts and shaders answer from their tables.
+// Sprites, sounds, rooms, tile sets, paths, time lines, fonts and shaders
+// answer from their tables.
 // Stands in for the lookups by name of the asset kinds that have no table yet
-// (paths, time lines, sequences, animation curves, particle systems): no asset
+// (sequences, animation curves, particle systems): no asset
 // of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     switch (type) {
@@ -269,6 +274,8 @@ int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     case ASSET_TYPE_TILESET: return Background_Find(name);
     case ASSET_TYPE_FONT: return Font_Find(name);
     case ASSET_TYPE_SHADER: return Shader_Find(name);
+    case ASSET_TYPE_PATH: return Path_Find(name);
+    case ASSET_TYPE_TIMELINE: return Timeline_Find(name);
     default: return -1;
     }
 }
@@ -288,6 +295,8 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
         return nullptr;
     }
     case ASSET_TYPE_FONT: return Font_Exists(index) ? Font_GetName(index) : nullptr;
+    case ASSET_TYPE_PATH: return Path_Exists(index) ? Path_GetName(index) : nullptr;
+    case ASSET_TYPE_TIMELINE: return Timeline_Exists(index) ? Timeline_GetName(index) : nullptr;
     default: return nullptr;
     }
 }
@@ -314,6 +323,8 @@ void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
         return;
     }
     case ASSET_TYPE_FONT: Font_GetIds(ids); return;
+    case ASSET_TYPE_PATH: Path_GetIds(ids); return;
+    case ASSET_TYPE_TIMELINE: Timeline_GetIds(ids); return;
     default: return;
     }
 }

@@ -61,7 +61,7 @@ void World::TearDown() {
     ObjectLists_Free();
     Object_Free();
     Sprite_Init();
-    Path_ResetAll();
+    Path_Init();
     Form_ForgetImage();
     GameFile_ClearError();
     m_image.reset();

@@ -1,0 +1,361 @@
+// The path class: control points, the computed points (straight or smooth,
+// open or closed) with their running distances, the position lookup, the
+// transformations about the centre and drawing.
+//
+// Sections: points; computation; position; transformations; drawing.
+#include "Path/Path_Class.h"
+
+#include "Function/Function_Graphics.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "MemoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+const PathPoint kDefaultPoint = {0.0f, 0.0f, 1.0f};
+}  // namespace
+
+CPath::~CPath() {
+    MemoryManager::Free(m_pControl);
+    MemoryManager::Free(m_pComputed);
+}
+
+// ---------------------------------------------------------------------------
+// Points
+
+void CPath::GrowControl(int32_t needed) {
+    if (needed <= m_controlCapacity) return;
+    m_controlCapacity = needed;
+    m_pControl = static_cast<PathPoint*>(
+        MemoryManager::Realloc(m_pControl, sizeof(PathPoint) * static_cast<size_t>(needed), __FILE__, __LINE__));
+}
+
+void CPath::LoadFromRecord(int32_t kind, bool closed, int32_t precision, const uint8_t* points, int32_t count) {
+    m_kind = static_cast<uint32_t>(kind);
+    m_closed = closed ? 1 : 0;
+    m_precision = precision;
+    MemoryManager::Free(m_pControl);
+    m_pControl = nullptr;
+    m_controlCapacity = 0;
+    m_controlCount = 0;
+    GrowControl(count);
+    if (count > 0) std::memcpy(m_pControl, points, sizeof(PathPoint) * static_cast<size_t>(count));
+    m_controlCount = count;
+    Compute();
+}
+
+void CPath::Assign(const CPath& source) {
+    if (&source == this) return;
+    m_kind = source.m_kind;
+    m_closed = source.m_closed;
+    m_precision = source.m_precision;
+    MemoryManager::Free(m_pControl);
+    m_pControl = nullptr;
+    m_controlCapacity = 0;
+    m_controlCount = 0;
+    GrowControl(source.m_controlCount);
+    if (source.m_controlCount > 0)
+        std::memcpy(m_pControl, source.m_pControl, sizeof(PathPoint) * static_cast<size_t>(source.m_controlCount));
+    m_controlCount = source.m_controlCount;
+    Compute();
+}
+
+void CPath::Clear() {
+    MemoryManager::Free(m_pControl);
+    MemoryManager::Free(m_pComputed);
+    m_pControl = nullptr;
+    m_pComputed = nullptr;
+    m_controlCapacity = m_controlCount = 0;
+    m_computedCapacity = m_computedCount = 0;
+    Compute();
+}
+
+void CPath::SetKind(uint32_t kind) {
+    m_kind = kind <= PATH_KIND_SMOOTH ? kind : PATH_KIND_STRAIGHT;
+    Compute();
+}
+
+void CPath::SetClosed(bool closed) {
+    m_closed = closed ? 1 : 0;
+    Compute();
+}
+
+void CPath::SetPrecision(int32_t precision) {
+    m_precision = std::clamp(precision, 0, PATH_MAX_PRECISION);
+    Compute();
+}
+
+const PathPoint& CPath::GetPoint(int32_t index) const {
+    return index >= 0 && index < m_controlCount ? m_pControl[index] : kDefaultPoint;
+}
+
+int32_t CPath::AddPoint(float x, float y, float speed) {
+    InsertPoint(m_controlCount, x, y, speed);
+    return m_controlCount - 1;
+}
+
+void CPath::AddPoints(const PathPoint* points, int32_t count) {
+    if (count <= 0) return;
+    GrowControl(m_controlCount + count);
+    std::memcpy(m_pControl + m_controlCount, points, sizeof(PathPoint) * static_cast<size_t>(count));
+    m_controlCount += count;
+    Compute();
+}
+
+void CPath::InsertPoint(int32_t index, float x, float y, float speed) {
+    if (index < 0 || index > m_controlCount) return;
+    if (m_controlCount >= m_controlCapacity) GrowControl(m_controlCount + 6);
+    std::memmove(m_pControl + index + 1, m_pControl + index,
+                 sizeof(PathPoint) * static_cast<size_t>(m_controlCount - index));
+    m_pControl[index] = PathPoint{x, y, speed};
+    ++m_controlCount;
+    Compute();
+}
+
+void CPath::ChangePoint(int32_t index, float x, float y, float speed) {
+    if (index < 0 || index >= m_controlCount) return;
+    m_pControl[index] = PathPoint{x, y, speed};
+    Compute();
+}
+
+void CPath::DeletePoint(int32_t index) {
+    if (index < 0 || index >= m_controlCount) return;
+    std::memmove(m_pControl + index, m_pControl + index + 1,
+                 sizeof(PathPoint) * static_cast<size_t>(m_controlCount - index - 1));
+    --m_controlCount;
+    Compute();
+}
+
+void CPath::Append(const CPath* other) {
+    if (other == nullptr || other->m_controlCount == 0) return;
+    const int32_t added = other->m_controlCount;  // read first: other may be this path
+    GrowControl(m_controlCount + added);
+    std::memmove(m_pControl + m_controlCount, other->m_pControl, sizeof(PathPoint) * static_cast<size_t>(added));
+    m_controlCount += added;
+    Compute();
+}
+
+void CPath::Reverse() {
+    if (m_controlCount < 2) return;
+    std::reverse(m_pControl, m_pControl + m_controlCount);
+    Compute();
+}
+
+// ---------------------------------------------------------------------------
+// Computation
+
+void CPath::AppendComputed(float x, float y, float speed) {
+    if (m_computedCount >= m_computedCapacity) {
+        m_computedCapacity = m_computedCount + 11;
+        m_pComputed = static_cast<PathCurvePoint*>(MemoryManager::Realloc(
+            m_pComputed, sizeof(PathCurvePoint) * static_cast<size_t>(m_computedCapacity), __FILE__, __LINE__));
+    }
+    m_pComputed[m_computedCount++] = PathCurvePoint{x, y, speed, 0.0f};
+}
+
+void CPath::Compute() {
+    if (m_kind == PATH_KIND_SMOOTH)
+        ComputeCurved();
+    else
+        ComputeStraight();
+    m_length = 0.0f;
+    if (m_computedCount == 0) return;
+    m_pComputed[0].distance = 0.0f;
+    for (int32_t i = 1; i < m_computedCount; ++i) {
+        const float dx = m_pComputed[i].x - m_pComputed[i - 1].x;
+        const float dy = m_pComputed[i].y - m_pComputed[i - 1].y;
+        m_pComputed[i].distance = m_pComputed[i - 1].distance + std::sqrt(dx * dx + dy * dy);
+    }
+    m_length = m_pComputed[m_computedCount - 1].distance;
+}
+
+void CPath::ComputeStraight() {
+    m_computedCount = 0;
+    for (int32_t i = 0; i < m_controlCount; ++i) AppendComputed(m_pControl[i].x, m_pControl[i].y, m_pControl[i].speed);
+    if (m_closed && m_controlCount > 0) AppendComputed(m_pControl[0].x, m_pControl[0].y, m_pControl[0].speed);
+}
+
+namespace {
+PathPoint Mid(const PathPoint& a, const PathPoint& b) {
+    return PathPoint{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.speed + b.speed) * 0.5f};
+}
+}  // namespace
+
+void CPath::ComputeCurved() {
+    m_computedCount = 0;
+    const int32_t n = m_controlCount;
+    if (n == 0) return;
+    const PathPoint* p = m_pControl;
+    int32_t pieces;
+    if (m_closed) {
+        pieces = n;
+    } else {
+        AppendComputed(p[0].x, p[0].y, p[0].speed);
+        pieces = n - 2;
+    }
+    for (int32_t i = 0; i < pieces; ++i) {
+        const PathPoint& a = p[i % n];
+        const PathPoint& k = p[(i + 1) % n];
+        const PathPoint& b = p[(i + 2) % n];
+        HandlePiece(m_precision, Mid(a, k), k, Mid(k, b));
+    }
+    // A closed path without subdivision points has nothing to repeat: it stays empty.
+    if (m_closed) {
+        if (m_computedCount > 0) {
+            const PathCurvePoint first = m_pComputed[0];
+            AppendComputed(first.x, first.y, first.speed);
+        }
+    } else {
+        AppendComputed(p[n - 1].x, p[n - 1].y, p[n - 1].speed);
+    }
+}
+
+void CPath::HandlePiece(int32_t depth, const PathPoint& s, const PathPoint& k, const PathPoint& e) {
+    if (depth == 0) return;
+    const PathPoint m{((s.x + k.x) + k.x + e.x) * 0.25f, ((s.y + k.y) + k.y + e.y) * 0.25f,
+                      ((s.speed + k.speed) + k.speed + e.speed) * 0.25f};
+    if ((k.x - s.x) * (k.x - s.x) + (k.y - s.y) * (k.y - s.y) > 16.0f) HandlePiece(depth - 1, s, Mid(s, k), m);
+    AppendComputed(m.x, m.y, m.speed);
+    if ((k.x - e.x) * (k.x - e.x) + (k.y - e.y) * (k.y - e.y) > 16.0f) HandlePiece(depth - 1, m, Mid(k, e), e);
+}
+
+// ---------------------------------------------------------------------------
+// Position
+
+void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
+    *x = 0.0f;
+    *y = 0.0f;
+    *speed = 100.0f;
+    if (m_computedCount == 0) return;
+    const PathCurvePoint* p = m_pComputed;
+    auto take = [&](const PathCurvePoint& point) {
+        *x = point.x;
+        *y = point.y;
+        *speed = point.speed;
+    };
+    if (m_computedCount == 1 || m_length == 0.0f) return take(p[0]);
+    if (t <= 0.0f) return take(p[0]);
+    if (t >= 1.0f) return take(p[m_computedCount - 1]);
+    const float l = t * m_length;
+    // The first j in 1..count-2 with l < distance[j]; the distances never
+    // decrease, so a bisection finds it.
+    const PathCurvePoint* first = p + 1;
+    const PathCurvePoint* last = p + (m_computedCount - 1);
+    const PathCurvePoint* found =
+        std::upper_bound(first, last, l, [](float value, const PathCurvePoint& point) { return value < point.distance; });
+    const int32_t i = found == last ? m_computedCount - 2 : static_cast<int32_t>(found - p) - 1;
+    const float span = p[i + 1].distance - p[i].distance;
+    if (span == 0.0f) return take(p[i]);
+    const float along = l - p[i].distance;
+    *x = p[i].x + along * (p[i + 1].x - p[i].x) / span;
+    *y = p[i].y + along * (p[i + 1].y - p[i].y) / span;
+    *speed = p[i].speed + along * (p[i + 1].speed - p[i].speed) / span;
+}
+
+float CPath::XPosition(float t) const {
+    float x, y, speed;
+    GetPosition(t, &x, &y, &speed);
+    return x;
+}
+
+float CPath::YPosition(float t) const {
+    float x, y, speed;
+    GetPosition(t, &x, &y, &speed);
+    return y;
+}
+
+float CPath::SpeedPosition(float t) const {
+    float x, y, speed;
+    GetPosition(t, &x, &y, &speed);
+    return speed;
+}
+
+// ---------------------------------------------------------------------------
+// Transformations
+
+void CPath::Shift(float dx, float dy) {
+    for (int32_t i = 0; i < m_controlCount; ++i) {
+        m_pControl[i].x += dx;
+        m_pControl[i].y += dy;
+    }
+    Compute();
+}
+
+void CPath::Centre(float* cx, float* cy) const {
+    float minX = 100000000.0f, maxX = -100000000.0f, minY = 100000000.0f, maxY = -100000000.0f;
+    for (int32_t i = 0; i < m_controlCount; ++i) {
+        minX = std::min(minX, m_pControl[i].x);
+        maxX = std::max(maxX, m_pControl[i].x);
+        minY = std::min(minY, m_pControl[i].y);
+        maxY = std::max(maxY, m_pControl[i].y);
+    }
+    *cx = (minX + maxX) * 0.5f;
+    *cy = (minY + maxY) * 0.5f;
+}
+
+void CPath::Mirror() {
+    float cx, cy;
+    Centre(&cx, &cy);
+    for (int32_t i = 0; i < m_controlCount; ++i) m_pControl[i].x = cx - (m_pControl[i].x - cx);
+    Compute();
+}
+
+void CPath::Flip() {
+    float cx, cy;
+    Centre(&cx, &cy);
+    for (int32_t i = 0; i < m_controlCount; ++i) m_pControl[i].y = cy - (m_pControl[i].y - cy);
+    Compute();
+}
+
+void CPath::Rotate(float degrees) {
+    float cx, cy;
+    Centre(&cx, &cy);
+    const float theta = degrees * 3.1415927f / 180.0f;
+    const float c = std::cos(theta), s = std::sin(theta);
+    for (int32_t i = 0; i < m_controlCount; ++i) {
+        const float dx = m_pControl[i].x - cx, dy = m_pControl[i].y - cy;
+        m_pControl[i].x = cx + dx * c + dy * s;
+        m_pControl[i].y = cy + dy * c - dx * s;
+    }
+    Compute();
+}
+
+void CPath::Scale(float xscale, float yscale) {
+    float cx, cy;
+    Centre(&cx, &cy);
+    for (int32_t i = 0; i < m_controlCount; ++i) {
+        m_pControl[i].x = cx + (m_pControl[i].x - cx) * xscale;
+        m_pControl[i].y = cy + (m_pControl[i].y - cy) * yscale;
+    }
+    Compute();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CPath::Draw(bool absolute, float x, float y) const {
+    float x0, y0, unused;
+    GetPosition(0.0f, &x0, &y0, &unused);
+    const float ox = absolute ? 0.0f : x0;
+    const float oy = absolute ? 0.0f : y0;
+    const float quarter = std::nearbyint(m_length * 0.25f);
+    // One reservation holds the strip: a longer path is drawn with fewer,
+    // longer segments rather than converting an out-of-range count.
+    const float most = static_cast<float>(VertexBatch_MaxVerts() - 1);
+    if (!(quarter > 0.0f)) return;
+    const int32_t n = static_cast<int32_t>(std::min(quarter, most));
+    const int32_t v = m_closed ? n + 1 : n;
+    auto* vertex = static_cast<Vertex16*>(VertexBatch_Alloc(PRIM_LINESTRIP, nullptr, kLayoutColour, v));
+    const uint32_t colour = GR_Draw_GetColour();
+    const float step = 1.0f / static_cast<float>(v);
+    float t = 0.0f;
+    for (int32_t k = 0; k < v; ++k) {
+        float px, py;
+        GetPosition(t, &px, &py, &unused);
+        vertex[k] = Vertex16{x - ox + px, y - oy + py, GR_Depth, colour};
+        t += step;
+    }
+}
