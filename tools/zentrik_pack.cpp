@@ -39,6 +39,7 @@ void PrintHelp() {
         "  --extension-probe   write one room holding the extension probe, with its extensions (for tests)\n"
         "  --draw-probe        write one room exercising the room draw instead of the game (for tests)\n"
         "  --text-probe        write one room holding the text probe instead of the game (for tests)\n"
+        "  --scene-probe       write one room drawing a known scene instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -136,7 +137,7 @@ bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
-enum class Content { Game, None, InputProbe, DrawProbe, TextProbe, ExtensionProbe };
+enum class Content { Game, None, InputProbe, DrawProbe, TextProbe, ExtensionProbe, SceneProbe };
 
 int Write(const char* path, Content content) {
     Pack::Game game;
@@ -150,6 +151,7 @@ int Write(const char* path, Content content) {
     if (content == Content::ExtensionProbe) Game_AddExtensionProbe(&game);
     if (content == Content::DrawProbe) Game_AddDrawProbe(&game);
     if (content == Content::TextProbe) Game_AddTextProbe(&game);
+    if (content == Content::SceneProbe) Game_AddSceneProbe(&game);
     std::vector<uint8_t> image;
     if (!Pack::WriteGameFile(game, &image, &error)) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
@@ -198,6 +200,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--text-probe") == 0) {
             content = Content::TextProbe;
+            continue;
+        }
+        if (std::strcmp(arg, "--scene-probe") == 0) {
+            content = Content::SceneProbe;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;

@@ -29,6 +29,9 @@ ZK_DECLARE_EVENT(o_probe_controller, Step, 2);
 ZK_DECLARE_EVENT(o_text_probe, Create, 0);
 ZK_DECLARE_EVENT(o_text_probe, Draw, 0);
 ZK_DECLARE_EVENT(o_text_probe, Step, 2);
+ZK_DECLARE_EVENT(o_scene_probe, Create, 0);
+ZK_DECLARE_EVENT(o_scene_probe, Draw, 0);
+ZK_DECLARE_EVENT(o_scene_probe, Step, 2);
 
 namespace {
 
@@ -267,4 +270,39 @@ void Game_AddTextProbe(Pack::Game* game) {
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;
     Game_AddSDFShaders(game);
+}
+
+void Game_AddSceneProbe(Pack::Game* game) {
+    game->header.displayName = "Zentrik scene probe";
+    game->header.gameSpeed = 60.0f;
+    // The textured primitive's sprite: its left half dark red, its right half teal.
+    Pack::SpriteSource halves;
+    halves.name = "s_scene_halves";
+    Pack::Image image(16, 16, 0xFF000080u);
+    image.FillRect(8, 0, 8, 16, 0xFF808000u);
+    halves.frames.push_back(image);
+    Pack::AddSprites(game, {halves});
+    Pack::Object probe;
+    probe.name = "o_scene_probe";
+    probe.events = {
+        ProbeEvent(kEventCreate, 0, zkc_Object_o_scene_probe_Create_0_code),
+        ProbeEvent(kEventDraw, 0, zkc_Object_o_scene_probe_Draw_0_code),
+        ProbeEvent(kEventStep, 2, zkc_Object_o_scene_probe_Step_2_code),
+    };
+    game->objects = {probe};
+    Pack::Room room;
+    room.name = "rm_scene";
+    room.width = 320;
+    room.height = 240;
+    room.speed = 60;
+    room.instances = {ProbePlace(100001, 0, 0, 0)};
+    Pack::RoomLayer instances;
+    instances.name = "Instances";
+    instances.id = 1;
+    instances.type = 2;
+    instances.instances = {100001};
+    room.layers = {instances};
+    game->rooms.push_back(room);
+    game->header.roomOrder = {0};
+    game->header.lastInstanceId = 100001;
 }

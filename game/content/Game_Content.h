@@ -27,6 +27,10 @@ void Game_AddSDFShaders(Pack::Game* game);
 // draws texts of every font source and reports each text's layout box (the
 // end-to-end test of text drawing).
 void Game_AddTextProbe(Pack::Game* game);
+// Instead of the game's resources: one room holding the scene probe, whose
+// Draw event draws a known scene with the drawing built-ins and reports what
+// draw_getpixel reads (the end-to-end test of the drawing built-ins).
+void Game_AddSceneProbe(Pack::Game* game);
 // Instead of the game's resources: one room holding the extension probe,
 // which calls the platform's extensions and logs their answers, with the
 // extensions declared.

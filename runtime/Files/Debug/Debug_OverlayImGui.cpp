@@ -6,6 +6,7 @@
 // Sections: switches; start-up; the frame; input; debug text.
 #include "Debug/Debug_Overlay.h"
 
+#include "Debug/Debug_Console.h"
 #include "Debug/ImGuiAdapter.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
@@ -88,7 +89,12 @@ void DebugOverlay_EndFrame() {
     if (s_overlay.initialised && s_overlay.pendingFrames != 0 && (DebugOverlay_IsOpen() || AnyClient())) {
         ImGui::GetIO().DisplayFramebufferScale = ImVec2(DebugOverlay_Scale, DebugOverlay_Scale);
         // Stands in until the overlay's windows and menu bar exist: a shown
-        // overlay draws only its clients.
+        // overlay draws only its clients, and says so once.
+        static bool s_saidNoWindows = false;
+        if (DebugOverlay_IsOpen() && !s_saidNoWindows) {
+            s_saidNoWindows = true;
+            Console_Output("The debug overlay's windows and menu bar are not available yet\n");
+        }
         for (DebugOverlayClient draw : s_overlay.clients)
             if (draw != nullptr) draw();
         ImGui::Render();

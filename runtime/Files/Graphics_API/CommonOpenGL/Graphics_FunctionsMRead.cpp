@@ -38,11 +38,18 @@ uint8_t* GR_ReadBackBuffer(int32_t x, int32_t y, int32_t w, int32_t h, int32_t* 
     const int64_t b = GR_SurfaceFormatBytes(format);
     const int64_t row = b * w;
     uint8_t* result = AllocPixels(row * h);
-    uint8_t* scratch = AllocPixels(row * h);
-    ReadBound(x, Window_GetHeight() - y - h, w, h, format, scratch);
-    // GL gives the bottom row first; the result starts with the top row.
-    for (int32_t r = 0; r < h; ++r) std::memcpy(result + row * r, scratch + row * (h - 1 - r), static_cast<size_t>(row));
-    MemoryManager::Free(scratch);
+    if (g_Graphics.verticalFlip != 1) {
+        // A render target is drawn unflipped: its GL row y is row y of what
+        // was drawn, so the rows come top row first as they are.
+        ReadBound(x, y, w, h, format, result);
+    } else {
+        uint8_t* scratch = AllocPixels(row * h);
+        ReadBound(x, Window_GetHeight() - y - h, w, h, format, scratch);
+        // GL gives the back buffer's bottom row first; the result starts with the top row.
+        for (int32_t r = 0; r < h; ++r)
+            std::memcpy(result + row * r, scratch + row * (h - 1 - r), static_cast<size_t>(row));
+        MemoryManager::Free(scratch);
+    }
     if (outFormat) *outFormat = format;
     return result;
 }

@@ -5,7 +5,10 @@
 #include "support/GLDevice.h"
 
 #include "Camera/Camera_Manager.h"
+#include "Function/Function_GraphicsBuiltins.h"
 #include "Function/Function_Surface.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "MemoryManager.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 
@@ -118,6 +121,26 @@ TEST_F(SurfaceBuiltins, ACopyLandsAtItsPlaceAndLeavesBlendingDepthAndTargetAlone
     EXPECT_EQ(Call(F_SurfaceGetPixel, {Ref(destination), 2, 2}).val, static_cast<double>(0x00FF00));
     EXPECT_EQ(Call(F_SurfaceGetPixel, {Ref(destination), 3, 3}).val, static_cast<double>(0x0000FF));
     g_RenderStates.SetRenderState(RS_ZTESTENABLE, 0);
+}
+
+// Read-backs while a surface is the target read its rows as drawn, top row
+// first: draw_getpixel and screen_save in a Draw event read the application
+// surface.
+TEST_F(SurfaceBuiltins, ReadBacksOfASurfaceTargetSeeItsRowsAsDrawn) {
+    const int32_t id = Create(32, 16);
+    EXPECT_EQ(Run(F_SurfaceSetTarget, {Ref(id)}), "1");
+    GR_Clear(0xFF000000u, 0, 3, 1.0f);
+    Call(F_DrawSetColour, {0x00FF00});
+    Call(F_DrawRectangle, {0, 0, 31, 3, 0});
+    EXPECT_EQ(Call(F_DrawGetpixel, {1, 1}).val, static_cast<double>(0x00FF00));
+    EXPECT_EQ(Call(F_DrawGetpixel, {1, 12}).val, 0.0);
+    int32_t format = 0;
+    uint8_t* rows = GR_ReadBackBuffer(0, 0, 32, 16, &format);
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows[1], 0xFF);                   // green in the top row
+    EXPECT_EQ(rows[32 * 4 * 15 + 1], 0x00);     // black in the bottom row
+    MemoryManager::Free(rows);
+    EXPECT_EQ(Run(F_SurfaceResetTarget, {}), "1");
 }
 
 }  // namespace
