@@ -236,6 +236,22 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
     return true;
 }
 
+// Adds the image as a texture page with one entry covering it; the entry's
+// index.
+int32_t AddWholePage(const Image& page, Game* game) {
+    Texture texture;
+    texture.width = static_cast<uint32_t>(page.width);
+    texture.height = static_cast<uint32_t>(page.height);
+    texture.data = EncodePNG(page);
+    PageEntry whole;
+    whole.sourceWidth = whole.targetWidth = whole.frameWidth = static_cast<int16_t>(page.width);
+    whole.sourceHeight = whole.targetHeight = whole.frameHeight = static_cast<int16_t>(page.height);
+    whole.texturePage = static_cast<int16_t>(game->textures.size());
+    game->textures.push_back(std::move(texture));
+    game->pageEntries.push_back(whole);
+    return static_cast<int32_t>(game->pageEntries.size()) - 1;
+}
+
 // Each font gets a page of its own: its glyph cells in rows of 16, two
 // transparent pixels apart so that filtering never reads a neighbour, and one
 // page entry covering the page, which the glyph rectangles are relative to.
@@ -282,17 +298,7 @@ bool AddFontRecords(const Content& content, Game* game, std::string* error) {
             }
             record.glyphs.push_back(std::move(glyph));
         }
-        Texture texture;
-        texture.width = static_cast<uint32_t>(page.width);
-        texture.height = static_cast<uint32_t>(page.height);
-        texture.data = EncodePNG(page);
-        PageEntry whole;
-        whole.sourceWidth = whole.targetWidth = whole.frameWidth = static_cast<int16_t>(page.width);
-        whole.sourceHeight = whole.targetHeight = whole.frameHeight = static_cast<int16_t>(page.height);
-        whole.texturePage = static_cast<int16_t>(game->textures.size());
-        game->textures.push_back(std::move(texture));
-        record.pageEntry = static_cast<int32_t>(game->pageEntries.size());
-        game->pageEntries.push_back(whole);
+        record.pageEntry = AddWholePage(page, game);
         game->fonts.push_back(std::move(record));
     }
     return true;
@@ -336,17 +342,7 @@ bool AddTileSetRecords(const Content& content, Game* game, std::string* error) {
             for (int32_t y = 0; y < image.height; ++y)
                 std::copy_n(image.At(0, y), image.width * 4, page.At(left, top + y));
         }
-        Texture texture;
-        texture.width = static_cast<uint32_t>(page.width);
-        texture.height = static_cast<uint32_t>(page.height);
-        texture.data = EncodePNG(page);
-        PageEntry whole;
-        whole.sourceWidth = whole.targetWidth = whole.frameWidth = static_cast<int16_t>(page.width);
-        whole.sourceHeight = whole.targetHeight = whole.frameHeight = static_cast<int16_t>(page.height);
-        whole.texturePage = static_cast<int16_t>(game->textures.size());
-        game->textures.push_back(std::move(texture));
-        record.pageEntry = static_cast<int32_t>(game->pageEntries.size());
-        game->pageEntries.push_back(whole);
+        record.pageEntry = AddWholePage(page, game);
         game->backgrounds.push_back(std::move(record));
     }
     return true;

@@ -36,16 +36,21 @@ struct SampleRun : ::testing::Test {
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     void TearDown() override { fs::remove_all(m_dir); }
+    // The second captured frame, RGBA.
+    bool ReadFrame(png_image* png, std::vector<uint8_t>* rgba) {
+        png->version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(png, (m_dir / "frames" / "frame_000002.png").c_str())) return false;
+        png->format = PNG_FORMAT_RGBA;
+        rgba->resize(PNG_IMAGE_SIZE(*png));
+        return png_image_finish_read(png, nullptr, rgba->data(), 0, nullptr) != 0;
+    }
     fs::path m_dir;
 };
 
 TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {
     png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&png, (m_dir / "frames" / "frame_000002.png").c_str()));
-    png.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
-    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadFrame(&png, &rgba));
     auto pixel = [&](uint32_t x, uint32_t y) {
         uint32_t value;
         std::memcpy(&value, &rgba[(static_cast<size_t>(y) * png.width + x) * 4], 4);
@@ -66,11 +71,8 @@ TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {
 
 TEST_F(SampleRun, TheArenaIsWalledByItsTilemap) {
     png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&png, (m_dir / "frames" / "frame_000002.png").c_str()));
-    png.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
-    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadFrame(&png, &rgba));
     auto pixel = [&](uint32_t x, uint32_t y) {
         uint32_t value;
         std::memcpy(&value, &rgba[(static_cast<size_t>(y) * png.width + x) * 4], 4);
@@ -89,11 +91,8 @@ TEST_F(SampleRun, TheArenaIsWalledByItsTilemap) {
 
 TEST_F(SampleRun, TheControllerShowsItsVisitsInTheContentFont) {
     png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&png, (m_dir / "frames" / "frame_000002.png").c_str()));
-    png.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
-    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadFrame(&png, &rgba));
     auto white = [&](uint32_t x, uint32_t y) {
         const uint8_t* p = &rgba[(static_cast<size_t>(y) * png.width + x) * 4];
         return p[0] > 200 && p[1] > 200 && p[2] > 200;
