@@ -10,6 +10,7 @@
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
 #include "Extension/Extension_Main.h"
 #include "Function/Function_Result.h"
 #include "Graphics/Graphics_Gif.h"
@@ -81,51 +82,34 @@ constexpr uint32_t kShown = 0x40000000u;
 constexpr uint32_t kWindowOverlay = 0x2u;
 constexpr uint32_t kWindowLog = 0x4u;
 
-// Stands in until the debug overlay lands: visibility is the runner's debug
-// flags word, the collapsed bits, scale and alpha are kept here, and nothing
-// is drawn (said once in the log).
-struct OverlaySwitches {
-    uint32_t collapsed = 0;
-    float scale = 1.0f;
-    float alpha = 0.8f;
-    bool told = false;
-};
-OverlaySwitches s_Overlay;
-
-void TellOverlayMissing() {
-    if (s_Overlay.told) return;
-    s_Overlay.told = true;
-    LogConsole.Output("The debug overlay is not available yet: its switches are kept, nothing is shown\n");
-}
-
 bool Given(int argc, RValue* args, int index) {
     return index < argc && KindOf(args[index]) != KIND_UNDEFINED;
 }
 
 }  // namespace
 
+// The switches are the overlay's own: its flags word (the runner's debug
+// flags), its collapsed bits, scale and alpha.
 void DebugOverlaySwitches_Show(const bool* enable, const bool* minimised, const double* scale, const double* alpha) {
-    TellOverlayMissing();
     if (enable) {
         if (*enable) {
             g_RuntimeDebugFlags |= kShown | kWindowOverlay;
-            s_Overlay.collapsed |= kShown | kWindowOverlay;
+            DebugOverlay_CollapsedFlags |= kShown | kWindowOverlay;
         } else {
             g_RuntimeDebugFlags &= ~kShown;
         }
     }
     if (minimised) {
         if (*minimised)
-            s_Overlay.collapsed |= kShown | kWindowOverlay;
+            DebugOverlay_CollapsedFlags |= kShown | kWindowOverlay;
         else
-            s_Overlay.collapsed &= ~kWindowOverlay;
+            DebugOverlay_CollapsedFlags &= ~kWindowOverlay;
     }
-    if (scale) s_Overlay.scale = static_cast<float>(*scale <= 0.5 ? 0.5 : std::min(*scale, 4.0));
-    if (alpha) s_Overlay.alpha = static_cast<float>(std::clamp(*alpha, 0.0, 1.0));
+    if (scale) DebugOverlay_Scale = static_cast<float>(*scale <= 0.5 ? 0.5 : std::min(*scale, 4.0));
+    if (alpha) DebugOverlay_Alpha = static_cast<float>(std::clamp(*alpha, 0.0, 1.0));
 }
 
 void DebugOverlaySwitches_ShowLog(bool enable) {
-    TellOverlayMissing();
     if (enable)
         g_RuntimeDebugFlags |= kShown | kWindowLog;
     else
@@ -135,9 +119,9 @@ void DebugOverlaySwitches_ShowLog(bool enable) {
 bool DebugOverlaySwitches_IsShown() { return (g_RuntimeDebugFlags & kShown) != 0; }
 
 void DebugOverlaySwitches_Get(uint32_t* collapsed, float* scale, float* alpha) {
-    *collapsed = s_Overlay.collapsed;
-    *scale = s_Overlay.scale;
-    *alpha = s_Overlay.alpha;
+    *collapsed = DebugOverlay_CollapsedFlags;
+    *scale = DebugOverlay_Scale;
+    *alpha = DebugOverlay_Alpha;
 }
 
 void F_ShowDebugOverlay(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

@@ -5,6 +5,7 @@
 #include "runtime/Files/Function/Function_MiscTest.h"
 
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
 #include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Gif.h"
 #include "Runner/Runner_Form.h"
@@ -76,8 +77,11 @@ TEST_F(DebugBuiltins, TheOverlaySwitchesSetTheirBitsAndClampScaleAndAlpha) {
         EXPECT_EQ(s.alpha, row.alpha);
         EXPECT_EQ(RunNamed("is_debug_overlay_open", {}), (row.flags & kShown) ? "true" : "false");
     }
-    // The overlay is not there yet: that is said once.
-    ASSERT_EQ(g_Lines.size(), 1u);
+    // The switches are the overlay's own.
+    EXPECT_EQ(DebugOverlay_CollapsedFlags, kShown | 2);
+    EXPECT_EQ(DebugOverlay_Scale, 2.5f);
+    EXPECT_EQ(DebugOverlay_Alpha, 0.25f);
+    EXPECT_TRUE(g_Lines.empty());
 }
 
 TEST_F(DebugBuiltins, TheLogWindowShowsTheOverlayAndHidingItHidesBoth) {
