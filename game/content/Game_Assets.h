@@ -28,6 +28,7 @@
 #define ZK_AUDIO_GROUP(name, index, ...) ZK_ASSET_CONSTANT_(agrp, AudioGroupId, name, index)
 #define ZK_FONT(name, index, ...) ZK_ASSET_CONSTANT_(fnt, FontId, name, index)
 #define ZK_TILESET(name, index, ...) ZK_ASSET_CONSTANT_(ts, TileSetId, name, index)
+#define ZK_PATH(name, index, ...) ZK_ASSET_CONSTANT_(pth, PathId, name, index)
 #define ZK_SHADER(name, index, ...) ZK_ASSET_CONSTANT_(shd, ShaderId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
 #define ZK_ROOM_ORDER(...)
@@ -38,6 +39,7 @@
 #undef ZK_AUDIO_GROUP
 #undef ZK_FONT
 #undef ZK_TILESET
+#undef ZK_PATH
 #undef ZK_SHADER
 #undef ZK_ROOM
 #undef ZK_ROOM_ORDER

@@ -16,6 +16,7 @@ Pack::Content Game_Content() {
 #define ZK_SOUND(name, index, ...) content.sounds.push_back({#name, index, Pack::SoundProps{__VA_ARGS__}});
 #define ZK_AUDIO_GROUP(name, index, ...) content.audioGroups.push_back({#name, index, Pack::AudioGroupProps{__VA_ARGS__}});
 #define ZK_TILESET(name, index, ...) content.tileSets.push_back({#name, index, Pack::TileSetProps{__VA_ARGS__}});
+#define ZK_PATH(name, index, ...) content.paths.push_back({#name, index, Pack::PathProps{__VA_ARGS__}});
 #define ZK_FONT(name, index, ...) content.fonts.push_back({#name, index, Pack::FontProps{__VA_ARGS__}});
 #define ZK_SHADER(name, index, ...) content.shaders.push_back({#name, index, Pack::ShaderProps{__VA_ARGS__}});
 #define ZK_ROOM(name, index, ...) content.rooms.push_back({#name, index, Pack::RoomProps{__VA_ARGS__}});

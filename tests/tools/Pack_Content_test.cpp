@@ -92,6 +92,27 @@ TEST(PackContent, AnObjectGetsItsEventTableFromItsRegisteredEvents) {
     EXPECT_TRUE(Pack::WriteGameFile(game, &image, &error)) << error;
 }
 
+TEST(PackContent, PathsAreWrittenInIndexOrderWithTheirPoints) {
+    Pack::Content content = KitContent();
+    content.paths.push_back({"pth_Loop", 1, {.kind = 1, .closed = true, .precision = 6,
+                                             .points = {{0, 0, 100}, {64, 0, 50}, {64, 64, 100}}}});
+    content.paths.push_back({"pth_Line", 0, {.points = {{8, 8, 100}, {40, 8, 100}}}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+    ASSERT_EQ(game.paths.size(), 2u);
+    EXPECT_EQ(game.paths[0].name, "pth_Line");
+    EXPECT_EQ(game.paths[0].kind, 0);
+    EXPECT_FALSE(game.paths[0].closed);
+    EXPECT_EQ(game.paths[1].name, "pth_Loop");
+    EXPECT_EQ(game.paths[1].kind, 1);
+    EXPECT_TRUE(game.paths[1].closed);
+    EXPECT_EQ(game.paths[1].precision, 6);
+    ASSERT_EQ(game.paths[1].points.size(), 3u);
+    EXPECT_EQ(game.paths[1].points[1].x, 64.0f);
+    EXPECT_EQ(game.paths[1].points[1].speed, 50.0f);
+}
+
 TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
     struct Case {
         const char* fault;
@@ -150,6 +171,9 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
                                                 .cells = {0x10000002u}});  // flipped tile 2
          },
          "room rm_Kit layer Walls uses tile 2 of tile set ts_Kit, which has 2"},
+        {"a path of an unknown kind",
+         [](Pack::Content& c, Events&) { c.paths.push_back({"pth_Kit", 0, {.kind = 2}}); },
+         "path pth_Kit needs kind 0 (straight) or 1 (smooth) and a precision of 0 to 8"},
         {"a font index left without an asset",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Far", 2, {}}); },
          "font index 0 has no asset"},

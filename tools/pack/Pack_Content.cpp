@@ -100,6 +100,17 @@ bool CheckTilemap(const Content& content, const LayerProps& layer, const std::st
     return true;
 }
 
+// A path is straight or smooth, of precision 0 to 8.
+bool CheckPaths(const Content& content, std::string* error) {
+    for (const Entry<PathProps>& path : content.paths) {
+        if ((path.props.kind != 0 && path.props.kind != 1) || path.props.precision < 0 || path.props.precision > 8) {
+            *error = "path " + path.name + " needs kind 0 (straight) or 1 (smooth) and a precision of 0 to 8";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool CheckReferences(const Content& content, std::string* error) {
     for (const Entry<ObjectProps>& object : content.objects) {
         const std::string from = "object " + object.name;
@@ -172,6 +183,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
     Collect("audio group", content.audioGroups, &all);
     Collect("font", content.fonts, &all);
     Collect("tile set", content.tileSets, &all);
+    Collect("path", content.paths, &all);
     Collect("shader", content.shaders, &all);
     Collect("room", content.rooms, &all);
     std::map<std::string, const Named*> names;
@@ -190,6 +202,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
     return CheckIndexes("object", content.objects, error) && CheckIndexes("sprite", content.sprites, error) &&
            CheckIndexes("sound", content.sounds, error) && CheckIndexes("audio group", content.audioGroups, error) &&
            CheckIndexes("font", content.fonts, error) && CheckIndexes("tile set", content.tileSets, error) &&
+           CheckIndexes("path", content.paths, error) && CheckPaths(content, error) &&
            CheckIndexes("shader", content.shaders, error) && CheckIndexes("room", content.rooms, error) &&
            CheckReferences(content, error) && CheckEvents(content, events, error);
 }
@@ -348,6 +361,24 @@ bool AddTileSetRecords(const Content& content, Game* game, std::string* error) {
     return true;
 }
 
+bool AddPathRecords(const Content& content, Game* game, std::string* error) {
+    if (content.paths.empty()) return true;
+    if (!game->paths.empty()) {
+        *error = "the content's paths must be the first paths of the game";
+        return false;
+    }
+    for (const Entry<PathProps>* entry : ByIndex(content.paths)) {
+        Path path;
+        path.name = entry->name;
+        path.kind = entry->props.kind;
+        path.closed = entry->props.closed;
+        path.precision = entry->props.precision;
+        path.points = entry->props.points;
+        game->paths.push_back(std::move(path));
+    }
+    return true;
+}
+
 void AddSoundRecords(const Content& content, Game* game) {
     if (content.sounds.empty() && content.audioGroups.empty()) return;
     if (content.audioGroups.empty()) {
@@ -480,7 +511,7 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
     game->header.windowWidth = content.windowWidth;
     game->header.windowHeight = content.windowHeight;
     if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, game, error) ||
-        !AddTileSetRecords(content, game, error))
+        !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error))
         return false;
     AddSoundRecords(content, game);
     AddObjectRecords(content, events, game);

@@ -79,6 +79,15 @@ struct ShaderProps {
     std::string fragment;
 };
 
+// A path: its points {x, y, speed (percent)}, straight (kind 0) or smooth
+// (kind 1), open or closed, and the smooth curve's precision (0 to 8).
+struct PathProps {
+    int32_t kind = 0;
+    bool closed = false;
+    int32_t precision = 4;
+    std::vector<PathPointDesc> points;
+};
+
 // An instance placed in a room.
 struct Placed {
     zk::ObjectId object;
@@ -133,6 +142,7 @@ struct Content {
     std::vector<Entry<AudioGroupProps>> audioGroups;
     std::vector<Entry<FontProps>> fonts;
     std::vector<Entry<TileSetProps>> tileSets;
+    std::vector<Entry<PathProps>> paths;
     std::vector<Entry<ShaderProps>> shaders;
     std::vector<Entry<RoomProps>> rooms;
     // The rooms in the order the game runs them (empty: index order).
