@@ -1,4 +1,4 @@
-// Stands in until HTTP requests exist: their rows of the file area report
+// Stands in until the http_* built-ins exist: their rows of the file area report
 // that they are not available.
 #include "Function/Function_FileInternal.h"
 

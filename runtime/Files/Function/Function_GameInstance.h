@@ -44,8 +44,6 @@ GAME_INSTANCE_BUILTIN(F_GameSaveBuffer);
 GAME_INSTANCE_BUILTIN(F_GameLoad);
 GAME_INSTANCE_BUILTIN(F_GameLoadBuffer);
 GAME_INSTANCE_BUILTIN(F_GameChange);
-// Rows whose subsystem is not built yet: they report that they are not available.
-GAME_INSTANCE_BUILTIN(F_GameUnavailable);
 #undef GAME_INSTANCE_BUILTIN
 
 // instance_destroy for compiled code: the same arguments and behaviour.

@@ -304,20 +304,10 @@ TEST_F(Commands, GameRegistrarTableAndFirstRegistrationWins) {
     int id = -1;
     ASSERT_TRUE(FindFunctionId("instance_exists", &id));
     const int32_t first = id;
-    RegisterBuiltinFunction("instance_exists", F_GameUnavailable, 1);
+    RegisterBuiltinFunction("instance_exists", F_GameChange, 1);
     ASSERT_TRUE(FindFunctionId("instance_exists", &id));
     EXPECT_EQ(id, first);
-    // A row not built yet names itself (the first such row, while any is left).
-    for (int32_t row = before; row < g_BuiltinFunctionCount; ++row) {
-        if (g_BuiltinFunctions[row].m_function != F_GameUnavailable) continue;
-        EXPECT_EQ(ErrorOf([&] {
-                      RValue result;
-                      RValue_SetUndefined(&result);
-                      CallBuiltinRow(row, result, nullptr, nullptr, 0, nullptr);
-                  }),
-                  std::string(g_BuiltinFunctions[row].m_name) + "() - not available");
-        break;
-    }
+    EXPECT_NE(g_BuiltinFunctions[first].m_function, F_GameChange);
 }
 
 }  // namespace
