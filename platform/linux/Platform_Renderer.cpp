@@ -1,5 +1,6 @@
-// The launch sequence, one step per tick: the launch image, the runner's
-// start, one engine frame per tick while the game runs, and the end. On
+// The launch sequence, one step per tick: the splash video when the bundle
+// has one, the launch image (fading in after a video), the runner's start,
+// one engine frame per tick while the game runs, and the end. On
 // this platform a program ends itself: after the runner's end it exits,
 // unless an -exit game file asked for a restart.
 #include "Platform_Shell.h"
@@ -9,11 +10,13 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Platform_Display.h"
+#include "Platform_SplashVideo.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"
 
 #include <GLES3/gl3.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -36,6 +39,10 @@ struct Splash {
 };
 Splash s_splash;
 std::string s_optionsPath;
+// Set once a splash video played: the post-video launch images are used.
+bool s_postVideo = false;
+constexpr int64_t kSplashFadeMicros = 2330000;
+constexpr int64_t kSplashAfterVideoMicros = 2350001;
 
 // The launch-screen colours and fill mode from the "iOS" section of the
 // options file beside the game (this platform has no property list).
@@ -70,15 +77,28 @@ void ReadLaunchColours() {
     s_splash.fillMode = static_cast<int32_t>(fill);
 }
 
+// The folder holding the game's "games" folder: the parent of the folder the
+// options file lies in (the -game file's folder, or the bundle's games folder).
+std::string ResourceFolder() {
+    if (s_optionsPath.empty()) return GetAppBundlePath();
+    std::string folder = s_optionsPath.substr(0, s_optionsPath.find_last_of('/') + 1);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    const size_t slash = folder.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : folder.substr(0, slash + 1);
+}
+
 // Loads and draws the launch image ("launchscreen.png", or its landscape
-// form when the display is wider than tall) from the bundle.
+// form when the display is wider than tall; after a splash video the
+// "games/postvideosplash/qbgpostvideo_" forms) from the bundle.
 void InitSplashScreen() {
     if (s_splash.data != nullptr) {
         FreeSplash(s_splash.data);
         s_splash.data = nullptr;
     }
     const bool portrait = DisplayHeight >= DisplayWidth;
-    const std::string path = std::string(GetAppBundlePath()) + (portrait ? "launchscreen.png" : "launchscreen-landscape.png");
+    const std::string name = std::string(s_postVideo ? "games/postvideosplash/qbgpostvideo_" : "") +
+                             (portrait ? "launchscreen.png" : "launchscreen-landscape.png");
+    const std::string path = std::string(GetAppBundlePath()) + name;
     uint32_t length = 0;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         LogConsole.Output("ES2 rendering %s\n", path.c_str());
@@ -131,7 +151,11 @@ void Shell_RenderTheScene() {
     FrameFlipped = true;
     switch (LaunchState) {
         case 0:
-            // No splash video plays on this platform: straight to the launch image.
+            if (SplashVideo_Start(ResourceFolder().c_str())) {
+                LaunchState = 5;
+                SplashVideo_Tick();
+                break;
+            }
             LaunchState = 1;
             ImageStart();
             break;
@@ -147,6 +171,25 @@ void Shell_RenderTheScene() {
             LaunchState = 7;
             Shell_SetFrameTimer();  // the game's speed is known now
             break;
+        case 5:
+            s_postVideo = true;
+            if (SplashVideo_Tick()) break;
+            SplashVideo_Stop();
+            LaunchState = 6;
+            ImageStart();
+            break;
+        case 6: {
+            if (s_splash.data == nullptr) {
+                LaunchState = 2;
+                break;
+            }
+            const int64_t elapsed = Timing_Time() - s_splash.startTime;
+            const float alpha = std::min(static_cast<float>(elapsed) / static_cast<float>(kSplashFadeMicros), 1.0f);
+            DrawSplash(s_splash.data, s_splash.length, s_splash.fillMode, s_splash.red, s_splash.green, s_splash.blue,
+                       alpha);
+            if (elapsed >= kSplashAfterVideoMicros) LaunchState = 2;
+            break;
+        }
         case 7:
             FrameFlipped = false;
             Runner_Frame();

@@ -109,8 +109,18 @@ int32_t Audio_NewPlayQueue(int32_t bytesPerSample, int32_t rate, int32_t layout,
     return kQueueIdBase + slot;
 }
 
-int32_t audio_queue_buffer_sound(int32_t queueId, const uint8_t* data, int32_t bufferId, int32_t offset,
-                                 int32_t length) {
+namespace {
+// Queues a range; with owned set, its mixer buffer frees the bytes once
+// done with them (and on failure they are freed at once).
+int32_t QueueRange(int32_t queueId, const uint8_t* data, int32_t bufferId, int32_t offset, int32_t length,
+                   bool owned) {
+    struct FreeOnFailure {
+        const uint8_t* data;
+        bool armed;
+        ~FreeOnFailure() {
+            if (armed) Hook_Free(const_cast<uint8_t*>(data));
+        }
+    } guard{data, owned};
     SoundAsset* queue = TableEntry(PlayQueues(), queueId, kQueueIdBase);
     if (!queue) {
         std::printf("audio_queue_buffer_sound: Invalid queue id: %d\n", queueId);
@@ -122,6 +132,10 @@ int32_t audio_queue_buffer_sound(int32_t queueId, const uint8_t* data, int32_t b
     if (!sound) {
         std::printf("audio_queue_buffer_sound: Invalid buffer sound id: %d\n", soundId);
         return -1;
+    }
+    if (owned) {
+        qbalBufferOwnData(static_cast<uint32_t>(sound->mixerBuffer));
+        guard.armed = false;  // deleting the range's buffer frees the bytes from here on
     }
     AudioVoice* voice = QueueVoice(queue, queueId);
     if (!voice || voice->stopCountdown > 0) {
@@ -149,6 +163,16 @@ int32_t audio_queue_buffer_sound(int32_t queueId, const uint8_t* data, int32_t b
     Audio_CheckError("audio_queue_buffer_sound (queueing buffer)");
     qbalSourcei(voice->Source(), QBAL_LOOPING, 0);
     return static_cast<int32_t>(voice->voiceId);
+}
+}  // namespace
+
+int32_t audio_queue_buffer_sound(int32_t queueId, const uint8_t* data, int32_t bufferId, int32_t offset,
+                                 int32_t length) {
+    return QueueRange(queueId, data, bufferId, offset, length, false);
+}
+
+int32_t audio_queue_owned_sound(int32_t queueId, uint8_t* data, int32_t length) {
+    return QueueRange(queueId, data, -1, 0, length, true);
 }
 
 void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shutdown) {

@@ -136,6 +136,10 @@ int32_t Audio_DeletePlayQueue(int32_t id);
 // Appends a range to the queue; the queue's voice id or -1.
 int32_t audio_queue_buffer_sound(int32_t queueId, const uint8_t* data, int32_t bufferId, int32_t offset,
                                  int32_t length);
+// The same for bytes the mixer takes over (from Hook_Alloc): freed with the
+// range's buffer once played or dropped. The queue's voice id or -1 (the
+// bytes are freed then too).
+int32_t audio_queue_owned_sound(int32_t queueId, uint8_t* data, int32_t length);
 void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shutdown);
 // Moves the pending queue events to out (emptying the list).
 void Audio_TakeQueueEvents(HookVector<QueueEvent>* out);

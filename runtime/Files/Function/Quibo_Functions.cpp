@@ -18,7 +18,10 @@
 #include "Function/Function_Interaction.h"
 #include "Function/Function_MathArray.h"
 #include "Function/Function_Result.h"
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
 #include "Graphics/Graphics_AppSurface.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_MainRecord.h"
@@ -519,21 +522,47 @@ void VideoDrawResult(RValue& result, double status, int32_t surface) {
     Array_SetResult(result, array);
 }
 
+// Lets the video frame surface and its buffer go.
+void FreeVideoSurface() {
+    if (s_videoSurface >= 0) Surface_Free(s_videoSurface, true);
+    if (s_videoBuffer >= 0) Buffer_Delete(s_videoBuffer);
+    s_videoSurface = s_videoBuffer = -1;
+    s_videoWidth = s_videoHeight = -1;
+}
+
 void F_VideoDraw(RValue& result, CInstance*, CInstance*, int, RValue*) {
     if (Video_GetState() == 3) {
-        VideoDrawResult(result, Video_GetStatus(), s_videoSurface);
+        VideoDrawResult(result, Video_GetStatus(), Surface_Exists(s_videoSurface) ? s_videoSurface : -1);
         return;
     }
     const int32_t status = Video_GetStatus();
-    if (status != 0 || s_videoSurface < 0) {
-        // No frame to show (and, until frames can be copied into a surface,
-        // none is kept): the frame surface's record is let go.
-        s_videoSurface = s_videoBuffer = -1;
-        s_videoWidth = s_videoHeight = -1;
-        VideoDrawResult(result, status != 0 ? status : -1, -1);
+    if (status != 0) {
+        FreeVideoSurface();
+        VideoDrawResult(result, status, -1);
         return;
     }
-    VideoDrawResult(result, status, s_videoSurface);
+    if (s_videoSurface < 0) {
+        s_videoSurface = Surface_Create(1, 1, -1, SURFACE_RGBA8UNORM);
+        s_videoBuffer = Buffer_Create(4, BUFFER_FIXED, 1);
+    }
+    const int32_t width = Video_GetWidth(), height = Video_GetHeight();
+    if (width != 0 && height != 0 && (width != s_videoWidth || height != s_videoHeight)) {
+        FreeVideoSurface();
+        s_videoWidth = width;
+        s_videoHeight = height;
+        const bool depth = g_SurfaceDepthEnabled;
+        g_SurfaceDepthEnabled = false;
+        s_videoSurface = Surface_Create(width, height, -1, SURFACE_RGBA8UNORM);
+        g_SurfaceDepthEnabled = depth;
+        s_videoBuffer = Buffer_Create(width * height * 4, BUFFER_FIXED, 1);
+    }
+    IBuffer* buffer = Buffer_Get(s_videoBuffer);
+    if (buffer != nullptr && s_videoSurface >= 0 && Video_Draw(buffer->m_pData, buffer->m_Size)) {
+        buffer->SetSurface(s_videoSurface, 0);
+        VideoDrawResult(result, status, s_videoSurface);
+        return;
+    }
+    VideoDrawResult(result, -1, -1);
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Function/Function_File.h"
 #include "IO/LoadSave.h"
+#include "IO/iPad/VideoPlayback.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
@@ -115,6 +116,7 @@ void Runner_ReleaseGame() {
     Font_Shutdown();
     GR_Text_Shutdown();
     File_CloseAll();  // open files, the current ini, pending buffer saves and requests
+    Video_Shutdown();  // the open video and its sound, before the mixer goes
     // Audio before the game data: its sounds' samples lie in the data file.
     Audio_Quit();
     ReleaseGameData();  // the game data blocks, time lines and paths

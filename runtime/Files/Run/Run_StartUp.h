@@ -142,6 +142,10 @@ void Run_ResetRunner();
 void DrawSplash(const uint8_t* data, int32_t length, int32_t fillMode, float red, float green, float blue,
                 float alpha);
 void FreeSplash(void* fileData);
+// The splash video's picture (RGBA rows, top first), fitted into the whole
+// target over black; FreeSplashPicture releases its texture.
+void DrawSplashPicture(const uint8_t* rgba, int32_t width, int32_t height);
+void FreeSplashPicture();
 
 // The application bundle's directory, with a trailing '/'.
 const char* GetBundleDirectory();

@@ -22,6 +22,9 @@ struct SplashState {
     uint8_t* image = nullptr;  // decoded pixels, released with FreePNGFile
     int32_t imageWidth = 0, imageHeight = 0;
     int32_t textureWidth = 0, textureHeight = 0;
+    // The splash video's current picture.
+    GLuint pictureTexture = 0;
+    int32_t pictureWidth = 0, pictureHeight = 0;
 };
 SplashState s_splash;
 
@@ -105,32 +108,20 @@ void UploadImage(const uint8_t* data, int32_t length) {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, s_splash.image);
 }
 
-}  // namespace
-
-void DrawSplash(const uint8_t* data, int32_t length, int32_t fillMode, float red, float green, float blue,
-                float alpha) {
+// Draws a texture's image over the whole target: stretched, fitted or covering.
+void DrawQuad(GLuint texture, int32_t imageWidth, int32_t imageHeight, int32_t textureWidth, int32_t textureHeight,
+              int32_t fillMode, float alpha) {
     const int32_t w = RenderTargetWidth, h = RenderTargetHeight;
-    glViewport(0, 0, w, h);
-    glScissor(0, 0, w, h);
-    glDepthMask(GL_TRUE);
-    glClearColor(red * alpha, green * alpha, blue * alpha, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (data == nullptr || length <= 0) return;
-    if (!s_splash.programTried) BuildProgram();
-    if (!s_splash.textureTried) UploadImage(data, length);
-    if (s_splash.program == 0 || s_splash.texture == 0) return;
-
-    // The image's rectangle in clip space: stretched, fitted or covering.
     float sx = 1.0f, sy = 1.0f;
     if (fillMode != 2) {
         const float screenAspect = static_cast<float>(w) / static_cast<float>(h);
-        const float imageAspect = static_cast<float>(s_splash.imageWidth) / static_cast<float>(s_splash.imageHeight);
+        const float imageAspect = static_cast<float>(imageWidth) / static_cast<float>(imageHeight);
         const bool wider = imageAspect > screenAspect;
         if ((fillMode == 1) == wider) sy = screenAspect / imageAspect;
         else sx = imageAspect / screenAspect;
     }
-    const float u = static_cast<float>(s_splash.imageWidth) / static_cast<float>(s_splash.textureWidth);
-    const float v = static_cast<float>(s_splash.imageHeight) / static_cast<float>(s_splash.textureHeight);
+    const float u = static_cast<float>(imageWidth) / static_cast<float>(textureWidth);
+    const float v = static_cast<float>(imageHeight) / static_cast<float>(textureHeight);
     // Image row 0 is the top: texture v 0 goes to the top of the screen.
     const float vertices[4][8] = {
         {-sx, sy, 0.0f, 0.0f, alpha, alpha, alpha, alpha},
@@ -140,7 +131,7 @@ void DrawSplash(const uint8_t* data, int32_t length, int32_t fillMode, float red
     };
     glUseProgram(s_splash.program);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s_splash.texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
     glUniform1i(s_splash.sampler, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     const GLsizei stride = sizeof(vertices[0]);
@@ -157,6 +148,25 @@ void DrawSplash(const uint8_t* data, int32_t length, int32_t fillMode, float red
     glUseProgram(0);
 }
 
+}  // namespace
+
+void DrawSplash(const uint8_t* data, int32_t length, int32_t fillMode, float red, float green, float blue,
+                float alpha) {
+    const int32_t w = RenderTargetWidth, h = RenderTargetHeight;
+    glViewport(0, 0, w, h);
+    glScissor(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glClearColor(red * alpha, green * alpha, blue * alpha, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (data == nullptr || length <= 0) return;
+    if (!s_splash.programTried) BuildProgram();
+    if (!s_splash.textureTried) UploadImage(data, length);
+    if (s_splash.program == 0 || s_splash.texture == 0) return;
+
+    DrawQuad(s_splash.texture, s_splash.imageWidth, s_splash.imageHeight, s_splash.textureWidth,
+             s_splash.textureHeight, fillMode, alpha);
+}
+
 void FreeSplash(void* fileData) {
     LogConsole.Output("FreeSplash\n");
     if (s_splash.texture != 0) glDeleteTextures(1, &s_splash.texture);
@@ -167,4 +177,36 @@ void FreeSplash(void* fileData) {
     s_splash.textureTried = false;
     MemoryManager::Free(fileData);
     LogConsole.Output("FreeSplash - finished\n");
+}
+
+void DrawSplashPicture(const uint8_t* rgba, int32_t width, int32_t height) {
+    const int32_t w = RenderTargetWidth, h = RenderTargetHeight;
+    glViewport(0, 0, w, h);
+    glScissor(0, 0, w, h);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (rgba == nullptr || width <= 0 || height <= 0) return;
+    if (!s_splash.programTried) BuildProgram();
+    if (s_splash.program == 0) return;
+    if (s_splash.pictureTexture == 0 || width != s_splash.pictureWidth || height != s_splash.pictureHeight) {
+        if (s_splash.pictureTexture == 0) glGenTextures(1, &s_splash.pictureTexture);
+        glBindTexture(GL_TEXTURE_2D, s_splash.pictureTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        s_splash.pictureWidth = width;
+        s_splash.pictureHeight = height;
+    }
+    glBindTexture(GL_TEXTURE_2D, s_splash.pictureTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    DrawQuad(s_splash.pictureTexture, width, height, width, height, 1, 1.0f);
+}
+
+void FreeSplashPicture() {
+    if (s_splash.pictureTexture != 0) glDeleteTextures(1, &s_splash.pictureTexture);
+    s_splash.pictureTexture = 0;
+    s_splash.pictureWidth = s_splash.pictureHeight = 0;
 }

@@ -3,6 +3,7 @@
 
 #include "IO/IO_Wallpaper.h"
 #include "IO/iPad/Http.h"
+#include "IO/iPad/VideoPlayback.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
@@ -143,6 +144,7 @@ void Run_Update() {
     if (PhaseEndStops()) return;
     HandleOther();
     if (PhaseEndStops()) return;
+    Video_Update();
     Http_Poll();
     HandleAsync();
     if (PhaseEndStops()) return;

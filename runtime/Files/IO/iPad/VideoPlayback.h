@@ -1,5 +1,7 @@
 // The video player behind the video built-ins: one video at a time, its
-// frames copied as 8-bit RGBA into a buffer the caller owns.
+// pictures copied as 8-bit RGBA into a buffer the caller owns, its sound
+// played through the mixer as a play queue at the video's volume. Start and
+// end reach scripts as Social events ("video_start", "video_end").
 #pragma once
 #include <cstdint>
 
@@ -22,6 +24,10 @@ int32_t Video_GetStatus();
 int32_t Video_GetFormat();
 int32_t Video_GetWidth();
 int32_t Video_GetHeight();
-// Copies the frame due now into the buffer (width × height × 4 bytes);
-// false when there is none.
+// Copies the picture due now into the buffer (width × height × 4 bytes, never
+// more than size); false when there is none.
 bool Video_Draw(uint8_t* buffer, int64_t size);
+// Once a frame on the main thread: readiness, the end, failures and the sound.
+void Video_Update();
+// Game end: the video is dropped without events.
+void Video_Shutdown();

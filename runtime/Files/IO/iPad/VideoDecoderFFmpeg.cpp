@@ -1,0 +1,264 @@
+// The video decoder on FFmpeg: libavformat demuxes, libavcodec decodes (two
+// threads for pictures), libswscale turns pictures into RGBA at the track's
+// natural size and libswresample turns sound into 16-bit stereo at the
+// mixer's rate. Only this file sees the libraries' headers.
+#include "IO/iPad/VideoDecoder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+AVCodecContext* OpenCodec(AVStream* stream, int threads) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return nullptr;
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (context == nullptr) return nullptr;
+    if (avcodec_parameters_to_context(context, stream->codecpar) < 0) {
+        avcodec_free_context(&context);
+        return nullptr;
+    }
+    context->thread_count = threads;
+    context->pkt_timebase = stream->time_base;
+    if (avcodec_open2(context, codec, nullptr) < 0) avcodec_free_context(&context);
+    return context;
+}
+
+class FFmpegDecoder final : public VideoDecoder {
+public:
+    ~FFmpegDecoder() override {
+        sws_freeContext(m_scaler);
+        swr_free(&m_resampler);
+        av_frame_free(&m_frame);
+        av_packet_free(&m_packet);
+        avcodec_free_context(&m_video);
+        avcodec_free_context(&m_audio);
+        avformat_close_input(&m_format);
+    }
+
+    bool Open(const char* path, std::string* error) {
+        static std::once_flag quiet;
+        std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
+        int result = avformat_open_input(&m_format, path, nullptr, nullptr);
+        if (result < 0) {
+            *error = ErrorText(result);
+            return false;
+        }
+        result = avformat_find_stream_info(m_format, nullptr);
+        if (result < 0) {
+            *error = ErrorText(result);
+            return false;
+        }
+        m_start = m_format->start_time != AV_NOPTS_VALUE ? m_format->start_time : 0;
+        m_videoIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (m_videoIndex >= 0) {
+            AVStream* stream = m_format->streams[m_videoIndex];
+            const int w = stream->codecpar->width, h = stream->codecpar->height;
+            if (w <= 0 || h <= 0 || w > kVideoMaxSide || h > kVideoMaxSide) {
+                *error = "picture size out of range";
+                return false;
+            }
+            m_video = OpenCodec(stream, 2);
+            if (m_video == nullptr) {
+                *error = "no decoder for the video track";
+                return false;
+            }
+            m_width = w;
+            m_height = h;
+            const AVRational rate = av_guess_frame_rate(m_format, stream, nullptr);
+            if (rate.num > 0 && rate.den > 0) m_interval = av_rescale(1000000, rate.den, rate.num);
+        }
+        m_audioIndex = av_find_best_stream(m_format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        if (m_audioIndex >= 0) {
+            m_audio = OpenCodec(m_format->streams[m_audioIndex], 1);
+            if (m_audio == nullptr || !MakeResampler()) {
+                avcodec_free_context(&m_audio);
+                m_audioIndex = -1;
+            }
+        }
+        if (m_video == nullptr && m_audio == nullptr) {
+            *error = "no playable track";
+            return false;
+        }
+        if (m_format->duration != AV_NOPTS_VALUE && m_format->duration > 0) m_duration = m_format->duration;
+        m_packet = av_packet_alloc();
+        m_frame = av_frame_alloc();
+        return m_packet != nullptr && m_frame != nullptr;
+    }
+
+    int32_t Width() const override { return m_width; }
+    int32_t Height() const override { return m_height; }
+    bool HasVideo() const override { return m_video != nullptr; }
+    bool HasAudio() const override { return m_audio != nullptr; }
+    int64_t Duration() const override { return m_duration; }
+    int64_t FrameInterval() const override { return m_interval; }
+
+    Step Next(VideoPicture* picture, VideoSound* sound, std::string* error) override {
+        for (;;) {
+            if (m_video != nullptr && !m_videoEnded) {
+                const int result = avcodec_receive_frame(m_video, m_frame);
+                if (result == 0) {
+                    const bool kept = ToPicture(picture);
+                    av_frame_unref(m_frame);
+                    if (kept) return kPicture;
+                    continue;
+                }
+                if (result == AVERROR_EOF) {
+                    m_videoEnded = true;
+                } else if (result != AVERROR(EAGAIN)) {
+                    *error = ErrorText(result);
+                    return kFailed;
+                }
+            }
+            if (m_audio != nullptr && !m_audioEnded) {
+                const int result = avcodec_receive_frame(m_audio, m_frame);
+                if (result == 0) {
+                    const bool kept = ToSound(sound);
+                    av_frame_unref(m_frame);
+                    if (kept) return kSound;
+                    continue;
+                }
+                if (result == AVERROR_EOF) {
+                    m_audioEnded = true;
+                } else if (result != AVERROR(EAGAIN)) {
+                    *error = ErrorText(result);
+                    return kFailed;
+                }
+            }
+            const bool videoDone = m_video == nullptr || m_videoEnded;
+            const bool audioDone = m_audio == nullptr || m_audioEnded;
+            if (videoDone && audioDone) return kEnd;
+            if (m_readEnded) continue;  // the decoders are draining
+            const int read = av_read_frame(m_format, m_packet);
+            if (read == AVERROR_EOF) {
+                // Every decoder is told that no more packets come, and drains.
+                m_readEnded = true;
+                if (m_video != nullptr) avcodec_send_packet(m_video, nullptr);
+                if (m_audio != nullptr) avcodec_send_packet(m_audio, nullptr);
+                continue;
+            }
+            if (read < 0) {
+                *error = ErrorText(read);
+                return kFailed;
+            }
+            AVCodecContext* target = m_packet->stream_index == m_videoIndex && m_video != nullptr   ? m_video
+                                     : m_packet->stream_index == m_audioIndex && m_audio != nullptr ? m_audio
+                                                                                                     : nullptr;
+            int sent = 0;
+            if (target != nullptr) sent = avcodec_send_packet(target, m_packet);
+            av_packet_unref(m_packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                *error = ErrorText(sent);
+                return kFailed;
+            }
+            return kNothing;
+        }
+    }
+
+    bool Seek(int64_t time) override {
+        if (avformat_seek_file(m_format, -1, INT64_MIN, time + m_start, time + m_start, 0) < 0 &&
+            av_seek_frame(m_format, -1, time + m_start, AVSEEK_FLAG_BACKWARD) < 0)
+            return false;
+        if (m_video != nullptr) avcodec_flush_buffers(m_video);
+        if (m_audio != nullptr) {
+            avcodec_flush_buffers(m_audio);
+            swr_free(&m_resampler);
+            MakeResampler();
+        }
+        m_readEnded = m_videoEnded = m_audioEnded = false;
+        m_skipBefore = time;
+        m_lastVideoPts = -1;
+        return true;
+    }
+
+private:
+    bool MakeResampler() {
+        AVChannelLayout stereo;
+        av_channel_layout_default(&stereo, 2);
+        const int made = swr_alloc_set_opts2(&m_resampler, &stereo, AV_SAMPLE_FMT_S16, kVideoAudioRate,
+                                             &m_audio->ch_layout, m_audio->sample_fmt, m_audio->sample_rate, 0,
+                                             nullptr);
+        av_channel_layout_uninit(&stereo);
+        return made >= 0 && swr_init(m_resampler) >= 0;
+    }
+
+    int64_t Microseconds(int64_t timestamp, int streamIndex) const {
+        return av_rescale_q(timestamp, m_format->streams[streamIndex]->time_base, AV_TIME_BASE_Q) - m_start;
+    }
+
+    // The decoded picture in RGBA; false when it lies before a seek's target.
+    bool ToPicture(VideoPicture* picture) {
+        int64_t pts = m_frame->best_effort_timestamp;
+        pts = pts != AV_NOPTS_VALUE ? Microseconds(pts, m_videoIndex) : m_lastVideoPts + m_interval;
+        m_lastVideoPts = pts;
+        // A picture is shown until the next: the last one before the target stays.
+        if (m_skipBefore >= 0 && pts + m_interval <= m_skipBefore) return false;
+        // A stream that changes its size mid-way is scaled to the size it announced.
+        m_scaler = sws_getCachedContext(m_scaler, m_frame->width, m_frame->height,
+                                        static_cast<AVPixelFormat>(m_frame->format), m_width, m_height,
+                                        AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (m_scaler == nullptr) return false;
+        picture->pts = pts < 0 ? 0 : pts;
+        picture->rgba.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4);
+        uint8_t* planes[4] = {picture->rgba.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {m_width * 4, 0, 0, 0};
+        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
+        return true;
+    }
+
+    bool ToSound(VideoSound* sound) {
+        int64_t pts = m_frame->best_effort_timestamp;
+        pts = pts != AV_NOPTS_VALUE ? Microseconds(pts, m_audioIndex) : 0;
+        const int64_t length = av_rescale(m_frame->nb_samples, 1000000, m_audio->sample_rate > 0 ? m_audio->sample_rate : 1);
+        if (m_skipBefore >= 0 && pts + length <= m_skipBefore) return false;
+        const int capacity = swr_get_out_samples(m_resampler, m_frame->nb_samples);
+        if (capacity <= 0) return false;
+        sound->samples.resize(static_cast<size_t>(capacity) * 2);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(sound->samples.data())};
+        const int made = swr_convert(m_resampler, out, capacity, const_cast<const uint8_t**>(m_frame->extended_data),
+                                     m_frame->nb_samples);
+        if (made <= 0) return false;
+        sound->samples.resize(static_cast<size_t>(made) * 2);
+        sound->pts = pts < 0 ? 0 : pts;
+        return true;
+    }
+
+    AVFormatContext* m_format = nullptr;
+    AVCodecContext* m_video = nullptr;
+    AVCodecContext* m_audio = nullptr;
+    SwsContext* m_scaler = nullptr;
+    SwrContext* m_resampler = nullptr;
+    AVPacket* m_packet = nullptr;
+    AVFrame* m_frame = nullptr;
+    int m_videoIndex = -1, m_audioIndex = -1;
+    int32_t m_width = 0, m_height = 0;
+    int64_t m_start = 0, m_duration = 0, m_interval = 40000;
+    int64_t m_skipBefore = -1, m_lastVideoPts = -1;
+    bool m_readEnded = false, m_videoEnded = false, m_audioEnded = false;
+};
+
+}  // namespace
+
+VideoDecoder* VideoDecoder::Open(const char* path, std::string* error) {
+    auto* decoder = new FFmpegDecoder();
+    if (!decoder->Open(path, error)) {
+        delete decoder;
+        return nullptr;
+    }
+    return decoder;
+}

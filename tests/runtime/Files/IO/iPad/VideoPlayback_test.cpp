@@ -1,0 +1,254 @@
+// Video playback of clips made at test time, with the engine's clock moved
+// by the test and the sound mixed into a WAV file by the real mixer: start
+// and end events, pictures read back as pixels through video_draw's surface,
+// looping, pausing, seeking, and files that cannot be played ending the video
+// instead of leaving it waiting.
+#include "runtime/Files/Sound/AudioTestSupport.h"
+
+#include "VideoClip.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_Function.h"
+#include "Code/Code_MainArray.h"
+#include "Debug/Debug_Console.h"
+#include "IO/iPad/VideoPlayback.h"
+#include "support/GLDevice.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using audiotest::AdvanceMs;
+
+std::vector<std::string> s_log;
+
+struct RGB {
+    int r, g, b;
+};
+RGB Of(uint32_t colour) { return {static_cast<int>(colour >> 16 & 255), static_cast<int>(colour >> 8 & 255), static_cast<int>(colour & 255)}; }
+bool Near(const uint8_t* p, uint32_t colour, int tolerance = 24) {
+    const RGB c = Of(colour);
+    return std::abs(p[0] - c.r) <= tolerance && std::abs(p[1] - c.g) <= tolerance && std::abs(p[2] - c.b) <= tolerance &&
+           p[3] == 255;
+}
+
+class VideoPlayer : public audiotest::AudioGame {
+protected:
+    void SetUp() override {
+        AudioGame::SetUp();
+        ASSERT_TRUE(Start(Pack::Game{}));
+        s_log.clear();
+        ConsoleOutputHook = [](const char* text) { s_log.emplace_back(text); };
+        // Red then blue, a second each at 10 pictures a second, with a 440 Hz tone.
+        m_clip = (root / "colours.mp4").string();
+        ASSERT_TRUE(videotest::WriteClip(m_clip, videotest::Colours({0xff0000, 0x0000ff}, 10, 440.0)));
+    }
+    void TearDown() override {
+        Video_Shutdown();
+        Video_SetLoop(false);
+        Video_SetVolume(1.0);
+        ConsoleOutputHook = nullptr;
+        AudioGame::TearDown();
+    }
+    // One frame: the clock moves a 60th of a second, then the player's and
+    // the mixer's updates run.
+    void Frame() {
+        AdvanceMs(1000.0 / 60.0);
+        Video_Update();
+        Audio_Update();
+    }
+    // Frames until the video left state 1 (the probe runs on its own thread).
+    void UntilOpened() {
+        for (int i = 0; i < 2000 && Video_GetState() == 1; ++i) {
+            Frame();
+            if (Video_GetState() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // The "type" of each posted Social event, in order.
+    std::vector<std::string> Events() {
+        std::vector<std::string> types;
+        for (const audiotest::PostedEvent& e : audiotest::PendingEvents(70)) types.push_back(audiotest::MapText(e.map, "type"));
+        return types;
+    }
+    bool Logged(const std::string& text) {
+        for (const std::string& line : s_log)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::vector<uint8_t> Picture() {
+        std::vector<uint8_t> rgba(static_cast<size_t>(Video_GetWidth() * Video_GetHeight() * 4));
+        if (!Video_Draw(rgba.data(), static_cast<int64_t>(rgba.size()))) rgba.clear();
+        return rgba;
+    }
+
+    std::string m_clip;
+};
+
+TEST_F(VideoPlayer, AClipStartsShowsItsPicturesByTheClockPlaysItsSoundAndEndsTwice) {
+    Video_Open(m_clip.c_str());
+    EXPECT_EQ(Video_GetState(), 1);
+    EXPECT_EQ(Video_GetStatus(), -2);
+    UntilOpened();
+    ASSERT_EQ(Video_GetState(), 2);
+    EXPECT_EQ(Video_GetStatus(), 0);
+    EXPECT_EQ(Events(), std::vector<std::string>{"video_start"});
+    EXPECT_TRUE(Logged("Ready to play, adding output to item"));
+    EXPECT_EQ(Video_GetWidth(), 32);
+    EXPECT_EQ(Video_GetHeight(), 24);
+    EXPECT_NEAR(Video_GetDuration(), 2000.0, 120.0);
+
+    std::vector<uint8_t> picture = Picture();
+    ASSERT_EQ(picture.size(), 32u * 24 * 4);
+    EXPECT_TRUE(Near(&picture[(12 * 32 + 16) * 4], 0xff0000));
+    // A buffer too small for the picture is left alone.
+    uint8_t small[16] = {};
+    EXPECT_FALSE(Video_Draw(small, sizeof small));
+    EXPECT_EQ(small[0], 0);
+
+    for (int i = 0; i < 81; ++i) Frame();  // 1.35 s
+    EXPECT_NEAR(Video_GetPosition(), 1350.0, 20.0);
+    picture = Picture();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(Near(&picture[0], 0x0000ff));
+    EXPECT_TRUE(Near(&picture[(23 * 32 + 31) * 4], 0x0000ff));
+
+    for (int i = 0; i < 60 && Video_GetState() != 0; ++i) Frame();
+    EXPECT_EQ(Video_GetState(), 0);
+    EXPECT_EQ(Video_GetStatus(), -2);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"video_start", "video_end", "video_end"}));
+    EXPECT_EQ(Video_GetWidth(), 0);
+
+    // The tone reached the mixer's output.
+    const audiotest::Render render = Finish();
+    ASSERT_GT(render.Frames(), 0);
+    // The sound starts once the probe is done: half a second from its onset.
+    int64_t onset = 0;
+    while (onset < render.Frames() && std::fabs(render.At(onset, 0)) < 0.05f) ++onset;
+    ASSERT_LT(onset + render.rate / 2, render.Frames());
+    const std::vector<float> left = render.Channel(0, onset + render.rate / 10, onset + render.rate / 2);
+    EXPECT_GT(audiotest::Rms(left), 0.1);
+    EXPECT_NEAR(audiotest::Frequency(left, render.rate), 440.0, 5.0);
+}
+
+TEST_F(VideoPlayer, LoopingPlaysOnWithoutAnEndAndPauseResumeAndSeekMoveTheClock) {
+    Video_SetLoop(true);
+    EXPECT_TRUE(Video_IsLooping());
+    Video_Open(m_clip.c_str());
+    UntilOpened();
+    ASSERT_EQ(Video_GetState(), 2);
+    for (int i = 0; i < 60 * 5; ++i) Frame();  // two and a half times through
+    EXPECT_EQ(Video_GetState(), 2);
+    EXPECT_EQ(Events(), std::vector<std::string>{"video_start"});
+    EXPECT_LT(Video_GetPosition(), 2000.0);
+
+    Video_Pause();
+    EXPECT_EQ(Video_GetState(), 3);
+    const double paused = Video_GetPosition();
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_EQ(Video_GetPosition(), paused);
+    Video_Resume();
+    EXPECT_EQ(Video_GetState(), 2);
+    Frame();
+    EXPECT_NEAR(Video_GetPosition(), paused + 1000.0 / 60.0, 1.0);
+
+    Video_SeekTo(1500);
+    EXPECT_NEAR(Video_GetPosition(), 1500.0, 1.0);
+    std::vector<uint8_t> picture = Picture();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(Near(&picture[0], 0x0000ff));
+    Video_SeekTo(200);
+    picture = Picture();
+    ASSERT_FALSE(picture.empty());
+    EXPECT_TRUE(Near(&picture[0], 0xff0000));
+
+    // A second open is refused while one is open.
+    Video_Open(m_clip.c_str());
+    EXPECT_TRUE(Logged("Please close video player before attempting to play a new one current status 2"));
+    Video_Close();
+    EXPECT_EQ(Video_GetState(), 0);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"video_start", "video_end"}));
+    EXPECT_EQ(Video_GetDuration(), 0.0);
+    EXPECT_EQ(Video_GetPosition(), 0.0);
+}
+
+TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoes) {
+    const std::string damaged = (root / "damaged.mp4").string();
+    std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x17');
+    const std::string truncated = (root / "truncated.mp4").string();
+    {
+        std::ifstream in(m_clip, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 64);
+    }
+    for (const std::string& path : {(root / "missing.mp4").string(), damaged, truncated}) {
+        SCOPED_TRACE(path);
+        Async_FreeAll();
+        s_log.clear();
+        Video_Open(path.c_str());
+        UntilOpened();
+        EXPECT_EQ(Video_GetState(), 0);
+        EXPECT_EQ(Video_GetStatus(), -2);
+        EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
+        EXPECT_TRUE(Logged("Error attempting to play media"));
+        EXPECT_EQ(Logged("Error reaching video resource"), path.find("missing") != std::string::npos);
+    }
+}
+
+TEST_F(VideoPlayer, VideoDrawHandsTheGameASurfaceWithThePicture) {
+    ASSERT_TRUE(gltest::EnsureDevice());
+    gltest::ResetDevice(320, 240);
+    int id = -1;
+    ASSERT_TRUE(FindFunctionId("video_draw", &id));
+    const BuiltinFunction videoDraw = g_BuiltinFunctions[id].m_function;
+    auto draw = [&](double* status, int32_t* surface) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        videoDraw(result, nullptr, nullptr, 0, nullptr);
+        RValueArray* array = KindOf(result) == KIND_ARRAY ? result.pArray : nullptr;
+        ASSERT_NE(array, nullptr);
+        ASSERT_EQ(array->m_length, 3);
+        *status = array->m_pArray[0].val;
+        *surface = array->m_pArray[1].v32;
+        EXPECT_EQ(array->m_pArray[2].v32, -1);
+        RValue_Free(&result);
+    };
+    double status = 0;
+    int32_t surface = 0;
+    draw(&status, &surface);
+    EXPECT_EQ(status, -2);  // before an open
+    EXPECT_EQ(surface, -1);
+
+    Video_Open(m_clip.c_str());
+    UntilOpened();
+    draw(&status, &surface);
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(surface, 0);
+    const int32_t buffer = Buffer_Create(32 * 24 * 4, 0, 1);
+    Buffer_Get(buffer)->Seek(0, 0);
+    Buffer_Get(buffer)->GetSurface(surface);
+    const uint8_t* pixels = Buffer_Get(buffer)->m_pData;
+    EXPECT_TRUE(Near(&pixels[0], 0xff0000));
+    EXPECT_TRUE(Near(&pixels[(23 * 32 + 31) * 4], 0xff0000));
+    for (int i = 0; i < 72; ++i) Frame();
+    int32_t again = -1;
+    draw(&status, &again);
+    EXPECT_EQ(again, surface);  // the same surface, now with the blue picture
+    // A read writes at the buffer's position, as buffer_get_surface seeks first.
+    Buffer_Get(buffer)->Seek(0, 0);
+    Buffer_Get(buffer)->GetSurface(surface);
+    const uint8_t* blue = &Buffer_Get(buffer)->m_pData[(12 * 32 + 16) * 4];
+    EXPECT_TRUE(Near(blue, 0x0000ff)) << int(blue[0]) << " " << int(blue[1]) << " " << int(blue[2]) << " " << int(blue[3]) << " at " << Video_GetPosition();
+    Buffer_Delete(buffer);
+
+    Video_Close();
+    draw(&status, &surface);
+    EXPECT_EQ(status, -2);
+    EXPECT_EQ(surface, -1);
+}
+
+}  // namespace
