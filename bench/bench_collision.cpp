@@ -1,0 +1,191 @@
+// Collisions at constant density: N instances of o_Ball (8 x 8 boxes, a
+// Collision event with o_Ball) move across an area of 400 square pixels per
+// instance, wrapping at its edges, and each asks place_meeting once per
+// frame. Reported per instance: the collision event phase alone (with the
+// moves and queries of the frame), whole frames, and an all-pairs test of
+// the same instances for what the tree saves.
+#include "Code/VM_ExecGC.h"
+#include "Code/ZK_Kit.h"
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Collision.h"
+#include "Instance/Instance_Main.h"
+#include "MainThread.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Event.h"
+#include "Object/Object_Main.h"
+#include "Pack_Game.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_Services.h"
+#include "Run/Run_StartUp.h"
+#include "Run/Run_StepServices.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Runner/Runner_FormLayout.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
+#include "Variable/Variable_BuiltIn.h"
+#include "BenchMain.h"
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+int64_t g_BenchCollisions = 0;
+
+// The Collision event of o_Ball with o_Ball: counts the meeting.
+ZK_EVENT(o_Ball, Collision, 0) { ++g_BenchCollisions; }
+
+namespace {
+
+struct World {
+    CompiledGameDescriptor descriptor{};
+    std::vector<uint8_t> image;
+    CRoom* room = nullptr;
+
+    World() {
+        Thread_MarkMainThread();
+        Variable_BuiltIn_Init();
+        CompiledGame_Describe(&descriptor);
+        g_pCompiledGame = &descriptor;
+        for (int32_t i = 0; CompiledVariable* v = descriptor.m_variables[i]; ++i) v->m_slot = Variable_BuiltIn_Find(v->m_name);
+        Sprite_Init();
+        const int32_t sprite = Sprite_AddEmpty();
+        CSprite* s = Sprite_Data(sprite);
+        s->m_numb = 1;
+        s->m_width = s->m_height = 8;
+        s->m_bboxRight = s->m_bboxBottom = 7.0f;
+        s->m_collisionKind = SPRITE_COLLISION_BOX;
+        Pack::Game game;
+        Pack::Object ball;
+        ball.name = "o_Ball";
+        ball.sprite = sprite;
+        ball.events = {Pack::ObjectEvent{EVENT_COLLISION, 0, zkc_Object_o_Ball_Collision_0_code.CodeIndex(), true}};
+        game.objects = {ball};
+        std::string error;
+        if (!Pack::WriteGameFile(game, &image, &error) || !LoadGameHeader(image.data(), static_cast<uint32_t>(image.size())))
+            std::abort();
+        for (uint32_t at = 8;;) {
+            uint32_t tag, size;
+            std::memcpy(&tag, &image[at], 4);
+            std::memcpy(&size, &image[at + 4], 4);
+            if (tag == FormLayout::Tag::OBJT) {
+                Object_Init();
+                if (!Object_Load(image.data() + at + 8, size, image.data())) std::abort();
+                break;
+            }
+            at += 8 + size;
+        }
+        ObjectLists();
+        room = new CRoom();
+        Run_Room = room;
+        NewRoom = -1;
+        FrameClock_SetFPS(60);
+        Run_ResetFrameTiming();
+        g_FrameTiming.waitEnabled = false;
+        GameRunning = true;
+        g_GCCollect.m_automatic = false;
+    }
+};
+
+World& Setup() {
+    static World world;
+    return world;
+}
+
+struct Balls {
+    std::vector<CInstance*> all;
+    float side = 0.0f;
+};
+
+Balls Populate(int32_t count) {
+    Balls balls;
+    balls.side = std::sqrt(400.0f * static_cast<float>(count));
+    std::mt19937 rng(1);
+    std::uniform_real_distribution<float> pos(0.0f, balls.side), speed(-2.0f, 2.0f);
+    for (int32_t i = 0; i < count; ++i) {
+        CInstance* b = Setup().room->CreateInstance(0, pos(rng), pos(rng));
+        b->SetHspeed(speed(rng));
+        b->SetVspeed(speed(rng));
+        b->m_Instflags &= ~INSTANCE_VISIBLE;  // the frames measure the step, not drawing
+        balls.all.push_back(b);
+    }
+    return balls;
+}
+
+void DestroyAll() {
+    CRoom* room = Setup().room;
+    for (CInstance* i = room->m_active.m_pFirst; i; i = i->m_pNext) i->m_Instflags |= INSTANCE_DESTROYED;
+    ++g_InstanceDestroyMarks;
+    room->RemoveDeadInstances();
+}
+
+// Every ball moves on (wrapping) and asks place_meeting one pixel ahead.
+void MoveAndAsk(const Balls& balls) {
+    for (CInstance* b : balls.all) {
+        float x = b->i_x + b->i_hspeed, y = b->i_y + b->i_vspeed;
+        if (x < 0.0f) x += balls.side;
+        if (x >= balls.side) x -= balls.side;
+        if (y < 0.0f) y += balls.side;
+        if (y >= balls.side) y -= balls.side;
+        b->SetPosition(x, y);
+        benchmark::DoNotOptimize(Command_PlaceMeeting(b, 0, x + 1.0f, y));
+    }
+}
+
+void PerInstance(benchmark::State& state, int64_t count) {
+    state.counters["ns_per_instance"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(count),
+                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["meetings_per_frame"] =
+        static_cast<double>(g_BenchCollisions) / static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
+}
+
+void BM_CollisionPhase(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    const Balls balls = Populate(count);
+    g_BenchCollisions = 0;
+    for (auto _ : state) {
+        MoveAndAsk(balls);
+        HandleCollision();
+    }
+    PerInstance(state, count);
+    DestroyAll();
+}
+BENCHMARK(BM_CollisionPhase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+void BM_CollisionFrame(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    const Balls balls = Populate(count);
+    g_BenchCollisions = 0;
+    for (auto _ : state) {
+        MoveAndAsk(balls);
+        Runner_Frame();
+    }
+    PerInstance(state, count);
+    DestroyAll();
+}
+BENCHMARK(BM_CollisionFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Every pair tested once, without the tree.
+void BM_CollisionAllPairs(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    const Balls balls = Populate(count);
+    g_BenchCollisions = 0;
+    for (auto _ : state) {
+        MoveAndAsk(balls);
+        for (size_t i = 0; i < balls.all.size(); ++i)
+            for (size_t j = i + 1; j < balls.all.size(); ++j)
+                if (Collision_Instance(balls.all[i], balls.all[j], true)) ++g_BenchCollisions;
+    }
+    PerInstance(state, count);
+    DestroyAll();
+}
+BENCHMARK(BM_CollisionAllPairs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+ZENTRIK_BENCHMARK_MAIN()
