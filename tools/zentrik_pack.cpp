@@ -40,6 +40,7 @@ void PrintHelp() {
         "  --draw-probe        write one room exercising the room draw instead of the game (for tests)\n"
         "  --text-probe        write one room holding the text probe instead of the game (for tests)\n"
         "  --scene-probe       write one room drawing a known scene instead of the game (for tests)\n"
+        "  --collision-probe   write one room holding the collision probe instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -137,7 +138,7 @@ bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
-enum class Content { Game, None, InputProbe, DrawProbe, TextProbe, ExtensionProbe, SceneProbe };
+enum class Content { Game, None, InputProbe, DrawProbe, TextProbe, ExtensionProbe, SceneProbe, CollisionProbe };
 
 int Write(const char* path, Content content) {
     Pack::Game game;
@@ -152,6 +153,7 @@ int Write(const char* path, Content content) {
     if (content == Content::DrawProbe) Game_AddDrawProbe(&game);
     if (content == Content::TextProbe) Game_AddTextProbe(&game);
     if (content == Content::SceneProbe) Game_AddSceneProbe(&game);
+    if (content == Content::CollisionProbe) Game_AddCollisionProbe(&game);
     std::vector<uint8_t> image;
     if (!Pack::WriteGameFile(game, &image, &error)) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
@@ -204,6 +206,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--scene-probe") == 0) {
             content = Content::SceneProbe;
+            continue;
+        }
+        if (std::strcmp(arg, "--collision-probe") == 0) {
+            content = Content::CollisionProbe;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;

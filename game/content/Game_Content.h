@@ -35,3 +35,7 @@ void Game_AddSceneProbe(Pack::Game* game);
 // which calls the platform's extensions and logs their answers, with the
 // extensions declared.
 void Game_AddExtensionProbe(Pack::Game* game);
+// Instead of the game's resources: one room holding the collision probe,
+// whose scenes meet in the collision event phase and log each Collision
+// event and every position frame by frame.
+void Game_AddCollisionProbe(Pack::Game* game);

@@ -1,0 +1,91 @@
+// The collision probe: a room of small scenes that meet in the collision
+// event phase, for the headless test that reads its log
+// (`zentrik-pack --collision-probe`). Two balls pass through each other,
+// two resting squares overlap, a two-frame precise sprite blinks over a
+// resting target, a small probe crosses a square turned by 45 degrees, and
+// two runners meet solid walls (one turns back, one keeps pushing). Every
+// Collision event logs "hit <frame> <self id> <other id> <x> <y> <image>";
+// every instance logs "pos <frame> <id> <x> <y> <image>" at the end of each
+// step. The game ends after kLastFrame steps.
+#include "Code/ZK_Kit.h"
+
+ZK_BUILTIN_VARIABLE(x)
+ZK_BUILTIN_VARIABLE(y)
+ZK_BUILTIN_VARIABLE(id)
+ZK_BUILTIN_VARIABLE(hspeed)
+ZK_BUILTIN_VARIABLE(vspeed)
+ZK_BUILTIN_VARIABLE(image_index)
+ZK_BUILTIN_VARIABLE(image_speed)
+ZK_VARIABLE(gCollisionFrame)
+ZK_FUNCTION(show_debug_message)
+ZK_FUNCTION(string)
+ZK_FUNCTION(game_end)
+
+namespace {
+
+constexpr double kLastFrame = 60;
+
+zk::Value Frame() { return zk::global[var::gCollisionFrame]; }
+
+void Line(zk::Call& fn, const char* what, const zk::Value& rest) {
+    fn.call(fun::show_debug_message, ZK_STR("collprobe: ") + zk::Value::String(what) + ZK_STR(" ") +
+                                         fn.call(fun::string, Frame()) + rest);
+}
+
+zk::Value Words(zk::Call& fn, std::initializer_list<zk::Value> values) {
+    zk::Value text = ZK_STR("");
+    for (const zk::Value& value : values) text = text + ZK_STR(" ") + fn.call(fun::string, value);
+    return text;
+}
+
+// The Collision event of any probe object: who met whom, and where self stands.
+void Hit(zk::Call& fn) {
+    Line(fn, "hit",
+         Words(fn, {fn.self[var::id], fn.other[var::id], fn.self[var::x], fn.self[var::y], fn.self[var::image_index]}));
+}
+
+// The end of each step: where self stands.
+void Where(zk::Call& fn) {
+    Line(fn, "pos", Words(fn, {fn.self[var::id], fn.self[var::x], fn.self[var::y], fn.self[var::image_index]}));
+}
+
+}  // namespace
+
+// The controller counts the steps and ends the game at the start of the
+// step after the last (so that the last one runs whole).
+ZK_EVENT(o_coll_controller, Create, 0) { zk::global[var::gCollisionFrame] = 0; }
+ZK_EVENT(o_coll_controller, Step, 1) {
+    zk::global[var::gCollisionFrame] += 1.0;
+    if (Frame() > kLastFrame) fn.call(fun::game_end);
+}
+
+// Balls meet balls (the left one moves right, the right one left); resting
+// squares meet resting squares.
+ZK_EVENT(o_coll_ball, Create, 0) { fn.self[var::hspeed] = fn.self[var::x] < 120.0 ? 1.0 : -1.0; }
+ZK_EVENT(o_coll_ball, Collision, 1) { Hit(fn); }
+ZK_EVENT(o_coll_ball, Step, 2) { Where(fn); }
+ZK_EVENT(o_coll_rest, Collision, 2) { Hit(fn); }
+ZK_EVENT(o_coll_rest, Step, 2) { Where(fn); }
+// The blinker (two precise frames, one a step) meets the target.
+ZK_EVENT(o_coll_blinker, Create, 0) { fn.self[var::image_speed] = 1.0; }
+ZK_EVENT(o_coll_blinker, Collision, 4) { Hit(fn); }
+ZK_EVENT(o_coll_blinker, Step, 2) { Where(fn); }
+// The small probe crosses the turned square along its diagonal.
+ZK_EVENT(o_coll_probe, Create, 0) {
+    fn.self[var::hspeed] = -1.0;
+    fn.self[var::vspeed] = 1.0;
+}
+ZK_EVENT(o_coll_probe, Collision, 5) { Hit(fn); }
+ZK_EVENT(o_coll_probe, Step, 2) { Where(fn); }
+ZK_EVENT(o_coll_turned, Step, 2) { Where(fn); }
+// The runner turns back at a solid wall.
+ZK_EVENT(o_coll_runner, Create, 0) { fn.self[var::hspeed] = 2.0; }
+ZK_EVENT(o_coll_runner, Collision, 7) {
+    Hit(fn);
+    fn.self[var::hspeed] = -fn.self[var::hspeed];
+}
+ZK_EVENT(o_coll_runner, Step, 2) { Where(fn); }
+// The pusher keeps its speed against a solid wall.
+ZK_EVENT(o_coll_pusher, Create, 0) { fn.self[var::hspeed] = 2.0; }
+ZK_EVENT(o_coll_pusher, Collision, 7) { Hit(fn); }
+ZK_EVENT(o_coll_pusher, Step, 2) { Where(fn); }
