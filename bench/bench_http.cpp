@@ -1,7 +1,8 @@
 // HTTP over loopback: 200 GETs of 64 KiB in flight at once against the test
 // server on 127.0.0.1, driven as frames drive them (the client's poll, then
 // the asynchronous phase). Counters: requests per second, and the time one
-// poll takes on average and at worst (a 60 Hz frame is 16,667 us). The
+// poll takes on average and at worst (a 60 Hz frame is 16,667 us), polled as
+// fast as possible and once every 60th of a second. The
 // server runs in a child process, so its threads cost the client nothing.
 #include "BenchMain.h"
 #include "../tests/runtime/Files/IO/iPad/HttpTestServer.h"
@@ -12,13 +13,24 @@
 
 #include <sys/wait.h>
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
 constexpr int kRequests = 200;
+
+// The calling thread's processor time in seconds: what a poll costs apart
+// from the time other processes hold the processor.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 int32_t CountDelivery(HTTP_REQ_CONTEXT* record, void* user, int32_t*) {
     if (record->m_httpStatus == 200 && record->m_size == 65536) ++*static_cast<int*>(user);
@@ -87,6 +99,52 @@ void BM_LoopbackGets(benchmark::State& state) {
     state.counters["poll_share_of_60hz_frame_pct"] = polls ? pollSeconds / static_cast<double>(polls) / (1.0 / 60) * 100 : 0;
 }
 BENCHMARK(BM_LoopbackGets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The same load with the poll once every 60th of a second, as frames run it:
+// the time each frame's poll takes, on average and at worst, with the first
+// frame (which opens all 200 connections) counted apart.
+void BM_LoopbackGetsAt60Hz(benchmark::State& state) {
+    setenv("NO_PROXY", "*", 1);
+    ServerProcess server;
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/size?65536";
+    double pollSeconds = 0, worstPoll = 0, firstPolls = 0, pollCpu = 0;
+    int64_t polls = 0, delivered = 0, batches = 0;
+    for (auto _ : state) {
+        int done = 0;
+        for (int i = 0; i < kRequests; ++i) LoadSave_HttpGet(url.c_str(), &CountDelivery, nullptr, &done);
+        auto tick = std::chrono::steady_clock::now();
+        bool first = true;
+        do {
+            const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadSeconds();
+            Http_Poll();
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!first) pollCpu += ThreadSeconds() - cpuStart;
+            if (first) {
+                firstPolls += took;
+                first = false;
+            } else {
+                pollSeconds += took;
+                worstPoll = std::max(worstPoll, took);
+                ++polls;
+            }
+            HandleAsync();
+            tick += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(tick);
+        } while (Http_InFlight() > 0);
+        if (done != kRequests) state.SkipWithError("a request failed");
+        delivered += done;
+        ++batches;
+    }
+    state.counters["requests_per_s"] = benchmark::Counter(static_cast<double>(delivered), benchmark::Counter::kIsRate);
+    state.counters["frames_per_batch"] = batches ? static_cast<double>(polls + batches) / static_cast<double>(batches) : 0;
+    state.counters["first_poll_us"] = batches ? firstPolls / static_cast<double>(batches) * 1e6 : 0;
+    state.counters["poll_mean_us"] = polls ? pollSeconds / static_cast<double>(polls) * 1e6 : 0;
+    state.counters["poll_worst_us"] = worstPoll * 1e6;
+    state.counters["poll_share_of_60hz_frame_pct"] = polls ? pollSeconds / static_cast<double>(polls) / (1.0 / 60) * 100 : 0;
+    state.counters["poll_cpu_mean_us"] = polls ? pollCpu / static_cast<double>(polls) * 1e6 : 0;
+}
+BENCHMARK(BM_LoopbackGetsAt60Hz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // The HTTP client on libcurl's multi interface: one easy handle per request,
 // tagged with the pending record's id, advanced by Http_Poll once a frame on
 // the main thread. Names resolve on libcurl's resolver threads, so a poll
-// never waits on the network.
+// never waits on the network. libcurl tells which sockets it watches and when
+// its next time-out falls; a poll asks the kernel (epoll, no wait) which of
+// them are ready and hands libcurl only those, so transfers with nothing to
+// do cost nothing.
 //
 // Sections: transfers; request set-up; completion; the flat functions.
 #include "IO/iPad/Http.h"
@@ -12,8 +15,11 @@
 #include <curl/curl.h>
 
 #include <strings.h>
+#include <sys/epoll.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -66,11 +72,38 @@ struct Transfer {
     char error[CURL_ERROR_SIZE] = {};
 };
 
+using Clock = std::chrono::steady_clock;
+
 struct HttpState {
     CURLM* multi = nullptr;
     std::vector<Transfer*> transfers;
+    int watch = -1;  // epoll set of the sockets libcurl watches
+    // When libcurl wants its time-out action; unset without a time-out.
+    bool timerSet = false;
+    Clock::time_point timerDue;
 };
 HttpState g_Http;
+
+// libcurl's socket callback: what to watch a socket for, or to stop.
+int OnSocket(CURL*, curl_socket_t socket, int what, void*, void*) {
+    if (what == CURL_POLL_REMOVE) {
+        epoll_ctl(g_Http.watch, EPOLL_CTL_DEL, socket, nullptr);
+        return 0;
+    }
+    epoll_event event{};
+    event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
+    event.data.fd = socket;
+    if (epoll_ctl(g_Http.watch, EPOLL_CTL_MOD, socket, &event) != 0)
+        epoll_ctl(g_Http.watch, EPOLL_CTL_ADD, socket, &event);
+    return 0;
+}
+
+// libcurl's timer callback: -1 clears the time-out, else it falls in ms.
+int OnTimer(CURLM*, long milliseconds, void*) {
+    g_Http.timerSet = milliseconds >= 0;
+    if (g_Http.timerSet) g_Http.timerDue = Clock::now() + std::chrono::milliseconds(milliseconds);
+    return 0;
+}
 
 CURLM* Multi() {
     if (g_Http.multi != nullptr) return g_Http.multi;
@@ -78,7 +111,10 @@ CURLM* Multi() {
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     if (info == nullptr || (info->features & CURL_VERSION_ASYNCHDNS) == 0)
         LogConsole.Output("HTTP: this libcurl resolves names on the calling thread\n");
+    g_Http.watch = epoll_create1(EPOLL_CLOEXEC);
     g_Http.multi = curl_multi_init();
+    curl_multi_setopt(g_Http.multi, CURLMOPT_SOCKETFUNCTION, &OnSocket);
+    curl_multi_setopt(g_Http.multi, CURLMOPT_TIMERFUNCTION, &OnTimer);
     return g_Http.multi;
 }
 
@@ -282,7 +318,22 @@ void Http_Request(const char* url, const char* method, const char* headers, cons
 void Http_Poll() {
     if (g_Http.transfers.empty()) return;
     int running = 0;
-    curl_multi_perform(g_Http.multi, &running);
+    // The sockets ready now, then libcurl's time-out when it has fallen due.
+    epoll_event ready[64];
+    for (int round = 0; round < 16; ++round) {
+        const int n = epoll_wait(g_Http.watch, ready, 64, 0);
+        for (int i = 0; i < n; ++i) {
+            const int flags = (ready[i].events & EPOLLIN ? CURL_CSELECT_IN : 0) |
+                              (ready[i].events & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
+                              (ready[i].events & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
+            curl_multi_socket_action(g_Http.multi, ready[i].data.fd, flags, &running);
+        }
+        if (n < 64) break;  // every ready socket was served
+    }
+    if (g_Http.timerSet && Clock::now() >= g_Http.timerDue) {
+        g_Http.timerSet = false;
+        curl_multi_socket_action(g_Http.multi, CURL_SOCKET_TIMEOUT, 0, &running);
+    }
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(g_Http.multi, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
