@@ -27,6 +27,8 @@ ZK_DECLARE_EVENT(o_coll_runner, Step, 2);
 ZK_DECLARE_EVENT(o_coll_pusher, Create, 0);
 ZK_DECLARE_EVENT(o_coll_pusher, Collision, 7);
 ZK_DECLARE_EVENT(o_coll_pusher, Step, 2);
+ZK_DECLARE_EVENT(o_coll_faller, Step, 0);
+ZK_DECLARE_EVENT(o_coll_faller, Step, 2);
 
 namespace {
 
@@ -71,9 +73,16 @@ void Game_AddCollisionProbe(Pack::Game* game) {
     blink.precise = true;
     blink.frames.emplace_back(16, 16, 0u);
     blink.frames[1].FillRect(0, 0, 4, 16, kOpaque);
+    // The tile set's collision sprite: two 16 x 16 tiles side by side, tile 0
+    // empty (never drawn), tile 1 solid in its lower half only.
+    Pack::SpriteSource tiles;
+    tiles.name = "s_coll_tiles";
+    tiles.frames.emplace_back(32, 16, 0u);
+    tiles.frames[0].FillRect(16, 8, 16, 8, kOpaque);
+    tiles.precise = true;
     const int32_t square = Pack::AddSprites(game, {Sprite("s_coll_square", 16, 0), blink,
-                                                   Sprite("s_coll_turned", 32, 16), Sprite("s_coll_small", 4, 2)});
-    const int32_t blinker = square + 1, turned = square + 2, small = square + 3;
+                                                   Sprite("s_coll_turned", 32, 16), Sprite("s_coll_small", 4, 2), tiles});
+    const int32_t blinker = square + 1, turned = square + 2, small = square + 3, tileMasks = square + 4;
     game->sprites[static_cast<size_t>(turned)].collisionKind = kRotatedBoxes;
 
     const auto end = [](const zk::Code& code) { return Event(kEventStep, 2, code); };
@@ -109,7 +118,20 @@ void Game_AddCollisionProbe(Pack::Game* game) {
                {Event(kEventCreate, 0, zkc_Object_o_coll_pusher_Create_0_code),
                 Event(kEventCollision, 7, zkc_Object_o_coll_pusher_Collision_7_code),
                 end(zkc_Object_o_coll_pusher_Step_2_code)}),
+        Object("o_coll_faller", square,
+               {Event(kEventStep, 0, zkc_Object_o_coll_faller_Step_0_code),
+                end(zkc_Object_o_coll_faller_Step_2_code)}),
     };
+
+    Pack::Background tileSet;
+    tileSet.name = "ts_coll";
+    tileSet.tileWidth = tileSet.tileHeight = 16;
+    tileSet.tileColumns = 2;
+    tileSet.framesPerTile = 1;
+    tileSet.tileCount = 2;
+    tileSet.collisionSprite = tileMasks;
+    tileSet.frames = {0, 1};
+    game->backgrounds.push_back(tileSet);
 
     // Instance ids 100001 on, in this order (the test names them so).
     struct Placed {
@@ -124,6 +146,7 @@ void Game_AddCollisionProbe(Pack::Game* game) {
         {5, 300, 100, 45.0f}, {6, 330, 70, 0.0f},    // turned square, probe
         {8, 100, 300, 0.0f},  {7, 140, 300, 0.0f},   // runner, its wall
         {9, 100, 360, 0.0f},  {7, 140, 360, 0.0f},   // pusher, its wall
+        {10, 400, 280, 0.0f}, {10, 432, 280, 0.0f},  // fallers over a plain and a flipped tile
     };
     Pack::Room room;
     room.name = "rm_collision_probe";
@@ -146,7 +169,21 @@ void Game_AddCollisionProbe(Pack::Game* game) {
         room.instances.push_back(instance);
         layer.instances.push_back(instance.id);
     }
-    room.layers = {layer};
+    // A tilemap under the fallers: one plain tile and one flipped upside
+    // down (its solid half on top), 2.5 and 2 tiles below them.
+    Pack::RoomLayer map;
+    map.name = "Tiles";
+    map.id = 2;
+    map.type = 4;
+    map.depth = 100;
+    map.tileset = static_cast<int32_t>(game->backgrounds.size()) - 1;
+    map.mapWidth = 30;
+    map.mapHeight = 25;
+    map.cells.assign(30 * 25, 0u);
+    constexpr uint32_t kFlipped = 1u << 29;
+    map.cells[20 * 30 + 25] = 1u;
+    map.cells[20 * 30 + 27] = 1u | kFlipped;
+    room.layers = {layer, map};
     game->rooms.push_back(room);
     game->header.roomOrder = {0};
     game->header.lastInstanceId = id - 1;

@@ -3,7 +3,8 @@
 // (`zentrik-pack --collision-probe`). Two balls pass through each other,
 // two resting squares overlap, a two-frame precise sprite blinks over a
 // resting target, a small probe crosses a square turned by 45 degrees, and
-// two runners meet solid walls (one turns back, one keeps pushing). Every
+// two runners meet solid walls (one turns back, one keeps pushing), and two
+// fallers drop onto precise tiles of a tilemap (one of them flipped). Every
 // Collision event logs "hit <frame> <self id> <other id> <x> <y> <image>";
 // every instance logs "pos <frame> <id> <x> <y> <image>" at the end of each
 // step. The game ends after kLastFrame steps.
@@ -20,6 +21,9 @@ ZK_VARIABLE(gCollisionFrame)
 ZK_FUNCTION(show_debug_message)
 ZK_FUNCTION(string)
 ZK_FUNCTION(game_end)
+ZK_FUNCTION(place_meeting)
+ZK_FUNCTION(layer_get_id)
+ZK_FUNCTION(layer_tilemap_get_id)
 
 namespace {
 
@@ -89,3 +93,11 @@ ZK_EVENT(o_coll_runner, Step, 2) { Where(fn); }
 ZK_EVENT(o_coll_pusher, Create, 0) { fn.self[var::hspeed] = 2.0; }
 ZK_EVENT(o_coll_pusher, Collision, 7) { Hit(fn); }
 ZK_EVENT(o_coll_pusher, Step, 2) { Where(fn); }
+// A faller drops a pixel a step until the tilemap's solid pixels lie
+// right under it.
+ZK_EVENT(o_coll_faller, Step, 0) {
+    const zk::Value map = fn.call(fun::layer_tilemap_get_id, fn.call(fun::layer_get_id, ZK_STR("Tiles")));
+    if (!fn.call(fun::place_meeting, fn.self[var::x], fn.self[var::y] + 1.0, map))
+        fn.self[var::y] += 1.0;
+}
+ZK_EVENT(o_coll_faller, Step, 2) { Where(fn); }

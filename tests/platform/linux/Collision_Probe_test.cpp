@@ -3,7 +3,8 @@
 // checked against what the collision event phase must do: a pair meets once
 // per step, resting pairs every step, a two-frame precise mask only on the
 // frame that reaches its target, a turned box by its turned outline, and
-// solid partners put back before the events and moved on after them.
+// solid partners put back before the events and moved on after them; and
+// fallers come to rest on a tilemap's precise tiles, plain and flipped.
 #include "BuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ enum : int {
     kRunnerWall,
     kPusher,
     kPusherWall,
+    kFallerPlain,
+    kFallerFlipped,
 };
 constexpr int kLastFrame = 60;
 
@@ -238,3 +241,15 @@ TEST_F(CollisionProbe, SolidPartnersArePutBackAndMovedOn) {
 }
 
 }  // namespace
+
+// The fallers start at y 280 over a tile row at y 320: the plain tile is
+// solid from y 328 (its lower half), the flipped one from y 320. Each stops
+// with its 16-pixel box right on the solid pixels and stays there.
+TEST_F(CollisionProbe, FallersRestOnATilemapsPreciseTiles) {
+    for (const auto& [id, rest] : {std::pair{kFallerPlain, 312.0}, std::pair{kFallerFlipped, 304.0}}) {
+        SCOPED_TRACE(id);
+        const int reached = static_cast<int>(rest - 280.0);
+        EXPECT_DOUBLE_EQ(s_log->At(reached - 1, id).y, rest - 1.0);
+        for (int frame = reached; frame <= kLastFrame; ++frame) EXPECT_DOUBLE_EQ(s_log->At(frame, id).y, rest) << frame;
+    }
+}
