@@ -79,13 +79,13 @@ void BM_MpGridPath(benchmark::State& state) {
     const int32_t capacity = MotionGrid_QueueCapacity();
     for (auto _ : state) {
         F_MpGridPath(result, nullptr, nullptr, 7, args);
-        benchmark::DoNotOptimize(result.val);
+        benchmark::DoNotOptimize(result);
     }
     state.counters["found"] = result.val;
     state.counters["route_points"] = Path_GetData(path)->GetCount();
     state.counters["queue_grew"] = MotionGrid_QueueCapacity() != capacity;
     MotionGrid_FreeAll();
-    Path_ResetAll();
+    Path_Free();
 }
 BENCHMARK(BM_MpGridPath)->Unit(benchmark::kMicrosecond);
 

@@ -211,94 +211,79 @@ void MotionGrid_GrowQueue() {
     q.tail = q.count;
 }
 
-inline void Push(int32_t cell) {
-    SearchQueue& q = g_Queue;
-    if (((q.tail + 1) & (q.capacity - 1)) == q.head) MotionGrid_GrowQueue();
-    q.cells[q.tail] = cell;
-    q.tail = (q.tail + 1) & (q.capacity - 1);
-    ++q.count;
-}
-
-inline int32_t Pop() {
-    SearchQueue& q = g_Queue;
-    const int32_t cell = q.cells[q.head];
-    q.head = (q.head + 1) & (q.capacity - 1);
-    --q.count;
-    return cell;
-}
-
-// The route's points, goal first, kept between searches.
-struct RouteScratch {
-    PathPoint* points = nullptr;
-    int32_t capacity = 0;
-    int32_t count = 0;
-};
-RouteScratch g_Route;
-
-void RouteAdd(float x, float y) {
-    RouteScratch& r = g_Route;
-    if (r.count == r.capacity) {
-        r.capacity = std::max(64, r.capacity * 2);
-        r.points = static_cast<PathPoint*>(MemoryManager::Realloc(
-            r.points, sizeof(PathPoint) * static_cast<size_t>(r.capacity), __FILE__, __LINE__));
+// Division by the grid's row count without a divide instruction: the
+// reciprocal rounded up to 64 bits gives the exact quotient of every 32-bit
+// dividend (one row needs no division at all).
+struct RowDivider {
+    uint64_t reciprocal;
+    uint32_t rows;
+    explicit RowDivider(int32_t count)
+        : reciprocal(count > 1 ? UINT64_MAX / static_cast<uint32_t>(count) + 1 : 0),
+          rows(static_cast<uint32_t>(count)) {}
+    int32_t Column(int32_t cell) const {
+        if (rows <= 1) return cell;
+        return static_cast<int32_t>((static_cast<unsigned __int128>(reciprocal) * static_cast<uint32_t>(cell)) >> 64);
     }
-    r.points[r.count++] = PathPoint{x, y, 100.0f};
-}
+};
 
 // Walks back from the goal cell through cells one step nearer the start
-// each time, then writes the route into the path from the start on.
-void BuildRoute(const CMotionGrid& grid, CPath* path, int32_t start, int32_t goal, int32_t xstart, int32_t ystart,
-                int32_t xgoal, int32_t ygoal, bool allowDiagonal) {
+// each time and writes the route into the path from the start on: the start
+// position, the centres of the cells between, the goal position. The goal's
+// distance is the number of points, so they are written in place from the
+// back and the path's arrays are kept.
+void BuildRoute(const CMotionGrid& grid, const RowDivider& divider, CPath* path, int32_t start, int32_t goal,
+                int32_t xstart, int32_t ystart, int32_t xgoal, int32_t ygoal, bool allowDiagonal) {
     const int32_t rows = grid.m_rows, columns = grid.m_columns;
     const int32_t* cells = grid.m_cells;
-    g_Route.count = 0;
-    RouteAdd(static_cast<float>(xgoal), static_cast<float>(ygoal));
-    int32_t cell = goal;
-    while (cell != start) {
-        const int32_t x = cell / rows, y = cell % rows;
-        const int32_t want = cells[cell] - 1;
-        const bool l = x > 0, r = x < columns - 1, u = y > 0, d = y < rows - 1;
-        int32_t next = -1;
-        if (l && cells[cell - rows] == want)
-            next = cell - rows;
-        else if (r && cells[cell + rows] == want)
-            next = cell + rows;
-        else if (u && cells[cell - 1] == want)
-            next = cell - 1;
-        else if (d && cells[cell + 1] == want)
-            next = cell + 1;
-        else if (allowDiagonal) {
-            // A diagonal only where neither cell beside it is forbidden.
-            auto open = [&](bool inside, int32_t diagonal, int32_t side1, int32_t side2) {
-                return inside && cells[diagonal] == want && cells[side1] != -1 && cells[side2] != -1;
-            };
-            if (open(d && l, cell - rows + 1, cell + 1, cell - rows))
-                next = cell - rows + 1;
-            else if (open(d && r, cell + rows + 1, cell + 1, cell + rows))
-                next = cell + rows + 1;
-            else if (open(u && l, cell - rows - 1, cell - 1, cell - rows))
-                next = cell - rows - 1;
-            else if (open(u && r, cell + rows - 1, cell - 1, cell + rows))
-                next = cell + rows - 1;
+    const int32_t most = start == goal ? 2 : cells[goal];
+    path->ReplacePoints(PATH_KIND_STRAIGHT, false, most, [&](PathPoint* points) {
+        int32_t k = most;
+        points[--k] = PathPoint{static_cast<float>(xgoal), static_cast<float>(ygoal), 100.0f};
+        int32_t cell = goal;
+        while (cell != start) {
+            const int32_t x = divider.Column(cell), y = cell - x * rows;
+            const int32_t want = cells[cell] - 1;
+            const bool l = x > 0, r = x < columns - 1, u = y > 0, d = y < rows - 1;
+            int32_t next = -1;
+            if (l && cells[cell - rows] == want)
+                next = cell - rows;
+            else if (r && cells[cell + rows] == want)
+                next = cell + rows;
+            else if (u && cells[cell - 1] == want)
+                next = cell - 1;
+            else if (d && cells[cell + 1] == want)
+                next = cell + 1;
+            else if (allowDiagonal) {
+                // A diagonal only where neither cell beside it is forbidden.
+                auto open = [&](bool inside, int32_t diagonal, int32_t side1, int32_t side2) {
+                    return inside && cells[diagonal] == want && cells[side1] != -1 && cells[side2] != -1;
+                };
+                if (open(d && l, cell - rows + 1, cell + 1, cell - rows))
+                    next = cell - rows + 1;
+                else if (open(d && r, cell + rows + 1, cell + 1, cell + rows))
+                    next = cell + rows + 1;
+                else if (open(u && l, cell - rows - 1, cell - 1, cell - rows))
+                    next = cell - rows - 1;
+                else if (open(u && r, cell + rows - 1, cell - 1, cell + rows))
+                    next = cell + rows - 1;
+            }
+            // Every reached cell but the start was reached from a neighbour
+            // one step nearer, so neither can happen; stop rather than wander.
+            if (next < 0 || (next != start && k <= 1)) break;
+            cell = next;
+            if (cell != start) {
+                const int32_t nx = divider.Column(cell), ny = cell - nx * rows;
+                points[--k] = PathPoint{
+                    static_cast<float>(grid.m_left + static_cast<double>(nx) * grid.m_cellWidth + grid.m_cellWidth * 0.5),
+                    static_cast<float>(grid.m_top + static_cast<double>(ny) * grid.m_cellHeight +
+                                       grid.m_cellHeight * 0.5),
+                    100.0f};
+            }
         }
-        // Every reached cell but the start was reached from a neighbour one
-        // step nearer, so this cannot happen; stop rather than wander.
-        if (next < 0) break;
-        cell = next;
-        if (cell != start) {
-            const int32_t nx = cell / rows, ny = cell % rows;
-            RouteAdd(static_cast<float>(grid.m_left + static_cast<double>(nx) * grid.m_cellWidth +
-                                        grid.m_cellWidth * 0.5),
-                     static_cast<float>(grid.m_top + static_cast<double>(ny) * grid.m_cellHeight +
-                                        grid.m_cellHeight * 0.5));
-        }
-    }
-    RouteAdd(static_cast<float>(xstart), static_cast<float>(ystart));
-    std::reverse(g_Route.points, g_Route.points + g_Route.count);
-    path->Clear();
-    path->SetKind(0);
-    path->SetClosed(false);
-    path->AddPoints(g_Route.points, g_Route.count);
+        points[--k] = PathPoint{static_cast<float>(xstart), static_cast<float>(ystart), 100.0f};
+        if (k > 0) std::memmove(points, points + k, sizeof(PathPoint) * static_cast<size_t>(most - k));
+        return most - k;
+    });
 }
 
 }  // namespace
@@ -318,26 +303,48 @@ bool MotionGrid_Path(int32_t id, int32_t pathIndex, int32_t xstart, int32_t ysta
     const int32_t rows = grid->m_rows, columns = grid->m_columns;
     const int32_t start = static_cast<int32_t>(sx * rows + sy), goal = static_cast<int32_t>(gx * rows + gy);
     if (cells[start] == -1 || cells[goal] == -1) return false;
+    const RowDivider divider(rows);
 
     cells[start] = 1;
     if (g_Queue.capacity < 0) MotionGrid_GrowQueue();
-    g_Queue.head = g_Queue.tail = g_Queue.count = 0;
-    Push(start);
+    // The ring's state lives in locals while the search runs: the cell
+    // stores could otherwise be taken to change it, forcing a reload each
+    // time. The ring never fills (it doubles first), so head == tail means empty.
+    SearchQueue& queue = g_Queue;
+    int32_t* ring = queue.cells;
+    int32_t mask = queue.capacity - 1;
+    int32_t head = 0, tail = 0;
+    auto push = [&](int32_t cell) {
+        if (((tail + 1) & mask) == head) {
+            queue.head = head;
+            queue.tail = tail;
+            queue.count = (tail - head) & mask;
+            MotionGrid_GrowQueue();
+            ring = queue.cells;
+            mask = queue.capacity - 1;
+            head = queue.head;
+            tail = queue.tail;
+        }
+        ring[tail] = cell;
+        tail = (tail + 1) & mask;
+    };
+    push(start);
     bool found = false;
-    while (g_Queue.count > 0) {
-        const int32_t q = Pop();
+    while (head != tail) {
+        const int32_t q = ring[head];
+        head = (head + 1) & mask;
         if (q == goal) {
-            BuildRoute(*grid, path, start, goal, xstart, ystart, xgoal, ygoal, allowDiagonal);
+            BuildRoute(*grid, divider, path, start, goal, xstart, ystart, xgoal, ygoal, allowDiagonal);
             found = true;
             break;
         }
-        const int32_t x = q / rows, y = q % rows;
+        const int32_t x = divider.Column(q), y = q - x * rows;
         const int32_t m = cells[q] + 1;
         // Each neighbour inside the grid and still 0 is reached.
         auto reach = [&](bool inside, int32_t n) {
             if (!inside || cells[n] != 0) return false;
             cells[n] = m;
-            Push(n);
+            push(n);
             return true;
         };
         const bool l = reach(x > 0, q - rows);
@@ -353,8 +360,12 @@ bool MotionGrid_Path(int32_t id, int32_t pathIndex, int32_t xstart, int32_t ysta
             if (u && r) reach(true, q + rows - 1);
         }
     }
-    for (int32_t i = 0; i < grid->m_cellCount; ++i)
-        if (cells[i] > 0) cells[i] = 0;
+    queue.head = head;
+    queue.tail = tail;
+    queue.count = (tail - head) & mask;
+    // Distances back to 0; forbidden cells (negative) stay.
+    const int32_t count = grid->m_cellCount;
+    for (int32_t i = 0; i < count; ++i) cells[i] = std::min(cells[i], 0);
     return found;
 }
 

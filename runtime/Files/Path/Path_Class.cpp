@@ -16,6 +16,17 @@
 
 namespace {
 const PathPoint kDefaultPoint = {0.0f, 0.0f, 1.0f};
+
+// A larger array holding the first `keep` elements of the old one, which is
+// freed. Nothing is zero-filled: only the elements below the count are read.
+template <typename T>
+T* Regrow(T* old, int32_t keep, int32_t capacity) {
+    auto* fresh = static_cast<T*>(
+        MemoryManager::Alloc(sizeof(T) * static_cast<size_t>(capacity), __FILE__, __LINE__, false));
+    if (keep > 0) std::memcpy(fresh, old, sizeof(T) * static_cast<size_t>(keep));
+    MemoryManager::Free(old);
+    return fresh;
+}
 }  // namespace
 
 CPath::~CPath() {
@@ -28,9 +39,8 @@ CPath::~CPath() {
 
 void CPath::GrowControl(int32_t needed) {
     if (needed <= m_controlCapacity) return;
+    m_pControl = Regrow(m_pControl, m_controlCount, needed);
     m_controlCapacity = needed;
-    m_pControl = static_cast<PathPoint*>(
-        MemoryManager::Realloc(m_pControl, sizeof(PathPoint) * static_cast<size_t>(needed), __FILE__, __LINE__));
 }
 
 void CPath::LoadFromRecord(int32_t kind, bool closed, int32_t precision, const uint8_t* points, int32_t count) {
@@ -147,35 +157,75 @@ void CPath::Reverse() {
 // ---------------------------------------------------------------------------
 // Computation
 
+void CPath::ReserveComputed(int32_t needed) {
+    if (needed <= m_computedCapacity) return;
+    // Point by point the array grows 11 entries at a time; a whole list of
+    // known size at once.
+    const int32_t capacity = std::max(needed, m_computedCapacity + 11);
+    m_pComputed = Regrow(m_pComputed, m_computedCount, capacity);
+    m_computedCapacity = capacity;
+}
+
 void CPath::AppendComputed(float x, float y, float speed) {
-    if (m_computedCount >= m_computedCapacity) {
-        m_computedCapacity = m_computedCount + 11;
-        m_pComputed = static_cast<PathCurvePoint*>(MemoryManager::Realloc(
-            m_pComputed, sizeof(PathCurvePoint) * static_cast<size_t>(m_computedCapacity), __FILE__, __LINE__));
-    }
+    if (m_computedCount >= m_computedCapacity) ReserveComputed(m_computedCount + 1);
     m_pComputed[m_computedCount++] = PathCurvePoint{x, y, speed, 0.0f};
 }
 
 void CPath::Compute() {
-    if (m_kind == PATH_KIND_SMOOTH)
+    if (m_kind == PATH_KIND_SMOOTH) {
         ComputeCurved();
-    else
+        ComputeDistances();
+    } else {
         ComputeStraight();
-    m_length = 0.0f;
-    if (m_computedCount == 0) return;
-    m_pComputed[0].distance = 0.0f;
-    for (int32_t i = 1; i < m_computedCount; ++i) {
-        const float dx = m_pComputed[i].x - m_pComputed[i - 1].x;
-        const float dy = m_pComputed[i].y - m_pComputed[i - 1].y;
-        m_pComputed[i].distance = m_pComputed[i - 1].distance + std::sqrt(dx * dx + dy * dy);
     }
-    m_length = m_pComputed[m_computedCount - 1].distance;
 }
 
+// Each distance is the previous one plus the step from the previous point,
+// summed in single precision; the length is the last.
+void CPath::ComputeDistances() {
+    m_length = 0.0f;
+    if (m_computedCount == 0) return;
+    PathCurvePoint* p = m_pComputed;
+    const int32_t count = m_computedCount;
+    // The running sum stays in a register rather than being read back from
+    // the point just written.
+    float distance = 0.0f;
+    p[0].distance = 0.0f;
+    for (int32_t i = 1; i < count; ++i) {
+        const float dx = p[i].x - p[i - 1].x;
+        const float dy = p[i].y - p[i - 1].y;
+        distance = distance + std::sqrt(dx * dx + dy * dy);
+        p[i].distance = distance;
+    }
+    m_length = distance;
+}
+
+// The control points in order, and the first again when closed, with the
+// distances filled in the same pass.
 void CPath::ComputeStraight() {
+    const int32_t n = m_controlCount;
+    const int32_t total = n + (m_closed && n > 0 ? 1 : 0);
     m_computedCount = 0;
-    for (int32_t i = 0; i < m_controlCount; ++i) AppendComputed(m_pControl[i].x, m_pControl[i].y, m_pControl[i].speed);
-    if (m_closed && m_controlCount > 0) AppendComputed(m_pControl[0].x, m_pControl[0].y, m_pControl[0].speed);
+    m_length = 0.0f;
+    if (total == 0) return;
+    ReserveComputed(total);
+    const PathPoint* c = m_pControl;
+    PathCurvePoint* p = m_pComputed;
+    // The previous point and the running sum stay in registers rather than
+    // being read back from the point just written.
+    float distance = 0.0f, px = c[0].x, py = c[0].y;
+    p[0] = PathCurvePoint{px, py, c[0].speed, 0.0f};
+    for (int32_t i = 1; i < total; ++i) {
+        const PathPoint& point = c[i < n ? i : 0];
+        const float dx = point.x - px;
+        const float dy = point.y - py;
+        distance = distance + std::sqrt(dx * dx + dy * dy);
+        p[i] = PathCurvePoint{point.x, point.y, point.speed, distance};
+        px = point.x;
+        py = point.y;
+    }
+    m_computedCount = total;
+    m_length = distance;
 }
 
 namespace {

@@ -48,6 +48,19 @@ public:
     // Appends the points in order, growing the control array once to hold
     // them all, and recomputes once (routes of many points).
     void AddPoints(const PathPoint* points, int32_t count);
+    // Replaces every control point, as Clear, SetKind, SetClosed and
+    // AddPoints would, but keeps both arrays: fill(points) writes at most
+    // `most` points into the control array and answers how many it wrote.
+    // A route that replaces a route of no more points allocates nothing.
+    template <typename Fill>
+    void ReplacePoints(uint32_t kind, bool closed, int32_t most, Fill&& fill) {
+        m_kind = kind <= PATH_KIND_SMOOTH ? kind : PATH_KIND_STRAIGHT;
+        m_closed = closed ? 1 : 0;
+        m_controlCount = 0;
+        GrowControl(most);
+        m_controlCount = most > 0 ? fill(m_pControl) : 0;
+        Compute();
+    }
     // Each does nothing for an index outside its range (0..count to insert,
     // 0..count-1 to change or delete).
     void InsertPoint(int32_t index, float x, float y, float speed);
@@ -85,8 +98,10 @@ public:
 private:
     void Compute();
     void ComputeStraight();
+    void ComputeDistances();
     void ComputeCurved();
     void HandlePiece(int32_t depth, const PathPoint& s, const PathPoint& k, const PathPoint& e);
+    void ReserveComputed(int32_t needed);
     void AppendComputed(float x, float y, float speed);
     void GrowControl(int32_t needed);
     void Centre(float* cx, float* cy) const;

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <random>
@@ -288,6 +289,63 @@ TEST_F(Planning, TheSearchQueueIsMadeOnceAndKeptBetweenSearches) {
     EXPECT_EQ(capacity & (capacity - 1), 0);
     ASSERT_TRUE(MotionGrid_Path(id, path, 299, 0, 0, 299, true));
     EXPECT_EQ(MotionGrid_QueueCapacity(), capacity);
+}
+
+// A route written into a path that held something else (a smooth closed
+// path, a longer route, a shorter one) keeps the path's arrays once they are
+// large enough, yet leaves exactly what it leaves in a fresh path.
+TEST_F(Planning, ARouteReplacingAnotherKeepsThePathsArraysAndMatchesAFreshPath) {
+    // A comb: every route between the teeth winds up and down.
+    Map map;
+    for (int32_t y = 0; y < 9; ++y) {
+        std::string row;
+        for (int32_t x = 0; x < 23; ++x) row += (x % 2 == 1 && (x % 4 == 1 ? y < 8 : y > 0)) ? '#' : '.';
+        map.rows.push_back(row);
+    }
+    const int32_t id = map.MakeGrid();
+    const int32_t reused = Path_Add();
+    CPath* p = Path_GetData(reused);
+    p->SetKind(PATH_KIND_SMOOTH);
+    for (int i = 0; i < 5; ++i) p->AddPoint(i * 40.0f, (i % 2) * 30.0f, 50.0f + i);
+    ASSERT_TRUE(p->GetClosed());
+    struct Ends {
+        int32_t xs, ys, xg, yg;
+        bool diagonal;
+    } routes[] = {
+        {kLeft + 1, kTop + 1, kLeft + 22 * kCell + 3, kTop + 8 * kCell + 4, false},  // the whole comb
+        {kLeft + 2, kTop + 3, kLeft + 18 * kCell + 3, kTop + 3 * kCell + 4, true},
+        {kLeft + 4 * kCell + 5, kTop + 3, kLeft + 8 * kCell + 1, kTop + 8, false},  // two teeth
+        {kLeft + 4 * kCell + 5, kTop + 3, kLeft + 4 * kCell + 7, kTop + 9, false},  // one cell
+    };
+    const PathCurvePoint* computed = nullptr;
+    const PathPoint* control = nullptr;
+    for (const Ends& e : routes) {
+        const int32_t fresh = Path_Add();
+        ASSERT_TRUE(MotionGrid_Path(id, fresh, e.xs, e.ys, e.xg, e.yg, e.diagonal));
+        ASSERT_TRUE(MotionGrid_Path(id, reused, e.xs, e.ys, e.xg, e.yg, e.diagonal));
+        const CPath* f = Path_GetData(fresh);
+        ASSERT_EQ(p->GetCount(), f->GetCount());
+        ASSERT_EQ(p->GetComputedCount(), f->GetComputedCount());
+        EXPECT_EQ(p->GetKind(), PATH_KIND_STRAIGHT);
+        EXPECT_FALSE(p->GetClosed());
+        EXPECT_EQ(p->GetLength(), f->GetLength());
+        for (int32_t i = 0; i < f->GetCount(); ++i) {
+            EXPECT_EQ(p->GetPoint(i).x, f->GetPoint(i).x) << i;
+            EXPECT_EQ(p->GetPoint(i).y, f->GetPoint(i).y) << i;
+            EXPECT_EQ(p->GetPoint(i).speed, f->GetPoint(i).speed) << i;
+        }
+        for (int32_t i = 0; i < f->GetComputedCount(); ++i)
+            EXPECT_EQ(std::memcmp(&p->GetComputed()[i], &f->GetComputed()[i], sizeof(PathCurvePoint)), 0) << i;
+        // The first route is the longest: later ones fit in its arrays.
+        if (computed) {
+            EXPECT_EQ(p->GetComputed(), computed);
+            EXPECT_EQ(&p->GetPoint(0), control);
+        }
+        computed = p->GetComputed();
+        control = &p->GetPoint(0);
+        ExpectOnlyFreeAndForbidden(id);
+    }
+    EXPECT_EQ(p->GetCount(), 2);
 }
 
 // ---------------------------------------------------------------------------
