@@ -230,8 +230,9 @@ struct RowDivider {
 // each time and writes the route into the path from the start on: the start
 // position, the centres of the cells between, the goal position. The goal's
 // distance is the number of points, so they are written in place from the
-// back and the path's arrays are kept.
-void BuildRoute(const CMotionGrid& grid, const RowDivider& divider, CPath* path, int32_t start, int32_t goal,
+// back and the path's arrays are kept. The walk keeps its column and row as
+// it steps, so no step waits on a division.
+void BuildRoute(const CMotionGrid& grid, CPath* path, int32_t start, int32_t goal, int32_t gx, int32_t gy,
                 int32_t xstart, int32_t ystart, int32_t xgoal, int32_t ygoal, bool allowDiagonal) {
     const int32_t rows = grid.m_rows, columns = grid.m_columns;
     const int32_t* cells = grid.m_cells;
@@ -239,51 +240,122 @@ void BuildRoute(const CMotionGrid& grid, const RowDivider& divider, CPath* path,
     path->ReplacePoints(PATH_KIND_STRAIGHT, false, most, [&](PathPoint* points) {
         int32_t k = most;
         points[--k] = PathPoint{static_cast<float>(xgoal), static_cast<float>(ygoal), 100.0f};
-        int32_t cell = goal;
+        int32_t cell = goal, x = gx, y = gy;
         while (cell != start) {
-            const int32_t x = divider.Column(cell), y = cell - x * rows;
             const int32_t want = cells[cell] - 1;
             const bool l = x > 0, r = x < columns - 1, u = y > 0, d = y < rows - 1;
-            int32_t next = -1;
+            int32_t dx = 0, dy = 0;
             if (l && cells[cell - rows] == want)
-                next = cell - rows;
+                dx = -1;
             else if (r && cells[cell + rows] == want)
-                next = cell + rows;
+                dx = 1;
             else if (u && cells[cell - 1] == want)
-                next = cell - 1;
+                dy = -1;
             else if (d && cells[cell + 1] == want)
-                next = cell + 1;
+                dy = 1;
             else if (allowDiagonal) {
                 // A diagonal only where neither cell beside it is forbidden.
                 auto open = [&](bool inside, int32_t diagonal, int32_t side1, int32_t side2) {
                     return inside && cells[diagonal] == want && cells[side1] != -1 && cells[side2] != -1;
                 };
                 if (open(d && l, cell - rows + 1, cell + 1, cell - rows))
-                    next = cell - rows + 1;
+                    dx = -1, dy = 1;
                 else if (open(d && r, cell + rows + 1, cell + 1, cell + rows))
-                    next = cell + rows + 1;
+                    dx = 1, dy = 1;
                 else if (open(u && l, cell - rows - 1, cell - 1, cell - rows))
-                    next = cell - rows - 1;
+                    dx = -1, dy = -1;
                 else if (open(u && r, cell + rows - 1, cell - 1, cell + rows))
-                    next = cell + rows - 1;
+                    dx = 1, dy = -1;
             }
             // Every reached cell but the start was reached from a neighbour
             // one step nearer, so neither can happen; stop rather than wander.
-            if (next < 0 || (next != start && k <= 1)) break;
+            const int32_t next = cell + dx * rows + dy;
+            if ((dx == 0 && dy == 0) || (next != start && k <= 1)) break;
             cell = next;
-            if (cell != start) {
-                const int32_t nx = divider.Column(cell), ny = cell - nx * rows;
+            x += dx;
+            y += dy;
+            if (cell != start)
                 points[--k] = PathPoint{
-                    static_cast<float>(grid.m_left + static_cast<double>(nx) * grid.m_cellWidth + grid.m_cellWidth * 0.5),
-                    static_cast<float>(grid.m_top + static_cast<double>(ny) * grid.m_cellHeight +
+                    static_cast<float>(grid.m_left + static_cast<double>(x) * grid.m_cellWidth + grid.m_cellWidth * 0.5),
+                    static_cast<float>(grid.m_top + static_cast<double>(y) * grid.m_cellHeight +
                                        grid.m_cellHeight * 0.5),
                     100.0f};
-            }
         }
         points[--k] = PathPoint{static_cast<float>(xstart), static_cast<float>(ystart), 100.0f};
         if (k > 0) std::memmove(points, points + k, sizeof(PathPoint) * static_cast<size_t>(most - k));
         return most - k;
     });
+}
+
+// The ring's state while a search runs. It lives in locals: the cell
+// stores could otherwise be taken to change it, forcing a reload each time.
+// The ring never fills (it doubles first), so head == tail means empty.
+struct Ring {
+    int32_t* cells;
+    int32_t mask;
+    int32_t head;
+    int32_t tail;
+};
+
+// Doubles the shared ring, the live entries moving to its start.
+[[gnu::noinline]] void GrowRing(Ring* ring) {
+    SearchQueue& queue = g_Queue;
+    queue.head = ring->head;
+    queue.tail = ring->tail;
+    queue.count = (ring->tail - ring->head) & ring->mask;
+    MotionGrid_GrowQueue();
+    *ring = Ring{queue.cells, queue.capacity - 1, queue.head, queue.tail};
+}
+
+// Breadth-first from the start cell (already 1) until the goal cell is
+// taken from the queue: each cell taken gives its neighbours inside the grid
+// that are still 0 its value + 1, and queues them, left, right, up, down,
+// then (with diagonals) down-left, up-left, down-right, up-right, each only
+// past two orthogonal neighbours reached just now, so a diagonal never cuts
+// the corner of a forbidden cell. True when the goal was reached.
+template <bool Diagonal>
+bool Search(int32_t* cells, int32_t rows, int32_t columns, int32_t start, int32_t goal) {
+    const RowDivider divider(rows);
+    Ring ring{g_Queue.cells, g_Queue.capacity - 1, 0, 0};
+    auto push = [&](int32_t cell) {
+        if (((ring.tail + 1) & ring.mask) == ring.head) [[unlikely]]
+            GrowRing(&ring);
+        ring.cells[ring.tail] = cell;
+        ring.tail = (ring.tail + 1) & ring.mask;
+    };
+    push(start);
+    bool found = false;
+    const int32_t lastColumn = columns - 1, lastRow = rows - 1;
+    while (ring.head != ring.tail) {
+        const int32_t q = ring.cells[ring.head];
+        ring.head = (ring.head + 1) & ring.mask;
+        if (q == goal) {
+            found = true;
+            break;
+        }
+        const int32_t x = divider.Column(q), y = q - x * rows;
+        const int32_t m = cells[q] + 1;
+        auto reach = [&](bool inside, int32_t n) {
+            if (!inside || cells[n] != 0) return false;
+            cells[n] = m;
+            push(n);
+            return true;
+        };
+        const bool l = reach(x > 0, q - rows);
+        const bool r = reach(x < lastColumn, q + rows);
+        const bool u = reach(y > 0, q - 1);
+        const bool d = reach(y < lastRow, q + 1);
+        if constexpr (Diagonal) {
+            if (d && l) reach(true, q - rows + 1);
+            if (u && l) reach(true, q - rows - 1);
+            if (d && r) reach(true, q + rows + 1);
+            if (u && r) reach(true, q + rows - 1);
+        }
+    }
+    g_Queue.head = ring.head;
+    g_Queue.tail = ring.tail;
+    g_Queue.count = (ring.tail - ring.head) & ring.mask;
+    return found;
 }
 
 }  // namespace
@@ -303,66 +375,13 @@ bool MotionGrid_Path(int32_t id, int32_t pathIndex, int32_t xstart, int32_t ysta
     const int32_t rows = grid->m_rows, columns = grid->m_columns;
     const int32_t start = static_cast<int32_t>(sx * rows + sy), goal = static_cast<int32_t>(gx * rows + gy);
     if (cells[start] == -1 || cells[goal] == -1) return false;
-    const RowDivider divider(rows);
-
     cells[start] = 1;
     if (g_Queue.capacity < 0) MotionGrid_GrowQueue();
-    // The ring's state lives in locals while the search runs: the cell
-    // stores could otherwise be taken to change it, forcing a reload each
-    // time. The ring never fills (it doubles first), so head == tail means empty.
-    SearchQueue& queue = g_Queue;
-    int32_t* ring = queue.cells;
-    int32_t mask = queue.capacity - 1;
-    int32_t head = 0, tail = 0;
-    auto push = [&](int32_t cell) {
-        if (((tail + 1) & mask) == head) {
-            queue.head = head;
-            queue.tail = tail;
-            queue.count = (tail - head) & mask;
-            MotionGrid_GrowQueue();
-            ring = queue.cells;
-            mask = queue.capacity - 1;
-            head = queue.head;
-            tail = queue.tail;
-        }
-        ring[tail] = cell;
-        tail = (tail + 1) & mask;
-    };
-    push(start);
-    bool found = false;
-    while (head != tail) {
-        const int32_t q = ring[head];
-        head = (head + 1) & mask;
-        if (q == goal) {
-            BuildRoute(*grid, divider, path, start, goal, xstart, ystart, xgoal, ygoal, allowDiagonal);
-            found = true;
-            break;
-        }
-        const int32_t x = divider.Column(q), y = q - x * rows;
-        const int32_t m = cells[q] + 1;
-        // Each neighbour inside the grid and still 0 is reached.
-        auto reach = [&](bool inside, int32_t n) {
-            if (!inside || cells[n] != 0) return false;
-            cells[n] = m;
-            push(n);
-            return true;
-        };
-        const bool l = reach(x > 0, q - rows);
-        const bool r = reach(x < columns - 1, q + rows);
-        const bool u = reach(y > 0, q - 1);
-        const bool d = reach(y < rows - 1, q + 1);
-        if (allowDiagonal) {
-            // Only past two orthogonal neighbours that were reached just now:
-            // a diagonal never cuts the corner of a forbidden cell.
-            if (d && l) reach(true, q - rows + 1);
-            if (u && l) reach(true, q - rows - 1);
-            if (d && r) reach(true, q + rows + 1);
-            if (u && r) reach(true, q + rows - 1);
-        }
-    }
-    queue.head = head;
-    queue.tail = tail;
-    queue.count = (tail - head) & mask;
+    const bool found = allowDiagonal ? Search<true>(cells, rows, columns, start, goal)
+                                     : Search<false>(cells, rows, columns, start, goal);
+    if (found)
+        BuildRoute(*grid, path, start, goal, static_cast<int32_t>(gx), static_cast<int32_t>(gy), xstart, ystart,
+                   xgoal, ygoal, allowDiagonal);
     // Distances back to 0; forbidden cells (negative) stay.
     const int32_t count = grid->m_cellCount;
     for (int32_t i = 0; i < count; ++i) cells[i] = std::min(cells[i], 0);
