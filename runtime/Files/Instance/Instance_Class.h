@@ -229,6 +229,8 @@ public:
     float i_depth = 0.0f;
     float i_lastImageNumber = -1.0f;
     int32_t m_CollisionStamp = -1;
+    // Place in the collision check list during the phase of m_CollisionStamp.
+    int32_t m_collisionSeq = 0;
     // This instance's nodes in object instance lists.
     ObjectInstanceNode* m_pObjectNodes = nullptr;
     // Membership of the instance scratch list with blocks gather into

@@ -15,6 +15,9 @@
 #include "Object/Object_Main.h"
 #include "Sprite/Sprite_Class.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 struct CollisionPair {
@@ -30,29 +33,119 @@ struct CollisionPhase {
 };
 CollisionPhase s_phase;
 
-void AddPair(CInstance* query, CInstance* candidate) {
-    if (s_phase.count == s_phase.capacity) {
-        const int32_t grown = 2 * (s_phase.capacity > 32 ? s_phase.capacity : 32);
-        s_phase.pairs = static_cast<CollisionPair*>(
-            MM_REALLOC(s_phase.pairs, sizeof(CollisionPair) * static_cast<size_t>(grown)));
-        s_phase.capacity = grown;
-    }
-    s_phase.pairs[s_phase.count++] = CollisionPair{query, candidate};
-}
-
 bool HasCollisionEvent(CInstance* self, const CInstance* other) {
     return self->m_pObject && self->m_pObject->HasEvent(EVENT_COLLISION, other->i_objectindex);
 }
 
+// The searches of one phase. They run in the spatial order of the searched
+// boxes, so that consecutive walks meet the tree's nodes still cached; the
+// pairs found are then put back into the check list's order, which fixes
+// the order of the events.
+struct Search {
+    uint64_t key;  // spatial key (high half), position in the check list (low half)
+    CInstance* instance;
+};
+struct FoundPair {
+    int32_t query;  // position of the query instance in the check list
+    CInstance* candidate;
+};
+std::vector<Search> s_searches, s_searchScratch;
+std::vector<FoundPair> s_found;
+std::vector<CInstance*> s_queries;  // by position in the check list
+std::vector<int32_t> s_firstPair;
+int32_t s_querySeq = 0;
+
 // Each overlapping entry of the searched instance's box: a pair when either
-// object has a Collision event for the other. A candidate already searched
-// in this phase found the pair from its own side.
+// object has a Collision event for the other. A candidate searched before
+// the query instance in this phase (it comes earlier in the check list)
+// found the pair from its own side.
 int Collision_PairCallback(CInstance* candidate, void* context) {
     auto* query = static_cast<CInstance*>(context);
-    if (candidate == query || candidate->m_CollisionStamp == s_phase.stamp) return 1;
+    if (candidate == query ||
+        (candidate->m_CollisionStamp == s_phase.stamp && candidate->m_collisionSeq < s_querySeq))
+        return 1;
     if (!HasCollisionEvent(query, candidate) && !HasCollisionEvent(candidate, query)) return 1;
-    AddPair(query, candidate);
+    s_found.push_back(FoundPair{s_querySeq, candidate});
     return 1;
+}
+
+// 16 bits of a coordinate's place within [lo, lo + span].
+inline uint32_t Quantise(float v, float lo, float scale) {
+    const float q = (v - lo) * scale;
+    if (!(q > 0.0f)) return 0;  // below, or NaN
+    return q >= 65535.0f ? 65535u : static_cast<uint32_t>(q);
+}
+
+// Interleaves the bits of two 16-bit values (x in the even bits).
+inline uint32_t Interleave(uint32_t x, uint32_t y) {
+    const auto spread = [](uint32_t v) {
+        v = (v | (v << 8)) & 0x00FF00FFu;
+        v = (v | (v << 4)) & 0x0F0F0F0Fu;
+        v = (v | (v << 2)) & 0x33333333u;
+        v = (v | (v << 1)) & 0x55555555u;
+        return v;
+    };
+    return spread(x) | (spread(y) << 1);
+}
+
+// Sorts the searches by their spatial key (four byte passes).
+void SortSearches() {
+    const size_t n = s_searches.size();
+    s_searchScratch.resize(n);
+    Search* from = s_searches.data();
+    Search* to = s_searchScratch.data();
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t offsets[257] = {};
+        for (size_t i = 0; i < n; ++i) ++offsets[((from[i].key >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b) offsets[b + 1] += offsets[b];
+        for (size_t i = 0; i < n; ++i) to[offsets[(from[i].key >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    // Four passes leave the result where it started.
+}
+
+// Searches every query instance's box, in spatial order, then appends the
+// pairs found to the pair array in check-list order (and, for one query,
+// in the order of its walk).
+void SearchAll() {
+    const size_t n = s_searches.size();
+    if (n == 0) return;
+    if (n > 1) {
+        const RTreeRect cover = g_Collision.tree->RootCover();
+        const float sx = cover.maxX > cover.minX ? 65535.0f / (cover.maxX - cover.minX) : 0.0f;
+        const float sy = cover.maxY > cover.minY ? 65535.0f / (cover.maxY - cover.minY) : 0.0f;
+        for (Search& s : s_searches) {
+            const InstanceBBox& b = s.instance->i_bbox;
+            const uint32_t key = Interleave(Quantise((b.left + b.right) * 0.5f, cover.minX, sx),
+                                            Quantise((b.top + b.bottom) * 0.5f, cover.minY, sy));
+            s.key = (static_cast<uint64_t>(key) << 32) | (s.key & 0xFFFFFFFFu);
+        }
+        SortSearches();
+    }
+    s_found.clear();
+    for (const Search& s : s_searches) {
+        CInstance* instance = s.instance;
+        s_querySeq = instance->m_collisionSeq;
+        const InstanceBBox& box = instance->i_bbox;
+        Collision_Search(RTree_Normalise(box.left, box.top, box.right, box.bottom), Collision_PairCallback, instance);
+    }
+    // A stable counting sort of the pairs by their query's position.
+    s_firstPair.assign(n + 1, 0);
+    for (const FoundPair& f : s_found) ++s_firstPair[static_cast<size_t>(f.query) + 1];
+    for (size_t i = 0; i < n; ++i) s_firstPair[i + 1] += s_firstPair[i];
+    const int32_t total = static_cast<int32_t>(s_found.size());
+    if (s_phase.capacity < total) {
+        int32_t grown = s_phase.capacity;
+        while (grown < total) grown = 2 * (grown > 32 ? grown : 32);
+        s_phase.pairs =
+            static_cast<CollisionPair*>(MM_REALLOC(s_phase.pairs, sizeof(CollisionPair) * static_cast<size_t>(grown)));
+        s_phase.capacity = grown;
+    }
+    for (const FoundPair& f : s_found) {
+        const auto q = static_cast<size_t>(f.query);
+        s_phase.pairs[s_firstPair[q]++] = CollisionPair{s_queries[q], f.candidate};
+    }
+    s_phase.count = total;
 }
 
 void MoveBack(CInstance* instance) {
@@ -117,6 +210,8 @@ void HandleCollision() {
     CollisionList keep;
     if (g_Collision.tree) {
         Collision_FlushDirty();
+        s_searches.clear();
+        s_queries.clear();
         for (CInstance* instance = g_Collision.check.m_pFirst; instance;) {
             CInstance* next = instance->m_collisionCheck.m_pNext;
             if (instance->m_Instflags & INSTANCE_SKIP_EVENTS) {
@@ -124,9 +219,10 @@ void HandleCollision() {
                 instance = next;
                 continue;
             }
-            const InstanceBBox& box = instance->i_bbox;
-            Collision_Search(RTree_Normalise(box.left, box.top, box.right, box.bottom), Collision_PairCallback,
-                             instance);
+            const auto seq = static_cast<int32_t>(s_queries.size());
+            s_queries.push_back(instance);
+            s_searches.push_back(Search{static_cast<uint32_t>(seq), instance});
+            instance->m_collisionSeq = seq;
             CollisionList_UnlinkCheck(instance);
             // Animated precise masks change without moving: checked every step.
             if (instance->m_Instflags & INSTANCE_PRECISE) {
@@ -136,6 +232,7 @@ void HandleCollision() {
             instance->m_CollisionStamp = s_phase.stamp;
             instance = next;
         }
+        SearchAll();
     }
     ++s_phase.stamp;
     while (CInstance* instance = g_Collision.check.m_pFirst) CollisionList_UnlinkCheck(instance);

@@ -2,7 +2,13 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Instance/Instance_Collision.h"
+#include "Instance/Instance_CollisionTree.h"
 #include "Run/Run_StepServices.h"
+
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace objtest {
 namespace {
@@ -133,6 +139,56 @@ TEST_F(CollisionPhase, TheManagedPassTestsManagedPairsDirectlyWhileARollbackGame
     EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
     g_Collision.rollback = false;
     Collision_IncludeManaged();
+}
+
+// Many pairs: events come in the check list's order, and for one searched
+// instance in the order of its tree walk, as a search by search replay of
+// the check list finds them.
+TEST_F(CollisionPhase, ManyPairsComeInCheckListOrderThenWalkOrder) {
+    Load();
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> pos(0.0f, 160.0f), step(-6.0f, 6.0f);
+    std::vector<CInstance*> all;
+    for (int i = 0; i < 300; ++i) all.push_back(m_room->CreateInstance(i % 2, pos(rng), pos(rng)));
+    using Meeting = std::pair<int32_t, int32_t>;
+    std::vector<Meeting> got;
+    const auto record = [&](CInstance* self, CInstance* other) { got.emplace_back(self->i_id, other->i_id); };
+    m_hooks[0] = record;
+    m_hooks[1] = record;
+    const auto hasEvent = [](CInstance* self, CInstance* other) {
+        return self->m_pObject->HasEvent(EVENT_COLLISION, other->i_objectindex);
+    };
+    for (int frame = 0; frame < 6; ++frame) {
+        for (CInstance* i : all)
+            if (rng() % 3 == 0) i->SetPosition(i->i_x + step(rng), i->i_y + step(rng));
+        Collision_FlushDirty();
+        std::vector<Meeting> expected;
+        std::set<CInstance*> searched;
+        std::vector<std::pair<CInstance*, CInstance*>> pairs;
+        for (CInstance* q = g_Collision.check.m_pFirst; q; q = q->m_collisionCheck.m_pNext) {
+            std::vector<CInstance*> walk;
+            const InstanceBBox& b = q->i_bbox;
+            Collision_Search(
+                RTree_Normalise(b.left, b.top, b.right, b.bottom),
+                [](CInstance* c, void* into) {
+                    static_cast<std::vector<CInstance*>*>(into)->push_back(c);
+                    return 1;
+                },
+                &walk);
+            for (CInstance* c : walk)
+                if (c != q && !searched.count(c) && (hasEvent(q, c) || hasEvent(c, q))) pairs.emplace_back(q, c);
+            searched.insert(q);
+        }
+        for (const auto& [a, b] : pairs) {
+            if (!Collision_Instance(a, b, true)) continue;
+            if (hasEvent(a, b)) expected.emplace_back(a->i_id, b->i_id);
+            if (hasEvent(b, a)) expected.emplace_back(b->i_id, a->i_id);
+        }
+        got.clear();
+        HandleCollision();
+        EXPECT_GT(got.size(), 20u) << frame;
+        EXPECT_EQ(got, expected) << frame;
+    }
 }
 
 }  // namespace
