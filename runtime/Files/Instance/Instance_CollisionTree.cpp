@@ -9,6 +9,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 inline float Area(const RTreeRect& r) { return (r.maxX - r.minX) * (r.maxY - r.minY); }
@@ -18,20 +22,59 @@ inline RTreeRect Union(const RTreeRect& a, const RTreeRect& b) {
                      a.maxX > b.maxX ? a.maxX : b.maxX, a.maxY > b.maxY ? a.maxY : b.maxY};
 }
 
-inline bool Overlap(const RTreeRect& a, const RTreeRect& b) {
-    return !(a.minX > b.maxX || b.minX > a.maxX || a.minY > b.maxY || b.minY > a.maxY);
-}
-
 RTreeRect Cover(const RTreeNode* node) {
-    RTreeRect r = node->branch[0].rect;
-    for (int32_t i = 1; i < node->count; ++i) r = Union(r, node->branch[i].rect);
+    RTreeRect r = node->Rect(0);
+    for (int32_t i = 1; i < node->count; ++i) r = Union(r, node->Rect(i));
     return r;
 }
 
+// Bit i set when entry i's box overlaps the rectangle: unless the rectangle
+// lies wholly past one of its sides (touching boxes overlap).
+inline uint32_t OverlapMask(const RTreeNode* node, const RTreeRect& q) {
+    const uint32_t live = (1u << node->count) - 1u;
+#if defined(__SSE2__)
+    const __m128 qMinX = _mm_set1_ps(q.minX), qMinY = _mm_set1_ps(q.minY);
+    const __m128 qMaxX = _mm_set1_ps(q.maxX), qMaxY = _mm_set1_ps(q.maxY);
+    // Entries 0 to 3, then 2 to 5.
+    const auto apart = [&](int32_t at) {
+        const __m128 x = _mm_or_ps(_mm_cmpgt_ps(qMinX, _mm_loadu_ps(node->maxX + at)),
+                                   _mm_cmpgt_ps(_mm_loadu_ps(node->minX + at), qMaxX));
+        const __m128 y = _mm_or_ps(_mm_cmpgt_ps(qMinY, _mm_loadu_ps(node->maxY + at)),
+                                   _mm_cmpgt_ps(_mm_loadu_ps(node->minY + at), qMaxY));
+        return static_cast<uint32_t>(_mm_movemask_ps(_mm_or_ps(x, y)));
+    };
+    static_assert(RTREE_MAX_ENTRIES == 6, "two groups of four cover the entries");
+    return ~(apart(0) | (apart(2) << 2)) & live;
+#else
+    uint32_t mask = 0;
+    for (int32_t i = 0; i < RTREE_MAX_ENTRIES; ++i)
+        mask |= static_cast<uint32_t>(!(q.minX > node->maxX[i] || node->minX[i] > q.maxX || q.minY > node->maxY[i] ||
+                                        node->minY[i] > q.maxY))
+                << i;
+    return mask & live;
+#endif
+}
+
+inline int32_t LowestBit(uint32_t mask) { return __builtin_ctz(mask); }
+
 // Moves the last entry into the freed slot.
 inline void Disconnect(RTreeNode* node, int32_t i) {
-    node->branch[i] = node->branch[node->count - 1];
+    const int32_t last = node->count - 1;
+    node->minX[i] = node->minX[last];
+    node->minY[i] = node->minY[last];
+    node->maxX[i] = node->maxX[last];
+    node->maxY[i] = node->maxY[last];
+    node->ref[i] = node->ref[last];
     --node->count;
+}
+
+inline void Append(RTreeNode* node, const RTreeBranch& branch) {
+    const int32_t i = node->count++;
+    node->SetRect(i, branch.rect);
+    if (node->level > 0)
+        node->ref[i].child = branch.child;
+    else
+        node->ref[i].data = branch.data;
 }
 
 }  // namespace
@@ -55,23 +98,26 @@ RTreeNode* RTree::NewNode() {
         node = m_pool.freeList;
         std::memcpy(&m_pool.freeList, node, sizeof(RTreeNode*));
     } else {
+        static_assert(alignof(RTreeNode) == 64 && sizeof(RTreeNode) % 64 == 0, "nodes fill whole cache lines");
         if (m_pool.blockCount == 0 || m_pool.usedInLast == m_pool.nodesPerBlock) {
-            auto** blocks = static_cast<RTreeNode**>(
-                MM_REALLOC(m_pool.blocks, sizeof(RTreeNode*) * static_cast<size_t>(m_pool.blockCount + 1)));
+            auto** blocks = static_cast<void**>(
+                MM_REALLOC(m_pool.blocks, sizeof(void*) * static_cast<size_t>(m_pool.blockCount + 1)));
             m_pool.blocks = blocks;
             blocks[m_pool.blockCount++] =
-                static_cast<RTreeNode*>(MM_ALLOC(sizeof(RTreeNode) * static_cast<size_t>(m_pool.nodesPerBlock)));
+                MM_ALLOC(sizeof(RTreeNode) * static_cast<size_t>(m_pool.nodesPerBlock) + alignof(RTreeNode));
             m_pool.usedInLast = 0;
         }
-        node = m_pool.blocks[m_pool.blockCount - 1] + m_pool.usedInLast++;
+        const auto base = reinterpret_cast<uintptr_t>(m_pool.blocks[m_pool.blockCount - 1]);
+        auto* first = reinterpret_cast<RTreeNode*>((base + alignof(RTreeNode) - 1) & ~(alignof(RTreeNode) - 1));
+        node = first + m_pool.usedInLast++;
     }
-    node->count = 0;
+    std::memset(static_cast<void*>(node), 0, sizeof(RTreeNode));
     node->level = -1;
     return node;
 }
 
 void RTree::FreeNode(RTreeNode* node) {
-    std::memcpy(node, &m_pool.freeList, sizeof(RTreeNode*));
+    std::memcpy(static_cast<void*>(node), &m_pool.freeList, sizeof(RTreeNode*));
     m_pool.freeList = node;
 }
 
@@ -87,33 +133,35 @@ void RTree::Insert(const RTreeBranch& branch, int32_t level) {
     if (!InsertRec(m_root, branch, level, &newNode)) return;
     RTreeNode* root = NewNode();
     root->level = m_root->level + 1;
-    root->branch[0] = RTreeBranch{Cover(m_root), m_root, nullptr};
-    root->branch[1] = RTreeBranch{Cover(newNode), newNode, nullptr};
-    root->count = 2;
+    Append(root, RTreeBranch{Cover(m_root), m_root, nullptr});
+    Append(root, RTreeBranch{Cover(newNode), newNode, nullptr});
     m_root = root;
 }
 
 bool RTree::InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level, RTreeNode** newNode) {
     if (node->level > level) {
-        int32_t best = 0;
-        float bestIncrease = 0.0f, bestArea = 0.0f;
-        for (int32_t i = 0; i < node->count; ++i) {
-            const RTreeRect& r = node->branch[i].rect;
-            const float area = Area(r);
-            const float increase = Area(Union(r, branch.rect)) - area;
-            if (i == 0 || increase < bestIncrease || (increase == bestIncrease && area < bestArea)) {
-                best = i;
-                bestIncrease = increase;
-                bestArea = area;
-            }
+        // The entry whose box grows least, then the smaller box, then the earlier.
+        float area[RTREE_MAX_ENTRIES], increase[RTREE_MAX_ENTRIES];
+        const RTreeRect& b = branch.rect;
+        for (int32_t i = 0; i < RTREE_MAX_ENTRIES; ++i) {
+            const float w = node->maxX[i] - node->minX[i], h = node->maxY[i] - node->minY[i];
+            const float uw = (node->maxX[i] > b.maxX ? node->maxX[i] : b.maxX) -
+                             (node->minX[i] < b.minX ? node->minX[i] : b.minX);
+            const float uh = (node->maxY[i] > b.maxY ? node->maxY[i] : b.maxY) -
+                             (node->minY[i] < b.minY ? node->minY[i] : b.minY);
+            area[i] = w * h;
+            increase[i] = uw * uh - area[i];
         }
+        int32_t best = 0;
+        for (int32_t i = 1; i < node->count; ++i)
+            if (increase[i] < increase[best] || (increase[i] == increase[best] && area[i] < area[best])) best = i;
         RTreeNode* split = nullptr;
-        RTreeBranch& chosen = node->branch[best];
-        if (!InsertRec(chosen.child, branch, level, &split)) {
-            chosen.rect = Union(chosen.rect, branch.rect);
+        RTreeNode* child = node->ref[best].child;
+        if (!InsertRec(child, branch, level, &split)) {
+            node->SetRect(best, Union(node->Rect(best), b));
             return false;
         }
-        chosen.rect = Cover(chosen.child);
+        node->SetRect(best, Cover(child));
         return AddBranch(node, RTreeBranch{Cover(split), split, nullptr}, newNode);
     }
     return AddBranch(node, branch, newNode);
@@ -121,7 +169,7 @@ bool RTree::InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level,
 
 bool RTree::AddBranch(RTreeNode* node, const RTreeBranch& branch, RTreeNode** newNode) {
     if (node->count < RTREE_MAX_ENTRIES) {
-        node->branch[node->count++] = branch;
+        Append(node, branch);
         return false;
     }
     SplitNode(node, branch, newNode);
@@ -202,10 +250,7 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& branch, RTreeNode** ne
     RTreeNode* other = NewNode();
     other->level = node->level;
     node->count = 0;
-    for (int32_t i = 0; i < kTotal; ++i) {
-        RTreeNode* target = group[i] == 0 ? node : other;
-        target->branch[target->count++] = buffer[i];
-    }
+    for (int32_t i = 0; i < kTotal; ++i) Append(group[i] == 0 ? node : other, buffer[i]);
     *newNode = other;
 }
 
@@ -213,17 +258,18 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& branch, RTreeNode** ne
 // Searches
 
 int RTree::Search(RTreeNode* node, const RTreeRect& rect, int32_t* count, RTreeCallback callback, void* context) {
+    // The tree does not change during a walk: the overlapping entries are
+    // known before any of them is visited.
+    uint32_t mask = OverlapMask(node, rect);
     if (node->level > 0) {
-        for (int32_t i = 0; i < node->count; ++i)
-            if (Overlap(rect, node->branch[i].rect) &&
-                !Search(node->branch[i].child, rect, count, callback, context))
-                return 0;
+        for (uint32_t m = mask & (mask - 1); m; m &= m - 1) __builtin_prefetch(node->ref[LowestBit(m)].child);
+        for (; mask; mask &= mask - 1)
+            if (!Search(node->ref[LowestBit(mask)].child, rect, count, callback, context)) return 0;
         return 1;
     }
-    for (int32_t i = 0; i < node->count; ++i) {
-        if (!Overlap(rect, node->branch[i].rect)) continue;
+    for (; mask; mask &= mask - 1) {
         ++*count;
-        if (callback && !callback(node->branch[i].data, context)) return 0;
+        if (callback && !callback(node->ref[LowestBit(mask)].data, context)) return 0;
     }
     return 1;
 }
@@ -232,7 +278,7 @@ int RTree::SearchLine(RTreeNode* node, float x0, float y0, float dx, float dy, i
                       RTreeCallback callback, void* context) {
     const float x1 = x0 + dx;
     for (int32_t i = 0; i < node->count; ++i) {
-        const RTreeRect& r = node->branch[i].rect;
+        const RTreeRect r = node->Rect(i);
         if (x0 >= r.maxX + 1.0f || x1 < r.minX) continue;
         float ya = y0, yb = y0 + dy;
         if ((ya < yb ? ya : yb) >= r.maxY + 1.0f || (ya > yb ? ya : yb) < r.minY) continue;
@@ -245,10 +291,10 @@ int RTree::SearchLine(RTreeNode* node, float x0, float y0, float dx, float dy, i
         if (r.maxX < x1 && x1 > sx) yb = yb + (r.maxX - x1) * (yb - ya) / (x1 - sx);
         if ((ya < r.minY && yb < r.minY) || (ya >= r.maxY + 1.0f && yb >= r.maxY + 1.0f)) continue;
         if (node->level > 0) {
-            if (!SearchLine(node->branch[i].child, x0, y0, dx, dy, count, callback, context)) return 0;
+            if (!SearchLine(node->ref[i].child, x0, y0, dx, dy, count, callback, context)) return 0;
         } else {
             ++*count;
-            if (callback && !callback(node->branch[i].data, context)) return 0;
+            if (callback && !callback(node->ref[i].data, context)) return 0;
         }
     }
     return 1;
@@ -260,14 +306,14 @@ int RTree::SearchLine(RTreeNode* node, float x0, float y0, float dx, float dy, i
 bool RTree::RemoveRec(RTreeNode* node, const RTreeRect& rect, CInstance* instance, RTreeNode** reinsert,
                       int32_t* reinsertCount) {
     if (node->level > 0) {
-        for (int32_t i = 0; i < node->count; ++i) {
-            RTreeBranch& entry = node->branch[i];
-            if (!Overlap(rect, entry.rect)) continue;
-            if (!RemoveRec(entry.child, rect, instance, reinsert, reinsertCount)) continue;
-            if (entry.child->count >= RTREE_MIN_FILL) {
-                entry.rect = Cover(entry.child);
+        for (uint32_t mask = OverlapMask(node, rect); mask; mask &= mask - 1) {
+            const int32_t i = LowestBit(mask);
+            RTreeNode* child = node->ref[i].child;
+            if (!RemoveRec(child, rect, instance, reinsert, reinsertCount)) continue;
+            if (child->count >= RTREE_MIN_FILL) {
+                node->SetRect(i, Cover(child));
             } else {
-                reinsert[(*reinsertCount)++] = entry.child;
+                reinsert[(*reinsertCount)++] = child;
                 Disconnect(node, i);
             }
             return true;
@@ -275,7 +321,7 @@ bool RTree::RemoveRec(RTreeNode* node, const RTreeRect& rect, CInstance* instanc
         return false;
     }
     for (int32_t i = 0; i < node->count; ++i)
-        if (node->branch[i].data == instance) {
+        if (node->ref[i].data == instance) {
             Disconnect(node, i);
             return true;
         }
@@ -296,7 +342,7 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* instance) {
     }
     if (m_root->count == 1 && m_root->level > 0) {
         RTreeNode* old = m_root;
-        m_root = old->branch[0].child;
+        m_root = old->ref[0].child;
         FreeNode(old);
     }
     return true;

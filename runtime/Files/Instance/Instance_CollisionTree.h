@@ -2,6 +2,7 @@
 // and at least 2 entries a node) over the bounding boxes of the instances
 // that take part in collisions, with nodes from a pool of 1024-node blocks.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CInstance;
@@ -22,16 +23,47 @@ struct RTreeBranch {
 constexpr int32_t RTREE_MAX_ENTRIES = 6;
 constexpr int32_t RTREE_MIN_FILL = 2;
 
-struct RTreeNode {
+// A node keeps its entries' boxes by coordinate, in the node's first two
+// cache lines, so that a walk tests all of them together; the children (or
+// instances) follow in the third.
+struct alignas(64) RTreeNode {
     int32_t count;
     int32_t level;  // 0 leaf; -1 fresh from the pool
-    RTreeBranch branch[RTREE_MAX_ENTRIES];
+    float minX[RTREE_MAX_ENTRIES];
+    float minY[RTREE_MAX_ENTRIES];
+    float maxX[RTREE_MAX_ENTRIES];
+    float maxY[RTREE_MAX_ENTRIES];
+    union Ref {
+        RTreeNode* child;  // internal nodes
+        CInstance* data;   // leaves
+    } ref[RTREE_MAX_ENTRIES];
+
+    RTreeRect Rect(int32_t i) const { return RTreeRect{minX[i], minY[i], maxX[i], maxY[i]}; }
+    void SetRect(int32_t i, const RTreeRect& r) {
+        minX[i] = r.minX;
+        minY[i] = r.minY;
+        maxX[i] = r.maxX;
+        maxY[i] = r.maxY;
+    }
+
+    // Entry i as a branch: node->branch[i] (read only).
+    struct Branches {
+        RTreeBranch operator[](int32_t i) const;
+    };
+    Branches branch;
 };
+
+inline RTreeBranch RTreeNode::Branches::operator[](int32_t i) const {
+    const auto* node =
+        reinterpret_cast<const RTreeNode*>(reinterpret_cast<const char*>(this) - offsetof(RTreeNode, branch));
+    return node->level > 0 ? RTreeBranch{node->Rect(i), node->ref[i].child, nullptr}
+                           : RTreeBranch{node->Rect(i), nullptr, node->ref[i].data};
+}
 
 // The node allocator of one tree. Blocks are returned only with the tree.
 struct RTreeNodePool {
     int32_t nodesPerBlock = 1024;
-    RTreeNode** blocks = nullptr;
+    void** blocks = nullptr;  // as allocated; the nodes start at the next 64-byte boundary
     int32_t blockCount = 0;
     int32_t usedInLast = 0;
     RTreeNode* freeList = nullptr;
