@@ -41,17 +41,16 @@ bool HasCollisionEvent(CInstance* self, const CInstance* other) {
 // boxes, so that consecutive walks meet the tree's nodes still cached; the
 // pairs found are then put back into the check list's order, which fixes
 // the order of the events.
-struct Search {
-    uint64_t key;  // spatial key (high half), position in the check list (low half)
-    CInstance* instance;
-};
 struct FoundPair {
     int32_t query;  // position of the query instance in the check list
     CInstance* candidate;
 };
-std::vector<Search> s_searches, s_searchScratch;
+// Spatial key (high half) and position in the check list (low half).
+std::vector<uint64_t> s_order, s_orderScratch;
 std::vector<FoundPair> s_found;
-std::vector<CInstance*> s_queries;  // by position in the check list
+// By position in the check list: the instance and its box.
+std::vector<CInstance*> s_queries;
+std::vector<RTreeRect> s_boxes;
 std::vector<int32_t> s_firstPair;
 int32_t s_querySeq = 0;
 
@@ -88,17 +87,32 @@ inline uint32_t Interleave(uint32_t x, uint32_t y) {
     return spread(x) | (spread(y) << 1);
 }
 
+// The searches' spatial key: the box centre's place on a Z-order curve over
+// the tree's cover.
+struct SpatialKey {
+    RTreeRect cover;
+    float sx, sy;
+    SpatialKey() : cover(g_Collision.tree->RootCover()) {
+        sx = cover.maxX > cover.minX ? 65535.0f / (cover.maxX - cover.minX) : 0.0f;
+        sy = cover.maxY > cover.minY ? 65535.0f / (cover.maxY - cover.minY) : 0.0f;
+    }
+    uint32_t operator()(const RTreeRect& r) const {
+        return Interleave(Quantise((r.minX + r.maxX) * 0.5f, cover.minX, sx),
+                          Quantise((r.minY + r.maxY) * 0.5f, cover.minY, sy));
+    }
+};
+
 // Sorts the searches by their spatial key (four byte passes).
 void SortSearches() {
-    const size_t n = s_searches.size();
-    s_searchScratch.resize(n);
-    Search* from = s_searches.data();
-    Search* to = s_searchScratch.data();
+    const size_t n = s_order.size();
+    s_orderScratch.resize(n);
+    uint64_t* from = s_order.data();
+    uint64_t* to = s_orderScratch.data();
     for (int shift = 32; shift < 64; shift += 8) {
         size_t offsets[257] = {};
-        for (size_t i = 0; i < n; ++i) ++offsets[((from[i].key >> shift) & 0xFF) + 1];
+        for (size_t i = 0; i < n; ++i) ++offsets[((from[i] >> shift) & 0xFF) + 1];
         for (int b = 0; b < 256; ++b) offsets[b + 1] += offsets[b];
-        for (size_t i = 0; i < n; ++i) to[offsets[(from[i].key >> shift) & 0xFF]++] = from[i];
+        for (size_t i = 0; i < n; ++i) to[offsets[(from[i] >> shift) & 0xFF]++] = from[i];
         std::swap(from, to);
     }
     // Four passes leave the result where it started.
@@ -108,26 +122,13 @@ void SortSearches() {
 // pairs found to the pair array in check-list order (and, for one query,
 // in the order of its walk).
 void SearchAll() {
-    const size_t n = s_searches.size();
-    if (n == 0) return;
-    if (n > 1) {
-        const RTreeRect cover = g_Collision.tree->RootCover();
-        const float sx = cover.maxX > cover.minX ? 65535.0f / (cover.maxX - cover.minX) : 0.0f;
-        const float sy = cover.maxY > cover.minY ? 65535.0f / (cover.maxY - cover.minY) : 0.0f;
-        for (Search& s : s_searches) {
-            const InstanceBBox& b = s.instance->i_bbox;
-            const uint32_t key = Interleave(Quantise((b.left + b.right) * 0.5f, cover.minX, sx),
-                                            Quantise((b.top + b.bottom) * 0.5f, cover.minY, sy));
-            s.key = (static_cast<uint64_t>(key) << 32) | (s.key & 0xFFFFFFFFu);
-        }
-        SortSearches();
-    }
+    const size_t n = s_order.size();
+    if (n > 1) SortSearches();
     s_found.clear();
-    for (const Search& s : s_searches) {
-        CInstance* instance = s.instance;
-        s_querySeq = instance->m_collisionSeq;
-        const InstanceBBox& box = instance->i_bbox;
-        Collision_Search(RTree_Normalise(box.left, box.top, box.right, box.bottom), Collision_PairCallback, instance);
+    for (const uint64_t item : s_order) {
+        const auto seq = static_cast<size_t>(item & 0xFFFFFFFFu);
+        s_querySeq = static_cast<int32_t>(seq);
+        Collision_Search(s_boxes[seq], Collision_PairCallback, s_queries[seq]);
     }
     // A stable counting sort of the pairs by their query's position.
     s_firstPair.assign(n + 1, 0);
@@ -210,8 +211,10 @@ void HandleCollision() {
     CollisionList keep;
     if (g_Collision.tree) {
         Collision_FlushDirty();
-        s_searches.clear();
+        s_order.clear();
         s_queries.clear();
+        s_boxes.clear();
+        const SpatialKey spatialKey;
         for (CInstance* instance = g_Collision.check.m_pFirst; instance;) {
             CInstance* next = instance->m_collisionCheck.m_pNext;
             if (instance->m_Instflags & INSTANCE_SKIP_EVENTS) {
@@ -220,8 +223,11 @@ void HandleCollision() {
                 continue;
             }
             const auto seq = static_cast<int32_t>(s_queries.size());
+            const InstanceBBox& box = instance->i_bbox;
+            const RTreeRect rect = RTree_Normalise(box.left, box.top, box.right, box.bottom);
             s_queries.push_back(instance);
-            s_searches.push_back(Search{static_cast<uint32_t>(seq), instance});
+            s_boxes.push_back(rect);
+            s_order.push_back((static_cast<uint64_t>(spatialKey(rect)) << 32) | static_cast<uint32_t>(seq));
             instance->m_collisionSeq = seq;
             CollisionList_UnlinkCheck(instance);
             // Animated precise masks change without moving: checked every step.
