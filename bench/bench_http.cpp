@@ -2,8 +2,10 @@
 // server on 127.0.0.1, driven as frames drive them (the client's poll, then
 // the asynchronous phase). Counters: requests per second, and the time one
 // poll takes on average and at worst (a 60 Hz frame is 16,667 us), polled as
-// fast as possible and once every 60th of a second. The
-// server runs in a child process, so its threads cost the client nothing.
+// fast as possible and once every 60th of a second, and at 60 Hz the poll's
+// processor time per frame and per request (all polls of a batch over its
+// requests). The server runs in a child process, so its threads cost the
+// client nothing.
 #include "BenchMain.h"
 #include "../tests/runtime/Files/IO/iPad/HttpTestServer.h"
 
@@ -107,7 +109,7 @@ void BM_LoopbackGetsAt60Hz(benchmark::State& state) {
     setenv("NO_PROXY", "*", 1);
     ServerProcess server;
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/size?65536";
-    double pollSeconds = 0, worstPoll = 0, firstPolls = 0, pollCpu = 0;
+    double pollSeconds = 0, worstPoll = 0, firstPolls = 0, pollCpu = 0, allPollCpu = 0;
     int64_t polls = 0, delivered = 0, batches = 0;
     for (auto _ : state) {
         int done = 0;
@@ -119,7 +121,9 @@ void BM_LoopbackGetsAt60Hz(benchmark::State& state) {
             const double cpuStart = ThreadSeconds();
             Http_Poll();
             const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (!first) pollCpu += ThreadSeconds() - cpuStart;
+            const double cpu = ThreadSeconds() - cpuStart;
+            allPollCpu += cpu;
+            if (!first) pollCpu += cpu;
             if (first) {
                 firstPolls += took;
                 first = false;
@@ -143,6 +147,7 @@ void BM_LoopbackGetsAt60Hz(benchmark::State& state) {
     state.counters["poll_worst_us"] = worstPoll * 1e6;
     state.counters["poll_share_of_60hz_frame_pct"] = polls ? pollSeconds / static_cast<double>(polls) / (1.0 / 60) * 100 : 0;
     state.counters["poll_cpu_mean_us"] = polls ? pollCpu / static_cast<double>(polls) * 1e6 : 0;
+    state.counters["poll_cpu_per_request_us"] = delivered ? allPollCpu / static_cast<double>(delivered) * 1e6 : 0;
 }
 BENCHMARK(BM_LoopbackGetsAt60Hz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 

@@ -115,3 +115,15 @@ void LoadSave_HttpReceivedBytes(int32_t id, int64_t contentLength, int32_t bytes
 // the final URL and a copy of the body. Takes "HttpMutex".
 void LoadSave_HttpRequestDone(const void* data, int32_t httpStatus, const char* headers, int32_t id, int32_t length,
                               const char* url);
+// A piece of the body of the request with the id, appended straight into the
+// receive block of the first record with it (the block grows as needed: to
+// the announced length, at most 64 MiB, else by doubling), so the body is
+// copied once. With progress the record is also marked receiving and keeps
+// the announced length (-1 unknown), as LoadSave_HttpReceivedBytes does.
+// False when the body would pass 2 GiB or no memory is left for it. Takes
+// "HttpMutex".
+bool LoadSave_HttpReceive(int32_t id, int64_t contentLength, const void* data, int32_t bytes, bool progress);
+// The answer of the request with the id whose body came through
+// LoadSave_HttpReceive: as LoadSave_HttpRequestDone with that body. Takes
+// "HttpMutex".
+void LoadSave_HttpReceiveDone(int32_t httpStatus, const char* headers, int32_t id, const char* url);

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -30,42 +31,13 @@
 
 namespace {
 
-// The largest body a record can hold (its lengths are 32-bit).
-constexpr size_t kMaxBody = 0x7ffffffe;
-
-// A body as it arrives. It lives in the C heap like libcurl's own buffers:
-// the heap hands the same blocks back transfer after transfer, where the
-// engine's allocator would map fresh pages for every large body.
-struct BodyBuffer {
-    char* bytes = nullptr;
-    size_t size = 0, capacity = 0;
-    BodyBuffer() = default;
-    BodyBuffer(const BodyBuffer&) = delete;
-    BodyBuffer& operator=(const BodyBuffer&) = delete;
-    ~BodyBuffer() { std::free(bytes); }
-    bool Reserve(size_t wanted) {
-        if (wanted <= capacity) return true;
-        char* grown = static_cast<char*>(std::realloc(bytes, wanted));
-        if (grown == nullptr) return false;
-        bytes = grown;
-        capacity = wanted;
-        return true;
-    }
-    bool Append(const char* data, size_t n) {
-        if (size + n > capacity && !Reserve(std::max(size + n, capacity * 2))) return false;
-        if (n > 0) std::memcpy(bytes + size, data, n);
-        size += n;
-        return true;
-    }
-};
-
 struct Transfer {
     CURL* easy = nullptr;
     int32_t id = 0;
     bool reportsProgress = false;
     bool tooLarge = false;
+    curl_off_t expected = -2;  // the announced body length (-1 unknown), asked once
     curl_slist* requestHeaders = nullptr;
-    BodyBuffer body;
     // The headers of the latest response: a redirect or an interim answer
     // starts the list again, so the final response's are what remain.
     std::vector<std::pair<std::string, std::string>> headers;
@@ -74,9 +46,19 @@ struct Transfer {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr size_t kMaxIdleHandles = 256;
+constexpr auto kIdleKeep = std::chrono::seconds(10);
+
 struct HttpState {
     CURLM* multi = nullptr;
-    std::vector<Transfer*> transfers;
+    std::vector<Transfer*> transfers;  // every transfer not reported yet
+    std::deque<Transfer*> waiting;     // of those, the ones not begun yet
+    // Finished handles kept for the next requests, reset to the defaults:
+    // their structures and receive buffers are reused, not made afresh
+    // (fresh memory costs a page fault per page). They go once no transfer
+    // has run for kIdleKeep.
+    std::vector<CURL*> idle;
+    Clock::time_point lastFinish;
     int watch = -1;  // epoll set of the sockets libcurl watches
     // When libcurl wants its time-out action; unset without a time-out.
     bool timerSet = false;
@@ -120,30 +102,32 @@ CURLM* Multi() {
 
 void Release(Transfer* transfer) {
     curl_multi_remove_handle(g_Http.multi, transfer->easy);
-    curl_easy_cleanup(transfer->easy);
+    g_Http.lastFinish = Clock::now();
+    if (g_Http.idle.size() < kMaxIdleHandles) {
+        curl_easy_reset(transfer->easy);
+        g_Http.idle.push_back(transfer->easy);
+    } else {
+        curl_easy_cleanup(transfer->easy);
+    }
     curl_slist_free_all(transfer->requestHeaders);
     delete transfer;
 }
 
+// The body goes straight into the request's record, copied once.
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    if (n > kMaxBody - transfer->body.size) {
+    if (n == 0) return 0;
+    if (transfer->expected == -2) {
+        transfer->expected = -1;
+        curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &transfer->expected);
+    }
+    if (n > 0x7ffffffe ||
+        !LoadSave_HttpReceive(transfer->id, static_cast<int64_t>(transfer->expected), data, static_cast<int32_t>(n),
+                              transfer->reportsProgress)) {
         transfer->tooLarge = true;
         return 0;  // ends the transfer with a write error
     }
-    curl_off_t expected = -1;
-    curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-    // The announced length is reserved once (up to 64 MiB), so a body is not
-    // copied again at every doubling.
-    if (transfer->body.size == 0 && expected > 0)
-        transfer->body.Reserve(static_cast<size_t>(std::min<curl_off_t>(expected, curl_off_t{64} << 20)));
-    if (!transfer->body.Append(data, n)) {
-        transfer->tooLarge = true;
-        return 0;
-    }
-    if (transfer->reportsProgress && n > 0)
-        LoadSave_HttpReceivedBytes(transfer->id, static_cast<int64_t>(expected), static_cast<int32_t>(n));
     return n;
 }
 
@@ -197,7 +181,13 @@ void AddHeaders(Transfer* transfer, const char* text) {
 Transfer* NewTransfer(const char* url, int32_t id) {
     auto* transfer = new Transfer();
     transfer->id = id;
-    CURL* easy = curl_easy_init();
+    CURL* easy = nullptr;
+    if (!g_Http.idle.empty()) {
+        easy = g_Http.idle.back();
+        g_Http.idle.pop_back();
+    } else {
+        easy = curl_easy_init();
+    }
     transfer->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, url != nullptr ? url : "");
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
@@ -220,12 +210,14 @@ Transfer* NewTransfer(const char* url, int32_t id) {
     return transfer;
 }
 
+// Queues the transfer; a poll begins it.
 void Start(Transfer* transfer) {
     // A body is sent at once, never after a "100 Continue" round trip.
     transfer->requestHeaders = curl_slist_append(transfer->requestHeaders, "Expect:");
     curl_easy_setopt(transfer->easy, CURLOPT_HTTPHEADER, transfer->requestHeaders);
-    curl_multi_add_handle(Multi(), transfer->easy);
+    Multi();
     g_Http.transfers.push_back(transfer);
+    g_Http.waiting.push_back(transfer);
 }
 
 bool HasHeader(const curl_slist* list, const char* name) {
@@ -252,8 +244,7 @@ void Finish(Transfer* transfer, CURLcode result) {
     const std::string url = effective != nullptr ? effective : "";
     const std::string headers = HeaderText(transfer);
     if (result == CURLE_OK) {
-        LoadSave_HttpRequestDone(transfer->body.size > 0 ? transfer->body.bytes : "", static_cast<int32_t>(status),
-                                 headers.c_str(), transfer->id, static_cast<int32_t>(transfer->body.size), url.c_str());
+        LoadSave_HttpReceiveDone(static_cast<int32_t>(status), headers.c_str(), transfer->id, url.c_str());
         return;
     }
     std::string description;
@@ -316,21 +307,46 @@ void Http_Request(const char* url, const char* method, const char* headers, cons
 }
 
 void Http_Poll() {
-    if (g_Http.transfers.empty()) return;
+    if (g_Http.transfers.empty()) {
+        if (!g_Http.idle.empty() && Clock::now() - g_Http.lastFinish > kIdleKeep) {
+            for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
+            g_Http.idle.clear();
+        }
+        return;
+    }
+    // The poll stops handing work to libcurl once it has run for its budget
+    // (always doing at least one piece): what is left waits in the kernel for
+    // the next frame, so a burst of transfers spreads over frames.
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point budget = start + std::chrono::microseconds(kHttpPollBudgetMicros);
+    bool worked = false;
     int running = 0;
-    // The sockets ready now, then libcurl's time-out when it has fallen due.
-    epoll_event ready[64];
+    // Requests made since the last poll begin one by one: libcurl opens the
+    // connection in its time-out action.
+    while (!g_Http.waiting.empty() && (!worked || Clock::now() < budget)) {
+        Transfer* transfer = g_Http.waiting.front();
+        g_Http.waiting.pop_front();
+        curl_multi_add_handle(g_Http.multi, transfer->easy);
+        curl_multi_socket_action(g_Http.multi, CURL_SOCKET_TIMEOUT, 0, &running);
+        worked = true;
+    }
+    // The sockets ready now, then libcurl's time-out when it has fallen due;
+    // what the budget leaves stays ready, or due, for the next poll.
+    epoll_event ready[8];
     for (int round = 0; round < 16; ++round) {
-        const int n = epoll_wait(g_Http.watch, ready, 64, 0);
-        for (int i = 0; i < n; ++i) {
+        const int n = epoll_wait(g_Http.watch, ready, 8, 0);
+        int i = 0;
+        for (; i < n && (!worked || Clock::now() < budget); ++i) {
             const int flags = (ready[i].events & EPOLLIN ? CURL_CSELECT_IN : 0) |
                               (ready[i].events & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
                               (ready[i].events & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
             curl_multi_socket_action(g_Http.multi, ready[i].data.fd, flags, &running);
+            worked = true;
         }
-        if (n < 64) break;  // every ready socket was served
+        if (i < n || n < 8) break;  // out of time, or every ready socket was served
     }
-    if (g_Http.timerSet && Clock::now() >= g_Http.timerDue) {
+    const Clock::time_point now = Clock::now();
+    if (g_Http.timerSet && now >= g_Http.timerDue && (!worked || now < budget)) {
         g_Http.timerSet = false;
         curl_multi_socket_action(g_Http.multi, CURL_SOCKET_TIMEOUT, 0, &running);
     }
@@ -350,6 +366,9 @@ void Http_Poll() {
 void Http_CancelAll() {
     for (Transfer* transfer : g_Http.transfers) Release(transfer);
     g_Http.transfers.clear();
+    g_Http.waiting.clear();
+    for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
+    g_Http.idle.clear();
 }
 
 int32_t Http_InFlight() { return static_cast<int32_t>(g_Http.transfers.size()); }

@@ -1,7 +1,9 @@
 // The bridge between the engine's asynchronous request records and the HTTP
 // client: a request becomes a pending record whose id tags the transfer, and
 // the client's progress and answer are written back into the record by id.
-// Both write-backs hold "HttpMutex": other threads post to the same list.
+// The body is written straight into the record's receive block as it
+// arrives. Every write-back holds "HttpMutex": other threads post to the
+// same list.
 #include "IO/LoadSave.h"
 
 #include "IO/iPad/Http.h"
@@ -9,6 +11,7 @@
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -59,29 +62,82 @@ void LoadSave_HttpReceivedBytes(int32_t id, int64_t contentLength, int32_t bytes
     record->m_contentLength = Clamp32(contentLength);
 }
 
+namespace {
+
+// Marks the record complete with the status, the headers and the final URL.
+void Complete(HTTP_REQ_CONTEXT* record, int32_t httpStatus, const char* headers, const char* url) {
+    record->m_state = ASYNC_STATE_COMPLETE;
+    record->m_httpStatus = httpStatus;
+    record->SetResponseHeaders(headers);
+    if (url != nullptr) {
+        const size_t n = std::strlen(url);
+        auto* copy = static_cast<char*>(MM_ALLOC(n + 1));
+        std::memcpy(copy, url, n + 1);
+        MM_FREE(record->m_pURL);
+        record->m_pURL = copy;
+    }
+}
+
+// Replaces the record's data with a copy of the bytes.
+void SetBody(HTTP_REQ_CONTEXT* record, const void* data, int32_t length) {
+    if (record->m_size < length) {
+        MM_FREE(record->m_pData);
+        record->m_pData = static_cast<uint8_t*>(MM_ALLOC(length > 0 ? static_cast<size_t>(length) : 1));
+    }
+    if (length > 0) std::memcpy(record->m_pData, data, static_cast<size_t>(length));
+    record->m_size = length;
+    record->m_received = length;
+}
+
+}  // namespace
+
 void LoadSave_HttpRequestDone(const void* data, int32_t httpStatus, const char* headers, int32_t id, int32_t length,
                               const char* url) {
     MutexLock lock(Async_HttpMutex());
     for (HTTP_REQ_CONTEXT* record = Async_FirstPending(); record != nullptr; record = record->m_pNext) {
         if (record->m_id != id) continue;
-        record->m_state = ASYNC_STATE_COMPLETE;
-        record->m_httpStatus = httpStatus;
-        record->SetResponseHeaders(headers);
-        if (url != nullptr) {
-            const size_t n = std::strlen(url);
-            auto* copy = static_cast<char*>(MM_ALLOC(n + 1));
-            std::memcpy(copy, url, n + 1);
-            MM_FREE(record->m_pURL);
-            record->m_pURL = copy;
-        }
-        if (data != nullptr && length >= 0) {
-            if (record->m_size < length) {
-                MM_FREE(record->m_pData);
-                record->m_pData = static_cast<uint8_t*>(MM_ALLOC(length > 0 ? static_cast<size_t>(length) : 1));
-            }
-            if (length > 0) std::memcpy(record->m_pData, data, static_cast<size_t>(length));
-            record->m_size = length;
-            record->m_received = length;
-        }
+        Complete(record, httpStatus, headers, url);
+        if (data != nullptr && length >= 0) SetBody(record, data, length);
+    }
+}
+
+bool LoadSave_HttpReceive(int32_t id, int64_t contentLength, const void* data, int32_t bytes, bool progress) {
+    constexpr int64_t kMaxBody = 0x7ffffffe, kMaxReserve = int64_t{64} << 20;
+    MutexLock lock(Async_HttpMutex());
+    HTTP_REQ_CONTEXT* record = Async_FindPending(id);
+    if (record == nullptr || bytes <= 0) return true;  // nothing waits for it
+    const int64_t received = record->m_received > 0 ? record->m_received : 0;
+    const int64_t end = received + bytes;
+    if (end > kMaxBody) return false;
+    if (end > record->m_size || record->m_pData == nullptr) {
+        int64_t wanted = std::max(end, int64_t{2} * record->m_size);
+        if (contentLength > 0) wanted = std::max(wanted, std::min(contentLength, kMaxReserve));
+        wanted = std::min(wanted, kMaxBody);
+        auto* grown = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(wanted)));
+        if (grown == nullptr) return false;
+        if (received > 0) std::memcpy(grown, record->m_pData, static_cast<size_t>(received));
+        MM_FREE(record->m_pData);
+        record->m_pData = grown;
+        record->m_size = static_cast<int32_t>(wanted);
+    }
+    std::memcpy(record->m_pData + received, data, static_cast<size_t>(bytes));
+    record->m_received = static_cast<int32_t>(end);
+    if (progress) {
+        record->m_state = ASYNC_STATE_RECEIVING;
+        record->m_contentLength = Clamp32(contentLength);
+    }
+    return true;
+}
+
+void LoadSave_HttpReceiveDone(int32_t httpStatus, const char* headers, int32_t id, const char* url) {
+    MutexLock lock(Async_HttpMutex());
+    HTTP_REQ_CONTEXT* first = Async_FindPending(id);
+    if (first == nullptr) return;
+    first->m_size = first->m_received > 0 ? first->m_received : 0;
+    for (HTTP_REQ_CONTEXT* record = first; record != nullptr; record = record->m_pNext) {
+        if (record->m_id != id) continue;
+        Complete(record, httpStatus, headers, url);
+        // Another record with the id gets its own copy of the body.
+        if (record != first) SetBody(record, first->m_pData, first->m_size);
     }
 }

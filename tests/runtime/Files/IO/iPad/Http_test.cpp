@@ -312,5 +312,51 @@ TEST_F(HttpRequests, TheAnswerReachesEveryRecordWithTheIdAndTheHeaderMapKeepsThe
     }
 }
 
+TEST_F(HttpRequests, ABodyWrittenIntoTheRecordGrowsPastItsBlockKeepsEveryByteAndReachesEveryRecordWithTheId) {
+    // Pieces as the client hands them over, with no announced length, past the
+    // 128 KiB receive block; a second record with the id gets its own copy.
+    Answer a, b;
+    auto* first = new HTTP_REQ_CONTEXT("u", 131072, &KeepAnswer, nullptr, &a, false);
+    auto* second = new HTTP_REQ_CONTEXT("u", 4, &KeepAnswer, nullptr, &b, false);
+    second->m_id = first->m_id;
+    std::string sent;
+    for (int piece = 0; piece < 25; ++piece) {
+        std::string bytes(16384, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((sent.size() + i) % 251);
+        ASSERT_TRUE(LoadSave_HttpReceive(first->m_id, -1, bytes.data(), static_cast<int32_t>(bytes.size()), true));
+        sent += bytes;
+    }
+    // The list's first record with the id (the later one) takes the pieces.
+    EXPECT_EQ(second->m_state, ASYNC_STATE_RECEIVING);
+    EXPECT_EQ(second->m_received, static_cast<int32_t>(sent.size()));
+    EXPECT_EQ(second->m_contentLength, -1);
+    EXPECT_EQ(first->m_state, ASYNC_STATE_CREATED);
+    LoadSave_HttpReceiveDone(200, "A: 1\r\n", first->m_id, "http://final/");
+    HandleAsync();
+    for (const Answer* answer : {&a, &b}) {
+        ASSERT_TRUE(answer->delivered);
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_TRUE(answer->body == sent) << "body of " << answer->body.size() << " bytes differs";
+        EXPECT_EQ(answer->url, "http://final/");
+        EXPECT_EQ(answer->headers, (std::map<std::string, std::string>{{"A", "1"}}));
+    }
+
+    // Without progress (not a GET) the record stays as it was made until done,
+    // and a body that would pass 2 GiB is refused.
+    Answer c;
+    auto* third = new HTTP_REQ_CONTEXT("u", 131072, &KeepAnswer, nullptr, &c, false);
+    ASSERT_TRUE(LoadSave_HttpReceive(third->m_id, 5, "hello", 5, false));
+    EXPECT_EQ(third->m_state, ASYNC_STATE_CREATED);
+    EXPECT_EQ(third->m_contentLength, -1);
+    third->m_received = 0x7ffffffe - 2;
+    EXPECT_FALSE(LoadSave_HttpReceive(third->m_id, -1, "abcd", 4, false));
+    third->m_received = 5;
+    LoadSave_HttpReceiveDone(201, "", third->m_id, nullptr);
+    HandleAsync();
+    ASSERT_TRUE(c.delivered);
+    EXPECT_EQ(c.status, 201);
+    EXPECT_EQ(c.body, "hello");
+}
+
 }  // namespace
 }  // namespace objtest
