@@ -155,7 +155,8 @@ void BM_CollisionPhase(benchmark::State& state) {
     PerInstance(state, count);
     DestroyAll();
 }
-BENCHMARK(BM_CollisionPhase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// At least two seconds each: a frame of 100,000 takes about half a second.
+BENCHMARK(BM_CollisionPhase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_CollisionFrame(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));
@@ -168,7 +169,7 @@ void BM_CollisionFrame(benchmark::State& state) {
     PerInstance(state, count);
     DestroyAll();
 }
-BENCHMARK(BM_CollisionFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollisionFrame)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // Every pair tested once, without the tree.
 void BM_CollisionAllPairs(benchmark::State& state) {
