@@ -59,6 +59,7 @@ CInstance::CInstance(int32_t id, int32_t objectIndex, bool link, float x, float 
     i_imagealpha = 1.0f;
     i_imageblend = 0xFFFFFF;
     i_direction = 0.0f;
+    DirectionStored();
     i_speed = 0.0f;
     i_friction = 0.0f;
     i_gravitydir = 270.0f;
@@ -174,7 +175,8 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
     i_ystart = source->i_ystart;
     i_xprevious = source->i_xprevious;
     i_yprevious = source->i_yprevious;
-    i_direction = source->i_direction;
+    i_direction = source->GetDirection();
+    DirectionStored();
     i_speed = source->i_speed;
     i_friction = source->i_friction;
     i_gravitydir = source->i_gravitydir;

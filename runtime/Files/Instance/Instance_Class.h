@@ -67,7 +67,27 @@ struct InstancePath {
     float i_timelineprevposition = 0.0f;
     float i_timelineposition = 0.0f;
     float i_timelinespeed = 1.0f;
+
+    // What the path step remembers between steps; each entry is checked
+    // before use, so a change of path, position or orientation by a script,
+    // a loaded game or a collision putting the position back is never missed.
+    uint64_t followVersion = 0;  // the path's version the point speed was read on (0 matches none)
+    float followPosition = 0.0f;  // the position it was read at
+    float followSpeed = 0.0f;     // the point speed there
+    int32_t followSegment = 0;    // where the last position lookup found its segment
+    uint32_t orientationBits = 0;  // the orientation (its bits) that cosine and sine are of
+    float orientationCos = 1.0f;
+    float orientationSin = 0.0f;
+    // A path step may leave the direction to be computed from its
+    // components when something reads it (CInstance::GetDirection).
+    bool directionPending = false;
+    float directionH = 0.0f;
+    float directionV = 0.0f;
 };
+
+// The direction of motion (degrees, 0..360) of the components, as setting
+// hspeed and vspeed gives it.
+float Instance_DirectionOf(float hspeed, float vspeed);
 
 // A membership of one of the two collision lists.
 struct CollisionLink {
@@ -139,6 +159,15 @@ public:
     void SetHspeed(float value);
     void SetVspeed(float value);
     void SetDirection(float value);
+    // The direction: i_direction, unless the last path step left it pending.
+    // Read i_direction through this; whatever stores it calls DirectionStored.
+    float GetDirection() const {
+        return pPath && pPath->directionPending ? Instance_DirectionOf(pPath->directionH, pPath->directionV)
+                                                : i_direction;
+    }
+    void DirectionStored() {
+        if (pPath) pPath->directionPending = false;
+    }
     void SetSpeed(float value);
     void AddMotion(float direction, float amount);
     void ApplyFrictionAndGravity();

@@ -17,6 +17,7 @@
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace {
@@ -33,22 +34,38 @@ inline float Snap(float value) {
 void DirectionFromComponents(CInstance* instance) {
     const float h = instance->i_hspeed;
     const float v = instance->i_vspeed;
-    float direction;
-    if (h == 0.0f) {
-        direction = v > 0.0f ? 270.0f : v < 0.0f ? 90.0f : 0.0f;
-    } else {
-        const float a = std::atan2(v, h) * kRadToDeg;
-        direction = a > 0.0f ? 360.0f - a : -a;
-    }
-    instance->i_direction = std::fmod(Snap(direction), 360.0f);
+    instance->i_direction = Instance_DirectionOf(h, v);
+    instance->DirectionStored();
     instance->i_speed = Snap(std::sqrt(h * h + v * v));
 }
 
 // hspeed and vspeed from direction and speed.
 void ComponentsFromPolar(CInstance* instance) {
-    const float radians = instance->i_direction * INSTANCE_DEG_TO_RAD;
+    const float radians = instance->GetDirection() * INSTANCE_DEG_TO_RAD;
     instance->i_hspeed = Snap(std::cos(radians) * instance->i_speed);
     instance->i_vspeed = Snap(-std::sin(radians) * instance->i_speed);
+}
+
+// The components from polar at speed 0, as ComponentsFromPolar gives them:
+// cos(r) * 0 and -sin(r) * 0, snapped, i.e. zeros carrying the signs of
+// cos r and -sin r. Over one turn those signs follow from where r lies
+// (every float r from -0 to below 2 pi was checked against cos and sin);
+// elsewhere the functions are called.
+void ZeroComponents(CInstance* instance) {
+    constexpr float kAboveHalfPi = 0x1.921fb6p+0f;         // the first float past pi / 2
+    constexpr float kBelowPi = 0x1.921fb4p+1f;             // the last float before pi
+    constexpr float kBelowThreeHalvesPi = 0x1.2d97c6p+2f;  // the last float before 3 pi / 2
+    constexpr float kBelowTwoPi = 0x1.921fb4p+2f;          // the last float before 2 pi
+    const float r = instance->GetDirection() * INSTANCE_DEG_TO_RAD;
+    if (!(r >= 0.0f && r <= kBelowTwoPi)) {
+        ComponentsFromPolar(instance);
+        return;
+    }
+    const bool cosNegative = r >= kAboveHalfPi && r <= kBelowThreeHalvesPi;
+    // sin(+0) is +0, so -sin(+0) * 0 is -0; sin(-0) gives +0.
+    const bool sinPositive = (r > 0.0f && r <= kBelowPi) || (r == 0.0f && !std::signbit(r));
+    instance->i_hspeed = cosNegative ? -0.0f : 0.0f;
+    instance->i_vspeed = sinPositive ? -0.0f : 0.0f;
 }
 
 inline void Touch(CInstance* instance) {
@@ -66,6 +83,20 @@ inline bool MaskIsSkeleton(const CInstance* instance) {
 inline float Round(float value) { return std::nearbyintf(value); }
 
 }  // namespace
+
+float Instance_DirectionOf(float h, float v) {
+    float direction;
+    if (h == 0.0f) {
+        direction = v > 0.0f ? 270.0f : v < 0.0f ? 90.0f : 0.0f;
+    } else {
+        const float a = std::atan2(v, h) * kRadToDeg;
+        direction = a > 0.0f ? 360.0f - a : -a;
+    }
+    // The remainder by 360 of anything smaller is the value itself (the
+    // direction lies in 0..360 here); the division is only made beyond.
+    direction = Snap(direction);
+    return std::fabs(direction) < 360.0f ? direction : std::fmod(direction, 360.0f);
+}
 
 // ---------------------------------------------------------------------------
 // Sprite and mask
@@ -406,6 +437,7 @@ void CInstance::SetDirection(float value) {
     float d = std::fmod(value, 360.0f);
     if (d < 0.0f) d += 360.0f;
     i_direction = d;
+    DirectionStored();
     ComponentsFromPolar(this);
     Touch(this);
 }
@@ -496,11 +528,31 @@ bool CInstance::AdvancePath() {
     if (!block) return false;
     CPath* path = Path_GetData(block->i_pathindex);
     if (!path || path->GetLength() <= 0.0f) return false;
+    const float length = path->GetLength();
+    const uint64_t version = path->GetVersion();
 
-    const float o = block->i_pathorientation * INSTANCE_DEG_TO_RAD;
-    float px, py, pointSpeed;
-    path->GetPosition(block->i_pathposition, &px, &py, &pointSpeed);
-    const float step = pointSpeed / (100.0f * block->i_pathscale) * block->i_pathspeed / path->GetLength();
+    // The orientation's cosine and sine, kept while it stays (by its bits:
+    // -0 and 0 have sines of their own signs).
+    const uint32_t orientationBits = std::bit_cast<uint32_t>(block->i_pathorientation);
+    if (orientationBits != block->orientationBits) {
+        const float o = block->i_pathorientation * INSTANCE_DEG_TO_RAD;
+        block->orientationBits = orientationBits;
+        block->orientationCos = std::cos(o);
+        block->orientationSin = std::sin(o);
+    }
+    const float co = block->orientationCos, so = block->orientationSin;
+
+    // The point speed where the follower stands: the last step's lookup
+    // already read it, unless the path or the position changed since.
+    float pointSpeed;
+    if (block->followVersion == version &&
+        std::bit_cast<uint32_t>(block->followPosition) == std::bit_cast<uint32_t>(block->i_pathposition)) {
+        pointSpeed = block->followSpeed;
+    } else {
+        float px, py;
+        path->GetPosition(block->i_pathposition, &px, &py, &pointSpeed, &block->followSegment);
+    }
+    const float step = pointSpeed / (100.0f * block->i_pathscale) * block->i_pathspeed / length;
     block->i_pathposition = std::clamp(block->i_pathposition + step, 0.0f, 1.0f);
 
     bool ended = false;
@@ -523,8 +575,8 @@ bool CInstance::AdvancePath() {
         case 2: {
             const float dx = path->XPosition(1.0f) - path->XPosition(0.0f);
             const float dy = path->YPosition(1.0f) - path->YPosition(0.0f);
-            const float tx = block->i_pathscale * (dx * std::cos(o) + dy * std::sin(o));
-            const float ty = block->i_pathscale * (dy * std::cos(o) - dx * std::sin(o));
+            const float tx = block->i_pathscale * (dx * co + dy * so);
+            const float ty = block->i_pathscale * (dy * co - dx * so);
             if (atStartBackwards) {
                 block->i_pathxstart -= tx;
                 block->i_pathystart -= ty;
@@ -551,19 +603,64 @@ bool CInstance::AdvancePath() {
         }
     }
 
-    float x, y, unused;
-    path->GetPosition(block->i_pathposition, &x, &y, &unused);
-    const float dx = x - path->XPosition(0.0f);
-    const float dy = y - path->YPosition(0.0f);
-    const float targetX = block->i_pathxstart + block->i_pathscale * (dx * std::cos(o) + dy * std::sin(o));
-    const float targetY = block->i_pathystart + block->i_pathscale * (dy * std::cos(o) - dx * std::sin(o));
-    SetHspeed(targetX - i_x);
-    SetVspeed(targetY - i_y);
-    if (i_speed != 0.0f) {
-        i_speed = 0.0f;
-        ComponentsFromPolar(this);
+    // One lookup at the new position; its point speed is the next step's.
+    float x, y, x0, y0;
+    path->GetPosition(block->i_pathposition, &x, &y, &block->followSpeed, &block->followSegment);
+    block->followVersion = version;
+    block->followPosition = block->i_pathposition;
+    path->GetStart(&x0, &y0);
+    const float dx = x - x0;
+    const float dy = y - y0;
+    const float targetX = block->i_pathxstart + block->i_pathscale * (dx * co + dy * so);
+    const float targetY = block->i_pathystart + block->i_pathscale * (dy * co - dx * so);
+    // As SetHspeed then SetVspeed: each stores a value that differs, and the
+    // direction and speed follow from both components once either changed.
+    const float h = targetX - i_x, v = targetY - i_y;
+    bool changed = false;
+    if (h != i_hspeed) {
+        i_hspeed = h;
+        changed = true;
     }
-    SetPosition(targetX, targetY);
+    if (v != i_vspeed) {
+        i_vspeed = v;
+        changed = true;
+    }
+    bool moving = i_speed != 0.0f;
+    if (changed) {
+        // The direction (an arc tangent) only when something reads it: a
+        // follower's direction changes every step and is seldom read.
+        block->directionPending = true;
+        block->directionH = i_hspeed;
+        block->directionV = i_vspeed;
+        // The speed, snapped, is 0 exactly when the root is below 0.0001;
+        // any other speed is set to 0 below, so only that test matters.
+        const float root = std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed);
+        moving = !(root < 0.0001f);
+        if (!moving) i_speed = 0.0f;
+    }
+    if (moving) {
+        i_speed = 0.0f;
+        const float dh = block->directionH, dv = block->directionV;
+        const float ah = std::fabs(dh), av = std::fabs(dv);
+        if (block->directionPending && av > 0.0002f * ah && ah > 0.0002f * av) {
+            // At least 0.011 degrees from either axis (the arc tangent's
+            // rounding and the snap move it far less), the direction lies
+            // inside the quadrant the components' signs give, so do the
+            // signs of its cosine and sine: no need to compute it.
+            i_hspeed = dh < 0.0f ? -0.0f : 0.0f;
+            i_vspeed = dv < 0.0f ? -0.0f : 0.0f;
+        } else {
+            ZeroComponents(this);
+        }
+    }
+    // The touches of the setters above come together with the move's.
+    const bool skeleton = (m_pSkeletonAnim || i_spriteindex >= 0) && GetSkeletonAnimation();
+    if (skeleton || targetX != i_x || targetY != i_y) {
+        i_x = targetX;
+        i_y = targetY;
+        changed = true;
+    }
+    if (changed) Touch(this);
     return ended;
 }
 

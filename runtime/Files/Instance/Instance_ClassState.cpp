@@ -59,7 +59,7 @@ void CInstance::SaveState(ValueWriter* buffer) {
     buffer->WriteU32(i_imageblend);
     buffer->WriteS32(i_maskindex);
     WriteF32(buffer, i_depth);
-    for (float v : {i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, i_direction, i_speed, i_friction,
+    for (float v : {i_x, i_y, i_xstart, i_ystart, i_xprevious, i_yprevious, GetDirection(), i_speed, i_friction,
                     i_gravitydir, i_gravity, i_hspeed, i_vspeed, i_bbox.left, i_bbox.right, i_bbox.top,
                     i_bbox.bottom})
         WriteF32(buffer, v);
@@ -112,6 +112,7 @@ bool CInstance::LoadState(ValueReader* buffer, bool link) {
                      &i_friction, &i_gravitydir, &i_gravity, &i_hspeed, &i_vspeed, &i_bbox.left, &i_bbox.right,
                      &i_bbox.top, &i_bbox.bottom})
         *v = in.F32();
+    DirectionStored();
     if (in.S32())
         m_Instflags |= INSTANCE_PERSISTENT;
     else

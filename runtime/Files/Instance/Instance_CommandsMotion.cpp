@@ -153,7 +153,7 @@ void Command_MoveBounce(CInstance* self, bool advanced, bool all) {
             const float r = degrees * INSTANCE_DEG_TO_RAD;
             return Free(self, all, x0 + speed * std::cos(r), y0 - speed * std::sin(r));
         };
-        const float d = std::nearbyint(self->i_direction / 10.0f) * 10.0f;
+        const float d = std::nearbyint(self->GetDirection() / 10.0f) * 10.0f;
         float a = d;
         for (int i = 0; i < 35; ++i) {
             a -= 10.0f;

@@ -43,7 +43,7 @@ void Face(CInstance* instance, float direction) { instance->SetDirection(directi
 // Where the instance stood and faced before a path planner ran.
 struct Saved {
     float x, y, direction;
-    explicit Saved(const CInstance* instance) : x(instance->i_x), y(instance->i_y), direction(instance->i_direction) {}
+    explicit Saved(const CInstance* instance) : x(instance->i_x), y(instance->i_y), direction(instance->GetDirection()) {}
     void Restore(CInstance* instance) const {
         instance->SetPosition(x, y);
         Face(instance, direction);
@@ -62,7 +62,7 @@ bool TryDirection(CInstance* instance, int32_t obj, bool checkAll, float dir, fl
     float d = dir;
     while (d <= 0.0f) d += 360.0f;
     while (d >= 360.0f) d -= 360.0f;
-    float current = instance->i_direction;
+    float current = instance->GetDirection();
     while (current < 0.0f) current += 360.0f;
     while (current >= 360.0f) current -= 360.0f;
     float turn = std::fabs(current - d);
@@ -111,7 +111,7 @@ bool MP_PotentialStep(CInstance* instance, int32_t obj, bool checkAll, float xgo
         if (TryDirection(instance, obj, checkAll, h - turn, stepSize)) return false;
         if (TryDirection(instance, obj, checkAll, h + turn, stepSize)) return false;
     }
-    if (s.onSpot) Face(instance, instance->i_direction + s.maxRotation);
+    if (s.onSpot) Face(instance, instance->GetDirection() + s.maxRotation);
     return false;
 }
 

@@ -171,7 +171,14 @@ void CPath::AppendComputed(float x, float y, float speed) {
     m_pComputed[m_computedCount++] = PathCurvePoint{x, y, speed, 0.0f};
 }
 
+uint64_t CPath::NextVersion() {
+    // Main thread only, as every path change is.
+    static uint64_t s_version = 0;
+    return ++s_version;
+}
+
 void CPath::Compute() {
+    m_version = NextVersion();
     if (m_kind == PATH_KIND_SMOOTH) {
         ComputeCurved();
         ComputeDistances();
@@ -275,7 +282,23 @@ void CPath::HandlePiece(int32_t depth, const PathPoint& s, const PathPoint& k, c
 // ---------------------------------------------------------------------------
 // Position
 
+int32_t CPath::FindSegment(float l) const {
+    // The first j in 1..count-2 with l < distance[j] gives j - 1, none gives
+    // count - 2; the distances never decrease, so a bisection finds it.
+    const PathCurvePoint* p = m_pComputed;
+    const PathCurvePoint* first = p + 1;
+    const PathCurvePoint* last = p + (m_computedCount - 1);
+    const PathCurvePoint* found =
+        std::upper_bound(first, last, l, [](float value, const PathCurvePoint& point) { return value < point.distance; });
+    return found == last ? m_computedCount - 2 : static_cast<int32_t>(found - p) - 1;
+}
+
 void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
+    int32_t segment = -1;  // no hint: bisect
+    GetPosition(t, x, y, speed, &segment);
+}
+
+void CPath::GetPositionSearch(float t, float* x, float* y, float* speed, int32_t* segment) const {
     *x = 0.0f;
     *y = 0.0f;
     *speed = 100.0f;
@@ -290,19 +313,30 @@ void CPath::GetPosition(float t, float* x, float* y, float* speed) const {
     if (t <= 0.0f) return take(p[0]);
     if (t >= 1.0f) return take(p[m_computedCount - 1]);
     const float l = t * m_length;
-    // The first j in 1..count-2 with l < distance[j]; the distances never
-    // decrease, so a bisection finds it.
-    const PathCurvePoint* first = p + 1;
-    const PathCurvePoint* last = p + (m_computedCount - 1);
-    const PathCurvePoint* found =
-        std::upper_bound(first, last, l, [](float value, const PathCurvePoint& point) { return value < point.distance; });
-    const int32_t i = found == last ? m_computedCount - 2 : static_cast<int32_t>(found - p) - 1;
-    const float span = p[i + 1].distance - p[i].distance;
-    if (span == 0.0f) return take(p[i]);
-    const float along = l - p[i].distance;
-    *x = p[i].x + along * (p[i + 1].x - p[i].x) / span;
-    *y = p[i].y + along * (p[i + 1].y - p[i].y) / span;
-    *speed = p[i].speed + along * (p[i + 1].speed - p[i].speed) / span;
+    // Segment i holds l when l is at or past its start (or i is the first)
+    // and before its end (or i is the last): exactly the segment the
+    // bisection finds, as the distances never decrease. A length that is not
+    // a number (a point that is not) leaves the distances unordered: bisect.
+    const int32_t lastSegment = m_computedCount - 2;
+    auto holds = [&](int32_t i) {
+        return i >= 0 && i <= lastSegment && (i == 0 || l >= p[i].distance) &&
+               (i == lastSegment || l < p[i + 1].distance);
+    };
+    int32_t i = *segment;
+    if (i < 0 || std::isnan(l)) {
+        i = FindSegment(l);
+    } else if (!holds(i)) {
+        // A follower moves a little each step: the next segment or the one
+        // before are the likely ones.
+        if (holds(i + 1))
+            i = i + 1;
+        else if (holds(i - 1))
+            i = i - 1;
+        else
+            i = FindSegment(l);
+    }
+    *segment = i;
+    Interpolate(i, l, x, y, speed);
 }
 
 float CPath::XPosition(float t) const {

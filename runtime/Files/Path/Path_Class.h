@@ -79,6 +79,27 @@ public:
 
     // x, y and speed at position t (clamped to 0..1); an empty path answers (0, 0, 100).
     void GetPosition(float t, float* x, float* y, float* speed) const;
+    // The same answer, the segment search starting from *segment (the one a
+    // follower found last; any value will do, a negative one bisects at
+    // once) and leaving the one found there.
+    // Inline when that segment still holds the position.
+    void GetPosition(float t, float* x, float* y, float* speed, int32_t* segment) const {
+        const int32_t i = *segment, last = m_computedCount - 2;
+        if (last >= 0 && m_length != 0.0f && t > 0.0f && t < 1.0f && i >= 0 && i <= last) {
+            const float l = t * m_length;
+            if ((i == 0 || l >= m_pComputed[i].distance) && (i == last || l < m_pComputed[i + 1].distance))
+                return Interpolate(i, l, x, y, speed);
+        }
+        GetPositionSearch(t, x, y, speed, segment);
+    }
+    // The position at t = 0: the first computed point, (0, 0) without one.
+    void GetStart(float* x, float* y) const {
+        *x = m_computedCount > 0 ? m_pComputed[0].x : 0.0f;
+        *y = m_computedCount > 0 ? m_pComputed[0].y : 0.0f;
+    }
+    // Changes with every recomputation, and differs between paths: what a
+    // follower remembers of this path is still good while it is unchanged.
+    uint64_t GetVersion() const { return m_version; }
     float XPosition(float t) const;
     float YPosition(float t) const;
     float SpeedPosition(float t) const;
@@ -116,6 +137,27 @@ private:
     int32_t m_precision = 4;
     int32_t m_computedCount = 0;
     float m_length = 0.0f;
+    uint64_t m_version = NextVersion();
+
+    static uint64_t NextVersion();
+    // The segment holding distance l (count >= 2, length a number).
+    int32_t FindSegment(float l) const;
+    void GetPositionSearch(float t, float* x, float* y, float* speed, int32_t* segment) const;
+    // x, y and speed at distance l on segment i.
+    void Interpolate(int32_t i, float l, float* x, float* y, float* speed) const {
+        const PathCurvePoint* p = m_pComputed;
+        const float span = p[i + 1].distance - p[i].distance;
+        if (span == 0.0f) {
+            *x = p[i].x;
+            *y = p[i].y;
+            *speed = p[i].speed;
+            return;
+        }
+        const float along = l - p[i].distance;
+        *x = p[i].x + along * (p[i + 1].x - p[i].x) / span;
+        *y = p[i].y + along * (p[i + 1].y - p[i].y) / span;
+        *speed = p[i].speed + along * (p[i + 1].speed - p[i].speed) / span;
+    }
 };
 
 static_assert(sizeof(PathPoint) == 12, "a control point is the 12-byte point of the path record");

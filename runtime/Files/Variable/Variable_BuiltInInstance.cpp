@@ -54,7 +54,7 @@ FIELD_GETTER(xstart, i_xstart)
 FIELD_GETTER(ystart, i_ystart)
 FIELD_GETTER(hspeed, i_hspeed)
 FIELD_GETTER(vspeed, i_vspeed)
-FIELD_GETTER(direction, i_direction)
+bool Get_direction(CInstance* self, int32_t, RValue* out) { return ReturnReal(out, self->GetDirection()); }
 FIELD_GETTER(speed, i_speed)
 FIELD_GETTER(friction, i_friction)
 FIELD_GETTER(gravity, i_gravity)
