@@ -82,13 +82,21 @@ public:
     // The same answer, the segment search starting from *segment (the one a
     // follower found last; any value will do, a negative one bisects at
     // once) and leaving the one found there.
-    // Inline when that segment still holds the position.
+    // Inline when that segment or one of the next two holds the position.
     void GetPosition(float t, float* x, float* y, float* speed, int32_t* segment) const {
-        const int32_t i = *segment, last = m_computedCount - 2;
+        int32_t i = *segment;
+        const int32_t last = m_computedCount - 2;
         if (last >= 0 && m_length != 0.0f && t > 0.0f && t < 1.0f && i >= 0 && i <= last) {
             const float l = t * m_length;
-            if ((i == 0 || l >= m_pComputed[i].distance) && (i == last || l < m_pComputed[i + 1].distance))
-                return Interpolate(i, l, x, y, speed);
+            // Segment i holds l when l is at or past its start (or i is the
+            // first) and before its end (or i is the last): exactly the
+            // segment a bisection finds, as the distances never decrease.
+            if (i == 0 || l >= m_pComputed[i].distance)
+                for (int32_t step = 0; step < 3; ++step, ++i)
+                    if (i == last || l < m_pComputed[i + 1].distance) {
+                        *segment = i;
+                        return Interpolate(i, l, x, y, speed);
+                    }
         }
         GetPositionSearch(t, x, y, speed, segment);
     }
