@@ -6,6 +6,7 @@
 #include "Code/Code_Variable.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_GC.h"
+#include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
@@ -74,40 +75,116 @@ inline CObjectBase* EntryObject(uint32_t index) {
     return entry.m_isValue ? nullptr : static_cast<CObjectBase*>(entry.m_pointer);
 }
 
-// Entries are taken first in, first out, so what the next few will read is
-// known: their objects are fetched into the cache in stages (the object, then
-// its member table, then the table's cells) while this one is marked. Only
-// reads that marking makes anyway, earlier.
+// Entries are taken first in, first out, so what the next ones will read is
+// known: their objects are fetched into the cache in stages while this one is
+// marked (the object's two lines, then its member table, then the table's
+// entries, then the value cells they name). Only reads that marking makes
+// anyway, earlier; each stage reads what an earlier stage fetched.
+constexpr uint32_t kFetchObject = 16;
+constexpr uint32_t kFetchTable = 12;
+constexpr uint32_t kFetchEntries = 8;
+constexpr uint32_t kFetchCells = 4;
+
 inline void FetchAhead(uint32_t index) {
-    if (CObjectBase* object = EntryObject(index + 12)) __builtin_prefetch(object);
-    if (CObjectBase* object = EntryObject(index + 8))
+    if (CObjectBase* object = EntryObject(index + kFetchObject)) {
+        __builtin_prefetch(object);
+        __builtin_prefetch(reinterpret_cast<const char*>(object) + 64);
+    }
+    if (CObjectBase* object = EntryObject(index + kFetchTable))
         if (object->m_members) __builtin_prefetch(object->m_members);
-    if (CObjectBase* object = EntryObject(index + 4))
-        if (const ObjectMemberMap* map = object->m_members) __builtin_prefetch(map->m_elements);
+    if (CObjectBase* object = EntryObject(index + kFetchEntries))
+        if (const ObjectMemberMap* map = object->m_members) {
+            __builtin_prefetch(map->m_elements);
+            if (map->m_curSize > 4) __builtin_prefetch(map->m_elements + 4);
+        }
+    if (CObjectBase* object = EntryObject(index + kFetchCells))
+        if (const ObjectMemberMap* map = object->m_members) {
+            const ObjectMemberMap::Element* elements = map->m_elements;
+            int32_t left = map->m_numUsed;
+            for (int32_t i = 0; left > 0 && i < map->m_curSize && i < 16; ++i) {
+                if (elements[i].hash == 0) continue;
+                --left;
+                __builtin_prefetch(elements[i].v);
+            }
+        }
+}
+
+// The marking under way in MarkEntries: what a drain of the stack started
+// inside an object's Mark needs to go on with it.
+struct MarkSession {
+    bool m_active = false;
+    bool m_draining = false;
+    bool m_full = false;
+    // The deadline passed inside a drain: the step ends after this entry.
+    bool m_outOfTime = false;
+    int32_t m_bitCount = 0;
+    // Entries processed in this step (the clock is read every 32 after the minimum).
+    uint32_t m_processed = 0;
+};
+MarkSession g_Mark;
+
+inline void ProcessEntry(const GCMarkEntry& entry) {
+    if (!entry.m_pointer) return;
+    if (entry.m_isValue) {
+        GC_MarkEntryValue(static_cast<const RValue*>(entry.m_pointer));
+        return;
+    }
+    auto* object = static_cast<CObjectBase*>(entry.m_pointer);
+    g_GC.m_forceNext = entry.m_force != 0;
+    object->Mark(S.m_bitmap, g_Mark.m_bitCount);
+    object->m_flags &= ~OBJECT_FLAG_ON_MARK_STACK;
+}
+
+// Counts a processed entry; answers whether the step's time is up.
+inline bool TimeUp() {
+    uint32_t n = ++g_Mark.m_processed;
+    return !g_Mark.m_full && n >= static_cast<uint32_t>(S.m_minimumEntries) && (n & 31) == 0 &&
+           Timing_Time() > S.m_deadline;
 }
 
 bool MarkEntries(bool full, int32_t bitCount) {
-    uint32_t n = 0;
+    g_Mark = MarkSession{};
+    g_Mark.m_active = true;
+    g_Mark.m_full = full;
+    g_Mark.m_bitCount = bitCount;
+    bool finished = true;
     while (g_GC.m_markProcessed < g_GC.m_markCount) {
         FetchAhead(g_GC.m_markProcessed);
         GCMarkEntry entry = g_GC.m_markStack[g_GC.m_markProcessed++];
-        if (entry.m_pointer) {
-            if (entry.m_isValue) {
-                GC_MarkEntryValue(static_cast<const RValue*>(entry.m_pointer));
-            } else {
-                auto* object = static_cast<CObjectBase*>(entry.m_pointer);
-                g_GC.m_forceNext = entry.m_force != 0;
-                object->Mark(S.m_bitmap, bitCount);
-                object->m_flags &= ~OBJECT_FLAG_ON_MARK_STACK;
-            }
+        ProcessEntry(entry);
+        if (TimeUp() || g_Mark.m_outOfTime) {
+            finished = false;
+            break;
         }
-        ++n;
-        if (!full && n >= static_cast<uint32_t>(S.m_minimumEntries) && (n & 31) == 0 &&
-            Timing_Time() > S.m_deadline)
-            return false;
     }
-    return true;
+    g_Mark.m_active = false;
+    return finished;
 }
+
+}  // namespace
+
+bool GC_DrainMarkStack(uint32_t from) {
+    if (!g_Mark.m_active || g_Mark.m_draining || g_Mark.m_outOfTime || from >= g_GC.m_markCount) return false;
+    g_Mark.m_draining = true;
+    uint32_t index = from;
+    while (index < g_GC.m_markCount) {
+        FetchAhead(index);
+        GCMarkEntry entry = g_GC.m_markStack[index++];
+        ProcessEntry(entry);
+        if (TimeUp()) {
+            g_Mark.m_outOfTime = true;
+            break;
+        }
+    }
+    // The processed entries leave the stack; what is left moves down to `from`.
+    uint32_t left = g_GC.m_markCount - index;
+    if (left > 0) std::memmove(g_GC.m_markStack + from, g_GC.m_markStack + index, left * sizeof(GCMarkEntry));
+    g_GC.m_markCount = from + left;
+    g_Mark.m_draining = false;
+    return !g_Mark.m_outOfTime;
+}
+
+namespace {
 
 void LeaveGenerationsUpTo(CObjectBase* object, int32_t generation) {
     if (!(object->m_flags & OBJECT_FLAG_IN_GENERATION_SET)) return;
@@ -222,9 +299,22 @@ void ShiftRememberedSets(int32_t generation) {
     }
 }
 
+constexpr int32_t kPromoteAhead = 32;
+
+// The generation of a live object of the table at `handle`: the one marking
+// noted when it set the handle bit in this cycle (the object is not touched),
+// else the object's own.
+inline int32_t LiveGeneration(const CObjectBase* object, int32_t handle, int32_t bitCount) {
+    if (handle < bitCount && handle < g_GCSeen.m_count && BitSet(S.m_bitmap, handle)) {
+        uint8_t seen = g_GCSeen.m_generations[handle];
+        if (seen != GC_GENERATION_UNSEEN) return seen;
+    }
+    return object->m_generation;
+}
+
 // Promotes the survivors of generations below generation - 1 and moves the
 // objects of the range down into the lowest free handles.
-void PromoteAndCompact(int32_t generation) {
+void PromoteAndCompact(int32_t generation, int32_t bitCount) {
     GCObjectTable* table = &g_GCObjectTable;
     int32_t start, end;
     GenerationRange(generation, &start, &end);
@@ -233,11 +323,22 @@ void PromoteAndCompact(int32_t generation) {
         g_GCGenerations[g].m_lowestHandle = 0x7fffffff;
         g_GCGenerations[g].m_highestHandle = -1;
     }
+    int32_t lowest[GC_GENERATION_COUNT], highest[GC_GENERATION_COUNT];
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        lowest[g] = g_GCGenerations[g].m_lowestHandle;
+        highest[g] = g_GCGenerations[g].m_highestHandle;
+    }
     int32_t next = start;
     for (int32_t handle = start; handle < end; ++handle) {
+        // An object whose generation marking did not note is read: the one a
+        // few dozen handles on is fetched meanwhile.
+        int32_t ahead = handle + kPromoteAhead;
+        if (ahead < end && !(ahead < bitCount && BitSet(S.m_bitmap, ahead)))
+            if (CObjectBase* object = table->m_slots[ahead]) __builtin_prefetch(&object->m_generation, 1);
         CObjectBase* object = table->m_slots[handle];
         if (!object) continue;
-        if (object->m_generation < generation - 1) ++object->m_generation;
+        int32_t objectGeneration = LiveGeneration(object, handle, bitCount);
+        if (objectGeneration < generation - 1) object->m_generation = ++objectGeneration;
         int32_t final = handle;
         if (next < handle) {
             table->m_slots[next] = object;
@@ -246,7 +347,14 @@ void PromoteAndCompact(int32_t generation) {
             final = next;
         }
         next = final + 1;
-        GCGeneration::TrackHandle(&g_GCGenerations[object->m_generation], final);
+        if (objectGeneration >= 0 && objectGeneration < GC_GENERATION_COUNT) {
+            lowest[objectGeneration] = std::min(lowest[objectGeneration], final);
+            highest[objectGeneration] = std::max(highest[objectGeneration], final);
+        }
+    }
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        g_GCGenerations[g].m_lowestHandle = lowest[g];
+        g_GCGenerations[g].m_highestHandle = highest[g];
     }
     GCObjectTable::Compacted(table, start, next, end);
 }
@@ -336,6 +444,9 @@ void GC_CollectGeneration(int32_t generation, int32_t tick, uint32_t flags) {
         if (continuing && words > S.m_bitmapWords)
             std::memset(S.m_bitmap + S.m_bitmapWords, 0, static_cast<size_t>(words - S.m_bitmapWords) * sizeof(uint32_t));
         S.m_bitmapWords = words;
+        g_GCSeen.m_generations =
+            static_cast<uint8_t*>(MM_REALLOC(g_GCSeen.m_generations, static_cast<size_t>(words) * 32));
+        g_GCSeen.m_count = words * 32;
     }
     if (continuing) {
         generation = S.m_cycleGeneration;
@@ -424,7 +535,7 @@ void GC_CollectGeneration(int32_t generation, int32_t tick, uint32_t flags) {
     int32_t liveNow = table->m_count;
     bool sparse = span > 0 && liveNow >= 1 && static_cast<double>(span) / liveNow > 2.0;
     EndCycle(GC_STATE_IDLE);
-    if (generation > 1 || sparse) PromoteAndCompact(generation);
+    if (generation > 1 || sparse) PromoteAndCompact(generation, tableSize);
 
     RecordStatistics(generation, tick, stepStart);
     ++S.m_runs;
@@ -497,6 +608,9 @@ void GC_ResetGenerations() {
     MM_FREE(S.m_bitmap);
     S.m_bitmap = nullptr;
     S.m_bitmapWords = 0;
+    MM_FREE(g_GCSeen.m_generations);
+    g_GCSeen.m_generations = nullptr;
+    g_GCSeen.m_count = 0;
     S.m_nextGeneration = 0;
     S.m_tick = 0;
     for (GCGeneration& record : g_GCGenerations) GCGeneration::Reset(&record);

@@ -3,6 +3,7 @@
 #include "Instance/Instance_GC.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
+#include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_Object.h"
 #include "MainThread.h"
@@ -10,6 +11,7 @@
 #include <cstring>
 
 GCState g_GC;
+GCSeenGenerations g_GCSeen;
 GCGeneration g_GCGenerations[GC_GENERATION_COUNT];
 
 namespace {
@@ -46,28 +48,6 @@ inline bool InSweepRange(int32_t handle) { return handle >= g_GC.m_rangeStart &&
 inline bool Markable(const CObjectBase* object) {
     return g_GC.m_state == GC_STATE_MARKING && InSweepRange(object->m_handle) &&
            object->m_visited != g_GC.m_cycle && object->m_generation <= g_GC.m_collectedGeneration;
-}
-
-void PushEntry(void* pointer, uint8_t isValue, uint8_t force) {
-    if (g_GC.m_markCount == g_GC.m_markCapacity) {
-        uint32_t capacity = g_GC.m_markCapacity ? g_GC.m_markCapacity * 2 : 1;
-        g_GC.m_markStack =
-            static_cast<GCMarkEntry*>(MM_REALLOC(g_GC.m_markStack, static_cast<size_t>(capacity) * sizeof(GCMarkEntry)));
-        g_GC.m_markCapacity = capacity;
-    }
-    g_GC.m_markStack[g_GC.m_markCount++] = GCMarkEntry{pointer, isValue, force};
-}
-
-inline CObjectBase* ReferencedObject(const RValue* value) {
-    switch (KindOf(*value)) {
-    case KIND_ARRAY:
-        return value->pArray ? value->pArray->m_pHolder : nullptr;
-    case KIND_OBJECT:
-    case KIND_ACCESSOR:
-        return value->pObj;
-    default:
-        return nullptr;
-    }
 }
 
 }  // namespace
@@ -194,20 +174,30 @@ void GCGeneration::AddExtraRoot(GCGeneration* record, CObjectBase* object, bool 
 // ---------------------------------------------------------------------------
 // Mark stack
 
+void GC_PushMarkEntry(void* pointer, uint8_t isValue, uint8_t force) {
+    if (g_GC.m_markCount == g_GC.m_markCapacity) {
+        uint32_t capacity = g_GC.m_markCapacity ? g_GC.m_markCapacity * 2 : 1;
+        g_GC.m_markStack =
+            static_cast<GCMarkEntry*>(MM_REALLOC(g_GC.m_markStack, static_cast<size_t>(capacity) * sizeof(GCMarkEntry)));
+        g_GC.m_markCapacity = capacity;
+    }
+    g_GC.m_markStack[g_GC.m_markCount++] = GCMarkEntry{pointer, isValue, force};
+}
+
 void GC_MarkObject(CObjectBase* object, bool force, CObjectBase*, void*) {
-    if (!object || (object->m_flags & OBJECT_FLAG_ON_MARK_STACK) || object->m_visited == g_GC.m_cycle) return;
-    if (!force && object->m_generation > g_GC.m_collectedGeneration) return;
+    if (!object) return;
+    if (!force) {
+        GC_MarkObjectFast(object);
+        return;
+    }
+    if ((object->m_flags & OBJECT_FLAG_ON_MARK_STACK) || object->m_visited == g_GC.m_cycle) return;
     object->m_flags |= OBJECT_FLAG_ON_MARK_STACK;
-    PushEntry(object, 0, force ? 1 : 0);
+    GC_PushMarkEntry(object, 0, 1);
 }
 
-void GC_MarkValue(const RValue* value, CObjectBase* holder) {
-    if (CObjectBase* object = ReferencedObject(value)) GC_MarkObject(object, false, holder, nullptr);
-}
+void GC_MarkValue(const RValue* value, CObjectBase*) { GC_MarkValueFast(value); }
 
-void GC_MarkEntryValue(const RValue* value) {
-    if (CObjectBase* object = ReferencedObject(value)) GC_MarkObject(object, false, nullptr, nullptr);
-}
+void GC_MarkEntryValue(const RValue* value) { GC_MarkValueFast(value); }
 
 void GC_ClearMarkStack() {
     for (uint32_t i = g_GC.m_markProcessed; i < g_GC.m_markCount; ++i) {

@@ -18,6 +18,8 @@ constexpr int32_t GC_GENERATION_COUNT = 5;
 constexpr uint32_t OBJECT_FLAG_DISPOSE_MEMBER_CALLED = 1u << 6;
 // The collected generation between cycles.
 constexpr int32_t GC_NO_GENERATION = 5;
+// A seen-generation entry whose handle was released since it was written.
+constexpr uint8_t GC_GENERATION_UNSEEN = 0xff;
 
 enum GCStateValue : int32_t {
     GC_STATE_IDLE = 0,
@@ -64,6 +66,17 @@ struct GCState {
     int32_t m_currentGeneration = 0;
 };
 extern GCState g_GC;
+
+// Per handle below m_count: the generation of the object whose handle bit
+// marking set in this cycle, as it was then; GC_GENERATION_UNSEEN once the
+// handle was released. Read only where the handle bit is set, so the
+// collection step can promote and track survivors without touching them.
+// Sized with the collection step's bitmap.
+struct GCSeenGenerations {
+    uint8_t* m_generations = nullptr;
+    int32_t m_count = 0;
+};
+extern GCSeenGenerations g_GCSeen;
 
 // ---------------------------------------------------------------------------
 // Context stack: its top is the object a store is writing into.

@@ -172,6 +172,7 @@ int32_t GCObjectTable::Add(GCObjectTable* table, CObjectBase* object) {
 void GCObjectTable::Release(GCObjectTable* table, int32_t handle) {
     if (handle < 0 || handle >= table->m_capacity || !table->m_slots[handle]) return;
     table->m_slots[handle] = nullptr;
+    if (handle < g_GCSeen.m_count) g_GCSeen.m_generations[handle] = GC_GENERATION_UNSEEN;
     table->m_freeStack[table->m_freeCount++] = handle;
     --table->m_count;
     if (handle < table->m_lowestFree) table->m_lowestFree = handle;

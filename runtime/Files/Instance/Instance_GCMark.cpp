@@ -1,13 +1,22 @@
 // How objects are marked, and the dispose method the collection pass calls.
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_GC.h"
+#include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_Object.h"
 #include "Run/Run_Main.h"
 
 namespace {
 
-inline void SetHandleBit(uint32_t* bitmap, int32_t bitCount, int32_t handle) {
+// Sets the object's handle bit and notes its generation beside it.
+inline void SetHandleBit(uint32_t* bitmap, int32_t bitCount, const CObjectBase* object) {
+    int32_t handle = object->m_handle;
     if (handle >= 0 && handle < bitCount) bitmap[handle >> 5] |= 1u << (handle & 31);
+    if (handle >= 0 && handle < g_GCSeen.m_count) {
+        int32_t generation = object->m_generation;
+        g_GCSeen.m_generations[handle] = generation >= 0 && generation < GC_GENERATION_COUNT
+                                             ? static_cast<uint8_t>(generation)
+                                             : GC_GENERATION_UNSEEN;
+    }
 }
 
 inline bool HoldsObject(const RValue& value) {
@@ -31,14 +40,20 @@ bool CObjectBase::Mark(uint32_t* bitmap, int32_t bitCount) {
         GC_MarkValue(&function->m_boundSelf, this);
         GC_MarkObject(function->m_static, false, this, nullptr);
     }
-    SetHandleBit(bitmap, bitCount, m_handle);
-    GC_MarkObject(m_prototype, false, this, nullptr);
+    SetHandleBit(bitmap, bitCount, this);
+    if (m_prototype) GC_MarkObjectFast(m_prototype);
     if (const ObjectMemberMap* map = m_members) {
-        for (int32_t i = 0; i < map->m_curSize; ++i)
-            if (map->m_elements[i].hash != 0) GC_MarkValue(map->m_elements[i].v, this);
+        // The scan ends once it has met every used entry.
+        const ObjectMemberMap::Element* elements = map->m_elements;
+        int32_t left = map->m_numUsed;
+        for (int32_t i = 0; left > 0 && i < map->m_curSize; ++i) {
+            if (elements[i].hash == 0) continue;
+            --left;
+            GC_MarkValueFast(elements[i].v);
+        }
     }
     if (m_slots)
-        for (uint32_t i = 0; i < m_slotCapacity; ++i) GC_MarkValue(&m_slots[i], this);
+        for (uint32_t i = 0; i < m_slotCapacity; ++i) GC_MarkValueFast(&m_slots[i]);
     for (uint32_t i = 0; i < m_weakRefCount; ++i) GC_MarkObject(m_weakRefs[i], false, this, nullptr);
     return true;
 }
@@ -46,7 +61,7 @@ bool CObjectBase::Mark(uint32_t* bitmap, int32_t bitCount) {
 bool CObjectBase::MarkShallow(uint32_t* bitmap, int32_t bitCount) {
     if (m_visited == g_GC.m_cycle) return false;
     m_visited = g_GC.m_cycle;
-    SetHandleBit(bitmap, bitCount, m_handle);
+    SetHandleBit(bitmap, bitCount, this);
     return true;
 }
 

@@ -3,6 +3,11 @@
 // thread), and touches only them, the allocator, the release list and the
 // hand-off lists. It runs while done < requested; the main thread touches
 // those lists only when done = requested. It never runs script code.
+//
+// Between passes the thread sleeps as long as its pacing says, but a published
+// batch or a stop request wakes it at once: a batch left waiting for the rest
+// of a sleep holds up the next collection step, which cannot sweep until the
+// thread has freed it, so garbage would pile up meanwhile.
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Value.h"
 #include "Debug/Debug_Console.h"
@@ -15,6 +20,9 @@
 #include "Timing.h"
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <new>
 #include <typeinfo>
 
@@ -39,6 +47,18 @@ std::atomic<int32_t> g_BatchMicros{0};
 
 Thread* g_Thread = nullptr;
 bool g_ThreadStarted = false;
+
+// Wakes the sleeping thread for a published batch or a stop request. Made
+// once and never destroyed: the thread may still be waiting at process exit.
+struct Wake {
+    std::mutex m_lock;
+    std::condition_variable m_condition;
+};
+Wake& TheWake() {
+    static Wake* const wake = new Wake();
+    return *wake;
+}
+std::atomic<bool> g_StopWake{false};
 
 inline bool BatchPending() {
     return static_cast<int32_t>(g_Requested.load(std::memory_order_acquire) -
@@ -66,6 +86,22 @@ void FreeBatch() {
 bool StopRequested() {
     MutexLock lock(g_Thread->stopLock);
     return g_Thread->stopRequested != 0;
+}
+
+// Sleeps up to `micros`, ending early when a batch is waiting or a stop was asked.
+void SleepUnlessWoken(int64_t micros) {
+    if (micros <= 0) return;
+    Wake& wake = TheWake();
+    std::unique_lock<std::mutex> lock(wake.m_lock);
+    wake.m_condition.wait_for(lock, std::chrono::microseconds(std::min<int64_t>(micros, 3000000)),
+                    [] { return BatchPending() || g_StopWake.load(std::memory_order_acquire); });
+}
+
+void WakeThread() {
+    // Taken so the wake cannot fall between the thread's test and its wait.
+    Wake& wake = TheWake();
+    std::lock_guard<std::mutex> lock(wake.m_lock);
+    wake.m_condition.notify_one();
 }
 
 void* GC_ThreadMain(void*) {
@@ -101,7 +137,7 @@ void* GC_ThreadMain(void*) {
                     sleep += 0.02 * (remaining - sleep);
                 if (sleep < 1.0) sleep = 0.0;
             }
-            Timing_Sleep(static_cast<int64_t>(sleep));
+            SleepUnlessWoken(static_cast<int64_t>(sleep));
         }
         previous = t;
         firstPass = false;
@@ -209,6 +245,7 @@ void GC_HandOffPublish() {
     if (g_Dead.m_count == 0) return;
     g_Dead.m_handed = g_Dead.m_count;
     g_Requested.fetch_add(1, std::memory_order_acq_rel);
+    if (g_ThreadStarted) WakeThread();
 }
 
 bool GC_ThreadBusy() { return BatchPending(); }
@@ -236,6 +273,7 @@ void GC_StartThread() {
         Mutex::Init(g_Thread->stopLock, "TermMutex");
     }
     g_Thread->stopRequested = 0;
+    g_StopWake.store(false, std::memory_order_release);
     g_ThreadStarted = Thread_Start(g_Thread, &GC_ThreadMain, nullptr, "GC Thread");
 }
 
@@ -245,6 +283,8 @@ void GC_StopThread() {
         MutexLock lock(g_Thread->stopLock);
         g_Thread->stopRequested = 1;
     }
+    g_StopWake.store(true, std::memory_order_release);
+    WakeThread();
     Thread_Join(g_Thread);
     g_ThreadStarted = false;
 }

@@ -5,6 +5,7 @@
 #include "Code/Code_MainObject.h"
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
+#include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
@@ -190,16 +191,36 @@ RValueArrayHolder::~RValueArrayHolder() {
     }
 }
 
+namespace {
+// How many cells ahead an array's marking fetches the referenced object.
+constexpr int32_t kMarkAhead = 48;
+// Objects an array pushes before they are marked (a power of two).
+constexpr int32_t kMarkChunk = 128;
+}  // namespace
+
 bool RValueArrayHolder::Mark(uint32_t* bitmap, int32_t bitCount) {
     if (!CObjectBase::Mark(bitmap, bitCount)) return false;
     if (m_array) {
         const RValue* cells = m_array->m_pArray;
         int32_t length = m_array->m_length;
+        // The objects are pushed a chunk at a time and each chunk is marked
+        // before the next is pushed, while its objects are in the cache.
+        bool drain = true;
+        uint32_t from = g_GC.m_markCount;
         for (int32_t i = 0; i < length; ++i) {
-            // Marking reads each referenced object; the one a few cells on is
+            // Pushing reads and writes the flags, stamp and generation of each
+            // referenced object; those of the one a few dozen cells on are
             // fetched into the cache meanwhile.
-            if (i + 16 < length && KindOf(cells[i + 16]) == KIND_OBJECT) __builtin_prefetch(cells[i + 16].pObj);
-            GC_MarkValue(&m_array->m_pArray[i], this);
+            if (i + kMarkAhead < length && KindOf(cells[i + kMarkAhead]) == KIND_OBJECT) {
+                const char* ahead = reinterpret_cast<const char*>(cells[i + kMarkAhead].pObj);
+                __builtin_prefetch(ahead, 1);
+                __builtin_prefetch(ahead + 64, 1);
+            }
+            GC_MarkValueFast(&cells[i]);
+            if (drain && (i & (kMarkChunk - 1)) == kMarkChunk - 1) {
+                drain = GC_DrainMarkStack(from);
+                from = g_GC.m_markCount;
+            }
         }
     }
     return true;

@@ -199,6 +199,84 @@ TEST_F(GCSessionTicking, MarkingSpreadOverFramesKeepsWhatIsStoredOrMadeMeanwhile
     EXPECT_TRUE(Alive(moved, movedHandle));
 }
 
+// An array's objects are marked a chunk at a time while the array is marked;
+// when the step's time runs out inside a chunk, the rest waits on the stack.
+TEST_F(GCSessionTicking, ArraysMarkedInChunksOverFramesKeepEveryElementAndWhatItHolds) {
+    g_GCCollect.m_timeBudget = 0;
+    constexpr int kElements = 1000;
+    std::vector<CObjectBase*> elements, children;
+    for (int i = 0; i < kElements; ++i) {
+        elements.push_back(NewStruct());
+        children.push_back(NewStruct());
+        SetMember(elements[i], "child", children[i]);
+        elements[i]->SetVarReal("value", i, 0);
+    }
+    // An array of arrays: the inner arrays are marked inside the outer one's chunks.
+    CObjectBase* inner = NewStruct();
+    SetArrayMember(inner, "list", elements.data(), kElements);
+    CObjectBase* lists[2] = {ArrayMember(inner, "list")->m_pHolder, ArrayMember(inner, "list")->m_pHolder};
+    SetArrayMember(m_global, "lists", lists, 2);
+    CObjectBase* garbage = NewStruct();
+    int32_t garbageHandle = garbage->m_handle;
+
+    Frame();
+    ASSERT_EQ(g_GC.m_state, GC_STATE_MARKING);
+    int frames = 1;
+    while (g_GC.m_state == GC_STATE_MARKING && frames < 10000) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_GT(frames, 10);
+    EXPECT_FALSE(Alive(garbage, garbageHandle));
+    for (int i = 0; i < kElements; ++i) {
+        EXPECT_TRUE(Alive(elements[i], elements[i]->m_handle));
+        EXPECT_TRUE(Alive(children[i], children[i]->m_handle));
+        EXPECT_EQ(Member(elements[i], "child"), children[i]);
+    }
+    // Whole in one call, the same objects survive and the stack is left processed.
+    Finish(0);
+    for (int i = 0; i < kElements; ++i) EXPECT_TRUE(Alive(children[i], children[i]->m_handle));
+    EXPECT_EQ(g_GC.m_markProcessed, g_GC.m_markCount);
+}
+
+// Promotion reads the generation marking noted for a handle, unless the handle
+// was released since: then the object that took it is read instead.
+TEST_F(GCSessionTicking, APromotedHandleReleasedAndTakenMidCycleGetsTheNewObjectsGeneration) {
+    g_GCCollect.m_timeBudget = 0;
+    // An old holder of a young object is a root of the collection of
+    // generation 2; made first, its handle lies below the young ones.
+    GC_SetCurrentGeneration(4);
+    CObjectBase* old = NewStruct();
+    GC_SetCurrentGeneration(0);
+    SetMember(old, "young", NewStruct());
+    std::vector<CObjectBase*> chain{NewStruct()};
+    SetMember(m_global, "head", chain[0]);
+    for (int i = 1; i < 2000; ++i) {
+        chain.push_back(NewStruct());
+        SetMember(chain[i - 1], "next", chain[i]);
+    }
+    ASSERT_TRUE(InSet(2, old));
+    int32_t oldHandle = old->m_handle;
+
+    g_GCCollect.m_nextGeneration = 2;
+    Frame();
+    ASSERT_EQ(g_GC.m_state, GC_STATE_MARKING);
+    ASSERT_EQ(old->m_visited, g_GC.m_cycle);
+    ASSERT_TRUE(oldHandle < g_GC.m_rangeStart || oldHandle >= g_GC.m_rangeEnd);
+    GC_RemoveFromGenerations(old);
+    GC_FreeObject(old, 0);
+    CObjectBase* made = NewStruct();  // takes the released handle, outside the swept range
+    ASSERT_EQ(made->m_handle, oldHandle);
+    SetMember(chain[0], "made", made);
+    for (int frames = 0; g_GC.m_state == GC_STATE_MARKING && frames < 10000; ++frames) Frame();
+    ASSERT_EQ(g_GC.m_state, GC_STATE_IDLE);
+    EXPECT_TRUE(Alive(made, made->m_handle));
+    EXPECT_EQ(made->m_generation, 1);
+    EXPECT_EQ(chain[0]->m_generation, 1);
+    EXPECT_LE(g_GCGenerations[1].m_lowestHandle, made->m_handle);
+    EXPECT_GE(g_GCGenerations[1].m_highestHandle, made->m_handle);
+}
+
 TEST_F(GCSessionTicking, SmallCollectionsChooseGenerationZeroAndGrowthNeverChoosesFour) {
     Finish(2);
     EXPECT_EQ(g_GCCollect.m_nextGeneration, 0);
