@@ -27,12 +27,35 @@ namespace {
 GCCollectState& S = g_GCCollect;
 
 constexpr int32_t kRememberedMinimum = 16;
-// A remembered set is made smaller only after it was found sparse at this many
-// collection starts in a row: sets that empty at the end of each cycle and
-// fill again during the next would otherwise be rebuilt smaller and grown
-// back, doubling by doubling, every cycle.
-constexpr int32_t kRememberedSparseRun = 256;
-int32_t g_RememberedSparseRun[GC_GENERATION_COUNT];
+// Remembered sets are sized by their recent peak: at each collection start a
+// set's peak count falls by an eighth unless its count is higher, and a set
+// more than four times the size that peak needs is rebuilt at that size. Sets
+// that empty at the end of a cycle and fill again during the next keep their
+// size (they are not rebuilt and grown back, doubling by doubling, every
+// cycle), and a set left large by a burst does not stay large: every cycle
+// start walks the collected generation's whole set, and inserts and removals
+// in a set far larger than its contents miss the cache.
+constexpr int32_t kRememberedShrinkFactor = 4;
+int32_t g_RememberedPeak[GC_GENERATION_COUNT];
+
+// The capacity a set of `count` entries gets when rebuilt (Shrink's rounding).
+int32_t RememberedCapacityFor(int32_t count) {
+    auto n = static_cast<int32_t>(static_cast<float>(count) * 1.6666666f);
+    int32_t capacity = kRememberedMinimum;
+    while (capacity < n) capacity *= 2;
+    return capacity;
+}
+
+void FitRememberedSets() {
+    for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
+        PtrHashSet* set = g_GCGenerations[g].m_remembered;
+        if (!set) continue;
+        int32_t& peak = g_RememberedPeak[g];
+        peak = std::max(set->m_numUsed, peak - peak / 8);
+        int32_t fit = RememberedCapacityFor(peak);
+        if (set->m_curSize > kRememberedShrinkFactor * fit) set->Shrink(fit);
+    }
+}
 
 inline bool BitSet(const uint32_t* bitmap, int32_t handle) { return (bitmap[handle >> 5] >> (handle & 31)) & 1u; }
 
@@ -294,8 +317,7 @@ void ShiftRememberedSets(int32_t generation) {
         if (!set) continue;
         for (int32_t i = 0; i < set->m_curSize; ++i)
             if (set->m_elements[i].hash != 0) GCGeneration::AddObject(&g_GCGenerations[g + 1], set->m_elements[i].v);
-        std::memset(set->m_elements, 0, static_cast<size_t>(set->m_curSize) * sizeof(PtrHashSet::Element));
-        set->m_numUsed = 0;
+        GCGeneration::Empty(&g_GCGenerations[g]);
     }
 }
 
@@ -552,17 +574,7 @@ void GC_Collect(int32_t requested) {
     S.m_requested = false;
     if (full || g_GC.m_state != GC_STATE_MARKING) {
         if (requested >= 0) S.m_nextGeneration = requested;
-        for (int32_t g = 0; g < S.m_nextGeneration; ++g) {
-            PtrHashSet* set = g_GCGenerations[g].m_remembered;
-            if (!set) continue;
-            bool sparse = set->m_curSize > kRememberedMinimum && set->m_curSize > kRememberedMinimum * set->m_numUsed;
-            if (!sparse) {
-                g_RememberedSparseRun[g] = 0;
-            } else if (++g_RememberedSparseRun[g] >= kRememberedSparseRun) {
-                set->Shrink(kRememberedMinimum);
-                g_RememberedSparseRun[g] = 0;
-            }
-        }
+        FitRememberedSets();
     }
     int32_t generation = S.m_nextGeneration;
     GC_CollectGeneration(generation, S.m_tick, full ? GC_COLLECT_FULL : 0);

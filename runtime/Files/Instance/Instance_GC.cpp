@@ -146,11 +146,24 @@ void GCGeneration::Reset(GCGeneration* record) {
 void GCGeneration::AddObject(GCGeneration* record, CObjectBase* object) {
     if (!record->m_remembered) record->m_remembered = PtrHashSet::Create(kRememberedInitialSize);
     object->m_flags |= OBJECT_FLAG_IN_GENERATION_SET;
+    // The sets have no release function: inserting a member again would only
+    // overwrite its entry with the same one.
+    if (object == record->m_lastAdded && !record->m_remembered->m_release) return;
     record->m_remembered->Insert(object);
+    record->m_lastAdded = object;
 }
 
 void GCGeneration::RemoveObject(GCGeneration* record, CObjectBase* object) {
+    if (object == record->m_lastAdded) record->m_lastAdded = nullptr;
     if (record->m_remembered) record->m_remembered->Remove(object);
+}
+
+void GCGeneration::Empty(GCGeneration* record) {
+    record->m_lastAdded = nullptr;
+    PtrHashSet* set = record->m_remembered;
+    if (!set) return;
+    std::memset(set->m_elements, 0, static_cast<size_t>(set->m_curSize) * sizeof(PtrHashSet::Element));
+    set->m_numUsed = 0;
 }
 
 void GCGeneration::TrackHandle(GCGeneration* record, int32_t handle) {

@@ -122,6 +122,10 @@ void GC_TrackHandle(int32_t generation, int32_t handle);
 // into older ones, and older holders of younger objects.
 struct GCGeneration {
     PtrHashSet* m_remembered = nullptr;
+    // The object the set last took in, known to be in it still: taking it in
+    // again changes nothing, so the barrier's repeated stores of one holder
+    // skip the set. Cleared by every removal and emptying of the set.
+    CObjectBase* m_lastAdded = nullptr;
     CObjectBase** m_extraRoots = nullptr;
     int32_t m_extraCount = 0;
     int32_t m_extraCapacity = 0;
@@ -146,6 +150,8 @@ struct GCGeneration {
     static void Reset(GCGeneration* record);
     static void AddObject(GCGeneration* record, CObjectBase* object);
     static void RemoveObject(GCGeneration* record, CObjectBase* object);
+    // Empties the set (same capacity) without the release function.
+    static void Empty(GCGeneration* record);
     static void TrackHandle(GCGeneration* record, int32_t handle);
     static void ClearExtraRoots(GCGeneration* record);
     // Appends a non-null object when `always` is set or the object belongs to

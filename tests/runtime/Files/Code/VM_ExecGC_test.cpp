@@ -131,6 +131,28 @@ TEST_F(GCSession, CollectingGenerationTwoPromotesSurvivorsAndShiftsTheRemembered
     EXPECT_EQ(young->m_generation, 1);
 }
 
+TEST_F(GCSession, ARememberedSetLeftLargeByABurstIsMadeSmallerOnceTheBurstHasPassed) {
+    GC_SetCurrentGeneration(3);
+    CObjectBase* old = NewStruct();
+    GC_SetCurrentGeneration(0);
+    for (int i = 0; i < 10000; ++i) SetMember(old, "latest", NewStruct());
+    ASSERT_EQ(g_GCGenerations[0].m_remembered->m_numUsed, 10000);
+    int32_t burstSize = g_GCGenerations[0].m_remembered->m_curSize;
+    ClearMember(old, "latest");
+    Finish(1);
+    EXPECT_EQ(g_GCGenerations[0].m_remembered->m_numUsed, 0);
+    EXPECT_EQ(g_GCGenerations[0].m_remembered->m_curSize, burstSize);  // not at once
+    for (int i = 0; i < 60; ++i) Finish(0);
+    EXPECT_LE(g_GCGenerations[0].m_remembered->m_curSize, 256);
+    // It grows again as it must.
+    CObjectBase* young = NewStruct();
+    SetMember(old, "latest", young);
+    EXPECT_TRUE(InSet(0, young));
+    Finish(0);
+    EXPECT_TRUE(Alive(young, young->m_handle));
+    ClearMember(old, "latest");
+}
+
 TEST_F(GCSession, ObjectsFreedDirectlyLeaveTheRememberedSets) {
     CObjectBase* locals = NewStruct();
     SetMember(m_global, "locals", locals);

@@ -146,6 +146,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, BarrierGenerations,
                          ::testing::Values(BarrierCase{0, 0}, BarrierCase{1, 0}, BarrierCase{4, 0},
                                            BarrierCase{3, 1}, BarrierCase{2, 1}, BarrierCase{0, 3}));
 
+// A holder stored into again skips sets it was just put in, but not once it
+// has left them (removed, or its set emptied by a shift).
+TEST_F(Collector, AHolderThatLeftItsRememberedSetsIsPutBackByItsNextStore) {
+    CObjectBase* holder = Make(3);
+    CObjectBase* first = Make(0);
+    CObjectBase* second = Make(0);
+    SetMember(holder, "a", first);
+    SetMember(holder, "b", second);
+    ASSERT_TRUE(InSet(1, holder));
+    ASSERT_TRUE(InSet(2, holder));
+    GCGeneration::RemoveObject(&g_GCGenerations[1], holder);
+    GCGeneration::Empty(&g_GCGenerations[2]);
+    ASSERT_FALSE(InSet(1, holder));
+    ASSERT_FALSE(InSet(2, holder));
+    SetMember(holder, "a", second);
+    EXPECT_TRUE(InSet(1, holder));
+    EXPECT_TRUE(InSet(2, holder));
+    EXPECT_TRUE(InSet(0, second));
+    ClearMember(holder, "a");
+    ClearMember(holder, "b");
+}
+
 TEST_F(Collector, BarrierWithTheCollectorDisabledRecordsNothing) {
     CObjectBase* holder = Make(4);
     CObjectBase* stored = Make(0);
