@@ -15,6 +15,7 @@ class CSkeletonInstance;
 struct GCReleaseList;
 struct ObjectInstanceNode;
 struct OrientedBox;
+struct RTreeNode;
 class ValueReader;
 class ValueWriter;
 
@@ -260,6 +261,10 @@ public:
     int32_t m_CollisionStamp = -1;
     // Place in the collision check list during the phase of m_CollisionStamp.
     int32_t m_collisionSeq = 0;
+    // The collision tree leaf holding this instance's entry, as that tree
+    // (by its serial) last placed it.
+    uint32_t m_collisionTreeSerial = 0;
+    RTreeNode* m_collisionLeaf = nullptr;
     // This instance's nodes in object instance lists.
     ObjectInstanceNode* m_pObjectNodes = nullptr;
     // Membership of the instance scratch list with blocks gather into

@@ -50,15 +50,31 @@ inline bool Skipped(const CInstance* instance) { return instance->m_Instflags & 
 
 inline RTreeRect BoxRect(const InstanceBBox& box) { return RTree_Normalise(box.left, box.top, box.right, box.bottom); }
 
+void Placed(CInstance* instance, RTreeNode* leaf, uint32_t serial) {
+    instance->m_collisionLeaf = leaf;
+    instance->m_collisionTreeSerial = serial;
+}
+
+RTree* NewTree() {
+    auto* tree = new RTree();
+    tree->SetPlacedHook(Placed);
+    return tree;
+}
+
 RTree* Tree() {
-    if (!g_Collision.tree) g_Collision.tree = new RTree();
+    if (!g_Collision.tree) g_Collision.tree = NewTree();
     return g_Collision.tree;
 }
 
-// Removes with the given rectangle, then with the root's cover, which
-// overlaps every entry (an entry kept under an older box is still found).
+// Removes from the leaf the tree last placed the entry in, which is where a
+// walk down under the entry's box would find it; else with the given
+// rectangle, then with the root's cover, which overlaps every entry (an
+// entry kept under an older box is still found).
 void RemoveEntry(CInstance* instance, const RTreeRect& rect) {
     RTree* tree = g_Collision.tree;
+    if (instance->m_collisionTreeSerial == tree->Serial() && instance->m_collisionLeaf &&
+        tree->RemoveFromLeaf(instance->m_collisionLeaf, instance))
+        return;
     if (!tree->Remove(rect, instance)) tree->Remove(tree->RootCover(), instance);
 }
 
@@ -159,14 +175,14 @@ void Collision_DestroyTree() {
 
 void Collision_ResetTree() {
     Collision_DestroyTree();
-    g_Collision.tree = new RTree();
+    g_Collision.tree = NewTree();
     EmptyList(&g_Collision.dirty, &CInstance::m_collisionDirty);
     EmptyList(&g_Collision.check, &CInstance::m_collisionCheck);
 }
 
 void Collision_RebuildTree(bool untrackAll) {
     Collision_DestroyTree();
-    g_Collision.tree = new RTree();
+    g_Collision.tree = NewTree();
     CRoom* room = Run_Room;
     if (!room) return;
     if (untrackAll)

@@ -68,21 +68,16 @@ inline void Disconnect(RTreeNode* node, int32_t i) {
     --node->count;
 }
 
-inline void Append(RTreeNode* node, const RTreeBranch& branch) {
-    const int32_t i = node->count++;
-    node->SetRect(i, branch.rect);
-    if (node->level > 0)
-        node->ref[i].child = branch.child;
-    else
-        node->ref[i].data = branch.data;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
 // Node pool
 
-RTree::RTree() {
+namespace {
+uint32_t s_treeSerial = 0;
+}  // namespace
+
+RTree::RTree() : m_serial(++s_treeSerial) {
     m_root = NewNode();
     m_root->level = 0;
 }
@@ -96,7 +91,7 @@ RTreeNode* RTree::NewNode() {
     RTreeNode* node;
     if (m_pool.freeList) {
         node = m_pool.freeList;
-        std::memcpy(&m_pool.freeList, node, sizeof(RTreeNode*));
+        m_pool.freeList = node->parent;
     } else {
         static_assert(alignof(RTreeNode) == 64 && sizeof(RTreeNode) % 64 == 0, "nodes fill whole cache lines");
         if (m_pool.blockCount == 0 || m_pool.usedInLast == m_pool.nodesPerBlock) {
@@ -117,8 +112,25 @@ RTreeNode* RTree::NewNode() {
 }
 
 void RTree::FreeNode(RTreeNode* node) {
-    std::memcpy(static_cast<void*>(node), &m_pool.freeList, sizeof(RTreeNode*));
+    // A freed node reads as an empty node that is no leaf.
+    node->count = 0;
+    node->level = -1;
+    node->parent = m_pool.freeList;
     m_pool.freeList = node;
+}
+
+// Adds an entry at the end of the node; a child learns its parent and the
+// hook its instance's leaf (unless the entry was in this node already).
+void RTree::Append(RTreeNode* node, const RTreeBranch& branch, bool moved) {
+    const int32_t i = node->count++;
+    node->SetRect(i, branch.rect);
+    if (node->level > 0) {
+        node->ref[i].child = branch.child;
+        if (moved) branch.child->parent = node;
+    } else {
+        node->ref[i].data = branch.data;
+        if (m_placed && moved) m_placed(branch.data, node, m_serial);
+    }
 }
 
 RTreeRect RTree::RootCover() const {
@@ -250,7 +262,8 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& branch, RTreeNode** ne
     RTreeNode* other = NewNode();
     other->level = node->level;
     node->count = 0;
-    for (int32_t i = 0; i < kTotal; ++i) Append(group[i] == 0 ? node : other, buffer[i]);
+    for (int32_t i = 0; i < kTotal; ++i)
+        Append(group[i] == 0 ? node : other, buffer[i], group[i] != 0 || i == RTREE_MAX_ENTRIES);
     *newNode = other;
 }
 
@@ -334,8 +347,39 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* instance) {
     RTreeNode* reinsert[64];
     int32_t reinsertCount = 0;
     if (!RemoveRec(m_root, rect, instance, reinsert, &reinsertCount)) return false;
-    // The list's front is the node dissolved last (the highest one).
-    for (int32_t n = reinsertCount - 1; n >= 0; --n) {
+    Reinsert(reinsert, reinsertCount);
+    return true;
+}
+
+// The walk from the leaf up does what the walk down does on the way back:
+// the entry's path is the same, the instance having one entry.
+bool RTree::RemoveFromLeaf(RTreeNode* leaf, CInstance* instance) {
+    if (leaf->level != 0 || leaf->count < 0 || leaf->count > RTREE_MAX_ENTRIES) return false;
+    int32_t at = 0;
+    while (at < leaf->count && leaf->ref[at].data != instance) ++at;
+    if (at == leaf->count) return false;
+    RTreeNode* reinsert[64];
+    int32_t reinsertCount = 0;
+    Disconnect(leaf, at);
+    for (RTreeNode* node = leaf; RTreeNode* parent = node->parent; node = parent) {
+        int32_t i = 0;
+        while (parent->ref[i].child != node) ++i;
+        if (node->count >= RTREE_MIN_FILL) {
+            parent->SetRect(i, Cover(node));
+        } else {
+            reinsert[reinsertCount++] = node;
+            Disconnect(parent, i);
+        }
+    }
+    Reinsert(reinsert, reinsertCount);
+    return true;
+}
+
+// Entries of the dissolved nodes go back in (the list's front, the node
+// dissolved last, is the highest one); a root left with one child gives way
+// to it.
+void RTree::Reinsert(RTreeNode* const* reinsert, int32_t count) {
+    for (int32_t n = count - 1; n >= 0; --n) {
         RTreeNode* node = reinsert[n];
         for (int32_t i = 0; i < node->count; ++i) Insert(node->branch[i], node->level);
         FreeNode(node);
@@ -343,7 +387,7 @@ bool RTree::Remove(const RTreeRect& rect, CInstance* instance) {
     if (m_root->count == 1 && m_root->level > 0) {
         RTreeNode* old = m_root;
         m_root = old->ref[0].child;
+        m_root->parent = nullptr;
         FreeNode(old);
     }
-    return true;
 }

@@ -37,6 +37,7 @@ struct alignas(64) RTreeNode {
         RTreeNode* child;  // internal nodes
         CInstance* data;   // leaves
     } ref[RTREE_MAX_ENTRIES];
+    RTreeNode* parent;  // null at the root; the next free node while pooled
 
     RTreeRect Rect(int32_t i) const { return RTreeRect{minX[i], minY[i], maxX[i], maxY[i]}; }
     void SetRect(int32_t i, const RTreeRect& r) {
@@ -66,11 +67,13 @@ struct RTreeNodePool {
     void** blocks = nullptr;  // as allocated; the nodes start at the next 64-byte boundary
     int32_t blockCount = 0;
     int32_t usedInLast = 0;
-    RTreeNode* freeList = nullptr;
+    RTreeNode* freeList = nullptr;  // linked through the nodes' parent field
 };
 
 // Continue with nonzero, stop with 0.
 using RTreeCallback = int (*)(CInstance* instance, void* context);
+// Told the leaf of every entry placed in a leaf, with the tree's serial.
+using RTreePlacedHook = void (*)(CInstance* instance, RTreeNode* leaf, uint32_t serial);
 
 class RTree {
 public:
@@ -94,6 +97,12 @@ public:
     // True when the instance's entry was found under a rectangle overlapping
     // `rect` and removed.
     bool Remove(const RTreeRect& rect, CInstance* instance);
+    // The same removal for an entry known to sit in `leaf` (as the placed
+    // hook reported): false, with nothing changed, when it is not there.
+    bool RemoveFromLeaf(RTreeNode* leaf, CInstance* instance);
+    void SetPlacedHook(RTreePlacedHook hook) { m_placed = hook; }
+    // Differs between any two trees made by one process.
+    uint32_t Serial() const { return m_serial; }
     // The cover of the root's entries.
     RTreeRect RootCover() const;
 
@@ -108,8 +117,13 @@ private:
     bool RemoveRec(RTreeNode* node, const RTreeRect& rect, CInstance* instance, RTreeNode** reinsert,
                    int32_t* reinsertCount);
 
+    void Append(RTreeNode* node, const RTreeBranch& branch, bool moved = true);
+    void Reinsert(RTreeNode* const* reinsert, int32_t count);
+
     RTreeNodePool m_pool;
     RTreeNode* m_root = nullptr;
+    RTreePlacedHook m_placed = nullptr;
+    uint32_t m_serial;
 };
 
 // The rectangle of an instance box, minima and maxima sorted.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -156,6 +157,65 @@ TEST(CollisionTree, RandomInsertsAndRemovesAgreeWithABruteForceSearch) {
                 expected.insert(Fake(static_cast<int32_t>(i)));
         EXPECT_EQ(Found(&tree, query), expected);
     }
+}
+
+// Removal from the leaf the tree reported leaves the same tree, node for
+// node and entry for entry, as removal by a walk down under the box.
+std::map<CInstance*, RTreeNode*> s_leaves;
+void RememberLeaf(CInstance* instance, RTreeNode* leaf, uint32_t) { s_leaves[instance] = leaf; }
+
+void ExpectSameNodes(const RTreeNode* a, const RTreeNode* b) {
+    ASSERT_EQ(a->count, b->count);
+    ASSERT_EQ(a->level, b->level);
+    for (int32_t i = 0; i < a->count; ++i) {
+        const RTreeBranch x = a->branch[i], y = b->branch[i];
+        ASSERT_TRUE(x.rect.minX == y.rect.minX && x.rect.minY == y.rect.minY && x.rect.maxX == y.rect.maxX &&
+                    x.rect.maxY == y.rect.maxY);
+        ASSERT_EQ(x.data, y.data);
+        if (a->level > 0) {
+            ASSERT_EQ(x.child->parent, a);
+            ExpectSameNodes(x.child, y.child);
+        }
+    }
+}
+
+TEST(CollisionTree, RemovalFromTheReportedLeafMatchesTheWalkDown) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> pos(0, 300), size(0, 12), step(-4, 4);
+    s_leaves.clear();
+    RTree hooked, plain;
+    hooked.SetPlacedHook(RememberLeaf);
+    std::vector<RTreeRect> rects(500);
+    const auto put = [&](size_t i) {
+        hooked.Insert(RTreeBranch{rects[i], nullptr, Fake(static_cast<int32_t>(i))}, 0);
+        plain.Insert(RTreeBranch{rects[i], nullptr, Fake(static_cast<int32_t>(i))}, 0);
+    };
+    for (size_t i = 0; i < rects.size(); ++i) {
+        const float x = pos(rng), y = pos(rng);
+        rects[i] = RTreeRect{x, y, x + size(rng), y + size(rng)};
+        put(i);
+    }
+    // Moves (out and back in under a new box), then removals down to a few
+    // entries: dissolved nodes, reinsertion and the root giving way.
+    for (int round = 0; round < 3000; ++round) {
+        const size_t i = rng() % rects.size();
+        CInstance* entry = Fake(static_cast<int32_t>(i));
+        ASSERT_TRUE(hooked.RemoveFromLeaf(s_leaves[entry], entry));
+        ASSERT_TRUE(plain.Remove(rects[i], entry));
+        const float dx = step(rng), dy = step(rng);
+        rects[i] = RTreeRect{rects[i].minX + dx, rects[i].minY + dy, rects[i].maxX + dx, rects[i].maxY + dy};
+        put(i);
+        if (round % 100 == 0) ExpectSameNodes(hooked.Root(), plain.Root());
+    }
+    for (size_t i = 0; i + 3 < rects.size(); ++i) {
+        CInstance* entry = Fake(static_cast<int32_t>(i));
+        ASSERT_TRUE(hooked.RemoveFromLeaf(s_leaves[entry], entry));
+        ASSERT_TRUE(plain.Remove(rects[i], entry));
+        ASSERT_FALSE(hooked.RemoveFromLeaf(s_leaves[entry], entry));  // gone: nothing changes
+        if (i % 50 == 0 || i + 10 > rects.size()) ExpectSameNodes(hooked.Root(), plain.Root());
+    }
+    EXPECT_EQ(hooked.Root()->parent, nullptr);
+    EXPECT_NE(hooked.Serial(), plain.Serial());
 }
 
 int StopAtFirst(CInstance*, void* context) {
