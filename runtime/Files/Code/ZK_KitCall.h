@@ -122,6 +122,17 @@ inline void CallId(CInstance* self, CInstance* other, RValue* result, int32_t ar
     }
 }
 
+// The object's own cell of a member that is not an instance built-in and
+// holds no property object, or null (no own cell, a built-in, a property):
+// the accesses that need nothing but the cell take it directly.
+inline RValue* PlainOwnCell(CObjectBase* object, int32_t slot) {
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE && slot < g_BuiltinVariableCount) return nullptr;
+    RValue* cell = object->FindOwnVar(slot);
+    if (cell && KindOf(*cell) == KIND_OBJECT && cell->pObj && cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)
+        return nullptr;
+    return cell;
+}
+
 }  // namespace detail
 
 // A variable of an object by slot (obj.name, obj.name[index]): a read takes
@@ -136,6 +147,13 @@ public:
     operator Value() const {
         Value out;
         if (m_index == ARRAY_INDEX_WHOLE) {
+            // An own cell holding no array is copied as it stands; the rest
+            // (prototypes, built-ins, properties, arrays) goes the full way.
+            RValue* cell = detail::PlainOwnCell(m_object, m_slot);
+            if (cell && KindOf(*cell) != KIND_ARRAY) {
+                RValue_Copy(&out, cell);
+                return out;
+            }
             Variable_GetValueDirect(m_object, m_slot, m_index, &out, false, false);
         } else {
             // An element read reports a missing member or an index out of range.
@@ -146,17 +164,58 @@ public:
     }
     Value Get() const { return *this; }
     const Member& operator=(const Value& value) const {
+        // A value holding no reference into an own plain cell is an
+        // assignment with nothing for the collector to see.
+        if (m_index == ARRAY_INDEX_WHOLE && !KindIsOwning(value.kind)) {
+            if (RValue* cell = detail::PlainOwnCell(m_object, m_slot)) {
+                RValue_Assign(cell, &value);
+                return *this;
+            }
+        }
         Variable_SetValueDirect(m_object, m_slot, m_index, &value);
         return *this;
     }
     const Member& operator=(const Member& other) const { return *this = other.Get(); }
-    const Member& operator+=(const Value& value) const { return *this = Get() + value; }
-    const Member& operator-=(const Value& value) const { return *this = Get() - value; }
-    const Member& operator*=(const Value& value) const { return *this = Get() * value; }
-    const Member& operator/=(const Value& value) const { return *this = Get() / value; }
+    // Two numbers, the member an own plain cell: the cell's number changes in
+    // place (the result keeps the member's kind and flags, as the full read,
+    // add and write would leave them).
+    const Member& operator+=(const Value& value) const {
+        if (RValue* cell = NumberCell(value)) {
+            cell->val += value.val;
+            return *this;
+        }
+        return *this = Get() + value;
+    }
+    const Member& operator-=(const Value& value) const {
+        if (RValue* cell = NumberCell(value)) {
+            cell->val -= value.val;
+            return *this;
+        }
+        return *this = Get() - value;
+    }
+    const Member& operator*=(const Value& value) const {
+        if (RValue* cell = NumberCell(value)) {
+            cell->val *= value.val;
+            return *this;
+        }
+        return *this = Get() * value;
+    }
+    const Member& operator/=(const Value& value) const {
+        if (RValue* cell = NumberCell(value)) {
+            cell->val /= value.val;
+            return *this;
+        }
+        return *this = Get() / value;
+    }
     Member operator[](int32_t index) const { return Member(m_object, m_slot, index); }
 
 private:
+    RValue* NumberCell(const Value& value) const {
+        if (m_index != ARRAY_INDEX_WHOLE) return nullptr;
+        RValue* cell = detail::PlainOwnCell(m_object, m_slot);
+        return cell && RValue_BothNumbers(cell, &value) ? cell : nullptr;
+    }
+
     CObjectBase* m_object;
     int32_t m_slot;
     int32_t m_index;
@@ -350,6 +409,18 @@ public:
     Value callValue(const Value& callee, const A&... values) const {
         detail::Args<sizeof...(A)> args(values...);
         Value result = Value::Undefined();
+        // A method over a compiled function is called straight away (on its
+        // bound self when it has one); every other callee goes the full way.
+        if (KindOf(callee) == KIND_OBJECT && callee.pObj && callee.pObj->m_objectKind == OBJECT_KIND_METHOD) {
+            auto* function = static_cast<CMethodObject*>(callee.pObj);
+            if (CompiledScriptFunction compiled = function->m_compiled) {
+                CInstance* target = KindOf(function->m_boundSelf) == KIND_OBJECT
+                                        ? AsInstance(function->m_boundSelf.pObj)
+                                        : static_cast<CInstance*>(self);
+                compiled(target, other, result, args.Count(), args.Pointers());
+                return result;
+            }
+        }
         CallMethodValue(self, other, &result, args.Count(), &callee, args.Pointers());
         return result;
     }

@@ -9,9 +9,41 @@
 #include "Code/Code_Value.h"
 #include "Support/Support_Data_Structures.h"
 
+#include <cmath>
 #include <cstdint>
+#include <exception>
 
 namespace zk {
+
+namespace detail {
+
+// A value's bits, field by field, the payload through its real member:
+// numbers, which most locals hold, stay in floating-point registers (moves
+// keep every bit of any payload). The runtime's routines get the address of
+// such a copy, never a local's own: a local whose address escapes lives in
+// memory, stored and reloaded around every operation, where one that does
+// not is kept in registers.
+[[gnu::always_inline]] inline void MoveBits(RValue& target, const RValue& source) {
+    target.val = source.val;
+    target.flags = source.flags;
+    target.kind = source.kind;
+}
+// The same from a value the runtime holds, its two header words read apart
+// (RValue_LoadHeader: they are usually written apart).
+inline void LoadBits(RValue& target, const RValue& source) {
+    uint32_t flags, kind;
+    RValue_LoadHeader(&source, &flags, &kind);
+    target.val = source.val;
+    target.flags = flags;
+    target.kind = kind;
+}
+[[gnu::always_inline]] inline RValue Bits(const RValue& value) {
+    RValue copy;
+    MoveBits(copy, value);
+    return copy;
+}
+
+}  // namespace detail
 
 class Value : public RValue {
 public:
@@ -23,31 +55,34 @@ public:
         flags = 0;
         kind = KIND_NUMBER;
     }
-    Value(const RValue& other) { RValue_Copy(this, &other); }
-    Value(const Value& other) { RValue_Copy(this, &other); }
+    Value(const RValue& other) { CopyFrom(other); }
+    Value(const Value& other) { CopyFrom(other); }
     Value(Value&& other) noexcept {
-        RValue_CopyBits(this, &other);
+        detail::MoveBits(*this, other);
         other.SetRaw(0, KIND_UNSET);
     }
-    ~Value() { RValue_Free(this); }
+    [[gnu::always_inline]] ~Value() { Release(); }
 
     Value& operator=(const RValue& other) {
-        RValue_Assign(this, &other);
+        if (this == &other) return *this;
+        RValue saved = detail::Bits(other);
+        Release();
+        CopyFrom(saved);
         return *this;
     }
     Value& operator=(const Value& other) { return *this = static_cast<const RValue&>(other); }
     Value& operator=(Value&& other) noexcept {
         if (this != &other) {
             RValue moved;
-            RValue_CopyBits(&moved, &other);
+            detail::MoveBits(moved, other);
             other.SetRaw(0, KIND_UNSET);
-            RValue_Free(this);
-            RValue_CopyBits(this, &moved);
+            Release();
+            detail::MoveBits(*this, moved);
         }
         return *this;
     }
     Value& operator=(double d) {
-        RValue_Free(this);
+        Release();
         val = d;
         flags = 0;
         kind = KIND_NUMBER;
@@ -57,7 +92,7 @@ public:
     // Takes over a value a runtime routine returned with its references.
     static Value Adopt(const RValue& raw) {
         Value value;
-        RValue_CopyBits(&value, &raw);
+        detail::MoveBits(value, raw);
         return value;
     }
     static Value Undefined() {
@@ -78,11 +113,39 @@ public:
     }
 
     uint32_t Kind() const { return KindOf(*this); }
-    double Real() const { return RValue_ToReal(this); }
-    int32_t Int() const { return RValue_ToInt32(this); }
-    explicit operator bool() const { return RValue_ToBool(this); }
+    double Real() const {
+        if (KindOf(*this) == KIND_NUMBER) return val;
+        RValue bits = Bits();
+        return RValue_ToReal(&bits);
+    }
+    int32_t Int() const {
+        RValue bits = Bits();
+        return RValue_ToInt32(&bits);
+    }
+    explicit operator bool() const {
+        if (KindOf(*this) == KIND_NUMBER) return val > 0.5;
+        RValue bits = Bits();
+        return RValue_ToBool(&bits);
+    }
 
 private:
+    // What the value holds is released through a copy of its bits and a copy
+    // is made from a copy: the runtime never gets the value's own address,
+    // so a local can live in registers (its bits are overwritten or dead
+    // afterwards in every use).
+    [[gnu::always_inline]] RValue Bits() const { return detail::Bits(*this); }
+    [[gnu::always_inline]] void Release() {
+        // (a number first: the optimiser often knows that much)
+        if ((kind & KIND_MASK) != KIND_NUMBER && KindIsOwning(kind)) [[unlikely]]
+            ReleaseBits(Bits());
+    }
+    [[gnu::cold, gnu::noinline]] static void ReleaseBits(RValue bits) { RValue_FreePayload(&bits); }
+    void CopyFrom(const RValue& other) {
+        RValue source, copy;
+        detail::LoadBits(source, other);
+        RValue_Copy(&copy, &source);
+        detail::MoveBits(*this, copy);
+    }
     void SetRaw(int64_t payload, uint32_t k) {
         v64 = payload;
         flags = 0;
@@ -104,43 +167,158 @@ struct ConstantString {
     explicit ConstantString(const char* text) { RValue_InitConstString(&value, text); }
 };
 
+// Two numbers ordered as the runtime orders them: equal within the epsilon,
+// a difference that is not a number equal only between two infinities.
+inline int32_t CompareNumbers(double a, double b, double epsilon) {
+    double d = a - b;
+    if (std::isnan(d)) d = (std::isinf(a) && std::isinf(b)) ? 0.0 : 2.0 * epsilon;
+    if (std::fabs(d) <= epsilon) return 0;
+    return d < 0.0 ? -1 : 1;
+}
+
+inline RValue Real(double d) {
+    RValue value;
+    value.val = d;
+    value.flags = 0;
+    value.kind = KIND_NUMBER;
+    return value;
+}
+
+// A runtime routine working on a value in place, run out of line on a copy
+// of its bits; the bits it leaves (also when it throws) go back into the
+// value inline, so the value's own address never leaves the function.
+struct Worked {
+    RValue bits;
+    std::exception_ptr error;
+};
+template <class Op>
+[[gnu::cold, gnu::noinline]] Worked Work(RValue bits, Op op) {
+    Worked out{bits, nullptr};
+    try {
+        op(&out.bits);
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+template <class Op>
+inline Value& InPlace(Value& target, Op op) {
+    Worked out = Work(Bits(target), op);
+    MoveBits(target, out.bits);
+    if (out.error) std::rethrow_exception(out.error);
+    return target;
+}
+// target op= operand by a runtime routine; an operand that is the target
+// itself is the same copy.
+using AssignRoutine = RValue* (*)(RValue*, const RValue*);
+inline Value& InPlace(Value& target, const RValue& operand, AssignRoutine routine) {
+    if (&target == &operand) return InPlace(target, [routine](RValue* work) { routine(work, work); });
+    RValue right = Bits(operand);
+    return InPlace(target, [routine, right](RValue* work) { routine(work, &right); });
+}
+// A new value of two by a runtime routine.
+[[gnu::cold, gnu::noinline]] inline Value Apply(const RValue& a, const RValue& b,
+                                                RValue (*routine)(const RValue*, const RValue*)) {
+    RValue left = Bits(a), right = Bits(b);
+    return Value::Adopt(routine(&left, &right));
+}
+
+// The same with a constant on either side.
+[[gnu::cold, gnu::noinline]] inline Value Apply(const RValue& a, double b, RValue (*routine)(const RValue*, double)) {
+    RValue left = Bits(a);
+    return Value::Adopt(routine(&left, b));
+}
+[[gnu::cold, gnu::noinline]] inline Value Apply(double a, const RValue& b, RValue (*routine)(double, const RValue*)) {
+    RValue right = Bits(b);
+    return Value::Adopt(routine(a, &right));
+}
+
+inline bool IsNumber(const RValue& a) { return KindOf(a) == KIND_NUMBER; }
+// Tested one by one, so the optimiser knows each kind afterwards (a number's
+// release is then no work).
+inline bool BothNumbers(const RValue& a, const RValue& b) { return IsNumber(a) && IsNumber(b); }
+// A runtime test of a value against a constant, on a copy of its bits.
+[[gnu::cold, gnu::noinline]] inline bool Call(bool (*routine)(const RValue*, double), const RValue& a, double b) {
+    RValue left = Bits(a);
+    return routine(&left, b);
+}
+
+// Two numbers are compared inline, every other pair by the runtime.
+[[gnu::cold, gnu::noinline]] inline int32_t CompareValues(const RValue& a, const RValue& b, bool strict) {
+    RValue left = Bits(a), right = Bits(b);
+    return RValue_Compare(&left, &right, strict, g_MathEpsilon);
+}
 inline int32_t Compare(const RValue& a, const RValue& b, bool strict) {
-    return RValue_Compare(&a, &b, strict, g_MathEpsilon);
+    if (detail::BothNumbers(a, b)) return CompareNumbers(a.val, b.val, g_MathEpsilon);
+    return CompareValues(a, b, strict);
 }
 inline bool Less(int32_t order) { return order == -1; }
 inline bool LessEqual(int32_t order) { return order == -1 || order == 0; }
 
 }  // namespace detail
 
-// Arithmetic: new values.
-inline Value operator+(const Value& a, const Value& b) { return Value::Adopt(RValue_Add(&a, &b)); }
-inline Value operator+(const Value& a, double b) { return Value::Adopt(RValue_AddReal(&a, b)); }
-inline Value operator+(double a, const Value& b) { return Value::Adopt(RValue_RealAdd(a, &b)); }
-inline Value operator-(const Value& a, const Value& b) { return Value::Adopt(RValue_Sub(&a, &b)); }
-inline Value operator-(const Value& a, double b) { return Value::Adopt(RValue_SubReal(&a, b)); }
-inline Value operator-(double a, const Value& b) { return Value::Adopt(RValue_RealSub(a, &b)); }
-inline Value operator*(const Value& a, const Value& b) { return Value::Adopt(RValue_Mul(&a, &b)); }
-inline Value operator*(const Value& a, double b) { return Value::Adopt(RValue_MulReal(&a, b)); }
-inline Value operator*(double a, const Value& b) { return Value::Adopt(RValue_RealMul(a, &b)); }
-inline Value operator/(const Value& a, const Value& b) { return Value::Adopt(RValue_Div(&a, &b)); }
-inline Value operator/(const Value& a, double b) { return Value::Adopt(RValue_DivReal(&a, b)); }
-inline Value operator/(double a, const Value& b) { return Value::Adopt(RValue_RealDiv(a, &b)); }
-inline Value operator%(const Value& a, const Value& b) { return Value::Adopt(RValue_Mod(&a, &b)); }
-inline Value operator-(const Value& a) { return Value::Adopt(RValue_IntMul(-1, &a)); }
+// Arithmetic: new values. Numbers are worked inline (a result keeps the left
+// value's kind and flags), every other kind by the runtime.
+#define ZK_KIT_ARITHMETIC_(op, Name)                                                                          \
+    inline Value operator op(const Value& a, const Value& b) {                                                \
+        if (detail::BothNumbers(a, b)) [[likely]]                                                           \
+            return Value::Adopt(RValue_NumberLike(&a, a.val op b.val));                                     \
+        return detail::Apply(a, b, RValue_##Name##Values);                                                    \
+    }                                                                                                         \
+    inline Value operator op(const Value& a, double b) {                                                      \
+        if (detail::IsNumber(a)) return Value::Adopt(RValue_NumberLike(&a, a.val op b));                      \
+        return detail::Apply(a, b, RValue_##Name##Real);                                                      \
+    }                                                                                                         \
+    inline Value operator op(double a, const Value& b) { return detail::Apply(a, b, RValue_Real##Name); }                                                                                                         \
+    inline Value& operator op##=(Value& a, const Value& b) {                                                  \
+        if (detail::BothNumbers(a, b)) {                                                                     \
+            a.val op## = b.val;                                                                               \
+            return a;                                                                                         \
+        }                                                                                                     \
+        return detail::InPlace(a, b, RValue_##Name##Assign);                                                  \
+    }
+ZK_KIT_ARITHMETIC_(+, Add)
+ZK_KIT_ARITHMETIC_(-, Sub)
+ZK_KIT_ARITHMETIC_(*, Mul)
+ZK_KIT_ARITHMETIC_(/, Div)
+#undef ZK_KIT_ARITHMETIC_
+inline Value operator%(const Value& a, const Value& b) { return detail::Apply(a, b, RValue_Mod); }
+inline Value operator-(const Value& a) {
+    RValue value = detail::Bits(a);
+    return Value::Adopt(RValue_IntMul(-1, &value));
+}
 
 // Compound assignments in place.
-inline Value& operator+=(Value& a, const Value& b) { return As(*RValue_AddAssign(&a, &b)); }
-inline Value& operator+=(Value& a, double b) { return As(*RValue_AddAssignReal(&a, b)); }
-inline Value& operator-=(Value& a, const Value& b) { return As(*RValue_SubAssign(&a, &b)); }
-inline Value& operator*=(Value& a, const Value& b) { return As(*RValue_MulAssign(&a, &b)); }
-inline Value& operator/=(Value& a, const Value& b) { return As(*RValue_DivAssign(&a, &b)); }
-inline Value& operator%=(Value& a, const Value& b) { return As(*RValue_ModAssign(&a, &b)); }
-inline Value& operator++(Value& a) { return As(*RValue_Increment(&a)); }
-inline Value& operator--(Value& a) { return As(*RValue_Decrement(&a)); }
-inline Value operator++(Value& a, int) { return Value::Adopt(RValue_PostIncrement(&a)); }
+inline Value& operator+=(Value& a, double b) {
+    if (detail::IsNumber(a)) {
+        a.val += b;
+        return a;
+    }
+    return detail::InPlace(a, [b](RValue* work) { RValue_AddAssignReal(work, b); });
+}
+inline Value& operator%=(Value& a, const Value& b) { return detail::InPlace(a, b, RValue_ModAssign); }
+inline Value& operator++(Value& a) {
+    if (detail::IsNumber(a)) {
+        a.val += 1.0;
+        return a;
+    }
+    return detail::InPlace(a, [](RValue* work) { RValue_Increment(work); });
+}
+inline Value& operator--(Value& a) {
+    if (detail::IsNumber(a)) {
+        a.val -= 1.0;
+        return a;
+    }
+    return detail::InPlace(a, [](RValue* work) { RValue_Decrement(work); });
+}
+inline Value operator++(Value& a, int) {
+    Value old = a;
+    ++a;
+    return old;
+}
 inline Value operator--(Value& a, int) {
     Value old = a;
-    RValue_Decrement(&a);
+    --a;
     return old;
 }
 
@@ -151,13 +329,19 @@ inline bool operator==(const Value& a, double b) { return detail::Compare(a, Val
 inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 inline bool operator!=(const Value& a, double b) { return !(a == b); }
 inline bool operator<(const Value& a, const Value& b) { return detail::Less(detail::Compare(a, b, true)); }
-inline bool operator<(const Value& a, double b) { return RValue_LessReal(&a, b); }
+inline bool operator<(const Value& a, double b) {
+    return detail::IsNumber(a) ? detail::CompareNumbers(a.val, b, g_MathEpsilon) == -1 : detail::Call(RValue_LessReal, a, b);
+}
 inline bool operator<=(const Value& a, const Value& b) { return detail::LessEqual(detail::Compare(a, b, true)); }
-inline bool operator<=(const Value& a, double b) { return RValue_LessEqualReal(&a, b); }
+inline bool operator<=(const Value& a, double b) {
+    return detail::IsNumber(a) ? detail::CompareNumbers(a.val, b, g_MathEpsilon) <= 0 : detail::Call(RValue_LessEqualReal, a, b);
+}
 inline bool operator>(const Value& a, const Value& b) { return detail::Compare(a, b, true) > 0; }
 inline bool operator>(const Value& a, double b) { return detail::Compare(a, Value(b), true) > 0; }
 inline bool operator>=(const Value& a, const Value& b) { return detail::Compare(a, b, true) >= 0; }
-inline bool operator>=(const Value& a, double b) { return RValue_GreaterEqualReal(&a, b); }
+inline bool operator>=(const Value& a, double b) {
+    return detail::IsNumber(a) ? detail::CompareNumbers(a.val, b, g_MathEpsilon) >= 0 : detail::Call(RValue_GreaterEqualReal, a, b);
+}
 inline bool operator<(double a, const Value& b) { return b > a; }
 inline bool operator<=(double a, const Value& b) { return b >= a; }
 inline bool operator>(double a, const Value& b) { return b < a; }

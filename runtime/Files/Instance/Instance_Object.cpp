@@ -261,7 +261,7 @@ void CObjectBase::DrainFreeLists() {
 // ---------------------------------------------------------------------------
 // Member access
 
-RValue* CObjectBase::FindOwnVar(int32_t slot) const {
+RValue* CObjectBase::FindOwnVarProbing(int32_t slot) const {
     if (!m_members) return nullptr;
     ObjectMemberMap::Element* e = MemberMap_Find(m_members, static_cast<uint32_t>(slot));
     return e ? e->v : nullptr;

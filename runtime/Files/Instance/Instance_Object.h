@@ -98,7 +98,17 @@ public:
     static void DrainFreeLists();
 
     RValue* GetOwnVar(int32_t slot);
-    RValue* FindOwnVar(int32_t slot) const;
+    // The own cell of the slot, or null: the member table's first probe
+    // inline (where most members sit), the rest of the search out of line.
+    RValue* FindOwnVar(int32_t slot) const {
+        const ObjectMemberMap* map = m_members;
+        if (!map) return nullptr;
+        const uint32_t hash = (static_cast<uint32_t>(slot) + 1) & 0x7fffffffu;
+        const ObjectMemberMap::Element& first = map->m_elements[hash & static_cast<uint32_t>(map->m_curMask)];
+        if (first.hash == hash && hash != 0) return first.v;
+        return FindOwnVarProbing(slot);
+    }
+    RValue* FindOwnVarProbing(int32_t slot) const;
     bool HasVariable(const char* name) const;
     RValue* FindVariable(const char* name);
     RValue* GetVariable(const char* name);
