@@ -167,15 +167,6 @@ struct ConstantString {
     explicit ConstantString(const char* text) { RValue_InitConstString(&value, text); }
 };
 
-// Two numbers ordered as the runtime orders them: equal within the epsilon,
-// a difference that is not a number equal only between two infinities.
-inline int32_t CompareNumbers(double a, double b, double epsilon) {
-    double d = a - b;
-    if (std::isnan(d)) d = (std::isinf(a) && std::isinf(b)) ? 0.0 : 2.0 * epsilon;
-    if (std::fabs(d) <= epsilon) return 0;
-    return d < 0.0 ? -1 : 1;
-}
-
 inline RValue Real(double d) {
     RValue value;
     value.val = d;
@@ -249,7 +240,7 @@ inline bool BothNumbers(const RValue& a, const RValue& b) { return IsNumber(a) &
     return RValue_Compare(&left, &right, strict, g_MathEpsilon);
 }
 inline int32_t Compare(const RValue& a, const RValue& b, bool strict) {
-    if (detail::BothNumbers(a, b)) return CompareNumbers(a.val, b.val, g_MathEpsilon);
+    if (detail::BothNumbers(a, b)) return RValue_CompareReals(a.val, b.val, g_MathEpsilon);
     return CompareValues(a, b, strict);
 }
 inline bool Less(int32_t order) { return order == -1; }
@@ -330,17 +321,17 @@ inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 inline bool operator!=(const Value& a, double b) { return !(a == b); }
 inline bool operator<(const Value& a, const Value& b) { return detail::Less(detail::Compare(a, b, true)); }
 inline bool operator<(const Value& a, double b) {
-    return detail::IsNumber(a) ? detail::CompareNumbers(a.val, b, g_MathEpsilon) == -1 : detail::Call(RValue_LessReal, a, b);
+    return detail::IsNumber(a) ? RValue_CompareReals(a.val, b, g_MathEpsilon) == -1 : detail::Call(RValue_LessReal, a, b);
 }
 inline bool operator<=(const Value& a, const Value& b) { return detail::LessEqual(detail::Compare(a, b, true)); }
 inline bool operator<=(const Value& a, double b) {
-    return detail::IsNumber(a) ? detail::CompareNumbers(a.val, b, g_MathEpsilon) <= 0 : detail::Call(RValue_LessEqualReal, a, b);
+    return detail::IsNumber(a) ? RValue_CompareReals(a.val, b, g_MathEpsilon) <= 0 : detail::Call(RValue_LessEqualReal, a, b);
 }
 inline bool operator>(const Value& a, const Value& b) { return detail::Compare(a, b, true) > 0; }
 inline bool operator>(const Value& a, double b) { return detail::Compare(a, Value(b), true) > 0; }
 inline bool operator>=(const Value& a, const Value& b) { return detail::Compare(a, b, true) >= 0; }
 inline bool operator>=(const Value& a, double b) {
-    return detail::IsNumber(a) ? detail::CompareNumbers(a.val, b, g_MathEpsilon) >= 0 : detail::Call(RValue_GreaterEqualReal, a, b);
+    return detail::IsNumber(a) ? RValue_CompareReals(a.val, b, g_MathEpsilon) >= 0 : detail::Call(RValue_GreaterEqualReal, a, b);
 }
 inline bool operator<(double a, const Value& b) { return b > a; }
 inline bool operator<=(double a, const Value& b) { return b >= a; }

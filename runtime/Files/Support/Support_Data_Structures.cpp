@@ -48,13 +48,6 @@ inline const char* TextOf(const RValue* v) {
 }
 inline bool HasText(const RValue* v) { return v->pRefString && v->pRefString->m_text; }
 
-// Real or bool against real or bool.
-inline int32_t CompareReals(double a, double b, double epsilon) {
-    double d = a - b;
-    if (std::isnan(d)) d = (std::isinf(a) && std::isinf(b)) ? 0.0 : 2.0 * epsilon;
-    return NumberRule(d, epsilon);
-}
-
 // Real against int32 or reference: both sides in single precision.
 inline int32_t CompareRealSingle(float a, float b, double epsilon) {
     float d = a - b;
@@ -144,7 +137,7 @@ int32_t RValue_Compare(const RValue* a, const RValue* b, bool strict, double eps
         case Pair(KIND_NUMBER, KIND_BOOL):
         case Pair(KIND_BOOL, KIND_NUMBER):
         case Pair(KIND_BOOL, KIND_BOOL):
-            return CompareReals(a->val, b->val, epsilon);
+            return RValue_CompareReals(a->val, b->val, epsilon);
 
         case Pair(KIND_NUMBER, KIND_INT64):
             return NumberRule(a->val - static_cast<double>(b->v64), epsilon);

@@ -2,6 +2,7 @@
 // value comparison every search, sort and script comparison uses, and the
 // precision the data structures pass to it.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 struct RValue;
@@ -23,3 +24,13 @@ void DS_SetPrecision(double precision);
 // are runtime errors; otherwise they quietly give 1. Comparing unset values is
 // an error either way. Not symmetric: swapping a and b need not negate it.
 int32_t RValue_Compare(const RValue* a, const RValue* b, bool strict, double epsilon);
+
+// Two numbers ordered by the same rule: equal within epsilon, and a
+// difference that is not a number (infinities) equal only between two
+// infinities. Inline, as compiled code compares numbers without a call.
+inline int32_t RValue_CompareReals(double a, double b, double epsilon) {
+    double d = a - b;
+    if (std::isnan(d)) d = (std::isinf(a) && std::isinf(b)) ? 0.0 : 2.0 * epsilon;
+    if (std::fabs(d) <= epsilon) return 0;
+    return d < 0.0 ? -1 : 1;
+}
