@@ -3,7 +3,8 @@
 // instance, wrapping at its edges, and each asks place_meeting once per
 // frame. Reported per instance: the collision event phase alone (with the
 // moves and queries of the frame), whole frames, and an all-pairs test of
-// the same instances for what the tree saves.
+// the same instances for what the tree saves. The phase runs twice: with
+// the instances created at random places, and created along rows.
 #include "Code/VM_ExecGC.h"
 #include "Code/ZK_Kit.h"
 #include "Instance/Instance_Class.h"
@@ -29,6 +30,7 @@
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -102,15 +104,36 @@ struct Balls {
     float side = 0.0f;
 };
 
-Balls Populate(int32_t count) {
+// The instances in creation order, which is the order their scripts run
+// in: at random places, or along rows 32 pixels high (back and forth), so
+// that each instance's neighbours in the tree were touched just before.
+enum class Order { Random, Rows };
+
+Balls Populate(int32_t count, Order order = Order::Random) {
     Balls balls;
     balls.side = std::sqrt(400.0f * static_cast<float>(count));
     std::mt19937 rng(1);
     std::uniform_real_distribution<float> pos(0.0f, balls.side), speed(-2.0f, 2.0f);
-    for (int32_t i = 0; i < count; ++i) {
-        CInstance* b = Setup().room->CreateInstance(0, pos(rng), pos(rng));
-        b->SetHspeed(speed(rng));
-        b->SetVspeed(speed(rng));
+    struct Start {
+        float x, y, hspeed, vspeed;
+    };
+    std::vector<Start> starts(static_cast<size_t>(count));
+    for (Start& s : starts) {
+        s.x = pos(rng);
+        s.y = pos(rng);
+        s.hspeed = speed(rng);
+        s.vspeed = speed(rng);
+    }
+    if (order == Order::Rows)
+        std::sort(starts.begin(), starts.end(), [](const Start& a, const Start& b) {
+            const auto rowA = static_cast<int32_t>(a.y / 32.0f), rowB = static_cast<int32_t>(b.y / 32.0f);
+            if (rowA != rowB) return rowA < rowB;
+            return rowA % 2 ? a.x > b.x : a.x < b.x;
+        });
+    for (const Start& s : starts) {
+        CInstance* b = Setup().room->CreateInstance(0, s.x, s.y);
+        b->SetHspeed(s.hspeed);
+        b->SetVspeed(s.vspeed);
         b->m_Instflags &= ~INSTANCE_VISIBLE;  // the frames measure the step, not drawing
         balls.all.push_back(b);
     }
@@ -144,9 +167,9 @@ void PerInstance(benchmark::State& state, int64_t count) {
         static_cast<double>(g_BenchCollisions) / static_cast<double>(state.iterations() > 0 ? state.iterations() : 1);
 }
 
-void BM_CollisionPhase(benchmark::State& state) {
+void CollisionPhase(benchmark::State& state, Order order) {
     const auto count = static_cast<int32_t>(state.range(0));
-    const Balls balls = Populate(count);
+    const Balls balls = Populate(count, order);
     g_BenchCollisions = 0;
     for (auto _ : state) {
         MoveAndAsk(balls);
@@ -155,8 +178,15 @@ void BM_CollisionPhase(benchmark::State& state) {
     PerInstance(state, count);
     DestroyAll();
 }
+void BM_CollisionPhase(benchmark::State& state) { CollisionPhase(state, Order::Random); }
 // At least two seconds each: a frame of 100,000 takes about half a second.
 BENCHMARK(BM_CollisionPhase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The same phase with the instances created along rows: the work of the
+// tree apart from the cache misses that scripts running in random places
+// cost once the tree and the instances outgrow the caches.
+void BM_CollisionPhaseAlongRows(benchmark::State& state) { CollisionPhase(state, Order::Rows); }
+BENCHMARK(BM_CollisionPhaseAlongRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_CollisionFrame(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));

@@ -107,8 +107,15 @@ void CollisionList_Unlink(CInstance* instance, CollisionLink CInstance::*link) {
 void CInstance::MarkCollisionDirty() {
     const CGameObject* object = m_pObject;
     if (!object) return;
-    if ((object->m_flags & (OBJECT_IN_COLLISION_TREE | OBJECT_COLLISION_EVENTS)) || (m_Instflags & INSTANCE_SOLID))
+    if ((object->m_flags & (OBJECT_IN_COLLISION_TREE | OBJECT_COLLISION_EVENTS)) || (m_Instflags & INSTANCE_SOLID)) {
+        // The next flush removes the entry from this leaf: start reading it now.
+        if (const auto* leaf = reinterpret_cast<const char*>(m_collisionLeaf)) {
+            __builtin_prefetch(leaf);
+            __builtin_prefetch(leaf + 64);
+            __builtin_prefetch(leaf + 128);
+        }
         CollisionList_PushDirty(this);
+    }
     if (object->m_flags & OBJECT_COLLISION_EVENTS) CollisionList_PushCheck(this);
 }
 

@@ -141,6 +141,8 @@ RTreeRect RTree::RootCover() const {
 // Insertion and the split
 
 void RTree::Insert(const RTreeBranch& branch, int32_t level) {
+    const RTreeRect& r = branch.rect;
+    if (!(r.minX == r.minX && r.minY == r.minY && r.maxX == r.maxX && r.maxY == r.maxY)) m_unordered = true;
     RTreeNode* newNode = nullptr;
     if (!InsertRec(m_root, branch, level, &newNode)) return;
     RTreeNode* root = NewNode();
@@ -360,13 +362,26 @@ bool RTree::RemoveFromLeaf(RTreeNode* leaf, CInstance* instance) {
     if (at == leaf->count) return false;
     RTreeNode* reinsert[64];
     int32_t reinsertCount = 0;
+    // A parent's entry holds its child's cover, so once a node keeps its
+    // entries and its cover every box above it stays as it is: the walk
+    // stops there without reading the parent (unless a box with NaN ever
+    // entered the tree, whose unions depend on their order).
+    RTreeRect before = Cover(leaf);
     Disconnect(leaf, at);
     for (RTreeNode* node = leaf; RTreeNode* parent = node->parent; node = parent) {
-        int32_t i = 0;
-        while (parent->ref[i].child != node) ++i;
         if (node->count >= RTREE_MIN_FILL) {
-            parent->SetRect(i, Cover(node));
+            const RTreeRect after = Cover(node);
+            if (!m_unordered && after.minX == before.minX && after.minY == before.minY &&
+                after.maxX == before.maxX && after.maxY == before.maxY)
+                break;
+            int32_t i = 0;
+            while (parent->ref[i].child != node) ++i;
+            before = Cover(parent);
+            parent->SetRect(i, after);
         } else {
+            int32_t i = 0;
+            while (parent->ref[i].child != node) ++i;
+            before = Cover(parent);
             reinsert[reinsertCount++] = node;
             Disconnect(parent, i);
         }

@@ -124,6 +124,9 @@ private:
     RTreeNode* m_root = nullptr;
     RTreePlacedHook m_placed = nullptr;
     uint32_t m_serial;
+    // Set once a box with NaN entered: covers then depend on the order of
+    // their unions, and removal walks to the root.
+    bool m_unordered = false;
 };
 
 // The rectangle of an instance box, minima and maxima sorted.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -169,8 +171,8 @@ void ExpectSameNodes(const RTreeNode* a, const RTreeNode* b) {
     ASSERT_EQ(a->level, b->level);
     for (int32_t i = 0; i < a->count; ++i) {
         const RTreeBranch x = a->branch[i], y = b->branch[i];
-        ASSERT_TRUE(x.rect.minX == y.rect.minX && x.rect.minY == y.rect.minY && x.rect.maxX == y.rect.maxX &&
-                    x.rect.maxY == y.rect.maxY);
+        // Bit for bit, NaN included.
+        ASSERT_EQ(std::memcmp(&x.rect, &y.rect, sizeof x.rect), 0);
         ASSERT_EQ(x.data, y.data);
         if (a->level > 0) {
             ASSERT_EQ(x.child->parent, a);
@@ -179,7 +181,9 @@ void ExpectSameNodes(const RTreeNode* a, const RTreeNode* b) {
     }
 }
 
-TEST(CollisionTree, RemovalFromTheReportedLeafMatchesTheWalkDown) {
+// With a box holding NaN in the tree (entry 0, which stays put), covers
+// depend on the order of their unions and every removal walks to the root.
+void RemoveFromLeavesAndWalkingDown(bool withNaN) {
     std::mt19937 rng(11);
     std::uniform_real_distribution<float> pos(0, 300), size(0, 12), step(-4, 4);
     s_leaves.clear();
@@ -193,29 +197,35 @@ TEST(CollisionTree, RemovalFromTheReportedLeafMatchesTheWalkDown) {
     for (size_t i = 0; i < rects.size(); ++i) {
         const float x = pos(rng), y = pos(rng);
         rects[i] = RTreeRect{x, y, x + size(rng), y + size(rng)};
+        if (withNaN && i == 0) rects[i].minX = std::nanf("");
         put(i);
     }
     // Moves (out and back in under a new box), then removals down to a few
     // entries: dissolved nodes, reinsertion and the root giving way.
     for (int round = 0; round < 3000; ++round) {
-        const size_t i = rng() % rects.size();
+        const size_t i = withNaN ? 1 + rng() % (rects.size() - 1) : rng() % rects.size();
         CInstance* entry = Fake(static_cast<int32_t>(i));
         ASSERT_TRUE(hooked.RemoveFromLeaf(s_leaves[entry], entry));
-        ASSERT_TRUE(plain.Remove(rects[i], entry));
+        ASSERT_TRUE(plain.Remove(rects[i], entry) || plain.Remove(plain.RootCover(), entry));
         const float dx = step(rng), dy = step(rng);
         rects[i] = RTreeRect{rects[i].minX + dx, rects[i].minY + dy, rects[i].maxX + dx, rects[i].maxY + dy};
         put(i);
         if (round % 100 == 0) ExpectSameNodes(hooked.Root(), plain.Root());
     }
-    for (size_t i = 0; i + 3 < rects.size(); ++i) {
+    for (size_t i = withNaN ? 1 : 0; i + 3 < rects.size(); ++i) {
         CInstance* entry = Fake(static_cast<int32_t>(i));
         ASSERT_TRUE(hooked.RemoveFromLeaf(s_leaves[entry], entry));
-        ASSERT_TRUE(plain.Remove(rects[i], entry));
+        ASSERT_TRUE(plain.Remove(rects[i], entry) || plain.Remove(plain.RootCover(), entry));
         ASSERT_FALSE(hooked.RemoveFromLeaf(s_leaves[entry], entry));  // gone: nothing changes
         if (i % 50 == 0 || i + 10 > rects.size()) ExpectSameNodes(hooked.Root(), plain.Root());
     }
     EXPECT_EQ(hooked.Root()->parent, nullptr);
     EXPECT_NE(hooked.Serial(), plain.Serial());
+}
+
+TEST(CollisionTree, RemovalFromTheReportedLeafMatchesTheWalkDown) {
+    RemoveFromLeavesAndWalkingDown(false);
+    RemoveFromLeavesAndWalkingDown(true);
 }
 
 int StopAtFirst(CInstance*, void* context) {
