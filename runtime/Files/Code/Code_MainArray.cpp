@@ -143,6 +143,23 @@ RValueArray* RValueArray_CopyRange(RValueArray* source, int64_t owner, int32_t f
     return copy;
 }
 
+void RValue_SetRealArray(RValue* value, int32_t count, const double* values) {
+    RValue_Free(value);
+    value->pArray = RValueArray_Create();
+    value->pArray->m_owner = g_CurrentArrayOwner;
+    value->flags = 0;
+    value->kind = KIND_ARRAY;
+    // From the last cell, so the array grows once.
+    for (int32_t i = count - 1; i >= 0; --i) {
+        RValue* cell = RValue_PrepareArrayWrite(value, i);
+        if (!cell) continue;
+        RValue_Free(cell);
+        cell->val = values[i];
+        cell->flags = 0;
+        cell->kind = KIND_NUMBER;
+    }
+}
+
 RValue* RValue_PrepareArrayWrite(RValue* value, int32_t index) {
     RValueArray* array = value->pArray;
     if (KindOf(*value) != KIND_ARRAY || !array) {

@@ -53,6 +53,9 @@ RValueArray* RValueArray_Create();
 // stay 0. With copy-on-write on, the source loses the caller's count.
 RValueArray* RValueArray_CopyRange(RValueArray* source, int64_t owner, int32_t first, int32_t count);
 
+// Makes value a new array of the given numbers, owned by the current owner.
+void RValue_SetRealArray(RValue* value, int32_t count, const double* values);
+
 // Makes value an array that the current owner may write at index (cloning or
 // creating it) and returns the cell, or null for a bad index.
 RValue* RValue_PrepareArrayWrite(RValue* value, int32_t index);

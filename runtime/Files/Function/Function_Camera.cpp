@@ -36,19 +36,9 @@ bool Start(RValue& result, int argc, int wanted, const char* name) {
 CCamera* CameraArg(int argc, Args args) { return CCameraManager::GetCamera(QBGetInt32(argc, args, 0)); }
 
 void MatrixResult(RValue& result, const Matrix& m) {
-    RValue_Free(&result);
-    result.pArray = RValueArray_Create();
-    result.pArray->m_owner = g_CurrentArrayOwner;
-    result.flags = 0;
-    result.kind = KIND_ARRAY;
-    for (int32_t i = 15; i >= 0; --i) {
-        RValue* cell = RValue_PrepareArrayWrite(&result, i);
-        if (!cell) continue;
-        RValue_Free(cell);
-        cell->val = static_cast<double>(m.m[i]);
-        cell->flags = 0;
-        cell->kind = KIND_NUMBER;
-    }
+    double values[16];
+    for (int32_t i = 0; i < 16; ++i) values[i] = static_cast<double>(m.m[i]);
+    RValue_SetRealArray(&result, 16, values);
 }
 
 // The 16 entries of an array argument; raises the two messages otherwise.

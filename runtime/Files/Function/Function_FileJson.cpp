@@ -172,25 +172,32 @@ json_object* Int64Json(int64_t i) {
     return json_object_new_string(text);
 }
 
+// A JSON array of a container's values, each converted from a copy of its
+// own. A replacer may change the container: `count` and `at` are asked again
+// for every element.
+template <typename Count, typename At>
+json_object* ElementsJson(Count count, At at) {
+    JsonHold json(json_object_new_array());
+    for (int32_t i = 0; i < count(); ++i) {
+        RValue element;
+        RValue_Copy(&element, at(i));
+        json_object* converted;
+        try {
+            converted = JSON_FromValue(IndexKey(i).text, &element);
+        } catch (...) {
+            RValue_Free(&element);
+            throw;
+        }
+        RValue_Free(&element);
+        json_object_array_add(json.get(), converted);
+    }
+    return json.release();
+}
+
 json_object* MarkedListJson(CDS_List* list) {
     if (VisitedSet_Contains(list)) return nullptr;
     ContainerScope scope(list);
-    JsonHold array(json_object_new_array());
-    // A replacer may change the list: the count is read again each time.
-    for (int32_t i = 0; i < list->m_count; ++i) {
-        RValue cell;
-        RValue_Copy(&cell, &list->m_values[i]);
-        json_object* converted;
-        try {
-            converted = JSON_FromValue(IndexKey(i).text, &cell);
-        } catch (...) {
-            RValue_Free(&cell);
-            throw;
-        }
-        RValue_Free(&cell);
-        json_object_array_add(array.get(), converted);
-    }
-    return array.release();
+    return ElementsJson([list] { return list->m_count; }, [list](int32_t i) { return &list->m_values[i]; });
 }
 
 json_object* ScalarJson(const RValue* value) {
@@ -221,21 +228,7 @@ json_object* ScalarJson(const RValue* value) {
 json_object* JSON_FromArray(RValueArray* array) {
     if (VisitedSet_Contains(array)) return nullptr;
     ContainerScope scope(array);
-    JsonHold json(json_object_new_array());
-    for (int32_t i = 0; i < array->m_length; ++i) {
-        RValue element;
-        RValue_Copy(&element, &array->m_pArray[i]);
-        json_object* converted;
-        try {
-            converted = JSON_FromValue(IndexKey(i).text, &element);
-        } catch (...) {
-            RValue_Free(&element);
-            throw;
-        }
-        RValue_Free(&element);
-        json_object_array_add(json.get(), converted);
-    }
-    return json.release();
+    return ElementsJson([array] { return array->m_length; }, [array](int32_t i) { return &array->m_pArray[i]; });
 }
 
 json_object* Struct_ToJson(CObjectBase* object) {

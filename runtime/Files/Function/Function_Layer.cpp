@@ -100,22 +100,6 @@ float WrapFrame(float frame, int32_t count) {
     return std::fmod(std::fmod(frame, n) + n, n);
 }
 
-void SetRealArray(RValue& result, int32_t count, const double* values) {
-    RValue_Free(&result);
-    result.pArray = RValueArray_Create();
-    result.pArray->m_owner = g_CurrentArrayOwner;
-    result.flags = 0;
-    result.kind = KIND_ARRAY;
-    for (int32_t i = count - 1; i >= 0; --i) {
-        RValue* cell = RValue_PrepareArrayWrite(&result, i);
-        if (!cell) continue;
-        RValue_Free(cell);
-        cell->val = values[i];
-        cell->flags = 0;
-        cell->kind = KIND_NUMBER;
-    }
-}
-
 }  // namespace layerfn
 
 namespace {
@@ -178,7 +162,7 @@ void F_LayerGetIdAtDepth(RValue& result, CInstance*, CInstance*, int argc, Args 
         if (!l->m_dynamic && l->m_depth == depth) ++count;
     if (count == 0) {
         const double none = -1.0;
-        SetRealArray(result, 1, &none);
+        RValue_SetRealArray(&result, 1, &none);
         return;
     }
     NewArray(result);

@@ -61,8 +61,6 @@ int32_t SpriteFrameCount(int32_t sprite);
 // The frame wrapped into 0..count - 1; unchanged for no frames or a frame
 // already in range.
 float WrapFrame(float frame, int32_t count);
-// A new array of the given reals as the result.
-void SetRealArray(RValue& result, int32_t count, const double* values);
 
 }  // namespace layerfn
 

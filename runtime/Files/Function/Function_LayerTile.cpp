@@ -4,6 +4,7 @@
 #include "Function/Function_Layer.h"
 
 #include "Code/Code_FunctionArgs.h"
+#include "Code/Code_MainArray.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "Layer/Layer_Manager.h"
@@ -120,7 +121,7 @@ void F_GetRegion(RValue& result, CInstance*, CInstance*, int argc, Args args) {
     if (!e) return;
     const double region[4] = {static_cast<double>(e->m_xo), static_cast<double>(e->m_yo),
                               static_cast<double>(e->m_w), static_cast<double>(e->m_h)};
-    SetRealArray(result, 4, region);
+    RValue_SetRealArray(&result, 4, region);
 }
 
 void F_GetSprite(RValue& r, CInstance*, CInstance*, int argc, Args args) {

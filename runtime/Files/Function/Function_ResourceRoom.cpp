@@ -56,8 +56,6 @@ float F32At(const uint8_t* record, uint32_t at) {
     std::memcpy(&v, record + at, 4);
     return v;
 }
-void PutI32(uint8_t* record, uint32_t at, int32_t v) { std::memcpy(record + at, &v, 4); }
-void PutF32(uint8_t* record, uint32_t at, float v) { std::memcpy(record + at, &v, 4); }
 
 // ---------------------------------------------------------------------------
 // Templates
@@ -123,22 +121,6 @@ void F_RoomSetViewport(RValue& r, CInstance*, CInstance*, int argc, Args args) {
     });
 }
 
-void SetRealArray(RValue& result, int32_t count, const double* values) {
-    RValue_Free(&result);
-    result.pArray = RValueArray_Create();
-    result.pArray->m_owner = g_CurrentArrayOwner;
-    result.flags = 0;
-    result.kind = KIND_ARRAY;
-    for (int32_t i = count - 1; i >= 0; --i) {
-        RValue* cell = RValue_PrepareArrayWrite(&result, i);
-        if (!cell) continue;
-        RValue_Free(cell);
-        cell->val = values[i];
-        cell->flags = 0;
-        cell->kind = KIND_NUMBER;
-    }
-}
-
 void F_RoomGetViewport(RValue& result, CInstance*, CInstance*, int argc, Args args) {
     if (!Count(argc, 2, "room_get_viewport")) return;
     double values[5] = {0, 0, 0, 0, 0};
@@ -149,7 +131,7 @@ void F_RoomGetViewport(RValue& result, CInstance*, CInstance*, int argc, Args ar
         values[3] = view->portWidth;
         values[4] = view->portHeight;
     }
-    SetRealArray(result, 5, values);
+    RValue_SetRealArray(&result, 5, values);
 }
 
 void F_RoomGetCamera(RValue& result, CInstance*, CInstance*, int argc, Args args) {
