@@ -10,11 +10,13 @@
 #include "Object/Object_Main.h"
 #include "Pack_Game.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 ZK_DECLARE_EVENT(Hook, A, 0);
@@ -70,5 +72,39 @@ struct World : kit::KitFixture {
 
 // The fixture whose hooks the events run.
 extern World* g_World;
+
+// A room layer for a written game.
+inline Pack::RoomLayer RoomLayer(const std::string& name, int32_t id, int32_t type, int32_t depth) {
+    Pack::RoomLayer l;
+    l.name = name;
+    l.id = id;
+    l.type = type;
+    l.depth = depth;
+    return l;
+}
+
+// Writes the game and reads its general information, objects and rooms from
+// an exact-size copy, which *image keeps alive while the tables point into it.
+inline ::testing::AssertionResult LoadObjectsAndRooms(const Pack::Game& game,
+                                                      std::unique_ptr<formtest::ExactImage>* image) {
+    std::vector<uint8_t> bytes = formtest::Write(game);
+    *image = std::make_unique<formtest::ExactImage>(bytes);
+    uint8_t* data = (*image)->data();
+    if (!LoadGameHeader(data, (*image)->size())) return ::testing::AssertionFailure() << "header pass";
+    struct Chunk {
+        uint32_t tag;
+        bool (*load)(uint8_t*, uint32_t, uint8_t*);
+    } chunks[] = {{FormLayout::Tag::OBJT, &Object_Load}, {FormLayout::Tag::ROOM, &Room_Load}};
+    const uint32_t gen8 = formtest::ChunkBody(bytes, FormLayout::Tag::GEN8);
+    GEN8_Load(data + gen8, formtest::ReadU32(bytes, gen8 - 4));
+    Object_ResetAll();
+    for (const Chunk& c : chunks) {
+        const uint32_t body = formtest::ChunkBody(bytes, c.tag);
+        if (body == 0) return ::testing::AssertionFailure() << "missing chunk";
+        if (!c.load(data + body, formtest::ReadU32(bytes, body - 4), data))
+            return ::testing::AssertionFailure() << GameFile_GetError();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 }  // namespace objtest

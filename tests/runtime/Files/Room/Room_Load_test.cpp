@@ -25,14 +25,7 @@ namespace RL = FormLayout::RoomLayer;
 std::string g_log;
 void Capture(const char* text) { g_log += text; }
 
-Pack::RoomLayer Layer(const std::string& name, int32_t id, int32_t type, int32_t depth) {
-    Pack::RoomLayer l;
-    l.name = name;
-    l.id = id;
-    l.type = type;
-    l.depth = depth;
-    return l;
-}
+using objtest::RoomLayer;
 
 // A game with two objects and rooms 0 (everything), 1 (persistent), 2 (none)
 // and 3 (plain).
@@ -69,30 +62,30 @@ Pack::Game SampleGame() {
     Pack::RoomInstance i3{80, 96, 0, 100004};
     r0.instances = {i1, i2, none, i3};
 
-    Pack::RoomLayer background = Layer("Background", 3, RL::kBackground, 200);
+    Pack::RoomLayer background = RoomLayer("Background", 3, RL::kBackground, 200);
     background.background = Pack::LayerBackground{true, false, 4, true, false, true, 0x7F00FF00u, 1.0f, 0.5f, 1};
     background.hspeed = 1.5f;
-    Pack::RoomLayer instances = Layer("Instances", 1, RL::kInstances, 0);
+    Pack::RoomLayer instances = RoomLayer("Instances", 1, RL::kInstances, 0);
     instances.instances = {100004, 100001};
-    Pack::RoomLayer more = Layer("More", 2, RL::kInstances, 0);
+    Pack::RoomLayer more = RoomLayer("More", 2, RL::kInstances, 0);
     more.instances = {100002};
-    Pack::RoomLayer assets = Layer("Assets", 4, RL::kAssets, -10);
+    Pack::RoomLayer assets = RoomLayer("Assets", 4, RL::kAssets, -10);
     assets.tiles = {Pack::LayerTile{1, 2, 7, 0, 0, 16, 16, 0, 9, 1.0f, 1.0f, 0xFF00FF00u},
                     Pack::LayerTile{3, 4, 8, 16, 0, 16, 16, 0, 10}};
     assets.sprites = {Pack::LayerSprite{"spr_a", 5, 10, 20, 2.0f, 2.0f, 0xFFFFFFFFu, 0.25f, 1, 2.0f, 90.0f},
                       Pack::LayerSprite{"spr_b", 6}};
     assets.sequences = {Pack::LayerSequence{"seq", 2, 5, 6, 1.0f, 1.0f, 0xFFFFFFFFu, 1.5f, 0, 3.0f, 0.0f}};
     assets.particles = {Pack::LayerParticles{"ps", 1, 7, 8, 1.0f, 1.0f, 0xFF0000FFu, 10.0f}};
-    Pack::RoomLayer tiles = Layer("Tiles", 5, RL::kTilemap, 100);
+    Pack::RoomLayer tiles = RoomLayer("Tiles", 5, RL::kTilemap, 100);
     tiles.tileset = 0;
     tiles.mapWidth = 5;
     tiles.mapHeight = 3;
     tiles.cells = {1, 1, 1, 1, 2, 3, 4, 5, 5, 5, 0, 0, 0, 0, 0x10000007};
-    Pack::RoomLayer effect = Layer("Fx", 6, RL::kEffect, -100);
+    Pack::RoomLayer effect = RoomLayer("Fx", 6, RL::kEffect, -100);
     effect.effectType = "_filter_tint";
     effect.properties = {{1, "g_Tint", "#FF102030"}, {1, "g_Tint", "#00000000"}, {2, "g_Tex", "wave.png"},
                          {0, "g_Amount", "0.25"}, {2, "g_Name", "glow"}};
-    Pack::RoomLayer blank = Layer("Blank", 7, RL::kNone, 0);
+    Pack::RoomLayer blank = RoomLayer("Blank", 7, RL::kNone, 0);
     blank.effectType = "_filter_blur";
     r0.layers = {background, instances, more, assets, tiles, effect, blank};
 
@@ -104,7 +97,7 @@ Pack::Game SampleGame() {
     r1.gravityX = 9.8f;
     r1.gravityY = -2.5f;
     r1.instances = {Pack::RoomInstance{1, 2, 1, 100010}};
-    r1.layers = {Layer("Instances", 11, RL::kInstances, 0)};
+    r1.layers = {RoomLayer("Instances", 11, RL::kInstances, 0)};
     r1.layers[0].instances = {100010};
 
     Pack::Room r2;

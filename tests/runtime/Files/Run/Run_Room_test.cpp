@@ -122,22 +122,7 @@ struct RoomSwitch : World {
     }
 
     ::testing::AssertionResult Load(const Pack::Game& game) {
-        std::vector<uint8_t> bytes = formtest::Write(game);
-        m_image = std::make_unique<formtest::ExactImage>(bytes);
-        if (!LoadGameHeader(m_image->data(), m_image->size())) return ::testing::AssertionFailure() << "header pass";
-        struct Chunk {
-            uint32_t tag;
-            bool (*load)(uint8_t*, uint32_t, uint8_t*);
-        } chunks[] = {{FormLayout::Tag::OBJT, &Object_Load}, {FormLayout::Tag::ROOM, &Room_Load}};
-        const uint32_t gen8 = formtest::ChunkBody(bytes, FormLayout::Tag::GEN8);
-        GEN8_Load(m_image->data() + gen8, formtest::ReadU32(bytes, gen8 - 4));
-        Object_ResetAll();
-        for (const Chunk& c : chunks) {
-            const uint32_t body = formtest::ChunkBody(bytes, c.tag);
-            if (body == 0) return ::testing::AssertionFailure() << "missing chunk";
-            if (!c.load(m_image->data() + body, formtest::ReadU32(bytes, body - 4), m_image->data()))
-                return ::testing::AssertionFailure() << GameFile_GetError();
-        }
+        if (::testing::AssertionResult loaded = objtest::LoadObjectsAndRooms(game, &m_image); !loaded) return loaded;
         m_gameEnd[0] = CodeD();
         g_pGameEndCodes = m_gameEnd;
         g_GameEndCount = 1;

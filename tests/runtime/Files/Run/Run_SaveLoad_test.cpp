@@ -48,14 +48,7 @@ constexpr int32_t kOneB = 100002;  // o_B in rm_One
 constexpr int32_t kTwoA = 100010;  // o_A in rm_Two
 constexpr int32_t kTwoB = 100011;  // o_B in rm_Two
 
-Pack::RoomLayer Layer(const std::string& name, int32_t id, int32_t type, int32_t depth) {
-    Pack::RoomLayer l;
-    l.name = name;
-    l.id = id;
-    l.type = type;
-    l.depth = depth;
-    return l;
-}
+using objtest::RoomLayer;
 
 // o_A and o_B; rm_One and rm_Two, both persistent, each with a tilemap, a
 // background, an asset layer of two sprites and an instance layer, and a
@@ -82,15 +75,15 @@ Pack::Game SampleGame() {
         room.views = {view};
         const int32_t base = r == 0 ? kOneA : kTwoA;
         room.instances = {Pack::RoomInstance{16, 16, 0, base}, Pack::RoomInstance{32, 48, 1, base + 1}};
-        Pack::RoomLayer tiles = Layer("Tiles", 10 * r + 1, RL::kTilemap, 300);
+        Pack::RoomLayer tiles = RoomLayer("Tiles", 10 * r + 1, RL::kTilemap, 300);
         tiles.tileset = 0;
         tiles.mapWidth = 3;
         tiles.mapHeight = 2;
         tiles.cells = {1, 2, 3, 4, 5, 0x10000006};
-        Pack::RoomLayer back = Layer("Back", 10 * r + 2, RL::kBackground, 400);
+        Pack::RoomLayer back = RoomLayer("Back", 10 * r + 2, RL::kBackground, 400);
         back.background.colour = 0x80FF0000;
         back.background.htiled = true;
-        Pack::RoomLayer assets = Layer("Assets", 10 * r + 3, RL::kAssets, 200);
+        Pack::RoomLayer assets = RoomLayer("Assets", 10 * r + 3, RL::kAssets, 200);
         Pack::LayerSprite s1;
         s1.x = 5;
         s1.xscale = 2.0f;
@@ -98,7 +91,7 @@ Pack::Game SampleGame() {
         s2.y = 7;
         s2.colour = 0xFFFFFFFF;
         assets.sprites = {s1, s2};
-        Pack::RoomLayer instances = Layer("Instances", 10 * r + 4, RL::kInstances, 0);
+        Pack::RoomLayer instances = RoomLayer("Instances", 10 * r + 4, RL::kInstances, 0);
         instances.instances = {base, base + 1};
         room.layers = {tiles, back, assets, instances};
         game.rooms.push_back(room);
@@ -145,23 +138,7 @@ struct SaveLoad : World, filetest::FileAreaDirs {
     }
 
     ::testing::AssertionResult Load(const Pack::Game& game) {
-        std::vector<uint8_t> bytes = formtest::Write(game);
-        m_image = std::make_unique<formtest::ExactImage>(bytes);
-        if (!LoadGameHeader(m_image->data(), m_image->size())) return ::testing::AssertionFailure() << "header pass";
-        struct Chunk {
-            uint32_t tag;
-            bool (*load)(uint8_t*, uint32_t, uint8_t*);
-        } chunks[] = {{FormLayout::Tag::OBJT, &Object_Load}, {FormLayout::Tag::ROOM, &Room_Load}};
-        const uint32_t gen8 = formtest::ChunkBody(bytes, FormLayout::Tag::GEN8);
-        GEN8_Load(m_image->data() + gen8, formtest::ReadU32(bytes, gen8 - 4));
-        Object_ResetAll();
-        for (const Chunk& c : chunks) {
-            const uint32_t body = formtest::ChunkBody(bytes, c.tag);
-            if (body == 0) return ::testing::AssertionFailure() << "missing chunk";
-            if (!c.load(m_image->data() + body, formtest::ReadU32(bytes, body - 4), m_image->data()))
-                return ::testing::AssertionFailure() << GameFile_GetError();
-        }
-        return ::testing::AssertionSuccess();
+        return objtest::LoadObjectsAndRooms(game, &m_image);
     }
 
     // Acts on a request as the frame driver does after a frame.
