@@ -4,6 +4,8 @@
 // with the default states, the default target and the 2-D view of the
 // whole window.
 #pragma once
+#include "Camera/Camera_Manager.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -39,6 +41,15 @@ inline void ResetDevice(int32_t width, int32_t height) {
     g_RenderStates.Flush();
     // The window colour black, as at start, whatever game file a test loaded.
     GR_SetWindowColour(0);
+}
+
+// No surfaces, and the window shown through the default camera at 640 x 480,
+// as the room draw leaves it.
+inline void ResetSurfacesAndCamera() {
+    Surface_FreeAll();
+    CCameraManager::Clear();
+    DefaultCamera_Create();
+    Camera_SetDefaultToRectangle(0, 0, 640, 480, 0);
 }
 
 // Pixels of the engine's framebuffer at (x, y) in GL order (bottom-left origin).

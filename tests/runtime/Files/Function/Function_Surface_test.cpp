@@ -23,10 +23,7 @@ struct SurfaceBuiltins : fntest::BuiltinTest {
         BuiltinTest::SetUp();
         ASSERT_TRUE(gltest::EnsureDevice());
         gltest::ResetDevice(640, 480);
-        Surface_FreeAll();
-        CCameraManager::Clear();
-        DefaultCamera_Create();
-        Camera_SetDefaultToRectangle(0, 0, 640, 480, 0);
+        gltest::ResetSurfacesAndCamera();
         m_saved = g_ApplicationSurface;
     }
     void TearDown() override {

@@ -30,10 +30,7 @@ struct GifScript : kit::KitFixture {
         KitFixture::SetUp();
         ASSERT_TRUE(gltest::EnsureDevice());
         gltest::ResetDevice(640, 480);
-        Surface_FreeAll();
-        CCameraManager::Clear();
-        DefaultCamera_Create();
-        Camera_SetDefaultToRectangle(0, 0, 640, 480, 0);
+        gltest::ResetSurfacesAndCamera();
         char pattern[] = "/tmp/zentrik-gifscript-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;

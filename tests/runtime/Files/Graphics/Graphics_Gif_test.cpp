@@ -54,10 +54,7 @@ struct GifCapture : fntest::BuiltinTest {
         BuiltinTest::SetUp();
         ASSERT_TRUE(gltest::EnsureDevice());
         gltest::ResetDevice(640, 480);
-        Surface_FreeAll();
-        CCameraManager::Clear();
-        DefaultCamera_Create();
-        Camera_SetDefaultToRectangle(0, 0, 640, 480, 0);
+        gltest::ResetSurfacesAndCamera();
         char pattern[] = "/tmp/zentrik-gif-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;

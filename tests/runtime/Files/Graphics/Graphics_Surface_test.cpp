@@ -20,11 +20,7 @@ class SurfaceTest : public GLDeviceTest {
 protected:
     void SetUp() override {
         GLDeviceTest::SetUp();
-        Surface_FreeAll();
-        CCameraManager::Clear();
-        // The window shown through the default camera, as the room draw leaves it.
-        DefaultCamera_Create();
-        Camera_SetDefaultToRectangle(0, 0, 640, 480, 0);
+        gltest::ResetSurfacesAndCamera();
     }
     void TearDown() override {
         while (Surface_StackDepth() > 0) Surface_ResetTarget();

@@ -27,14 +27,7 @@ struct PathTable : ::testing::Test {
     }
 
     // Reads the PATH chunk of a written file after its header pass.
-    bool Load(const std::vector<uint8_t>& bytes) {
-        m_image = std::make_unique<ExactImage>(bytes);
-        GameFile_ClearError();
-        if (!LoadGameHeader(m_image->data(), m_image->size())) return false;
-        const uint32_t body = ChunkBody(bytes, PATH);
-        EXPECT_NE(body, 0u);
-        return Path_Load(m_image->data() + body, ReadU32(bytes, body - 4), m_image->data());
-    }
+    bool Load(const std::vector<uint8_t>& bytes) { return formtest::LoadOneChunk(bytes, PATH, &Path_Load, &m_image); }
     std::string Error() const { return GameFile_GetError() ? GameFile_GetError() : ""; }
 
     static Pack::Game TwoPaths() {

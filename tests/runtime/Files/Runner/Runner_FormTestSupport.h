@@ -63,6 +63,18 @@ inline std::vector<uint8_t> Write(const Pack::Game& game) {
     return image;
 }
 
+// One chunk of a written file read by its loader after the header pass over
+// an exact-size copy, which *image keeps alive; false when either fails.
+inline bool LoadOneChunk(const std::vector<uint8_t>& bytes, uint32_t tag, bool (*load)(uint8_t*, uint32_t, uint8_t*),
+                         std::unique_ptr<ExactImage>* image) {
+    *image = std::make_unique<ExactImage>(bytes);
+    GameFile_ClearError();
+    if (!LoadGameHeader((*image)->data(), (*image)->size())) return false;
+    const uint32_t body = ChunkBody(bytes, tag);
+    EXPECT_NE(body, 0u);
+    return load((*image)->data() + body, ReadU32(bytes, body - 4), (*image)->data());
+}
+
 // A function every test can name in a FUNC chunk.
 inline void TestBuiltin(RValue&, CInstance*, CInstance*, int, RValue*) {}
 

@@ -84,12 +84,7 @@ struct TimelineTable : ::testing::Test {
         GameFile_ClearError();
     }
     bool Load(const std::vector<uint8_t>& bytes) {
-        m_image = std::make_unique<ExactImage>(bytes);
-        GameFile_ClearError();
-        if (!LoadGameHeader(m_image->data(), m_image->size())) return false;
-        const uint32_t body = ChunkBody(bytes, FormLayout::Tag::TMLN);
-        EXPECT_NE(body, 0u);
-        return TimeLine_Load(m_image->data() + body, ReadU32(bytes, body - 4), m_image->data());
+        return formtest::LoadOneChunk(bytes, FormLayout::Tag::TMLN, &TimeLine_Load, &m_image);
     }
     std::string Error() const { return GameFile_GetError() ? GameFile_GetError() : ""; }
     static Pack::Game Fixture() {
