@@ -64,18 +64,23 @@ struct InstancePath {
     int32_t i_pathend = 0;
     float i_pathxstart = 0.0f;
     float i_pathystart = 0.0f;
-    int32_t i_timelineindex = -1;
-    float i_timelineprevposition = 0.0f;
-    float i_timelineposition = 0.0f;
-    float i_timelinespeed = 1.0f;
 
     // What the path step remembers between steps; each entry is checked
-    // before use, so a change of path, position or orientation by a script,
-    // a loaded game or a collision putting the position back is never missed.
-    uint64_t followVersion = 0;  // the path's version the point speed was read on (0 matches none)
+    // before use, so a change of path, position, speed, scale or orientation
+    // by a script, a loaded game or a collision putting the position back is
+    // never missed.
+    // The path's version the point speed was read on (0 matches none), set
+    // only when that path has a segment and a length above 0, and the
+    // segment below lies in its range.
+    uint64_t followVersion = 0;
     float followPosition = 0.0f;  // the position it was read at
     float followSpeed = 0.0f;     // the point speed there
     int32_t followSegment = 0;    // where the last position lookup found its segment
+    // The position the next step reaches from there, at this path speed
+    // and scale (their bits).
+    float nextPosition = 0.0f;
+    uint32_t nextSpeedBits = 0;
+    uint32_t nextScaleBits = 0;
     uint32_t orientationBits = 0;  // the orientation (its bits) that cosine and sine are of
     float orientationCos = 1.0f;
     float orientationSin = 0.0f;
@@ -84,6 +89,11 @@ struct InstancePath {
     bool directionPending = false;
     float directionH = 0.0f;
     float directionV = 0.0f;
+
+    int32_t i_timelineindex = -1;
+    float i_timelineprevposition = 0.0f;
+    float i_timelineposition = 0.0f;
+    float i_timelinespeed = 1.0f;
 };
 
 // The direction of motion (degrees, 0..360) of the components, as setting
@@ -292,3 +302,7 @@ extern bool g_IntegerCollision;
 
 // Angles: degrees to radians in single precision.
 constexpr float INSTANCE_DEG_TO_RAD = 3.1415927f / 180.0f;
+// The least float whose square root is not below 0.0001f: as the root is
+// correctly rounded and never decreases, sqrt(s) < 0.0001f exactly when
+// s < INSTANCE_STILL_SQUARED (a NaN passes neither test).
+constexpr float INSTANCE_STILL_SQUARED = 0x1.5798ecp-27f;

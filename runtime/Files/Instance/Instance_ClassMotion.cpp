@@ -523,11 +523,81 @@ void CInstance::StartPath(int32_t path, bool relative, int32_t endAction, float 
     }
 }
 
-bool CInstance::AdvancePath() {
-    InstancePath* block = pPath;
-    if (!block) return false;
-    CPath* path = Path_GetData(block->i_pathindex);
-    if (!path || path->GetLength() <= 0.0f) return false;
+namespace {
+
+// Sets hspeed and vspeed to reach the target from where the instance stands,
+// moves it there and puts its speed to 0, as the path step does.
+[[gnu::noinline]] void MoveToPathTarget(CInstance* self, InstancePath* block, float targetX, float targetY) {
+    // As SetHspeed then SetVspeed: each stores a value that differs, and the
+    // direction and speed follow from both components once either changed.
+    const float h = targetX - self->i_x, v = targetY - self->i_y;
+    bool changed = false;
+    if (h != self->i_hspeed) {
+        self->i_hspeed = h;
+        changed = true;
+    }
+    if (v != self->i_vspeed) {
+        self->i_vspeed = v;
+        changed = true;
+    }
+    bool moving = self->i_speed != 0.0f;
+    if (changed) {
+        // The direction (an arc tangent) only when something reads it: a
+        // follower's direction changes every step and is seldom read.
+        block->directionPending = true;
+        block->directionH = self->i_hspeed;
+        block->directionV = self->i_vspeed;
+        // The speed, snapped, is 0 exactly when the root is below 0.0001;
+        // any other speed is set to 0 below, so only that test matters.
+        moving = !(self->i_hspeed * self->i_hspeed + self->i_vspeed * self->i_vspeed < INSTANCE_STILL_SQUARED);
+        if (!moving) self->i_speed = 0.0f;
+    }
+    if (moving) {
+        self->i_speed = 0.0f;
+        const float dh = block->directionH, dv = block->directionV;
+        const float ah = std::fabs(dh), av = std::fabs(dv);
+        if (block->directionPending && av > 0.0002f * ah && ah > 0.0002f * av) {
+            // At least 0.011 degrees from either axis (the arc tangent's
+            // rounding and the snap move it far less), the direction lies
+            // inside the quadrant the components' signs give, so do the
+            // signs of its cosine and sine: no need to compute it.
+            self->i_hspeed = dh < 0.0f ? -0.0f : 0.0f;
+            self->i_vspeed = dv < 0.0f ? -0.0f : 0.0f;
+        } else {
+            ZeroComponents(self);
+        }
+    }
+    // The touches of the setters above come together with the move's.
+    const bool skeleton = (self->m_pSkeletonAnim || self->i_spriteindex >= 0) && self->GetSkeletonAnimation();
+    if (skeleton || targetX != self->i_x || targetY != self->i_y) {
+        self->i_x = targetX;
+        self->i_y = targetY;
+        changed = true;
+    }
+    if (changed) Touch(self);
+}
+
+// The follower's remembered lookup is good for the path as it is when the
+// path has a segment (so the remembered one lies in range) and a length
+// above 0; 0 (no path's version) otherwise.
+uint64_t FollowVersion(const CPath* path, int32_t segment) {
+    const bool good = path->GetComputedCount() >= 2 && path->GetLength() > 0.0f && segment >= 0 &&
+                      segment <= path->GetComputedCount() - 2;
+    return good ? path->GetVersion() : 0;
+}
+
+// The position the next step reaches from where the follower stands, as
+// the step computes it, with the speed and scale it is good for.
+inline void RememberNextPosition(InstancePath* block, float length) {
+    const float step = block->followSpeed / (100.0f * block->i_pathscale) * block->i_pathspeed / length;
+    block->nextPosition = std::clamp(block->followPosition + step, 0.0f, 1.0f);
+    block->nextSpeedBits = std::bit_cast<uint32_t>(block->i_pathspeed);
+    block->nextScaleBits = std::bit_cast<uint32_t>(block->i_pathscale);
+}
+
+// The path step in full: any path, position and orientation, the end actions.
+[[gnu::noinline]] bool AdvancePathFully(CInstance* self, InstancePath* block, const CPath* path) {
+    if (path->GetLength() <= 0.0f) return false;
     const float length = path->GetLength();
     const uint64_t version = path->GetVersion();
 
@@ -606,62 +676,74 @@ bool CInstance::AdvancePath() {
     // One lookup at the new position; its point speed is the next step's.
     float x, y, x0, y0;
     path->GetPosition(block->i_pathposition, &x, &y, &block->followSpeed, &block->followSegment);
-    block->followVersion = version;
+    block->followVersion = FollowVersion(path, block->followSegment);
     block->followPosition = block->i_pathposition;
+    RememberNextPosition(block, length);
     path->GetStart(&x0, &y0);
     const float dx = x - x0;
     const float dy = y - y0;
+    MoveToPathTarget(self, block, block->i_pathxstart + block->i_pathscale * (dx * co + dy * so),
+                     block->i_pathystart + block->i_pathscale * (dy * co - dx * so));
+    return ended;
+}
+
+}  // namespace
+
+bool CInstance::AdvancePath() {
+    InstancePath* block = pPath;
+    if (!block) return false;
+    const CPath* path = Path_GetData(block->i_pathindex);
+    if (!path) return false;
+    // The usual step, the full one's arithmetic in the same order: the path,
+    // position, speed and scale are as the last step left them (so the point
+    // speed, segment and next position it remembers are good), the
+    // orientation's cosine and sine are kept, and the new position lies
+    // inside the path.
+    const float position = block->nextPosition;
+    if (block->followVersion != path->GetVersion() ||
+        std::bit_cast<uint32_t>(block->followPosition) != std::bit_cast<uint32_t>(block->i_pathposition) ||
+        std::bit_cast<uint32_t>(block->i_pathspeed) != block->nextSpeedBits ||
+        std::bit_cast<uint32_t>(block->i_pathscale) != block->nextScaleBits ||
+        std::bit_cast<uint32_t>(block->i_pathorientation) != block->orientationBits || !(position > 0.0f) ||
+        !(position < 1.0f))
+        return AdvancePathFully(this, block, path);
+    block->i_pathposition = position;
+    block->followPosition = position;
+    const PathSample at = path->GetFollowerPosition(position, &block->followSegment);
+    block->followSpeed = at.speed;
+    // The step after this one, while the position is looked up.
+    RememberNextPosition(block, path->GetLength());
+    const PathCurvePoint& start = path->GetComputed()[0];
+    const float dx = at.x - start.x;
+    const float dy = at.y - start.y;
+    const float co = block->orientationCos, so = block->orientationSin;
     const float targetX = block->i_pathxstart + block->i_pathscale * (dx * co + dy * so);
     const float targetY = block->i_pathystart + block->i_pathscale * (dy * co - dx * so);
-    // As SetHspeed then SetVspeed: each stores a value that differs, and the
-    // direction and speed follow from both components once either changed.
+
+    // The usual move, as MoveToPathTarget makes it: both components change,
+    // the instance moves on, and its direction lies away from the axes.
     const float h = targetX - i_x, v = targetY - i_y;
-    bool changed = false;
-    if (h != i_hspeed) {
-        i_hspeed = h;
-        changed = true;
-    }
-    if (v != i_vspeed) {
-        i_vspeed = v;
-        changed = true;
-    }
-    bool moving = i_speed != 0.0f;
-    if (changed) {
-        // The direction (an arc tangent) only when something reads it: a
-        // follower's direction changes every step and is seldom read.
+    const float ah = std::fabs(h), av = std::fabs(v);
+    if (h != i_hspeed && v != i_vspeed && !(h * h + v * v < INSTANCE_STILL_SQUARED) && av > 0.0002f * ah &&
+        ah > 0.0002f * av) {
         block->directionPending = true;
-        block->directionH = i_hspeed;
-        block->directionV = i_vspeed;
-        // The speed, snapped, is 0 exactly when the root is below 0.0001;
-        // any other speed is set to 0 below, so only that test matters.
-        const float root = std::sqrt(i_hspeed * i_hspeed + i_vspeed * i_vspeed);
-        moving = !(root < 0.0001f);
-        if (!moving) i_speed = 0.0f;
-    }
-    if (moving) {
+        block->directionH = h;
+        block->directionV = v;
         i_speed = 0.0f;
-        const float dh = block->directionH, dv = block->directionV;
-        const float ah = std::fabs(dh), av = std::fabs(dv);
-        if (block->directionPending && av > 0.0002f * ah && ah > 0.0002f * av) {
-            // At least 0.011 degrees from either axis (the arc tangent's
-            // rounding and the snap move it far less), the direction lies
-            // inside the quadrant the components' signs give, so do the
-            // signs of its cosine and sine: no need to compute it.
-            i_hspeed = dh < 0.0f ? -0.0f : 0.0f;
-            i_vspeed = dv < 0.0f ? -0.0f : 0.0f;
-        } else {
-            ZeroComponents(this);
-        }
-    }
-    // The touches of the setters above come together with the move's.
-    const bool skeleton = (m_pSkeletonAnim || i_spriteindex >= 0) && GetSkeletonAnimation();
-    if (skeleton || targetX != i_x || targetY != i_y) {
+        // Neither is 0 or NaN here: zeros of their signs.
+        i_hspeed = std::copysign(0.0f, h);
+        i_vspeed = std::copysign(0.0f, v);
+        // A speed of 0.0001 or more moves the instance, so the target
+        // differs from where it stands: it moves whatever the skeleton
+        // says, which is only asked for what asking does.
+        if (m_pSkeletonAnim || i_spriteindex >= 0) GetSkeletonAnimation();
         i_x = targetX;
         i_y = targetY;
-        changed = true;
+        Touch(this);
+        return false;
     }
-    if (changed) Touch(this);
-    return ended;
+    MoveToPathTarget(this, block, targetX, targetY);
+    return false;
 }
 
 // ---------------------------------------------------------------------------

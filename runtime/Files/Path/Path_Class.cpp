@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 const PathPoint kDefaultPoint = {0.0f, 0.0f, 1.0f};
@@ -161,8 +162,9 @@ void CPath::ReserveComputed(int32_t needed) {
     if (needed <= m_computedCapacity) return;
     // Point by point the array grows 11 entries at a time; a whole list of
     // known size at once.
+    // One entry more than the capacity holds the end mark.
     const int32_t capacity = std::max(needed, m_computedCapacity + 11);
-    m_pComputed = Regrow(m_pComputed, m_computedCount, capacity);
+    m_pComputed = Regrow(m_pComputed, m_computedCount, capacity + 1);
     m_computedCapacity = capacity;
 }
 
@@ -185,6 +187,9 @@ void CPath::Compute() {
     } else {
         ComputeStraight();
     }
+    // The end mark after the last point, which a follower's lookup may read.
+    if (m_pComputed)
+        m_pComputed[m_computedCount] = PathCurvePoint{0.0f, 0.0f, 0.0f, std::numeric_limits<float>::infinity()};
 }
 
 // Each distance is the previous one plus the step from the previous point,
@@ -336,7 +341,16 @@ void CPath::GetPositionSearch(float t, float* x, float* y, float* speed, int32_t
             i = FindSegment(l);
     }
     *segment = i;
-    Interpolate(i, l, x, y, speed);
+    const PathSample found = Interpolate(p + i, l);
+    *x = found.x;
+    *y = found.y;
+    *speed = found.speed;
+}
+
+PathSample CPath::SearchPosition(float t, int32_t* segment) const {
+    PathSample found;
+    GetPositionSearch(t, &found.x, &found.y, &found.speed, segment);
+    return found;
 }
 
 float CPath::XPosition(float t) const {

@@ -2,6 +2,7 @@
 // are followed, measured and drawn, rebuilt after every change. A smooth path
 // is made of quadratic pieces through the midpoints of its sides.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 struct PathPoint {
@@ -15,6 +16,13 @@ struct PathCurvePoint {
     float y;
     float speed;
     float distance;  // along the computed polyline from its first point
+};
+
+// A position on the path with the speed there.
+struct PathSample {
+    float x;
+    float y;
+    float speed;
 };
 
 constexpr uint32_t PATH_KIND_STRAIGHT = 0;
@@ -84,21 +92,52 @@ public:
     // once) and leaving the one found there.
     // Inline when that segment or one of the next two holds the position.
     void GetPosition(float t, float* x, float* y, float* speed, int32_t* segment) const {
-        int32_t i = *segment;
+        const int32_t i = *segment;
         const int32_t last = m_computedCount - 2;
         if (last >= 0 && m_length != 0.0f && t > 0.0f && t < 1.0f && i >= 0 && i <= last) {
             const float l = t * m_length;
-            // Segment i holds l when l is at or past its start (or i is the
-            // first) and before its end (or i is the last): exactly the
+            const PathCurvePoint* p = m_pComputed;
+            // Segment j holds l when l is at or past its start (or j is the
+            // first) and before its end (or j is the last): exactly the
             // segment a bisection finds, as the distances never decrease.
-            if (i == 0 || l >= m_pComputed[i].distance)
-                for (int32_t step = 0; step < 3; ++step, ++i)
-                    if (i == last || l < m_pComputed[i + 1].distance) {
-                        *segment = i;
-                        return Interpolate(i, l, x, y, speed);
-                    }
+            // The walk on from i counts the ends l has passed without
+            // branching (how far a follower moved is anybody's guess): the
+            // distances never decrease, so passing the second end means
+            // passing the first. A length that is not a number passes none.
+            const bool pass1 = (i < last) & (l >= p[i + 1].distance);
+            const bool pass2 = (i + 1 < last) & (l >= p[std::min(i + 2, last + 1)].distance);
+            const int32_t j = i + static_cast<int32_t>(pass1) + static_cast<int32_t>(pass2);
+            if ((i == 0 || l >= p[i].distance) && (j == last || l < p[j + 1].distance)) {
+                *segment = j;
+                const PathSample found = Interpolate(p + j, l);
+                *x = found.x;
+                *y = found.y;
+                *speed = found.speed;
+                return;
+            }
         }
         GetPositionSearch(t, x, y, speed, segment);
+    }
+    // The same answer for a follower that found *segment on this path as it
+    // is now: the path has a segment and a length above 0, *segment lies in
+    // range and 0 < t < 1, so none of that is checked again.
+    [[gnu::always_inline]] PathSample GetFollowerPosition(float t, int32_t* segment) const {
+        const float l = t * m_length;
+        const PathCurvePoint* p = m_pComputed + *segment;
+        const int32_t after = m_computedCount - 2 - *segment;  // segments after this one
+        // The ends l has passed among the next two, counted without
+        // branching (how far a follower moved is anybody's guess): as the
+        // distances never decrease, passing the second means passing the
+        // first. The end mark stands after the last point; the last
+        // segment holds everything beyond it.
+        const int32_t on =
+            std::min(static_cast<int32_t>(l >= p[1].distance) + static_cast<int32_t>(l >= p[2].distance), after);
+        const PathCurvePoint* found = p + on;
+        if ((p == m_pComputed || l >= p->distance) && (on == after || l < found[1].distance)) {
+            *segment += on;
+            return Interpolate(found, l);
+        }
+        return SearchPosition(t, segment);
     }
     // The position at t = 0: the first computed point, (0, 0) without one.
     void GetStart(float* x, float* y) const {
@@ -151,20 +190,14 @@ private:
     // The segment holding distance l (count >= 2, length a number).
     int32_t FindSegment(float l) const;
     void GetPositionSearch(float t, float* x, float* y, float* speed, int32_t* segment) const;
-    // x, y and speed at distance l on segment i.
-    void Interpolate(int32_t i, float l, float* x, float* y, float* speed) const {
-        const PathCurvePoint* p = m_pComputed;
-        const float span = p[i + 1].distance - p[i].distance;
-        if (span == 0.0f) {
-            *x = p[i].x;
-            *y = p[i].y;
-            *speed = p[i].speed;
-            return;
-        }
-        const float along = l - p[i].distance;
-        *x = p[i].x + along * (p[i + 1].x - p[i].x) / span;
-        *y = p[i].y + along * (p[i + 1].y - p[i].y) / span;
-        *speed = p[i].speed + along * (p[i + 1].speed - p[i].speed) / span;
+    PathSample SearchPosition(float t, int32_t* segment) const;
+    // x, y and speed at distance l on the segment from p to p + 1.
+    static PathSample Interpolate(const PathCurvePoint* p, float l) {
+        const float span = p[1].distance - p->distance;
+        if (span == 0.0f) return PathSample{p->x, p->y, p->speed};
+        const float along = l - p->distance;
+        return PathSample{p->x + along * (p[1].x - p->x) / span, p->y + along * (p[1].y - p->y) / span,
+                          p->speed + along * (p[1].speed - p->speed) / span};
     }
 };
 

@@ -14,18 +14,12 @@
 #include <cstdio>
 #include <cstring>
 
+PathSlots g_PathSlots;
+
 namespace {
 
-struct PathTable {
-    CPath** paths = nullptr;
-    char** names = nullptr;
-    int32_t count = 0;
-    int32_t capacity = 0;
-};
-PathTable s_table;
-
 void Resize(int32_t capacity) {
-    PathTable& t = s_table;
+    PathSlots& t = g_PathSlots;
     t.paths = static_cast<CPath**>(
         MemoryManager::Realloc(t.paths, sizeof(CPath*) * static_cast<size_t>(capacity), __FILE__, __LINE__));
     t.names = static_cast<char**>(
@@ -43,19 +37,19 @@ char* NewName(int32_t index) {
     return VM_StrDup(buffer);
 }
 
-bool InRange(int32_t index) { return index >= 0 && index < s_table.count; }
+bool InRange(int32_t index) { return index >= 0 && index < g_PathSlots.count; }
 
 }  // namespace
 
 void Path_Init() {
-    PathTable& t = s_table;
+    PathSlots& t = g_PathSlots;
     for (int32_t i = 0; i < t.count; ++i) {
         delete t.paths[i];
         MemoryManager::Free(t.names[i]);
     }
     MemoryManager::Free(t.paths);
     MemoryManager::Free(t.names);
-    t = PathTable{};
+    t = PathSlots{};
 }
 
 void Path_Free() { Path_Init(); }
@@ -74,7 +68,7 @@ bool Path_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
     }
     Path_Init();
     if (count > 0) Resize(static_cast<int32_t>(count));
-    s_table.count = static_cast<int32_t>(count);
+    g_PathSlots.count = static_cast<int32_t>(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t offset = FormView::U32(body + kListCountSize + i * kListEntrySize);
         if (offset == 0) continue;
@@ -97,44 +91,43 @@ bool Path_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         auto* path = new CPath();
         path->LoadFromRecord(FormView::I32(record + PR::Kind), FormView::U32(record + PR::Closed) != 0, precision,
                              record + PR::Points, points);
-        s_table.paths[i] = path;
-        s_table.names[i] = VM_StrDup(name ? name : "");
+        g_PathSlots.paths[i] = path;
+        g_PathSlots.names[i] = VM_StrDup(name ? name : "");
     }
     return true;
 }
 
-int32_t Path_Count() { return s_table.count; }
+int32_t Path_Count() { return g_PathSlots.count; }
 
 int32_t Path_CountExisting() {
     int32_t n = 0;
-    for (int32_t i = 0; i < s_table.count; ++i)
-        if (s_table.paths[i]) ++n;
+    for (int32_t i = 0; i < g_PathSlots.count; ++i)
+        if (g_PathSlots.paths[i]) ++n;
     return n;
 }
 
-bool Path_Exists(int32_t index) { return InRange(index) && s_table.paths[index] != nullptr; }
+bool Path_Exists(int32_t index) { return InRange(index) && g_PathSlots.paths[index] != nullptr; }
 
-CPath* Path_GetData(int32_t index) { return InRange(index) ? s_table.paths[index] : nullptr; }
 
 const char* Path_GetName(int32_t index) {
     if (!Path_Exists(index)) return "<undefined>";
-    return s_table.names[index] ? s_table.names[index] : "";
+    return g_PathSlots.names[index] ? g_PathSlots.names[index] : "";
 }
 
 int32_t Path_Find(const char* name) {
     if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_table.count; ++i)
-        if (s_table.paths[i] && s_table.names[i] && std::strcmp(s_table.names[i], name) == 0) return i;
+    for (int32_t i = 0; i < g_PathSlots.count; ++i)
+        if (g_PathSlots.paths[i] && g_PathSlots.names[i] && std::strcmp(g_PathSlots.names[i], name) == 0) return i;
     return -1;
 }
 
 void Path_GetIds(std::vector<int32_t>* ids) {
-    for (int32_t i = 0; i < s_table.count; ++i)
-        if (s_table.paths[i]) ids->push_back(i);
+    for (int32_t i = 0; i < g_PathSlots.count; ++i)
+        if (g_PathSlots.paths[i]) ids->push_back(i);
 }
 
 int32_t Path_Add() {
-    PathTable& t = s_table;
+    PathSlots& t = g_PathSlots;
     const int32_t index = t.count;
     if (t.count >= t.capacity) {
         const int32_t grown = t.capacity * 3 / 2;
@@ -149,7 +142,7 @@ int32_t Path_Add() {
 int32_t Path_Duplicate(int32_t source) {
     CPath* from = Path_GetData(source);
     if (!from) return -1;
-    PathTable& t = s_table;
+    PathSlots& t = g_PathSlots;
     const int32_t index = t.count;
     Resize(index + 1);
     auto* path = new CPath();
@@ -166,16 +159,16 @@ int32_t Path_Assign(int32_t target, int32_t source) {
         RuntimeError_Printf("ERROR: Can not assign a path to itself!");
         return 0;
     }
-    if (!s_table.paths[target]) s_table.paths[target] = new CPath();
-    s_table.paths[target]->Assign(*s_table.paths[source]);
+    if (!g_PathSlots.paths[target]) g_PathSlots.paths[target] = new CPath();
+    g_PathSlots.paths[target]->Assign(*g_PathSlots.paths[source]);
     return 1;
 }
 
 int32_t Path_Delete(int32_t index) {
     if (!Path_Exists(index)) return 0;
-    delete s_table.paths[index];
-    s_table.paths[index] = nullptr;
-    MemoryManager::Free(s_table.names[index]);
-    s_table.names[index] = nullptr;
+    delete g_PathSlots.paths[index];
+    g_PathSlots.paths[index] = nullptr;
+    MemoryManager::Free(g_PathSlots.names[index]);
+    g_PathSlots.names[index] = nullptr;
     return 1;
 }

@@ -7,6 +7,15 @@
 
 class CPath;
 
+// The table: entries (empty slots null) and their names.
+struct PathSlots {
+    CPath** paths = nullptr;
+    char** names = nullptr;
+    int32_t count = 0;
+    int32_t capacity = 0;
+};
+extern PathSlots g_PathSlots;
+
 // Deletes every path and empties the table (start of every chunk pass).
 void Path_Init();
 // The same when the game data is released.
@@ -19,7 +28,7 @@ int32_t Path_Count();
 int32_t Path_CountExisting();
 bool Path_Exists(int32_t index);
 // The path, null when out of range or empty.
-CPath* Path_GetData(int32_t index);
+inline CPath* Path_GetData(int32_t index);
 // The name of an existing path ("" for one made by assignment into an empty
 // slot), else "<undefined>".
 const char* Path_GetName(int32_t index);
@@ -37,3 +46,8 @@ int32_t Path_Duplicate(int32_t source);
 int32_t Path_Assign(int32_t target, int32_t source);
 // Deletes the path, leaving an empty slot; 1, or 0 when there is none.
 int32_t Path_Delete(int32_t index);
+
+// Inline: path followers look their path up every step.
+inline CPath* Path_GetData(int32_t index) {
+    return index >= 0 && index < g_PathSlots.count ? g_PathSlots.paths[index] : nullptr;
+}

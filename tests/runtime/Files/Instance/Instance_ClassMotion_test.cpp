@@ -35,6 +35,14 @@ TEST_F(Motion, ComponentsGiveDirectionAndSpeed) {
     EXPECT_TRUE(m_a->m_Instflags & INSTANCE_BBOX_DIRTY);
 }
 
+// The path step's stillness test without a root: a sum of squares below the
+// bound has a root below 0.0001 and the bound's root is not (the root is
+// correctly rounded and never decreases, so these two settle every value).
+TEST(MotionStill, TheSquaredBoundSplitsRootsAtATenThousandth) {
+    EXPECT_GE(std::sqrt(INSTANCE_STILL_SQUARED), 0.0001f);
+    EXPECT_LT(std::sqrt(std::nextafter(INSTANCE_STILL_SQUARED, 0.0f)), 0.0001f);
+}
+
 TEST_F(Motion, DirectionWrapsIntoZeroTo360) {
     struct Case {
         float set, read;

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -156,6 +159,61 @@ TEST(PathPosition, BisectionFindsTheSameSegmentAsAWalkOnALongPath) {
         const float span = p[i + 1].distance - p[i].distance;
         const float expected = span == 0 ? p[i].x : p[i].x + (l - p[i].distance) * (p[i + 1].x - p[i].x) / span;
         EXPECT_EQ(path.XPosition(t), expected) << t;
+    }
+}
+
+// Lookups that start from a segment hint (any hint, including ones far from
+// the answer, before the first or past the last segment) give exactly the
+// bisection's answer, and leave a segment that holds the position; so does a
+// follower's lookup from any segment in range. Positions fall on computed
+// points, just either side of them and just below the end.
+TEST(PathPosition, EverySegmentHintGivesTheBisectionsAnswer) {
+    CPath coincident;  // open, with a segment of length 0
+    coincident.SetClosed(false);
+    for (auto [x, s] : {std::pair{0.0f, 1.0f}, {10, 2}, {10, 3}, {20, 4}, {35, 5}}) coincident.AddPoint(x, 0, s);
+    CPath circle;  // smooth and closed, segments of a few units
+    circle.SetKind(PATH_KIND_SMOOTH);
+    for (int i = 0; i < 12; ++i) {
+        const float a = static_cast<float>(i) * 3.1415927f / 6.0f;
+        circle.AddPoint(320.0f + 200.0f * std::cos(a), 240.0f + 200.0f * std::sin(a), i % 2 ? 50.0f : 100.0f);
+    }
+    CPath single;  // one segment
+    single.SetClosed(false);
+    single.AddPoint(3, 4, 10);
+    single.AddPoint(-5, 9, 70);
+    for (const CPath* path : {&coincident, &circle, &single}) {
+        const int32_t last = path->GetComputedCount() - 2;
+        const PathCurvePoint* p = path->GetComputed();
+        std::vector<float> ts = {std::nextafter(1.0f, 0.0f), 1e-7f, 0.5f, 0.3f};
+        for (int32_t j = 0; j <= last + 1; ++j) {
+            const float t = p[j].distance / path->GetLength();
+            for (float u : {std::nextafter(t, 0.0f), t, std::nextafter(t, 1.0f)})
+                if (u > 0.0f && u < 1.0f) ts.push_back(u);
+        }
+        for (float t : ts) {
+            float x, y, speed;
+            path->GetPosition(t, &x, &y, &speed);
+            const float l = t * path->GetLength();
+            auto holds = [&](int32_t i) {
+                return i >= 0 && i <= last && (i == 0 || l >= p[i].distance) && (i == last || l < p[i + 1].distance);
+            };
+            for (int32_t hint = -1; hint <= last + 3; ++hint) {
+                int32_t segment = hint;
+                float hx, hy, hs;
+                path->GetPosition(t, &hx, &hy, &hs, &segment);
+                ASSERT_EQ(std::bit_cast<uint32_t>(hx), std::bit_cast<uint32_t>(x)) << t << " from " << hint;
+                ASSERT_EQ(std::bit_cast<uint32_t>(hy), std::bit_cast<uint32_t>(y)) << t << " from " << hint;
+                ASSERT_EQ(std::bit_cast<uint32_t>(hs), std::bit_cast<uint32_t>(speed)) << t << " from " << hint;
+                ASSERT_TRUE(holds(segment)) << t << " from " << hint;
+                if (hint < 0 || hint > last) continue;
+                segment = hint;
+                const PathSample found = path->GetFollowerPosition(t, &segment);
+                ASSERT_EQ(std::bit_cast<uint32_t>(found.x), std::bit_cast<uint32_t>(x)) << t << " from " << hint;
+                ASSERT_EQ(std::bit_cast<uint32_t>(found.y), std::bit_cast<uint32_t>(y)) << t << " from " << hint;
+                ASSERT_EQ(std::bit_cast<uint32_t>(found.speed), std::bit_cast<uint32_t>(speed)) << t << " from " << hint;
+                ASSERT_TRUE(holds(segment)) << t << " from " << hint;
+            }
+        }
     }
 }
 

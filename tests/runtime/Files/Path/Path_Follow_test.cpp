@@ -114,10 +114,11 @@ struct Reference {
 };
 
 // A follower remembers the point speed where it stands, the segment it
-// found last and its orientation's cosine and sine, and leaves its direction
-// to be computed when read. None of it may show: scripts moving the position
-// (by a little and by a lot), the path edited, reversed or exchanged while
-// followed, the orientation and end action changed, give every frame the
+// found last, the position its next step reaches and its orientation's
+// cosine and sine, and leaves its direction to be computed when read. None
+// of it may show: scripts moving the position (by a little and by a lot),
+// the path edited, reversed or exchanged while followed, the path speed,
+// scale, orientation and end action changed, give every frame the
 // positions, path position, direction and zero speeds of the plain rules.
 TEST_F(PathFollow, WhatAFollowerRemembersNeverShowsWhenScriptsChangeThePath) {
     const int32_t smooth = Path_Find("pth_loop");
@@ -146,7 +147,9 @@ TEST_F(PathFollow, WhatAFollowerRemembersNeverShowsWhenScriptsChangeThePath) {
             m_self->SetPathIndex(ref.path = square);
             b->i_pathscale = ref.scale = 0.5f;
             break;
+        case 190: b->i_pathspeed = ref.speed = 3.5f; break;  // what the next step reaches changes
         case 230: m_self->SetPathPosition(ref.position = 0.625f); break;
+        case 245: b->i_pathscale = ref.scale = 0.75f; break;
         case 260:
             m_self->SetPathIndex(ref.path = zigzag);
             b->i_pathend = ref.end = 3;
@@ -155,6 +158,7 @@ TEST_F(PathFollow, WhatAFollowerRemembersNeverShowsWhenScriptsChangeThePath) {
             break;
         case 300: z->Shift(7, -3); break;
         case 320: m_self->SetPathPosition(ref.position = 0.97f); break;
+        case 360: b->i_pathspeed = ref.speed = -2.5f; break;
         }
     };
     for (int frame = 0; frame < 420; ++frame) {
