@@ -5,7 +5,10 @@
 // fast as possible and once every 60th of a second, and at 60 Hz the poll's
 // processor time per frame and per request (all polls of a batch over its
 // requests). The server runs in a child process, so its threads cost the
-// client nothing.
+// client nothing. Each benchmark runs against a server that keeps its
+// connections open for the next request (keep_alive:1, connections reused
+// from batch to batch) and one that closes every connection after its
+// answer (keep_alive:0, a new connection per request).
 #include "BenchMain.h"
 #include "../tests/runtime/Files/IO/iPad/HttpTestServer.h"
 
@@ -44,7 +47,7 @@ struct ServerProcess {
     pid_t pid = -1;
     int port = 0;
     int control = -1;
-    ServerProcess() {
+    explicit ServerProcess(bool keepAlive) {
         int toParent[2], toChild[2];
         if (pipe(toParent) != 0 || pipe(toChild) != 0) return;
         pid = fork();
@@ -52,7 +55,7 @@ struct ServerProcess {
             close(toParent[0]);
             close(toChild[1]);
             {
-                httptest::Server server;
+                httptest::Server server(keepAlive);
                 const int p = server.Port();
                 if (write(toParent[1], &p, sizeof p) != sizeof p) _exit(1);
                 char byte;
@@ -75,7 +78,7 @@ struct ServerProcess {
 
 void BM_LoopbackGets(benchmark::State& state) {
     setenv("NO_PROXY", "*", 1);
-    ServerProcess server;
+    ServerProcess server(state.range(0) != 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/size?65536";
     double pollSeconds = 0, worstPoll = 0;
     int64_t polls = 0, delivered = 0;
@@ -100,14 +103,14 @@ void BM_LoopbackGets(benchmark::State& state) {
     state.counters["poll_worst_us"] = worstPoll * 1e6;
     state.counters["poll_share_of_60hz_frame_pct"] = polls ? pollSeconds / static_cast<double>(polls) / (1.0 / 60) * 100 : 0;
 }
-BENCHMARK(BM_LoopbackGets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_LoopbackGets)->ArgName("keep_alive")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // The same load with the poll once every 60th of a second, as frames run it:
 // the time each frame's poll takes, on average and at worst, with the first
 // frame (which opens all 200 connections) counted apart.
 void BM_LoopbackGetsAt60Hz(benchmark::State& state) {
     setenv("NO_PROXY", "*", 1);
-    ServerProcess server;
+    ServerProcess server(state.range(0) != 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(server.port) + "/size?65536";
     double pollSeconds = 0, worstPoll = 0, firstPolls = 0, pollCpu = 0, allPollCpu = 0;
     int64_t polls = 0, delivered = 0, batches = 0;
@@ -149,7 +152,7 @@ void BM_LoopbackGetsAt60Hz(benchmark::State& state) {
     state.counters["poll_cpu_mean_us"] = polls ? pollCpu / static_cast<double>(polls) * 1e6 : 0;
     state.counters["poll_cpu_per_request_us"] = delivered ? allPollCpu / static_cast<double>(delivered) * 1e6 : 0;
 }
-BENCHMARK(BM_LoopbackGetsAt60Hz)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoopbackGetsAt60Hz)->ArgName("keep_alive")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

@@ -14,10 +14,11 @@
 constexpr long kHttpConnectSeconds = 15;
 constexpr long kHttpStallSeconds = 30;
 constexpr long kHttpMaxRedirects = 10;
-// A poll hands libcurl work (new transfers to begin, sockets ready to read or
-// write) until it has run this long, then leaves the rest for the next frame:
-// 250 us is 1.5 % of a 60 Hz frame.
-constexpr long kHttpPollBudgetMicros = 250;
+// A poll hands libcurl pieces of work (a ready socket, a time-out, a paused
+// or new transfer) while the next one's expected cost fits in this budget,
+// and pauses a body still arriving past it; the rest waits for the next
+// frame. 300 us is 1.8 % of a 60 Hz frame.
+constexpr long kHttpPollBudgetMicros = 300;
 
 // A GET of the URL; its progress is reported as bytes arrive.
 void Http_Get(const char* url, int32_t id);
@@ -30,8 +31,8 @@ void Http_Post(const char* url, const char* form, int32_t id);
 void Http_Request(const char* url, const char* method, const char* headers, const void* body, int32_t id,
                   int32_t bodyLength);
 
-// Advances the transfers without waiting, within kHttpPollBudgetMicros, and
-// reports the finished ones.
+// Advances the transfers without waiting, within kHttpPollBudgetMicros (at
+// least one piece of work), and reports the finished ones.
 void Http_Poll();
 // Drops every transfer unreported (the pending list is going away), and the
 // finished handles kept for reuse.

@@ -20,9 +20,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <deque>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,7 @@ struct Transfer {
     int32_t id = 0;
     bool reportsProgress = false;
     bool tooLarge = false;
+    bool paused = false;
     curl_off_t expected = -2;  // the announced body length (-1 unknown), asked once
     curl_slist* requestHeaders = nullptr;
     // The headers of the latest response: a redirect or an interim answer
@@ -46,8 +49,13 @@ struct Transfer {
 
 using Clock = std::chrono::steady_clock;
 
+// libcurl's receive buffer: a 64 KiB body and its headers come in one read.
+constexpr long kReceiveBuffer = 65536 + 1024;
 constexpr size_t kMaxIdleHandles = 256;
 constexpr auto kIdleKeep = std::chrono::seconds(10);
+
+// What the epoll set holds of a socket, as far as the client knows.
+constexpr uint8_t kNotInSet = 0, kWatched = 1, kUnwatched = 2;
 
 struct HttpState {
     CURLM* multi = nullptr;
@@ -60,23 +68,50 @@ struct HttpState {
     std::vector<CURL*> idle;
     Clock::time_point lastFinish;
     int watch = -1;  // epoll set of the sockets libcurl watches
+    std::vector<uint8_t> sockets;  // by socket number: kNotInSet, kWatched or kUnwatched
     // When libcurl wants its time-out action; unset without a time-out.
     bool timerSet = false;
     Clock::time_point timerDue;
+    // Transfers whose body was paused when the poll ran out of time.
+    std::deque<Transfer*> paused;
+    // The poll under way: when its budget ends, and the body pieces the
+    // current piece of work delivered (a piece delivers at least one).
+    bool polling = false;
+    Clock::time_point pieceDeadline;
+    int piecePieces = 0;
+    bool begunNone = false;  // the last poll left waiting transfers unbegun
+    // The expected cost of a piece of work, in microseconds: serving a
+    // socket, a time-out or a paused transfer, and beginning a transfer.
+    double serveMicros = 0;
+    double beginMicros = 0;
 };
 HttpState g_Http;
 
-// libcurl's socket callback: what to watch a socket for, or to stop.
+// libcurl's socket callback: what to watch a socket for, or to stop. A
+// socket libcurl stops watching stays in the epoll set (a kept connection is
+// usually watched again for its next request, and a closed socket leaves the
+// set by itself); the poll takes it out if it turns ready unwatched.
 int OnSocket(CURL*, curl_socket_t socket, int what, void*, void*) {
+    if (socket < 0) return 0;
+    const auto slot = static_cast<size_t>(socket);
+    if (slot >= g_Http.sockets.size()) g_Http.sockets.resize(slot + 1, kNotInSet);
+    uint8_t& state = g_Http.sockets[slot];
     if (what == CURL_POLL_REMOVE) {
-        epoll_ctl(g_Http.watch, EPOLL_CTL_DEL, socket, nullptr);
+        if (state == kWatched) state = kUnwatched;
         return 0;
     }
     epoll_event event{};
     event.events = (what & CURL_POLL_IN ? EPOLLIN : 0u) | (what & CURL_POLL_OUT ? EPOLLOUT : 0u);
     event.data.fd = socket;
-    if (epoll_ctl(g_Http.watch, EPOLL_CTL_MOD, socket, &event) != 0)
+    // The set may hold the socket or not whatever was noted (a socket closed
+    // and its number reused): the other operation follows a failed one.
+    if (state == kNotInSet) {
+        if (epoll_ctl(g_Http.watch, EPOLL_CTL_ADD, socket, &event) != 0)
+            epoll_ctl(g_Http.watch, EPOLL_CTL_MOD, socket, &event);
+    } else if (epoll_ctl(g_Http.watch, EPOLL_CTL_MOD, socket, &event) != 0) {
         epoll_ctl(g_Http.watch, EPOLL_CTL_ADD, socket, &event);
+    }
+    state = kWatched;
     return 0;
 }
 
@@ -87,9 +122,97 @@ int OnTimer(CURLM*, long milliseconds, void*) {
     return 0;
 }
 
+// libcurl's memory. Each transfer gets a receive buffer made afresh and
+// freed when it ends; fresh memory costs a page fault a page, more than the
+// reads themselves. Every block libcurl takes carries its size in a header,
+// so receive buffers coming back are kept for the next transfers (up to
+// kKeptBuffers, let go with the idle handles). Any thread (resolvers too).
+namespace curl_memory {
+
+constexpr size_t kHeader = 16;  // keeps the block behind it 16-byte aligned
+constexpr size_t kBufferBlock = static_cast<size_t>(kReceiveBuffer) + 1;  // libcurl's size for it
+constexpr size_t kKeptBuffers = 32;
+
+std::mutex g_Lock;
+std::vector<void*> g_Kept;  // headers of kept receive buffers
+
+void* Allocate(size_t size) {
+    if (size == kBufferBlock) {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        if (!g_Kept.empty()) {
+            void* raw = g_Kept.back();
+            g_Kept.pop_back();
+            return static_cast<char*>(raw) + kHeader;
+        }
+    }
+    if (size > SIZE_MAX - kHeader) return nullptr;
+    void* raw = std::malloc(size + kHeader);
+    if (raw == nullptr) return nullptr;
+    *static_cast<size_t*>(raw) = size;
+    return static_cast<char*>(raw) + kHeader;
+}
+
+size_t SizeOf(void* block) { return *reinterpret_cast<size_t*>(static_cast<char*>(block) - kHeader); }
+
+void Free(void* block) {
+    if (block == nullptr) return;
+    void* raw = static_cast<char*>(block) - kHeader;
+    if (SizeOf(block) == kBufferBlock) {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        if (g_Kept.size() < kKeptBuffers) {
+            g_Kept.push_back(raw);
+            return;
+        }
+    }
+    std::free(raw);
+}
+
+void* Reallocate(void* block, size_t size) {
+    if (block == nullptr) return Allocate(size);
+    const size_t old = SizeOf(block);
+    if (old == kBufferBlock || size == kBufferBlock) {
+        void* moved = Allocate(size);
+        if (moved == nullptr) return nullptr;
+        std::memcpy(moved, block, std::min(old, size));
+        Free(block);
+        return moved;
+    }
+    if (size > SIZE_MAX - kHeader) return nullptr;
+    void* raw = std::realloc(static_cast<char*>(block) - kHeader, size + kHeader);
+    if (raw == nullptr) return nullptr;
+    *static_cast<size_t*>(raw) = size;
+    return static_cast<char*>(raw) + kHeader;
+}
+
+void* AllocateZeroed(size_t count, size_t size) {
+    if (size != 0 && count > SIZE_MAX / size) return nullptr;
+    void* block = Allocate(count * size);
+    if (block != nullptr) std::memset(block, 0, count * size);
+    return block;
+}
+
+char* Duplicate(const char* text) {
+    const size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(Allocate(n));
+    if (copy != nullptr) std::memcpy(copy, text, n);
+    return copy;
+}
+
+void LetKeptGo() {
+    std::vector<void*> kept;
+    {
+        std::lock_guard<std::mutex> lock(g_Lock);
+        kept.swap(g_Kept);
+    }
+    for (void* raw : kept) std::free(raw);
+}
+
+}  // namespace curl_memory
+
 CURLM* Multi() {
     if (g_Http.multi != nullptr) return g_Http.multi;
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    curl_global_init_mem(CURL_GLOBAL_DEFAULT, &curl_memory::Allocate, &curl_memory::Free, &curl_memory::Reallocate,
+                         &curl_memory::Duplicate, &curl_memory::AllocateZeroed);
     const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
     if (info == nullptr || (info->features & CURL_VERSION_ASYNCHDNS) == 0)
         LogConsole.Output("HTTP: this libcurl resolves names on the calling thread\n");
@@ -102,6 +225,7 @@ CURLM* Multi() {
 
 void Release(Transfer* transfer) {
     curl_multi_remove_handle(g_Http.multi, transfer->easy);
+    if (transfer->paused) std::erase(g_Http.paused, transfer);
     g_Http.lastFinish = Clock::now();
     if (g_Http.idle.size() < kMaxIdleHandles) {
         curl_easy_reset(transfer->easy);
@@ -118,6 +242,17 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t n = size * count;
     if (n == 0) return 0;
+    // Past the poll's budget a transfer that already handed over a piece
+    // of its body in this piece of work is paused; libcurl keeps the data,
+    // and a later poll resumes it. A large body so spreads over frames.
+    if (g_Http.polling && g_Http.piecePieces > 0 && Clock::now() >= g_Http.pieceDeadline) {
+        if (!transfer->paused) {
+            transfer->paused = true;
+            g_Http.paused.push_back(transfer);
+        }
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    ++g_Http.piecePieces;
     if (transfer->expected == -2) {
         transfer->expected = -1;
         curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &transfer->expected);
@@ -179,6 +314,7 @@ void AddHeaders(Transfer* transfer, const char* text) {
 
 // A new transfer for the URL with every setting all requests share.
 Transfer* NewTransfer(const char* url, int32_t id) {
+    Multi();
     auto* transfer = new Transfer();
     transfer->id = id;
     CURL* easy = nullptr;
@@ -207,6 +343,7 @@ Transfer* NewTransfer(const char* url, int32_t id) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     return transfer;
 }
 
@@ -306,50 +443,10 @@ void Http_Request(const char* url, const char* method, const char* headers, cons
     Start(transfer);
 }
 
-void Http_Poll() {
-    if (g_Http.transfers.empty()) {
-        if (!g_Http.idle.empty() && Clock::now() - g_Http.lastFinish > kIdleKeep) {
-            for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
-            g_Http.idle.clear();
-        }
-        return;
-    }
-    // The poll stops handing work to libcurl once it has run for its budget
-    // (always doing at least one piece): what is left waits in the kernel for
-    // the next frame, so a burst of transfers spreads over frames.
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point budget = start + std::chrono::microseconds(kHttpPollBudgetMicros);
-    bool worked = false;
-    int running = 0;
-    // Requests made since the last poll begin one by one: libcurl opens the
-    // connection in its time-out action.
-    while (!g_Http.waiting.empty() && (!worked || Clock::now() < budget)) {
-        Transfer* transfer = g_Http.waiting.front();
-        g_Http.waiting.pop_front();
-        curl_multi_add_handle(g_Http.multi, transfer->easy);
-        curl_multi_socket_action(g_Http.multi, CURL_SOCKET_TIMEOUT, 0, &running);
-        worked = true;
-    }
-    // The sockets ready now, then libcurl's time-out when it has fallen due;
-    // what the budget leaves stays ready, or due, for the next poll.
-    epoll_event ready[8];
-    for (int round = 0; round < 16; ++round) {
-        const int n = epoll_wait(g_Http.watch, ready, 8, 0);
-        int i = 0;
-        for (; i < n && (!worked || Clock::now() < budget); ++i) {
-            const int flags = (ready[i].events & EPOLLIN ? CURL_CSELECT_IN : 0) |
-                              (ready[i].events & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
-                              (ready[i].events & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
-            curl_multi_socket_action(g_Http.multi, ready[i].data.fd, flags, &running);
-            worked = true;
-        }
-        if (i < n || n < 8) break;  // out of time, or every ready socket was served
-    }
-    const Clock::time_point now = Clock::now();
-    if (g_Http.timerSet && now >= g_Http.timerDue && (!worked || now < budget)) {
-        g_Http.timerSet = false;
-        curl_multi_socket_action(g_Http.multi, CURL_SOCKET_TIMEOUT, 0, &running);
-    }
+namespace {
+
+// Reports the transfers libcurl has finished.
+void ReportFinished() {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(g_Http.multi, &left)) {
         if (message->msg != CURLMSG_DONE) continue;
@@ -363,12 +460,109 @@ void Http_Poll() {
     }
 }
 
+// A poll's pieces of work: each hands libcurl one thing to do (a socket that
+// is ready, its time-out, a transfer to resume or to begin) and reports what
+// finished. The poll begins a piece only when its expected cost fits in what
+// is left of the budget, always doing at least one.
+struct Pieces {
+    Clock::time_point now = Clock::now();
+    Clock::time_point deadline = now + std::chrono::microseconds(kHttpPollBudgetMicros);
+    bool worked = false;
+    int running = 0;
+
+    bool Fits(double expectedMicros) const {
+        return !worked || now + std::chrono::duration<double, std::micro>(expectedMicros) <= deadline;
+    }
+    // Runs one piece and learns its cost (a running mean over recent pieces).
+    template <typename Work>
+    void Run(double* expectedMicros, Work work) {
+        const Clock::time_point began = now;
+        g_Http.pieceDeadline = deadline;
+        g_Http.piecePieces = 0;
+        work();
+        ReportFinished();
+        now = Clock::now();
+        worked = true;
+        const double took = std::chrono::duration<double, std::micro>(now - began).count();
+        *expectedMicros += (took - *expectedMicros) / 8;
+    }
+};
+
+}  // namespace
+
+void Http_Poll() {
+    if (g_Http.transfers.empty()) {
+        if (!g_Http.idle.empty() && Clock::now() - g_Http.lastFinish > kIdleKeep) {
+            for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
+            g_Http.idle.clear();
+            curl_memory::LetKeptGo();
+        }
+        return;
+    }
+    // What the budget leaves waits for the next frame: sockets stay ready in
+    // the kernel, time-outs stay due, paused and new transfers stay queued.
+    // Transfers under way come before new ones (a new one takes memory and a
+    // connection until it ends), except that a poll after one that began
+    // none while some waited begins one first, so new ones never starve.
+    Pieces pieces;
+    g_Http.polling = true;
+    auto begin = [&pieces] {
+        Transfer* transfer = g_Http.waiting.front();
+        g_Http.waiting.pop_front();
+        pieces.Run(&g_Http.beginMicros, [&] {
+            curl_multi_add_handle(g_Http.multi, transfer->easy);
+            // libcurl opens the connection, or takes a kept one, in its time-out action.
+            curl_multi_socket_action(g_Http.multi, CURL_SOCKET_TIMEOUT, 0, &pieces.running);
+        });
+    };
+    const bool begunNoneLastTime = g_Http.begunNone;
+    if (begunNoneLastTime && !g_Http.waiting.empty()) begin();
+    while (!g_Http.paused.empty() && pieces.Fits(g_Http.serveMicros)) {
+        Transfer* transfer = g_Http.paused.front();
+        g_Http.paused.pop_front();
+        transfer->paused = false;
+        pieces.Run(&g_Http.serveMicros, [&] { curl_easy_pause(transfer->easy, CURLPAUSE_CONT); });
+    }
+    epoll_event ready[16];
+    bool more = true;
+    while (more && pieces.Fits(g_Http.serveMicros)) {
+        const int n = epoll_wait(g_Http.watch, ready, 16, 0);
+        more = n == 16;
+        for (int i = 0; i < n && pieces.Fits(g_Http.serveMicros); ++i) {
+            const int socket = ready[i].data.fd;
+            if (static_cast<size_t>(socket) < g_Http.sockets.size() && g_Http.sockets[socket] == kUnwatched) {
+                // A kept connection libcurl does not watch now: out of the set.
+                epoll_ctl(g_Http.watch, EPOLL_CTL_DEL, socket, nullptr);
+                g_Http.sockets[socket] = kNotInSet;
+                continue;
+            }
+            const int flags = (ready[i].events & EPOLLIN ? CURL_CSELECT_IN : 0) |
+                              (ready[i].events & EPOLLOUT ? CURL_CSELECT_OUT : 0) |
+                              (ready[i].events & (EPOLLERR | EPOLLHUP) ? CURL_CSELECT_ERR : 0);
+            pieces.Run(&g_Http.serveMicros,
+                       [&] { curl_multi_socket_action(g_Http.multi, socket, flags, &pieces.running); });
+        }
+    }
+    if (g_Http.timerSet && pieces.now >= g_Http.timerDue && pieces.Fits(g_Http.serveMicros)) {
+        g_Http.timerSet = false;
+        pieces.Run(&g_Http.serveMicros,
+                   [&] { curl_multi_socket_action(g_Http.multi, CURL_SOCKET_TIMEOUT, 0, &pieces.running); });
+    }
+    const size_t waited = g_Http.waiting.size();
+    while (!g_Http.waiting.empty() && pieces.Fits(g_Http.beginMicros)) begin();
+    g_Http.begunNone = waited > 0 && g_Http.waiting.size() == waited && !begunNoneLastTime;
+    g_Http.polling = false;
+    ReportFinished();
+}
+
 void Http_CancelAll() {
     for (Transfer* transfer : g_Http.transfers) Release(transfer);
     g_Http.transfers.clear();
     g_Http.waiting.clear();
+    g_Http.paused.clear();
     for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
     g_Http.idle.clear();
+    curl_memory::LetKeptGo();
 }
 
 int32_t Http_InFlight() { return static_cast<int32_t>(g_Http.transfers.size()); }

@@ -1,6 +1,10 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the HTTP tests and benchmarks:
 // one thread accepts, each connection is answered on a thread of its own by
-// the route table below, and every request is recorded.
+// the route table below, and every request is recorded. Connections are kept
+// open for the next request (every answer has its Content-Length), as real
+// servers keep them, until the client closes, asks "Connection: close", or
+// stays silent for five seconds; a server made with keepAlive false answers
+// each connection once with "Connection: close" and closes it.
 //
 //   /text          200 "hello" with "X-Test: yes"
 //   /missing       404 "no such page"
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,7 +68,7 @@ inline int ClosedPort() {
 
 class Server {
 public:
-    Server() {
+    explicit Server(bool keepAlive = true) : m_keepAlive(keepAlive) {
         m_listen = socket(AF_INET, SOCK_STREAM, 0);
         const int one = 1;
         setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -83,7 +88,9 @@ public:
         m_acceptor.join();
         std::vector<std::thread> workers;
         {
+            // Connections waiting for a next request wake up and end.
             std::lock_guard<std::mutex> lock(m_mutex);
+            for (const int connection : m_open) shutdown(connection, SHUT_RDWR);
             workers.swap(m_workers);
         }
         for (std::thread& worker : workers) worker.join();
@@ -117,6 +124,7 @@ private:
             const int connection = accept(m_listen, nullptr, nullptr);
             if (connection < 0) continue;
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_open.insert(connection);
             m_workers.emplace_back([this, connection] { Serve(connection); });
         }
     }
@@ -171,9 +179,9 @@ private:
         return true;
     }
 
-    static std::string Answer(int status, const char* reason, const std::string& extra, size_t length) {
+    std::string Answer(int status, const char* reason, const std::string& extra, size_t length) const {
         return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Length: " + std::to_string(length) +
-               "\r\nConnection: close\r\n" + extra + "\r\n";
+               (m_keepAlive ? "\r\n" : "\r\nConnection: close\r\n") + extra + "\r\n";
     }
 
     static std::string Pattern(size_t from, size_t to) {
@@ -182,59 +190,67 @@ private:
         return bytes;
     }
 
+    // Answers the connection's requests, then closes it.
     void Serve(int connection) {
         Request request;
-        if (Read(connection, &request)) {
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                m_requests.push_back(request);
-            }
-            const std::string& path = request.path;
-            std::string file;
-            bool found = false;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                for (const auto& [p, bytes] : m_files)
-                    if (p == path) {
-                        file = bytes;
-                        found = true;
-                    }
-            }
-            if (found) {
-                SendAll(connection, Answer(200, "OK", "", file.size()) + file);
-            } else if (path == "/text") {
-                SendAll(connection, Answer(200, "OK", "X-Test: yes\r\n", 5) + "hello");
-            } else if (path == "/echo") {
-                SendAll(connection, Answer(200, "OK",
-                                           "X-Content-Type: " + request.Header("Content-Type") +
-                                               "\r\nX-Method: " + request.method + "\r\n",
-                                           request.body.size()) +
-                                        request.body);
-            } else if (path == "/headers") {
-                std::string body;
-                for (const auto& [n, v] : request.headers) body += n + ": " + v + "\n";
-                SendAll(connection, Answer(200, "OK", "", body.size()) + body);
-            } else if (path == "/redirect") {
-                SendAll(connection, Answer(302, "Found", "Location: /text\r\n", 0));
-            } else if (path.rfind("/big?", 0) == 0) {
-                const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 5));
-                if (SendAll(connection, Answer(200, "OK", "", n) + Pattern(0, n / 2))) {
-                    std::unique_lock<std::mutex> lock(m_mutex);
-                    m_release.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
-                    lock.unlock();
-                    SendAll(connection, Pattern(n / 2, n));
-                }
-            } else if (path.rfind("/size?", 0) == 0) {
-                const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 6));
-                SendAll(connection, Answer(200, "OK", "", n) + Pattern(0, n));
-            } else {
-                SendAll(connection, Answer(404, "Not Found", "", 12) + "no such page");
-            }
+        while (!m_stop && Read(connection, &request) && Respond(connection, request) && m_keepAlive &&
+               strcasecmp(request.Header("Connection").c_str(), "close") != 0)
+            request = Request();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_open.erase(connection);
         }
         shutdown(connection, SHUT_WR);
         close(connection);
     }
 
+    // Records the request and sends its answer; false when sending failed.
+    bool Respond(int connection, const Request& request) {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_requests.push_back(request);
+        }
+        const std::string& path = request.path;
+        std::string file;
+        bool found = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto& [p, bytes] : m_files)
+                if (p == path) {
+                    file = bytes;
+                    found = true;
+                }
+        }
+        if (found) return SendAll(connection, Answer(200, "OK", "", file.size()) + file);
+        if (path == "/text") return SendAll(connection, Answer(200, "OK", "X-Test: yes\r\n", 5) + "hello");
+        if (path == "/echo")
+            return SendAll(connection, Answer(200, "OK",
+                                              "X-Content-Type: " + request.Header("Content-Type") +
+                                                  "\r\nX-Method: " + request.method + "\r\n",
+                                              request.body.size()) +
+                                           request.body);
+        if (path == "/headers") {
+            std::string body;
+            for (const auto& [n, v] : request.headers) body += n + ": " + v + "\n";
+            return SendAll(connection, Answer(200, "OK", "", body.size()) + body);
+        }
+        if (path == "/redirect") return SendAll(connection, Answer(302, "Found", "Location: /text\r\n", 0));
+        if (path.rfind("/big?", 0) == 0) {
+            const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 5));
+            if (!SendAll(connection, Answer(200, "OK", "", n) + Pattern(0, n / 2))) return false;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_release.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
+            lock.unlock();
+            return SendAll(connection, Pattern(n / 2, n));
+        }
+        if (path.rfind("/size?", 0) == 0) {
+            const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 6));
+            return SendAll(connection, Answer(200, "OK", "", n) + Pattern(0, n));
+        }
+        return SendAll(connection, Answer(404, "Not Found", "", 12) + "no such page");
+    }
+
+    const bool m_keepAlive;
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
@@ -243,6 +259,7 @@ private:
     std::condition_variable m_release;
     bool m_released = false;
     std::vector<std::thread> m_workers;
+    std::set<int> m_open;  // connections being served
     std::vector<Request> m_requests;
     std::vector<std::pair<std::string, std::string>> m_files;
 };

@@ -214,6 +214,31 @@ TEST_F(HttpRequests, ALargeGetReportsItsProgressBeforeItCompletes) {
     EXPECT_TRUE(m_progress.empty());
 }
 
+TEST_F(HttpRequests, BodiesLongerThanAPollsBudgetArriveWholeAlongsideOthers) {
+    // Several megabytes at once cannot be read within one poll's budget: the
+    // poll pauses a body past it and a later poll resumes it, so each body
+    // must still come in order, whole and once, with the small answers
+    // beside them untouched.
+    constexpr int32_t kSize = 6 << 20;
+    Answer large[3], small[3];
+    for (int i = 0; i < 3; ++i) {
+        LoadSave_HttpGet(m_server.Url("/size?" + std::to_string(kSize)).c_str(), &KeepAnswer, nullptr, &large[i]);
+        LoadSave_HttpGet(m_server.Url("/text").c_str(), &KeepAnswer, nullptr, &small[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Frames(large[i]);
+        Frames(small[i]);
+        EXPECT_EQ(small[i].status, 200);
+        EXPECT_EQ(small[i].body, "hello");
+        ASSERT_EQ(large[i].status, 200);
+        ASSERT_EQ(large[i].body.size(), static_cast<size_t>(kSize));
+        EXPECT_EQ(large[i].received, kSize);
+        for (int32_t b = 0; b < kSize; ++b)
+            ASSERT_EQ(static_cast<uint8_t>(large[i].body[static_cast<size_t>(b)]), b % 251) << i << " byte " << b;
+    }
+    EXPECT_EQ(Http_InFlight(), 0);
+}
+
 // A TLS server with a certificate made now: trusted by nobody.
 struct TlsServer {
     std::filesystem::path dir;
