@@ -56,11 +56,13 @@ inline void Instance_NoteDestroyMark(const CInstance* instance);
 // Path and time-line state, made on first need.
 struct InstancePath {
     int32_t i_pathindex = -1;
+    // The four the path step's remembered values are good for, in the order
+    // of their bits below.
     float i_pathposition = 0.0f;
-    float i_pathpositionprevious = 0.0f;
     float i_pathspeed = 0.0f;
     float i_pathscale = 0.0f;
     float i_pathorientation = 0.0f;
+    float i_pathpositionprevious = 0.0f;
     int32_t i_pathend = 0;
     float i_pathxstart = 0.0f;
     float i_pathystart = 0.0f;
@@ -74,14 +76,13 @@ struct InstancePath {
     // segment below lies in its range.
     uint64_t followVersion = 0;
     float followPosition = 0.0f;  // the position it was read at
-    float followSpeed = 0.0f;     // the point speed there
-    int32_t followSegment = 0;    // where the last position lookup found its segment
-    // The position the next step reaches from there, at this path speed
-    // and scale (their bits).
-    float nextPosition = 0.0f;
+    // The path speed and scale (their bits) the next position is good for.
     uint32_t nextSpeedBits = 0;
     uint32_t nextScaleBits = 0;
     uint32_t orientationBits = 0;  // the orientation (its bits) that cosine and sine are of
+    float followSpeed = 0.0f;      // the point speed where the follower stands
+    int32_t followSegment = 0;     // where the last position lookup found its segment
+    float nextPosition = 0.0f;     // the position the next step reaches from there
     float orientationCos = 1.0f;
     float orientationSin = 0.0f;
     // A path step may leave the direction to be computed from its
@@ -185,7 +186,11 @@ public:
 
     // Paths.
     void StartPath(int32_t path, bool relative, int32_t endAction, float speed, float scale, float orientation);
-    bool AdvancePath();
+    // The path step; answers whether the path ended. It sets *still (when
+    // given) to true when it left the instance where the move by speed that
+    // follows would change nothing (zero components, no sprite or skeleton),
+    // so the caller may leave that move out; otherwise *still is unchanged.
+    bool AdvancePath(bool* still = nullptr);
     void SetPathIndex(int32_t index);
     void SetPathPosition(float value);
     void SetPathPositionPrevious(float value);

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 namespace {
 
@@ -587,12 +589,22 @@ uint64_t FollowVersion(const CPath* path, int32_t segment) {
 }
 
 // The position the next step reaches from where the follower stands, as
-// the step computes it, with the speed and scale it is good for.
-inline void RememberNextPosition(InstancePath* block, float length) {
+// the step computes it.
+inline float NextPosition(const InstancePath* block, float length) {
     const float step = block->followSpeed / (100.0f * block->i_pathscale) * block->i_pathspeed / length;
-    block->nextPosition = std::clamp(block->followPosition + step, 0.0f, 1.0f);
-    block->nextSpeedBits = std::bit_cast<uint32_t>(block->i_pathspeed);
-    block->nextScaleBits = std::bit_cast<uint32_t>(block->i_pathscale);
+    return std::clamp(block->followPosition + step, 0.0f, 1.0f);
+}
+
+// The step's remembered values are good while the position, path speed,
+// scale and orientation have the bits they were remembered for.
+static_assert(offsetof(InstancePath, i_pathspeed) == offsetof(InstancePath, i_pathposition) + 4 &&
+              offsetof(InstancePath, i_pathscale) == offsetof(InstancePath, i_pathposition) + 8 &&
+              offsetof(InstancePath, i_pathorientation) == offsetof(InstancePath, i_pathposition) + 12);
+static_assert(offsetof(InstancePath, nextSpeedBits) == offsetof(InstancePath, followPosition) + 4 &&
+              offsetof(InstancePath, nextScaleBits) == offsetof(InstancePath, followPosition) + 8 &&
+              offsetof(InstancePath, orientationBits) == offsetof(InstancePath, followPosition) + 12);
+inline bool StepKeyHolds(const InstancePath* block) {
+    return std::memcmp(&block->i_pathposition, &block->followPosition, 16) == 0;
 }
 
 // The path step in full: any path, position and orientation, the end actions.
@@ -678,7 +690,9 @@ inline void RememberNextPosition(InstancePath* block, float length) {
     path->GetPosition(block->i_pathposition, &x, &y, &block->followSpeed, &block->followSegment);
     block->followVersion = FollowVersion(path, block->followSegment);
     block->followPosition = block->i_pathposition;
-    RememberNextPosition(block, length);
+    block->nextPosition = NextPosition(block, length);
+    block->nextSpeedBits = std::bit_cast<uint32_t>(block->i_pathspeed);
+    block->nextScaleBits = std::bit_cast<uint32_t>(block->i_pathscale);
     path->GetStart(&x0, &y0);
     const float dx = x - x0;
     const float dy = y - y0;
@@ -689,7 +703,7 @@ inline void RememberNextPosition(InstancePath* block, float length) {
 
 }  // namespace
 
-bool CInstance::AdvancePath() {
+bool CInstance::AdvancePath(bool* still) {
     InstancePath* block = pPath;
     if (!block) return false;
     const CPath* path = Path_GetData(block->i_pathindex);
@@ -700,19 +714,16 @@ bool CInstance::AdvancePath() {
     // orientation's cosine and sine are kept, and the new position lies
     // inside the path.
     const float position = block->nextPosition;
-    if (block->followVersion != path->GetVersion() ||
-        std::bit_cast<uint32_t>(block->followPosition) != std::bit_cast<uint32_t>(block->i_pathposition) ||
-        std::bit_cast<uint32_t>(block->i_pathspeed) != block->nextSpeedBits ||
-        std::bit_cast<uint32_t>(block->i_pathscale) != block->nextScaleBits ||
-        std::bit_cast<uint32_t>(block->i_pathorientation) != block->orientationBits || !(position > 0.0f) ||
+    if (block->followVersion != path->GetVersion() || !StepKeyHolds(block) || !(position > 0.0f) ||
         !(position < 1.0f))
         return AdvancePathFully(this, block, path);
     block->i_pathposition = position;
     block->followPosition = position;
     const PathSample at = path->GetFollowerPosition(position, &block->followSegment);
     block->followSpeed = at.speed;
-    // The step after this one, while the position is looked up.
-    RememberNextPosition(block, path->GetLength());
+    // The step after this one, while the position is looked up (at the
+    // same speed and scale).
+    block->nextPosition = NextPosition(block, path->GetLength());
     const PathCurvePoint& start = path->GetComputed()[0];
     const float dx = at.x - start.x;
     const float dy = at.y - start.y;
@@ -736,10 +747,14 @@ bool CInstance::AdvancePath() {
         // A speed of 0.0001 or more moves the instance, so the target
         // differs from where it stands: it moves whatever the skeleton
         // says, which is only asked for what asking does.
-        if (m_pSkeletonAnim || i_spriteindex >= 0) GetSkeletonAnimation();
+        const bool drawn = m_pSkeletonAnim || i_spriteindex >= 0;
+        if (drawn) GetSkeletonAnimation();
         i_x = targetX;
         i_y = targetY;
         Touch(this);
+        // The target is a number (the components are finite), so the zero
+        // components move it nowhere.
+        if (still && !drawn) *still = true;
         return false;
     }
     MoveToPathTarget(this, block, targetX, targetY);

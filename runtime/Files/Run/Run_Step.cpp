@@ -89,9 +89,11 @@ bool HandleInstanceMovement(bool anyPath) {
     for (CInstance* instance = room->m_active.m_pFirst; instance;) {
         CInstance* next = instance->m_pNext;
         instance->ApplyFrictionAndGravity();
-        if (anyPath && instance->AdvancePath() && instance->m_CreateCounter <= stamp)
+        // A path step that left nothing for the move by speed leaves it out.
+        bool still = false;
+        if (anyPath && instance->AdvancePath(&still) && instance->m_CreateCounter <= stamp)
             PerformEventOnInstance(instance, instance, EVENT_OTHER, 8);
-        instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+        if (!still) instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
         instance = next;
     }
     return false;
