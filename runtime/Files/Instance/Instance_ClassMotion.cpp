@@ -22,6 +22,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kRadToDeg = 180.0f / 3.1415927f;
@@ -607,6 +611,114 @@ inline bool StepKeyHolds(const InstancePath* block) {
     return std::memcmp(&block->i_pathposition, &block->followPosition, 16) == 0;
 }
 
+// The usual step's look-up at the new position (a walk from the segment
+// remembered) and the point speed and next position that follow, then the
+// target and the usual move there, as MoveToPathTarget makes it: both
+// components change, the instance moves on, and its direction lies away from
+// the axes. False, having changed nothing but the look-up's results and the
+// target, when the move is another one. Everything but the skeleton's
+// look-up and the touch is done here.
+#if defined(__SSE2__)
+// x, y (and speed) side by side, each lane by the same operations in the
+// same order as one number alone.
+inline __m128 LoadPair(const float* first) {
+    double pair;
+    std::memcpy(&pair, first, sizeof pair);
+    return _mm_castpd_ps(_mm_set_sd(pair));
+}
+inline void StorePair(float* first, __m128 v) {
+    const double pair = _mm_cvtsd_f64(_mm_castps_pd(v));
+    std::memcpy(first, &pair, sizeof pair);
+}
+template <int Lane>
+inline float LaneOf(__m128 v) {
+    return _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(Lane, Lane, Lane, Lane)));
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CInstance, i_y) == offsetof(CInstance, i_x) + 4 &&
+              offsetof(CInstance, i_vspeed) == offsetof(CInstance, i_hspeed) + 4);
+#pragma GCC diagnostic pop
+static_assert(offsetof(InstancePath, i_pathystart) == offsetof(InstancePath, i_pathxstart) + 4 &&
+              offsetof(InstancePath, directionV) == offsetof(InstancePath, directionH) + 4);
+
+inline bool FollowUsually(CInstance* self, InstancePath* block, const CPath* path, float position, float* targetX,
+                          float* targetY) {
+    const float l = position * path->GetLength();
+    __m128 at;  // x, y, speed
+    if (const PathCurvePoint* p = path->FollowerSegment(l, &block->followSegment)) {
+        const __m128 first = _mm_loadu_ps(&p->x);
+        const __m128 along = _mm_sub_ps(_mm_loadu_ps(&p[1].x), first);  // x, y and speed steps, the span
+        const float span = LaneOf<3>(along);
+        at = span == 0.0f ? first
+                          : _mm_add_ps(first, _mm_div_ps(_mm_mul_ps(_mm_set1_ps(l - p->distance), along), _mm_set1_ps(span)));
+    } else {
+        const PathSample found = path->SearchPosition(position, &block->followSegment);
+        at = _mm_setr_ps(found.x, found.y, found.speed, 0.0f);
+    }
+    block->followSpeed = LaneOf<2>(at);
+    // The step after this one, at the same speed and scale.
+    block->nextPosition = NextPosition(block, path->GetLength());
+
+    const __m128 d = _mm_sub_ps(at, LoadPair(&path->GetComputed()[0].x));
+    const __m128 straight = _mm_mul_ps(d, _mm_set1_ps(block->orientationCos));  // dx co, dy co
+    const __m128 across =
+        _mm_mul_ps(_mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 2, 0, 1)), _mm_set1_ps(block->orientationSin));  // dy so, dx so
+    // dx co + dy so, dy co - dx so
+    const __m128 turned = _mm_move_ss(_mm_sub_ps(straight, across), _mm_add_ps(straight, across));
+    const __m128 target =
+        _mm_add_ps(LoadPair(&block->i_pathxstart), _mm_mul_ps(_mm_set1_ps(block->i_pathscale), turned));
+    *targetX = _mm_cvtss_f32(target);
+    *targetY = LaneOf<1>(target);
+    const __m128 hv = _mm_sub_ps(target, LoadPair(&self->i_x));
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 size = _mm_andnot_ps(sign, hv);
+    // 0.0002 |v| < |h| and 0.0002 |h| < |v|, and each component changes.
+    const __m128 bounds = _mm_mul_ps(_mm_set1_ps(0.0002f), _mm_shuffle_ps(size, size, _MM_SHUFFLE(3, 2, 0, 1)));
+    const __m128 usual = _mm_and_ps(_mm_cmplt_ps(bounds, size), _mm_cmpneq_ps(hv, LoadPair(&self->i_hspeed)));
+    const __m128 squares = _mm_mul_ps(hv, hv);
+    const float sum = _mm_cvtss_f32(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))));
+    if ((_mm_movemask_ps(usual) & 3) != 3 || sum < INSTANCE_STILL_SQUARED) return false;
+    block->directionPending = true;
+    StorePair(&block->directionH, hv);
+    self->i_speed = 0.0f;
+    // Neither component is 0 or NaN: zeros of their signs.
+    StorePair(&self->i_hspeed, _mm_and_ps(sign, hv));
+    StorePair(&self->i_x, target);
+    return true;
+}
+#else
+inline bool FollowUsually(CInstance* self, InstancePath* block, const CPath* path, float position, float* targetX,
+                          float* targetY) {
+    const PathSample at = path->GetFollowerPosition(position, &block->followSegment);
+    block->followSpeed = at.speed;
+    // The step after this one, at the same speed and scale.
+    block->nextPosition = NextPosition(block, path->GetLength());
+    const PathCurvePoint& start = path->GetComputed()[0];
+    const float dx = at.x - start.x;
+    const float dy = at.y - start.y;
+    const float co = block->orientationCos, so = block->orientationSin;
+    *targetX = block->i_pathxstart + block->i_pathscale * (dx * co + dy * so);
+    *targetY = block->i_pathystart + block->i_pathscale * (dy * co - dx * so);
+    const float h = *targetX - self->i_x, v = *targetY - self->i_y;
+    const float ah = std::fabs(h), av = std::fabs(v);
+    if (!(h != self->i_hspeed && v != self->i_vspeed && !(h * h + v * v < INSTANCE_STILL_SQUARED) &&
+          av > 0.0002f * ah && ah > 0.0002f * av))
+        return false;
+    block->directionPending = true;
+    block->directionH = h;
+    block->directionV = v;
+    self->i_speed = 0.0f;
+    // Neither is 0 or NaN here: zeros of their signs.
+    self->i_hspeed = std::copysign(0.0f, h);
+    self->i_vspeed = std::copysign(0.0f, v);
+    self->i_x = *targetX;
+    self->i_y = *targetY;
+    return true;
+}
+#endif
+
 // The path step in full: any path, position and orientation, the end actions.
 [[gnu::noinline]] bool AdvancePathFully(CInstance* self, InstancePath* block, const CPath* path) {
     if (path->GetLength() <= 0.0f) return false;
@@ -719,38 +831,13 @@ bool CInstance::AdvancePath(bool* still) {
         return AdvancePathFully(this, block, path);
     block->i_pathposition = position;
     block->followPosition = position;
-    const PathSample at = path->GetFollowerPosition(position, &block->followSegment);
-    block->followSpeed = at.speed;
-    // The step after this one, while the position is looked up (at the
-    // same speed and scale).
-    block->nextPosition = NextPosition(block, path->GetLength());
-    const PathCurvePoint& start = path->GetComputed()[0];
-    const float dx = at.x - start.x;
-    const float dy = at.y - start.y;
-    const float co = block->orientationCos, so = block->orientationSin;
-    const float targetX = block->i_pathxstart + block->i_pathscale * (dx * co + dy * so);
-    const float targetY = block->i_pathystart + block->i_pathscale * (dy * co - dx * so);
-
-    // The usual move, as MoveToPathTarget makes it: both components change,
-    // the instance moves on, and its direction lies away from the axes.
-    const float h = targetX - i_x, v = targetY - i_y;
-    const float ah = std::fabs(h), av = std::fabs(v);
-    if (h != i_hspeed && v != i_vspeed && !(h * h + v * v < INSTANCE_STILL_SQUARED) && av > 0.0002f * ah &&
-        ah > 0.0002f * av) {
-        block->directionPending = true;
-        block->directionH = h;
-        block->directionV = v;
-        i_speed = 0.0f;
-        // Neither is 0 or NaN here: zeros of their signs.
-        i_hspeed = std::copysign(0.0f, h);
-        i_vspeed = std::copysign(0.0f, v);
-        // A speed of 0.0001 or more moves the instance, so the target
-        // differs from where it stands: it moves whatever the skeleton
-        // says, which is only asked for what asking does.
+    float targetX, targetY;
+    if (FollowUsually(this, block, path, position, &targetX, &targetY)) {
+        // A speed of 0.0001 or more moved the instance, so the target
+        // differs from where it stood: it moves whatever the skeleton says,
+        // which is only asked for what asking does.
         const bool drawn = m_pSkeletonAnim || i_spriteindex >= 0;
         if (drawn) GetSkeletonAnimation();
-        i_x = targetX;
-        i_y = targetY;
         Touch(this);
         // The target is a number (the components are finite), so the zero
         // components move it nowhere.

@@ -3,6 +3,7 @@
 // is made of quadratic pieces through the midpoints of its sides.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 struct PathPoint {
@@ -118,11 +119,12 @@ public:
         }
         GetPositionSearch(t, x, y, speed, segment);
     }
-    // The same answer for a follower that found *segment on this path as it
-    // is now: the path has a segment and a length above 0, *segment lies in
-    // range and 0 < t < 1, so none of that is checked again.
-    [[gnu::always_inline]] PathSample GetFollowerPosition(float t, int32_t* segment) const {
-        const float l = t * m_length;
+    // For a follower that found *segment on this path as it is now (the
+    // path has a segment and a length above 0, *segment lies in range) at a
+    // distance l = t * length with 0 < t < 1, none of which is checked again:
+    // the first point of the segment holding l, which *segment becomes, or
+    // null when that segment lies further on (then GetPosition answers).
+    [[gnu::always_inline]] const PathCurvePoint* FollowerSegment(float l, int32_t* segment) const {
         const PathCurvePoint* p = m_pComputed + *segment;
         const int32_t after = m_computedCount - 2 - *segment;  // segments after this one
         // The ends l has passed among the next two, counted without
@@ -135,10 +137,17 @@ public:
         const PathCurvePoint* found = p + on;
         if ((p == m_pComputed || l >= p->distance) && (on == after || l < found[1].distance)) {
             *segment += on;
-            return Interpolate(found, l);
+            return found;
         }
+        return nullptr;
+    }
+    // GetPosition's answer for such a follower at t.
+    PathSample GetFollowerPosition(float t, int32_t* segment) const {
+        const float l = t * m_length;
+        if (const PathCurvePoint* found = FollowerSegment(l, segment)) return Interpolate(found, l);
         return SearchPosition(t, segment);
     }
+    PathSample SearchPosition(float t, int32_t* segment) const;
     // The position at t = 0: the first computed point, (0, 0) without one.
     void GetStart(float* x, float* y) const {
         *x = m_computedCount > 0 ? m_pComputed[0].x : 0.0f;
@@ -190,7 +199,8 @@ private:
     // The segment holding distance l (count >= 2, length a number).
     int32_t FindSegment(float l) const;
     void GetPositionSearch(float t, float* x, float* y, float* speed, int32_t* segment) const;
-    PathSample SearchPosition(float t, int32_t* segment) const;
+
+public:
     // x, y and speed at distance l on the segment from p to p + 1.
     static PathSample Interpolate(const PathCurvePoint* p, float l) {
         const float span = p[1].distance - p->distance;
@@ -202,3 +212,6 @@ private:
 };
 
 static_assert(sizeof(PathPoint) == 12, "a control point is the 12-byte point of the path record");
+static_assert(sizeof(PathCurvePoint) == 16 && offsetof(PathCurvePoint, y) == 4 && offsetof(PathCurvePoint, speed) == 8 &&
+                  offsetof(PathCurvePoint, distance) == 12,
+              "a computed point is x, y, speed and distance side by side");
