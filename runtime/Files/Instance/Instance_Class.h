@@ -97,6 +97,10 @@ struct InstancePath {
     float i_timelinespeed = 1.0f;
 };
 
+constexpr int32_t PATH_STEP_MOVE = 0;
+constexpr int32_t PATH_STEP_ENDED = 1;
+constexpr int32_t PATH_STEP_STILL = 2;
+
 // The direction of motion (degrees, 0..360) of the components, as setting
 // hspeed and vspeed gives it.
 float Instance_DirectionOf(float hspeed, float vspeed);
@@ -186,11 +190,14 @@ public:
 
     // Paths.
     void StartPath(int32_t path, bool relative, int32_t endAction, float speed, float scale, float orientation);
-    // The path step; answers whether the path ended. It sets *still (when
-    // given) to true when it left the instance where the move by speed that
-    // follows would change nothing (zero components, no sprite or skeleton),
-    // so the caller may leave that move out; otherwise *still is unchanged.
-    bool AdvancePath(bool* still = nullptr);
+    // The path step of the movement phase: PATH_STEP_MOVE (the move by
+    // speed follows), PATH_STEP_ENDED (the path ended: its event, then the
+    // move by speed follow) or PATH_STEP_STILL (the step left the instance
+    // where the move by speed would change nothing: zero components, a
+    // finite position, no sprite or skeleton; the move may be left out).
+    int32_t StepPath();
+    // The path step; whether the path ended.
+    bool AdvancePath() { return StepPath() == PATH_STEP_ENDED; }
     void SetPathIndex(int32_t index);
     void SetPathPosition(float value);
     void SetPathPositionPrevious(float value);

@@ -815,11 +815,11 @@ inline bool FollowUsually(CInstance* self, InstancePath* block, const CPath* pat
 
 }  // namespace
 
-bool CInstance::AdvancePath(bool* still) {
+int32_t CInstance::StepPath() {
     InstancePath* block = pPath;
-    if (!block) return false;
+    if (!block) return PATH_STEP_MOVE;
     const CPath* path = Path_GetData(block->i_pathindex);
-    if (!path) return false;
+    if (!path) return PATH_STEP_MOVE;
     // The usual step, the full one's arithmetic in the same order: the path,
     // position, speed and scale are as the last step left them (so the point
     // speed, segment and next position it remembers are good), the
@@ -828,7 +828,7 @@ bool CInstance::AdvancePath(bool* still) {
     const float position = block->nextPosition;
     if (block->followVersion != path->GetVersion() || !StepKeyHolds(block) || !(position > 0.0f) ||
         !(position < 1.0f))
-        return AdvancePathFully(this, block, path);
+        return AdvancePathFully(this, block, path) ? PATH_STEP_ENDED : PATH_STEP_MOVE;
     block->i_pathposition = position;
     block->followPosition = position;
     float targetX, targetY;
@@ -841,11 +841,10 @@ bool CInstance::AdvancePath(bool* still) {
         Touch(this);
         // The target is a number (the components are finite), so the zero
         // components move it nowhere.
-        if (still && !drawn) *still = true;
-        return false;
+        return drawn ? PATH_STEP_MOVE : PATH_STEP_STILL;
     }
     MoveToPathTarget(this, block, targetX, targetY);
-    return false;
+    return PATH_STEP_MOVE;
 }
 
 // ---------------------------------------------------------------------------

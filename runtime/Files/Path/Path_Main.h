@@ -49,5 +49,6 @@ int32_t Path_Delete(int32_t index);
 
 // Inline: path followers look their path up every step.
 inline CPath* Path_GetData(int32_t index) {
-    return index >= 0 && index < g_PathSlots.count ? g_PathSlots.paths[index] : nullptr;
+    // A negative index is a large unsigned one.
+    return static_cast<uint32_t>(index) < static_cast<uint32_t>(g_PathSlots.count) ? g_PathSlots.paths[index] : nullptr;
 }

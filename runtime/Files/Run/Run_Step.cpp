@@ -90,10 +90,11 @@ bool HandleInstanceMovement(bool anyPath) {
         CInstance* next = instance->m_pNext;
         instance->ApplyFrictionAndGravity();
         // A path step that left nothing for the move by speed leaves it out.
-        bool still = false;
-        if (anyPath && instance->AdvancePath(&still) && instance->m_CreateCounter <= stamp)
+        const int32_t path = anyPath ? instance->StepPath() : PATH_STEP_MOVE;
+        if (path == PATH_STEP_ENDED && instance->m_CreateCounter <= stamp)
             PerformEventOnInstance(instance, instance, EVENT_OTHER, 8);
-        if (!still) instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
+        if (path != PATH_STEP_STILL)
+            instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
         instance = next;
     }
     return false;

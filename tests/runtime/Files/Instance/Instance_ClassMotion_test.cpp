@@ -262,19 +262,14 @@ TEST_F(Paths, PathsThatCannotBeFollowedRecordMinusOne) {
 TEST_F(Paths, TheUsualStepSaysWhenTheMoveBySpeedHasNothingToDo) {
     Path_GetData(m_path)->ChangePoint(1, 100.0f, 60.0f, 100.0f);
     m_a->StartPath(m_path, true, 0, 3.0f, 1.0f, 0.0f);
-    bool still = false;
-    EXPECT_FALSE(m_a->AdvancePath(&still));
-    EXPECT_FALSE(still);
-    EXPECT_FALSE(m_a->AdvancePath(&still));
-    EXPECT_TRUE(still);
+    EXPECT_EQ(m_a->StepPath(), PATH_STEP_MOVE);
+    EXPECT_EQ(m_a->StepPath(), PATH_STEP_STILL);
     EXPECT_EQ(m_a->i_hspeed, 0.0f);
     EXPECT_EQ(m_a->i_vspeed, 0.0f);
     EXPECT_FALSE(std::signbit(m_a->i_hspeed));
     EXPECT_FALSE(std::signbit(m_a->i_vspeed));
     m_a->i_spriteindex = 0;
-    still = false;
-    EXPECT_FALSE(m_a->AdvancePath(&still));
-    EXPECT_FALSE(still);
+    EXPECT_EQ(m_a->StepPath(), PATH_STEP_MOVE);
 }
 
 struct Physics : World {
