@@ -83,8 +83,7 @@ struct InstancePath {
     float followSpeed = 0.0f;      // the point speed where the follower stands
     int32_t followSegment = 0;     // where the last position lookup found its segment
     float nextPosition = 0.0f;     // the position the next step reaches from there
-    float orientationCos = 1.0f;
-    float orientationSin = 0.0f;
+    float orientationTurn[4] = {1.0f, 1.0f, 0.0f, 0.0f};  // its cosine twice, then its sine twice
     // A path step may leave the direction to be computed from its
     // components when something reads it (CInstance::GetDirection).
     bool directionPending = false;

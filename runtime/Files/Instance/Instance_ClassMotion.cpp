@@ -662,9 +662,9 @@ inline bool FollowUsually(CInstance* self, InstancePath* block, const CPath* pat
     block->nextPosition = NextPosition(block, path->GetLength());
 
     const __m128 d = _mm_sub_ps(at, LoadPair(&path->GetComputed()[0].x));
-    const __m128 straight = _mm_mul_ps(d, _mm_set1_ps(block->orientationCos));  // dx co, dy co
-    const __m128 across =
-        _mm_mul_ps(_mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 2, 0, 1)), _mm_set1_ps(block->orientationSin));  // dy so, dx so
+    const __m128 turn = _mm_loadu_ps(block->orientationTurn);
+    const __m128 straight = _mm_mul_ps(d, turn);                                                 // dx co, dy co
+    const __m128 across = _mm_mul_ps(_mm_shuffle_ps(d, d, _MM_SHUFFLE(3, 2, 0, 1)), _mm_movehl_ps(turn, turn));  // dy so, dx so
     // dx co + dy so, dy co - dx so
     const __m128 turned = _mm_move_ss(_mm_sub_ps(straight, across), _mm_add_ps(straight, across));
     const __m128 target =
@@ -675,7 +675,8 @@ inline bool FollowUsually(CInstance* self, InstancePath* block, const CPath* pat
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 size = _mm_andnot_ps(sign, hv);
     // 0.0002 |v| < |h| and 0.0002 |h| < |v|, and each component changes.
-    const __m128 bounds = _mm_mul_ps(_mm_set1_ps(0.0002f), _mm_shuffle_ps(size, size, _MM_SHUFFLE(3, 2, 0, 1)));
+    const __m128 bounds =
+        _mm_mul_ps(_mm_setr_ps(0.0002f, 0.0002f, 0.0f, 0.0f), _mm_shuffle_ps(size, size, _MM_SHUFFLE(3, 2, 0, 1)));
     const __m128 usual = _mm_and_ps(_mm_cmplt_ps(bounds, size), _mm_cmpneq_ps(hv, LoadPair(&self->i_hspeed)));
     const __m128 squares = _mm_mul_ps(hv, hv);
     const float sum = _mm_cvtss_f32(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, _MM_SHUFFLE(1, 1, 1, 1))));
@@ -698,7 +699,7 @@ inline bool FollowUsually(CInstance* self, InstancePath* block, const CPath* pat
     const PathCurvePoint& start = path->GetComputed()[0];
     const float dx = at.x - start.x;
     const float dy = at.y - start.y;
-    const float co = block->orientationCos, so = block->orientationSin;
+    const float co = block->orientationTurn[0], so = block->orientationTurn[2];
     *targetX = block->i_pathxstart + block->i_pathscale * (dx * co + dy * so);
     *targetY = block->i_pathystart + block->i_pathscale * (dy * co - dx * so);
     const float h = *targetX - self->i_x, v = *targetY - self->i_y;
@@ -731,10 +732,10 @@ inline bool FollowUsually(CInstance* self, InstancePath* block, const CPath* pat
     if (orientationBits != block->orientationBits) {
         const float o = block->i_pathorientation * INSTANCE_DEG_TO_RAD;
         block->orientationBits = orientationBits;
-        block->orientationCos = std::cos(o);
-        block->orientationSin = std::sin(o);
+        block->orientationTurn[0] = block->orientationTurn[1] = std::cos(o);
+        block->orientationTurn[2] = block->orientationTurn[3] = std::sin(o);
     }
-    const float co = block->orientationCos, so = block->orientationSin;
+    const float co = block->orientationTurn[0], so = block->orientationTurn[2];
 
     // The point speed where the follower stands: the last step's lookup
     // already read it, unless the path or the position changed since.
