@@ -744,6 +744,13 @@ char* MemoryManager::StrDup(const char* text) {
     return copy;
 }
 
+size_t MemoryManager::BlockLength(void* block) {
+    if (!block) return 0;
+    MutexLock stripe(StripeFor(block));
+    size_t length = 0;
+    return UsableSize(block, &length) ? length : 0;
+}
+
 bool MemoryManager::IsAllocated(void* block) {
     if (!block) return false;
     MutexLock lock(ManagerLock());

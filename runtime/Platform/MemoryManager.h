@@ -25,6 +25,10 @@ public:
 
     static char* StrDup(const char* text);
     static bool IsAllocated(void* block);
+    // The length of a block the manager handed out (what was asked for a
+    // large block, the class size of a bucket block); 0 for null or a block
+    // that is not the manager's.
+    static size_t BlockLength(void* block);
     static int64_t GetBucketFreeBytes();
 
     using DumpCallback = void (*)(void* user, const char* name, int64_t value);

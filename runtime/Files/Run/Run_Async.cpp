@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 int32_t g_AsyncLoadMapIndex = -1;
 
@@ -24,6 +25,10 @@ namespace {
 
 HTTP_REQ_CONTEXT* s_pending = nullptr;
 int32_t s_nextId = 0;
+// Receive blocks of kAsyncReceiveBlock bytes that records left, for the next
+// records (at most kKeptBlocks, 32 MiB); guarded by "HttpMutex".
+constexpr size_t kKeptBlocks = 256;
+std::vector<uint8_t*> s_keptBlocks;
 // Counts asynchronous phases, so that a record is polled and reports its
 // progress once per phase although the walk restarts after each delivery.
 int64_t s_phase = 0;
@@ -133,7 +138,12 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t size, AsyncProcessFn
     : m_pUserData(userData), m_pProcess(process), m_pCleanup(cleanup) {
     AsyncLocks locks;
     if (size > 0) {
-        m_pData = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(size)));
+        if (size == kAsyncReceiveBlock && !s_keptBlocks.empty()) {
+            m_pData = s_keptBlocks.back();
+            s_keptBlocks.pop_back();
+        } else {
+            m_pData = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(size)));
+        }
         std::memset(m_pData, 0xff, static_cast<size_t>(size));
         m_size = size;
     }
@@ -155,7 +165,10 @@ HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t size, AsyncProcessFn
 
 HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT() {
     MutexLock lock(Async_HttpMutex());
-    MM_FREE(m_pData);
+    if (s_keptBlocks.size() < kKeptBlocks && MemoryManager::BlockLength(m_pData) == kAsyncReceiveBlock)
+        s_keptBlocks.push_back(m_pData);
+    else
+        MM_FREE(m_pData);
     MM_FREE(m_pURL);
     DS_MapDestroyIndex(m_headersMap);
 }
@@ -272,6 +285,12 @@ void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record)) {
     for (HTTP_REQ_CONTEXT* record = s_pending; record != nullptr; record = record->m_pNext) function(record);
 }
 
+void Async_LetKeptBlocksGo() {
+    MutexLock lock(Async_HttpMutex());
+    for (uint8_t* block : s_keptBlocks) MM_FREE(block);
+    s_keptBlocks.clear();
+}
+
 void Async_FreeAll() {
     AsyncLocks locks;
     while (HTTP_REQ_CONTEXT* record = s_pending) {
@@ -287,4 +306,5 @@ void Async_FreeAll() {
     }
     s_callsLast = nullptr;
     g_AsyncLoadMapIndex = -1;
+    Async_LetKeptBlocksGo();
 }

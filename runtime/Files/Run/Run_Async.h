@@ -22,6 +22,11 @@ constexpr int32_t ASYNC_STATE_CREATED = 1;
 constexpr int32_t ASYNC_STATE_RECEIVING = 3;
 constexpr int32_t ASYNC_STATE_COMPLETE = 7;
 
+// The receive block of an HTTP request's record. Blocks of this size that
+// records leave are kept for the next records (fresh memory costs a page
+// fault a page), until Async_LetKeptBlocksGo.
+constexpr int32_t kAsyncReceiveBlock = 131072;
+
 // One pending request or posted result. The poster allocates it; the pending
 // list owns it until delivery deletes it. Fields are guarded by "HttpMutex".
 class HTTP_REQ_CONTEXT {
@@ -93,5 +98,8 @@ HTTP_REQ_CONTEXT* Async_FindPending(int32_t id);
 HTTP_REQ_CONTEXT* Async_FirstPending();
 // Calls the function with each pending record, under "HttpMutex".
 void Async_ForEachPending(void (*function)(HTTP_REQ_CONTEXT* record));
-// Shutdown: drops every pending record and queued call undelivered.
+// Shutdown: drops every pending record and queued call undelivered, and
+// the kept receive blocks.
 void Async_FreeAll();
+// Frees the receive blocks kept for the next records.
+void Async_LetKeptBlocksGo();

@@ -87,6 +87,16 @@ TEST_F(MemoryManagerTest, LargeBlockHeaderHoldsLengthAndGuardWords) {
     MM_FREE(p);
 }
 
+TEST_F(MemoryManagerTest, BlockLengthIsWhatWasAskedForAndZeroForBlocksNotItsOwn) {
+    void* large = MM_ALLOC(200000);
+    void* foreign = std::malloc(64);
+    EXPECT_EQ(MemoryManager::BlockLength(large), 200000u);
+    EXPECT_EQ(MemoryManager::BlockLength(nullptr), 0u);
+    EXPECT_EQ(MemoryManager::BlockLength(foreign), 0u);
+    MM_FREE(large);
+    std::free(foreign);
+}
+
 TEST_F(MemoryManagerTest, ClearingEntriesZeroFill) {
     const size_t sizes[] = {1, 12, 100, 513, 4000, 16384, 20000};
     for (size_t n : sizes) {

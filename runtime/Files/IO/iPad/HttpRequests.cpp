@@ -11,6 +11,7 @@
 
 #include "Debug/Debug_Console.h"
 #include "IO/LoadSave.h"
+#include "Run/Run_Async.h"
 
 #include <curl/curl.h>
 
@@ -496,6 +497,7 @@ void Http_Poll() {
             for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
             g_Http.idle.clear();
             curl_memory::LetKeptGo();
+            Async_LetKeptBlocksGo();
         }
         return;
     }
@@ -563,6 +565,7 @@ void Http_CancelAll() {
     for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
     g_Http.idle.clear();
     curl_memory::LetKeptGo();
+    Async_LetKeptBlocksGo();
 }
 
 int32_t Http_InFlight() { return static_cast<int32_t>(g_Http.transfers.size()); }

@@ -17,11 +17,9 @@
 
 namespace {
 
-constexpr int32_t kReceiveBlock = 131072;
-
 HTTP_REQ_CONTEXT* NewRecord(const char* url, LoadSaveHttpProcess process, LoadSaveHttpCleanup cleanup,
                             void* userData) {
-    return new HTTP_REQ_CONTEXT(url, kReceiveBlock, process, cleanup, userData, false);
+    return new HTTP_REQ_CONTEXT(url, kAsyncReceiveBlock, process, cleanup, userData, false);
 }
 
 int32_t Clamp32(int64_t value) {

@@ -10,6 +10,7 @@
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -204,6 +205,20 @@ TEST_F(AsyncEvents, AReceivingRequestReportsItsProgressOncePerStep) {
     HandleAsync();
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(g_AsyncLoadMapIndex, -1);
+}
+
+int32_t Unreported(HTTP_REQ_CONTEXT*, void*, int32_t*) { return -1; }
+
+TEST_F(AsyncEvents, AReceiveBlockARecordLeftComesToTheNextRecordFilledAfresh) {
+    // A delivered record's receive block may serve the next record: it must
+    // come filled with 0xff again, nothing of the last body left in it.
+    auto* first = new HTTP_REQ_CONTEXT("u", kAsyncReceiveBlock, Unreported, nullptr, nullptr, false);
+    std::memset(first->m_pData, 0x5a, kAsyncReceiveBlock);
+    first->m_state = ASYNC_STATE_COMPLETE;
+    HandleAsync();
+    auto* second = new HTTP_REQ_CONTEXT("u", kAsyncReceiveBlock, Unreported, nullptr, nullptr, false);
+    ASSERT_EQ(second->m_size, kAsyncReceiveBlock);
+    for (int32_t i = 0; i < kAsyncReceiveBlock; ++i) ASSERT_EQ(second->m_pData[i], 0xff) << i;
 }
 
 }  // namespace
