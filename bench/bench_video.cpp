@@ -220,12 +220,16 @@ void ClosePlaying() {
     Timing_SetClock(nullptr);
 }
 
+// The clip playing, or the benchmark skipped with the player closed.
+bool StartPlaying(benchmark::State& state) {
+    if (OpenPlaying()) return true;
+    state.SkipWithError("the clip did not start");
+    ClosePlaying();
+    return false;
+}
+
 void BM_VideoDrawCopy(benchmark::State& state) {
-    if (!OpenPlaying()) {
-        state.SkipWithError("the clip did not start");
-        ClosePlaying();
-        return;
-    }
+    if (!StartPlaying(state)) return;
     std::vector<uint8_t> buffer(static_cast<size_t>(kWidth) * kHeight * 4);
     int64_t copies = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -243,11 +247,7 @@ void BM_VideoDrawCopy(benchmark::State& state) {
 BENCHMARK(BM_VideoDrawCopy)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_VideoDrawFrame(benchmark::State& state) {
-    if (!OpenPlaying()) {
-        state.SkipWithError("the clip did not start");
-        ClosePlaying();
-        return;
-    }
+    if (!StartPlaying(state)) return;
     std::vector<uint8_t> buffer(static_cast<size_t>(kWidth) * kHeight * 4);
     int64_t copies = 0;
     for (auto _ : state) {
