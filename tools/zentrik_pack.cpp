@@ -1,6 +1,7 @@
 // zentrik-pack: writes the game data file of the game compiled into this
 // program, and checks game data files with the runtime's loader.
 #include "Game_Content.h"
+#include "Game_ContentOther.h"
 #include "Pack_Check.h"
 #include "Pack_Game.h"
 
@@ -41,6 +42,7 @@ void PrintHelp() {
         "  --text-probe        write one room holding the text probe instead of the game (for tests)\n"
         "  --scene-probe       write one room drawing a known scene instead of the game (for tests)\n"
         "  --collision-probe   write one room holding the collision probe instead of the game (for tests)\n"
+        "  --other-probe       write one room holding the Other-events probe instead of the game (for tests)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -138,7 +140,8 @@ bool WritePageFiles(const Pack::Game& game, const std::string& path) {
     return true;
 }
 
-enum class Content { Game, None, InputProbe, DrawProbe, TextProbe, ExtensionProbe, SceneProbe, CollisionProbe };
+enum class Content { Game, None, InputProbe, DrawProbe, TextProbe, ExtensionProbe, SceneProbe, CollisionProbe,
+                     OtherProbe };
 
 int Write(const char* path, Content content) {
     Pack::Game game;
@@ -154,6 +157,7 @@ int Write(const char* path, Content content) {
     if (content == Content::TextProbe) Game_AddTextProbe(&game);
     if (content == Content::SceneProbe) Game_AddSceneProbe(&game);
     if (content == Content::CollisionProbe) Game_AddCollisionProbe(&game);
+    if (content == Content::OtherProbe) Game_AddOtherProbe(&game);
     std::vector<uint8_t> image;
     if (!Pack::WriteGameFile(game, &image, &error)) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
@@ -210,6 +214,10 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(arg, "--collision-probe") == 0) {
             content = Content::CollisionProbe;
+            continue;
+        }
+        if (std::strcmp(arg, "--other-probe") == 0) {
+            content = Content::OtherProbe;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;

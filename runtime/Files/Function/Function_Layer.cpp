@@ -672,28 +672,17 @@ LayerBuiltinFamily LayerGeneral_Rows() {
     return {kGeneralRows, static_cast<int32_t>(sizeof(kGeneralRows) / sizeof(kGeneralRows[0]))};
 }
 
-// Stands in for a layer built-in whose body is not built yet: it answers -1
-// and says so once per name.
-void F_LayerNotBuilt(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    Result_SetReal(result, -1.0);
-    static const char* s_told[184];
-    static int32_t s_toldCount = 0;
-    const char* name = Function_GetName(g_pCurrentBuiltin);
-    for (int32_t i = 0; i < s_toldCount; ++i)
-        if (s_told[i] == name) return;
-    if (s_toldCount < 184) s_told[s_toldCount++] = name;
-    Console_Output("%s() is not available yet: nothing was done\n", name);
-}
-
 void Room_Layers_RegisterBuiltins() {
     const LayerBuiltinFamily families[] = {LayerGeneral_Rows(),  LayerBackground_Rows(), LayerSprite_Rows(),
                                            LayerTilemap_Rows(),  LayerTile_Rows(),       LayerSequence_Rows(),
                                            {kTilesetRows, 4}};
+    // Every name has a row in one of the families; a name without one would
+    // stay unregistered (and the registrar's count fall short of 184).
     for (const LayerName& entry : kLayerNames) {
-        LayerBuiltin function = &F_LayerNotBuilt;
+        LayerBuiltin function = nullptr;
         for (const LayerBuiltinFamily& family : families)
             for (int32_t i = 0; i < family.count; ++i)
                 if (std::strcmp(family.rows[i].name, entry.name) == 0) function = family.rows[i].function;
-        RegisterBuiltinFunction(entry.name, function, entry.count);
+        if (function) RegisterBuiltinFunction(entry.name, function, entry.count);
     }
 }

@@ -2,7 +2,6 @@
 // step: each does nothing.
 #include "Run/Run_StepServices.h"
 
-void HandleOther() {}
 void SequenceManager_DispatchEvent(CRoom*, int32_t, int32_t) {}
 void SequenceManager_Update(CRoom*) {}
 void Sequence_DispatchSpriteMessages() {}
