@@ -1,9 +1,12 @@
-// The device identifier from the machine id.
+// The device identifier from the machine id, one per game.
 #include "IO/IO_DeviceIdentifier.h"
 
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
-#include "Support/Support_Digest.h"
+#include "Runner/Runner_Form.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <sys/random.h>
 
@@ -14,11 +17,12 @@
 
 namespace {
 
-// Mixed into the hash so that the identifier does not give the raw id away.
+// With the game, the HMAC key: the identifier does not give the raw id away.
 constexpr char kApplicationKey[] = "zentrik.device.7d41c2e9";
 constexpr char kKeptIdentifier[] = ".device_identifier";
 
 std::string s_identifier;
+std::string s_identifierGame;  // the game key it was made for
 
 std::string ReadFirstLine(const char* path) {
     FILE* file = std::fopen(path, "r");
@@ -32,14 +36,23 @@ std::string ReadFirstLine(const char* path) {
     return text;
 }
 
-std::string Hashed(const std::string& id) {
-    Sha1Hasher context;
-    Sha1Hasher::Reset(&context);
-    Sha1Hasher::Input(&context, kApplicationKey, static_cast<int32_t>(sizeof kApplicationKey - 1));
-    Sha1Hasher::Input(&context, id.data(), static_cast<int32_t>(id.size()));
-    Sha1Hasher::Result(&context);
+// The game the identifier belongs to: its id and GUID from the data file.
+std::string GameKey() {
+    std::string key(kApplicationKey);
+    key.append(reinterpret_cast<const char*>(&g_GameId), sizeof g_GameId);
+    key.append(reinterpret_cast<const char*>(g_GameGuid), sizeof g_GameGuid);
+    return key;
+}
+
+// The HMAC-SHA256 of the machine id keyed by the game, its first 20 bytes:
+// two games see two unrelated identifiers on one machine.
+std::string Hashed(const std::string& id, const std::string& gameKey) {
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    HMAC(EVP_sha256(), gameKey.data(), static_cast<int>(gameKey.size()), reinterpret_cast<const unsigned char*>(id.data()),
+         id.size(), mac, &length);
     char text[41];
-    for (int i = 0; i < 5; ++i) std::snprintf(text + 8 * i, 9, "%08x", context.m_hash[i]);
+    for (int i = 0; i < 20; ++i) std::snprintf(text + 2 * i, 3, "%02x", mac[i]);
     return text;
 }
 
@@ -64,12 +77,14 @@ std::string KeptRandom() {
 }  // namespace
 
 const char* GetDeviceIdentifier() {
-    if (s_identifier.empty()) {
+    const std::string gameKey = GameKey();
+    if (s_identifier.empty() || gameKey != s_identifierGame) {
         std::string id;
         if (const char* forced = std::getenv("ZENTRIK_DEVICE_ID"); forced != nullptr && forced[0] != '\0') id = forced;
         if (id.empty()) id = ReadFirstLine("/etc/machine-id");
         if (id.empty()) id = ReadFirstLine("/var/lib/dbus/machine-id");
-        s_identifier = id.empty() ? KeptRandom() : Hashed(id);
+        s_identifier = id.empty() ? KeptRandom() : Hashed(id, gameKey);
+        s_identifierGame = gameKey;
     }
     return s_identifier.c_str();
 }

@@ -16,8 +16,11 @@
 #include "Variable/Variable_BuiltIn.h"
 
 #include <json-c/json.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -52,20 +55,48 @@ struct WallpaperState {
 NetworkManager* s_link = nullptr;
 WallpaperState s_state;
 
+// The host's socket in the user's runtime folder, or empty with the reason.
+// The folder must be the user's own and writable by no one else, and the
+// socket the user's too: no other local user can have put a host there.
+std::string HostSocket(const char** problem) {
+    const char* folder = std::getenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (folder == nullptr || folder[0] != '/') *problem = "XDG_RUNTIME_DIR is not set";
+    else if (lstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) *problem = "XDG_RUNTIME_DIR is not a folder";
+    else if (info.st_uid != getuid() || (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        *problem = "XDG_RUNTIME_DIR is not the user's own";
+    else *problem = nullptr;
+    if (*problem != nullptr) return std::string();
+    std::string path = std::string(folder) + "/" + WALLPAPER_SOCKET;
+    if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) *problem = "no host socket";
+    else if (info.st_uid != getuid()) *problem = "the socket is not the user's own";
+    return *problem != nullptr ? std::string() : path;
+}
+
 void Connect(NetworkManager& link) {
     if (link.socket) return;
     qbSocket::Startup();
+    const char* problem = nullptr;
+    const std::string path = HostSocket(&problem);
+    if (path.empty()) {
+        LogConsole.Output("Not connecting to the wallpaper host: %s.\n", problem);
+        return;
+    }
     auto socket = std::make_unique<qbSocket>();
     socket->AllocateBuffer(kBufferSize);
-    // The host runs on this machine: the link only ever reaches the loopback address.
-    LogConsole.Output("Connecting to %s:%i...\n", WALLPAPER_HOST, WALLPAPER_PORT);
+    LogConsole.Output("Connecting to %s...\n", path.c_str());
     const bool saved = qbSocket::s_asyncConnect;
     qbSocket::s_asyncConnect = true;
-    const int32_t code = socket->Connect(WALLPAPER_HOST, WALLPAPER_PORT);
+    const int32_t code = socket->ConnectLocal(path.c_str());
     qbSocket::s_asyncConnect = saved;
     if (code < 0) {
-        LogConsole.Output("Error connecting socket to %s:%i. Error code: %i, errno: %i!\n", WALLPAPER_HOST,
-                          WALLPAPER_PORT, code, errno);
+        LogConsole.Output("Error connecting socket to %s. Error code: %i, errno: %i!\n", path.c_str(), code, errno);
+        return;
+    }
+    // The socket file could have been swapped after the check: the process
+    // that listens must be the user's too.
+    if (!socket->PeerIsCurrentUser()) {
+        LogConsole.Output("Not connecting to the wallpaper host: %s.\n", "it runs as another user");
         return;
     }
     link.socket = std::move(socket);

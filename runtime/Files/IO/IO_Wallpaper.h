@@ -1,15 +1,17 @@
-// The live-wallpaper host link: in wallpaper mode ("-wallpaper") one TCP
-// client to the host on the loopback address, port 38183, exchanging
+// The live-wallpaper host link: in wallpaper mode ("-wallpaper") one client
+// of the host's local socket in the user's runtime folder, exchanging
 // length-prefixed JSON packets, pinging every 10 seconds and reconnecting
-// when it has no connection. This platform has no live wallpapers: the
+// when it has no connection. Only a host of the same user is reached: the
+// folder must be the user's and writable by no one else, the socket and the
+// process listening on it the user's. This platform has no live wallpapers: the
 // wallpaper built-ins and variables only say so, so the host's messages are
 // read and checked but change nothing.
 #pragma once
 #include <cstdint>
 
-// The host the link connects to and its port.
-constexpr const char* WALLPAPER_HOST = "127.0.0.1";
-constexpr int32_t WALLPAPER_PORT = 38183;
+// The host's socket: this name in $XDG_RUNTIME_DIR (the host makes it, mode
+// 0600).
+constexpr const char* WALLPAPER_SOCKET = "zentrik-wallpaper.sock";
 // Microseconds between pings (and reconnection attempts).
 constexpr int64_t WALLPAPER_PING_INTERVAL = 10000000;
 // The largest payload a received packet may carry (its length word and the

@@ -30,6 +30,16 @@ void* LoadSave_ReadBundleFile(const char* name, uint32_t* length);
 // directories; 1 once the file is on the device, else 0 with a console line
 // and the old file as it was.
 int LoadSave_WriteFile(const char* name, const void* data, int32_t length);
+// The same writer piece by piece, for files too large to hold whole: Begin
+// maps the name and opens the temporary file (null, with a console line,
+// when it cannot); Chunk appends (false once any write failed); Commit makes
+// the file the target's (1, else 0 with a console line and the old file as it
+// was); Abandon removes it. Commit and Abandon free the writer.
+struct LoadSaveWriter;
+LoadSaveWriter* LoadSave_WriteBegin(const char* name);
+bool LoadSave_WriteChunk(LoadSaveWriter* writer, const void* data, size_t length);
+int LoadSave_WriteCommit(LoadSaveWriter* writer);
+void LoadSave_WriteAbandon(LoadSaveWriter* writer);
 // True when the mapped path is a regular file that can be read.
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);

@@ -1,12 +1,12 @@
-// TCP socket objects: the operations the wallpaper host link uses (create,
-// socket system start, receive buffer, connect, send, receive, bytes
-// waiting, close).
+// Stream socket objects: the operations the wallpaper host link uses
+// (create, socket system start, receive buffer, connect over TCP or a local
+// socket, send, receive, bytes waiting, close).
 #pragma once
 #include <cstdint>
 
 class qbSocket {
 public:
-    // A TCP socket object without a connection yet.
+    // A socket object without a connection yet.
     qbSocket();
     // Closes the connection and frees the buffer.
     ~qbSocket();
@@ -21,6 +21,10 @@ public:
     // socket stays non-blocking and the call returns at once. Negative on
     // failure.
     int32_t Connect(const char* host, int32_t port);
+    // Connects to the local (Unix domain) socket at the path, as Connect.
+    int32_t ConnectLocal(const char* path);
+    // Whether the process at the other end runs as this process's user.
+    bool PeerIsCurrentUser() const;
     // Sends all the bytes; the count sent, or negative on failure.
     int32_t Send(const void* bytes, int32_t count);
     // Receives up to count bytes into the receive buffer: the count read,

@@ -1,5 +1,5 @@
-// Stands in until networking exists: a TCP client socket over a non-blocking
-// POSIX socket, only what the wallpaper host link asks of it.
+// Stands in until networking exists: a TCP or local client socket over a
+// non-blocking POSIX socket, only what the wallpaper host link asks of it.
 #include "Networking/Network_Socket.h"
 
 #include "MemoryManager.h"
@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <string>
 #include <unistd.h>
 
@@ -57,6 +58,26 @@ int32_t qbSocket::Connect(const char* host, int32_t port) {
     freeaddrinfo(found);
     if (result != 0 && !(s_asyncConnect && errno == EINPROGRESS)) return -3;
     return 0;
+}
+
+int32_t qbSocket::ConnectLocal(const char* path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path == nullptr || std::strlen(path) >= sizeof address.sun_path) return -1;
+    std::strcpy(address.sun_path, path);
+    m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_fd < 0) return -2;
+    if (s_asyncConnect) fcntl(m_fd, F_SETFL, fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    const int result = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    if (result != 0 && !(s_asyncConnect && errno == EINPROGRESS)) return -3;
+    return 0;
+}
+
+bool qbSocket::PeerIsCurrentUser() const {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    return m_fd >= 0 && getsockopt(m_fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && size == sizeof peer &&
+           peer.uid == getuid();
 }
 
 int32_t qbSocket::Send(const void* bytes, int32_t count) {

@@ -8,8 +8,19 @@
 
 struct zip;
 
-// Largest entry extracted; a larger one is skipped with a log line.
-constexpr int64_t UNZIP_MAX_ENTRY_SIZE = 0x7FFFFFFF;
+// What one archive may unpack. An archive whose directory declares more is
+// refused whole (a log line, nothing written): a few kilobytes of compressed
+// data must not fill the disk. The ratio holds for each entry and for the
+// archive as a whole, once the uncompressed bytes pass the floor. Tests
+// lower them.
+struct UnzipLimits {
+    int64_t entries = 65536;            // entries in the archive
+    int64_t entryBytes = 1LL << 30;     // one entry, uncompressed
+    int64_t totalBytes = 4LL << 30;     // every entry together, uncompressed
+    int64_t ratio = 250;                // uncompressed bytes per compressed byte
+    int64_t ratioFloor = 1LL << 20;     // uncompressed bytes below which any ratio goes
+};
+extern UnzipLimits g_UnzipLimits;
 
 // Opens an archive held in memory (the bytes must outlive the archive); null
 // when it is not one.
@@ -20,7 +31,7 @@ zip* Zip_OpenBuffer(const void* bytes, size_t size);
 bool Unzip_IsSafePath(const char* folder, const char* fullPath);
 // Extracts every entry of the archive into the folder (mapped save-area
 // paths); the number of entries, skipped ones included (0 when the archive
-// cannot be opened).
+// cannot be opened or is refused by the limits).
 int32_t Unzip_ToFolder(const char* archivePath, const char* folderPath);
 // zip_unzip_async's core: the request id (its completion event, subtype 72,
 // holds "id" and "status"), or -1 inside a buffer group (a runtime error).

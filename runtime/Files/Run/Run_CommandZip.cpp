@@ -1,10 +1,12 @@
 // Zip extraction.
 //
+// An archive whose directory declares more than the limits allow (entries,
+// sizes, compression ratio) is refused whole before anything is written.
 // Entries are read by index (two names that differ only in case are two
-// entries), each whole or not at all: an entry above 2^31 - 1 bytes or one
-// whose data cannot be read whole (short, bad checksum) is skipped with a log
-// line. Entry paths must pass Unzip_IsSafePath and, normalised as the
-// save-area mapping will write them ('\\' read as '/'), lie inside the folder.
+// entries) and streamed to their files, each whole or not at all: one whose
+// data cannot be read whole (short, bad checksum) is skipped with a log line.
+// Entry paths must pass Unzip_IsSafePath and, normalised as the save-area
+// mapping will write them ('\\' read as '/'), lie inside the folder.
 #include "Run/Run_Command.h"
 
 #include "Buffer/Buffer_Manager.h"
@@ -24,6 +26,9 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+UnzipLimits g_UnzipLimits;
 
 zip* Zip_OpenBuffer(const void* bytes, size_t size) {
     zip_error_t error;
@@ -55,6 +60,9 @@ bool Unzip_IsSafePath(const char* folder, const char* fullPath) {
 
 namespace {
 
+// Entries are streamed through a scratch block of this size.
+constexpr size_t kChunkSize = 64 * 1024;
+
 // The path as the save-area mapping writes it, normalised.
 std::string Normalised(const char* path) {
     std::string text(path);
@@ -78,76 +86,96 @@ std::string EntryPath(const char* folder, const char* name) {
     return full;
 }
 
-// The entry's bytes in a new block (MemoryManager::Free), its size through
-// size; null with size 0 for an empty entry, null with size -1 (after a log
-// line) when it cannot be read whole.
-uint8_t* ReadEntry(zip_t* archive, zip_uint64_t index, const char* path, int64_t* size) {
-    *size = 0;
+// Why the archive is refused, or null when what it declares keeps to the
+// limits. The sizes are those the archive's directory gives: extraction never
+// writes more than an entry's declared size, so they bound what is written.
+const char* Refusal(zip_t* archive, zip_int64_t count, size_t archiveSize) {
+    const UnzipLimits& limits = g_UnzipLimits;
+    if (count > limits.entries) return "too many entries";
+    const auto ratio = static_cast<zip_uint64_t>(std::max<int64_t>(limits.ratio, 1));
+    zip_uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        // An entry without a size fails on its own when it is read.
+        if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            continue;
+        if (stat.size > static_cast<zip_uint64_t>(limits.entryBytes)) return "an entry is too large";
+        total += stat.size;
+        if (total > static_cast<zip_uint64_t>(limits.totalBytes)) return "its entries are too large together";
+        const zip_uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? stat.comp_size : 0;
+        if (stat.size > static_cast<zip_uint64_t>(limits.ratioFloor) && stat.size / ratio > packed)
+            return "an entry is compressed too far";
+    }
+    // Many small entries, or entries sharing their compressed bytes, are
+    // measured against the archive as a whole.
+    if (total > static_cast<zip_uint64_t>(limits.ratioFloor) && total / ratio > archiveSize)
+        return "its entries are compressed too far together";
+    return nullptr;
+}
+
+// Streams the entry into its file through the save area's writer, a chunk at
+// a time; a size-0 entry writes nothing. False (after a log line) when it
+// cannot be read whole (short, bad checksum) or written; a failed entry
+// leaves nothing behind and the old file as it was.
+bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std::vector<uint8_t>& chunk) {
     zip_stat_t stat;
     zip_stat_init(&stat);
-    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-        LogConsole.Output("UNZIP: Unable to read zip entry %s\n", path);
-        *size = -1;
-        return nullptr;
+    zip_file_t* file = nullptr;
+    if (zip_stat_index(archive, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE) ||
+        (stat.size != 0 && (file = zip_fopen_index(archive, index, 0)) == nullptr)) {
+        LogConsole.Output("UNZIP: Unable to read zip entry %s\n", path.c_str());
+        return false;
     }
-    if (stat.size == 0) return nullptr;
-    if (stat.size > static_cast<zip_uint64_t>(UNZIP_MAX_ENTRY_SIZE)) {
-        LogConsole.Output("UNZIP: Zip entry too large, ignored: %s\n", path);
-        *size = -1;
-        return nullptr;
-    }
-    zip_file_t* file = zip_fopen_index(archive, index, 0);
-    if (!file) {
-        LogConsole.Output("UNZIP: Unable to read zip entry %s\n", path);
-        *size = -1;
-        return nullptr;
-    }
-    auto* block = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(stat.size)));
-    zip_uint64_t got = 0;
-    bool failed = false;
-    while (got < stat.size) {
-        zip_int64_t n = zip_fread(file, block + got, stat.size - got);
+    if (stat.size == 0) return true;
+    LoadSaveWriter* writer = LoadSave_WriteBegin(path.c_str());
+    bool damaged = false;
+    bool written = writer != nullptr;
+    for (zip_uint64_t got = 0; written && got < stat.size;) {
+        const zip_int64_t n = zip_fread(file, chunk.data(), std::min<zip_uint64_t>(chunk.size(), stat.size - got));
         if (n <= 0) {
-            failed = true;
+            damaged = true;
             break;
         }
+        written = LoadSave_WriteChunk(writer, chunk.data(), static_cast<size_t>(n));
         got += static_cast<zip_uint64_t>(n);
     }
     // Reading on to the end makes the library check the entry's checksum.
-    uint8_t extra;
-    if (!failed && zip_fread(file, &extra, 1) != 0) failed = true;
-    if (zip_fclose(file) != 0) failed = true;
-    if (failed) {
-        LogConsole.Output("UNZIP: Zip entry damaged or short, ignored: %s\n", path);
-        MemoryManager::Free(block);
-        *size = -1;
-        return nullptr;
+    if (written && !damaged && zip_fread(file, chunk.data(), 1) != 0) damaged = true;
+    if (zip_fclose(file) != 0) damaged = true;
+    if (damaged) {
+        LogConsole.Output("UNZIP: Zip entry damaged or short, ignored: %s\n", path.c_str());
+        LoadSave_WriteAbandon(writer);
+        return false;
     }
-    *size = static_cast<int64_t>(stat.size);
-    return block;
+    if (!written || LoadSave_WriteCommit(writer) != 1) {
+        if (writer != nullptr && !written) LoadSave_WriteAbandon(writer);
+        LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+        return false;
+    }
+    return true;
 }
 
 // Extracts every entry; the entry count, or -1 when the archive cannot be
-// opened. *failed is set when an entry could not be read or written.
+// opened or is refused (nothing written). *failed is set when an entry could
+// not be read or written.
 int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, const char* folder, bool* failed) {
     zip_t* archive = Zip_OpenBuffer(bytes, size);
     if (!archive) {
         LogConsole.Output("Unable to open %s for decompression\n", archivePath);
         return -1;
     }
-    zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    if (const char* why = Refusal(archive, count, size)) {
+        LogConsole.Output("UNZIP: Archive %s refused: %s\n", archivePath, why);
+        zip_discard(archive);
+        return -1;
+    }
+    std::vector<uint8_t> chunk(kChunkSize);
     for (zip_int64_t i = 0; i < count; ++i) {
         std::string path = EntryPath(folder, zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
         if (path.empty()) continue;
-        int64_t length = 0;
-        uint8_t* block = ReadEntry(archive, static_cast<zip_uint64_t>(i), path.c_str(), &length);
-        if (length < 0) *failed = true;
-        if (!block) continue;
-        if (LoadSave_WriteFile(path.c_str(), block, static_cast<int32_t>(length)) != 1) {
-            LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
-            *failed = true;
-        }
-        MemoryManager::Free(block);
+        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), path, chunk)) *failed = true;
     }
     zip_discard(archive);
     return count;

@@ -290,41 +290,68 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t count) {
 
 }  // namespace
 
-int LoadSave_WriteFile(const char* name, const void* data, int32_t length) {
+struct LoadSaveWriter {
+    std::string path;       // the target
+    std::string temporary;  // the file written, beside it
+    int fd = -1;
+    int error = 0;  // the first failure's errno; -1 a short write
+};
+
+LoadSaveWriter* LoadSave_WriteBegin(const char* name) {
     char path[LOADSAVE_PATH_SIZE];
-    if (LoadSave_SaveFileName(path, sizeof(path), name) != 0 || path[0] == '\0') return 0;
-    if (length < 0 || (length > 0 && data == nullptr)) return 0;
+    if (LoadSave_SaveFileName(path, sizeof(path), name) != 0 || path[0] == '\0') return nullptr;
     File_CreateDirectoryFor(path);
     // A new file beside the target, renamed over it once it is whole: a full
     // disk or a crash leaves the old file as it was.
-    std::string temporary = std::string(path) + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) {
+    auto* writer = new LoadSaveWriter{path, std::string(path) + ".XXXXXX"};
+    writer->fd = mkstemp(writer->temporary.data());
+    if (writer->fd < 0) {
         LogConsole.Output("Unable to write file %s (%s)\n", path, std::strerror(errno));
-        return 0;
+        delete writer;
+        return nullptr;
     }
     struct stat old {};
-    fchmod(fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
-    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), static_cast<size_t>(length));
-    int saved = errno;
-    if (ok && fsync(fd) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temporary.c_str(), path) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        unlink(temporary.c_str());
-        LogConsole.Output("Unable to write file %s (%s)\n", path, saved != 0 ? std::strerror(saved) : "short write");
+    fchmod(writer->fd, stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644);
+    return writer;
+}
+
+bool LoadSave_WriteChunk(LoadSaveWriter* writer, const void* data, size_t length) {
+    if (writer->error != 0) return false;
+    errno = 0;
+    if (!WriteAll(writer->fd, static_cast<const uint8_t*>(data), length)) writer->error = errno != 0 ? errno : -1;
+    return writer->error == 0;
+}
+
+void LoadSave_WriteAbandon(LoadSaveWriter* writer) {
+    if (writer == nullptr) return;
+    if (writer->fd >= 0) close(writer->fd);
+    unlink(writer->temporary.c_str());
+    delete writer;
+}
+
+int LoadSave_WriteCommit(LoadSaveWriter* writer) {
+    if (writer == nullptr) return 0;
+    int& error = writer->error;
+    if (error == 0 && fsync(writer->fd) != 0) error = errno;
+    if (close(writer->fd) != 0 && error == 0) error = errno;
+    writer->fd = -1;
+    if (error == 0 && rename(writer->temporary.c_str(), writer->path.c_str()) != 0) error = errno;
+    if (error != 0) {
+        LogConsole.Output("Unable to write file %s (%s)\n", writer->path.c_str(),
+                          error > 0 ? std::strerror(error) : "short write");
+        LoadSave_WriteAbandon(writer);
         return 0;
     }
+    delete writer;
     return 1;
+}
+
+int LoadSave_WriteFile(const char* name, const void* data, int32_t length) {
+    if (length < 0 || (length > 0 && data == nullptr)) return 0;
+    LoadSaveWriter* writer = LoadSave_WriteBegin(name);
+    if (writer == nullptr) return 0;
+    LoadSave_WriteChunk(writer, data, static_cast<size_t>(length));
+    return LoadSave_WriteCommit(writer);
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// Zip archives made at test time with python3's zipfile (unsafe entries
-// included) extracted at once and in the asynchronous phase, archives written
+// Zip archives made at test time with python3's zipfile (unsafe entries,
+// damaged ones and ones over the size limits included) extracted at once and
+// in the asynchronous phase, archives written
 // by zip_save and read back by both, and CSV files loaded into grids.
 #include "Function/Function_File.h"
 
@@ -12,6 +13,7 @@
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 #include "runtime/Files/IO/FileAreaTest.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -74,6 +76,15 @@ struct ZipTest : DsTest, filetest::FileAreaDirs {
     int Python(const std::string& script) {
         std::string command = "python3 -c '" + script + "'";
         return std::system(command.c_str());
+    }
+    // The names in a folder, sorted; empty when there is none.
+    static std::vector<std::string> Names(const std::filesystem::path& folder) {
+        std::vector<std::string> out;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
     }
     bool Logged(const std::string& text) {
         for (const std::string& line : g_Lines)
@@ -138,14 +149,16 @@ TEST_F(ZipTest, UnsafeEntriesAreSkippedAndTheRestExtractedAtOnceOrAsynchronously
 }
 
 TEST_F(ZipTest, DamagedEntriesAreSkippedWholeAndCaseTwinsKeepTheirOwnContent) {
+    // The damaged entry spans several chunks and its fault is found only by
+    // the checksum at its end, after its first chunks went to the writer.
     std::string archive = (save / "twins.zip").string();
     ASSERT_EQ(Python("import zipfile\n"
                      "z = zipfile.ZipFile(\"" + archive + "\", \"w\", zipfile.ZIP_STORED)\n"
                      "z.writestr(\"Same.txt\", \"upper\")\n"
-                     "z.writestr(\"damaged.txt\", \"0123456789\" * 10)\n"
+                     "z.writestr(\"damaged.txt\", \"0123456789\" * 30000)\n"
                      "z.close()\n"
                      "data = bytearray(open(\"" + archive + "\", \"rb\").read())\n"
-                     "i = data.find(b\"0123456789\")\n"
+                     "i = data.rfind(b\"0123456789\")\n"
                      "data[i] = ord(\"X\")\n"
                      "open(\"" + archive + "\", \"wb\").write(data)\n"),
               0);
@@ -153,11 +166,91 @@ TEST_F(ZipTest, DamagedEntriesAreSkippedWholeAndCaseTwinsKeepTheirOwnContent) {
     EXPECT_EQ(Get(save / "t" / "Same.txt"), "upper");
     EXPECT_FALSE(Exists(save / "t" / "damaged.txt"));
     EXPECT_TRUE(Logged("damaged or short"));
+    // Nothing half-written is left, and a file the entry would replace stays.
+    EXPECT_EQ(Names(save / "t"), std::vector<std::string>{"Same.txt"});
+    Put(save / "t" / "damaged.txt", "old");
+    EXPECT_EQ(Num("zip_unzip", {S("twins.zip"), S("t")}), 2);
+    EXPECT_EQ(Get(save / "t" / "damaged.txt"), "old");
+    EXPECT_EQ(Names(save / "t"), (std::vector<std::string>{"Same.txt", "damaged.txt"}));
     Num("zip_unzip_async", {S("twins.zip"), S("t2")});
     std::vector<Event> events = RunAsync();
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, -1);
     EXPECT_EQ(Get(save / "t2" / "Same.txt"), "upper");
+}
+
+TEST_F(ZipTest, ArchivesOverTheLimitsAreRefusedWholeAndTheRestStreamed) {
+    struct Case {
+        const char* what;
+        const char* entries;  // python: a list of (name, bytes)
+        UnzipLimits limits;
+        bool refused;
+    };
+    const UnzipLimits open;
+    UnzipLimits few = open;
+    few.entries = 3;
+    UnzipLimits small = open;
+    small.entryBytes = 1000;
+    UnzipLimits scant = open;
+    scant.totalBytes = 3000;
+    const Case cases[] = {
+        {"one entry of 8 MiB of zeros (a ratio near 1000)", "[(\"big.bin\", bytes(8 << 20))]", open, true},
+        {"ten entries of 900 KiB of zeros, each below the ratio floor",
+         "[(\"z%d.bin\" % i, bytes(900 << 10)) for i in range(10)]", open, true},
+        {"four entries, three allowed", "[(\"e%d.txt\" % i, b\"x\") for i in range(4)]", few, true},
+        {"three entries, three allowed", "[(\"e%d.txt\" % i, b\"x\") for i in range(3)]", few, false},
+        {"an entry of 1001 bytes, 1000 allowed", "[(\"a.txt\", b\"a\" * 1001)]", small, true},
+        {"an entry of 1000 bytes, 1000 allowed", "[(\"a.txt\", b\"a\" * 1000)]", small, false},
+        {"two entries of 1600 bytes, 3000 allowed together", "[(\"a\", b\"a\" * 1600), (\"b\", b\"b\" * 1600)]",
+         scant, true},
+        {"2 MiB of text and 3 MiB of random bytes, streamed in chunks",
+         "[(\"text.txt\", b\"\".join(b\"line %d of the level\\n\" % i for i in range(100000))),"
+         " (\"noise.bin\", random.randbytes(3 << 20))]",
+         open, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "case" + std::to_string(n++);
+        const std::string archive = (save / (name + ".zip")).string();
+        ASSERT_EQ(Python("import zipfile, random\n"
+                         "random.seed(7)\n"
+                         "z = zipfile.ZipFile(\"" + archive + "\", \"w\", zipfile.ZIP_DEFLATED)\n"
+                         "entries = " + c.entries + "\n"
+                         "for entry, data in entries: z.writestr(entry, data)\n"
+                         "z.close()\n"
+                         "import os\n"
+                         "os.makedirs(\"" + (root / "expected" / name).string() + "\")\n"
+                         "for entry, data in entries: open(\"" + (root / "expected" / name).string() +
+                         "/\" + entry, \"wb\").write(data)\n"),
+                  0)
+            << c.what;
+        g_UnzipLimits = c.limits;
+        g_Lines.clear();
+        const double count = Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())});
+        const double id = Num("zip_unzip_async", {S((name + ".zip").c_str()), S((name + "-later").c_str())});
+        std::vector<Event> events = RunAsync();
+        g_UnzipLimits = UnzipLimits();
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        EXPECT_EQ(events[0].id, id) << c.what;
+        if (c.refused) {
+            EXPECT_EQ(count, 0) << c.what;
+            EXPECT_EQ(events[0].status, -1) << c.what;
+            EXPECT_TRUE(Logged("UNZIP: Archive " + archive + " refused: ")) << c.what;
+            // Refused before anything is written: not even the folder is made.
+            EXPECT_FALSE(Exists(save / name)) << c.what;
+            EXPECT_FALSE(Exists(save / (name + "-later"))) << c.what;
+            continue;
+        }
+        EXPECT_EQ(events[0].status, 0) << c.what;
+        const std::vector<std::string> expected = Names(root / "expected" / name);
+        EXPECT_EQ(count, static_cast<double>(expected.size())) << c.what;
+        EXPECT_EQ(Names(save / name), expected) << c.what;
+        EXPECT_EQ(Names(save / (name + "-later")), expected) << c.what;
+        for (const std::string& entry : expected) {
+            EXPECT_EQ(Get(save / name / entry), Get(root / "expected" / name / entry)) << c.what << " " << entry;
+            EXPECT_EQ(Get(save / (name + "-later") / entry), Get(root / "expected" / name / entry)) << c.what;
+        }
+    }
 }
 
 TEST_F(ZipTest, SavedArchivesReadBackWithUnzipAndPython) {

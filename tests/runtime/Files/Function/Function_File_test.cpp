@@ -5,9 +5,13 @@
 #include "Buffer/IBuffer.h"
 #include "Debug/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
+#include "Run/Run_Base64.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 #include "runtime/Files/IO/FileAreaTest.h"
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -245,30 +249,81 @@ TEST_F(FileBuiltins, AsynchronousGroupsCollectTheirFilesAndCloseCleanly) {
     EXPECT_EQ(g_Lines.back(), "unknown option nonsense passed to F_BUFFER_Async_Group_Option\n");
 }
 
-TEST_F(FileBuiltins, SecureMapsLoadOnlyOnTheDeviceThatSavedThem) {
+TEST_F(FileBuiltins, SecureMapsAreSealedAndLoadOnlyOnTheDeviceAndSaveAreaThatSavedThem) {
     setenv("ZENTRIK_DEVICE_ID", "device-one", 1);
     DeviceIdentifier_Reset();
     Result map = Call("ds_map_create");
+    Call("ds_map_add", {Copy(map.v), S("coins"), N(1234567)});
     EXPECT_EQ(Num("ds_map_secure_save", {Copy(map.v), S("secure.dat")}), 0);
     const std::string saved = Get(save / "secure.dat");
     ASSERT_GT(saved.size(), 80u);
-    EXPECT_EQ(Call("ds_map_secure_load", {S("secure.dat")}).Kind(), static_cast<uint32_t>(KIND_REF));
-    // Another device, a changed first character, a short or missing file.
+    // The key file: 32 bytes, for the user alone.
+    struct stat key {};
+    ASSERT_EQ(stat((save / ".secure_key").c_str(), &key), 0);
+    EXPECT_EQ(key.st_size, 32);
+    EXPECT_EQ(key.st_mode & 0777, 0600u);
+    // Neither the file nor its Base64 decoded shows the map.
+    std::vector<uint8_t> body(saved.size());
+    body.resize(static_cast<size_t>(Base64_DecodeBytes(saved.c_str() + 80, static_cast<int32_t>(body.size()),
+                                                       body.data(), false)));
+    EXPECT_EQ(saved.find("coins"), std::string::npos);
+    EXPECT_EQ(std::string(body.begin(), body.end()).find("coins"), std::string::npos);
+    Result loaded = Call("ds_map_secure_load", {S("secure.dat")});
+    ASSERT_EQ(loaded.Kind(), static_cast<uint32_t>(KIND_REF));
+    EXPECT_EQ(Num("ds_map_find_value", {Copy(loaded.v), S("coins")}), 1234567);
+
+    // Each file that must not load answers -1 with one log line.
+    const std::string encoded = saved.substr(80);
+    std::string plain(encoded.size() + 8, '\0');
+    Base64_EncodeBytes("{ \"coins\": 99999999.0 }", 24, plain.data(), static_cast<int32_t>(plain.size()));
+    auto flip = [](std::string text, size_t at) {
+        text[at] = text[at] == 'A' ? 'B' : 'A';
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a changed tag character", flip(saved, 0)},
+        {"a changed ciphertext character", flip(saved, 80 + encoded.size() / 2)},
+        {"the nonce changed", flip(saved, 81)},
+        {"the text cut short", saved.substr(0, saved.size() - 4)},
+        {"the tag alone", saved.substr(0, 80)},
+        {"fewer than 80 characters", saved.substr(0, 20)},
+        {"the tag over the map's JSON in the clear", saved.substr(0, 80) + plain.c_str()},
+        {"empty", ""},
+    };
+    for (const Case& c : cases) {
+        Put(save / "changed.dat", c.text);
+        g_Lines.clear();
+        EXPECT_EQ(Num("ds_map_secure_load", {S("changed.dat")}), -1) << c.what;
+        EXPECT_EQ(g_Lines.size(), 1u) << c.what;
+    }
+    EXPECT_EQ(Num("ds_map_secure_load", {S("missing.dat")}), -1);
+
+    // Another device; then another save area's key (the file copied over).
     setenv("ZENTRIK_DEVICE_ID", "device-two", 1);
     DeviceIdentifier_Reset();
     EXPECT_EQ(Num("ds_map_secure_load", {S("secure.dat")}), -1);
     setenv("ZENTRIK_DEVICE_ID", "device-one", 1);
     DeviceIdentifier_Reset();
-    Put(save / "changed.dat", std::string(1, saved[0] == 'a' ? 'b' : 'a') + saved.substr(1));
-    EXPECT_EQ(Num("ds_map_secure_load", {S("changed.dat")}), -1);
-    Put(save / "short.dat", saved.substr(0, 20));
-    EXPECT_EQ(Num("ds_map_secure_load", {S("short.dat")}), -1);
-    EXPECT_EQ(Num("ds_map_secure_load", {S("missing.dat")}), -1);
-    // Through a buffer, from offset 0.
+    std::filesystem::remove(save / ".secure_key");
+    EXPECT_EQ(Num("ds_map_secure_load", {S("secure.dat")}), -1);
+    EXPECT_EQ(Num("ds_map_secure_save", {Copy(map.v), S("secure.dat")}), 0);
+    EXPECT_EQ(Call("ds_map_secure_load", {S("secure.dat")}).Kind(), static_cast<uint32_t>(KIND_REF));
+
+    // Through a buffer, from offset 0; a changed byte does not load.
     Result b = Call("buffer_create", {N(0), N(BUFFER_GROW), N(1)});
     EXPECT_EQ(Num("ds_map_secure_save_buffer", {Copy(map.v), N(b.v.v32)}), 0);
     Call("buffer_seek", {Copy(b.v), N(0), N(0)});
-    EXPECT_EQ(Call("ds_map_secure_load_buffer", {Copy(b.v)}).Kind(), static_cast<uint32_t>(KIND_REF));
+    Result fromBuffer = Call("ds_map_secure_load_buffer", {Copy(b.v)});
+    ASSERT_EQ(fromBuffer.Kind(), static_cast<uint32_t>(KIND_REF));
+    EXPECT_EQ(Num("ds_map_find_value", {Copy(fromBuffer.v), S("coins")}), 1234567);
+    uint8_t& byte = Buffer_Get(b.v.v32)->m_pData[100];
+    byte = byte == 'A' ? 'B' : 'A';
+    Call("buffer_seek", {Copy(b.v), N(0), N(0)});
+    EXPECT_EQ(Num("ds_map_secure_load_buffer", {Copy(b.v)}), -1);
     unsetenv("ZENTRIK_DEVICE_ID");
     DeviceIdentifier_Reset();
 }

@@ -1,8 +1,8 @@
-// The live-wallpaper host link against a test host on 127.0.0.1:38183 (the
-// port is locked in CTest: these tests run in an entry of their own): pings,
-// two packets in one read, a split packet dropped, lengths no packet can
-// have, an array payload's error, reconnection when the next ping is due,
-// and the program connecting only with -wallpaper.
+// The live-wallpaper host link against a test host on a local socket in a
+// runtime folder of the test's own: pings, two packets in one read, a split
+// packet dropped, lengths no packet can have, an array payload's error,
+// reconnection when the next ping is due, hosts another user could have put
+// there refused, and the program connecting only with -wallpaper.
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "IO/IO_Wallpaper.h"
@@ -11,14 +11,18 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <netinet/in.h>
+#include <fstream>
+#include <functional>
+#include <memory>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -31,18 +35,34 @@ void CaptureLog(const char* line) { g_Log.emplace_back(line); }
 int64_t g_Now = 0;
 int64_t FakeClock() { return g_Now; }
 
-// The host: a listening socket on the link's port and the connection it accepted.
+// A runtime folder of the test's own (mode 0700), set as XDG_RUNTIME_DIR
+// while it lives.
+struct RuntimeFolder {
+    std::filesystem::path path;
+    RuntimeFolder() {
+        char pattern[] = "/tmp/zentrik-run-XXXXXX";
+        path = mkdtemp(pattern);
+        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
+    }
+    ~RuntimeFolder() {
+        unsetenv("XDG_RUNTIME_DIR");
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string Socket() const { return (path / WALLPAPER_SOCKET).string(); }
+};
+
+// The host: a socket listening at the path (the link's by default, mode
+// 0600) and the connection it accepted.
 class TestHost {
 public:
-    bool Listen() {
-        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-        const int on = 1;
-        setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(WALLPAPER_PORT);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(m_listen, 4) == 0;
+    bool Listen(const std::string& path = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/" + WALLPAPER_SOCKET) {
+        m_listen = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        return bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+               chmod(path.c_str(), 0600) == 0 && listen(m_listen, 4) == 0;
     }
     // Waits up to 5 s for a connection.
     bool Accept() {
@@ -102,6 +122,7 @@ std::string LengthWord(int32_t n) {
 class WallpaperLink : public ::testing::Test {
 protected:
     void SetUp() override {
+        m_runtime = std::make_unique<RuntimeFolder>();
         g_Log.clear();
         Console_SetSystemLog(&CaptureLog);
         g_Now = 1000000;
@@ -112,7 +133,9 @@ protected:
         Wallpaper_Shutdown();
         Timing_SetClock(nullptr);
         Console_SetSystemLog(nullptr);
+        m_runtime.reset();
     }
+    const RuntimeFolder& Runtime() const { return *m_runtime; }
     // Advances the clock (microseconds) and runs one pass.
     void Pass(int64_t advance = 0) {
         g_Now += advance;
@@ -129,13 +152,16 @@ protected:
             if (line.find(text) != std::string::npos) return true;
         return false;
     }
+
+private:
+    std::unique_ptr<RuntimeFolder> m_runtime;
 };
 
 TEST_F(WallpaperLink, PacketsArriveWholeOrAreDropped) {
     TestHost host;
     ASSERT_TRUE(host.Listen());
     Wallpaper_InitNetwork();
-    EXPECT_TRUE(Logged("Connecting to 127.0.0.1:38183..."));
+    EXPECT_TRUE(Logged("Connecting to " + Runtime().Socket() + "..."));
     ASSERT_TRUE(host.Accept());
     ASSERT_TRUE(NetworkManager_Connected());
 
@@ -215,6 +241,80 @@ TEST_F(WallpaperLink, AHostThatStartsLaterIsReachedWhenTheNextPingIsDue) {
     EXPECT_EQ(host.Receive(), Packet("{\"type\": \"ping\"}"));
 }
 
+// Only a host of the same user is reached: a folder or socket another user
+// owns or could write, a link or a plain file in the socket's place, or no
+// runtime folder at all, and the link does not connect.
+TEST_F(WallpaperLink, AHostAnotherUserCouldHavePutThereIsNotReached) {
+    // Files are given away to nobody where the tests run as root.
+    constexpr uid_t kNobody = 65534;
+    const bool root = getuid() == 0;
+    const std::filesystem::path folder = Runtime().path;
+    const std::string socket = Runtime().Socket();
+    struct Case {
+        const char* what;
+        std::function<void(TestHost&)> arrange;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"the user's own host", [&](TestHost& host) { ASSERT_TRUE(host.Listen()); }, nullptr},
+        {"no runtime folder", [&](TestHost& host) { ASSERT_TRUE(host.Listen()); unsetenv("XDG_RUNTIME_DIR"); },
+         "XDG_RUNTIME_DIR is not set"},
+        {"a folder anyone can write",
+         [&](TestHost& host) {
+             ASSERT_TRUE(host.Listen());
+             chmod(folder.c_str(), 0777);
+         },
+         "XDG_RUNTIME_DIR is not the user's own"},
+        {"a folder the group can write",
+         [&](TestHost& host) {
+             ASSERT_TRUE(host.Listen());
+             chmod(folder.c_str(), 0770);
+         },
+         "XDG_RUNTIME_DIR is not the user's own"},
+        {"a folder of another user",
+         [&](TestHost& host) {
+             ASSERT_TRUE(host.Listen());
+             ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+         },
+         "XDG_RUNTIME_DIR is not the user's own"},
+        {"a socket of another user",
+         [&](TestHost& host) {
+             ASSERT_TRUE(host.Listen());
+             ASSERT_EQ(lchown(socket.c_str(), kNobody, kNobody), 0);
+         },
+         "the socket is not the user's own"},
+        {"a link to a socket elsewhere",
+         [&](TestHost& host) {
+             ASSERT_TRUE(host.Listen((folder / "elsewhere.sock").string()));
+             std::filesystem::create_symlink(folder / "elsewhere.sock", socket);
+         },
+         "no host socket"},
+        {"a plain file", [&](TestHost&) { std::ofstream(socket) << "x"; }, "no host socket"},
+    };
+    for (const Case& c : cases) {
+        if (!root && std::strstr(c.what, "another user") != nullptr) continue;
+        std::error_code ignored;
+        std::filesystem::remove(socket, ignored);
+        std::filesystem::remove(folder / "elsewhere.sock", ignored);
+        chmod(folder.c_str(), 0700);
+        if (root) ASSERT_EQ(chown(folder.c_str(), 0, 0), 0);
+        setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+        g_Log.clear();
+        TestHost host;
+        c.arrange(host);
+        Wallpaper_InitNetwork();
+        if (c.problem == nullptr) {
+            EXPECT_TRUE(NetworkManager_Connected()) << c.what;
+            EXPECT_TRUE(host.Accept()) << c.what;
+        } else {
+            EXPECT_FALSE(NetworkManager_Connected()) << c.what;
+            EXPECT_TRUE(Logged(std::string("Not connecting to the wallpaper host: ") + c.problem)) << c.what;
+            EXPECT_FALSE(host.Pending(0)) << c.what;
+        }
+        Wallpaper_Shutdown();
+    }
+}
+
 // The program connects only when asked to with -wallpaper.
 TEST_F(WallpaperLink, TheProgramConnectsOnlyInWallpaperMode) {
     namespace fs = std::filesystem;
@@ -225,7 +325,8 @@ TEST_F(WallpaperLink, TheProgramConnectsOnlyInWallpaperMode) {
     TestHost host;
     ASSERT_TRUE(host.Listen());
     const auto run = [&](const std::string& options) {
-        const std::string command = "ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
+        const std::string command = "XDG_RUNTIME_DIR=" + Runtime().path.string() +
+                                    " ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
                                     " ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=5 timeout -k 5 60 " +
                                     ZENTRIK_EXECUTABLE + " -headless " + options + " -game " + game +
                                     " > /dev/null 2>&1";
