@@ -24,6 +24,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -253,6 +254,16 @@ int Shell_Main(int argc, char** argv) {
     if (const char* frames = std::getenv("ZENTRIK_MAX_FRAMES"); frames != nullptr)
         Shell_SetFrameLimit(std::atoll(frames));
     if (s_fixedClock) Timing_SetClock(&FixedClock);
+    // The calendar starts at ZENTRIK_DATE when the time base starts.
+    const char* date = std::getenv("ZENTRIK_DATE");
+    if (date != nullptr && !Timing_SetDate(date)) {
+        std::fprintf(stderr,
+                     "zentrik: ZENTRIK_DATE \"%s\" is not a date-time such as 2024-12-31T23:59:30 (optionally "
+                     "with Z or +01:00), years 1970-9999\n",
+                     date);
+        if (s_fixedClock) Timing_SetClock(nullptr);
+        return 1;
+    }
 
     Shell_DidFinishLaunching();
     // The context exists from launch: a window unless -headless is given or
@@ -282,5 +293,6 @@ int Shell_Main(int argc, char** argv) {
     }
     Display_Close();
     if (s_fixedClock) Timing_SetClock(nullptr);
+    if (date != nullptr) Timing_SetDate(nullptr);
     return Shell_ExitCode();
 }

@@ -25,6 +25,11 @@ void PrintHelp() {
         "  ZENTRIK_FIXED_CLOCK  a clock that advances one frame per frame, unpaced\n"
         "  ZENTRIK_UNPACED      run frames back to back\n"
         "  ZENTRIK_MAX_FRAMES   end the game after this many frames\n"
+        "  ZENTRIK_DATE         the date-time the calendar starts from, e.g. 2024-12-31T23:59:30\n"
+        "                       (a local time of TZ unless it ends in Z or +HH:MM); it then\n"
+        "                       advances with the engine's clock\n"
+        "  ZENTRIK_NETWORK      connected or none: the network answer, without asking the\n"
+        "                       machine; 1: whether the machine has a default route; unset: none\n"
         "  ZENTRIK_CAPTURE_DIR  write presented frames as PNG files into this folder\n"
         "  ZENTRIK_CAPTURE_FRAMES  which engine frames to capture, e.g. 1,5,10-12\n");
 }

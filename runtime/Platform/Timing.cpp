@@ -1,5 +1,6 @@
 #include "Timing.h"
 #include <atomic>
+#include <climits>
 #include <ctime>
 
 namespace {
@@ -12,6 +13,78 @@ std::atomic<TimingClockFn> g_Clock{&SystemUptimeMicros};
 std::atomic<int64_t> g_Base{-1};
 
 int64_t Now() { return g_Clock.load(std::memory_order_relaxed)(); }
+
+// The calendar start in seconds since 1970 UTC, or kNoDate for the real clock.
+constexpr int64_t kNoDate = INT64_MIN;
+std::atomic<int64_t> g_DateStart{kNoDate};
+
+// Reads exactly `count` decimal digits at `p`, advancing it.
+bool Digits(const char*& p, int count, int* out) {
+    int value = 0;
+    for (int i = 0; i < count; ++i, ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + (*p - '0');
+    }
+    *out = value;
+    return true;
+}
+
+bool IsLeap(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(int month, int year) {
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeap(year) ? 29 : kDays[month - 1];
+}
+
+// Parses the date-time into seconds since 1970 UTC; false when malformed or
+// when a local time does not exist in the zone (skipped by a clock change).
+bool ParseDate(const char* text, int64_t* out) {
+    const char* p = text;
+    int year, month, day, hour, minute, second = 0;
+    if (!Digits(p, 4, &year) || *p++ != '-' || !Digits(p, 2, &month) || *p++ != '-' || !Digits(p, 2, &day)) return false;
+    if (*p != 'T' && *p != ' ') return false;
+    ++p;
+    if (!Digits(p, 2, &hour) || *p++ != ':' || !Digits(p, 2, &minute)) return false;
+    if (*p == ':' && (++p, !Digits(p, 2, &second))) return false;
+    if (year < 1970 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(month, year) || hour > 23 ||
+        minute > 59 || second > 59)
+        return false;
+    tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    if (*p == '\0') {
+        fields.tm_isdst = -1;
+        const time_t local = mktime(&fields);
+        // mktime moves a time that the zone skips; such a time is refused.
+        if (local == static_cast<time_t>(-1) || fields.tm_year != year - 1900 || fields.tm_mon != month - 1 ||
+            fields.tm_mday != day || fields.tm_hour != hour || fields.tm_min != minute)
+            return false;
+        *out = static_cast<int64_t>(local);
+        return true;
+    }
+    int offset = 0;
+    if (*p == 'Z') {
+        ++p;
+    } else if (*p == '+' || *p == '-') {
+        const int sign = *p++ == '-' ? -1 : 1;
+        int offsetHours, offsetMinutes = 0;
+        if (!Digits(p, 2, &offsetHours)) return false;
+        const bool colon = *p == ':';
+        if (colon) ++p;
+        if ((colon || *p != '\0') && !Digits(p, 2, &offsetMinutes)) return false;
+        if (offsetHours > 23 || offsetMinutes > 59) return false;
+        offset = sign * (offsetHours * 3600 + offsetMinutes * 60);
+    } else {
+        return false;
+    }
+    if (*p != '\0') return false;
+    *out = static_cast<int64_t>(timegm(&fields)) - offset;
+    return true;
+}
 }  // namespace
 
 int64_t Timing_Time() {
@@ -47,4 +120,27 @@ void Timing_Sleep(int64_t micros) {
 void Timing_SetClock(TimingClockFn clock) {
     g_Clock.store(clock ? clock : &SystemUptimeMicros);
     g_Base.store(-1);
+}
+
+int64_t Timing_WallSeconds() {
+    const int64_t start = g_DateStart.load(std::memory_order_relaxed);
+    if (start != kNoDate) {
+        // Whole seconds of the time base, rounded down also before its origin.
+        const int64_t micros = Timing_Time();
+        return start + (micros >= 0 ? micros / 1000000 : -((999999 - micros) / 1000000));
+    }
+    timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<int64_t>(ts.tv_sec);
+}
+
+bool Timing_SetDate(const char* text) {
+    if (text == nullptr) {
+        g_DateStart.store(kNoDate);
+        return true;
+    }
+    int64_t start = 0;
+    if (!ParseDate(text, &start)) return false;
+    g_DateStart.store(start);
+    return true;
 }

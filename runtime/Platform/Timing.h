@@ -1,4 +1,5 @@
-// The time base: microseconds of the uptime clock since the base was set.
+// The time base: microseconds of the uptime clock since the base was set, and
+// the wall clock the calendar reads.
 #pragma once
 #include <cstdint>
 
@@ -14,3 +15,13 @@ void Timing_Sleep(int64_t micros);
 // the system clock. Replacing the clock resets the base.
 using TimingClockFn = int64_t (*)();
 void Timing_SetClock(TimingClockFn clock);
+
+// The wall clock: seconds since 1970-01-01 UTC. With a calendar start set, it
+// is that start plus the time base's reading (so it follows a replaced clock
+// frame by frame); otherwise the system's real-time clock.
+int64_t Timing_WallSeconds();
+// Sets the calendar start from an ISO 8601 date-time,
+// "YYYY-MM-DDTHH:MM[:SS]" with an optional "Z" or "+HH[:MM]"/"-HH[:MM]";
+// without a zone it is a local time of $TZ. Years 1970-9999. Null clears the
+// start. A malformed text answers false and leaves the clock as it was.
+bool Timing_SetDate(const char* text);

@@ -112,6 +112,14 @@ private:
     const void* m_pointer;
 };
 
+// An int64 written as the "@i64@" mark: outside the range written as a JSON
+// integer and not held exactly by a double.
+bool Int64IsMarked(int64_t i) {
+    if (i >= -2147483647 && i <= 2147483646) return false;
+    const double d = static_cast<double>(i);
+    return !(d >= -9223372036854775808.0 && d < 9223372036854775808.0 && static_cast<int64_t>(d) == i);
+}
+
 inline const char* TextOf(const RValue* value) {
     return value->pRefString && value->pRefString->m_text ? value->pRefString->m_text : "";
 }
@@ -164,9 +172,7 @@ json_object* ReferenceText(const RValue* value) { return json_object_new_string(
 
 json_object* Int64Json(int64_t i) {
     if (i >= -2147483647 && i <= 2147483646) return json_object_new_int(static_cast<int32_t>(i));
-    double d = static_cast<double>(i);
-    if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && static_cast<int64_t>(d) == i)
-        return json_object_new_double(d);
+    if (!Int64IsMarked(i)) return json_object_new_double(static_cast<double>(i));
     char text[48];
     std::snprintf(text, sizeof text, "@i64@%llx$i64$", static_cast<unsigned long long>(i));
     return json_object_new_string(text);
@@ -420,9 +426,7 @@ private:
         case KIND_INT64: {
             const int64_t i = value->v64;
             if (i >= -2147483647 && i <= 2147483646) return Int(i);
-            const double d = static_cast<double>(i);
-            if (d >= -9223372036854775808.0 && d < 9223372036854775808.0 && static_cast<int64_t>(d) == i)
-                return Double(d);
+            if (!Int64IsMarked(i)) return Double(static_cast<double>(i));
             char text[48];
             std::snprintf(text, sizeof text, "@i64@%llx$i64$", static_cast<unsigned long long>(i));
             return String(text);
@@ -651,6 +655,27 @@ std::string JSON_WriteText(const RValue* value, int flags) {
 
 namespace {
 
+// An int64 mark exactly as Int64Json writes it: 1 to 16 lower-case hex digits
+// without a leading zero, of a value the writer marks. Any other text is a
+// plain string, so what is written reads back as the same value and a string
+// that merely looks like a mark stays that string.
+bool ReadInt64Mark(const char* text, int64_t* out) {
+    const size_t length = std::strlen(text);
+    if (length < 11 || length > 26 || std::strncmp(text, "@i64@", 5) != 0 ||
+        std::strcmp(text + length - 5, "$i64$") != 0 || text[5] == '0')
+        return false;
+    uint64_t bits = 0;
+    for (const char* p = text + 5; p < text + length - 5; ++p) {
+        const int digit = *p >= '0' && *p <= '9' ? *p - '0' : *p >= 'a' && *p <= 'f' ? *p - 'a' + 10 : -1;
+        if (digit < 0) return false;
+        bits = bits << 4 | static_cast<uint64_t>(digit);
+    }
+    const auto value = static_cast<int64_t>(bits);
+    if (!Int64IsMarked(value)) return false;
+    *out = value;
+    return true;
+}
+
 // Reads the marked strings; false for a plain string.
 bool ReadMarked(RValue* out, const char* text, bool int64Prefix) {
     if (text[0] != '@') return false;
@@ -658,12 +683,9 @@ bool ReadMarked(RValue* out, const char* text, bool int64Prefix) {
         JSON_ParseRef(out, text);
         return true;
     }
-    size_t length = std::strlen(text);
-    if (int64Prefix && length >= 11 && std::strncmp(text, "@i64@", 5) == 0 &&
-        std::strcmp(text + length - 5, "$i64$") == 0) {
-        unsigned long long bits = 0;
-        std::sscanf(text, "@i64@%llx", &bits);
-        out->v64 = static_cast<int64_t>(bits);
+    int64_t marked = 0;
+    if (int64Prefix && ReadInt64Mark(text, &marked)) {
+        out->v64 = marked;
         out->flags = 0;
         out->kind = KIND_INT64;
         return true;

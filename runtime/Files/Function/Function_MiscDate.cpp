@@ -4,6 +4,7 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
+#include "Timing.h"
 
 #include <cmath>
 #include <cstdint>
@@ -168,7 +169,7 @@ int64_t Date_Build(tm* fields) {
 // Creating and checking dates
 
 void F_DateCurrentDateTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, Date_FromSeconds(static_cast<int64_t>(time(nullptr))));
+    SetReal(result, Date_FromSeconds(Timing_WallSeconds()));
 }
 
 void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -387,7 +388,7 @@ void F_DateIsToday(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
     SetReal(result, 0.0);
     tm date, today;
     if (!BreakDownArg(argc, args, 0, &date)) return;
-    if (!Date_BreakDown(static_cast<int64_t>(time(nullptr)), &today)) return;
+    if (!Date_BreakDown(Timing_WallSeconds(), &today)) return;
     bool same = date.tm_year == today.tm_year && date.tm_mon == today.tm_mon && date.tm_yday == today.tm_yday;
     SetReal(result, same ? 1.0 : 0.0);
 }

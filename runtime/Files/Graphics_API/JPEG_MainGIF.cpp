@@ -1,6 +1,9 @@
 // GIF decoding through giflib: the first image, placed at its offset on the
 // logical screen and clipped to it; indexes outside the colour map and the
-// graphics-control block's transparent index give transparent pixels.
+// graphics-control block's transparent index give transparent pixels. The
+// work is bounded by the data: a screen or image larger than the file could
+// fill is refused before anything is allocated, and an image whose data ends
+// stops the decode.
 #include "Graphics_API/JPEG_Main.h"
 
 #include "Debug/Debug_Console.h"
@@ -39,6 +42,15 @@ void Close(GifFileType* gif) {
 }
 
 bool SideAccepted(int side) { return side > 0 && side <= kImageMaxSide; }
+
+// An LZW code of at most 12 bits stands for at most 4096 pixels, so a byte of
+// image data gives fewer than 4096 x 8 / 12 pixels. A screen or image of more
+// pixels than 4096 per byte of the whole file cannot be covered by its data.
+constexpr int64_t kMaxPixelsPerByte = 4096;
+
+bool AreaAccepted(int width, int height, uint32_t size) {
+    return static_cast<int64_t>(width) * height <= kMaxPixelsPerByte * size;
+}
 
 // Gives each transparent pixel the average colour of its opaque neighbours.
 void Bleed(uint8_t* pixels, int32_t w, int32_t h) {
@@ -92,7 +104,9 @@ uint8_t* ReadGIF(const void* data, uint32_t size, int32_t* width, int32_t* heigh
     GifFileType* gif = Open(&cursor, data, size);
     int32_t transparent = -1;
     if (gif == nullptr || !SideAccepted(gif->SWidth) || !SideAccepted(gif->SHeight) ||
-        !FindFirstImage(gif, &transparent) || !SideAccepted(gif->Image.Width) || !SideAccepted(gif->Image.Height)) {
+        !AreaAccepted(gif->SWidth, gif->SHeight, size) || !FindFirstImage(gif, &transparent) ||
+        !SideAccepted(gif->Image.Width) || !SideAccepted(gif->Image.Height) ||
+        !AreaAccepted(gif->Image.Width, gif->Image.Height, size)) {
         if (gif != nullptr) Close(gif);
         LogConsole.Output("ReadGIF :: a GIF error occured\n");
         return nullptr;

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 char* CommandLine = nullptr;
@@ -375,7 +374,7 @@ void Runner_StartUp() {
 
         MemoryManager::Init();
         if (RunnerLoadGame() != 0) LogConsole.Output("%s\n", GameFile_GetError() ? GameFile_GetError() : "");
-        g_GameStartTime = static_cast<int64_t>(std::time(nullptr));
+        g_GameStartTime = Timing_WallSeconds();
 
         LogConsole.Output("Get Resolution\n");
         if (!LoadGameHeader(g_pGameFileBase, g_GameFileSize)) {
@@ -415,7 +414,7 @@ void Runner_StartUp() {
 }
 
 void Runner_DoTheWork() {
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    std::srand(static_cast<unsigned>(Timing_WallSeconds()));
     CRC32_Init();
     if (!LoadGameData()) {
         LogConsole.Output("Failed to load the game\n");

@@ -490,10 +490,11 @@ void CDS_Grid::WriteToString(char** out) const {
     RecordOut record(kGridMarker);
     record.stream.WriteInteger(m_width);
     record.stream.WriteInteger(m_height);
-    // Column by column: x outer, y inner.
-    for (int32_t x = 0; x < m_width; ++x)
-        for (int32_t y = 0; y < m_height; ++y)
-            if (const RValue* cell = Cell(x, y)) record.writer.Value(cell, 0);
+    // Column by column: x outer, y inner. A grid with an empty side has no
+    // cells to walk, however long the other side.
+    if (CellCount() > 0)
+        for (int32_t x = 0; x < m_width; ++x)
+            for (int32_t y = 0; y < m_height; ++y) record.writer.Value(Cell(x, y), 0);
     record.Finish(out);
 }
 
@@ -501,12 +502,17 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy, const char** proble
     if (problem) *problem = nullptr;
     RecordIn in(text, kGridMarker, legacy);
     if (!in.ok) return false;
+    // Both sides must be in the text: a missing side would read as 0 and
+    // leave the other, however large, as the grid's width or height.
+    const bool sized = BytesLeft(&in.stream) >= 8;
     const int32_t width = in.Int();
     const int32_t height = in.Int();
     const int64_t cells = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
     std::vector<RValue> values;
-    bool ok = width >= 0 && height >= 0 && SizeAllowed(width, height);
-    if (!ok) in.reader.Fail("the grid size is not a size a grid can have");
+    bool ok = sized;
+    if (!ok) in.reader.Fail("the text ends inside the grid size");
+    ok = ok && width >= 0 && height >= 0 && SizeAllowed(width, height);
+    if (sized && !ok) in.reader.Fail("the grid size is not a size a grid can have");
     ok = ok && in.reader.Fits(cells, kMinRecord, "the grid has more cells than the bytes left");
     if (!ok || !in.reader.Values(&values, cells)) {
         ReleaseAll(&values);

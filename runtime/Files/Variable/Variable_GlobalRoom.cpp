@@ -311,12 +311,8 @@ GETTER(GetCurrentTime) {
 }
 template <int Field>
 bool GetCalendar(CInstance*, int32_t, RValue* out) {
-    std::time_t now = std::time(nullptr);
     std::tm fields{};
-    if (Date_IsLocalTime())
-        localtime_r(&now, &fields);
-    else
-        gmtime_r(&now, &fields);
+    Date_BreakDown(Timing_WallSeconds(), &fields);
     int values[] = {fields.tm_year + 1900, fields.tm_mon + 1, fields.tm_mday, fields.tm_wday,
                     fields.tm_hour,        fields.tm_min,     fields.tm_sec};
     SetReal(out, values[Field]);

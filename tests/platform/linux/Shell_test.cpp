@@ -78,6 +78,8 @@ TEST_F(ZentrikRun, HelpNamesTheOptions) {
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("-headless"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("-game"), std::string::npos) << run.output;
+    for (const char* setting : {"ZENTRIK_DATE", "ZENTRIK_NETWORK      connected or none"})
+        EXPECT_NE(run.output.find(setting), std::string::npos) << setting;
 }
 
 TEST_F(ZentrikRun, MissingOrDamagedGameFileFailsOnceWithAClearMessage) {
@@ -110,6 +112,19 @@ TEST_F(ZentrikRun, RunsTheGameForTheFramesAskedAndEndsWithStatusZero) {
     EXPECT_EQ(Count(run.output, "Entering main loop."), 1u) << run.output;
     EXPECT_NE(run.output.find("CommandLine: -headless -game " + m_game + " level3"), std::string::npos)
         << run.output;
+}
+
+TEST_F(ZentrikRun, AMalformedDateStopsStartUpWithOneLineNamingTheSetting) {
+    for (const char* date : {"2024-13-01T00:00", "yesterday", "2024-02-30T10:00:00"}) {
+        const ProgramRun run = Zentrik(std::string("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=2 ZENTRIK_DATE='") + date + "'",
+                                       "-headless -game " + m_game);
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(Count(run.output, "ZENTRIK_DATE \"" + std::string(date) + "\""), 1u) << run.output;
+        EXPECT_EQ(Count(run.output, "InitRunner"), 0u) << run.output;
+    }
+    const ProgramRun run =
+        Zentrik("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=2 TZ=UTC ZENTRIK_DATE=2024-12-31T23:59:59", "-headless -game " + m_game);
+    EXPECT_EQ(run.status, 0) << run.output;
 }
 
 TEST_F(ZentrikRun, SigtermEndsTheRunThroughTheGamesEnd) {

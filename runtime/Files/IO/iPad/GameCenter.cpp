@@ -19,6 +19,7 @@
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Json.h"
+#include "Timing.h"
 
 #include <json-c/json.h>
 
@@ -27,7 +28,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <pwd.h>
 #include <string>
@@ -51,7 +51,7 @@ constexpr int32_t kErrorStore = 3;
 
 void Log(const std::string& text) { LogConsole.Output("QBGameCenter: %s\n", text.c_str()); }
 
-int64_t Now() { return static_cast<int64_t>(std::time(nullptr)); }
+int64_t Now() { return Timing_WallSeconds(); }
 // The engine's date number of a time in seconds since 1970.
 double EngineDate(int64_t seconds) { return (static_cast<double>(seconds) + 0.5) / 86400.0 + 25569.0; }
 

@@ -296,8 +296,12 @@ const char* GetRegionCode() {
 void SystemServices_ResetLocale() { s_localeRead = false; }
 
 bool Net_IsInternetAvailable() {
+    // "connected" and "none" answer without asking the machine, so a test
+    // gives the same answer on every host.
     const char* setting = std::getenv("ZENTRIK_NETWORK");
-    if (setting == nullptr || std::strcmp(setting, "1") != 0) return false;
+    if (setting == nullptr) return false;
+    if (std::strcmp(setting, "connected") == 0) return true;
+    if (std::strcmp(setting, "1") != 0) return false;
     // The routing table: a default route (destination 0) on an interface
     // that is up and running.
     std::ifstream routes("/proc/net/route");

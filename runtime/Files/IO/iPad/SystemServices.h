@@ -39,8 +39,9 @@ const char* GetRegionCode();
 // Drops the cached texts (tests change the environment).
 void SystemServices_ResetLocale();
 
-// No unless $ZENTRIK_NETWORK is 1; then whether the kernel has a default
-// route on an interface that is up. Nothing is sent.
+// $ZENTRIK_NETWORK: "connected" answers yes and "none" no without asking;
+// "1" answers whether the kernel has a default route on an interface that is
+// up (nothing is sent); unset or anything else answers no.
 bool Net_IsInternetAvailable();
 
 // Opens the URL with the desktop's opener when there is a window (no shell is

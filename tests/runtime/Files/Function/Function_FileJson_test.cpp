@@ -200,6 +200,69 @@ TEST_F(JsonTest, TextsAreReadWithTheirMarksUnlessRaw) {
     EXPECT_EQ(ErrorOf("json_stringify"), "json_stringify expects a parameter");
 }
 
+TEST_F(JsonTest, AnInt64MarkIsReadOnlyInTheFormTheWriterGivesIt) {
+    struct Row {
+        const char* text;
+        int64_t marked;  // 0: the text stays a string
+    };
+    const Row rows[] = {
+        {"@i64@20000000000001$i64$", (int64_t{1} << 53) + 1},
+        {"@i64@8000000000000001$i64$", INT64_MIN + 1},
+        {"@i64@7fffffffffffffff$i64$", INT64_MAX},
+        {"@i64@20$i64$", 0},                     // a value written as a JSON integer
+        {"@i64@20000000000000$i64$", 0},         // 2^53: written as a double
+        {"@i64@020000000000001$i64$", 0},        // a leading zero
+        {"@i64@10000000000000001$i64$", 0},      // 17 digits
+        {"@i64@2000000000000A1$i64$", 0},        // an upper-case digit
+        {"@i64@20path000001$i64$", 0},           // digits, then something else
+        {"@i64@ 20000000000001$i64$", 0},
+        {"@i64@-20000000000001$i64$", 0},
+    };
+    for (const Row& row : rows) {
+        const std::string quoted = std::string("\"") + row.text + "\"";
+        Result value = Parse(quoted.c_str());
+        if (row.marked != 0) {
+            EXPECT_EQ(value.Kind(), static_cast<uint32_t>(KIND_INT64)) << row.text;
+            EXPECT_EQ(value.v.v64, row.marked) << row.text;
+        } else {
+            ASSERT_EQ(value.Kind(), static_cast<uint32_t>(KIND_STRING)) << row.text;
+            EXPECT_STREQ(value.Text(), row.text);
+        }
+        // Through a map the same: and what is written reads back unchanged.
+        const std::string object = "{\"k\": " + quoted + "}";
+        const int32_t map = JSON_TextToDsMap(object.c_str(), -1);
+        ASSERT_GE(map, 0) << row.text;
+        char* written = nullptr;
+        JSON_DsMapToText(map, &written);
+        EXPECT_EQ(std::string(written), "{ \"k\": " + quoted + " }") << row.text;
+        MemoryManager::Free(written);
+        Call("ds_map_destroy", {N(map)});
+    }
+}
+
+TEST_F(JsonTest, AMapWrittenReadsBackAsTheSameValues) {
+    // Strings that look like marks beside numbers, nested maps and lists.
+    const char* texts[] = {
+        "{\"b\": [1, 2.5, \"@i28@2u0\\nde0d\", \"@i64@20path000001$i64$\", \"@\", \"@i29@2000x\", null, true],"
+        " \"\": {}}",
+        "{\"n\": \"@@nan$$\", \"i\": [\"@@-infinity$$\", \"@i64@20000000000001$i64$\"], \"x\": 3000000000}",
+    };
+    for (const char* text : texts) {
+        const int32_t first = JSON_TextToDsMap(text, -1);
+        ASSERT_GE(first, 0) << text;
+        char* written = nullptr;
+        JSON_DsMapToText(first, &written);
+        const int32_t second = JSON_TextToDsMap(written, -1);
+        char* again = nullptr;
+        JSON_DsMapToText(second, &again);
+        EXPECT_STREQ(again, written) << text;
+        MemoryManager::Free(written);
+        MemoryManager::Free(again);
+        Call("ds_map_destroy", {N(first)});
+        Call("ds_map_destroy", {N(second)});
+    }
+}
+
 TEST_F(JsonTest, DoublesReadBackBitForBit) {
     std::mt19937_64 random(7);
     for (int i = 0; i < 2000; ++i) {

@@ -1,5 +1,8 @@
 #include "Function/Function_Misc.h"
 #include "Function/Function_MiscDate.h"
+#include "Timing.h"
+#include "Instance/Instance_Object.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "runtime/Files/Function/Function_MathTestCall.h"
 
 #include <gtest/gtest.h>
@@ -477,6 +480,83 @@ TEST_F(DateTest, CurrentDateTimeAndToday) {
         EXPECT_EQ(Get("date_is_today", now), 1);
         EXPECT_EQ(Get("date_is_today", now - 1), 0);
         EXPECT_EQ(Get("date_is_today", now + 366), 0);  // same day of the year, not the same year
+    }
+}
+
+int64_t g_clockMicros = 0;
+int64_t TestClock() { return g_clockMicros; }
+
+// The date built-ins and the calendar variables under a set calendar start
+// and a replaced engine clock (as ZENTRIK_DATE and ZENTRIK_FIXED_CLOCK give).
+struct SetDateTest : DateTest {
+    void SetUp() override {
+        DateTest::SetUp();
+        Variable_BuiltIn_Init();
+    }
+    void TearDown() override {
+        Timing_SetDate(nullptr);
+        Timing_SetClock(nullptr);
+        Variable_BuiltIn_Free();
+        DateTest::TearDown();
+    }
+    static double Variable(const char* name) {
+        RValue out;
+        RValue_SetUndefined(&out);
+        EXPECT_TRUE(Variable_BuiltIn_Get(nullptr, Variable_BuiltIn_Find(name), ARRAY_INDEX_WHOLE, &out)) << name;
+        const double value = out.val;
+        RValue_Free(&out);
+        return value;
+    }
+};
+
+TEST_F(SetDateTest, TheCalendarStartsAtTheSetDateAndRunsWithTheEngineClock) {
+    EnvGuard zone("TZ", "Europe/Berlin");  // UTC+1 in winter
+    struct Row {
+        const char* start;
+        bool utc;          // the built-ins' time-zone mode
+        int64_t afterMs;   // engine clock since its start
+        Fields now;
+        int weekday;
+    };
+    const Row rows[] = {
+        {"2023-12-31T23:59:58", false, 0, {2023, 12, 31, 23, 59, 58}, 0},
+        {"2023-12-31T23:59:58", false, 1999, {2023, 12, 31, 23, 59, 59}, 0},
+        // the year ends between two frames
+        {"2023-12-31T23:59:58", false, 2000, {2024, 1, 1, 0, 0, 0}, 1},
+        {"2023-12-31T23:59:58", false, 3602000, {2024, 1, 1, 1, 0, 0}, 1},
+        // the same instant broken down in UTC is still in the old year
+        {"2023-12-31T23:59:58", true, 2000, {2023, 12, 31, 23, 0, 0}, 0},
+        // a start given in UTC; a midnight into a leap day
+        {"2024-02-28T22:59:59Z", false, 0, {2024, 2, 28, 23, 59, 59}, 3},
+        {"2024-02-28T22:59:59Z", false, 1000, {2024, 2, 29, 0, 0, 0}, 4},
+        {"2024-02-28T22:59:59Z", true, 1000, {2024, 2, 28, 23, 0, 0}, 3},
+        {"2024-02-28T23:59:59+01:00", false, 86401000, {2024, 3, 1, 0, 0, 0}, 5},
+    };
+    for (const Row& row : rows) {
+        const std::string where = std::string(row.start) + " +" + std::to_string(row.afterMs) + " ms" +
+                                  (row.utc ? " UTC" : " local");
+        ASSERT_TRUE(Timing_SetDate(row.start)) << where;
+        g_clockMicros = 0;
+        Timing_SetClock(&TestClock);
+        Timing_Time();  // the engine clock starts here
+        g_clockMicros = row.afterMs * 1000;
+        row.utc ? UseUtc() : UseLocal();
+
+        const double now = RealOf("date_current_datetime", {});
+        EXPECT_EQ(now, Create(row.now)) << where;
+        ExpectFields(FieldsOf(now), row.now, where);
+        EXPECT_EQ(Get("date_get_weekday", now), row.weekday) << where;
+        const Fields noon{row.now.year, row.now.month, row.now.day, 12, 0, 0};
+        EXPECT_EQ(Get("date_is_today", Create(noon)), 1) << where;
+        EXPECT_EQ(Get("date_is_today", Create(noon) - 1), 0) << where;
+
+        const Fields variables{static_cast<int>(Variable("current_year")), static_cast<int>(Variable("current_month")),
+                               static_cast<int>(Variable("current_day")), static_cast<int>(Variable("current_hour")),
+                               static_cast<int>(Variable("current_minute")),
+                               static_cast<int>(Variable("current_second"))};
+        ExpectFields(variables, row.now, where + " (variables)");
+        EXPECT_EQ(Variable("current_weekday"), row.weekday) << where;
+        EXPECT_EQ(Variable("current_time"), static_cast<double>(row.afterMs)) << where;
     }
 }
 

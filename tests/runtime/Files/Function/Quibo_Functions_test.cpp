@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using fntest::A;
@@ -164,6 +165,17 @@ TEST_F(PlatformBuiltins, UrlsAnalyticsAndNetworkChecksRaiseTheirErrors) {
     EXPECT_EQ(Run("analytics_event_ext", {"e", "k", 1, "j"}), "undefined");
     EXPECT_EQ(Run("analytics_event_ext", {"e", 1, "k"}), "error: malformed analytics parameter must be string, number pair");
 
+    // The test settings answer without asking the machine; unset or unknown
+    // values answer no.
+    for (const auto& [setting, answer] : {std::pair<const char*, const char*>{"connected", "true"},
+                                          {"none", "false"},
+                                          {"Connected", "false"},
+                                          {"yes", "false"}}) {
+        setenv("ZENTRIK_NETWORK", setting, 1);
+        EXPECT_EQ(Run("os_is_network_connected"), answer) << setting;
+    }
+    setenv("ZENTRIK_NETWORK", "connected", 1);
+    EXPECT_EQ(Run("os_is_network_connected", {2}), "true");
     unsetenv("ZENTRIK_NETWORK");
     EXPECT_EQ(Run("os_is_network_connected"), "false");
     EXPECT_EQ(Run("os_is_network_connected", {2}), "false");

@@ -195,6 +195,20 @@ TEST_F(ImageDecoding, QoiOpsFollowTheFormat) {
     EXPECT_EQ(t->At(2, 0), 0x08040201u);
 }
 
+namespace {
+// Where the first image descriptor of a GIF starts: after the header, the
+// screen descriptor, the global colour map and any extension blocks.
+size_t ImageDescriptorAt(const Bytes& gif) {
+    size_t at = 13 + ((gif[10] & 0x80) ? size_t{3} << ((gif[10] & 7) + 1) : 0);
+    while (gif[at] == 0x21) {
+        at += 2;
+        while (gif[at] != 0) at += gif[at] + 1u;
+        ++at;
+    }
+    return at;
+}
+}  // namespace
+
 TEST_F(ImageDecoding, DamagedBlocksFailWithoutReadingOrWritingOutside) {
     const Pack::Image picture = TestPicture(40, 30);
     const Bytes png = Pack::EncodePNG(picture);
@@ -249,6 +263,10 @@ TEST_F(ImageDecoding, DamagedBlocksFailWithoutReadingOrWritingOutside) {
         {"GIF cut inside its image", cut(gif, gif.size() - 8)},
         {"GIF header only", cut(gif, 6)},
         {"GIF screen of 0 x 10", with(gif, 6, {0, 0})},
+        // 14394 x 14336 and 16384 x 16384 pixels from a few dozen bytes of image data
+        {"GIF screen larger than its data could fill", with(gif, 6, {0x3A, 0x38, 0x00, 0x38})},
+        {"GIF image larger than its data could fill",
+         with(with(gif, 6, {0x00, 0x40, 0x00, 0x40}), ImageDescriptorAt(gif) + 5, {0x00, 0x40, 0x00, 0x40})},
         {"JPEG marker then nothing", Bytes{0xFF, 0xD8, 0xFF}},
         {"JPEG of garbage", Bytes{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x02, 0x12, 0x34, 0x56, 0x78, 0x9A}},
     };

@@ -175,6 +175,12 @@ TEST_F(DsText, EveryContainerReadsBackWhatItWrote) {
     EXPECT_EQ(Show(Call("ds_grid_get", {grid2, N(1), N(0)}).v), "string \"text\"");
     EXPECT_EQ(Show(Call("ds_grid_get", {grid2, N(0), N(1)}).v), "int64 1099511627776");
     EXPECT_EQ(Write("grid", grid2), Write("grid", grid));
+    // A grid with an empty side holds no cells, however long the other side.
+    for (const std::string& empty : {Words({603, 0x60010000, 0}), Words({603, 0, 0x60010000})}) {
+        Read("grid", grid2, empty);
+        EXPECT_EQ(Num("ds_grid_width", {grid2}) * Num("ds_grid_height", {grid2}), 0);
+        EXPECT_EQ(Write("grid", grid2), empty);
+    }
 
     Result map = Call("ds_map_create");
     int key = 0;
@@ -312,6 +318,10 @@ TEST_F(DsText, DamagedTextsAreRefusedAndChangeNothing) {
         {"grid", Words({603, 65536, 65536})},
         {"grid", Words({603, -1, 2})},
         {"grid", Words({603, 2, 2, 5, 5, 5})},
+        // the text ends inside the size: the missing height must not read as 0
+        {"grid", Words({603, 0x60010000})},
+        {"grid", Words({603, 0x60010000}) + "60"},
+        {"grid", Words({603})},
         {"map", Words({403, 0x7FFFFFFF})},
     };
     for (const Case& c : cases) {

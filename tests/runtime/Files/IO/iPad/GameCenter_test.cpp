@@ -6,12 +6,14 @@
 
 #include "Base/IniFile.h"
 #include "Debug/Debug_Console.h"
+#include "Function/Function_MiscDate.h"
 #include "IO/iPad/ExtensionBridge.h"
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/GameCenter.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Json.h"
+#include "Timing.h"
 
 #include <json-c/json.h>
 
@@ -213,6 +215,47 @@ TEST_F(GameCenterService, ASessionIsAnsweredAndTheNextFindsItsFiles) {
     a = Answers();
     ASSERT_EQ(a.size(), 1u);
     EXPECT_EQ(a[0].Text("type"), "GameCenter_PresentView_DidFinish");
+}
+
+int64_t g_ClockMicros = 0;
+int64_t TestClock() { return g_ClockMicros; }
+
+TEST_F(GameCenterService, ScoresAndSavedGamesAreDatedByTheCalendar) {
+    struct CalendarGuard {
+        ~CalendarGuard() {
+            Timing_SetDate(nullptr);
+            Timing_SetClock(nullptr);
+        }
+    } calendar;
+    g_ClockMicros = 0;
+    Timing_SetClock(&TestClock);
+    ASSERT_TRUE(Timing_SetDate("2024-03-01T12:00:00Z"));
+    const int64_t start = 1709294400;
+    constexpr int64_t kDay = 86400000000;
+
+    Call("GameCenter_LocalPlayer_Authenticate");
+    Call("GameCenter_Leaderboard_Submit", {T("grp.classic"), N(10), N(0)});
+    Call("GameCenter_SavedGames_Save", {T("savegame"), T("a")});
+    std::vector<Answer> a = Answers();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_NE(a[2].Text("slot").find("\"modificationDate\":" + std::to_string(start)), std::string::npos)
+        << a[2].Text("slot");
+
+    // The best of each scope (0 today, 1 this week, 2 all time) as the calendar moves on.
+    struct Row {
+        int64_t after;
+        int scope;
+        double score;
+    };
+    const Row rows[] = {{0, 0, 10}, {2 * kDay, 0, -1}, {2 * kDay, 1, 10}, {8 * kDay, 1, -1}, {8 * kDay, 2, 10}};
+    for (const Row& row : rows) {
+        g_ClockMicros = row.after;
+        Call("GameCenter_Leaderboard_LoadGlobal", {T("grp.classic"), N(row.scope), N(1), N(10)});
+        a = Answers();
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0].Number("local_score"), row.score) << row.after << " scope " << row.scope;
+        if (row.score > 0) EXPECT_EQ(a[0].Number("local_date"), Date_FromSeconds(start)) << row.after;
+    }
 }
 
 TEST_F(GameCenterService, SavedGameNamesStayInTheFolderAndSeveralMakeAConflict) {
