@@ -20,6 +20,7 @@ PACKAGES=(
   libimgui-dev libstb-dev        # the debug overlay (Dear ImGui 1.86)
   libcurl4-openssl-dev ca-certificates   # HTTP requests, TLS verified against the system store
   openssl                        # the certificate the TLS refusal test serves
+  libssl-dev                     # digests through OpenSSL's digest interface
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev   # video playback (FFmpeg 5.1)
 )
 
