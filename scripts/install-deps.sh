@@ -20,7 +20,7 @@ PACKAGES=(
   libimgui-dev libstb-dev        # the debug overlay (Dear ImGui 1.86)
   libcurl4-openssl-dev ca-certificates   # HTTP requests, TLS verified against the system store
   openssl                        # the certificate the TLS refusal test serves
-  libssl-dev                     # sealed device-bound saves (AES-256-GCM, HKDF, HMAC)
+  libssl-dev                     # OpenSSL 3: digests, sealed device-bound saves (AES-256-GCM, HKDF, HMAC)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev   # video playback (FFmpeg 5.1)
 )
 

@@ -225,6 +225,9 @@ int64_t QBAL_RenderFrames(ALCdevice_struct* device, int32_t frames);
 // The reopen flag the frame update reads and clears in one exchange.
 void QBAL_RequestDeviceReopen();
 bool QBAL_TakeDeviceReopen();
+// A source format the mixing pass met and could not mix (it is skipped), for
+// the main thread to report: true once, the first such format.
+bool QBAL_TakeUnmixableFormat(int32_t* channels, int32_t* bytes);
 
 }  // namespace qbal
 

@@ -206,6 +206,46 @@ int32_t OutputHistory_Largest() { return g_HistoryLargest; }
 const OutputRecord* OutputHistory_Records() { return g_History; }
 
 // ---------------------------------------------------------------- the pass
+namespace {
+// The pass's list of sources to mix: scratch the mixer keeps, grown when a
+// pass has more sources than any before it, so a pass allocates nothing while
+// it holds the bus lock (which also keeps two passes from sharing it).
+MixerSource** g_PassList = nullptr;
+int32_t g_PassListCapacity = 0;
+
+MixerSource** PassList(int32_t count) {
+    if (count > g_PassListCapacity) {
+        int32_t grown = g_PassListCapacity * 2 > count ? g_PassListCapacity * 2 : count;
+        if (grown < 16) grown = 16;
+        auto** bigger = static_cast<MixerSource**>(Hook_Alloc(sizeof(MixerSource*) * grown));
+        if (!bigger) return nullptr;
+        Hook_Free(g_PassList);
+        g_PassList = bigger;
+        g_PassListCapacity = grown;
+    }
+    return g_PassList;
+}
+
+// A source format no mixing function handles, noted by the audio thread for
+// the main thread to report once (channels in the high half, bytes low).
+std::atomic<uint32_t> g_Unmixable{0};
+std::atomic<bool> g_UnmixableReported{false};
+
+void NoteUnmixable(int32_t channels, int32_t bytes) {
+    uint32_t expected = 0;
+    const uint32_t noted = (static_cast<uint32_t>(channels & 0xFFFF) << 16) | static_cast<uint32_t>(bytes & 0xFFFF);
+    g_Unmixable.compare_exchange_strong(expected, noted | 0x80000000u);
+}
+}  // namespace
+
+bool QBAL_TakeUnmixableFormat(int32_t* channels, int32_t* bytes) {
+    const uint32_t noted = g_Unmixable.load();
+    if (noted == 0 || g_UnmixableReported.exchange(true)) return false;
+    *channels = static_cast<int32_t>((noted >> 16) & 0x7FFF);
+    *bytes = static_cast<int32_t>(noted & 0xFFFF);
+    return true;
+}
+
 void MixSources(ALCdevice_struct* device, void* output, int32_t frames, int32_t panning) {
     const int32_t outputChannels = FormatChannels(device->format);
     const int32_t outputBytes = FormatBytes(device->format);
@@ -225,7 +265,7 @@ void MixSources(ALCdevice_struct* device, void* output, int32_t frames, int32_t 
     int32_t count = 0;
     for (MixerSource* s = context->sourceHead; s; s = s->next)
         if (s->state == QBAL_PLAYING && s->buffer && (s->listenerMask & device->deviceMask)) ++count;
-    auto** list = static_cast<MixerSource**>(Hook_Alloc(sizeof(MixerSource*) * (count > 0 ? count : 1)));
+    MixerSource** list = PassList(count);
     int32_t n = 0;
     int32_t widest = 0;
     for (MixerSource* s = context->sourceHead; s && list; s = s->next)
@@ -269,7 +309,7 @@ void MixSources(ALCdevice_struct* device, void* output, int32_t frames, int32_t 
         const int32_t bytes = FormatBytes(s->buffer->format);
         MixFn fn = (channels <= 2 && bytes <= 4) ? kMixFunctions[channels][bytes] : nullptr;
         if (!fn) {
-            std::printf("no mixing function for %d source channels %d source bytes\n", channels, bytes);
+            NoteUnmixable(channels, bytes);
             continue;
         }
         s->pitchFactor = params.pitchFactor;
@@ -280,7 +320,6 @@ void MixSources(ALCdevice_struct* device, void* output, int32_t frames, int32_t 
         s->mixPitch = params.pitchFactor;
         s->appliedGain = s->gain;
     }
-    Hook_Free(list);
     context->lock->Unlock();
 
     AudioBuffer& mix = manager->GetScratchBuffer();

@@ -5,6 +5,8 @@
 // Sections: error check, start-up, tick, device reopen, channel count, suspend, shutdown.
 #include "qbal/qbal_System.h"
 
+#include "Platform_Report.h"
+
 namespace qbal {
 
 // ---------------------------------------------------------------- error check
@@ -68,6 +70,9 @@ void Audio_Tick() {
     AudioSystem& audio = Audio();
     if (audio.suspended || !audio.running) return;
     if (QBAL_TakeDeviceReopen()) Audio_ReopenDevice();
+    int32_t unmixableChannels = 0, unmixableBytes = 0;
+    if (QBAL_TakeUnmixableFormat(&unmixableChannels, &unmixableBytes))
+        Platform_Log("no mixing function for %d source channels %d source bytes\n", unmixableChannels, unmixableBytes);
     // A device without a thread of its own (the file device) renders up to now.
     QBAL_PumpDevice();
     if (audio.tracker) audio.tracker->CollectFinished();

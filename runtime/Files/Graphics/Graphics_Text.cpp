@@ -22,8 +22,17 @@ struct TextState {
     int32_t font = -1;
     int32_t halign = 0, valign = 0;
     CFont* builtin = nullptr;
+    TStringList* lines = nullptr;  // the measuring and drawing entries' line list
 };
 TextState s_text;
+
+// The line list the measuring and drawing entries split into, kept between
+// calls so that drawing text allocates nothing once it has seen its longest
+// text. None of those entries calls another while it holds the list.
+TStringList& ScratchLines() {
+    if (s_text.lines == nullptr) s_text.lines = new TStringList();
+    return *s_text.lines;
+}
 
 bool IsBreak(uint32_t c) { return c == kLF || c == kCR; }
 
@@ -37,11 +46,15 @@ CFont* Builtin() {
 
 // Decodes the text into the list's block; its length.
 int32_t Decode(const char* text, TStringList* list) {
-    list->Clear();
+    list->Reuse();
     const int32_t n = text != nullptr ? UTF8_Length(text) : 0;
     if (n <= 0) return 0;
-    list->block = static_cast<uint32_t*>(
-        MemoryManager::Alloc(sizeof(uint32_t) * (static_cast<size_t>(n) + 1), __FILE__, __LINE__, true));
+    if (list->blockCapacity < n + 1) {
+        MemoryManager::Free(list->block);
+        list->blockCapacity = n + 1 > 64 ? n + 1 : 64;
+        list->block = static_cast<uint32_t*>(MemoryManager::Alloc(
+            sizeof(uint32_t) * static_cast<size_t>(list->blockCapacity), __FILE__, __LINE__, true));
+    }
     const char* cursor = text;
     for (int32_t i = 0; i < n; ++i) list->block[i] = UTF8_Decode(&cursor);
     list->block[n] = 0;
@@ -154,19 +167,35 @@ void RunPasses(CFont* font, const FontEffectParams* params, DrawPass draw) {
 // Line lists
 
 void TStringList::Clear() {
-    for (TextLine* line = first; line != nullptr;) {
+    Reuse();
+    for (TextLine* line = spare; line != nullptr;) {
         TextLine* next = line->next;
         delete line;
         line = next;
     }
-    first = last = nullptr;
-    count = 0;
+    spare = nullptr;
     MemoryManager::Free(block);
     block = nullptr;
+    blockCapacity = 0;
+}
+
+void TStringList::Reuse() {
+    if (last != nullptr) {
+        last->next = spare;
+        spare = first;
+    }
+    first = last = nullptr;
+    count = 0;
 }
 
 TextLine* TStringList::Add(uint32_t* text) {
-    auto* line = new TextLine();
+    TextLine* line = spare;
+    if (line != nullptr) {
+        spare = line->next;
+        *line = TextLine();
+    } else {
+        line = new TextLine();
+    }
     line->text = text;
     if (last != nullptr)
         last->next = line;
@@ -224,6 +253,8 @@ void GR_Text_Shutdown() {
     GR_Text_Reset();
     delete s_text.builtin;
     s_text.builtin = nullptr;
+    delete s_text.lines;
+    s_text.lines = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -260,7 +291,7 @@ float CFont::CharsWidth(const uint32_t* text, int32_t count, float spacing) {
 int32_t CFont::TextHeight() const { return static_cast<int32_t>(m_yScale * static_cast<float>(m_lineHeight)); }
 
 int32_t GR_Text_Width(const char* text, int32_t, int32_t w) {
-    TStringList list;
+    TStringList& list = ScratchLines();
     GR_Text_SplitLines(text, w, &list);
     CFont* font = GR_Text_Font();
     int32_t width = 0;
@@ -272,7 +303,7 @@ int32_t GR_Text_Width(const char* text, int32_t, int32_t w) {
 }
 
 int32_t GR_Text_Height(const char* text, int32_t sep, int32_t w) {
-    TStringList list;
+    TStringList& list = ScratchLines();
     GR_Text_SplitLines(text, w, &list);
     if (list.count == 0) return 0;
     const int32_t h = GR_Text_Font()->TextHeight();
@@ -284,7 +315,7 @@ int32_t GR_Text_Height(const char* text, int32_t sep, int32_t w) {
 
 void GR_Text_Draw(const char* text, int32_t sep, int32_t w, float x, float y) {
     CFont* font = GR_Text_Font();
-    TStringList list;
+    TStringList& list = ScratchLines();
     GR_Text_SplitLines(text, w, &list);
     const int32_t h = font->TextHeight();
     if (sep < 0) sep = h;
@@ -309,7 +340,7 @@ void GR_Text_Draw(const char* text, int32_t sep, int32_t w, float x, float y) {
 void GR_Text_DrawColour(const char* text, int32_t sep, int32_t w, uint32_t c1, uint32_t c2, uint32_t c3,
                         uint32_t c4, float x, float y, float alpha) {
     CFont* font = GR_Text_Font();
-    TStringList list;
+    TStringList& list = ScratchLines();
     GR_Text_SplitLines(text, w, &list);
     if (sep < 0) sep = font->TextHeight();
     const int32_t n = list.count;
@@ -336,7 +367,7 @@ template <typename DrawOne>
 void DrawTransformedLines(const char* text, int32_t sep, int32_t w, float x, float y, float xscale, float yscale,
                           float angle, DrawOne draw) {
     CFont* font = GR_Text_Font();
-    TStringList list;
+    TStringList& list = ScratchLines();
     GR_Text_SplitLines(text, w, &list);
     const float radians = angle * kDegToRad;
     const float c = std::cos(radians), s = std::sin(radians);

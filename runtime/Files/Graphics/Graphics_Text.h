@@ -19,17 +19,25 @@ struct TextLine {
     int32_t wordCount = 0;
 };
 
+// A list kept between uses keeps its block and line records: splitting text
+// into it again allocates only when the text is longer or has more lines than
+// any before.
 struct TStringList {
     TextLine* first = nullptr;
     TextLine* last = nullptr;
     int32_t count = 0;
     uint32_t* block = nullptr;  // the decoded text every line points into
+    int32_t blockCapacity = 0;  // code points the block holds
+    TextLine* spare = nullptr;  // line records kept for the next use
 
     TStringList() = default;
     TStringList(const TStringList&) = delete;
     TStringList& operator=(const TStringList&) = delete;
     ~TStringList() { Clear(); }
+    // Frees the lines, the spare records and the block.
     void Clear();
+    // Empties the list, keeping its block and line records.
+    void Reuse();
     TextLine* Add(uint32_t* text);
 };
 

@@ -1,33 +1,39 @@
+// CRC-32 through zlib, MD5 and SHA-1 through OpenSSL's digest interface.
 #include "Support/Support_Digest.h"
 
-#include <array>
+#include <openssl/evp.h>
+#include <zlib.h>
 
+// zlib's crc32 inverts the register on the way in and on the way out; the
+// engine's register is the uninverted one, so it is inverted around the call.
+// A short run (a map key) goes byte by byte through zlib's own table instead:
+// the call's set-up costs more than such a run.
 namespace {
 
-// Entry n is n shifted right eight times, each time XOR-ed with the polynomial
-// when the bit shifted out was 1. The table is built by the compiler, so it
-// exists before any thread takes a hash.
-constexpr std::array<uint32_t, 256> BuildTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t n = 0; n < 256; ++n) {
-        uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
+constexpr int32_t kShortRun = 64;
 
-constexpr std::array<uint32_t, 256> kCrcTable = BuildTable();
+// zlib's table, copied at start-up so the byte loop reads it at a fixed place.
+struct CrcTable {
+    uint32_t entries[256];
+    CrcTable() {
+        const z_crc_t* table = get_crc_table();
+        for (int i = 0; i < 256; ++i) entries[i] = static_cast<uint32_t>(table[i]);
+    }
+};
+const CrcTable s_crcTable;
 
 }  // namespace
 
-// The table is built at compile time: nothing is left to do here.
 void CRC32_Init() {}
 
 uint32_t CRC32_Continue(uint32_t crc, const void* bytes, int32_t count) {
+    if (count <= 0) return crc;
     const auto* p = static_cast<const uint8_t*>(bytes);
-    for (int32_t i = 0; i < count; ++i) crc = kCrcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    if (count < kShortRun) {
+        for (int32_t i = 0; i < count; ++i) crc = s_crcTable.entries[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+        return crc;
+    }
+    return ~static_cast<uint32_t>(crc32(~crc & 0xFFFFFFFFu, p, static_cast<uInt>(count)));
 }
 
 uint32_t CRC32_Bytes(const void* bytes, int32_t count) { return CRC32_Continue(0xFFFFFFFFu, bytes, count); }
@@ -35,8 +41,20 @@ uint32_t CRC32_Bytes(const void* bytes, int32_t count) { return CRC32_Continue(0
 uint32_t CRC32_String(const char* text) {
     uint32_t crc = 0xFFFFFFFFu;
     if (!text) return crc;
-    for (const auto* p = reinterpret_cast<const uint8_t*>(text); *p; ++p)
-        crc = kCrcTable[(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    for (int32_t i = 0; i < kShortRun; ++i, ++p) {
+        if (*p == 0) return crc;
+        crc = s_crcTable.entries[(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    }
+    // A long text: the rest through zlib, in pieces its length type holds.
+    size_t rest = 0;
+    while (p[rest]) ++rest;
+    while (rest > 0) {
+        const uInt piece = rest > 0x40000000u ? 0x40000000u : static_cast<uInt>(rest);
+        crc = CRC32_Continue(crc, p, static_cast<int32_t>(piece));
+        p += piece;
+        rest -= piece;
+    }
     return crc;
 }
 
@@ -45,185 +63,91 @@ uint32_t CRC32_String(const char* text) {
 
 namespace {
 
-inline uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
-
-// Per-step shift amounts and the sine-derived constants.
-constexpr int kMd5Shift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
-                               5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
-                               4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
-                               6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
-constexpr uint32_t kMd5Sine[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
-
-void Md5Transform(uint32_t state[4], const uint8_t block[64]) {
-    uint32_t m[16];
-    for (int i = 0; i < 16; ++i)
-        m[i] = static_cast<uint32_t>(block[i * 4]) | static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
-               static_cast<uint32_t>(block[i * 4 + 2]) << 16 | static_cast<uint32_t>(block[i * 4 + 3]) << 24;
-    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    for (int i = 0; i < 64; ++i) {
-        uint32_t f;
-        int g;
-        if (i < 16) {
-            f = (b & c) | (~b & d);
-            g = i;
-        } else if (i < 32) {
-            f = (d & b) | (~d & c);
-            g = (5 * i + 1) & 15;
-        } else if (i < 48) {
-            f = b ^ c ^ d;
-            g = (3 * i + 5) & 15;
-        } else {
-            f = c ^ (b | ~d);
-            g = (7 * i) & 15;
-        }
-        uint32_t next = b + RotateLeft(a + f + kMd5Sine[i] + m[g], kMd5Shift[i]);
-        a = d;
-        d = c;
-        c = b;
-        b = next;
+// A digest context started for the algorithm, reusing the one the context
+// holds; null when OpenSSL could not make one.
+EVP_MD_CTX* StartDigest(EVP_MD_CTX*& held, const EVP_MD* algorithm) {
+    if (!held) held = EVP_MD_CTX_new();
+    if (held && EVP_DigestInit_ex(held, algorithm, nullptr) != 1) {
+        EVP_MD_CTX_free(held);
+        held = nullptr;
     }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
+    return held;
 }
 
-// Bytes already in the block.
-inline uint32_t Md5Fill(const Md5Hasher* context) { return (context->m_bitCount[0] >> 3) & 63; }
+void FreeDigest(EVP_MD_CTX*& held) {
+    EVP_MD_CTX_free(held);
+    held = nullptr;
+}
+
+// The algorithms are fetched once: naming one at each start makes OpenSSL
+// look it up again, which costs more than hashing a short key.
+const EVP_MD* Md5Algorithm() {
+    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    return algorithm ? algorithm : EVP_md5();
+}
+
+const EVP_MD* Sha1Algorithm() {
+    static EVP_MD* const algorithm = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return algorithm ? algorithm : EVP_sha1();
+}
 
 }  // namespace
 
-void Md5Hasher::Init(Md5Hasher* context) {
-    context->m_bitCount[0] = context->m_bitCount[1] = 0;
-    context->m_state[0] = 0x67452301u;
-    context->m_state[1] = 0xEFCDAB89u;
-    context->m_state[2] = 0x98BADCFEu;
-    context->m_state[3] = 0x10325476u;
-}
+Md5Hasher::~Md5Hasher() { FreeDigest(m_context); }
+
+void Md5Hasher::Init(Md5Hasher* context) { StartDigest(context->m_context, Md5Algorithm()); }
 
 void Md5Hasher::Update(Md5Hasher* context, const void* bytes, uint32_t count) {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint32_t fill = Md5Fill(context);
-        context->m_block[fill] = p[i];
-        context->m_bitCount[0] += 8;
-        if (context->m_bitCount[0] < 8) ++context->m_bitCount[1];
-        if (fill == 63) Md5Transform(context->m_state, context->m_block);
-    }
+    if (context->m_context && count > 0) EVP_DigestUpdate(context->m_context, bytes, count);
 }
 
 void Md5Hasher::Final(Md5Hasher* context) {
-    uint8_t length[8];
-    for (int i = 0; i < 4; ++i) {
-        length[i] = static_cast<uint8_t>(context->m_bitCount[0] >> (8 * i));
-        length[i + 4] = static_cast<uint8_t>(context->m_bitCount[1] >> (8 * i));
-    }
-    static const uint8_t kPad = 0x80;
-    static const uint8_t kZero = 0;
-    Update(context, &kPad, 1);
-    while (Md5Fill(context) != 56) Update(context, &kZero, 1);
-    Update(context, length, 8);
-    for (int i = 0; i < 4; ++i)
-        for (int k = 0; k < 4; ++k) context->m_digest[i * 4 + k] = static_cast<uint8_t>(context->m_state[i] >> (8 * k));
+    unsigned int length = 0;
+    if (!context->m_context || EVP_DigestFinal_ex(context->m_context, context->m_digest, &length) != 1)
+        for (uint8_t& byte : context->m_digest) byte = 0;
+    FreeDigest(context->m_context);
 }
 
 // ---------------------------------------------------------------------------
 // SHA-1
 
-namespace {
-
-void Sha1ProcessBlock(Sha1Hasher* context) {
-    constexpr uint32_t kK[4] = {0x5A827999u, 0x6ED9EBA1u, 0x8F1BBCDCu, 0xCA62C1D6u};
-    uint32_t w[80];
-    for (int t = 0; t < 16; ++t)
-        w[t] = static_cast<uint32_t>(context->m_block[t * 4]) << 24 |
-               static_cast<uint32_t>(context->m_block[t * 4 + 1]) << 16 |
-               static_cast<uint32_t>(context->m_block[t * 4 + 2]) << 8 | context->m_block[t * 4 + 3];
-    for (int t = 16; t < 80; ++t) w[t] = RotateLeft(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
-    uint32_t a = context->m_hash[0], b = context->m_hash[1], c = context->m_hash[2], d = context->m_hash[3],
-             e = context->m_hash[4];
-    for (int t = 0; t < 80; ++t) {
-        uint32_t f;
-        if (t < 20) f = (b & c) | (~b & d);
-        else if (t < 40) f = b ^ c ^ d;
-        else if (t < 60) f = (b & c) | (b & d) | (c & d);
-        else f = b ^ c ^ d;
-        uint32_t temp = RotateLeft(a, 5) + f + e + w[t] + kK[t / 20];
-        e = d;
-        d = c;
-        c = RotateLeft(b, 30);
-        b = a;
-        a = temp;
-    }
-    context->m_hash[0] += a;
-    context->m_hash[1] += b;
-    context->m_hash[2] += c;
-    context->m_hash[3] += d;
-    context->m_hash[4] += e;
-    context->m_blockIndex = 0;
-}
-
-// Pads to 56 bytes modulo 64 (with a further block when fewer than 8 bytes
-// remain) and appends the bit length, big-endian.
-void Sha1Pad(Sha1Hasher* context) {
-    if (context->m_blockIndex > 55) {
-        context->m_block[context->m_blockIndex++] = 0x80;
-        while (context->m_blockIndex < 64) context->m_block[context->m_blockIndex++] = 0;
-        Sha1ProcessBlock(context);
-        while (context->m_blockIndex < 56) context->m_block[context->m_blockIndex++] = 0;
-    } else {
-        context->m_block[context->m_blockIndex++] = 0x80;
-        while (context->m_blockIndex < 56) context->m_block[context->m_blockIndex++] = 0;
-    }
-    for (int i = 0; i < 4; ++i) {
-        context->m_block[56 + i] = static_cast<uint8_t>(context->m_lengthHigh >> (24 - 8 * i));
-        context->m_block[60 + i] = static_cast<uint8_t>(context->m_lengthLow >> (24 - 8 * i));
-    }
-    Sha1ProcessBlock(context);
-}
-
-}  // namespace
+Sha1Hasher::~Sha1Hasher() { FreeDigest(m_context); }
 
 void Sha1Hasher::Reset(Sha1Hasher* context) {
-    context->m_lengthLow = context->m_lengthHigh = 0;
-    context->m_blockIndex = 0;
     context->m_hash[0] = 0x67452301u;
     context->m_hash[1] = 0xEFCDAB89u;
     context->m_hash[2] = 0x98BADCFEu;
     context->m_hash[3] = 0x10325476u;
     context->m_hash[4] = 0xC3D2E1F0u;
     context->m_computed = 0;
-    context->m_corrupted = 0;
+    context->m_corrupted = StartDigest(context->m_context, Sha1Algorithm()) ? 0 : 1;
 }
 
 void Sha1Hasher::Input(Sha1Hasher* context, const void* bytes, int32_t count) {
     if (count <= 0) return;
-    if (context->m_computed || context->m_corrupted) {
+    if (context->m_computed || context->m_corrupted || !context->m_context) {
         context->m_corrupted = 1;
         return;
     }
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    for (int32_t i = 0; i < count && !context->m_corrupted; ++i) {
-        context->m_block[context->m_blockIndex++] = p[i];
-        context->m_lengthLow += 8;
-        if (context->m_lengthLow == 0 && ++context->m_lengthHigh == 0) context->m_corrupted = 1;
-        if (context->m_blockIndex == 64) Sha1ProcessBlock(context);
-    }
+    if (EVP_DigestUpdate(context->m_context, bytes, static_cast<size_t>(count)) != 1) context->m_corrupted = 1;
 }
 
 int32_t Sha1Hasher::Result(Sha1Hasher* context) {
     if (context->m_corrupted) return 0;
     if (!context->m_computed) {
-        Sha1Pad(context);
+        uint8_t digest[20];
+        unsigned int length = 0;
+        if (!context->m_context || EVP_DigestFinal_ex(context->m_context, digest, &length) != 1) {
+            context->m_corrupted = 1;
+            FreeDigest(context->m_context);
+            return 0;
+        }
+        // H0 to H4 are the digest's words, big-endian.
+        for (int i = 0; i < 5; ++i)
+            context->m_hash[i] = static_cast<uint32_t>(digest[i * 4]) << 24 | static_cast<uint32_t>(digest[i * 4 + 1]) << 16 |
+                                 static_cast<uint32_t>(digest[i * 4 + 2]) << 8 | digest[i * 4 + 3];
         context->m_computed = 1;
+        FreeDigest(context->m_context);
     }
     return 1;
 }

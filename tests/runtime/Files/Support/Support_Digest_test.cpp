@@ -43,8 +43,19 @@ TEST(Crc32, TableMatchesTheBitwiseDefinition) {
     std::mt19937 rng(7);
     std::vector<uint8_t> data(4096);
     for (uint8_t& b : data) b = static_cast<uint8_t>(rng());
-    for (size_t n : {size_t{1}, size_t{2}, size_t{255}, size_t{4096}})
+    for (size_t n : {size_t{1}, size_t{2}, size_t{63}, size_t{64}, size_t{65}, size_t{255}, size_t{4096}})
         EXPECT_EQ(CRC32_Bytes(data.data(), static_cast<int32_t>(n)), BitwiseCrc(data.data(), n)) << n;
+    // Short and long runs take different ways: texts on either side of the
+    // change, and a range fed in pieces that cross it.
+    for (size_t n : {size_t{63}, size_t{64}, size_t{65}, size_t{300}}) {
+        std::string text(n, 'k');
+        for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + (data[i] % 26));
+        EXPECT_EQ(CRC32_String(text.c_str()), BitwiseCrc(reinterpret_cast<const uint8_t*>(text.data()), n)) << n;
+    }
+    uint32_t pieces = CRC32_Bytes(data.data(), 10);
+    pieces = CRC32_Continue(pieces, data.data() + 10, 100);
+    pieces = CRC32_Continue(pieces, data.data() + 110, 3);
+    EXPECT_EQ(pieces, BitwiseCrc(data.data(), 113));
 }
 
 namespace {
