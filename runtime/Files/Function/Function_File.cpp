@@ -22,13 +22,18 @@
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Various.h"
 
-#include <glob.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 // ---- shared state and paths
 
@@ -54,7 +59,8 @@ std::string File_BundlePath(const char* name) {
 }
 
 std::string File_FoundPath(const char* name) {
-    if (LoadSave_SaveFileExists(name)) return File_SavePath(name);
+    char path[LOADSAVE_PATH_SIZE];
+    if (LoadSave_SaveFileExists(name) && LoadSave_SaveFileNameForReading(path, sizeof path, name) == 0) return path;
     if (LoadSave_BundleFileExists(name)) return File_BundlePath(name);
     return std::string();
 }
@@ -127,21 +133,36 @@ void F_FileAttributes(RValue& result, CInstance*, CInstance*, int, RValue*) { Re
 
 namespace {
 
+// Adds the names in the pattern's folder that its last component matches,
+// in the collating order, each once. Only that component is expanded: the
+// folder is taken as written, inside its file area (a wildcard before the
+// last separator matches nothing, so ".?/*" cannot reach "../*").
 void Expand(const std::string& pattern) {
-    if (pattern.empty()) return;
-    glob_t matches{};
-    if (glob(pattern.c_str(), 0, nullptr, &matches) == 0) {
-        for (size_t i = 0; i < matches.gl_pathc; ++i) {
-            const char* path = matches.gl_pathv[i];
-            const char* slash = std::strrchr(path, '/');
-            const std::string name = slash != nullptr ? slash + 1 : path;
-            if (name == "." || name == ".." || name.empty()) continue;
-            bool seen = false;
-            for (const std::string& known : g_Files.found) seen = seen || known == name;
-            if (!seen) g_Files.found.push_back(name);
-        }
+    const size_t slash = pattern.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string folder = slash == 0 ? "/" : pattern.substr(0, slash);
+    const std::string last = pattern.substr(slash + 1);
+    if (last.empty() || folder.find_first_of("*?[") != std::string::npos) return;
+    const int fd = LoadSave_OpenInArea(folder.c_str(), O_RDONLY | O_DIRECTORY, false);
+    if (fd < 0) return;
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) {
+        close(fd);
+        return;
     }
-    globfree(&matches);
+    std::vector<std::string> matches;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        // A leading '.' is matched only by a '.' in the pattern, as glob does.
+        if (name != "." && name != ".." && fnmatch(last.c_str(), name.c_str(), FNM_PERIOD) == 0)
+            matches.push_back(name);
+    }
+    closedir(listing);
+    std::sort(matches.begin(), matches.end(),
+              [](const std::string& a, const std::string& b) { return std::strcoll(a.c_str(), b.c_str()) < 0; });
+    for (const std::string& name : matches)
+        if (std::find(g_Files.found.begin(), g_Files.found.end(), name) == g_Files.found.end())
+            g_Files.found.push_back(name);
 }
 
 }  // namespace
@@ -154,7 +175,8 @@ void F_FileFindFirst(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     const char* mask = QBGetString(argc, args, 0);
     QBGetInt32(argc, args, 1);  // the attributes: read, no effect
     // Names are taken as the file system stores them.
-    Expand(File_SavePath(mask));
+    char path[LOADSAVE_PATH_SIZE];
+    if (LoadSave_SaveFileNameForReading(path, sizeof path, mask) == 0) Expand(path);
     Expand(File_BundlePath(mask));
     if (g_Files.found.empty()) return;
     g_Files.searching = true;

@@ -17,8 +17,12 @@ int32_t Platform_GetDeviceKind();
 void Platform_SetHomeIndicatorDefer(bool defer);
 // The platform layer's set-up step of the game's preparation.
 void Platform_GameSetup();
-// The save directory (the save area), ending in '/'.
+// The save directory (the save area), ending in '/': the game's own.
 const char* GetSaveDirectory();
+// The game's folder name in the per-user data and cache folders: the data
+// file's project name (bytes other than letters, digits, '-' and '_' as '_',
+// at most 64), '-' and its game id; "default" before a header is read.
+const char* GetGameFolderName();
 
 // The window-creation step: the display and the window take the size, and
 // the platform sizes its window and the framebuffer the engine draws into.

@@ -1,36 +1,70 @@
 // The save area: $ZENTRIK_SAVE_DIR when set (tests point it at their own
-// folders), else $XDG_DATA_HOME/zentrik/game/, else
-// ~/.local/share/zentrik/game/.
+// folders), else the game's own folder $XDG_DATA_HOME/zentrik/<game>/ (or
+// ~/.local/share/zentrik/<game>/), so that no game reaches another's saves.
+// <game> comes from the data file's header; the first time an area is
+// chosen, the temporary files killed writes left in it are removed.
 #include "IO/IO_Platform.h"
 
+#include "IO/LoadSave.h"
 #include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace {
+
 char* s_saveDirectory = nullptr;
+char s_gameFolder[96] = "";
+
+std::string GameFolder() {
+    // Before a header is read there is no game: an area of its own that no
+    // game's scripts ever write.
+    std::string folder = "default";
+    if (g_pGEN8 != nullptr) {
+        folder.clear();
+        for (const char* c = g_pProjectName != nullptr ? g_pProjectName : ""; *c != '\0' && folder.size() < 64; ++c) {
+            const bool plain = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9') ||
+                               *c == '-' || *c == '_';
+            folder += plain ? *c : '_';
+        }
+        if (folder.empty()) folder = "game";
+        folder += "-" + std::to_string(g_GameId);
+    }
+    return folder;
+}
+
 }  // namespace
 
+const char* GetGameFolderName() {
+    std::snprintf(s_gameFolder, sizeof s_gameFolder, "%s", GameFolder().c_str());
+    return s_gameFolder;
+}
+
 const char* GetSaveDirectory() {
-    // Made again whenever the override changes (tests point it at their own folders).
-    static std::string s_override;
+    // Made again whenever the override or the game changes (tests point the
+    // override at their own folders).
+    static std::string s_chosenFor;
     const char* dir = std::getenv("ZENTRIK_SAVE_DIR");
-    const std::string current = dir != nullptr ? dir : "";
-    if (s_saveDirectory == nullptr || current != s_override) {
-        s_override = current;
+    const std::string override = dir != nullptr ? dir : "";
+    const std::string game = GameFolder();
+    const std::string key = override + '\n' + game;
+    if (s_saveDirectory == nullptr || key != s_chosenFor) {
+        s_chosenFor = key;
         std::string path;
-        if (!current.empty()) {
-            path = current;
+        if (!override.empty()) {
+            path = override;
         } else if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] != '\0') {
-            path = std::string(data) + "/zentrik/game";
+            path = std::string(data) + "/zentrik/" + game;
         } else {
             const char* home = std::getenv("HOME");
-            path = std::string(home ? home : "") + "/.local/share/zentrik/game";
+            path = std::string(home ? home : "") + "/.local/share/zentrik/" + game;
         }
         if (path.empty() || path.back() != '/') path += '/';
         MemoryManager::Free(s_saveDirectory);
         s_saveDirectory = MemoryManager::StrDup(path.c_str());
+        LoadSave_RemoveStaleTemporaryFiles(s_saveDirectory);
     }
     return s_saveDirectory;
 }

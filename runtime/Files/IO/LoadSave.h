@@ -4,9 +4,12 @@
 //
 // A save-area name is refused (an empty destination and -1, with one console
 // line) when its normalised path, symbolic links followed, leaves the save
-// area, the temporary and cache directories and the allowed paths. Written
-// files are written whole: a temporary file beside the target, renamed over
-// it once every byte is on the device.
+// area, the temporary and cache directories and the allowed paths of its
+// kind; a bundle name likewise when it leaves the data file's own folder or
+// names a hidden ('.' first) entry in it. Files are then opened from a
+// descriptor of their area's folder, following no symbolic link below it.
+// Written files are written whole: a temporary file beside the target,
+// renamed over it once every byte is on the device.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +17,12 @@
 // Mapped names are written into a path buffer of this many bytes.
 constexpr size_t LOADSAVE_PATH_SIZE = 2048;
 
-// Maps a name into the save area: 0, or -1 with an empty destination for
-// null or a refused name.
+// Maps a name into the save area, where it may be written: 0, or -1 with an
+// empty destination for null or a refused name.
 int LoadSave_SaveFileName(char* destination, size_t size, const char* name);
+// The same mapping for reading: the read list of allowed paths admits the
+// name instead of the write list.
+int LoadSave_SaveFileNameForReading(char* destination, size_t size, const char* name);
 // Maps a name into the bundle; an empty destination means the name is not a
 // bundle name. 0, or -1 with an empty destination for null.
 int LoadSave_BundleFileName(char* destination, size_t size, const char* name);
@@ -30,16 +36,27 @@ void* LoadSave_ReadBundleFile(const char* name, uint32_t* length);
 // directories; 1 once the file is on the device, else 0 with a console line
 // and the old file as it was.
 int LoadSave_WriteFile(const char* name, const void* data, int32_t length);
-// The same writer piece by piece, for files too large to hold whole: Begin
-// maps the name and opens the temporary file (null, with a console line,
-// when it cannot); Chunk appends (false once any write failed); Commit makes
-// the file the target's (1, else 0 with a console line and the old file as it
-// was); Abandon removes it. Commit and Abandon free the writer.
+// The same write in pieces: begin (null, with a console line, when the name
+// is refused or no temporary file can be made beside the target), write any
+// number of pieces (false once one failed), then end (1 once the file is in
+// place and on the device, else 0 with a console line and the old file as
+// it was) or abandon. Both end and abandon release the writer and remove
+// the temporary file it leaves.
 struct LoadSaveWriter;
-LoadSaveWriter* LoadSave_WriteBegin(const char* name);
-bool LoadSave_WriteChunk(LoadSaveWriter* writer, const void* data, size_t length);
-int LoadSave_WriteCommit(LoadSaveWriter* writer);
-void LoadSave_WriteAbandon(LoadSaveWriter* writer);
+LoadSaveWriter* LoadSave_BeginWrite(const char* name);
+bool LoadSave_WriteMore(LoadSaveWriter* writer, const void* data, size_t length);
+int LoadSave_EndWrite(LoadSaveWriter* writer);
+void LoadSave_AbandonWrite(LoadSaveWriter* writer);
+// Opens an absolute mapped path (either mapping's result) with the open
+// flags inside the file area that holds it: the save area, the temporary
+// and cache directories and the allowed paths of the kind (write or read),
+// and, for reading, the bundle. No symbolic link below the area's folder is
+// followed. The descriptor, or -1 with errno (EACCES outside every area).
+int LoadSave_OpenInArea(const char* path, int flags, bool write);
+// Removes the writers' temporary files (by their naming only) that a killed
+// write left below the folder, when unchanged for this many seconds.
+constexpr int kStaleTemporarySeconds = 60;
+void LoadSave_RemoveStaleTemporaryFiles(const char* folder);
 // True when the mapped path is a regular file that can be read.
 bool LoadSave_SaveFileExists(const char* name);
 bool LoadSave_BundleFileExists(const char* name);
@@ -54,7 +71,8 @@ class IniFile;
 IniFile* LoadSave_OptionsHook(IniFile* ini);
 
 // Paths outside the save area that files may reach: one list for reading,
-// one for writing. A directory entry admits everything inside it.
+// one for writing, each admitting only its own kind of access. A directory
+// entry admits everything inside it.
 enum AllowedPathList : int32_t { ALLOWED_PATHS_READ = 0, ALLOWED_PATHS_WRITE = 1 };
 void AddAllowedPath(AllowedPathList list, const char* path, bool directory);
 // Forgets both lists.

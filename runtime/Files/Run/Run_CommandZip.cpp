@@ -128,7 +128,7 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std
         return false;
     }
     if (stat.size == 0) return true;
-    LoadSaveWriter* writer = LoadSave_WriteBegin(path.c_str());
+    LoadSaveWriter* writer = LoadSave_BeginWrite(path.c_str());
     bool damaged = false;
     bool written = writer != nullptr;
     for (zip_uint64_t got = 0; written && got < stat.size;) {
@@ -137,7 +137,7 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std
             damaged = true;
             break;
         }
-        written = LoadSave_WriteChunk(writer, chunk.data(), static_cast<size_t>(n));
+        written = LoadSave_WriteMore(writer, chunk.data(), static_cast<size_t>(n));
         got += static_cast<zip_uint64_t>(n);
     }
     // Reading on to the end makes the library check the entry's checksum.
@@ -145,11 +145,11 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std
     if (zip_fclose(file) != 0) damaged = true;
     if (damaged) {
         LogConsole.Output("UNZIP: Zip entry damaged or short, ignored: %s\n", path.c_str());
-        LoadSave_WriteAbandon(writer);
+        LoadSave_AbandonWrite(writer);
         return false;
     }
-    if (!written || LoadSave_WriteCommit(writer) != 1) {
-        if (writer != nullptr && !written) LoadSave_WriteAbandon(writer);
+    if (!written || LoadSave_EndWrite(writer) != 1) {
+        if (writer != nullptr && !written) LoadSave_AbandonWrite(writer);
         LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
         return false;
     }

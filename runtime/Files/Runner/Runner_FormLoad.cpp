@@ -31,9 +31,11 @@
 #include "Sprite/Sprite_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace FormLayout;
 using FormView::CountFits;
@@ -71,15 +73,22 @@ void ReplaceText(char** target, char* text) {
 }
 
 // The working directory: the game file's path up to and including its last
-// separator, empty when it has none or only a leading one. Derived once.
+// separator, empty when it has none or only a leading one. Derived once. It
+// is the one folder bundle names are read from, so a relative one is made
+// absolute (by its real path): names are joined to it as text.
 void DeriveWorkingDirectory(const char* name) {
     if (g_pWorkingDirectory != nullptr) return;
     const char* separator = std::strrchr(name, '/');
     if (separator == nullptr) separator = std::strrchr(name, '\\');
     size_t length = separator != nullptr && separator != name ? static_cast<size_t>(separator - name) + 1 : 0;
-    auto* directory = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(directory, name, length);
-    directory[length] = '\0';
+    std::string text(name, length);
+    if (length != 0 && text[0] != '/' && text[0] != '\\') {
+        char resolved[PATH_MAX];
+        if (realpath(text.c_str(), resolved) != nullptr)
+            text = std::string(resolved) + (std::strcmp(resolved, "/") != 0 ? "/" : "");
+    }
+    char* directory = MemoryManager::StrDup(text.c_str());
+    length = text.size();
     g_pWorkingDirectory = directory;
     if (length != 0) {
         static const char kLine[] = "#########################################################################\n";
@@ -161,6 +170,13 @@ int RunnerLoadGame() {
         s_imageInBundle = true;
     } else if (name[0] != '\0') {
         DeriveWorkingDirectory(name);
+        // A relative name with a folder is the file in the working directory
+        // now made absolute (joined to it again it would name another).
+        std::string inWorking = name;
+        const char* leaf = std::strrchr(name, '/');
+        if (name[0] != '/' && leaf != nullptr && g_pWorkingDirectory[0] == '/')
+            inWorking = std::string(g_pWorkingDirectory) + (leaf + 1);
+        name = inWorking.c_str();
         if (LoadSave_BundleFileExists(name)) {
             LoadSave_BundleFileName(path, sizeof(path), name);
             s_imageInBundle = true;

@@ -28,14 +28,6 @@ FileSystemState g_FileSystem;
 
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
-// The save area's last folder name: the game's name in both per-user areas.
-std::string GameFolderName() {
-    std::string save = GetSaveDirectory();
-    while (!save.empty() && save.back() == '/') save.pop_back();
-    const size_t slash = save.rfind('/');
-    return slash == std::string::npos ? save : save.substr(slash + 1);
-}
-
 }  // namespace
 
 void File_Init() { File_CreateTempDirectory(); }
@@ -65,16 +57,19 @@ void File_CreateTempDirectory() {
 const char* File_GetTempDirectory() { return g_FileSystem.tempCreated ? g_FileSystem.tempDirectory : nullptr; }
 
 const char* File_GetCacheDirectory() {
-    if (g_FileSystem.cacheDirectory.empty()) {
-        std::string path;
-        if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] != '\0') {
-            path = cache;
-        } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-            path = std::string(home) + "/.cache";
-        } else {
-            return nullptr;
-        }
-        path += "/zentrik/" + GameFolderName() + "/";
+    // The game's own folder, made again when the game (or the folder the
+    // environment names) changes.
+    std::string path;
+    if (const char* cache = std::getenv("XDG_CACHE_HOME"); cache != nullptr && cache[0] != '\0') {
+        path = cache;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+        path = std::string(home) + "/.cache";
+    } else {
+        return nullptr;
+    }
+    path += std::string("/zentrik/") + GetGameFolderName() + "/";
+    if (path != g_FileSystem.cacheDirectory) {
+        g_FileSystem.cacheDirectory.clear();
         if (File_CreateDirectory(path.c_str()) == 0) return nullptr;
         g_FileSystem.cacheDirectory = path;
     }

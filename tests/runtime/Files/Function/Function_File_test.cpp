@@ -146,6 +146,37 @@ TEST_F(FileBuiltins, FileSearchListsEachNameOnce) {
     EXPECT_EQ(Str("file_find_next"), "");
 }
 
+TEST_F(FileBuiltins, FileSearchExpandsOnlyTheLastComponentInsideTheAreas) {
+    // The save area's parent and a folder a link in it leads to hold names
+    // no search may list.
+    Put(root / "parent.txt", "");
+    Put(root / "outside" / "secret.txt", "");
+    std::filesystem::create_directory_symlink(root / "outside", save / "link");
+    Put(save / "sub" / "in.txt", "");
+    Put(save / ".hidden", "");
+    Put(games / "levels" / "l1.txt", "");
+    const struct {
+        const char* mask;
+        std::vector<std::string> names;
+    } cases[] = {
+        {".?/*", {}},               // ".?" would match ".." as a glob
+        {"*/*.txt", {}},            // a wildcard before the last separator matches nothing
+        {"../*", {"levels"}},       // the save area's parent is refused; the bundle maps it into its folder
+        {"link/*", {}},             // a link leading out of it
+        {"sub/*", {"in.txt"}},      // a folder inside
+        {"levels/l?.txt", {"l1.txt"}},  // the bundle's folder
+        {"*", {"link", "sub", "levels"}},  // both areas; a leading '.' only by a '.'
+        {".h*", {".hidden"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names;
+        for (std::string n = Str("file_find_first", {S(c.mask), N(0)}); !n.empty(); n = Str("file_find_next"))
+            names.push_back(n);
+        Call("file_find_close");
+        EXPECT_EQ(names, c.names) << c.mask;
+    }
+}
+
 TEST_F(FileBuiltins, FileNameParts) {
     EXPECT_EQ(Str("filename_change_ext", {S("a.txt"), S(".dat")}), "a.dat");
     EXPECT_EQ(Str("filename_change_ext", {S("a.txt"), S("dat")}), "adat");

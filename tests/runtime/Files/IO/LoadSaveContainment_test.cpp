@@ -3,9 +3,11 @@
 #include "runtime/Files/IO/FileAreaTest.h"
 
 #include "Debug/Debug_Console.h"
+#include "IO/IO_Platform.h"
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <vector>
@@ -139,4 +141,135 @@ TEST_F(FileArea, DirectoriesAndNameParts) {
         MemoryManager::Free(file);
         MemoryManager::Free(ext);
     }
+}
+
+TEST_F(FileArea, BundleReadsStayInTheDataFilesFolderByTheirRealPath) {
+    QuietConsole quiet;
+    // A data file run from a home folder: its folder holds private files.
+    const auto home = root / "home";
+    MemoryManager::Free(g_pWorkingDirectory);
+    g_pWorkingDirectory = MemoryManager::StrDup((home.string() + "/").c_str());
+    Put(home / ".ssh" / "id_rsa", "private key");
+    Put(home / "data" / ".config" / "x", "hidden");
+    Put(home / "level_1.dat", "level");
+    Put(home / "data" / "map_a.json", "{}");
+    Put(root / "outside" / "secret", "secret");
+    std::filesystem::create_symlink(root / "outside" / "secret", home / "secret");
+    std::filesystem::create_directory_symlink(root / "outside", home / "linked");
+    const std::string key = (home / ".ssh" / "id_rsa").string();
+    const std::string secret = (root / "outside" / "secret").string();
+    const struct {
+        const char* name;
+        const char* bytes;  // null: refused
+    } cases[] = {
+        {".ssh/id_rsa", nullptr},
+        {"../home/.ssh/id_rsa", nullptr},
+        {key.c_str(), nullptr},
+        {"data/.config/x", nullptr},
+        {"secret", nullptr},         // a link to a file outside
+        {"linked/secret", nullptr},  // a link to a folder outside
+        {secret.c_str(), nullptr},
+        {"Level 1.DAT", "level"},
+        {"Data/Map A.json", "{}"},
+    };
+    for (const auto& c : cases) {
+        uint32_t length = 0;
+        auto* block = static_cast<char*>(LoadSave_ReadBundleFile(c.name, &length));
+        EXPECT_EQ(LoadSave_BundleFileExists(c.name), c.bytes != nullptr) << c.name;
+        if (c.bytes == nullptr) {
+            EXPECT_EQ(block, nullptr) << c.name;
+        } else {
+            ASSERT_NE(block, nullptr) << c.name;
+            EXPECT_EQ(std::string(block, length), c.bytes) << c.name;
+        }
+        MemoryManager::Free(block);
+    }
+    // A path read whole must lie in a file area, whoever mapped it.
+    EXPECT_EQ(LoadSave_ReadFile(secret.c_str(), nullptr), nullptr);
+}
+
+TEST_F(FileArea, ReadAndWriteAllowListsAdmitOnlyTheirOwnAccess) {
+    QuietConsole quiet;
+    const auto readable = root / "readable";
+    const auto writable = root / "writable";
+    Put(readable / "in.txt", "read me");
+    Put(writable / "old.txt", "old");
+    AddAllowedPath(ALLOWED_PATHS_READ, readable.c_str(), true);
+    AddAllowedPath(ALLOWED_PATHS_WRITE, writable.c_str(), true);
+    const std::string readIn = (readable / "in.txt").string();
+    const std::string writeOld = (writable / "old.txt").string();
+    const std::string writeNew = (writable / "new.txt").string();
+    // Read-listed: read, never written, replaced or removed.
+    uint32_t length = 0;
+    void* block = LoadSave_ReadSaveFile(readIn.c_str(), &length);
+    EXPECT_NE(block, nullptr);
+    MemoryManager::Free(block);
+    EXPECT_TRUE(LoadSave_SaveFileExists(readIn.c_str()));
+    EXPECT_EQ(LoadSave_WriteFile(readIn.c_str(), "x", 1), 0);
+    EXPECT_EQ(LoadSave_WriteFile((readable / "more.txt").c_str(), "x", 1), 0);
+    EXPECT_EQ(LoadSave_DeleteFile(readIn.c_str()), 0);
+    EXPECT_EQ(Get(readable / "in.txt"), "read me");
+    EXPECT_FALSE(Exists(readable / "more.txt"));
+    // Write-listed: written, never read.
+    EXPECT_EQ(LoadSave_WriteFile(writeNew.c_str(), "new", 3), 1);
+    EXPECT_EQ(Get(writable / "new.txt"), "new");
+    EXPECT_EQ(LoadSave_ReadSaveFile(writeOld.c_str(), &length), nullptr);
+    EXPECT_FALSE(LoadSave_SaveFileExists(writeOld.c_str()));
+    EXPECT_EQ(LoadSave_DeleteFile(writeOld.c_str()), 1);
+}
+
+TEST_F(FileArea, AWriteStaysInTheFolderItWasBegunIn) {
+    QuietConsole quiet;
+    Put(save / "slot" / "save.dat", "old");
+    LoadSaveWriter* writer = LoadSave_BeginWrite("slot/save.dat");
+    ASSERT_NE(writer, nullptr);
+    EXPECT_TRUE(LoadSave_WriteMore(writer, "new ", 4));
+    // Another process swaps the folder for a link to one outside meanwhile.
+    std::filesystem::rename(save / "slot", save / "moved");
+    std::filesystem::create_directories(root / "outside");
+    std::filesystem::create_directory_symlink(root / "outside", save / "slot");
+    EXPECT_TRUE(LoadSave_WriteMore(writer, "save", 4));
+    EXPECT_EQ(LoadSave_EndWrite(writer), 1);
+    EXPECT_EQ(Get(save / "moved" / "save.dat"), "new save");
+    EXPECT_TRUE(std::filesystem::is_empty(root / "outside"));
+    // The link is now refused by its real path; an abandoned write leaves
+    // nothing behind.
+    EXPECT_EQ(LoadSave_BeginWrite("slot/save.dat"), nullptr);
+    writer = LoadSave_BeginWrite("moved/save.dat");
+    ASSERT_NE(writer, nullptr);
+    LoadSave_WriteMore(writer, "partial", 7);
+    LoadSave_AbandonWrite(writer);
+    EXPECT_EQ(Get(save / "moved" / "save.dat"), "new save");
+    int entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(save / "moved")) entries += entry.exists();
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(FileArea, StaleTemporaryFilesOfKilledWritesAreRemovedWhenTheAreaIsChosen) {
+    const auto area = root / "next-save";
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {"save.dat.Ab3dE9.ztmp", true, true},
+        {"deep/dir/s.json.zZ0099.ztmp", true, true},
+        {"recent.dat.Qq1111.ztmp", false, false},  // a write under way in another run
+        {"save.dat.AbcdEf", true, false},          // the game's own names stay
+        {"notes.ztmp", true, false},
+        {"save.dat.Ab-dE9.ztmp", true, false},
+    };
+    const auto past = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(kStaleTemporarySeconds * 2);
+    for (const auto& c : cases) {
+        Put(area / c.name, "partial");
+        if (c.old) std::filesystem::last_write_time(area / c.name, past);
+    }
+    // A link out of the area is not followed.
+    Put(root / "outside" / "x.dat.Ab3dE9.ztmp", "theirs");
+    std::filesystem::last_write_time(root / "outside" / "x.dat.Ab3dE9.ztmp", past);
+    std::filesystem::create_directory_symlink(root / "outside", area / "link");
+    setenv("ZENTRIK_SAVE_DIR", area.c_str(), 1);
+    GetSaveDirectory();
+    for (const auto& c : cases) EXPECT_EQ(Exists(area / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(Exists(root / "outside" / "x.dat.Ab3dE9.ztmp"));
 }

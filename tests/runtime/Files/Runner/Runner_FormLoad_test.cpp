@@ -191,6 +191,23 @@ TEST_F(RunnerLoad, BundleCopyWinsAndTheSaveAreaIsTheFallback) {
     EXPECT_STREQ(g_pDisplayName, "From the save area");
 }
 
+TEST_F(RunnerLoad, ARelativeGameNameMakesItsOwnFolderTheBundle) {
+    Pack::Game game;
+    game.header.displayName = "Relative";
+    WriteFile(Games() / "game.ios", Write(game));
+    WriteText(Games() / "options.ini", "[iOS]\nOrientPortrait=1\n");
+    const fs::path before = fs::current_path();
+    fs::current_path(m_root / "bundle");
+    Name("games/game.ios");
+    const int loaded = RunnerLoadGame();
+    fs::current_path(before);
+    ASSERT_EQ(loaded, 0);
+    EXPECT_EQ(std::string(g_pWorkingDirectory), fs::canonical(Games()).string() + "/");
+    EXPECT_EQ(g_PlatformOrientations, 4u);
+    ASSERT_TRUE(LoadGameHeader(g_pGameFileBase, g_GameFileSize));
+    EXPECT_STREQ(g_pDisplayName, "Relative");
+}
+
 TEST_F(RunnerLoad, OrientationFlagsPersistUntilAKeyChangesThem) {
     // Each file applies over what the earlier ones set: only a present key
     // changes its flag. With no flag set, all four are allowed.
