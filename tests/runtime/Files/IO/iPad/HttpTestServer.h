@@ -16,6 +16,7 @@
 //                  sent at once, the rest once Release() is called (or after
 //                  five seconds)
 //   /size?N        200 with N bytes at once
+//   /unsized?N     200 with N bytes and no length: the connection's close ends it
 //   any path Put()  200 with the bytes put there
 #pragma once
 #include <arpa/inet.h>
@@ -242,6 +243,11 @@ private:
             m_release.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; });
             lock.unlock();
             return SendAll(connection, Pattern(n / 2, n));
+        }
+        if (path.rfind("/unsized?", 0) == 0) {
+            const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 9));
+            SendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Pattern(0, n));
+            return false;
         }
         if (path.rfind("/size?", 0) == 0) {
             const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 6));
