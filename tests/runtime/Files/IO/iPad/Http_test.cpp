@@ -14,8 +14,6 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -239,84 +237,8 @@ TEST_F(HttpRequests, BodiesLongerThanAPollsBudgetArriveWholeAlongsideOthers) {
     EXPECT_EQ(Http_InFlight(), 0);
 }
 
-// A TLS server with a certificate made now, trusted by nobody (unless a test
-// names it in ZENTRIK_HTTP_CA_FILE). Without a target it only completes the
-// handshake; with one it answers: /to-http is a redirect to the target,
-// /to-https one to its own /final, which answers 200 "secure".
-struct TlsServer {
-    std::filesystem::path dir;
-    std::string cert;
-    pid_t pid = -1;
-    int port = 0;
-    explicit TlsServer(const std::string& target = "") {
-        dir = std::filesystem::temp_directory_path() / ("zentrik-tls-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        const std::string key = (dir / "key.pem").string();
-        cert = (dir / "cert.pem").string();
-        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                                 "subjectAltName=IP:127.0.0.1 -keyout " +
-                                 key + " -out " + cert + " >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) return;
-        const std::string script = (dir / "serve.py").string();
-        std::ofstream(script) << "import socket, ssl, sys\n"
-                                 "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
-                                 "context.load_cert_chain(sys.argv[1], sys.argv[2])\n"
-                                 "listener = socket.socket()\n"
-                                 "listener.bind(('127.0.0.1', 0))\n"
-                                 "listener.listen(4)\n"
-                                 "listener.settimeout(20)\n"
-                                 "print(listener.getsockname()[1], flush=True)\n"
-                                 "try:\n"
-                                 "    while True:\n"
-                                 "        connection, _ = listener.accept()\n"
-                                 "        try:\n"
-                                 "            secure = context.wrap_socket(connection, server_side=True)\n"
-                                 "            if len(sys.argv) > 3:\n"
-                                 "                request = secure.recv(4096).decode()\n"
-                                 "                path = request.split(' ')[1]\n"
-                                 "                if path == '/final':\n"
-                                 "                    head, body = '200 OK', 'secure'\n"
-                                 "                else:\n"
-                                 "                    where = sys.argv[3] if path == '/to-http' else '/final'\n"
-                                 "                    head, body = '302 Found\\r\\nLocation: ' + where, ''\n"
-                                 "                secure.sendall(('HTTP/1.1 ' + head + '\\r\\nContent-Length: ' + str(len(body)) +\n"
-                                 "                                '\\r\\nConnection: close\\r\\n\\r\\n' + body).encode())\n"
-                                 "            secure.close()\n"
-                                 "        except Exception:\n"
-                                 "            connection.close()\n"
-                                 "except socket.timeout:\n"
-                                 "    pass\n";
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            if (target.empty())
-                execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
-            else
-                execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), target.c_str(),
-                       static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char line[32] = {};
-        FILE* reader = fdopen(out[0], "r");
-        if (reader != nullptr && std::fgets(line, sizeof line, reader) != nullptr) port = std::atoi(line);
-        if (reader != nullptr) std::fclose(reader);
-    }
-    ~TlsServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
 TEST_F(HttpRequests, ATransportThatGotNoAnswerFailsWithStatusZeroAndTheErrorAsBody) {
-    TlsServer tls;
+    httptest::TlsServer tls;
     ASSERT_GT(tls.port, 0) << "the TLS server did not start";
     const std::string urls[] = {
         "http://127.0.0.1:" + std::to_string(httptest::ClosedPort()) + "/text",  // refused
@@ -338,7 +260,7 @@ TEST_F(HttpRequests, ATransportThatGotNoAnswerFailsWithStatusZeroAndTheErrorAsBo
 // A redirect from https goes on to https, never down to http (the https
 // server's certificate is trusted for this test).
 TEST_F(HttpRequests, ARedirectFromHttpsToHttpIsRefused) {
-    TlsServer tls(m_server.Url("/text"));
+    httptest::TlsServer tls(m_server.Url("/text"));
     ASSERT_GT(tls.port, 0) << "the TLS server did not start";
     setenv("ZENTRIK_HTTP_CA_FILE", tls.cert.c_str(), 1);
     const std::string base = "https://127.0.0.1:" + std::to_string(tls.port);

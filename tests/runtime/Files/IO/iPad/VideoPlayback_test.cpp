@@ -208,7 +208,9 @@ TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoe
 // reach a playable clip or a private file.
 TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnplayable) {
     const std::string outside = (root / "outside.mp4").string();
-    ASSERT_TRUE(videotest::WriteClip(outside, videotest::Colours({0x00ff00}, 10, 0)));
+    videotest::Clip green = videotest::Colours({0x00ff00}, 10, 0);
+    green.faststart = true;
+    ASSERT_TRUE(videotest::WriteClip(outside, green));
     const std::string secret = (root / "secret.txt").string();
     Put(secret, "private");
     std::filesystem::create_symlink(outside, save / "link.mp4");
@@ -237,6 +239,16 @@ TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnpla
         EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
         EXPECT_TRUE(Logged("Error reaching video resource"));
     }
+    // An https address is opened, but its certificate must be trusted: this
+    // server would send a playable clip.
+    httptest::TlsServer tls("-", outside);
+    ASSERT_GT(tls.port, 0) << "the TLS server did not start";
+    Async_FreeAll();
+    Video_Open(("https://127.0.0.1:" + std::to_string(tls.port) + "/clip.mp4").c_str());
+    UntilOpened();
+    EXPECT_EQ(Video_GetStatus(), -2);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
+    EXPECT_TRUE(Logged("Error attempting to play media"));
 }
 
 // A clip named as the game names it, from the bundle or the save area, and a
