@@ -102,12 +102,20 @@ bool WriteMovingClip(const std::string& path) {
     return ok;
 }
 
+// The clip lies in a save area of its own: the player opens only files of
+// the game's folders.
 const std::string& ClipPath() {
-    static std::string path;
+    static std::string folder, path;
     if (path.empty()) {
-        path = "/tmp/zentrik_bench_video_" + std::to_string(getpid()) + ".mp4";
+        folder = "/tmp/zentrik_bench_video_" + std::to_string(getpid());
+        std::filesystem::create_directories(folder);
+        setenv("ZENTRIK_SAVE_DIR", folder.c_str(), 1);
+        path = folder + "/clip.mp4";
         if (!WriteMovingClip(path)) std::fprintf(stderr, "the clip could not be made\n");
-        std::atexit([] { std::remove(path.c_str()); });
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
     }
     return path;
 }

@@ -31,7 +31,9 @@ void PrintHelp() {
         "  ZENTRIK_NETWORK      connected or none: the network answer, without asking the\n"
         "                       machine; 1: whether the machine has a default route; unset: none\n"
         "  ZENTRIK_CAPTURE_DIR  write presented frames as PNG files into this folder\n"
-        "  ZENTRIK_CAPTURE_FRAMES  which engine frames to capture, e.g. 1,5,10-12\n");
+        "  ZENTRIK_CAPTURE_FRAMES  which engine frames to capture, e.g. 1,5,10-12\n"
+        "  ZENTRIK_HTTP_MAX_BODY   the largest HTTP response body in bytes (256 MiB unless set)\n"
+        "  ZENTRIK_HTTP_CA_FILE    the certificates HTTP trusts in place of the system's\n");
 }
 }  // namespace
 

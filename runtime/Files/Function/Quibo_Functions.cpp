@@ -27,6 +27,7 @@
 #include "IO/IO_MainRecord.h"
 #include "IO/IO_VirtualKeys.h"
 #include "IO/LoadSave.h"
+#include "IO/iPad/FileReach.h"
 #include "IO/iPad/SystemServices.h"
 #include "IO/iPad/VideoPlayback.h"
 #include "MemoryManager.h"
@@ -48,6 +49,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 #include <vector>
 
 bool g_RunnerChecking = true;
@@ -152,6 +154,38 @@ void F_CloudSynchronise(RValue& result, CInstance*, CInstance*, int, RValue*) {
     Result_SetReal(result, Async_PeekNextId());
 }
 
+// The path of a file url_open may hand to the desktop: a saved file lying in
+// the save area, else an included file lying in the bundle, by the real path
+// of the opened file; "" when there is none.
+std::string FindOpenableFile(const char* name) {
+    char path[LOADSAVE_PATH_SIZE];
+    std::string real;
+    if (LoadSave_SaveFileExists(name) && LoadSave_SaveFileName(path, sizeof path, name) == 0) {
+        const int fd = FileReach_OpenRead(path, kReachSave, &real, nullptr);
+        if (fd >= 0) {
+            close(fd);
+            return real;
+        }
+    }
+    if (LoadSave_BundleFileExists(name) && LoadSave_BundleFileName(path, sizeof path, name) == 0) {
+        const int fd = FileReach_OpenRead(path, kReachBundle, &real, nullptr);
+        if (fd >= 0) {
+            close(fd);
+            return real;
+        }
+    }
+    return "";
+}
+
+// True when the address's scheme is one the desktop may open for a game:
+// http, https or mailto; an address holding a control character is none.
+bool OpenableAddress(const char* text) {
+    for (const char* c = text; *c != '\0'; ++c)
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f) return false;
+    return strncasecmp(text, "http:", 5) == 0 || strncasecmp(text, "https:", 6) == 0 ||
+           strncasecmp(text, "mailto:", 7) == 0;
+}
+
 void OpenUrl(int argc, RValue* args) {
     if (argc < 1) RuntimeError_Printf("Illegal argument count");
     if (KindOf(args[0]) != KIND_STRING) RuntimeError_Printf("Illegal argument type");
@@ -160,7 +194,7 @@ void OpenUrl(int argc, RValue* args) {
     const char* colon = std::strchr(text, ':');
     if (colon == nullptr || colon - text == 1) {
         // A file name (a drive letter's colon counts as none).
-        const std::string path = FindFile(text);
+        const std::string path = FindOpenableFile(text);
         if (path.empty()) {
             RuntimeError_Printf(
                 "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included "
@@ -170,7 +204,7 @@ void OpenUrl(int argc, RValue* args) {
         OpenURLText(("file:/" + path).c_str());
         return;
     }
-    if (strncasecmp(text, "file:/", 6) == 0 || strncasecmp(text, "javascript:", 11) == 0) {
+    if (!OpenableAddress(text)) {
         RuntimeError_Printf("Requested URI protocol is not supported.");
         return;
     }

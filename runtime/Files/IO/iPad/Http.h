@@ -4,16 +4,22 @@
 // LoadSave_HttpRequestDone). Main thread only; nothing here waits on the
 // network: transfers advance in Http_Poll, once a frame.
 //
-// Only http and https are spoken (redirects included, at most ten followed);
-// TLS is 1.2 or later, verified against the system's trust store with the
-// host-name check. A connection that takes longer than kHttpConnectSeconds to
-// open, or a transfer that moves nothing for kHttpStallSeconds, fails.
+// Only http and https are spoken (redirects included, at most ten followed,
+// never from https to http); TLS is 1.2 or later, verified against the
+// system's trust store with the host-name check ($ZENTRIK_HTTP_CA_FILE, for
+// tests, names the certificates trusted instead). A connection that takes
+// longer than kHttpConnectSeconds to open, or a transfer that moves nothing
+// for kHttpStallSeconds, fails; so does a response whose body passes the
+// body limit ($ZENTRIK_HTTP_MAX_BODY bytes, else kHttpDefaultBodyLimit), and
+// a request whose method is not a word of letters (at once, status 0).
 #pragma once
 #include <cstdint>
 
 constexpr long kHttpConnectSeconds = 15;
 constexpr long kHttpStallSeconds = 30;
 constexpr long kHttpMaxRedirects = 10;
+constexpr int64_t kHttpDefaultBodyLimit = int64_t{256} << 20;
+constexpr int64_t kHttpMaxBodyLimit = 0x7ffffffe;
 // A poll hands libcurl pieces of work (a ready socket, a time-out, a paused
 // or new transfer) while the next one's expected cost fits in this budget,
 // and pauses a body still arriving past it; the rest waits for the next

@@ -39,6 +39,11 @@ struct Transfer {
     int32_t id = 0;
     bool reportsProgress = false;
     bool tooLarge = false;
+    bool overLimit = false;        // the body passed the body limit
+    bool refusedRedirect = false;  // a redirect from https to http
+    int64_t received = 0;          // body bytes so far
+    int64_t bodyLimit = kHttpDefaultBodyLimit;
+    long responseStatus = 0;       // of the response whose headers arrive
     bool paused = false;
     curl_off_t expected = -2;  // the announced body length (-1 unknown), asked once
     curl_slist* requestHeaders = nullptr;
@@ -258,6 +263,11 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
         transfer->expected = -1;
         curl_easy_getinfo(transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &transfer->expected);
     }
+    transfer->received += static_cast<int64_t>(n);
+    if (transfer->received > transfer->bodyLimit || transfer->expected > transfer->bodyLimit) {
+        transfer->overLimit = true;
+        return 0;  // ends the transfer with a write error
+    }
     if (n > 0x7ffffffe ||
         !LoadSave_HttpReceive(transfer->id, static_cast<int64_t>(transfer->expected), data, static_cast<int32_t>(n),
                               transfer->reportsProgress)) {
@@ -274,12 +284,25 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
     if (line.compare(0, 5, "HTTP/") == 0) {
         transfer->headers.clear();
+        const size_t space = line.find(' ');
+        transfer->responseStatus = space != std::string::npos ? std::atol(line.c_str() + space + 1) : 0;
         return n;
     }
     const size_t colon = line.find(':');
     if (colon == std::string::npos || colon == 0) return n;
     size_t value = colon + 1;
     while (value < line.size() && (line[value] == ' ' || line[value] == '\t')) ++value;
+    // A redirect from https may not lead to http, whichever hop it is.
+    const bool redirect = transfer->responseStatus >= 300 && transfer->responseStatus < 400;
+    if (redirect && colon == 8 && strncasecmp(line.c_str(), "Location", 8) == 0 &&
+        strncasecmp(line.c_str() + value, "http:", 5) == 0) {
+        const char* current = nullptr;
+        curl_easy_getinfo(transfer->easy, CURLINFO_EFFECTIVE_URL, &current);
+        if (current != nullptr && strncasecmp(current, "https:", 6) == 0) {
+            transfer->refusedRedirect = true;
+            return 0;  // ends the transfer with a write error
+        }
+    }
     transfer->headers.emplace_back(line.substr(0, colon), line.substr(value));
     return n;
 }
@@ -313,6 +336,17 @@ void AddHeaders(Transfer* transfer, const char* text) {
     }
 }
 
+// The body limit: $ZENTRIK_HTTP_MAX_BODY bytes when it is a number from 1 to
+// kHttpMaxBodyLimit, else kHttpDefaultBodyLimit.
+int64_t BodyLimit() {
+    const char* setting = std::getenv("ZENTRIK_HTTP_MAX_BODY");
+    if (setting == nullptr || setting[0] == '\0') return kHttpDefaultBodyLimit;
+    char* end = nullptr;
+    const long long value = std::strtoll(setting, &end, 10);
+    if (*end != '\0' || value <= 0 || value > kHttpMaxBodyLimit) return kHttpDefaultBodyLimit;
+    return value;
+}
+
 // A new transfer for the URL with every setting all requests share.
 Transfer* NewTransfer(const char* url, int32_t id) {
     Multi();
@@ -330,8 +364,14 @@ Transfer* NewTransfer(const char* url, int32_t id) {
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    const bool secure = url != nullptr && strncasecmp(url, "https:", 6) == 0;
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    transfer->bodyLimit = BodyLimit();
+    // An announced length over the limit fails before the body comes.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer->bodyLimit));
+    if (const char* authorities = std::getenv("ZENTRIK_HTTP_CA_FILE"); authorities != nullptr && authorities[0] != '\0')
+        curl_easy_setopt(easy, CURLOPT_CAINFO, authorities);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kHttpMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -356,6 +396,15 @@ void Start(Transfer* transfer) {
     Multi();
     g_Http.transfers.push_back(transfer);
     g_Http.waiting.push_back(transfer);
+}
+
+// A method is a word of letters (and at most 32 of them): nothing else can
+// reach the request line.
+bool MethodToken(const char* method) {
+    size_t n = 0;
+    for (; method[n] != '\0'; ++n)
+        if (!((method[n] >= 'A' && method[n] <= 'Z') || (method[n] >= 'a' && method[n] <= 'z'))) return false;
+    return n > 0 && n <= 32;
 }
 
 bool HasHeader(const curl_slist* list, const char* name) {
@@ -386,7 +435,13 @@ void Finish(Transfer* transfer, CURLcode result) {
         return;
     }
     std::string description;
-    if (transfer->tooLarge)
+    if (transfer->refusedRedirect) {
+        description = "a redirect from https to http is refused";
+        status = 0;
+    } else if (transfer->overLimit || result == CURLE_FILESIZE_EXCEEDED) {
+        description = "the response body is larger than the limit of " + std::to_string(transfer->bodyLimit) +
+                      " bytes (ZENTRIK_HTTP_MAX_BODY)";
+    } else if (transfer->tooLarge)
         description = "the response body does not fit in memory (at most 2 GiB)";
     else if (transfer->error[0] != '\0')
         description = transfer->error;
@@ -425,9 +480,15 @@ void Http_Post(const char* url, const char* form, int32_t id) {
 
 void Http_Request(const char* url, const char* method, const char* headers, const void* body, int32_t id,
                   int32_t bodyLength) {
+    const char* verb = method != nullptr && method[0] != '\0' ? method : "GET";
+    if (!MethodToken(verb)) {
+        const std::string description = std::string("the request method is not a word of letters: ") + verb;
+        LogConsole.Output("Download Error : %s\n", description.c_str());
+        LoadSave_HttpRequestDone(description.c_str(), 0, "", id, static_cast<int32_t>(description.size() + 1), url);
+        return;
+    }
     Transfer* transfer = NewTransfer(url, id);
     AddHeaders(transfer, headers);
-    const char* verb = method != nullptr && method[0] != '\0' ? method : "GET";
     if (body != nullptr) {
         const size_t length =
             bodyLength < 0 ? std::strlen(static_cast<const char*>(body)) : static_cast<size_t>(bodyLength);

@@ -2,6 +2,12 @@
 // libswscale, libswresample): a file probed, demuxed and decoded into RGBA
 // pictures at the video track's natural size and 16-bit stereo sound at
 // kVideoAudioRate. One decoder belongs to one thread at a time.
+//
+// A decoder reads only what its source gives it: an open file through its
+// descriptor (the libraries open nothing by name, not even a file the
+// container refers to), or an http or https address over http, https, tcp
+// and tls alone, certificates verified against the system's store with the
+// host-name check. Only the MP4 and QuickTime family of containers is read.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,11 +27,36 @@ struct VideoSound {
     std::vector<int16_t> samples;  // interleaved left, right
 };
 
+// What a decoder reads: an open regular file (owned: closed with the source
+// or the decoder that takes it), else an http or https address, else nothing
+// (with the reason).
+struct VideoSource {
+    int fd = -1;
+    std::string url;
+    std::string refusal;
+
+    VideoSource() = default;
+    VideoSource(VideoSource&& other) noexcept;
+    VideoSource& operator=(VideoSource&& other) noexcept;
+    ~VideoSource();
+    // The engine's own file (the splash video): opened read-only as a
+    // regular file, or nothing with the reason.
+    static VideoSource OpenPath(const char* path);
+};
+
+// The text's address scheme in small letters ("http"), or "" when the text
+// is no address: a scheme is a letter, then letters, digits, '+', '-' or '.',
+// two characters at least (a drive letter is none), ending at a ':'.
+std::string VideoAddressScheme(const char* text);
+// True for the schemes a decoder opens: "http" and "https".
+bool VideoSchemeAllowed(const std::string& scheme);
+
 class VideoDecoder {
 public:
-    // Opens and probes the file; null with the reason in error when it cannot
-    // be read or holds nothing this decoder can play.
-    static VideoDecoder* Open(const char* path, std::string* error);
+    // Opens and probes the source; null with the reason in error when it
+    // cannot be read or holds nothing this decoder can play.
+    static VideoDecoder* Open(VideoSource source, std::string* error);
+    static VideoDecoder* Open(const char* path, std::string* error) { return Open(VideoSource::OpenPath(path), error); }
     virtual ~VideoDecoder() = default;
 
     // 0 and 0 without a video track.

@@ -2,7 +2,14 @@
 // threads for pictures), libswscale turns pictures into RGBA at the track's
 // natural size and libswresample turns sound into 16-bit stereo at the
 // mixer's rate. Only this file sees the libraries' headers.
+//
+// A file is read through an I/O context over its descriptor, with every
+// further open the demuxer might try refused; an address is opened with the
+// protocol and container lists and the TLS checks set as options, which the
+// http protocol hands on to the tcp and tls connections under it.
 #include "IO/iPad/VideoDecoder.h"
+
+#include "IO/iPad/FileReach.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -13,10 +20,88 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <utility>
+
+// ---- sources
+
+VideoSource::VideoSource(VideoSource&& other) noexcept
+    : fd(std::exchange(other.fd, -1)), url(std::move(other.url)), refusal(std::move(other.refusal)) {}
+
+VideoSource& VideoSource::operator=(VideoSource&& other) noexcept {
+    if (this != &other) {
+        if (fd >= 0) close(fd);
+        fd = std::exchange(other.fd, -1);
+        url = std::move(other.url);
+        refusal = std::move(other.refusal);
+    }
+    return *this;
+}
+
+VideoSource::~VideoSource() {
+    if (fd >= 0) close(fd);
+}
+
+VideoSource VideoSource::OpenPath(const char* path) {
+    VideoSource source;
+    source.fd = FileReach_OpenRegular(path, &source.refusal);
+    return source;
+}
+
+std::string VideoAddressScheme(const char* text) {
+    if (text == nullptr) return {};
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t n = 0;
+    std::string scheme;
+    for (; text[n] != '\0' && text[n] != ':'; ++n) {
+        const char c = text[n];
+        const bool fits = letter(c) || (n > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!fits) return {};
+        scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return text[n] == ':' && n >= 2 ? scheme : std::string();
+}
+
+bool VideoSchemeAllowed(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
 
 namespace {
+
+// The containers read: the MP4 and QuickTime family (one demuxer).
+constexpr const char* kVideoContainers = "mov,mp4,m4a,3gp,3g2,mj2";
+constexpr const char* kAddressProtocols = "http,https,tcp,tls";
+constexpr const char* kSystemCertificates = "/etc/ssl/certs/ca-certificates.crt";
+// A network read that waits longer fails (microseconds).
+constexpr const char* kAddressReadTimeout = "30000000";
+constexpr int kFileBufferSize = 64 * 1024;
+
+int ReadDescriptor(void* opaque, uint8_t* buffer, int size) {
+    const int fd = *static_cast<const int*>(opaque);
+    for (;;) {
+        const ssize_t n = read(fd, buffer, static_cast<size_t>(size));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return AVERROR(errno);
+        return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+    }
+}
+
+int64_t SeekDescriptor(void* opaque, int64_t offset, int whence) {
+    const int fd = *static_cast<const int*>(opaque);
+    if ((whence & AVSEEK_SIZE) != 0) {
+        struct stat info {};
+        return fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+// A demuxer reading a file may not open anything else (a reference to
+// another file, a playlist entry).
+int RefuseOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) { return AVERROR(EPERM); }
 
 std::string ErrorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -49,17 +134,17 @@ public:
         avcodec_free_context(&m_video);
         avcodec_free_context(&m_audio);
         avformat_close_input(&m_format);
+        // The file's I/O context is the caller's to free, not the demuxer's.
+        if (m_io != nullptr) av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+        if (m_fd >= 0) close(m_fd);
     }
 
-    bool Open(const char* path, std::string* error) {
+    bool Open(VideoSource source, std::string* error) {
         static std::once_flag quiet;
         std::call_once(quiet, [] { av_log_set_level(AV_LOG_ERROR); });
-        int result = avformat_open_input(&m_format, path, nullptr, nullptr);
-        if (result < 0) {
-            *error = ErrorText(result);
-            return false;
-        }
-        result = avformat_find_stream_info(m_format, nullptr);
+        if (!OpenInput(std::move(source), error)) return false;
+        int result = avformat_find_stream_info(m_format, nullptr);
         if (result < 0) {
             *error = ErrorText(result);
             return false;
@@ -187,6 +272,61 @@ public:
     }
 
 private:
+    bool OpenInput(VideoSource source, std::string* error) {
+        if (source.fd < 0 && source.url.empty()) {
+            *error = source.refusal.empty() ? "nothing to read" : source.refusal;
+            return false;
+        }
+        m_format = avformat_alloc_context();
+        if (m_format == nullptr) {
+            *error = "out of memory";
+            return false;
+        }
+        AVDictionary* options = nullptr;
+        av_dict_set(&options, "format_whitelist", kVideoContainers, 0);
+        const char* name = nullptr;
+        if (source.fd >= 0) {
+            m_fd = std::exchange(source.fd, -1);
+            auto* buffer = static_cast<uint8_t*>(av_malloc(kFileBufferSize));
+            m_io = buffer != nullptr ? avio_alloc_context(buffer, kFileBufferSize, 0, &m_fd, &ReadDescriptor, nullptr,
+                                                          &SeekDescriptor)
+                                     : nullptr;
+            if (m_io == nullptr) {
+                av_free(buffer);
+                av_dict_free(&options);
+                avformat_free_context(m_format);
+                m_format = nullptr;
+                *error = "out of memory";
+                return false;
+            }
+            m_format->pb = m_io;
+            m_format->io_open = &RefuseOpen;
+            av_dict_set(&options, "protocol_whitelist", "file", 0);
+            name = "";
+        } else {
+            if (!VideoSchemeAllowed(VideoAddressScheme(source.url.c_str()))) {
+                av_dict_free(&options);
+                avformat_free_context(m_format);
+                m_format = nullptr;
+                *error = "only http and https addresses are opened";
+                return false;
+            }
+            av_dict_set(&options, "protocol_whitelist", kAddressProtocols, 0);
+            av_dict_set(&options, "tls_verify", "1", 0);
+            if (access(kSystemCertificates, R_OK) == 0) av_dict_set(&options, "ca_file", kSystemCertificates, 0);
+            av_dict_set(&options, "rw_timeout", kAddressReadTimeout, 0);
+            name = source.url.c_str();
+        }
+        // A failed open frees the context.
+        const int result = avformat_open_input(&m_format, name, nullptr, &options);
+        av_dict_free(&options);
+        if (result < 0) {
+            *error = ErrorText(result);
+            return false;
+        }
+        return true;
+    }
+
     bool MakeResampler() {
         AVChannelLayout stereo;
         av_channel_layout_default(&stereo, 2);
@@ -239,6 +379,8 @@ private:
     }
 
     AVFormatContext* m_format = nullptr;
+    AVIOContext* m_io = nullptr;  // over m_fd when reading a file
+    int m_fd = -1;
     AVCodecContext* m_video = nullptr;
     AVCodecContext* m_audio = nullptr;
     SwsContext* m_scaler = nullptr;
@@ -254,9 +396,9 @@ private:
 
 }  // namespace
 
-VideoDecoder* VideoDecoder::Open(const char* path, std::string* error) {
+VideoDecoder* VideoDecoder::Open(VideoSource source, std::string* error) {
     auto* decoder = new FFmpegDecoder();
-    if (!decoder->Open(path, error)) {
+    if (!decoder->Open(std::move(source), error)) {
         delete decoder;
         return nullptr;
     }

@@ -13,6 +13,8 @@
 #include "IO/iPad/VideoPlayback.h"
 
 #include "Debug/Debug_Console.h"
+#include "IO/LoadSave.h"
+#include "IO/iPad/FileReach.h"
 #include "IO/iPad/VideoDecoder.h"
 #include "IO/iPad/VideoStream.h"
 #include "Run/Run_Async.h"
@@ -23,10 +25,9 @@
 #include "Timing.h"
 #include "qbal/qbal_System.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -45,7 +46,7 @@ constexpr int32_t kSocialSubtype = 70;
 
 }  // namespace
 
-VideoStream::VideoStream(const char* path) : m_path(path != nullptr ? path : "") {
+VideoStream::VideoStream(VideoSource source) : m_source(std::move(source)) {
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -60,7 +61,7 @@ VideoStream::~VideoStream() {
 
 void VideoStream::Run() {
     std::string error;
-    std::unique_ptr<VideoDecoder> decoder(VideoDecoder::Open(m_path.c_str(), &error));
+    std::unique_ptr<VideoDecoder> decoder(VideoDecoder::Open(std::move(m_source), &error));
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (decoder == nullptr) {
@@ -278,10 +279,26 @@ void FeedSound() {
 
 // ---- opening, closing and the end
 
-// The first reachable of: the bundle's file of that name, the same under the
-// bundle's "games/", the working directory followed by the name, the name.
-std::string Resolve(const char* name) {
+// What a script's name reaches. An address opens only with the http or
+// https scheme. A file name is looked for as the bundle's file of that name,
+// the same under the bundle's "games/", the working directory followed by the
+// name, and the name itself (a relative one mapped into the save area, as
+// every file read maps it); the first that opens as a regular file lying in
+// the game's folders is read through its descriptor. A name that reaches
+// nothing is logged and plays as a file that cannot be played.
+VideoSource Resolve(const char* name) {
     const std::string text = name != nullptr ? name : "";
+    VideoSource source;
+    const std::string scheme = VideoAddressScheme(text.c_str());
+    if (!scheme.empty()) {
+        if (VideoSchemeAllowed(scheme)) {
+            source.url = text;
+            return source;
+        }
+        source.refusal = "only http and https addresses are opened";
+        LogConsole.Output("Error reaching video resource %s error:%s\n", text.c_str(), source.refusal.c_str());
+        return source;
+    }
     const char* bundle = GetBundleDirectory();
     std::vector<std::string> candidates;
     if (bundle != nullptr && !text.empty() && text[0] != '/') {
@@ -289,12 +306,20 @@ std::string Resolve(const char* name) {
         candidates.push_back(std::string(bundle) + "games/" + text);
     }
     if (g_pWorkingDirectory != nullptr) candidates.push_back(std::string(g_pWorkingDirectory) + text);
-    candidates.push_back(text);
-    for (const std::string& path : candidates)
-        if (!path.empty() && access(path.c_str(), R_OK) == 0) return path;
-    LogConsole.Output("Error reaching video resource %s error:%s\n", candidates.back().c_str(),
-                      "the file does not exist or cannot be read");
-    return candidates.back();
+    char saved[LOADSAVE_PATH_SIZE];
+    if (!text.empty() && text[0] == '/') candidates.push_back(text);
+    else if (LoadSave_SaveFileName(saved, sizeof saved, text.c_str()) == 0 && saved[0] != '\0') candidates.push_back(saved);
+    std::string why = "the file does not exist or cannot be read";
+    for (const std::string& path : candidates) {
+        std::string reason;
+        source.fd = FileReach_OpenRead(path.c_str(), kReachAll, nullptr, &reason);
+        if (source.fd >= 0) return source;
+        if (reason != std::strerror(ENOENT)) why = reason;
+    }
+    source.refusal = why;
+    LogConsole.Output("Error reaching video resource %s error:%s\n", candidates.empty() ? text.c_str() : candidates.back().c_str(),
+                      why.c_str());
+    return source;
 }
 
 void CloseVideo() {
@@ -376,8 +401,7 @@ void Video_Open(const char* path) {
     }
     g_Video.status = -2;
     if (g_Video.stream != nullptr) CloseVideo();
-    const std::string resolved = Resolve(path);
-    g_Video.stream = new VideoStream(resolved.c_str());
+    g_Video.stream = new VideoStream(Resolve(path));
     g_Video.state = 1;
 }
 

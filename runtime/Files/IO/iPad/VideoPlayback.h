@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+// Opens a file of the game's folders or an http or https address; any other
+// name ends as a file that cannot be played (two "video_end").
 void Video_Open(const char* path);
 void Video_Close();
 void Video_SetVolume(double volume);

@@ -1,5 +1,5 @@
-// The stream under the video player (and the splash video): a file decoded
-// on a thread of its own by the media adapter.
+// The stream under the video player (and the splash video): a file or an
+// address decoded on a thread of its own by the media adapter.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -16,7 +16,9 @@
 // member function is for the main thread.
 class VideoStream {
 public:
-    explicit VideoStream(const char* path);
+    explicit VideoStream(VideoSource source);
+    // The engine's own file (the splash video).
+    explicit VideoStream(const char* path) : VideoStream(VideoSource::OpenPath(path)) {}
     ~VideoStream();
     VideoStream(const VideoStream&) = delete;
     VideoStream& operator=(const VideoStream&) = delete;
@@ -47,7 +49,7 @@ private:
     // Drops the pictures a later one has replaced by the position; locked.
     void DropPassed(int64_t position);
 
-    std::string m_path;
+    VideoSource m_source;  // handed to the decoder by the thread
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<VideoPicture> m_pictures;

@@ -183,6 +183,43 @@ TEST_F(PlatformBuiltins, UrlsAnalyticsAndNetworkChecksRaiseTheirErrors) {
               "error: os_is_network_connected called with unsupported attempt_connection parameter (4)\n");
 }
 
+// The desktop is handed only http, https and mailto addresses and files lying
+// in the save area or the bundle; headless each is logged as "url_open: <url>".
+TEST_F(PlatformBuiltins, UrlOpenHandsTheDesktopOnlyWebAndMailAddressesAndTheGamesOwnFiles) {
+    Put(root / "outside.html", "<p>");
+    std::filesystem::create_symlink(root / "outside.html", save / "saved-link.html");
+    std::filesystem::create_symlink(root / "outside.html", games / "bundled-link.html");
+    Put(games / "manual.html", "<p>");
+    const std::string unsupported = "error: Requested URI protocol is not supported.";
+    const std::string missing =
+        "error: Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
+        "included file.";
+    struct Row {
+        std::string url, result, logged;
+    } rows[] = {
+        {"http://example.org/a?b=c", "0", "url_open: http://example.org/a?b=c"},
+        {"HTTPS://example.org/", "0", "url_open: HTTPS://example.org/"},
+        {"mailto:someone@example.org", "0", "url_open: mailto:someone@example.org"},
+        {"manual.html", "0", "url_open: file:/" + (games / "manual.html").string()},  // an included file
+        {"ftp://example.org/", unsupported, ""},
+        {"smb://host/share", unsupported, ""},
+        {"data:text/html,<script>x</script>", unsupported, ""},
+        {"vscode://file/etc/passwd", unsupported, ""},
+        {"file:///etc/passwd", unsupported, ""},
+        {"https://example.org/\n--help", unsupported, ""},  // a control character
+        {"saved-link.html", missing, ""},                  // a link out of the save area
+        {"bundled-link.html", missing, ""},                // a link out of the bundle
+        {"../outside.html", missing, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        g_Log.clear();
+        EXPECT_EQ(Run("url_open", {row.url.c_str()}), row.result);
+        if (!row.logged.empty()) EXPECT_TRUE(Logged(row.logged + "\n"));
+        else EXPECT_FALSE(Logged("url_open:"));
+    }
+}
+
 TEST_F(PlatformBuiltins, CloudSavesAnswerTheUnadvancedRequestCounter) {
     Put(save / "slot.sav", "state");
     const std::string first = Run("cloud_string_save", {"text", "description"});

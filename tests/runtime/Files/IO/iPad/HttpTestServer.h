@@ -16,20 +16,28 @@
 //                  sent at once, the rest once Release() is called (or after
 //                  five seconds)
 //   /size?N        200 with N bytes at once
+//   /unsized?N     200 with N bytes and no length: the connection's close ends it
 //   any path Put()  200 with the bytes put there
+//
+// TlsServer: a TLS server on 127.0.0.1 in a python3 process of its own.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <string>
@@ -243,6 +251,11 @@ private:
             lock.unlock();
             return SendAll(connection, Pattern(n / 2, n));
         }
+        if (path.rfind("/unsized?", 0) == 0) {
+            const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 9));
+            SendAll(connection, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + Pattern(0, n));
+            return false;
+        }
         if (path.rfind("/size?", 0) == 0) {
             const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 6));
             return SendAll(connection, Answer(200, "OK", "", n) + Pattern(0, n));
@@ -262,6 +275,88 @@ private:
     std::set<int> m_open;  // connections being served
     std::vector<Request> m_requests;
     std::vector<std::pair<std::string, std::string>> m_files;
+};
+
+// A TLS server with a certificate made now, trusted by nobody (unless a test
+// names it in ZENTRIK_HTTP_CA_FILE). Without a target it only completes the
+// handshake; with one it answers: /to-http is a redirect to the target,
+// /to-https one to its own /final, which answers 200 "secure", and any other
+// path 200 with the bytes of the file given (or nothing).
+struct TlsServer {
+    std::filesystem::path dir;
+    std::string cert;
+    pid_t pid = -1;
+    int port = 0;
+    explicit TlsServer(const std::string& target = "", const std::string& file = "") {
+        dir = std::filesystem::temp_directory_path() / ("zentrik-tls-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string key = (dir / "key.pem").string();
+        cert = (dir / "cert.pem").string();
+        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                                 "subjectAltName=IP:127.0.0.1 -keyout " +
+                                 key + " -out " + cert + " >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        const std::string script = (dir / "serve.py").string();
+        std::ofstream(script) << "import socket, ssl, sys\n"
+                                 "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
+                                 "context.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+                                 "listener = socket.socket()\n"
+                                 "listener.bind(('127.0.0.1', 0))\n"
+                                 "listener.listen(4)\n"
+                                 "listener.settimeout(20)\n"
+                                 "print(listener.getsockname()[1], flush=True)\n"
+                                 "try:\n"
+                                 "    while True:\n"
+                                 "        connection, _ = listener.accept()\n"
+                                 "        try:\n"
+                                 "            secure = context.wrap_socket(connection, server_side=True)\n"
+                                 "            if len(sys.argv) > 3:\n"
+                                 "                request = secure.recv(4096).decode()\n"
+                                 "                path = request.split(' ')[1]\n"
+                                 "                if path == '/final':\n"
+                                 "                    head, body = '200 OK', b'secure'\n"
+                                 "                elif path in ('/to-http', '/to-https'):\n"
+                                 "                    where = sys.argv[3] if path == '/to-http' else '/final'\n"
+                                 "                    head, body = '302 Found\\r\\nLocation: ' + where, b''\n"
+                                 "                else:\n"
+                                 "                    head, body = '200 OK', open(sys.argv[4], 'rb').read() if len(sys.argv) > 4 else b''\n"
+                                 "                secure.sendall(('HTTP/1.1 ' + head + '\\r\\nContent-Length: ' + str(len(body)) +\n"
+                                 "                                '\\r\\nConnection: close\\r\\n\\r\\n').encode() + body)\n"
+                                 "            secure.close()\n"
+                                 "        except Exception:\n"
+                                 "            connection.close()\n"
+                                 "except socket.timeout:\n"
+                                 "    pass\n";
+        int out[2];
+        if (pipe(out) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(out[1], 1);
+            close(out[0]);
+            if (target.empty())
+                execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
+            else if (file.empty())
+                execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), target.c_str(),
+                       static_cast<char*>(nullptr));
+            else
+                execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), target.c_str(), file.c_str(),
+                       static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        char line[32] = {};
+        FILE* reader = fdopen(out[0], "r");
+        if (reader != nullptr && std::fgets(line, sizeof line, reader) != nullptr) port = std::atoi(line);
+        if (reader != nullptr) std::fclose(reader);
+    }
+    ~TlsServer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
 };
 
 }  // namespace httptest

@@ -14,8 +14,6 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 
-#include <sys/wait.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -239,64 +237,8 @@ TEST_F(HttpRequests, BodiesLongerThanAPollsBudgetArriveWholeAlongsideOthers) {
     EXPECT_EQ(Http_InFlight(), 0);
 }
 
-// A TLS server with a certificate made now: trusted by nobody.
-struct TlsServer {
-    std::filesystem::path dir;
-    pid_t pid = -1;
-    int port = 0;
-    TlsServer() {
-        dir = std::filesystem::temp_directory_path() / ("zentrik-tls-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
-        const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
-        const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
-                                 "subjectAltName=IP:127.0.0.1 -keyout " +
-                                 key + " -out " + cert + " >/dev/null 2>&1";
-        if (std::system(make.c_str()) != 0) return;
-        const std::string script = (dir / "serve.py").string();
-        std::ofstream(script) << "import socket, ssl, sys\n"
-                                 "context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)\n"
-                                 "context.load_cert_chain(sys.argv[1], sys.argv[2])\n"
-                                 "listener = socket.socket()\n"
-                                 "listener.bind(('127.0.0.1', 0))\n"
-                                 "listener.listen(4)\n"
-                                 "listener.settimeout(20)\n"
-                                 "print(listener.getsockname()[1], flush=True)\n"
-                                 "try:\n"
-                                 "    while True:\n"
-                                 "        connection, _ = listener.accept()\n"
-                                 "        try:\n"
-                                 "            context.wrap_socket(connection, server_side=True).close()\n"
-                                 "        except Exception:\n"
-                                 "            connection.close()\n"
-                                 "except socket.timeout:\n"
-                                 "    pass\n";
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            dup2(out[1], 1);
-            close(out[0]);
-            execlp("python3", "python3", script.c_str(), cert.c_str(), key.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        char line[32] = {};
-        FILE* reader = fdopen(out[0], "r");
-        if (reader != nullptr && std::fgets(line, sizeof line, reader) != nullptr) port = std::atoi(line);
-        if (reader != nullptr) std::fclose(reader);
-    }
-    ~TlsServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
 TEST_F(HttpRequests, ATransportThatGotNoAnswerFailsWithStatusZeroAndTheErrorAsBody) {
-    TlsServer tls;
+    httptest::TlsServer tls;
     ASSERT_GT(tls.port, 0) << "the TLS server did not start";
     const std::string urls[] = {
         "http://127.0.0.1:" + std::to_string(httptest::ClosedPort()) + "/text",  // refused
@@ -313,6 +255,70 @@ TEST_F(HttpRequests, ATransportThatGotNoAnswerFailsWithStatusZeroAndTheErrorAsBo
         EXPECT_EQ(answer.url, url);
     }
     EXPECT_TRUE(m_server.Requests().empty());
+}
+
+// A redirect from https goes on to https, never down to http (the https
+// server's certificate is trusted for this test).
+TEST_F(HttpRequests, ARedirectFromHttpsToHttpIsRefused) {
+    httptest::TlsServer tls(m_server.Url("/text"));
+    ASSERT_GT(tls.port, 0) << "the TLS server did not start";
+    setenv("ZENTRIK_HTTP_CA_FILE", tls.cert.c_str(), 1);
+    const std::string base = "https://127.0.0.1:" + std::to_string(tls.port);
+    const Answer onward = Get(base + "/to-https");
+    EXPECT_EQ(onward.status, 200);
+    EXPECT_EQ(onward.body, "secure");
+    const Answer down = Get(base + "/to-http");
+    unsetenv("ZENTRIK_HTTP_CA_FILE");
+    EXPECT_EQ(down.status, 0);
+    EXPECT_NE(down.body.find("https to http"), std::string::npos) << down.body;
+    EXPECT_TRUE(m_server.Requests().empty()) << "the http server was reached";
+}
+
+// A method is a word of letters; anything else fails the request at once
+// with status 0 and nothing is sent.
+TEST_F(HttpRequests, AMethodThatIsNotAWordOfLettersIsRefusedBeforeAnythingIsSent) {
+    const char* refused[] = {"GET\r\nX-Injected: 1", "GET /other HTTP/1.1", "G3T", "PO ST", "GET\n"};
+    for (const char* method : refused) {
+        SCOPED_TRACE(method);
+        Answer answer;
+        LoadSave_HttpRequest(m_server.Url("/echo").c_str(), method, nullptr, nullptr, &KeepAnswer, nullptr, &answer, 0);
+        Frames(answer);
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_NE(answer.body.find("method"), std::string::npos) << answer.body;
+    }
+    EXPECT_TRUE(m_server.Requests().empty());
+    Answer patch;
+    LoadSave_HttpRequest(m_server.Url("/echo").c_str(), "patch", nullptr, "x", &KeepAnswer, nullptr, &patch, -1);
+    Frames(patch);
+    EXPECT_EQ(patch.status, 200);
+    EXPECT_EQ(patch.headers["X-Method"], "patch");
+}
+
+// A body past ZENTRIK_HTTP_MAX_BODY fails the request, announced or not; one
+// at the limit arrives whole.
+TEST_F(HttpRequests, ABodyPastTheBodyLimitFailsTheRequest) {
+    setenv("ZENTRIK_HTTP_MAX_BODY", "100000", 1);
+    struct Row {
+        const char* path;
+        bool whole;
+    } rows[] = {
+        {"/size?100000", true},
+        {"/size?100001", false},      // announced
+        {"/unsized?100000", true},
+        {"/unsized?300000", false},   // found out on the way
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        const Answer answer = Get(m_server.Url(row.path));
+        if (row.whole) {
+            EXPECT_EQ(answer.status, 200);
+            EXPECT_EQ(answer.body.size(), 100000u);
+        } else {
+            EXPECT_EQ(answer.status, 500);
+            EXPECT_NE(answer.body.find("ZENTRIK_HTTP_MAX_BODY"), std::string::npos) << answer.body;
+        }
+    }
+    unsetenv("ZENTRIK_HTTP_MAX_BODY");
 }
 
 TEST_F(HttpRequests, TheAnswerReachesEveryRecordWithTheIdAndTheHeaderMapKeepsTheFirstValue) {

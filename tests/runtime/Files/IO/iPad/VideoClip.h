@@ -20,6 +20,7 @@ struct Clip {
     int width = 32, height = 24, fps = 10;
     std::vector<uint32_t> colours;  // one 0xRRGGBB per picture
     double toneHz = 0;              // 0: no sound track
+    bool faststart = false;         // the index before the pictures (read in one pass, as a stream is)
 };
 
 namespace detail {
@@ -84,7 +85,10 @@ inline bool WriteClip(const std::string& path, const Clip& clip) {
         audioStream->time_base = audio->time_base;
     }
     ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
-    ok = ok && avformat_write_header(format, nullptr) >= 0;
+    AVDictionary* options = nullptr;
+    if (clip.faststart) av_dict_set(&options, "movflags", "faststart", 0);
+    ok = ok && avformat_write_header(format, &options) >= 0;
+    av_dict_free(&options);
     if (ok) {
         SwsContext* scaler = sws_getContext(clip.width, clip.height, AV_PIX_FMT_RGBA, clip.width, clip.height,
                                             AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);

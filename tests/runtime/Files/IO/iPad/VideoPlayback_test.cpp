@@ -1,10 +1,12 @@
 // Video playback of clips made at test time, with the engine's clock moved
 // by the test and the sound mixed into a WAV file by the real mixer: start
 // and end events, pictures read back as pixels through video_draw's surface,
-// looping, pausing, seeking, and files that cannot be played ending the video
-// instead of leaving it waiting.
+// looping, pausing, seeking, files that cannot be played ending the video
+// instead of leaving it waiting, and names reaching only the game's folders
+// and http or https addresses.
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
+#include "HttpTestServer.h"
 #include "VideoClip.h"
 
 #include "Buffer/Buffer_Manager.h"
@@ -13,6 +15,7 @@
 #include "Code/Code_MainArray.h"
 #include "Debug/Debug_Console.h"
 #include "IO/iPad/VideoPlayback.h"
+#include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
 #include <chrono>
@@ -44,8 +47,9 @@ protected:
         ASSERT_TRUE(Start(Pack::Game{}));
         s_log.clear();
         ConsoleOutputHook = [](const char* text) { s_log.emplace_back(text); };
-        // Red then blue, a second each at 10 pictures a second, with a 440 Hz tone.
-        m_clip = (root / "colours.mp4").string();
+        // Red then blue, a second each at 10 pictures a second, with a 440 Hz
+        // tone, in the bundle's games/ folder.
+        m_clip = (games / "colours.mp4").string();
         ASSERT_TRUE(videotest::WriteClip(m_clip, videotest::Colours({0xff0000, 0x0000ff}, 10, 440.0)));
     }
     void TearDown() override {
@@ -177,15 +181,15 @@ TEST_F(VideoPlayer, LoopingPlaysOnWithoutAnEndAndPauseResumeAndSeekMoveTheClock)
 }
 
 TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoes) {
-    const std::string damaged = (root / "damaged.mp4").string();
+    const std::string damaged = (save / "damaged.mp4").string();
     std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x17');
-    const std::string truncated = (root / "truncated.mp4").string();
+    const std::string truncated = (save / "truncated.mp4").string();
     {
         std::ifstream in(m_clip, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(truncated, std::ios::binary) << bytes.substr(0, 64);
     }
-    for (const std::string& path : {(root / "missing.mp4").string(), damaged, truncated}) {
+    for (const std::string& path : {(save / "missing.mp4").string(), damaged, truncated}) {
         SCOPED_TRACE(path);
         Async_FreeAll();
         s_log.clear();
@@ -197,6 +201,88 @@ TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoe
         EXPECT_TRUE(Logged("Error attempting to play media"));
         EXPECT_EQ(Logged("Error reaching video resource"), path.find("missing") != std::string::npos);
     }
+}
+
+// Names that lead outside the game's folders, or to anything but an http or
+// https address, end as a file that cannot be played, though each would
+// reach a playable clip or a private file.
+TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnplayable) {
+    const std::string outside = (root / "outside.mp4").string();
+    videotest::Clip green = videotest::Colours({0x00ff00}, 10, 0);
+    green.faststart = true;
+    ASSERT_TRUE(videotest::WriteClip(outside, green));
+    const std::string secret = (root / "secret.txt").string();
+    Put(secret, "private");
+    std::filesystem::create_symlink(outside, save / "link.mp4");
+    std::filesystem::create_symlink(outside, games / "bundled.mp4");
+    const std::string rows[] = {
+        "concat:" + m_clip + "|" + secret,               // a clip's header, then a private file
+        "subfile:,,start,0,end,0,,:" + outside,          // a window onto any file
+        "file:" + outside,                               // a file address outside the folders
+        "FILE:" + m_clip,                                // any file address, even inside
+        outside,                                         // a path outside the folders
+        "../outside.mp4",                                // a relative name climbing out of the bundle
+        "data:video/mp4;base64,AAAAIGZ0eXBpc29t",        // inline data
+        "pipe:0",                                        // standard input
+        "tcp://127.0.0.1:9/",                            // a raw connection
+        "link.mp4",                                      // a link out of the save area
+        "bundled.mp4",                                   // a link out of the bundle
+    };
+    for (const std::string& name : rows) {
+        SCOPED_TRACE(name);
+        Async_FreeAll();
+        s_log.clear();
+        Video_Open(name.c_str());
+        UntilOpened();
+        EXPECT_EQ(Video_GetState(), 0);
+        EXPECT_EQ(Video_GetStatus(), -2);
+        EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
+        EXPECT_TRUE(Logged("Error reaching video resource"));
+    }
+    // An https address is opened, but its certificate must be trusted: this
+    // server would send a playable clip.
+    httptest::TlsServer tls("-", outside);
+    ASSERT_GT(tls.port, 0) << "the TLS server did not start";
+    Async_FreeAll();
+    Video_Open(("https://127.0.0.1:" + std::to_string(tls.port) + "/clip.mp4").c_str());
+    UntilOpened();
+    EXPECT_EQ(Video_GetStatus(), -2);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
+    EXPECT_TRUE(Logged("Error attempting to play media"));
+}
+
+// A clip named as the game names it, from the bundle or the save area, and a
+// clip at a loopback http address still play.
+TEST_F(VideoPlayer, BundleAndSavedClipsAndAnHttpAddressStillPlay) {
+    setenv("no_proxy", "*", 1);
+    videotest::Clip streamed = videotest::Colours({0xff0000, 0x0000ff}, 10, 0);
+    streamed.faststart = true;
+    const std::string streamedPath = (root / "streamed.mp4").string();
+    ASSERT_TRUE(videotest::WriteClip(streamedPath, streamed));
+    httptest::Server server;
+    server.Put("/clip.mp4", Get(streamedPath));
+    std::filesystem::copy_file(m_clip, save / "saved.mp4");
+    int id = -1;
+    ASSERT_TRUE(FindFunctionId("video_open", &id));
+    const std::string rows[] = {"colours.mp4", "saved.mp4", server.Url("/clip.mp4")};
+    for (const std::string& name : rows) {
+        SCOPED_TRACE(name);
+        Async_FreeAll();
+        RValue result, argument;
+        RValue_SetUndefined(&result);
+        RValue_InitString(&argument, name.c_str());
+        g_BuiltinFunctions[id].m_function(result, nullptr, nullptr, 1, &argument);
+        RValue_Free(&argument);
+        RValue_Free(&result);
+        UntilOpened();
+        ASSERT_EQ(Video_GetState(), 2);
+        EXPECT_EQ(Events(), std::vector<std::string>{"video_start"});
+        const std::vector<uint8_t> picture = Picture();
+        ASSERT_FALSE(picture.empty());
+        EXPECT_TRUE(Near(&picture[0], 0xff0000));
+        Video_Close();
+    }
+    EXPECT_FALSE(server.Requests().empty());
 }
 
 TEST_F(VideoPlayer, VideoDrawHandsTheGameASurfaceWithThePicture) {
