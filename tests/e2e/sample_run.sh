@@ -21,9 +21,18 @@ for run in 1 2; do
     fi
 done
 
-if ! cmp -s "$work/out1" "$work/out2"; then
+# The memory figures the runner logs when it enters the main loop come from
+# the system allocator: its bytes in use count every thread's blocks (the
+# audio device's, the job workers', the graphics driver's) and the blocks each
+# thread's allocator cache holds, so they depend on how those threads were
+# scheduled. Their lines are compared without their numbers.
+for run in 1 2; do
+    sed -E -e 's/^(  (totalUsed|peakUsage) = ).*/\1N/' \
+        -e 's/^((Total|Peak) memory used = ).*/\1N/' "$work/out$run" >"$work/log$run"
+done
+if ! cmp -s "$work/log1" "$work/log2"; then
     echo "the two runs printed different logs:"
-    diff "$work/out1" "$work/out2" | head -40
+    diff "$work/log1" "$work/log2" | head -40
     exit 1
 fi
 

@@ -74,29 +74,26 @@ namespace {
 
 inline bool HasPrefix(const char* text, char letter) { return text[0] == '0' && text[1] == letter; }
 
-// Only a digit of the base may follow a "0x" or "0b" prefix: strtoll would
-// also take blanks and a sign there.
+// A prefix counts only when a digit of its base follows it (strtoll would
+// also take blanks and a sign there); otherwise the text goes to the plain
+// conversion, which reads the leading "0".
 bool DigitFollowsPrefix(const char* digits, int base) {
     const char c = digits[0];
     if (base == 2) return c == '0' || c == '1';
     return std::isxdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// Reads an integer with an optional "0x" or "0b" prefix (64 bits, strtoll);
-// false when no digit was read.
+// Reads an integer: "0x" and hexadecimal digits, "0b" and binary digits, else
+// decimal (64 bits, strtoll); false when no digit was read.
 bool ParseInteger(const char* text, int64_t* result) {
     int base = 10;
     const char* digits = text;
-    if (HasPrefix(text, 'x')) {
+    if (HasPrefix(text, 'x') && DigitFollowsPrefix(text + 2, 16)) {
         base = 16;
         digits = text + 2;
-    } else if (HasPrefix(text, 'b')) {
+    } else if (HasPrefix(text, 'b') && DigitFollowsPrefix(text + 2, 2)) {
         base = 2;
         digits = text + 2;
-    }
-    if (base != 10 && !DigitFollowsPrefix(digits, base)) {
-        *result = 0;
-        return false;
     }
     char* end = nullptr;
     long long value = std::strtoll(digits, &end, base);
@@ -108,14 +105,9 @@ bool ParseInteger(const char* text, int64_t* result) {
 
 bool TryParseReal(const char* text, double* result) {
     char* end = nullptr;
-    if (HasPrefix(text, 'b')) {
-        if (!DigitFollowsPrefix(text + 2, 2)) {
-            *result = 0.0;
-            return false;
-        }
-        long long bits = std::strtoll(text + 2, &end, 2);
-        *result = static_cast<double>(bits);
-        return end != text + 2;
+    if (HasPrefix(text, 'b') && DigitFollowsPrefix(text + 2, 2)) {
+        *result = static_cast<double>(std::strtoll(text + 2, &end, 2));
+        return true;
     }
     double value = std::strtod(text, &end);
     if (end != text) {

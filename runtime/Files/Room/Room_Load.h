@@ -15,5 +15,6 @@ bool Room_Prepare();
 // Deletes every camera; makes the default camera and returns its id.
 void Camera_ResetAll();
 int32_t Camera_CreateDefault();
-// Game-wide preparation before the first room.
+// Game-wide preparation before the first room: the options' draw colour
+// becomes the current one and the run state is reset (Run_ResetRunState).
 void Game_Prepare();

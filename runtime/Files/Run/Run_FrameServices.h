@@ -24,5 +24,7 @@ int64_t Profiler_LastOverhead();
 void Debug_Poll();
 // Saved games: a load requested by a script is done at the next frame body.
 bool Run_ProcessPendingLoad();
-// Deletes pooled objects until the budget (microseconds) is spent.
-void Run_DeletePooledObjects(int64_t budget);
+// Deletes pooled objects (the free lists of the 30 object types, in order,
+// each from its head) in slices of 8, stopping after the slice during which
+// the budget (microseconds) ran out; returns how many were deleted.
+int32_t Run_DeletePooledObjects(int64_t budget);

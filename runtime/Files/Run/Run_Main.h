@@ -75,5 +75,8 @@ struct RunState {
 extern RunState g_RunState;
 // Seconds since the epoch when the game file was read.
 extern int64_t g_GameStartTime;
-// Run state set from the loaded game (called once the game is prepared).
+// Run state set from the loaded game (called by Game_Prepare): the game
+// speed, score, lives, cursor sprite and image, transition kind, the window
+// cursor from the options' show-cursor switch (0 shown, -1 hidden) and the
+// texture interpolation of every sampler stage from bit 0 of the options flags.
 void Run_ResetRunState();

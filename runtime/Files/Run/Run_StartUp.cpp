@@ -8,12 +8,17 @@
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
+#include "Function/Function_Graphics.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "JobManager.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
+#include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Load.h"
 #include "Run/Run_Entry.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_PlatformReport.h"
@@ -424,7 +429,6 @@ void Runner_DoTheWork() {
     Variable_Global_Init();
     LogConsole.Output("PrepareGame()\n");
     if (!PrepareGame()) return;
-    Run_ResetRunState();
     g_RunnerStartUpFailed = false;
     LogConsole.Output("Run_Start\n");
     Run_Start();
@@ -439,6 +443,14 @@ void Run_ResetRunState() {
     s.cursorSprite = -1;
     s.cursorImage = 0;
     s.transitionKind = 0;
+    Window_SetCursor(g_OptionShowCursor ? 0 : -1);
+    GR_SetTextureInterpolation(static_cast<int32_t>(g_OptionStored.m_flags & 1u));
+}
+
+// The run state's reset also sets the game speed and the window cursor.
+void Game_Prepare() {
+    GR_Draw_SetColour(static_cast<int32_t>(g_OptionDrawColour));
+    Run_ResetRunState();
 }
 
 void Run_Start() {

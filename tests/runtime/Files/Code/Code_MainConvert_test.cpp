@@ -89,9 +89,13 @@ TEST_F(Convert, ToReal) {
         {Str("ref 7"), 7.0},
         {Str("  -4.5e1"), -45.0},
         {Str("0x1F"), 31.0},
-        // Only binary digits after "0b": no blank, no sign.
-        {Str("0b-1"), 0.0, "unable to convert string \"0b-1\" to number"},
-        {Str("0b 1"), 0.0, "unable to convert string \"0b 1\" to number"},
+        // "0b" without a binary digit after it (no blank, no sign) is read
+        // as a plain number: the leading "0".
+        {Str("0b"), 0.0},
+        {Str("0b2"), 0.0},
+        {Str("0b-1"), 0.0},
+        {Str("0b 1"), 0.0},
+        {Str("0x-1F"), 0.0},
         {Str("abc"), 0.0, "unable to convert string \"abc\" to number"},
         {Str(""), 0.0, "unable to convert string \"\" to number"},
         {Str(nullptr), 0.0},
@@ -155,10 +159,14 @@ TEST_F(Convert, ToInt64) {
         {Str("0x7fffffffffffffff"), INT64_MAX},
         {Str("123456789012"), 123456789012},
         {Str("0b1000"), 8},
-        // Only hexadecimal or binary digits after the prefix: no blank, no sign.
-        {Str("0x-1F"), 0, "unable to convert string \"0x-1F\" to int64"},
-        {Str("0x 1F"), 0, "unable to convert string \"0x 1F\" to int64"},
-        {Str("0b+1"), 0, "unable to convert string \"0b+1\" to int64"},
+        // A prefix without a digit of its base after it (no blank, no sign)
+        // is read as a decimal number: the leading "0".
+        {Str("0x"), 0},
+        {Str("0x-1F"), 0},
+        {Str("0x 1F"), 0},
+        {Str("0b-1"), 0},
+        {Str("0b+1"), 0},
+        {Str("0b2"), 0},
         {Str("x"), 0, "unable to convert string \"x\" to int64"},
         {Bits(KIND_INT32, -1), -1},
         {Bits(KIND_REF, RefType_Encode(REFTYPE_BUFFER, 0xFFFFFFFFu)), -1},

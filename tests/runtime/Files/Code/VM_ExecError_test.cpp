@@ -157,7 +157,13 @@ TEST(TextConversion, ParsesTheAcceptedForms) {
         bool boolean;
     } cases[] = {
         {"0b101", true, 5, true, 5, true, true},
-        {"0b", false, 0, false, 0, false, false},
+        // A prefix without its digits: the plain conversions read the "0".
+        {"0b", true, 0, true, 0, true, false},
+        {"0b2", true, 0, true, 0, true, false},
+        {"0b-1", true, 0, true, 0, true, false},
+        {"0x", true, 0, true, 0, true, false},
+        {"0x-1F", true, 0, true, 0, true, false},
+        {"0b1x", true, 1, true, 1, true, true},
         {"ref 12", true, 12, false, 0, true, true},
         {"0x1F", true, 31, true, 31, true, true},
         {"12abc", true, 12, true, 12, true, true},

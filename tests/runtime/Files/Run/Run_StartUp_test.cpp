@@ -1,9 +1,16 @@
 // The runner's command line: tokens, options and the first line built from
-// the program's arguments; and the start-up's log lines in their order.
+// the program's arguments; the start-up's log lines in their order; the
+// game-wide preparation and the run state's reset.
 #include "Code/Code_Function.h"
 #include "Debug/Debug_Console.h"
+#include "Function/Function_Graphics.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
+#include "Option/Option_Main.h"
 #include "Room/Room_Class.h"
+#include "Room/Room_Load.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
@@ -215,6 +222,106 @@ protected:
 TEST_F(RunnerWholeStart, LogLinesComeInTheirOrderAndTheGameEnds) {
     const std::string game = (m_dir / "games" / "game.ios").string();
     EXPECT_EXIT(RunWholeStart(game, 3), ::testing::ExitedWithCode(0), "missing=\\[\\] stopped=1 failed=0");
+}
+
+// The options and run state the preparation reads and writes, put back after
+// each test.
+class GamePreparation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_state = g_RunState;
+        m_showCursor = g_OptionShowCursor;
+        m_flags = g_OptionStored.m_flags;
+        m_drawColour = g_OptionDrawColour;
+        m_speed = g_GameSpeed;
+        m_clockFps = FrameClock_GetSetFPS();
+        m_colour = GR_Draw_GetColour();
+        m_cursor = Window_GetCursorSetting();
+        m_interpolation = GR_GetTextureInterpolation();
+        g_GameSpeed = 45.0;
+    }
+    void TearDown() override {
+        g_RunState = m_state;
+        g_OptionShowCursor = m_showCursor;
+        g_OptionStored.m_flags = m_flags;
+        g_OptionDrawColour = m_drawColour;
+        g_GameSpeed = m_speed;
+        FrameClock_SetFPS(m_clockFps);
+        GR_Draw_SetColour(static_cast<int32_t>(m_colour));
+        Window_SetCursor(m_cursor);
+        GR_SetTextureInterpolation(m_interpolation ? 1 : 0);
+    }
+    // Every run-state field the reset sets, away from its reset value.
+    static void Disturb() {
+        RunState& s = g_RunState;
+        s.score = 70;
+        s.lives = 3;
+        s.cursorSprite = 12;
+        s.cursorImage = 999;
+        s.transitionKind = 4;
+        FrameClock_SetFPS(15.0);
+    }
+    static void ExpectReset() {
+        const RunState& s = g_RunState;
+        EXPECT_EQ(s.score, 0);
+        EXPECT_EQ(s.lives, -1);
+        EXPECT_EQ(s.cursorSprite, -1);
+        EXPECT_EQ(s.cursorImage, 0);
+        EXPECT_EQ(s.transitionKind, 0);
+        EXPECT_EQ(FrameClock_GetSetFPS(), 45.0);
+    }
+    RunState m_state;
+    bool m_showCursor = true;
+    uint32_t m_flags = 0;
+    uint32_t m_drawColour = 0;
+    double m_speed = 0.0;
+    double m_clockFps = 0.0;
+    uint32_t m_colour = 0;
+    int32_t m_cursor = 0;
+    bool m_interpolation = false;
+};
+
+TEST_F(GamePreparation, TheRunStatesResetTakesTheCursorAndEveryStagesFilterFromTheOptions) {
+    struct Case {
+        bool showCursor;
+        uint32_t flags;
+        int32_t cursor;   // window cursor: 0 shown, -1 hidden
+        uint32_t filter;  // 1 linear, 0 point
+    } cases[] = {
+        {true, 0x0u, 0, 0},
+        {false, 0x1u, -1, 1},
+        {true, 0x11u, 0, 1},           // the flag word's show-cursor bit is not what counts
+        {false, 0xFFFFFFFEu, -1, 0},   // every bit but bit 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "show cursor " << c.showCursor << ", flags 0x" << std::hex << c.flags);
+        Disturb();
+        g_OptionShowCursor = c.showCursor;
+        g_OptionStored.m_flags = c.flags;
+        Window_SetCursor(7);
+        GR_SetTextureInterpolation(c.filter ^ 1u);
+        Run_ResetRunState();
+        ExpectReset();
+        EXPECT_EQ(Window_GetCursorSetting(), c.cursor);
+        for (int32_t stage = 0; stage < 8; ++stage) {
+            EXPECT_EQ(g_RenderStates.GetSamplerState(stage, SS_MAGFILTER), c.filter) << "stage " << stage;
+            EXPECT_EQ(g_RenderStates.GetSamplerState(stage, SS_MINFILTER), c.filter) << "stage " << stage;
+        }
+    }
+}
+
+TEST_F(GamePreparation, PreparingTheGameRestoresTheOptionsDrawColourAndResetsTheRunState) {
+    g_OptionDrawColour = 0x123456;
+    g_OptionShowCursor = false;
+    g_OptionStored.m_flags = 0x1u;
+    GR_Draw_SetColour(0xABCDEF);
+    GR_SetTextureInterpolation(0);
+    Disturb();
+    Game_Prepare();
+    EXPECT_EQ(GR_Draw_GetColour() & 0xFFFFFFu, 0x123456u);
+    ExpectReset();
+    EXPECT_EQ(Window_GetCursorSetting(), -1);
+    EXPECT_TRUE(GR_GetTextureInterpolation());
 }
 
 }  // namespace
