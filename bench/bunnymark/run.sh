@@ -13,12 +13,14 @@ if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
   exit 0
 fi
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-$here/../../build-bench}
-peer=${2:-$here/../../../shared/peers/bunnymark}
-[ -d "$peer" ] || peer=/work/shared/peers/bunnymark
+root=$(cd "$here/../.." && pwd)
+build=${1:-$root/build-bench}
+# The peers live beside the checkout, in its parent's shared/peers folder.
+peer=${2:-$root/../shared/peers/bunnymark}
 ours="$build/bench/bench_bunnymark"
 counts=${BUNNY_COUNTS:-"10000 50000"}
 [ -x "$ours" ] || { echo "no $ours: run make bench first" >&2; exit 1; }
+[ -f "$peer/run-set.sh" ] || { echo "no peer bunnymark in $peer: give its folder as the second argument" >&2; exit 1; }
 command -v love >/dev/null || { echo "love is not installed (scripts/install-deps.sh bench)" >&2; exit 1; }
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }

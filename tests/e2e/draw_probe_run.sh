@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the drawing probe headless, captures its frames and checks one of them
 # and what the probe read back with surface_getpixel.
-# Usage: draw_probe_run.sh ZENTRIK PACK_TOOL
+# Usage: draw_probe_run.sh ZENTRIK_PROBES PROBE_PACK_TOOL
 set -u
 zentrik=$1
 pack=$2

@@ -408,17 +408,7 @@ void AddObjectRecords(const Content& content, const std::vector<ContentEvent>& e
         object.visible = entry->props.visible;
         object.solid = entry->props.solid;
         object.persistent = entry->props.persistent;
-        for (const ContentEvent& event : events) {
-            if (event.object != entry->name) continue;
-            ObjectEvent record;
-            record.type = event.type;
-            record.subtype = event.subtype;
-            record.codeIndex = event.codeIndex;
-            object.events.push_back(record);
-        }
-        std::sort(object.events.begin(), object.events.end(), [](const ObjectEvent& a, const ObjectEvent& b) {
-            return a.type != b.type ? a.type < b.type : a.subtype < b.subtype;
-        });
+        object.events = EventsOf(events, entry->name);
         game->objects.push_back(std::move(object));
     }
 }
@@ -496,6 +486,22 @@ void AddRoomRecords(const Content& content, Game* game) {
 }
 
 }  // namespace
+
+std::vector<ObjectEvent> EventsOf(const std::vector<ContentEvent>& events, const std::string& object) {
+    std::vector<ObjectEvent> records;
+    for (const ContentEvent& event : events) {
+        if (event.object != object) continue;
+        ObjectEvent record;
+        record.type = event.type;
+        record.subtype = event.subtype;
+        record.codeIndex = event.codeIndex;
+        records.push_back(record);
+    }
+    std::sort(records.begin(), records.end(), [](const ObjectEvent& a, const ObjectEvent& b) {
+        return a.type != b.type ? a.type < b.type : a.subtype < b.subtype;
+    });
+    return records;
+}
 
 std::vector<ContentEvent> RegisteredEvents() {
     std::vector<ContentEvent> events;

@@ -162,6 +162,10 @@ struct ContentEvent {
 // the code indexes the compiled-game description gave them).
 std::vector<ContentEvent> RegisteredEvents();
 
+// The event table of the object named `object`: its events, by type and
+// subtype.
+std::vector<ObjectEvent> EventsOf(const std::vector<ContentEvent>& events, const std::string& object);
+
 // Checks the content with its events and adds it to the game description
 // (after the compiled code); false with a message naming the first fault.
 bool AddContent(const Content& content, const std::vector<ContentEvent>& events, Game* game, std::string* error);

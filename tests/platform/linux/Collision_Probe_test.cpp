@@ -76,13 +76,13 @@ protected:
         const fs::path dir = fs::temp_directory_path() / ("zentrik_collision_" + std::to_string(::getpid()));
         fs::create_directories(dir / "games");
         const std::string game = (dir / "games" / "game.ios").string();
-        ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --collision-probe -o " + game + " > /dev/null 2>&1")
-                                  .c_str()),
-                  0);
+        const std::string pack =
+            std::string(ZENTRIK_PROBE_PACK_TOOL) + " --collision-probe -o " + game + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(pack.c_str()), 0);
         const fs::path out = dir / "log";
         const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
-                                    " timeout -k 5 120 " + ZENTRIK_EXECUTABLE + " -headless -game " + game + " > " +
-                                    out.string() + " 2>&1";
+                                    " timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE + " -headless -game " + game +
+                                    " > " + out.string() + " 2>&1";
         const int status = std::system(command.c_str());
         s_log = new Log();
         std::ifstream in(out);

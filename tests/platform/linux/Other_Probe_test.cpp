@@ -77,13 +77,13 @@ protected:
         const fs::path dir = fs::temp_directory_path() / ("zentrik_other_" + std::to_string(::getpid()));
         fs::create_directories(dir / "games");
         const std::string game = (dir / "games" / "game.ios").string();
-        ASSERT_EQ(
-            std::system((std::string(ZENTRIK_PACK_TOOL) + " --other-probe -o " + game + " > /dev/null 2>&1").c_str()),
-            0);
+        const std::string pack =
+            std::string(ZENTRIK_PROBE_PACK_TOOL) + " --other-probe -o " + game + " > /dev/null 2>&1";
+        ASSERT_EQ(std::system(pack.c_str()), 0);
         const fs::path out = dir / "log";
         const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
-                                    " timeout -k 5 120 " + ZENTRIK_EXECUTABLE + " -headless -game " + game + " > " +
-                                    out.string() + " 2>&1";
+                                    " timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE + " -headless -game " + game +
+                                    " > " + out.string() + " 2>&1";
         const int status = std::system(command.c_str());
         s_all = new std::string();
         s_seen = new std::map<std::pair<int, std::string>, std::set<int>>();

@@ -1,8 +1,8 @@
 // Input playback end to end on the input probe game (it reports each frame
 // and the input it sees): a session recorded from SDL events pushed inside
 // the running program on the offscreen video driver (zentrik_record_session)
-// plays back under `zentrik -headless -playback` to the same log frame for
-// frame; a script made by zentrik-input
+// plays back under `zentrik_probes -headless -playback` to the same log frame
+// for frame; a script made by zentrik-input
 // plays back to the input it describes; a damaged playback file gives one
 // clear message and the run still ends normally.
 #include "BuildPaths.h"
@@ -49,7 +49,8 @@ protected:
         m_dir = fs::temp_directory_path() / ("zentrik_playback_" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "games");
         m_game = (m_dir / "games" / "game.ios").string();
-        const std::string pack = std::string(ZENTRIK_PACK_TOOL) + " --input-probe -o " + m_game + " > /dev/null 2>&1";
+        const std::string pack =
+            std::string(ZENTRIK_PROBE_PACK_TOOL) + " --input-probe -o " + m_game + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(pack.c_str()), 0);
         setenv("ZENTRIK_SAVE_DIR", (m_dir / "save").c_str(), 1);
     }
@@ -58,11 +59,11 @@ protected:
         fs::remove_all(m_dir);
     }
 
-    // zentrik -headless with the fixed clock and the playback file; the
+    // zentrik_probes -headless with the fixed clock and the playback file; the
     // exit status and everything it printed.
     std::pair<int, std::string> Playback(const std::string& file) {
         const std::string log = (m_dir / "playback.log").string();
-        const std::string command = "ZENTRIK_FIXED_CLOCK=1 timeout -k 5 120 " + std::string(ZENTRIK_EXECUTABLE) +
+        const std::string command = "ZENTRIK_FIXED_CLOCK=1 timeout -k 5 120 " + std::string(ZENTRIK_PROBE_EXECUTABLE) +
                                     " -headless -game " + m_game + " -playback " + file + " > " + log + " 2>&1";
         const int raw = std::system(command.c_str());
         std::ifstream in(log);

@@ -58,13 +58,13 @@ TEST(TextProbe, EveryTextsInkLiesInsideItsLayoutBox) {
     fs::create_directories(dir / "frames");
     const std::string game = (dir / "games" / "game.ios").string();
     fs::copy_file(ZENTRIK_BUNDLE_FONT, dir / "games" / "dejavusans.ttf");
-    ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --text-probe -o " + game + " > /dev/null 2>&1").c_str()),
-              0);
+    const std::string pack = std::string(ZENTRIK_PROBE_PACK_TOOL) + " --text-probe -o " + game + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(pack.c_str()), 0);
     const fs::path log = dir / "log";
     const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
                                 " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
-                                " ZENTRIK_CAPTURE_FRAMES=2 timeout -k 5 120 " + ZENTRIK_EXECUTABLE + " -headless -game " +
-                                game + " > " + log.string() + " 2>&1";
+                                " ZENTRIK_CAPTURE_FRAMES=2 timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE +
+                                " -headless -game " + game + " > " + log.string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 
     std::vector<Box> boxes;

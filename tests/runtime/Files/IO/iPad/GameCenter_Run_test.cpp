@@ -34,7 +34,7 @@ protected:
         fs::create_directories(m_dir / "games");
         m_game = (m_dir / "games" / "game.ios").string();
         const std::string pack =
-            std::string(ZENTRIK_PACK_TOOL) + " --extension-probe -o " + m_game + " > /dev/null 2>&1";
+            std::string(ZENTRIK_PROBE_PACK_TOOL) + " --extension-probe -o " + m_game + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(pack.c_str()), 0);
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -42,7 +42,7 @@ protected:
     std::string Run() {
         const fs::path log = m_dir / "run.log";
         const std::string command = "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() +
-                                    " ZENTRIK_FIXED_CLOCK=1 timeout -k 5 120 " + ZENTRIK_EXECUTABLE +
+                                    " ZENTRIK_FIXED_CLOCK=1 timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE +
                                     " -headless -game " + m_game + " > " + log.string() + " 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0);
         std::ifstream in(log);

@@ -3,22 +3,12 @@
 // platform classes, an option of each type, initialisation and finalisation
 // scripts, and an extension of the engine's maker whose functions stay
 // unbound).
-#include "Game_Content.h"
-#include "Game_ProbeParts.h"
+#include "Probe_Content.h"
 
-#include "Code/ZK_Kit.h"
 #include "Pack_Game.h"
-
-ZK_DECLARE_EVENT(o_extension_probe, Create, 0);
-ZK_DECLARE_EVENT(o_extension_probe, Step, 0);
-ZK_DECLARE_EVENT(o_extension_probe, Other, 70);
 
 namespace {
 
-constexpr int32_t kEventCreate = 0;
-constexpr int32_t kEventStep = 3;
-constexpr int32_t kEventOther = 7;
-constexpr int32_t kOtherSocial = 70;
 constexpr int32_t kText = 1;
 constexpr int32_t kNumber = 2;
 
@@ -55,17 +45,10 @@ Pack::ExtensionOption Option(const char* name, const char* value, int32_t type) 
 
 }  // namespace
 
-void Game_AddExtensionProbe(Pack::Game* game) {
+void Probe_AddExtension(Pack::Game* game) {
     game->header.displayName = "Zentrik extension probe";
     game->header.gameSpeed = 60.0f;
-    Pack::Object probe;
-    probe.name = "o_extension_probe";
-    probe.events = {
-        ProbeEvent(kEventCreate, 0, zkc_Object_o_extension_probe_Create_0_code),
-        ProbeEvent(kEventStep, 0, zkc_Object_o_extension_probe_Step_0_code),
-        ProbeEvent(kEventOther, kOtherSocial, zkc_Object_o_extension_probe_Other_70_code),
-    };
-    game->objects = {probe};
+    game->objects = {ProbeObject("o_extension_probe")};
     Pack::Room room;
     room.name = "rm_extension_probe";
     room.speed = 60;

@@ -5,7 +5,7 @@
 // box each text's layout gives ("box <name> <left> <top> <right> <bottom>
 // <colour>") for the end-to-end test that reads the captured frame. The
 // packing tool writes a game of one room holding it
-// (`zentrik-pack --text-probe`); it ends the game after 4 frames.
+// (`zentrik_probe_pack --text-probe`); it ends the game after 4 frames.
 #include "Code/ZK_Kit.h"
 
 ZK_VARIABLE(mFrame)
@@ -71,7 +71,7 @@ void Plain(zk::Call& fn, const char* name, double x, double y, const char* text,
 
 }  // namespace
 
-ZK_EVENT(o_text_probe, Create, 0) {
+ZK_EVENT(o_text_probe, Create) {
     fn.self[var::mFrame] = 0;
     fn.self[var::mFile] = fn.call(fun::font_add, ZK_STR("DejaVuSans.ttf"), 20.0, false, false, 32.0, 127.0);
     fn.self[var::mSdf] = fn.call(fun::font_add, ZK_STR("DejaVuSans.ttf"), 28.0, false, false, 32.0, 127.0);
@@ -91,7 +91,7 @@ ZK_EVENT(o_text_probe, Create, 0) {
     fn.self[var::mSprite] = fn.call(fun::font_add_sprite, 0.0, 97.0, true, 2.0);
 }
 
-ZK_EVENT(o_text_probe, Draw, 0) {
+ZK_EVENT(o_text_probe, Draw) {
     // A data-file font: V after A is kerned two pixels closer.
     fn.call(fun::draw_set_font, fn.call(fun::asset_get_index, ZK_STR("fnt_blocks")));
     Plain(fn, "blocks", 20, 20, "AVA", 0x0000FF);
@@ -148,7 +148,7 @@ ZK_EVENT(o_text_probe, Draw, 0) {
     Plain(fn, "default", 300, 100, "Default", 0xFFFF80);
 }
 
-ZK_EVENT(o_text_probe, Step, 2) {
+ZK_EVENT(o_text_probe, EndStep) {
     fn.self[var::mFrame] += 1;
     if (4.0 <= fn.self[var::mFrame]) fn.call(fun::game_end, 0.0);
 }

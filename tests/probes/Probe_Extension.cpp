@@ -2,7 +2,7 @@
 // functions as the game's services do and logs every social answer it gets
 // as JSON, for the end-to-end tests of extensions and the local Game Center
 // service. The packing tool writes a game of one room holding it, with the
-// extensions declared (`zentrik-pack --extension-probe`); it ends the game
+// extensions declared (`zentrik_probe_pack --extension-probe`); it ends the game
 // after 10 frames. Its extension's initialisation and finalisation
 // functions are scripts that log their run.
 #include "Code/ZK_Kit.h"
@@ -45,11 +45,11 @@ ZK_SCRIPT(ext_probe_final) {
 }
 
 // Create
-ZK_EVENT(o_extension_probe, Create, 0) { fn.self[var::mFrame] = 0; }
+ZK_EVENT(o_extension_probe, Create) { fn.self[var::mFrame] = 0; }
 
 // Step: sign in first; then what the game's services ask of Game Center,
 // reading before writing, so that a second run shows what the first kept.
-ZK_EVENT(o_extension_probe, Step, 0) {
+ZK_EVENT(o_extension_probe, Step) {
     if (fn.self[var::mFrame] == 0.0) {
         Say(fn, ZK_STR("haptics ") + fn.call(fun::string, fn.call(fun::TapticEngine_isSupported)));
         Say(fn, ZK_STR("option ") + fn.call(fun::string, fn.call(fun::extension_get_option_value, ZK_STR("GameCenter"),
@@ -76,6 +76,6 @@ ZK_EVENT(o_extension_probe, Step, 0) {
 }
 
 // Async - Social: every answer, as its map's JSON.
-ZK_EVENT(o_extension_probe, Other, 70) {
+ZK_EVENT(o_extension_probe, AsyncSocial) {
     Say(fn, ZK_STR("social ") + fn.call(fun::json_encode, fn.builtin(var::async_load)));
 }

@@ -1,6 +1,6 @@
 // The Other-events probe: a room whose movers leave the room, the views and
 // their edges and come back, for the headless test that reads its log
-// (`zentrik-pack --other-probe`). Every mover heads for the room edge
+// (`zentrik_probe_pack --other-probe`). Every mover heads for the room edge
 // nearest its start, 2 pixels a step: out for six steps, back for six, out
 // again for six, then it stays. Points (no sprite or mask) and boxes (an 8 x 8
 // sprite or mask) at the room's four edges have the Outside Room and
@@ -71,26 +71,26 @@ void Move(zk::Call& fn) {
 // The controller counts the steps and ends the game at the start of the
 // step after the last. At room start it turns view 1's camera and leaves
 // view 2 without one.
-ZK_EVENT(o_oth_controller, Create, 0) { zk::global[var::gOtherFrame] = 0; }
-ZK_EVENT(o_oth_controller, Other, 4) {
+ZK_EVENT(o_oth_controller, Create) { zk::global[var::gOtherFrame] = 0; }
+ZK_EVENT(o_oth_controller, RoomStart) {
     fn.call(fun::camera_set_view_angle, fn.call(fun::view_get_camera, kTurnedView), 45.0);
     fn.call(fun::view_set_camera, kViewWithoutCamera, -1.0);
 }
-ZK_EVENT(o_oth_controller, Step, 1) {
+ZK_EVENT(o_oth_controller, BeginStep) {
     zk::global[var::gOtherFrame] += 1.0;
     if (Frame() > kLastFrame) fn.call(fun::game_end);
 }
 
 // The room's movers (the boxes are children of the points).
-ZK_EVENT(o_oth_room_point, Step, 0) { Move(fn); }
-ZK_EVENT(o_oth_room_point, Other, 0) { Seen(fn, "outside_room"); }
-ZK_EVENT(o_oth_room_point, Other, 1) { Seen(fn, "boundary"); }
+ZK_EVENT(o_oth_room_point, Step) { Move(fn); }
+ZK_EVENT(o_oth_room_point, OutsideRoom) { Seen(fn, "outside_room"); }
+ZK_EVENT(o_oth_room_point, IntersectBoundary) { Seen(fn, "boundary"); }
 
 // The views' movers (the boxes are children of the points).
-ZK_EVENT(o_oth_view_point, Step, 0) { Move(fn); }
-ZK_EVENT(o_oth_view_point, Other, 40) { Seen(fn, "outside_view0"); }
-ZK_EVENT(o_oth_view_point, Other, 41) { Seen(fn, "outside_view1"); }
-ZK_EVENT(o_oth_view_point, Other, 42) { Seen(fn, "outside_view2"); }
-ZK_EVENT(o_oth_view_point, Other, 50) { Seen(fn, "boundary_view0"); }
-ZK_EVENT(o_oth_view_point, Other, 51) { Seen(fn, "boundary_view1"); }
-ZK_EVENT(o_oth_view_point, Other, 52) { Seen(fn, "boundary_view2"); }
+ZK_EVENT(o_oth_view_point, Step) { Move(fn); }
+ZK_EVENT(o_oth_view_point, OutsideView(0)) { Seen(fn, "outside_view0"); }
+ZK_EVENT(o_oth_view_point, OutsideView(1)) { Seen(fn, "outside_view1"); }
+ZK_EVENT(o_oth_view_point, OutsideView(2)) { Seen(fn, "outside_view2"); }
+ZK_EVENT(o_oth_view_point, BoundaryView(0)) { Seen(fn, "boundary_view0"); }
+ZK_EVENT(o_oth_view_point, BoundaryView(1)) { Seen(fn, "boundary_view1"); }
+ZK_EVENT(o_oth_view_point, BoundaryView(2)) { Seen(fn, "boundary_view2"); }

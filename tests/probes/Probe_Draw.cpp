@@ -1,5 +1,5 @@
 // The drawing probe: a room that exercises the room draw end to end, for the
-// headless test that captures its frames (`zentrik-pack --draw-probe`). Two
+// headless test that captures its frames (`zentrik_probe_pack --draw-probe`). Two
 // views follow a moving instance, the second drawn into a surface that the
 // GUI pass draws beside the first; an instance draws itself in its Draw
 // event; the application surface is letterboxed in the window; the GUI pass
@@ -46,10 +46,10 @@ void Report(zk::Call& fn, const char* what, const zk::Value& value) {
 }  // namespace
 
 // The mover walks right one pixel a step; both cameras keep it centred.
-ZK_EVENT(o_probe_mover, Create, 0) { fn.self[var::hspeed] = 1; }
+ZK_EVENT(o_probe_mover, Create) { fn.self[var::hspeed] = 1; }
 
 // The drawer draws itself: a white 16 x 16 square.
-ZK_EVENT(o_probe_drawer, Draw, 0) {
+ZK_EVENT(o_probe_drawer, Draw) {
     fn.call(fun::draw_set_colour, kWhite);
     fn.call(fun::draw_rectangle, fn.self[var::x], fn.self[var::y], fn.self[var::x] + 15, fn.self[var::y] + 15, 0.0);
 }
@@ -57,7 +57,7 @@ ZK_EVENT(o_probe_drawer, Draw, 0) {
 // Room Start: the application surface becomes 320 x 200 in the 320 x 240
 // window the views need, so it is letterboxed with 20-row bars; the second
 // view draws into a surface of the size its port takes on it.
-ZK_EVENT(o_probe_controller, Other, 4) {
+ZK_EVENT(o_probe_controller, RoomStart) {
     fn.self[var::mSteps] = 0;
     fn.call(fun::surface_resize, fn.builtin(var::application_surface), 320.0, 200.0);
     fn.self[var::mViewSurface] = fn.call(fun::surface_create, 160.0, 200.0);
@@ -66,7 +66,7 @@ ZK_EVENT(o_probe_controller, Other, 4) {
 
 // Draw GUI: the view surface beside the first view, a cyan square, and a
 // script surface cleared to orange, drawn, copied and drawn again.
-ZK_EVENT(o_probe_controller, Draw, 64) {
+ZK_EVENT(o_probe_controller, DrawGui) {
     fn.call(fun::draw_surface, fn.self[var::mViewSurface], 160.0, 0.0);
     fn.call(fun::draw_set_colour, kCyan);
     fn.call(fun::draw_rectangle, 4.0, 160.0, 19.0, 175.0, 0.0);
@@ -88,7 +88,7 @@ ZK_EVENT(o_probe_controller, Draw, 64) {
 }
 
 // End Step: count, and end the game after the last step.
-ZK_EVENT(o_probe_controller, Step, 2) {
+ZK_EVENT(o_probe_controller, EndStep) {
     fn.self[var::mSteps] += 1;
     if (kLastStep <= fn.self[var::mSteps]) fn.call(fun::game_end, 0.0);
 }

@@ -1,49 +1,22 @@
-// Content variants for the tests (the input and drawing probes), built by hand.
-// The game's own content is Game_ContentSource.cpp.
-#include "Game_Content.h"
-#include "Game_ProbeParts.h"
+// The probe games built by hand: the input, drawing, text and scene probes
+// (the others have files of their own), and the objects' event tables from
+// the registrations.
+#include "Probe_Content.h"
 
-#include "Code/ZK_Kit.h"
-#include "Object/Object_Class.h"
-#include "Pack_Game.h"
+#include "Game_Content.h"
+#include "Pack_Content.h"
 #include "Pack_Image.h"
 #include "Pack_Sprite.h"
 
-ZK_DECLARE_EVENT(o_input_probe, Create, 0);
-ZK_DECLARE_EVENT(o_input_probe, KeyPress, 1);
-ZK_DECLARE_EVENT(o_input_probe, KeyRelease, 1);
-ZK_DECLARE_EVENT(o_input_probe, Mouse, 53);
-ZK_DECLARE_EVENT(o_input_probe, Mouse, 50);
-ZK_DECLARE_EVENT(o_input_probe, Mouse, 56);
-ZK_DECLARE_EVENT(o_input_probe, Gesture, 64);
-ZK_DECLARE_EVENT(o_input_probe, Gesture, 66);
-ZK_DECLARE_EVENT(o_input_probe, Gesture, 68);
-ZK_DECLARE_EVENT(o_input_probe, Step, 1);
-ZK_DECLARE_EVENT(o_input_probe, Step, 2);
-ZK_DECLARE_EVENT(o_input_probe, Other, 63);
-ZK_DECLARE_EVENT(o_probe_mover, Create, 0);
-ZK_DECLARE_EVENT(o_probe_drawer, Draw, 0);
-ZK_DECLARE_EVENT(o_probe_controller, Other, 4);
-ZK_DECLARE_EVENT(o_probe_controller, Draw, 64);
-ZK_DECLARE_EVENT(o_probe_controller, Step, 2);
-ZK_DECLARE_EVENT(o_text_probe, Create, 0);
-ZK_DECLARE_EVENT(o_text_probe, Draw, 0);
-ZK_DECLARE_EVENT(o_text_probe, Step, 2);
-ZK_DECLARE_EVENT(o_scene_probe, Create, 0);
-ZK_DECLARE_EVENT(o_scene_probe, Draw, 0);
-ZK_DECLARE_EVENT(o_scene_probe, Step, 2);
+Pack::Object ProbeObject(const char* name, int32_t sprite) {
+    Pack::Object object;
+    object.name = name;
+    object.sprite = sprite;
+    object.events = Pack::EventsOf(Pack::RegisteredEvents(), name);
+    return object;
+}
 
 namespace {
-
-constexpr int32_t kEventCreate = 0;
-constexpr int32_t kEventAlarm = 2;
-constexpr int32_t kEventStep = 3;
-constexpr int32_t kEventOther = 7;
-constexpr int32_t kEventMouse = 6;
-constexpr int32_t kEventDraw = 8;
-constexpr int32_t kEventKeyPress = 9;
-constexpr int32_t kEventKeyRelease = 10;
-constexpr int32_t kEventGesture = 13;
 
 // A room with a background layer and one instance layer holding its instances.
 Pack::Room MakeRoom(const char* name, std::vector<Pack::RoomInstance> instances, int32_t firstLayerId) {
@@ -72,26 +45,10 @@ Pack::Room MakeRoom(const char* name, std::vector<Pack::RoomInstance> instances,
 
 }  // namespace
 
-void Game_AddInputProbe(Pack::Game* game) {
+void Probe_AddInput(Pack::Game* game) {
     game->header.displayName = "Zentrik input probe";
     game->header.gameSpeed = 60.0f;
-    Pack::Object probe;
-    probe.name = "o_input_probe";
-    probe.events = {
-        ProbeEvent(kEventCreate, 0, zkc_Object_o_input_probe_Create_0_code),
-        ProbeEvent(kEventKeyPress, 1, zkc_Object_o_input_probe_KeyPress_1_code),
-        ProbeEvent(kEventKeyRelease, 1, zkc_Object_o_input_probe_KeyRelease_1_code),
-        ProbeEvent(kEventMouse, 50, zkc_Object_o_input_probe_Mouse_50_code),
-        ProbeEvent(kEventMouse, 53, zkc_Object_o_input_probe_Mouse_53_code),
-        ProbeEvent(kEventMouse, 56, zkc_Object_o_input_probe_Mouse_56_code),
-        ProbeEvent(kEventGesture, 64, zkc_Object_o_input_probe_Gesture_64_code),
-        ProbeEvent(kEventGesture, 66, zkc_Object_o_input_probe_Gesture_66_code),
-        ProbeEvent(kEventGesture, 68, zkc_Object_o_input_probe_Gesture_68_code),
-        ProbeEvent(kEventStep, 1, zkc_Object_o_input_probe_Step_1_code),
-        ProbeEvent(kEventStep, 2, zkc_Object_o_input_probe_Step_2_code),
-        ProbeEvent(kEventOther, 63, zkc_Object_o_input_probe_Other_63_code),
-    };
-    game->objects = {probe};
+    game->objects = {ProbeObject("o_input_probe")};
     game->rooms.push_back(MakeRoom("rm_probe", {ProbePlace(100001, 0, 0, 0)}, 1));
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;
@@ -121,7 +78,7 @@ Pack::RoomView FollowingView(int32_t portX, int32_t follow) {
 }
 }  // namespace
 
-void Game_AddDrawProbe(Pack::Game* game) {
+void Probe_AddDraw(Pack::Game* game) {
     game->header.displayName = "Zentrik drawing probe";
     game->header.gameSpeed = 60.0f;
     game->options.write = true;
@@ -131,21 +88,8 @@ void Game_AddDrawProbe(Pack::Game* game) {
                                                  Square("s_probe_yellow", 0xFF00FFFFu)});
     const int32_t blue = green + 1, yellow = green + 2;
 
-    Pack::Object controller;
-    controller.name = "o_probe_controller";
-    controller.events = {
-        ProbeEvent(kEventOther, 4, zkc_Object_o_probe_controller_Other_4_code),
-        ProbeEvent(kEventDraw, 64, zkc_Object_o_probe_controller_Draw_64_code),
-        ProbeEvent(kEventStep, 2, zkc_Object_o_probe_controller_Step_2_code),
-    };
-    Pack::Object mover;
-    mover.name = "o_probe_mover";
-    mover.sprite = blue;
-    mover.events = {ProbeEvent(kEventCreate, 0, zkc_Object_o_probe_mover_Create_0_code)};
-    Pack::Object drawer;
-    drawer.name = "o_probe_drawer";
-    drawer.events = {ProbeEvent(kEventDraw, 0, zkc_Object_o_probe_drawer_Draw_0_code)};
-    game->objects = {controller, mover, drawer};
+    game->objects = {ProbeObject("o_probe_controller"), ProbeObject("o_probe_mover", blue),
+                     ProbeObject("o_probe_drawer")};
 
     Pack::Room room;
     room.name = "rm_draw_probe";
@@ -224,7 +168,7 @@ void AddTextProbePage(Pack::Game* game) {
 
 }  // namespace
 
-void Game_AddTextProbe(Pack::Game* game) {
+void Probe_AddText(Pack::Game* game) {
     game->header.displayName = "Zentrik text probe";
     game->header.gameSpeed = 60.0f;
     AddTextProbePage(game);
@@ -256,14 +200,7 @@ void Game_AddTextProbe(Pack::Game* game) {
     glyphs.bboxBottom = 11;
     glyphs.frames = {1, 2, 3};
     game->sprites = {glyphs};
-    Pack::Object probe;
-    probe.name = "o_text_probe";
-    probe.events = {
-        ProbeEvent(kEventCreate, 0, zkc_Object_o_text_probe_Create_0_code),
-        ProbeEvent(kEventDraw, 0, zkc_Object_o_text_probe_Draw_0_code),
-        ProbeEvent(kEventStep, 2, zkc_Object_o_text_probe_Step_2_code),
-    };
-    game->objects = {probe};
+    game->objects = {ProbeObject("o_text_probe")};
     Pack::Room room = MakeRoom("rm_text", {ProbePlace(100001, 0, 0, 0)}, 1);
     room.layers[1].background.colour = 0xFF000000;
     game->rooms.push_back(room);
@@ -272,7 +209,7 @@ void Game_AddTextProbe(Pack::Game* game) {
     Game_AddSDFShaders(game);
 }
 
-void Game_AddSceneProbe(Pack::Game* game) {
+void Probe_AddScene(Pack::Game* game) {
     game->header.displayName = "Zentrik scene probe";
     game->header.gameSpeed = 60.0f;
     // The textured primitive's sprite: its left half dark red, its right half teal.
@@ -282,14 +219,7 @@ void Game_AddSceneProbe(Pack::Game* game) {
     image.FillRect(8, 0, 8, 16, 0xFF808000u);
     halves.frames.push_back(image);
     Pack::AddSprites(game, {halves});
-    Pack::Object probe;
-    probe.name = "o_scene_probe";
-    probe.events = {
-        ProbeEvent(kEventCreate, 0, zkc_Object_o_scene_probe_Create_0_code),
-        ProbeEvent(kEventDraw, 0, zkc_Object_o_scene_probe_Draw_0_code),
-        ProbeEvent(kEventStep, 2, zkc_Object_o_scene_probe_Step_2_code),
-    };
-    game->objects = {probe};
+    game->objects = {ProbeObject("o_scene_probe")};
     Pack::Room room;
     room.name = "rm_scene";
     room.width = 320;

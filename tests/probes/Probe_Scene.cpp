@@ -6,7 +6,7 @@
 // and checks its pixels. On one frame it reports what draw_getpixel reads at
 // fixed points ("scene pixel <x> <y> <colour>") and saves the screen to
 // "scene.png" in the save area. The packing tool writes a game of one room
-// holding it (`zentrik-pack --scene-probe`); it ends the game after 4 steps.
+// holding it (`zentrik_probe_pack --scene-probe`); it ends the game after 4 steps.
 #include "Code/ZK_Kit.h"
 
 ZK_VARIABLE(mFrame)
@@ -82,7 +82,7 @@ void TexturedQuad(zk::Call& fn, const zk::Value& texture, double x, double y) {
 
 // Create: a frozen vertex buffer of two orange triangles over (250, 70) to
 // (309, 109), made once.
-ZK_EVENT(o_scene_probe, Create, 0) {
+ZK_EVENT(o_scene_probe, Create) {
     fn.self[var::mFrame] = 0;
     fn.call(fun::vertex_format_begin);
     fn.call(fun::vertex_format_add_position);
@@ -100,7 +100,7 @@ ZK_EVENT(o_scene_probe, Create, 0) {
     fn.call(fun::vertex_freeze, buffer);
 }
 
-ZK_EVENT(o_scene_probe, Draw, 0) {
+ZK_EVENT(o_scene_probe, Draw) {
     fn.call(fun::draw_clear, kGrey);
     fn.call(fun::draw_set_alpha, 1.0);
     // Row 1: a filled red rectangle, a green outline, a blue circle, a thick
@@ -144,7 +144,7 @@ ZK_EVENT(o_scene_probe, Draw, 0) {
 }
 
 // End Step: count the frames; free the buffer and end the game after the last.
-ZK_EVENT(o_scene_probe, Step, 2) {
+ZK_EVENT(o_scene_probe, EndStep) {
     fn.self[var::mFrame] += 1;
     if (fn.self[var::mFrame] < kLastStep) return;
     fn.call(fun::vertex_delete_buffer, fn.self[var::mBuffer]);

@@ -1,0 +1,46 @@
+// The probe games: small games of one room each that the end-to-end tests
+// pack (zentrik_probe_pack) and run (zentrik_probes, the runtime with the
+// probes as its compiled game). Their records are built by hand; each
+// object's event table comes from the events its code registers
+// (ZK_EVENT(o_input_probe, Create)), joined by the object's name.
+#pragma once
+#include "Pack_Game.h"
+
+#include <cstdint>
+
+// An object named `name` with the events registered for it (the compiled
+// game must have been described first, so that code indexes are known).
+Pack::Object ProbeObject(const char* name, int32_t sprite = -1);
+
+inline Pack::RoomInstance ProbePlace(int32_t id, int32_t object, int32_t x, int32_t y) {
+    Pack::RoomInstance instance;
+    instance.id = id;
+    instance.object = object;
+    instance.x = x;
+    instance.y = y;
+    return instance;
+}
+
+// Instead of a game's resources, each of these adds one probe's.
+// The input probe reports the input it sees (the tests of input playback).
+void Probe_AddInput(Pack::Game* game);
+// The drawing probe exercises the room draw (views following an instance, a
+// view surface, a Draw event, a sprite element, GUI shapes and script
+// surfaces) for the headless capture test.
+void Probe_AddDraw(Pack::Game* game);
+// The text probe draws texts of every font source and reports each text's
+// layout box.
+void Probe_AddText(Pack::Game* game);
+// The scene probe's Draw event draws a known scene with the drawing
+// built-ins and reports what draw_getpixel reads.
+void Probe_AddScene(Pack::Game* game);
+// The extension probe calls the platform's extensions and logs their
+// answers, with the extensions declared.
+void Probe_AddExtension(Pack::Game* game);
+// The collision probe's scenes meet in the collision event phase and log
+// each Collision event and every position frame by frame.
+void Probe_AddCollision(Pack::Game* game);
+// The Other-events probe's movers leave and re-enter the room and its views
+// (plain, turned and without a camera) and log each Outside Room, Intersect
+// Boundary, Outside View and Intersect Boundary of View event.
+void Probe_AddOther(Pack::Game* game);

@@ -1,0 +1,122 @@
+// zentrik_probe_pack: writes the game data file of one probe game (the
+// probes compiled into this program, as into zentrik_probes that runs them),
+// for the end-to-end tests. Before writing, every event the probes register
+// must belong to an object of some probe, once.
+#include "Probe_Content.h"
+
+#include "Pack_Content.h"
+#include "Pack_Files.h"
+#include "Pack_Game.h"
+
+#include "MemoryManager.h"
+#include "Run/Run_PlatformReport.h"
+#include "Runner/Runner_FormCompiled.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace {
+
+struct Probe {
+    const char* option;
+    void (*add)(Pack::Game* game);
+    const char* help;
+};
+
+const Probe kProbes[] = {
+    {"--input-probe", Probe_AddInput, "the input probe (reports the input it sees)"},
+    {"--extension-probe", Probe_AddExtension, "the extension probe, with its extensions"},
+    {"--draw-probe", Probe_AddDraw, "the drawing probe (exercises the room draw)"},
+    {"--text-probe", Probe_AddText, "the text probe (reports each text's layout box)"},
+    {"--scene-probe", Probe_AddScene, "the scene probe (draws a known scene)"},
+    {"--collision-probe", Probe_AddCollision, "the collision probe (logs the collision events)"},
+    {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
+};
+
+void PrintHelp() {
+    std::printf(
+        "Usage: zentrik_probe_pack PROBE [-o FILE]\n"
+        "Writes the game data file of one probe game (one room holding the probe) for the\n"
+        "end-to-end tests, which run it with zentrik_probes.\n\n"
+        "Probes:\n");
+    for (const Probe& probe : kProbes) std::printf("  %-19s %s\n", probe.option, probe.help);
+    std::printf(
+        "\nOptions:\n"
+        "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
+        "  --help              show this text and exit\n");
+}
+
+// Every registered event belongs to an object of some probe and is
+// registered once; false with a message naming the event.
+bool CheckEvents(std::string* error) {
+    std::set<std::string> objects;
+    for (const Probe& probe : kProbes) {
+        Pack::Game game;
+        probe.add(&game);
+        for (const Pack::Object& object : game.objects) objects.insert(object.name);
+    }
+    std::set<std::tuple<std::string, int32_t, int32_t>> seen;
+    for (const Pack::ContentEvent& event : Pack::RegisteredEvents()) {
+        if (!objects.count(event.object)) {
+            *error = "event " + event.codeName + " is registered for object " + event.object + ", which no probe has";
+            return false;
+        }
+        if (!seen.emplace(event.object, event.type, event.subtype).second) {
+            *error = "event " + event.codeName + " is defined twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+int Write(const char* path, const Probe& probe) {
+    static CompiledGameDescriptor descriptor{};
+    Pack::Game game;
+    Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
+    std::string error;
+    if (!CheckEvents(&error)) {
+        std::fprintf(stderr, "zentrik_probe_pack: %s\n", error.c_str());
+        return 1;
+    }
+    probe.add(&game);
+    if (!Pack::WriteGameFiles(game, path, &error)) {
+        std::fprintf(stderr, "zentrik_probe_pack: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* output = "game.ios";
+    const Probe* chosen = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+            PrintHelp();
+            return 0;
+        }
+        const Probe* named = nullptr;
+        for (const Probe& probe : kProbes)
+            if (std::strcmp(arg, probe.option) == 0) named = &probe;
+        if (named != nullptr) {
+            chosen = named;
+        } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
+            output = argv[++i];
+        } else {
+            std::fprintf(stderr, "zentrik_probe_pack: unknown option %s (see --help)\n", arg);
+            return 2;
+        }
+    }
+    if (chosen == nullptr) {
+        std::fprintf(stderr, "zentrik_probe_pack: name a probe (see --help)\n");
+        return 2;
+    }
+    Runner_InstallPlatformReporting();
+    MemoryManager::Init();
+    return Write(output, *chosen);
+}
