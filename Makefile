@@ -5,8 +5,11 @@ BUILD_DIR ?= build
 TEST_DIR ?= build-test
 BENCH_DIR ?= build-bench
 FUZZ_DIR ?= build-fuzz
-# Seconds each fuzz target runs under `make fuzz`.
+# Seconds each fuzz target runs under `make fuzz`, which targets (default:
+# all) and how many run at once.
 FUZZ_TIME ?= 60
+FUZZ_TARGETS ?=
+FUZZ_JOBS ?= 1
 # The compiler cache is found by CMake itself, after `deps` has installed it.
 
 .PHONY: deps build run test bench fuzz clean
@@ -34,13 +37,13 @@ bench: deps
 
 # The fuzz targets, built with clang and libFuzzer, each run for FUZZ_TIME
 # seconds from its seed and crash corpora; new failures land in
-# $(FUZZ_DIR)/crashes/. `make test` only replays the corpora.
+# $(FUZZ_DIR)/crashes/. `make test` only replays the corpora (and compiles
+# one target with clang).
 fuzz: deps
-	./scripts/install-deps.sh fuzz
 	cmake -S tests/fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
-	./scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME)
+	FUZZ_JOBS=$(FUZZ_JOBS) ./scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR)

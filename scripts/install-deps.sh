@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a build needs. With no argument: what the
-# program and its tests need (`make run`, `make test`); `bench` adds what only
-# the benchmarks need, `fuzz` what only the fuzz targets need.
+# program and its tests need (`make run`, `make test`, `make fuzz`: the tests
+# compile a fuzz target with clang); `bench` adds what only the benchmarks
+# need.
 # Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
@@ -22,6 +23,7 @@ PACKAGES=(
   openssl                        # the certificate the TLS refusal test serves
   libssl-dev                     # OpenSSL 3: digests, sealed device-bound saves (AES-256-GCM, HKDF, HMAC)
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev   # video playback (FFmpeg 5.1)
+  clang libclang-rt-14-dev   # the fuzz targets: clang, libFuzzer and clang's sanitizer runtimes
 )
 
 BENCH_PACKAGES=(
@@ -30,20 +32,14 @@ BENCH_PACKAGES=(
   love                       # the bunnymark peer beside bench_bunnymark
 )
 
-FUZZ_PACKAGES=(
-  clang
-  libclang-rt-14-dev         # libFuzzer and clang's sanitizer runtimes
-)
-
 case "${1:-}" in
   "") wanted=("${PACKAGES[@]}") ;;
   bench) wanted=("${BENCH_PACKAGES[@]}") ;;
-  fuzz) wanted=("${FUZZ_PACKAGES[@]}") ;;
   -h|--help)
-    echo "usage: $0 [bench|fuzz]"
-    echo "Installs the Debian packages of the build and tests, or of the benchmarks or fuzz targets."
+    echo "usage: $0 [bench]"
+    echo "Installs the Debian packages of the build, tests and fuzz targets, or of the benchmarks."
     exit 0 ;;
-  *) echo "usage: $0 [bench|fuzz]" >&2; exit 2 ;;
+  *) echo "usage: $0 [bench]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -7,9 +7,11 @@
 // Sections: result texts, passes, memory callbacks, channel, stream thread.
 #include "qbal/qbal_Ogg.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
+#include <cstring>
 #include <thread>
 
 namespace qbal {
@@ -366,6 +368,12 @@ int32_t SOggChannel::Fill(uint32_t buffer, bool withLoop) {
     int32_t filled = 0;
     int32_t emptyJumps = 0;  // a loop that reads nothing after its jump has nothing to loop
     bool failed = false;
+    // Where this block's bytes from the loop start begin (-1: none yet). Once
+    // a whole pass round a loop shorter than the block lies there, the rest
+    // of the block repeats it instead of seeking once per pass: a loop of a
+    // few samples would otherwise cost thousands of seeks a block.
+    int32_t passFrom = -1;
+    const int64_t passBytes = frameBytes * (end - start);
     auto jump = [&]() {
         const int32_t code = ov_pcm_seek(&decoder, start);
         position = ov_pcm_tell(&decoder);
@@ -374,7 +382,23 @@ int32_t SOggChannel::Fill(uint32_t buffer, bool withLoop) {
             AppendError("ov_pcm_seek returned %d -> %s\n", code, OggResultText(code));
             return false;
         }
+        passFrom = position == start ? filled : -1;
         return true;
+    };
+    // Fills the block with copies of the pass, then leaves the decoder where
+    // the last copy ends (one seek).
+    auto repeatPass = [&]() {
+        int64_t last = passBytes;
+        while (filled < kOggBlockBytes) {
+            last = std::min<int64_t>(passBytes, kOggBlockBytes - filled);
+            std::memmove(destination + filled, destination + passFrom, static_cast<size_t>(last));
+            marks.push_back({filled / frameBytes, start});
+            filled += static_cast<int32_t>(last);
+        }
+        const int64_t resume = last == passBytes ? start : start + last / frameBytes;
+        const int32_t code = ov_pcm_seek(&decoder, resume);
+        position = ov_pcm_tell(&decoder);
+        if (code != 0) AppendError("ov_pcm_seek returned %d -> %s\n", code, OggResultText(code));
     };
     while (filled < kOggBlockBytes) {
         const bool inRange = start <= position && position < end;
@@ -391,6 +415,10 @@ int32_t SOggChannel::Fill(uint32_t buffer, bool withLoop) {
             filled += static_cast<int32_t>(n);
             emptyJumps = 0;
             if (withLoop && position < end && end <= next) {
+                if (passFrom >= 0 && filled - passFrom == passBytes) {
+                    repeatPass();
+                    break;
+                }
                 if (!jump()) break;
                 continue;
             }

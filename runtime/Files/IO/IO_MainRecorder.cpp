@@ -139,11 +139,12 @@ void InputRecorder_PlayFrame() {
         LogConsole.Output("Unable to find PlayBuffer, can't playback frame\n");
         return;
     }
-    // The end comes when less than one whole frame remains (a recording
-    // that selects nothing has frames of no bytes and ends at once).
+    // The end comes when less than one whole frame remains. A recording
+    // that selects nothing has frames of no bytes and ends at once, whatever
+    // bytes follow its text.
     const int64_t frameBytes = 4 * static_cast<int64_t>(InputRecorder_FrameValues(s_recorder.flags));
     const int64_t position = buffer->m_Position;
-    if (position >= s_recorder.playSize || s_recorder.playSize - position < frameBytes) {
+    if (frameBytes == 0 || position >= s_recorder.playSize || s_recorder.playSize - position < frameBytes) {
         LogConsole.Output("Ending playback as we have reached the end of the buffer %d\n", s_recorder.playSize);
         s_recorder.playingBack = false;
         PostAsyncEvent(DS_MapCreateFromPairs(1, "type", 0.0, "ReplayPlaybackStopped"), kAsyncSystemEvent);

@@ -68,6 +68,20 @@ struct StagedGame {
 
 void WriteCaption(SaveOut& out, const RefString* caption) { out.Text(caption ? caption->m_text : ""); }
 
+// A room change a save can leave pending: none, one of the game's requests
+// (restart, load, end) or a room of the table. Anything else would leave the
+// game without a room after the frame.
+bool IsRoomRequest(int32_t request) {
+    switch (request) {
+    case -1:
+    case -100:
+    case -200:
+    case -300:
+    case -400: return true;
+    default: return Room_Exists(request);
+    }
+}
+
 bool ReadGame(SaveIn& in, StagedGame* g) {
     const int32_t marker = in.S32("the marker");
     if (!in.Ok()) return false;
@@ -91,6 +105,8 @@ bool ReadGame(SaveIn& in, StagedGame* g) {
     r.cursorImage = in.S32("the run state");
     r.drawEnableDrawEvent = in.Bool("the run state");
     if (!in.Ok()) return false;
+    if (!IsRoomRequest(g->newRoom))
+        return in.Fail("its pending room change %d is neither a room nor a request", g->newRoom);
 
     if (!Globals_Read(in, &g->globals)) return false;
     if (!CCameraManager::ReadSaved(in.Buffer(), &g->cameras)) return in.Fail("its camera block is damaged");

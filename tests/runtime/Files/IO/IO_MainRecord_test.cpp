@@ -350,17 +350,19 @@ TEST_F(InputRecording, TheRecorderRefusesWhatItCannotDoWithItsMessages) {
                                                   "Input already playing back\n"}));
 }
 
+// A recording's file: the header words, the text and what follows, deflated.
+std::string PackRecording(const std::vector<uint32_t>& words, const std::string& tail) {
+    std::string plain;
+    for (uint32_t w : words)
+        for (int i = 0; i < 4; ++i) plain += static_cast<char>(w >> (8 * i));
+    plain += tail;
+    std::vector<uint8_t> out(compressBound(plain.size()));
+    uLongf size = out.size();
+    compress(out.data(), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size());
+    return std::string(out.begin(), out.begin() + static_cast<long>(size));
+}
+
 TEST_F(InputRecording, ADamagedRecordingRestoresNothingAndDoesNotPlay) {
-    auto pack = [](const std::vector<uint32_t>& words, const std::string& tail) {
-        std::string plain;
-        for (uint32_t w : words)
-            for (int i = 0; i < 4; ++i) plain += static_cast<char>(w >> (8 * i));
-        plain += tail;
-        std::vector<uint8_t> out(compressBound(plain.size()));
-        uLongf size = out.size();
-        compress(out.data(), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size());
-        return std::string(out.begin(), out.begin() + static_cast<long>(size));
-    };
     std::vector<uint32_t> header(22, 0);
     header[0] = 20817;
     header[21] = 1;  // flags: device 0
@@ -372,9 +374,9 @@ TEST_F(InputRecording, ADamagedRecordingRestoresNothingAndDoesNotPlay) {
         std::string bytes;
         const char* message;
     } cases[] = {
-        {"other version", pack(otherVersion, std::string("\x04\0", 2)), "Version mismatch in input playback 20816 to 20817 \n"},
-        {"bad index", pack(badIndex, std::string("\x04\0", 2)), "generator index 16 is outside 0..15"},
-        {"short header", pack(shortHeader, ""), "its header is cut short"},
+        {"other version", PackRecording(otherVersion, std::string("\x04\0", 2)), "Version mismatch in input playback 20816 to 20817 \n"},
+        {"bad index", PackRecording(badIndex, std::string("\x04\0", 2)), "generator index 16 is outside 0..15"},
+        {"short header", PackRecording(shortHeader, ""), "its header is cut short"},
         {"not compressed", "plain bytes, no zlib stream", "Unable to decompress input playback"},
     };
     for (const Case& c : cases) {
@@ -402,6 +404,22 @@ TEST_F(InputRecording, ADamagedRecordingRestoresNothingAndDoesNotPlay) {
 }  // namespace
 
 namespace {
+
+// Its frames hold no values, so nothing after its text is a frame: the
+// playback ends at its first frame instead of playing empty frames forever.
+TEST_F(InputRecording, ARecordingThatRecordsNothingEndsAtOnceWhateverFollowsItsText) {
+    std::vector<uint32_t> header(22, 0);
+    header[0] = 20817;
+    header[20] = 3;  // frames
+    Put(save / "nothing.bin", PackRecording(header, std::string("\x04\0", 2) + std::string(36, '\x01')));
+    g_lines.clear();
+    Call("input_recording_play", {S("nothing.bin")});
+    EXPECT_TRUE(InputRecorder_IsPlayingBack());
+    Frame();
+    EXPECT_TRUE(Logged("Ending playback as we have reached the end of the buffer"));
+    EXPECT_FALSE(InputRecorder_IsPlayingBack());
+    EXPECT_EQ(PendingSystemEvents(), std::vector<std::string>{"ReplayPlaybackStopped"});
+}
 
 TEST_F(InputRecording, ARecordingCutInItsLastFrameEndsBeforeIt) {
     Call("input_recording_start", {N(1)});

@@ -524,6 +524,8 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
     cases.push_back({"unknown object", patched(m.firstObject, 57), "unknown object 57"});
     cases.push_back({"129 keys", patched(m.keys + 4, 129), "virtual-key block"});
     cases.push_back({"no current room", patched(8, 5), "current room 5"});
+    cases.push_back({"pending change to no room", patched(12, -257), "pending room change -257"});
+    cases.push_back({"pending change past the table", patched(12, 2), "pending room change 2"});
     // Cut at every item boundary (every value is 4 bytes or a text).
     for (size_t cut = 0; cut < good.size(); cut += 4) cases.push_back({"cut", good.substr(0, cut), nullptr});
 

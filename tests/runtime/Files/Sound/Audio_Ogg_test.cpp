@@ -198,6 +198,26 @@ TEST_F(AudioOgg, LoopPointsClipAtTheLoopEndAndThePositionFollowsTheJumps) {
     // The loop start moved on a playing voice takes effect at the next jump.
 }
 
+// A loop of one period of the tone, far shorter than a decoded block: the
+// block repeats its first pass round the loop, so the tone goes on and the
+// position stays in the loop.
+TEST_F(AudioOgg, ALoopShorterThanABlockKeepsItsToneAndItsPosition) {
+    Audio_SetLoopStart(kSegments, 0.1);
+    Audio_SetLoopEnd(kSegments, 0.1025);
+    const int32_t voice = Play(kSegments, true);
+    ASSERT_GE(voice, 400001);
+    for (int i = 0; i < 60; ++i) {
+        Frames(1);
+        if (i < 12) continue;  // the first tenth of a second plays up to the loop
+        const float at = Audio_GetTrackPosition(voice);
+        EXPECT_GE(at, 0.0999f) << i;
+        EXPECT_LE(at, 0.1026f) << i;
+    }
+    Render r = Finish();
+    EXPECT_NEAR(Frequency(Ticks(r, 20, 55), 48000), 400.0, 12.0);
+    EXPECT_GT(Rms(Ticks(r, 20, 55)), 0.1);
+}
+
 TEST_F(AudioOgg, ASeekWhilePausedStaysPausedAndMovesThePosition) {
     const int32_t voice = Play(kSegments);
     Frames(6);
