@@ -22,6 +22,7 @@
 #include "IO/iPad/VideoPlayback.h"
 #include "IO/iPad/VideoStream.h"
 #include "Timing.h"
+#include "support/TempDir.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -105,9 +106,9 @@ bool WriteMovingClip(const std::string& path) {
 const std::string& ClipPath() {
     static std::string path;
     if (path.empty()) {
-        path = "/tmp/zentrik_bench_video_" + std::to_string(getpid()) + ".mp4";
+        static const testsupport::TempDir dir{"zentrik_bench_video"};
+        path = (dir / "clip.mp4").string();
         if (!WriteMovingClip(path)) std::fprintf(stderr, "the clip could not be made\n");
-        std::atexit([] { std::remove(path.c_str()); });
     }
     return path;
 }

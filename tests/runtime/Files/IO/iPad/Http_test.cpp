@@ -13,6 +13,7 @@
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
+#include "support/TempDir.h"
 
 #include <sys/wait.h>
 
@@ -241,12 +242,10 @@ TEST_F(HttpRequests, BodiesLongerThanAPollsBudgetArriveWholeAlongsideOthers) {
 
 // A TLS server with a certificate made now: trusted by nobody.
 struct TlsServer {
-    std::filesystem::path dir;
+    testsupport::TempDir dir{"zentrik-tls"};
     pid_t pid = -1;
     int port = 0;
     TlsServer() {
-        dir = std::filesystem::temp_directory_path() / ("zentrik-tls-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
         const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
         const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
                                  "subjectAltName=IP:127.0.0.1 -keyout " +
@@ -290,8 +289,6 @@ struct TlsServer {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 };
 
