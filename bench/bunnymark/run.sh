@@ -15,7 +15,7 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$here/../../build-bench}
 peer=${2:-$here/../../../shared/peers/bunnymark}
-[ -d "$peer" ] || peer=/work/shared/peers/bunnymark
+[ -d "$peer" ] || { echo "no peer bunnymark in $peer: name its folder as the second argument" >&2; exit 1; }
 ours="$build/bench/bench_bunnymark"
 counts=${BUNNY_COUNTS:-"10000 50000"}
 [ -x "$ours" ] || { echo "no $ours: run make bench first" >&2; exit 1; }
