@@ -14,6 +14,7 @@
 #include "Function/Function_FileInternal.h"
 #include "MainThread.h"
 #include "Support/Support_Json.h"
+#include "support/TempDir.h"
 
 #include <json-c/json.h>
 
@@ -88,7 +89,8 @@ void BM_TokenerOnly(benchmark::State& state) {
 
 void BM_Python(benchmark::State& state) {
     const std::string& text = Document();
-    std::filesystem::path path = std::filesystem::temp_directory_path() / "zentrik-bench-json.json";
+    const testsupport::TempDir dir{"zentrik-bench-json"};
+    const std::filesystem::path path = dir / "document.json";
     std::ofstream(path, std::ios::binary) << text;
     const std::string command =
         "python3 -c 'import json, sys, time\n"
@@ -104,7 +106,6 @@ void BM_Python(benchmark::State& state) {
     }
     state.counters["loads_s"] = loads;
     state.counters["dumps_s"] = dumps;
-    std::filesystem::remove(path);
 }
 
 }  // namespace

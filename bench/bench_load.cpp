@@ -7,6 +7,7 @@
 #include "Pack_Game.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormInternal.h"
+#include "support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,8 +99,8 @@ void BM_LoadHeaderAndChunks(benchmark::State& state) {
 
 void BM_PreadFromPageCache(benchmark::State& state) {
     const std::vector<uint8_t>& image = Image();
-    char path[] = "/tmp/zentrik_bench_load_XXXXXX";
-    const int fd = mkstemp(path);
+    const testsupport::TempDir dir{"zentrik_bench_load"};
+    const int fd = open((dir / "game.ios").c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0 || write(fd, image.data(), image.size()) != static_cast<ssize_t>(image.size())) {
         state.SkipWithError("cannot write the temporary file");
         return;
@@ -116,7 +117,6 @@ void BM_PreadFromPageCache(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     close(fd);
-    unlink(path);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
 }
 

@@ -6,6 +6,7 @@
 #include "BenchMain.h"
 #include "Sound/Audio_Hooks.h"
 #include "qbal/qbal_Ogg.h"
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +20,17 @@ using namespace qbal;
 
 constexpr double kBlockSeconds = 4096.0 / 44100.0;  // one 16 KB block of 16-bit stereo
 
+// The run's own folder for the clip and the device's output.
+const testsupport::TempDir& Scratch() {
+    static const testsupport::TempDir dir{"zentrik_bench_ogg"};
+    return dir;
+}
+
 std::vector<uint8_t>& Clip() {
     static std::vector<uint8_t> bytes;
     if (bytes.empty()) {
-        const std::string out = "/tmp/zentrik_bench_ogg.ogg";
-        const std::string command = std::string("\"") + ZENTRIK_OGGENC_TOOL + "\" --out " + out +
+        const std::string out = (Scratch() / "clip.ogg").string();
+        const std::string command = std::string("\"") + ZENTRIK_OGGENC_TOOL + "\" --out \"" + out + "\"" +
                                     " --rate 44100 --channels 2 --seconds 10 --chirp 200:2000 --amplitude 0.4";
         if (std::system(command.c_str()) != 0) std::fprintf(stderr, "the encoder tool failed\n");
         std::ifstream in(out, std::ios::binary);
@@ -39,7 +46,7 @@ void StartLibrary() {
     if (started) return;
     started = true;
     Audio_InstallLibraryHooks();
-    setenv("ZENTRIK_AUDIO_DEVICE", "file:/tmp/zentrik_bench_ogg.wav", 1);
+    setenv("ZENTRIK_AUDIO_DEVICE", ("file:" + (Scratch() / "out.wav").string()).c_str(), 1);
     QBAL_Init(nullptr, nullptr);
 }
 

@@ -22,6 +22,7 @@
 #include "IO/iPad/VideoPlayback.h"
 #include "IO/iPad/VideoStream.h"
 #include "Timing.h"
+#include "support/TempDir.h"
 
 #include <sched.h>
 #include <unistd.h>
@@ -107,15 +108,12 @@ bool WriteMovingClip(const std::string& path) {
 const std::string& ClipPath() {
     static std::string folder, path;
     if (path.empty()) {
-        folder = "/tmp/zentrik_bench_video_" + std::to_string(getpid());
-        std::filesystem::create_directories(folder);
+        static const testsupport::TempDir dir{"zentrik_bench_video"};
+        folder = dir.String();
         setenv("ZENTRIK_SAVE_DIR", folder.c_str(), 1);
-        path = folder + "/clip.mp4";
-        if (!WriteMovingClip(path)) std::fprintf(stderr, "the clip could not be made\n");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(folder, ignored);
-        });
+        path = (dir / "clip.mp4").string();
+        if (!WriteMovingClip(path)) std::fprintf(stderr, "the clip could not be made
+");
     }
     return path;
 }

@@ -7,6 +7,7 @@
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Run/Run_Command.h"
+#include "../support/TempDir.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,8 +26,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Console_SetSystemLog(&DropLogLine);
     ConsoleOutputHook = &DropLogLine;
     g_GC.m_enabled = false;
-    char pattern[] = "/tmp/zentrik-fuzz-zip-XXXXXX";
-    g_Root = mkdtemp(pattern);
+    static const testsupport::TempDir root{"zentrik-fuzz-zip"};
+    g_Root = root.Path();
     std::filesystem::create_directories(g_Root / "save");
     setenv("ZENTRIK_SAVE_DIR", (g_Root / "save").c_str(), 1);
     return 0;

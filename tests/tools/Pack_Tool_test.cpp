@@ -1,6 +1,7 @@
 // The zentrik-pack command: help, writing the compiled game's data file, and
 // checking files with the runtime's loader (exit 1 with the problem).
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,7 @@ ToolRun Tool(const std::string& arguments, const fs::path& scratch) {
 
 class PackTool : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("zentrik_pack_" + std::to_string(::getpid()));
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-    fs::path m_dir;
+    testsupport::TempDir m_dir{"zentrik_pack"};
 };
 
 TEST_F(PackTool, HelpNamesTheOptions) {

@@ -3,6 +3,7 @@
 // the sound its controller plays when the room starts reaches the output
 // device (the file device's WAV).
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -24,7 +25,6 @@ namespace fs = std::filesystem;
 
 struct SampleRun : ::testing::Test {
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("zentrik_sample_" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "frames");
         const std::string game = (m_dir / "game.ios").string();
         ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " -o " + game + " > /dev/null 2>&1").c_str()), 0);
@@ -35,7 +35,6 @@ struct SampleRun : ::testing::Test {
                                     (m_dir / "log").string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     // The second captured frame, RGBA.
     bool ReadFrame(png_image* png, std::vector<uint8_t>* rgba) {
         png->version = PNG_IMAGE_VERSION;
@@ -44,7 +43,7 @@ struct SampleRun : ::testing::Test {
         rgba->resize(PNG_IMAGE_SIZE(*png));
         return png_image_finish_read(png, nullptr, rgba->data(), 0, nullptr) != 0;
     }
-    fs::path m_dir;
+    testsupport::TempDir m_dir{"zentrik_sample"};
 };
 
 TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {

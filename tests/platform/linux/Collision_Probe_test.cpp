@@ -6,6 +6,7 @@
 // solid partners put back before the events and moved on after them; and
 // fallers come to rest on a tilemap's precise tiles, plain and flipped.
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ struct Log {
 class CollisionProbe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const fs::path dir = fs::temp_directory_path() / ("zentrik_collision_" + std::to_string(::getpid()));
+        const testsupport::TempDir dir{"zentrik_collision"};
         fs::create_directories(dir / "games");
         const std::string game = (dir / "games" / "game.ios").string();
         const std::string pack =
@@ -108,7 +109,6 @@ protected:
                 s_log->pos[{frame, id}] = p;
             }
         }
-        fs::remove_all(dir);
         ASSERT_EQ(status, 0) << s_log->all;
     }
     static void TearDownTestSuite() {

@@ -2,6 +2,7 @@
 // ZENTRIK_CAPTURE_DIR and ZENTRIK_CAPTURE_FRAMES writes PNG files of the
 // window size holding the start-up clear (transparent black), top row first.
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -36,7 +37,7 @@ bool ReadPNG(const fs::path& path, Image* image) {
 }
 
 TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
-    const fs::path dir = fs::temp_directory_path() / ("zentrik_capture_" + std::to_string(::getpid()));
+    const testsupport::TempDir dir{"zentrik_capture"};
     fs::create_directories(dir / "games");
     fs::create_directories(dir / "frames");
     const std::string game = (dir / "games" / "game.ios").string();
@@ -75,7 +76,6 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
     }
     EXPECT_GE(captured, 2);
     EXPECT_FALSE(fs::exists(dir / "frames" / "frame_000004.png"));
-    fs::remove_all(dir);
 }
 
 }  // namespace

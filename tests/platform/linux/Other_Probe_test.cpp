@@ -5,6 +5,7 @@
 // nearest room edge 2 pixels a step: outward steps 1-6, back 7-12 (at its
 // start in step 12), outward again 13-18, then still until step 24.
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ struct Row {
 class OtherProbe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const fs::path dir = fs::temp_directory_path() / ("zentrik_other_" + std::to_string(::getpid()));
+        const testsupport::TempDir dir{"zentrik_other"};
         fs::create_directories(dir / "games");
         const std::string game = (dir / "games" / "game.ios").string();
         const std::string pack =
@@ -101,7 +102,6 @@ protected:
             words >> frame >> id >> event;
             (*s_seen)[{id, event}].insert(frame);
         }
-        fs::remove_all(dir);
         ASSERT_EQ(status, 0) << *s_all;
     }
     static void TearDownTestSuite() {

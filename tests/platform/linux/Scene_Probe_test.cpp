@@ -5,6 +5,7 @@
 // colours at sampled points and edges; what draw_getpixel read and what
 // screen_save wrote agree with the frame.
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -119,8 +120,7 @@ const Sample kScene[] = {
 };
 
 TEST(SceneProbe, TheFrameHasTheScenesColoursAndTheReadBacksAgree) {
-    const fs::path dir = fs::temp_directory_path() / ("zentrik_scene_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    const testsupport::TempDir dir{"zentrik_scene"};
     fs::create_directories(dir / "games");
     fs::create_directories(dir / "frames");
     const std::string game = (dir / "games" / "game.ios").string();
@@ -169,7 +169,6 @@ TEST(SceneProbe, TheFrameHasTheScenesColoursAndTheReadBacksAgree) {
     for (uint32_t y = 0; y < frame.height; ++y)
         for (uint32_t x = 0; x < frame.width; ++x) differing += screen.At(x, y) != frame.At(x, y);
     EXPECT_EQ(differing, 0);
-    fs::remove_all(dir);
 }
 
 }  // namespace

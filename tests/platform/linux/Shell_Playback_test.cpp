@@ -6,6 +6,7 @@
 // plays back to the input it describes; a damaged playback file gives one
 // clear message and the run still ends normally.
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,6 @@ std::string Join(const std::vector<std::string>& lines) {
 class InputPlayback : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("zentrik_playback_" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "games");
         m_game = (m_dir / "games" / "game.ios").string();
         const std::string pack =
@@ -56,7 +56,6 @@ protected:
     }
     void TearDown() override {
         unsetenv("ZENTRIK_SAVE_DIR");
-        fs::remove_all(m_dir);
     }
 
     // zentrik_probes -headless with the fixed clock and the playback file; the
@@ -71,7 +70,7 @@ protected:
                 std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>())};
     }
 
-    fs::path m_dir;
+    testsupport::TempDir m_dir{"zentrik_playback"};
     std::string m_game;
 };
 
@@ -185,8 +184,7 @@ TEST_F(InputPlayback, DamagedPlaybackFilesGiveOneClearMessage) {
 }
 
 TEST(InputTool, ABadScriptLineIsNamedAndNothingIsWritten) {
-    const fs::path dir = fs::temp_directory_path() / ("zentrik_input_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const testsupport::TempDir dir{"zentrik_input"};
     const struct {
         const char* script;
         const char* message;
@@ -210,7 +208,6 @@ TEST(InputTool, ABadScriptLineIsNamedAndNothingIsWritten) {
     }
     const int help = std::system((std::string(ZENTRIK_INPUT_TOOL) + " --help > /dev/null").c_str());
     EXPECT_EQ(WIFEXITED(help) ? WEXITSTATUS(help) : -1, 0);
-    fs::remove_all(dir);
 }
 
 }  // namespace

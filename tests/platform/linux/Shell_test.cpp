@@ -4,6 +4,7 @@
 // hang fails the test instead of stalling the suite.
 #include "BuildPaths.h"
 #include "runtime/Files/IO/iPad/VideoClip.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,13 +34,11 @@ size_t Count(const std::string& text, const std::string& what) {
 class ZentrikRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("zentrik_shell_" + std::to_string(::getpid()));
         fs::create_directories(m_dir / "games");
         m_game = (m_dir / "games" / "game.ios").string();
         const std::string pack = std::string(ZENTRIK_PACK_TOOL) + " --no-content -o " + m_game + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(pack.c_str()), 0);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     // Runs zentrik with the environment and arguments, at most `seconds`
     // (then SIGTERM, or SIGKILL 5 s later); output and error together.
@@ -69,7 +68,7 @@ protected:
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, output};
     }
 
-    fs::path m_dir;
+    testsupport::TempDir m_dir{"zentrik_shell"};
     std::string m_game;
 };
 

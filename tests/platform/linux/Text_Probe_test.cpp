@@ -3,6 +3,7 @@
 // which each text's ink lies inside the box its layout reports, in its
 // colour, with a tolerance at glyph edges.
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -53,7 +54,7 @@ bool IsInk(const uint8_t* p, uint32_t colour) {
 }
 
 TEST(TextProbe, EveryTextsInkLiesInsideItsLayoutBox) {
-    const fs::path dir = fs::temp_directory_path() / ("zentrik_text_" + std::to_string(::getpid()));
+    const testsupport::TempDir dir{"zentrik_text"};
     fs::create_directories(dir / "games");
     fs::create_directories(dir / "frames");
     const std::string game = (dir / "games" / "game.ios").string();
@@ -115,7 +116,6 @@ TEST(TextProbe, EveryTextsInkLiesInsideItsLayoutBox) {
     EXPECT_GT(yellow, 20u);
     EXPECT_GT(outline, 10u);
     EXPECT_GT(grey, 10u);
-    fs::remove_all(dir);
 }
 
 }  // namespace

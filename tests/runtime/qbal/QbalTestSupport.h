@@ -6,6 +6,7 @@
 
 #include "Sound/Audio_Hooks.h"
 #include "Timing.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +128,8 @@ inline float Peak(const std::vector<float>& x) {
 // current context, the bus manager and the completion tracker.
 class Mixer : public ::testing::Test {
 protected:
-    std::string path;
+    testsupport::TempDir m_temp{"zentrik_qbal"};
+    std::string path = (m_temp / "out.wav").string();
     ALCdevice_struct* device = nullptr;
     MixerContext* context = nullptr;
     std::vector<std::vector<uint8_t>> images;  // WAV images the buffers point into
@@ -136,15 +138,9 @@ protected:
         Audio_InstallLibraryHooks();
         ClockMicros().store(1000000);
         Timing_SetClock(&TestClock);
-        char name[] = "/tmp/zentrik_qbal_XXXXXX";
-        int fd = mkstemp(name);
-        close(fd);
-        path = std::string(name) + ".wav";
-        std::remove(name);
     }
     void TearDown() override {
         Close();
-        std::remove(path.c_str());
         Timing_SetClock(nullptr);
         unsetenv("ZENTRIK_AUDIO_DEVICE");
     }

@@ -19,6 +19,7 @@
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/GLDevice.h"
 #include "support/TestValues.h"
+#include "support/TempDir.h"
 
 #include <SDL.h>
 
@@ -47,15 +48,13 @@ SDL_Event Text(const char* text) {
 
 class WindowDialogs : public GLDeviceTest {
 protected:
-    std::filesystem::path dir;
+    testsupport::TempDir dir{"zentrik-windialogs"};
     std::string record;
     RunnerOptions saved = g_RunnerOptions;
 
     void SetUp() override {
         GLDeviceTest::SetUp();
         Thread_MarkMainThread();
-        char pattern[] = "/tmp/zentrik-windialogs-XXXXXX";
-        dir = mkdtemp(pattern);
         record = (dir / "run.rec").string();
         g_RunnerOptions.playback = false;
         g_RunnerOptions.record = true;
@@ -76,7 +75,6 @@ protected:
         g_RunnerOptions.playbackFile = saved.playbackFile;
         g_RunnerOptions.record = saved.record;
         g_RunnerOptions.recordFile = saved.recordFile;
-        std::filesystem::remove_all(dir);
         GLDeviceTest::TearDown();
     }
 

@@ -12,6 +12,7 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/TestValues.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,12 @@
 namespace {
 
 struct Dialogs : ::testing::Test {
-    std::filesystem::path dir;
+    testsupport::TempDir dir{"zentrik-dialogs"};
     std::string playback;
     RunnerOptions saved = g_RunnerOptions;
 
     void SetUp() override {
         Thread_MarkMainThread();
-        char pattern[] = "/tmp/zentrik-dialogs-XXXXXX";
-        dir = mkdtemp(pattern);
         playback = (dir / "run.rec").string();
         g_RunnerOptions.playback = true;
         g_RunnerOptions.playbackFile = playback.data();
@@ -46,7 +45,6 @@ struct Dialogs : ::testing::Test {
         g_RunnerOptions.playbackFile = saved.playbackFile;
         g_RunnerOptions.record = saved.record;
         g_RunnerOptions.recordFile = saved.recordFile;
-        std::filesystem::remove_all(dir);
     }
     void Answers(const std::string& lines) { std::ofstream(playback + ".answers", std::ios::binary) << lines; }
 

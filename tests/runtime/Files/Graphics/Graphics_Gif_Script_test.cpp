@@ -10,6 +10,7 @@
 #include "Camera/Camera_Manager.h"
 #include "Graphics/Graphics_Gif.h"
 #include "Graphics/Graphics_Surface.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,15 +26,13 @@ namespace {
 using giftest::Decoded;
 
 struct GifScript : kit::KitFixture {
-    std::string dir;
+    testsupport::TempDir temp{"zentrik-gifscript"};
+    std::string dir = temp.String();
     void SetUp() override {
         KitFixture::SetUp();
         ASSERT_TRUE(gltest::EnsureDevice());
         gltest::ResetDevice(640, 480);
         gltest::ResetSurfacesAndCamera();
-        char pattern[] = "/tmp/zentrik-gifscript-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         setenv("ZENTRIK_SAVE_DIR", dir.c_str(), 1);
     }
     void TearDown() override {
@@ -41,7 +40,6 @@ struct GifScript : kit::KitFixture {
         Surface_FreeAll();
         CCameraManager::Clear();
         unsetenv("ZENTRIK_SAVE_DIR");
-        std::filesystem::remove_all(dir);
         KitFixture::TearDown();
     }
 };

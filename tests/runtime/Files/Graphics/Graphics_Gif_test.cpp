@@ -16,6 +16,7 @@
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "support/TempDir.h"
 
 #include <gif_lib.h>
 #include <unistd.h>
@@ -48,16 +49,14 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 std::vector<std::string> g_Lines;
 
 struct GifCapture : fntest::BuiltinTest {
-    std::string dir;
+    testsupport::TempDir temp{"zentrik-gif"};
+    std::string dir = temp.String();
 
     void SetUp() override {
         BuiltinTest::SetUp();
         ASSERT_TRUE(gltest::EnsureDevice());
         gltest::ResetDevice(640, 480);
         gltest::ResetSurfacesAndCamera();
-        char pattern[] = "/tmp/zentrik-gif-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         setenv("ZENTRIK_SAVE_DIR", dir.c_str(), 1);
         g_Lines.clear();
         Console_SetSystemLog([](const char* line) { g_Lines.emplace_back(line); });
@@ -70,8 +69,10 @@ struct GifCapture : fntest::BuiltinTest {
         Surface_FreeAll();
         CCameraManager::Clear();
         unsetenv("ZENTRIK_SAVE_DIR");
-        if (std::getenv("GIF_KEEP")) std::printf("kept %s\n", dir.c_str());
-        else std::filesystem::remove_all(dir);
+        if (std::getenv("GIF_KEEP")) {
+            std::printf("kept %s\n", dir.c_str());
+            temp.Keep();
+        }
         BuiltinTest::TearDown();
     }
     static uint32_t Word(const uint8_t c[3]) {

@@ -4,6 +4,7 @@
 
 #include "Debug/Debug_Console.h"
 #include "MemoryManager.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +27,6 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 
 struct PngWriting : ::testing::Test {
     void SetUp() override {
-        char pattern[] = "/tmp/zentrik-png-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
         // Files are written only inside the save area: the test's folder is it.
         setenv("ZENTRIK_SAVE_DIR", m_dir.c_str(), 1);
         g_lines.clear();
@@ -37,9 +35,9 @@ struct PngWriting : ::testing::Test {
     void TearDown() override {
         Console_SetSystemLog(nullptr);
         unsetenv("ZENTRIK_SAVE_DIR");
-        std::filesystem::remove_all(m_dir);
     }
-    std::string m_dir;
+    testsupport::TempDir m_temp{"zentrik-png"};
+    std::string m_dir = m_temp.String();
 };
 
 }  // namespace

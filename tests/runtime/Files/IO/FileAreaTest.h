@@ -6,6 +6,7 @@
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace filetest {
 
 struct FileAreaDirs {
+    std::optional<testsupport::TempDir> rootDir;
     std::filesystem::path root, save, bundle, games;
     char* savedBundle = nullptr;
     char* savedWorking = nullptr;
@@ -25,8 +28,8 @@ struct FileAreaDirs {
     bool hadSaveDir = false;
 
     void MakeArea() {
-        char pattern[] = "/tmp/zentrik-files-XXXXXX";
-        root = mkdtemp(pattern);
+        rootDir.emplace("zentrik-files");
+        root = rootDir->Path();
         save = root / "save";
         bundle = root / "bundle";
         games = bundle / "games";
@@ -50,8 +53,7 @@ struct FileAreaDirs {
         if (hadSaveDir) setenv("ZENTRIK_SAVE_DIR", savedSaveDir.c_str(), 1);
         else unsetenv("ZENTRIK_SAVE_DIR");
         LoadSave_ClearAllowedPaths();
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
+        rootDir.reset();
     }
 
     static void Put(const std::filesystem::path& path, const std::string& bytes) {

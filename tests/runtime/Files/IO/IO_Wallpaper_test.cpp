@@ -8,6 +8,7 @@
 #include "IO/IO_Wallpaper.h"
 #include "Timing.h"
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,10 @@ int64_t FakeClock() { return g_Now; }
 // A runtime folder of the test's own (mode 0700), set as XDG_RUNTIME_DIR
 // while it lives.
 struct RuntimeFolder {
-    std::filesystem::path path;
-    RuntimeFolder() {
-        char pattern[] = "/tmp/zentrik-run-XXXXXX";
-        path = mkdtemp(pattern);
-        setenv("XDG_RUNTIME_DIR", path.c_str(), 1);
-    }
-    ~RuntimeFolder() {
-        unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
+    testsupport::TempDir temp{"zentrik-run"};
+    std::filesystem::path path = temp.Path();
+    RuntimeFolder() { setenv("XDG_RUNTIME_DIR", path.c_str(), 1); }
+    ~RuntimeFolder() { unsetenv("XDG_RUNTIME_DIR"); }
     std::string Socket() const { return (path / WALLPAPER_SOCKET).string(); }
 };
 
@@ -318,7 +312,7 @@ TEST_F(WallpaperLink, AHostAnotherUserCouldHavePutThereIsNotReached) {
 // The program connects only when asked to with -wallpaper.
 TEST_F(WallpaperLink, TheProgramConnectsOnlyInWallpaperMode) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("zentrik_wallpaper_" + std::to_string(::getpid()));
+    const testsupport::TempDir dir{"zentrik_wallpaper"};
     fs::create_directories(dir / "games");
     const std::string game = (dir / "games" / "game.ios").string();
     ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --no-content -o " + game + " > /dev/null 2>&1").c_str()), 0);
@@ -336,7 +330,6 @@ TEST_F(WallpaperLink, TheProgramConnectsOnlyInWallpaperMode) {
     EXPECT_FALSE(host.Pending(0));
     EXPECT_EQ(run("-wallpaper"), 0);
     EXPECT_TRUE(host.Pending(0));
-    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +169,8 @@ std::string MissingInOrder(const std::vector<std::string>& lines, const std::vec
     return "";
 }
 
-[[noreturn]] void RunWholeStart(const std::string& gameFile, int frames) {
+// Ends the process: the death test's child removes its own folder first.
+[[noreturn]] void RunWholeStart(const std::string& gameFile, int frames, const std::filesystem::path& scratch) {
     std::vector<std::string> lines;
     g_lines = &lines;
     ConsoleOutputHook = &Collect;
@@ -198,6 +200,8 @@ std::string MissingInOrder(const std::vector<std::string>& lines, const std::vec
                 "**********************************.", "Current Memory Stats"});
     std::fprintf(stderr, "missing=[%s] stopped=%d failed=%d lines=%zu\n", missing.c_str(), stopped ? 1 : 0,
                  g_RunnerStartUpFailed ? 1 : 0, lines.size());
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
     std::_Exit(missing.empty() && stopped && !g_RunnerStartUpFailed ? 0 : 3);
 }
 
@@ -205,7 +209,6 @@ class RunnerWholeStart : public ::testing::Test {
 protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
-        m_dir = std::filesystem::temp_directory_path() / ("zentrik_runner_" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_dir / "games");
         const std::string command = std::string(ZENTRIK_PACK_TOOL) + " --no-content -o " + (m_dir / "games" / "game.ios").string() +
                                     " > /dev/null 2>&1";
@@ -214,14 +217,13 @@ protected:
     }
     void TearDown() override {
         unsetenv("ZENTRIK_SAVE_DIR");
-        std::filesystem::remove_all(m_dir);
     }
-    std::filesystem::path m_dir;
+    testsupport::TempDir m_dir{"zentrik_runner"};
 };
 
 TEST_F(RunnerWholeStart, LogLinesComeInTheirOrderAndTheGameEnds) {
     const std::string game = (m_dir / "games" / "game.ios").string();
-    EXPECT_EXIT(RunWholeStart(game, 3), ::testing::ExitedWithCode(0), "missing=\\[\\] stopped=1 failed=0");
+    EXPECT_EXIT(RunWholeStart(game, 3, m_dir.Path()), ::testing::ExitedWithCode(0), "missing=\\[\\] stopped=1 failed=0");
 }
 
 // The options and run state the preparation reads and writes, put back after

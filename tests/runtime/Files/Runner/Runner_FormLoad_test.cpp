@@ -13,6 +13,7 @@
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -61,9 +62,6 @@ class RunnerLoad : public LoaderTest {
 protected:
     void SetUp() override {
         LoaderTest::SetUp();
-        m_root = fs::temp_directory_path() / ("zentrik_load_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_root);
         fs::create_directories(m_root / "bundle" / "games");
         fs::create_directories(m_root / "save");
         setenv("ZENTRIK_SAVE_DIR", (m_root / "save").c_str(), 1);
@@ -90,7 +88,6 @@ protected:
         g_pBundleDirectory = m_bundle;
         g_pWorkingDirectory = m_working;
         unsetenv("ZENTRIK_SAVE_DIR");
-        fs::remove_all(m_root);
         LoaderTest::TearDown();
     }
 
@@ -105,7 +102,7 @@ protected:
     void Name(const fs::path& path) { g_pGameFilePath = MemoryManager::StrDup(path.c_str()); }
     fs::path Games() const { return m_root / "bundle" / "games"; }
 
-    fs::path m_root;
+    testsupport::TempDir m_root{"zentrik_load"};
     char* m_bundle = nullptr;
     char* m_working = nullptr;
 };
@@ -251,7 +248,11 @@ TEST_F(RunnerLoad, DamagedDebugFileFailsTheLoadWithItsProblem) {
 TEST_F(RunnerLoad, MissingGameEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Name(Games() / "missing.ios");
-    EXPECT_EXIT(RunnerLoadGame(), ::testing::ExitedWithCode(1), "Unable to find game!!: .*missing.ios");
+    // The death test's child ends in exit(): it removes its own folder then.
+    static fs::path s_childFolder;
+    s_childFolder = m_root.Path();
+    EXPECT_EXIT((std::atexit([] { std::error_code ignored; fs::remove_all(s_childFolder, ignored); }), RunnerLoadGame()),
+                ::testing::ExitedWithCode(1), "Unable to find game!!: .*missing.ios");
 }
 
 }  // namespace

@@ -8,13 +8,15 @@
 #include "Support/Support_Data_StructuresServices.h"
 #include "Sound/Audio_Interface.h"
 #include "qbal/qbal_System.h"
+#include "support/TempDir.h"
 
 namespace qbaltest {
 namespace {
 
 class AudioEngine : public ::testing::Test {
 protected:
-    std::string path = "/tmp/zentrik_audio_engine_" + std::to_string(getpid()) + ".wav";
+    testsupport::TempDir m_temp{"zentrik_audio_engine"};
+    std::string path = (m_temp / "out.wav").string();
     std::vector<uint8_t> image = MakeWav(48000, 1, 16, Constant(16384, 48000));
 
     void SetUp() override {
@@ -32,7 +34,6 @@ protected:
         g_RunnerOptions.noAudio = false;
         unsetenv("ZENTRIK_AUDIO_DEVICE");
         Timing_SetClock(nullptr);
-        std::remove(path.c_str());
     }
     // A voice in slot `slot` playing a sound of the asset table, as a play leaves it.
     AudioVoice* PlayInSlot(int32_t slot) {

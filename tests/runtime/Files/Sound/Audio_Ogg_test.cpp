@@ -13,6 +13,7 @@
 #include "Code/VM_ExecException.h"
 #include "Run/Run_Registrars.h"
 #include "qbal/qbal_Ogg.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -32,8 +33,9 @@ constexpr int64_t kFramesPerTick = 800;
 std::vector<uint8_t> Encode(const std::string& arguments) {
     static std::map<std::string, std::vector<uint8_t>> made;
     if (made.count(arguments)) return made[arguments];
-    // One file per process: the suite's shards run side by side.
-    const std::string out = ::testing::TempDir() + "zentrik_oggenc_clip_" + std::to_string(getpid()) + ".ogg";
+    // A folder of the process's own: the suite's shards run side by side.
+    static const testsupport::TempDir dir{"zentrik_oggenc"};
+    const std::string out = (dir / "clip.ogg").string();
     std::remove(out.c_str());
     const std::string command = std::string("\"") + ZENTRIK_OGGENC_TOOL + "\" --out \"" + out + "\" " + arguments;
     EXPECT_EQ(std::system(command.c_str()), 0) << command;

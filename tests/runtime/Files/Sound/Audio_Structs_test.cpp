@@ -14,6 +14,7 @@
 #include "Sound/Audio_Structs.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "qbal/qbal_Effects.h"
+#include "support/TempDir.h"
 
 #include <cmath>
 #include <filesystem>
@@ -52,14 +53,10 @@ size_t MixerEffectCount() { return qbal::BusManager()->EffectCount(); }
 // A collector session with audio started on the file device.
 class AudioStructs : public GCSession {
 protected:
-    std::filesystem::path dir;
+    testsupport::TempDir dir{"zk_audio_structs"};
 
     void SetUp() override {
         GCSession::SetUp();
-        static int run = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("zk_audio_structs_" + std::to_string(getpid()) + "_" + std::to_string(run++));
-        std::filesystem::create_directories(dir);
         qbaltest::ClockMicros().store(1000000);
         Timing_SetClock(&qbaltest::TestClock);
         g_RunnerOptions.noAudio = false;
@@ -70,7 +67,6 @@ protected:
         Audio_Quit();
         unsetenv("ZENTRIK_AUDIO_DEVICE");
         Timing_SetClock(nullptr);
-        std::filesystem::remove_all(dir);
         GCSession::TearDown();
     }
     // Starts audio on a file device; the suffix may name a rate (",22050").

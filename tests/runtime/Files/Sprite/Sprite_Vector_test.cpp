@@ -11,6 +11,7 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Vector.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -251,9 +252,8 @@ TEST(VectorRead, ADamagedCorpusFailsCleanly) {
 }
 
 TEST(VectorRead, QbsFilesThroughSpriteAdd) {
-    char pattern[] = "/tmp/zentrik-qbs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
+    const testsupport::TempDir temp{"zentrik-qbs"};
+    const std::string dir = temp.String();
     setenv("ZENTRIK_SAVE_DIR", dir.c_str(), 1);
     const auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
         std::ofstream(dir + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -274,7 +274,6 @@ TEST(VectorRead, QbsFilesThroughSpriteAdd) {
     Sprite_Delete(index);
     EXPECT_LE(Sprite_TableSize(), before + 1);
     unsetenv("ZENTRIK_SAVE_DIR");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // second run finds what the first kept; a damaged store file gives one
 // message and is kept aside.
 #include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,12 @@ bool Has(const std::string& text, const std::string& what) { return text.find(wh
 class ExtensionProbeRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("zentrik_extension_probe_" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "games");
         m_game = (m_dir / "games" / "game.ios").string();
         const std::string pack =
             std::string(ZENTRIK_PROBE_PACK_TOOL) + " --extension-probe -o " + m_game + " > /dev/null 2>&1";
         ASSERT_EQ(std::system(pack.c_str()), 0);
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     std::string Run() {
         const fs::path log = m_dir / "run.log";
@@ -49,7 +47,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
 
-    fs::path m_dir;
+    testsupport::TempDir m_dir{"zentrik_extension_probe"};
     std::string m_game;
 };
 

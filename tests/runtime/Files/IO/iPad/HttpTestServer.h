@@ -21,6 +21,8 @@
 //
 // TlsServer: a TLS server on 127.0.0.1 in a python3 process of its own.
 #pragma once
+#include "support/TempDir.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -283,13 +285,11 @@ private:
 // /to-https one to its own /final, which answers 200 "secure", and any other
 // path 200 with the bytes of the file given (or nothing).
 struct TlsServer {
-    std::filesystem::path dir;
+    testsupport::TempDir dir{"zentrik-tls"};
     std::string cert;
     pid_t pid = -1;
     int port = 0;
     explicit TlsServer(const std::string& target = "", const std::string& file = "") {
-        dir = std::filesystem::temp_directory_path() / ("zentrik-tls-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir);
         const std::string key = (dir / "key.pem").string();
         cert = (dir / "cert.pem").string();
         const std::string make = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
@@ -354,8 +354,6 @@ struct TlsServer {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 };
 

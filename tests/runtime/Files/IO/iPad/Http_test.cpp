@@ -13,6 +13,7 @@
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
+#include "support/TempDir.h"
 
 #include <chrono>
 #include <cstdio>
