@@ -24,8 +24,6 @@ ZK_FUNCTION(draw_set_colour)
 ZK_FUNCTION(draw_text)
 
 namespace {
-constexpr double kGamespeedFps = 0;
-
 // Reports what happened, with the room and the controller's step count.
 void Say(zk::Call& fn, const char* what) {
     fn.call(fun::show_debug_message, ZK_STR("sample: ") + zk::Value::String(what) + ZK_STR(" (room ") +
@@ -41,10 +39,10 @@ bool Chatty(zk::Call& fn) { return fn.self[var::mSteps] < 2; }
 ZK_EVENT(o_Controller, Create) {
     fn.self[var::mSteps] = 0;
     fn.self[var::mVisits] = 0;
-    fn.call(fun::game_set_speed, 60.0, kGamespeedFps);
+    fn.call(fun::game_set_speed, 60.0, gamespeed_fps);
     Say(fn, "controller created");
     fn.call(fun::show_debug_message,
-            ZK_STR("sample: game speed ") + fn.call(fun::string, fn.call(fun::game_get_speed, kGamespeedFps)));
+            ZK_STR("sample: game speed ") + fn.call(fun::string, fn.call(fun::game_get_speed, gamespeed_fps)));
 }
 
 // mVisits += 1; mSteps = 0; alarm_set(0, 3);
@@ -92,7 +90,7 @@ ZK_EVENT(o_Controller, Draw) {
 ZK_EVENT(o_Controller, DrawGui) {
     if (fn.self[var::mSteps] < 2) Say(fn, "draw gui");
     fn.call(fun::draw_set_font, fnt::fnt_Digits);
-    fn.call(fun::draw_set_colour, 16777215.0);  // c_white
+    fn.call(fun::draw_set_colour, c_white);
     fn.call(fun::draw_text, 16.0, 16.0, fn.call(fun::string, fn.self[var::mVisits]));
 }
 

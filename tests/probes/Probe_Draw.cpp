@@ -31,9 +31,7 @@ ZK_FUNCTION(surface_resize)
 ZK_FUNCTION(view_set_surface_id)
 
 namespace {
-// Colours as 0xBBGGRR.
-constexpr double kWhite = 0xFFFFFF;
-constexpr double kCyan = 0xFFFF00;
+// The clear colour (0xBBGGRR), which no script constant names.
 constexpr double kOrange = 0x0080FF;
 // The step whose GUI pass reports its pixels, and the last step.
 constexpr double kReportStep = 6;
@@ -50,7 +48,7 @@ ZK_EVENT(o_probe_mover, Create) { fn.self[var::hspeed] = 1; }
 
 // The drawer draws itself: a white 16 x 16 square.
 ZK_EVENT(o_probe_drawer, Draw) {
-    fn.call(fun::draw_set_colour, kWhite);
+    fn.call(fun::draw_set_colour, c_white);
     fn.call(fun::draw_rectangle, fn.self[var::x], fn.self[var::y], fn.self[var::x] + 15, fn.self[var::y] + 15, 0.0);
 }
 
@@ -68,7 +66,7 @@ ZK_EVENT(o_probe_controller, RoomStart) {
 // script surface cleared to orange, drawn, copied and drawn again.
 ZK_EVENT(o_probe_controller, DrawGui) {
     fn.call(fun::draw_surface, fn.self[var::mViewSurface], 160.0, 0.0);
-    fn.call(fun::draw_set_colour, kCyan);
+    fn.call(fun::draw_set_colour, c_aqua);
     fn.call(fun::draw_rectangle, 4.0, 160.0, 19.0, 175.0, 0.0);
     zk::Value made = fn.call(fun::surface_create, 16.0, 16.0);
     fn.call(fun::surface_set_target, made);

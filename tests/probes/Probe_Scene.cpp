@@ -46,18 +46,8 @@ ZK_FUNCTION(screen_save)
 
 namespace {
 
-// Colours as 0xBBGGRR.
-constexpr double kGrey = 0x404040;
-constexpr double kRed = 0x0000FF;
-constexpr double kGreen = 0x00FF00;
-constexpr double kBlue = 0xFF0000;
-constexpr double kYellow = 0x00FFFF;
+// The vertex buffer's colour (0xBBGGRR), which no script constant names.
 constexpr double kOrange = 0x0080FF;
-constexpr double kWhite = 0xFFFFFF;
-constexpr double kTriangleList = 4;
-constexpr double kTriangleStrip = 5;
-constexpr double kBlendNormal = 0;
-constexpr double kBlendAdd = 1;
 // The frame whose pixels are reported and saved, and the last step.
 constexpr double kReportFrame = 2;
 constexpr double kLastStep = 4;
@@ -70,7 +60,7 @@ constexpr int kSamples[][2] = {{30, 30},  {60, 30},  {70, 30},  {94, 30},  {160,
 // A quad of the sprite's first frame at (x, y), 64 x 32: a textured user
 // primitive (the builder maps 0..1 onto the frame's place on its page).
 void TexturedQuad(zk::Call& fn, const zk::Value& texture, double x, double y) {
-    fn.call(fun::draw_primitive_begin_texture, kTriangleStrip, texture);
+    fn.call(fun::draw_primitive_begin_texture, pr_trianglestrip, texture);
     fn.call(fun::draw_vertex_texture, x, y, 0.0, 0.0);
     fn.call(fun::draw_vertex_texture, x + 64, y, 1.0, 0.0);
     fn.call(fun::draw_vertex_texture, x, y + 32, 0.0, 1.0);
@@ -101,34 +91,34 @@ ZK_EVENT(o_scene_probe, Create) {
 }
 
 ZK_EVENT(o_scene_probe, Draw) {
-    fn.call(fun::draw_clear, kGrey);
+    fn.call(fun::draw_clear, c_dkgray);
     fn.call(fun::draw_set_alpha, 1.0);
     // Row 1: a filled red rectangle, a green outline, a blue circle, a thick
     // yellow line.
-    fn.call(fun::draw_set_colour, kRed);
+    fn.call(fun::draw_set_colour, c_red);
     fn.call(fun::draw_rectangle, 10.0, 10.0, 59.0, 49.0, false);
-    fn.call(fun::draw_set_colour, kGreen);
+    fn.call(fun::draw_set_colour, c_lime);
     fn.call(fun::draw_rectangle, 70.0, 10.0, 119.0, 49.0, true);
-    fn.call(fun::draw_set_colour, kBlue);
+    fn.call(fun::draw_set_colour, c_blue);
     fn.call(fun::draw_circle, 160.0, 30.0, 20.0, false);
-    fn.call(fun::draw_set_colour, kYellow);
+    fn.call(fun::draw_set_colour, c_yellow);
     fn.call(fun::draw_line_width, 200.0, 30.0, 300.0, 30.0, 8.0);
     // Row 2: a triangle with red, green and blue corners; the two-colour
     // sprite drawn as a textured primitive in the normal and the additive
     // blend mode; the frozen buffer.
-    fn.call(fun::draw_triangle_colour, 10.0, 70.0, 70.0, 70.0, 10.0, 130.0, kRed, kGreen, kBlue, false);
-    fn.call(fun::draw_set_colour, kWhite);  // the vertex colour tints the texture
+    fn.call(fun::draw_triangle_colour, 10.0, 70.0, 70.0, 70.0, 10.0, 130.0, c_red, c_lime, c_blue, false);
+    fn.call(fun::draw_set_colour, c_white);  // the vertex colour tints the texture
     const zk::Value texture =
         fn.call(fun::sprite_get_texture, fn.call(fun::asset_get_index, ZK_STR("s_scene_halves")), 0.0);
     TexturedQuad(fn, texture, 104.0, 74.0);
-    fn.call(fun::gpu_set_blendmode, kBlendAdd);
+    fn.call(fun::gpu_set_blendmode, bm_add);
     TexturedQuad(fn, texture, 176.0, 74.0);
-    fn.call(fun::gpu_set_blendmode, kBlendNormal);
-    fn.call(fun::vertex_submit, fn.self[var::mBuffer], kTriangleList, -1.0);
+    fn.call(fun::gpu_set_blendmode, bm_normal);
+    fn.call(fun::vertex_submit, fn.self[var::mBuffer], pr_trianglelist, -1.0);
     // Row 3: white at half alpha over part of a red rectangle.
-    fn.call(fun::draw_set_colour, kRed);
+    fn.call(fun::draw_set_colour, c_red);
     fn.call(fun::draw_rectangle, 10.0, 150.0, 69.0, 189.0, false);
-    fn.call(fun::draw_set_colour, kWhite);
+    fn.call(fun::draw_set_colour, c_white);
     fn.call(fun::draw_set_alpha, 0.5);
     fn.call(fun::draw_rectangle, 40.0, 150.0, 99.0, 189.0, false);
     fn.call(fun::draw_set_alpha, 1.0);

@@ -94,32 +94,30 @@ ZK_EVENT(o_text_probe, Create) {
 ZK_EVENT(o_text_probe, Draw) {
     // A data-file font: V after A is kerned two pixels closer.
     fn.call(fun::draw_set_font, fn.call(fun::asset_get_index, ZK_STR("fnt_blocks")));
-    Plain(fn, "blocks", 20, 20, "AVA", 0x0000FF);
+    Plain(fn, "blocks", 20, 20, "AVA", c_red);
     // A font file from the bundle.
     fn.call(fun::draw_set_font, fn.self[var::mFile]);
-    Plain(fn, "file", 20, 80, "Hello", 0x00FF00);
+    Plain(fn, "file", 20, 80, "Hello", c_lime);
     // Alignments: centred, right-aligned, bottom-aligned.
     const zk::Value centre = Text("Centre");
-    fn.call(fun::draw_set_halign, 1.0);
-    fn.call(fun::draw_text_colour, 400.0, 200.0, centre, 0xFF00FF * 1.0, 0xFF00FF * 1.0, 0xFF00FF * 1.0,
-            0xFF00FF * 1.0, 1.0);
+    fn.call(fun::draw_set_halign, fa_center);
+    fn.call(fun::draw_text_colour, 400.0, 200.0, centre, c_fuchsia, c_fuchsia, c_fuchsia, c_fuchsia, 1.0);
     const zk::Value cw = fn.call(fun::string_width, centre);
     Box(fn, "centre", zk::Value(400.0) - cw / 2.0, 200.0, zk::Value(400.0) + cw / 2.0,
-        zk::Value(200.0) + fn.call(fun::string_height, centre), 0xFF00FF);
-    fn.call(fun::draw_set_halign, 2.0);
+        zk::Value(200.0) + fn.call(fun::string_height, centre), c_fuchsia);
+    fn.call(fun::draw_set_halign, fa_right);
     const zk::Value right = Text("Right");
-    fn.call(fun::draw_text_colour, 780.0, 140.0, right, 0xFFFF00 * 1.0, 0xFFFF00 * 1.0, 0xFFFF00 * 1.0,
-            0xFFFF00 * 1.0, 1.0);
+    fn.call(fun::draw_text_colour, 780.0, 140.0, right, c_aqua, c_aqua, c_aqua, c_aqua, 1.0);
     Box(fn, "right", zk::Value(780.0) - fn.call(fun::string_width, right), 140.0, 780.0,
-        zk::Value(140.0) + fn.call(fun::string_height, right), 0xFFFF00);
-    fn.call(fun::draw_set_halign, 0.0);
-    fn.call(fun::draw_set_valign, 2.0);
+        zk::Value(140.0) + fn.call(fun::string_height, right), c_aqua);
+    fn.call(fun::draw_set_halign, fa_left);
+    fn.call(fun::draw_set_valign, fa_bottom);
     const zk::Value bottom = Text("Bottom");
     fn.call(fun::draw_text_colour, 600.0, 300.0, bottom, 0x0080FF * 1.0, 0x0080FF * 1.0, 0x0080FF * 1.0,
             0x0080FF * 1.0, 1.0);
     Box(fn, "bottom", 600.0, zk::Value(300.0) - fn.call(fun::string_height, bottom),
         zk::Value(600.0) + fn.call(fun::string_width, bottom), 300.0, 0x0080FF);
-    fn.call(fun::draw_set_valign, 0.0);
+    fn.call(fun::draw_set_valign, fa_top);
     // Wrapping at 110 pixels.
     const zk::Value words = Text("wrap these words");
     fn.call(fun::draw_text_ext_colour, 20.0, 260.0, words, -1.0, 110.0, 0xFF8000 * 1.0, 0xFF8000 * 1.0,
@@ -139,10 +137,10 @@ ZK_EVENT(o_text_probe, Draw) {
         zk::Value(740.0) + fn.call(fun::string_height, up), 460.0, 0xFF80FF);
     // A sprite font: frames for a, b and c.
     fn.call(fun::draw_set_font, fn.self[var::mSprite]);
-    Plain(fn, "sprite", 20, 140, "abc", 0xFF0000);
+    Plain(fn, "sprite", 20, 140, "abc", c_blue);
     // A distance-field font with a yellow core, a purple outline and a grey drop shadow.
     fn.call(fun::draw_set_font, fn.self[var::mSdf]);
-    Plain(fn, "sdf", 300, 20, "Sdf", 0xFFFFFF, 0x00FFFF);
+    Plain(fn, "sdf", 300, 20, "Sdf", c_white, c_yellow);
     // The built-in default font.
     fn.call(fun::draw_set_font, -1.0);
     Plain(fn, "default", 300, 100, "Default", 0xFFFF80);
