@@ -12,7 +12,7 @@
 // with the properties as designated initialisers of the kind's Props record
 // (tools/pack/Pack_Content.h), written in the record's member order. Here the
 // properties are dropped: compiled code sees names and indexes only, and the
-// packing tool (Game_Content.cpp) reads the same entries with their
+// packing tool (Game_ContentSource.cpp) reads the same entries with their
 // properties. Object events are not listed: each registers itself with its
 // object (ZK_EVENT(o_Blade, Step)).
 #pragma once

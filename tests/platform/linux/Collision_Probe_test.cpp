@@ -5,7 +5,7 @@
 // frame that reaches its target, a turned box by its turned outline, and
 // solid partners put back before the events and moved on after them; and
 // fallers come to rest on a tilemap's precise tiles, plain and flipped.
-#include "BuildPaths.h"
+#include "support/ProbeRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -75,16 +75,9 @@ class CollisionProbe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const testsupport::TempDir dir{"zentrik_collision"};
-        fs::create_directories(dir / "games");
-        const std::string game = (dir / "games" / "game.ios").string();
-        const std::string pack =
-            std::string(ZENTRIK_PROBE_PACK_TOOL) + " --collision-probe -o " + game + " > /dev/null 2>&1";
-        ASSERT_EQ(std::system(pack.c_str()), 0);
+        ASSERT_TRUE(testsupport::PackProbe(dir, "--collision-probe"));
+        const int status = testsupport::RunProbe(dir);
         const fs::path out = dir / "log";
-        const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
-                                    " timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE + " -headless -game " + game +
-                                    " > " + out.string() + " 2>&1";
-        const int status = std::system(command.c_str());
         s_log = new Log();
         std::ifstream in(out);
         std::string line;

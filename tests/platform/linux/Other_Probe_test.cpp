@@ -4,7 +4,7 @@
 // frames are checked against where it stood. Every mover heads for its
 // nearest room edge 2 pixels a step: outward steps 1-6, back 7-12 (at its
 // start in step 12), outward again 13-18, then still until step 24.
-#include "BuildPaths.h"
+#include "support/ProbeRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -76,16 +76,9 @@ class OtherProbe : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         const testsupport::TempDir dir{"zentrik_other"};
-        fs::create_directories(dir / "games");
-        const std::string game = (dir / "games" / "game.ios").string();
-        const std::string pack =
-            std::string(ZENTRIK_PROBE_PACK_TOOL) + " --other-probe -o " + game + " > /dev/null 2>&1";
-        ASSERT_EQ(std::system(pack.c_str()), 0);
+        ASSERT_TRUE(testsupport::PackProbe(dir, "--other-probe"));
+        const int status = testsupport::RunProbe(dir);
         const fs::path out = dir / "log";
-        const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
-                                    " timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE + " -headless -game " + game +
-                                    " > " + out.string() + " 2>&1";
-        const int status = std::system(command.c_str());
         s_all = new std::string();
         s_seen = new std::map<std::pair<int, std::string>, std::set<int>>();
         std::ifstream in(out);

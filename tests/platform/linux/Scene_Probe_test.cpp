@@ -4,7 +4,7 @@
 // frozen vertex buffer, alpha) captures a frame whose pixels have the scene's
 // colours at sampled points and edges; what draw_getpixel read and what
 // screen_save wrote agree with the frame.
-#include "BuildPaths.h"
+#include "support/ProbeRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ struct Sample {
 constexpr uint32_t kGrey = 0x404040, kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kYellow = 0x00FFFF,
                    kOrange = 0x0080FF;
 
-// Where the probe draws what (see game/sample/Sample_SceneProbe.cpp). Edges
+// Where the probe draws what (see tests/probes/Probe_Scene.cpp). Edges
 // are exact: shapes without texture filtering cover whole pixels.
 const Sample kScene[] = {
     {"cleared background", 5, 5, kGrey, 0},
@@ -123,15 +123,9 @@ TEST(SceneProbe, TheFrameHasTheScenesColoursAndTheReadBacksAgree) {
     const testsupport::TempDir dir{"zentrik_scene"};
     fs::create_directories(dir / "games");
     fs::create_directories(dir / "frames");
-    const std::string game = (dir / "games" / "game.ios").string();
-    const std::string pack = std::string(ZENTRIK_PROBE_PACK_TOOL) + " --scene-probe -o " + game + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(pack.c_str()), 0);
+    ASSERT_TRUE(testsupport::PackProbe(dir, "--scene-probe"));
     const fs::path log = dir / "log";
-    const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
-                                " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
-                                " ZENTRIK_CAPTURE_FRAMES=2 timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE +
-                                " -headless -game " + game + " > " + log.string() + " 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(testsupport::RunProbe(dir, "ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() + " ZENTRIK_CAPTURE_FRAMES=2"), 0);
     std::ifstream in(log);
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 

@@ -2,7 +2,7 @@
 // alignments, wrapping, colour and transformed forms) captures a frame in
 // which each text's ink lies inside the box its layout reports, in its
 // colour, with a tolerance at glyph edges.
-#include "BuildPaths.h"
+#include "support/ProbeRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -57,16 +57,10 @@ TEST(TextProbe, EveryTextsInkLiesInsideItsLayoutBox) {
     const testsupport::TempDir dir{"zentrik_text"};
     fs::create_directories(dir / "games");
     fs::create_directories(dir / "frames");
-    const std::string game = (dir / "games" / "game.ios").string();
     fs::copy_file(ZENTRIK_BUNDLE_FONT, dir / "games" / "dejavusans.ttf");
-    const std::string pack = std::string(ZENTRIK_PROBE_PACK_TOOL) + " --text-probe -o " + game + " > /dev/null 2>&1";
-    ASSERT_EQ(std::system(pack.c_str()), 0);
+    ASSERT_TRUE(testsupport::PackProbe(dir, "--text-probe"));
     const fs::path log = dir / "log";
-    const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
-                                " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
-                                " ZENTRIK_CAPTURE_FRAMES=2 timeout -k 5 120 " + ZENTRIK_PROBE_EXECUTABLE +
-                                " -headless -game " + game + " > " + log.string() + " 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(testsupport::RunProbe(dir, "ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() + " ZENTRIK_CAPTURE_FRAMES=2"), 0);
 
     std::vector<Box> boxes;
     std::ifstream in(log);
