@@ -254,7 +254,9 @@ TEST_F(GameCenterService, ScoresAndSavedGamesAreDatedByTheCalendar) {
         a = Answers();
         ASSERT_EQ(a.size(), 1u);
         EXPECT_EQ(a[0].Number("local_score"), row.score) << row.after << " scope " << row.scope;
-        if (row.score > 0) EXPECT_EQ(a[0].Number("local_date"), Date_FromSeconds(start)) << row.after;
+        if (row.score > 0) {
+            EXPECT_EQ(a[0].Number("local_date"), Date_FromSeconds(start)) << row.after;
+        }
     }
 }
 
