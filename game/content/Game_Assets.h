@@ -142,3 +142,8 @@ inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
 #undef ZK_SHADER
 #undef ZK_ROOM
 #undef ZK_ROOM_ORDER
+
+// The corner saw's second name in compiled code.
+namespace obj {
+inline constexpr ::zk::ObjectId o_CornerSaw = o_CornerSawblade;
+}
