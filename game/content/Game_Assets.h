@@ -32,6 +32,7 @@
 #define ZK_SHADER(name, index, ...) ZK_ASSET_CONSTANT_(shd, ShaderId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
 #define ZK_ROOM_ORDER(...)
+#define ZK_TEXTS(...)
 #include "Game_Content.def"
 #undef ZK_OBJECT
 #undef ZK_SPRITE
@@ -43,3 +44,4 @@
 #undef ZK_SHADER
 #undef ZK_ROOM
 #undef ZK_ROOM_ORDER
+#undef ZK_TEXTS

@@ -3,6 +3,7 @@
 #include "Game_Assets.h"
 #include "Game_Content.h"
 #include "Pack_Content.h"
+#include "text/Text_Fonts.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -21,6 +22,7 @@ Pack::Content Game_Content() {
 #define ZK_SHADER(name, index, ...) content.shaders.push_back({#name, index, Pack::ShaderProps{__VA_ARGS__}});
 #define ZK_ROOM(name, index, ...) content.rooms.push_back({#name, index, Pack::RoomProps{__VA_ARGS__}});
 #define ZK_ROOM_ORDER(...) content.roomOrder = {__VA_ARGS__};
+#define ZK_TEXTS(...) content.texts = Pack::TextsProps{__VA_ARGS__};
 #include "Game_Content.def"
     return content;
 }
