@@ -1,15 +1,18 @@
 // The content source's entries into the data file's description: an object
 // with three events, a sprite and a sound needs one code file (this one) and
-// one content entry each; and each fault of a content stops the packing step
-// with a message naming the asset.
+// one content entry each; a face font holds the characters of the texts it
+// draws, and the texts become bundle files; and each fault of a content stops
+// the packing step with a message naming the asset.
 #include "Pack_Content.h"
 
 #include "Code/ZK_Kit.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 // The code file of o_Kit: three events, each registered with its object.
@@ -34,6 +37,35 @@ Pack::Content KitContent() {
     content.rooms.push_back(
         {"rm_Kit", 0, {.layers = {{.name = "Instances", .instances = {{zk::ObjectId{0}, 10, 20}, {zk::ObjectId{0}, 30, 40}}}}}});
     return content;
+}
+
+constexpr char kMonoFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// A folder of texts: the twelve locale files, each with the one key "hello"
+// and its text in that locale, and a credits file.
+std::string TextsFolder(const std::string& name, const std::function<std::string(int32_t locale)>& hello) {
+    static testsupport::TempDir scratch("pack-texts");
+    const std::filesystem::path folder = scratch / name;
+    std::filesystem::create_directories(folder);
+    for (int32_t locale = 0; locale < Pack::kLocaleCount; ++locale)
+        std::ofstream(folder / Pack::kLocales[locale].file) << "hello," << hello(locale) << "\n";
+    std::ofstream(folder / "Credits.txt") << "*CODE\nNOBODY\n";
+    return folder.string();
+}
+
+// A font of the mono face that draws the "hello" text of one locale.
+Pack::FontProps FaceFont(int32_t locale) {
+    return {.face = "Mono", .first = '0', .last = '2', .faceFile = kMonoFace, .pixelSize = 12,
+            .texts = [locale](const Pack::GameTexts& t) {
+                return std::vector<Pack::FontText>{
+                    {std::string("hello in ") + Pack::kLocales[locale].file, t.table.texts[0][locale]}};
+            }};
+}
+
+std::string BundleFile(const Pack::Game& game, const std::string& name) {
+    for (const Pack::Game::BundleFile& file : game.bundleFiles)
+        if (file.name == name) return std::string(file.bytes.begin(), file.bytes.end());
+    return "<none>";
 }
 
 // This program's registered events of the objects named (other tests
@@ -113,6 +145,48 @@ TEST(PackContent, PathsAreWrittenInIndexOrderWithTheirPoints) {
     EXPECT_EQ(game.paths[1].points[1].speed, 50.0f);
 }
 
+TEST(PackContent, AFaceFontHoldsItsRangeAndTheCharactersOfTheTextsItDraws) {
+    Pack::Content content = KitContent();
+    content.texts = {TextsFolder("plain", [](int32_t locale) { return locale == 6 ? "ПРИВЕТ" : "HELLO"; }),
+                     {"Credits.txt"}};
+    content.fonts.push_back({"fnt_Face", 0, FaceFont(6)});
+    content.fonts.push_back({"fnt_Plain", 1, {.first = 'I', .last = 'I', .faceFile = kMonoFace, .pixelSize = 12}});
+    content.fonts.push_back(
+        {"fnt_Bold", 2, {.first = 'I', .last = 'I', .faceFile = kMonoFace, .pixelSize = 12, .embolden = 1}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+
+    const Pack::Font& face = game.fonts[0];
+    std::u32string held;
+    for (const Pack::FontGlyph& glyph : face.glyphs) {
+        held += static_cast<char32_t>(glyph.ch);
+        EXPECT_EQ(glyph.h, face.lineHeight);
+    }
+    EXPECT_EQ(held, U"012ВЕИПРТ");  // the range, then the text's letters once each, in character order
+    EXPECT_EQ(face.faceName, "Mono");
+    EXPECT_EQ(face.first, '0');
+    EXPECT_EQ(face.last, U'Т');
+    EXPECT_EQ(face.size, 12.0f);
+    EXPECT_GE(face.lineHeight, 12);
+    EXPECT_EQ(face.antiAliasPlusOne, 1);  // not anti-aliased
+    ASSERT_GE(face.pageEntry, 0);
+    EXPECT_GT(game.pageEntries[face.pageEntry].sourceWidth, face.glyphs.back().x + face.glyphs.back().w);
+
+    // Emboldening widens a glyph and its advance by a texel and adds a row.
+    const Pack::FontGlyph& plain = game.fonts[1].glyphs[0];
+    const Pack::FontGlyph& bold = game.fonts[2].glyphs[0];
+    EXPECT_EQ(bold.w, plain.w + 1);
+    EXPECT_EQ(bold.shift, plain.shift + 1);
+    EXPECT_EQ(game.fonts[2].lineHeight, game.fonts[1].lineHeight + 1);
+
+    // The texts become files beside the data file, under lower-case names.
+    EXPECT_EQ(BundleFile(game, "gametext.csv"),
+              "|en|br|de|es|fr|it|ru|cn|tw|jp|kr|vi\n"
+              "hello|HELLO|HELLO|HELLO|HELLO|HELLO|HELLO|ПРИВЕТ|HELLO|HELLO|HELLO|HELLO|HELLO\n");
+    EXPECT_EQ(BundleFile(game, "credits.txt"), "*CODE\nNOBODY\n");
+}
+
 TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
     struct Case {
         const char* fault;
@@ -177,6 +251,34 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a font index left without an asset",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Far", 2, {}}); },
          "font index 0 has no asset"},
+        {"a character the face lacks",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("chinese", [](int32_t locale) { return locale == 7 ? "你好" : "HI"; });
+             c.fonts.push_back({"fnt_Face", 0, FaceFont(7)});
+         },
+         "font fnt_Face: the face /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf has no glyph for the "
+         "character U+4F60 \"你\", which hello in zh_cn.csv needs"},
+        {"a face that cannot be read",
+         [](Pack::Content& c, Events&) {
+             c.fonts.push_back({"fnt_Face", 0, {.faceFile = "/nonexistent/face.ttf", .pixelSize = 12}});
+         },
+         "font fnt_Face: cannot read the face /nonexistent/face.ttf at 12 px"},
+        {"a key without a translation",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("untranslated", [](int32_t locale) { return locale == 3 ? "" : "HI"; });
+         },
+         "the game's texts: key hello has no text in es.csv (locale es)"},
+        {"a | in a text",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("bar", [](int32_t locale) { return locale == 5 ? "A|B" : "HI"; });
+         },
+         "the game's texts: key hello in it.csv line 1 holds a \"|\""},
+        {"a locale file that is missing",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("missing", [](int32_t) { return "HI"; });
+             std::filesystem::remove(std::filesystem::path(c.texts.directory) / "ko.csv");
+         },
+         "the game's texts: cannot read the texts of locale kr"},
     };
     for (const Case& c : cases) {
         Pack::Content content = KitContent();

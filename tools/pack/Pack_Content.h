@@ -11,6 +11,7 @@
 #include "Code/ZK_KitAssets.h"
 #include "Pack_Game.h"
 #include "Pack_Image.h"
+#include "Pack_Text.h"
 
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,13 @@ struct TileSetProps {
 // A font drawn by code: paint draws character ch into a transparent cell of
 // cellWidth x cellHeight; every character from first to last gets a glyph,
 // advancing by shift (0: the cell's width).
+//
+// Or a font rasterised from a face file at pack time (faceFile set): every
+// character from first to last and every character of the texts it draws
+// gets a glyph (control characters aside), rendered at pixelSize with
+// emboldening texels added to Latin and Cyrillic strokes (Pack_Font.h). A
+// character the face lacks stops the packing step, naming the text that needs
+// it. `face` is the face name the record keeps.
 struct FontProps {
     std::string face;
     float size = 12.0f;
@@ -82,6 +90,21 @@ struct FontProps {
     int32_t cellWidth = 8, cellHeight = 12;
     int32_t shift = 0;
     std::function<void(Image& image, uint16_t ch)> paint;
+    std::string faceFile;
+    int32_t pixelSize = 16;
+    int32_t embolden = 0;
+    bool antiAlias = false;
+    std::function<std::vector<FontText>(const GameTexts& texts)> texts;
+};
+
+// The game's texts: the merge-tool input files of the twelve locales in
+// `directory` (en.csv, pt_br.csv, ..., Pack_Text.h), merged into the bundle
+// file "gametext.csv", and the plain text files of that folder named in
+// `files`, copied beside the data file under their lower-case names. An empty
+// directory: no texts.
+struct TextsProps {
+    std::string directory;
+    std::vector<std::string> files;
 };
 
 struct ShaderProps {
@@ -157,6 +180,7 @@ struct Content {
     std::vector<Entry<RoomProps>> rooms;
     // The rooms in the order the game runs them (empty: index order).
     std::vector<zk::RoomId> roomOrder;
+    TextsProps texts;
 };
 
 // One event the compiled game registered for an object.

@@ -541,6 +541,13 @@ struct Game {
     // Extensions (EXTN, written when not empty).
     std::vector<Extension> extensions;
     std::vector<RawChunk> rawChunks;
+    // Files written beside the data file, under the lower-case names the
+    // bundle mapping looks up (a name may hold folders).
+    struct BundleFile {
+        std::string name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<BundleFile> bundleFiles;
 };
 
 // The text of "options.ini" beside the data file: section "iOS" names the
