@@ -118,9 +118,11 @@ void PaintGamepadButtons(Pack::Image& image, int32_t frame) {
     Disc(image, c, c - 1, c - 1, look.face);
     Tones(image, look.face, look.light, look.face, 2);
     Outline(image, kInk);
+    // White letters with a drop shadow; ink on the light yellow.
     const int32_t x = static_cast<int32_t>(c) - 5, y = static_cast<int32_t>(c) - 8;
-    Letter(image, kLetters[frame % 3], x + 1, y + 1, 2, kInk);
-    Letter(image, kLetters[frame % 3], x, y, 2, kWhite);
+    const bool light = frame % 3 == 2;
+    if (!light) Letter(image, kLetters[frame % 3], x + 1, y + 1, 2, kInk);
+    Letter(image, kLetters[frame % 3], x, y, 2, light ? kInk : kWhite);
 }
 
 }  // namespace art

@@ -3,8 +3,9 @@
 // and backing, the game-over decorations and the rank board with its marker.
 //
 // Both bars are 138 x 10 with their origin at the top-left: a bezel round a
-// slot in rows 2 to 7, and a four-texel cap at the right end, so that a fill
-// of width - 4 texels from the origin ends where the slot ends.
+// slot in rows 2 to 7 that ends four texels short of the right edge, where a
+// fill of width - 4 texels from the origin ends; the timer's fill, drawn from
+// the origin, runs flush to the bar's left edge.
 #include "art/Art_Interface.h"
 #include "art/Art_InterfaceDraw.h"
 #include "art/Art_Palette.h"
@@ -31,10 +32,8 @@ void Bar(Pack::Image& image, const BarLook& look) {
     Rect(image, 1, h - 2, w - 2, 1, look.shade);
     Rect(image, 2, kSlotTop, w - 6, kSlotHeight, look.slot);
     Rect(image, 2, kSlotTop, w - 6, 1, kInk);
-    // The cap: a rivet in the bezel's colours.
+    // The cap closing the slot.
     Rect(image, w - 4, kSlotTop, 1, kSlotHeight, kInk);
-    Rect(image, w - 3, 3, 1, 3, look.light);
-    Rect(image, w - 3, 6, 1, 1, look.shade);
 }
 
 }  // namespace
@@ -127,8 +126,8 @@ void PaintDecorationSaw(Pack::Image& image, int32_t) {
     }
     Disc(image, c, c, 6.0f, kRed);
     Tones(image, kRed, kRedLight, kRedShade);
-    Disc(image, c, c, 2.5f, kSilver);
-    Disc(image, c - 0.5f, c - 0.5f, 1.2f, kWhite);
+    Disc(image, c, c, 3.0f, kSilver);
+    Disc(image, c, c, 1.5f, kInk);
     Outline(image, kInk);
 }
 
