@@ -5,6 +5,7 @@
 #include "Pack_Content.h"
 #include "World_Content.h"
 #include "text/Text_Fonts.h"
+#include "art/Art_Interface.h"
 
 #include <cmath>
 #include <cstdlib>

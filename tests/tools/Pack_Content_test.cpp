@@ -187,6 +187,30 @@ TEST(PackContent, AFaceFontHoldsItsRangeAndTheCharactersOfTheTextsItDraws) {
     EXPECT_EQ(BundleFile(game, "credits.txt"), "*CODE\nNOBODY\n");
 }
 
+TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
+    Pack::Content content = KitContent();
+    int32_t paintedWidth = 0;
+    content.sprites.push_back({"s_Frame", 1, {.width = 16, .height = 8, .texelScale = 2, .nineSlice = {3, 2, 4, 1},
+                                              .paint = [&](Pack::Image& image, int32_t) {
+                                                  paintedWidth = image.width;
+                                                  image.FillRect(0, 0, image.width, image.height, 0xFFFFFFFF);
+                                              }}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+    EXPECT_EQ(paintedWidth, 32);
+    const Pack::Sprite& sprite = game.sprites[1];
+    EXPECT_EQ(sprite.width, 16);
+    EXPECT_EQ(sprite.height, 8);
+    EXPECT_EQ(game.pageEntries[static_cast<size_t>(sprite.frames[0])].sourceWidth, 32);
+    EXPECT_TRUE(sprite.hasNineSlice);
+    EXPECT_EQ(sprite.nineSlice.left, 3);
+    EXPECT_EQ(sprite.nineSlice.top, 2);
+    EXPECT_EQ(sprite.nineSlice.right, 4);
+    EXPECT_EQ(sprite.nineSlice.bottom, 1);
+    EXPECT_FALSE(game.sprites[0].hasNineSlice);
+}
+
 TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
     struct Case {
         const char* fault;
@@ -248,6 +272,9 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a path of an unknown kind",
          [](Pack::Content& c, Events&) { c.paths.push_back({"pth_Kit", 0, {.kind = 2}}); },
          "path pth_Kit needs kind 0 (straight) or 1 (smooth) and a precision of 0 to 8"},
+        {"a sprite of no texels",
+         [](Pack::Content& c, Events&) { c.sprites[0].props.texelScale = 0; },
+         "sprite s_Kit needs a texel scale of at least 1"},
         {"a font index left without an asset",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Far", 2, {}}); },
          "font index 0 has no asset"},

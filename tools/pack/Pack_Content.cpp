@@ -235,12 +235,17 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
             *error = "sprite " + sprite->name + " needs a size and at least one frame";
             return false;
         }
+        if (props.texelScale < 1) {
+            *error = "sprite " + sprite->name + " needs a texel scale of at least 1";
+            return false;
+        }
         SpriteSource source;
         source.name = sprite->name;
         source.xOrigin = props.xorigin;
         source.yOrigin = props.yorigin;
         source.precise = props.precise;
         source.ownPage = props.ownPage;
+        source.texelScale = props.texelScale;
         if (props.box.right >= props.box.left) {
             if (props.box.left < 0 || props.box.top < 0 || props.box.right >= props.width ||
                 props.box.bottom >= props.height || props.box.bottom < props.box.top) {
@@ -253,7 +258,7 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
             source.boxBottom = props.box.bottom;
         }
         for (int32_t frame = 0; frame < props.frames; ++frame) {
-            Image image(props.width, props.height);
+            Image image(props.width * props.texelScale, props.height * props.texelScale);
             if (props.paint) props.paint(image, frame);
             source.frames.push_back(std::move(image));
         }
@@ -262,6 +267,16 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
     AddSprites(game, sources);
     for (const Entry<SpriteProps>& sprite : content.sprites) game->sprites[sprite.index].playbackSpeed = sprite.props.speed;
     for (Sprite& sprite : game->sprites) sprite.playbackSpeedType = 1;  // frames per game frame
+    for (const Entry<SpriteProps>& sprite : content.sprites) {
+        const SpriteSlices& n = sprite.props.nineSlice;
+        if (n.left == 0 && n.top == 0 && n.right == 0 && n.bottom == 0) continue;
+        Sprite& out = game->sprites[sprite.index];
+        out.hasNineSlice = true;
+        out.nineSlice.left = n.left;
+        out.nineSlice.top = n.top;
+        out.nineSlice.right = n.right;
+        out.nineSlice.bottom = n.bottom;
+    }
     return true;
 }
 

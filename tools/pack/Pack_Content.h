@@ -37,8 +37,14 @@ struct SpriteBox {
     int32_t left = 0, top = 0, right = -1, bottom = -1;
 };
 
+// Nine-slice borders in frame pixels: they keep their size when the sprite
+// is drawn stretched. All 0: none.
+struct SpriteSlices {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // A sprite drawn by code: paint draws frame `frame` into a transparent image
-// of the sprite's size.
+// of the sprite's size times its texel scale.
 struct SpriteProps {
     int32_t width = 1, height = 1;
     int32_t xorigin = 0, yorigin = 0;
@@ -50,6 +56,10 @@ struct SpriteProps {
     // Each frame alone on a texture page, uncropped (a texture sampled with
     // offsets).
     bool ownPage = false;
+    // Texels per pixel of the sprite's size: art finer than the units it is
+    // drawn in. Size, origin and box stay in those units.
+    int32_t texelScale = 1;
+    SpriteSlices nineSlice;
     std::function<void(Image& image, int32_t frame)> paint;
 };
 
