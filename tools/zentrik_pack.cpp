@@ -2,6 +2,7 @@
 // program, and checks game data files with the runtime's loader.
 #include "Game_Content.h"
 #include "Pack_Check.h"
+#include "Pack_Content.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
 
@@ -35,6 +36,8 @@ void PrintHelp() {
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
+        "  --report DIR        also write, for people, the audio listing (audio.txt) and the\n"
+        "                      effects one after another (audition.wav) into DIR\n"
         "  --help              show this text and exit\n");
 }
 
@@ -77,7 +80,7 @@ int Check(const char* path) {
 }
 
 // The game data file of the compiled game, with its content or without.
-int Write(const char* path, bool withContent) {
+int Write(const char* path, bool withContent, const char* report) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
     std::string error;
@@ -89,6 +92,10 @@ int Write(const char* path, bool withContent) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;
     }
+    if (withContent && report && !Pack::WriteAudioReport(Game_Content(), game, report, &error)) {
+        std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -97,6 +104,7 @@ int Write(const char* path, bool withContent) {
 int main(int argc, char** argv) {
     const char* output = "game.ios";
     const char* check = nullptr;
+    const char* report = nullptr;
     bool withContent = true;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -110,8 +118,9 @@ int main(int argc, char** argv) {
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
         const bool isCheck = std::strcmp(arg, "--check") == 0;
-        if ((isOutput || isCheck) && i + 1 < argc) {
-            (isOutput ? output : check) = argv[++i];
+        const bool isReport = std::strcmp(arg, "--report") == 0;
+        if ((isOutput || isCheck || isReport) && i + 1 < argc) {
+            (isOutput ? output : isCheck ? check : report) = argv[++i];
         } else {
             std::fprintf(stderr, "zentrik-pack: unknown option %s (see --help)\n", arg);
             return 2;
@@ -119,5 +128,5 @@ int main(int argc, char** argv) {
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return check != nullptr ? Check(check) : Write(output, withContent);
+    return check != nullptr ? Check(check) : Write(output, withContent, report);
 }
