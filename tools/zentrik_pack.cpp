@@ -38,6 +38,7 @@ void PrintHelp() {
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --report DIR        also write, for people, the audio listing (audio.txt) and the\n"
         "                      effects one after another (audition.wav) into DIR\n"
+        "  --sample            write the sample game (a small game of its own) instead of the game\n"
         "  --help              show this text and exit\n");
 }
 
@@ -79,12 +80,18 @@ int Check(const char* path) {
     return 0;
 }
 
-// The game data file of the compiled game, with its content or without.
-int Write(const char* path, bool withContent, const char* report) {
+// What the data file holds besides the compiled code.
+enum class Contents { Game, Sample, None };
+
+// The game data file of the compiled game, with a game's content or without.
+int Write(const char* path, Contents contents, const char* report) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
     std::string error;
-    if (withContent && !Game_AddContent(&game, &error)) {
+    const bool added = contents == Contents::None ? true
+                       : contents == Contents::Sample ? Sample_AddContent(&game, &error)
+                                                      : Game_AddContent(&game, &error);
+    if (!added) {
         std::fprintf(stderr, "zentrik-pack: the game's content: %s\n", error.c_str());
         return 1;
     }
@@ -92,7 +99,7 @@ int Write(const char* path, bool withContent, const char* report) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;
     }
-    if (withContent && report && !Pack::WriteAudioReport(Game_Content(), game, report, &error)) {
+    if (contents == Contents::Game && report && !Pack::WriteAudioReport(Game_Content(), game, report, &error)) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;
     }
@@ -105,15 +112,15 @@ int main(int argc, char** argv) {
     const char* output = "game.ios";
     const char* check = nullptr;
     const char* report = nullptr;
-    bool withContent = true;
+    Contents contents = Contents::Game;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             PrintHelp();
             return 0;
         }
-        if (std::strcmp(arg, "--no-content") == 0) {
-            withContent = false;
+        if (std::strcmp(arg, "--no-content") == 0 || std::strcmp(arg, "--sample") == 0) {
+            contents = arg[2] == 'n' ? Contents::None : Contents::Sample;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
@@ -128,5 +135,5 @@ int main(int argc, char** argv) {
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return check != nullptr ? Check(check) : Write(output, withContent, report);
+    return check != nullptr ? Check(check) : Write(output, contents, report);
 }
