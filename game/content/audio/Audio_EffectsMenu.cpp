@@ -27,7 +27,7 @@ Wav Title() {
     static const double kRun[] = {72, 76, 79, 84, 88};
     for (int i = 0; i < 5; ++i) Bell(&s, 0.05 + 0.06 * i, NoteHz(kRun[i] + 12), 0.15, 0.22f, 2.0, 1.0);
     synth::Reverb(&s, {.size = 0.84f, .damp = 0.3f, .wet = 0.5f});
-    return Finish(std::move(s), 0.65f);
+    return Finish(std::move(s), 0.65f, 250.0);
 }
 
 // A choice leading to another screen: a whoosh up into a pop.
@@ -126,7 +126,7 @@ Wav UnlockOpen() {
     }
     Bell(&s, 0.55, NoteHz(86), 0.2, 0.35f, 3.5, 1.5);
     synth::Reverb(&s, {.size = 0.88f, .damp = 0.3f, .wet = 0.6f});
-    return Finish(std::move(s), 0.6f);
+    return Finish(std::move(s), 0.6f, 250.0);
 }
 
 // The unlock count ticks; it is played at rising pitches up to about 4.6x,
@@ -161,7 +161,7 @@ Wav Gachapon() {
     Chord(&s, 0.24, 0.8, {60, 64, 67, 72}, 0.3, 0.1f, 3500);
     for (int i = 0; i < 4; ++i) Bell(&s, 0.26 + 0.05 * i, NoteHz(96 + 4 * (i % 2) + 3 * (i / 2)), 0.1, 0.15f);
     synth::Reverb(&s, {.size = 0.8f, .damp = 0.3f, .wet = 0.4f});
-    return Finish(std::move(s), 0.6f);
+    return Finish(std::move(s), 0.6f, 250.0);
 }
 
 // An item unlocked: a fanfare, three quick notes and a held chord.
@@ -176,7 +176,7 @@ Wav Unlocked() {
     Thump(&s, 0.27, 120, 45, 0.12, 0.6f);
     for (int i = 0; i < 5; ++i) Bell(&s, 0.3 + 0.07 * i, NoteHz(91 + 5 * (i % 3)), 0.12, 0.12f);
     synth::Reverb(&s, {.size = 0.84f, .damp = 0.3f, .wet = 0.45f});
-    return Finish(std::move(s), 0.6f);
+    return Finish(std::move(s), 0.6f, 250.0);
 }
 
 }  // namespace sfx

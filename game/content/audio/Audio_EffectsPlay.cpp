@@ -78,8 +78,8 @@ Wav Score(int variant) {
     return Finish(std::move(s), 0.6f);
 }
 
-// Landing after scoring: one, two or three rising chimes.
 namespace {
+// Landing after scoring: one, two or three rising chimes.
 Wav Chimes(int count) {
     static const double kNotes[] = {79, 84, 88, 91};  // G5 C6 E6 G6
     Mono s = Sound(0.35 + 0.08 * count);
@@ -125,7 +125,7 @@ Wav PhantomGone() {
     Add(&s, Burst{.seconds = 0.7, .mode = Svf::kBand, .fromHz = 2500, .toHz = 800, .q = 3.0, .attack = 0.04,
                   .tau = 0.2, .amp = 0.6f, .seed = 51});
     synth::Reverb(&s, {.size = 0.85f, .damp = 0.4f, .wet = 0.6f});
-    return Finish(std::move(s), 0.6f);
+    return Finish(std::move(s), 0.6f, 250.0);
 }
 
 // The hype meter full: a quick major arpeggio on a narrow square.
@@ -149,7 +149,7 @@ Wav HypeStart() {
                          .tau = 0.25, .amp = 0.18f, .lowPass = 2800});
     synth::Reverb(&s, {.size = 0.8f, .damp = 0.3f, .wet = 0.5f});
     Saturate(&s, 1.5f);
-    return Finish(std::move(s), 0.7f);
+    return Finish(std::move(s), 0.7f, 250.0);
 }
 
 // Sparkles rising over a noise swell, after the hype impact.
@@ -163,7 +163,7 @@ Wav HypeShimmer() {
     Add(&s, Burst{.seconds = 1.1, .mode = Svf::kBand, .fromHz = 1500, .toHz = 9000, .q = 1.5, .attack = 0.8,
                   .tau = 0.15, .amp = 0.3f, .seed = 72});
     synth::Reverb(&s, {.size = 0.85f, .damp = 0.2f, .wet = 0.5f});
-    return Finish(std::move(s), 0.6f);
+    return Finish(std::move(s), 0.6f, 250.0);
 }
 
 // The barrage cool-down: a power-down sweep.

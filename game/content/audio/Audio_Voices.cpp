@@ -104,8 +104,8 @@ void Saturate(Mono* sound, float drive) {
     for (float& x : *sound) x = std::tanh(x * drive) * norm;
 }
 
-std::vector<uint8_t> Finish(Mono sound, float peak) {
-    synth::FadeEdges(&sound, 2.0, 8.0);
+std::vector<uint8_t> Finish(Mono sound, float peak, double fadeOutMs) {
+    synth::FadeEdges(&sound, 2.0, fadeOutMs);
     synth::Normalise(&sound, peak);
     return synth::WavImage(sound);
 }

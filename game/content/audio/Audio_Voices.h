@@ -50,7 +50,8 @@ void Thump(Mono* sound, double start, double fromHz, double toHz, double decay, 
 // A soft saturation over the whole sound (drive 1: gentle).
 void Saturate(Mono* sound, float drive);
 
-// The finished image: the edges faded (2 ms in, 8 ms out) and the peak set.
-std::vector<uint8_t> Finish(Mono sound, float peak);
+// The finished image: the edges faded (2 ms in, `fadeOutMs` out: longer for
+// a reverb tail, so it dies away rather than stops) and the peak set.
+std::vector<uint8_t> Finish(Mono sound, float peak, double fadeOutMs = 8.0);
 
 }  // namespace sfx
