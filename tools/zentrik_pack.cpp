@@ -2,6 +2,7 @@
 // program, and checks game data files with the runtime's loader.
 #include "Game_Content.h"
 #include "Pack_Check.h"
+#include "Pack_Content.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
 
@@ -35,6 +36,8 @@ void PrintHelp() {
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
+        "  --report DIR        also write, for people, the audio listing (audio.txt) and the\n"
+        "                      effects one after another (audition.wav) into DIR\n"
         "  --sample            write the sample game (a small game of its own) instead of the game\n"
         "  --help              show this text and exit\n");
 }
@@ -81,7 +84,7 @@ int Check(const char* path) {
 enum class Contents { Game, Sample, None };
 
 // The game data file of the compiled game, with a game's content or without.
-int Write(const char* path, Contents contents) {
+int Write(const char* path, Contents contents, const char* report) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
     std::string error;
@@ -96,6 +99,10 @@ int Write(const char* path, Contents contents) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;
     }
+    if (contents == Contents::Game && report && !Pack::WriteAudioReport(Game_Content(), game, report, &error)) {
+        std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 
@@ -104,6 +111,7 @@ int Write(const char* path, Contents contents) {
 int main(int argc, char** argv) {
     const char* output = "game.ios";
     const char* check = nullptr;
+    const char* report = nullptr;
     Contents contents = Contents::Game;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -117,8 +125,9 @@ int main(int argc, char** argv) {
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
         const bool isCheck = std::strcmp(arg, "--check") == 0;
-        if ((isOutput || isCheck) && i + 1 < argc) {
-            (isOutput ? output : check) = argv[++i];
+        const bool isReport = std::strcmp(arg, "--report") == 0;
+        if ((isOutput || isCheck || isReport) && i + 1 < argc) {
+            (isOutput ? output : isCheck ? check : report) = argv[++i];
         } else {
             std::fprintf(stderr, "zentrik-pack: unknown option %s (see --help)\n", arg);
             return 2;
@@ -126,5 +135,5 @@ int main(int argc, char** argv) {
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return check != nullptr ? Check(check) : Write(output, contents);
+    return check != nullptr ? Check(check) : Write(output, contents, report);
 }

@@ -3,6 +3,7 @@
 #include "Game_Assets.h"
 #include "Game_Content.h"
 #include "Pack_Content.h"
+#include "audio/Audio_Content.h"
 #include "World_Content.h"
 #include "text/Text_Fonts.h"
 #include "art/Art_Interface.h"

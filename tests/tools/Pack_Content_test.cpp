@@ -211,6 +211,43 @@ TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
     EXPECT_FALSE(game.sprites[0].hasNineSlice);
 }
 
+// A file holding the start of an Ogg Vorbis stream (the capture pattern and
+// the identification header's tag), or bytes that are not one.
+std::string OggFile(const testsupport::TempDir& dir, const char* name, bool vorbis) {
+    std::string bytes = vorbis ? std::string("OggS") + std::string(24, '\0') + "\x01vorbis" : std::string("RIFF");
+    bytes.resize(200, '\0');
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(PackContent, SoundsGetTheirKindAndTheirOggData) {
+    const testsupport::TempDir dir("zentrik_pack_sound");
+    const std::string ogg = OggFile(dir, "music.ogg", true);
+    Pack::Content content = KitContent();
+    content.audioGroups = {{"audiogroup_default", 0, {}}, {"audiogroup_music", 1, {}}};
+    content.sounds.push_back({"mus_Loaded", 1, {.group = zk::AudioGroupId{1}, .kind = Pack::SoundKind::OggOnLoad, .ogg = ogg}});
+    content.sounds.push_back({"mus_Streamed", 2, {.kind = Pack::SoundKind::OggStreamed, .ogg = ogg}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+    ASSERT_EQ(game.sounds.size(), 3u);
+    struct Case {
+        uint32_t kind;
+        int32_t group;
+        const char* fileName;
+    } cases[] = {{Pack::Sound::kWav, 0, ""}, {Pack::Sound::kOggOnLoad, 1, ""}, {Pack::Sound::kOggStreamed, 0, "mus_streamed.ogg"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(game.sounds[i].kind, cases[i].kind) << i;
+        EXPECT_EQ(game.sounds[i].group, cases[i].group) << i;
+        EXPECT_EQ(game.sounds[i].fileName, cases[i].fileName) << i;
+    }
+    EXPECT_EQ(game.sounds[1].data.size(), 200u);
+    EXPECT_EQ(std::string(game.sounds[1].data.begin(), game.sounds[1].data.begin() + 4), "OggS");
+    ASSERT_EQ(Pack::StreamFiles(game).size(), 1u);
+    EXPECT_EQ(Pack::StreamFiles(game)[0].name, "mus_streamed.ogg");
+}
+
 TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
     struct Case {
         const char* fault;
@@ -246,6 +283,30 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a sound without data",
          [](Pack::Content& c, Events&) { c.sounds[0].props.wav = nullptr; },
          "sound snd_Kit has no sound data"},
+        {"an Ogg sound without a file",
+         [](Pack::Content& c, Events&) { c.sounds[0].props = {.kind = Pack::SoundKind::OggOnLoad}; },
+         "sound snd_Kit has no sound data"},
+        {"a WAV sound given an Ogg file too",
+         [](Pack::Content& c, Events&) { c.sounds[0].props.ogg = "music.ogg"; },
+         "sound snd_Kit has data its kind does not use"},
+        {"a WAV sound whose image is not 16-bit PCM",
+         [](Pack::Content& c, Events&) {
+             c.sounds[0].props.wav = [] {
+                 std::vector<uint8_t> wav = Pack::ToneWav(440.0f, 0.1f);
+                 wav[34] = 8;  // bits per sample
+                 return wav;
+             };
+         },
+         "sound snd_Kit is not a 16-bit PCM WAV image"},
+        {"an Ogg file the build did not make",
+         [](Pack::Content& c, Events&) { c.sounds[0].props = {.kind = Pack::SoundKind::OggOnLoad, .ogg = "/nonexistent/music.ogg"}; },
+         "sound snd_Kit cannot read its Ogg file /nonexistent/music.ogg"},
+        {"an Ogg file that holds no Vorbis stream",
+         [](Pack::Content& c, Events&) {
+             static const testsupport::TempDir dir("zentrik_pack_sound");
+             c.sounds[0].props = {.kind = Pack::SoundKind::OggStreamed, .ogg = OggFile(dir, "damaged.ogg", false)};
+         },
+         "is not an Ogg Vorbis file"},
         {"a font with no characters",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Kit", 0, {.first = 'b', .last = 'a'}}); },
          "font fnt_Kit needs a cell of 1 to 256 pixels a side and first <= last"},

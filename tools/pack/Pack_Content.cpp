@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 
@@ -133,8 +135,13 @@ bool CheckReferences(const Content& content, std::string* error) {
             *error = "sound " + sound.name + " names audio group index " + std::to_string(group) + ", which has no asset";
             return false;
         }
-        if (!sound.props.wav) {
+        const bool wav = sound.props.kind == SoundKind::Wav;
+        if (wav ? !sound.props.wav : sound.props.ogg.empty()) {
             *error = "sound " + sound.name + " has no sound data";
+            return false;
+        }
+        if (wav ? !sound.props.ogg.empty() : static_cast<bool>(sound.props.wav)) {
+            *error = "sound " + sound.name + " has data its kind does not use";
             return false;
         }
     }
@@ -506,22 +513,83 @@ bool AddPathRecords(const Content& content, Game* game, std::string* error) {
     return true;
 }
 
-void AddSoundRecords(const Content& content, Game* game) {
-    if (content.sounds.empty() && content.audioGroups.empty()) return;
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// A RIFF WAVE image of 16-bit PCM whose chunks lie inside it, with data.
+bool IsPcm16Wav(const std::vector<uint8_t>& b) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+    bool pcm16 = false;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const size_t size = Le32(b, at + 4);
+        if (size > b.size() - at - 8) return false;
+        if (std::memcmp(&b[at], "fmt ", 4) == 0)
+            pcm16 = size >= 16 && Le16(b, at + 8) == 1 && Le16(b, at + 22) == 16 && Le16(b, at + 10) >= 1;
+        else if (std::memcmp(&b[at], "data", 4) == 0)
+            return pcm16;
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// Ogg pages carrying a Vorbis stream: the first page's capture pattern and
+// the identification header in it.
+bool IsOggVorbis(const std::vector<uint8_t>& b) {
+    static const char kVorbis[] = "\x01vorbis";
+    return b.size() >= 64 && std::memcmp(b.data(), "OggS", 4) == 0 &&
+           std::search(b.begin(), b.begin() + 64, kVorbis, kVorbis + 7) != b.begin() + 64;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Each sound's data made or read, checked, and written as a record; a fault
+// stops the step naming the sound.
+bool AddSoundRecords(const Content& content, Game* game, std::string* error) {
+    if (content.sounds.empty() && content.audioGroups.empty()) return true;
     if (content.audioGroups.empty()) {
         game->audioGroups.push_back({"audiogroup_default"});
     } else {
         for (const Entry<AudioGroupProps>* group : ByIndex(content.audioGroups)) game->audioGroups.push_back({group->name});
     }
     for (const Entry<SoundProps>* entry : ByIndex(content.sounds)) {
+        const SoundProps& props = entry->props;
         Sound sound;
         sound.name = entry->name;
-        sound.kind = 101;
-        sound.volume = entry->props.volume;
-        sound.group = entry->props.group.index;
-        sound.data = entry->props.wav();
+        sound.volume = props.volume;
+        sound.group = props.group.index;
+        if (props.kind == SoundKind::Wav) {
+            sound.kind = Sound::kWav;
+            sound.data = props.wav();
+            if (!IsPcm16Wav(sound.data)) {
+                *error = "sound " + entry->name + " is not a 16-bit PCM WAV image";
+                return false;
+            }
+        } else {
+            sound.kind = props.kind == SoundKind::OggOnLoad ? Sound::kOggOnLoad : Sound::kOggStreamed;
+            if (!ReadFile(props.ogg, &sound.data)) {
+                *error = "sound " + entry->name + " cannot read its Ogg file " + props.ogg;
+                return false;
+            }
+            if (!IsOggVorbis(sound.data)) {
+                *error = "sound " + entry->name + ": " + props.ogg + " is not an Ogg Vorbis file";
+                return false;
+            }
+            if (props.kind == SoundKind::OggStreamed) {
+                sound.fileName = entry->name + ".ogg";
+                std::transform(sound.fileName.begin(), sound.fileName.end(), sound.fileName.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            }
+        }
         game->sounds.push_back(std::move(sound));
     }
+    return true;
 }
 
 void AddObjectRecords(const Content& content, const std::vector<ContentEvent>& events, Game* game) {
@@ -647,9 +715,9 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
     GameTexts texts;
     if (!AddTexts(content, &texts, game, error)) return false;
     if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, texts, game, error) ||
-        !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error))
+        !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error) ||
+        !AddSoundRecords(content, game, error))
         return false;
-    AddSoundRecords(content, game);
     AddObjectRecords(content, events, game);
     AddShaderRecords(content, game);
     AddRoomRecords(content, game);

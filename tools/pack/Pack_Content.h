@@ -63,11 +63,23 @@ struct SpriteProps {
     std::function<void(Image& image, int32_t frame)> paint;
 };
 
-// A sound: a WAV image made by code (ToneWav for a simple tone).
+// How a sound is kept: a 16-bit PCM WAV image in memory, Ogg Vorbis data
+// decoded whole when its audio group loads, or an Ogg Vorbis file of its own
+// in the bundle, decoded while it plays.
+enum class SoundKind { Wav, OggOnLoad, OggStreamed };
+
+// A sound: a WAV image made by code (ToneWav for a simple tone), or the Ogg
+// Vorbis file a build step made (read when packing). A streamed sound's
+// bundle file is its name in lower case with ".ogg". Music gives its beat
+// grid for the audio listing.
 struct SoundProps {
     zk::AudioGroupId group{0};
     float volume = 1.0f;
-    std::function<std::vector<uint8_t>()> wav;
+    SoundKind kind = SoundKind::Wav;
+    std::function<std::vector<uint8_t>()> wav;  // kind Wav
+    std::string ogg;                            // the Ogg kinds: the file's path
+    float tempo = 0.0f;                         // beats per minute
+    int32_t measures = 0;                       // of four beats
 };
 
 struct AudioGroupProps {};
@@ -214,6 +226,13 @@ std::vector<ObjectEvent> EventsOf(const std::vector<ContentEvent>& events, const
 // Checks the content with its events and adds it to the game description
 // (after the compiled code); false with a message naming the first fault.
 bool AddContent(const Content& content, const std::vector<ContentEvent>& events, Game* game, std::string* error);
+
+// Writes, for people, into the folder `dir` (made when missing): the audio
+// listing "audio.txt" (each sound's index, name, group, kind, length and
+// level; tempo and measures for music) and "audition.wav", every WAV sound
+// in index order with a short gap between them. False with a message when a
+// file cannot be written.
+bool WriteAudioReport(const Content& content, const Game& game, const std::string& dir, std::string* error);
 
 // A mono 16-bit WAV image of a sine tone that fades out over its length.
 std::vector<uint8_t> ToneWav(float frequency, float seconds, float gain = 0.5f, int32_t sampleRate = 44100);
