@@ -85,7 +85,8 @@ void PaintFxBurst(Pack::Image& image, int32_t frame) {
         default:
             for (int32_t i = 0; i < 8; ++i) {
                 const float a = (static_cast<float>(i) + 0.5f) * kPi / 4.0f;
-                c.Put(static_cast<int32_t>(m + 11.0f * std::cos(a)), static_cast<int32_t>(m + 11.0f * std::sin(a)), kWhite);
+                c.Put(static_cast<int32_t>(m + 11.0f * std::cos(a)), static_cast<int32_t>(m + 11.0f * std::sin(a)),
+                      kWhite);
             }
             break;
     }
@@ -314,11 +315,12 @@ void PaintFxHypeActivate(Pack::Image& image, int32_t frame) {
         return std::fabs(u) <= 1.0f && floor - y <= h * 0.45f * (1.0f - u * u);
     }, kYellowLight);
     if (frame >= 5) {
-        // Burning out: the flame thins from below and sparks rise.
-        c.Fill([&](float x, float y) { return Hash(static_cast<int32_t>(x), static_cast<int32_t>(y), frame) < 0.1f * (f - 4.0f); },
-               kClear);
-        for (int32_t i = 0; i < 5; ++i)
-            c.Put(static_cast<int32_t>(m) - 10 + i * 5, image.height - 1 - static_cast<int32_t>(h) - (i % 2) * 3 - 2, kYellow);
+        // Burning out: the flame breaks up and sparks rise above it.
+        c.Fill([&](float x, float y) {
+            return Hash(static_cast<int32_t>(x), static_cast<int32_t>(y), frame) < 0.1f * (f - 4.0f);
+        }, kClear);
+        const int32_t top = image.height - 3 - static_cast<int32_t>(h);
+        for (int32_t i = 0; i < 5; ++i) c.Put(static_cast<int32_t>(m) - 10 + i * 5, top - (i % 2) * 3, kYellow);
     }
     c.CopyTo(image);
 }

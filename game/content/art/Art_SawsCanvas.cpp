@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 namespace art {
@@ -163,7 +162,8 @@ void Canvas::Greenify() {
     auto lightness = [](uint32_t p) { return 0.299f * Red(p) + 0.587f * Green(p) + 0.114f * Blue(p); };
     std::vector<uint32_t> colours;
     for (uint32_t p : m_pixels)
-        if (p != kClear && p != kInk && std::find(colours.begin(), colours.end(), p) == colours.end()) colours.push_back(p);
+        if (p != kClear && p != kInk && std::find(colours.begin(), colours.end(), p) == colours.end())
+            colours.push_back(p);
     std::sort(colours.begin(), colours.end(), [&](uint32_t a, uint32_t b) { return lightness(a) < lightness(b); });
     static const uint32_t kTones[4] = {kGreenShade, kGreen, kGreenLight, kGreenPale};
     const int32_t n = static_cast<int32_t>(colours.size());

@@ -144,9 +144,11 @@ void DrawTargetBoard(Canvas& c, int32_t) {
 // A heater shield: steel rim, red field, yellow cross, spikes behind.
 void DrawShield(Canvas& c, int32_t) {
     SteelTeeth(c, 10, false, 5.5f, 9.1f);
-    c.Polygon({{3.0f, 3.0f}, {17.0f, 3.0f}, {17.0f, 10.5f}, {14.5f, 15.0f}, {10.0f, 18.2f}, {5.5f, 15.0f}, {3.0f, 10.5f}},
+    c.Polygon({{3.0f, 3.0f}, {17.0f, 3.0f}, {17.0f, 10.5f}, {14.5f, 15.0f}, {10.0f, 18.2f}, {5.5f, 15.0f},
+               {3.0f, 10.5f}},
               kSilver);
-    c.Polygon({{4.6f, 4.6f}, {15.4f, 4.6f}, {15.4f, 10.2f}, {13.4f, 13.9f}, {10.0f, 16.4f}, {6.6f, 13.9f}, {4.6f, 10.2f}},
+    c.Polygon({{4.6f, 4.6f}, {15.4f, 4.6f}, {15.4f, 10.2f}, {13.4f, 13.9f}, {10.0f, 16.4f}, {6.6f, 13.9f},
+               {4.6f, 10.2f}},
               kRed);
     c.Rim(kRed, kRedShade, 1, 1);
     c.Rect(9, 5, 2, 10, kYellow);
