@@ -7,6 +7,7 @@
 #include "World_Content.h"
 #include "text/Text_Fonts.h"
 #include "art/Art_Interface.h"
+#include "art/Art_Saws.h"
 
 #include <cmath>
 #include <cstdlib>

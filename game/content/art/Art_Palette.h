@@ -36,6 +36,7 @@ inline constexpr uint32_t kBrownShade = Script(0x1E2E50);
 inline constexpr uint32_t kGreenShade = Script(0x2D6A30);
 inline constexpr uint32_t kGreen = Script(0x34AF5B);
 inline constexpr uint32_t kGreenLight = Script(0x8CE2A0);
+inline constexpr uint32_t kGreenPale = Script(0xD2F5DA);   // the jumped-over saws' lightest tone
 inline constexpr uint32_t kTeal = Script(0xA8A040);
 inline constexpr uint32_t kBlueShade = Script(0x6E3A1E);
 inline constexpr uint32_t kBlue = Script(0xC87A3C);
