@@ -14,24 +14,19 @@ namespace {
 
 using scenery::Put;
 
-// Checks of 16 x 16 room units in two tones, each check with a bevel: a
-// lighter top-left corner line on the light checks, a darker one on the dark.
-void Checks(Pack::Image& image, uint32_t light, uint32_t dark, uint32_t lightEdge, uint32_t darkEdge) {
+// Checks of 16 x 16 room units in two tones.
+void Checks(Pack::Image& image, uint32_t light, uint32_t dark) {
     for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) {
-            const bool isLight = ((x / 16) + (y / 16)) % 2 == 0;
-            const bool edge = x % 16 == 0 || y % 16 == 0;
-            Put(image, x, y, isLight ? (edge ? lightEdge : light) : (edge ? darkEdge : dark));
-        }
+        for (int32_t x = 0; x < image.width; ++x) Put(image, x, y, ((x / 16) + (y / 16)) % 2 == 0 ? light : dark);
 }
 
 }  // namespace
 
-void BackgroundTileGreen(Pack::Image& image, int32_t) { Checks(image, kGreen, kGreenShade, kGreenLight, kMonoGreenDark); }
-void BackgroundTilePurple(Pack::Image& image, int32_t) { Checks(image, kViolet, kVioletShade, kCandyCloud, kTerraDeathSky); }
-void BackgroundTileLime(Pack::Image& image, int32_t) { Checks(image, kGreenLight, kCandyBar, kYellowLight, kForestBar); }
-void BackgroundTileBrown(Pack::Image& image, int32_t) { Checks(image, kBrown, kBrownShade, kOrange, kInk); }
-void BackgroundTileBlue(Pack::Image& image, int32_t) { Checks(image, kBlue, kSeaBar, kBlueLight, kBlueShade); }
+void BackgroundTileGreen(Pack::Image& image, int32_t) { Checks(image, kGreen, kGreenShade); }
+void BackgroundTilePurple(Pack::Image& image, int32_t) { Checks(image, kViolet, kVioletShade); }
+void BackgroundTileLime(Pack::Image& image, int32_t) { Checks(image, kGreenLight, kCandyBar); }
+void BackgroundTileBrown(Pack::Image& image, int32_t) { Checks(image, kBrown, kBrownShade); }
+void BackgroundTileBlue(Pack::Image& image, int32_t) { Checks(image, kBlue, kSeaBar); }
 
 // Diagonal hazard stripes in the sudden-death reds, seamless across tiles.
 void SuddenDeathTile(Pack::Image& image, int32_t) {
@@ -62,9 +57,9 @@ void ScreenNoise(Pack::Image& image, int32_t) {
 // line along their lower rims; they repeat across the tile's width.
 void CloudEdge(Pack::Image& image, int32_t) {
     const int32_t w = image.width;
-    const float puffs[][3] = {{0, 2, 7}, {12, 3, 6.5f}, {24, 2, 7.5f}};
+    const float puffs[][3] = {{0, 3, 11}, {17, 5, 9}, {33, 3, 10.5f}};
     scenery::Mask cloud(w, image.height);
-    cloud.Rect(0, 0, w, 3);
+    cloud.Rect(0, 0, w, 4);
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < w; ++x)
             for (const auto& p : puffs)

@@ -19,18 +19,28 @@ void LollipopTree(Mask& trunk, Mask& crown, int32_t x, int32_t ground, int32_t h
     crown.Disc(x + r * 0.55f, ground - height + r * 0.1f, r * 0.6f);
 }
 
+// Mountains as triangles with their sunlit left faces in `light`.
+struct Peak {
+    float x, top, half;
+};
+void Mountains(Pack::Image& image, const std::vector<Peak>& peaks, float base, uint32_t lit, uint32_t dark) {
+    for (const Peak& p : peaks) {
+        Mask left(kSceneW, kSceneH), right(kSceneW, kSceneH);
+        left.Poly({{p.x - p.half, base}, {p.x, p.top}, {p.x, base}});
+        right.Poly({{p.x, base}, {p.x, p.top}, {p.x + p.half, base}});
+        right.Paint(image, {dark});
+        left.Paint(image, {lit});
+    }
+}
+
 void Classic(Pack::Image& image, int32_t frame, const Look& look) {
     if (frame == kFar) {
+        Disc(image, 24, 46, 9, look.glow);
+        Mountains(image, {{14, 40, 30}, {44, 58, 28}, {118, 36, 32}, {92, 56, 26}, {68, 66, 22}}, 96, look.farLight,
+                  look.far);
         Mask hills(kSceneW, kSceneH);
-        hills.Ground(Hills(kSceneW, 74, {6, 140, 0.3f, 3, 47, 1.2f}));
-        // Small round trees along the far hills.
-        const int32_t trees[] = {8, 15, 52, 96, 118, 124};
-        for (int32_t x : trees) {
-            const float top = 74 - 6 * std::sin(6.2831853f * x / 140 + 0.3f) - 3 * std::sin(6.2831853f * x / 47 + 1.2f);
-            hills.Disc(x, top - 4, 4.5f);
-            hills.Rect(x, static_cast<int32_t>(top) - 2, 1, 3);
-        }
-        hills.Paint(image, {look.far, look.farLight, look.farShade});
+        hills.Ground(Hills(kSceneW, 86, {4, 140, 0.3f, 2, 47, 1.2f}));
+        hills.Paint(image, {look.farShade, look.far});
         return;
     }
     Mask ground(kSceneW, kSceneH), trunks(kSceneW, kSceneH), crowns(kSceneW, kSceneH);
@@ -44,6 +54,17 @@ void Classic(Pack::Image& image, int32_t frame, const Look& look) {
     ground.Paint(image, {look.near, look.nearLight, look.nearShade});
     trunks.Paint(image, {look.aShade});
     crowns.Paint(image, {look.a, look.aLight, look.aShade}, 2, 1);
+    // A cottage with a red roof and a fence.
+    Mask walls(kSceneW, kSceneH), roof(kSceneW, kSceneH);
+    walls.Rect(82, 90, 18, 14);
+    roof.Poly({{79, 91}, {91, 80}, {103, 91}});
+    walls.Paint(image, {look.b, look.bLight, look.bShade});
+    roof.Paint(image, {look.glow, look.glowLight, look.glow});
+    Rect(image, 89, 96, 4, 8, look.aShade);
+    Rect(image, 84, 93, 3, 3, look.bShade);
+    Rect(image, 95, 93, 3, 3, look.bShade);
+    for (int32_t x = 40; x < 78; x += 4) Rect(image, x, 98, 1, 6, look.nearLight);
+    Rect(image, 40, 100, 38, 1, look.nearLight);
     // Red tulips in the grass.
     for (int32_t i = 0; i < 14; ++i) {
         const int32_t x = 4 + i * 10 + Pick(i, 0, 7, 5);
@@ -314,10 +335,11 @@ Look RockyLook() {
     return {kDesertSky, kRockyBar, kDesertBar, kRockyCloud, kDesertSky, kBrown, kBrown,
             kRockyCloud, kBrownShade, kBrown, kOrange, kBrownShade, kRed, kRedLight};
 }
+// Rows 4 and 7 share this scenery over a green and a blue fill: neutral
+// greys sit on either.
 Look MonoLook() {
-    return {Alpha(kInk, 56),  Alpha(kWhite, 40), Alpha(kInk, 80),  Alpha(kInk, 96),  Alpha(kWhite, 36),
-            Alpha(kInk, 96),  Alpha(kInk, 150),  Alpha(kInk, 110), Alpha(kInk, 190), Alpha(kInk, 150),
-            Alpha(kInk, 110), Alpha(kInk, 190),  Alpha(kWhite, 90), Alpha(kWhite, 140)};
+    return {kCharcoal, kGrey, kInk,     kInk,      kCharcoal, kInk, kInk,
+            kCharcoal, kInk,  kInk,     kCharcoal, kInk,      kWhite, kPaper};
 }
 Look DesertLook() {
     return {kRockyBar, kDesertCloud, kDesertBar, kRockyCloud, kDesertSky, kBrown, kGreenShade,
