@@ -288,6 +288,8 @@ void Cactus(Mask& mask, int32_t x, int32_t ground, int32_t height, int32_t leftA
 
 void Desert(Pack::Image& image, int32_t frame, const Look& look) {
     if (frame == kFar) {
+        Disc(image, 30, 40, 10, look.glow);
+        Disc(image, 30, 40, 7, look.glowLight);
         Mask dunes(kSceneW, kSceneH), pyramids(kSceneW, kSceneH), lit(kSceneW, kSceneH);
         pyramids.Poly({{92, 78}, {112, 56}, {132, 78}});
         pyramids.Poly({{118, 80}, {130, 66}, {142, 80}});
@@ -299,7 +301,7 @@ void Desert(Pack::Image& image, int32_t frame, const Look& look) {
         dunes.Paint(image, {look.far, look.farLight, look.farShade}, 1, 2);
         return;
     }
-    Mask dune(kSceneW, kSceneH), cacti(kSceneW, kSceneH), skull(kSceneW, kSceneH);
+    Mask dune(kSceneW, kSceneH), cacti(kSceneW, kSceneH), stones(kSceneW, kSceneH);
     dune.Ground(Hills(kSceneW, 104, {5, 150, 3.0f, 2, 40, 0.0f}));
     Cactus(cacti, 18, 104, 34, 14, 20);
     Cactus(cacti, 112, 102, 26, 10, 0);
@@ -311,12 +313,11 @@ void Desert(Pack::Image& image, int32_t frame, const Look& look) {
         for (int32_t x = 0; x < kSceneW; ++x)
             if (cacti.Has(x, y) && cacti.Has(x - 1, y) && cacti.Has(x + 1, y) && (x % 2 == 0) && y % 3 != 0)
                 Put(image, x, y, look.aShade);
-    // A bleached skull in the sand.
-    skull.Ellipse(64, 112, 4, 3);
-    skull.Rect(62, 114, 5, 2);
-    skull.Paint(image, {look.b, look.bLight, look.bShade});
-    Put(image, 62, 112, look.bShade);
-    Put(image, 65, 112, look.bShade);
+    // Stones half sunk in the sand.
+    stones.Ellipse(62, 113, 5, 3);
+    stones.Ellipse(68, 114, 3, 2);
+    stones.Ellipse(92, 116, 4, 2.5f);
+    stones.Paint(image, {look.b, look.bLight, look.bShade});
 }
 
 Look ClassicLook() {
@@ -342,8 +343,8 @@ Look MonoLook() {
             kCharcoal, kInk,  kInk,     kCharcoal, kInk,      kWhite, kPaper};
 }
 Look DesertLook() {
-    return {kRockyBar, kDesertCloud, kDesertBar, kRockyCloud, kDesertSky, kBrown, kGreenShade,
-            kGreen,    kMonoGreenDark, kPaper,   kWhite,     kSilver, kRed, kRedLight};
+    return {kRockyBar, kDesertCloud, kRockyCloud, kRockyCloud, kDesertSky, kBrown, kGreenShade,
+            kGreen,    kMonoGreenDark, kBrown,   kOrange,    kBrownShade, kYellowLight, kWhite};
 }
 
 }  // namespace

@@ -114,18 +114,6 @@ void Mask::Paint(Pack::Image& image, const Tones& tones, int32_t lit, int32_t sh
         }
 }
 
-void Mask::PaintTop(Pack::Image& image, uint32_t colour, int32_t lit) const {
-    for (int32_t y = 0; y < height_; ++y)
-        for (int32_t x = 0; x < width_; ++x) {
-            if (!Has(x, y)) continue;
-            for (int32_t k = 1; k <= lit; ++k)
-                if (!Has(x, y - k) && y - k >= 0) {
-                    Put(image, x, y, colour);
-                    break;
-                }
-        }
-}
-
 void Put(Pack::Image& image, int32_t x, int32_t y, uint32_t colour) {
     if (x >= 0 && y >= 0 && x < image.width && y < image.height) image.Set(x, y, colour);
 }
@@ -171,11 +159,6 @@ std::vector<float> Ridge(int32_t width, const std::vector<Point>& points) {
             }
     }
     return top;
-}
-
-void Fade(Pack::Image& image, float alpha) {
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        image.rgba[i] = static_cast<uint8_t>(std::lround(image.rgba[i] * alpha));
 }
 
 }  // namespace art::scenery

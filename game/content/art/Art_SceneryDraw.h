@@ -51,8 +51,6 @@ public:
     // top edge of the shape, shade on the `shaded` pixels nearest its right
     // edge (light wins where both fall).
     void Paint(Pack::Image& image, const Tones& tones, int32_t lit = 1, int32_t shaded = 1) const;
-    // Only the top edge, `lit` pixels deep.
-    void PaintTop(Pack::Image& image, uint32_t colour, int32_t lit = 1) const;
 
 private:
     int32_t width_, height_;
@@ -70,8 +68,5 @@ void Line(Pack::Image& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, ui
 // points (x ascending).
 std::vector<float> Hills(int32_t width, float base, std::initializer_list<float> waves);
 std::vector<float> Ridge(int32_t width, const std::vector<Point>& points);
-
-// Every pixel's alpha scaled by `alpha` (0..1), in place.
-void Fade(Pack::Image& image, float alpha);
 
 }  // namespace art::scenery

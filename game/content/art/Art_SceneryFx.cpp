@@ -51,8 +51,8 @@ void SeaFloor(Pack::Image& image, int32_t frame, const Look& look) {
             const float top = 10 + Pick(i, 1, 151, 24);
             for (float y = top; y < h; y += 0.5f) kelp.Disc(x + 2 * std::sin(y * 0.3f + i), y, 1.2f);
         }
-        kelp.Paint(image, {look.farShade});
-        rocks.Paint(image, {look.far, look.farLight, look.farShade}, 1, 2);
+        kelp.Paint(image, {look.far});
+        rocks.Paint(image, {look.farShade, look.farLight, look.farShade});
         return;
     }
     Mask rocks(w, h), kelp(w, h), coral(w, h);
@@ -86,7 +86,7 @@ void SeaFloor(Pack::Image& image, int32_t frame, const Look& look) {
 }
 
 Look SeaLook() {
-    return {kSeaBar, kCityBar, kBlueShade, kBlueShade, kSeaBar, kInk, kTeal,
+    return {kSeaBar, kCityBar, kSeaBar, kBlueShade, kSeaBar, kInk, kTeal,
             kGreenLight, kGreenShade, kPink, kPinkLight, kViolet, kYellow, kYellowLight};
 }
 
