@@ -37,7 +37,7 @@ bool Visible(const Pack::Image& image) {
     return false;
 }
 
-// The background catalogue's scenery sprites, normal and sudden death.
+// The play backgrounds' scenery sprites: each row's key and its normal look.
 struct Pair {
     const char* key;
     int32_t normal;
