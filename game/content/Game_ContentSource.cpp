@@ -8,6 +8,7 @@
 #include "text/Text_Fonts.h"
 #include "art/Art_Interface.h"
 #include "art/Art_Saws.h"
+#include "art/Art_Scenery.h"
 
 #include <cmath>
 #include <cstdlib>
