@@ -35,6 +35,7 @@ void PrintHelp() {
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
+        "  --sample            write the sample game (a small game of its own) instead of the game\n"
         "  --help              show this text and exit\n");
 }
 
@@ -76,12 +77,18 @@ int Check(const char* path) {
     return 0;
 }
 
-// The game data file of the compiled game, with its content or without.
-int Write(const char* path, bool withContent) {
+// What the data file holds besides the compiled code.
+enum class Contents { Game, Sample, None };
+
+// The game data file of the compiled game, with a game's content or without.
+int Write(const char* path, Contents contents) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
     std::string error;
-    if (withContent && !Game_AddContent(&game, &error)) {
+    const bool added = contents == Contents::None ? true
+                       : contents == Contents::Sample ? Sample_AddContent(&game, &error)
+                                                      : Game_AddContent(&game, &error);
+    if (!added) {
         std::fprintf(stderr, "zentrik-pack: the game's content: %s\n", error.c_str());
         return 1;
     }
@@ -97,15 +104,15 @@ int Write(const char* path, bool withContent) {
 int main(int argc, char** argv) {
     const char* output = "game.ios";
     const char* check = nullptr;
-    bool withContent = true;
+    Contents contents = Contents::Game;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
             PrintHelp();
             return 0;
         }
-        if (std::strcmp(arg, "--no-content") == 0) {
-            withContent = false;
+        if (std::strcmp(arg, "--no-content") == 0 || std::strcmp(arg, "--sample") == 0) {
+            contents = arg[2] == 'n' ? Contents::None : Contents::Sample;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
@@ -119,5 +126,5 @@ int main(int argc, char** argv) {
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return check != nullptr ? Check(check) : Write(output, withContent);
+    return check != nullptr ? Check(check) : Write(output, contents);
 }

@@ -1,29 +1,130 @@
 // The game's assets by name: the typed constants compiled code uses
-// (obj::o_Blade, spr::s_Blade, snd::snd_Bounce, fnt::fnt_Score, ts::ts_Floor, rm::rm_Arena ...), made from
+// (obj::o_Player, spr::s_Saw, snd::snd_Jump, fnt::fnt_main, rm::rm_play ...), made from
 // the content source, the *.def files beside this header. Each asset is one
 // entry there: its kind, name, index and properties,
 //
-//   ZK_OBJECT(o_Blade, 1, .sprite = spr::s_Blade)
-//   ZK_SPRITE(s_Blade, 0, .width = 48, .height = 48, .xorigin = 24, .yorigin = 24, .paint = ...)
-//   ZK_SOUND(snd_Bounce, 0, .wav = [] { return Pack::ToneWav(660, 0.25f); })
-//   ZK_FONT(fnt_Score, 0, .first = '0', .last = '9', .cellWidth = 8, .cellHeight = 12, .paint = ...)
-//   ZK_ROOM(rm_Arena, 0, .width = 800, .height = 480, .layers = {...})
+//   ZK_OBJECT(o_Saw, 46, .parent = obj::o_PhysicsEntity, .visible = false)
+//   ZK_SPRITE(s_Blade, 456, .width = 20, .height = 20, .xorigin = 10, .yorigin = 10, .paint = ...)
+//   ZK_SOUND(snd_Jump1, 23, .wav = ...)
+//   ZK_ROOM(rm_play, 1, .width = 180, .height = 320, .layers = {...})
 //
 // with the properties as designated initialisers of the kind's Props record
 // (tools/pack/Pack_Content.h), written in the record's member order. Here the
 // properties are dropped: compiled code sees names and indexes only, and the
 // packing tool (Game_ContentSource.cpp) reads the same entries with their
 // properties. Object events are not listed: each registers itself with its
-// object (ZK_EVENT(o_Blade, Step)).
+// object (ZK_EVENT(o_Saw, Step)).
+//
+// A sprite the game addresses only by name takes the index ZK_AUTO: such
+// sprites get the indexes no entry names, lowest first, in the order of their
+// names (case-insensitive), so adding one never moves an indexed sprite.
 #pragma once
 #include "Code/ZK_KitAssets.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#define ZK_AUTO (-1)
+
+namespace zk_content {
+
+struct NamedIndex {
+    std::string_view name;
+    int32_t index;
+};
+
+constexpr char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Name order: case-insensitive, ties broken by the exact spelling.
+constexpr bool NameLess(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (Lower(a[i]) != Lower(b[i])) return Lower(a[i]) < Lower(b[i]);
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+// The entries with every ZK_AUTO index replaced, sorted by name for lookup.
+template <size_t N>
+constexpr std::array<NamedIndex, N> AssignAutoIndexes(const NamedIndex (&entries)[N]) {
+    std::array<NamedIndex, N> out{};
+    for (size_t i = 0; i < N; ++i) out[i] = entries[i];
+    std::sort(out.begin(), out.end(), [](const NamedIndex& a, const NamedIndex& b) { return NameLess(a.name, b.name); });
+    // Explicit indexes in ascending order, to step over while handing out
+    // the free ones.
+    std::array<int32_t, N> taken{};
+    size_t takenCount = 0;
+    for (const NamedIndex& e : entries)
+        if (e.index >= 0) taken[takenCount++] = e.index;
+    // The list's first entry is a sentinel that keeps it non-empty; it is
+    // neither indexed nor given one.
+    std::sort(taken.begin(), taken.begin() + takenCount);
+    int32_t next = 0;
+    size_t t = 0;
+    for (NamedIndex& e : out) {
+        if (e.index != ZK_AUTO) continue;
+        while (t < takenCount && taken[t] < next) ++t;
+        while (t < takenCount && taken[t] == next) {
+            ++next;
+            ++t;
+        }
+        e.index = next++;
+    }
+    return out;
+}
+
+template <size_t N>
+constexpr int32_t IndexOf(const std::array<NamedIndex, N>& sorted, std::string_view name) {
+    size_t lo = 0, hi = N;
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (NameLess(sorted[mid].name, name)) lo = mid + 1;
+        else hi = mid;
+    }
+    return lo < N && sorted[lo].name == name ? sorted[lo].index : -1;
+}
+
+// Every sprite entry's name and written index, after a sentinel.
+inline constexpr NamedIndex kSpriteEntries[] = {
+    {"", -2},
+#define ZK_OBJECT(...)
+#define ZK_SPRITE(name, index, ...) {#name, index},
+#define ZK_SOUND(...)
+#define ZK_AUDIO_GROUP(...)
+#define ZK_FONT(...)
+#define ZK_TILESET(...)
+#define ZK_PATH(...)
+#define ZK_SHADER(...)
+#define ZK_ROOM(...)
+#define ZK_ROOM_ORDER(...)
+#define ZK_TEXTS(...)
+#include "Game_Content.def"
+#undef ZK_TEXTS
+#undef ZK_OBJECT
+#undef ZK_SPRITE
+#undef ZK_SOUND
+#undef ZK_AUDIO_GROUP
+#undef ZK_FONT
+#undef ZK_TILESET
+#undef ZK_PATH
+#undef ZK_SHADER
+#undef ZK_ROOM
+#undef ZK_ROOM_ORDER
+};
+
+inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
+
+}  // namespace zk_content
 
 #define ZK_ASSET_CONSTANT_(space, type, name, index) \
     namespace space {                                \
     inline constexpr ::zk::type name{index};         \
     }
 #define ZK_OBJECT(name, index, ...) ZK_ASSET_CONSTANT_(obj, ObjectId, name, index)
-#define ZK_SPRITE(name, index, ...) ZK_ASSET_CONSTANT_(spr, SpriteId, name, index)
+#define ZK_SPRITE(name, index, ...) \
+    ZK_ASSET_CONSTANT_(spr, SpriteId, name, ::zk_content::IndexOf(::zk_content::kSprites, #name))
 #define ZK_SOUND(name, index, ...) ZK_ASSET_CONSTANT_(snd, SoundId, name, index)
 #define ZK_AUDIO_GROUP(name, index, ...) ZK_ASSET_CONSTANT_(agrp, AudioGroupId, name, index)
 #define ZK_FONT(name, index, ...) ZK_ASSET_CONSTANT_(fnt, FontId, name, index)
@@ -44,4 +145,9 @@
 #undef ZK_SHADER
 #undef ZK_ROOM
 #undef ZK_ROOM_ORDER
+
+// The corner saw's second name in compiled code.
+namespace obj {
+inline constexpr ::zk::ObjectId o_CornerSaw = o_CornerSawblade;
+}
 #undef ZK_TEXTS

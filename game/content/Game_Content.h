@@ -14,5 +14,8 @@ Pack::Content Game_Content();
 // The compiled game must have been described first (code indexes are known
 // then).
 bool Game_AddContent(Pack::Game* game, std::string* error);
+// The sample game's content, checked with the sample's own events and added
+// to the description like the game's.
+bool Sample_AddContent(Pack::Game* game, std::string* error);
 // The three distance-field text programs, after the indexed shaders.
 void Game_AddSDFShaders(Pack::Game* game);

@@ -2,7 +2,11 @@
 // sprite (s_Blade, content/Sample.def) at its place and angle. It moves along
 // its row, spins, and bounces off the room's sides with a sound.
 #include "Code/ZK_Kit.h"
-#include "content/Game_Assets.h"
+#include "sample/Sample_Assets.h"
+
+// The sample is a game of its own: its events join its own content.
+#undef ZK_EVENT_GROUP
+#define ZK_EVENT_GROUP "sample"
 
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(hspeed)
@@ -37,6 +41,6 @@ ZK_EVENT(o_Blade, Step) {
         fn.line(3);
         fn.self[var::hspeed] = -zk::Value(fn.self[var::hspeed]);
         fn.line(4);
-        fn.call(fun::audio_play_sound, snd::snd_Bounce, 10.0, zk::Value::Bool(false));
+        fn.call(fun::audio_play_sound, sample::snd::snd_Bounce, 10.0, zk::Value::Bool(false));
     }
 }

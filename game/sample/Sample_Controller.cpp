@@ -4,7 +4,11 @@
 // content entry is in content/Sample.def; each event below registers itself
 // with it.
 #include "Code/ZK_Kit.h"
-#include "content/Game_Assets.h"
+#include "sample/Sample_Assets.h"
+
+// The sample is a game of its own: its events join its own content.
+#undef ZK_EVENT_GROUP
+#define ZK_EVENT_GROUP "sample"
 
 ZK_BUILTIN_VARIABLE(room)
 ZK_VARIABLE(mSteps)
@@ -53,8 +57,8 @@ ZK_EVENT(o_Controller, RoomStart) {
     fn.call(fun::alarm_set, 0.0, 3.0);
     Say(fn, "room start");
     fn.call(fun::show_debug_message,
-            ZK_STR("sample: blades in the room ") + fn.call(fun::string, fn.call(fun::instance_number, obj::o_Blade)));
-    fn.call(fun::audio_play_sound, snd::snd_Bounce, 10.0, zk::Value::Bool(false));
+            ZK_STR("sample: blades in the room ") + fn.call(fun::string, fn.call(fun::instance_number, sample::obj::o_Blade)));
+    fn.call(fun::audio_play_sound, sample::snd::snd_Bounce, 10.0, zk::Value::Bool(false));
 }
 
 ZK_EVENT(o_Controller, BeginStep) {
@@ -89,7 +93,7 @@ ZK_EVENT(o_Controller, Draw) {
 // draw_text(16, 16, string(mVisits));
 ZK_EVENT(o_Controller, DrawGui) {
     if (fn.self[var::mSteps] < 2) Say(fn, "draw gui");
-    fn.call(fun::draw_set_font, fnt::fnt_Digits);
+    fn.call(fun::draw_set_font, sample::fnt::fnt_Digits);
     fn.call(fun::draw_set_colour, c_white);
     fn.call(fun::draw_text, 16.0, 16.0, fn.call(fun::string, fn.self[var::mVisits]));
 }

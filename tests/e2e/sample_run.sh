@@ -2,12 +2,15 @@
 # Runs the sample game headless end to end, twice with the test clock: both
 # runs must end with status 0, print the same log, and report the events of
 # the first room, the room change and the end of the game in order.
-# Usage: sample_run.sh ZENTRIK GAME_DATA
+# Usage: sample_run.sh ZENTRIK ZENTRIK_PACK
 set -u
 zentrik=$1
-data=$2
+pack=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/games"
+data="$work/games/sample.ios"
+"$pack" --sample -o "$data" >/dev/null 2>&1 || { echo "packing the sample failed"; exit 1; }
 
 for run in 1 2; do
     # The data file is named relative to the current directory.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -239,6 +240,18 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
         source.xOrigin = props.xorigin;
         source.yOrigin = props.yorigin;
         source.precise = props.precise;
+        source.ownPage = props.ownPage;
+        if (props.box.right >= props.box.left) {
+            if (props.box.left < 0 || props.box.top < 0 || props.box.right >= props.width ||
+                props.box.bottom >= props.height || props.box.bottom < props.box.top) {
+                *error = "sprite " + sprite->name + " has a collision box outside its frame";
+                return false;
+            }
+            source.boxLeft = props.box.left;
+            source.boxTop = props.box.top;
+            source.boxRight = props.box.right;
+            source.boxBottom = props.box.bottom;
+        }
         for (int32_t frame = 0; frame < props.frames; ++frame) {
             Image image(props.width, props.height);
             if (props.paint) props.paint(image, frame);
@@ -602,10 +615,11 @@ std::vector<ObjectEvent> EventsOf(const std::vector<ContentEvent>& events, const
     return records;
 }
 
-std::vector<ContentEvent> RegisteredEvents() {
+std::vector<ContentEvent> RegisteredEvents(const char* group) {
     std::vector<ContentEvent> events;
     for (zk::EventRegistration* r = zk::EventRegistration::List().first; r; r = r->m_next)
-        events.push_back({r->Object(), r->Event().type, r->Event().subtype, r->Code().CodeIndex(), r->Code().Name()});
+        if (group == nullptr || std::strcmp(group, r->Group()) == 0)
+            events.push_back({r->Object(), r->Event().type, r->Event().subtype, r->Code().CodeIndex(), r->Code().Name()});
     return events;
 }
 

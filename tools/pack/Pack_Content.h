@@ -32,6 +32,11 @@ struct ObjectProps {
     bool persistent = false;
 };
 
+// A collision box by hand, in frame pixels (inclusive); right < left: none.
+struct SpriteBox {
+    int32_t left = 0, top = 0, right = -1, bottom = -1;
+};
+
 // A sprite drawn by code: paint draws frame `frame` into a transparent image
 // of the sprite's size.
 struct SpriteProps {
@@ -40,6 +45,11 @@ struct SpriteProps {
     int32_t frames = 1;
     float speed = 1.0f;    // frames per game frame
     bool precise = false;  // one collision mask per frame
+    // The collision box; by default the box of every frame's visible pixels.
+    SpriteBox box;
+    // Each frame alone on a texture page, uncropped (a texture sampled with
+    // offsets).
+    bool ownPage = false;
     std::function<void(Image& image, int32_t frame)> paint;
 };
 
@@ -182,9 +192,10 @@ struct ContentEvent {
     std::string codeName;
 };
 
-// The events of this program's compiled game (its event registrations, with
-// the code indexes the compiled-game description gave them).
-std::vector<ContentEvent> RegisteredEvents();
+// The events of this program's compiled games (their event registrations,
+// with the code indexes the compiled-game description gave them): those of
+// one game ("game", "sample"), or of all when group is null.
+std::vector<ContentEvent> RegisteredEvents(const char* group = nullptr);
 
 // The event table of the object named `object`: its events, by type and
 // subtype.

@@ -60,14 +60,21 @@ int32_t AddSprites(Game* game, const std::vector<SpriteSource>& sprites, int32_t
 
     struct PageState {
         int32_t width = 0, height = 0, shelfX = 0, shelfY = 0, shelfH = 0;
+        bool alone = false;
     };
     std::vector<PageState> pages;
     for (size_t i : order) {
         Placed& p = placed[i];
+        const bool alone = sprites[p.sprite].ownPage;
+        if (alone) {
+            const Image& frame = sprites[p.sprite].frames[p.frame];
+            p.crop = {0, 0, frame.width, frame.height, false};
+        }
         const int32_t w = p.crop.w, h = p.crop.h;
         bool done = false;
-        for (size_t k = 0; k < pages.size() && !done; ++k) {
+        for (size_t k = 0; k < pages.size() && !done && !alone; ++k) {
             PageState& pg = pages[k];
+            if (pg.alone) continue;
             if (pg.shelfX + w > pageSize) {
                 pg.shelfY += pg.shelfH + 1;
                 pg.shelfX = 0;
@@ -91,6 +98,7 @@ int32_t AddSprites(Game* game, const std::vector<SpriteSource>& sprites, int32_t
             pg.shelfH = h;
             pg.width = w;
             pg.height = h;
+            pg.alone = alone;
             pages.push_back(pg);
         }
     }
@@ -156,6 +164,13 @@ int32_t AddSprites(Game* game, const std::vector<SpriteSource>& sprites, int32_t
             }
         }
         if (!any) l = t = r = b = 0;
+        if (src.boxRight >= src.boxLeft && src.boxBottom >= src.boxTop) {
+            out.bboxMode = 2;
+            l = src.boxLeft;
+            t = src.boxTop;
+            r = src.boxRight;
+            b = src.boxBottom;
+        }
         out.bboxLeft = l;
         out.bboxTop = t;
         out.bboxRight = r;

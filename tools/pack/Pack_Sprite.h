@@ -19,6 +19,13 @@ struct SpriteSource {
     int32_t xOrigin = 0, yOrigin = 0;
     bool precise = false;       // one mask per frame, collision kind 1
     bool separateMasks = true;
+    // A collision box given by hand (bbox mode 2) when right >= left, in
+    // frame pixels, inclusive; otherwise the box of every frame's visible
+    // pixels.
+    int32_t boxLeft = 0, boxTop = 0, boxRight = -1, boxBottom = -1;
+    // Each frame alone and uncropped on a page of its own, for a texture
+    // sampled with offsets that must wrap within the frame.
+    bool ownPage = false;
 };
 
 // Packs the frames of the sprites onto new pages of at most pageSize x

@@ -123,17 +123,19 @@ constexpr const char* EventTypeName(int32_t type) {
     return type >= 0 && type < static_cast<int32_t>(sizeof(kNames) / sizeof(kNames[0])) ? kNames[type] : "Event";
 }
 
-// One event of an object, registered at static initialisation: its object's
-// name, the event, and its compiled function under its compiled name.
+// One event of an object, registered at static initialisation: the game it
+// belongs to, its object's name, the event, and its compiled function under
+// its compiled name.
 class EventRegistration {
 public:
-    EventRegistration(const char* object, EventId event, CompiledEventFunction function)
-        : m_object(object), m_event(event), m_code(FormatName(m_name, object, event), function) {
+    EventRegistration(const char* group, const char* object, EventId event, CompiledEventFunction function)
+        : m_group(group), m_object(object), m_event(event), m_code(FormatName(m_name, object, event), function) {
         List().Append(this);
     }
     EventRegistration(const EventRegistration&) = delete;
     EventRegistration& operator=(const EventRegistration&) = delete;
 
+    const char* Group() const { return m_group; }
     const char* Object() const { return m_object; }
     EventId Event() const { return m_event; }
     const zk::Code& Code() const { return m_code; }
@@ -158,12 +160,21 @@ private:
 
     static constexpr int kNameSize = 128;
     char m_name[kNameSize];
+    const char* m_group;
     const char* m_object;
     EventId m_event;
     zk::Code m_code;
 };
 
 }  // namespace zk
+
+// The game an event belongs to: the game's own ("game"), unless a file of
+// another game compiled into the same program says otherwise after its
+// includes (#undef ZK_EVENT_GROUP, #define ZK_EVENT_GROUP "sample"). The
+// packing tool joins each game's content with its own events only.
+#ifndef ZK_EVENT_GROUP
+#define ZK_EVENT_GROUP "game"
+#endif
 
 #define ZK_CAT2_(a, b) a##b
 #define ZK_CAT_(a, b) ZK_CAT2_(a, b)
@@ -178,7 +189,8 @@ private:
         using namespace ::obj;                                                                                \
         return ::zk::EventId(__VA_ARGS__);                                                                    \
     }();                                                                                                      \
-    static ::zk::EventRegistration ZK_CAT_(zk_event_registration_, n){#object, ZK_CAT_(zk_event_id_, n),     \
+    static ::zk::EventRegistration ZK_CAT_(zk_event_registration_, n){ZK_EVENT_GROUP, #object,                \
+                                                                      ZK_CAT_(zk_event_id_, n),              \
                                                                       ZK_CAT_(zk_event_, n)};                \
     static void ZK_CAT_(zk_event_, n)(CInstance * self, CInstance * other) {                                 \
         ::zk::Value result = ::zk::Value::Undefined();                                                        \

@@ -27,7 +27,7 @@ struct SampleRun : ::testing::Test {
     void SetUp() override {
         fs::create_directories(m_dir / "frames");
         const std::string game = (m_dir / "game.ios").string();
-        ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " -o " + game + " > /dev/null 2>&1").c_str()), 0);
+        ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --sample -o " + game + " > /dev/null 2>&1").c_str()), 0);
         const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() +
                                     " ZENTRIK_CAPTURE_DIR=" + (m_dir / "frames").string() +
                                     " ZENTRIK_CAPTURE_FRAMES=2 ZENTRIK_AUDIO_DEVICE=file:" + (m_dir / "out.wav").string() +

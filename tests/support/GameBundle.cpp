@@ -1,0 +1,189 @@
+// The build's game bundle loaded for a test suite (see GameBundle.h): the
+// steps of the runner's start-up that read the data file (built-ins, the
+// compiled game's descriptor, the header pass and the chunk pass) over the
+// file the build wrote, and their undoing when the suite ends.
+#include "support/GameBundle.h"
+
+#include "BuildPaths.h"
+#include "Background/Background_Main.h"
+#include "Code/Code_Function.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Code/VM_ExecException.h"
+#include "Instance/Instance_GC.h"
+#include "MainThread.h"
+#include "MemoryManager.h"
+#include "Pack_Check.h"
+#include "Room/Room_Main.h"
+#include "Run/Run_StartUp.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Runner/Runner_FormInternal.h"
+#include "Sound/Audio_Interface.h"
+#include "Sprite/Sprite_Main.h"
+#include "support/GLDevice.h"
+#include "support/TempDir.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace testsupport {
+
+namespace {
+
+// What the suite loaded, and what it replaced, to put back when it ends.
+struct BundleState {
+    bool loaded = false;
+    std::string error;
+    uint8_t* image = nullptr;
+    CompiledGameDescriptor descriptor{};
+    testbuiltins::BuiltinTableSwap builtins;
+    CompiledGameDescriptor* savedGame = nullptr;
+    int32_t savedCodeCount = 0;
+    ScriptCallFrame** savedCallFrames = nullptr;
+    char* savedWorking = nullptr;
+    char* savedBundle = nullptr;
+    std::unique_ptr<TempDir> save;
+};
+BundleState* s_bundle = nullptr;
+
+char* Dup(const std::string& text) { return MemoryManager::StrDup(text.c_str()); }
+
+bool Load(BundleState* state) {
+    const std::filesystem::path file = std::filesystem::path(ZENTRIK_GAME_BUNDLE);
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) {
+        state->error = "cannot read " + file.string();
+        return false;
+    }
+    // The loader keeps pointers into the image while the game is loaded.
+    state->image = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
+    std::memcpy(state->image, bytes.data(), bytes.size());
+    g_pCompiledGame = CompiledGame_Describe(&state->descriptor);
+    g_CodeCount = g_pCompiledGame->m_codeCount;
+    g_ppScriptCallFrames = g_pCompiledGame->m_callFrames;
+    return Pack::CheckGameFile(state->image, static_cast<uint32_t>(bytes.size()), &state->error);
+}
+
+}  // namespace
+
+std::filesystem::path GameBundleFolder() { return std::filesystem::path(ZENTRIK_GAME_BUNDLE).parent_path(); }
+
+void GameBundleTest::SetUpTestSuite() {
+    Thread_MarkMainThread();
+    auto* state = new BundleState();
+    s_bundle = state;
+    state->save = std::make_unique<TempDir>("zentrik_bundle");
+    setenv("ZENTRIK_SAVE_DIR", state->save->c_str(), 1);
+    state->savedGame = g_pCompiledGame;
+    state->savedCodeCount = g_CodeCount;
+    state->savedCallFrames = g_ppScriptCallFrames;
+    state->savedWorking = g_pWorkingDirectory;
+    state->savedBundle = g_pBundleDirectory;
+    g_pWorkingDirectory = Dup(GameBundleFolder().string() + "/");
+    g_pBundleDirectory = Dup(GameBundleFolder().parent_path().string() + "/");
+    // Shaders compile at load when the device is ready.
+    if (gltest::EnsureDevice()) gltest::ResetDevice(540, 960);
+    state->builtins.Empty();
+    InitZKCFunctions();
+    state->loaded = Load(state);
+}
+
+void GameBundleTest::TearDownTestSuite() {
+    BundleState* state = s_bundle;
+    if (state == nullptr) return;
+    // What the chunk pass made: the asset tables, the sound table and the
+    // collector's thread.
+    Sprite_Free();
+    Background_DeleteAll();
+    Audio_Quit();
+    GC_StopThread();
+    Room_Free();
+    Form_ForgetImage();
+    GameFile_ClearError();
+    MemoryManager::Free(state->image);
+    state->builtins.Restore();
+    g_pCompiledGame = state->savedGame;
+    g_CodeCount = state->savedCodeCount;
+    g_ppScriptCallFrames = state->savedCallFrames;
+    MemoryManager::Free(g_pWorkingDirectory);
+    MemoryManager::Free(g_pBundleDirectory);
+    g_pWorkingDirectory = state->savedWorking;
+    g_pBundleDirectory = state->savedBundle;
+    unsetenv("ZENTRIK_SAVE_DIR");
+    delete state;
+    s_bundle = nullptr;
+}
+
+void GameBundleTest::SetUp() {
+    ASSERT_NE(s_bundle, nullptr);
+    ASSERT_TRUE(s_bundle->loaded) << "the game bundle did not load: " << s_bundle->error;
+}
+
+namespace {
+
+// Calls the built-in; the arguments are released afterwards.
+testbuiltins::Result CallBuiltin(const char* name, std::initializer_list<RValue> list, std::string* error) {
+    std::vector<RValue> args(list);
+    testbuiltins::Result result;
+    int row = -1;
+    if (!FindFunctionId(name, &row) || row < 0 || row >= g_BuiltinFunctionCount) {
+        ADD_FAILURE() << name << " is not a built-in";
+    } else {
+        try {
+            CallBuiltinRow(row, result.v, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        } catch (const QBZKCException& e) {
+            if (error != nullptr) *error = e.Message();
+            else ADD_FAILURE() << name << " raised \"" << e.Message() << "\"";
+        }
+    }
+    for (RValue& v : args) RValue_Free(&v);
+    return result;
+}
+
+}  // namespace
+
+testbuiltins::Result GameBundleTest::Call(const char* name, std::initializer_list<RValue> args) {
+    return CallBuiltin(name, args, nullptr);
+}
+
+double GameBundleTest::Num(const char* name, std::initializer_list<RValue> args) {
+    testbuiltins::Result r = CallBuiltin(name, args, nullptr);
+    const uint32_t kind = r.Kind();
+    if (kind == KIND_NUMBER || kind == KIND_BOOL) return r.v.val;
+    if (kind == KIND_INT32) return r.v.v32;
+    if (kind == KIND_INT64) return static_cast<double>(r.v.v64);
+    if (kind == KIND_REF) return r.v.v32;  // an asset reference: its index
+    ADD_FAILURE() << name << " gave " << testvalues::Describe(r.v);
+    return std::nan("");
+}
+
+std::string GameBundleTest::Text(const char* name, std::initializer_list<RValue> args) {
+    testbuiltins::Result r = CallBuiltin(name, args, nullptr);
+    if (r.Kind() != KIND_STRING) {
+        ADD_FAILURE() << name << " gave " << testvalues::Describe(r.v);
+        return "";
+    }
+    return r.Text() != nullptr ? r.Text() : "";
+}
+
+std::string GameBundleTest::ErrorOf(const char* name, std::initializer_list<RValue> args) {
+    std::string error;
+    CallBuiltin(name, args, &error);
+    return error;
+}
+
+RValue GameBundleTest::Number(double value) { return testvalues::rv::Number(value); }
+
+RValue GameBundleTest::String(const std::string& text) {
+    RValue v;
+    RValue_InitString(&v, text.c_str());
+    return v;
+}
+
+}  // namespace testsupport
