@@ -3,14 +3,12 @@
 // catalogue's keys, the 45 character names, the 45 saw-blade names, the 22
 // background names and the 12 rank titles) with a text in all 12 locales, and
 // the credits and testers files are there for the credits screen.
-#include "BuildPaths.h"
-#include "support/TempDir.h"
+#include "support/GameBundle.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,17 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The bundle written once by the packing tool for the tests of this file.
-const fs::path& Bundle() {
-    static testsupport::TempDir dir("zentrik_texts");
-    static const bool packed = [] {
-        const std::string command =
-            std::string(ZENTRIK_PACK_TOOL) + " -o " + (dir / "game.ios").string() + " > /dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
-    }();
-    EXPECT_TRUE(packed) << "zentrik-pack failed";
-    return dir.Path();
-}
+// The build's bundle folder, where the packing step wrote the texts.
+fs::path Bundle() { return testsupport::GameBundleFolder(); }
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
