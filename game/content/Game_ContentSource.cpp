@@ -3,6 +3,7 @@
 #include "Game_Assets.h"
 #include "Game_Content.h"
 #include "Pack_Content.h"
+#include "art/Art_Characters.h"
 
 #include <cmath>
 #include <cstdlib>
