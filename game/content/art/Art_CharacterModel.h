@@ -72,7 +72,7 @@ struct Look {
     // ears, markings): shaded with it.
     FeaturePainter over = nullptr;
     // Drawn last, before the outline (eyes, glasses, mouths); null: dot eyes.
-    FeaturePainter face_ = nullptr;
+    FeaturePainter details = nullptr;
     bool noArms = false;
 };
 

@@ -9,6 +9,8 @@
 #include "art/Art_Draw.h"
 #include "art/Art_Palette.h"
 
+#include <algorithm>
+
 namespace art {
 
 // ---------------------------------------------------------------------------
@@ -258,8 +260,8 @@ void DrawFigure(Pack::Image& image, Character character, const Pose& pose, Chara
     if (!look.noArms) DrawArm(image, right, shoulderY, 1, pose.frontArm, look.limbs, &f.handX[1], &f.handY[1]);
     if (look.over) look.over(f);
     ShadeParts(image);
-    if (look.face_)
-        look.face_(f);
+    if (look.details)
+        look.details(f);
     else
         DrawDotEyes(f, kInk);
     if (pose.mouth) DrawOpenMouth(f);
