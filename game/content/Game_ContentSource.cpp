@@ -9,6 +9,7 @@
 #include "art/Art_Interface.h"
 #include "art/Art_Saws.h"
 #include "art/Art_Scenery.h"
+#include "art/Art_Characters.h"
 
 #include <cmath>
 #include <cstdlib>
