@@ -17,5 +17,7 @@ bool Game_AddContent(Pack::Game* game, std::string* error);
 // The sample game's content, checked with the sample's own events and added
 // to the description like the game's.
 bool Sample_AddContent(Pack::Game* game, std::string* error);
+// The splash clips beside the data file, made from the content's splash logo.
+void Game_AddSplashVideos(Pack::Content* content);
 // The three distance-field text programs, after the indexed shaders.
 void Game_AddSDFShaders(Pack::Game* game);

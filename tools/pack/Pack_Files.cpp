@@ -62,6 +62,8 @@ bool WriteGameFiles(const Game& game, const std::string& path, std::string* erro
     if (!options.empty() &&
         !WriteWhole(directory / "options.ini", std::vector<uint8_t>(options.begin(), options.end()), error))
         return false;
+    for (const Game::BundleFile& file : game.bundleFiles)
+        if (!WriteBeside(directory, file.name, file.bytes, error)) return false;
     return true;
 }
 
