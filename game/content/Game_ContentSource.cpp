@@ -4,6 +4,7 @@
 #include "Game_Content.h"
 #include "Pack_Content.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -69,9 +70,28 @@ Pack::Content Game_Content() {
     return content;
 }
 
-bool Game_AddContent(Pack::Game* game, std::string* error) {
-    if (!Pack::AddContent(Game_Content(), Pack::RegisteredEvents("game"), Pack::RegisteredRoomCode("game"), game, error))
+bool Game_AddContentOf(const Pack::Content& content, Pack::Game* game, std::string* error) {
+    if (!Pack::AddContent(content, Pack::RegisteredEvents("game"), Pack::RegisteredRoomCode("game"), game, error))
         return false;
     Game_AddSDFShaders(game);
     return true;
+}
+
+bool Game_AddContent(Pack::Game* game, std::string* error) { return Game_AddContentOf(Game_Content(), game, error); }
+
+bool Game_PlaceCheats(Pack::Content* content, std::string* error) {
+    auto cheats = std::find_if(content->objects.begin(), content->objects.end(),
+                               [](const auto& o) { return o.name == "o_ArcadeCheats"; });
+    auto init = std::find_if(content->rooms.begin(), content->rooms.end(), [](const auto& r) { return r.name == "init"; });
+    if (cheats == content->objects.end() || init == content->rooms.end()) {
+        *error = "the cheats need the object o_ArcadeCheats and the room init";
+        return false;
+    }
+    for (Pack::LayerProps& layer : init->props.layers) {
+        if (layer.kind != Pack::LayerKind::Instances) continue;
+        layer.instances.push_back({zk::ObjectId{cheats->index}, 0, 0});
+        return true;
+    }
+    *error = "room init has no instance layer for o_ArcadeCheats";
+    return false;
 }
