@@ -1,6 +1,8 @@
 // zentrik-pack: writes the game data file of the game compiled into this
 // program, and checks game data files with the runtime's loader.
 #include "Game_Content.h"
+#include "Pack_ContactSheet.h"
+#include "Pack_Content.h"
 #include "Pack_Check.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
@@ -36,6 +38,10 @@ void PrintHelp() {
         "  --check FILE        load FILE with the runtime's loader; exit 1 when it is damaged\n"
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --sample            write the sample game (a small game of its own) instead of the game\n"
+        "  --cheats            place the cheat object in the start-up room (for tests: saves are off)\n"
+        "  --report DIR        also write the content report for people into DIR: the contact\n"
+        "                      sheets sprites-N.png (every sprite's frames, labelled), the audio\n"
+        "                      listing audio.txt and audition.wav (the effects one after another)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -80,19 +86,39 @@ int Check(const char* path) {
 // What the data file holds besides the compiled code.
 enum class Contents { Game, Sample, None };
 
+struct WriteOptions {
+    Contents contents = Contents::Game;
+    bool cheats = false;
+    const char* report = nullptr;  // the folder of the content report
+};
+
+// The game's content, with the cheat object when asked for, added to the
+// description; the report written first, so that faulty art can be seen.
+bool AddGame(const WriteOptions& options, Pack::Game* game, std::string* error) {
+    Pack::Content content = Game_Content();
+    if (options.report != nullptr && !Pack::WriteContactSheets(content, options.report, error)) return false;
+    if (options.cheats && !Game_PlaceCheats(&content, error)) return false;
+    return Game_AddContentOf(content, game, error);
+}
+
 // The game data file of the compiled game, with a game's content or without.
-int Write(const char* path, Contents contents) {
+int Write(const char* path, const WriteOptions& options) {
     Pack::Game game;
     Pack::AddCompiledGame(*DescribeGame(), &game);
     std::string error;
-    const bool added = contents == Contents::None ? true
-                       : contents == Contents::Sample ? Sample_AddContent(&game, &error)
-                                                      : Game_AddContent(&game, &error);
+    const bool added = options.contents == Contents::None     ? true
+                       : options.contents == Contents::Sample ? Sample_AddContent(&game, &error)
+                                                              : AddGame(options, &game, &error);
     if (!added) {
         std::fprintf(stderr, "zentrik-pack: the game's content: %s\n", error.c_str());
         return 1;
     }
     if (!Pack::WriteGameFiles(game, path, &error)) {
+        std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.contents == Contents::Game && options.report != nullptr &&
+        !Pack::WriteAudioReport(Game_Content(), game, options.report, &error)) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;
     }
@@ -104,7 +130,7 @@ int Write(const char* path, Contents contents) {
 int main(int argc, char** argv) {
     const char* output = "game.ios";
     const char* check = nullptr;
-    Contents contents = Contents::Game;
+    WriteOptions options;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -112,13 +138,18 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (std::strcmp(arg, "--no-content") == 0 || std::strcmp(arg, "--sample") == 0) {
-            contents = arg[2] == 'n' ? Contents::None : Contents::Sample;
+            options.contents = arg[2] == 'n' ? Contents::None : Contents::Sample;
+            continue;
+        }
+        if (std::strcmp(arg, "--cheats") == 0) {
+            options.cheats = true;
             continue;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
         const bool isCheck = std::strcmp(arg, "--check") == 0;
-        if ((isOutput || isCheck) && i + 1 < argc) {
-            (isOutput ? output : check) = argv[++i];
+        const bool isReport = std::strcmp(arg, "--report") == 0;
+        if ((isOutput || isCheck || isReport) && i + 1 < argc) {
+            (isOutput ? output : isCheck ? check : options.report) = argv[++i];
         } else {
             std::fprintf(stderr, "zentrik-pack: unknown option %s (see --help)\n", arg);
             return 2;
@@ -126,5 +157,5 @@ int main(int argc, char** argv) {
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return check != nullptr ? Check(check) : Write(output, contents);
+    return check != nullptr ? Check(check) : Write(output, options);
 }

@@ -14,8 +14,16 @@ Pack::Content Game_Content();
 // The compiled game must have been described first (code indexes are known
 // then).
 bool Game_AddContent(Pack::Game* game, std::string* error);
+// Puts the cheat object o_ArcadeCheats in the start-up room (a content for
+// tests: its presence switches cheats on); false when the content lacks
+// either.
+bool Game_PlaceCheats(Pack::Content* content, std::string* error);
+// Adds the content with the game's own events and room creation code.
+bool Game_AddContentOf(const Pack::Content& content, Pack::Game* game, std::string* error);
 // The sample game's content, checked with the sample's own events and added
 // to the description like the game's.
 bool Sample_AddContent(Pack::Game* game, std::string* error);
+// The splash clips beside the data file, made from the content's splash logo.
+void Game_AddSplashVideos(Pack::Content* content);
 // The three distance-field text programs, after the indexed shaders.
 void Game_AddSDFShaders(Pack::Game* game);

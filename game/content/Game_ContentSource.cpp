@@ -3,10 +3,15 @@
 #include "Game_Assets.h"
 #include "Game_Content.h"
 #include "Pack_Content.h"
+#include "audio/Audio_Content.h"
 #include "World_Content.h"
 #include "text/Text_Fonts.h"
 #include "art/Art_Interface.h"
+#include "art/Art_Saws.h"
+#include "art/Art_Scenery.h"
+#include "art/Art_Characters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -16,12 +21,39 @@ namespace {
 // Sprite indexes up to this one exist, blank where no entry names them.
 constexpr int32_t kLastSpriteIndex = 565;
 
+// The game's settings: a portrait phone window three times the 180 x 320
+// design view, version 1.28.0.0, and arrays shared by reference when written
+// (the tween library keeps references to arrays it was handed).
+void AddSettings(Pack::Content* content) {
+    content->windowWidth = 540;
+    content->windowHeight = 960;
+    content->options = {.write = true,
+                        .arrayCopyOnWrite = false,
+                        .windowColour = 0x000000,
+                        .versionMajor = 1,
+                        .versionMinor = 28,
+                        .versionBuild = 0,
+                        .versionRevision = 0};
+    content->iniOptions = {{"Debug", "0"}};
+    // Every sprite of the game fits on a page or two of this size.
+    content->texturePageSize = 2048;
+}
+
+void AddExtensions(Pack::Content* content) {
+    using enum Pack::ExtensionKind;
+#define ZK_EXTENSION(name, ...) content->extensions.push_back({#name, 0, Pack::ExtensionProps{__VA_ARGS__}});
+#include "Extensions.def"
+#undef ZK_EXTENSION
+}
+
 }  // namespace
 
 Pack::Content Game_Content() {
     Pack::Content content;
     content.displayName = "Zentrik";
     content.gameSpeed = 60.0f;
+    AddSettings(&content);
+    AddExtensions(&content);
 #define ZK_OBJECT(name, index, ...) content.objects.push_back({#name, index, Pack::ObjectProps{__VA_ARGS__}});
 #define ZK_SPRITE(name, index, ...) \
     content.sprites.push_back({#name, spr::name.Index(), Pack::SpriteProps{__VA_ARGS__}});
@@ -42,11 +74,32 @@ Pack::Content Game_Content() {
     for (int32_t index = 0; index <= kLastSpriteIndex; ++index)
         if (named.count(index) == 0)
             content.sprites.push_back({"s_Unused" + std::to_string(index), index, Pack::SpriteProps{}});
+    Game_AddSplashVideos(&content);
     return content;
 }
 
-bool Game_AddContent(Pack::Game* game, std::string* error) {
-    if (!Pack::AddContent(Game_Content(), Pack::RegisteredEvents("game"), game, error)) return false;
+bool Game_AddContentOf(const Pack::Content& content, Pack::Game* game, std::string* error) {
+    if (!Pack::AddContent(content, Pack::RegisteredEvents("game"), Pack::RegisteredRoomCode("game"), game, error))
+        return false;
     Game_AddSDFShaders(game);
     return true;
+}
+
+bool Game_AddContent(Pack::Game* game, std::string* error) { return Game_AddContentOf(Game_Content(), game, error); }
+
+bool Game_PlaceCheats(Pack::Content* content, std::string* error) {
+    auto cheats = std::find_if(content->objects.begin(), content->objects.end(),
+                               [](const auto& o) { return o.name == "o_ArcadeCheats"; });
+    auto init = std::find_if(content->rooms.begin(), content->rooms.end(), [](const auto& r) { return r.name == "init"; });
+    if (cheats == content->objects.end() || init == content->rooms.end()) {
+        *error = "the cheats need the object o_ArcadeCheats and the room init";
+        return false;
+    }
+    for (Pack::LayerProps& layer : init->props.layers) {
+        if (layer.kind != Pack::LayerKind::Instances) continue;
+        layer.instances.push_back({zk::ObjectId{cheats->index}, 0, 0});
+        return true;
+    }
+    *error = "room init has no instance layer for o_ArcadeCheats";
+    return false;
 }

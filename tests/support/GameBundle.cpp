@@ -1,7 +1,9 @@
-// The build's game bundle loaded for a test suite (see GameBundle.h): the
-// steps of the runner's start-up that read the data file (built-ins, the
-// compiled game's descriptor, the header pass and the chunk pass) over the
-// file the build wrote, and their undoing when the suite ends.
+// The game bundle loaded for a test suite (see GameBundle.h): packed once
+// per test program by the packing tool's own code with this program's
+// compiled game (so code indexes match), then the steps of the runner's
+// start-up that read the data file (built-ins, the compiled game's
+// descriptor, the header pass and the chunk pass), undone when the suite
+// ends.
 #include "support/GameBundle.h"
 
 #include "BuildPaths.h"
@@ -9,10 +11,13 @@
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecException.h"
+#include "Game_Content.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Pack_Check.h"
+#include "Pack_Files.h"
+#include "Pack_Game.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
@@ -23,6 +28,7 @@
 #include "support/GLDevice.h"
 #include "support/TempDir.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +36,10 @@
 #include <iterator>
 #include <memory>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -53,10 +63,70 @@ BundleState* s_bundle = nullptr;
 
 char* Dup(const std::string& text) { return MemoryManager::StrDup(text.c_str()); }
 
+namespace fs = std::filesystem;
+
+// What the packed bundle was made from: this program (whose compiled game
+// numbers the code) and the newest file of the content source (texts are
+// read from there when the game is packed).
+std::string BundleStamp() {
+    std::error_code ignored;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ignored);
+    auto ticks = [](const fs::path& path) {
+        std::error_code e;
+        return static_cast<long long>(fs::last_write_time(path, e).time_since_epoch().count());
+    };
+    long long newest = 0;
+    for (auto it = fs::recursive_directory_iterator(ZENTRIK_CONTENT_SOURCE_DIR, ignored);
+         it != fs::recursive_directory_iterator(); it.increment(ignored))
+        newest = std::max(newest, ticks(it->path()));
+    return self.string() + " " + std::to_string(ticks(self)) + " " + std::to_string(fs::file_size(self, ignored)) +
+           " " + std::to_string(newest);
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Packs the game with this program's compiled game into the shared folder,
+// unless a pack of the same program and content is there already. Test
+// processes running side by side take turns through a lock file.
+bool PackBundle(CompiledGameDescriptor* descriptor, std::string* error) {
+    const fs::path root = ZENTRIK_TEST_BUNDLE_DIR;
+    std::error_code ignored;
+    fs::create_directories(root, ignored);
+    const int lock = open((root / "lock").c_str(), O_CREAT | O_RDWR, 0644);
+    if (lock < 0 || flock(lock, LOCK_EX) != 0) {
+        *error = "cannot lock " + (root / "lock").string();
+        if (lock >= 0) close(lock);
+        return false;
+    }
+    const std::string stamp = BundleStamp();
+    bool ok = ReadText(root / "stamp") == stamp && fs::exists(root / "games" / "game.ios");
+    if (!ok) {
+        fs::remove_all(root / "games", ignored);
+        fs::remove(root / "stamp", ignored);
+        fs::create_directories(root / "games", ignored);
+        Pack::Game game;
+        Pack::AddCompiledGame(*descriptor, &game);
+        ok = Game_AddContent(&game, error) && Pack::WriteGameFiles(game, (root / "games" / "game.ios").string(), error);
+        if (ok) std::ofstream(root / "stamp", std::ios::binary) << stamp;
+    }
+    flock(lock, LOCK_UN);
+    close(lock);
+    return ok;
+}
+
 bool Load(BundleState* state) {
-    const std::filesystem::path file = std::filesystem::path(ZENTRIK_GAME_BUNDLE);
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    g_pCompiledGame = CompiledGame_Describe(&state->descriptor);
+    g_CodeCount = g_pCompiledGame->m_codeCount;
+    g_ppScriptCallFrames = g_pCompiledGame->m_callFrames;
+    if (!PackBundle(&state->descriptor, &state->error)) {
+        state->error = "packing the game: " + state->error;
+        return false;
+    }
+    const fs::path file = GameBundleFolder() / "game.ios";
+    const std::string bytes = ReadText(file);
     if (bytes.empty()) {
         state->error = "cannot read " + file.string();
         return false;
@@ -64,15 +134,12 @@ bool Load(BundleState* state) {
     // The loader keeps pointers into the image while the game is loaded.
     state->image = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
     std::memcpy(state->image, bytes.data(), bytes.size());
-    g_pCompiledGame = CompiledGame_Describe(&state->descriptor);
-    g_CodeCount = g_pCompiledGame->m_codeCount;
-    g_ppScriptCallFrames = g_pCompiledGame->m_callFrames;
     return Pack::CheckGameFile(state->image, static_cast<uint32_t>(bytes.size()), &state->error);
 }
 
 }  // namespace
 
-std::filesystem::path GameBundleFolder() { return std::filesystem::path(ZENTRIK_GAME_BUNDLE).parent_path(); }
+std::filesystem::path GameBundleFolder() { return std::filesystem::path(ZENTRIK_TEST_BUNDLE_DIR) / "games"; }
 
 void GameBundleTest::SetUpTestSuite() {
     Thread_MarkMainThread();

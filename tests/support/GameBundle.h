@@ -1,6 +1,8 @@
-// The game's own bundle as the build packed it (games/game.ios and the files
-// beside it), loaded into the runtime by the runner's loader, so that tests
-// check the content through the engine's queries:
+// The game's own bundle (game.ios and the files beside it), packed by the
+// packing tool's code with this test program's compiled game (once per build
+// of the program; processes share it) and loaded into the runtime by the
+// runner's loader, so that tests check the content through the engine's
+// queries:
 //
 //   class Sprites : public testsupport::GameBundleTest {};
 //   TEST_F(Sprites, ...) { EXPECT_EQ(Num("sprite_get_width", {Number(456)}), 20); }
@@ -23,7 +25,7 @@
 
 namespace testsupport {
 
-// The folder holding the build's game.ios and the files written beside it.
+// The folder holding the packed game.ios and the files written beside it.
 std::filesystem::path GameBundleFolder();
 
 class GameBundleTest : public ::testing::Test {

@@ -23,6 +23,11 @@ ZK_EVENT(o_Kit, Create) { fn.self[var::hspeed] = 2; }
 ZK_EVENT(o_Kit, Step) { fn.self[var::hspeed] += 1; }
 ZK_EVENT(o_Kit, Alarm(2)) { fn.call(fun::audio_play_sound, zk::SoundId{0}, 10.0, zk::Value::Bool(false)); }
 
+// The creation code of the room rm_Kit, in a game of its own.
+#undef ZK_EVENT_GROUP
+#define ZK_EVENT_GROUP "kit"
+ZK_ROOM_CREATION(rm_Kit) {}
+
 namespace {
 
 // The content entries of o_Kit, its sprite, its sound and the room it is in.
@@ -211,6 +216,122 @@ TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
     EXPECT_FALSE(game.sprites[0].hasNineSlice);
 }
 
+// A file holding the start of an Ogg Vorbis stream (the capture pattern and
+// the identification header's tag), or bytes that are not one.
+std::string OggFile(const testsupport::TempDir& dir, const char* name, bool vorbis) {
+    std::string bytes = vorbis ? std::string("OggS") + std::string(24, '\0') + "\x01vorbis" : std::string("RIFF");
+    bytes.resize(200, '\0');
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(PackContent, SoundsGetTheirKindAndTheirOggData) {
+    const testsupport::TempDir dir("zentrik_pack_sound");
+    const std::string ogg = OggFile(dir, "music.ogg", true);
+    Pack::Content content = KitContent();
+    content.audioGroups = {{"audiogroup_default", 0, {}}, {"audiogroup_music", 1, {}}};
+    content.sounds.push_back({"mus_Loaded", 1, {.group = zk::AudioGroupId{1}, .kind = Pack::SoundKind::OggOnLoad, .ogg = ogg}});
+    content.sounds.push_back({"mus_Streamed", 2, {.kind = Pack::SoundKind::OggStreamed, .ogg = ogg}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+    ASSERT_EQ(game.sounds.size(), 3u);
+    struct Case {
+        uint32_t kind;
+        int32_t group;
+        const char* fileName;
+    } cases[] = {{Pack::Sound::kWav, 0, ""}, {Pack::Sound::kOggOnLoad, 1, ""}, {Pack::Sound::kOggStreamed, 0, "mus_streamed.ogg"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(game.sounds[i].kind, cases[i].kind) << i;
+        EXPECT_EQ(game.sounds[i].group, cases[i].group) << i;
+        EXPECT_EQ(game.sounds[i].fileName, cases[i].fileName) << i;
+    }
+    EXPECT_EQ(game.sounds[1].data.size(), 200u);
+    EXPECT_EQ(std::string(game.sounds[1].data.begin(), game.sounds[1].data.begin() + 4), "OggS");
+    ASSERT_EQ(Pack::StreamFiles(game).size(), 1u);
+    EXPECT_EQ(Pack::StreamFiles(game)[0].name, "mus_streamed.ogg");
+}
+
+TEST(PackContent, ARoomRunsTheCreationCodeRegisteredForItsName) {
+    Pack::Content content = KitContent();
+    content.rooms[0].props.creationCode = true;
+    content.rooms.push_back({"rm_Other", 1, {}});
+    const std::vector<Pack::ContentRoomCode> code = Pack::RegisteredRoomCode("kit");
+    ASSERT_EQ(code.size(), 1u);
+    EXPECT_EQ(code[0].codeName, "zkc_Room_rm_Kit_Create");
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), code, &game, &error)) << error;
+    EXPECT_EQ(game.rooms[0].creationCode, code[0].codeIndex);
+    EXPECT_EQ(game.rooms[1].creationCode, -1);
+}
+
+TEST(PackContent, RoomCreationCodeMissingOrWithoutItsRoomStopsTheStep) {
+    const Pack::ContentRoomCode kit{"rm_Kit", 7, "zkc_Room_rm_Kit_Create"};
+    const struct {
+        const char* fault;
+        bool declared;  // rm_Kit has creation code
+        std::vector<Pack::ContentRoomCode> code;
+        const char* message;
+    } cases[] = {
+        {"a room whose code is not registered", true, {},
+         "room rm_Kit has creation code, but none is registered (ZK_ROOM_CREATION(rm_Kit))"},
+        {"code for a room the content lacks", false, {{"rm_Gone", 8, "zkc_Room_rm_Gone_Create"}},
+         "creation code zkc_Room_rm_Gone_Create is registered for room rm_Gone, which the content does not have"},
+        {"code for a room without creation code", false, {kit},
+         "creation code zkc_Room_rm_Kit_Create is registered for room rm_Kit, which has no creation code"},
+        {"code registered twice", true, {kit, kit}, "room rm_Kit has its creation code registered twice"},
+    };
+    for (const auto& c : cases) {
+        Pack::Content content = KitContent();
+        content.rooms[0].props.creationCode = c.declared;
+        Pack::Game game;
+        std::string error;
+        EXPECT_FALSE(Pack::AddContent(content, EventsOf({"o_Kit"}), c.code, &game, &error)) << c.fault;
+        EXPECT_EQ(error, c.message) << c.fault;
+    }
+}
+
+TEST(PackContent, SettingsExtensionsAndBundleFilesReachTheGame) {
+    Pack::Content content = KitContent();
+    content.options = {.write = true, .arrayCopyOnWrite = false, .windowColour = 0x102030, .versionMajor = 1,
+                       .versionMinor = 28, .versionBuild = 3, .versionRevision = 4};
+    content.iniOptions = {{"Debug", "0"}};
+    content.extensions.push_back({"Haptics", 0, {.functions = {{"Haptics_Ready"}}}});
+    content.extensions.push_back(
+        {"Board", 0, {.functions = {{"Board_Submit", {Pack::ExtensionKind::String, Pack::ExtensionKind::Number}},
+                                    {"Board_Name", {}, Pack::ExtensionKind::String}}}});
+    content.bundleFiles.push_back({"clips/intro.mp4", [] { return std::vector<uint8_t>{1, 2, 3}; }});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+
+    EXPECT_TRUE(game.options.write);
+    EXPECT_EQ(game.options.flags & (1ull << 29), 0u);
+    EXPECT_EQ(game.options.windowColour, 0x102030u);
+    const std::vector<std::pair<std::string, std::string>> version = {
+        {"@@VersionMajor", "1"}, {"@@VersionMinor", "28"}, {"@@VersionBuild", "3"}, {"@@VersionRevision", "4"}};
+    EXPECT_EQ(game.options.constants, version);
+
+    // Ids count over every extension; kinds as declared, a number unless given.
+    ASSERT_EQ(game.extensions.size(), 2u);
+    const Pack::ExtensionFunction& submit = game.extensions[1].files[0].functions[0];
+    EXPECT_EQ(game.extensions[1].className, "Board");
+    EXPECT_EQ(submit.name, "Board_Submit");
+    EXPECT_EQ(submit.externalName, "Board_Submit");
+    EXPECT_EQ(submit.id, 2);
+    EXPECT_EQ(submit.argumentTypes, (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(submit.returnType, 2);
+    EXPECT_EQ(game.extensions[1].files[0].functions[1].returnType, 1);
+    EXPECT_EQ(Pack::OptionsIniText(game),
+              "[iOS]\nDebug=0\nQBNumExtensionClasses=2\nQBExtensionClass0=Haptics\nQBExtensionClass1=Board\n");
+
+    ASSERT_EQ(game.bundleFiles.size(), 1u);
+    EXPECT_EQ(game.bundleFiles[0].name, "clips/intro.mp4");
+    EXPECT_EQ(game.bundleFiles[0].bytes, (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
     struct Case {
         const char* fault;
@@ -246,6 +367,48 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a sound without data",
          [](Pack::Content& c, Events&) { c.sounds[0].props.wav = nullptr; },
          "sound snd_Kit has no sound data"},
+        {"an Ogg sound without a file",
+         [](Pack::Content& c, Events&) { c.sounds[0].props = {.kind = Pack::SoundKind::OggOnLoad}; },
+         "sound snd_Kit has no sound data"},
+        {"a WAV sound given an Ogg file too",
+         [](Pack::Content& c, Events&) { c.sounds[0].props.ogg = "music.ogg"; },
+         "sound snd_Kit has data its kind does not use"},
+        {"a WAV sound whose image is not 16-bit PCM",
+         [](Pack::Content& c, Events&) {
+             c.sounds[0].props.wav = [] {
+                 std::vector<uint8_t> wav = Pack::ToneWav(440.0f, 0.1f);
+                 wav[34] = 8;  // bits per sample
+                 return wav;
+             };
+         },
+         "sound snd_Kit is not a 16-bit PCM WAV image"},
+        {"an Ogg file the build did not make",
+         [](Pack::Content& c, Events&) { c.sounds[0].props = {.kind = Pack::SoundKind::OggOnLoad, .ogg = "/nonexistent/music.ogg"}; },
+         "sound snd_Kit cannot read its Ogg file /nonexistent/music.ogg"},
+        {"an Ogg file that holds no Vorbis stream",
+         [](Pack::Content& c, Events&) {
+             static const testsupport::TempDir dir("zentrik_pack_sound");
+             c.sounds[0].props = {.kind = Pack::SoundKind::OggStreamed, .ogg = OggFile(dir, "damaged.ogg", false)};
+         },
+         "is not an Ogg Vorbis file"},
+        {"an extension function declared twice",
+         [](Pack::Content& c, Events&) {
+             c.extensions.push_back({"Haptics", 0, {.functions = {{"Ready"}}}});
+             c.extensions.push_back({"Board", 0, {.functions = {{"Ready"}}}});
+         },
+         "extension Board declares function \"Ready\", which extension Haptics declares too"},
+        {"a bundle file name the bundle mapping cannot find",
+         [](Pack::Content& c, Events&) { c.bundleFiles.push_back({"Clips/Intro.mp4", [] { return std::vector<uint8_t>{1}; }}); },
+         "bundle file \"Clips/Intro.mp4\" needs a relative lower-case name of its own"},
+        {"a bundle file outside the bundle",
+         [](Pack::Content& c, Events&) { c.bundleFiles.push_back({"../x.mp4", [] { return std::vector<uint8_t>{1}; }}); },
+         "bundle file \"../x.mp4\" needs a relative lower-case name of its own"},
+        {"a bundle file its maker fails",
+         [](Pack::Content& c, Events&) { c.bundleFiles.push_back({"x.mp4", [] { return std::vector<uint8_t>{}; }}); },
+         "bundle file x.mp4 could not be made"},
+        {"a texture page too small",
+         [](Pack::Content& c, Events&) { c.texturePageSize = 8; },
+         "the texture page size 8 is not 16 to 8192"},
         {"a font with no characters",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Kit", 0, {.first = 'b', .last = 'a'}}); },
          "font fnt_Kit needs a cell of 1 to 256 pixels a side and first <= last"},

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 
@@ -133,8 +135,13 @@ bool CheckReferences(const Content& content, std::string* error) {
             *error = "sound " + sound.name + " names audio group index " + std::to_string(group) + ", which has no asset";
             return false;
         }
-        if (!sound.props.wav) {
+        const bool wav = sound.props.kind == SoundKind::Wav;
+        if (wav ? !sound.props.wav : sound.props.ogg.empty()) {
             *error = "sound " + sound.name + " has no sound data";
+            return false;
+        }
+        if (wav ? !sound.props.ogg.empty() : static_cast<bool>(sound.props.wav)) {
+            *error = "sound " + sound.name + " has data its kind does not use";
             return false;
         }
     }
@@ -173,6 +180,89 @@ bool CheckEvents(const Content& content, const std::vector<ContentEvent>& events
         auto [at, added] = seen.emplace(key, &event);
         if (!added) {
             *error = "event " + event.codeName + " is defined twice";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every room with creation code has it registered once, and every
+// registration names such a room.
+bool CheckRoomCode(const Content& content, const std::vector<ContentRoomCode>& roomCode, std::string* error) {
+    std::map<std::string, const ContentRoomCode*> registered;
+    for (const ContentRoomCode& code : roomCode) {
+        auto room = std::find_if(content.rooms.begin(), content.rooms.end(),
+                                 [&](const Entry<RoomProps>& r) { return r.name == code.room; });
+        if (room == content.rooms.end()) {
+            *error = "creation code " + code.codeName + " is registered for room " + code.room +
+                     ", which the content does not have";
+            return false;
+        }
+        if (!room->props.creationCode) {
+            *error = "creation code " + code.codeName + " is registered for room " + code.room +
+                     ", which has no creation code";
+            return false;
+        }
+        if (!registered.emplace(code.room, &code).second) {
+            *error = "room " + code.room + " has its creation code registered twice";
+            return false;
+        }
+    }
+    for (const Entry<RoomProps>& room : content.rooms) {
+        if (room.props.creationCode && registered.count(room.name) == 0) {
+            *error = "room " + room.name + " has creation code, but none is registered (ZK_ROOM_CREATION(" +
+                     room.name + "))";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Extension function names are unique over every extension, and each
+// extension has a name once.
+bool CheckExtensions(const Content& content, std::string* error) {
+    std::map<std::string, const std::string*> functions;
+    std::map<std::string, int32_t> names;
+    for (const Entry<ExtensionProps>& extension : content.extensions) {
+        if (extension.name.empty() || ++names[extension.name] > 1) {
+            *error = "extension \"" + extension.name + "\" is declared twice or has no name";
+            return false;
+        }
+        for (const ExtensionFunctionProps& function : extension.props.functions) {
+            auto [at, added] = functions.emplace(function.name, &extension.name);
+            if (function.name.empty() || !added) {
+                *error = "extension " + extension.name + " declares function \"" + function.name + "\"" +
+                         (added ? ", which has no name" : ", which extension " + *at->second + " declares too");
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A bundle file's name is how the bundle mapping finds it: a relative path in
+// lower case without empty, "." or ".." parts, unique, and not a file the
+// writer writes itself.
+bool CheckBundleFiles(const Content& content, std::string* error) {
+    std::map<std::string, int32_t> seen;
+    for (const BundleFileProps& file : content.bundleFiles) {
+        const std::string& name = file.name;
+        bool fits = !name.empty() && name.front() != '/' && name.back() != '/' && name.find('\\') == std::string::npos &&
+                    name.find("//") == std::string::npos;
+        for (char c : name) fits = fits && !(c >= 'A' && c <= 'Z');
+        for (const char* part : {"/./", "/../"})
+            fits = fits && ("/" + name + "/").find(part) == std::string::npos;
+        const bool writerOwn = name == "options.ini" || (name.rfind("audiogroup", 0) == 0 && name.find('/') == std::string::npos);
+        if (!fits || writerOwn) {
+            *error = "bundle file \"" + name + "\" needs a relative lower-case name of its own";
+            return false;
+        }
+        if (++seen[name] > 1) {
+            *error = "bundle file " + name + " is given twice";
+            return false;
+        }
+        if (!file.bytes) {
+            *error = "bundle file " + name + " has nothing to write";
             return false;
         }
     }
@@ -264,7 +354,7 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
         }
         sources.push_back(std::move(source));
     }
-    AddSprites(game, sources);
+    AddSprites(game, sources, content.texturePageSize);
     for (const Entry<SpriteProps>& sprite : content.sprites) game->sprites[sprite.index].playbackSpeed = sprite.props.speed;
     for (Sprite& sprite : game->sprites) sprite.playbackSpeedType = 1;  // frames per game frame
     for (const Entry<SpriteProps>& sprite : content.sprites) {
@@ -506,22 +596,83 @@ bool AddPathRecords(const Content& content, Game* game, std::string* error) {
     return true;
 }
 
-void AddSoundRecords(const Content& content, Game* game) {
-    if (content.sounds.empty() && content.audioGroups.empty()) return;
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// A RIFF WAVE image of 16-bit PCM whose chunks lie inside it, with data.
+bool IsPcm16Wav(const std::vector<uint8_t>& b) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+    bool pcm16 = false;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const size_t size = Le32(b, at + 4);
+        if (size > b.size() - at - 8) return false;
+        if (std::memcmp(&b[at], "fmt ", 4) == 0)
+            pcm16 = size >= 16 && Le16(b, at + 8) == 1 && Le16(b, at + 22) == 16 && Le16(b, at + 10) >= 1;
+        else if (std::memcmp(&b[at], "data", 4) == 0)
+            return pcm16;
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// Ogg pages carrying a Vorbis stream: the first page's capture pattern and
+// the identification header in it.
+bool IsOggVorbis(const std::vector<uint8_t>& b) {
+    static const char kVorbis[] = "\x01vorbis";
+    return b.size() >= 64 && std::memcmp(b.data(), "OggS", 4) == 0 &&
+           std::search(b.begin(), b.begin() + 64, kVorbis, kVorbis + 7) != b.begin() + 64;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Each sound's data made or read, checked, and written as a record; a fault
+// stops the step naming the sound.
+bool AddSoundRecords(const Content& content, Game* game, std::string* error) {
+    if (content.sounds.empty() && content.audioGroups.empty()) return true;
     if (content.audioGroups.empty()) {
         game->audioGroups.push_back({"audiogroup_default"});
     } else {
         for (const Entry<AudioGroupProps>* group : ByIndex(content.audioGroups)) game->audioGroups.push_back({group->name});
     }
     for (const Entry<SoundProps>* entry : ByIndex(content.sounds)) {
+        const SoundProps& props = entry->props;
         Sound sound;
         sound.name = entry->name;
-        sound.kind = 101;
-        sound.volume = entry->props.volume;
-        sound.group = entry->props.group.index;
-        sound.data = entry->props.wav();
+        sound.volume = props.volume;
+        sound.group = props.group.index;
+        if (props.kind == SoundKind::Wav) {
+            sound.kind = Sound::kWav;
+            sound.data = props.wav();
+            if (!IsPcm16Wav(sound.data)) {
+                *error = "sound " + entry->name + " is not a 16-bit PCM WAV image";
+                return false;
+            }
+        } else {
+            sound.kind = props.kind == SoundKind::OggOnLoad ? Sound::kOggOnLoad : Sound::kOggStreamed;
+            if (!ReadFile(props.ogg, &sound.data)) {
+                *error = "sound " + entry->name + " cannot read its Ogg file " + props.ogg;
+                return false;
+            }
+            if (!IsOggVorbis(sound.data)) {
+                *error = "sound " + entry->name + ": " + props.ogg + " is not an Ogg Vorbis file";
+                return false;
+            }
+            if (props.kind == SoundKind::OggStreamed) {
+                sound.fileName = entry->name + ".ogg";
+                std::transform(sound.fileName.begin(), sound.fileName.end(), sound.fileName.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            }
+        }
         game->sounds.push_back(std::move(sound));
     }
+    return true;
 }
 
 void AddObjectRecords(const Content& content, const std::vector<ContentEvent>& events, Game* game) {
@@ -552,7 +703,7 @@ void AddShaderRecords(const Content& content, Game* game) {
 
 // Layer ids count from 1 over the whole file and instance ids from the
 // header's first id, in room and layer order.
-void AddRoomRecords(const Content& content, Game* game) {
+void AddRoomRecords(const Content& content, const std::vector<ContentRoomCode>& roomCode, Game* game) {
     int32_t layerId = 1;
     uint32_t instanceId = game->header.lastInstanceId;
     for (const Entry<RoomProps>* entry : ByIndex(content.rooms)) {
@@ -566,6 +717,8 @@ void AddRoomRecords(const Content& content, Game* game) {
         room.persistent = props.persistent;
         room.enableViews = props.enableViews;
         room.views = props.views;
+        for (const ContentRoomCode& code : roomCode)
+            if (code.room == entry->name) room.creationCode = code.codeIndex;
         for (const LayerProps& source : props.layers) {
             RoomLayer layer;
             layer.name = source.name;
@@ -612,6 +765,61 @@ void AddRoomRecords(const Content& content, Game* game) {
     }
 }
 
+// Each extension is one file of its functions, ids counting from 1 over the
+// whole game; each function's external name is its name, which the platform
+// class's method selector begins with.
+void AddExtensionRecords(const Content& content, Game* game) {
+    int32_t id = 1;
+    for (const Entry<ExtensionProps>& entry : content.extensions) {
+        Extension extension;
+        extension.name = entry.name;
+        extension.className = entry.name;
+        extension.origin = entry.name + ".yy";
+        extension.version = "1.0.0";
+        ExtensionFile file;
+        file.fileName = entry.name + ".ext";
+        for (const ExtensionFunctionProps& props : entry.props.functions) {
+            ExtensionFunction function;
+            function.name = props.name;
+            function.externalName = props.name;
+            function.id = id++;
+            function.returnType = static_cast<int32_t>(props.result);
+            for (ExtensionKind kind : props.arguments) function.argumentTypes.push_back(static_cast<int32_t>(kind));
+            file.functions.push_back(std::move(function));
+        }
+        extension.files.push_back(std::move(file));
+        game->extensions.push_back(std::move(extension));
+    }
+    game->iniOptions = content.iniOptions;
+}
+
+// The bit of the options' flag word that makes arrays copy on write.
+constexpr uint64_t kOptionArrayCopyOnWrite = 1ull << 29;
+
+void AddOptions(const Content& content, Game* game) {
+    const OptionsProps& props = content.options;
+    if (!props.write) return;
+    game->options.write = true;
+    game->options.flags = props.arrayCopyOnWrite ? kOptionArrayCopyOnWrite : 0;
+    game->options.windowColour = props.windowColour;
+    game->options.constants = {{"@@VersionMajor", std::to_string(props.versionMajor)},
+                               {"@@VersionMinor", std::to_string(props.versionMinor)},
+                               {"@@VersionBuild", std::to_string(props.versionBuild)},
+                               {"@@VersionRevision", std::to_string(props.versionRevision)}};
+}
+
+// A file made empty stops the step: its maker failed.
+bool AddBundleFiles(const Content& content, Game* game, std::string* error) {
+    for (const BundleFileProps& file : content.bundleFiles) {
+        game->bundleFiles.push_back({file.name, file.bytes()});
+        if (game->bundleFiles.back().bytes.empty()) {
+            *error = "bundle file " + file.name + " could not be made";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<ObjectEvent> EventsOf(const std::vector<ContentEvent>& events, const std::string& object) {
@@ -638,8 +846,27 @@ std::vector<ContentEvent> RegisteredEvents(const char* group) {
     return events;
 }
 
+std::vector<ContentRoomCode> RegisteredRoomCode(const char* group) {
+    std::vector<ContentRoomCode> code;
+    for (zk::RoomCodeRegistration* r = zk::RoomCodeRegistration::List().first; r; r = r->m_next)
+        if (group == nullptr || std::strcmp(group, r->Group()) == 0)
+            code.push_back({r->Room(), r->Code().CodeIndex(), r->Code().Name()});
+    return code;
+}
+
 bool AddContent(const Content& content, const std::vector<ContentEvent>& events, Game* game, std::string* error) {
-    if (!Check(content, events, error)) return false;
+    return AddContent(content, events, {}, game, error);
+}
+
+bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
+                const std::vector<ContentRoomCode>& roomCode, Game* game, std::string* error) {
+    if (!Check(content, events, error) || !CheckRoomCode(content, roomCode, error) ||
+        !CheckExtensions(content, error) || !CheckBundleFiles(content, error))
+        return false;
+    if (content.texturePageSize < 16 || content.texturePageSize > 8192) {
+        *error = "the texture page size " + std::to_string(content.texturePageSize) + " is not 16 to 8192";
+        return false;
+    }
     game->header.displayName = content.displayName;
     game->header.gameSpeed = content.gameSpeed;
     game->header.windowWidth = content.windowWidth;
@@ -647,13 +874,15 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
     GameTexts texts;
     if (!AddTexts(content, &texts, game, error)) return false;
     if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, texts, game, error) ||
-        !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error))
+        !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error) ||
+        !AddSoundRecords(content, game, error))
         return false;
-    AddSoundRecords(content, game);
     AddObjectRecords(content, events, game);
     AddShaderRecords(content, game);
-    AddRoomRecords(content, game);
-    return true;
+    AddRoomRecords(content, roomCode, game);
+    AddExtensionRecords(content, game);
+    AddOptions(content, game);
+    return AddBundleFiles(content, game, error);
 }
 
 // ---------------------------------------------------------------------------

@@ -6,7 +6,9 @@
 // The checks fail with a message naming the asset: a name used twice (names
 // are unique across kinds), an index taken twice, an index below the highest
 // of its kind left without an asset, a reference to an asset that does not
-// exist, an event registered for an object the content does not have.
+// exist, an event registered for an object the content does not have, room
+// creation code missing or registered for a room without it, an extension
+// function declared twice, a bundle file name the bundle mapping cannot find.
 #pragma once
 #include "Code/ZK_KitAssets.h"
 #include "Pack_Game.h"
@@ -16,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Pack {
@@ -63,11 +66,23 @@ struct SpriteProps {
     std::function<void(Image& image, int32_t frame)> paint;
 };
 
-// A sound: a WAV image made by code (ToneWav for a simple tone).
+// How a sound is kept: a 16-bit PCM WAV image in memory, Ogg Vorbis data
+// decoded whole when its audio group loads, or an Ogg Vorbis file of its own
+// in the bundle, decoded while it plays.
+enum class SoundKind { Wav, OggOnLoad, OggStreamed };
+
+// A sound: a WAV image made by code (ToneWav for a simple tone), or the Ogg
+// Vorbis file a build step made (read when packing). A streamed sound's
+// bundle file is its name in lower case with ".ogg". Music gives its beat
+// grid for the audio listing.
 struct SoundProps {
     zk::AudioGroupId group{0};
     float volume = 1.0f;
-    std::function<std::vector<uint8_t>()> wav;
+    SoundKind kind = SoundKind::Wav;
+    std::function<std::vector<uint8_t>()> wav;  // kind Wav
+    std::string ogg;                            // the Ogg kinds: the file's path
+    float tempo = 0.0f;                         // beats per minute
+    int32_t measures = 0;                       // of four beats
 };
 
 struct AudioGroupProps {};
@@ -164,6 +179,42 @@ struct RoomProps {
     bool enableViews = false;
     std::vector<RoomView> views;
     std::vector<LayerProps> layers;
+    // The room runs creation code when it is first entered: the code
+    // registered for it by name (ZK_ROOM_CREATION(room)).
+    bool creationCode = false;
+};
+
+// An extension's function: its name (also the name the platform class's
+// method is looked up by), the kinds of its arguments and of its result.
+enum class ExtensionKind : int32_t { String = 1, Number = 2 };
+struct ExtensionFunctionProps {
+    std::string name;
+    std::vector<ExtensionKind> arguments;
+    ExtensionKind result = ExtensionKind::Number;
+};
+
+// An extension the platform answers through the class of the extension's
+// name; options.ini names the class.
+struct ExtensionProps {
+    std::vector<ExtensionFunctionProps> functions;
+};
+
+// The options chunk: written when `write` is set, with the flag word (bit 29:
+// arrays are copied on write; clear, arrays are shared by reference), the
+// window colour (0xBBGGRR) and the version as the "@@Version..." constants.
+struct OptionsProps {
+    bool write = false;
+    bool arrayCopyOnWrite = true;
+    uint32_t windowColour = 0xFFFFFF;
+    int32_t versionMajor = 0, versionMinor = 0, versionBuild = 0, versionRevision = 0;
+};
+
+// A file written beside the data file: its lower-case name as the bundle
+// mapping looks it up (it may hold folders), and the code that makes it (an
+// empty result: it failed).
+struct BundleFileProps {
+    std::string name;
+    std::function<std::vector<uint8_t>()> bytes;
 };
 
 // ---- Entries: a name, an index and the properties.
@@ -188,6 +239,14 @@ struct Content {
     std::vector<Entry<PathProps>> paths;
     std::vector<Entry<ShaderProps>> shaders;
     std::vector<Entry<RoomProps>> rooms;
+    // The extensions, by name, in the order options.ini names their classes.
+    std::vector<Entry<ExtensionProps>> extensions;
+    OptionsProps options;
+    // Keys of options.ini's [iOS] section, before the extension classes.
+    std::vector<std::pair<std::string, std::string>> iniOptions;
+    std::vector<BundleFileProps> bundleFiles;
+    // The side of a texture page the sprites are packed onto.
+    int32_t texturePageSize = 256;
     // The rooms in the order the game runs them (empty: index order).
     std::vector<zk::RoomId> roomOrder;
     TextsProps texts;
@@ -202,18 +261,40 @@ struct ContentEvent {
     std::string codeName;
 };
 
+// Creation code the compiled game registered for a room.
+struct ContentRoomCode {
+    std::string room;
+    int32_t codeIndex = -1;
+    std::string codeName;
+};
+
 // The events of this program's compiled games (their event registrations,
 // with the code indexes the compiled-game description gave them): those of
 // one game ("game", "sample"), or of all when group is null.
 std::vector<ContentEvent> RegisteredEvents(const char* group = nullptr);
 
+// The room creation code of this program's compiled games (one game's, or
+// all when group is null).
+std::vector<ContentRoomCode> RegisteredRoomCode(const char* group = nullptr);
+
 // The event table of the object named `object`: its events, by type and
 // subtype.
 std::vector<ObjectEvent> EventsOf(const std::vector<ContentEvent>& events, const std::string& object);
 
-// Checks the content with its events and adds it to the game description
-// (after the compiled code); false with a message naming the first fault.
+// Checks the content with its events and room creation code and adds it to
+// the game description (after the compiled code); false with a message naming
+// the first fault.
+bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
+                const std::vector<ContentRoomCode>& roomCode, Game* game, std::string* error);
+// The same for content without room creation code.
 bool AddContent(const Content& content, const std::vector<ContentEvent>& events, Game* game, std::string* error);
+
+// Writes, for people, into the folder `dir` (made when missing): the audio
+// listing "audio.txt" (each sound's index, name, group, kind, length and
+// level; tempo and measures for music) and "audition.wav", every WAV sound
+// in index order with a short gap between them. False with a message when a
+// file cannot be written.
+bool WriteAudioReport(const Content& content, const Game& game, const std::string& dir, std::string* error);
 
 // A mono 16-bit WAV image of a sine tone that fades out over its length.
 std::vector<uint8_t> ToneWav(float frequency, float seconds, float gain = 0.5f, int32_t sampleRate = 44100);

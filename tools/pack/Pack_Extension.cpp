@@ -148,8 +148,11 @@ std::string OptionsIniText(const Game& game) {
     std::set<std::string> seen;
     for (const Extension& e : game.extensions)
         if (e.present && !e.className.empty() && seen.insert(e.className).second) classes.push_back(e.className);
-    if (classes.empty()) return std::string();
-    std::string text = "[iOS]\nQBNumExtensionClasses=" + std::to_string(classes.size()) + "\n";
+    if (classes.empty() && game.iniOptions.empty()) return std::string();
+    std::string text = "[iOS]\n";
+    for (const auto& [key, value] : game.iniOptions) text += key + "=" + value + "\n";
+    if (classes.empty()) return text;
+    text += "QBNumExtensionClasses=" + std::to_string(classes.size()) + "\n";
     for (size_t i = 0; i < classes.size(); ++i)
         text += "QBExtensionClass" + std::to_string(i) + "=" + classes[i] + "\n";
     return text;

@@ -180,6 +180,7 @@ struct BodyPart {
 // Ogg data decoded while it plays and 103 Ogg data decoded when it loads. Its data goes
 // into the data file's AUDO chunk for group 0, else into its group's file.
 struct Sound {
+    static constexpr uint32_t kOggStreamed = 100, kWav = 101, kOggDecoded = 102, kOggOnLoad = 103;
     bool present = true;  // false writes entry offset 0 (the placeholder sound)
     std::string name;
     uint32_t kind = 101;
@@ -540,6 +541,8 @@ struct Game {
     std::vector<Timeline> timelines;
     // Extensions (EXTN, written when not empty).
     std::vector<Extension> extensions;
+    // Keys of options.ini's [iOS] section, written before the classes.
+    std::vector<std::pair<std::string, std::string>> iniOptions;
     std::vector<RawChunk> rawChunks;
     // Files written beside the data file, under the lower-case names the
     // bundle mapping looks up (a name may hold folders).
@@ -550,10 +553,10 @@ struct Game {
     std::vector<BundleFile> bundleFiles;
 };
 
-// The text of "options.ini" beside the data file: section "iOS" names the
-// extension classes (each extension's class name once, in order) in
-// "QBNumExtensionClasses" and "QBExtensionClass<i>". Empty when the game
-// declares no class.
+// The text of "options.ini" beside the data file: section "iOS" holds the
+// game's own keys, then names the extension classes (each extension's class
+// name once, in order) in "QBNumExtensionClasses" and "QBExtensionClass<i>".
+// Empty when the game has neither.
 std::string OptionsIniText(const Game& game);
 
 // The BGND chunk's body (Pack_Background.cpp).

@@ -253,4 +253,20 @@ Pack::Image ScaledUp(const Pack::Image& src, int32_t n) {
     return out;
 }
 
+Pack::Image Smoothed2x(const Pack::Image& src) {
+    Pack::Image out(src.width * 2, src.height * 2);
+    for (int32_t y = 0; y < src.height; ++y)
+        for (int32_t x = 0; x < src.width; ++x) {
+            const uint32_t p = Get(src, x, y);
+            const uint32_t a = Get(src, x, y - 1), b = Get(src, x + 1, y), c = Get(src, x - 1, y),
+                           d = Get(src, x, y + 1);
+            const bool edge = a != d && c != b;
+            out.Set(2 * x, 2 * y, edge && c == a ? a : p);
+            out.Set(2 * x + 1, 2 * y, edge && a == b ? b : p);
+            out.Set(2 * x, 2 * y + 1, edge && d == c ? c : p);
+            out.Set(2 * x + 1, 2 * y + 1, edge && b == d ? d : p);
+        }
+    return out;
+}
+
 }  // namespace art

@@ -85,5 +85,9 @@ Pack::Image Rotated90(const Pack::Image& src, int32_t quarterTurns);
 Pack::Image Rotated(const Pack::Image& src, float degrees, float cx, float cy);
 // Every pixel as an n x n block.
 Pack::Image ScaledUp(const Pack::Image& src, int32_t n);
+// Twice the size with diagonal edges smoothed: each pixel becomes four, a
+// quarter taking a neighbour's colour where two neighbours that meet there
+// agree (the EPX rule), so pixel art grows without staircases.
+Pack::Image Smoothed2x(const Pack::Image& src);
 
 }  // namespace art

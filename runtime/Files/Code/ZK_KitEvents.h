@@ -23,6 +23,11 @@
 // debugger show: zkc_Object_<object>_<Type>_<subtype>, the subtype a number
 // (zkc_Object_o_GameManager_Other_4 for Room Start).
 //
+// A room's creation code registers itself with its room the same way, and
+// runs when the room is first entered, with a struct of its own as self:
+//
+//   ZK_ROOM_CREATION(init) { ... }    // zkc_Room_init_Create
+//
 // The three-argument form ZK_EVENT(object, Type, subtype) (ZK_KitCall.h)
 // defines event code without registering it with an object, for fixtures
 // that build their objects by hand.
@@ -166,9 +171,38 @@ private:
     zk::Code m_code;
 };
 
+// A room's creation code, registered at static initialisation: the game it
+// belongs to, the room's name, and its compiled function under its compiled
+// name.
+class RoomCodeRegistration {
+public:
+    RoomCodeRegistration(const char* group, const char* room, const char* name, CompiledEventFunction function)
+        : m_group(group), m_room(room), m_code(name, function) {
+        List().Append(this);
+    }
+    RoomCodeRegistration(const RoomCodeRegistration&) = delete;
+    RoomCodeRegistration& operator=(const RoomCodeRegistration&) = delete;
+
+    const char* Group() const { return m_group; }
+    const char* Room() const { return m_room; }
+    const zk::Code& Code() const { return m_code; }
+
+    static detail::Registry<RoomCodeRegistration>& List() {
+        static detail::Registry<RoomCodeRegistration> list;
+        return list;
+    }
+
+    RoomCodeRegistration* m_next = nullptr;
+
+private:
+    const char* m_group;
+    const char* m_room;
+    zk::Code m_code;
+};
+
 }  // namespace zk
 
-// The game an event belongs to: the game's own ("game"), unless a file of
+// The game an event or room creation code belongs to: the game's own ("game"), unless a file of
 // another game compiled into the same program says otherwise after its
 // includes (#undef ZK_EVENT_GROUP, #define ZK_EVENT_GROUP "sample"). The
 // packing tool joins each game's content with its own events only.
@@ -199,3 +233,18 @@ private:
     }                                                                                                         \
     static void ZK_CAT_(zk_event_body_, n)(::zk::Call & fn)
 #define ZK_EVENT_OF_(object, ...) ZK_EVENT_REGISTERED_(object, __COUNTER__, __VA_ARGS__)
+
+// ZK_ROOM_CREATION(room): see the top of this file.
+#define ZK_ROOM_CREATION_(room, n)                                                                          \
+    static void ZK_CAT_(zk_room_body_, n)(::zk::Call & fn);                                                  \
+    static void ZK_CAT_(zk_room_, n)(CInstance * self, CInstance * other);                                  \
+    static ::zk::RoomCodeRegistration ZK_CAT_(zk_room_registration_, n){ZK_EVENT_GROUP, #room,               \
+                                                                        "zkc_Room_" #room "_Create",         \
+                                                                        ZK_CAT_(zk_room_, n)};               \
+    static void ZK_CAT_(zk_room_, n)(CInstance * self, CInstance * other) {                                 \
+        ::zk::Value result = ::zk::Value::Undefined();                                                        \
+        ::zk::Call fn(ZK_CAT_(zk_room_registration_, n).Code(), self, other, result, 0, nullptr);            \
+        ZK_CAT_(zk_room_body_, n)(fn);                                                                        \
+    }                                                                                                         \
+    static void ZK_CAT_(zk_room_body_, n)(::zk::Call & fn)
+#define ZK_ROOM_CREATION(room) ZK_ROOM_CREATION_(room, __COUNTER__)

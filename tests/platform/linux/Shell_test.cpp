@@ -3,7 +3,7 @@
 // restart with the -exit game file. Every run is bounded by a time-out, so a
 // hang fails the test instead of stalling the suite.
 #include "BuildPaths.h"
-#include "runtime/Files/IO/iPad/VideoClip.h"
+#include "Pack_Video.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +147,7 @@ TEST_F(ZentrikRun, ASplashVideoInTheBundlePlaysBeforeTheRunnerStarts) {
     // The headless display is 4:3 and wider than tall.
     const fs::path folder = m_dir / "games" / "h265" / "4x3";
     fs::create_directories(folder);
-    ASSERT_TRUE(videotest::WriteClip((folder / "4x3_landscape.mp4").string(), videotest::Colours({0x00ff00}, 4, 0)));
+    ASSERT_TRUE(Pack::WriteVideoClip((folder / "4x3_landscape.mp4").string(), Pack::ColourClip({0x00ff00}, 4, 0)));
     const ProgramRun run = Zentrik("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=3", "-headless -game " + m_game);
     EXPECT_EQ(run.status, 0) << run.output;
     const size_t found = run.output.find("Found video splash directory - enabling flow");

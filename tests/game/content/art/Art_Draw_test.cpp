@@ -74,4 +74,14 @@ TEST(ArtDraw, PolygonsFillPixelCentresOnceAndClipAtTheEdges) {
     EXPECT_EQ(Rows(image), "b...|aba.|aab.|...b|");
 }
 
+TEST(ArtDraw, SmoothedGrowthFillsTheStepsOfADiagonal) {
+    // An L of three pixels: the step's inner corner is half filled and the
+    // outer corner cut, so the diagonal loses its staircase.
+    Pack::Image image(2, 2);
+    art::Plot(image, 0, 0, kA);
+    art::Plot(image, 0, 1, kA);
+    art::Plot(image, 1, 1, kA);
+    EXPECT_EQ(Rows(art::Smoothed2x(image)), "aa..|aaa.|aaaa|.aaa|");
+}
+
 }  // namespace

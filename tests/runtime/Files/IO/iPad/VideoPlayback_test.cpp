@@ -7,7 +7,7 @@
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "HttpTestServer.h"
-#include "VideoClip.h"
+#include "Pack_Video.h"
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
@@ -50,7 +50,7 @@ protected:
         // Red then blue, a second each at 10 pictures a second, with a 440 Hz
         // tone, in the bundle's games/ folder.
         m_clip = (games / "colours.mp4").string();
-        ASSERT_TRUE(videotest::WriteClip(m_clip, videotest::Colours({0xff0000, 0x0000ff}, 10, 440.0)));
+        ASSERT_TRUE(Pack::WriteVideoClip(m_clip, Pack::ColourClip({0xff0000, 0x0000ff}, 10, 440.0)));
     }
     void TearDown() override {
         Video_Shutdown();
@@ -208,9 +208,9 @@ TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoe
 // reach a playable clip or a private file.
 TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnplayable) {
     const std::string outside = (root / "outside.mp4").string();
-    videotest::Clip green = videotest::Colours({0x00ff00}, 10, 0);
+    Pack::VideoClip green = Pack::ColourClip({0x00ff00}, 10, 0);
     green.faststart = true;
-    ASSERT_TRUE(videotest::WriteClip(outside, green));
+    ASSERT_TRUE(Pack::WriteVideoClip(outside, green));
     const std::string secret = (root / "secret.txt").string();
     Put(secret, "private");
     std::filesystem::create_symlink(outside, save / "link.mp4");
@@ -255,10 +255,10 @@ TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnpla
 // clip at a loopback http address still play.
 TEST_F(VideoPlayer, BundleAndSavedClipsAndAnHttpAddressStillPlay) {
     setenv("no_proxy", "*", 1);
-    videotest::Clip streamed = videotest::Colours({0xff0000, 0x0000ff}, 10, 0);
+    Pack::VideoClip streamed = Pack::ColourClip({0xff0000, 0x0000ff}, 10, 0);
     streamed.faststart = true;
     const std::string streamedPath = (root / "streamed.mp4").string();
-    ASSERT_TRUE(videotest::WriteClip(streamedPath, streamed));
+    ASSERT_TRUE(Pack::WriteVideoClip(streamedPath, streamed));
     httptest::Server server;
     server.Put("/clip.mp4", Get(streamedPath));
     std::filesystem::copy_file(m_clip, save / "saved.mp4");
