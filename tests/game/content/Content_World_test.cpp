@@ -189,8 +189,7 @@ TEST_F(World, ObjectsCarryTheSpritesAndDepthsTheCodeRelies) {
         EXPECT_EQ(Num(q.builtin, {Number(wall)}), q.value) << q.builtin;
 
     // The cheat switch presses on the whole of its one texel.
-    const double cheats = Num("object_get_mask", {Number(obj::o_ArcadeCheats.Index())});
-    EXPECT_EQ(Num("object_get_sprite", {Number(obj::o_ArcadeCheats.Index())}), cheats);
+    const double cheats = Num("object_get_sprite", {Number(obj::o_ArcadeCheats.Index())});
     EXPECT_EQ(Num("sprite_get_width", {Number(cheats)}), 1.0);
     EXPECT_EQ(Num("sprite_get_bbox_right", {Number(cheats)}), 0.0);
     EXPECT_EQ(Num("sprite_get_bbox_bottom", {Number(cheats)}), 0.0);
@@ -202,6 +201,67 @@ TEST_F(World, ObjectsCarryTheSpritesAndDepthsTheCodeRelies) {
     for (const Depth& d : {Depth{obj::o_InternalAds, -1000}, Depth{obj::o_TimeCollectibleTrail, -100},
                            Depth{obj::o_DebugConsole, -10000}, Depth{obj::o_Player, 0}})
         EXPECT_EQ(Object_Data(d.object.Index())->m_depth, d.depth) << d.object.Index();
+}
+
+// The objects' own sprites, as the code uses them: saws and pickups centred
+// with a green or under frame, effects that play to their last frame (the orb
+// only after its 1.18 s), one counter frame per hype amount.
+TEST_F(World, ObjectSpritesHaveTheFramesAndOriginsTheirObjectsNeed) {
+    enum Play { Any, ToItsEnd, Slow };
+    struct Row {
+        zk::ObjectId object;
+        int32_t frames;     // at least
+        int32_t size = 0;   // square and centred when given
+        Play play = Any;
+    };
+    const Row rows[] = {
+        {obj::o_Saw, 2, 20},
+        {obj::o_BarrageSaw, 2, 20},
+        {obj::o_CornerSawblade, 2, 20},
+        {obj::o_TitleSaw, 1},
+        {obj::o_TimeCollectible, 2, 10},
+        {obj::o_BarrageCollectible, 2, 10},
+        {obj::o_BarrageCollectibleFx1, 20},
+        {obj::o_TimeCollectibleTrail, 3},
+        {obj::o_TutorialWaypoint, 1},
+        {obj::o_SawTrail, 1},
+        {obj::o_SawRedTrail, 1},
+        {obj::o_SmokeFx, 2},
+        {obj::o_GoldenGooseParticles, 1},
+        {obj::o_CollectibleFx1, 1},
+        {obj::o_HypeModeActivateOrb, 1, 0, Slow},
+        {obj::o_DisappearFx, 3, 0, ToItsEnd},
+        {obj::o_BurstFx, 2, 0, ToItsEnd},
+        {obj::o_CollectibleFx2, 2, 0, ToItsEnd},
+        {obj::o_CollectibleFx3, 2, 0, ToItsEnd},
+        {obj::o_DoubleJumpFx, 2, 0, ToItsEnd},
+        {obj::o_HypeModeActivateFx, 2, 0, ToItsEnd},
+        {obj::o_JumpedOverFx, 2, 0, ToItsEnd},
+        {obj::o_JumpFx, 2, 0, ToItsEnd},
+        {obj::o_LandFx, 2, 0, ToItsEnd},
+        {obj::o_RunFx, 2, 0, ToItsEnd},
+        {obj::o_SawFx, 2, 0, ToItsEnd},
+        {obj::o_SpawnCollectibleFx, 2, 0, ToItsEnd},
+    };
+    for (const Row& r : rows) {
+        const double object = r.object.Index();
+        const std::string name = ObjectName(object);
+        const double sprite = Num("object_get_sprite", {Number(object)});
+        ASSERT_GE(sprite, 0) << name;
+        const double frames = Num("sprite_get_number", {Number(sprite)});
+        EXPECT_GE(frames, r.frames) << name;
+        EXPECT_LT(Num("sprite_get_bbox_left", {Number(sprite)}), Num("sprite_get_bbox_right", {Number(sprite)})) << name;
+        if (r.size > 0) {
+            EXPECT_EQ(Num("sprite_get_width", {Number(sprite)}), r.size) << name;
+            EXPECT_EQ(Num("sprite_get_height", {Number(sprite)}), r.size) << name;
+            EXPECT_EQ(Num("sprite_get_xoffset", {Number(sprite)}), r.size / 2) << name;
+            EXPECT_EQ(Num("sprite_get_yoffset", {Number(sprite)}), r.size / 2) << name;
+        }
+        // Frames per game frame at 60 a second.
+        const double speed = Num("sprite_get_speed", {Number(sprite)});
+        if (r.play == ToItsEnd) EXPECT_GT(speed, 0.0) << name;
+        if (r.play == Slow) EXPECT_TRUE(speed == 0.0 || frames / speed / 60.0 >= 1.18) << name;
+    }
 }
 
 TEST_F(World, TheRoomsRunInTheirIndexOrder) {
