@@ -28,6 +28,8 @@ protected:
     void TearDown() override {
         Call("shader_reset", {});
         VertexBatch_Flush();
+        // The surfaces bound to the samplers go: their stages let go first.
+        for (int32_t stage = 1; stage < 4; ++stage) g_RenderStates.SetStageTexture(stage, nullptr);
         Surface_FreeAll();
         CCameraManager::Clear();
     }
