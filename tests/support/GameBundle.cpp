@@ -9,6 +9,7 @@
 #include "BuildPaths.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecException.h"
 #include "Game_Content.h"
@@ -56,6 +57,7 @@ struct BundleState {
     int32_t savedCodeCount = 0;
     ScriptCallFrame** savedCallFrames = nullptr;
     char* savedWorking = nullptr;
+    bool savedCopyOnWrite = true;
     char* savedBundle = nullptr;
     std::unique_ptr<TempDir> save;
 };
@@ -152,6 +154,8 @@ void GameBundleTest::SetUpTestSuite() {
     state->savedCallFrames = g_ppScriptCallFrames;
     state->savedWorking = g_pWorkingDirectory;
     state->savedBundle = g_pBundleDirectory;
+    // The game's options switch arrays to being shared when written.
+    state->savedCopyOnWrite = g_ArrayCopyOnWrite;
     g_pWorkingDirectory = Dup(GameBundleFolder().string() + "/");
     g_pBundleDirectory = Dup(GameBundleFolder().parent_path().string() + "/");
     // Shaders compile at load when the device is ready.
@@ -182,6 +186,7 @@ void GameBundleTest::TearDownTestSuite() {
     MemoryManager::Free(g_pBundleDirectory);
     g_pWorkingDirectory = state->savedWorking;
     g_pBundleDirectory = state->savedBundle;
+    g_ArrayCopyOnWrite = state->savedCopyOnWrite;
     unsetenv("ZENTRIK_SAVE_DIR");
     delete state;
     s_bundle = nullptr;

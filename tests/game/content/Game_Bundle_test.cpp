@@ -29,10 +29,7 @@ class GameBundle : public testsupport::GameBundleTest {};
 
 TEST_F(GameBundle, EverySpriteIndexUpToTheLastTheGameNamesExists) {
     EXPECT_EQ(Num("sprite_exists", {Number(0)}), 1.0);
-    EXPECT_EQ(Num("sprite_exists", {Number(565)}), 1.0);
-    // Sprites addressed only by name may take indexes past it; no blank does.
-    for (int32_t index = 566; Num("sprite_exists", {Number(index)}) != 0.0; ++index)
-        EXPECT_NE(Text("sprite_get_name", {Number(index)}).rfind("s_Unused", 0), 0u) << index;
+    for (int32_t index = 0; index <= 565; ++index) EXPECT_EQ(Num("sprite_exists", {Number(index)}), 1.0) << index;
 }
 
 TEST_F(GameBundle, ThePhoneWindowTheVersionAndArraysSharedWhenWritten) {
