@@ -27,6 +27,7 @@
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Motion/Motion_Grid.h"
+#include "Sequence/Sequence_AnimCurve.h"
 #include "TimeLine/TimeSource.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
@@ -102,6 +103,7 @@ void Runner_ReleaseGame() {
     // any; time sources (their callbacks are collector roots) and animation
     // curves go; then the high-score table, saved when it changed.
     TimeSource_FreeAll();
+    AnimCurveManager::FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();
     MotionGrid_FreeAll();
