@@ -131,6 +131,12 @@ struct PathProps {
     std::vector<PathPointDesc> points;
 };
 
+// An animation curve: its channels (name, type, iterations, points), written
+// as given.
+struct CurveProps {
+    std::vector<AnimCurveChannel> channels;
+};
+
 // An instance placed in a room.
 struct Placed {
     zk::ObjectId object;
@@ -188,6 +194,7 @@ struct Content {
     std::vector<Entry<PathProps>> paths;
     std::vector<Entry<ShaderProps>> shaders;
     std::vector<Entry<RoomProps>> rooms;
+    std::vector<Entry<CurveProps>> curves;
     // The rooms in the order the game runs them (empty: index order).
     std::vector<zk::RoomId> roomOrder;
     TextsProps texts;

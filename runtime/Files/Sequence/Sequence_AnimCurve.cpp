@@ -11,6 +11,7 @@
 #include "Instance/Instance_GC.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
+#include "Sequence/Sequence_AnimCurveLayout.h"
 
 #include <algorithm>
 #include <cmath>
@@ -317,26 +318,7 @@ void AnimCurve_GetIds(std::vector<int32_t>* ids) {
 
 namespace {
 
-namespace Acrv {
-// Chunk body: u32 version, u32 count, count x u32 record offsets (0: none).
-constexpr uint32_t Count = 4;
-constexpr uint32_t Offsets = 8;
-// Curve record, then its channels back to back.
-constexpr uint32_t CurveName = 0;
-constexpr uint32_t CurveChannelCount = 8;
-constexpr uint32_t CurveSize = 12;
-// Embedded record (no name), then its channels.
-constexpr uint32_t EmbeddedChannelCount = 4;
-constexpr uint32_t EmbeddedSize = 8;
-// Channel record, then its points.
-constexpr uint32_t ChannelName = 0;
-constexpr uint32_t ChannelType = 4;
-constexpr uint32_t ChannelIterations = 8;
-constexpr uint32_t ChannelPointCount = 12;
-constexpr uint32_t ChannelSize = 16;
-// Point: x, value, in-handle x and y, out-handle x and y.
-constexpr uint32_t PointSize = 24;
-}  // namespace Acrv
+namespace Acrv = FormLayout::AnimCurveRecord;
 
 // One channel as read, before any object is made.
 struct StagedChannel {
