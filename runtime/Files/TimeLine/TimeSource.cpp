@@ -179,7 +179,8 @@ void CTimeSourceNode::ProcessChildren() {
     const uint32_t removals = m_removals;
     for (size_t i = scope.base; i < end; ++i) {
         // Copied: nested passes may grow the stack and move it.
-        const auto [child, index] = s_ts.snapshots[i];
+        CTimeSource* const child = s_ts.snapshots[i].first;
+        const int32_t index = s_ts.snapshots[i].second;
         if (m_removals != removals) {
             // Something was taken out during the pass: the snapshot's entry
             // must still be a live child, the very same source.
