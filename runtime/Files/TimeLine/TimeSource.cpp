@@ -174,8 +174,12 @@ void CTimeSourceNode::DispatchPendingTime() {
 void CTimeSourceNode::ProcessChildren() {
     if (m_children.empty()) return;
     SnapshotScope scope{s_ts.snapshots.size()};
-    for (CTimeSource* child : m_children) s_ts.snapshots.emplace_back(child, child->m_index);
-    const size_t end = s_ts.snapshots.size();
+    const size_t end = scope.base + m_children.size();
+    s_ts.snapshots.resize(end);
+    for (size_t i = scope.base; i < end; ++i) {
+        CTimeSource* child = m_children[i - scope.base];
+        s_ts.snapshots[i] = {child, child->m_index};
+    }
     const uint32_t removals = m_removals;
     for (size_t i = scope.base; i < end; ++i) {
         // Copied: nested passes may grow the stack and move it.
@@ -190,7 +194,7 @@ void CTimeSourceNode::ProcessChildren() {
         }
         if (!child->m_destroyPending) {
             if (child->m_state == TIMESOURCE_STATE_ACTIVE && child->m_period - child->m_elapsed <= 0) child->Expire();
-            child->ProcessChildren();
+            if (!child->m_children.empty()) child->ProcessChildren();
             if (!child->m_destroyPending) continue;
         }
         if (DetachChild(child)) delete child;
