@@ -7,6 +7,7 @@
 //   ZK_SPRITE(s_Blade, 456, .width = 20, .height = 20, .xorigin = 10, .yorigin = 10, .paint = ...)
 //   ZK_SOUND(snd_Jump1, 23, .wav = ...)
 //   ZK_ROOM(rm_play, 1, .width = 180, .height = 320, .layers = {...})
+//   ZK_CURVE(EaseMidSlow, 1, .channels = {{.name = "curve1", .type = 1, .points = ...}})
 //
 // with the properties as designated initialisers of the kind's Props record
 // (tools/pack/Pack_Content.h), written in the record's member order. Here the
@@ -98,10 +99,12 @@ inline constexpr NamedIndex kSpriteEntries[] = {
 #define ZK_PATH(...)
 #define ZK_SHADER(...)
 #define ZK_ROOM(...)
+#define ZK_CURVE(...)
 #define ZK_ROOM_ORDER(...)
 #define ZK_TEXTS(...)
 #include "Game_Content.def"
 #undef ZK_TEXTS
+#undef ZK_CURVE
 #undef ZK_OBJECT
 #undef ZK_SPRITE
 #undef ZK_SOUND
@@ -132,6 +135,7 @@ inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
 #define ZK_PATH(name, index, ...) ZK_ASSET_CONSTANT_(pth, PathId, name, index)
 #define ZK_SHADER(name, index, ...) ZK_ASSET_CONSTANT_(shd, ShaderId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
+#define ZK_CURVE(name, index, ...) ZK_ASSET_CONSTANT_(crv, AnimCurveId, name, index)
 #define ZK_ROOM_ORDER(...)
 #define ZK_TEXTS(...)
 #include "Game_Content.def"
@@ -144,6 +148,7 @@ inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
 #undef ZK_PATH
 #undef ZK_SHADER
 #undef ZK_ROOM
+#undef ZK_CURVE
 #undef ZK_ROOM_ORDER
 
 // The corner saw's second name in compiled code.

@@ -64,6 +64,7 @@ Pack::Content Game_Content() {
 #define ZK_FONT(name, index, ...) content.fonts.push_back({#name, index, Pack::FontProps{__VA_ARGS__}});
 #define ZK_SHADER(name, index, ...) content.shaders.push_back({#name, index, Pack::ShaderProps{__VA_ARGS__}});
 #define ZK_ROOM(name, index, ...) content.rooms.push_back({#name, index, Pack::RoomProps{__VA_ARGS__}});
+#define ZK_CURVE(name, index, ...) content.curves.push_back({#name, index, Pack::CurveProps{__VA_ARGS__}});
 #define ZK_ROOM_ORDER(...) content.roomOrder = {__VA_ARGS__};
 #define ZK_TEXTS(...) content.texts = Pack::TextsProps{__VA_ARGS__};
 #include "Game_Content.def"

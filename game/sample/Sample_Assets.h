@@ -14,6 +14,7 @@
 #define ZK_FONT(name, index, ...) ZK_ASSET_CONSTANT_(fnt, FontId, name, index)
 #define ZK_TILESET(name, index, ...) ZK_ASSET_CONSTANT_(ts, TileSetId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
+#define ZK_CURVE(name, index, ...) ZK_ASSET_CONSTANT_(crv, AnimCurveId, name, index)
 #define ZK_ROOM_ORDER(...)
 namespace sample {
 #include "content/Sample.def"
@@ -25,4 +26,5 @@ namespace sample {
 #undef ZK_FONT
 #undef ZK_TILESET
 #undef ZK_ROOM
+#undef ZK_CURVE
 #undef ZK_ROOM_ORDER

@@ -5,6 +5,7 @@
 
 #include "MemoryManager.h"
 #include "Run/Run_PlatformReport.h"
+#include "Sequence/Sequence_AnimCurveLayout.h"
 
 #include <cstdio>
 #include <cstring>
@@ -142,6 +143,46 @@ Pack::Game SpriteGame() {
     return game;
 }
 
+// Curves of the three channel types with an empty position between them.
+Pack::Game CurveGame() {
+    Pack::Game game;
+    Pack::AnimCurve curve;
+    curve.name = "crv_seed";
+    curve.channels = {{"linear", 0, 16, {{0, 0}, {1, 1}}},
+                      {"catmull", 1, 4, {{0, 0}, {0.5f, 2}, {1, 1}}},
+                      {"bezier", 2, 4, {{0, 0, 0, 0, 0.3f, 1}, {1, 1, -0.3f, 0, 0, 0}}}};
+    Pack::AnimCurve none;
+    none.present = false;
+    game.curves = {curve, none, curve};
+    return game;
+}
+
+// The curve game with the last curve's first channel claiming more points
+// than the file holds: the loader refuses it.
+bool SaveDamagedCurves(const std::string& path) {
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!Pack::WriteGameFile(CurveGame(), &image, &error)) return false;
+    for (uint32_t at = 8; at + 8 <= image.size();) {
+        uint32_t tag, size;
+        std::memcpy(&tag, &image[at], 4);
+        std::memcpy(&size, &image[at + 4], 4);
+        if (tag == FormLayout::Tag::ACRV) {
+            namespace R = FormLayout::AnimCurveRecord;
+            uint32_t record;
+            std::memcpy(&record, &image[at + 8 + R::Offsets + 4 * 2], 4);
+            const uint32_t points = 0x40000000;
+            std::memcpy(&image[record + R::CurveSize + R::ChannelPointCount], &points, 4);
+            break;
+        }
+        at += 8 + size;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +201,7 @@ int main(int argc, char** argv) {
     ok = Save(dir + "/assets", AssetGame()) && ok;
     ok = Save(dir + "/objects", ObjectGame()) && ok;
     ok = Save(dir + "/sprites", SpriteGame()) && ok;
+    ok = Save(dir + "/curves", CurveGame()) && ok;
+    ok = SaveDamagedCurves(dir + "/curves_damaged") && ok;
     return ok ? 0 : 1;
 }

@@ -117,6 +117,27 @@ bool CheckPaths(const Content& content, std::string* error) {
     return true;
 }
 
+// A curve's channels are linear, catmull-rom or bezier, with at least one
+// iteration and points in ascending x.
+bool CheckCurves(const Content& content, std::string* error) {
+    for (const Entry<CurveProps>& curve : content.curves) {
+        for (const AnimCurveChannel& channel : curve.props.channels) {
+            const std::string what = "animation curve " + curve.name + " channel " + channel.name;
+            if (channel.type < 0 || channel.type > 2 || channel.iterations < 1) {
+                *error = what + " needs type 0 (linear), 1 (catmull-rom) or 2 (bezier) and at least one iteration";
+                return false;
+            }
+            for (size_t i = 1; i < channel.points.size(); ++i) {
+                if (channel.points[i].x < channel.points[i - 1].x) {
+                    *error = what + " has its points out of x order at point " + std::to_string(i);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool CheckReferences(const Content& content, std::string* error) {
     for (const Entry<ObjectProps>& object : content.objects) {
         const std::string from = "object " + object.name;
@@ -280,6 +301,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
     Collect("path", content.paths, &all);
     Collect("shader", content.shaders, &all);
     Collect("room", content.rooms, &all);
+    Collect("animation curve", content.curves, &all);
     std::map<std::string, const Named*> names;
     for (const Named& named : all) {
         if (named.name.empty()) {
@@ -298,6 +320,7 @@ bool Check(const Content& content, const std::vector<ContentEvent>& events, std:
            CheckIndexes("font", content.fonts, error) && CheckIndexes("tile set", content.tileSets, error) &&
            CheckIndexes("path", content.paths, error) && CheckPaths(content, error) &&
            CheckIndexes("shader", content.shaders, error) && CheckIndexes("room", content.rooms, error) &&
+           CheckIndexes("animation curve", content.curves, error) && CheckCurves(content, error) &&
            CheckReferences(content, error) && CheckEvents(content, events, error);
 }
 
@@ -596,6 +619,17 @@ bool AddPathRecords(const Content& content, Game* game, std::string* error) {
     return true;
 }
 
+bool AddCurveRecords(const Content& content, Game* game, std::string* error) {
+    if (content.curves.empty()) return true;
+    if (!game->curves.empty()) {
+        *error = "the content's animation curves must be the first curves of the game";
+        return false;
+    }
+    for (const Entry<CurveProps>* entry : ByIndex(content.curves))
+        game->curves.push_back({true, entry->name, entry->props.channels});
+    return true;
+}
+
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -875,7 +909,7 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
     if (!AddTexts(content, &texts, game, error)) return false;
     if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, texts, game, error) ||
         !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error) ||
-        !AddSoundRecords(content, game, error))
+        !AddSoundRecords(content, game, error) || !AddCurveRecords(content, game, error))
         return false;
     AddObjectRecords(content, events, game);
     AddShaderRecords(content, game);

@@ -146,6 +146,12 @@ struct PathProps {
     std::vector<PathPointDesc> points;
 };
 
+// An animation curve: its channels (name, type, iterations, points), written
+// as given.
+struct CurveProps {
+    std::vector<AnimCurveChannel> channels;
+};
+
 // An instance placed in a room.
 struct Placed {
     zk::ObjectId object;
@@ -247,6 +253,7 @@ struct Content {
     std::vector<BundleFileProps> bundleFiles;
     // The side of a texture page the sprites are packed onto.
     int32_t texturePageSize = 256;
+    std::vector<Entry<CurveProps>> curves;
     // The rooms in the order the game runs them (empty: index order).
     std::vector<zk::RoomId> roomOrder;
     TextsProps texts;

@@ -178,6 +178,12 @@ private:
             if (p.present) m_image.AddText(p.name);
         for (const Timeline& t : m_game.timelines)
             if (t.present) m_image.AddText(t.name);
+        for (const AnimCurve& c : m_game.curves) {
+            if (!c.present) continue;
+            if (!c.name.empty()) m_image.AddText(c.name);
+            for (const AnimCurveChannel& channel : c.channels)
+                if (!channel.name.empty()) m_image.AddText(channel.name);
+        }
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
@@ -362,6 +368,9 @@ private:
             return true;
         case Tag::TMLN:
             if (!m_game.timelines.empty()) WritePart(Tag::TMLN, TimelineChunk(m_game.timelines));
+            return true;
+        case Tag::ACRV:
+            if (!m_game.curves.empty()) WritePart(Tag::ACRV, AnimCurveChunk(m_game.curves));
             return true;
         case Tag::AGRP: WriteAudioGroups(); return true;
         case Tag::AUDO: WriteGroupZeroAudio(); return true;

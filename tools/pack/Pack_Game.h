@@ -490,6 +490,29 @@ struct Timeline {
 BodyPart PathChunk(const std::vector<Path>& paths);
 BodyPart TimelineChunk(const std::vector<Timeline>& timelines);
 
+// An animation curve (ACRV): named channels of points {x, value, in handle,
+// out handle}, each channel linear (0), catmull-rom (1) or bezier (2) with
+// its iterations. Type and iterations are written as given, so a test may
+// write any value; an empty name writes none.
+struct AnimCurvePoint {
+    float x = 0.0f, value = 0.0f;
+    float inX = 0.0f, inY = 0.0f, outX = 0.0f, outY = 0.0f;
+};
+struct AnimCurveChannel {
+    std::string name;
+    int32_t type = 0;
+    int32_t iterations = 16;
+    std::vector<AnimCurvePoint> points;
+};
+struct AnimCurve {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    std::vector<AnimCurveChannel> channels;
+};
+
+// The ACRV chunk body (Pack_AnimCurve.cpp).
+BodyPart AnimCurveChunk(const std::vector<AnimCurve>& curves);
+
 struct Game {
     Header header;
     std::vector<Script> scripts;  // an empty name writes no script at that index
@@ -539,6 +562,8 @@ struct Game {
     // Paths and time lines by index (PATH, TMLN, written when not empty).
     std::vector<Path> paths;
     std::vector<Timeline> timelines;
+    // Animation curves by index (ACRV, written when not empty).
+    std::vector<AnimCurve> curves;
     // Extensions (EXTN, written when not empty).
     std::vector<Extension> extensions;
     // Keys of options.ini's [iOS] section, written before the classes.

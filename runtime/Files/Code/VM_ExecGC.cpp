@@ -14,6 +14,7 @@
 #include "Run/Run_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
+#include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Struct.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Timing.h"
@@ -639,6 +640,7 @@ void GC_ReleaseGlobals() {
     Struct_ForgetPrototype();
     Instance_ForgetPrototype();
     NineSlice_ForgetPrototype();
+    AnimCurve_ForgetPrototypes();
 }
 
 void GC_RemoveFromGenerations(CObjectBase* object) {

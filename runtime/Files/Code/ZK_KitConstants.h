@@ -32,6 +32,10 @@ inline constexpr double c_yellow = 0x00FFFF;
 inline constexpr double gamespeed_fps = 0;
 inline constexpr double gamespeed_microseconds = 1;
 
+// Time-source units (time_source_create, call_later).
+inline constexpr double time_source_units_seconds = 0;
+inline constexpr double time_source_units_frames = 1;
+
 // Text alignment (draw_set_halign, draw_set_valign).
 inline constexpr double fa_left = 0;
 inline constexpr double fa_center = 1;

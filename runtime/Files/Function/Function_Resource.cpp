@@ -348,4 +348,5 @@ void Function_Resource_Register() {
     Function_ResourceSprite_Register();
     Function_ResourceTexture_Register();
     Function_ResourceRoom_Register();
+    Function_ResourceSequence_Register();
 }

@@ -102,3 +102,6 @@ void F_SpriteSetNineSlice(RValue& result, CInstance* self, CInstance* other, int
 void F_SpriteNineSliceCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // The room resource built-ins (room_exists to room_get_info).
 void Function_ResourceRoom_Register();
+// The animation-curve built-ins and the sequence built-ins beside them
+// (Function_ResourceSequence.cpp).
+void Function_ResourceSequence_Register();

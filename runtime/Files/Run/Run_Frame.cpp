@@ -184,8 +184,7 @@ int32_t Run_MainLoopFrame() {
     const int64_t step = now - t.lastTimeSourceTick;
     t.lastTimeSourceTick = now;
     if (now < t.frameStart) t.frameStart = now;
-    for (int32_t root = 0; root < 2; ++root)
-        if (CTimeSource* source = TimeSource_GetRoot(root)) source->AddPendingTime(step);
+    TimeSource_AddWallClockTime(step);
 
     FrameClock_Tick();
     const double clockFps = FrameClock_GetSetFPS();

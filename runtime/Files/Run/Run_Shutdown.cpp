@@ -27,6 +27,8 @@
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Motion/Motion_Grid.h"
+#include "Sequence/Sequence_AnimCurve.h"
+#include "TimeLine/TimeSource.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
 #include "Background/Background_Main.h"
@@ -97,8 +99,11 @@ void Runner_Finalise() {
 }
 
 void Runner_ReleaseGame() {
-    // Gesture records, sockets and sequences are released here once those
-    // areas keep any; then the high-score table, saved when it changed.
+    // Gesture records and sockets are released here once those areas keep
+    // any; time sources (their callbacks are collector roots) and animation
+    // curves go; then the high-score table, saved when it changed.
+    TimeSource_FreeAll();
+    AnimCurveManager::FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();
     MotionGrid_FreeAll();

@@ -98,14 +98,6 @@ void HandleTimelines() {
     }
 }
 
-void HandleTimeSources() {
-    CTimeSource* roots[3] = {TimeSource_GetRoot(0), TimeSource_GetRoot(1), TimeSource_GetRoot(2)};
-    if (roots[0]) roots[0]->Update();
-    if (roots[1]) roots[1]->Update();
-    if (roots[2]) {
-        roots[2]->AddPendingTime(Run_DeltaTime);
-        roots[2]->Update();
-    }
-    for (CTimeSource* root : roots)
-        if (root) root->ProcessChildren();
-}
+// Wall-clock time waiting in roots 0 and 2 and this step's delta_time for
+// root 1 go down the tree before any source fires.
+void HandleTimeSources() { TimeSource_RunPhase(Run_DeltaTime); }

@@ -27,6 +27,7 @@
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
+#include "Sequence/Sequence_AnimCurve.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
@@ -485,7 +486,7 @@ struct ChunkHandler {
 
 // Every tag the chunk pass accepts, with its reader, in alphabetical order.
 const ChunkHandler kChunkReaders[] = {
-    {Tag::ACRV, &Chunk_NotRead},   // AnimCurve_Load
+    {Tag::ACRV, &AnimCurve_Load},
     {Tag::AGRP, &AGRP_LoadChunk},
     {Tag::AUDO, &AUDO_LoadChunk},
     {Tag::BGND, &Background_Load},
@@ -540,6 +541,7 @@ void ResetAssetTables() {
     Script_Init();
     Font_Init();
     TimeLine_ResetAll();
+    AnimCurveManager::FreeAll();
     Object_ResetAll();
     Room_ResetAll();
     Option_SetDefaults();

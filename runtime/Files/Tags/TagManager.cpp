@@ -16,6 +16,7 @@
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
+#include "Sequence/Sequence_AnimCurve.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Class.h"
@@ -259,13 +260,13 @@ constexpr int32_t ASSET_TYPE_PATH = 4;
 constexpr int32_t ASSET_TYPE_FONT = 6;
 constexpr int32_t ASSET_TYPE_TIMELINE = 7;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
+constexpr int32_t ASSET_TYPE_ANIMCURVE = 10;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
 
-// Sprites, sounds, rooms, tile sets, paths, time lines, fonts and shaders
-// answer from their tables.
+// Sprites, sounds, rooms, tile sets, paths, time lines, fonts, shaders and
+// animation curves answer from their tables.
 // Stands in for the lookups by name of the asset kinds that have no table yet
-// (sequences, animation curves, particle systems): no asset
-// of that kind has any name.
+// (sequences, particle systems): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     switch (type) {
     case ASSET_TYPE_SPRITE: return Sprite_Find(name);
@@ -276,6 +277,7 @@ int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     case ASSET_TYPE_SHADER: return Shader_Find(name);
     case ASSET_TYPE_PATH: return Path_Find(name);
     case ASSET_TYPE_TIMELINE: return Timeline_Find(name);
+    case ASSET_TYPE_ANIMCURVE: return AnimCurve_Find(name);
     default: return -1;
     }
 }
@@ -297,6 +299,7 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
     case ASSET_TYPE_FONT: return Font_Exists(index) ? Font_GetName(index) : nullptr;
     case ASSET_TYPE_PATH: return Path_Exists(index) ? Path_GetName(index) : nullptr;
     case ASSET_TYPE_TIMELINE: return Timeline_Exists(index) ? Timeline_GetName(index) : nullptr;
+    case ASSET_TYPE_ANIMCURVE: return AnimCurve_Exists(index) ? AnimCurve_GetName(index) : nullptr;
     default: return nullptr;
     }
 }
@@ -325,6 +328,7 @@ void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
     case ASSET_TYPE_FONT: Font_GetIds(ids); return;
     case ASSET_TYPE_PATH: Path_GetIds(ids); return;
     case ASSET_TYPE_TIMELINE: Timeline_GetIds(ids); return;
+    case ASSET_TYPE_ANIMCURVE: AnimCurve_GetIds(ids); return;
     default: return;
     }
 }

@@ -68,6 +68,29 @@ TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {
     EXPECT_EQ(pixel(400, 128), 0xFF202830u);
 }
 
+// The curve blade, placed at x 64 on row 48, has been stepped along its
+// curve by its timed call: its disc's centre lies to the right of where it
+// was placed.
+TEST_F(SampleRun, TheCurveBladeGlidesAlongItsCurve) {
+    png_image png{};
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(ReadFrame(&png, &rgba));
+    const uint32_t body = 0xFFC8C8C8;
+    double sum = 0;
+    int32_t count = 0;
+    for (uint32_t y = 36; y <= 60; ++y) {
+        for (uint32_t x = 16; x < 400; ++x) {
+            uint32_t value;
+            std::memcpy(&value, &rgba[(static_cast<size_t>(y) * png.width + x) * 4], 4);
+            if (value != body) continue;
+            sum += x;
+            ++count;
+        }
+    }
+    ASSERT_GT(count, 200);
+    EXPECT_GT(sum / count, 74.0);
+}
+
 TEST_F(SampleRun, TheArenaIsWalledByItsTilemap) {
     png_image png{};
     std::vector<uint8_t> rgba;

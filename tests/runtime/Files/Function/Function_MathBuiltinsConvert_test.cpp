@@ -212,7 +212,8 @@ TEST_F(ConvertTest, HandleParse) {
         {"ref ds_list 3", false, 0, 0},   // no list exists
         {"ref sprite 0", false, 0, 0},    // no sprite exists
         {"ref surface 99999", false, 0, 0},  // past every surface made
-        {"ref time_source 1", false, 0, 0},
+        {"ref time_source 1", true, REFTYPE_TIME_SOURCE, 1},  // the game time source
+        {"ref time_source 3", false, 0, 0},                   // no script source exists
         {"ref layer 9", true, REFTYPE_LAYER, 9},
         {"ref particle_emitter 4", true, REFTYPE_PARTICLE_EMITTER, 4},
         {"ref no_such_type 7", true, -1, 7},

@@ -1,0 +1,36 @@
+// The base of the sequence module's script-visible objects: change stamps
+// over one module-wide change counter. An object's stamp is the counter value
+// of its last change (or the newest stamp of a child it refreshed from); a
+// cache is fresh while no stamp it depends on has moved past it.
+#pragma once
+#include "Instance/Instance_Object.h"
+
+#include <cstdint>
+
+// The counter's current value (1 at start). It is 64 bits wide and never
+// wraps; nothing outside the module sees it.
+int64_t Sequence_ChangeCounter();
+// The current value, after which the counter is one higher.
+int64_t Sequence_NextChangeStamp();
+
+class SequenceBaseObject : public CObjectBase {
+public:
+    // Registered with the object table and the collector; both stamps take
+    // the counter's next value.
+    explicit SequenceBaseObject(int32_t objectKind);
+
+    // Raises the change stamp from the object's children; called only by
+    // IsChangedSince.
+    virtual void RefreshChangeStamp() {}
+    // Refreshes at most once per counter value, then answers whether the
+    // change stamp is past the given one.
+    virtual bool IsChangedSince(int64_t stamp);
+    // A new change stamp.
+    virtual void Touch() { m_changeStamp = Sequence_NextChangeStamp(); }
+
+    void Free(uint32_t flags) override;
+    void FreeDeferred(uint32_t flags, GCReleaseList* list) override;
+
+    int64_t m_changeStamp;
+    int64_t m_checkedStamp;
+};
