@@ -41,7 +41,7 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
     fs::create_directories(dir / "games");
     fs::create_directories(dir / "frames");
     const std::string game = (dir / "games" / "game.ios").string();
-    ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " -o " + game + " > /dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --sample -o " + game + " > /dev/null 2>&1").c_str()), 0);
     const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
                                 " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
                                 " ZENTRIK_CAPTURE_FRAMES=1,2-3 timeout -k 5 120 " + ZENTRIK_EXECUTABLE +
