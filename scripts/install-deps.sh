@@ -18,6 +18,7 @@ PACKAGES=(
   libvorbisidec-dev libogg-dev   # Ogg Vorbis decoding (Tremor)
   libvorbis-dev                  # the encoder tool that makes test clips
   libfreetype-dev fonts-dejavu-core  # fonts; the built-in font and the test fonts are DejaVu
+  fonts-unifont              # the face the game's fonts are rasterised from when it is packed
   libimgui-dev libstb-dev        # the debug overlay (Dear ImGui 1.86)
   libcurl4-openssl-dev ca-certificates   # HTTP requests, TLS verified against the system store
   openssl                        # the certificate the TLS refusal test serves

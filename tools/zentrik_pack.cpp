@@ -39,8 +39,9 @@ void PrintHelp() {
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --sample            write the sample game (a small game of its own) instead of the game\n"
         "  --cheats            place the cheat object in the start-up room (for tests: saves are off)\n"
-        "  --report DIR        also write the content report for people into DIR (the contact\n"
-        "                      sheets sprites-N.png: every sprite's frames, labelled)\n"
+        "  --report DIR        also write the content report for people into DIR: the contact\n"
+        "                      sheets sprites-N.png (every sprite's frames, labelled), the audio\n"
+        "                      listing audio.txt and audition.wav (the effects one after another)\n"
         "  --help              show this text and exit\n");
 }
 
@@ -113,6 +114,11 @@ int Write(const char* path, const WriteOptions& options) {
         return 1;
     }
     if (!Pack::WriteGameFiles(game, path, &error)) {
+        std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.contents == Contents::Game && options.report != nullptr &&
+        !Pack::WriteAudioReport(Game_Content(), game, options.report, &error)) {
         std::fprintf(stderr, "zentrik-pack: %s\n", error.c_str());
         return 1;
     }

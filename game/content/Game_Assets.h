@@ -99,7 +99,9 @@ inline constexpr NamedIndex kSpriteEntries[] = {
 #define ZK_SHADER(...)
 #define ZK_ROOM(...)
 #define ZK_ROOM_ORDER(...)
+#define ZK_TEXTS(...)
 #include "Game_Content.def"
+#undef ZK_TEXTS
 #undef ZK_OBJECT
 #undef ZK_SPRITE
 #undef ZK_SOUND
@@ -131,6 +133,7 @@ inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
 #define ZK_SHADER(name, index, ...) ZK_ASSET_CONSTANT_(shd, ShaderId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
 #define ZK_ROOM_ORDER(...)
+#define ZK_TEXTS(...)
 #include "Game_Content.def"
 #undef ZK_OBJECT
 #undef ZK_SPRITE
@@ -142,3 +145,9 @@ inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
 #undef ZK_SHADER
 #undef ZK_ROOM
 #undef ZK_ROOM_ORDER
+
+// The corner saw's second name in compiled code.
+namespace obj {
+inline constexpr ::zk::ObjectId o_CornerSaw = o_CornerSawblade;
+}
+#undef ZK_TEXTS

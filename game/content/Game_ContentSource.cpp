@@ -3,6 +3,13 @@
 #include "Game_Assets.h"
 #include "Game_Content.h"
 #include "Pack_Content.h"
+#include "audio/Audio_Content.h"
+#include "World_Content.h"
+#include "text/Text_Fonts.h"
+#include "art/Art_Interface.h"
+#include "art/Art_Saws.h"
+#include "art/Art_Scenery.h"
+#include "art/Art_Characters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,6 +65,7 @@ Pack::Content Game_Content() {
 #define ZK_SHADER(name, index, ...) content.shaders.push_back({#name, index, Pack::ShaderProps{__VA_ARGS__}});
 #define ZK_ROOM(name, index, ...) content.rooms.push_back({#name, index, Pack::RoomProps{__VA_ARGS__}});
 #define ZK_ROOM_ORDER(...) content.roomOrder = {__VA_ARGS__};
+#define ZK_TEXTS(...) content.texts = Pack::TextsProps{__VA_ARGS__};
 #include "Game_Content.def"
     // The game addresses sprites by number up to the last index: every index
     // no entry names is a 1 x 1 blank.

@@ -31,8 +31,8 @@ cat >"$work/sound.cpp" <<'CODE'
 #include "Code/ZK_Kit.h"
 #include "content/Game_Assets.h"
 ZK_BUILTIN_VARIABLE(x)
-ZK_EVENT(o_Blade, Collision(o_Blade)) { fn.self[var::x] = 0; }
-int blade_sprite() { return spr::s_Blade.Index(); }
+ZK_EVENT(o_Saw, Collision(o_Wall)) { fn.self[var::x] = 0; }
+int pixel_sprite() { return spr::s_Pixel.Index(); }
 CODE
 if ! "$cxx" -std=c++20 -fsyntax-only -I"$src/runtime" -I"$src/runtime/Files" -I"$src/runtime/Platform" \
     -I"$src/game" "$work/sound.cpp" >"$work/sound.log" 2>&1; then
@@ -50,12 +50,12 @@ CODE
 expect_error missing_collision_object o_NoSuchObject <<'CODE'
 #include "Code/ZK_Kit.h"
 #include "content/Game_Assets.h"
-ZK_EVENT(o_Blade, Collision(o_NoSuchObject)) {}
+ZK_EVENT(o_Saw, Collision(o_NoSuchObject)) {}
 CODE
 
 expect_error alarm_out_of_range EventNumberOutOfRange <<'CODE'
 #include "Code/ZK_Kit.h"
-ZK_EVENT(o_Blade, Alarm(12)) {}
+ZK_EVENT(o_Saw, Alarm(12)) {}
 CODE
 
 if [ "$failed" -ne 0 ]; then exit 1; fi

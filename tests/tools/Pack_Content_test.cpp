@@ -1,15 +1,18 @@
 // The content source's entries into the data file's description: an object
 // with three events, a sprite and a sound needs one code file (this one) and
-// one content entry each; and each fault of a content stops the packing step
-// with a message naming the asset.
+// one content entry each; a face font holds the characters of the texts it
+// draws, and the texts become bundle files; and each fault of a content stops
+// the packing step with a message naming the asset.
 #include "Pack_Content.h"
 
 #include "Code/ZK_Kit.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 // The code file of o_Kit: three events, each registered with its object.
@@ -39,6 +42,35 @@ Pack::Content KitContent() {
     content.rooms.push_back(
         {"rm_Kit", 0, {.layers = {{.name = "Instances", .instances = {{zk::ObjectId{0}, 10, 20}, {zk::ObjectId{0}, 30, 40}}}}}});
     return content;
+}
+
+constexpr char kMonoFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// A folder of texts: the twelve locale files, each with the one key "hello"
+// and its text in that locale, and a credits file.
+std::string TextsFolder(const std::string& name, const std::function<std::string(int32_t locale)>& hello) {
+    static testsupport::TempDir scratch("pack-texts");
+    const std::filesystem::path folder = scratch / name;
+    std::filesystem::create_directories(folder);
+    for (int32_t locale = 0; locale < Pack::kLocaleCount; ++locale)
+        std::ofstream(folder / Pack::kLocales[locale].file) << "hello," << hello(locale) << "\n";
+    std::ofstream(folder / "Credits.txt") << "*CODE\nNOBODY\n";
+    return folder.string();
+}
+
+// A font of the mono face that draws the "hello" text of one locale.
+Pack::FontProps FaceFont(int32_t locale) {
+    return {.face = "Mono", .first = '0', .last = '2', .faceFile = kMonoFace, .pixelSize = 12,
+            .texts = [locale](const Pack::GameTexts& t) {
+                return std::vector<Pack::FontText>{
+                    {std::string("hello in ") + Pack::kLocales[locale].file, t.table.texts[0][locale]}};
+            }};
+}
+
+std::string BundleFile(const Pack::Game& game, const std::string& name) {
+    for (const Pack::Game::BundleFile& file : game.bundleFiles)
+        if (file.name == name) return std::string(file.bytes.begin(), file.bytes.end());
+    return "<none>";
 }
 
 // This program's registered events of the objects named (other tests
@@ -116,6 +148,109 @@ TEST(PackContent, PathsAreWrittenInIndexOrderWithTheirPoints) {
     ASSERT_EQ(game.paths[1].points.size(), 3u);
     EXPECT_EQ(game.paths[1].points[1].x, 64.0f);
     EXPECT_EQ(game.paths[1].points[1].speed, 50.0f);
+}
+
+TEST(PackContent, AFaceFontHoldsItsRangeAndTheCharactersOfTheTextsItDraws) {
+    Pack::Content content = KitContent();
+    content.texts = {TextsFolder("plain", [](int32_t locale) { return locale == 6 ? "ПРИВЕТ" : "HELLO"; }),
+                     {"Credits.txt"}};
+    content.fonts.push_back({"fnt_Face", 0, FaceFont(6)});
+    content.fonts.push_back({"fnt_Plain", 1, {.first = 'I', .last = 'I', .faceFile = kMonoFace, .pixelSize = 12}});
+    content.fonts.push_back(
+        {"fnt_Bold", 2, {.first = 'I', .last = 'I', .faceFile = kMonoFace, .pixelSize = 12, .embolden = 1}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+
+    const Pack::Font& face = game.fonts[0];
+    std::u32string held;
+    for (const Pack::FontGlyph& glyph : face.glyphs) {
+        held += static_cast<char32_t>(glyph.ch);
+        EXPECT_EQ(glyph.h, face.lineHeight);
+    }
+    EXPECT_EQ(held, U"012ВЕИПРТ");  // the range, then the text's letters once each, in character order
+    EXPECT_EQ(face.faceName, "Mono");
+    EXPECT_EQ(face.first, '0');
+    EXPECT_EQ(face.last, U'Т');
+    EXPECT_EQ(face.size, 12.0f);
+    EXPECT_GE(face.lineHeight, 12);
+    EXPECT_EQ(face.antiAliasPlusOne, 1);  // not anti-aliased
+    ASSERT_GE(face.pageEntry, 0);
+    EXPECT_GT(game.pageEntries[face.pageEntry].sourceWidth, face.glyphs.back().x + face.glyphs.back().w);
+
+    // Emboldening widens a glyph and its advance by a texel and adds a row.
+    const Pack::FontGlyph& plain = game.fonts[1].glyphs[0];
+    const Pack::FontGlyph& bold = game.fonts[2].glyphs[0];
+    EXPECT_EQ(bold.w, plain.w + 1);
+    EXPECT_EQ(bold.shift, plain.shift + 1);
+    EXPECT_EQ(game.fonts[2].lineHeight, game.fonts[1].lineHeight + 1);
+
+    // The texts become files beside the data file, under lower-case names.
+    EXPECT_EQ(BundleFile(game, "gametext.csv"),
+              "|en|br|de|es|fr|it|ru|cn|tw|jp|kr|vi\n"
+              "hello|HELLO|HELLO|HELLO|HELLO|HELLO|HELLO|ПРИВЕТ|HELLO|HELLO|HELLO|HELLO|HELLO\n");
+    EXPECT_EQ(BundleFile(game, "credits.txt"), "*CODE\nNOBODY\n");
+}
+
+TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
+    Pack::Content content = KitContent();
+    int32_t paintedWidth = 0;
+    content.sprites.push_back({"s_Frame", 1, {.width = 16, .height = 8, .texelScale = 2, .nineSlice = {3, 2, 4, 1},
+                                              .paint = [&](Pack::Image& image, int32_t) {
+                                                  paintedWidth = image.width;
+                                                  image.FillRect(0, 0, image.width, image.height, 0xFFFFFFFF);
+                                              }}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+    EXPECT_EQ(paintedWidth, 32);
+    const Pack::Sprite& sprite = game.sprites[1];
+    EXPECT_EQ(sprite.width, 16);
+    EXPECT_EQ(sprite.height, 8);
+    EXPECT_EQ(game.pageEntries[static_cast<size_t>(sprite.frames[0])].sourceWidth, 32);
+    EXPECT_TRUE(sprite.hasNineSlice);
+    EXPECT_EQ(sprite.nineSlice.left, 3);
+    EXPECT_EQ(sprite.nineSlice.top, 2);
+    EXPECT_EQ(sprite.nineSlice.right, 4);
+    EXPECT_EQ(sprite.nineSlice.bottom, 1);
+    EXPECT_FALSE(game.sprites[0].hasNineSlice);
+}
+
+// A file holding the start of an Ogg Vorbis stream (the capture pattern and
+// the identification header's tag), or bytes that are not one.
+std::string OggFile(const testsupport::TempDir& dir, const char* name, bool vorbis) {
+    std::string bytes = vorbis ? std::string("OggS") + std::string(24, '\0') + "\x01vorbis" : std::string("RIFF");
+    bytes.resize(200, '\0');
+    const std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(PackContent, SoundsGetTheirKindAndTheirOggData) {
+    const testsupport::TempDir dir("zentrik_pack_sound");
+    const std::string ogg = OggFile(dir, "music.ogg", true);
+    Pack::Content content = KitContent();
+    content.audioGroups = {{"audiogroup_default", 0, {}}, {"audiogroup_music", 1, {}}};
+    content.sounds.push_back({"mus_Loaded", 1, {.group = zk::AudioGroupId{1}, .kind = Pack::SoundKind::OggOnLoad, .ogg = ogg}});
+    content.sounds.push_back({"mus_Streamed", 2, {.kind = Pack::SoundKind::OggStreamed, .ogg = ogg}});
+    Pack::Game game;
+    std::string error;
+    ASSERT_TRUE(Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error)) << error;
+    ASSERT_EQ(game.sounds.size(), 3u);
+    struct Case {
+        uint32_t kind;
+        int32_t group;
+        const char* fileName;
+    } cases[] = {{Pack::Sound::kWav, 0, ""}, {Pack::Sound::kOggOnLoad, 1, ""}, {Pack::Sound::kOggStreamed, 0, "mus_streamed.ogg"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(game.sounds[i].kind, cases[i].kind) << i;
+        EXPECT_EQ(game.sounds[i].group, cases[i].group) << i;
+        EXPECT_EQ(game.sounds[i].fileName, cases[i].fileName) << i;
+    }
+    EXPECT_EQ(game.sounds[1].data.size(), 200u);
+    EXPECT_EQ(std::string(game.sounds[1].data.begin(), game.sounds[1].data.begin() + 4), "OggS");
+    ASSERT_EQ(Pack::StreamFiles(game).size(), 1u);
+    EXPECT_EQ(Pack::StreamFiles(game)[0].name, "mus_streamed.ogg");
 }
 
 TEST(PackContent, ARoomRunsTheCreationCodeRegisteredForItsName) {
@@ -232,6 +367,30 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a sound without data",
          [](Pack::Content& c, Events&) { c.sounds[0].props.wav = nullptr; },
          "sound snd_Kit has no sound data"},
+        {"an Ogg sound without a file",
+         [](Pack::Content& c, Events&) { c.sounds[0].props = {.kind = Pack::SoundKind::OggOnLoad}; },
+         "sound snd_Kit has no sound data"},
+        {"a WAV sound given an Ogg file too",
+         [](Pack::Content& c, Events&) { c.sounds[0].props.ogg = "music.ogg"; },
+         "sound snd_Kit has data its kind does not use"},
+        {"a WAV sound whose image is not 16-bit PCM",
+         [](Pack::Content& c, Events&) {
+             c.sounds[0].props.wav = [] {
+                 std::vector<uint8_t> wav = Pack::ToneWav(440.0f, 0.1f);
+                 wav[34] = 8;  // bits per sample
+                 return wav;
+             };
+         },
+         "sound snd_Kit is not a 16-bit PCM WAV image"},
+        {"an Ogg file the build did not make",
+         [](Pack::Content& c, Events&) { c.sounds[0].props = {.kind = Pack::SoundKind::OggOnLoad, .ogg = "/nonexistent/music.ogg"}; },
+         "sound snd_Kit cannot read its Ogg file /nonexistent/music.ogg"},
+        {"an Ogg file that holds no Vorbis stream",
+         [](Pack::Content& c, Events&) {
+             static const testsupport::TempDir dir("zentrik_pack_sound");
+             c.sounds[0].props = {.kind = Pack::SoundKind::OggStreamed, .ogg = OggFile(dir, "damaged.ogg", false)};
+         },
+         "is not an Ogg Vorbis file"},
         {"an extension function declared twice",
          [](Pack::Content& c, Events&) {
              c.extensions.push_back({"Haptics", 0, {.functions = {{"Ready"}}}});
@@ -276,9 +435,40 @@ TEST(PackContent, EachFaultStopsThePackingStepNamingTheAsset) {
         {"a path of an unknown kind",
          [](Pack::Content& c, Events&) { c.paths.push_back({"pth_Kit", 0, {.kind = 2}}); },
          "path pth_Kit needs kind 0 (straight) or 1 (smooth) and a precision of 0 to 8"},
+        {"a sprite of no texels",
+         [](Pack::Content& c, Events&) { c.sprites[0].props.texelScale = 0; },
+         "sprite s_Kit needs a texel scale of at least 1"},
         {"a font index left without an asset",
          [](Pack::Content& c, Events&) { c.fonts.push_back({"fnt_Far", 2, {}}); },
          "font index 0 has no asset"},
+        {"a character the face lacks",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("chinese", [](int32_t locale) { return locale == 7 ? "你好" : "HI"; });
+             c.fonts.push_back({"fnt_Face", 0, FaceFont(7)});
+         },
+         "font fnt_Face: the face /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf has no glyph for the "
+         "character U+4F60 \"你\", which hello in zh_cn.csv needs"},
+        {"a face that cannot be read",
+         [](Pack::Content& c, Events&) {
+             c.fonts.push_back({"fnt_Face", 0, {.faceFile = "/nonexistent/face.ttf", .pixelSize = 12}});
+         },
+         "font fnt_Face: cannot read the face /nonexistent/face.ttf at 12 px"},
+        {"a key without a translation",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("untranslated", [](int32_t locale) { return locale == 3 ? "" : "HI"; });
+         },
+         "the game's texts: key hello has no text in es.csv (locale es)"},
+        {"a | in a text",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("bar", [](int32_t locale) { return locale == 5 ? "A|B" : "HI"; });
+         },
+         "the game's texts: key hello in it.csv line 1 holds a \"|\""},
+        {"a locale file that is missing",
+         [](Pack::Content& c, Events&) {
+             c.texts.directory = TextsFolder("missing", [](int32_t) { return "HI"; });
+             std::filesystem::remove(std::filesystem::path(c.texts.directory) / "ko.csv");
+         },
+         "the game's texts: cannot read the texts of locale kr"},
     };
     for (const Case& c : cases) {
         Pack::Content content = KitContent();

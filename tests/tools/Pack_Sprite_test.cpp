@@ -2,7 +2,8 @@
 // borders, loaded by the runtime and drawn through the sprite drawing
 // built-ins (by name, as game code calls them), read back from llvmpipe:
 // cropped offsets, origins, frame wrapping, scale, rotation, parts,
-// stretching, tiling, culling, and a missing page's numbered message.
+// stretching, tiling, culling, a missing page's numbered message, and a
+// sprite of finer texels than its pixels.
 #include "Pack_Sprite.h"
 
 #include "../runtime/Files/Runner/Runner_FormTestSupport.h"
@@ -69,7 +70,15 @@ std::vector<Pack::SpriteSource> Sources() {
     Pack::SpriteSource tile;
     tile.name = "spr_tile";
     tile.frames.push_back(Pack::Image(8, 8, kGreen));
-    return {marks, tile};
+    // "spr_fine": 3 x 2 pixels of three texels a side, its columns of texels
+    // alternately blue and red, the left pixel column clear.
+    Pack::SpriteSource fine;
+    fine.name = "spr_fine";
+    fine.texelScale = 3;
+    Pack::Image texels(9, 6, 0);
+    for (int32_t x = 3; x < 9; ++x) texels.FillRect(x, 0, 1, 6, x % 2 == 0 ? kRed : kBlue);
+    fine.frames.push_back(texels);
+    return {marks, tile, fine};
 }
 
 class PackedSprites : public formtest::LoaderTest, public ::testing::WithParamInterface<Pack::PageEncoding> {
@@ -118,7 +127,7 @@ protected:
 
 TEST_P(PackedSprites, FramesAreCroppedOntoPagesAndPutBackInPlace) {
     // The writer's records: cropped entries, the box over the frames, masks.
-    ASSERT_EQ(m_game.sprites.size(), 2u);
+    ASSERT_EQ(m_game.sprites.size(), 3u);
     const Pack::Sprite& marks = m_game.sprites[0];
     EXPECT_EQ(marks.bboxLeft, 3);
     EXPECT_EQ(marks.bboxTop, 2);
@@ -186,6 +195,28 @@ TEST_P(PackedSprites, FramesAreCroppedOntoPagesAndPutBackInPlace) {
     // Culled: wholly left of the view, nothing drawn and nothing said.
     Call("draw_sprite", {SpriteRef(0), Number(0), Number(-30), Number(50)});
     EXPECT_EQ(m_log, "");
+}
+
+TEST_P(PackedSprites, ASpriteOfFinerTexelsDrawsEveryTexelAtItsSize) {
+    // Its size, box and page entry in its own pixels; the texels on the page.
+    const Pack::Sprite& fine = m_game.sprites[2];
+    EXPECT_EQ(fine.width, 3);
+    EXPECT_EQ(fine.height, 2);
+    EXPECT_EQ(fine.bboxLeft, 1);
+    EXPECT_EQ(fine.bboxRight, 2);
+    const Pack::PageEntry& e = m_game.pageEntries[static_cast<size_t>(fine.frames[0])];
+    EXPECT_EQ(e.targetX, 1);
+    EXPECT_EQ(e.targetWidth, 2);
+    EXPECT_EQ(e.sourceWidth, 6);
+    EXPECT_EQ(e.sourceHeight, 6);
+
+    // Drawn three times its size: one screen pixel per texel, from x + 3.
+    Call("draw_sprite_ext", {SpriteRef(2), Number(0), Number(300), Number(50), Number(3), Number(3), Number(0),
+                             Number(0xFFFFFF), Number(1)});
+    EXPECT_EQ(At(302, 52), 0u);
+    for (int32_t x = 303; x < 309; ++x)
+        EXPECT_TRUE(Near(At(x, 52), (x % 2 == 0 ? kRed : kBlue) & 0xFFFFFF)) << x << ": " << std::hex << At(x, 52);
+    EXPECT_EQ(At(309, 52), 0u);
 }
 
 TEST_P(PackedSprites, TilingCoversTheRoomAndMissingPagesSayTheirNumbers) {

@@ -6,12 +6,17 @@
 #include "Code/ZK_KitEvents.h"
 #include "Layer/Layer_Types.h"
 #include "Object/Object_Class.h"
+#include "Pack_FontFace.h"
 #include "Pack_Sprite.h"
 #include "Room/Room_Layout.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 
@@ -130,8 +135,13 @@ bool CheckReferences(const Content& content, std::string* error) {
             *error = "sound " + sound.name + " names audio group index " + std::to_string(group) + ", which has no asset";
             return false;
         }
-        if (!sound.props.wav) {
+        const bool wav = sound.props.kind == SoundKind::Wav;
+        if (wav ? !sound.props.wav : sound.props.ogg.empty()) {
             *error = "sound " + sound.name + " has no sound data";
+            return false;
+        }
+        if (wav ? !sound.props.ogg.empty() : static_cast<bool>(sound.props.wav)) {
+            *error = "sound " + sound.name + " has data its kind does not use";
             return false;
         }
     }
@@ -315,12 +325,17 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
             *error = "sprite " + sprite->name + " needs a size and at least one frame";
             return false;
         }
+        if (props.texelScale < 1) {
+            *error = "sprite " + sprite->name + " needs a texel scale of at least 1";
+            return false;
+        }
         SpriteSource source;
         source.name = sprite->name;
         source.xOrigin = props.xorigin;
         source.yOrigin = props.yorigin;
         source.precise = props.precise;
         source.ownPage = props.ownPage;
+        source.texelScale = props.texelScale;
         if (props.box.right >= props.box.left) {
             if (props.box.left < 0 || props.box.top < 0 || props.box.right >= props.width ||
                 props.box.bottom >= props.height || props.box.bottom < props.box.top) {
@@ -333,7 +348,7 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
             source.boxBottom = props.box.bottom;
         }
         for (int32_t frame = 0; frame < props.frames; ++frame) {
-            Image image(props.width, props.height);
+            Image image(props.width * props.texelScale, props.height * props.texelScale);
             if (props.paint) props.paint(image, frame);
             source.frames.push_back(std::move(image));
         }
@@ -342,6 +357,16 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
     AddSprites(game, sources, content.texturePageSize);
     for (const Entry<SpriteProps>& sprite : content.sprites) game->sprites[sprite.index].playbackSpeed = sprite.props.speed;
     for (Sprite& sprite : game->sprites) sprite.playbackSpeedType = 1;  // frames per game frame
+    for (const Entry<SpriteProps>& sprite : content.sprites) {
+        const SpriteSlices& n = sprite.props.nineSlice;
+        if (n.left == 0 && n.top == 0 && n.right == 0 && n.bottom == 0) continue;
+        Sprite& out = game->sprites[sprite.index];
+        out.hasNineSlice = true;
+        out.nineSlice.left = n.left;
+        out.nineSlice.top = n.top;
+        out.nineSlice.right = n.right;
+        out.nineSlice.bottom = n.bottom;
+    }
     return true;
 }
 
@@ -361,54 +386,150 @@ int32_t AddWholePage(const Image& page, Game* game) {
     return static_cast<int32_t>(game->pageEntries.size()) - 1;
 }
 
-// Each font gets a page of its own: its glyph cells in rows of 16, two
+// The characters a face font holds, each with the first text that needs it:
+// the range first..last, then its texts (control characters aside).
+bool FaceCharacters(const Entry<FontProps>& font, const GameTexts& texts, std::map<char32_t, std::string>* characters,
+                    std::string* error) {
+    const FontProps& props = font.props;
+    for (uint32_t ch = props.first; ch <= static_cast<uint32_t>(props.last); ++ch)
+        characters->emplace(ch, "its range " + std::to_string(props.first) + " to " + std::to_string(props.last));
+    if (!props.texts) return true;
+    for (const FontText& text : props.texts(texts)) {
+        std::u32string decoded;
+        if (!DecodeUtf8(text.text, &decoded)) {
+            *error = "font " + font.name + " draws " + text.source + ", which is not UTF-8 text";
+            return false;
+        }
+        for (char32_t ch : decoded)
+            if (ch >= 0x20 && (ch < 0x7F || ch > 0x9F)) characters->emplace(ch, text.source);
+    }
+    characters->erase(0x7F);
+    return true;
+}
+
+std::string CodePoint(char32_t ch) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(ch));
+    std::string name = hex;
+    std::string utf8;
+    if (ch < 0x80) {
+        utf8 += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        utf8 += static_cast<char>(0xC0 | ch >> 6);
+        utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+    } else if (ch < 0x10000) {
+        utf8 += static_cast<char>(0xE0 | ch >> 12);
+        utf8 += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        utf8 += static_cast<char>(0xF0 | ch >> 18);
+        utf8 += static_cast<char>(0x80 | (ch >> 12 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        utf8 += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    return name + " \"" + utf8 + "\"";
+}
+
+// A face font: its characters rasterised onto a page of its own, with one
+// page entry covering the page, which the glyph rectangles are relative to.
+bool AddFaceFont(const Entry<FontProps>& font, const GameTexts& texts, Font* record, Game* game, std::string* error) {
+    const FontProps& props = font.props;
+    if (props.pixelSize < 1 || props.pixelSize > 256 || props.embolden < 0 || props.embolden > 4 ||
+        props.last < props.first) {
+        *error = "font " + font.name + " needs a pixel size of 1 to 256, emboldening of 0 to 4 and first <= last";
+        return false;
+    }
+    std::map<char32_t, std::string> characters;
+    if (!FaceCharacters(font, texts, &characters, error)) return false;
+    std::vector<char32_t> list;
+    for (const auto& [ch, source] : characters) list.push_back(ch);
+    Image page;
+    char32_t missing = 0;
+    std::string fault;
+    if (!RasteriseFace({props.faceFile, props.pixelSize, props.embolden, props.antiAlias}, list, record, &page,
+                       &missing, &fault)) {
+        *error = "font " + font.name + ": " + fault;
+        if (missing != 0) *error += " " + CodePoint(missing) + ", which " + characters[missing] + " needs";
+        return false;
+    }
+    record->pageEntry = AddWholePage(page, game);
+    return true;
+}
+
+// Each cell font gets a page of its own: its glyph cells in rows of 16, two
 // transparent pixels apart so that filtering never reads a neighbour, and one
 // page entry covering the page, which the glyph rectangles are relative to.
-bool AddFontRecords(const Content& content, Game* game, std::string* error) {
+bool AddCellFont(const Entry<FontProps>& font, Font* record, Game* game, std::string* error) {
+    constexpr int32_t kColumns = 16, kGap = 2;
+    const FontProps& props = font.props;
+    if (props.cellWidth < 1 || props.cellHeight < 1 || props.cellWidth > 256 || props.cellHeight > 256 ||
+        props.last < props.first) {
+        *error = "font " + font.name + " needs a cell of 1 to 256 pixels a side and first <= last";
+        return false;
+    }
+    const int32_t count = props.last - props.first + 1;
+    const int32_t columns = std::min(count, kColumns);
+    const int32_t rows = (count + kColumns - 1) / kColumns;
+    Image page(columns * (props.cellWidth + kGap) + kGap, rows * (props.cellHeight + kGap) + kGap);
+    record->first = props.first;
+    record->last = props.last;
+    record->lineHeight = props.cellHeight;
+    for (int32_t i = 0; i < count; ++i) {
+        FontGlyph glyph;
+        glyph.ch = static_cast<uint16_t>(props.first + i);
+        glyph.x = static_cast<int16_t>(kGap + (i % kColumns) * (props.cellWidth + kGap));
+        glyph.y = static_cast<int16_t>(kGap + (i / kColumns) * (props.cellHeight + kGap));
+        glyph.w = static_cast<int16_t>(props.cellWidth);
+        glyph.h = static_cast<int16_t>(props.cellHeight);
+        glyph.shift = static_cast<int16_t>(props.shift > 0 ? props.shift : props.cellWidth);
+        if (props.paint) {
+            Image cell(props.cellWidth, props.cellHeight);
+            props.paint(cell, glyph.ch);
+            for (int32_t y = 0; y < cell.height; ++y)
+                std::copy_n(cell.At(0, y), cell.width * 4, page.At(glyph.x, glyph.y + y));
+        }
+        record->glyphs.push_back(std::move(glyph));
+    }
+    record->pageEntry = AddWholePage(page, game);
+    return true;
+}
+
+bool AddFontRecords(const Content& content, const GameTexts& texts, Game* game, std::string* error) {
     if (content.fonts.empty()) return true;
     if (!game->fonts.empty()) {
         *error = "the content's fonts must be the first fonts of the game";
         return false;
     }
-    constexpr int32_t kColumns = 16, kGap = 2;
     for (const Entry<FontProps>* font : ByIndex(content.fonts)) {
         const FontProps& props = font->props;
-        if (props.cellWidth < 1 || props.cellHeight < 1 || props.cellWidth > 256 || props.cellHeight > 256 ||
-            props.last < props.first) {
-            *error = "font " + font->name + " needs a cell of 1 to 256 pixels a side and first <= last";
-            return false;
-        }
-        const int32_t count = props.last - props.first + 1;
-        const int32_t columns = std::min(count, kColumns);
-        const int32_t rows = (count + kColumns - 1) / kColumns;
-        Image page(columns * (props.cellWidth + kGap) + kGap, rows * (props.cellHeight + kGap) + kGap);
         Font record;
         record.name = font->name;
         record.faceName = props.face.empty() ? font->name : props.face;
         record.size = props.size;
         record.bold = props.bold;
         record.italic = props.italic;
-        record.first = props.first;
-        record.last = props.last;
-        record.lineHeight = props.cellHeight;
-        for (int32_t i = 0; i < count; ++i) {
-            FontGlyph glyph;
-            glyph.ch = static_cast<uint16_t>(props.first + i);
-            glyph.x = static_cast<int16_t>(kGap + (i % kColumns) * (props.cellWidth + kGap));
-            glyph.y = static_cast<int16_t>(kGap + (i / kColumns) * (props.cellHeight + kGap));
-            glyph.w = static_cast<int16_t>(props.cellWidth);
-            glyph.h = static_cast<int16_t>(props.cellHeight);
-            glyph.shift = static_cast<int16_t>(props.shift > 0 ? props.shift : props.cellWidth);
-            if (props.paint) {
-                Image cell(props.cellWidth, props.cellHeight);
-                props.paint(cell, glyph.ch);
-                for (int32_t y = 0; y < cell.height; ++y)
-                    std::copy_n(cell.At(0, y), cell.width * 4, page.At(glyph.x, glyph.y + y));
-            }
-            record.glyphs.push_back(std::move(glyph));
-        }
-        record.pageEntry = AddWholePage(page, game);
+        const bool added = props.faceFile.empty() ? AddCellFont(*font, &record, game, error)
+                                                  : AddFaceFont(*font, texts, &record, game, error);
+        if (!added) return false;
         game->fonts.push_back(std::move(record));
+    }
+    return true;
+}
+
+// The merged text table and the plain text files, written beside the data
+// file.
+bool AddTexts(const Content& content, GameTexts* texts, Game* game, std::string* error) {
+    if (content.texts.directory.empty()) return true;
+    if (!ReadGameTexts(content.texts.directory, content.texts.files, texts, error)) {
+        *error = "the game's texts: " + *error;
+        return false;
+    }
+    const std::string table = TextTableFile(texts->table);
+    game->bundleFiles.push_back({"gametext.csv", std::vector<uint8_t>(table.begin(), table.end())});
+    for (const auto& [name, bytes] : texts->files) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        game->bundleFiles.push_back({lower, std::vector<uint8_t>(bytes.begin(), bytes.end())});
     }
     return true;
 }
@@ -475,22 +596,83 @@ bool AddPathRecords(const Content& content, Game* game, std::string* error) {
     return true;
 }
 
-void AddSoundRecords(const Content& content, Game* game) {
-    if (content.sounds.empty() && content.audioGroups.empty()) return;
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// A RIFF WAVE image of 16-bit PCM whose chunks lie inside it, with data.
+bool IsPcm16Wav(const std::vector<uint8_t>& b) {
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0) return false;
+    bool pcm16 = false;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const size_t size = Le32(b, at + 4);
+        if (size > b.size() - at - 8) return false;
+        if (std::memcmp(&b[at], "fmt ", 4) == 0)
+            pcm16 = size >= 16 && Le16(b, at + 8) == 1 && Le16(b, at + 22) == 16 && Le16(b, at + 10) >= 1;
+        else if (std::memcmp(&b[at], "data", 4) == 0)
+            return pcm16;
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// Ogg pages carrying a Vorbis stream: the first page's capture pattern and
+// the identification header in it.
+bool IsOggVorbis(const std::vector<uint8_t>& b) {
+    static const char kVorbis[] = "\x01vorbis";
+    return b.size() >= 64 && std::memcmp(b.data(), "OggS", 4) == 0 &&
+           std::search(b.begin(), b.begin() + 64, kVorbis, kVorbis + 7) != b.begin() + 64;
+}
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// Each sound's data made or read, checked, and written as a record; a fault
+// stops the step naming the sound.
+bool AddSoundRecords(const Content& content, Game* game, std::string* error) {
+    if (content.sounds.empty() && content.audioGroups.empty()) return true;
     if (content.audioGroups.empty()) {
         game->audioGroups.push_back({"audiogroup_default"});
     } else {
         for (const Entry<AudioGroupProps>* group : ByIndex(content.audioGroups)) game->audioGroups.push_back({group->name});
     }
     for (const Entry<SoundProps>* entry : ByIndex(content.sounds)) {
+        const SoundProps& props = entry->props;
         Sound sound;
         sound.name = entry->name;
-        sound.kind = 101;
-        sound.volume = entry->props.volume;
-        sound.group = entry->props.group.index;
-        sound.data = entry->props.wav();
+        sound.volume = props.volume;
+        sound.group = props.group.index;
+        if (props.kind == SoundKind::Wav) {
+            sound.kind = Sound::kWav;
+            sound.data = props.wav();
+            if (!IsPcm16Wav(sound.data)) {
+                *error = "sound " + entry->name + " is not a 16-bit PCM WAV image";
+                return false;
+            }
+        } else {
+            sound.kind = props.kind == SoundKind::OggOnLoad ? Sound::kOggOnLoad : Sound::kOggStreamed;
+            if (!ReadFile(props.ogg, &sound.data)) {
+                *error = "sound " + entry->name + " cannot read its Ogg file " + props.ogg;
+                return false;
+            }
+            if (!IsOggVorbis(sound.data)) {
+                *error = "sound " + entry->name + ": " + props.ogg + " is not an Ogg Vorbis file";
+                return false;
+            }
+            if (props.kind == SoundKind::OggStreamed) {
+                sound.fileName = entry->name + ".ogg";
+                std::transform(sound.fileName.begin(), sound.fileName.end(), sound.fileName.begin(),
+                               [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            }
+        }
         game->sounds.push_back(std::move(sound));
     }
+    return true;
 }
 
 void AddObjectRecords(const Content& content, const std::vector<ContentEvent>& events, Game* game) {
@@ -689,10 +871,12 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
     game->header.gameSpeed = content.gameSpeed;
     game->header.windowWidth = content.windowWidth;
     game->header.windowHeight = content.windowHeight;
-    if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, game, error) ||
-        !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error))
+    GameTexts texts;
+    if (!AddTexts(content, &texts, game, error)) return false;
+    if (!AddSpriteRecords(content, game, error) || !AddFontRecords(content, texts, game, error) ||
+        !AddTileSetRecords(content, game, error) || !AddPathRecords(content, game, error) ||
+        !AddSoundRecords(content, game, error))
         return false;
-    AddSoundRecords(content, game);
     AddObjectRecords(content, events, game);
     AddShaderRecords(content, game);
     AddRoomRecords(content, roomCode, game);

@@ -13,6 +13,7 @@
 #include "Code/ZK_KitAssets.h"
 #include "Pack_Game.h"
 #include "Pack_Image.h"
+#include "Pack_Text.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,8 +40,14 @@ struct SpriteBox {
     int32_t left = 0, top = 0, right = -1, bottom = -1;
 };
 
+// Nine-slice borders in frame pixels: they keep their size when the sprite
+// is drawn stretched. All 0: none.
+struct SpriteSlices {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 // A sprite drawn by code: paint draws frame `frame` into a transparent image
-// of the sprite's size.
+// of the sprite's size times its texel scale.
 struct SpriteProps {
     int32_t width = 1, height = 1;
     int32_t xorigin = 0, yorigin = 0;
@@ -52,14 +59,30 @@ struct SpriteProps {
     // Each frame alone on a texture page, uncropped (a texture sampled with
     // offsets).
     bool ownPage = false;
+    // Texels per pixel of the sprite's size: art finer than the units it is
+    // drawn in. Size, origin and box stay in those units.
+    int32_t texelScale = 1;
+    SpriteSlices nineSlice;
     std::function<void(Image& image, int32_t frame)> paint;
 };
 
-// A sound: a WAV image made by code (ToneWav for a simple tone).
+// How a sound is kept: a 16-bit PCM WAV image in memory, Ogg Vorbis data
+// decoded whole when its audio group loads, or an Ogg Vorbis file of its own
+// in the bundle, decoded while it plays.
+enum class SoundKind { Wav, OggOnLoad, OggStreamed };
+
+// A sound: a WAV image made by code (ToneWav for a simple tone), or the Ogg
+// Vorbis file a build step made (read when packing). A streamed sound's
+// bundle file is its name in lower case with ".ogg". Music gives its beat
+// grid for the audio listing.
 struct SoundProps {
     zk::AudioGroupId group{0};
     float volume = 1.0f;
-    std::function<std::vector<uint8_t>()> wav;
+    SoundKind kind = SoundKind::Wav;
+    std::function<std::vector<uint8_t>()> wav;  // kind Wav
+    std::string ogg;                            // the Ogg kinds: the file's path
+    float tempo = 0.0f;                         // beats per minute
+    int32_t measures = 0;                       // of four beats
 };
 
 struct AudioGroupProps {};
@@ -77,6 +100,13 @@ struct TileSetProps {
 // A font drawn by code: paint draws character ch into a transparent cell of
 // cellWidth x cellHeight; every character from first to last gets a glyph,
 // advancing by shift (0: the cell's width).
+//
+// Or a font rasterised from a face file at pack time (faceFile set): every
+// character from first to last and every character of the texts it draws
+// gets a glyph (control characters aside), rendered at pixelSize with
+// emboldening texels added to Latin and Cyrillic strokes (Pack_Font.h). A
+// character the face lacks stops the packing step, naming the text that needs
+// it. `face` is the face name the record keeps.
 struct FontProps {
     std::string face;
     float size = 12.0f;
@@ -85,6 +115,21 @@ struct FontProps {
     int32_t cellWidth = 8, cellHeight = 12;
     int32_t shift = 0;
     std::function<void(Image& image, uint16_t ch)> paint;
+    std::string faceFile;
+    int32_t pixelSize = 16;
+    int32_t embolden = 0;
+    bool antiAlias = false;
+    std::function<std::vector<FontText>(const GameTexts& texts)> texts;
+};
+
+// The game's texts: the merge-tool input files of the twelve locales in
+// `directory` (en.csv, pt_br.csv, ..., Pack_Text.h), merged into the bundle
+// file "gametext.csv", and the plain text files of that folder named in
+// `files`, copied beside the data file under their lower-case names. An empty
+// directory: no texts.
+struct TextsProps {
+    std::string directory;
+    std::vector<std::string> files;
 };
 
 struct ShaderProps {
@@ -204,6 +249,7 @@ struct Content {
     int32_t texturePageSize = 256;
     // The rooms in the order the game runs them (empty: index order).
     std::vector<zk::RoomId> roomOrder;
+    TextsProps texts;
 };
 
 // One event the compiled game registered for an object.
@@ -242,6 +288,13 @@ bool AddContent(const Content& content, const std::vector<ContentEvent>& events,
                 const std::vector<ContentRoomCode>& roomCode, Game* game, std::string* error);
 // The same for content without room creation code.
 bool AddContent(const Content& content, const std::vector<ContentEvent>& events, Game* game, std::string* error);
+
+// Writes, for people, into the folder `dir` (made when missing): the audio
+// listing "audio.txt" (each sound's index, name, group, kind, length and
+// level; tempo and measures for music) and "audition.wav", every WAV sound
+// in index order with a short gap between them. False with a message when a
+// file cannot be written.
+bool WriteAudioReport(const Content& content, const Game& game, const std::string& dir, std::string* error);
 
 // A mono 16-bit WAV image of a sine tone that fades out over its length.
 std::vector<uint8_t> ToneWav(float frequency, float seconds, float gain = 0.5f, int32_t sampleRate = 44100);

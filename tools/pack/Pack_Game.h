@@ -180,6 +180,7 @@ struct BodyPart {
 // Ogg data decoded while it plays and 103 Ogg data decoded when it loads. Its data goes
 // into the data file's AUDO chunk for group 0, else into its group's file.
 struct Sound {
+    static constexpr uint32_t kOggStreamed = 100, kWav = 101, kOggDecoded = 102, kOggOnLoad = 103;
     bool present = true;  // false writes entry offset 0 (the placeholder sound)
     std::string name;
     uint32_t kind = 101;

@@ -31,6 +31,19 @@ Crop VisibleRect(const Image& frame) {
     return c;
 }
 
+// The visible rectangle widened to whole pixels of a sprite of `scale`
+// texels per pixel.
+Crop ScaledRect(const Image& frame, int32_t scale) {
+    Crop c = VisibleRect(frame);
+    if (scale <= 1 || c.empty) return c;
+    const int32_t x1 = (c.x + c.w + scale - 1) / scale * scale, y1 = (c.y + c.h + scale - 1) / scale * scale;
+    c.x = c.x / scale * scale;
+    c.y = c.y / scale * scale;
+    c.w = x1 - c.x;
+    c.h = y1 - c.y;
+    return c;
+}
+
 struct Placed {
     size_t sprite, frame;
     Crop crop;
@@ -53,7 +66,8 @@ int32_t AddSprites(Game* game, const std::vector<SpriteSource>& sprites, int32_t
     // filtering never reaches a neighbour.
     std::vector<Placed> placed;
     for (size_t s = 0; s < sprites.size(); ++s)
-        for (size_t f = 0; f < sprites[s].frames.size(); ++f) placed.push_back({s, f, VisibleRect(sprites[s].frames[f])});
+        for (size_t f = 0; f < sprites[s].frames.size(); ++f)
+            placed.push_back({s, f, ScaledRect(sprites[s].frames[f], sprites[s].texelScale)});
     std::vector<size_t> order(placed.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return placed[a].crop.h > placed[b].crop.h; });
@@ -125,8 +139,9 @@ int32_t AddSprites(Game* game, const std::vector<SpriteSource>& sprites, int32_t
     for (const SpriteSource& src : sprites) {
         Sprite out;
         out.name = src.name;
-        out.width = src.frames.empty() ? 1 : src.frames[0].width;
-        out.height = src.frames.empty() ? 1 : src.frames[0].height;
+        const int32_t k = std::max(src.texelScale, 1);
+        out.width = src.frames.empty() ? 1 : src.frames[0].width / k;
+        out.height = src.frames.empty() ? 1 : src.frames[0].height / k;
         out.xOrigin = src.xOrigin;
         out.yOrigin = src.yOrigin;
         out.collisionKind = src.precise ? 1 : 0;
@@ -137,29 +152,37 @@ int32_t AddSprites(Game* game, const std::vector<SpriteSource>& sprites, int32_t
             PageEntry e;
             e.sourceX = static_cast<int16_t>(p.x);
             e.sourceY = static_cast<int16_t>(p.y);
-            e.sourceWidth = e.targetWidth = static_cast<int16_t>(p.crop.w);
-            e.sourceHeight = e.targetHeight = static_cast<int16_t>(p.crop.h);
-            e.targetX = static_cast<int16_t>(p.crop.empty ? 0 : p.crop.x);
-            e.targetY = static_cast<int16_t>(p.crop.empty ? 0 : p.crop.y);
+            e.sourceWidth = static_cast<int16_t>(p.crop.w);
+            e.sourceHeight = static_cast<int16_t>(p.crop.h);
+            // In the sprite's pixels: the crop of a scaled sprite covers whole ones.
+            const Crop target{p.crop.x / k, p.crop.y / k, std::max(p.crop.w / k, 1), std::max(p.crop.h / k, 1),
+                              p.crop.empty};
+            e.targetWidth = static_cast<int16_t>(target.w);
+            e.targetHeight = static_cast<int16_t>(target.h);
+            e.targetX = static_cast<int16_t>(p.crop.empty ? 0 : target.x);
+            e.targetY = static_cast<int16_t>(p.crop.empty ? 0 : target.y);
             e.frameWidth = static_cast<int16_t>(out.width);
             e.frameHeight = static_cast<int16_t>(out.height);
             e.texturePage = static_cast<int16_t>(firstPage + p.page);
             out.frames.push_back(static_cast<int32_t>(game->pageEntries.size()));
             game->pageEntries.push_back(e);
             if (!p.crop.empty) {
-                l = std::min(l, p.crop.x);
-                t = std::min(t, p.crop.y);
-                r = std::max(r, p.crop.x + p.crop.w - 1);
-                b = std::max(b, p.crop.y + p.crop.h - 1);
+                l = std::min(l, target.x);
+                t = std::min(t, target.y);
+                r = std::max(r, target.x + target.w - 1);
+                b = std::max(b, target.y + target.h - 1);
                 any = true;
             }
             if (src.precise) {
                 const int32_t rowBytes = (out.width + 7) / 8;
                 std::vector<uint8_t> mask(static_cast<size_t>(rowBytes) * static_cast<size_t>(out.height), 0);
                 const Image& frame = src.frames[f];
-                for (int32_t y = 0; y < out.height && y < frame.height; ++y)
-                    for (int32_t x = 0; x < out.width && x < frame.width; ++x)
-                        if (frame.At(x, y)[3] != 0) mask[static_cast<size_t>(y * rowBytes + x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                // A pixel of the mask is set when any of its texels is visible.
+                for (int32_t y = 0; y < frame.height; ++y)
+                    for (int32_t x = 0; x < frame.width; ++x)
+                        if (frame.At(x, y)[3] != 0 && x / k < out.width && y / k < out.height)
+                            mask[static_cast<size_t>(y / k * rowBytes + x / k / 8)] |=
+                                static_cast<uint8_t>(0x80 >> (x / k % 8));
                 out.masks.push_back(std::move(mask));
             }
         }

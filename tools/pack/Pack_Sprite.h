@@ -26,6 +26,10 @@ struct SpriteSource {
     // Each frame alone and uncropped on a page of its own, for a texture
     // sampled with offsets that must wrap within the frame.
     bool ownPage = false;
+    // Texels per pixel of the sprite: frames of texelScale times the
+    // sprite's size, drawn at its size (the page entries' target rectangles
+    // are their texel rectangles divided by the scale).
+    int32_t texelScale = 1;
 };
 
 // Packs the frames of the sprites onto new pages of at most pageSize x

@@ -1,6 +1,9 @@
 // The game step: phase order, housekeeping, motion and image animation.
 #include "Run/Run_Step.h"
 
+#include "Run/Run_Frame.h"
+#include "Sprite/Sprite_Class.h"
+
 #include "IO/IO_Wallpaper.h"
 #include "IO/iPad/Http.h"
 #include "IO/iPad/VideoPlayback.h"
@@ -57,7 +60,20 @@ void Run_ClearPendingLists() {
 }
 
 void Run_AnimateInstance(CInstance* instance) {
-    instance->i_imageindex += instance->i_imagespeed;
+    // A sprite's own playback speed scales image_speed: frames per game frame
+    // as they stand, frames per second by the game clock's rate. Sprites that
+    // play through a sequence of their own step as plain sprites until
+    // sequences exist.
+    const CSprite* sprite = instance->i_spriteindex < 0 ? nullptr : Sprite_Data(instance->i_spriteindex);
+    if (sprite == nullptr) {
+        instance->i_imageindex += instance->i_imagespeed;
+    } else if (sprite->m_playbackSpeedType == 1) {
+        instance->i_imageindex += sprite->m_playbackSpeed * instance->i_imagespeed;
+    } else {
+        const double rate = FrameClock_GetFPS();
+        if (rate != 0.0)
+            instance->i_imageindex += static_cast<float>(sprite->m_playbackSpeed / rate) * instance->i_imagespeed;
+    }
     // No sprite: no frames, without looking the sprite up.
     const float n = instance->i_spriteindex < 0 ? 0.0f : instance->GetImageNumber();
     if (instance->i_imageindex >= n) {
