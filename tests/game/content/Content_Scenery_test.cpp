@@ -176,7 +176,7 @@ TEST(ContentScenery, TheNoiseTextureIsPackedAloneOnItsPage) {
     // The sprites are laid out on pages whatever the objects' events.
     Pack::Game game;
     std::string error;
-    ASSERT_TRUE(Pack::AddContent(Content(), {}, &game, &error)) << error;
+    ASSERT_TRUE(Pack::AddContent(Content(), {}, Pack::RegisteredRoomCode("game"), &game, &error)) << error;
     ASSERT_GT(game.sprites.size(), 464u);
     const Pack::Sprite& noise = game.sprites[464];
     ASSERT_EQ(noise.frames.size(), 1u);

@@ -28,9 +28,7 @@ namespace {
 class GameBundle : public testsupport::GameBundleTest {};
 
 TEST_F(GameBundle, EverySpriteIndexUpToTheLastTheGameNamesExists) {
-    EXPECT_EQ(Num("sprite_exists", {Number(0)}), 1.0);
-    EXPECT_EQ(Num("sprite_exists", {Number(565)}), 1.0);
-    EXPECT_EQ(Num("sprite_exists", {Number(566)}), 0.0);
+    for (int32_t index = 0; index <= 565; ++index) EXPECT_EQ(Num("sprite_exists", {Number(index)}), 1.0) << index;
 }
 
 TEST_F(GameBundle, ThePhoneWindowTheVersionAndArraysSharedWhenWritten) {

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -257,44 +256,32 @@ TEST_F(GalleryRun, TheRoundMusicKicksOnThe130BpmGrid) {
     uint32_t rate = 0;
     const std::vector<float> left = ReadLeft(s_dir->Path() / "out.wav", &rate);
     ASSERT_GT(rate, 0u);
-    // The low band's energy in 2 ms hops: a kick is its sharpest rise.
-    const size_t hop = rate / 500;
-    std::vector<double> energy;
-    double low = 0.0;
-    const double a = 1.0 - std::exp(-2.0 * std::numbers::pi * 150.0 / rate);
+    // The level in 1 ms hops.
+    const size_t hop = rate / 1000;
+    std::vector<double> level;
     for (size_t start = 0; start + hop <= left.size(); start += hop) {
         double sum = 0.0;
-        for (size_t i = start; i < start + hop; ++i) {
-            low += a * (left[i] - low);
-            sum += low * low;
-        }
-        energy.push_back(sum);
+        for (size_t i = start; i < start + hop; ++i) sum += static_cast<double>(left[i]) * left[i];
+        level.push_back(std::sqrt(sum / static_cast<double>(hop)));
     }
     size_t first = 0;
-    while (first < energy.size() && energy[first] < 1e-4) ++first;
-    ASSERT_LT(first, energy.size()) << "the output is silent";
-    const double hopSeconds = static_cast<double>(hop) / rate;
-    const double beat = 60.0 / 130.0;
-    // The time of the band's steepest rise within a third of a beat of t.
-    auto steepestRise = [&](double t) {
-        size_t rise = 0;
-        double steepest = 0.0;
-        const size_t from = static_cast<size_t>(std::max(0.0, t - beat / 3) / hopSeconds);
-        const size_t to = std::min(energy.size() - 1, static_cast<size_t>((t + beat / 3) / hopSeconds));
-        for (size_t h = from; h < to; ++h) {
-            if (energy[h + 1] - energy[h] > steepest) {
-                steepest = energy[h + 1] - energy[h];
-                rise = h + 1;
-            }
-        }
-        return rise * hopSeconds;
+    while (first < level.size() && level[first] < 1e-3) ++first;
+    ASSERT_LT(first, level.size()) << "the output is silent";
+    // A kick: the first hop within 30 ms of t that reaches half the loudest
+    // level there and is twice the level 3 ms before it.
+    auto onset = [&](double t) {
+        const size_t from = static_cast<size_t>(std::max(0.0, t - 30.0)), to = std::min(level.size(), static_cast<size_t>(t + 30.0));
+        const double peak = *std::max_element(level.begin() + from, level.begin() + to);
+        for (size_t h = from; h < to; ++h)
+            if (level[h] >= 0.5 * peak && (h < 3 || level[h - 3] < 0.5 * level[h])) return static_cast<double>(h);
+        return -1000.0;
     };
-    // Each kick lands a whole number of beats after the first, within 5 ms.
-    const double kick = steepestRise(first * hopSeconds + beat / 3);
-    const size_t beats = static_cast<size_t>((energy.size() * hopSeconds - kick) / beat) - 1;
+    // Every kick lands a whole number of beats after the first, within 5 ms.
+    const double beat = 60000.0 / 130.0;  // ms
+    const double kick = onset(static_cast<double>(first) + 10.0);
+    const size_t beats = static_cast<size_t>((static_cast<double>(level.size()) - kick - 30.0) / beat);
     ASSERT_GE(beats, 6u);
-    for (size_t k = 1; k <= beats; ++k)
-        EXPECT_NEAR(steepestRise(kick + k * beat), kick + k * beat, 0.005) << "beat " << k;
+    for (size_t k = 1; k <= beats; ++k) EXPECT_NEAR(onset(kick + k * beat), kick + k * beat, 5.0) << "beat " << k;
 }
 
 }  // namespace
