@@ -145,6 +145,9 @@ int32_t AddSprites(Game* game, const std::vector<SpriteSource>& sprites, int32_t
         out.xOrigin = src.xOrigin;
         out.yOrigin = src.yOrigin;
         out.collisionKind = src.precise ? 1 : 0;
+        // One frame per game frame at image_speed 1, as fixtures expect.
+        out.playbackSpeed = 1.0f;
+        out.playbackSpeedType = 1;
         int32_t l = out.width - 1, t = out.height - 1, r = 0, b = 0;
         bool any = false;
         for (size_t f = 0; f < src.frames.size(); ++f, ++at) {

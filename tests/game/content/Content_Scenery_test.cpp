@@ -173,10 +173,13 @@ TEST(ContentScenery, TheFiveCheckeredTilesAreDistinctAndFoundByName) {
 }
 
 TEST(ContentScenery, TheNoiseTextureIsPackedAloneOnItsPage) {
-    // The sprites are laid out on pages whatever the objects' events.
+    // The sprites are laid out on pages whatever the objects' events and
+    // the rooms' creation code.
+    Pack::Content content = Content();
+    for (auto& room : content.rooms) room.props.creationCode = false;
     Pack::Game game;
     std::string error;
-    ASSERT_TRUE(Pack::AddContent(Content(), {}, Pack::RegisteredRoomCode("game"), &game, &error)) << error;
+    ASSERT_TRUE(Pack::AddContent(content, {}, &game, &error)) << error;
     ASSERT_GT(game.sprites.size(), 464u);
     const Pack::Sprite& noise = game.sprites[464];
     ASSERT_EQ(noise.frames.size(), 1u);
