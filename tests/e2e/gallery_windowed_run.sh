@@ -2,7 +2,8 @@
 # The gallery (the game's own content, `zentrik_probe_pack --gallery`) in a
 # window under xvfb-run: the 540 x 960 window opens and shows the frames the
 # headless run captures (points the scenery and the walls cover, which stay
-# still), and a window-close event ends the run with status 0.
+# still but for the scenery's turn to its sudden-death look), and a
+# window-close event ends the run with status 0.
 # Usage: gallery_windowed_run.sh PROBE_PROGRAM PROBE_PACK_TOOL
 set -u
 program=$1
@@ -13,9 +14,10 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb" "$work/frames"
 "$pack" --gallery -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
 
-# The headless frame to compare with.
-ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=40 ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_CAPTURE_DIR="$work/frames" \
-    ZENTRIK_CAPTURE_FRAMES=30 ZENTRIK_AUDIO_DEVICE=null timeout -k 5 120 "$program" -headless \
+# The headless frames to compare with: the scenery before and after it
+# turns to its sudden-death look.
+ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=210 ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_CAPTURE_DIR="$work/frames" \
+    ZENTRIK_CAPTURE_FRAMES=30,200 ZENTRIK_AUDIO_DEVICE=null timeout -k 5 120 "$program" -headless \
     -game "$work/games/game.ios" >"$work/headless.log" 2>&1 || { echo "headless run failed"; cat "$work/headless.log"; exit 1; }
 
 cat >"$work/session.sh" <<SESSION
@@ -45,12 +47,9 @@ fi
 if grep -q "running headless" "$work/out"; then
     echo "no window was opened"; cat "$work/out"; exit 1
 fi
-# The window sits centred on the screen, at (370, 32). Points below the blades
-# and beside the character: scenery, walls or backdrop, the same in every frame.
-for point in "45 400" "150 480" "450 560" "520 700" "330 800" "45 900" "150 940"; do
-    set -- $point
-    shown=$(python3 "$here/x11_window.py" pixel "$work/screen.xwd" $(($1 + 370)) $(($2 + 32)))
-    captured=$(python3 - "$work/frames/frame_000030.png" "$1" "$2" <<'PNG'
+# The R G B of a pixel of an 8-bit RGB or RGBA PNG file: png_pixel FILE X Y.
+png_pixel() {
+    python3 - "$1" "$2" "$3" <<'PNG'
 import struct, sys, zlib
 data = open(sys.argv[1], "rb").read()
 x, y = int(sys.argv[2]), int(sys.argv[3])
@@ -67,7 +66,7 @@ while pos < len(data):
     pos += 12 + length
 raw = zlib.decompress(idat)
 stride = width * channels
-rows, previous = [], bytearray(stride)
+previous = bytearray(stride)
 for r in range(y + 1):
     kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
     for i in range(stride):
@@ -83,9 +82,18 @@ for r in range(y + 1):
     previous = line
 print(*previous[x * channels:x * channels + 3])
 PNG
-)
-    if [ "$shown" != "$captured" ]; then
-        echo "window pixel ($1, $2) is $shown, the headless frame's $captured"; exit 1
+}
+
+# The window sits centred on the screen, at (370, 32). Points below the blades
+# and beside the character: scenery, walls or backdrop, as one of the two
+# headless frames shows them.
+for point in "45 400" "150 480" "450 560" "520 700" "330 800" "45 900" "150 940"; do
+    set -- $point
+    shown=$(python3 "$here/x11_window.py" pixel "$work/screen.xwd" $(($1 + 370)) $(($2 + 32)))
+    early=$(png_pixel "$work/frames/frame_000030.png" "$1" "$2")
+    late=$(png_pixel "$work/frames/frame_000200.png" "$1" "$2")
+    if [ "$shown" != "$early" ] && [ "$shown" != "$late" ]; then
+        echo "window pixel ($1, $2) is $shown, the headless frames' $early and $late"; exit 1
     fi
 done
 echo "gallery windowed run: ok"
