@@ -202,7 +202,12 @@ void Display_SetupFBOTexture(int32_t width, int32_t height) {
     DisplayHeight = RenderTargetHeight = height;
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) LogConsole.Output("Failed to make complete framebuffer object %x", status);
-    if (!s_display.headless) SDL_SetWindowSize(s_display.window, width, height);
+    if (!s_display.headless) {
+        // The window opened before the game's size was known: centred again
+        // at that size, so a tall window stays on the screen.
+        SDL_SetWindowSize(s_display.window, width, height);
+        SDL_SetWindowPosition(s_display.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
 }
 
 void Display_BindFramebuffer() {

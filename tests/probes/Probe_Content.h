@@ -7,6 +7,7 @@
 #include "Pack_Game.h"
 
 #include <cstdint>
+#include <string>
 
 // An object named `name` with the events registered for it (the compiled
 // game must have been described first, so that code indexes are known).
@@ -44,3 +45,7 @@ void Probe_AddCollision(Pack::Game* game);
 // (plain, turned and without a camera) and log each Outside Room, Intersect
 // Boundary, Outside View and Intersect Boundary of View event.
 void Probe_AddOther(Pack::Game* game);
+// The gallery: the game's own content with a room first in the order whose
+// object shows the game's art and plays its music; false with the packing
+// step's message when the content does not pack.
+bool Probe_AddGallery(Pack::Game* game, std::string* error);

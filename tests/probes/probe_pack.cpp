@@ -1,7 +1,8 @@
 // zentrik_probe_pack: writes the game data file of one probe game (the
 // probes compiled into this program, as into zentrik_probes that runs them),
-// for the end-to-end tests. Before writing, every event the probes register
-// must belong to an object of some probe, once.
+// or of the gallery (the game's content with a room of its own), for the
+// end-to-end tests. Before writing, every event the probes register must
+// belong to an object of some probe, once.
 #include "Probe_Content.h"
 
 #include "Pack_Content.h"
@@ -38,12 +39,14 @@ const Probe kProbes[] = {
 
 void PrintHelp() {
     std::printf(
-        "Usage: zentrik_probe_pack PROBE [-o FILE]\n"
+        "Usage: zentrik_probe_pack PROBE|--gallery [-o FILE]\n"
         "Writes the game data file of one probe game (one room holding the probe) for the\n"
         "end-to-end tests, which run it with zentrik_probes.\n\n"
         "Probes:\n");
     for (const Probe& probe : kProbes) std::printf("  %-19s %s\n", probe.option, probe.help);
     std::printf(
+        "  --gallery           the gallery: the game's whole content with a room first in its\n"
+        "                      order that shows the game's art and plays its music\n"
         "\nOptions:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --help              show this text and exit\n");
@@ -59,7 +62,7 @@ bool CheckEvents(std::string* error) {
         for (const Pack::Object& object : game.objects) objects.insert(object.name);
     }
     std::set<std::tuple<std::string, int32_t, int32_t>> seen;
-    for (const Pack::ContentEvent& event : Pack::RegisteredEvents()) {
+    for (const Pack::ContentEvent& event : Pack::RegisteredEvents("probe")) {
         if (!objects.count(event.object)) {
             *error = "event " + event.codeName + " is registered for object " + event.object + ", which no probe has";
             return false;
@@ -72,7 +75,8 @@ bool CheckEvents(std::string* error) {
     return true;
 }
 
-int Write(const char* path, const Probe& probe) {
+// Writes the probe's game, or the gallery when probe is null.
+int Write(const char* path, const Probe* probe) {
     static CompiledGameDescriptor descriptor{};
     Pack::Game game;
     Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
@@ -81,7 +85,12 @@ int Write(const char* path, const Probe& probe) {
         std::fprintf(stderr, "zentrik_probe_pack: %s\n", error.c_str());
         return 1;
     }
-    probe.add(&game);
+    if (probe != nullptr) {
+        probe->add(&game);
+    } else if (!Probe_AddGallery(&game, &error)) {
+        std::fprintf(stderr, "zentrik_probe_pack: the gallery: %s\n", error.c_str());
+        return 1;
+    }
     if (!Pack::WriteGameFiles(game, path, &error)) {
         std::fprintf(stderr, "zentrik_probe_pack: %s\n", error.c_str());
         return 1;
@@ -94,6 +103,7 @@ int Write(const char* path, const Probe& probe) {
 int main(int argc, char** argv) {
     const char* output = "game.ios";
     const Probe* chosen = nullptr;
+    bool gallery = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -105,6 +115,8 @@ int main(int argc, char** argv) {
             if (std::strcmp(arg, probe.option) == 0) named = &probe;
         if (named != nullptr) {
             chosen = named;
+        } else if (std::strcmp(arg, "--gallery") == 0) {
+            gallery = true;
         } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
             output = argv[++i];
         } else {
@@ -112,11 +124,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (chosen == nullptr) {
-        std::fprintf(stderr, "zentrik_probe_pack: name a probe (see --help)\n");
+    if ((chosen == nullptr) == !gallery) {
+        std::fprintf(stderr, "zentrik_probe_pack: name one probe or the gallery (see --help)\n");
         return 2;
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return Write(output, *chosen);
+    return Write(output, chosen);
 }

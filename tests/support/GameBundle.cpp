@@ -13,13 +13,22 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecException.h"
 #include "Game_Content.h"
+#include "Extension/Extension_Main.h"
+#include "Font/Font_Main.h"
 #include "Instance/Instance_GC.h"
+#include "Object/Object_Main.h"
+#include "Path/Path_Main.h"
+#include "Script/Script_Main.h"
+#include "Shader/Shader_Main.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Pack_Check.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
+#include "Option/Option_Main.h"
 #include "Room/Room_Main.h"
+#include "Run/Run_Frame.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
@@ -57,8 +66,12 @@ struct BundleState {
     int32_t savedCodeCount = 0;
     ScriptCallFrame** savedCallFrames = nullptr;
     char* savedWorking = nullptr;
-    bool savedCopyOnWrite = true;
     char* savedBundle = nullptr;
+    // Settings the game's header and options chunk change.
+    bool savedCopyOnWrite = true;
+    int32_t savedVersion[4] = {};
+    int32_t savedWindow[2] = {};
+    double savedSpeed = 0.0, savedFps = 0.0;
     std::unique_ptr<TempDir> save;
 };
 BundleState* s_bundle = nullptr;
@@ -152,10 +165,17 @@ void GameBundleTest::SetUpTestSuite() {
     state->savedGame = g_pCompiledGame;
     state->savedCodeCount = g_CodeCount;
     state->savedCallFrames = g_ppScriptCallFrames;
+    state->savedCopyOnWrite = g_ArrayCopyOnWrite;
+    state->savedVersion[0] = g_VersionMajor;
+    state->savedVersion[1] = g_VersionMinor;
+    state->savedVersion[2] = g_VersionBuild;
+    state->savedVersion[3] = g_VersionRevision;
+    state->savedWindow[0] = g_InitialWindowWidth;
+    state->savedWindow[1] = g_InitialWindowHeight;
+    state->savedSpeed = g_GameSpeed;
+    state->savedFps = FrameClock_GetSetFPS();
     state->savedWorking = g_pWorkingDirectory;
     state->savedBundle = g_pBundleDirectory;
-    // The game's options switch arrays to being shared when written.
-    state->savedCopyOnWrite = g_ArrayCopyOnWrite;
     g_pWorkingDirectory = Dup(GameBundleFolder().string() + "/");
     g_pBundleDirectory = Dup(GameBundleFolder().parent_path().string() + "/");
     // Shaders compile at load when the device is ready.
@@ -168,16 +188,34 @@ void GameBundleTest::SetUpTestSuite() {
 void GameBundleTest::TearDownTestSuite() {
     BundleState* state = s_bundle;
     if (state == nullptr) return;
-    // What the chunk pass made: the asset tables, the sound table and the
-    // collector's thread.
+    // What the chunk pass made: the asset tables (emptied in the order the
+    // chunk pass empties them), the extensions, shaders, the sound table and
+    // the collector's thread.
     Sprite_Free();
     Background_DeleteAll();
+    Path_Init();
+    Script_Init();
+    Font_Init();
+    TimeLine_ResetAll();
+    Object_ResetAll();
+    Room_Free();
+    Extension_Free();
+    Shader_Free();
     Audio_Quit();
     GC_StopThread();
-    Room_Free();
     Form_ForgetImage();
     GameFile_ClearError();
     MemoryManager::Free(state->image);
+    Option_SetDefaults();
+    g_ArrayCopyOnWrite = state->savedCopyOnWrite;
+    g_VersionMajor = state->savedVersion[0];
+    g_VersionMinor = state->savedVersion[1];
+    g_VersionBuild = state->savedVersion[2];
+    g_VersionRevision = state->savedVersion[3];
+    g_InitialWindowWidth = state->savedWindow[0];
+    g_InitialWindowHeight = state->savedWindow[1];
+    g_GameSpeed = state->savedSpeed;
+    FrameClock_SetFPS(state->savedFps);
     state->builtins.Restore();
     g_pCompiledGame = state->savedGame;
     g_CodeCount = state->savedCodeCount;
@@ -186,7 +224,6 @@ void GameBundleTest::TearDownTestSuite() {
     MemoryManager::Free(g_pBundleDirectory);
     g_pWorkingDirectory = state->savedWorking;
     g_pBundleDirectory = state->savedBundle;
-    g_ArrayCopyOnWrite = state->savedCopyOnWrite;
     unsetenv("ZENTRIK_SAVE_DIR");
     delete state;
     s_bundle = nullptr;

@@ -15,10 +15,16 @@
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Form.h"
 
+#include "Game_Content.h"
+#include "Pack_Content.h"
+
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -28,7 +34,6 @@ namespace {
 class GameBundle : public testsupport::GameBundleTest {};
 
 TEST_F(GameBundle, EverySpriteIndexUpToTheLastTheGameNamesExists) {
-    EXPECT_EQ(Num("sprite_exists", {Number(0)}), 1.0);
     for (int32_t index = 0; index <= 565; ++index) EXPECT_EQ(Num("sprite_exists", {Number(index)}), 1.0) << index;
 }
 
@@ -144,6 +149,91 @@ TEST_F(GameBundle, TheSplashClipsComeInEveryAspectAndOrientation) {
             avformat_close_input(&format);
         }
     }
+}
+
+// The picture of a clip at the index, as RGBA; empty when it cannot be read.
+Pack::Image DecodePicture(const std::string& path, int32_t index) {
+    Pack::Image picture;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) != 0) return picture;
+    avformat_find_stream_info(format, nullptr);
+    const AVCodecParameters* parameters = format->streams[0]->codecpar;
+    AVCodecContext* codec = avcodec_alloc_context3(avcodec_find_decoder(parameters->codec_id));
+    avcodec_parameters_to_context(codec, parameters);
+    avcodec_open2(codec, codec->codec, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    int32_t seen = 0;
+    bool done = false;
+    while (!done && av_read_frame(format, packet) >= 0) {
+        avcodec_send_packet(codec, packet);
+        av_packet_unref(packet);
+        while (!done && avcodec_receive_frame(codec, frame) == 0) {
+            if (seen++ != index) continue;
+            picture = Pack::Image(frame->width, frame->height);
+            SwsContext* scaler = sws_getContext(frame->width, frame->height, static_cast<AVPixelFormat>(frame->format),
+                                                frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr,
+                                                nullptr, nullptr);
+            uint8_t* out[1] = {picture.rgba.data()};
+            const int stride[1] = {frame->width * 4};
+            sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, out, stride);
+            sws_freeContext(scaler);
+            done = true;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return picture;
+}
+
+// Midway through a clip the splash logo shows whole: centred on black, each
+// texel a square of a whole size, in its colours (give or take the encoder's
+// loss).
+TEST_F(GameBundle, TheSplashClipsShowTheSplashLogo) {
+    const Pack::Content content = Game_Content();
+    const auto logo = std::find_if(content.sprites.begin(), content.sprites.end(), [](const auto& s) { return s.index == 307; });
+    ASSERT_NE(logo, content.sprites.end());
+    Pack::Image art(logo->props.width, logo->props.height);
+    if (logo->props.paint) logo->props.paint(art, 0);
+    const Pack::Image picture =
+        DecodePicture((testsupport::GameBundleFolder() / "spashvideos/4x3/4x3_portrait.mp4").string(), 25);
+    ASSERT_EQ(picture.width, 360);
+    ASSERT_EQ(picture.height, 480);
+    // The lit pixels' box: the logo at its scale.
+    int32_t left = picture.width, top = picture.height, right = -1, bottom = -1;
+    for (int32_t y = 0; y < picture.height; ++y)
+        for (int32_t x = 0; x < picture.width; ++x) {
+            const uint8_t* p = picture.At(x, y);
+            if (p[0] + p[1] + p[2] < 60) continue;
+            left = std::min(left, x), top = std::min(top, y), right = std::max(right, x), bottom = std::max(bottom, y);
+        }
+    int32_t artLeft = art.width, artTop = art.height, artRight = -1, artBottom = -1;
+    for (int32_t y = 0; y < art.height; ++y)
+        for (int32_t x = 0; x < art.width; ++x) {
+            const uint8_t* p = art.At(x, y);
+            if (p[3] == 0 || (p[0] + p[1] + p[2]) * p[3] / 255 < 60) continue;
+            artLeft = std::min(artLeft, x), artTop = std::min(artTop, y);
+            artRight = std::max(artRight, x), artBottom = std::max(artBottom, y);
+        }
+    if (artRight < 0) GTEST_SKIP() << "the splash logo is blank";
+    ASSERT_GE(right, 0) << "the picture is black";
+    const int32_t scale = static_cast<int32_t>(std::lround(static_cast<double>(right - left + 1) / (artRight - artLeft + 1)));
+    ASSERT_GE(scale, 1);
+    EXPECT_NEAR(bottom - top + 1, (artBottom - artTop + 1) * scale, 2);
+    const int32_t originX = left - artLeft * scale, originY = top - artTop * scale;
+    EXPECT_NEAR(originX + art.width * scale / 2.0, picture.width / 2.0, 2.0);
+    EXPECT_NEAR(originY + art.height * scale / 2.0, picture.height / 2.0, 2.0);
+    // Each texel's square, sampled at its middle, against the art over black.
+    double difference = 0.0;
+    for (int32_t y = 0; y < art.height; ++y)
+        for (int32_t x = 0; x < art.width; ++x) {
+            const uint8_t* a = art.At(x, y);
+            const uint8_t* p = picture.At(originX + x * scale + scale / 2, originY + y * scale + scale / 2);
+            for (int c = 0; c < 3; ++c) difference += std::abs(a[c] * a[3] / 255.0 - p[c]);
+        }
+    EXPECT_LT(difference / (art.width * art.height * 3), 12.0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Variants of the game's content for tests: the cheat object placed in the
-// start-up room, or the step stopped when the content lacks either.
+// start-up room (the game's own content takes it), or the step stopped when
+// the content lacks either.
 #include "Game_Content.h"
 #include "Pack_Content.h"
 
@@ -27,6 +28,12 @@ TEST(GameContentSource, TheCheatsGoInTheStartUpRoomsInstanceLayer) {
     EXPECT_EQ(placed[1].x, 0);
     EXPECT_EQ(placed[1].y, 0);
     EXPECT_TRUE(content.rooms[0].props.layers[0].instances.empty());
+}
+
+TEST(GameContentSource, TheGamesOwnContentTakesTheCheats) {
+    Pack::Content content = Game_Content();
+    std::string error;
+    EXPECT_TRUE(Game_PlaceCheats(&content, &error)) << error;
 }
 
 TEST(GameContentSource, TheCheatsNeedTheirObject) {
