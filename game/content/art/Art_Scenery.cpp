@@ -350,17 +350,11 @@ Look DesertLook() {
 }  // namespace
 }  // namespace scenery
 
-#define ZK_SCENE_PAIR_(Name)                                                                                  \
-    void Scenery##Name(Pack::Image& image, int32_t frame) { scenery::Name(image, frame, scenery::Name##Look()); } \
-    void Scenery##Name##SuddenDeath(Pack::Image& image, int32_t frame) {                                      \
-        scenery::Name(image, frame, scenery::DeathLook());                                                    \
-    }
-ZK_SCENE_PAIR_(Classic)
-ZK_SCENE_PAIR_(Cityscape)
-ZK_SCENE_PAIR_(Beach)
-ZK_SCENE_PAIR_(Rocky)
-ZK_SCENE_PAIR_(Mono)
-ZK_SCENE_PAIR_(Desert)
-#undef ZK_SCENE_PAIR_
+ZK_SCENERY_PAIR(Classic)
+ZK_SCENERY_PAIR(Cityscape)
+ZK_SCENERY_PAIR(Beach)
+ZK_SCENERY_PAIR(Rocky)
+ZK_SCENERY_PAIR(Mono)
+ZK_SCENERY_PAIR(Desert)
 
 }  // namespace art

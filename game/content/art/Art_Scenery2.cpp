@@ -379,17 +379,11 @@ Look DoggoparkLook() {
 }  // namespace
 }  // namespace scenery
 
-#define ZK_SCENE_PAIR_(Name)                                                                                  \
-    void Scenery##Name(Pack::Image& image, int32_t frame) { scenery::Name(image, frame, scenery::Name##Look()); } \
-    void Scenery##Name##SuddenDeath(Pack::Image& image, int32_t frame) {                                      \
-        scenery::Name(image, frame, scenery::DeathLook());                                                    \
-    }
-ZK_SCENE_PAIR_(Lioncity)
-ZK_SCENE_PAIR_(Forest)
-ZK_SCENE_PAIR_(Holidays)
-ZK_SCENE_PAIR_(Candyworld)
-ZK_SCENE_PAIR_(Doggopark)
-#undef ZK_SCENE_PAIR_
+ZK_SCENERY_PAIR(Lioncity)
+ZK_SCENERY_PAIR(Forest)
+ZK_SCENERY_PAIR(Holidays)
+ZK_SCENERY_PAIR(Candyworld)
+ZK_SCENERY_PAIR(Doggopark)
 
 // A dog running right, 16 x 11, feet on the bottom row: frames 0 and 1 are
 // two strides in tan with a white muzzle, frame 2 the stride of frame 0 in

@@ -488,18 +488,12 @@ Look CastleKeepLook() {
 }  // namespace
 }  // namespace scenery
 
-#define ZK_SCENE_PAIR_(Name)                                                                                  \
-    void Scenery##Name(Pack::Image& image, int32_t frame) { scenery::Name(image, frame, scenery::Name##Look()); } \
-    void Scenery##Name##SuddenDeath(Pack::Image& image, int32_t frame) {                                      \
-        scenery::Name(image, frame, scenery::DeathLook());                                                    \
-    }
-ZK_SCENE_PAIR_(Bleakwood)
-ZK_SCENE_PAIR_(TrainingGround)
-ZK_SCENE_PAIR_(Rooftop)
-ZK_SCENE_PAIR_(Gingerbread)
-ZK_SCENE_PAIR_(Dinoplace)
-ZK_SCENE_PAIR_(Castle)
-#undef ZK_SCENE_PAIR_
+ZK_SCENERY_PAIR(Bleakwood)
+ZK_SCENERY_PAIR(TrainingGround)
+ZK_SCENERY_PAIR(Rooftop)
+ZK_SCENERY_PAIR(Gingerbread)
+ZK_SCENERY_PAIR(Dinoplace)
+ZK_SCENERY_PAIR(Castle)
 
 // Effect sprites of these scenes: frame 0 the normal look, frame 1 sudden
 // death.

@@ -112,6 +112,17 @@ void Gauge(Pack::Image& image, uint32_t fill, uint32_t crest) {
     }
 }
 
+// Stars in three tones, the brightest twinkling on the near layer.
+void Stars(Pack::Image& image, int32_t frame, uint32_t bright, uint32_t mid, uint32_t dim) {
+    if (frame == kNear) {
+        Specks(image, 14, 181, 2, bright, mid);
+        Specks(image, 16, 183, 1, mid, dim);
+    } else {
+        Specks(image, 90, 187, 0, dim, 0);
+        Specks(image, 30, 189, 0, mid, 0);
+    }
+}
+
 }  // namespace
 
 void SceneryBlank(Pack::Image&, int32_t) {}
@@ -149,25 +160,8 @@ void HolidaysSnow(Pack::Image& image, int32_t frame) {
     Specks(image, 12, 177, 2, dark ? kInk : kWhite, dark ? kDeathDark : kHolidayCloud);
 }
 
-void Starfield(Pack::Image& image, int32_t frame) {
-    if (frame == kNear) {
-        Specks(image, 14, 181, 2, kWhite, kStarScore);
-        Specks(image, 16, 183, 1, kStarScore, kStarCloud);
-    } else {
-        Specks(image, 90, 187, 0, kStarCloud, 0);
-        Specks(image, 30, 189, 0, kStarScore, 0);
-    }
-}
-
-void StarfieldSuddenDeath(Pack::Image& image, int32_t frame) {
-    if (frame == kNear) {
-        Specks(image, 14, 181, 2, kRedLight, kRed);
-        Specks(image, 16, 183, 1, kRed, kDeathSkyLight);
-    } else {
-        Specks(image, 90, 187, 0, kDeathSkyLight, 0);
-        Specks(image, 30, 189, 0, kRed, 0);
-    }
-}
+void Starfield(Pack::Image& image, int32_t frame) { Stars(image, frame, kWhite, kStarScore, kStarCloud); }
+void StarfieldSuddenDeath(Pack::Image& image, int32_t frame) { Stars(image, frame, kRedLight, kRed, kDeathSkyLight); }
 
 void UnderwaterWaves(Pack::Image& image, int32_t frame) { SeaFloor(image, frame, SeaLook()); }
 void UnderwaterWavesSuddenDeath(Pack::Image& image, int32_t frame) { SeaFloor(image, frame, DeathLook()); }
