@@ -3,19 +3,13 @@
 // outline and rim passes add the ink line and the light and shade tones.
 // Colours are palette pixels (Art_Palette.h), 0 is clear.
 #pragma once
+#include "art/Art_Draw.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
-namespace Pack {
-struct Image;
-}
-
 namespace art {
-
-struct Point {
-    float x, y;
-};
 
 class Canvas {
 public:
