@@ -10,7 +10,6 @@ namespace art {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 uint32_t Alpha(uint32_t colour) { return colour >> 24; }
 

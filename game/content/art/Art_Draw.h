@@ -13,6 +13,8 @@
 
 namespace art {
 
+inline constexpr float kPi = 3.14159265f;
+
 // ---- Pixels and shapes
 
 bool Inside(const Pack::Image& image, int32_t x, int32_t y);

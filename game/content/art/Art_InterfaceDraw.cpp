@@ -51,7 +51,6 @@ void ConvexPolygon(Pack::Image& image, std::initializer_list<Point> points, uint
 }
 
 void Star(Pack::Image& image, float cx, float cy, float outer, float inner, int32_t points, uint32_t colour) {
-    constexpr float kPi = 3.14159265f;
     const float step = 2 * kPi / static_cast<float>(points);
     for (int32_t k = 0; k < points; ++k) {
         // A kite from the centre through the tip, convex as Polygon needs.

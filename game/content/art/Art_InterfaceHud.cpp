@@ -117,7 +117,6 @@ void PaintEmblemPhantom(Pack::Image& image, int32_t) {
 // The barrage mode's blade: red, spiked, a steel hub.
 void PaintDecorationSaw(Pack::Image& image, int32_t) {
     const float c = static_cast<float>(image.width) / 2;
-    constexpr float kPi = 3.14159265f;
     for (int32_t k = 0; k < 8; ++k) {
         const float a = static_cast<float>(k) * kPi / 4;
         const Point tip{c + 8.6f * std::cos(a), c + 8.6f * std::sin(a)};

@@ -16,7 +16,6 @@ namespace art {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 uint32_t Red(uint32_t c) { return c & 0xFF; }
 uint32_t Green(uint32_t c) { return (c >> 8) & 0xFF; }
@@ -237,6 +236,11 @@ float Hash(int32_t x, int32_t y, int32_t seed) {
 }
 
 // ---- Blades
+
+float AngleOf(float x, float y) { return std::atan2(y - kBladeCentre, x - kBladeCentre); }
+float DistanceOf(float x, float y) {
+    return std::sqrt((x - kBladeCentre) * (x - kBladeCentre) + (y - kBladeCentre) * (y - kBladeCentre));
+}
 
 void PaintBlade(Pack::Image& image, int32_t frame, void (*draw)(Canvas& canvas, int32_t look)) {
     Canvas canvas(image.width, image.height);

@@ -87,6 +87,9 @@ float Hash(int32_t x, int32_t y, int32_t seed);
 // ---- Blades: 20 x 20, centred on (10, 10).
 
 inline constexpr float kBladeCentre = 10.0f;
+// The angle (radians, atan2's) and distance of a point from the centre.
+float AngleOf(float x, float y);
+float DistanceOf(float x, float y);
 
 // Paints blade frame `frame`: draw puts look `look` on a clear canvas (frame
 // 0's look, or frame 2's and up for blades with several looks), then the ink

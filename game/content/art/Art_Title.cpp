@@ -98,7 +98,6 @@ void PaintTitleLower(Pack::Image& image, int32_t frame) {
 // A red starburst with a joystick, above the title's right end.
 void PaintTitleBadge(Pack::Image& image, int32_t) {
     const float c = static_cast<float>(image.width) / 2, outer = c - 4, inner = outer * 0.78f;
-    constexpr float kPi = 3.14159265f;
     constexpr int32_t kPoints = 12;
     for (int32_t k = 0; k < kPoints; ++k) {
         const float a = static_cast<float>(k) * 2 * kPi / kPoints, h = kPi / kPoints;
@@ -127,7 +126,6 @@ void PaintTitleBadge(Pack::Image& image, int32_t) {
 // A blade with a Z on it above the name, for a black screen.
 void PaintSplashLogo(Pack::Image& image, int32_t) {
     const float cx = static_cast<float>(image.width) / 2, cy = 23;
-    constexpr float kPi = 3.14159265f;
     for (int32_t k = 0; k < 12; ++k) {
         const float a = static_cast<float>(k) * kPi / 6;
         ConvexPolygon(image,
