@@ -8,8 +8,8 @@
 function(zentrik_add_music root)
   set(audio ${root}/game/content/audio)
   add_executable(zentrik-music ${root}/tools/zentrik_music.cpp ${audio}/Audio_Synth.cpp ${audio}/Music_Engine.cpp
-    ${audio}/Music_Round.cpp ${audio}/Music_Phantom.cpp ${audio}/Music_Menu.cpp)
-  target_include_directories(zentrik-music PRIVATE ${audio})
+    ${audio}/Music_Round.cpp ${audio}/Music_Phantom.cpp ${audio}/Music_Menu.cpp ${root}/tools/pack/Pack_Wav.cpp)
+  target_include_directories(zentrik-music PRIVATE ${audio} ${root}/tools/pack)
   target_compile_options(zentrik-music PRIVATE -O2 -fno-sanitize=all)
   target_link_options(zentrik-music PRIVATE -fno-sanitize=all)
   set(dir ${CMAKE_BINARY_DIR}/music)

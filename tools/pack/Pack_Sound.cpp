@@ -3,6 +3,7 @@
 // files, decoding for the listing, the report.
 #include "Pack_Content.h"
 #include "Pack_Game.h"
+#include "Pack_Wav.h"
 
 #include <tremor/ivorbisfile.h>
 
@@ -134,7 +135,7 @@ bool WriteAudioReport(const Content& content, const Game& game, const std::strin
     std::filesystem::create_directories(dir, ec);
     std::string listing =
         "index  name                  group  kind          length    peak dBFS  rms dBFS  tempo    measures\n";
-    std::vector<int16_t> audition;
+    std::vector<float> audition;
     std::vector<const Entry<SoundProps>*> entries;
     for (const Entry<SoundProps>& entry : content.sounds) entries.push_back(&entry);
     std::sort(entries.begin(), entries.end(), [](auto* a, auto* b) { return a->index < b->index; });
@@ -163,36 +164,12 @@ bool WriteAudioReport(const Content& content, const Game& game, const std::strin
         for (size_t i = 0; i + static_cast<size_t>(pcm.channels) <= pcm.samples.size(); i += static_cast<size_t>(pcm.channels)) {
             float mixed = 0.0f;
             for (int32_t c = 0; c < pcm.channels; ++c) mixed += pcm.samples[i + static_cast<size_t>(c)];
-            audition.push_back(static_cast<int16_t>(std::lround(std::clamp(mixed / pcm.channels, -1.0f, 1.0f) * 32767.0f)));
+            audition.push_back(mixed / static_cast<float>(pcm.channels));
         }
-        audition.insert(audition.end(), static_cast<size_t>(kAuditionGap * kAuditionRate), 0);
+        audition.insert(audition.end(), static_cast<size_t>(kAuditionGap * kAuditionRate), 0.0f);
     }
-    std::vector<uint8_t> wav;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        wav.push_back(static_cast<uint8_t>(v));
-        wav.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(t[i]));
-    };
-    const auto bytes = static_cast<uint32_t>(audition.size() * 2);
-    tag("RIFF");
-    u32(36 + bytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(1);  // mono
-    u32(kAuditionRate);
-    u32(kAuditionRate * 2);
-    u16(2);
-    u16(16);
-    tag("data");
-    u32(bytes);
-    for (int16_t v : audition) u16(static_cast<uint16_t>(v));
+    std::vector<uint8_t> wav = WavHeader(static_cast<uint32_t>(audition.size()), 1, kAuditionRate);
+    for (float v : audition) AppendWavSample(wav, v);
     const std::filesystem::path folder(dir);
     if (!WriteWhole(folder / "audio.txt", listing.data(), listing.size()) ||
         !WriteWhole(folder / "audition.wav", wav.data(), wav.size())) {

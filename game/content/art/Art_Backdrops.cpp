@@ -12,12 +12,11 @@
 namespace art {
 namespace {
 
-using scenery::Put;
 
 // Checks of 16 x 16 room units in two tones.
 void Checks(Pack::Image& image, uint32_t light, uint32_t dark) {
     for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) Put(image, x, y, ((x / 16) + (y / 16)) % 2 == 0 ? light : dark);
+        for (int32_t x = 0; x < image.width; ++x) Plot(image, x, y, ((x / 16) + (y / 16)) % 2 == 0 ? light : dark);
 }
 
 }  // namespace
@@ -31,7 +30,7 @@ void BackgroundTileBlue(Pack::Image& image, int32_t) { Checks(image, kBlue, kSea
 // Diagonal hazard stripes in the sudden-death reds, seamless across tiles.
 void SuddenDeathTile(Pack::Image& image, int32_t) {
     for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) Put(image, x, y, ((x + y) / 8) % 2 == 0 ? kRedShade : kDeathDark);
+        for (int32_t x = 0; x < image.width; ++x) Plot(image, x, y, ((x + y) / 8) % 2 == 0 ? kRedShade : kDeathDark);
 }
 
 // A diamond in stepped whites: grey rim, silver band, white core.
@@ -40,9 +39,9 @@ void BorderDiamond(Pack::Image& image, int32_t) {
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) {
             const int32_t d = std::abs(2 * x + 1 - 2 * c) / 2 + std::abs(2 * y + 1 - 2 * c) / 2;
-            if (d < 12) Put(image, x, y, kWhite);
-            else if (d < 17) Put(image, x, y, kSilver);
-            else if (d < 21) Put(image, x, y, kGrey);
+            if (d < 12) Plot(image, x, y, kWhite);
+            else if (d < 17) Plot(image, x, y, kSilver);
+            else if (d < 21) Plot(image, x, y, kGrey);
         }
 }
 
@@ -50,7 +49,7 @@ void BorderDiamond(Pack::Image& image, int32_t) {
 void ScreenNoise(Pack::Image& image, int32_t) {
     const uint32_t greys[] = {kInk, kCharcoal, kGrey, kBleakBar, kSilver, kPaper, kWhite};
     for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) Put(image, x, y, greys[scenery::Pick(x, y, 191, 7)]);
+        for (int32_t x = 0; x < image.width; ++x) Plot(image, x, y, greys[scenery::Pick(x, y, 191, 7)]);
 }
 
 // Puffs hanging from a solid top row in the curtain's red, with a darker
@@ -69,7 +68,7 @@ void CloudEdge(Pack::Image& image, int32_t) {
                 }
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < w; ++x)
-            if (cloud.Has(x, y)) Put(image, x, y, cloud.Has(x, y + 1) || y + 1 >= image.height ? kRed : kRedShade);
+            if (cloud.Has(x, y)) Plot(image, x, y, cloud.Has(x, y + 1) || y + 1 >= image.height ? kRed : kRedShade);
 }
 
 }  // namespace art

@@ -10,7 +10,6 @@ namespace art {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 
 uint32_t Alpha(uint32_t colour) { return colour >> 24; }
 
@@ -48,16 +47,7 @@ void Frame(Pack::Image& image, int32_t x, int32_t y, int32_t w, int32_t h, uint3
 }
 
 void Line(Pack::Image& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    const int32_t dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
-    const int32_t dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-    int32_t err = dx + dy;
-    for (;;) {
-        Plot(image, x0, y0, colour);
-        if (x0 == x1 && y0 == y1) break;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dy) err += dy, x0 += sx;
-        if (e2 <= dx) err += dx, y0 += sy;
-    }
+    LinePixels(x0, y0, x1, y1, [&](int32_t x, int32_t y) { Plot(image, x, y, colour); });
 }
 
 void Ellipse(Pack::Image& image, float cx, float cy, float rx, float ry, uint32_t colour) {
@@ -124,18 +114,20 @@ std::vector<Point> RegularPolygon(float cx, float cy, float r, int32_t count, fl
 // ---------------------------------------------------------------------------
 // Passes over a drawn image
 
-void Outline(Pack::Image& image, uint32_t colour, bool diagonals) {
-    const Pack::Image before = image;
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) {
-            if (Opaque(before, x, y)) continue;
-            bool touches = Opaque(before, x - 1, y) || Opaque(before, x + 1, y) || Opaque(before, x, y - 1) ||
-                           Opaque(before, x, y + 1);
-            if (!touches && diagonals)
-                touches = Opaque(before, x - 1, y - 1) || Opaque(before, x + 1, y - 1) ||
-                          Opaque(before, x - 1, y + 1) || Opaque(before, x + 1, y + 1);
-            if (touches) image.Set(x, y, colour);
-        }
+void Outline(Pack::Image& image, uint32_t colour, bool diagonals, int32_t thickness) {
+    for (int32_t pass = 0; pass < thickness; ++pass) {
+        const Pack::Image before = image;
+        for (int32_t y = 0; y < image.height; ++y)
+            for (int32_t x = 0; x < image.width; ++x) {
+                if (Opaque(before, x, y)) continue;
+                bool touches = Opaque(before, x - 1, y) || Opaque(before, x + 1, y) || Opaque(before, x, y - 1) ||
+                               Opaque(before, x, y + 1);
+                if (!touches && diagonals)
+                    touches = Opaque(before, x - 1, y - 1) || Opaque(before, x + 1, y - 1) ||
+                              Opaque(before, x - 1, y + 1) || Opaque(before, x + 1, y + 1);
+                if (touches) image.Set(x, y, colour);
+            }
+    }
 }
 
 void OutlineInside(Pack::Image& image, uint32_t colour) {

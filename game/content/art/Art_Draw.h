@@ -13,6 +13,8 @@
 
 namespace art {
 
+inline constexpr float kPi = 3.14159265f;
+
 // ---- Pixels and shapes
 
 bool Inside(const Pack::Image& image, int32_t x, int32_t y);
@@ -27,6 +29,21 @@ void Rect(Pack::Image& image, int32_t x, int32_t y, int32_t w, int32_t h, uint32
 void Frame(Pack::Image& image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
 // A one-pixel line from (x0, y0) to (x1, y1), both ends included.
 void Line(Pack::Image& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+// Calls plot(x, y) for each pixel of that line, from (x0, y0) on: the line
+// of every pixel surface (images, canvases, masks).
+template <class Plot>
+void LinePixels(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Plot plot) {
+    const int32_t dx = x1 > x0 ? x1 - x0 : x0 - x1, sx = x0 < x1 ? 1 : -1;
+    const int32_t dy = y1 > y0 ? y0 - y1 : y1 - y0, sy = y0 < y1 ? 1 : -1;
+    int32_t err = dx + dy;
+    for (;;) {
+        plot(x0, y0);
+        if (x0 == x1 && y0 == y1) return;
+        const int32_t e2 = 2 * err;
+        if (e2 >= dy) err += dy, x0 += sx;
+        if (e2 <= dx) err += dx, y0 += sy;
+    }
+}
 // A filled ellipse centred on (cx, cy) in pixel units: pixel (x, y) is in it
 // when its centre (x + 0.5, y + 0.5) is. A centre of 8.0 in a 16-pixel image
 // is the middle, so even-sized discs stay symmetric.
@@ -46,8 +63,9 @@ std::vector<Point> RegularPolygon(float cx, float cy, float r, int32_t count, fl
 // ---- Passes over a drawn image
 
 // Every clear pixel next to an opaque one (4 neighbours; 8 with diagonals)
-// becomes `colour`: the ink outline round a shape.
-void Outline(Pack::Image& image, uint32_t colour, bool diagonals = false);
+// becomes `colour`: the ink outline round a shape; `thickness` passes make
+// it that many pixels wide.
+void Outline(Pack::Image& image, uint32_t colour, bool diagonals = false, int32_t thickness = 1);
 // Every opaque pixel next to a clear one or the image's edge becomes
 // `colour`: an outline kept inside a shape that fills its image.
 void OutlineInside(Pack::Image& image, uint32_t colour);

@@ -13,7 +13,6 @@ namespace art {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 float Centre(int32_t size) { return static_cast<float>(size) / 2.0f; }
 

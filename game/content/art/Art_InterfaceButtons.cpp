@@ -22,7 +22,7 @@ constexpr KeyLook kRedKey{kRed, kRedLight, kRedShade, kRedShade};
 
 // A key of w x h texels centred in the frame: its face is w x (h - depth)
 // and sits two texels lower when pressed. Answers the face's top-left.
-Pt Key(Pack::Image& image, int32_t w, int32_t h, int32_t depth, float radius, const KeyLook& look, bool down) {
+Point Key(Pack::Image& image, int32_t w, int32_t h, int32_t depth, float radius, const KeyLook& look, bool down) {
     const int32_t x = (image.width - w) / 2, y = (image.height - h) / 2;
     const int32_t faceH = h - depth, press = down ? 2 : 0;
     RoundRect(image, x, y + depth, w, faceH, radius, look.side);
@@ -32,8 +32,8 @@ Pt Key(Pack::Image& image, int32_t w, int32_t h, int32_t depth, float radius, co
         for (int32_t j = 0; j < faceH; ++j) {
             const int32_t px = x + i, py = y + press + j;
             if (Get(image, px, py) != look.face) continue;
-            if (!Opaque(image, px, py - 1) || Get(image, px, py - 1) != look.face) Put(image, px, py, look.light);
-            else if (j == faceH - 1 || Get(image, px, py + 1) == look.side) Put(image, px, py, look.shade);
+            if (!Opaque(image, px, py - 1) || Get(image, px, py - 1) != look.face) Plot(image, px, py, look.light);
+            else if (j == faceH - 1 || Get(image, px, py + 1) == look.side) Plot(image, px, py, look.shade);
         }
     }
     Outline(image, kInk);
@@ -42,35 +42,35 @@ Pt Key(Pack::Image& image, int32_t w, int32_t h, int32_t depth, float radius, co
 
 // A left-pointing arrow on a face whose centre is (cx, cy).
 void ArrowLeft(Pack::Image& image, float cx, float cy, uint32_t colour) {
-    Polygon(image, {{cx - 9, cy}, {cx - 1, cy - 8}, {cx - 1, cy + 8}}, colour);
+    ConvexPolygon(image, {{cx - 9, cy}, {cx - 1, cy - 8}, {cx - 1, cy + 8}}, colour);
     Rect(image, static_cast<int32_t>(cx - 2), static_cast<int32_t>(cy - 3), 11, 6, colour);
 }
 
 void ArrowButton(Pack::Image& image, bool right, bool down) {
-    const Pt face = Key(image, 32, 33, 5, 7.0f, kPaperKey, down);
+    const Point face = Key(image, 32, 33, 5, 7.0f, kPaperKey, down);
     Pack::Image glyph(image.width, image.height);
     ArrowLeft(glyph, face.x + 16, face.y + 14, kInk);
-    if (right) glyph = Mirrored(glyph);
+    if (right) glyph = FlippedX(glyph);
     // A one-texel bright edge under the glyph, as if cut into the face.
     for (int32_t y = image.height - 1; y > 0; --y)
         for (int32_t x = 0; x < image.width; ++x)
-            if (Opaque(glyph, x, y - 1) && !Opaque(glyph, x, y) && Get(image, x, y) == kPaper) Put(image, x, y, kWhite);
-    Stamp(image, glyph, 0, 0);
+            if (Opaque(glyph, x, y - 1) && !Opaque(glyph, x, y) && Get(image, x, y) == kPaper) Plot(image, x, y, kWhite);
+    Blit(image, glyph, 0, 0);
 }
 
 void JumpButton(Pack::Image& image, bool down) {
-    const Pt face = Key(image, 32, 33, 5, 7.0f, kRedKey, down);
+    const Point face = Key(image, 32, 33, 5, 7.0f, kRedKey, down);
     const float cx = face.x + 16, cy = face.y + 14;
     // Two stacked chevrons pointing up.
     for (int32_t k = 0; k < 2; ++k) {
         const float top = cy - 8 + static_cast<float>(k) * 7;
-        Polygon(image, {{cx, top}, {cx + 9, top + 8}, {cx + 5, top + 8}, {cx, top + 4}}, kWhite);
-        Polygon(image, {{cx, top}, {cx, top + 4}, {cx - 5, top + 8}, {cx - 9, top + 8}}, kWhite);
+        ConvexPolygon(image, {{cx, top}, {cx + 9, top + 8}, {cx + 5, top + 8}, {cx, top + 4}}, kWhite);
+        ConvexPolygon(image, {{cx, top}, {cx, top + 4}, {cx - 5, top + 8}, {cx - 9, top + 8}}, kWhite);
     }
 }
 
 void PauseButton(Pack::Image& image, bool down) {
-    const Pt face = Key(image, 22, 22, 4, 5.0f, kPaperKey, down);
+    const Point face = Key(image, 22, 22, 4, 5.0f, kPaperKey, down);
     Rect(image, static_cast<int32_t>(face.x) + 6, static_cast<int32_t>(face.y) + 4, 3, 10, kInk);
     Rect(image, static_cast<int32_t>(face.x) + 13, static_cast<int32_t>(face.y) + 4, 3, 10, kInk);
 }
@@ -84,11 +84,11 @@ void Highlight(Pack::Image& image, bool sides, bool top) {
     RoundRect(image, 6, 6, w - 12, h - 12, 5.0f, kClear);
     const float cx = static_cast<float>(w) / 2, cy = static_cast<float>(h) / 2;
     if (sides) {
-        Polygon(image, {{0, cy - 5}, {6, cy}, {0, cy + 5}}, kYellowLight);
+        ConvexPolygon(image, {{0, cy - 5}, {6, cy}, {0, cy + 5}}, kYellowLight);
         const auto right = static_cast<float>(w);
-        Polygon(image, {{right, cy - 5}, {right - 6, cy}, {right, cy + 5}}, kYellowLight);
+        ConvexPolygon(image, {{right, cy - 5}, {right - 6, cy}, {right, cy + 5}}, kYellowLight);
     }
-    if (top) Polygon(image, {{cx - 5, 0}, {cx + 5, 0}, {cx, 6}}, kYellowLight);
+    if (top) ConvexPolygon(image, {{cx - 5, 0}, {cx + 5, 0}, {cx, 6}}, kYellowLight);
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ void PaintGamepadButtons(Pack::Image& image, int32_t frame) {
     const float c = static_cast<float>(image.width) / 2;
     Disc(image, c, c + 1, c - 1, look.side);
     Disc(image, c, c - 1, c - 1, look.face);
-    Tones(image, look.face, look.light, look.face, 2);
+    VerticalTones(image, look.face, look.light, look.face, 2);
     Outline(image, kInk);
     // White letters with a drop shadow; ink on the light yellow.
     const int32_t x = static_cast<int32_t>(c) - 5, y = static_cast<int32_t>(c) - 8;

@@ -48,15 +48,15 @@ void PaintTimerFrame(Pack::Image& image, int32_t frame) {
         // An empty slot in warning stripes.
         for (int32_t x = 2; x < image.width - 4; ++x)
             for (int32_t y = kSlotTop + 1; y < kSlotTop + kSlotHeight; ++y)
-                if ((x + y) % 8 < 3) Put(image, x, y, kInk);
+                if ((x + y) % 8 < 3) Plot(image, x, y, kInk);
     }
 }
 
 // One texel wide, stretched to the fill's length and tinted: white with a
 // shaded bottom row.
 void PaintTimerFill(Pack::Image& image, int32_t) {
-    for (int32_t y = kSlotTop; y < kSlotTop + kSlotHeight - 1; ++y) Put(image, 0, y, kWhite);
-    Put(image, 0, kSlotTop + kSlotHeight - 1, kSilver);
+    for (int32_t y = kSlotTop; y < kSlotTop + kSlotHeight - 1; ++y) Plot(image, 0, y, kWhite);
+    Plot(image, 0, kSlotTop + kSlotHeight - 1, kSilver);
 }
 
 // Frame n shows digit n: white, outlined in ink, all of one width; the
@@ -84,7 +84,7 @@ void PaintHypeMeterFill(Pack::Image& image, int32_t frame) {
             if (y == kSlotTop) c = kPinkLight;
             else if (y == kSlotTop + kSlotHeight - 1) c = kViolet;
             else if ((x + y) % 12 < 2) c = kPinkLight;
-            Put(image, x, y, c);
+            Plot(image, x, y, c);
         }
     }
     if (end > 2) Rect(image, end - 1, kSlotTop, 1, kSlotHeight, kWhite);
@@ -108,7 +108,7 @@ void PaintEmblemPhantom(Pack::Image& image, int32_t) {
     Disc(image, 10, 8, 6.5f, kVioletLight);
     Rect(image, 4, 8, 13, 7, kVioletLight);
     for (int32_t k = 0; k < 3; ++k) Disc(image, 6.2f + 4.2f * static_cast<float>(k), 15, 2.2f, kVioletLight);
-    Tones(image, kVioletLight, kWhite, kViolet);
+    VerticalTones(image, kVioletLight, kWhite, kViolet);
     Rect(image, 7, 7, 2, 3, kInk);
     Rect(image, 12, 7, 2, 3, kInk);
     Outline(image, kInk);
@@ -117,15 +117,14 @@ void PaintEmblemPhantom(Pack::Image& image, int32_t) {
 // The barrage mode's blade: red, spiked, a steel hub.
 void PaintDecorationSaw(Pack::Image& image, int32_t) {
     const float c = static_cast<float>(image.width) / 2;
-    constexpr float kPi = 3.14159265f;
     for (int32_t k = 0; k < 8; ++k) {
         const float a = static_cast<float>(k) * kPi / 4;
-        const Pt tip{c + 8.6f * std::cos(a), c + 8.6f * std::sin(a)};
-        const Pt back{c + 5.5f * std::cos(a - 0.5f), c + 5.5f * std::sin(a - 0.5f)};
-        Polygon(image, {{c, c}, back, tip}, kRed);
+        const Point tip{c + 8.6f * std::cos(a), c + 8.6f * std::sin(a)};
+        const Point back{c + 5.5f * std::cos(a - 0.5f), c + 5.5f * std::sin(a - 0.5f)};
+        ConvexPolygon(image, {{c, c}, back, tip}, kRed);
     }
     Disc(image, c, c, 6.0f, kRed);
-    Tones(image, kRed, kRedLight, kRedShade);
+    VerticalTones(image, kRed, kRedLight, kRedShade);
     Disc(image, c, c, 3.0f, kSilver);
     Disc(image, c, c, 1.5f, kInk);
     Outline(image, kInk);
@@ -157,7 +156,7 @@ void PaintRankMarker(Pack::Image& image, int32_t frame) {
     if (frame == 1) {
         for (int32_t x = 0; x < 60; ++x)
             for (int32_t y = 1; y < 9; ++y)
-                if ((x + y) % 14 < 2) Put(image, x, y, kYellowLight);
+                if ((x + y) % 14 < 2) Plot(image, x, y, kYellowLight);
         Rect(image, 50, 1, 9, 8, kYellow);
         Star(image, 54.5f, 5.5f, 4.5f, 2.0f, 5, kWhite);
     }

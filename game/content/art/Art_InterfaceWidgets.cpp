@@ -16,14 +16,14 @@ using namespace ui;
 // A right-pointing arrow head filling the box (x, y, w, h), toned and
 // outlined.
 void ArrowHead(Pack::Image& image, float x, float y, float w, float h, uint32_t face, uint32_t light, uint32_t shade) {
-    Polygon(image, {{x, y}, {x + w, y + h / 2}, {x, y + h}}, face);
-    Tones(image, face, light, shade);
+    ConvexPolygon(image, {{x, y}, {x + w, y + h / 2}, {x, y + h}}, face);
+    VerticalTones(image, face, light, shade);
     Outline(image, kInk);
 }
 
 void Box(Pack::Image& image) {
     RoundRect(image, 1, 1, 14, 14, 3.0f, kPaper);
-    Tones(image, kPaper, kWhite, kSilver);
+    VerticalTones(image, kPaper, kWhite, kSilver);
     // The well: darker along its top, where the rim shades it.
     Rect(image, 4, 4, 8, 8, kSilver);
     Rect(image, 4, 4, 8, 1, kGrey);
@@ -32,9 +32,9 @@ void Box(Pack::Image& image) {
 
 // A check mark of two strokes meeting at (x + 4, y + 8).
 void Check(Pack::Image& image, float x, float y, uint32_t face, uint32_t light, uint32_t shade) {
-    Polygon(image, {{x, y + 4}, {x + 3, y + 3}, {x + 5, y + 6}, {x + 4, y + 9}}, face);
-    Polygon(image, {{x + 3.5f, y + 9}, {x + 10, y}, {x + 12, y + 2}, {x + 5, y + 10}}, face);
-    Tones(image, face, light, shade);
+    ConvexPolygon(image, {{x, y + 4}, {x + 3, y + 3}, {x + 5, y + 6}, {x + 4, y + 9}}, face);
+    ConvexPolygon(image, {{x + 3.5f, y + 9}, {x + 10, y}, {x + 12, y + 2}, {x + 5, y + 10}}, face);
+    VerticalTones(image, face, light, shade);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void PaintNavArrow(Pack::Image& image, int32_t) {
     // A darker band along its lower edge gives it weight.
     for (int32_t x = 0; x < image.width; ++x)
         for (int32_t y = image.height - 1; y > 0; --y)
-            if (Get(image, x, y) == kYellow && !Opaque(image, x, y + 3)) Put(image, x, y, kOrange);
+            if (Get(image, x, y) == kYellow && !Opaque(image, x, y + 3)) Plot(image, x, y, kOrange);
 }
 
 void PaintPageArrow(Pack::Image& image, int32_t) { ArrowHead(image, 1, 1, 7, 9, kPaper, kWhite, kSilver); }
@@ -61,7 +61,7 @@ void PaintCheckboxTicked(Pack::Image& image, int32_t) {
     Pack::Image tick(image.width, image.height);
     Check(tick, 2, 2, kGreen, kGreenLight, kGreenShade);
     Outline(tick, kInk);
-    Stamp(image, tick, 0, 0);
+    Blit(image, tick, 0, 0);
 }
 
 // A groove: the fill (4 texels high) lies in its slot from (2, 2) to two
@@ -79,7 +79,7 @@ void PaintMeterBar(Pack::Image& image, int32_t) {
 void PaintMeterKnob(Pack::Image& image, int32_t) {
     const float c = static_cast<float>(image.width) / 2;
     Disc(image, c, c, c - 1, kPaper);
-    Tones(image, kPaper, kWhite, kSilver, 2);
+    VerticalTones(image, kPaper, kWhite, kSilver, 2);
     const auto m = static_cast<int32_t>(c);
     for (int32_t k = -2; k <= 2; k += 2) Rect(image, m + k, m - 3, 1, 6, kGrey);
     Outline(image, kInk);
@@ -100,7 +100,7 @@ void PaintPixel(Pack::Image& image, int32_t) { image.Set(0, 0, kWhite); }
 void PaintSpikeStrip(Pack::Image& image, int32_t) {
     const float w = static_cast<float>(image.width);
     Rect(image, 0, 0, image.width, 2, kInk);
-    Polygon(image, {{0, 2}, {w, 2}, {w / 2, static_cast<float>(image.height)}}, kInk);
+    ConvexPolygon(image, {{0, 2}, {w, 2}, {w / 2, static_cast<float>(image.height)}}, kInk);
     Line(image, 1, 2, image.width / 2 - 1, image.height - 2, kCharcoal);
 }
 
@@ -108,7 +108,7 @@ void PaintSpikeStrip(Pack::Image& image, int32_t) {
 void PaintUnlockIndicator(Pack::Image& image, int32_t) {
     const float c = static_cast<float>(image.width) / 2;
     Disc(image, c, c, c - 1, kRed);
-    Tones(image, kRed, kRedLight, kRedShade);
+    VerticalTones(image, kRed, kRedLight, kRedShade);
     Outline(image, kInk);
     const auto m = static_cast<int32_t>(c);
     Rect(image, m - 1, m - 4, 2, 5, kWhite);
@@ -127,12 +127,12 @@ void PaintCloudErrorIcon(Pack::Image& image, int32_t) {
     Disc(image, 10, 6, 5, kPaper);
     Disc(image, 14, 9, 3, kPaper);
     Rect(image, 4, 9, 12, 3, kPaper);
-    Tones(image, kPaper, kWhite, kSilver);
+    VerticalTones(image, kPaper, kWhite, kSilver);
     Outline(image, kInk);
     Disc(image, 15, 12, 3.6f, kRed);
     Rect(image, 15, 10, 1, 3, kWhite);
-    Put(image, 15, 14, kWhite);
-    Ring(image, 15, 12, 3.6f, 4.6f, kInk);
+    Plot(image, 15, 14, kWhite);
+    Ring(image, 15, 12, 4.6f, 3.6f, kInk);
 }
 
 // The banner's close button: a cross on a dark disc, origin top-right.
@@ -159,7 +159,7 @@ void PaintTick(Pack::Image& image, int32_t) {
 void PaintWaypoint(Pack::Image& image, int32_t) {
     const float cx = static_cast<float>(image.width) / 2, cy = static_cast<float>(image.height) / 2 + 0.5f;
     Star(image, cx, cy, cx - 1, (cx - 1) * 0.45f, 5, kYellow);
-    Tones(image, kYellow, kYellowLight, kOrange);
+    VerticalTones(image, kYellow, kYellowLight, kOrange);
     Outline(image, kInk);
 }
 

@@ -12,12 +12,9 @@ namespace art {
 namespace {
 
 constexpr float C = kBladeCentre;
-constexpr float kPi = 3.14159265f;
 // The radius of a ball inside its teeth.
 constexpr float R = 7.0f;
 
-float AngleOf(float x, float y) { return std::atan2(y - C, x - C); }
-float DistanceOf(float x, float y) { return std::sqrt((x - C) * (x - C) + (y - C) * (y - C)); }
 
 // Draws what `pattern` paints over the ball's disc of radius r only.
 void OnBall(Canvas& c, const Canvas& pattern, float r) {

@@ -16,7 +16,6 @@ namespace art {
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 
 uint32_t Red(uint32_t c) { return c & 0xFF; }
 uint32_t Green(uint32_t c) { return (c >> 8) & 0xFF; }
@@ -89,16 +88,7 @@ void Canvas::RegularPolygon(float cx, float cy, float r, int32_t n, float a0, ui
 }
 
 void Canvas::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    const int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int32_t err = dx + dy;
-    for (;;) {
-        Put(x0, y0, colour);
-        if (x0 == x1 && y0 == y1) return;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dy) err += dy, x0 += sx;
-        if (e2 <= dx) err += dx, y0 += sy;
-    }
+    LinePixels(x0, y0, x1, y1, [&](int32_t x, int32_t y) { Put(x, y, colour); });
 }
 
 void Canvas::Hole(float cx, float cy, float r) { Disc(cx, cy, r, kClear); }
@@ -246,6 +236,11 @@ float Hash(int32_t x, int32_t y, int32_t seed) {
 }
 
 // ---- Blades
+
+float AngleOf(float x, float y) { return std::atan2(y - kBladeCentre, x - kBladeCentre); }
+float DistanceOf(float x, float y) {
+    return std::sqrt((x - kBladeCentre) * (x - kBladeCentre) + (y - kBladeCentre) * (y - kBladeCentre));
+}
 
 void PaintBlade(Pack::Image& image, int32_t frame, void (*draw)(Canvas& canvas, int32_t look)) {
     Canvas canvas(image.width, image.height);

@@ -3,19 +3,13 @@
 // outline and rim passes add the ink line and the light and shade tones.
 // Colours are palette pixels (Art_Palette.h), 0 is clear.
 #pragma once
+#include "art/Art_Draw.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
-namespace Pack {
-struct Image;
-}
-
 namespace art {
-
-struct Point {
-    float x, y;
-};
 
 class Canvas {
 public:
@@ -93,6 +87,9 @@ float Hash(int32_t x, int32_t y, int32_t seed);
 // ---- Blades: 20 x 20, centred on (10, 10).
 
 inline constexpr float kBladeCentre = 10.0f;
+// The angle (radians, atan2's) and distance of a point from the centre.
+float AngleOf(float x, float y);
+float DistanceOf(float x, float y);
 
 // Paints blade frame `frame`: draw puts look `look` on a clear canvas (frame
 // 0's look, or frame 2's and up for blades with several looks), then the ink

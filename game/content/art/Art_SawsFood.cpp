@@ -13,10 +13,7 @@ namespace art {
 namespace {
 
 constexpr float C = kBladeCentre;
-constexpr float kPi = 3.14159265f;
 
-float AngleOf(float x, float y) { return std::atan2(y - C, x - C); }
-float DistanceOf(float x, float y) { return std::sqrt((x - C) * (x - C) + (y - C) * (y - C)); }
 
 // Sprinkles: single pixels of the colours, where the canvas shows `on`.
 void Sprinkle(Canvas& c, uint32_t on, std::initializer_list<uint32_t> colours, int32_t seed, float density) {

@@ -13,10 +13,7 @@ namespace art {
 namespace {
 
 constexpr float C = kBladeCentre;
-constexpr float kPi = 3.14159265f;
 
-float AngleOf(float x, float y) { return std::atan2(y - C, x - C); }
-float DistanceOf(float x, float y) { return std::sqrt((x - C) * (x - C) + (y - C) * (y - C)); }
 
 // The classic circular saw: hooked steel teeth round a bright plate, a
 // grooved ring and a dark hub with the arbor hole.

@@ -69,9 +69,9 @@ void Classic(Pack::Image& image, int32_t frame, const Look& look) {
     for (int32_t i = 0; i < 14; ++i) {
         const int32_t x = 4 + i * 10 + Pick(i, 0, 7, 5);
         const int32_t y = 108 + Pick(i, 1, 7, 9);
-        Put(image, x, y + 1, look.nearShade);
-        Put(image, x, y, look.glow);
-        Put(image, x, y - 1, look.glowLight);
+        Plot(image, x, y + 1, look.nearShade);
+        Plot(image, x, y, look.glow);
+        Plot(image, x, y - 1, look.glowLight);
     }
 }
 
@@ -199,7 +199,7 @@ void Beach(Pack::Image& image, int32_t frame, const Look& look) {
     Rect(image, 76, 97, 1, 15, look.bShade);
     for (int32_t y = 0; y < kSceneH; ++y)
         for (int32_t x = 0; x < kSceneW; ++x)
-            if (shade.Has(x, y)) Put(image, x, y, ((x - 62) / 5) % 2 == 0 ? look.glow : look.aLight);
+            if (shade.Has(x, y)) Plot(image, x, y, ((x - 62) / 5) % 2 == 0 ? look.glow : look.aLight);
 }
 
 void Rocky(Pack::Image& image, int32_t frame, const Look& look) {
@@ -212,7 +212,7 @@ void Rocky(Pack::Image& image, int32_t frame, const Look& look) {
         // Strata: broken shade lines across the rock.
         for (int32_t y = 50; y < kSceneH; y += 7)
             for (int32_t x = 0; x < kSceneW; ++x)
-                if (mesas.Has(x, y) && mesas.Has(x, y - 2) && Pick(x / 6, y, 31, 4) != 0) Put(image, x, y, look.farShade);
+                if (mesas.Has(x, y) && mesas.Has(x, y - 2) && Pick(x / 6, y, 31, 4) != 0) Plot(image, x, y, look.farShade);
         return;
     }
     Mask rocks(kSceneW, kSceneH), pebbles(kSceneW, kSceneH);
@@ -312,7 +312,7 @@ void Desert(Pack::Image& image, int32_t frame, const Look& look) {
     for (int32_t y = 0; y < kSceneH; ++y)
         for (int32_t x = 0; x < kSceneW; ++x)
             if (cacti.Has(x, y) && cacti.Has(x - 1, y) && cacti.Has(x + 1, y) && (x % 2 == 0) && y % 3 != 0)
-                Put(image, x, y, look.aShade);
+                Plot(image, x, y, look.aShade);
     // Stones half sunk in the sand.
     stones.Ellipse(62, 113, 5, 3);
     stones.Ellipse(68, 114, 3, 2);
@@ -350,17 +350,11 @@ Look DesertLook() {
 }  // namespace
 }  // namespace scenery
 
-#define ZK_SCENE_PAIR_(Name)                                                                                  \
-    void Scenery##Name(Pack::Image& image, int32_t frame) { scenery::Name(image, frame, scenery::Name##Look()); } \
-    void Scenery##Name##SuddenDeath(Pack::Image& image, int32_t frame) {                                      \
-        scenery::Name(image, frame, scenery::DeathLook());                                                    \
-    }
-ZK_SCENE_PAIR_(Classic)
-ZK_SCENE_PAIR_(Cityscape)
-ZK_SCENE_PAIR_(Beach)
-ZK_SCENE_PAIR_(Rocky)
-ZK_SCENE_PAIR_(Mono)
-ZK_SCENE_PAIR_(Desert)
-#undef ZK_SCENE_PAIR_
+ZK_SCENERY_PAIR(Classic)
+ZK_SCENERY_PAIR(Cityscape)
+ZK_SCENERY_PAIR(Beach)
+ZK_SCENERY_PAIR(Rocky)
+ZK_SCENERY_PAIR(Mono)
+ZK_SCENERY_PAIR(Desert)
 
 }  // namespace art

@@ -53,10 +53,10 @@ void Lioncity(Pack::Image& image, int32_t frame, const Look& look) {
         hall.Paint(image, {look.farShade, look.far});
         for (int32_t y = 84; y < 100; y += 3)
             for (int32_t x = 32 + (y % 2) * 2; x < 68; x += 4)
-                if (hall.Has(x, y) && hall.Has(x, y - 2)) Put(image, x, y, look.far);
+                if (hall.Has(x, y) && hall.Has(x, y - 2)) Plot(image, x, y, look.far);
         for (int32_t y = 46; y < kSceneH - 4; y += 4)
             for (int32_t x : {98, 101, 110, 113, 122, 125, 2, 5, 8, 14, 17, 82, 85, 88, 131, 134})
-                if (towers.Has(x, y - 3)) Put(image, x, y, look.farLight);
+                if (towers.Has(x, y - 3)) Plot(image, x, y, look.farLight);
         return;
     }
     // Shophouses on the right, their windows shuttered.
@@ -151,7 +151,7 @@ void Forest(Pack::Image& image, int32_t frame, const Look& look) {
     // Light catching the lower edge of each tier.
     for (int32_t y = 1; y < kSceneH; ++y)
         for (int32_t x = 0; x < kSceneW; ++x)
-            if (crowns.Has(x, y) && !crowns.Has(x, y + 1) && (x + y) % 3 != 0) Put(image, x, y, look.aShade);
+            if (crowns.Has(x, y) && !crowns.Has(x, y + 1) && (x + y) % 3 != 0) Plot(image, x, y, look.aShade);
     ground.Paint(image, {look.near, look.nearLight, look.nearShade});
     // Toadstools and grass tufts.
     const int32_t caps[][2] = {{46, 113}, {52, 115}, {96, 114}};
@@ -163,14 +163,14 @@ void Forest(Pack::Image& image, int32_t frame, const Look& look) {
         under.Rect(c[0] - 4, c[1] + 1, 10, 4);
         cap.Cut(under);
         cap.Paint(image, {look.glow});
-        Put(image, c[0], c[1] - 1, look.glowLight);
-        Put(image, c[0] + 2, c[1], look.glowLight);
+        Plot(image, c[0], c[1] - 1, look.glowLight);
+        Plot(image, c[0] + 2, c[1], look.glowLight);
     }
     for (int32_t i = 0; i < 16; ++i) {
         const int32_t x = Pick(i, 0, 73, kSceneW), y = 114 + Pick(i, 1, 73, 4);
-        Put(image, x, y, look.nearLight);
-        Put(image, x - 1, y - 1, look.nearLight);
-        Put(image, x + 1, y - 1, look.nearLight);
+        Plot(image, x, y, look.nearLight);
+        Plot(image, x - 1, y - 1, look.nearLight);
+        Plot(image, x + 1, y - 1, look.nearLight);
     }
 }
 
@@ -223,7 +223,7 @@ void Holidays(Pack::Image& image, int32_t frame, const Look& look) {
         const int32_t y = 70 + i * 2 - Pick(i, 0, 83, 2);
         const int32_t spread = (y - 64) / 3;
         const int32_t x = 24 - spread + Pick(i, 1, 83, 2 * spread + 1);
-        if (tree.Has(x, y)) Put(image, x, y, i % 2 == 0 ? look.glow : look.glowLight);
+        if (tree.Has(x, y)) Plot(image, x, y, i % 2 == 0 ? look.glow : look.glowLight);
     }
     Mask star(kSceneW, kSceneH);
     star.Poly({{24, 60}, {26, 64}, {24, 68}, {22, 64}});
@@ -234,8 +234,8 @@ void Holidays(Pack::Image& image, int32_t frame, const Look& look) {
     snowman.Paint(image, {look.near, look.nearLight, look.nearShade}, 1, 2);
     Rect(image, 59, 91, 7, 1, look.bShade);
     Rect(image, 60, 88, 5, 3, look.bShade);
-    Put(image, 61, 95, look.aShade);
-    Put(image, 63, 95, look.aShade);
+    Plot(image, 61, 95, look.aShade);
+    Plot(image, 63, 95, look.aShade);
     Rect(image, 64, 97, 2, 1, look.glow);
     Line(image, 56, 100, 52, 95, look.bShade);
     Line(image, 68, 100, 72, 96, look.bShade);
@@ -284,7 +284,7 @@ void Candyworld(Pack::Image& image, int32_t frame, const Look& look) {
                 if (!disc.Has(x, y)) continue;
                 const float dx = x + 0.5f - pop.first, dy = y + 0.5f - pop.second;
                 const float turn = std::atan2(dy, dx) / 6.2831853f + std::sqrt(dx * dx + dy * dy) / 7.0f;
-                Put(image, x, y, static_cast<int32_t>(std::floor(turn * 3.0f)) % 2 == 0 ? look.a : look.bLight);
+                Plot(image, x, y, static_cast<int32_t>(std::floor(turn * 3.0f)) % 2 == 0 ? look.a : look.bLight);
             }
     }
     // A candy cane, striped on the slant.
@@ -292,7 +292,7 @@ void Candyworld(Pack::Image& image, int32_t frame, const Look& look) {
     for (float a = 0; a <= 3.1416f; a += 0.05f) canes.Disc(76 - 5 * std::cos(a), 79 - 5 * std::sin(a), 1.6f);
     for (int32_t y = 0; y < kSceneH; ++y)
         for (int32_t x = 0; x < kSceneW; ++x)
-            if (canes.Has(x, y)) Put(image, x, y, ((x + y) / 3) % 2 == 0 ? look.a : look.bLight);
+            if (canes.Has(x, y)) Plot(image, x, y, ((x + y) / 3) % 2 == 0 ? look.a : look.bLight);
     drops.Paint(image, {look.near, look.nearLight, look.nearShade}, 2, 2);
     // Sugar sprinkles on the gumdrops.
     for (int32_t i = 0; i < 40; ++i) {
@@ -319,7 +319,7 @@ void Hoop(Pack::Image& image, const Look& look, int32_t x, int32_t y) {
     // Taped bands around the tyre.
     for (int32_t j = 0; j < kSceneH; ++j)
         for (int32_t i = 0; i < kSceneW; ++i)
-            if (tyre.Has(i, j) && (std::abs(i - x) <= 0 || std::abs(j - y) <= 0)) Put(image, i, j, look.bLight);
+            if (tyre.Has(i, j) && (std::abs(i - x) <= 0 || std::abs(j - y) <= 0)) Plot(image, i, j, look.bLight);
 }
 
 void Doggopark(Pack::Image& image, int32_t frame, const Look& look) {
@@ -350,8 +350,8 @@ void Doggopark(Pack::Image& image, int32_t frame, const Look& look) {
     bushes.Paint(image, {look.near, look.nearLight, look.nearShade}, 2, 1);
     for (int32_t i = 0; i < 9; ++i) {
         const int32_t x = Pick(i, 0, 99, 24), y = 100 + Pick(i, 1, 99, 14);
-        if (bushes.Has(x, y)) Put(image, x, y, look.glow);
-        if (bushes.Has(116 + x, y)) Put(image, 116 + x, y, look.glowLight);
+        if (bushes.Has(x, y)) Plot(image, x, y, look.glow);
+        if (bushes.Has(116 + x, y)) Plot(image, 116 + x, y, look.glowLight);
     }
 }
 
@@ -379,17 +379,11 @@ Look DoggoparkLook() {
 }  // namespace
 }  // namespace scenery
 
-#define ZK_SCENE_PAIR_(Name)                                                                                  \
-    void Scenery##Name(Pack::Image& image, int32_t frame) { scenery::Name(image, frame, scenery::Name##Look()); } \
-    void Scenery##Name##SuddenDeath(Pack::Image& image, int32_t frame) {                                      \
-        scenery::Name(image, frame, scenery::DeathLook());                                                    \
-    }
-ZK_SCENE_PAIR_(Lioncity)
-ZK_SCENE_PAIR_(Forest)
-ZK_SCENE_PAIR_(Holidays)
-ZK_SCENE_PAIR_(Candyworld)
-ZK_SCENE_PAIR_(Doggopark)
-#undef ZK_SCENE_PAIR_
+ZK_SCENERY_PAIR(Lioncity)
+ZK_SCENERY_PAIR(Forest)
+ZK_SCENERY_PAIR(Holidays)
+ZK_SCENERY_PAIR(Candyworld)
+ZK_SCENERY_PAIR(Doggopark)
 
 // A dog running right, 16 x 11, feet on the bottom row: frames 0 and 1 are
 // two strides in tan with a white muzzle, frame 2 the stride of frame 0 in
@@ -420,9 +414,9 @@ void DoggoparkDog(Pack::Image& image, int32_t frame) {
     ear.Rect(10, 2, 1, 2);
     body.Paint(image, {coat, light, shade});
     ear.Paint(image, {shade});
-    Put(image, 15, 4, shade);                // nose
+    Plot(image, 15, 4, shade);                // nose
     Rect(image, 13, 5, 2, 1, muzzle);
-    Put(image, 13, 3, eye);
+    Plot(image, 13, 3, eye);
 }
 
 }  // namespace art

@@ -75,11 +75,11 @@ void Bleakwood(Pack::Image& image, int32_t frame, const Look& look) {
     Mask hollow(kSceneW, kSceneH);
     hollow.Ellipse(127, 98, 3, 4);
     hollow.Paint(image, {look.a});
-    Put(image, 126, 97, look.glow);
-    Put(image, 128, 97, look.glow);
-    Put(image, 30, 64, look.glowLight);
-    Put(image, 115, 53, look.glowLight);
-    Put(image, 118, 43, look.glowLight);
+    Plot(image, 126, 97, look.glow);
+    Plot(image, 128, 97, look.glow);
+    Plot(image, 30, 64, look.glowLight);
+    Plot(image, 115, 53, look.glowLight);
+    Plot(image, 118, 43, look.glowLight);
     // Dry grass tufts.
     for (int32_t i = 0; i < 14; ++i) {
         const int32_t x = Pick(i, 0, 117, kSceneW), y = 113 + Pick(i, 1, 117, 5);
@@ -251,7 +251,7 @@ void GingerHouse(Pack::Image& image, const Look& look, int32_t x, int32_t ground
     Rect(image, x + 4, ground - h + 6, 4, 4, look.glowLight);
     Rect(image, x + w - 9, ground - h + 5, 6, 6, look.a);
     Rect(image, x + w - 8, ground - h + 6, 4, 4, look.glowLight);
-    for (int32_t i = x + 1; i < x + w - 1; i += 3) Put(image, i, ground - 2, i % 2 ? look.b : look.a);
+    for (int32_t i = x + 1; i < x + w - 1; i += 3) Plot(image, i, ground - 2, i % 2 ? look.b : look.a);
 }
 
 void Gingerbread(Pack::Image& image, int32_t frame, const Look& look) {
@@ -278,9 +278,9 @@ void Gingerbread(Pack::Image& image, int32_t frame, const Look& look) {
     ground.Rect(0, 112, kSceneW, 8);
     ground.Paint(image, {look.a, look.aLight, look.aShade}, 2, 0);
     for (int32_t x = 48; x < 94; x += 6) {
-        for (int32_t y = 100; y < 112; ++y) Put(image, x, y, ((y + x) / 2) % 2 ? look.b : look.a);
-        Put(image, x + 1, 100, look.b);
-        Put(image, x + 2, 101, look.a);
+        for (int32_t y = 100; y < 112; ++y) Plot(image, x, y, ((y + x) / 2) % 2 ? look.b : look.a);
+        Plot(image, x + 1, 100, look.b);
+        Plot(image, x + 2, 101, look.a);
     }
     Rect(image, 46, 104, 48, 1, look.aShade);
 }
@@ -299,7 +299,7 @@ void UpperCreature(Pack::Image& image, const Look& look) {
     body.Rect(20, 56, 6, 8);
     body.Rect(44, 56, 6, 8);
     body.Paint(image, {look.far, look.farLight, look.farShade}, 1, 2);
-    Put(image, 74, 7, look.glow);
+    Plot(image, 74, 7, look.glow);
     for (int32_t x = 24; x < 50; x += 5) Rect(image, x, 44 - (x % 2), 2, 1, look.farLight);
 }
 
@@ -323,7 +323,7 @@ void LowerCreature(Pack::Image& image, const Look& look) {
     }
     plates.Paint(image, {look.farShade, look.farLight});
     body.Paint(image, {look.far, look.farLight, look.farShade}, 1, 2);
-    Put(image, 135, 56, look.glow);
+    Plot(image, 135, 56, look.glow);
     for (int32_t x = 90; x < 120; x += 6) Rect(image, x, 58 + (x % 4), 3, 1, look.farShade);
 }
 
@@ -369,7 +369,7 @@ void Dinoplace(Pack::Image& image, int32_t frame, const Look& look) {
         Mask egg(kSceneW, kSceneH);
         egg.Ellipse(66 + i * 6, 109, 3, 4);
         egg.Paint(image, {look.a, look.aLight, look.aShade});
-        Put(image, 65 + i * 6, 108, look.glow);
+        Plot(image, 65 + i * 6, 108, look.glow);
     }
     nest.Paint(image, {look.bShade, look.b});
     for (int32_t x = 62; x < 84; x += 3) Line(image, x, 112, x + 3, 116, look.b);
@@ -488,18 +488,12 @@ Look CastleKeepLook() {
 }  // namespace
 }  // namespace scenery
 
-#define ZK_SCENE_PAIR_(Name)                                                                                  \
-    void Scenery##Name(Pack::Image& image, int32_t frame) { scenery::Name(image, frame, scenery::Name##Look()); } \
-    void Scenery##Name##SuddenDeath(Pack::Image& image, int32_t frame) {                                      \
-        scenery::Name(image, frame, scenery::DeathLook());                                                    \
-    }
-ZK_SCENE_PAIR_(Bleakwood)
-ZK_SCENE_PAIR_(TrainingGround)
-ZK_SCENE_PAIR_(Rooftop)
-ZK_SCENE_PAIR_(Gingerbread)
-ZK_SCENE_PAIR_(Dinoplace)
-ZK_SCENE_PAIR_(Castle)
-#undef ZK_SCENE_PAIR_
+ZK_SCENERY_PAIR(Bleakwood)
+ZK_SCENERY_PAIR(TrainingGround)
+ZK_SCENERY_PAIR(Rooftop)
+ZK_SCENERY_PAIR(Gingerbread)
+ZK_SCENERY_PAIR(Dinoplace)
+ZK_SCENERY_PAIR(Castle)
 
 // Effect sprites of these scenes: frame 0 the normal look, frame 1 sudden
 // death.

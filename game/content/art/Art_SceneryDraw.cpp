@@ -77,16 +77,8 @@ void Mask::Poly(const std::vector<Point>& points) {
 }
 
 void Mask::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t thickness) {
-    const int32_t dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-    const int32_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-    int32_t err = dx + dy;
-    for (;;) {
-        Rect(x0 - (thickness - 1) / 2, y0 - (thickness - 1) / 2, thickness, thickness);
-        if (x0 == x1 && y0 == y1) break;
-        const int32_t e2 = 2 * err;
-        if (e2 >= dy) err += dy, x0 += sx;
-        if (e2 <= dx) err += dx, y0 += sy;
-    }
+    const int32_t back = (thickness - 1) / 2;
+    LinePixels(x0, y0, x1, y1, [&](int32_t x, int32_t y) { Rect(x - back, y - back, thickness, thickness); });
 }
 
 void Mask::Ground(const std::vector<float>& top) {
@@ -110,28 +102,8 @@ void Mask::Paint(Pack::Image& image, const Tones& tones, int32_t lit, int32_t sh
             for (int32_t k = 1; k <= shaded && !right; ++k) right = !Has(x + k, y) && x + k < width_;
             if (top && tones.light != 0) colour = tones.light;
             else if (right && tones.shade != 0) colour = tones.shade;
-            Put(image, x, y, colour);
+            Plot(image, x, y, colour);
         }
-}
-
-void Put(Pack::Image& image, int32_t x, int32_t y, uint32_t colour) {
-    if (x >= 0 && y >= 0 && x < image.width && y < image.height) image.Set(x, y, colour);
-}
-
-void Rect(Pack::Image& image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour) {
-    image.FillRect(x, y, w, h, colour);
-}
-
-void Disc(Pack::Image& image, float cx, float cy, float r, uint32_t colour) {
-    Mask mask(image.width, image.height);
-    mask.Disc(cx, cy, r);
-    mask.Paint(image, {colour});
-}
-
-void Line(Pack::Image& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {
-    Mask mask(image.width, image.height);
-    mask.Line(x0, y0, x1, y1);
-    mask.Paint(image, {colour});
 }
 
 std::vector<float> Hills(int32_t width, float base, std::initializer_list<float> waves) {

@@ -1,8 +1,10 @@
 // Drawing helpers of the scenery art: shapes gathered in a mask, then filled
-// with a base colour and stepped light and shade edges, plus plain fills.
+// with a base colour and stepped light and shade edges (plain fills are
+// Art_Draw's).
 // Everything is clipped to the image, so a shape may reach past its edges.
 #pragma once
 #include "Pack_Image.h"
+#include "art/Art_Draw.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -14,10 +16,6 @@ namespace art::scenery {
 uint32_t Hash(int32_t x, int32_t y, uint32_t seed);
 // Hash(x, y, seed) mapped onto [0, n).
 int32_t Pick(int32_t x, int32_t y, uint32_t seed, int32_t n);
-
-struct Point {
-    float x, y;
-};
 
 // The tones a shape is filled with; a zero light or shade leaves that edge
 // in the base colour.
@@ -56,12 +54,6 @@ private:
     int32_t width_, height_;
     std::vector<uint8_t> bits_;
 };
-
-// Clipped plain fills straight into an image.
-void Put(Pack::Image& image, int32_t x, int32_t y, uint32_t colour);
-void Rect(Pack::Image& image, int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
-void Disc(Pack::Image& image, float cx, float cy, float r, uint32_t colour);
-void Line(Pack::Image& image, int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
 
 // Height tables for Mask::Ground: a base line plus sines given as triples
 // (amplitude, period in pixels, phase in radians), or straight runs between

@@ -15,7 +15,7 @@ using namespace scenery;
 
 // Tiles and the scrolling layers repeat: positions wrap around the image.
 void PutWrapped(Pack::Image& image, int32_t x, int32_t y, uint32_t colour) {
-    Put(image, ((x % image.width) + image.width) % image.width, ((y % image.height) + image.height) % image.height,
+    Plot(image, ((x % image.width) + image.width) % image.width, ((y % image.height) + image.height) % image.height,
         colour);
 }
 
@@ -81,7 +81,7 @@ void SeaFloor(Pack::Image& image, int32_t frame, const Look& look) {
         fish.Ellipse(f.first, f.second, 3, 1.6f);
         fish.Poly({{f.first - 2.5f, f.second + 0.0f}, {f.first - 5.5f, f.second - 2.0f}, {f.first - 5.5f, f.second + 2.0f}});
         fish.Paint(image, {look.glow, look.glowLight});
-        Put(image, f.first + 1, f.second - 1, look.nearShade);
+        Plot(image, f.first + 1, f.second - 1, look.nearShade);
     }
 }
 
@@ -108,7 +108,18 @@ void Gauge(Pack::Image& image, uint32_t fill, uint32_t crest) {
     for (int32_t x = 0; x < image.width; ++x) {
         const float top = 3.5f - 2.0f * std::sin(6.2831853f * x / 35.0f) - 1.0f * std::sin(6.2831853f * x / 14.0f + 1.0f);
         const int32_t y0 = static_cast<int32_t>(std::lround(top));
-        for (int32_t y = y0; y < image.height; ++y) Put(image, x, y, y == y0 ? crest : fill);
+        for (int32_t y = y0; y < image.height; ++y) Plot(image, x, y, y == y0 ? crest : fill);
+    }
+}
+
+// Stars in three tones, the brightest twinkling on the near layer.
+void Stars(Pack::Image& image, int32_t frame, uint32_t bright, uint32_t mid, uint32_t dim) {
+    if (frame == kNear) {
+        Specks(image, 14, 181, 2, bright, mid);
+        Specks(image, 16, 183, 1, mid, dim);
+    } else {
+        Specks(image, 90, 187, 0, dim, 0);
+        Specks(image, 30, 189, 0, mid, 0);
     }
 }
 
@@ -149,25 +160,8 @@ void HolidaysSnow(Pack::Image& image, int32_t frame) {
     Specks(image, 12, 177, 2, dark ? kInk : kWhite, dark ? kDeathDark : kHolidayCloud);
 }
 
-void Starfield(Pack::Image& image, int32_t frame) {
-    if (frame == kNear) {
-        Specks(image, 14, 181, 2, kWhite, kStarScore);
-        Specks(image, 16, 183, 1, kStarScore, kStarCloud);
-    } else {
-        Specks(image, 90, 187, 0, kStarCloud, 0);
-        Specks(image, 30, 189, 0, kStarScore, 0);
-    }
-}
-
-void StarfieldSuddenDeath(Pack::Image& image, int32_t frame) {
-    if (frame == kNear) {
-        Specks(image, 14, 181, 2, kRedLight, kRed);
-        Specks(image, 16, 183, 1, kRed, kDeathSkyLight);
-    } else {
-        Specks(image, 90, 187, 0, kDeathSkyLight, 0);
-        Specks(image, 30, 189, 0, kRed, 0);
-    }
-}
+void Starfield(Pack::Image& image, int32_t frame) { Stars(image, frame, kWhite, kStarScore, kStarCloud); }
+void StarfieldSuddenDeath(Pack::Image& image, int32_t frame) { Stars(image, frame, kRedLight, kRed, kDeathSkyLight); }
 
 void UnderwaterWaves(Pack::Image& image, int32_t frame) { SeaFloor(image, frame, SeaLook()); }
 void UnderwaterWavesSuddenDeath(Pack::Image& image, int32_t frame) { SeaFloor(image, frame, DeathLook()); }
@@ -204,7 +198,7 @@ void TerraDisc(Pack::Image& image, int32_t frame) {
     for (int32_t y = 0; y < image.height; ++y)
         for (int32_t x = 0; x < image.width; ++x) {
             if (!sea.Has(x, y)) continue;
-            Put(image, x, y, lit.Has(x, y) ? kBlue : dim.Has(x, y) ? kSeaBar : kBlueShade);
+            Plot(image, x, y, lit.Has(x, y) ? kBlue : dim.Has(x, y) ? kSeaBar : kBlueShade);
         }
     Disc(image, c - 12, c - 12, 3, kBlueLight);
 }

@@ -36,3 +36,12 @@ inline Look DeathLook() {
 constexpr uint32_t Alpha(uint32_t colour, uint32_t alpha) { return (colour & 0x00FFFFFFu) | (alpha << 24); }
 
 }  // namespace art::scenery
+
+// Defines the two sprite painters of a scene, Scenery<Name> and
+// Scenery<Name>SuddenDeath (namespace art), from its shapes
+// scenery::<Name>(image, frame, look) and its normal look scenery::<Name>Look().
+#define ZK_SCENERY_PAIR(Name)                                                                                    \
+    void Scenery##Name(Pack::Image& image, int32_t frame) { scenery::Name(image, frame, scenery::Name##Look()); } \
+    void Scenery##Name##SuddenDeath(Pack::Image& image, int32_t frame) {                                         \
+        scenery::Name(image, frame, scenery::DeathLook());                                                       \
+    }

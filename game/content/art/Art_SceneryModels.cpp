@@ -17,7 +17,6 @@ namespace art {
 namespace {
 
 using scenery::Alpha;
-using scenery::Put;
 
 // The die: a 16 x 16 cube with rounded corners, 18 slices high, its top and
 // bottom slices set in by one for a bevel. Opposite faces add up to seven:
@@ -79,28 +78,28 @@ void GlobeDisc(Pack::Image& image, int32_t slice, bool silhouette) {
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d > r) continue;
             if (silhouette) {
-                Put(image, x, y, kWhite);
+                Plot(image, x, y, kWhite);
                 continue;
             }
             if (lid) {
-                Put(image, x, y, d > r - 1.5f ? kRed : kRedLight);
+                Plot(image, x, y, d > r - 1.5f ? kRed : kRedLight);
                 continue;
             }
             if (d < r - band) continue;
             // A window-shaped shine on the upper front left of the glass.
             const float nx = dx / kGlobeRadius, ny = (slice - kGlobeCentre) / kGlobeRadius, nz = dy / kGlobeRadius;
             const float shine = -0.45f * nx + 0.6f * ny + 0.66f * nz;
-            if (shine > 0.955f) Put(image, x, y, Alpha(kWhite, 200));
-            else if (d > r - 1.0f) Put(image, x, y, Alpha(kBlueLight, 150));
-            else Put(image, x, y, Alpha(kBlueLight, 70));
+            if (shine > 0.955f) Plot(image, x, y, Alpha(kWhite, 200));
+            else if (d > r - 1.0f) Plot(image, x, y, Alpha(kBlueLight, 150));
+            else Plot(image, x, y, Alpha(kBlueLight, 70));
         }
 }
 
 void MachineBase(Pack::Image& image, int32_t slice) {
     const int32_t c = kMachineSize / 2;
     if (slice > kBodyTop) {  // the collar holding the globe
-        scenery::Disc(image, c, c, 34, slice == kGlobeStart - 1 ? kWhite : kSilver);
-        scenery::Disc(image, c, c, 32, kSilver);
+        Disc(image, c, c, 34, slice == kGlobeStart - 1 ? kWhite : kSilver);
+        Disc(image, c, c, 32, kSilver);
         return;
     }
     const bool plinth = slice < 3;
@@ -127,7 +126,7 @@ void MachineBase(Pack::Image& image, int32_t slice) {
                 }
             }
             if (edge && plinth) colour = kInk;
-            Put(image, x, y, colour);
+            Plot(image, x, y, colour);
         }
 }
 
@@ -159,7 +158,7 @@ void DiceSlice(Pack::Image& image, int32_t frame) {
                     if (column >= 0 && row >= 0 && Pip(value, column, 2 - row)) colour = kInk;
                 }
             }
-            Put(image, x, y, colour);
+            Plot(image, x, y, colour);
         }
 }
 

@@ -29,17 +29,17 @@ void Wordmark(Pack::Image& image, const WordmarkStyle& style, int32_t x, int32_t
     for (int32_t row = 0; row < image.height; ++row) {
         const auto shift = static_cast<int32_t>(std::lround(static_cast<float>(baseline - row) * style.slant));
         for (int32_t col = 0; col < image.width; ++col)
-            if (Opaque(upright, col, row)) Put(letters, col + shift, row, style.face);
+            if (Opaque(upright, col, row)) Plot(letters, col + shift, row, style.face);
     }
     // The extrusion below, its lower half in the darker tone.
     for (int32_t d = style.depth; d >= 1; --d) {
         const uint32_t side = d > style.depth / 2 ? style.sideShade : style.side;
         for (int32_t row = 0; row < image.height; ++row)
             for (int32_t col = 0; col < image.width; ++col)
-                if (Opaque(letters, col, row)) Put(image, col, row + d, side);
+                if (Opaque(letters, col, row)) Plot(image, col, row + d, side);
     }
-    Tones(letters, style.face, style.light, style.shade, style.toneDepth);
-    Stamp(image, letters, 0, 0);
+    VerticalTones(letters, style.face, style.light, style.shade, style.toneDepth);
+    Blit(image, letters, 0, 0);
     Outline(image, kInk, true, style.outline);
 }
 
@@ -75,13 +75,13 @@ void PaintTitleLower(Pack::Image& image, int32_t frame) {
     Pack::Image teeth(w, image.height);
     for (int32_t x = left - kToothPeriod + phase; x < right; x += kToothPeriod) {
         const auto fx = static_cast<float>(x), top = static_cast<float>(barTop + barH - 1);
-        Polygon(teeth, {{fx, top}, {fx + 16, top}, {fx + 19, top + 11}}, kWhite);
+        ConvexPolygon(teeth, {{fx, top}, {fx + 16, top}, {fx + 19, top + 11}}, kWhite);
     }
-    Tones(teeth, kWhite, kWhite, kSilver, 2);
+    VerticalTones(teeth, kWhite, kWhite, kSilver, 2);
     for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = left; x < right; ++x) Put(image, x, y, Get(teeth, x, y));
+        for (int32_t x = left; x < right; ++x) Plot(image, x, y, Get(teeth, x, y));
     RoundRect(image, left - 2 * kFine, barTop, right - left + 4 * kFine, barH, 6.0f, kSilver);
-    Tones(image, kSilver, kWhite, kGrey, 2);
+    VerticalTones(image, kSilver, kWhite, kGrey, 2);
     // A red groove along the bar with the chain's links running in it, and a
     // bolt at each end.
     Rect(image, left, barTop + 6, right - left, 4, kRedShade);
@@ -98,11 +98,10 @@ void PaintTitleLower(Pack::Image& image, int32_t frame) {
 // A red starburst with a joystick, above the title's right end.
 void PaintTitleBadge(Pack::Image& image, int32_t) {
     const float c = static_cast<float>(image.width) / 2, outer = c - 4, inner = outer * 0.78f;
-    constexpr float kPi = 3.14159265f;
     constexpr int32_t kPoints = 12;
     for (int32_t k = 0; k < kPoints; ++k) {
         const float a = static_cast<float>(k) * 2 * kPi / kPoints, h = kPi / kPoints;
-        Polygon(image,
+        ConvexPolygon(image,
                 {{c, c},
                  {c + inner * std::cos(a - h), c + inner * std::sin(a - h)},
                  {c + outer * std::cos(a), c + outer * std::sin(a)},
@@ -110,9 +109,9 @@ void PaintTitleBadge(Pack::Image& image, int32_t) {
                 kRed);
     }
     Disc(image, c, c, inner, kRed);
-    Tones(image, kRed, kRedLight, kRedShade, 3);
+    VerticalTones(image, kRed, kRedLight, kRedShade, 3);
     Disc(image, c, c, inner * 0.72f, kYellow);
-    Tones(image, kYellow, kYellowLight, kOrange, 3);
+    VerticalTones(image, kYellow, kYellowLight, kOrange, 3);
     // The joystick: a base, a shaft and a ball.
     const float s = inner / 12;
     RoundRect(image, static_cast<int32_t>(c - 6 * s), static_cast<int32_t>(c + 2 * s), static_cast<int32_t>(12 * s),
@@ -127,16 +126,15 @@ void PaintTitleBadge(Pack::Image& image, int32_t) {
 // A blade with a Z on it above the name, for a black screen.
 void PaintSplashLogo(Pack::Image& image, int32_t) {
     const float cx = static_cast<float>(image.width) / 2, cy = 23;
-    constexpr float kPi = 3.14159265f;
     for (int32_t k = 0; k < 12; ++k) {
         const float a = static_cast<float>(k) * kPi / 6;
-        Polygon(image,
+        ConvexPolygon(image,
                 {{cx, cy}, {cx + 16 * std::cos(a - 0.3f), cy + 16 * std::sin(a - 0.3f)},
                  {cx + 21 * std::cos(a), cy + 21 * std::sin(a)}},
                 kRed);
     }
     Disc(image, cx, cy, 17, kRed);
-    Tones(image, kRed, kRedLight, kRedShade, 2);
+    VerticalTones(image, kRed, kRedLight, kRedShade, 2);
     Disc(image, cx, cy, 12, kInk);
     Letter(image, 'Z', static_cast<int32_t>(cx) - 5, static_cast<int32_t>(cy) - 7, 2, kPaper);
     Rect(image, static_cast<int32_t>(cx) - 5, static_cast<int32_t>(cy) - 7, 10, 1, kWhite);

@@ -28,7 +28,7 @@ struct SceneLook {
 void Panel(Pack::Image& image, int32_t frame, const SceneLook& look, bool phantom) {
     const int32_t w = image.width, h = image.height, shift = (frame * kScroll) % kPeriod;
     RoundRect(image, 1, 1, w - 2, h - 2, 5.0f, look.bezel);
-    Tones(image, look.bezel, look.bezelLight, look.bezelShade);
+    VerticalTones(image, look.bezel, look.bezelLight, look.bezelShade);
     for (int32_t y = 4; y < h - 4; ++y) {
         for (int32_t x = 4; x < w - 4; ++x) {
             uint32_t c;
@@ -44,7 +44,7 @@ void Panel(Pack::Image& image, int32_t frame, const SceneLook& look, bool phanto
                 const int32_t cx = (x + shift) / 10, cy = (y + kPeriod * 4 - shift) / 10;
                 c = (cx + cy) % 2 == 0 ? look.back : look.backAlt;
             }
-            Put(image, x, y, c);
+            Plot(image, x, y, c);
         }
     }
     // The arena's walls, brick columns on either side.
@@ -52,7 +52,7 @@ void Panel(Pack::Image& image, int32_t frame, const SceneLook& look, bool phanto
         for (int32_t y = 4; y < kFloor; ++y) {
             for (int32_t x = wx; x < wx + kWall; ++x) {
                 const bool joint = (y - 4) % 6 == 5 || (x - wx + ((y - 4) / 6 % 2) * 4) % kWall == 0;
-                Put(image, x, y, joint ? look.joint : (x == wx + kWall - 1 || x == wx ? look.floorTop : look.floor));
+                Plot(image, x, y, joint ? look.joint : (x == wx + kWall - 1 || x == wx ? look.floorTop : look.floor));
             }
         }
     }
@@ -86,20 +86,20 @@ void PaintModePanelPhantom(Pack::Image& image, int32_t frame) {
 // two blades.
 void PaintAdBanner(Pack::Image& image, int32_t) {
     for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) Put(image, x, y, (x + y) % 24 < 8 ? kBlue : kBlueShade);
+        for (int32_t x = 0; x < image.width; ++x) Plot(image, x, y, (x + y) % 24 < 8 ? kBlue : kBlueShade);
     const WordmarkStyle style{.block = 3, .bold = 1, .slant = 0.2f, .depth = 3, .outline = 1, .toneDepth = 1};
     Pack::Image mark(image.width, image.height);
     Wordmark(mark, style, (image.width - WordmarkWidth(style)) / 2, image.height / 2 - 12);
-    Stamp(image, mark, 0, 0);
+    Blit(image, mark, 0, 0);
     Pack::Image saw(20, 20);
     PaintDecorationSaw(saw, 0);
-    Stamp(image, saw, 4, image.height / 2 - 10);
-    Stamp(image, Mirrored(saw), image.width - 24, image.height / 2 - 10);
+    Blit(image, saw, 4, image.height / 2 - 10);
+    Blit(image, FlippedX(saw), image.width - 24, image.height / 2 - 10);
 }
 
 void PaintSaveThumbnail(Pack::Image& image, int32_t) {
     for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) Put(image, x, y, (x / 6 + y / 6) % 2 == 0 ? kGreen : kGreenLight);
+        for (int32_t x = 0; x < image.width; ++x) Plot(image, x, y, (x / 6 + y / 6) % 2 == 0 ? kGreen : kGreenLight);
     const WordmarkStyle style{.block = 2, .bold = 0, .slant = 0.2f, .depth = 2, .outline = 1, .toneDepth = 1};
     Wordmark(image, style, (image.width - WordmarkWidth(style)) / 2, image.height / 2 - 8);
 }
@@ -110,7 +110,7 @@ void PaintLeaderboardBackdrop(Pack::Image& image, int32_t) {
     for (int32_t y = 0; y < image.height; ++y) {
         for (int32_t x = 0; x < image.width; ++x) {
             const int32_t d = std::abs(x - half) + std::abs(y - half);
-            Put(image, x, y, d == half ? kViolet : (d == half - 3 ? kInk : kVioletShade));
+            Plot(image, x, y, d == half ? kViolet : (d == half - 3 ? kInk : kVioletShade));
         }
     }
 }

@@ -2,6 +2,8 @@
 // reverb and echo, levels and WAV images.
 #include "Audio_Synth.h"
 
+#include "Pack_Wav.h"
+
 #include <algorithm>
 #include <array>
 
@@ -242,55 +244,18 @@ Level Measure(const float* samples, size_t count) {
     return level;
 }
 
-namespace {
-std::vector<uint8_t> Header(uint32_t frames, uint16_t channels) {
-    std::vector<uint8_t> wav;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(v >> (8 * i)));
-    };
-    auto u16 = [&](uint16_t v) {
-        wav.push_back(static_cast<uint8_t>(v));
-        wav.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    auto tag = [&](const char* t) {
-        for (int i = 0; i < 4; ++i) wav.push_back(static_cast<uint8_t>(t[i]));
-    };
-    const uint32_t bytes = frames * channels * 2u;
-    tag("RIFF");
-    u32(36 + bytes);
-    tag("WAVE");
-    tag("fmt ");
-    u32(16);
-    u16(1);  // PCM
-    u16(channels);
-    u32(kRate);
-    u32(kRate * channels * 2u);
-    u16(static_cast<uint16_t>(channels * 2u));
-    u16(16);
-    tag("data");
-    u32(bytes);
-    wav.reserve(wav.size() + bytes);
-    return wav;
-}
-
-void Put(std::vector<uint8_t>* wav, float x) {
-    const auto v = static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-    wav->push_back(static_cast<uint8_t>(v & 0xFF));
-    wav->push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
-}
-}  // namespace
 
 std::vector<uint8_t> WavImage(const Mono& sound) {
-    std::vector<uint8_t> wav = Header(static_cast<uint32_t>(sound.size()), 1);
-    for (float x : sound) Put(&wav, x);
+    std::vector<uint8_t> wav = Pack::WavHeader(static_cast<uint32_t>(sound.size()), 1, kRate);
+    for (float x : sound) Pack::AppendWavSample(wav, x);
     return wav;
 }
 
 std::vector<uint8_t> WavImage(const Stereo& sound) {
-    std::vector<uint8_t> wav = Header(static_cast<uint32_t>(sound.Frames()), 2);
+    std::vector<uint8_t> wav = Pack::WavHeader(static_cast<uint32_t>(sound.Frames()), 2, kRate);
     for (size_t i = 0; i < sound.Frames(); ++i) {
-        Put(&wav, sound.l[i]);
-        Put(&wav, sound.r[i]);
+        Pack::AppendWavSample(wav, sound.l[i]);
+        Pack::AppendWavSample(wav, sound.r[i]);
     }
     return wav;
 }

@@ -106,6 +106,19 @@ double Root(const std::string& chord, double low) {
 
 std::vector<std::string> Chords(const std::string& text) { return Tokens(text); }
 
+std::vector<std::string> Progression(std::initializer_list<Phrase> phrases) {
+    std::vector<std::string> chords{""};
+    for (const Phrase& phrase : phrases)
+        for (int i = 0; i < phrase.times; ++i)
+            for (const std::string& c : Chords(phrase.chords)) chords.push_back(c);
+    return chords;
+}
+
+Bar BarOf(int32_t measure, const std::vector<std::string>& progression, double voicingLow, double rootLow) {
+    const std::string& chord = progression[static_cast<size_t>(measure)];
+    return {Song::MeasureBeat(measure), chord, Voicing(chord, voicingLow), Root(chord, rootLow)};
+}
+
 // ---------------------------------------------------------------------------
 // The loop and its buses
 

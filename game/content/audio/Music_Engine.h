@@ -13,6 +13,7 @@
 #include "Audio_Synth.h"
 #include "Music_Tracks.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,24 @@ std::vector<double> Voicing(const std::string& chord, double low);
 double Root(const std::string& chord, double low);
 // Chords one per measure, separated by spaces ("Am F C G").
 std::vector<std::string> Chords(const std::string& text);
+
+// A line of chords played `times` over.
+struct Phrase {
+    const char* chords;
+    int times = 1;
+};
+// The chord of every measure, indexed from 1 (index 0 is empty): the phrases
+// one after another.
+std::vector<std::string> Progression(std::initializer_list<Phrase> phrases);
+
+// What the parts of one measure are built on.
+struct Bar {
+    double beat;                  // the measure's first beat
+    std::string chord;
+    std::vector<double> voicing;  // Voicing(chord, voicingLow)
+    double root;                  // Root(chord, rootLow)
+};
+Bar BarOf(int32_t measure, const std::vector<std::string>& progression, double voicingLow, double rootLow);
 
 // How a lead sounds.
 enum class LeadTone { kBright, kHollow, kBell };

@@ -9,17 +9,14 @@ namespace music {
 
 namespace {
 
+// The chord of every measure.
 std::vector<std::string> Harmony() {
-    std::vector<std::string> chords{""};
-    auto add = [&](const std::string& line, int times) {
-        for (int i = 0; i < times; ++i)
-            for (const std::string& c : Chords(line)) chords.push_back(c);
-    };
-    add("F Am Bb C", 2);                  // 1-8
-    add("Dm Bb F C", 2);                  // 9-16
-    add("F Am Bb C", 2);                  // 17-24
-    add("Bb C Am Dm Gm Am Bb C", 1);      // 25-32
-    return chords;
+    return Progression({
+        {"F Am Bb C", 2},              // 1-8
+        {"Dm Bb F C", 2},              // 9-16
+        {"F Am Bb C", 2},              // 17-24
+        {"Bb C Am Dm Gm Am Bb C", 1},  // 25-32
+    });
 }
 
 const char* const kTuneA =
@@ -41,10 +38,7 @@ synth::Stereo RenderMenu() {
     song.echoFeedback = 0.35f;
     const std::vector<std::string> chords = Harmony();
     for (int32_t m = 1; m <= kMenu.measures; ++m) {
-        const double b0 = Song::MeasureBeat(m);
-        const std::string& chord = chords[static_cast<size_t>(m)];
-        const std::vector<double> voicing = Voicing(chord, 58);
-        const double root = Root(chord, 33);
+        const auto [b0, chord, voicing, root] = BarOf(m, chords, 58, 33);
         const bool bridge = m >= 25;
 
         // Drums: a kick on every beat, a clap on two and four, offbeat hats

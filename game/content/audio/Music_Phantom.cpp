@@ -26,22 +26,19 @@ Part PartOf(int32_t m) {
     return Part::kOutro;
 }
 
+// The chord of every measure.
 std::vector<std::string> Harmony() {
-    std::vector<std::string> chords{""};
-    auto add = [&](const std::string& line, int times) {
-        for (int i = 0; i < times; ++i)
-            for (const std::string& c : Chords(line)) chords.push_back(c);
-    };
-    add("Dm Bb Gm A", 2);                // 1-8
-    add("Dm Eb Dm Eb", 2);               // 9-16
-    add("Gm A Bb A", 1);                 // 17-20
-    add("Dm Eb Dm Eb", 2);               // 21-28
-    add("Dm Bb Gm A", 2);                // 29-36
-    add("Dm Bb F C Gm Bb A A", 2);       // 37-52
-    add("Bb Gm A", 1);                   // 53-55
-    add("Dm Bb F C Gm Bb A A A", 1);     // 56-64
-    add("Dm Bb Gm A", 1);                // 65-68
-    return chords;
+    return Progression({
+        {"Dm Bb Gm A", 2},             // 1-8
+        {"Dm Eb Dm Eb", 2},            // 9-16
+        {"Gm A Bb A", 1},              // 17-20
+        {"Dm Eb Dm Eb", 2},            // 21-28
+        {"Dm Bb Gm A", 2},             // 29-36
+        {"Dm Bb F C Gm Bb A A", 2},    // 37-52
+        {"Bb Gm A", 1},                // 53-55
+        {"Dm Bb F C Gm Bb A A A", 1},  // 56-64
+        {"Dm Bb Gm A", 1},             // 65-68
+    });
 }
 
 const char* const kIntroBells = "D5:8 A4:8 | Bb4:16 | G4:8 Bb4:8 | A4:16";
@@ -66,11 +63,8 @@ synth::Stereo RenderPhantom() {
     song.echoFeedback = 0.5f;
     const std::vector<std::string> chords = Harmony();
     for (int32_t m = 1; m <= kPhantom.measures; ++m) {
-        const double b0 = Song::MeasureBeat(m);
+        const auto [b0, chord, voicing, root] = BarOf(m, chords, 50, 26);
         const Part part = PartOf(m);
-        const std::string& chord = chords[static_cast<size_t>(m)];
-        const std::vector<double> voicing = Voicing(chord, 50);
-        const double root = Root(chord, 26);
 
         // Drums: a kick on every beat.
         float kick = 1.0f;

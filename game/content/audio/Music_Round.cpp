@@ -28,22 +28,18 @@ Part PartOf(int32_t m) {
 
 // The chord of every measure (index 1 to 80).
 std::vector<std::string> Harmony() {
-    std::vector<std::string> chords{""};
-    auto add = [&](const std::string& line, int times) {
-        for (int i = 0; i < times; ++i)
-            for (const std::string& c : Chords(line)) chords.push_back(c);
-    };
-    add("Am F C G", 4);                 // 1-16
-    add("Dm Dm E E", 1);                // 17-20
-    add("E E", 1);                      // 21-22
-    add("F G Am Am F G C E", 2);        // 23-38
-    add("Fmaj7 Em7 Dm7 Am", 2);         // 39-46
-    add("Fmaj7 G Esus4 E", 1);          // 47-50
-    add("F G Am Am F G C E", 2);        // 51-66
-    add("F G Am Am F G E E", 1);        // 67-74
-    add("E E", 1);                      // 75-76
-    add("Am F C G", 1);                 // 77-80
-    return chords;
+    return Progression({
+        {"Am F C G", 4},           // 1-16
+        {"Dm Dm E E", 1},          // 17-20
+        {"E E", 1},                // 21-22
+        {"F G Am Am F G C E", 2},  // 23-38
+        {"Fmaj7 Em7 Dm7 Am", 2},   // 39-46
+        {"Fmaj7 G Esus4 E", 1},    // 47-50
+        {"F G Am Am F G C E", 2},  // 51-66
+        {"F G Am Am F G E E", 1},  // 67-74
+        {"E E", 1},                // 75-76
+        {"Am F C G", 1},           // 77-80
+    });
 }
 
 // The verse melody: a call, its answer, and the call again with a new end.
@@ -78,11 +74,8 @@ synth::Stereo RenderRound() {
     Song song(kRound);
     const std::vector<std::string> chords = Harmony();
     for (int32_t m = 1; m <= kRound.measures; ++m) {
-        const double b0 = Song::MeasureBeat(m);
+        const auto [b0, chord, voicing, root] = BarOf(m, chords, 57, 33);
         const Part part = PartOf(m);
-        const std::string& chord = chords[static_cast<size_t>(m)];
-        const std::vector<double> voicing = Voicing(chord, 57);
-        const double root = Root(chord, 33);
 
         // Drums: a kick on every beat, whatever the section.
         const float kick = part == Part::kIntro || part == Part::kOutro ? 0.85f : part == Part::kBreak ? 0.75f : 1.0f;

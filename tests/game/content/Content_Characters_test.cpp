@@ -2,9 +2,8 @@
 // character's eight animations by name with their frames, origins and one
 // body box; the indexes the game's code names; the white hype variants; the
 // sprites round the characters.
+#include "ContentTestSupport.h"
 #include "Game_Assets.h"
-#include "Game_Content.h"
-#include "Pack_Content.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +11,8 @@
 #include <set>
 
 namespace {
+
+using namespace contenttest;
 
 const char* const kCharacters[] = {
     "GeneralGinger", "Sakana",     "Varaduv",       "SheetMan",  "King",        "Nerd",       "SelfInsert",
@@ -33,40 +34,13 @@ struct Anim {
 const Anim kAnims[] = {{"Dead", 2, 8},  {"DoubleJump", 4, 16}, {"Fall", 2, 16},    {"Idle", 4, 16},
                        {"Jump", 2, 16}, {"Land", 3, 16},       {"LandRun", 3, 16}, {"Run", 6, 16}};
 
-class ContentCharacters : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        s_content = new Pack::Content(Game_Content());
-        for (const auto& sprite : s_content->sprites) s_byName[sprite.name] = &sprite;
-    }
-    static void TearDownTestSuite() {
-        s_byName.clear();
-        delete s_content;
-        s_content = nullptr;
-    }
-    static const Pack::Entry<Pack::SpriteProps>* Find(const std::string& name) {
-        const auto it = s_byName.find(name);
-        return it == s_byName.end() ? nullptr : it->second;
-    }
-    static Pack::Image Frame(const Pack::Entry<Pack::SpriteProps>& sprite, int32_t frame) {
-        Pack::Image image(sprite.props.width, sprite.props.height);
-        sprite.props.paint(image, frame);
-        return image;
-    }
-
-    static Pack::Content* s_content;
-    static std::map<std::string, const Pack::Entry<Pack::SpriteProps>*> s_byName;
-};
-Pack::Content* ContentCharacters::s_content = nullptr;
-std::map<std::string, const Pack::Entry<Pack::SpriteProps>*> ContentCharacters::s_byName;
-
-bool Opaque(const Pack::Image& image, int32_t x, int32_t y) { return image.At(x, y)[3] != 0; }
+using ContentCharacters = ::testing::Test;
 
 TEST_F(ContentCharacters, EveryCharacterHasItsEightAnimationsWithOneBodyBox) {
     for (const char* character : kCharacters)
         for (const Anim& anim : kAnims) {
             const std::string name = std::string("s_") + character + anim.suffix;
-            const auto* sprite = Find(name);
+            const auto* sprite = FindSprite(name);
             ASSERT_NE(sprite, nullptr) << name;
             const Pack::SpriteProps& p = sprite->props;
             EXPECT_EQ(p.width, 16) << name;
@@ -82,7 +56,7 @@ TEST_F(ContentCharacters, EveryCharacterHasItsEightAnimationsWithOneBodyBox) {
             ASSERT_TRUE(p.paint) << name;
             // Every frame drawn; standing frames stand on the bottom row.
             for (int32_t frame = 0; frame < p.frames; ++frame) {
-                const Pack::Image image = Frame(*sprite, frame);
+                const Pack::Image image = Paint(*sprite, frame);
                 bool any = false, bottom = false;
                 for (int32_t y = 0; y < 16; ++y)
                     for (int32_t x = 0; x < 16; ++x) {
@@ -105,7 +79,7 @@ TEST_F(ContentCharacters, TheCodesIndexesNameTheDefaultSetVaraduvAndItsHypeVaria
     for (const Row& row : rows)
         for (int32_t n = 0; n < 8; ++n) {
             const std::string name = std::string("s_") + row.character + kAnims[n].suffix;
-            const auto* sprite = Find(name);
+            const auto* sprite = FindSprite(name);
             ASSERT_NE(sprite, nullptr) << name;
             EXPECT_EQ(sprite->index, row.first + n) << name;
         }
@@ -114,15 +88,15 @@ TEST_F(ContentCharacters, TheCodesIndexesNameTheDefaultSetVaraduvAndItsHypeVaria
 
 TEST_F(ContentCharacters, HypeVariantsAreWhiteCopiesOfVaraduvsFrames) {
     for (const Anim& anim : kAnims) {
-        const auto* source = Find(std::string("s_Varaduv") + anim.suffix);
-        const auto* white = Find(std::string("s_VaraduvHype") + anim.suffix);
+        const auto* source = FindSprite(std::string("s_Varaduv") + anim.suffix);
+        const auto* white = FindSprite(std::string("s_VaraduvHype") + anim.suffix);
         ASSERT_TRUE(source && white) << anim.suffix;
         EXPECT_EQ(white->props.frames, source->props.frames) << anim.suffix;
         EXPECT_EQ(white->props.xorigin, source->props.xorigin) << anim.suffix;
         EXPECT_EQ(white->props.yorigin, source->props.yorigin) << anim.suffix;
         EXPECT_EQ(white->props.width, source->props.width) << anim.suffix;
         for (int32_t frame = 0; frame < white->props.frames; ++frame) {
-            const Pack::Image a = Frame(*source, frame), b = Frame(*white, frame);
+            const Pack::Image a = Paint(*source, frame), b = Paint(*white, frame);
             for (int32_t y = 0; y < 16; ++y)
                 for (int32_t x = 0; x < 16; ++x) {
                     // The same silhouette, in greys.
@@ -138,9 +112,9 @@ TEST_F(ContentCharacters, EachCharacterLooksItsOwn) {
     // Idle frame 0 of every character differs from every other's.
     std::set<std::vector<uint8_t>> looks;
     for (const char* character : kCharacters) {
-        const auto* sprite = Find(std::string("s_") + character + "Idle");
+        const auto* sprite = FindSprite(std::string("s_") + character + "Idle");
         ASSERT_NE(sprite, nullptr) << character;
-        EXPECT_TRUE(looks.insert(Frame(*sprite, 0).rgba).second) << character << " looks like another character";
+        EXPECT_TRUE(looks.insert(Paint(*sprite, 0).rgba).second) << character << " looks like another character";
     }
 }
 
@@ -153,12 +127,12 @@ TEST_F(ContentCharacters, TheSpritesRoundTheCharactersAreAtTheirIndexes) {
     const Row rows[] = {{200, 1, true}, {324, 1, false}, {325, 1, false}, {407, 6, false}, {489, 6, false}};
     for (const Row& row : rows) {
         const Pack::Entry<Pack::SpriteProps>* sprite = nullptr;
-        for (const auto& s : s_content->sprites)
+        for (const auto& s : Content().sprites)
             if (s.index == row.index) sprite = &s;
         ASSERT_NE(sprite, nullptr) << row.index;
         ASSERT_TRUE(sprite->props.paint) << row.index;
         EXPECT_EQ(sprite->props.frames, row.frames) << row.index;
-        const Pack::Image image = Frame(*sprite, 0);
+        const Pack::Image image = Paint(*sprite, 0);
         int32_t drawn = 0, white = 0;
         for (int32_t y = 0; y < image.height; ++y)
             for (int32_t x = 0; x < image.width; ++x) {

@@ -3,8 +3,7 @@
 // width; the one-pixel block; buttons whose down look is the key two texels
 // lower; white and grey art where the code tints; animations that loop
 // without a jump; the title art three texels per room unit.
-#include "Game_Content.h"
-#include "Pack_Content.h"
+#include "ContentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,23 +14,7 @@
 
 namespace {
 
-const Pack::Content& Content() {
-    static const Pack::Content content = Game_Content();
-    return content;
-}
-
-const Pack::Entry<Pack::SpriteProps>* Find(const std::string& name) {
-    for (const auto& sprite : Content().sprites)
-        if (sprite.name == name) return &sprite;
-    return nullptr;
-}
-
-Pack::Image Paint(const Pack::Entry<Pack::SpriteProps>& sprite, int32_t frame) {
-    const Pack::SpriteProps& p = sprite.props;
-    Pack::Image image(p.width * p.texelScale, p.height * p.texelScale);
-    p.paint(image, frame);
-    return image;
-}
+using namespace contenttest;
 
 bool Same(const Pack::Image& a, const Pack::Image& b) { return a.rgba == b.rgba; }
 
@@ -94,7 +77,7 @@ const Row kRows[] = {
 
 TEST(ContentInterface, EachSpriteHasItsIndexSizeOriginAndFramesAndNoFrameIsBlank) {
     for (const Row& row : kRows) {
-        const auto* sprite = Find(row.name);
+        const auto* sprite = FindSprite(row.name);
         ASSERT_NE(sprite, nullptr) << row.name;
         if (row.index >= 0) {
             EXPECT_EQ(sprite->index, row.index) << row.name;
@@ -122,10 +105,10 @@ TEST(ContentInterface, EachSpriteHasItsIndexSizeOriginAndFramesAndNoFrameIsBlank
 TEST(ContentInterface, TheHypeMeterAndTimerBarsShareOneWidth) {
     // The meter's inner width comes from 247 but frames 246; both bars are
     // 138 wide, their fill 134 (width - 4) from the origin.
-    EXPECT_EQ(Find("s_HypeMeterFrame")->props.width, Find("s_HypeMeterFill")->props.width);
-    EXPECT_EQ(Find("s_TimerFrame")->props.width, Find("s_HypeMeterFill")->props.width);
+    EXPECT_EQ(FindSprite("s_HypeMeterFrame")->props.width, FindSprite("s_HypeMeterFill")->props.width);
+    EXPECT_EQ(FindSprite("s_TimerFrame")->props.width, FindSprite("s_HypeMeterFill")->props.width);
     // The full meter's fill ends where the inner width says.
-    const Pack::Image full = Paint(*Find("s_HypeMeterFill"), 20);
+    const Pack::Image full = Paint(*FindSprite("s_HypeMeterFill"), 20);
     EXPECT_NE(full.At(133, 4)[3], 0);
     EXPECT_EQ(full.At(134, 4)[3], 0);
 }
@@ -136,7 +119,7 @@ TEST(ContentInterface, DownLooksAreTheKeyTwoTexelsLower) {
                                                          {"s_ButtonJump", "s_ButtonJumpDown"},
                                                          {"s_ButtonPause", "s_ButtonPauseDown"}};
     for (const auto& [upName, downName] : pairs) {
-        const Pack::Image up = Paint(*Find(upName), 0), down = Paint(*Find(downName), 0);
+        const Pack::Image up = Paint(*FindSprite(upName), 0), down = Paint(*FindSprite(downName), 0);
         auto rows = [](const Pack::Image& image, int32_t* top, int32_t* bottom) {
             *top = image.height, *bottom = -1;
             for (int32_t y = 0; y < image.height; ++y)
@@ -157,11 +140,11 @@ TEST(ContentInterface, DownLooksAreTheKeyTwoTexelsLower) {
 
 TEST(ContentInterface, TintedSpritesAreWhiteAndGreys) {
     // The one-pixel block is a single white pixel with its origin on it.
-    const Pack::Image block = Paint(*Find("s_Pixel"), 0);
+    const Pack::Image block = Paint(*FindSprite("s_Pixel"), 0);
     EXPECT_EQ(std::memcmp(block.At(0, 0), "\xFF\xFF\xFF\xFF", 4), 0);
     for (const char* name :
          {"s_TimerDigits", "s_TimerFill", "s_PanelShape", "s_PanelBorder", "s_PanelBacking", "s_Pixel"}) {
-        const auto* sprite = Find(name);
+        const auto* sprite = FindSprite(name);
         bool white = false;
         for (int32_t f = 0; f < sprite->props.frames; ++f) {
             const Pack::Image image = Paint(*sprite, f);
@@ -181,16 +164,16 @@ TEST(ContentInterface, TintedSpritesAreWhiteAndGreys) {
 TEST(ContentInterface, AnimationsLoopWithoutAJumpAndTheTitleArtIsThreeTimesFiner) {
     // The frame after the last is the first again: the cycle has no seam.
     for (const char* name : {"s_TitleLower", "s_ModePanelClassic", "s_ModePanelPhantom"}) {
-        const auto* sprite = Find(name);
+        const auto* sprite = FindSprite(name);
         EXPECT_TRUE(Same(Paint(*sprite, sprite->props.frames), Paint(*sprite, 0))) << name;
     }
     for (const char* name : {"s_TitleUpper", "s_TitleLower", "s_TitleBadge"})
-        EXPECT_EQ(Find(name)->props.texelScale, 3) << name;
+        EXPECT_EQ(FindSprite(name)->props.texelScale, 3) << name;
 }
 
 TEST(ContentInterface, PanelPiecesKeepThreeTexelBordersWhenStretched) {
     for (const char* name : {"s_PanelShape", "s_PanelBorder", "s_PanelBacking"}) {
-        const Pack::SpriteSlices& n = Find(name)->props.nineSlice;
+        const Pack::SpriteSlices& n = FindSprite(name)->props.nineSlice;
         EXPECT_TRUE(n.left == 3 && n.top == 3 && n.right == 3 && n.bottom == 3) << name;
     }
 }

@@ -1,8 +1,7 @@
 // The saw blades, pickups and effects of the content source: the sizes,
 // origins and frames the game's code relies on, the danger box, the blades'
 // distinct looks and green frames, and the white art of tinted sprites.
-#include "Game_Content.h"
-#include "Pack_Content.h"
+#include "ContentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +10,7 @@
 
 namespace {
 
-const Pack::Content& Content() {
-    static const Pack::Content content = Game_Content();
-    return content;
-}
-
-const Pack::Entry<Pack::SpriteProps>* Find(const std::string& name) {
-    for (const auto& sprite : Content().sprites)
-        if (sprite.name == name) return &sprite;
-    return nullptr;
-}
-
-Pack::Image Paint(const Pack::Entry<Pack::SpriteProps>& sprite, int32_t frame) {
-    Pack::Image image(sprite.props.width, sprite.props.height);
-    sprite.props.paint(image, frame);
-    return image;
-}
-
-bool Visible(const Pack::Image& image, int32_t x, int32_t y) { return image.At(x, y)[3] != 0; }
-
-int32_t VisibleCount(const Pack::Image& image) {
-    int32_t n = 0;
-    for (int32_t y = 0; y < image.height; ++y)
-        for (int32_t x = 0; x < image.width; ++x) n += Visible(image, x, y);
-    return n;
-}
+using namespace contenttest;
 
 // The catalogue blades by entry (sawname_sawblade ... sawname_judastreeleaf)
 // with their sprite indexes.
@@ -100,7 +75,7 @@ TEST(ContentSaws, SpritesHaveTheSizesOriginsAndFramesTheCodeReliesOn) {
     for (const auto& [name, index] : kBlades) rows.push_back({name, index, 20, 20, 10, 10, 2, false});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto* sprite = Find(row.name);
+        const auto* sprite = FindSprite(row.name);
         ASSERT_NE(sprite, nullptr);
         if (row.index >= 0) {
             EXPECT_EQ(sprite->index, row.index);
@@ -120,14 +95,14 @@ TEST(ContentSaws, SpritesHaveTheSizesOriginsAndFramesTheCodeReliesOn) {
         }
         for (int32_t frame = 0; frame < p.frames; ++frame) {
             if (row.index != 26 || frame + 1 < p.frames) {
-                EXPECT_GT(VisibleCount(Paint(*sprite, frame)), 0) << frame;
+                EXPECT_GT(OpaqueCount(Paint(*sprite, frame)), 0) << frame;
             }
         }
     }
     // The shadow copy of the landing dust keeps up with it frame for frame;
     // the counter's backing has a frame for every amount.
-    EXPECT_GE(Find("s_FxLandShadow")->props.frames, Find("s_FxLand")->props.frames);
-    EXPECT_EQ(Find("s_HypeCounterBacking")->props.frames, Find("s_HypeCounter")->props.frames);
+    EXPECT_GE(FindSprite("s_FxLandShadow")->props.frames, FindSprite("s_FxLand")->props.frames);
+    EXPECT_EQ(FindSprite("s_HypeCounterBacking")->props.frames, FindSprite("s_HypeCounter")->props.frames);
 }
 
 TEST(ContentSaws, TheBladesAndTheSuddenDeathBladeAreDistinctAndTurnGreenInTheSameShape) {
@@ -136,7 +111,7 @@ TEST(ContentSaws, TheBladesAndTheSuddenDeathBladeAreDistinctAndTurnGreenInTheSam
     std::map<std::vector<uint8_t>, std::string> looks;
     for (const auto& [name, index] : blades) {
         SCOPED_TRACE(name);
-        const auto* sprite = Find(name);
+        const auto* sprite = FindSprite(name);
         ASSERT_NE(sprite, nullptr);
         const Pack::Image normal = Paint(*sprite, 0), green = Paint(*sprite, 1);
         const auto [at, added] = looks.emplace(normal.rgba, name);
@@ -144,8 +119,8 @@ TEST(ContentSaws, TheBladesAndTheSuddenDeathBladeAreDistinctAndTurnGreenInTheSam
         int32_t greens = 0, drawn = 0, left = 20, right = -1, top = 20, bottom = -1;
         for (int32_t y = 0; y < 20; ++y) {
             for (int32_t x = 0; x < 20; ++x) {
-                ASSERT_EQ(Visible(normal, x, y), Visible(green, x, y)) << x << "," << y;
-                if (!Visible(green, x, y)) continue;
+                ASSERT_EQ(Opaque(normal, x, y), Opaque(green, x, y)) << x << "," << y;
+                if (!Opaque(green, x, y)) continue;
                 ++drawn;
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
@@ -162,7 +137,7 @@ TEST(ContentSaws, TheBladesAndTheSuddenDeathBladeAreDistinctAndTurnGreenInTheSam
 }
 
 TEST(ContentSaws, TheDangerBoxIsACentredTwelveByTwelveBox) {
-    const auto* box = Find("s_SawDangerBox");
+    const auto* box = FindSprite("s_SawDangerBox");
     ASSERT_NE(box, nullptr);
     const Pack::SpriteBox& b = box->props.box;
     EXPECT_EQ(b.right - b.left + 1, 12);
@@ -174,16 +149,16 @@ TEST(ContentSaws, TheDangerBoxIsACentredTwelveByTwelveBox) {
 TEST(ContentSaws, PickupsAreCentredAndTheirBackingCoversThem) {
     for (const char* name : {"s_TimeCollectible", "s_BarrageCollectible"}) {
         SCOPED_TRACE(name);
-        const auto* sprite = Find(name);
+        const auto* sprite = FindSprite(name);
         ASSERT_NE(sprite, nullptr);
         const Pack::Image front = Paint(*sprite, 0), backing = Paint(*sprite, 1);
         int32_t left = 99, right = -1, top = 99, bottom = -1;
         for (int32_t y = 0; y < 10; ++y) {
             for (int32_t x = 0; x < 10; ++x) {
-                if (Visible(front, x, y)) {
-                    EXPECT_TRUE(Visible(backing, x, y)) << x << "," << y;
+                if (Opaque(front, x, y)) {
+                    EXPECT_TRUE(Opaque(backing, x, y)) << x << "," << y;
                 }
-                if (!Visible(backing, x, y)) continue;
+                if (!Opaque(backing, x, y)) continue;
                 left = std::min(left, x), right = std::max(right, x);
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
@@ -200,7 +175,7 @@ TEST(ContentSaws, TintedSpritesAreWhiteAndGrey) {
     for (const char* name : {"s_FxBurst", "s_FxLand", "s_FxLandShadow", "s_Confetti", "s_HypeCounter",
                              "s_HypeCounterBacking"}) {
         SCOPED_TRACE(name);
-        const auto* sprite = Find(name);
+        const auto* sprite = FindSprite(name);
         ASSERT_NE(sprite, nullptr);
         bool white = false;
         for (int32_t frame = 0; frame < sprite->props.frames; ++frame) {
@@ -219,15 +194,15 @@ TEST(ContentSaws, TintedSpritesAreWhiteAndGrey) {
 }
 
 TEST(ContentSaws, EveryHypeAmountHasItsOwnFrameAndTheFlashEndsClear) {
-    const auto* counter = Find("s_HypeCounter");
+    const auto* counter = FindSprite("s_HypeCounter");
     ASSERT_NE(counter, nullptr);
     std::map<std::vector<uint8_t>, int32_t> frames;
     for (int32_t frame = 0; frame < counter->props.frames; ++frame)
         EXPECT_TRUE(frames.emplace(Paint(*counter, frame).rgba, frame).second) << frame;
     // The barrage flash holds its last frame over every dangerous saw.
-    const auto* flash = Find("s_SawBarrageFlash");
+    const auto* flash = FindSprite("s_SawBarrageFlash");
     ASSERT_NE(flash, nullptr);
-    EXPECT_EQ(VisibleCount(Paint(*flash, flash->props.frames - 1)), 0);
+    EXPECT_EQ(OpaqueCount(Paint(*flash, flash->props.frames - 1)), 0);
 }
 
 }  // namespace

@@ -2,8 +2,7 @@
 // the sliced models: the sizes, origins and frames their drawing code relies
 // on, both looks of every background at consecutive indexes, white art where
 // the code tints, and the noise texture alone on its texture page.
-#include "Game_Content.h"
-#include "Pack_Content.h"
+#include "ContentTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -11,31 +10,16 @@
 
 namespace {
 
-const Pack::Content& Content() {
-    static const Pack::Content content = Game_Content();
-    return content;
-}
+using namespace contenttest;
 
 const Pack::Entry<Pack::SpriteProps>& Sprite(int32_t index) {
-    for (const auto& sprite : Content().sprites)
-        if (sprite.index == index) return sprite;
+    if (const auto* sprite = FindSprite(index)) return *sprite;
     static const Pack::Entry<Pack::SpriteProps> none{"(none)", -1, {}};
     ADD_FAILURE() << "no sprite " << index;
     return none;
 }
 
-Pack::Image Frame(int32_t index, int32_t frame) {
-    const Pack::SpriteProps& props = Sprite(index).props;
-    Pack::Image image(props.width, props.height);
-    if (props.paint) props.paint(image, frame);
-    return image;
-}
-
-bool Visible(const Pack::Image& image) {
-    for (size_t i = 3; i < image.rgba.size(); i += 4)
-        if (image.rgba[i] != 0) return true;
-    return false;
-}
+Pack::Image Frame(int32_t index, int32_t frame) { return Paint(Sprite(index), frame); }
 
 // The play backgrounds' scenery sprites: each row's key and its normal look.
 struct Pair {
@@ -62,8 +46,8 @@ TEST(ContentScenery, EveryBackgroundHasItsNormalAndSuddenDeathLooksAtConsecutive
             EXPECT_EQ(look->props.yorigin, look->props.height);
             ASSERT_EQ(look->props.frames, 2);
             const Pack::Image near = Frame(look->index, 0), far = Frame(look->index, 1);
-            EXPECT_TRUE(Visible(near));
-            EXPECT_TRUE(Visible(far));
+            EXPECT_GT(OpaqueCount(near), 0);
+            EXPECT_GT(OpaqueCount(far), 0);
             EXPECT_NE(near.rgba, far.rgba);
         }
         EXPECT_NE(Frame(normal.index, 0).rgba, Frame(death.index, 0).rgba);
@@ -117,7 +101,7 @@ TEST(ContentScenery, EffectSpritesHaveTheFramesAndOriginsTheirDrawingNeeds) {
             case Origin::Centre: EXPECT_TRUE(p.xorigin == p.width / 2 && p.yorigin == p.height / 2); break;
             case Origin::BottomCentre: EXPECT_TRUE(p.xorigin == p.width / 2 && p.yorigin == p.height); break;
         }
-        for (int32_t f = 0; f < row.frames; ++f) EXPECT_TRUE(Visible(Frame(row.index, f))) << "frame " << f;
+        for (int32_t f = 0; f < row.frames; ++f) EXPECT_GT(OpaqueCount(Frame(row.index, f)), 0) << "frame " << f;
     }
     // The beat bars rise from their bottom edge, at most 5 units wide.
     const Pack::SpriteProps& bar = Sprite(54).props;
@@ -142,8 +126,8 @@ TEST(ContentScenery, TheGachaponSlicesHaveABaseThenAGlobeAndTheOutlineMatchesThe
     EXPECT_EQ(outline.frames, machine.frames);
     EXPECT_EQ(machine.xorigin, machine.width / 2);
     EXPECT_EQ(machine.yorigin, machine.height / 2);
-    for (int32_t f : {0, 30, 52, 53, 80}) EXPECT_TRUE(Visible(Frame(211, f))) << f;
-    for (int32_t f : {53, 80}) EXPECT_TRUE(Visible(Frame(212, f))) << f;
+    for (int32_t f : {0, 30, 52, 53, 80}) EXPECT_GT(OpaqueCount(Frame(211, f)), 0) << f;
+    for (int32_t f : {53, 80}) EXPECT_GT(OpaqueCount(Frame(212, f)), 0) << f;
 }
 
 TEST(ContentScenery, TintedSpritesAreWhiteAndGrey) {
