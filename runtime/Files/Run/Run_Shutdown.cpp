@@ -11,6 +11,7 @@
 #include "Function/Function_File.h"
 #include "IO/LoadSave.h"
 #include "IO/iPad/VideoPlayback.h"
+#include "Networking/Network_Table.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
@@ -97,8 +98,10 @@ void Runner_Finalise() {
 }
 
 void Runner_ReleaseGame() {
-    // Gesture records, sockets and sequences are released here once those
-    // areas keep any; then the high-score table, saved when it changed.
+    // Gesture records and sequences are released here once those areas keep
+    // any; then sockets and servers, then the high-score table, saved when
+    // it changed.
+    Network_FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();
     MotionGrid_FreeAll();
