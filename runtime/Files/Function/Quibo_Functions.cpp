@@ -31,6 +31,7 @@
 #include "IO/iPad/SystemServices.h"
 #include "IO/iPad/VideoPlayback.h"
 #include "MemoryManager.h"
+#include "Networking/Sockets/qbSocketM.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Base64.h"
 #include "Run/Run_GUI.h"
@@ -269,7 +270,7 @@ void F_OsIsNetworkConnected(RValue& result, CInstance*, CInstance*, int argc, RV
             return;
         }
     }
-    Result_SetBool(result, Net_IsInternetAvailable());
+    Result_SetBool(result, Network_ConnectedStatus(argc >= 1 ? QBGetInt32(argc, args, 0) : 0) == 2);
 }
 
 void F_OsPowersaveEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

@@ -9,13 +9,16 @@
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_Object.h"
 
-#include "Networking/Network_Socket.h"
+#include "Networking/Network_Table.h"
+#include "Networking/qbSocket.h"
 #include "Object/Object_Event.h"
 #include "Support/Support_Json.h"
 #include "Timing.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <json-c/json.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,22 +76,44 @@ std::string HostSocket(const char** problem) {
     return *problem != nullptr ? std::string() : path;
 }
 
+// Sends every byte the non-blocking socket takes; a socket still being
+// connected, or with a full send buffer, gets one moment to catch up. The
+// count sent, or -1 when nothing went.
+int32_t SendAll(qbSocket& socket, const uint8_t* bytes, int32_t count) {
+    int32_t sent = 0;
+    bool waited = false;
+    while (sent < count) {
+        const int32_t n = socket.Send(bytes + sent, count - sent);
+        if (n > 0) {
+            sent += n;
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOTCONN) && !waited) {
+            waited = true;
+            pollfd writable{socket.m_descriptor, POLLOUT, 0};
+            if (poll(&writable, 1, 50) > 0 && (writable.revents & POLLOUT)) continue;
+        }
+        break;
+    }
+    return sent > 0 ? sent : -1;
+}
+
 void Connect(NetworkManager& link) {
     if (link.socket) return;
-    qbSocket::Startup();
     const char* problem = nullptr;
     const std::string path = HostSocket(&problem);
     if (path.empty()) {
         LogConsole.Output("Not connecting to the wallpaper host: %s.\n", problem);
         return;
     }
-    auto socket = std::make_unique<qbSocket>();
-    socket->AllocateBuffer(kBufferSize);
+    // A socket of the link's own, outside the socket table.
+    auto socket = std::make_unique<qbSocket>(eSocketType_tcp);
+    socket->AllocReceiveBuffer(kBufferSize + 1);
     LogConsole.Output("Connecting to %s...\n", path.c_str());
-    const bool saved = qbSocket::s_asyncConnect;
-    qbSocket::s_asyncConnect = true;
+    const bool saved = g_network_async_connect;
+    g_network_async_connect = true;
     const int32_t code = socket->ConnectLocal(path.c_str());
-    qbSocket::s_asyncConnect = saved;
+    g_network_async_connect = saved;
     if (code < 0) {
         LogConsole.Output("Error connecting socket to %s. Error code: %i, errno: %i!\n", path.c_str(), code, errno);
         return;
@@ -216,7 +241,7 @@ int32_t NetworkManager_Send(const char* payload, int32_t length) {
     std::vector<uint8_t> packet(4 + static_cast<size_t>(length));
     std::memcpy(packet.data(), &length, 4);
     std::memcpy(packet.data() + 4, payload, static_cast<size_t>(length));
-    const int32_t result = s_link->socket->Send(packet.data(), static_cast<int32_t>(packet.size()));
+    const int32_t result = SendAll(*s_link->socket, packet.data(), static_cast<int32_t>(packet.size()));
     if (result < 0) LogConsole.Output("Error sending packet. Error code: %i!\n", result);
     return result;
 }
@@ -233,17 +258,17 @@ void NetworkManager_Process() {
             return;
         }
     }
-    if (!link.socket || link.socket->Peek() <= 0) return;
+    if (!link.socket || link.socket->BytesAvailable() <= 0) return;
 
     // This pass's bytes; a packet not whole when the pass ends is dropped.
     std::vector<uint8_t> pending;
     bool dropping = false;
     for (;;) {
-        const int32_t count = link.socket ? link.socket->Receive(kBufferSize) : -1;
+        const int32_t count = link.socket ? link.socket->Recv(link.socket->m_receive, kBufferSize, MSG_DONTWAIT) : -1;
         LogConsole.Output("NetworkManager::Process, read %i bytes.\n", count);
         if (count <= 0) break;
         if (dropping) continue;
-        const uint8_t* bytes = link.socket->Buffer();
+        const uint8_t* bytes = link.socket->m_receive;
         pending.insert(pending.end(), bytes, bytes + count);
         while (pending.size() >= 4) {
             int32_t length;

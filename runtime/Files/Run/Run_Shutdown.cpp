@@ -11,6 +11,7 @@
 #include "Function/Function_File.h"
 #include "IO/LoadSave.h"
 #include "IO/iPad/VideoPlayback.h"
+#include "Networking/Network_Table.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
@@ -99,11 +100,13 @@ void Runner_Finalise() {
 }
 
 void Runner_ReleaseGame() {
-    // Gesture records and sockets are released here once those areas keep
+    // Gesture records and sequences are released here once those areas keep
     // any; time sources (their callbacks are collector roots) and animation
-    // curves go; then the high-score table, saved when it changed.
+    // curves go; then sockets and servers, then the high-score table, saved
+    // when it changed.
     TimeSource_FreeAll();
     AnimCurveManager::FreeAll();
+    Network_FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();
     MotionGrid_FreeAll();

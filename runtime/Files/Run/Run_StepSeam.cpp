@@ -1,4 +1,4 @@
-// Stands in until sequences, networking, effects and physics serve the game
+// Stands in until sequences, effects and physics serve the game
 // step: each does nothing.
 #include "Run/Run_StepServices.h"
 
@@ -6,7 +6,6 @@ void SequenceManager_DispatchEvent(CRoom*, int32_t, int32_t) {}
 void SequenceManager_Update(CRoom*) {}
 void Sequence_DispatchSpriteMessages() {}
 void Sequence_ClearMessages() {}
-void Network_Poll() {}
 void LayerEffects_Step() {}
 void ParticleSystem_UpdateAll() {}
 void PhysicsWorld_Update(CRoom*, int32_t, bool) {}

@@ -1,0 +1,79 @@
+// The WebSocket URL parser and the frame writer.
+#include "Networking/RawWebSocketClient.h"
+
+#include "Timing.h"
+
+#include <cstring>
+#include <stdexcept>
+
+WebSocketURL::WebSocketURL(const char* text, bool secureByDefault) {
+    const std::string url = text != nullptr ? text : "";
+    const auto fail = [&]() { throw std::invalid_argument("Invalid WebSocket URL '" + url + "'"); };
+    size_t at = 0;
+    const size_t scheme = url.find("://");
+    if (scheme != std::string::npos) {
+        const std::string name = url.substr(0, scheme);
+        if (name == "ws") secure = 0;
+        else if (name == "wss") secure = 1;
+        else fail();
+        at = scheme + 3;
+        while (at < url.size() && url[at] == '/') ++at;
+    } else {
+        secure = secureByDefault ? 1 : 0;
+    }
+    const size_t hostEnd = std::min(url.find_first_of("/:", at), url.size());
+    host = url.substr(at, hostEnd - at);
+    if (host.empty()) fail();
+    at = hostEnd;
+    port = secure ? 443 : 80;
+    if (at < url.size() && url[at] == ':') {
+        ++at;
+        uint32_t value = 0;
+        size_t digits = 0;
+        while (at < url.size() && url[at] >= '0' && url[at] <= '9' && value <= 65535) {
+            value = value * 10 + static_cast<uint32_t>(url[at++] - '0');
+            ++digits;
+        }
+        if (digits == 0 || value > 65535) fail();
+        port = static_cast<uint16_t>(value);
+    }
+    if (at == url.size()) {
+        path = "/";
+        return;
+    }
+    if (url[at] != '/') fail();
+    path = url.substr(at);
+}
+
+bool WebSocket_WriteFrame(uint8_t* output, int32_t* capacity, const void* payload, int32_t length, bool mask,
+                          bool text) {
+    const int64_t n = length < 0 ? 0 : length;
+    int64_t header = n < 126 ? 2 : n < 65536 ? 4 : 10;
+    if (mask) header += 4;
+    const int64_t total = header + n;
+    const bool fits = output != nullptr && total <= *capacity;
+    *capacity = static_cast<int32_t>(total);
+    if (!fits) return false;
+    output[0] = text ? 0x81 : 0x82;
+    uint8_t* at = output + 2;
+    if (n < 126) {
+        output[1] = static_cast<uint8_t>(n);
+    } else if (n < 65536) {
+        output[1] = 126;
+        output[2] = static_cast<uint8_t>(n >> 8);
+        output[3] = static_cast<uint8_t>(n);
+        at = output + 4;
+    } else {
+        output[1] = 127;
+        for (int i = 0; i < 8; ++i) output[2 + i] = static_cast<uint8_t>(static_cast<uint64_t>(n) >> (56 - 8 * i));
+        at = output + 10;
+    }
+    if (n > 0) std::memcpy(at + (mask ? 4 : 0), payload, static_cast<size_t>(n));
+    if (mask) {
+        output[1] |= 0x80;
+        const uint32_t key = static_cast<uint32_t>(Timing_Time());
+        for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(key >> (8 * i));
+        for (int64_t i = 0; i < n; ++i) at[4 + i] ^= at[i & 3];
+    }
+    return true;
+}

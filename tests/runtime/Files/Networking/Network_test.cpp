@@ -1,0 +1,637 @@
+// Sockets, servers and framing over loopback, seen as a game sees them: the
+// built-ins' typed functions, the socket poll and the Other 68 events of an
+// instance. Peers the tests play themselves are plain POSIX sockets.
+#include "runtime/Files/Object/ObjectTestSupport.h"
+
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_Value.h"
+#include "Function/Function_Network.h"
+#include "Hash.h"
+#include "Networking/Network_Table.h"
+#include "Networking/RawWebSocketClient.h"
+#include "Networking/qbServer.h"
+#include "Networking/qbSocket.h"
+#include "Networking/qbSocketRely.h"
+#include "Run/Run_Async.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Digest.h"
+#include "Timing.h"
+#include "support/BuiltinCall.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace objtest {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Unpacking and frames without a network
+
+std::string Framed(const std::string& payload) {
+    std::string out(12, '\0');
+    const uint32_t words[3] = {ZKE_MAGIC, ZKE_HEADER_SIZE, static_cast<uint32_t>(payload.size())};
+    std::memcpy(out.data(), words, 12);
+    return out + payload;
+}
+
+std::string Header(uint32_t magic, uint32_t header, uint32_t third) {
+    std::string out(12, '\0');
+    const uint32_t words[3] = {magic, header, third};
+    std::memcpy(out.data(), words, 12);
+    return out;
+}
+
+// Every packet each read yields, reads given in order.
+std::vector<std::string> Unpack(qbSocket& socket, const std::vector<std::string>& reads) {
+    std::vector<std::string> packets;
+    for (std::string read : reads) {
+        uint8_t* begin = reinterpret_cast<uint8_t*>(read.data());
+        uint8_t* end = begin + read.size();
+        uint8_t* packet = nullptr;
+        int32_t size = 0;
+        while (UnpackZKE(&socket, &begin, &end, &packet, &size)) {
+            packets.emplace_back(reinterpret_cast<char*>(packet), static_cast<size_t>(size));
+            if (Socket_IsDatagram(socket.m_type)) break;
+        }
+    }
+    return packets;
+}
+
+TEST(NetworkUnpack, StreamsAndDatagramsAreCutByTheirRules) {
+    struct Case {
+        const char* name;
+        int32_t type;
+        bool raw;
+        std::vector<std::string> reads;
+        std::vector<std::string> packets;
+    } cases[] = {
+        {"a packet in two reads", 0, false, {Framed("hello").substr(0, 7), Framed("hello").substr(7)}, {"hello"}},
+        {"two packets in one read", 0, false, {Framed("ab") + Framed("cde")}, {"ab", "cde"}},
+        {"a raw stream read is one packet", 0, true, {"anything at all"}, {"anything at all"}},
+        {"unframed stream bytes are dropped, what follows is read", 0, false, {"twelve bytes and more", Framed("ok")}, {"ok"}},
+        {"fewer than 12 bytes wait for the rest", 0, false, {"12345"}, {}},
+        {"a debugger total of 0 is malformed", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 0), Framed("next")}, {"next"}},
+        {"a debugger total below its header is malformed", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 43) + std::string(40, 'x'), Framed("z")}, {"z"}},
+        {"a whole debugger packet comes with its header", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 44) + std::string(32, 'd')}, {Header(ZKE_DEBUG_MAGIC, 44, 44) + std::string(32, 'd')}},
+        {"an announcement of 2^32 - 4 bytes is dropped", 0, false, {Header(ZKE_MAGIC, 12, 0xFFFFFFFCu) + "tail", Framed("after")}, {"after"}},
+        {"a short unframed datagram arrives whole", 1, false, {"12345"}, {"12345"}},
+        {"a datagram promising more arrives whole", 1, false, {Header(ZKE_MAGIC, 12, 100) + "12345678"}, {Header(ZKE_MAGIC, 12, 100) + "12345678"}},
+        {"a framed datagram gives its payload", 1, false, {Framed("udp")}, {"udp"}},
+    };
+    for (const Case& c : cases) {
+        qbSocket socket(c.type);
+        socket.m_raw = c.raw;
+        EXPECT_EQ(Unpack(socket, c.reads), c.packets) << c.name;
+    }
+}
+
+std::string Frame(int opcode, bool fin, const std::string& payload, bool mask) {
+    std::string out;
+    out += static_cast<char>((fin ? 0x80 : 0) | opcode);
+    const size_t n = payload.size();
+    const char maskBit = mask ? static_cast<char>(0x80) : 0;
+    if (n < 126) {
+        out += static_cast<char>(maskBit | static_cast<char>(n));
+    } else {
+        out += static_cast<char>(maskBit | 126);
+        out += static_cast<char>(n >> 8);
+        out += static_cast<char>(n & 0xFF);
+    }
+    const char key[4] = {0x11, 0x22, 0x33, 0x44};
+    if (mask) out.append(key, 4);
+    for (size_t i = 0; i < n; ++i) out += static_cast<char>(payload[i] ^ (mask ? key[i & 3] : 0));
+    return out;
+}
+
+// The messages (with "t" or "b" in front) server-side frames yield.
+std::vector<std::string> Messages(qbSocket& socket, const std::vector<std::string>& reads, bool* oversize = nullptr) {
+    std::vector<std::string> out;
+    for (std::string read : reads) {
+        uint8_t* begin = reinterpret_cast<uint8_t*>(read.data());
+        uint8_t* end = begin + read.size();
+        for (;;) {
+            uint8_t* message = nullptr;
+            int32_t size = 0;
+            bool text = false;
+            const WsFrames got = socket.ReadWebSocketFrames(&begin, &end, &message, &size, &text);
+            if (got == WsFrames::Oversize && oversize) *oversize = true;
+            if (got != WsFrames::Message) break;
+            out.push_back((text ? "t" : "b") + std::string(reinterpret_cast<char*>(message), static_cast<size_t>(size)));
+        }
+    }
+    return out;
+}
+
+TEST(NetworkWebSocketFrames, ServerSideFramesBecomeMessages) {
+    const std::string big(300, 'q');
+    const std::string bigFrame = Frame(2, true, big, true);
+    struct Case {
+        const char* name;
+        std::vector<std::string> reads;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"a text frame", {Frame(1, true, "abc", true)}, {"tabc"}},
+        {"a binary frame", {Frame(2, true, "abc", false)}, {"babc"}},
+        {"fragments join", {Frame(1, false, "ab", true) + Frame(0, true, "cd", true)}, {"tabcd"}},
+        {"a ping is consumed, the data after it read", {Frame(9, true, "p", true) + Frame(2, true, "x", true)}, {"bx"}},
+        {"a 126-length header split between reads", {bigFrame.substr(0, 3), bigFrame.substr(3)}, {"b" + big}},
+        {"an unknown opcode drops the rest", {Frame(3, true, "?", true) + Frame(2, true, "x", true)}, {}},
+    };
+    for (const Case& c : cases) {
+        qbSocket socket(eSocketType_ws);
+        EXPECT_EQ(Messages(socket, c.reads), c.messages) << c.name;
+    }
+}
+
+TEST(NetworkWebSocketFrames, FramesAndMessagesPastTheLimitDropTheClient) {
+    std::string header = {static_cast<char>(0x82), 127};
+    for (int i = 7; i >= 0; --i) header += static_cast<char>(((SOCKET_WS_LIMIT + 1) >> (8 * i)) & 0xFF);
+    std::string huge64 = {static_cast<char>(0x82), 127, 0x7F, static_cast<char>(0xFF), static_cast<char>(0xFF),
+                          static_cast<char>(0xFF), static_cast<char>(0xFF), static_cast<char>(0xFF),
+                          static_cast<char>(0xFF), static_cast<char>(0xFF)};
+    for (const std::string& read : {header, huge64}) {
+        qbSocket socket(eSocketType_ws);
+        bool oversize = false;
+        EXPECT_TRUE(Messages(socket, {read}, &oversize).empty());
+        EXPECT_TRUE(oversize);
+    }
+}
+
+TEST(NetworkWebSocket, UrlsParseOrFail) {
+    struct Case {
+        const char* text;
+        bool secureByDefault;
+        int32_t secure;
+        const char* host;
+        int32_t port;
+        const char* path;
+    } good[] = {
+        {"ws://host", false, 0, "host", 80, "/"},
+        {"wss://host:8443/chat?x=1", false, 1, "host", 8443, "/chat?x=1"},
+        {"host/a", true, 1, "host", 443, "/a"},
+        {"ws://host:8080", false, 0, "host", 8080, "/"},
+        {"ws://host?x", false, 0, "host?x", 80, "/"},
+    };
+    for (const Case& c : good) {
+        const WebSocketURL url(c.text, c.secureByDefault);
+        EXPECT_EQ(url.secure, c.secure) << c.text;
+        EXPECT_EQ(url.host, c.host) << c.text;
+        EXPECT_EQ(url.port, c.port) << c.text;
+        EXPECT_EQ(url.path, c.path) << c.text;
+    }
+    for (const char* bad : {"http://host", "ws://:80/", "ws://host:/", "ws://host:70000", "ws://host:80x"})
+        EXPECT_THROW(WebSocketURL(bad, false), std::invalid_argument) << bad;
+}
+
+TEST(NetworkWebSocket, FrameHeadersGrowWithThePayload) {
+    for (const auto& [length, header] : std::vector<std::pair<int32_t, int32_t>>{{125, 6}, {126, 8}, {65536, 14}}) {
+        int32_t capacity = 0;
+        EXPECT_FALSE(WebSocket_WriteFrame(nullptr, &capacity, nullptr, length, true, false));
+        EXPECT_EQ(capacity, length + header) << length;
+    }
+}
+
+TEST(NetworkDump, AHexDumpRowShowsBytesAndLettersOrDigits) {
+    struct Capture final : CConsole {
+        std::string text;
+        int IsEnabled() override { return 1; }
+        void Output(const char* format, ...) override {
+            char line[256];
+            va_list args;
+            va_start(args, format);
+            std::vsnprintf(line, sizeof line, format, args);
+            va_end(args);
+            text += line;
+        }
+    } capture;
+    const uint8_t bytes[] = {0x41, 0x42, 0x20, 0x63, 0x0A};
+    DumpHex(&capture, bytes, 5);
+    EXPECT_EQ(capture.text, "00000000 ::  41 42 20 63 0a\t A B . c .\n");
+}
+
+// ---------------------------------------------------------------------------
+// Over loopback
+
+// A network event as the instance saw it in async_load.
+struct Seen {
+    std::map<std::string, double> numbers;
+    std::string ip;
+    std::string bytes;  // the buffer's bytes while the event ran
+    int32_t buffer = -1;
+    double operator[](const char* key) const {
+        auto it = numbers.find(key);
+        return it == numbers.end() ? -999 : it->second;
+    }
+    bool Has(const char* key) const { return numbers.count(key) != 0; }
+};
+
+int64_t s_clock = 0;
+int64_t FixedClock() { return s_clock; }
+
+struct Network : World {
+    void SetUp() override {
+        setenv("ZENTRIK_NETWORK_LOOPBACK", "1", 1);
+        World::SetUp();
+        Pack::Object object;
+        object.name = "o_Net";
+        object.events.push_back(Event(EVENT_OTHER, NETWORK_EVENT_SUBTYPE, CodeA()));
+        ASSERT_TRUE(LoadObjects({object}));
+        ObjectLists();
+        Place(0);
+        m_hooks[0] = [this](CInstance*, CInstance*) { Record(); };
+        g_network_connect_timeout = 3000;
+        g_network_async_connect = false;
+    }
+    void TearDown() override {
+        Network_FreeAll();
+        Timing_SetClock(nullptr);
+        for (int fd : m_peers) ::close(fd);
+        Async_FreeAll();
+        DS_FreeAll();
+        World::TearDown();
+    }
+
+    void Record() {
+        CDS_Map* map = DS_MapGet(g_AsyncLoadMapIndex);
+        ASSERT_NE(map, nullptr);
+        Seen seen;
+        for (const char* key : {"type", "id", "socket", "port", "other_port", "size", "succeeded", "message_type"}) {
+            RValue k;
+            RValue_InitString(&k, key);
+            if (CHashEntry* entry = map->Find(&k)) seen.numbers[key] = entry->m_value.val;
+            RValue_Free(&k);
+        }
+        RValue k;
+        RValue_InitString(&k, "ip");
+        if (CHashEntry* entry = map->Find(&k)) seen.ip = testvalues::TextOf(entry->m_value);
+        RValue_Free(&k);
+        RValue_InitString(&k, "buffer");
+        if (CHashEntry* entry = map->Find(&k)) {
+            seen.buffer = entry->m_value.v32;
+            if (IBuffer* b = Buffer_Get(seen.buffer)) seen.bytes.assign(reinterpret_cast<char*>(b->m_pData), b->m_UsedSize);
+        }
+        RValue_Free(&k);
+        m_events.push_back(seen);
+    }
+
+    // One game step's socket phase and asynchronous phase.
+    void Step() {
+        Network_Poll();
+        HandleAsync();
+    }
+    // Steps until the condition holds (bounded; loopback answers at once).
+    bool StepUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 400; ++i) {
+            Step();
+            if (done()) return true;
+            usleep(2000);
+        }
+        return false;
+    }
+    bool EventCount(size_t n) {
+        return StepUntil([&] { return m_events.size() >= n; });
+    }
+
+    int32_t ServerPort(int32_t id) { return g_SocketTable[id].server->m_listen->m_port; }
+
+    // A peer of our own, connected to the port on loopback.
+    int Peer(int32_t port, int family = AF_INET) {
+        const int fd = ::socket(family, SOCK_STREAM, 0);
+        m_peers.push_back(fd);
+        sockaddr_storage to{};
+        if (family == AF_INET) {
+            auto* in = reinterpret_cast<sockaddr_in*>(&to);
+            in->sin_family = AF_INET;
+            in->sin_port = htons(static_cast<uint16_t>(port));
+            in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        } else {
+            auto* in6 = reinterpret_cast<sockaddr_in6*>(&to);
+            in6->sin6_family = AF_INET6;
+            in6->sin6_port = htons(static_cast<uint16_t>(port));
+            in6->sin6_addr = in6addr_loopback;
+        }
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&to), family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6)), 0);
+        return fd;
+    }
+    // n bytes from the peer (stepping the game meanwhile), or what came.
+    std::string Read(int fd, size_t n) {
+        std::string got;
+        StepUntil([&] {
+            char chunk[4096];
+            const ssize_t r = ::recv(fd, chunk, std::min(sizeof chunk, n - got.size()), MSG_DONTWAIT);
+            if (r > 0) got.append(chunk, static_cast<size_t>(r));
+            return got.size() >= n || r == 0;
+        });
+        return got;
+    }
+    // Whether the peer's connection was closed by the other end.
+    bool Closed(int fd) {
+        return StepUntil([&] {
+            char c;
+            return ::recv(fd, &c, 1, MSG_DONTWAIT) == 0;
+        });
+    }
+    void Send(int fd, const std::string& bytes) { ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
+
+    std::string Login() {
+        std::string out(16, '\0');
+        const uint32_t words[4] = {ZKE_LOGIN_SIG1, ZKE_LOGIN_SIG2, 16, 0};
+        std::memcpy(out.data(), words, 16);
+        return out;
+    }
+
+    // A buffer holding the text; its index.
+    int32_t BufferOf(const std::string& text) {
+        const int32_t index = Buffer_Create(static_cast<int32_t>(text.size()), BUFFER_FIXED, 1);
+        std::memcpy(Buffer_Get(index)->m_pData, text.data(), text.size());
+        Buffer_Get(index)->m_UsedSize = static_cast<int32_t>(text.size());
+        return index;
+    }
+    int32_t SendPacket(int32_t id, const std::string& text) {
+        const int32_t buffer = BufferOf(text);
+        const int32_t result = Network_SendPacket(id, Buffer_Get(buffer)->m_pData, static_cast<int32_t>(text.size()));
+        Buffer_Delete(buffer);
+        return result;
+    }
+
+    std::vector<Seen> m_events;
+    std::vector<int> m_peers;
+};
+
+TEST_F(Network, AFramedClientAndServerOfOneProgramConnectTalkAndPart) {
+    const int32_t server = Network_CreateServer(eSocketType_tcp, 0, 4, false);
+    ASSERT_GE(server, 0);
+    const int32_t client = Network_CreateSocket(eSocketType_tcp, false, 0);
+    // The synchronous connect runs the program's own server while it waits.
+    ASSERT_EQ(Network_Connect(3, client, "127.0.0.1", ServerPort(server), false, false), 0);
+    ASSERT_TRUE(EventCount(1));
+    const Seen connected = m_events[0];
+    EXPECT_EQ(connected["type"], NETWORK_EVENT_CONNECT);
+    EXPECT_EQ(connected["id"], server);
+    EXPECT_EQ(connected["port"], ServerPort(server));
+    const int32_t accepted = static_cast<int32_t>(connected["socket"]);
+    EXPECT_NE(accepted, client);
+
+    EXPECT_EQ(SendPacket(client, "to server"), 12 + 9);
+    EXPECT_EQ(SendPacket(accepted, "to client"), 12 + 9);
+    ASSERT_TRUE(EventCount(3));
+    std::map<double, std::string> data;
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_EQ(m_events[i]["type"], NETWORK_EVENT_DATA);
+        EXPECT_FALSE(m_events[i].Has("message_type"));
+        EXPECT_EQ(m_events[i]["size"], 9);
+        data[m_events[i]["id"]] = m_events[i].bytes;
+        // The event's buffer is gone once the event has run.
+        EXPECT_EQ(Buffer_Get(m_events[i].buffer), nullptr);
+    }
+    EXPECT_EQ(data[accepted], "to server");
+    EXPECT_EQ(data[client], "to client");
+
+    FreeSocket(client);
+    ASSERT_TRUE(EventCount(4));
+    EXPECT_EQ(m_events[3]["type"], NETWORK_EVENT_DISCONNECT);
+    EXPECT_EQ(m_events[3]["socket"], accepted);
+    EXPECT_FALSE(g_SocketTable[accepted].inUse);  // its id is free again
+}
+
+TEST_F(Network, AnAsynchronousConnectEndsInExactlyOneTypeFourEvent) {
+    const int32_t server = Network_CreateServer(eSocketType_tcp, 0, 4, false);
+    const int32_t raw = Network_CreateServer(eSocketType_tcp, 0, 4, true);
+    const int32_t refused = Network_CreateSocket(eSocketType_tcp, true, 0);  // bound, never listening
+    sockaddr_in6 bound{};
+    socklen_t length = sizeof bound;
+    getsockname(g_SocketTable[refused].socket->m_descriptor, reinterpret_cast<sockaddr*>(&bound), &length);
+    struct Case {
+        const char* name;
+        int32_t port;
+        bool raw;
+        int32_t succeeded;
+    } cases[] = {
+        {"handshake with a framed server", ServerPort(server), false, 1},
+        {"raw connect to a raw server", ServerPort(raw), true, 1},
+        {"nothing listens", ntohs(bound.sin6_port), false, 0},
+    };
+    g_network_connect_timeout = 300;
+    for (const Case& c : cases) {
+        m_events.clear();
+        const int32_t id = Network_CreateSocket(eSocketType_tcp, false, 0);
+        EXPECT_EQ(Network_Connect(3, id, "127.0.0.1", c.port, c.raw, true), id) << c.name;
+        // Steps past the time-out: still one result.
+        int64_t until = Timing_Time() + 600000;
+        while (Timing_Time() < until) Step();
+        std::vector<Seen> results;
+        for (const Seen& s : m_events)
+            if (s["type"] == static_cast<double>(NETWORK_EVENT_NONBLOCKING_CONNECT)) results.push_back(s);
+        ASSERT_EQ(results.size(), 1u) << c.name;
+        EXPECT_EQ(results[0]["succeeded"], c.succeeded) << c.name;
+        EXPECT_EQ(results[0]["socket"], id) << c.name;
+        FreeSocket(id);
+    }
+}
+
+TEST_F(Network, ServerClientsAreGreetedLoggedInRefusedOrDropped) {
+    const int32_t server = Network_CreateServer(eSocketType_tcp, 0, 2, false);
+    const int32_t port = ServerPort(server);
+    // A greeting, then the login in two pieces, then the answer.
+    const int first = Peer(port);
+    EXPECT_EQ(Read(first, 18), std::string(ZKE_GREETING, 18));
+    Send(first, Login().substr(0, 10));
+    Step();
+    Send(first, Login().substr(10));
+    const std::string answer = Read(first, 12);
+    ASSERT_EQ(answer.size(), 12u);
+    uint32_t words[3];
+    std::memcpy(words, answer.data(), 12);
+    EXPECT_EQ(words[0], ZKE_ANSWER_SIG1);
+    EXPECT_EQ(words[1], ZKE_ANSWER_SIG2);
+    EXPECT_EQ(words[2], 12u);
+    ASSERT_TRUE(EventCount(1));
+    EXPECT_EQ(m_events[0]["type"], NETWORK_EVENT_CONNECT);
+    EXPECT_EQ(m_events[0].ip, "::ffff:127.0.0.1");
+    // A wrong login closes the connection without an event.
+    const int wrong = Peer(port);
+    EXPECT_EQ(Read(wrong, 18).size(), 18u);
+    Send(wrong, std::string(16, 'w'));
+    EXPECT_TRUE(Closed(wrong));
+    // Past the maximum: "ZK:BYE" and closed.
+    const int second = Peer(port);
+    EXPECT_EQ(Read(second, 18).size(), 18u);
+    const int third = Peer(port);
+    EXPECT_EQ(Read(third, 6), "ZK:BYE");
+    EXPECT_TRUE(Closed(third));
+    EXPECT_EQ(m_events.size(), 1u);
+}
+
+TEST_F(Network, AClientOnIpv6LoopbackReachesAServerOnIt) {
+    const int probe = ::socket(AF_INET6, SOCK_STREAM, 0);
+    sockaddr_in6 any{};
+    any.sin6_family = AF_INET6;
+    any.sin6_addr = in6addr_loopback;
+    const bool haveV6 = ::bind(probe, reinterpret_cast<sockaddr*>(&any), sizeof any) == 0 && ::listen(probe, 1) == 0;
+    if (!haveV6) {
+        ::close(probe);
+        GTEST_SKIP() << "no ::1 on this machine";
+    }
+    socklen_t length = sizeof any;
+    getsockname(probe, reinterpret_cast<sockaddr*>(&any), &length);
+    const int32_t client = Network_CreateSocket(eSocketType_tcp, false, 0);
+    EXPECT_EQ(Network_Connect(3, client, "::1", ntohs(any.sin6_port), true, false), 0);
+    const int accepted = ::accept(probe, nullptr, nullptr);
+    EXPECT_GE(accepted, 0);
+    const int32_t buffer = BufferOf("six by");
+    EXPECT_EQ(Network_SendRaw(client, Buffer_Get(buffer)->m_pData, 6, 0), 6);
+    char got[6] = {};
+    EXPECT_EQ(::recv(accepted, got, 6, MSG_WAITALL), 6);
+    EXPECT_EQ(std::string(got, 6), "six by");
+    ::close(accepted);
+    ::close(probe);
+}
+
+TEST_F(Network, EdgesOfTheBuiltIns) {
+    using testbuiltins::ErrorOf;
+    EXPECT_EQ(ErrorOf([] { Network_CreateServer(0, 0, 55, false); }),
+              "Maximum number of clients for server must be less than 54 on this platform");
+    EXPECT_EQ(ErrorOf([] { Network_CreateServer(0, 0, 0, false); }), "Maximum number of clients for server cannot be less than 1");
+    EXPECT_EQ(ErrorOf([] { Network_CreateSocket(2, false, 0); }), "Error: Bluetooth not yet implemented");
+    EXPECT_EQ(ErrorOf([] { Network_Connect(3, 40, "127.0.0.1", 1, false, false); }), "Illegal socket index");
+    const int32_t tcp = Network_CreateSocket(eSocketType_tcp, false, 0);
+    const int32_t buffer = BufferOf("0123456789");
+    const uint8_t* bytes = Buffer_Get(buffer)->m_pData;
+    EXPECT_EQ(Network_SendBroadcast(tcp, 9, bytes, 4), -1);
+    EXPECT_EQ(ErrorOf([&] { Network_SendRaw(tcp, bytes, 4, 1); }),
+              "network_send_raw() - Invalid use of network_send_binary option with non-WebSocket socket");
+    // No bytes (a size outside the buffer) send nothing.
+    EXPECT_EQ(Network_SendPacket(tcp, nullptr, 11), -1);
+    // A nothing-listens synchronous connect fails with -1.
+    const int32_t closedPort = [&] {
+        const int32_t s = Network_CreateSocket(eSocketType_tcp, true, 0);
+        sockaddr_in6 bound{};
+        socklen_t length = sizeof bound;
+        getsockname(g_SocketTable[s].socket->m_descriptor, reinterpret_cast<sockaddr*>(&bound), &length);
+        return static_cast<int32_t>(ntohs(bound.sin6_port));
+    }();
+    EXPECT_EQ(Network_Connect(3, tcp, "127.0.0.1", closedPort, true, false), -1);
+    // The 65th socket is refused; a freed id is taken again.
+    std::vector<int32_t> ids;
+    std::string error;
+    while (error.empty()) error = ErrorOf([&] { ids.push_back(Network_CreateSocket(eSocketType_tcp, false, 0)); });
+    EXPECT_EQ(error, "Cannot allocate any more sockets");
+    FreeSocket(7);
+    EXPECT_EQ(Network_CreateSocket(eSocketType_tcp, false, 0), 7);
+}
+
+TEST_F(Network, AnEmptyDatagramIsConsumedAndTheNextIsDelivered) {
+    const int32_t id = Network_CreateSocket(eSocketType_udp, true, 0);
+    sockaddr_in6 bound{};
+    socklen_t length = sizeof bound;
+    getsockname(g_SocketTable[id].socket->m_descriptor, reinterpret_cast<sockaddr*>(&bound), &length);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    m_peers.push_back(fd);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = bound.sin6_port;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::sendto(fd, "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    const std::string framed = Framed("after");
+    ASSERT_EQ(::sendto(fd, framed.data(), framed.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(framed.size()));
+    ASSERT_TRUE(EventCount(1));
+    EXPECT_EQ(m_events[0].bytes, "after");
+    EXPECT_EQ(m_events[0].ip, "127.0.0.1");
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(m_events.size(), 1u);
+}
+
+TEST_F(Network, AForgedAcknowledgementLeavesTheEntryWhichIsResent) {
+    Timing_SetClock(FixedClock);
+    s_clock = 1000000;
+    RELY_Reset();
+    const int32_t sender = Network_CreateSocket(eSocketType_udp, true, 0);
+    g_SocketTable[sender].socket->m_reliable = true;
+    // The receiver: a plain socket of the test.
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    m_peers.push_back(fd);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t length = sizeof at;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+    const int32_t buffer = BufferOf("0123456789");
+    EXPECT_EQ(Network_SendUdp(sender, "localhost", ntohs(at.sin_port), buffer, Buffer_Get(buffer)->m_pData, 10, true), 10);
+    char packet[64];
+    ASSERT_EQ(::recv(fd, packet, sizeof packet, 0), 22);
+    uint32_t sequence;
+    std::memcpy(&sequence, packet + 8, 4);
+    EXPECT_EQ(sequence, 1u);
+    // An acknowledgement of it from another port (a stray or a forgery).
+    const int forger = ::socket(AF_INET, SOCK_DGRAM, 0);
+    m_peers.push_back(forger);
+    std::string ack(16, '\0');
+    ack[4] = RELY_KIND_ACK;
+    const uint32_t ackSequence = 77;
+    std::memcpy(&ack[8], &ackSequence, 4);
+    std::memcpy(&ack[12], &sequence, 4);
+    const uint32_t crc = CRC32_Bytes(ack.data() + 4, 12);
+    std::memcpy(&ack[0], &crc, 4);
+    sockaddr_in6 senderAt{};
+    length = sizeof senderAt;
+    getsockname(g_SocketTable[sender].socket->m_descriptor, reinterpret_cast<sockaddr*>(&senderAt), &length);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = senderAt.sin6_port;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::sendto(forger, ack.data(), ack.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 16);
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(RELY_PendingCount(), 1);
+    // Three seconds on, the packet goes again.
+    s_clock += 3100000;
+    Step();
+    pollfd ready{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 2000), 1);
+    ASSERT_EQ(::recv(fd, packet, sizeof packet, 0), 22);
+    std::memcpy(&sequence, packet + 8, 4);
+    EXPECT_EQ(sequence, 1u);
+    // The real acknowledgement, from the receiver's own port, cancels it;
+    // what stays pending is the acknowledgement sent to the forger.
+    const int32_t before = RELY_PendingCount();
+    ASSERT_EQ(::sendto(fd, ack.data(), ack.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 16);
+    EXPECT_TRUE(StepUntil([&] { return RELY_PendingCount() == before - 1; }));
+    Buffer_Delete(buffer);
+}
+
+TEST_F(Network, AWebSocketFrameOverTheLimitDropsItsClient) {
+    const int32_t server = Network_CreateServer(eSocketType_ws, 0, 4, true);
+    const int peer = Peer(ServerPort(server));
+    Send(peer,
+         "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+    const std::string reply = Read(peer, 129);
+    EXPECT_NE(reply.find("HTTP/1.1 101 Switching Protocols\r\n"), std::string::npos);
+    EXPECT_NE(reply.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n"), std::string::npos);
+    ASSERT_TRUE(EventCount(1));
+    EXPECT_EQ(m_events[0]["type"], NETWORK_EVENT_CONNECT);
+    Send(peer, Frame(1, true, "abc", true));
+    ASSERT_TRUE(EventCount(2));
+    EXPECT_EQ(m_events[1].bytes, "abc");
+    EXPECT_EQ(m_events[1]["message_type"], 2.0);
+    std::string huge = {static_cast<char>(0x82), static_cast<char>(0x80 | 127), 0, 0, 0, 0, 0x10, 0, 0, 1, 1, 2, 3, 4};
+    Send(peer, huge);
+    ASSERT_TRUE(EventCount(3));
+    EXPECT_EQ(m_events[2]["type"], NETWORK_EVENT_DISCONNECT);
+    EXPECT_TRUE(Closed(peer));
+}
+
+}  // namespace
+}  // namespace objtest
