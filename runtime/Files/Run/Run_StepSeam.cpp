@@ -1,4 +1,4 @@
-// Stands in until sequences, networking, effects and physics serve the game
+// Stands in until sequences, networking and effects serve the game
 // step: each does nothing.
 #include "Run/Run_StepServices.h"
 
@@ -9,4 +9,3 @@ void Sequence_ClearMessages() {}
 void Network_Poll() {}
 void LayerEffects_Step() {}
 void ParticleSystem_UpdateAll() {}
-void PhysicsWorld_Update(CRoom*, int32_t, bool) {}
