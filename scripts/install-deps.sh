@@ -20,6 +20,7 @@ PACKAGES=(
   libfreetype-dev fonts-dejavu-core  # fonts; the built-in font and the test fonts are DejaVu
   fonts-unifont              # the face the game's fonts are rasterised from when it is packed
   libimgui-dev libstb-dev        # the debug overlay (Dear ImGui 1.86)
+  libbox2d-dev                   # rigid-body physics (Box2D 2.4.1)
   libcurl4-openssl-dev ca-certificates   # HTTP requests, TLS verified against the system store
   openssl                        # the certificate the TLS refusal test serves
   libssl-dev                     # OpenSSL 3: digests, sealed device-bound saves (AES-256-GCM, HKDF, HMAC)

@@ -293,23 +293,16 @@ void CInstance::SetAlarm(int32_t index, int32_t value) {
 // ---------------------------------------------------------------------------
 // Physics body
 
+// Deleting the body's handle destroys its joints and the body in the current
+// room's world (the library takes its fixtures).
 void CInstance::DestroyPhysicsBody() {
-    if (!m_pPhysicsObject) return;
-    if (Run_Room && Run_Room->m_pPhysicsWorld)
-        Run_Room->m_pPhysicsWorld->DestroyBody(m_pPhysicsObject);
-    else
-        delete m_pPhysicsObject;
+    CPhysicsObject* object = m_pPhysicsObject;
     m_pPhysicsObject = nullptr;
+    delete object;
 }
 
 void CInstance::RebuildPhysicsBody(CRoom* room) {
-    if (m_pPhysicsObject) {
-        if (room && room->m_pPhysicsWorld)
-            room->m_pPhysicsWorld->DestroyBody(m_pPhysicsObject);
-        else
-            delete m_pPhysicsObject;
-        m_pPhysicsObject = nullptr;
-    }
+    DestroyPhysicsBody();
     if (m_pObject && m_pObject->m_usesPhysics) CreatePhysicsBody(room);
 }
 

@@ -12,6 +12,7 @@
 #include "Object/Object_Main.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
+#include "Physics/PhysicsFixture_Class.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
 #include "Sprite/Sprite_Class.h"
@@ -875,40 +876,43 @@ void CInstance::CreatePhysicsBody(CRoom* room) {
         }
     }
     CPhysicsWorld* world = room->m_pPhysicsWorld;
-    const float f = world->m_pixelToMetres;
-    const int32_t fixture = PhysicsFixture_Create();
+    const float f = world->m_scale;
+    CPhysicsFixture* fixture = PhysicsFixture_Create();
+    const int32_t id = fixture->m_id;
     float offsetX = 0.0f;
     float offsetY = 0.0f;
+    // A script error in the points or the binding leaves no definition behind.
+    struct Release {
+        int32_t id;
+        ~Release() { PhysicsFixture_Delete(id); }
+    } release{id};
     switch (object->m_collisionShape) {
     case 1:
     case 2: {
-        PhysicsFixture_SetPolygonShape(fixture);
+        fixture->SetPolygonShape();
         const bool mirrored = i_imagescalex * i_imagescaley < 0.0f;
         for (int32_t k = 0; k < n; ++k) {
             const int32_t i = mirrored ? n - 1 - k : k;
-            PhysicsFixture_AddPoint(fixture, v[2 * i] * f * i_imagescalex, v[2 * i + 1] * f * i_imagescaley);
+            fixture->AddPoint(v[2 * i] * f * i_imagescalex, v[2 * i + 1] * f * i_imagescaley);
         }
         break;
     }
     case 0:
-        PhysicsFixture_SetCircleShape(fixture, v[2] * f * i_imagescalex);
+        fixture->SetCircleShape(v[2] * f * i_imagescalex);
         offsetX = -v[0] * i_imagescalex;
         offsetY = -v[1] * i_imagescalex;
         break;
     default:
         break;
     }
-    if (CPhysicsFixture* description = PhysicsFixture_Get(fixture)) {
-        description->m_linearDamping = object->m_linearDamping;
-        description->m_angularDamping = object->m_angularDamping;
-        description->m_sensor = object->m_sensor;
-        description->m_collisionGroup = static_cast<int16_t>(object->m_collisionGroup);
-        description->m_density = object->m_density;
-        description->m_restitution = object->m_restitution;
-        description->m_friction = object->m_friction;
-        description->m_awake = object->m_awake;
-        description->m_kinematic = object->m_kinematic;
-        world->CreateBody(description, this, 1, offsetX, offsetY);
-    }
-    PhysicsFixture_Delete(fixture);
+    fixture->m_linearDamping = object->m_linearDamping;
+    fixture->m_angularDamping = object->m_angularDamping;
+    fixture->m_sensor = object->m_sensor;
+    fixture->m_groupIndex = static_cast<int16_t>(object->m_collisionGroup);
+    fixture->m_density = object->m_density;
+    fixture->m_restitution = object->m_restitution;
+    fixture->m_friction = object->m_friction;
+    fixture->m_awake = object->m_awake;
+    fixture->m_kinematic = object->m_kinematic;
+    world->BindFixture(fixture, this, 1, offsetX, offsetY);
 }

@@ -1,59 +1,180 @@
-// The room's physics world, instance bodies and fixture descriptions as the
-// instance code uses them.
+// The room's physics world: a library world with the engine's units, update
+// schedule, collision categories and recorded contacts; and each instance's
+// handle on its body.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CInstance;
+class CPhysicsFixture;
+class CPhysicsWorld;
+class CPhysicsDebugDraw;
+class CPhysicsContactListener;
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Joint;
+class b2Contact;
+struct b2JointDef;
+struct PhysicsContact;
 
-// Installs the physics library's assertion hook (options key "Debug").
+// Installs the assertion hook: the adapter's checks raise script errors, and
+// the assertion context text is cleared.
 void Physics_SetAssertHandler(bool install);
 
-// A fixture description the instance fills before its body is made.
-struct CPhysicsFixture {
-    int32_t m_shape = -1;  // -1 none, 0 circle, 1 polygon
-    float m_radius = 0.0f;
-    int32_t m_pointCount = 0;
-    float m_points[2 * 64] = {};
-    float m_linearDamping = 0.0f;
-    float m_angularDamping = 0.0f;
-    bool m_sensor = false;
-    int16_t m_collisionGroup = 0;
-    float m_density = 0.0f;
-    float m_restitution = 0.0f;
-    float m_friction = 0.0f;
-    bool m_awake = true;
-    bool m_kinematic = false;
+struct PhysicsCollisionCategory {
+    int32_t m_objectIndex = -1;
+    uint64_t m_categoryBits = 0;
+    uint64_t m_maskBits = 0;
 };
 
-// An instance's body in its room's world.
+// The contacts recorded during a step, popped last first after it.
+struct CPhysicsContactStack {
+    PhysicsContact* m_pEntries = nullptr;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+    // Entries written since the stack was last emptied by pushing (popped
+    // ones included), so a destroyed fixture is cleared from all of them.
+    int32_t m_written = 0;
+
+    void Push(b2Contact* contact);
+    PhysicsContact* Pop();
+};
+
+// One joint made by the engine.
+struct CPhysicsJoint {
+    CPhysicsWorld* m_pWorld = nullptr;
+    b2Joint* m_pJoint = nullptr;
+    int32_t m_id = 0;
+    int32_t m_kind = 0;  // the engine's kind: rope 10 although the library joint is a distance joint
+    // Springs keep the frequency and damping ratio given.
+    float m_frequency = 0.0f;
+    float m_dampingRatio = 0.0f;
+
+    void EnableMotor(bool on);
+    float GetValue(int32_t number) const;
+    void SetValue(int32_t number, float value);
+};
+
+CPhysicsJoint* PhysicsJoint_Create(CPhysicsWorld* world, const b2JointDef* def);
+CPhysicsJoint* PhysicsJoint_Find(int32_t id);
+CPhysicsJoint* PhysicsJoint_FindByJoint(const b2Joint* joint);
+bool PhysicsJoint_Delete(CPhysicsWorld* world, int32_t id);
+// Drops the record of a library joint the library destroyed itself.
+void PhysicsJoint_Forget(CPhysicsJoint* record);
+void PhysicsJoint_FreeAll();
+
 class CPhysicsObject {
 public:
-    CPhysicsObject() = default;
+    explicit CPhysicsObject(b2Body* body);
     ~CPhysicsObject();
     CPhysicsObject(const CPhysicsObject&) = delete;
     CPhysicsObject& operator=(const CPhysicsObject&) = delete;
 
-    CPhysicsFixture m_fixture;
+    void SetPosition(float x, float y);
+    void SetRotation(float degrees);
+    void SetLinearVelocity(float vx, float vy);
+    void SetAngularVelocity(float degrees);
+    void SetMassProperties(float mass, float centreX, float centreY, float inertia);
+    void ApplyForce(float px, float py, float fx, float fy);
+    void ApplyImpulse(float px, float py, float ix, float iy);
+    void ApplyLocalForce(float px, float py, float fx, float fy);
+    void ApplyLocalImpulse(float px, float py, float ix, float iy);
+    void ApplyTorque(float torque);
+    void ApplyAngularImpulse(float impulse);
+
+    int32_t AddFixture(b2Fixture* fixture);
+    bool RemoveFixture(int32_t id);
+    b2Fixture* FindFixture(int32_t id) const;
+    float GetFriction(int32_t id) const;
+    float GetDensity(int32_t id) const;
+    float GetRestitution(int32_t id) const;
+    void SetFriction(int32_t id, float value);
+    void SetRestitution(int32_t id, float value);
+    void SetDensity(int32_t id, float value);
+
+    void DrawDebug(float inverseScale);
+    void DrawFixtures(float inverseScale);
+    void DrawJoints(float inverseScale);
+
+    b2Body* m_pBody = nullptr;
     float m_offsetX = 0.0f;
     float m_offsetY = 0.0f;
+    float m_previousX = 0.0f;
+    float m_previousY = 0.0f;
+    int32_t m_collisionCategory = -1;
+    int32_t m_nextFixtureId = 0;
+    // Binding id to library fixture, in binding order.
+    std::vector<std::pair<int32_t, b2Fixture*>> m_fixtures;
 };
 
 class CPhysicsWorld {
 public:
-    CPhysicsWorld(float updateSpeed, float pixelToMetres) : m_updateSpeed(updateSpeed), m_pixelToMetres(pixelToMetres) {}
+    CPhysicsWorld(int32_t updateSpeed, float scale);
+    explicit CPhysicsWorld(const CPhysicsWorld& other);
+    ~CPhysicsWorld();
+    CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
-    // Makes the instance's body from the fixture and stores it in the instance.
-    void CreateBody(CPhysicsFixture* fixture, CInstance* instance, int32_t group, float offsetX, float offsetY);
-    void DestroyBody(CPhysicsObject* body);
+    void SetGravity(float x, float y);
+    void Update(int32_t roomSpeed, bool pathsDue);
+    void UpdatePaths();
 
-    float m_updateSpeed;
-    float m_pixelToMetres;  // metres per pixel
+    // Fixtures and bodies.
+    int32_t BindFixture(CPhysicsFixture* definition, CInstance* instance, uint32_t flags, float offsetX,
+                        float offsetY);
+    void DestroyBody(CPhysicsObject* object);
+    bool TestOverlap(CInstance* a, CInstance* b, float x, float y, float angle);
+
+    // Collision categories.
+    int32_t FindCollisionCategory(int32_t objectIndex) const;
+    int32_t AssignCollisionCategory(int32_t objectIndex);
+    int32_t GetCollisionCategory(int32_t objectIndex);
+
+    // Contacts.
+    void AddContact(b2Contact* contact);
+    void ClearContactFixture(const b2Fixture* fixture);
+    void HandleContacts();
+    int32_t GetCollisionPointCount(const CInstance* instance) const;
+    bool GetCollisionPoint(const CInstance* instance, int32_t index, float* x, float* y) const;
+    bool GetCollisionNormal(const CInstance* instance, int32_t index, float* x, float* y) const;
+
+    // Joints: ids, or -1.
+    void DeleteJoint(int32_t id);
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float x1, float y1, float x2,
+                                float y2);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float x1, float y1, float x2,
+                            float y2, float maxLength);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, bool limit, bool motor, bool collide, float x,
+                                float y, float lower, float upper, float maxTorque, float speed);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, bool limit, bool motor, bool collide, float x,
+                                 float y, float axisX, float axisY, float lower, float upper, float maxForce,
+                                 float speed);
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float gx1, float gy1, float gx2,
+                              float gy2, float ax1, float ay1, float ax2, float ay2, float ratio);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, bool motor, bool collide, float x, float y,
+                             float axisX, float axisY, float maxTorque, float speed, float frequency, float damping);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float x, float y, float refDegrees,
+                            float frequency, float damping);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float x, float y, float maxForce,
+                                float maxTorque);
+    int32_t CreateGearJoint(CPhysicsJoint* first, CPhysicsJoint* second, float ratio);
+    // Deletes every gear joint that couples this library joint.
+    void DeleteGearsUsing(const b2Joint* joint);
+
+    // Debug drawing of the whole world (the engine's render bits).
+    void DrawDebug(uint32_t renderFlags);
+
+    CPhysicsContactStack m_contacts;
+    PhysicsContact* m_pCurrentContact = nullptr;
+    b2World* m_pWorld = nullptr;
+    CPhysicsDebugDraw* m_pDebugDraw = nullptr;
+    CPhysicsContactListener* m_pContactListener = nullptr;
+    int32_t m_updateSpeed = 0;
+    int32_t m_iterations = 10;
+    float m_scale = 0.1f;
+    bool m_paused = false;
+    PhysicsCollisionCategory m_categories[32];
+
+private:
+    void Init();
 };
-
-// Fixture descriptions by id.
-int32_t PhysicsFixture_Create();
-CPhysicsFixture* PhysicsFixture_Get(int32_t id);
-void PhysicsFixture_SetPolygonShape(int32_t id);
-void PhysicsFixture_AddPoint(int32_t id, float x, float y);
-void PhysicsFixture_SetCircleShape(int32_t id, float radius);
-void PhysicsFixture_Delete(int32_t id);

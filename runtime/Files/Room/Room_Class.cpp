@@ -166,7 +166,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, void* codeContext) {
         m_physicsGravityY = static_cast<int32_t>(F32(record + RF::GravityY));
         m_physicsPixToMeters = F32(record + RF::PixelsToMetres);
         if (m_physicsWorld) {
-            m_pPhysicsWorld = new CPhysicsWorld(static_cast<float>(static_cast<int32_t>(g_GameSpeed)), m_physicsPixToMeters);
+            m_pPhysicsWorld = new CPhysicsWorld(static_cast<int32_t>(g_GameSpeed), m_physicsPixToMeters);
+            m_pPhysicsWorld->SetGravity(static_cast<float>(m_physicsGravityX), static_cast<float>(m_physicsGravityY));
             m_ownsPhysicsWorld = true;
         }
     }
@@ -265,7 +266,8 @@ void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
     }
     if (source->m_pPhysicsWorld) {
         if (m_ownsPhysicsWorld) delete m_pPhysicsWorld;
-        m_pPhysicsWorld = new CPhysicsWorld(source->m_pPhysicsWorld->m_updateSpeed, source->m_pPhysicsWorld->m_pixelToMetres);
+        // The source world's settings and gravity; no bodies, joints or categories.
+        m_pPhysicsWorld = new CPhysicsWorld(*source->m_pPhysicsWorld);
         m_ownsPhysicsWorld = true;
     }
     CLayerManager::BuildRoomLayers(this, source);

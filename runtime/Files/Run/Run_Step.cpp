@@ -13,6 +13,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
+#include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_StepServices.h"
@@ -98,7 +99,7 @@ bool HandleInstanceMovement(bool anyPath) {
     CRoom* room = Run_Room;
     if (!room) return false;
     if (room->m_pPhysicsWorld) {
-        PhysicsWorld_Update(room, static_cast<int32_t>(FrameClock_GetFPS()), anyPath);
+        room->m_pPhysicsWorld->Update(static_cast<int32_t>(FrameClock_GetFPS()), anyPath);
         return true;
     }
     const int64_t stamp = Run_TakeStepStamp();

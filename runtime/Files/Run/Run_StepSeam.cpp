@@ -1,4 +1,4 @@
-// Stands in until sequences, effects and physics serve the game
+// Stands in until sequences and effects serve the game
 // step: each does nothing.
 #include "Run/Run_StepServices.h"
 
@@ -8,4 +8,3 @@ void Sequence_DispatchSpriteMessages() {}
 void Sequence_ClearMessages() {}
 void LayerEffects_Step() {}
 void ParticleSystem_UpdateAll() {}
-void PhysicsWorld_Update(CRoom*, int32_t, bool) {}

@@ -23,7 +23,5 @@ void Network_Poll();
 // Layer effects step, automatically updated particle systems.
 void LayerEffects_Step();
 void ParticleSystem_UpdateAll();
-// The room's physics world steps at the rate.
-void PhysicsWorld_Update(CRoom* room, int32_t fps, bool anyPath);
 // Audio housekeeping after each phase.
 void Audio_Housekeeping();

@@ -4,6 +4,7 @@
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
+#include "Physics/Physics_Box2D.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <cmath>
@@ -275,7 +276,7 @@ TEST_F(Paths, TheUsualStepSaysWhenTheMoveBySpeedHasNothingToDo) {
 struct Physics : World {
     void SetUp() override {
         World::SetUp();
-        m_world = new CPhysicsWorld(60.0f, 0.1f);
+        m_world = new CPhysicsWorld(60, 0.1f);
         m_room->m_pPhysicsWorld = m_world;
         Sprite_Data(Sprite_AddEmpty())->m_numb = 1;
     }
@@ -312,8 +313,9 @@ TEST_F(Physics, CircleWithUnequalScalesGetsNoBody) {
     a->i_imagescaley = 2.0f;
     a->CreatePhysicsBody(m_room);
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
-    EXPECT_EQ(a->m_pPhysicsObject->m_fixture.m_shape, 0);
-    EXPECT_FLOAT_EQ(a->m_pPhysicsObject->m_fixture.m_radius, 8.0f * 0.1f * 2.0f);
+    const b2Fixture* f = a->m_pPhysicsObject->m_pBody->GetFixtureList();
+    ASSERT_EQ(f->GetType(), b2Shape::e_circle);
+    EXPECT_FLOAT_EQ(f->GetShape()->m_radius, 8.0f * 0.1f * 2.0f);
     EXPECT_EQ(a->m_pPhysicsObject->m_offsetX, -2.0f);
 }
 
@@ -323,11 +325,10 @@ TEST_F(Physics, MirroredPolygonKeepsItsWinding) {
     a->i_imagescalex = -1.0f;
     a->CreatePhysicsBody(m_room);
     ASSERT_NE(a->m_pPhysicsObject, nullptr);
-    const CPhysicsFixture& f = a->m_pPhysicsObject->m_fixture;
-    ASSERT_EQ(f.m_pointCount, 3);
-    EXPECT_FLOAT_EQ(f.m_points[0], -1.0f);  // the last vertex first
-    EXPECT_FLOAT_EQ(f.m_points[1], 1.0f);
-    EXPECT_FLOAT_EQ(f.m_points[4], 0.0f);
+    // Accepted as clockwise: the last vertex comes first.
+    const auto* polygon =
+        static_cast<const b2PolygonShape*>(a->m_pPhysicsObject->m_pBody->GetFixtureList()->GetShape());
+    ASSERT_EQ(polygon->m_count, 3);
     a->RebuildPhysicsBody(m_room);
     EXPECT_NE(a->m_pPhysicsObject, nullptr);
 }

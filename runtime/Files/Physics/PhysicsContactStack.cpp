@@ -1,0 +1,146 @@
+// Contacts recorded during a step and the Collision events they become.
+#include "Physics/PhysicsContactStack.h"
+
+#include "Debug/Debug_Console.h"
+#include "Instance/Instance_Class.h"
+#include "Object/Object_Class.h"
+#include "Object/Object_Event.h"
+
+namespace {
+inline CInstance* InstanceOf(const b2Fixture* fixture) {
+    const b2Body* body = fixture ? fixture->GetBody() : nullptr;
+    return body ? reinterpret_cast<CInstance*>(const_cast<b2Body*>(body)->GetUserData().pointer) : nullptr;
+}
+}  // namespace
+
+void CPhysicsContactListener::BeginContact(b2Contact* contact) {
+    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) m_pWorld->AddContact(contact);
+}
+
+bool CPhysicsContactListener::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+    return physics::FiltersCollide(*physics::FilterOf(a), *physics::FilterOf(b));
+}
+
+void CPhysicsContactListener::SayGoodbye(b2Joint* joint) {
+    if (CPhysicsJoint* record = PhysicsJoint_FindByJoint(joint)) PhysicsJoint_Forget(record);
+}
+
+void CPhysicsContactListener::SayGoodbye(b2Fixture* fixture) {
+    m_pWorld->ClearContactFixture(fixture);
+    delete physics::FilterOf(fixture);
+    fixture->GetUserData().pointer = 0;
+}
+
+void CPhysicsContactStack::Push(b2Contact* contact) {
+    b2Fixture* a = contact->GetFixtureA();
+    b2Fixture* b = contact->GetFixtureB();
+    b2WorldManifold world;
+    contact->GetWorldManifold(&world);
+    for (int32_t i = 0; i < m_count; ++i) {
+        PhysicsContact& entry = m_pEntries[i];
+        if (!((entry.m_pFixtureA == a && entry.m_pFixtureB == b) || (entry.m_pFixtureA == b && entry.m_pFixtureB == a)))
+            continue;
+        if (entry.m_manifoldCount >= 8) {
+            Console_Output("WARNING: Too many manifolds in collision\n");
+            return;
+        }
+        entry.m_manifolds[entry.m_manifoldCount] = *contact->GetManifold();
+        entry.m_worldManifolds[entry.m_manifoldCount] = world;
+        ++entry.m_manifoldCount;
+        return;
+    }
+    if (m_count == m_capacity) {
+        auto* grown = new PhysicsContact[m_capacity + 10];
+        for (int32_t i = 0; i < m_count; ++i) grown[i] = m_pEntries[i];
+        delete[] m_pEntries;
+        m_pEntries = grown;
+        m_capacity += 10;
+    }
+    PhysicsContact& entry = m_pEntries[m_count++];
+    entry.m_manifoldCount = 1;
+    entry.m_pFixtureA = a;
+    entry.m_pFixtureB = b;
+    entry.m_manifolds[0] = *contact->GetManifold();
+    entry.m_worldManifolds[0] = world;
+    m_written = m_count;
+}
+
+PhysicsContact* CPhysicsContactStack::Pop() {
+    if (m_count == 0) return nullptr;
+    return &m_pEntries[--m_count];
+}
+
+void CPhysicsWorld::AddContact(b2Contact* contact) { m_contacts.Push(contact); }
+
+void CPhysicsWorld::ClearContactFixture(const b2Fixture* fixture) {
+    // Popped entries too: the one whose events are running, and those
+    // already handled (harmless), so nothing names a destroyed fixture.
+    for (int32_t i = 0; i < m_contacts.m_written; ++i) {
+        PhysicsContact& entry = m_contacts.m_pEntries[i];
+        if (entry.m_pFixtureA == fixture) entry.m_pFixtureA = nullptr;
+        if (entry.m_pFixtureB == fixture) entry.m_pFixtureB = nullptr;
+    }
+}
+
+void CPhysicsWorld::HandleContacts() {
+    while (PhysicsContact* entry = m_contacts.Pop()) {
+        if (!entry->m_pFixtureA || !entry->m_pFixtureB) continue;
+        CInstance* a = InstanceOf(entry->m_pFixtureA);
+        CInstance* b = InstanceOf(entry->m_pFixtureB);
+        m_pCurrentContact = entry;
+        constexpr uint32_t kGone = INSTANCE_DESTROYED | INSTANCE_DESTROY_PENDING;
+        if (a && b && !(a->m_Instflags & kGone) && !(b->m_Instflags & kGone)) {
+            const int32_t objectA = a->i_objectindex, objectB = b->i_objectindex;
+            // A fixture the first event destroys is cleared from the entry,
+            // so the second event's contact queries answer as for neither.
+            PerformEventOnInstance(a, b, EVENT_COLLISION, objectB);
+            PerformEventOnInstance(b, a, EVENT_COLLISION, objectA);
+        }
+        m_pCurrentContact = nullptr;
+    }
+    m_contacts.m_written = 0;
+}
+
+namespace {
+// The manifold holding point i, and i's place in it.
+bool FindPoint(const PhysicsContact* e, int32_t i, int32_t* manifold, int32_t* point) {
+    int32_t first = 0;
+    for (int32_t k = 0; k < e->m_manifoldCount; ++k) {
+        const int32_t count = e->m_manifolds[k].pointCount;
+        if (i >= first && i < first + count) {
+            *manifold = k;
+            *point = i - first;
+            return true;
+        }
+        first += count;
+    }
+    return false;
+}
+
+bool InContact(const PhysicsContact* e, const CInstance* instance) {
+    return e && instance && (InstanceOf(e->m_pFixtureA) == instance || InstanceOf(e->m_pFixtureB) == instance);
+}
+}  // namespace
+
+int32_t CPhysicsWorld::GetCollisionPointCount(const CInstance* instance) const {
+    if (!InContact(m_pCurrentContact, instance)) return 0;
+    int32_t count = 0;
+    for (int32_t k = 0; k < m_pCurrentContact->m_manifoldCount; ++k) count += m_pCurrentContact->m_manifolds[k].pointCount;
+    return count;
+}
+
+bool CPhysicsWorld::GetCollisionPoint(const CInstance* instance, int32_t index, float* x, float* y) const {
+    int32_t k = 0, p = 0;
+    if (!InContact(m_pCurrentContact, instance) || !FindPoint(m_pCurrentContact, index, &k, &p)) return false;
+    *x = m_pCurrentContact->m_worldManifolds[k].points[p].x / m_scale;
+    *y = m_pCurrentContact->m_worldManifolds[k].points[p].y / m_scale;
+    return true;
+}
+
+bool CPhysicsWorld::GetCollisionNormal(const CInstance* instance, int32_t index, float* x, float* y) const {
+    int32_t k = 0, p = 0;
+    if (!InContact(m_pCurrentContact, instance) || !FindPoint(m_pCurrentContact, index, &k, &p)) return false;
+    *x = m_pCurrentContact->m_worldManifolds[k].normal.x;
+    *y = m_pCurrentContact->m_worldManifolds[k].normal.y;
+    return true;
+}
