@@ -3,6 +3,7 @@
 // audio) and then changes to the named screen state, made by its
 // constructor from the script table with the setting's numeric arguments.
 // An unknown name ends the game with status 1.
+#include "Run/Run_StartUp.h"
 #include "framework/Framework.h"
 
 #include <cstdlib>
@@ -51,7 +52,8 @@ ZK_METHOD(StartStateHandover, OnEvent) {}
 
 ZK_METHOD(StartStateHandover, OnUpdate) {
     fn.self[var::mFrames] += 1;
-    const bool loaded = static_cast<bool>(fn.call(fun::audio_group_is_loaded, 1.0));
+    // A run without sound has no music to wait for.
+    const bool loaded = g_RunnerOptions.noAudio || static_cast<bool>(fn.call(fun::audio_group_is_loaded, 1.0));
     if (!loaded && fn.self[var::mFrames].Get() < kMusicWaitFrames) return;
     if (!loaded) fn.call(fun::show_debug_message, ZK_STR("start state: the music did not load in 300 frames"));
     const StartSetting setting = ParseSetting();

@@ -15,6 +15,7 @@ ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(PopState)
 ZK_FUNCTION(room_goto)
 ZK_FUNCTION(draw_sprite)
+ZK_FUNCTION(draw_clear)
 ZK_DECLARE_SCRIPT(draw_fullscreen_quad);
 ZK_DECLARE_SCRIPT(get_screen_left);
 ZK_DECLARE_SCRIPT(get_screen_right);
@@ -27,7 +28,7 @@ ZK_METHOD(FlowScreen, OnEvent) {}
 ZK_METHOD(SplashVideoState, OnEnter) { fn.call(fun::room_goto, rm::rm_splash); }
 // The splash logo in the middle of the view, on black.
 ZK_METHOD(SplashVideoState, OnDraw) {
-    fn.call(zkc_Script_draw_fullscreen_quad, c_black, 1.0);
+    fn.call(fun::draw_clear, c_black);
     zk::Value x = (fn.call(zkc_Script_get_screen_left) + fn.call(zkc_Script_get_screen_right)) / 2.0;
     zk::Value y = (fn.call(zkc_Script_get_screen_top) + fn.call(zkc_Script_get_screen_bottom)) / 2.0;
     fn.call(fun::draw_sprite, spr::s_SplashLogo, 0.0, x, y);
