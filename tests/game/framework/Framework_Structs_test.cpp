@@ -9,6 +9,8 @@
 
 #include <string>
 
+ZK_DECLARE_GLOBAL_SCRIPT(SimplexNoise);
+
 using zk::Value;
 
 ZK_VARIABLE(testLog)
@@ -189,7 +191,8 @@ TEST_F(Framework, UtilityScriptsOnTheirEdges) {
 TEST_F(Framework, QuicksortOrdersByTheGivenOrdering) {
     Value less = zk::MakeMethod(zkc_Script_test_less);
     Value values = zk::NewArray();
-    for (int i = 0; i < 3; ++i) zk::Store(values, i, Value(static_cast<double>((i * 2 + 3) % 4)));  // 3, 1, 2
+    const double unsorted[] = {3, 1, 2};
+    for (int i = 0; i < 3; ++i) zk::Store(values, i, Value(unsorted[i]));
     Run(zkc_Script_quicksort_array, nullptr, {values, 0, 2, less});
     for (int i = 0; i < 3; ++i) EXPECT_EQ(zk::At(values, i).Real(), i + 1);
 }
