@@ -33,7 +33,11 @@ void PrintHelp() {
         "  ZENTRIK_CAPTURE_DIR  write presented frames as PNG files into this folder\n"
         "  ZENTRIK_CAPTURE_FRAMES  which engine frames to capture, e.g. 1,5,10-12\n"
         "  ZENTRIK_HTTP_MAX_BODY   the largest HTTP response body in bytes (256 MiB unless set)\n"
-        "  ZENTRIK_HTTP_CA_FILE    the certificates HTTP trusts in place of the system's\n");
+        "  ZENTRIK_HTTP_CA_FILE    the certificates HTTP trusts in place of the system's\n"
+        "  ZENTRIK_START_STATE  the first screen state instead of the splash, by constructor name and\n"
+        "                       numeric arguments, e.g. \"GamePlayState 1\"\n"
+        "  ZENTRIK_BUS_LOG      1: a log line for every message the game's bus delivers\n"
+        "  ZENTRIK_TARGET       desktop: the build-target tests answer as a desktop build\n");
 }
 }  // namespace
 

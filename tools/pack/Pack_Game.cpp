@@ -4,6 +4,7 @@
 
 #include "Room/Room_Layout.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "Script/Script_Main.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1271,7 +1272,7 @@ void AddCompiledGame(const CompiledGameDescriptor& game, Game* out) {
     for (int32_t i = 0; i < game.m_codeCount; ++i) {
         const char* name = game.m_functions[i].m_name;
         if (name != nullptr && std::strncmp(name, kScript, sizeof(kScript) - 1) == 0)
-            out->scripts.push_back(Script{name, i});
+            out->scripts.push_back(Script{name, static_cast<int32_t>(static_cast<uint32_t>(i) | (CompiledGame_IsConstructor(i) ? SCRIPT_CODE_CONSTRUCTOR : 0u))});
     }
 }
 

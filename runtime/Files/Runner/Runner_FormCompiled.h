@@ -66,6 +66,8 @@ struct CompiledGameDescriptor {
 
 // Fills the descriptor from the compiled game's tables (defined by the game).
 CompiledGameDescriptor* CompiledGame_Describe(CompiledGameDescriptor* descriptor);
+// Whether the function at the code index of the last description is a constructor.
+bool CompiledGame_IsConstructor(int32_t codeIndex);
 
 // The descriptor of the loaded game, null before the game is loaded and when
 // the program holds no compiled game.

@@ -14,6 +14,9 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Pack_Files.h"
+#include "Pack_Game.h"
 #include "BuildPaths.h"
 #include "support/TempDir.h"
 
@@ -210,9 +213,15 @@ protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         std::filesystem::create_directories(m_dir / "games");
-        const std::string command = std::string(ZENTRIK_PACK_TOOL) + " --no-content -o " + (m_dir / "games" / "game.ios").string() +
-                                    " > /dev/null 2>&1";
-        ASSERT_EQ(std::system(command.c_str()), 0);
+        // A data file of this program's own compiled game (so that its code
+        // indexes name this program's functions), without the global scripts:
+        // the test programs' own need the built-ins of their fixtures.
+        CompiledGameDescriptor descriptor{};
+        Pack::Game game;
+        Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
+        game.globalInit.clear();
+        std::string error;
+        ASSERT_TRUE(Pack::WriteGameFiles(game, (m_dir / "games" / "game.ios").string(), &error)) << error;
         setenv("ZENTRIK_SAVE_DIR", (m_dir / "save").c_str(), 1);
     }
     void TearDown() override {

@@ -69,7 +69,8 @@ protected:
         m_working = g_pWorkingDirectory;
         g_pBundleDirectory = MemoryManager::StrDup(((m_root / "bundle").string() + "/").c_str());
         g_pWorkingDirectory = nullptr;
-        Math_InitFunctions();
+        // Every built-in: the compiled game's global scripts run when the game loads.
+        InitZKCFunctions();
         RegisterBuiltinFunction("tiny_counter", &TinyCounter, 0);
         g_counterCalls = 0;
         // The orientation flags persist from one options file to the next:

@@ -1,0 +1,74 @@
+// The test setting ZENTRIK_START_STATE: the first state is this one, which
+// waits for the music's audio group (at most 300 frames; at once without
+// audio) and then changes to the named screen state, made by its
+// constructor from the script table with the setting's numeric arguments.
+// An unknown name ends the game with status 1.
+#include "Run/Run_StartUp.h"
+#include "framework/Framework.h"
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+ZK_VARIABLE(gameStateManager)
+ZK_VARIABLE(mFrames)
+ZK_VARIABLE(OnUpdate)
+ZK_VARIABLE(OnEvent)
+ZK_VARIABLE(ChangeState)
+ZK_FUNCTION(audio_group_is_loaded)
+ZK_FUNCTION(asset_get_index)
+ZK_FUNCTION(script_exists)
+ZK_FUNCTION(show_debug_message)
+ZK_FUNCTION(game_end)
+
+namespace {
+// The most frames the hand-over waits for the music.
+constexpr double kMusicWaitFrames = 300;
+
+struct StartSetting {
+    std::string name;
+    std::vector<double> arguments;
+};
+StartSetting ParseSetting() {
+    StartSetting setting;
+    std::istringstream words(framework::StartStateSetting());
+    words >> setting.name;
+    for (std::string word; words >> word;) setting.arguments.push_back(std::strtod(word.c_str(), nullptr));
+    return setting;
+}
+
+zk::Value Construct(zk::Call& fn, const zk::Value& constructor, const std::vector<double>& a) {
+    switch (a.size()) {
+    case 0: return fn.call(fun::NewZKCObject, constructor);
+    case 1: return fn.call(fun::NewZKCObject, constructor, a[0]);
+    case 2: return fn.call(fun::NewZKCObject, constructor, a[0], a[1]);
+    default: return fn.call(fun::NewZKCObject, constructor, a[0], a[1], a[2]);
+    }
+}
+}  // namespace
+
+ZK_METHOD(StartStateHandover, OnEvent) {}
+
+ZK_METHOD(StartStateHandover, OnUpdate) {
+    fn.self[var::mFrames] += 1;
+    // A run without sound has no music to wait for.
+    const bool loaded = g_RunnerOptions.noAudio || static_cast<bool>(fn.call(fun::audio_group_is_loaded, 1.0));
+    if (!loaded && fn.self[var::mFrames].Get() < kMusicWaitFrames) return;
+    if (!loaded) fn.call(fun::show_debug_message, ZK_STR("start state: the music did not load in 300 frames"));
+    const StartSetting setting = ParseSetting();
+    zk::Value constructor = fn.call(fun::asset_get_index, zk::Value::String(setting.name.c_str()));
+    if (!(constructor >= 0) || !fn.call(fun::script_exists, constructor)) {
+        fn.call(fun::show_debug_message,
+                ZK_STR("start state: no screen state named ") + zk::Value::String(setting.name.c_str()));
+        fn.call(fun::game_end, 1.0);
+        return;
+    }
+    fn.callOn(zk::global[var::gameStateManager].Get(), var::ChangeState, Construct(fn, constructor, setting.arguments));
+}
+
+ZK_CONSTRUCTOR(StartStateHandover) {
+    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_StartStateHandover_OnUpdate},
+                                               {var::OnEvent, zkc_Method_StartStateHandover_OnEvent}});
+    fn.self[var::mFrames] = 0;
+}
