@@ -90,31 +90,10 @@ constexpr int32_t IndexOf(const std::array<NamedIndex, N>& sorted, std::string_v
 // Every sprite entry's name and written index, after a sentinel.
 inline constexpr NamedIndex kSpriteEntries[] = {
     {"", -2},
-#define ZK_OBJECT(...)
 #define ZK_SPRITE(name, index, ...) {#name, index},
-#define ZK_SOUND(...)
-#define ZK_AUDIO_GROUP(...)
-#define ZK_FONT(...)
-#define ZK_TILESET(...)
-#define ZK_PATH(...)
-#define ZK_SHADER(...)
-#define ZK_ROOM(...)
-#define ZK_CURVE(...)
-#define ZK_ROOM_ORDER(...)
-#define ZK_TEXTS(...)
+#include "Content_PassBegin.h"
 #include "Game_Content.def"
-#undef ZK_TEXTS
-#undef ZK_CURVE
-#undef ZK_OBJECT
-#undef ZK_SPRITE
-#undef ZK_SOUND
-#undef ZK_AUDIO_GROUP
-#undef ZK_FONT
-#undef ZK_TILESET
-#undef ZK_PATH
-#undef ZK_SHADER
-#undef ZK_ROOM
-#undef ZK_ROOM_ORDER
+#include "Content_PassEnd.h"
 };
 
 inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
@@ -136,23 +115,11 @@ inline constexpr auto kSprites = AssignAutoIndexes(kSpriteEntries);
 #define ZK_SHADER(name, index, ...) ZK_ASSET_CONSTANT_(shd, ShaderId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
 #define ZK_CURVE(name, index, ...) ZK_ASSET_CONSTANT_(crv, AnimCurveId, name, index)
-#define ZK_ROOM_ORDER(...)
-#define ZK_TEXTS(...)
+#include "Content_PassBegin.h"
 #include "Game_Content.def"
-#undef ZK_OBJECT
-#undef ZK_SPRITE
-#undef ZK_SOUND
-#undef ZK_AUDIO_GROUP
-#undef ZK_FONT
-#undef ZK_TILESET
-#undef ZK_PATH
-#undef ZK_SHADER
-#undef ZK_ROOM
-#undef ZK_CURVE
-#undef ZK_ROOM_ORDER
+#include "Content_PassEnd.h"
 
 // The corner saw's second name in compiled code.
 namespace obj {
 inline constexpr ::zk::ObjectId o_CornerSaw = o_CornerSawblade;
 }
-#undef ZK_TEXTS

@@ -54,20 +54,9 @@ Pack::Content Game_Content() {
     content.gameSpeed = 60.0f;
     AddSettings(&content);
     AddExtensions(&content);
-#define ZK_OBJECT(name, index, ...) content.objects.push_back({#name, index, Pack::ObjectProps{__VA_ARGS__}});
-#define ZK_SPRITE(name, index, ...) \
-    content.sprites.push_back({#name, spr::name.Index(), Pack::SpriteProps{__VA_ARGS__}});
-#define ZK_SOUND(name, index, ...) content.sounds.push_back({#name, index, Pack::SoundProps{__VA_ARGS__}});
-#define ZK_AUDIO_GROUP(name, index, ...) content.audioGroups.push_back({#name, index, Pack::AudioGroupProps{__VA_ARGS__}});
-#define ZK_TILESET(name, index, ...) content.tileSets.push_back({#name, index, Pack::TileSetProps{__VA_ARGS__}});
-#define ZK_PATH(name, index, ...) content.paths.push_back({#name, index, Pack::PathProps{__VA_ARGS__}});
-#define ZK_FONT(name, index, ...) content.fonts.push_back({#name, index, Pack::FontProps{__VA_ARGS__}});
-#define ZK_SHADER(name, index, ...) content.shaders.push_back({#name, index, Pack::ShaderProps{__VA_ARGS__}});
-#define ZK_ROOM(name, index, ...) content.rooms.push_back({#name, index, Pack::RoomProps{__VA_ARGS__}});
-#define ZK_CURVE(name, index, ...) content.curves.push_back({#name, index, Pack::CurveProps{__VA_ARGS__}});
-#define ZK_ROOM_ORDER(...) content.roomOrder = {__VA_ARGS__};
-#define ZK_TEXTS(...) content.texts = Pack::TextsProps{__VA_ARGS__};
+#include "Content_Collect.h"
 #include "Game_Content.def"
+#include "Content_PassEnd.h"
     // The game addresses sprites by number up to the last index: every index
     // no entry names is a 1 x 1 blank.
     std::set<int32_t> named;

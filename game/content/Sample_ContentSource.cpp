@@ -14,15 +14,9 @@ Pack::Content Content() {
     Pack::Content content;
     content.displayName = "Zentrik Sample";
     content.gameSpeed = 60.0f;
-#define ZK_OBJECT(name, index, ...) content.objects.push_back({#name, index, Pack::ObjectProps{__VA_ARGS__}});
-#define ZK_SPRITE(name, index, ...) content.sprites.push_back({#name, index, Pack::SpriteProps{__VA_ARGS__}});
-#define ZK_SOUND(name, index, ...) content.sounds.push_back({#name, index, Pack::SoundProps{__VA_ARGS__}});
-#define ZK_TILESET(name, index, ...) content.tileSets.push_back({#name, index, Pack::TileSetProps{__VA_ARGS__}});
-#define ZK_FONT(name, index, ...) content.fonts.push_back({#name, index, Pack::FontProps{__VA_ARGS__}});
-#define ZK_ROOM(name, index, ...) content.rooms.push_back({#name, index, Pack::RoomProps{__VA_ARGS__}});
-#define ZK_CURVE(name, index, ...) content.curves.push_back({#name, index, Pack::CurveProps{__VA_ARGS__}});
-#define ZK_ROOM_ORDER(...) content.roomOrder = {__VA_ARGS__};
+#include "Content_Collect.h"
 #include "Sample.def"
+#include "Content_PassEnd.h"
     return content;
 }
 

@@ -15,16 +15,9 @@
 #define ZK_TILESET(name, index, ...) ZK_ASSET_CONSTANT_(ts, TileSetId, name, index)
 #define ZK_ROOM(name, index, ...) ZK_ASSET_CONSTANT_(rm, RoomId, name, index)
 #define ZK_CURVE(name, index, ...) ZK_ASSET_CONSTANT_(crv, AnimCurveId, name, index)
-#define ZK_ROOM_ORDER(...)
+#include "content/Content_PassBegin.h"
 namespace sample {
 #include "content/Sample.def"
 }  // namespace sample
+#include "content/Content_PassEnd.h"
 #undef ZK_ASSET_CONSTANT_
-#undef ZK_OBJECT
-#undef ZK_SPRITE
-#undef ZK_SOUND
-#undef ZK_FONT
-#undef ZK_TILESET
-#undef ZK_ROOM
-#undef ZK_CURVE
-#undef ZK_ROOM_ORDER
