@@ -88,7 +88,8 @@ zk::Value SendText(zk::Call& fn, const zk::Value& socket, const char* text, bool
 ZK_EVENT(o_net_probe, Create) {
     fn.self[var::mFrame] = 0;
     fn.self[var::mStage] = 0;
-    for (const zk::VariableName* id : {&var::mServer, &var::mUdp, &var::mClient, &var::mAsync, &var::mAccepted, &var::mAccepted2})
+    for (const zk::VariableName* id :
+         {&var::mServer, &var::mUdp, &var::mClient, &var::mAsync, &var::mAccepted, &var::mAccepted2})
         fn.self[*id] = -1.0;
     fn.self[var::mAsyncDone] = 0;
 }
@@ -115,8 +116,8 @@ ZK_EVENT(o_net_probe, Step) {
         fn.self[var::mStage] = 2;
     } else if (stage == 3) {
         fn.self[var::mAsync] = fn.call(fun::network_create_socket, kTcp);
-        const zk::Value result =
-            fn.call(fun::network_connect_async, fn.self[var::mAsync], ZK_STR("127.0.0.1"), Port(fn, "NETPROBE_TCP_PORT"));
+        const zk::Value result = fn.call(fun::network_connect_async, fn.self[var::mAsync], ZK_STR("127.0.0.1"),
+                                         Port(fn, "NETPROBE_TCP_PORT"));
         Say(fn, ZK_STR("connect async gives its socket ") + fn.call(fun::string, result == fn.self[var::mAsync]));
         fn.self[var::mStage] = 4;
     } else if (stage == 4 && fn.self[var::mAsyncDone] == 1.0 && 0.0 <= fn.self[var::mAccepted2]) {

@@ -36,8 +36,8 @@ TEST(NetworkProbe, ThePacketsAndConnectionsOfAGameArriveAsEventsInOrder) {
     const int tcp = FreePort(SOCK_STREAM), udp = FreePort(SOCK_DGRAM);
     ASSERT_GT(tcp, 0);
     ASSERT_GT(udp, 0);
-    const int status = testsupport::RunProbe(dir, "ZENTRIK_NETWORK_LOOPBACK=1 NETPROBE_TCP_PORT=" + std::to_string(tcp) +
-                                                      " NETPROBE_UDP_PORT=" + std::to_string(udp));
+    const int status = testsupport::RunProbe(dir, "ZENTRIK_NETWORK_LOOPBACK=1 NETPROBE_TCP_PORT=" +
+                                                      std::to_string(tcp) + " NETPROBE_UDP_PORT=" + std::to_string(udp));
     std::string all;
     std::vector<std::string> lines;
     std::ifstream in(dir / "log");

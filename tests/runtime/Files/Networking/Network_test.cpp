@@ -864,8 +864,10 @@ TEST_F(Network, BroadcastAndMulticastReachListenersInsideANetworkNamespace) {
         const std::string command =
             "unshare -rn sh -c '"
             "{ ip link set lo up && echo 0 > /proc/sys/net/ipv6/conf/default/accept_dad && "
-            "{ ip link add zk0 type dummy 2>/dev/null || { ip link add zk0 type veth peer name zk1 && ip link set zk1 up; }; } && "
-            "ip link set zk0 up && ip addr add 10.77.0.1/24 dev zk0 && ip route add default dev zk0; } > /dev/null 2>&1 || exit 77; "
+            "{ ip link add zk0 type dummy 2>/dev/null || "
+            "{ ip link add zk0 type veth peer name zk1 && ip link set zk1 up; }; } && "
+            "ip link set zk0 up && ip addr add 10.77.0.1/24 dev zk0 && ip route add default dev zk0; } "
+            "> /dev/null 2>&1 || exit 77; "
             "exec env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZENTRIK_TEST_NETNS=1 " +
             std::string(self) + " --gtest_filter=" + info->test_suite_name() + "." + info->name() + "' 2>&1";
         FILE* child = popen(command.c_str(), "r");
