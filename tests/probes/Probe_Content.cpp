@@ -1,4 +1,4 @@
-// The probe games built by hand: the input, drawing, text and scene probes
+// The probe games built by hand: the input, network, drawing, text and scene probes
 // (the others have files of their own), and the objects' event tables from
 // the registrations.
 #include "Probe_Content.h"
@@ -50,6 +50,15 @@ void Probe_AddInput(Pack::Game* game) {
     game->header.gameSpeed = 60.0f;
     game->objects = {ProbeObject("o_input_probe")};
     game->rooms.push_back(MakeRoom("rm_probe", {ProbePlace(100001, 0, 0, 0)}, 1));
+    game->header.roomOrder = {0};
+    game->header.lastInstanceId = 100001;
+}
+
+void Probe_AddNetwork(Pack::Game* game) {
+    game->header.displayName = "Zentrik network probe";
+    game->header.gameSpeed = 60.0f;
+    game->objects = {ProbeObject("o_net_probe")};
+    game->rooms.push_back(MakeRoom("rm_network_probe", {ProbePlace(100001, 0, 0, 0)}, 1));
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;
 }

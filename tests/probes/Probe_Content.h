@@ -25,6 +25,9 @@ inline Pack::RoomInstance ProbePlace(int32_t id, int32_t object, int32_t x, int3
 // Instead of a game's resources, each of these adds one probe's.
 // The input probe reports the input it sees (the tests of input playback).
 void Probe_AddInput(Pack::Game* game);
+// The network probe opens a server and a UDP socket, connects, exchanges
+// packets and logs its network events in order.
+void Probe_AddNetwork(Pack::Game* game);
 // The drawing probe exercises the room draw (views following an instance, a
 // view surface, a Draw event, a sprite element, GUI shapes and script
 // surfaces) for the headless capture test.

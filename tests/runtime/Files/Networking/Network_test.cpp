@@ -13,6 +13,7 @@
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
 #include "Networking/qbSocketRely.h"
+#include "Runner/Runner_Form.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
@@ -24,6 +25,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -365,9 +367,73 @@ struct Network : World {
         return result;
     }
 
+    // Opens a WebSocket session on the server's port; the peer's socket.
+    int WebSocketPeer(int32_t server) {
+        const int peer = Peer(ServerPort(server));
+        Send(peer,
+             "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+             "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        const std::string reply = Read(peer, 129);
+        EXPECT_NE(reply.find("HTTP/1.1 101 Switching Protocols\r\n"), std::string::npos);
+        EXPECT_NE(reply.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n"), std::string::npos);
+        return peer;
+    }
+    // A plain UDP socket on 127.0.0.1; its port.
+    int UdpPeer(int* port) {
+        const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+        m_peers.push_back(fd);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof at;
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+        getsockname(fd, reinterpret_cast<sockaddr*>(&at), &length);
+        *port = ntohs(at.sin_port);
+        return fd;
+    }
+    int32_t BoundPort(int32_t id) {
+        sockaddr_in6 bound{};
+        socklen_t length = sizeof bound;
+        getsockname(Network_SlotSocket(id)->m_descriptor, reinterpret_cast<sockaddr*>(&bound), &length);
+        return ntohs(bound.sin6_port);
+    }
+    void SendTo(int fd, int32_t port, const std::string& bytes) {
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(bytes.size()));
+    }
+    // The next datagram within the wait, or "" when none came.
+    static std::string Receive(int fd, int waitMs = 2000) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, waitMs) != 1) return "";
+        char bytes[2048];
+        const ssize_t n = ::recv(fd, bytes, sizeof bytes, 0);
+        return n > 0 ? std::string(bytes, static_cast<size_t>(n)) : "";
+    }
+
     std::vector<Seen> m_events;
     std::vector<int> m_peers;
 };
+
+// A reliable-UDP packet of the kind, with its CRC.
+std::string Rely(uint8_t kind, uint32_t sequence, const std::string& body) {
+    std::string packet(12, '\0');
+    packet[4] = static_cast<char>(kind);
+    std::memcpy(&packet[8], &sequence, 4);
+    packet += body;
+    const uint32_t crc = CRC32_Bytes(packet.data() + 4, packet.size() - 4);
+    std::memcpy(&packet[0], &crc, 4);
+    return packet;
+}
+// Numbers as the little-endian words of an acknowledgement.
+std::string Words(std::initializer_list<uint32_t> numbers) {
+    std::string out;
+    for (uint32_t n : numbers) out.append(reinterpret_cast<const char*>(&n), 4);
+    return out;
+}
 
 TEST_F(Network, AFramedClientAndServerOfOneProgramConnectTalkAndPart) {
     const int32_t server = Network_CreateServer(eSocketType_tcp, 0, 4, false);
@@ -420,6 +486,7 @@ TEST_F(Network, AnAsynchronousConnectEndsInExactlyOneTypeFourEvent) {
     } cases[] = {
         {"handshake with a framed server", ServerPort(server), false, 1},
         {"raw connect to a raw server", ServerPort(raw), true, 1},
+        {"handshake with a raw server, which never greets", ServerPort(raw), false, 0},
         {"nothing listens", ntohs(bound.sin6_port), false, 0},
     };
     g_network_connect_timeout = 300;
@@ -613,13 +680,7 @@ TEST_F(Network, AForgedAcknowledgementLeavesTheEntryWhichIsResent) {
 
 TEST_F(Network, AWebSocketFrameOverTheLimitDropsItsClient) {
     const int32_t server = Network_CreateServer(eSocketType_ws, 0, 4, true);
-    const int peer = Peer(ServerPort(server));
-    Send(peer,
-         "GET / HTTP/1.1\r\nHost: x\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-         "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
-    const std::string reply = Read(peer, 129);
-    EXPECT_NE(reply.find("HTTP/1.1 101 Switching Protocols\r\n"), std::string::npos);
-    EXPECT_NE(reply.find("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n"), std::string::npos);
+    const int peer = WebSocketPeer(server);
     ASSERT_TRUE(EventCount(1));
     EXPECT_EQ(m_events[0]["type"], NETWORK_EVENT_CONNECT);
     Send(peer, Frame(1, true, "abc", true));
@@ -631,6 +692,224 @@ TEST_F(Network, AWebSocketFrameOverTheLimitDropsItsClient) {
     ASSERT_TRUE(EventCount(3));
     EXPECT_EQ(m_events[2]["type"], NETWORK_EVENT_DISCONNECT);
     EXPECT_TRUE(Closed(peer));
+}
+
+TEST_F(Network, AWebSocketServerAnswersPingsAndJoinsContinuationFrames) {
+    const int32_t server = Network_CreateServer(eSocketType_ws, 0, 4, true);
+    const int peer = WebSocketPeer(server);
+    ASSERT_TRUE(EventCount(1));
+    // A ping is answered at once by an unmasked pong of its payload.
+    Send(peer, Frame(9, true, "hi", true));
+    EXPECT_EQ(Read(peer, 4), std::string("\x8A\x02hi", 4));
+    // One message in three frames written apart, a ping between two of them.
+    Send(peer, Frame(2, false, "ab", true));
+    Step();
+    Send(peer, Frame(9, true, "", true) + Frame(0, false, "cd", true));
+    Step();
+    Send(peer, Frame(0, true, "ef", true));
+    ASSERT_TRUE(EventCount(2));
+    EXPECT_EQ(m_events[1].bytes, "abcdef");
+    EXPECT_EQ(m_events[1]["message_type"], 1.0);
+    EXPECT_EQ(Read(peer, 2), std::string("\x8A\x00", 2));
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_EQ(m_events.size(), 2u);
+}
+
+TEST_F(Network, AUdpServerTellsItsSendersApart) {
+    const int32_t server = Network_CreateServer(eSocketType_udp, 0, 4, false);
+    ASSERT_GE(server, 0);
+    int portA = 0, portB = 0;
+    const int a = UdpPeer(&portA), b = UdpPeer(&portB);
+    SendTo(a, BoundPort(server), Framed("from a"));
+    ASSERT_TRUE(EventCount(1));
+    SendTo(b, BoundPort(server), Framed("from b"));
+    ASSERT_TRUE(EventCount(2));
+    SendTo(a, BoundPort(server), "unframed a");
+    ASSERT_TRUE(EventCount(3));
+    const struct {
+        const char* bytes;
+        int port;
+    } rows[] = {{"from a", portA}, {"from b", portB}, {"unframed a", portA}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(m_events[i]["type"], NETWORK_EVENT_DATA) << i;
+        EXPECT_EQ(m_events[i].bytes, rows[i].bytes) << i;
+        EXPECT_EQ(m_events[i]["port"], rows[i].port) << i;
+        EXPECT_EQ(m_events[i].ip, "127.0.0.1") << i;
+    }
+}
+
+TEST_F(Network, AHandshakeNeedsTheExactGreetingAndAnswer) {
+    const std::string greeting(ZKE_GREETING, ZKE_GREETING_SIZE);
+    struct Case {
+        const char* name;
+        std::string greeting;
+        uint32_t answer[3];
+        int32_t succeeded;
+    } cases[] = {
+        {"the right greeting and answer", greeting, {ZKE_ANSWER_SIG1, ZKE_ANSWER_SIG2, 12}, 1},
+        {"a wrong first answer signature", greeting, {ZKE_ANSWER_SIG1 ^ 1u, ZKE_ANSWER_SIG2, 12}, 0},
+        {"a wrong second answer signature", greeting, {ZKE_ANSWER_SIG1, ZKE_ANSWER_SIG2 + 1u, 12}, 0},
+        {"a wrong answer size", greeting, {ZKE_ANSWER_SIG1, ZKE_ANSWER_SIG2, 16}, 0},
+        {"a wrong greeting", std::string(ZKE_GREETING_SIZE, 'g'), {}, 0},
+    };
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_peers.push_back(listener);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+    for (const Case& c : cases) {
+        m_events.clear();
+        const int32_t id = Network_CreateSocket(eSocketType_tcp, false, 0);
+        ASSERT_EQ(Network_Connect(3, id, "127.0.0.1", ntohs(at.sin_port), false, true), id) << c.name;
+        int server = -1;
+        ASSERT_TRUE(StepUntil([&] {
+            pollfd ready{listener, POLLIN, 0};
+            return poll(&ready, 1, 0) == 1 && (server = ::accept(listener, nullptr, nullptr)) >= 0;
+        })) << c.name;
+        m_peers.push_back(server);
+        Send(server, c.greeting);
+        if (c.greeting == greeting) {
+            EXPECT_EQ(Read(server, 16), Login()) << c.name;
+            Send(server, std::string(reinterpret_cast<const char*>(c.answer), 12));
+        }
+        ASSERT_TRUE(EventCount(1)) << c.name;
+        EXPECT_EQ(m_events[0]["type"], NETWORK_EVENT_NONBLOCKING_CONNECT) << c.name;
+        EXPECT_EQ(m_events[0]["succeeded"], c.succeeded) << c.name;
+        FreeSocket(id);
+    }
+}
+
+TEST_F(Network, AConnectToAFullBacklogTimesOutWithMinusFive) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_peers.push_back(listener);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof at;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&at), &length);
+    // Connections nobody accepts fill the queue; later handshakes get no answer.
+    for (int i = 0; i < 3; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        m_peers.push_back(fd);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&at), sizeof at);
+    }
+    g_network_connect_timeout = 300;
+    const int32_t id = Network_CreateSocket(eSocketType_tcp, false, 0);
+    EXPECT_EQ(Network_Connect(3, id, "127.0.0.1", ntohs(at.sin_port), true, false), -5);
+}
+
+TEST_F(Network, ReliableUdpNumbersItsPacketsDropsRepeatsAndAcknowledgesASecondLater) {
+    Timing_SetClock(FixedClock);
+    s_clock = 1000000;
+    RELY_Reset();
+    const int32_t game = Network_CreateSocket(eSocketType_udp, true, 0);
+    Network_SlotSocket(game)->m_reliable = true;
+    int port = 0;
+    const int peer = UdpPeer(&port);
+    // The game's packets go out numbered from 1.
+    const int32_t buffer = BufferOf("abc");
+    for (uint32_t n : {1u, 2u, 3u}) {
+        EXPECT_EQ(Network_SendUdp(game, "127.0.0.1", port, buffer, Buffer_Get(buffer)->m_pData, 3, true), 3);
+        EXPECT_EQ(Receive(peer), Rely(RELY_KIND_DATA, n, "abc")) << n;
+    }
+    Buffer_Delete(buffer);
+    // The peer's: each number is delivered once.
+    const std::pair<uint32_t, const char*> sent[] = {{10, "x"}, {11, "y"}, {11, "y"}, {12, "z"}};
+    for (const auto& [n, body] : sent) SendTo(peer, BoundPort(game), Rely(RELY_KIND_DATA, n, body));
+    ASSERT_TRUE(EventCount(3));
+    for (int i = 0; i < 5; ++i) Step();
+    ASSERT_EQ(m_events.size(), 3u);
+    EXPECT_EQ(m_events[0].bytes + m_events[1].bytes + m_events[2].bytes, "xyz");
+    // Nothing is acknowledged within the first second; then all three at once.
+    EXPECT_EQ(Receive(peer, 50), "");
+    s_clock += 1100000;
+    Step();
+    const std::string ack = Receive(peer);
+    ASSERT_EQ(ack.size(), 24u);
+    uint32_t ackSequence = 0;
+    std::memcpy(&ackSequence, ack.data() + 8, 4);
+    EXPECT_EQ(ack, Rely(RELY_KIND_ACK, ackSequence, Words({10, 11, 12})));
+    // The peer's acknowledgement of 1-3 ends their resends; the game's own
+    // acknowledgement stays pending.
+    SendTo(peer, BoundPort(game), Rely(RELY_KIND_ACK, 40, Words({1, 2, 3})));
+    EXPECT_TRUE(StepUntil([] { return RELY_PendingCount() == 1; }));
+}
+
+TEST_F(Network, BroadcastIsRefusedUnlessTheGameEnablesIt) {
+    g_BroadcastEnabled = false;
+    const int32_t udp = Network_CreateSocket(eSocketType_udp, true, 0);
+    const int32_t buffer = BufferOf("hello");
+    EXPECT_EQ(testbuiltins::ErrorOf([&] { Network_SendBroadcast(udp, 9, Buffer_Get(buffer)->m_pData, 5); }),
+              "Attempted to send broadcast packet, but broadcast networking is not enabled in game options");
+    Buffer_Delete(buffer);
+}
+
+// Broadcast and multicast leave the machine, so they go out only in a
+// network namespace of the test's own (loopback and one virtual interface,
+// a dummy where the kernel has that type, else one end of a veth pair):
+// the test runs itself again inside it.
+TEST_F(Network, BroadcastAndMulticastReachListenersInsideANetworkNamespace) {
+    if (std::getenv("ZENTRIK_TEST_NETNS") == nullptr) {
+        if (std::system("unshare -rn true > /dev/null 2>&1") != 0)
+            GTEST_SKIP() << "network namespaces cannot be made here (unshare -rn failed)";
+        char self[4096] = {};
+        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string command =
+            "unshare -rn sh -c '"
+            "{ ip link set lo up && echo 0 > /proc/sys/net/ipv6/conf/default/accept_dad && "
+            "{ ip link add zk0 type dummy 2>/dev/null || "
+            "{ ip link add zk0 type veth peer name zk1 && ip link set zk1 up; }; } && "
+            "ip link set zk0 up && ip addr add 10.77.0.1/24 dev zk0 && ip route add default dev zk0; } "
+            "> /dev/null 2>&1 || exit 77; "
+            "exec env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZENTRIK_TEST_NETNS=1 " +
+            std::string(self) + " --gtest_filter=" + info->test_suite_name() + "." + info->name() + "' 2>&1";
+        FILE* child = popen(command.c_str(), "r");
+        ASSERT_NE(child, nullptr);
+        std::string output;
+        char chunk[512];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;) output.append(chunk, n);
+        const int status = pclose(child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+            GTEST_SKIP() << "the namespace's interfaces could not be set up (needs ip with dummy or veth links)";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+    // Inside: the namespace holds nothing else, so the socket binds every address.
+    unsetenv("ZENTRIK_NETWORK_LOOPBACK");
+    g_BroadcastEnabled = true;
+    const int v4 = ::socket(AF_INET, SOCK_DGRAM, 0), v6 = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    m_peers.push_back(v4);
+    m_peers.push_back(v6);
+    sockaddr_in any4{};
+    any4.sin_family = AF_INET;
+    socklen_t length = sizeof any4;
+    ASSERT_EQ(::bind(v4, reinterpret_cast<sockaddr*>(&any4), sizeof any4), 0);
+    getsockname(v4, reinterpret_cast<sockaddr*>(&any4), &length);
+    const int on = 1;
+    setsockopt(v6, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof on);
+    sockaddr_in6 any6{};
+    any6.sin6_family = AF_INET6;
+    any6.sin6_port = any4.sin_port;
+    ASSERT_EQ(::bind(v6, reinterpret_cast<sockaddr*>(&any6), sizeof any6), 0);
+    const int32_t port = ntohs(any4.sin_port);
+
+    const int32_t udp = Network_CreateSocket(eSocketType_udp, true, 0);
+    const int32_t buffer = BufferOf("beacon");
+    EXPECT_EQ(Network_SendBroadcast(udp, port, Buffer_Get(buffer)->m_pData, 6), 6);
+    EXPECT_EQ(Receive(v4), "beacon");
+    EXPECT_EQ(Receive(v6, 200), "");  // broadcast alone reaches IPv4 listeners only
+    Network_SlotSocket(udp)->SetMulticast(true);
+    EXPECT_EQ(Network_SendBroadcast(udp, port, Buffer_Get(buffer)->m_pData, 6), 6);
+    EXPECT_EQ(Receive(v6), "beacon");  // to all nodes on each interface
+    Buffer_Delete(buffer);
 }
 
 }  // namespace
