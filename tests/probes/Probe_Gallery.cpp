@@ -4,7 +4,9 @@
 // first). Its object draws the play arena of room 1 over the scenery of
 // background row 0, itself as character 0 idling on the floor, and a row of
 // catalogue blades spinning above; it starts the round music (sound 0) once
-// its audio group has loaded. The room's view shows the play area where the
+// its audio group has loaded (and, when GALLERY_MUSIC_STEPS is set, ends the
+// game that many steps later, so that a test hears a known stretch of music
+// however long the group took to load). The room's view shows the play area where the
 // game's panel sits (x 20, y 26 of the 180 x 320 design view).
 #include "Code/ZK_Kit.h"
 
@@ -20,6 +22,8 @@ ZK_BUILTIN_VARIABLE(image_xscale)
 ZK_BUILTIN_VARIABLE(image_yscale)
 ZK_VARIABLE(mSteps)
 ZK_VARIABLE(mMusic)
+ZK_VARIABLE(mMusicSteps)
+ZK_VARIABLE(mMusicLength)
 ZK_FUNCTION(asset_get_index)
 ZK_FUNCTION(draw_sprite)
 ZK_FUNCTION(draw_sprite_ext)
@@ -27,6 +31,9 @@ ZK_FUNCTION(audio_group_load)
 ZK_FUNCTION(audio_group_is_loaded)
 ZK_FUNCTION(audio_exists)
 ZK_FUNCTION(audio_play_sound)
+ZK_FUNCTION(environment_get_variable)
+ZK_FUNCTION(real)
+ZK_FUNCTION(game_end)
 
 namespace {
 
@@ -48,6 +55,9 @@ constexpr zk::SoundId kRoundMusic{0};
 ZK_EVENT(o_Gallery, Create) {
     fn.self[var::mSteps] = 0;
     fn.self[var::mMusic] = zk::Value::Bool(false);
+    fn.self[var::mMusicSteps] = 0;
+    const zk::Value length = fn.call(fun::environment_get_variable, ZK_STR("GALLERY_MUSIC_STEPS"));
+    fn.self[var::mMusicLength] = length == ZK_STR("") ? zk::Value(-1.0) : fn.call(fun::real, length);
     fn.call(fun::audio_group_load, kMusicGroup);
 }
 
@@ -57,6 +67,10 @@ ZK_EVENT(o_Gallery, Step) {
         fn.call(fun::audio_exists, kRoundMusic)) {
         fn.call(fun::audio_play_sound, kRoundMusic, 500.0, zk::Value::Bool(true));
         fn.self[var::mMusic] = zk::Value::Bool(true);
+    } else if (zk::Value(fn.self[var::mMusic])) {
+        fn.self[var::mMusicSteps] += 1;
+        if (fn.self[var::mMusicLength] >= 0 && fn.self[var::mMusicSteps] >= fn.self[var::mMusicLength])
+            fn.call(fun::game_end);
     }
 }
 

@@ -34,7 +34,10 @@ constexpr int32_t kBlades[] = {456, 201, 185, 518, 27, 410, 198, 383, 409, 195};
 constexpr int32_t kScenery = 52, kSceneryOfSuddenDeath = 53, kIdle = 219;
 constexpr int32_t kBladeRadius = 11;
 // The captured frames: two neighbours early on, one after the scenery changed.
-constexpr int32_t kEarly = 30, kNext = 31, kLate = 200, kFrames = 300;
+constexpr int32_t kEarly = 30, kNext = 31, kLate = 200;
+// The run ends 4 s of music after the round music starts (however long its
+// group took to load), or at the frame cap.
+constexpr int32_t kMusicSteps = 240, kFrames = 3000;
 
 struct Capture {
     uint32_t width = 0, height = 0;
@@ -90,6 +93,7 @@ protected:
         if (!s_packed) return;
         const std::string frames = std::to_string(kEarly) + "," + std::to_string(kNext) + "," + std::to_string(kLate);
         const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=" + std::to_string(kFrames) +
+                                    " GALLERY_MUSIC_STEPS=" + std::to_string(kMusicSteps) +
                                     " ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
                                     " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
                                     " ZENTRIK_CAPTURE_FRAMES=" + frames + " ZENTRIK_AUDIO_DEVICE=file:" +
