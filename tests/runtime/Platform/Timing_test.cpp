@@ -99,8 +99,15 @@ TEST(Timing, AMalformedDateIsRefusedAndLeavesTheClockAsItWas) {
 
 TEST(Timing, WithoutADateTheWallClockIsTheSystemsRealTime) {
     Timing_SetDate(nullptr);
-    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    // The system's real-time clock itself: time() reads a coarser clock,
+    // which can still show the last second just after it has turned.
+    auto now = [] {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec);
+    };
+    const int64_t before = now();
     const int64_t wall = Timing_WallSeconds();
     EXPECT_GE(wall, before);
-    EXPECT_LE(wall, static_cast<int64_t>(std::time(nullptr)));
+    EXPECT_LE(wall, now());
 }
