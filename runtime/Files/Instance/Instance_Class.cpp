@@ -310,12 +310,16 @@ void CInstance::RebuildPhysicsBody(CRoom* room) {
 // Teardown and the collector
 
 CInstance::~CInstance() {
+    delete pPath;
+    pPath = nullptr;
+    m_pSequenceInstance = nullptr;
+    // Freed by the collector: ClearWeakRefs did the rest on the main thread,
+    // and the sweep took it out of the generations and the object table.
+    if (m_clearedByCollector) return;
     Run_RemoveInstanceReferences(this);
     // The activation built-ins' candidate lists must not keep it.
     g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
     DestroyPhysicsBody();
-    delete pPath;
-    pPath = nullptr;
     RemoveFromCollision();
     LeaveObjectLists(this);
     m_pObject = nullptr;
@@ -323,9 +327,8 @@ CInstance::~CInstance() {
     m_pSkeletonAnim = nullptr;
     delete m_pMaskSkeletonAnim;
     m_pMaskSkeletonAnim = nullptr;
-    m_pSequenceInstance = nullptr;
-    // A room deletes its instances directly: the collector must not keep them
-    // in a remembered set or on its mark stack for a later step.
+    // Deleted directly (no collector, a saved room's copy, shutdown): the
+    // collector must not keep it in a remembered set or on its mark stack.
     GC_RemoveFromGenerations(this);
     GC_RemoveMarkEntry(this);
     if (m_handle >= 0) {
@@ -342,6 +345,9 @@ bool CInstance::Mark(uint32_t* bitmap, int32_t bitCount) {
 }
 
 void CInstance::Free(uint32_t flags) {
+    // Freed in place: its weak references and run-loop links go first, as
+    // the threaded sweep does before handing it off.
+    ClearWeakRefs();
     FreeVariables(flags, nullptr);
     delete this;
 }
@@ -363,4 +369,5 @@ void CInstance::ClearWeakRefs() {
     m_pMaskSkeletonAnim = nullptr;
     RemoveFromCollision();
     CObjectBase::ClearWeakRefs();
+    m_clearedByCollector = true;
 }

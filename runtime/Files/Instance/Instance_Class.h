@@ -273,6 +273,10 @@ public:
     int32_t timer[INSTANCE_ALARM_COUNT];
     int64_t m_DestroyFrame = -1;
     CGameObject* m_pPendingObject = nullptr;
+    // The collector cleared it on the main thread (ClearWeakRefs): its
+    // destructor, which may then run on the collector thread, touches no
+    // run-loop, collision, object-list or collector state.
+    bool m_clearedByCollector = false;
     int32_t m_nLayerID = -1;
     int32_t i_maskindex = -1;
     int16_t m_nMouseOver = 2;

@@ -4,6 +4,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainObject.h"
 #include "Code/VM_ExecError.h"
+#include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_GCPtrSet.h"
@@ -161,7 +162,8 @@ void GC_AddRoot(CObjectBase* object) {
 }
 
 void GC_RemoveRoot(CObjectBase* object) {
-    // An instance's physics body is destroyed here once instances exist.
+    // An instance let go leaves the physics world now, not when it is freed.
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE) static_cast<CInstance*>(object)->DestroyPhysicsBody();
     if (!g_pGCRootSet) return;
     PtrHashSet* set = g_pGCRootSet->m_set;
     set->Remove(object);

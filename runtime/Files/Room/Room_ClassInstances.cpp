@@ -102,7 +102,13 @@ void CRoom::DeleteInstance(CInstance* instance, bool dropRoot, bool takeOffLayer
         return;
     }
     instance->Detach();
-    GC_RemoveRoot(instance);
+    if (g_GC.m_enabled) {
+        // The collector frees it once nothing holds it: method values bound
+        // to it, weak references and stored ids may outlive the room.
+        GC_RemoveRoot(instance);
+        Unlink(list, instance);
+        return;
+    }
     Unlink(list, instance);
     delete instance;
 }

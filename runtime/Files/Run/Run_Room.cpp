@@ -10,6 +10,7 @@
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_Class.h"
+#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Object.h"
@@ -240,7 +241,11 @@ void CarryIn(CRoom* room) {
 
 void Run_DeletePersistent(CInstance* instance) {
     instance->Detach();
-    GC_RemoveRoot(instance);
+    // As a room's deleted instances: the collector frees it once nothing holds it.
+    if (g_GC.m_enabled) {
+        GC_RemoveRoot(instance);
+        return;
+    }
     delete instance;
 }
 
