@@ -156,6 +156,15 @@ bool Load(BundleState* state) {
 
 std::filesystem::path GameBundleFolder() { return std::filesystem::path(ZENTRIK_TEST_BUNDLE_DIR) / "games"; }
 
+std::string EnsureGameBundle(std::string* error) {
+    static CompiledGameDescriptor s_descriptor{};
+    if (!PackBundle(CompiledGame_Describe(&s_descriptor), error)) {
+        *error = "packing the game: " + *error;
+        return "";
+    }
+    return (GameBundleFolder() / "game.ios").string();
+}
+
 void GameBundleTest::SetUpTestSuite() {
     Thread_MarkMainThread();
     auto* state = new BundleState();
