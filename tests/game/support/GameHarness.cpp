@@ -14,6 +14,7 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
+#include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Platform_Display.h"
 #include "Timing.h"
