@@ -2,9 +2,22 @@
 // managers and their order, the manager's listeners, frame time under the
 // fixed clock, the frame-time freezes and the room start's reset.
 #include "content/Game_Assets.h"
+#include "framework/Framework.h"
 #include "game/support/GameHarness.h"
 
 #include <gtest/gtest.h>
+
+ZK_VARIABLE(OnDraw)
+ZK_VARIABLE(OnEvent)
+ZK_DECLARE_SCRIPT(draw_fullscreen_quad);
+
+// A test screen state that fills the visible area white.
+ZK_METHOD(TestQuadState, OnDraw) { fn.call(zkc_Script_draw_fullscreen_quad, c_white, 1.0); }
+ZK_METHOD(TestQuadState, OnEvent) {}
+ZK_CONSTRUCTOR(TestQuadState) {
+    fn.constructor(zkc_Script_GameState_code,
+                   {{var::OnDraw, zkc_Method_TestQuadState_OnDraw}, {var::OnEvent, zkc_Method_TestQuadState_OnEvent}});
+}
 
 namespace {
 
@@ -82,6 +95,23 @@ TEST(FrameworkGame, APushedStateRunsOnTopOfTheStack) {
     EXPECT_EQ(reds(frame), 0);
     for (auto [x, y] : {std::pair{frame.width / 2, frame.height / 2}, {5, 5}, {frame.width - 5, frame.height - 5}})
         EXPECT_LT(frame.At(x, y)[0] + frame.At(x, y)[1] + frame.At(x, y)[2], 10) << x << ", " << y;
+}
+
+TEST(FrameworkGame, TheFullscreenQuadCoversExactlyTheView) {
+    GameHarness game({}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    game.Frames(2);
+    ASSERT_TRUE(game.PushState("TestQuadState"));
+    // With the view moved, the quad follows it.
+    game.Call("camera_set_view_pos", {game.Call("view_get_camera", {zk::Value(0.0)}), zk::Value(100.0), zk::Value(50.0)});
+    game.Frames(1);
+    EXPECT_EQ(game.Call("camera_get_view_x", {game.Call("view_get_camera", {zk::Value(0.0)})}).Real(), 100);
+    GameHarness::Frame frame = game.Capture();
+    ASSERT_GT(frame.width, 0);
+    int32_t notWhite = 0;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x) notWhite += frame.At(x, y)[0] < 250 || frame.At(x, y)[2] < 250;
+    EXPECT_EQ(notWhite, 0) << "of " << frame.width << " x " << frame.height;
 }
 
 }  // namespace
