@@ -23,7 +23,7 @@ namespace {
 
 using testsupport::GameHarness;
 
-TEST(FrameworkGame, TheStartMakesTheManagersInTheirOrderAndTheListenersInTheirs) {
+TEST(HarnessFramework, TheStartMakesTheManagersInTheirOrderAndTheListenersInTheirs) {
     GameHarness game({}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     ASSERT_TRUE(game.Frames(3)) << game.Log();
@@ -45,7 +45,7 @@ TEST(FrameworkGame, TheStartMakesTheManagersInTheirOrderAndTheListenersInTheirs)
               game.Find(obj::o_CloudSaveController.index).Real());
 }
 
-TEST(FrameworkGame, FrameTimeFollowsTheFixedClockAndStopsWhilePaused) {
+TEST(HarnessFramework, FrameTimeFollowsTheFixedClockAndStopsWhilePaused) {
     GameHarness game({}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     ASSERT_TRUE(game.Frames(5)) << game.Log();
@@ -73,7 +73,7 @@ TEST(FrameworkGame, FrameTimeFollowsTheFixedClockAndStopsWhilePaused) {
     EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
 }
 
-TEST(FrameworkGame, APushedStateRunsOnTopOfTheStack) {
+TEST(HarnessFramework, APushedStateRunsOnTopOfTheStack) {
     GameHarness game({}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(2);
@@ -97,7 +97,7 @@ TEST(FrameworkGame, APushedStateRunsOnTopOfTheStack) {
         EXPECT_LT(frame.At(x, y)[0] + frame.At(x, y)[1] + frame.At(x, y)[2], 10) << x << ", " << y;
 }
 
-TEST(FrameworkGame, TheFullscreenQuadCoversExactlyTheView) {
+TEST(HarnessFramework, TheFullscreenQuadCoversExactlyTheView) {
     GameHarness game({}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(2);

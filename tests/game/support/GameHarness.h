@@ -9,7 +9,9 @@
 //   EXPECT_EQ(game.Count(obj::o_GameManager.index), 1);
 //
 // One harness runs at a time; it ends the game and puts back what it changed
-// (environment, clock, built-in table, compiled game) when destroyed.
+// (environment, clock, built-in table, compiled game) when destroyed. The
+// runner leaves other process-wide state behind, so the tests that use a
+// harness name their suites Harness*: those run in a process of their own.
 #pragma once
 #include "Code/ZK_KitValue.h"
 
