@@ -357,14 +357,23 @@ bool WritePNGRows(png_structp png, png_infop info, FILE* file, const uint8_t* pi
 }
 }  // namespace
 
-bool Display_WritePNG(const char* path) {
+bool Display_ReadFrame(std::vector<uint8_t>* pixels, int32_t* width, int32_t* height) {
     if (!s_display.open || s_display.current == nullptr) return false;
     const int32_t w = s_display.current->width, h = s_display.current->height;
-    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    pixels->resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     glBindFramebuffer(GL_FRAMEBUFFER, s_display.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());
     glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool Display_WritePNG(const char* path) {
+    std::vector<uint8_t> pixels;
+    int32_t w = 0, h = 0;
+    if (!Display_ReadFrame(&pixels, &w, &h)) return false;
 
     // Written whole: a temporary file renamed over the name.
     const std::string temporary = std::string(path) + ".tmp";

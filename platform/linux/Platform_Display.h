@@ -5,6 +5,7 @@
 // window, or kept for read-back headless, and captured as PNG on request.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 union SDL_Event;
 struct SDL_Window;
@@ -36,6 +37,9 @@ void Display_Present();
 void Display_ReadCaptureSettings();
 // Writes the framebuffer as DIR/frame_NNNNNN.png when the frame is asked for.
 void Display_CaptureFrame(int64_t frame);
+// The framebuffer's RGBA pixels in GL's order (bottom row first) and its
+// size; false when no display is open.
+bool Display_ReadFrame(std::vector<uint8_t>* pixels, int32_t* width, int32_t* height);
 // Writes the framebuffer (top row first) as a PNG file; false on failure.
 bool Display_WritePNG(const char* path);
 

@@ -37,7 +37,9 @@ void PrintHelp() {
         "  ZENTRIK_START_STATE  the first screen state instead of the splash, by constructor name and\n"
         "                       numeric arguments, e.g. \"GamePlayState 1\"\n"
         "  ZENTRIK_BUS_LOG      1: a log line for every message the game's bus delivers\n"
-        "  ZENTRIK_TARGET       desktop: the build-target tests answer as a desktop build\n");
+        "  ZENTRIK_TARGET       desktop: the build-target tests answer as a desktop build\n"
+        "  ZENTRIK_HAPTICS      N: what the haptics query answers (2 is supported; unset: 0)\n"
+        "  ZENTRIK_TABLET       1: the device is a tablet (\"uiIdiom\" 1, os_device 2)\n");
 }
 }  // namespace
 

@@ -124,6 +124,10 @@ bool PackBundle(CompiledGameDescriptor* descriptor, std::string* error) {
         fs::create_directories(root / "games", ignored);
         Pack::Game game;
         Pack::AddCompiledGame(*descriptor, &game);
+        // Global code of a test fixture that calls a built-in only its own
+        // test registers stays out, so that the game starts as it ships.
+        const int32_t fixtureGlobal = Pack::CompiledCodeIndex(*descriptor, "zkc_GlobalScript_TinySetup");
+        std::erase(game.globalInit, fixtureGlobal);
         ok = Game_AddContent(&game, error) && Pack::WriteGameFiles(game, (root / "games" / "game.ios").string(), error);
         if (ok) std::ofstream(root / "stamp", std::ios::binary) << stamp;
     }
@@ -155,6 +159,15 @@ bool Load(BundleState* state) {
 }  // namespace
 
 std::filesystem::path GameBundleFolder() { return std::filesystem::path(ZENTRIK_TEST_BUNDLE_DIR) / "games"; }
+
+std::string EnsureGameBundle(std::string* error) {
+    static CompiledGameDescriptor s_descriptor{};
+    if (!PackBundle(CompiledGame_Describe(&s_descriptor), error)) {
+        *error = "packing the game: " + *error;
+        return "";
+    }
+    return (GameBundleFolder() / "game.ios").string();
+}
 
 void GameBundleTest::SetUpTestSuite() {
     Thread_MarkMainThread();

@@ -27,6 +27,9 @@ namespace testsupport {
 
 // The folder holding the packed game.ios and the files written beside it.
 std::filesystem::path GameBundleFolder();
+// Packs the bundle unless this program's pack is there; the path of its
+// game.ios, or "" with the error.
+std::string EnsureGameBundle(std::string* error);
 
 class GameBundleTest : public ::testing::Test {
 public:

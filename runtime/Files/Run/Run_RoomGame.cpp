@@ -5,6 +5,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
+#include "Option/Option_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Main.h"
@@ -27,6 +28,10 @@ void Run_GameInit() {
     EffectsManager_Init();
     LogConsole.Output("Done g_EffectsManager.Init()\n");
     RenderState_SetDefaults();
+    // The defaults filter textures linearly; the game's texture interpolation
+    // option, which the run state's reset applied before, holds from the first
+    // room on (a restart included), so a stretched one-texel sprite stays flat.
+    GR_SetTextureInterpolation(static_cast<int32_t>(g_OptionStored.m_flags & 1u));
     g_RenderStates.SaveState();
     LogConsole.Output("Done RenderStateManager\n");
     ObjectLists();

@@ -6,6 +6,9 @@
 
 class ExtensionObject;
 
+// What TapticEngine_isSupported answers: 0 (no haptics), or the whole number
+// ZENTRIK_HAPTICS gives (a test setting; 2 is full support).
+int32_t TapticEngine_SupportLevel();
 // The impact style asked for: 0 light, 1 medium, 2 heavy by the number
 // truncated; any other number keeps the default, medium.
 int32_t TapticEngine_ImpactStyle(double style);

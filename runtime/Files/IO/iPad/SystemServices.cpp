@@ -210,7 +210,13 @@ const DeviceModel* FindDeviceModelByName(const char* machine) {
 
 const DeviceModel* FindDeviceModel() { return FindDeviceModelByName(Machine().c_str()); }
 
+bool TabletSetting() {
+    const char* setting = std::getenv("ZENTRIK_TABLET");
+    return setting != nullptr && std::strcmp(setting, "1") == 0;
+}
+
 int32_t GetDeviceKind() {
+    if (TabletSetting()) return kDeviceKindTablet;
     const DeviceModel* row = FindDeviceModel();
     return row != nullptr ? row->kind : 1;
 }
@@ -268,7 +274,7 @@ int32_t GetSystemInfoMap() {
     DS_MapPutString(map, "systemVersion", kSystemVersion);
     DS_MapPutString(map, "model", "iPhone");
     DS_MapPutString(map, "localisedModel", "iPhone");
-    DS_MapPutNumber(map, "uiIdiom", 0);
+    DS_MapPutNumber(map, "uiIdiom", TabletSetting() ? 1 : 0);
     DS_MapPutString(map, "platform", machine.c_str());
     DS_MapPutString(map, "hwModel", hwModel.c_str());
     DS_MapPutNumber(map, "freeDiskSpace", freeDisk);

@@ -16,7 +16,11 @@ struct DeviceModel {
 const DeviceModel* FindDeviceModelByName(const char* machine);
 // The row of this machine ("hw.machine": uname's machine), or null.
 const DeviceModel* FindDeviceModel();
-// The machine row's kind, 1 when there is none.
+// ZENTRIK_TABLET=1, a test setting: the device is a tablet ("uiIdiom" 1 in
+// the information map, device kind 2).
+bool TabletSetting();
+constexpr int32_t kDeviceKindTablet = 2;
+// The machine row's kind, 1 when there is none; a tablet's under the setting.
 int32_t GetDeviceKind();
 // The device kind global (os_device): 0 until the main view is made, then
 // GetDeviceKind's answer.

@@ -1,11 +1,14 @@
 // The haptics extension class. This machine has no haptic hardware: it
-// reports no support, and the generators are kept and driven as the game
-// asks, each request accepted and logged.
+// reports no support (ZENTRIK_HAPTICS=N, a test setting, makes it answer N),
+// and the generators are kept and driven as the game asks, each request
+// accepted and logged.
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/ExtensionClasses.h"
 
 #include "Debug/Debug_Console.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -34,8 +37,7 @@ ExtensionValue Nothing() { return ExtensionValue(); }
 
 const ExtensionMethod kMethods[] = {
     {"TapticEngine_isSupported", "", 'i', [](ExtensionObject*, const ExtensionValue*) {
-         // A device without haptic feedback.
-         return ExtensionValue::Int(0);
+         return ExtensionValue::Int(TapticEngine_SupportLevel());
      }},
     {"TapticEngine_ImpactFeedbackGenerator_init:", "d", 'v',
      [](ExtensionObject* o, const ExtensionValue* a) {
@@ -113,6 +115,15 @@ const ExtensionMethod kMethods[] = {
 };
 
 }  // namespace
+
+int32_t TapticEngine_SupportLevel() {
+    // A device without haptic feedback, unless the test setting names a level.
+    const char* setting = std::getenv("ZENTRIK_HAPTICS");
+    if (setting == nullptr) return 0;
+    char* end = nullptr;
+    const long level = std::strtol(setting, &end, 10);
+    return end != setting && *end == '\0' && level >= INT32_MIN && level <= INT32_MAX ? static_cast<int32_t>(level) : 0;
+}
 
 int32_t TapticEngine_ImpactStyle(double style) {
     if (!(style > -1.0 && style < 3.0)) return 1;

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -325,6 +326,19 @@ TEST_F(PlatformBuiltins, TheInformationMapListsTheSystemsFacts) {
     EXPECT_STREQ(testvalues::TextOf(*MapValue(index, "udid")), GetDeviceIdentifier());
     EXPECT_EQ(MapValue(index, "is64bit")->val, 1.0);
     EXPECT_GE(MapValue(index, "GL_MAX_TEXTURE_SIZE")->val, 1024.0);
+    EXPECT_EQ(MapValue(index, "uiIdiom")->val, 0.0);
+}
+
+TEST_F(PlatformBuiltins, TheTabletSettingMakesTheDeviceATablet) {
+    for (auto [setting, idiom, tablet] : {std::tuple{"1", 1.0, true}, {"0", 0.0, false}, {"yes", 0.0, false}}) {
+        setenv("ZENTRIK_TABLET", setting, 1);
+        const RValue& map = Call("os_get_info", {});
+        ASSERT_EQ(KindOf(map), KIND_REF);
+        EXPECT_EQ(MapValue(static_cast<int32_t>(map.v64 & 0xFFFFFFFF), "uiIdiom")->val, idiom) << setting;
+        EXPECT_EQ(GetDeviceKind() == kDeviceKindTablet, tablet) << setting;
+    }
+    unsetenv("ZENTRIK_TABLET");
+    EXPECT_NE(GetDeviceKind(), kDeviceKindTablet);
 }
 
 TEST(SystemServices, DeviceRowsVersionsLocaleAndHalfFloats) {

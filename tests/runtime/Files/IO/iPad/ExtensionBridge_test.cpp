@@ -179,6 +179,12 @@ TEST_F(ExtensionBridge, HapticsReviewAndOrientationAreAcceptedAndLogged) {
     ASSERT_EQ(Extension_ObjectCount(), 3);
     ExtensionObject* engine = Extension_Object(0);
     EXPECT_EQ(Invoke("TapticEngine", "TapticEngine_isSupported", {}).number, 0);
+    // The test setting names the answer; a value that is not a whole number is ignored.
+    for (auto [setting, answer] : {std::pair{"2", 2}, {"1", 1}, {"0", 0}, {"two", 0}, {"2x", 0}, {"", 0}}) {
+        setenv("ZENTRIK_HAPTICS", setting, 1);
+        EXPECT_EQ(Invoke("TapticEngine", "TapticEngine_isSupported", {}).number, answer) << setting;
+    }
+    unsetenv("ZENTRIK_HAPTICS");
     // Firing before any generator exists does nothing.
     Invoke("TapticEngine", "TapticEngine_ImpactFeedbackGenerator_impactOccurred", {});
     EXPECT_EQ(TapticEngine_HeldImpactStyle(engine), -1);
