@@ -44,6 +44,9 @@ void Probe_AddExtension(Pack::Game* game);
 // The collision probe's scenes meet in the collision event phase and log
 // each Collision event and every position frame by frame.
 void Probe_AddCollision(Pack::Game* game);
+// The physics probe's bodies fall in a physics room, left and entered again,
+// and log their positions and Collision events with the contact points.
+void Probe_AddPhysics(Pack::Game* game);
 // The Other-events probe's movers leave and re-enter the room and its views
 // (plain, turned and without a camera) and log each Outside Room, Intersect
 // Boundary, Outside View and Intersect Boundary of View event.

@@ -34,6 +34,7 @@ const Probe kProbes[] = {
     {"--text-probe", Probe_AddText, "the text probe (reports each text's layout box)"},
     {"--scene-probe", Probe_AddScene, "the scene probe (draws a known scene)"},
     {"--collision-probe", Probe_AddCollision, "the collision probe (logs the collision events)"},
+    {"--physics-probe", Probe_AddPhysics, "the physics probe (logs bodies and their contacts)"},
     {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
     {"--network-probe", Probe_AddNetwork, "the network probe (logs its network events)"},
 };

@@ -6,6 +6,8 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 
+#include <algorithm>
+
 namespace {
 inline CInstance* InstanceOf(const b2Fixture* fixture) {
     const b2Body* body = fixture ? fixture->GetBody() : nullptr;
@@ -31,23 +33,45 @@ void CPhysicsContactListener::SayGoodbye(b2Fixture* fixture) {
     fixture->GetUserData().pointer = 0;
 }
 
+namespace {
+inline bool SamePair(const PhysicsContact& entry, const b2Fixture* a, const b2Fixture* b) {
+    return (entry.m_pFixtureA == a && entry.m_pFixtureB == b) || (entry.m_pFixtureA == b && entry.m_pFixtureB == a);
+}
+
+// The first slot of a fixture pair, the same for (a, b) and (b, a).
+inline size_t SlotOf(const b2Fixture* a, const b2Fixture* b, size_t mask) {
+    auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+    if (x > y) std::swap(x, y);
+    uint64_t h = (static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull) ^ (static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4Full);
+    h ^= h >> 29;
+    return static_cast<size_t>(h) & mask;
+}
+}  // namespace
+
 void CPhysicsContactStack::Push(b2Contact* contact) {
     b2Fixture* a = contact->GetFixtureA();
     b2Fixture* b = contact->GetFixtureB();
     b2WorldManifold world;
     contact->GetWorldManifold(&world);
-    for (int32_t i = 0; i < m_count; ++i) {
-        PhysicsContact& entry = m_pEntries[i];
-        if (!((entry.m_pFixtureA == a && entry.m_pFixtureB == b) || (entry.m_pFixtureA == b && entry.m_pFixtureB == a)))
-            continue;
-        if (entry.m_manifoldCount >= 8) {
-            Console_Output("WARNING: Too many manifolds in collision\n");
+    if (m_count == 0) std::fill(m_slots.begin(), m_slots.end(), 0);
+    // The entry of the pair, if any: there is at most one, since an entry is
+    // added only when none holds the pair (a cleared fixture matches nothing).
+    size_t mask = m_slots.size() - 1;
+    size_t slot = m_slots.empty() ? 0 : SlotOf(a, b, mask);
+    if (!m_slots.empty()) {
+        for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+            const int32_t i = m_slots[slot] - 1;
+            if (i >= m_count || !SamePair(m_pEntries[i], a, b)) continue;
+            PhysicsContact& entry = m_pEntries[i];
+            if (entry.m_manifoldCount >= 8) {
+                Console_Output("WARNING: Too many manifolds in collision\n");
+                return;
+            }
+            entry.m_manifolds[entry.m_manifoldCount] = *contact->GetManifold();
+            entry.m_worldManifolds[entry.m_manifoldCount] = world;
+            ++entry.m_manifoldCount;
             return;
         }
-        entry.m_manifolds[entry.m_manifoldCount] = *contact->GetManifold();
-        entry.m_worldManifolds[entry.m_manifoldCount] = world;
-        ++entry.m_manifoldCount;
-        return;
     }
     if (m_count == m_capacity) {
         auto* grown = new PhysicsContact[m_capacity + 10];
@@ -63,6 +87,19 @@ void CPhysicsContactStack::Push(b2Contact* contact) {
     entry.m_manifolds[0] = *contact->GetManifold();
     entry.m_worldManifolds[0] = world;
     m_written = m_count;
+    if (static_cast<size_t>(m_count) * 2 > m_slots.size()) {
+        // Grown: every entry of this cycle goes in again.
+        m_slots.assign(std::max<size_t>(64, m_slots.size() * 2), 0);
+        mask = m_slots.size() - 1;
+        for (int32_t i = 0; i < m_count; ++i) {
+            const PhysicsContact& e = m_pEntries[i];
+            size_t s = SlotOf(e.m_pFixtureA, e.m_pFixtureB, mask);
+            while (m_slots[s] != 0) s = (s + 1) & mask;
+            m_slots[s] = i + 1;
+        }
+        return;
+    }
+    m_slots[slot] = m_count;
 }
 
 PhysicsContact* CPhysicsContactStack::Pop() {

@@ -36,6 +36,10 @@ struct CPhysicsContactStack {
     // Entries written since the stack was last emptied by pushing (popped
     // ones included), so a destroyed fixture is cleared from all of them.
     int32_t m_written = 0;
+    // Entries by fixture pair (index + 1, 0 free; open addressing, a power
+    // of two at least twice the count), so a pair is found without walking
+    // the stack; emptied when a step starts recording on an empty stack.
+    std::vector<int32_t> m_slots;
 
     void Push(b2Contact* contact);
     PhysicsContact* Pop();
