@@ -28,6 +28,7 @@
 #include "Sprite/Sprite_Main.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "BenchMain.h"
+#include "BenchObjects.h"
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -68,21 +69,7 @@ struct World {
         ball.sprite = sprite;
         ball.events = {Pack::ObjectEvent{EVENT_COLLISION, 0, zkc_Object_o_Ball_Collision_0_code.CodeIndex(), true}};
         game.objects = {ball};
-        std::string error;
-        if (!Pack::WriteGameFile(game, &image, &error) || !LoadGameHeader(image.data(), static_cast<uint32_t>(image.size())))
-            std::abort();
-        for (uint32_t at = 8;;) {
-            uint32_t tag, size;
-            std::memcpy(&tag, &image[at], 4);
-            std::memcpy(&size, &image[at + 4], 4);
-            if (tag == FormLayout::Tag::OBJT) {
-                Object_Init();
-                if (!Object_Load(image.data() + at + 8, size, image.data())) std::abort();
-                break;
-            }
-            at += 8 + size;
-        }
-        ObjectLists();
+        Bench_LoadObjects(game, &image);
         room = new CRoom();
         Run_Room = room;
         NewRoom = -1;

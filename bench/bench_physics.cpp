@@ -28,6 +28,7 @@
 #include "Runner/Runner_FormLayout.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "BenchMain.h"
+#include "BenchObjects.h"
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -66,21 +67,7 @@ struct Runtime {
                       Pack::ObjectEvent{EVENT_COLLISION, 1, zkc_Object_o_PBox_Collision_1_code.CodeIndex(), true}};
         wall.name = "o_PWall";
         game.objects = {box, wall};
-        std::string error;
-        if (!Pack::WriteGameFile(game, &image, &error) || !LoadGameHeader(image.data(), static_cast<uint32_t>(image.size())))
-            std::abort();
-        for (uint32_t at = 8;;) {
-            uint32_t tag, size;
-            std::memcpy(&tag, &image[at], 4);
-            std::memcpy(&size, &image[at + 4], 4);
-            if (tag == FormLayout::Tag::OBJT) {
-                Object_Init();
-                if (!Object_Load(image.data() + at + 8, size, image.data())) std::abort();
-                break;
-            }
-            at += 8 + size;
-        }
-        ObjectLists();
+        Bench_LoadObjects(game, &image);
         room = new CRoom();
         Run_Room = room;
         NewRoom = -1;

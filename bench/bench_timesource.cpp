@@ -18,6 +18,7 @@
 #include "TimeLine/TimeSource.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "BenchMain.h"
+#include "BenchObjects.h"
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,21 +57,7 @@ struct World {
         alarmed.name = "o_Alarmed";
         alarmed.events = {Pack::ObjectEvent{EVENT_ALARM, 0, zkc_Object_o_Alarmed_Alarm_0_code.CodeIndex(), true}};
         game.objects = {alarmed};
-        std::string error;
-        if (!Pack::WriteGameFile(game, &image, &error) || !LoadGameHeader(image.data(), static_cast<uint32_t>(image.size())))
-            std::abort();
-        for (uint32_t at = 8;;) {
-            uint32_t tag, size;
-            std::memcpy(&tag, &image[at], 4);
-            std::memcpy(&size, &image[at + 4], 4);
-            if (tag == FormLayout::Tag::OBJT) {
-                Object_Init();
-                if (!Object_Load(image.data() + at + 8, size, image.data())) std::abort();
-                break;
-            }
-            at += 8 + size;
-        }
-        ObjectLists();
+        Bench_LoadObjects(game, &image);
         Run_Room = &room;
     }
 };
