@@ -240,18 +240,25 @@ int32_t qbSocket::ReadStream(qbServer* server) {
 }
 
 void qbSocket::ReadDatagrams() {
+    // The buffer holds the largest datagram there can be, so a datagram is
+    // received without asking its size first; one call per datagram, until
+    // the call would block. An empty datagram is received (and consumed)
+    // like any other.
+    if (m_receiveCapacity < SOCKET_DATAGRAM_CAPACITY && !Socket_Grow(&m_receive, &m_receiveCapacity, SOCKET_DATAGRAM_CAPACITY)) return;
     for (;;) {
-        // The waiting count only sizes the buffer: an empty datagram reports
-        // 0 and is still received (and consumed) below.
-        const int32_t waiting = BytesAvailable();
-        if (waiting > m_receiveCapacity && !Socket_Grow(&m_receive, &m_receiveCapacity, waiting + 32768)) return;
         const char* from = nullptr;
         int32_t port = 0;
-        const int32_t got = RecvFrom(m_receive, m_receiveCapacity, MSG_DONTWAIT, &from, &port);
+        const int32_t got = RecvFrom(m_receive, m_receiveCapacity, MSG_DONTWAIT | MSG_TRUNC, &from, &port);
         if (got < 0) return;
-        std::snprintf(m_ip, sizeof m_ip, "%s", from != nullptr ? from : "");
+        const size_t length = std::min(std::strlen(from), sizeof m_ip - 1);
+        std::memcpy(m_ip, from, length);
+        m_ip[length] = '\0';
         m_port = port;
         if (got == 0) continue;
+        if (got > m_receiveCapacity) {
+            LogConsole.Output("Socket(%d): dropping a datagram of %d bytes, over the largest there can be.\n", m_id, got);
+            continue;
+        }
         uint8_t* begin = m_receive;
         uint8_t* end = m_receive + got;
         if (m_reliable) {

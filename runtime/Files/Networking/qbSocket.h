@@ -58,6 +58,10 @@ enum : int32_t { SOCKET_READ_GONE = 0, SOCKET_READ_OK = 1, SOCKET_READ_FREED = 2
 // A result of reading server-side WebSocket frames.
 enum class WsFrames { None, Message, Oversize };
 
+// The receive buffer of a datagram socket: room for any UDP payload (65507
+// bytes over IPv4, 65527 over IPv6).
+constexpr int32_t SOCKET_DATAGRAM_CAPACITY = 65536;
+
 class qbSocket {
 public:
     // A socket without a descriptor and without a receive buffer.
@@ -79,8 +83,8 @@ public:
     int Accept();
     void ReadPeerName();
     int32_t Recv(void* buffer, int32_t size, int32_t flags);
-    // With address and port given, the sender's text (a buffer shared by all
-    // sockets, valid until the next call) and port.
+    // With address and port given, the sender's text (the socket's own,
+    // valid until its next call) and port.
     int32_t RecvFrom(void* buffer, int32_t size, int32_t flags, const char** address, int32_t* port);
     int32_t BytesAvailable();
     int32_t Send(const void* bytes, int32_t size);
@@ -171,6 +175,13 @@ public:
     std::set<uint32_t> m_multicastInterfaces;
 
 private:
+    // The text of the last sender's address (IPv6 address and scope) that
+    // RecvFrom made.
+    char m_senderText[64] = {};
+    uint8_t m_senderAddress[16] = {};
+    uint32_t m_senderScope = 0;
+    bool m_senderKnown = false;
+
     // Hands one packet to the server or to DeliverPacket.
     // Both answer whether the server freed this client.
     bool HandOn(qbServer* server, uint8_t* packet, int32_t size, const int32_t* messageType);

@@ -201,7 +201,8 @@ int32_t qbSocket::ProcessZKEHandshake() {
 }
 
 void qbSocket::UpdateConnection() {
-    const bool timedOut = TimedOut(m_connectStart);
+    // The clock is read only while a connect is under way.
+    const bool timedOut = (m_connectPending || m_wsConnecting) && TimedOut(m_connectStart);
     // Each failure ends the connect; the flags then make sure no later stage
     // posts a second result.
     if (m_connectPending) {

@@ -47,9 +47,6 @@ struct InterfaceState {
 };
 InterfaceState s_interfaces;
 
-// The sender text of RecvFrom, shared by all sockets.
-char s_senderText[256];
-
 constexpr int kSendFlags = MSG_NOSIGNAL;
 
 timeval Milliseconds(int32_t ms) {
@@ -118,18 +115,11 @@ bool qbSocketSet::IsReady(int32_t position) const {
 
 namespace {
 
-bool IsNumeric(const char* host) {
-    in6_addr v6;
-    in_addr v4;
-    return inet_pton(AF_INET6, host, &v6) == 1 || inet_pton(AF_INET, host, &v4) == 1;
-}
-
 int Lookup(const char* host, addrinfo** found) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_DGRAM;
-    // A numeric text needs no resolver (SendTo resolves every datagram).
-    hints.ai_flags = IsNumeric(host) ? AI_NUMERICHOST : AI_ADDRCONFIG;
+    hints.ai_flags = AI_ADDRCONFIG;
     int result = getaddrinfo(host, nullptr, &hints, found);
     // glibc does not count loopback as configured: a machine with only
     // loopback answers nothing with the hint.
@@ -142,17 +132,31 @@ int Lookup(const char* host, addrinfo** found) {
 
 }  // namespace
 
-sockaddr_in6* Network_Resolve(const char* host) {
-    auto* address = static_cast<sockaddr_in6*>(MemoryManager::Alloc(sizeof(sockaddr_in6), __FILE__, __LINE__, true));
+bool Network_ResolveInto(const char* host, sockaddr_in6* address) {
+    std::memset(address, 0, sizeof *address);
+    address->sin6_family = AF_INET6;
     const char* text = host == nullptr ? "" : host;
     if (std::strcmp(text, "localhost") == 0) text = "127.0.0.1";
+    // A plain numeric text is its own answer: no resolver and no allocation
+    // (SendTo resolves every datagram). The result is the resolver's.
+    in_addr v4address;
+    if (inet_pton(AF_INET, text, &v4address) == 1) {
+        address->sin6_addr.s6_addr[10] = 0xFF;
+        address->sin6_addr.s6_addr[11] = 0xFF;
+        std::memcpy(&address->sin6_addr.s6_addr[12], &v4address, 4);
+        Network_LastError = 0;
+        return true;
+    }
+    if (inet_pton(AF_INET6, text, &address->sin6_addr) == 1) {
+        Network_LastError = 0;
+        return true;
+    }
     addrinfo* found = nullptr;
     Network_LastError = Lookup(text, &found);
     if (Network_LastError != 0) {
         LogConsole.Output("getaddrinfo(%s) - failed with error %d (%s)\n", text, Network_LastError,
                           gai_strerror(Network_LastError));
-        MemoryManager::Free(address);
-        return nullptr;
+        return false;
     }
     const addrinfo* v6 = nullptr;
     const addrinfo* v4 = nullptr;
@@ -165,7 +169,6 @@ sockaddr_in6* Network_Resolve(const char* host) {
     } else if (v4 != nullptr) {
         // The IPv4 answer as an IPv4-mapped IPv6 address.
         const auto* in = reinterpret_cast<const sockaddr_in*>(v4->ai_addr);
-        address->sin6_family = AF_INET6;
         address->sin6_addr.s6_addr[10] = 0xFF;
         address->sin6_addr.s6_addr[11] = 0xFF;
         std::memcpy(&address->sin6_addr.s6_addr[12], &in->sin_addr, 4);
@@ -173,7 +176,14 @@ sockaddr_in6* Network_Resolve(const char* host) {
     freeaddrinfo(found);
     address->sin6_family = AF_INET6;
     address->sin6_port = 0;
-    return address;
+    return true;
+}
+
+sockaddr_in6* Network_Resolve(const char* host) {
+    auto* address = static_cast<sockaddr_in6*>(MemoryManager::Alloc(sizeof(sockaddr_in6), __FILE__, __LINE__, true));
+    if (Network_ResolveInto(host, address)) return address;
+    MemoryManager::Free(address);
+    return nullptr;
 }
 
 char* Network_ResolveToString(const char* host) {
@@ -312,8 +322,20 @@ int32_t qbSocket::RecvFrom(void* buffer, int32_t size, int32_t flags, const char
                                  reinterpret_cast<sockaddr*>(&from), &length);
     if (n < 0) return -1;
     if (address != nullptr) {
-        SockAddrToString(reinterpret_cast<sockaddr*>(&from), s_senderText, sizeof s_senderText);
-        *address = s_senderText;
+        // Peers send again and again: the text of the last sender's address
+        // is kept and made anew only when another address sends.
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&from);
+        const bool v6 = from.ss_family == AF_INET6;
+        if (!v6 || !m_senderKnown || m_senderScope != in6->sin6_scope_id ||
+            std::memcmp(m_senderAddress, &in6->sin6_addr, sizeof m_senderAddress) != 0) {
+            SockAddrToString(reinterpret_cast<sockaddr*>(&from), m_senderText, sizeof m_senderText);
+            m_senderKnown = v6;
+            if (v6) {
+                std::memcpy(m_senderAddress, &in6->sin6_addr, sizeof m_senderAddress);
+                m_senderScope = in6->sin6_scope_id;
+            }
+        }
+        *address = m_senderText;
     }
     if (port != nullptr) {
         *port = from.ss_family == AF_INET6 ? ntohs(reinterpret_cast<sockaddr_in6*>(&from)->sin6_port)
@@ -336,12 +358,11 @@ int32_t qbSocket::Send(const void* bytes, int32_t size) {
 }
 
 int32_t qbSocket::SendTo(const char* host, int32_t port, const void* bytes, int32_t size) {
-    sockaddr_in6* address = Network_Resolve(host);
-    if (address == nullptr) return Network_LastError;
-    address->sin6_port = htons(static_cast<uint16_t>(port));
+    sockaddr_in6 address;
+    if (!Network_ResolveInto(host, &address)) return Network_LastError;
+    address.sin6_port = htons(static_cast<uint16_t>(port));
     const ssize_t n = ::sendto(m_descriptor, bytes, static_cast<size_t>(size), m_ioFlags | kSendFlags,
-                               reinterpret_cast<sockaddr*>(address), sizeof(sockaddr_in6));
-    MemoryManager::Free(address);
+                               reinterpret_cast<sockaddr*>(&address), sizeof address);
     if (n < 0) {
         LogConsole.Output("Error sending UDP packet: %s\n", std::strerror(errno));
         return -2;

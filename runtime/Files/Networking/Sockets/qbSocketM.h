@@ -44,6 +44,8 @@ extern int32_t Network_LastError;
 // A new 28-byte IPv6 address (port 0) owned by the caller (free with
 // MemoryManager::Free), or null.
 sockaddr_in6* Network_Resolve(const char* host);
+// The same into the caller's address; false (nothing resolved) on failure.
+bool Network_ResolveInto(const char* host, sockaddr_in6* address);
 // A new address text (64 bytes, MemoryManager block), or null.
 char* Network_ResolveToString(const char* host);
 bool SockAddrToString(const sockaddr* address, char* text, int32_t size);

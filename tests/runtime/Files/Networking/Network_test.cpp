@@ -610,14 +610,19 @@ TEST_F(Network, AnEmptyDatagramIsConsumedAndTheNextIsDelivered) {
     to.sin_port = bound.sin6_port;
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(::sendto(fd, "", 0, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
-    const std::string framed = Framed("after");
-    ASSERT_EQ(::sendto(fd, framed.data(), framed.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
-              static_cast<ssize_t>(framed.size()));
-    ASSERT_TRUE(EventCount(1));
+    // Then a small datagram and one near the largest IPv4 carries.
+    const std::string big(65000, 'b');
+    for (const std::string& payload : {std::string("after"), big}) {
+        const std::string framed = Framed(payload);
+        ASSERT_EQ(::sendto(fd, framed.data(), framed.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to),
+                  static_cast<ssize_t>(framed.size()));
+    }
+    ASSERT_TRUE(EventCount(2));
     EXPECT_EQ(m_events[0].bytes, "after");
     EXPECT_EQ(m_events[0].ip, "127.0.0.1");
+    EXPECT_EQ(m_events[1].bytes, big);
     for (int i = 0; i < 5; ++i) Step();
-    EXPECT_EQ(m_events.size(), 1u);
+    EXPECT_EQ(m_events.size(), 2u);
 }
 
 TEST_F(Network, AForgedAcknowledgementLeavesTheEntryWhichIsResent) {
@@ -850,40 +855,77 @@ TEST_F(Network, BroadcastIsRefusedUnlessTheGameEnablesIt) {
     Buffer_Delete(buffer);
 }
 
-// Broadcast and multicast leave the machine, so they go out only in a
-// network namespace of the test's own (loopback and one virtual interface,
-// a dummy where the kernel has that type, else one end of a veth pair):
-// the test runs itself again inside it.
-TEST_F(Network, BroadcastAndMulticastReachListenersInsideANetworkNamespace) {
-    if (std::getenv("ZENTRIK_TEST_NETNS") == nullptr) {
-        if (std::system("unshare -rn true > /dev/null 2>&1") != 0)
-            GTEST_SKIP() << "network namespaces cannot be made here (unshare -rn failed)";
-        char self[4096] = {};
-        ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string command =
-            "unshare -rn sh -c '"
-            "{ ip link set lo up && echo 0 > /proc/sys/net/ipv6/conf/default/accept_dad && "
-            "{ ip link add zk0 type dummy 2>/dev/null || "
-            "{ ip link add zk0 type veth peer name zk1 && ip link set zk1 up; }; } && "
-            "ip link set zk0 up && ip addr add 10.77.0.1/24 dev zk0 && ip route add default dev zk0; } "
-            "> /dev/null 2>&1 || exit 77; "
-            "exec env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZENTRIK_TEST_NETNS=1 " +
-            std::string(self) + " --gtest_filter=" + info->test_suite_name() + "." + info->name() + "' 2>&1";
-        FILE* child = popen(command.c_str(), "r");
-        ASSERT_NE(child, nullptr);
-        std::string output;
-        char chunk[512];
-        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;) output.append(chunk, n);
-        const int status = pclose(child);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
-            GTEST_SKIP() << "the namespace's interfaces could not be set up (needs ip with dummy or veth links)";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+// Broadcast, multicast and sockets bound to every address reach past
+// loopback, so such tests run only in a network namespace of their own
+// (loopback and one virtual interface, a dummy where the kernel has that
+// type, else one end of a veth pair): the test runs itself again inside it.
+// Sets inside when the caller is in there and goes on; outside, the run in
+// the namespace is the test's outcome.
+void InNamespace(bool* inside) {
+    *inside = std::getenv("ZENTRIK_TEST_NETNS") != nullptr;
+    if (*inside) {
+        // The namespace holds nothing else, so sockets bind every address.
+        unsetenv("ZENTRIK_NETWORK_LOOPBACK");
         return;
     }
-    // Inside: the namespace holds nothing else, so the socket binds every address.
-    unsetenv("ZENTRIK_NETWORK_LOOPBACK");
+    if (std::system("unshare -rn true > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "network namespaces cannot be made here (unshare -rn failed)";
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command =
+        "unshare -rn sh -c '"
+        "{ ip link set lo up && echo 0 > /proc/sys/net/ipv6/conf/default/accept_dad && "
+        "{ ip link add zk0 type dummy 2>/dev/null || "
+        "{ ip link add zk0 type veth peer name zk1 && ip link set zk1 up; }; } && "
+        "ip link set zk0 up && ip addr add 10.77.0.1/24 dev zk0 && ip route add default dev zk0; } "
+        "> /dev/null 2>&1 || exit 77; "
+        "exec env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX ZENTRIK_TEST_NETNS=1 " +
+        std::string(self) + " --gtest_filter=" + info->test_suite_name() + "." + info->name() + "' 2>&1";
+    FILE* child = popen(command.c_str(), "r");
+    ASSERT_NE(child, nullptr);
+    std::string output;
+    char chunk[512];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, child)) > 0;) output.append(chunk, n);
+    const int status = pclose(child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "the namespace's interfaces could not be set up (needs ip with dummy or veth links)";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// Datagrams from 127.0.0.1, ::1 and 127.0.0.1 again: each event names its
+// own sender.
+TEST_F(Network, EachDatagramEventNamesItsSendersAddress) {
+    bool inside = false;
+    InNamespace(&inside);
+    if (!inside) return;
+    const int32_t id = Network_CreateSocket(eSocketType_udp, true, 0);
+    const int32_t port = BoundPort(id);
+    const int v4 = ::socket(AF_INET, SOCK_DGRAM, 0), v6 = ::socket(AF_INET6, SOCK_DGRAM, 0);
+    m_peers.push_back(v4);
+    m_peers.push_back(v6);
+    sockaddr_in6 to6{};
+    to6.sin6_family = AF_INET6;
+    to6.sin6_port = htons(static_cast<uint16_t>(port));
+    to6.sin6_addr = in6addr_loopback;
+    const std::string framed = Framed("x");
+    const char* expected[] = {"127.0.0.1", "::1", "127.0.0.1"};
+    for (size_t i = 0; i < 3; ++i) {
+        if (i == 1)
+            ASSERT_EQ(::sendto(v6, framed.data(), framed.size(), 0, reinterpret_cast<sockaddr*>(&to6), sizeof to6),
+                      static_cast<ssize_t>(framed.size()));
+        else
+            SendTo(v4, port, framed);
+        ASSERT_TRUE(EventCount(i + 1)) << i;
+        EXPECT_EQ(m_events[i].ip, expected[i]) << i;
+    }
+}
+
+TEST_F(Network, BroadcastAndMulticastReachListenersInsideANetworkNamespace) {
+    bool inside = false;
+    InNamespace(&inside);
+    if (!inside) return;
     g_BroadcastEnabled = true;
     const int v4 = ::socket(AF_INET, SOCK_DGRAM, 0), v6 = ::socket(AF_INET6, SOCK_DGRAM, 0);
     m_peers.push_back(v4);
