@@ -7,7 +7,10 @@
 #include "Function/Function_Data_Structures.h"
 #include "framework/Framework.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 ZK_DECLARE_GLOBAL_SCRIPT(SimplexNoise);
 
@@ -27,6 +30,8 @@ ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(evt)
 ZK_FUNCTION(ds_list_size)
+ZK_FUNCTION(ds_map_find_first)
+ZK_FUNCTION(ds_map_find_value)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 
@@ -43,6 +48,10 @@ ZK_SCRIPT(test_on_pause) { Note(fn, "pause"); }
 ZK_SCRIPT(test_on_resume) { Note(fn, "resume"); }
 ZK_SCRIPT(test_on_update) { Note(fn, "update"); }
 ZK_SCRIPT(test_on_event) { Note(fn, "event"); }
+ZK_SCRIPT(test_yes) { fn.ret(Value::Bool(true)); }
+ZK_SCRIPT(test_no) { fn.ret(Value::Bool(false)); }
+// The first key of map[? key] in the map's iteration order.
+ZK_SCRIPT(test_first_key) { fn.ret(fn.call(fun::ds_map_find_first, fn.call(fun::ds_map_find_value, fn.arg(0), fn.arg(1)))); }
 ZK_SCRIPT(test_less) { fn.ret(Value::Bool(fn.arg(0) < fn.arg(1))); }
 
 namespace {
@@ -154,6 +163,66 @@ TEST_F(Framework, TheBusDeliversInOrderToEverySubscriptionAndRefusesAStructWitho
         EXPECT_EQ(kit::Text(zk::Caught(e)), "Error: OnEvent callback function not implemented.");
     }
     Call(bus, "Destroy");
+}
+
+TEST_F(Framework, TheStateMachineEntersUpdatesAndExitsInItsPhases) {
+    Run(zkc_Script_FSM, NewStruct(), {Value(0.0)});
+    Value fsm(zk::ObjectValue(m_made.back()));
+    for (const char* name : {"idle", "run"}) {
+        Value hooks = State(name, false);
+        Call(fsm, "AddState", {Value::String(name), zk::On(hooks)[var::OnEnter].Get(), zk::On(hooks)[var::OnUpdate].Get(),
+                               zk::On(hooks)[var::OnExit].Get()});
+    }
+    const Value yes = zk::MakeMethod(zkc_Script_test_yes), no = zk::MakeMethod(zkc_Script_test_no);
+    struct Step {
+        const char* action;  // "change", "edge-yes <from> <to>", "edge-no <from> <to>" or "" for none
+        const char* log;     // of the Update after it
+        const char* state;
+    } steps[] = {
+        {"", "idle.enter idle.update ", "idle"},
+        {"change run", "idle.exit ", "run"},  // the exit at once, the enter at the next update
+        {"", "run.enter run.update ", "run"},
+        {"edge-yes run idle", "run.update run.exit ", "idle"},
+        {"", "idle.enter idle.update ", "idle"},
+        {"edge-no idle run", "idle.update ", "idle"},
+    };
+    for (const Step& step : steps) {
+        char verb[16] = "", from[8] = "", to[8] = "";
+        std::sscanf(step.action, "%15s %7s %7s", verb, from, to);
+        if (std::strcmp(verb, "change") == 0) Call(fsm, "ChangeState", {Value::String(from)});
+        if (std::strncmp(verb, "edge", 4) == 0)
+            Call(fsm, "AddEdge", {Value::String(from), Value::String(to), std::strcmp(verb, "edge-yes") == 0 ? yes : no});
+        zk::global[var::testLog] = ZK_STR("");
+        Call(fsm, "Update");
+        EXPECT_EQ(Log(), step.log) << step.action;
+        EXPECT_EQ(kit::Text(zk::On(fsm)[var::mState].Get()), step.state) << step.action;
+    }
+    Call(fsm, "Destroy");
+}
+
+TEST_F(Framework, TheStateMachineTriesEdgesInItsMapsOrderNotInsertionOrder) {
+    const std::vector<const char*> targets[] = {{"walk", "jump", "fall", "dash", "hurt"}, {"hurt", "dash", "fall", "jump", "walk"}};
+    std::string chosen[2];
+    for (int order = 0; order < 2; ++order) {
+        Run(zkc_Script_FSM, NewStruct(), {Value(0.0)});
+        Value fsm(zk::ObjectValue(m_made.back()));
+        Value hooks = State("s", false);
+        const Value enter = zk::On(hooks)[var::OnEnter], update = zk::On(hooks)[var::OnUpdate],
+                    exit = zk::On(hooks)[var::OnExit];
+        Call(fsm, "AddState", {Value::String("s"), enter, update, exit});
+        for (const char* to : targets[order]) {
+            Call(fsm, "AddState", {Value::String(to), enter, update, exit});
+            Call(fsm, "AddEdge", {Value::String("s"), Value::String(to), zk::MakeMethod(zkc_Script_test_yes)});
+        }
+        Call(fsm, "Update");
+        chosen[order] = kit::Text(zk::On(fsm)[var::mState].Get());
+        const std::string first = kit::Text(
+            Run(zkc_Script_test_first_key, nullptr, {zk::On(fsm)[*Find("mEdgeFunc")].Get(), Value::String("s")}));
+        EXPECT_EQ(chosen[order], first) << order;
+        Call(fsm, "Destroy");
+    }
+    EXPECT_EQ(chosen[0], chosen[1]);
+    EXPECT_NE(chosen[1], "hurt");  // not the first added
 }
 
 TEST_F(Framework, NoiseGivesTheWorkedValues) {
