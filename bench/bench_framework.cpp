@@ -157,7 +157,7 @@ void BM_FrameworkStep(benchmark::State& state) {
     if (received != 2.0 * kMessages * steps || heard != 2 + kListeners || s_spawned.size() != 2 * kPoolSize)
         state.SkipWithError("the step did not do its work");
     state.counters["listeners"] = heard;
-    state.counters["states"] = depth;
+    state.counters["stack"] = depth;  // the four and the splash below them
 }
 BENCHMARK(BM_FrameworkStep)->Unit(benchmark::kMicrosecond);
 
