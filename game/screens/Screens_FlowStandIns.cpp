@@ -16,6 +16,7 @@ ZK_VARIABLE(PopState)
 ZK_FUNCTION(room_goto)
 ZK_FUNCTION(draw_sprite)
 ZK_FUNCTION(draw_clear)
+ZK_FUNCTION(show_debug_message)
 ZK_DECLARE_SCRIPT(draw_fullscreen_quad);
 ZK_DECLARE_SCRIPT(get_screen_left);
 ZK_DECLARE_SCRIPT(get_screen_right);
@@ -25,7 +26,17 @@ ZK_DECLARE_SCRIPT(get_screen_bottom);
 // A screen's receiver that takes no notice of the message.
 ZK_METHOD(FlowScreen, OnEvent) {}
 
-ZK_METHOD(SplashVideoState, OnEnter) { fn.call(fun::room_goto, rm::rm_splash); }
+// The stand-in plays no video and moves on to no later screen; it says so
+// once in the log.
+ZK_METHOD(SplashVideoState, OnEnter) {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        fn.call(fun::show_debug_message,
+                ZK_STR("SplashVideoState: stand-in: the splash videos and the screens after them are not built yet"));
+    }
+    fn.call(fun::room_goto, rm::rm_splash);
+}
 // The splash logo in the middle of the view, on black.
 ZK_METHOD(SplashVideoState, OnDraw) {
     fn.call(fun::draw_clear, c_black);
