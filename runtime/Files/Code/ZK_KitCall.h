@@ -133,6 +133,43 @@ inline RValue* PlainOwnCell(CObjectBase* object, int32_t slot) {
     return cell;
 }
 
+// The cell a whole read of an object's member copies as it stands: the
+// object's own, else the nearest prototype's (a struct's methods live on its
+// static struct); null for an instance built-in, a property, an array (whose
+// read also stamps it) or a member found nowhere, which take the full way.
+inline RValue* PlainReadCell(CObjectBase* object, int32_t slot) {
+    if (object->m_objectKind == OBJECT_KIND_INSTANCE && slot < g_BuiltinVariableCount) return nullptr;
+    RValue* cell = object->FindOwnVar(slot);
+    for (CObjectBase* level = object->m_prototype; !cell && level; level = level->m_prototype)
+        cell = level->FindOwnVar(slot);
+    if (!cell || KindOf(*cell) == KIND_ARRAY) return nullptr;
+    if (KindOf(*cell) == KIND_OBJECT && cell->pObj && cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)
+        return nullptr;
+    return cell;
+}
+
+inline bool HoldsProperty(const RValue* value) {
+    return KindOf(*value) == KIND_OBJECT && value->pObj && value->pObj->m_objectKind == OBJECT_KIND_PROPERTY;
+}
+
+// The element cell of an own plain member holding an array, for a read
+// inside the array's length, or null (the full read reports what is wrong).
+// What the full read leaves behind is left the same: the array stamped with
+// the current owner, the read-failure flags and the element holder cleared.
+inline RValue* PlainElementCell(CObjectBase* object, int32_t slot, int32_t index) {
+    RValue* cell = PlainOwnCell(object, slot);
+    if (!cell || KindOf(*cell) != KIND_ARRAY || !cell->pArray) return nullptr;
+    RValueArray* array = cell->pArray;
+    if (index < 0 || index >= array->m_length || !array->m_pArray) return nullptr;
+    RValue* element = &array->m_pArray[index];
+    if (HoldsProperty(element)) return nullptr;
+    if (array->m_owner == 0) array->m_owner = g_CurrentArrayOwner;
+    g_ArrayIndexError.m_set = 0;
+    g_VariableNotFound = 0;
+    g_pArrayElementHolder = nullptr;
+    return element;
+}
+
 }  // namespace detail
 
 // A variable of an object by slot (obj.name, obj.name[index]): a read takes
@@ -149,12 +186,13 @@ public:
         if (m_index == ARRAY_INDEX_WHOLE) {
             // An own cell holding no array is copied as it stands; the rest
             // (prototypes, built-ins, properties, arrays) goes the full way.
-            RValue* cell = detail::PlainOwnCell(m_object, m_slot);
-            if (cell && KindOf(*cell) != KIND_ARRAY) {
+            if (RValue* cell = detail::PlainReadCell(m_object, m_slot)) {
                 RValue_Copy(&out, cell);
                 return out;
             }
             Variable_GetValueDirect(m_object, m_slot, m_index, &out, false, false);
+        } else if (RValue* element = detail::PlainElementCell(m_object, m_slot, m_index)) {
+            RValue_Copy(&out, element);
         } else {
             // An element read reports a missing member or an index out of range.
             Value target = ObjectValue(m_object);
@@ -230,6 +268,18 @@ public:
 
     operator Value() const {
         Value out;
+        // A struct or instance value whose member is found as it stands is
+        // read directly; the rest (ids, built-ins, properties, misses) takes
+        // the full way, which also reports a missing member.
+        if (KindOf(m_target) == KIND_OBJECT && m_target.pObj) {
+            CObjectBase* object = m_target.pObj;
+            RValue* cell = m_index == ARRAY_INDEX_WHOLE ? detail::PlainReadCell(object, m_slot)
+                                                        : detail::PlainElementCell(object, m_slot, m_index);
+            if (cell) {
+                RValue_Copy(&out, cell);
+                return out;
+            }
+        }
         Variable_GetOnTarget(&m_target, m_slot, m_index, &out, false, false);
         return out;
     }

@@ -204,3 +204,64 @@ TEST_F(KitFixture, MethodValuesOfCompiledFunctionsRunOnTheirBoundSelf) {
     EXPECT_EQ(fn.callValue(Value(static_cast<double>(zkc_Script_kit_self_tag_code.Id()))).val, 2);
     EXPECT_THROW(fn.callValue(Value::String("kit_self_tag")), QBZKCException);
 }
+
+// Element reads and dotted reads taken directly give what the runtime's full
+// read gives, value or error, and the cases they cannot take fall back to it.
+TEST_F(KitFixture, DirectReadsMatchTheFullReadOrFallBackToIt) {
+    CObjectBase* base = NewStruct();
+    CObjectBase* object = NewStruct();
+    object->m_prototype = base;
+    const int32_t list = Slot("mKitReadList"), inherited = Slot("mKitReadInherited");
+    const int32_t own = Slot("mKitReadOwn"), missing = Slot("mKitReadMissing");
+    Value array = zk::NewArray();
+    zk::Store(array, 0, 5.0);
+    zk::Store(array, 1, Value::String("six"));
+    RValue property;
+    property.pObj = Property_Create(nullptr, PropertyGet, PropertySet);
+    property.flags = 0;
+    property.kind = KIND_OBJECT;
+    zk::Store(array, 2, Value(property));
+    zk::Member(object, list) = array;
+    zk::Member(object, own) = 3.0;
+    zk::Member(base, inherited) = Value::String("base");
+    zk::Member(base, list) = 1.0;  // shadowed by the object's own array
+
+    struct Case {
+        int32_t slot;
+        int32_t index;
+    } const cases[] = {{list, 0},  {list, 1},      {list, 2},        {list, 3},          {list, -1},
+                       {own, 0},   {list, ARRAY_INDEX_WHOLE},         {own, ARRAY_INDEX_WHOLE},
+                       {inherited, ARRAY_INDEX_WHOLE}, {missing, ARRAY_INDEX_WHOLE}};
+    const Value target = zk::ObjectValue(object);
+    for (const Case& c : cases) {
+        const std::string where = std::to_string(c.slot) + "[" + std::to_string(c.index) + "]";
+        Value full;
+        bool fullThrew = false;
+        try {
+            Variable_GetOnTarget(&target, c.slot, c.index, &full, false, false);
+        } catch (const QBZKCException&) {
+            fullThrew = true;
+        }
+        for (int way = 0; way < 2; ++way) {
+            Value direct;
+            bool threw = false;
+            try {
+                direct = way == 0 ? zk::Value(zk::TargetMember(target, c.slot, c.index))
+                                  : zk::Value(zk::Member(object, c.slot, c.index));
+            } catch (const QBZKCException&) {
+                threw = true;
+            }
+            // The plain member read reports nothing for a miss: it reads unset.
+            if (way == 1 && c.slot == missing) {
+                EXPECT_EQ(direct.Kind(), KIND_UNSET) << where;
+                continue;
+            }
+            ASSERT_EQ(threw, fullThrew) << where << " way " << way;
+            if (threw) continue;
+            EXPECT_EQ(direct.Kind(), full.Kind()) << where << " way " << way;
+            if (full.Kind() == KIND_NUMBER) EXPECT_EQ(direct.val, full.val) << where;
+            if (full.Kind() == KIND_STRING) EXPECT_EQ(Text(direct), Text(full)) << where;
+            if (full.Kind() == KIND_ARRAY) EXPECT_EQ(direct.pArray, full.pArray) << where;
+        }
+    }
+}
