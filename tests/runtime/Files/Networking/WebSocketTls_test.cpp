@@ -103,7 +103,7 @@ struct Certificates {
         made = Run("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
                    "-subj /CN=ZentrikTestCA -addext basicConstraints=critical,CA:TRUE -addext keyUsage=keyCertSign "
                    "-keyout " + Path("ca.key") + " -out " + Path("ca.pem")) &&
-               Leaf("localhost", "DNS:localhost", false) && Leaf("other", "DNS:other.example", false) &&
+               Leaf("localhost", "DNS:localhost,IP:127.0.0.1", false) && Leaf("other", "DNS:other.example", false) &&
                Leaf("self", "DNS:localhost", true);
         std::ofstream(Path("front.py")) << kFront;
     }
@@ -246,11 +246,13 @@ struct SecureWebSocket : World {
 TEST_F(SecureWebSocket, AMessageGoesEachWayAndTheLastStreamFreesTheContext) {
     Front front("localhost", "tls12", ServerPort());
     ASSERT_NE(front.port, 0);
-    for (const char* scheme : {"wss", "ws"}) {  // a ws:// URL on a wss socket is upgraded
-        SCOPED_TRACE(scheme);
+    // A ws:// URL on a wss socket is upgraded; an address is checked
+    // against the certificate's addresses.
+    for (const char* host : {"wss://localhost", "ws://localhost", "wss://127.0.0.1"}) {
+        SCOPED_TRACE(host);
         m_events.clear();
         const int32_t client = Network_CreateSocket(eSocketType_wss, false, 0);
-        ASSERT_EQ(Connect(client, std::string(scheme) + "://localhost:" + std::to_string(front.port) + "/"), 1);
+        ASSERT_EQ(Connect(client, std::string(host) + ":" + std::to_string(front.port) + "/"), 1);
         EXPECT_NE(RawWebSocketClientSSLStream::SharedContext(), nullptr);
         ASSERT_TRUE(StepUntil([&] { return Find(NETWORK_EVENT_CONNECT, m_server) != nullptr; }));
         const int32_t accepted = static_cast<int32_t>((*Find(NETWORK_EVENT_CONNECT, m_server))["socket"]);
@@ -270,20 +272,22 @@ TEST_F(SecureWebSocket, ServersThatCannotBeTrustedAreRefused) {
     struct Case {
         const char* stem;
         const char* mode;
+        const char* host;
         const char* line;  // the check's own line, before the handshake's
     } cases[] = {
-        {"other", "tls12", "verifySSLCertificateChainApple: Certificate trusted, but ID check failed\n"},
-        {"self", "tls12", "verifySSLCertificateChainApple: Certificate not trusted\n"},
-        {"localhost", "tls11", nullptr},
+        {"other", "tls12", "localhost", "verifySSLCertificateChainApple: Certificate trusted, but ID check failed\n"},
+        {"other", "tls12", "127.0.0.1", "verifySSLCertificateChainApple: Certificate trusted, but ID check failed\n"},
+        {"self", "tls12", "localhost", "verifySSLCertificateChainApple: Certificate not trusted\n"},
+        {"localhost", "tls11", "localhost", nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.stem) + " " + c.mode);
+        SCOPED_TRACE(std::string(c.stem) + " " + c.mode + " " + c.host);
         Front front(c.stem, c.mode, ServerPort());
         ASSERT_NE(front.port, 0);
         g_Lines.clear();
         m_events.clear();
         const int32_t client = Network_CreateSocket(eSocketType_wss, false, 0);
-        EXPECT_EQ(Connect(client, "wss://localhost:" + std::to_string(front.port) + "/"), 0);
+        EXPECT_EQ(Connect(client, "wss://" + std::string(c.host) + ":" + std::to_string(front.port) + "/"), 0);
         if (c.line) EXPECT_TRUE(Logged(c.line));
         EXPECT_TRUE(Logged("): SSL handshake failed.\n"));
         FreeSocket(client);
