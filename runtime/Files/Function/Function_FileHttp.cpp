@@ -3,6 +3,7 @@
 // by one of three result builders: the body as text, into a buffer, or into a
 // save-area file. A request the transport could not complete gives "status"
 // -1 and writes nothing to the buffer or the file.
+#include "Function/Function_File.h"
 #include "Function/Function_FileInternal.h"
 
 #include "Buffer/Buffer_Manager.h"
@@ -92,6 +93,11 @@ int32_t FileResult(HTTP_REQ_CONTEXT* record, void* userData, int32_t* mapIndex) 
 
 const char* TextOf(const RValue* value) { return QBGetString(1, value, 0); }
 
+std::string TextArgument(int argc, const RValue* args, int index) {
+    const char* text = QBGetString(argc, args, index);
+    return text != nullptr ? text : "";
+}
+
 // The header lines of the map (empty when the index names none), and the
 // body length: the smallest non-negative "Content-Length" value when it is
 // below the given length or that length is unknown (-1).
@@ -121,80 +127,83 @@ std::string HeaderText(int32_t mapIndex, int32_t* contentLength) {
 
 }  // namespace
 
-void F_HttpGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetReal(result, -1);
-    const char* url = QBGetString(argc, args, 0);
-    if (!IsHttpUrl(url)) return;
+int32_t Http_GetDirect(const char* url) {
+    if (!IsHttpUrl(url)) return -1;
     const int32_t id = Async_PeekNextId();
     LoadSave_HttpGet(url, TextResult, nullptr, nullptr);
-    Result_SetReal(result, id);
+    return id;
+}
+
+int32_t Http_PostStringDirect(const char* url, const char* body) {
+    if (!IsHttpUrl(url)) return -1;
+    const int32_t id = Async_PeekNextId();
+    LoadSave_HttpPost(url, body != nullptr ? body : "", TextResult, nullptr, nullptr);
+    return id;
+}
+
+int32_t Http_GetFileDirect(const char* url, const char* name) {
+    if (!IsHttpUrl(url)) return -1;
+    char mapped[1024];
+    if (LoadSave_SaveFileName(mapped, sizeof mapped, name) != 0 || mapped[0] == '\0') return -1;
+    File_CreateDirectoryFor(mapped);
+    const size_t length = std::strlen(mapped);
+    auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+    std::memcpy(copy, mapped, length + 1);
+    const int32_t id = Async_PeekNextId();
+    LoadSave_HttpGet(url, FileResult, nullptr, copy);
+    return id;
+}
+
+int32_t Http_RequestDirect(const char* url, const char* method, int32_t headerMap, const char* textBody,
+                           int32_t bufferIndex) {
+    IBuffer* buffer = textBody == nullptr ? Buffer_Get(bufferIndex) : nullptr;
+    int32_t contentLength = buffer != nullptr && buffer->m_UsedSize > 0 ? buffer->m_UsedSize : -1;
+    const std::string headers = HeaderText(headerMap, &contentLength);
+    if (!IsHttpUrl(url)) return -1;
+    const int32_t id = Async_PeekNextId();
+    if (textBody != nullptr) {
+        LoadSave_HttpRequest(url, method, headers.c_str(), textBody, TextResult, nullptr, nullptr, -1);
+    } else if (buffer == nullptr) {
+        LoadSave_HttpRequest(url, method, headers.c_str(), nullptr, TextResult, nullptr, nullptr, contentLength);
+    } else if (buffer->m_UsedSize > 0) {
+        LoadSave_HttpRequest(url, method, headers.c_str(), buffer->m_pData, TextResult, nullptr, nullptr, contentLength);
+    } else {
+        // An empty buffer is where the answer goes; it stays referenced
+        // until the answer's event is built.
+        ++buffer->m_RefCount;
+        LoadSave_HttpRequest(url, method, headers.c_str(), nullptr, BufferResult, nullptr,
+                             reinterpret_cast<void*>(static_cast<intptr_t>(bufferIndex)), -1);
+    }
+    return id;
+}
+
+// The arguments' texts are copied: reading one argument may reuse the
+// scratch block of another.
+void F_HttpGet(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Result_SetReal(result, Http_GetDirect(QBGetString(argc, args, 0)));
 }
 
 void F_HttpPostString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetReal(result, -1);
-    const char* url = QBGetString(argc, args, 0);
-    if (!IsHttpUrl(url)) return;
-    const std::string body = QBGetString(argc, args, 1) ? QBGetString(argc, args, 1) : "";
-    const int32_t id = Async_PeekNextId();
-    LoadSave_HttpPost(url, body.c_str(), TextResult, nullptr, nullptr);
-    Result_SetReal(result, id);
+    const std::string url = TextArgument(argc, args, 0);
+    Result_SetReal(result, Http_PostStringDirect(url.c_str(), TextArgument(argc, args, 1).c_str()));
 }
 
 void F_HttpGetFile(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetReal(result, -1);
-    const char* url = QBGetString(argc, args, 0);
-    if (!IsHttpUrl(url)) return;
-    const std::string target = url;
-    char mapped[1024];
-    if (LoadSave_SaveFileName(mapped, sizeof mapped, QBGetString(argc, args, 1)) != 0 || mapped[0] == '\0') return;
-    File_CreateDirectoryFor(mapped);
-    const size_t length = std::strlen(mapped);
-    auto* name = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(name, mapped, length + 1);
-    const int32_t id = Async_PeekNextId();
-    LoadSave_HttpGet(target.c_str(), FileResult, nullptr, name);
-    Result_SetReal(result, id);
+    const std::string url = TextArgument(argc, args, 0);
+    Result_SetReal(result, Http_GetFileDirect(url.c_str(), TextArgument(argc, args, 1).c_str()));
 }
 
 void F_HttpRequest(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     Result_SetReal(result, -1);
-    const char* urlText = QBGetString(argc, args, 0);
-    const std::string url = urlText != nullptr ? urlText : "";
-    const char* methodText = QBGetString(argc, args, 1);
-    const std::string method = methodText != nullptr ? methodText : "";
+    const std::string url = TextArgument(argc, args, 0);
+    const std::string method = TextArgument(argc, args, 1);
     const int32_t headerMap = QBGetInt32(argc, args, 2);
-    const RValue* bodyArgument = QBGetArgument(argc, args, 3);
-    std::string textBody;
-    bool hasText = false;
-    IBuffer* buffer = nullptr;
-    int32_t bufferIndex = -1;
-    int32_t contentLength = -1;
-    if (KindOf(*bodyArgument) == KIND_STRING && QBGetString(argc, args, 3) != nullptr && QBGetString(argc, args, 3)[0]) {
-        textBody = QBGetString(argc, args, 3);
-        hasText = true;
-    } else {
-        bufferIndex = QBGetRefChecked(argc, args, 3, REFTYPE_BUFFER, nullptr, 0, 0);
-        buffer = Buffer_Get(bufferIndex);
-        if (buffer != nullptr && buffer->m_UsedSize > 0) contentLength = buffer->m_UsedSize;
-    }
-    const std::string headers = HeaderText(headerMap, &contentLength);
-    if (!IsHttpUrl(url.c_str())) return;
-    const int32_t id = Async_PeekNextId();
-    if (hasText) {
-        LoadSave_HttpRequest(url.c_str(), method.c_str(), headers.c_str(), textBody.c_str(), TextResult, nullptr,
-                             nullptr, -1);
-    } else if (buffer == nullptr) {
-        LoadSave_HttpRequest(url.c_str(), method.c_str(), headers.c_str(), nullptr, TextResult, nullptr, nullptr,
-                             contentLength);
-    } else if (buffer->m_UsedSize > 0) {
-        LoadSave_HttpRequest(url.c_str(), method.c_str(), headers.c_str(), buffer->m_pData, TextResult, nullptr,
-                             nullptr, contentLength);
-    } else {
-        ++buffer->m_RefCount;
-        LoadSave_HttpRequest(url.c_str(), method.c_str(), headers.c_str(), nullptr, BufferResult, nullptr,
-                             reinterpret_cast<void*>(static_cast<intptr_t>(bufferIndex)), -1);
-    }
-    Result_SetReal(result, id);
+    // A string with text is the body; anything else names a buffer.
+    const std::string body =
+        KindOf(*QBGetArgument(argc, args, 3)) == KIND_STRING ? TextArgument(argc, args, 3) : std::string();
+    const int32_t buffer = body.empty() ? QBGetRefChecked(argc, args, 3, REFTYPE_BUFFER, nullptr, 0, 0) : -1;
+    Result_SetReal(result, Http_RequestDirect(url.c_str(), method.c_str(), headerMap,
+                                              body.empty() ? nullptr : body.c_str(), buffer));
 }
 
 void F_HttpGetRequestCrossOrigin(RValue& result, CInstance*, CInstance*, int, RValue*) {

@@ -15,6 +15,7 @@
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
+#include "support/TestValues.h"
 
 #include <chrono>
 #include <cstdio>
@@ -59,16 +60,12 @@ struct Seen {
     int32_t headerMap = -1;
 };
 
+using testvalues::rv::Number;
+
+// A string value of its own copy of the text (the URLs are made on the fly).
 RValue Text(const std::string& text) {
     RValue v;
     RValue_InitString(&v, text.c_str());
-    return v;
-}
-RValue Number(double d) {
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = KIND_NUMBER;
     return v;
 }
 
@@ -135,12 +132,9 @@ struct HttpBuiltins : World, filetest::FileAreaDirs {
         buffer->m_UsedSize = static_cast<int32_t>(bytes.size());
         return index;
     }
-    RValue BufferRef(int32_t index) {
-        RValue v;
-        v.v64 = static_cast<int64_t>((static_cast<uint64_t>(REFTYPE_BUFFER) << 32) | static_cast<uint32_t>(index));
-        v.flags = 0;
-        v.kind = KIND_REF;
-        return v;
+    static RValue BufferRef(int32_t index) {
+        return testvalues::rv::Bits(
+            KIND_REF, static_cast<int64_t>((static_cast<uint64_t>(REFTYPE_BUFFER) << 32) | static_cast<uint32_t>(index)));
     }
 
     httptest::Server m_server;
