@@ -246,9 +246,11 @@ TEST_F(HttpBuiltins, ARequestThatNeverGotAnAnswerFailsAndWritesNothing) {
         const std::string& result = s.load.at("result");
         EXPECT_EQ(s.load.at("status"), "-1") << result;
         EXPECT_EQ(s.load.at("http_status"), "0");
-        if (s.load.count("contentLength")) EXPECT_EQ(result, "0") << "the buffer's position, unchanged";
-        else if (result.find("kept.txt") == std::string::npos)
+        if (s.load.count("contentLength")) {
+            EXPECT_EQ(result, "0") << "the buffer's position, unchanged";
+        } else if (result.find("kept.txt") == std::string::npos) {
             EXPECT_NE(result, "") << "the error text";
+        }
     }
     EXPECT_EQ(Get(save / "kept.txt"), "keep");
     EXPECT_EQ(Buffer_Get(target)->m_UsedSize, 0);
