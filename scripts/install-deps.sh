@@ -22,9 +22,9 @@ PACKAGES=(
   libimgui-dev libstb-dev        # the debug overlay (Dear ImGui 1.86)
   libbox2d-dev                   # rigid-body physics (Box2D 2.4.1)
   libcurl4-openssl-dev ca-certificates   # HTTP requests, TLS verified against the system store
-  openssl                        # the certificate the TLS refusal test serves
+  openssl                        # the certificates the TLS tests make (HTTP refusal, wss://)
   iproute2                       # the network namespace of the broadcast and multicast test
-  libssl-dev                     # OpenSSL 3: digests, sealed device-bound saves (AES-256-GCM, HKDF, HMAC)
+  libssl-dev                     # OpenSSL 3: digests, sealed device-bound saves (AES-256-GCM, HKDF, HMAC), wss:// TLS
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev   # video playback (FFmpeg 5.1)
   clang libclang-rt-14-dev   # the fuzz targets: clang, libFuzzer and clang's sanitizer runtimes
 )

@@ -366,13 +366,12 @@ void File_InitFunctions() {
     RegisterBuiltinFunction("ini_section_exists", F_IniSectionExists, 1);
     RegisterBuiltinFunction("ini_key_delete", F_IniKeyDelete, 2);
     RegisterBuiltinFunction("ini_section_delete", F_IniSectionDelete, 1);
-    // HTTP rows answer as unavailable until their area exists.
-    RegisterBuiltinFunction("http_post_string", F_FileUnavailable, 2);
-    RegisterBuiltinFunction("http_get", F_FileUnavailable, 1);
-    RegisterBuiltinFunction("http_get_file", F_FileUnavailable, 2);
-    RegisterBuiltinFunction("http_request", F_FileUnavailable, 4);
-    RegisterBuiltinFunction("http_get_request_crossorigin", F_FileUnavailable, 0);
-    RegisterBuiltinFunction("http_set_request_crossorigin", F_FileUnavailable, 1);
+    RegisterBuiltinFunction("http_post_string", F_HttpPostString, 2);
+    RegisterBuiltinFunction("http_get", F_HttpGet, 1);
+    RegisterBuiltinFunction("http_get_file", F_HttpGetFile, 2);
+    RegisterBuiltinFunction("http_request", F_HttpRequest, 4);
+    RegisterBuiltinFunction("http_get_request_crossorigin", F_HttpGetRequestCrossOrigin, 0);
+    RegisterBuiltinFunction("http_set_request_crossorigin", F_HttpSetRequestCrossOrigin, 1);
     RegisterBuiltinFunction("json_encode", F_JsonEncode, -1);
     RegisterBuiltinFunction("json_decode", F_JsonDecode, 1);
     RegisterBuiltinFunction("json_stringify", F_JsonStringify, -1);

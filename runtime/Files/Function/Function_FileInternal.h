@@ -102,6 +102,11 @@ FILE_BUILTIN(F_ZipCreate);
 FILE_BUILTIN(F_ZipAddFile);
 FILE_BUILTIN(F_ZipSave);
 FILE_BUILTIN(F_LoadCsv);
-// Rows whose areas are not built yet (Function_FileSeam.cpp).
-FILE_BUILTIN(F_FileUnavailable);
+// HTTP requests (Function_FileHttp.cpp).
+FILE_BUILTIN(F_HttpGet);
+FILE_BUILTIN(F_HttpPostString);
+FILE_BUILTIN(F_HttpGetFile);
+FILE_BUILTIN(F_HttpRequest);
+FILE_BUILTIN(F_HttpGetRequestCrossOrigin);
+FILE_BUILTIN(F_HttpSetRequestCrossOrigin);
 #undef FILE_BUILTIN

@@ -143,6 +143,11 @@ void LoadSave_HttpReceivedBytes(int32_t id, int64_t contentLength, int32_t bytes
 // the final URL and a copy of the body. Takes "HttpMutex".
 void LoadSave_HttpRequestDone(const void* data, int32_t httpStatus, const char* headers, int32_t id, int32_t length,
                               const char* url);
+// The request with the id failed in the transport: as LoadSave_HttpRequestDone
+// with the error text (and its terminator) as data, and every record with the
+// id marked failed. Takes "HttpMutex".
+void LoadSave_HttpRequestFailed(const char* description, int32_t httpStatus, const char* headers, int32_t id,
+                                const char* url);
 // A piece of the body of the request with the id, appended straight into the
 // receive block of the first record with it (the block grows as needed: to
 // the announced length, at most 64 MiB, else by doubling), so the body is

@@ -1,7 +1,10 @@
-// The WebSocket URL parser and the frame writer.
+// The WebSocket URL parser, the frame writer and the accept value.
 #include "Networking/RawWebSocketClient.h"
 
-#include "Timing.h"
+#include "Run/Run_Base64.h"
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 
 #include <cstring>
 #include <stdexcept>
@@ -47,6 +50,11 @@ WebSocketURL::WebSocketURL(const char* text, bool secureByDefault) {
 
 bool WebSocket_WriteFrame(uint8_t* output, int32_t* capacity, const void* payload, int32_t length, bool mask,
                           bool text) {
+    return WebSocket_WriteFrameOp(output, capacity, payload, length, mask, text ? 1 : 2);
+}
+
+bool WebSocket_WriteFrameOp(uint8_t* output, int32_t* capacity, const void* payload, int32_t length, bool mask,
+                            int32_t opcode) {
     const int64_t n = length < 0 ? 0 : length;
     int64_t header = n < 126 ? 2 : n < 65536 ? 4 : 10;
     if (mask) header += 4;
@@ -54,7 +62,7 @@ bool WebSocket_WriteFrame(uint8_t* output, int32_t* capacity, const void* payloa
     const bool fits = output != nullptr && total <= *capacity;
     *capacity = static_cast<int32_t>(total);
     if (!fits) return false;
-    output[0] = text ? 0x81 : 0x82;
+    output[0] = static_cast<uint8_t>(0x80 | (opcode & 0x0F));
     uint8_t* at = output + 2;
     if (n < 126) {
         output[1] = static_cast<uint8_t>(n);
@@ -70,10 +78,21 @@ bool WebSocket_WriteFrame(uint8_t* output, int32_t* capacity, const void* payloa
     }
     if (n > 0) std::memcpy(at + (mask ? 4 : 0), payload, static_cast<size_t>(n));
     if (mask) {
+        // RFC 6455 wants a mask no one can predict.
         output[1] |= 0x80;
-        const uint32_t key = static_cast<uint32_t>(Timing_Time());
-        for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(key >> (8 * i));
+        if (RAND_bytes(at, 4) != 1) return false;
         for (int64_t i = 0; i < n; ++i) at[4 + i] ^= at[i & 3];
     }
     return true;
+}
+
+std::string WebSocket_AcceptFor(const std::string& key) {
+    static constexpr char kGuid[] = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    const std::string keyed = key + kGuid;
+    uint8_t digest[EVP_MAX_MD_SIZE];
+    unsigned int size = 0;
+    if (EVP_Digest(keyed.data(), keyed.size(), digest, &size, EVP_sha1(), nullptr) != 1 || size != 20) return {};
+    char text[32];
+    Base64_EncodeBytes(digest, 20, text, sizeof text);
+    return text;
 }

@@ -6,6 +6,7 @@
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"
 #include "Networking/RawWebSocketClient.h"
+#include "Networking/RawWebSocketClientSSLStream.h"
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
 #include "Timing.h"
@@ -73,7 +74,10 @@ void qbSocket::DropWebSocketClient() {
 
 void qbSocket::StartWebSocketClient() {
     DropWebSocketClient();
-    m_wsClient = new RawWebSocketClient(m_id, *m_wsUrl, this, m_wsProtocol);
+    RawWebSocketClientStream* stream = nullptr;
+    if (m_wsUrl->secure) stream = new RawWebSocketClientSSLStream(this, m_wsUrl->host.c_str());
+    else stream = new RawWebSocketClientPlainStream(this);
+    m_wsClient = new RawWebSocketClient(m_id, *m_wsUrl, &stream, m_wsProtocol);
     m_wsConnecting = true;
 }
 

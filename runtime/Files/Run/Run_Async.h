@@ -59,6 +59,9 @@ public:
     int32_t m_size = 0;
     int32_t m_received = 0;
     int32_t m_contentLength = -1;
+    // The transport could not complete the request: the data is its error
+    // text, not a response body.
+    bool m_failed = false;
     // The last asynchronous phase that visited the record.
     int64_t m_visitedPhase = 0;
 };

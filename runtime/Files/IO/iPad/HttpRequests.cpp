@@ -453,8 +453,8 @@ void Finish(Transfer* transfer, CURLcode result) {
         status = 500;
     }
     // The description is delivered with its terminator, as a text body.
-    LoadSave_HttpRequestDone(description.c_str(), static_cast<int32_t>(status), headers.c_str(), transfer->id,
-                             static_cast<int32_t>(description.size() + 1), url.c_str());
+    LoadSave_HttpRequestFailed(description.c_str(), static_cast<int32_t>(status), headers.c_str(), transfer->id,
+                               url.c_str());
 }
 
 }  // namespace
@@ -484,7 +484,7 @@ void Http_Request(const char* url, const char* method, const char* headers, cons
     if (!MethodToken(verb)) {
         const std::string description = std::string("the request method is not a word of letters: ") + verb;
         LogConsole.Output("Download Error : %s\n", description.c_str());
-        LoadSave_HttpRequestDone(description.c_str(), 0, "", id, static_cast<int32_t>(description.size() + 1), url);
+        LoadSave_HttpRequestFailed(description.c_str(), 0, "", id, url);
         return;
     }
     Transfer* transfer = NewTransfer(url, id);

@@ -99,6 +99,15 @@ void LoadSave_HttpRequestDone(const void* data, int32_t httpStatus, const char* 
     }
 }
 
+void LoadSave_HttpRequestFailed(const char* description, int32_t httpStatus, const char* headers, int32_t id,
+                                const char* url) {
+    MutexLock lock(Async_HttpMutex());
+    const char* text = description != nullptr ? description : "";
+    LoadSave_HttpRequestDone(text, httpStatus, headers, id, static_cast<int32_t>(std::strlen(text) + 1), url);
+    for (HTTP_REQ_CONTEXT* record = Async_FirstPending(); record != nullptr; record = record->m_pNext)
+        if (record->m_id == id) record->m_failed = true;
+}
+
 bool LoadSave_HttpReceive(int32_t id, int64_t contentLength, const void* data, int32_t bytes, bool progress) {
     constexpr int64_t kMaxBody = 0x7ffffffe, kMaxReserve = int64_t{64} << 20;
     MutexLock lock(Async_HttpMutex());

@@ -8,6 +8,7 @@
 #include <sys/select.h>
 
 class qbSocket;
+struct ssl_ctx_st;
 struct sockaddr;
 struct sockaddr_in6;
 
@@ -66,3 +67,10 @@ int32_t Network_ConnectedStatus(int32_t attempt);
 // server always binds 127.0.0.1.
 void Network_BindAddress(sockaddr_in6* address, int32_t port, bool debugger);
 bool Network_LoopbackOnly();
+
+// A new TLS client context (TLS 1.2 or later, the system's trusted
+// certificates, verifySSLCertificateChainApple as its check), or null after
+// "Unable to create SSL_CTX." and the library's errors in the log.
+ssl_ctx_st* Network_CreateTLSContext();
+// Logs and clears the TLS library's queued errors, one line each.
+void Network_PrintTLSErrors();

@@ -507,6 +507,36 @@ TEST_F(Network, AnAsynchronousConnectEndsInExactlyOneTypeFourEvent) {
     }
 }
 
+TEST_F(Network, AWebSocketClientConnectsToAFramedServerOfTheSameProgramAndTalks) {
+    const int32_t server = Network_CreateServer(eSocketType_ws, 0, 4, false);
+    ASSERT_GE(server, 0);
+    const std::string url = "ws://127.0.0.1:" + std::to_string(ServerPort(server)) + "/";
+    for (const bool async : {false, true}) {
+        SCOPED_TRACE(async ? "network_connect_async" : "network_connect");
+        m_events.clear();
+        const int32_t client = Network_CreateSocket(eSocketType_ws, false, 0);
+        EXPECT_EQ(Network_Connect(3, client, url.c_str(), 0, false, async), async ? client : 0);
+        const auto find = [&](double type, double id) -> const Seen* {
+            for (const Seen& s : m_events)
+                if (s["type"] == type && s["id"] == id) return &s;
+            return nullptr;
+        };
+        ASSERT_TRUE(StepUntil([&] { return find(NETWORK_EVENT_CONNECT, server) != nullptr; }));
+        if (async) {
+            ASSERT_TRUE(StepUntil([&] { return find(NETWORK_EVENT_NONBLOCKING_CONNECT, client) != nullptr; }));
+            EXPECT_EQ((*find(NETWORK_EVENT_NONBLOCKING_CONNECT, client))["succeeded"], 1);
+        }
+        const int32_t accepted = static_cast<int32_t>((*find(NETWORK_EVENT_CONNECT, server))["socket"]);
+        EXPECT_EQ(SendPacket(client, "to server"), 9);
+        EXPECT_EQ(SendPacket(accepted, "to client"), 9);
+        ASSERT_TRUE(StepUntil([&] { return find(NETWORK_EVENT_DATA, accepted) && find(NETWORK_EVENT_DATA, client); }));
+        EXPECT_EQ(find(NETWORK_EVENT_DATA, accepted)->bytes, "to server");
+        EXPECT_EQ(find(NETWORK_EVENT_DATA, client)->bytes, "to client");
+        FreeSocket(client);
+        ASSERT_TRUE(StepUntil([&] { return find(NETWORK_EVENT_DISCONNECT, server) != nullptr; }));
+    }
+}
+
 TEST_F(Network, ServerClientsAreGreetedLoggedInRefusedOrDropped) {
     const int32_t server = Network_CreateServer(eSocketType_tcp, 0, 2, false);
     const int32_t port = ServerPort(server);
