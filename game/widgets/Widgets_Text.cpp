@@ -88,20 +88,27 @@ ZK_METHOD(TextManager, SetToNextLocale) {
 
 // Load = function(fileName) {
 //     if (!file_exists(fileName)) throw fileName + " does not exists";
-//     var file = file_text_open_read(fileName);
+//     var file = -1;
+//     try { file = file_text_open_read(fileName); } catch (_) {}
 //     if (file < 0) throw fileName + " does not exists";
 //     file_text_readln(file);
 //     while (!file_text_eof(file)) <record line>(file_text_readln(file));
 //     file_text_close(file);
 // };
 // A table that exists but cannot be opened (every text-file number taken, a
-// file the process may not read) counts as missing.
+// file the process may not read) counts as missing, so start-up stops naming
+// the table rather than with a read from a file that is not open.
 ZK_METHOD(TextManager, Load) {
     fn.line(2);
     const zk::Value& name = fn.arg(0);
     if (!fn.call(fun::file_exists, name)) zk::Throw(name + ZK_STR(" does not exists"));
     fn.line(3);
-    zk::Value file = fn.call(fun::file_text_open_read, name);
+    zk::Value file = -1.0;
+    try {
+        file = fn.call(fun::file_text_open_read, name);
+    } catch (const zk::Exception&) {
+        file = -1.0;  // no text-file number left
+    }
     fn.line(4);
     if (file < 0.0) zk::Throw(name + ZK_STR(" does not exists"));
     fn.line(5);
