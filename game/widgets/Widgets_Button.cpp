@@ -204,8 +204,8 @@ ZK_CONSTRUCTOR(UIButton) {
 // ---- UITextButton
 
 // The sprite at x, y without the view offset; the caption centred on the
-// point in textFont at textScale, wrapped at textWidth, lowered by
-// depressionAmt while the button is down.
+// point moved by textAnchor, in textFont at textScale, wrapped at textWidth
+// screen pixels, lowered by depressionAmt while the button is down.
 ZK_METHOD(UITextButton, Draw) {
     if (!fn.self[var::visible].Get()) return;
     fn.call(fun::draw_set_font, fn.self[var::textFont]);

@@ -96,9 +96,6 @@ zk::Value ContainerPosition(zk::Call& fn, int32_t index) {
     return origin + extent - offset - size;
 }
 
-// The argument handed on to the children: the one given, or undefined.
-zk::Value Passed(zk::Call& fn) { return fn.arg(0); }
-
 }  // namespace
 
 // ---- UIElement
@@ -156,7 +153,7 @@ ZK_METHOD(UIContainer, Cleanup) {
 ZK_METHOD(UIContainer, Update) {
     zk::Value list = fn.self[var::elements];
     zk::Value n = fn.call(fun::ds_list_size, list);
-    zk::Value a = Passed(fn);
+    const zk::Value& a = fn.arg(0);  // undefined when none was given
     for (zk::Value i = 0; i < n; ++i) fn.callOn(fn.call(fun::ds_list_find_value, list, i), var::Update, a);
     for (zk::Value i = 0; i < n; ++i) fn.callOn(fn.call(fun::ds_list_find_value, list, i), var::PostUpdate, a);
 }

@@ -87,8 +87,8 @@ ZK_METHOD(WidgetsFixtureState, OnEnter) {
     Place(fn, root, jump, 0, 0, 30, 125);
     Place(fn, root, zk::New(fn, zkc_Script_UICheckbox_code, spr::s_CheckboxEmpty, spr::s_CheckboxTicked), 0, 0, 75,
           125);
-    const zk::Value next =
-        zk::New(fn, zkc_Script_UITextButton_code, fnt::fnt_main, ZK_STR("NEXT"), spr::s_ButtonRight, spr::s_ButtonRightDown);
+    const zk::Value next = zk::New(fn, zkc_Script_UITextButton_code, fnt::fnt_main, ZK_STR("NEXT"), spr::s_ButtonRight,
+                                   spr::s_ButtonRightDown);
     zk::On(next)[var::textScale] = 0.5;
     zk::On(next)[var::textAnchor] = widgets::Array({0.0, 25.0});  // the caption under the button
     zk::On(next)[var::OnClick] = fn.method(zkc_Method_WidgetsFixtureState_TurnPage);
@@ -107,14 +107,15 @@ ZK_METHOD(WidgetsFixtureState, OnEnter) {
     zk::On(bar)[var::progress] = 0.25;
     Place(fn, root, bar, 1, 0, 0, 185);
     Place(fn, root,
-          zk::New(fn, zkc_Script_UIButtonPrompt_code, spr::s_GamepadButtons, fn.call(zkc_Script_get_text, ZK_STR("jump"))),
+          zk::New(fn, zkc_Script_UIButtonPrompt_code, spr::s_GamepadButtons,
+                  fn.call(zkc_Script_get_text, ZK_STR("jump"))),
           1, 0, 0, 294);
     // Two pages, each a label.
     const zk::Value turner = zk::New(fn, zkc_Script_UIPageTurner_code);
     fn.self[var::mTurner] = turner;
     for (const char* label : {"PAGE 1", "PAGE 2"}) {
-        const zk::Value page = fn.callOn(turner, var::AddPage, 180.0, 24.0, zk::Int64(0), zk::Int64(0),
-                                         widgets::Array({0.0, 203.0}));
+        const zk::Value page =
+            fn.callOn(turner, var::AddPage, 180.0, 24.0, zk::Int64(0), zk::Int64(0), widgets::Array({0.0, 203.0}));
         Place(fn, page, zk::New(fn, zkc_Script_UIText_code, zk::Value::String(label), 1.0), 1, 1, 0, 0);
     }
     // The name display, drawn over its band.

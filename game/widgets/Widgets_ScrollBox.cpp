@@ -53,7 +53,8 @@ ZK_METHOD(UIVerticalScrollBox, DoDrag) {
     const zk::Value device = 0.0;
     const zk::Value tx = widgets::TouchAt(fn, device, 0), ty = widgets::TouchAt(fn, device, 1);
     fn.line(6);
-    if (fn.call(fun::device_mouse_check_button_pressed, device, 1.0)) fn.self[var::prevTouchPos] = widgets::Array({tx, ty});
+    if (fn.call(fun::device_mouse_check_button_pressed, device, 1.0))
+        fn.self[var::prevTouchPos] = widgets::Array({tx, ty});
     const zk::Value H = fn.builtin(var::room_height);
     if (fn.call(fun::device_mouse_check_button, device, 1.0)) {
         fn.line(9);
@@ -94,11 +95,14 @@ ZK_METHOD(UIVerticalScrollBox, DoDrag) {
     }
     const zk::Value edge = fn.self[var::edgeThreshold];
     fn.line(30);
-    if (bottom < edge) fn.self[var::targetOffsetY] = target + d * (edge - bottom);
-    else if (top > H - edge) fn.self[var::targetOffsetY] = target + d * (H - edge - top);
+    if (bottom < edge)
+        fn.self[var::targetOffsetY] = target + d * (edge - bottom);
+    else if (top > H - edge)
+        fn.self[var::targetOffsetY] = target + d * (H - edge - top);
     fn.line(33);
-    fn.self[var::offset][1] = fn.self[var::offset][1].Get() +
-                              a * fn.self[var::scrollSpeed] * (fn.self[var::targetOffsetY].Get() - fn.self[var::offset][1]);
+    fn.self[var::offset][1] =
+        fn.self[var::offset][1].Get() +
+        a * fn.self[var::scrollSpeed] * (fn.self[var::targetOffsetY].Get() - fn.self[var::offset][1]);
     fn.line(34);
     fn.self[var::prevTouchPos] = widgets::Array({tx, ty});
 }
@@ -110,10 +114,10 @@ ZK_METHOD(UIVerticalScrollBox, Update) {
 }
 
 ZK_CONSTRUCTOR(UIVerticalScrollBox) {
-    fn.constructor(zkc_Script_UIContainer_code,
-                   {{var::DoDrag, zkc_Method_UIVerticalScrollBox_DoDrag},
-                    {var::Update, zkc_Method_UIVerticalScrollBox_Update}},
-                   fn.arg(0), fn.arg(1));
+    fn.constructor(
+        zkc_Script_UIContainer_code,
+        {{var::DoDrag, zkc_Method_UIVerticalScrollBox_DoDrag}, {var::Update, zkc_Method_UIVerticalScrollBox_Update}},
+        fn.arg(0), fn.arg(1));
     const zk::Value device = 0.0;
     fn.self[var::prevTouchPos] = widgets::Array({widgets::TouchAt(fn, device, 0), widgets::TouchAt(fn, device, 1)});
     fn.self[var::targetOffsetY] = fn.self[var::offset][1];

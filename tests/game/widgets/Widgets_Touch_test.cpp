@@ -47,7 +47,8 @@ std::string g_log;
 int g_clicks = 0;
 std::function<void()> g_duringUpdate;
 void Note(const char* what, zk::Call& fn) {
-    g_log += what + std::to_string(fn.argCount()) + (fn.argCount() > 0 && KindOf(fn.arg(0)) == KIND_UNDEFINED ? "u" : "") + " ";
+    g_log += what + std::to_string(fn.argCount()) +
+             (fn.argCount() > 0 && KindOf(fn.arg(0)) == KIND_UNDEFINED ? "u" : "") + " ";
 }
 }  // namespace
 
@@ -172,13 +173,19 @@ TEST(HarnessWidgetsTouch, ButtonsPressOnTheFirstHeldDeviceAndReleaseWhenNoneIsOv
         bool onRelease, onDrag;
         std::vector<Step> steps;
     } cases[] = {
-        {"a fresh touch presses once", false, false,
+        {"a fresh touch presses once",
+         false,
+         false,
          {{{{0, 'i', 'p'}}, "s1 P D T c1 e1"}, {{{0, 'i', 'h'}}, "s1 D T c1 e1"}, {{}, "s0 R c1 e1"}}},
-        {"a click on release", true, false,
+        {"a click on release",
+         true,
+         false,
          {{{{0, 'i', 'p'}}, "s1 P D T c0 e1"}, {{{0, 'i', 'h'}}, "s1 D T c0 e1"}, {{}, "s0 R c1 e1"}}},
         {"sliding off releases", true, false, {{{{0, 'i', 'p'}}, "s1 P D T c0 e1"}, {{{0, 'o', 'h'}}, "s0 R c1 e1"}}},
         {"sliding on only touches", false, false, {{{{0, 'o', 'p'}}, "s0 c0 e0"}, {{{0, 'i', 'h'}}, "s0 T c0 e0"}}},
-        {"sliding on presses with activateOnDrag", false, true,
+        {"sliding on presses with activateOnDrag",
+         false,
+         true,
          {{{{0, 'o', 'p'}}, "s0 c0 e0"}, {{{0, 'i', 'h'}}, "s1 P D T c1 e1"}}},
         {"device 0 held over hides device 1", false, false, {{{{0, 'i', 'h'}, {1, 'i', 'p'}}, "s0 T c0 e0"}}},
         {"device 0 held outside does not", false, false, {{{{0, 'o', 'h'}, {1, 'i', 'p'}}, "s1 P D T c1 e1"}}},
@@ -200,8 +207,12 @@ TEST(HarnessWidgetsTouch, ButtonsPressOnTheFirstHeldDeviceAndReleaseWhenNoneIsOv
         for (const Step& step : c.steps) {
             g_devices = Devices{};
             for (const Touch& t : step.touches) {
-                const double px = t.where == 'i' ? 100 : t.where == 'o' ? 300 : zk::At(max, 0).Real() + (t.where == 'E');
-                const double py = t.where == 'i' ? 100 : t.where == 'o' ? 300 : zk::At(max, 1).Real() + (t.where == 'E');
+                const double px = t.where == 'i'   ? 100
+                                  : t.where == 'o' ? 300
+                                                   : zk::At(max, 0).Real() + (t.where == 'E');
+                const double py = t.where == 'i'   ? 100
+                                  : t.where == 'o' ? 300
+                                                   : zk::At(max, 1).Real() + (t.where == 'E');
                 g_devices.Hold(t.device, px, py, t.kind == 'p');
             }
             Method(g.game, button, "Update");
@@ -303,8 +314,11 @@ TEST(HarnessWidgetsTouch, TheScrollBoxDragsCancelsThrowsAndKeepsItsLimits) {
         int device;
         double x, y;
         bool fresh, posts;
-    } cases[] = {{0, 10, 20, true, true},   {0, 110, 70, true, true}, {0, 111, 70, true, false},
-                 {0, 50, 40, false, false}, {1, 50, 40, true, false}};
+    } cases[] = {{0, 10, 20, true, true},
+                 {0, 110, 70, true, true},
+                 {0, 111, 70, true, false},
+                 {0, 50, 40, false, false},
+                 {1, 50, 40, true, false}};
     for (const Case& c : cases) {
         g_devices = Devices{};
         g_devices.Hold(c.device, c.x, c.y, c.fresh);
@@ -365,8 +379,10 @@ TEST(HarnessWidgetsTouch, TheCheckboxTogglesOnTheFirstHeldDeviceInsideItsArea) {
     } cases[] = {
         {"a press inside", [] { g_devices.Hold(0, 100, 50, true); }, "S10 "},
         {"a press on the far corner", [] { g_devices.Hold(2, 132, 82, true); }, "S10 "},
-        {"device 0 held inside hides device 1", [] { g_devices.Hold(0, 100, 50, false), g_devices.Hold(1, 90, 40, true); }, ""},
-        {"device 0 held outside does not", [] { g_devices.Hold(0, 10, 10, false), g_devices.Hold(1, 90, 40, true); }, "S10 "},
+        {"device 0 held inside hides device 1",
+         [] { g_devices.Hold(0, 100, 50, false), g_devices.Hold(1, 90, 40, true); }, ""},
+        {"device 0 held outside does not", [] { g_devices.Hold(0, 10, 10, false), g_devices.Hold(1, 90, 40, true); },
+         "S10 "},
     };
     for (const Case& c : cases) {
         Value fresh = make();
@@ -416,8 +432,7 @@ TEST(HarnessWidgetsTouch, PromptsPagesSlidersAndTheNameDisplay) {
     Value turner = New(zkc_Script_UIPageTurner_code);
     std::vector<Value> pages;
     for (int i = 0; i < 3; ++i) {
-        pages.push_back(Method(g.game, turner, "AddPage",
-                               {Num(100), Num(50), zk::Int64(0), zk::Int64(0), Pair(0, 0)}));
+        pages.push_back(Method(g.game, turner, "AddPage", {Num(100), Num(50), zk::Int64(0), zk::Int64(0), Pair(0, 0)}));
         Hook(pages.back(), var::Update, zkc_Script_widgets_test_update);
         Hook(pages.back(), var::Draw, zkc_Script_widgets_test_draw);
     }
@@ -465,8 +480,10 @@ TEST(HarnessWidgetsTouch, PromptsPagesSlidersAndTheNameDisplay) {
     };
     for (const Drag& d : drags) {
         g_devices = Devices{};
-        if (d.kind == 'r') g_devices.Lift(0);
-        else g_devices.Hold(0, d.x, d.y, d.kind == 'p');
+        if (d.kind == 'r')
+            g_devices.Lift(0);
+        else
+            g_devices.Hold(0, d.x, d.y, d.kind == 'p');
         Method(g.game, slider, "PostUpdate");
         EXPECT_EQ(static_cast<bool>(Method(g.game, slider, "IsSliding")), d.sliding) << d.what;
         EXPECT_NEAR(Get(g, slider, "mProgress"), d.progress, 1e-9) << d.what;
