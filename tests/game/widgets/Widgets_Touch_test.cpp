@@ -1,12 +1,18 @@
 // The widget types in the running game, with the touch devices answered
-// from the test's table and the text built-ins recorded: anchors and the
-// container's passes, button presses over the ten devices, the scroll box's
+// from the test's table (exact positions) and the text built-ins recorded:
+// anchors and the container's passes, button presses over the ten devices
+// (and two real fingers through the platform's input pump), the scroll box's
 // drag, cancel, throw and limits, the container's touch event, the flicker,
 // the checkbox's area and toggles, the prompt's label, page turns, the
 // slider's track and the name display at its start.
 #include "game/widgets/WidgetsTestSupport.h"
 
 #include "content/Game_Assets.h"
+
+#include "IO/IO_Touch.h"
+#include "Platform_Input.h"
+
+#include <SDL.h>
 
 #include <cmath>
 #include <functional>
@@ -68,6 +74,18 @@ ZK_SCRIPT(widgets_test_select) {
              std::to_string(fn.self[var::state].Get().Int()) + " ";
 }
 ZK_SCRIPT(widgets_test_room_height) { fn.builtin(var::room_height) = fn.arg(0); }
+
+// A screen that updates the button the test keeps in the global
+// `widgetsProbeButton` every step.
+ZK_VARIABLE(widgetsProbeButton)
+ZK_VARIABLE(OnUpdate)
+ZK_VARIABLE(OnEvent)
+ZK_METHOD(WidgetsProbeState, OnUpdate) { fn.callOn(zk::global[var::widgetsProbeButton].Get(), var::Update); }
+ZK_METHOD(WidgetsProbeState, OnEvent) {}
+ZK_CONSTRUCTOR(WidgetsProbeState) {
+    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_WidgetsProbeState_OnUpdate},
+                                               {var::OnEvent, zkc_Method_WidgetsProbeState_OnEvent}});
+}
 
 namespace {
 
@@ -248,6 +266,58 @@ TEST(HarnessWidgetsTouch, ButtonsPressOnTheFirstHeldDeviceAndReleaseWhenNoneIsOv
     EXPECT_EQ(Get(g, button, "x"), 120);
     EXPECT_EQ(Get(g, button, "state"), 1);
     EXPECT_TRUE(static_cast<bool>(g.game.Member(button, "isPressed")));
+}
+
+// Fingers as the window reports them, fed through the platform's input pump:
+// each finger takes the lowest free touch device.
+SDL_Event Finger(uint32_t type, int64_t id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+}
+
+TEST(HarnessWidgetsTouch, RealFingersOnTwoDevicesMeetTheButtonsScan) {
+    testsupport::GameHarness game({}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    game.Frames(2);
+    // A button three times its size in the middle of the view.
+    const Value camera = game.Call("view_get_camera", {Num(0)});
+    game.Call("camera_set_view_pos", {camera, Num(0), Num(0)});
+    Value button = New(zkc_Script_UIButton_code, {spr::s_ButtonJump, spr::s_ButtonJumpDown});
+    zk::On(button)[var::hAnchor] = zk::Int64(1);
+    zk::On(button)[var::vAnchor] = zk::Int64(1);
+    zk::On(button)[var::scale] = 3.0;
+    game.SetGlobal("widgetsProbeButton", button);
+    ASSERT_TRUE(game.PushState("WidgetsProbeState"));
+    struct Step {
+        const char* what;
+        std::vector<SDL_Event> events;
+        int device0, device1;  // held: 1, not: 0
+        const char* want;
+    } steps[] = {
+        {"device 0 down in a corner", {Finger(SDL_FINGERDOWN, 1, 0.02f, 0.02f)}, 1, 0, "s0"},
+        {"device 0 slides on", {Finger(SDL_FINGERMOTION, 1, 0.5f, 0.5f)}, 1, 0, "s0 T"},
+        {"device 1 touches down on it: the scan stopped at device 0", {Finger(SDL_FINGERDOWN, 2, 0.52f, 0.5f)}, 1, 1, "s0 T"},
+        {"device 0 slides off, device 1 lifts", {Finger(SDL_FINGERMOTION, 1, 0.02f, 0.02f), Finger(SDL_FINGERUP, 2, 0.52f, 0.5f)}, 1, 0, "s0"},
+        {"device 1 touches down again: pressed", {Finger(SDL_FINGERDOWN, 3, 0.52f, 0.5f)}, 1, 1, "s1 P D T"},
+    };
+    for (const Step& step : steps) {
+        Input_HandleEvents(step.events.data(), step.events.size());
+        Touch_Poll();
+        game.Frames(1);
+        EXPECT_EQ(static_cast<int>(game.Call("device_mouse_check_button", {Num(0), Num(1)}).Real()), step.device0)
+            << step.what;
+        EXPECT_EQ(static_cast<int>(game.Call("device_mouse_check_button", {Num(1), Num(1)}).Real()), step.device1)
+            << step.what;
+        std::string flags = "s" + std::to_string(game.Member(button, "state").Int());
+        for (const char* f : {"isPressed", "isDown", "isReleased", "isTouched"})
+            if (static_cast<bool>(game.Member(button, f))) flags += std::string(" ") + f[2];
+        EXPECT_EQ(flags, step.want) << step.what;
+    }
+    Touch_Reset();
 }
 
 TEST(HarnessWidgetsTouch, TheScrollBoxDragsCancelsThrowsAndKeepsItsLimits) {
