@@ -3,6 +3,7 @@
 // "save.dat" as JSON, and the background catalogue's tile sprites.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
+#include "widgets/Widgets.h"
 
 ZK_VARIABLE(sessionCount)
 ZK_VARIABLE(zaDiruzivUduzadOvive)
@@ -14,6 +15,7 @@ ZK_VARIABLE(backgroundIndex)
 ZK_VARIABLE(display)
 ZK_VARIABLE(backboneControllerScreenDisplay)
 ZK_VARIABLE(playedTutorial)
+ZK_VARIABLE(locale)
 ZK_VARIABLE(LoadFromFile)
 ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(backgrounds)
@@ -70,8 +72,8 @@ ZK_METHOD(GameSaveData, SaveToFile) {  // stands in until "Progression and save 
     fn.call(fun::file_text_close, file);
 }
 
-// The fields start-up reads, at their defaults; the last two are the
-// character unlock flags.
+// The fields start-up reads, at their defaults; the two before the locale
+// are the character unlock flags.
 ZK_CONSTRUCTOR(GameSaveData) {  // stands in until "Progression and save data"
     fn.constructor({{var::LoadFromFile, zkc_Method_GameSaveData_LoadFromFile},
                     {var::SaveToFile, zkc_Method_GameSaveData_SaveToFile}});
@@ -85,6 +87,7 @@ ZK_CONSTRUCTOR(GameSaveData) {  // stands in until "Progression and save data"
     fn.self[var::playedTutorial] = zk::Value::Bool(false);
     fn.self[var::zaDiruzivUduzadOvive] = zk::Value::Bool(false);
     fn.self[var::raVirarivAzIdarur] = zk::Value::Bool(false);
+    fn.self[var::locale] = fn.call(zkc_Script_get_system_locale);
 }
 
 ZK_SCRIPT(HandleSaveDataVersionUpgrade) {}  // stands in until "Progression and save data"

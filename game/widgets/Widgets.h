@@ -1,0 +1,78 @@
+// What the widget units offer the rest of the game: the widget types, the
+// text manager and its lookups, the outlined-text drawers and the screen
+// edges, and the few helpers the units share.
+#pragma once
+#include "framework/Framework.h"
+
+#include <initializer_list>
+
+// Elements and containers.
+ZK_DECLARE_SCRIPT(UIElement);
+ZK_DECLARE_SCRIPT(UIContainer);
+// Widgets.
+ZK_DECLARE_SCRIPT(UIButton);
+ZK_DECLARE_SCRIPT(UITextButton);
+ZK_DECLARE_SCRIPT(UIVerticalScrollBox);
+ZK_DECLARE_SCRIPT(UIContainerTouchBehavior);
+ZK_DECLARE_SCRIPT(UIProgressBar);
+ZK_DECLARE_SCRIPT(UIFlickerBehavior);
+ZK_DECLARE_SCRIPT(UICheckbox);
+ZK_DECLARE_SCRIPT(UIButtonPrompt);
+ZK_DECLARE_SCRIPT(UIPageTurner);
+ZK_DECLARE_SCRIPT(UISlider);
+ZK_DECLARE_SCRIPT(UIText);
+ZK_DECLARE_SCRIPT(UITextExt);
+ZK_DECLARE_SCRIPT(UIImage);
+ZK_DECLARE_SCRIPT(NameDisplay);
+// Text manager and locales.
+ZK_DECLARE_SCRIPT(TextManager);
+ZK_DECLARE_SCRIPT(get_text);
+ZK_DECLARE_SCRIPT(get_text_ext);
+ZK_DECLARE_SCRIPT(get_system_locale);
+// Outlined and localised text.
+ZK_DECLARE_SCRIPT(draw_outline_text);
+ZK_DECLARE_SCRIPT(draw_outline_text_ext);
+ZK_DECLARE_SCRIPT(draw_outline_text_localized);
+ZK_DECLARE_SCRIPT(draw_outline_text_ext_localized);
+ZK_DECLARE_SCRIPT(get_outline_text_localized_inner_scale);
+ZK_DECLARE_SCRIPT(get_outline_text_localized_offset_y);
+ZK_DECLARE_SCRIPT(get_outline_text_localized_height_offset);
+ZK_DECLARE_SCRIPT(draw_set_font_localized);
+ZK_DECLARE_SCRIPT(draw_text_ext_transformed_localized);
+ZK_DECLARE_SCRIPT(draw_text_transformed_color_localized);
+// Screen edges.
+ZK_DECLARE_SCRIPT(get_screen_left);
+ZK_DECLARE_SCRIPT(get_screen_top);
+ZK_DECLARE_SCRIPT(get_screen_right);
+ZK_DECLARE_SCRIPT(get_screen_bottom);
+ZK_DECLARE_SCRIPT(get_screen_center_x);
+ZK_DECLARE_SCRIPT(get_screen_center_y);
+ZK_DECLARE_SCRIPT(get_offset_y);
+
+namespace widgets {
+
+// The number of locales: the size of the text manager's tables.
+inline constexpr int32_t kLocaleCount = 12;
+// The runtime's value for "no instance", a parent-less element's parent.
+inline constexpr double kNoone = -4;
+// The near-black of text outlines.
+inline constexpr double kOutlineColour = 1710618;
+// Bus event posted on every press of a control.
+inline constexpr double kEventControlPressed = 51;
+// Bus event posted when a touch begins inside a watched container.
+inline constexpr double kEventContainerTouched = 30;
+// Touch devices polled by the widgets.
+inline constexpr int32_t kTouchDevices = 10;
+
+// A new array of the values ([a, b, ...]).
+zk::Value Array(std::initializer_list<zk::Value> values);
+// The position of touch device `device` in room coordinates, axis 0 (x) or 1 (y).
+zk::Value TouchAt(const zk::Call& fn, const zk::Value& device, int32_t axis);
+// Whether a value is undefined (a missing argument).
+inline bool Missing(const zk::Value& value) { return value.Kind() == KIND_UNDEFINED; }
+// The argument, or `fallback` when it is missing or undefined.
+inline zk::Value ArgOr(const zk::Call& fn, int32_t i, const zk::Value& fallback) {
+    return Missing(fn.arg(i)) ? fallback : fn.arg(i);
+}
+
+}  // namespace widgets

@@ -1,0 +1,99 @@
+// `UIPageTurner`: a screen's pages (containers placed without a parent), one
+// shown at a time; every page runs every step, the current one is drawn, and
+// turns wrap to the far end.
+#include "widgets/Widgets.h"
+
+ZK_VARIABLE(mPageIndex)
+ZK_VARIABLE(mPages)
+ZK_VARIABLE(mPageTags)
+ZK_VARIABLE(OnPageTurn)
+ZK_VARIABLE(OnPageUpdate)
+ZK_VARIABLE(hAnchor)
+ZK_VARIABLE(vAnchor)
+ZK_VARIABLE(offset)
+ZK_VARIABLE(CompareCurrentPageTag)
+ZK_VARIABLE(GetPageCount)
+ZK_VARIABLE(AddPage)
+ZK_VARIABLE(NextPage)
+ZK_VARIABLE(Update)
+ZK_VARIABLE(Draw)
+ZK_VARIABLE(Cleanup)
+ZK_FUNCTION(ds_list_create)
+ZK_FUNCTION(ds_list_add)
+ZK_FUNCTION(ds_list_size)
+ZK_FUNCTION(ds_list_find_value)
+ZK_FUNCTION(ds_list_destroy)
+
+namespace {
+zk::Value PageAt(zk::Call& fn, const zk::Value& i) { return fn.call(fun::ds_list_find_value, fn.self[var::mPages], i); }
+}  // namespace
+
+ZK_METHOD(UIPageTurner, CompareCurrentPageTag) {
+    fn.ret(zk::Value::Bool(fn.call(fun::ds_list_find_value, fn.self[var::mPageTags], fn.self[var::mPageIndex]) ==
+                           fn.arg(0)));
+}
+ZK_METHOD(UIPageTurner, GetPageCount) { fn.ret(fn.call(fun::ds_list_size, fn.self[var::mPages])); }
+
+// AddPage(width, height, hAnchor, vAnchor, offset[, pageType = UIContainer[, tag = -1]])
+ZK_METHOD(UIPageTurner, AddPage) {
+    fn.line(2);
+    const zk::Value type = widgets::ArgOr(fn, 5, zk::FunctionRef(zkc_Script_UIContainer_code));
+    const zk::Value tag = widgets::ArgOr(fn, 6, -1.0);
+    fn.line(4);
+    const zk::Value page = fn.call(fun::NewZKCObject, type, fn.arg(0), fn.arg(1));
+    fn.line(5);
+    zk::On(page)[var::hAnchor] = fn.arg(2);
+    zk::On(page)[var::vAnchor] = fn.arg(3);
+    zk::On(page)[var::offset] = fn.arg(4);
+    fn.line(8);
+    fn.call(fun::ds_list_add, fn.self[var::mPages], page);
+    fn.call(fun::ds_list_add, fn.self[var::mPageTags], tag);
+    fn.ret(page);
+}
+
+// Past either end the index goes to the far end (not modulo).
+ZK_METHOD(UIPageTurner, NextPage) {
+    const zk::Value n = fn.call(fun::ds_list_size, fn.self[var::mPages]);
+    fn.line(2);
+    fn.self[var::mPageIndex] = fn.self[var::mPageIndex].Get() + fn.arg(0);
+    fn.line(3);
+    if (fn.self[var::mPageIndex].Get() < 0.0) fn.self[var::mPageIndex] = n - 1.0;
+    else if (fn.self[var::mPageIndex].Get() >= n) fn.self[var::mPageIndex] = 0.0;
+    fn.line(5);
+    fn.callValue(fn.self[var::OnPageTurn], fn.arg(0));
+}
+
+// Every page, current or not: OnPageUpdate(page), then page.Update().
+ZK_METHOD(UIPageTurner, Update) {
+    const zk::Value n = fn.call(fun::ds_list_size, fn.self[var::mPages]);
+    for (zk::Value i = 0; i < n; ++i) {
+        const zk::Value page = PageAt(fn, i);
+        fn.callValue(fn.self[var::OnPageUpdate], page);
+        fn.callOn(page, var::Update);
+    }
+}
+
+ZK_METHOD(UIPageTurner, Draw) { fn.callOn(PageAt(fn, fn.self[var::mPageIndex]), var::Draw); }
+
+ZK_METHOD(UIPageTurner, Cleanup) {
+    fn.call(fun::ds_list_destroy, fn.self[var::mPages]);
+    fn.call(fun::ds_list_destroy, fn.self[var::mPageTags]);
+}
+
+ZK_METHOD(UIPageTurner, OnPageTurn) {}
+ZK_METHOD(UIPageTurner, OnPageUpdate) {}
+
+ZK_CONSTRUCTOR(UIPageTurner) {
+    fn.constructor({{var::CompareCurrentPageTag, zkc_Method_UIPageTurner_CompareCurrentPageTag},
+                    {var::GetPageCount, zkc_Method_UIPageTurner_GetPageCount},
+                    {var::AddPage, zkc_Method_UIPageTurner_AddPage},
+                    {var::NextPage, zkc_Method_UIPageTurner_NextPage},
+                    {var::Update, zkc_Method_UIPageTurner_Update},
+                    {var::Draw, zkc_Method_UIPageTurner_Draw},
+                    {var::Cleanup, zkc_Method_UIPageTurner_Cleanup}});
+    fn.self[var::mPageIndex] = 0.0;
+    fn.self[var::mPages] = fn.call(fun::ds_list_create);
+    fn.self[var::mPageTags] = fn.call(fun::ds_list_create);
+    fn.self[var::OnPageTurn] = fn.method(zkc_Method_UIPageTurner_OnPageTurn);
+    fn.self[var::OnPageUpdate] = fn.method(zkc_Method_UIPageTurner_OnPageUpdate);
+}
