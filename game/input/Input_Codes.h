@@ -2,6 +2,7 @@
 // buttons and axes, the primary pointer button and the hat bits.
 #pragma once
 
+inline constexpr double vk_anykey = 1;
 inline constexpr double vk_backspace = 8;
 inline constexpr double vk_tab = 9;
 inline constexpr double vk_enter = 13;
