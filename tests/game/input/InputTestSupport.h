@@ -49,6 +49,12 @@ inline Value Script(CompiledScriptFunction script, std::initializer_list<Value> 
     return result;
 }
 
+// The text of a string value ("" for other kinds).
+inline std::string Text(const RValue& value) {
+    if (KindOf(value) != KIND_STRING || !value.pRefString || !value.pRefString->m_text) return "";
+    return value.pRefString->m_text;
+}
+
 inline void Set(GameHarness& game, const Value& holder, const char* name, const Value& value) {
     game.Call("variable_struct_set", {holder, Value::String(name), value});
 }
