@@ -4,8 +4,9 @@
 // the stack (or the one at its bottom). A gamepad icon with a caption while
 // the player uses a gamepad; the caption and the key's name in brackets
 // after a key press.
-//   ---- Create and the three ways to draw a prompt
+//   ---- The three ways to draw a prompt
 //   ---- The prompts of each screen
+//   ---- Create
 //   ---- Choosing the style
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
@@ -50,7 +51,7 @@ ZK_DECLARE_SCRIPT(get_text);
 
 using zk::Value;
 
-// ---- Create and the three ways to draw a prompt
+// ---- The three ways to draw a prompt
 
 namespace {
 enum PromptStyle { kGamepadStyle = 0, kKeyboardStyle = 1 };
@@ -127,30 +128,6 @@ ZK_ANONYMOUS(o_DesktopButtonPromptHandler_Create, 3) {
         fn.callOn(fn.self.AsValue(), var::DrawKeyboardDetails, fn.arg(0), fn.arg(1), fn.arg(3), prompts);
 }
 
-ZK_DECLARE_FUNCTION_(zkc_Anon_4_o_DesktopButtonPromptHandler_Create);
-
-// mMode = inputManager.IsGamepadConnected() ? int64(0) : int64(1);
-// mCenterPrompt = [new UIButtonPrompt(s_GamepadButtons, "")]   (centre, bottom, offset [0, 50])
-// mCornerPrompts = [two prompts]   (right, bottom, offsets [5, 10] and [5, 25])
-// (each at sprite scale 0.5, text scale 0.4, outline 1; then the four methods)
-ZK_EVENT(o_DesktopButtonPromptHandler, Create) {
-    fn.line(1);
-    fn.self[var::mMode] = StyleByDevices(fn);
-    fn.line(2);
-    Value centre = zk::NewArray();
-    zk::Store(centre, 0, NewPrompt(fn, 1.0, Pair(0.0, 50.0)));
-    fn.self[var::mCenterPrompt] = centre;
-    fn.line(3);
-    Value corners = zk::NewArray();
-    for (int32_t i = 0; i < 2; ++i) zk::Store(corners, i, NewPrompt(fn, 2.0, Pair(5.0, 10.0 + 15.0 * i)));
-    fn.self[var::mCornerPrompts] = corners;
-    fn.line(4);
-    fn.self[var::DrawGamepadDetails] = fn.method(zkc_Anon_1_o_DesktopButtonPromptHandler_Create);
-    fn.self[var::DrawKeyboardDetails] = fn.method(zkc_Anon_2_o_DesktopButtonPromptHandler_Create);
-    fn.self[var::DrawDetails] = fn.method(zkc_Anon_3_o_DesktopButtonPromptHandler_Create);
-    fn.self[var::Draw] = fn.method(zkc_Anon_4_o_DesktopButtonPromptHandler_Create);
-}
-
 // ---- The prompts of each screen
 
 namespace {
@@ -220,6 +197,30 @@ ZK_ANONYMOUS(o_DesktopButtonPromptHandler_Create, 4) {
     if (bottomName == ZK_STR("TitleState") && zk::On(bottom)[var::mShowTitle].Get())
         fn.callOn(fn.self.AsValue(), var::DrawDetails, 0.0, fn.call(zkc_Script_get_text, ZK_STR("start_game")), 0.0,
                   ZK_STR("SPACE"), fn.self[var::mCenterPrompt].Get());
+}
+
+// ---- Create
+
+// mMode = inputManager.IsGamepadConnected() ? int64(0) : int64(1);
+// mCenterPrompt = [new UIButtonPrompt(s_GamepadButtons, "")]   (centre, bottom, offset [0, 50])
+// mCornerPrompts = [two prompts]   (right, bottom, offsets [5, 10] and [5, 25])
+// (each at sprite scale 0.5, text scale 0.4, outline 1; then the four methods)
+ZK_EVENT(o_DesktopButtonPromptHandler, Create) {
+    fn.line(1);
+    fn.self[var::mMode] = StyleByDevices(fn);
+    fn.line(2);
+    Value centre = zk::NewArray();
+    zk::Store(centre, 0, NewPrompt(fn, 1.0, Pair(0.0, 50.0)));
+    fn.self[var::mCenterPrompt] = centre;
+    fn.line(3);
+    Value corners = zk::NewArray();
+    for (int32_t i = 0; i < 2; ++i) zk::Store(corners, i, NewPrompt(fn, 2.0, Pair(5.0, 10.0 + 15.0 * i)));
+    fn.self[var::mCornerPrompts] = corners;
+    fn.line(4);
+    fn.self[var::DrawGamepadDetails] = fn.method(zkc_Anon_1_o_DesktopButtonPromptHandler_Create);
+    fn.self[var::DrawKeyboardDetails] = fn.method(zkc_Anon_2_o_DesktopButtonPromptHandler_Create);
+    fn.self[var::DrawDetails] = fn.method(zkc_Anon_3_o_DesktopButtonPromptHandler_Create);
+    fn.self[var::Draw] = fn.method(zkc_Anon_4_o_DesktopButtonPromptHandler_Create);
 }
 
 // ---- Choosing the style

@@ -34,6 +34,10 @@ ZK_DECLARE_SCRIPT(KeyRepeater);
 ZK_DECLARE_SCRIPT(init_basic_buttons);
 ZK_DECLARE_SCRIPT(device_mouse_x_ext);
 ZK_DECLARE_SCRIPT(device_mouse_y_ext);
+ZK_DECLARE_SCRIPT(should_switch_to_mfi_controller_mode);
+ZK_DECLARE_SCRIPT(should_undo_mfi_controller_mode);
+ZK_DECLARE_SCRIPT(is_rendering_in_mfi_controller_mode);
+ZK_DECLARE_SCRIPT(get_mfi_controller_screen_display_mode);
 
 ZK_SCRIPT(test_input_stick) { fn.ret(zk::global[var::testStick]); }
 ZK_SCRIPT(test_input_hat) { fn.ret(zk::global[var::testHat]); }
@@ -351,6 +355,41 @@ TEST(HarnessInputTables, TouchesTurnWithTheDisplay) {
     }
     Touch_Ended(1);
     Touch_Poll();
+}
+
+TEST(HarnessInputTables, TheControllerDisplayRulesCompareTheThreeSettings) {
+    Game g;
+    Value info = g.game.Global("osInfo"), save = g.game.Global("saveData"), manager = g.Manager();
+    Value resizer = g.game.Find(obj::o_ScreenResizer.index);
+    // A new record: the controller setting on, the player's the device's idiom.
+    EXPECT_TRUE(g.game.Member(save, "backboneControllerScreenDisplay"));
+    EXPECT_EQ(g.game.Member(save, "display").Real(), 0);
+    struct Case {
+        bool tablet, attached, tate, display, controller;
+        const char* expected;  // switch, undo, rendering in controller mode
+    } cases[] = {
+        {false, true, false, false, true, "S--"},
+        {false, true, true, false, true, "--R"},   // already in the controller's mode
+        {false, false, true, false, true, "-U-"},
+        {false, false, false, false, true, "---"},  // already the player's own
+        {false, true, true, true, false, "S--"},
+        {true, true, false, false, true, "---"},    // tablets never switch
+        {true, false, true, false, true, "---"},
+    };
+    for (const Case& c : cases) {
+        g.game.Call("ds_map_replace", {info, Value::String("uiIdiom"), Value(c.tablet ? 1.0 : 0.0)});
+        Set(g.game, manager, "_MFiControllerAttached", Value::Bool(c.attached));
+        g.game.Call("variable_instance_set", {resizer, Value::String("mTateMode"), Value::Bool(c.tate)});
+        Set(g.game, save, "display", Value(c.display ? 1.0 : 0.0));
+        Set(g.game, save, "backboneControllerScreenDisplay", Value::Bool(c.controller));
+        std::string got;
+        got += Script(zkc_Script_should_switch_to_mfi_controller_mode) ? 'S' : '-';
+        got += Script(zkc_Script_should_undo_mfi_controller_mode) ? 'U' : '-';
+        got += Script(zkc_Script_is_rendering_in_mfi_controller_mode) ? 'R' : '-';
+        EXPECT_EQ(got, c.expected) << c.tablet << c.attached << c.tate << c.display << c.controller;
+        EXPECT_EQ(static_cast<bool>(Script(zkc_Script_get_mfi_controller_screen_display_mode)), c.controller);
+    }
+    Set(g.game, manager, "_MFiControllerAttached", Value::Bool(false));
 }
 
 }  // namespace
