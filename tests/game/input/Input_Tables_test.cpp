@@ -17,6 +17,9 @@ ZK_VARIABLE(testStick)
 ZK_VARIABLE(testHat)
 ZK_VARIABLE(testClicks)
 ZK_VARIABLE(testKept)
+ZK_VARIABLE(testConfig)
+ZK_VARIABLE(GetConfig)
+ZK_VARIABLE(buttonConfigManager)
 ZK_VARIABLE(inputManager)
 ZK_VARIABLE(DefineJoyStick)
 ZK_VARIABLE(DefineHat)
@@ -33,6 +36,8 @@ ZK_DECLARE_SCRIPT(MovementInputZone);
 ZK_DECLARE_SCRIPT(KeyRepeater);
 ZK_DECLARE_SCRIPT(init_basic_buttons);
 ZK_DECLARE_SCRIPT(device_mouse_x_ext);
+ZK_DECLARE_SCRIPT(adjust_button_margin);
+ZK_DECLARE_SCRIPT(reset_button_margin);
 ZK_DECLARE_SCRIPT(device_mouse_y_ext);
 ZK_DECLARE_SCRIPT(should_switch_to_mfi_controller_mode);
 ZK_DECLARE_SCRIPT(should_undo_mfi_controller_mode);
@@ -80,6 +85,12 @@ ZK_SCRIPT(test_input_controls) {
     zk::global[var::testKept] = all;  // kept from the collector
     fn.ret(all);
 }
+// A layout manager whose layout is the test's testConfig.
+ZK_SCRIPT(test_input_config) { fn.ret(zk::global[var::testConfig]); }
+ZK_SCRIPT(test_input_layouts) {
+    zk::global[var::buttonConfigManager] = zk::Struct{{var::GetConfig, zk::MakeMethod(zkc_Script_test_input_config)}};
+}
+
 ZK_SCRIPT(test_input_repeater) {
     zk::global[var::testKept] = zk::New(fn, zkc_Script_KeyRepeater_code);  // kept from the collector
     fn.ret(zk::global[var::testKept]);
@@ -355,6 +366,82 @@ TEST(HarnessInputTables, TouchesTurnWithTheDisplay) {
     }
     Touch_Ended(1);
     Touch_Poll();
+}
+
+TEST(HarnessInputTables, TheButtonsAreLaidOutByModeLayoutAndTateMode) {
+    Game g;
+    Script(zkc_Script_test_input_layouts);
+    Value save = g.game.Global("saveData");
+    Value resizer = g.game.Find(obj::o_ScreenResizer.index);
+    struct Case {
+        double controls;
+        bool tate;
+        double size, space, arrowX, jumpX, yOffset;
+        const char* expected;  // anchor, offsets of left, right, jump; the zone
+    } cases[] = {
+        {0, false, 1, 0, 0, 0, 0, "L 0 26 40 R 0 68 40 J 2 40 40 zone 47 280 47x150"},
+        {1, false, 1, 0, 0, 0, 0, "L 2 68 40 R 2 26 40 J 0 40 40 zone 133 280 47x150"},
+        {2, false, 1, 0, 0, 0, 0, "L 2 68 40 R 2 26 40 J 0 40 40 zone 133 280 47x150"},  // any other value is B
+        {0, false, 1, 10, 0, 0, 0, "L 0 16 40 R 0 78 40 J 2 40 40 zone 47 280 47x150"},
+        {1, false, 1, 10, 0, 0, 0, "L 2 78 40 R 2 16 40 J 0 40 40 zone 133 280 47x150"},
+        {0, true, 1, 0, 0, 0, 5, "L 0 26 85 R 0 68 85 J 2 40 85 zone 47 235 47x150"},  // tate: base 80
+        {0, false, 2, 0, 3, 4, 5, "L 0 29 45 R 0 113 45 J 2 44 45 zone 71 275 94x300"},
+    };
+    for (const Case& c : cases) {
+        Value config = zk::NewStruct();
+        for (auto [name, v] : {std::pair{"buttonSize", c.size}, {"buttonSpace", c.space}, {"buttonArrowXOffset", c.arrowX},
+                               {"buttonJumpXOffset", c.jumpX}, {"buttonYOffset", c.yOffset}})
+            Set(g.game, config, name, Value(v));
+        g.game.SetGlobal("testConfig", config);
+        Set(g.game, save, "controls", Value(c.controls));
+        g.game.Call("variable_instance_set", {resizer, Value::String("mTateMode"), Value::Bool(c.tate)});
+        Value controls = Script(zkc_Script_test_input_controls);
+        std::string got;
+        const char* labels[] = {"L", "R", "J"};
+        auto number = [](const Value& v) { return std::to_string(static_cast<int>(std::lround(v.Real()))); };
+        for (int i = 0; i < 3; ++i) {
+            Value button = zk::At(controls, i), offset = g.game.Member(button, "offset");
+            got += std::string(labels[i]) + " " + number(g.game.Member(button, "hAnchor")) + " " +
+                   number(zk::At(offset, 0)) + " " + number(zk::At(offset, 1)) + " ";
+        }
+        Value zone = zk::At(controls, 3);
+        got += "zone " + number(g.game.Member(zone, "x")) + " " + number(g.game.Member(zone, "y")) + " " +
+               number(g.game.Member(zone, "mButtonWidth")) + "x" + number(g.game.Member(zone, "mButtonHeight"));
+        EXPECT_EQ(got, c.expected) << c.controls << " " << c.tate << " " << c.size << " " << c.space;
+        // The arrows leave their touches to the zone; the jump button takes its own.
+        EXPECT_TRUE(g.game.Member(zk::At(controls, 0), "ignoreInput"));
+        EXPECT_FALSE(g.game.Member(zk::At(controls, 2), "ignoreInput"));
+    }
+
+    // The bottom margins: the zone's touch area (down to 355) ends at the
+    // view's bottom less 16 (30 on a long screen); the jump button moves by
+    // as much; in tate mode they stay.
+    Set(g.game, save, "controls", Value(0.0));
+    g.game.Call("variable_instance_set", {resizer, Value::String("mTateMode"), Value::Bool(false)});
+    Value config = zk::NewStruct();
+    for (const char* name : {"buttonSpace", "buttonArrowXOffset", "buttonJumpXOffset", "buttonYOffset"})
+        Set(g.game, config, name, Value(0.0));
+    Set(g.game, config, "buttonSize", Value(1.0));
+    g.game.SetGlobal("testConfig", config);
+    Value controls = Script(zkc_Script_test_input_controls);
+    Value zone = zk::At(controls, 3), jump = zk::At(controls, 2);
+    auto margins = [&] {
+        return std::to_string(zk::At(g.game.Member(zone, "hitboxMargin"), 3).Int()) + " " +
+               std::to_string(zk::At(g.game.Member(jump, "hitboxMargin"), 3).Int());
+    };
+    Script(zkc_Script_adjust_button_margin, {zone, jump});
+    EXPECT_EQ(margins(), "-51 -51");
+    g.game.Call("variable_instance_set", {resizer, Value::String("mIsLongScreen"), Value::Bool(true)});
+    Script(zkc_Script_adjust_button_margin, {zone, jump});
+    EXPECT_EQ(margins(), "-65 -65");
+    g.game.Call("variable_instance_set", {resizer, Value::String("mTateMode"), Value::Bool(true)});
+    Script(zkc_Script_adjust_button_margin, {zone, jump});
+    EXPECT_EQ(margins(), "-65 -65");
+    Script(zkc_Script_reset_button_margin, {zone, jump});
+    EXPECT_EQ(margins(), "0 0");
+    Script(zkc_Script_adjust_button_margin, {zone, Value::Undefined()});
+    g.game.Call("variable_instance_set", {resizer, Value::String("mTateMode"), Value::Bool(false)});
+    g.game.Call("variable_instance_set", {resizer, Value::String("mIsLongScreen"), Value::Bool(false)});
 }
 
 TEST(HarnessInputTables, TheControllerDisplayRulesCompareTheThreeSettings) {
