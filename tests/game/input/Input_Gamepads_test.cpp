@@ -3,10 +3,13 @@
 // mobile map, and the controller display mode: an "MFi" pad attached over
 // the menu switches the tate mode and rebuilds the screens, detaching it
 // restores the player's setting; over play only a black screen is pushed.
+// Beside a pad, the keyboard and the mouse as a window delivers them.
 #include "game/input/InputTestSupport.h"
 
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
+#include "IO/IO_Touch.h"
+#include "Platform_Input.h"
 
 #include <SDL.h>
 
@@ -151,6 +154,44 @@ TEST(HarnessInputGamepads, OverPlayTheSwitchOnlyCoversTheScreenInBlack) {
     EXPECT_EQ(covered, "TestInputFixtureState TestInputFixtureState BlackScreenState ");
     EXPECT_EQ(BusEvents(game.Log(), from), "89 -4, 32 -4, ");
     EXPECT_TRUE(Tate(game));
+}
+
+// The window's three devices, each through the events a window delivers
+// (SDL's keyboard and mouse events through the platform's input pump, a
+// controller through SDL's controller poll), drive the same logical button.
+TEST(HarnessInputGamepads, KeyboardMouseAndPadDriveTheSameButtons) {
+    GameHarness game({{"ZENTRIK_START_STATE", "TestInputControlsState"}}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    Pad pad("Virtual Pad");
+    game.Frames(4);
+    auto tick = [&](std::initializer_list<SDL_Event> events) {
+        Input_HandleEvents(std::data(events), events.size());
+        Touch_Poll();
+        game.Frames(1);
+        return Text(game.Global("testButtonLine"));
+    };
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    key.key.keysym.sym = SDLK_a;
+    EXPECT_EQ(tick({key}), "left:HP-");
+    key.type = SDL_KEYUP;
+    EXPECT_EQ(tick({key}), "left:--R");
+    // The left mouse button on the left arrow (26, 280 in the view, three
+    // window points to the unit) is a touch.
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.x = 78;
+    mouse.button.y = 840;
+    EXPECT_EQ(tick({mouse}), "left:HP- up:HP- any:HP-");
+    mouse.type = SDL_MOUSEBUTTONUP;
+    tick({mouse});
+    EXPECT_EQ(tick({}), "");
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    EXPECT_EQ(tick({}), "left:HP-");
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    EXPECT_EQ(tick({}), "left:--R");
 }
 
 }  // namespace
