@@ -156,6 +156,32 @@ TEST(HarnessInputGamepads, OverPlayTheSwitchOnlyCoversTheScreenInBlack) {
     EXPECT_TRUE(Tate(game));
 }
 
+TEST(HarnessInputGamepads, ThePromptStyleFollowsTheDeviceUsedLast) {
+    GameHarness game({}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    Pad pad("Virtual Pad");
+    game.Frames(2);
+    const Value handler = game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0),
+                                                              Value(static_cast<double>(obj::o_DesktopButtonPromptHandler.index))});
+    auto mode = [&] { return game.Member(handler, "mMode").Int(); };
+    EXPECT_EQ(mode(), 0);  // a gamepad is connected
+    game.Call("keyboard_key_press", {Value(65.0)});
+    game.Frames(3);  // the pad untouched while the player types
+    EXPECT_EQ(mode(), 1);
+    game.Call("keyboard_key_release", {Value(65.0)});
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    game.Frames(1);
+    EXPECT_EQ(mode(), 0);
+    pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+    game.Call("keyboard_key_press", {Value(32.0)});
+    game.Frames(1);
+    EXPECT_EQ(mode(), 1);
+    game.Call("keyboard_key_release", {Value(32.0)});
+    game.Call("room_goto", {Value(static_cast<double>(rm::rm_title.index))});  // the title's room resets it
+    game.Frames(2);
+    EXPECT_EQ(mode(), 0);
+}
+
 // The window's three devices, each through the events a window delivers
 // (SDL's keyboard and mouse events through the platform's input pump, a
 // controller through SDL's controller poll), drive the same logical button.
