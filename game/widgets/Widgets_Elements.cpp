@@ -34,8 +34,6 @@ ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_set)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(ds_list_destroy)
-ZK_FUNCTION(device_mouse_x)
-ZK_FUNCTION(device_mouse_y)
 
 using widgets::kNoone;
 
@@ -180,6 +178,9 @@ ZK_CONSTRUCTOR(UIContainer) {
 
 // ---- Shared helpers
 
+ZK_DECLARE_SCRIPT(device_mouse_x_ext);
+ZK_DECLARE_SCRIPT(device_mouse_y_ext);
+
 namespace widgets {
 
 zk::Value Array(std::initializer_list<zk::Value> values) {
@@ -189,9 +190,9 @@ zk::Value Array(std::initializer_list<zk::Value> values) {
     return array;
 }
 
-// until rotated touch coordinates land
+// A touch position in the coordinates of the picture the player sees.
 zk::Value TouchAt(const zk::Call& fn, const zk::Value& device, int32_t axis) {
-    return fn.call(axis == 0 ? fun::device_mouse_x : fun::device_mouse_y, device);
+    return fn.call(axis == 0 ? zkc_Script_device_mouse_x_ext : zkc_Script_device_mouse_y_ext, device);
 }
 
 }  // namespace widgets

@@ -12,6 +12,10 @@ ZK_VARIABLE(mTateMode)
 ZK_VARIABLE(mIsLongScreen)
 ZK_VARIABLE(mResizeCallbacks)
 ZK_VARIABLE(OnResize)
+ZK_VARIABLE(dt)
+ZK_VARIABLE(Update)
+ZK_FUNCTION(is_undefined)
+ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(ds_list_create)
 ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
@@ -46,4 +50,17 @@ ZK_SCRIPT(set_tate_mode) {  // stands in until "Screen layout"
 ZK_METHOD(UILayoutConfigManager, OnResize) {}
 ZK_CONSTRUCTOR(UILayoutConfigManager) {  // stands in until "Screen layout"
     fn.constructor({{var::OnResize, zkc_Method_UILayoutConfigManager_OnResize}});
+}
+
+// function update_basic_buttons(left, right, jump, zone) {
+//     if (left == undefined) return;
+//     left.Update(dt); right.Update(dt); zone.y = left.y; zone.Update(); jump.Update(dt);
+// }
+ZK_SCRIPT(update_basic_buttons) {  // stands in until "Screen layout"
+    if (fn.call(fun::is_undefined, fn.arg(0))) return;
+    fn.callOn(fn.arg(0), var::Update, zk::global[var::dt]);
+    fn.callOn(fn.arg(1), var::Update, zk::global[var::dt]);
+    zk::On(fn.arg(3))[var::y] = zk::On(fn.arg(0))[var::y].Get();
+    fn.callOn(fn.arg(3), var::Update);
+    fn.callOn(fn.arg(2), var::Update, zk::global[var::dt]);
 }

@@ -1,0 +1,89 @@
+// What the input tests share: a started game with its input manager, method
+// calls by name, and the logical buttons' answers as one line of text.
+#pragma once
+#include "game/support/GameHarness.h"
+
+#include "Code/VM_ExecCall.h"
+#include "Code/ZK_Kit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace inputtest {
+
+using testsupport::GameHarness;
+using zk::Value;
+
+// A variable name the compiled game declares.
+inline const zk::VariableName* Name(const char* name) {
+    for (zk::VariableName* v = zk::VariableName::UserList().first; v; v = v->m_next)
+        if (std::strcmp(v->Name(), name) == 0) return v;
+    return nullptr;
+}
+
+// target.name(args...) on a struct or instance value (a struct's shared
+// methods are found on its type).
+inline Value Method(GameHarness& game, const Value& target, const char* name, std::initializer_list<Value> args = {}) {
+    const zk::VariableName* variable = Name(name);
+    Value callee = variable ? Value(zk::On(target)[*variable]) : game.Member(target, name);
+    std::vector<Value> values(args);
+    std::vector<RValue*> pointers;
+    for (Value& v : values) pointers.push_back(&v);
+    Value result = Value::Undefined();
+    CInstance* self = target.Kind() == KIND_OBJECT ? zk::AsInstance(target.pObj) : Instance_FindByIdOrObject(target.Int());
+    CallMethodValue(self, nullptr, &result, static_cast<int32_t>(pointers.size()), &callee, pointers.data());
+    return result;
+}
+
+// A compiled script called with no self.
+inline Value Script(CompiledScriptFunction script, std::initializer_list<Value> args = {}) {
+    std::vector<Value> values(args);
+    std::vector<RValue*> pointers;
+    for (Value& v : values) pointers.push_back(&v);
+    Value result = Value::Undefined();
+    script(nullptr, nullptr, result, static_cast<int32_t>(pointers.size()), pointers.data());
+    return result;
+}
+
+// The text of a string value ("" for other kinds).
+inline std::string Text(const RValue& value) {
+    if (KindOf(value) != KIND_STRING || !value.pRefString || !value.pRefString->m_text) return "";
+    return value.pRefString->m_text;
+}
+
+inline void Set(GameHarness& game, const Value& holder, const char* name, const Value& value) {
+    game.Call("variable_struct_set", {holder, Value::String(name), value});
+}
+
+inline Value Pair(double a, double b) {
+    Value pair = zk::NewArray();
+    zk::Store(pair, 0, a);
+    zk::Store(pair, 1, b);
+    return pair;
+}
+
+inline const char* const kButtonNames[] = {"left", "right", "up", "down", "jump",
+                                           "select", "pause", "quit", "includeinrandom", "any"};
+
+// Each logical button that answers anything, as "name:HPR" (held,
+// pressed, released; '-' for false), in the order the maps define them.
+inline std::string Buttons(GameHarness& game) {
+    Value manager = game.Global("inputManager");
+    std::string out;
+    for (const char* name : kButtonNames) {
+        std::string flags = "---";
+        if (Method(game, manager, "CheckButton", {Value::String(name)})) flags[0] = 'H';
+        if (Method(game, manager, "CheckButtonPressed", {Value::String(name)})) flags[1] = 'P';
+        if (Method(game, manager, "CheckButtonReleased", {Value::String(name)})) flags[2] = 'R';
+        if (flags == "---") continue;
+        if (!out.empty()) out += ' ';
+        out += std::string(name) + ":" + flags;
+    }
+    return out;
+}
+
+}  // namespace inputtest
