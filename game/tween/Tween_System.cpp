@@ -729,7 +729,7 @@ int64_t HandleOf(const Value& list) { return static_cast<int64_t>(list.Real()); 
 
 void NoteCallbackList(const Value& list) { s_liveLists.insert(HandleOf(list)); }
 bool IsLiveCallbackList(const Value& list) {
-    return IsNumber(list) && s_liveLists.count(HandleOf(list)) != 0;
+    return (IsNumber(list) || KindOf(list) == KIND_REF) && s_liveLists.count(HandleOf(list)) != 0;
 }
 void ForgetCallbackLists() { s_liveLists.clear(); }
 
@@ -740,7 +740,7 @@ void DestroyEventsMap(const zk::Call& fn, Value& record) {
     const int32_t count = fn.call(::fun::ds_map_size, map).Int();
     for (int32_t i = 0; i < count; ++i) {
         const Value list = fn.call(::fun::ds_map_find_value, map, key);
-        if (IsNumber(list)) s_liveLists.erase(HandleOf(list));
+        if (IsNumber(list) || KindOf(list) == KIND_REF) s_liveLists.erase(HandleOf(list));
         key = fn.call(::fun::ds_map_find_next, map, key);
     }
     fn.call(::fun::ds_map_destroy, map);
