@@ -26,16 +26,20 @@ constexpr double kSaveDataRestoration = 45;  // an object without events
 constexpr double kCurve = 0;  // EaseFastToSlow
 }  // namespace
 
-// The tweens, their struct targets kept in a global array.
+// The tweens, their struct targets kept in a global array; with a kind
+// (1 to 8: struct or instance target, one or two properties, method or
+// curve ease, as the bits of kind - 1) all of that kind, else the mix.
 ZK_SCRIPT(bench_tween_setup) {
     zk::Value targets = zk::NewArray();
     const zk::Value linear = zk::FunctionRef(zkc_Script_EaseLinear_code);
+    const int kind = fn.arg(0).Int() - 1;
     for (int i = 0; i < kTweens; ++i) {
-        const bool onStruct = i % 4 < 2, twoProperties = i % 2 == 1;
+        const int mix = kind >= 0 ? kind : (i % 4) | ((i / 4) % 2) << 2;
+        const bool onStruct = (mix & 2) == 0, twoProperties = (mix & 1) != 0, method = (mix & 4) == 0;
         zk::Value target = onStruct ? zk::NewStruct()
                                     : fn.call(fun::instance_create_depth, 0.0, 0.0, 0.0, kSaveDataRestoration);
         if (onStruct) fn.call(fun::array_push, targets, target);
-        const zk::Value ease = (i / 4) % 2 == 0 ? linear : zk::Value(kCurve);
+        const zk::Value ease = method ? linear : zk::Value(kCurve);
         const zk::Value first = onStruct ? ZK_STR("v") : ZK_STR("x");
         if (twoProperties)
             fn.call(zkc_Script_TweenFire, target, ease, 0.0, zk::Value::Bool(false), 0.0, kDuration, first, 0.0, 100.0,
@@ -62,7 +66,9 @@ void BM_TweenBeginStep(benchmark::State& state) {
     game.Frames(3);
     zk::Value result = zk::Value::Undefined();
     try {
-        zkc_Script_bench_tween_setup(nullptr, nullptr, result, 0, nullptr);
+        zk::Value kind(static_cast<double>(state.range(0)));
+        RValue* args[] = {&kind};
+        zkc_Script_bench_tween_setup(nullptr, nullptr, result, 1, args);
     } catch (const QBZKCException& e) {
         return state.SkipWithError(e.Message());
     }
@@ -83,7 +89,8 @@ void BM_TweenBeginStep(benchmark::State& state) {
     state.counters["ns_per_tween"] =
         benchmark::Counter(static_cast<double>(steps) * kTweens, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_TweenBeginStep)->Unit(benchmark::kMillisecond);
+// 0: the mix; 1 to 8 one kind each (see bench_tween_setup).
+BENCHMARK(BM_TweenBeginStep)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

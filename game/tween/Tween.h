@@ -91,6 +91,15 @@ inline bool IsStruct(const RValue& value) {
 }
 inline bool IsArray(const RValue& value) { return KindOf(value) == KIND_ARRAY; }
 
+// Element i of an array, read in place: the runtime's element read without
+// a copy, for numbers and for values passed straight on. Valid while the
+// caller holds the array and nothing resizes it (records never are).
+inline constexpr RValue kUndefinedCell = zk::detail::MakeUndefined();
+inline const zk::Value& Cell(const zk::Value& array, int32_t index) {
+    const RValue* element = RValue_GetArrayElement(const_cast<zk::Value*>(&array), index);
+    return zk::As(element ? *element : kUndefinedCell);
+}
+
 // Applies the property data at time t to the target (a struct or an
 // instance id): one ease call and one setter call for one property, one
 // ease call for the fraction and a setter call per property for more; the

@@ -7,26 +7,28 @@
 
 ZK_VARIABLE(PropertySetters)
 ZK_VARIABLE(EventMaps)
+ZK_VARIABLE(__setter)
 ZK_FUNCTION(array_length)
 ZK_FUNCTION(ds_map_exists)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(ds_map_set)
-ZK_FUNCTION(variable_instance_set)
+ZK_FUNCTION(struct_set_from_hash)
+ZK_FUNCTION(variable_get_hash)
 
 using zk::Value;
 
 // The setter of a property no registered setter serves: the target's
-// variable named by the data.
-// function TZKQ_VariableSetter(value, target, name) { variable_instance_set(target, name, value); }
+// variable whose name's hash is the data.
+// function TZKQ_VariableSetter(value, target, hash) { struct_set_from_hash(target, hash, value); }
 ZK_SCRIPT(TZKQ_VariableSetter) {
     fn.line(1);
-    fn.call(fun::variable_instance_set, fn.arg(1), fn.arg(2), fn.arg(0));
+    fn.call(fun::struct_set_from_hash, fn.arg(1), fn.arg(2), fn.arg(0));
 }
 
 // TZKQ_TweenPreprocess(tween): stands in. The raw property list (plain
 // names with numeric start and destination) becomes the property data
-// [n, setter, start, change, name, ...]: the name's registered setter, else
-// the setter of the target's variable.
+// [n, setter, start, change, data, ...]: the name's registered setter with
+// the name, else the setter of the target's variable with the name's hash.
 ZK_SCRIPT(TZKQ_TweenPreprocess) {
     fn.line(1);
     Value record = fn.arg(0);
@@ -35,7 +37,10 @@ ZK_SCRIPT(TZKQ_TweenPreprocess) {
     const int32_t n = tween::IsArray(raw) ? fn.call(fun::array_length, raw).Int() / 3 : 0;
     zk::Store(data, 0, static_cast<double>(n));
     const Value setters = zk::On(tween::System())[var::PropertySetters];
-    const Value variableSetter = zk::MakeMethod(zkc_Script_TZKQ_VariableSetter);
+    // One setter method for every tween (made on the first call).
+    const zk::Statics statics = zk::StaticsOf(zkc_Script_TZKQ_TweenPreprocess_code);
+    if (Value(statics[var::__setter]).Kind() == KIND_UNSET) statics[var::__setter] = zk::MakeMethod(zkc_Script_TZKQ_VariableSetter);
+    const Value variableSetter = statics[var::__setter];
     for (int32_t k = 0; k < n; ++k) {
         const Value name = zk::At(raw, 3 * k);
         const Value start = zk::At(raw, 3 * k + 1);
@@ -44,7 +49,7 @@ ZK_SCRIPT(TZKQ_TweenPreprocess) {
         zk::Store(data, 1 + 4 * k, registered ? fn.call(fun::ds_map_find_value, setters, key) : variableSetter);
         zk::Store(data, 2 + 4 * k, start);
         zk::Store(data, 3 + 4 * k, zk::At(raw, 3 * k + 2) - start);
-        zk::Store(data, 4 + 4 * k, name);
+        zk::Store(data, 4 + 4 * k, registered ? name : fn.call(fun::variable_get_hash, name));
     }
     zk::Store(record, tween::kPropertyData, data);
 }

@@ -310,28 +310,33 @@ bool Present(const zk::Call& fn, const Value& target) {
 // The advance of one pass for a tween: B (the scaled delta for a tween that
 // counts seconds, else the time scale) times its group's scale.
 Value Advance(const Value& record, const Value& scale, const Value& scaledDelta) {
-    const Value group = zk::At(zk::At(record, tween::kGroupScale), 0);
-    return (zk::At(record, tween::kDelta) ? scaledDelta : scale) * group;
+    const Value& group = tween::Cell(tween::Cell(record, tween::kGroupScale), 0);
+    return (tween::Cell(record, tween::kDelta) ? scaledDelta : scale) * group;
 }
 
 // Advances the playing tweens among the first `tweensProcessNumber` entries.
+// Slots are read in place: the arrays and objects they hold live until the
+// collector runs, after the step, even when a callback replaces them.
 void ActivePass(zk::Call& fn, const Value& list, const Value& scale, const Value& scaledDelta) {
     const int32_t count = fn.self[var::tweensProcessNumber].Get().Int();
     for (int32_t index = 0; index < count; ++index) {
-        Value record = At(list, index, fn);
-        Value target = zk::At(record, tween::kState);
-        if (tween::IsStruct(target)) {
-            if (!fn.call(fun::weak_ref_alive, target)) continue;
-            target = zk::On(target)[var::ref];
-        } else if (!fn.call(fun::instance_exists, target)) {
+        const Value record = At(list, index, fn);
+        const Value& state = tween::Cell(record, tween::kState);
+        Value structTarget;
+        if (tween::IsStruct(state)) {
+            if (!fn.call(fun::weak_ref_alive, state)) continue;
+            structTarget = zk::On(state)[var::ref];
+        } else if (!fn.call(fun::instance_exists, state)) {
             continue;
         }
-        const Value time = zk::At(record, tween::kTime) + zk::At(record, tween::kScale) * Advance(record, scale, scaledDelta);
-        if (time > 0 && time < zk::At(record, tween::kDuration)) {
-            zk::Store(record, tween::kTime, time);
-            tween::ApplyProperties(fn, record, time, zk::At(record, tween::kPropertyData), target);
+        const Value& target = structTarget.Kind() == KIND_UNSET ? state : structTarget;
+        const Value time =
+            tween::Cell(record, tween::kTime) + tween::Cell(record, tween::kScale) * Advance(record, scale, scaledDelta);
+        if (time > 0 && time < tween::Cell(record, tween::kDuration)) {
+            zk::Store(const_cast<Value&>(record), tween::kTime, time);
+            tween::ApplyProperties(fn, record, time, tween::Cell(record, tween::kPropertyData), target);
         } else {
-            fn.call(zkc_Script_TZKQ_TweenHasReachedBounds, record, target, time, scaledDelta);
+            fn.call(zkc_Script_TZKQ_TweenHasReachedBounds, record, Value(target), time, scaledDelta);
         }
     }
 }

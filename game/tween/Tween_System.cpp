@@ -749,17 +749,20 @@ void DestroyEventsMap(const zk::Call& fn, Value& record) {
 
 void ApplyProperties(const zk::Call& fn, const Value& record, const Value& time, const Value& data,
                      const Value& target) {
-    const Value count = zk::At(data, 0);
+    // Read in place: what a callback replaces lives on until the collector
+    // runs, after the step.
+    const Value& count = Cell(data, 0);
     if (count == 0) return;
-    const Value ease = zk::At(record, kEase);
-    const Value duration = zk::At(record, kDuration);
-    const bool method = KindOf(ease) == KIND_OBJECT && ease.pObj &&
-                        (ease.pObj->m_objectKind == OBJECT_KIND_METHOD || fn.call(::fun::is_method, ease));
+    const Value& ease = Cell(record, kEase);
+    const Value duration = Cell(record, kDuration);
+    // is_method: every callable object is a method object.
+    const bool method = KindOf(ease) == KIND_OBJECT && ObjectBase_GetObjectKind(ease.pObj) == OBJECT_KIND_METHOD;
     if (count == 1) {
-        const Value start = zk::At(data, 2), change = zk::At(data, 3);
+        const Value& start = Cell(data, 2);
+        const Value& change = Cell(data, 3);
         Value value = method ? fn.callValue(ease, time, start, change, duration, record)
                              : start + change * fn.call(::fun::animcurve_channel_evaluate, ease, time / duration);
-        fn.callValue(zk::At(data, 1), value, target, zk::At(data, 4), record);
+        fn.callValue(Cell(data, 1), value, target, Cell(data, 4), record);
         return;
     }
     const Value amount = method ? fn.callValue(ease, time, 0.0, 1.0, duration, record)
@@ -767,8 +770,8 @@ void ApplyProperties(const zk::Call& fn, const Value& record, const Value& time,
     const int32_t n = count.Int();
     for (int32_t j = 0; j < n; ++j) {
         const int32_t at = 1 + 4 * j;
-        fn.callValue(zk::At(data, at), amount * zk::At(data, at + 2) + zk::At(data, at + 1), target,
-                     zk::At(data, at + 3), record);
+        fn.callValue(Cell(data, at), amount * Cell(data, at + 2) + Cell(data, at + 1), target, Cell(data, at + 3),
+                     record);
     }
 }
 
