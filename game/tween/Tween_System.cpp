@@ -10,6 +10,7 @@
 #include "tween/Tween.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
 
 ZK_VARIABLE(__initialized)
@@ -75,6 +76,9 @@ ZK_FUNCTION(instance_activate_object)
 ZK_FUNCTION(instance_deactivate_object)
 ZK_FUNCTION(instance_create_depth)
 ZK_FUNCTION(room_instance_add)
+ZK_FUNCTION(room_exists)
+ZK_FUNCTION(object_exists)
+ZK_FUNCTION(object_get_name)
 ZK_FUNCTION(weak_ref_create)
 ZK_FUNCTION(weak_ref_alive)
 ZK_FUNCTION(is_string)
@@ -96,6 +100,9 @@ using zk::Value;
 namespace {
 
 Value Undefined() { return Value::Undefined(); }
+std::string Text(const RValue& value) {
+    return KindOf(value) == KIND_STRING && value.pRefString && value.pRefString->m_text ? value.pRefString->m_text : "";
+}
 Value Bool(bool b) { return Value::Bool(b); }
 zk::TargetMember Sys(const Value& system, const zk::VariableName& name) { return zk::On(system)[name]; }
 
@@ -712,10 +719,16 @@ ZK_SCRIPT(TZKQ_Tween) {
 }
 
 // The unit's global code: the first room of the game gets the shared tweener.
+// The compiled game's global code runs with whatever data file the program
+// loads, so only a game whose object is the shared tweener gets one.
 // room_instance_add(room_first, 0, 0, o_SharedTweener);
 ZK_GLOBAL_SCRIPT(TZKQ_System) {
     fn.line(1);
-    fn.call(fun::room_instance_add, fn.builtin(var::room_first), 0.0, 0.0, obj::o_SharedTweener);
+    const Value first = fn.builtin(var::room_first);
+    if (!fn.call(fun::room_exists, first) || !fn.call(fun::object_exists, obj::o_SharedTweener) ||
+        Text(fn.call(fun::object_get_name, obj::o_SharedTweener)) != "o_SharedTweener")
+        return;
+    fn.call(fun::room_instance_add, first, 0.0, 0.0, obj::o_SharedTweener);
 }
 
 // ---- Helpers the library's files share
