@@ -324,8 +324,9 @@ void ActivePass(zk::Call& fn, const Value& list, const Value& scale, const Value
         const Value& state = tween::Cell(record, tween::kState);
         Value structTarget;
         if (tween::IsStruct(state)) {
-            if (!fn.call(fun::weak_ref_alive, state)) continue;
+            // A weak reference's `ref` is undefined once it is not alive.
             structTarget = zk::On(state)[var::ref];
+            if (structTarget.Kind() == KIND_UNDEFINED) continue;
         } else if (!fn.call(fun::instance_exists, state)) {
             continue;
         }
