@@ -55,3 +55,7 @@ void Probe_AddOther(Pack::Game* game);
 // object shows the game's art and plays its music; false with the packing
 // step's message when the content does not pack.
 bool Probe_AddGallery(Pack::Game* game, std::string* error);
+
+// The tween blade: the game's content with a room first in its order where
+// one saw blade is moved across by a tween (Probe_Tween.cpp).
+bool Probe_AddTweenBlade(Pack::Game* game, std::string* error);

@@ -49,6 +49,8 @@ void PrintHelp() {
     std::printf(
         "  --gallery           the gallery: the game's whole content with a room first in its\n"
         "                      order that shows the game's art and plays its music\n"
+        "  --tween-blade       the game's content with a room first in its order where a\n"
+        "                      tween moves a saw blade\n"
         "\nOptions:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --help              show this text and exit\n");
@@ -78,7 +80,7 @@ bool CheckEvents(std::string* error) {
 }
 
 // Writes the probe's game, or the gallery when probe is null.
-int Write(const char* path, const Probe* probe) {
+int Write(const char* path, const Probe* probe, bool tweenBlade) {
     static CompiledGameDescriptor descriptor{};
     Pack::Game game;
     Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
@@ -89,6 +91,11 @@ int Write(const char* path, const Probe* probe) {
     }
     if (probe != nullptr) {
         probe->add(&game);
+    } else if (tweenBlade) {
+        if (!Probe_AddTweenBlade(&game, &error)) {
+            std::fprintf(stderr, "zentrik_probe_pack: the tween blade: %s\n", error.c_str());
+            return 1;
+        }
     } else if (!Probe_AddGallery(&game, &error)) {
         std::fprintf(stderr, "zentrik_probe_pack: the gallery: %s\n", error.c_str());
         return 1;
@@ -106,6 +113,7 @@ int main(int argc, char** argv) {
     const char* output = "game.ios";
     const Probe* chosen = nullptr;
     bool gallery = false;
+    bool tweenBlade = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -119,6 +127,8 @@ int main(int argc, char** argv) {
             chosen = named;
         } else if (std::strcmp(arg, "--gallery") == 0) {
             gallery = true;
+        } else if (std::strcmp(arg, "--tween-blade") == 0) {
+            tweenBlade = true;
         } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
             output = argv[++i];
         } else {
@@ -126,11 +136,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if ((chosen == nullptr) == !gallery) {
+    if ((chosen != nullptr) + gallery + tweenBlade != 1) {
         std::fprintf(stderr, "zentrik_probe_pack: name one probe or the gallery (see --help)\n");
         return 2;
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return Write(output, chosen);
+    return Write(output, chosen, tweenBlade);
 }

@@ -141,9 +141,9 @@ bool GameHarness::Running() const { return m_state->started && GameRunning; }
 int64_t GameHarness::FrameCount() const { return m_state->frames; }
 std::string GameHarness::Log() const { return m_state->log; }
 
-bool GameHarness::Frames(int32_t count) {
+bool GameHarness::Frames(int32_t count, int64_t frameMicros) {
     for (int32_t i = 0; i < count && Running(); ++i) {
-        s_now += kTickMicros;
+        s_now += frameMicros > 0 ? frameMicros : kTickMicros;
         gltest::EnsureDevice();
         Runner_Frame();
         ++m_state->frames;

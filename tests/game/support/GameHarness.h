@@ -39,8 +39,9 @@ public:
     // Whether the runner entered its main loop; why not otherwise.
     bool Started() const;
     const std::string& Error() const;
-    // Runs frames (fewer when the game ends); false when it has ended.
-    bool Frames(int32_t count = 1);
+    // Runs frames (fewer when the game ends); false when it has ended. A
+    // frame lasts one timer period unless its length is given.
+    bool Frames(int32_t count = 1, int64_t frameMicros = 0);
     bool Running() const;
     // Engine frames run so far.
     int64_t FrameCount() const;

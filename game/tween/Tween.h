@@ -1,0 +1,121 @@
+// What the tweening library's system unit offers the rest of the game: its
+// compiled functions, the slots of a tween record and the states it holds,
+// and the few helpers the library's files share (the processing rule, the
+// destruction of a tween's events map, the live callback lists).
+#pragma once
+#include "Code/ZK_Kit.h"
+
+// The system unit.
+ZK_DECLARE_SCRIPT(TZKQ_Begin);
+ZK_DECLARE_SCRIPT(SharedTweener);
+ZK_DECLARE_SCRIPT(TZKQ_Cleanup);
+ZK_DECLARE_SCRIPT(TZKQ_FetchTween);
+ZK_DECLARE_SCRIPT(TZKQ_TargetExists);
+ZK_DECLARE_SCRIPT(TZKQ_StringStrip);
+ZK_DECLARE_SCRIPT(TZKQ_Tween);
+ZK_DECLARE_SCRIPT(TZKQ_TweenPreprocess);
+ZK_DECLARE_SCRIPT(TZKQ_TweenProcess);
+ZK_DECLARE_SCRIPT(TZKQ_TweenHasReachedBounds);
+ZK_DECLARE_SCRIPT(TZKQ_ExecuteEvent);
+// The property unit.
+ZK_DECLARE_SCRIPT(TZKQ_7_Properties);
+// The public functions the system unit calls.
+ZK_DECLARE_SCRIPT(TZKQ_2_EaseFunctions);
+ZK_DECLARE_SCRIPT(EaseLinear);
+ZK_DECLARE_SCRIPT(TweenExists);
+ZK_DECLARE_SCRIPT(TweenDestroy);
+ZK_DECLARE_SCRIPT(TweenSystemClearRoom);
+ZK_DECLARE_SCRIPT(TweenFire);
+ZK_DECLARE_SCRIPT(TweenCreate);
+ZK_DECLARE_SCRIPT(TweenPlay);
+ZK_DECLARE_SCRIPT(TweenDefine);
+
+ZK_VARIABLE(TZKQ)
+
+namespace tween {
+
+// The slots of a tween record (an array of kRecordSize cells).
+enum Slot : int32_t {
+    kState = 0,
+    kDuration = 1,
+    kDurationPair = 2,
+    kDelta = 3,
+    kScale = 4,
+    kTime = 5,
+    kTarget = 6,
+    kEase = 7,
+    kPropertyData = 8,
+    kRawPropertyData = 9,
+    kGroup = 10,
+    kGroupScale = 11,
+    kDirection = 12,
+    kEventsMap = 13,
+    kDestroyFlag = 14,
+    kMode = 15,
+    kDelay = 16,
+    kDelayStart = 17,
+    kId = 18,
+    kAmount = 19,
+    kCaller = 20,
+    kCallerOther = 21,
+    kRest = 22,
+    kContinueCount = 23,
+    kEasePair = 24,
+};
+inline constexpr int32_t kRecordSize = 25;
+
+// "state" values other than the target; a record's events map when it has none.
+inline constexpr double kStopped = -10;
+inline constexpr double kPaused = -11;
+inline constexpr double kDelaying = -12;
+inline constexpr double kDestroyed = -4;
+inline constexpr double kNoEvents = -1;
+inline constexpr int32_t kEventCount = 13;
+// Event numbers the system unit raises.
+inline constexpr double kEventPlay = 0;
+inline constexpr double kEventFinishDelay = 10;
+
+// The script language's keywords as values.
+inline constexpr double kNoone = -4;
+inline constexpr double kAll = -3;
+// Where a script reference's value starts (100000 + script index).
+inline constexpr double kScriptIndexBase = FUNCTION_ID_SCRIPT_BASE;
+
+// The system struct `TZKQ`.
+inline zk::Value System() { return zk::global[var::TZKQ]; }
+
+// is_struct: an object value that is not an instance (a struct, a weak
+// reference, a method).
+inline bool IsStruct(const RValue& value) {
+    return KindOf(value) == KIND_OBJECT && value.pObj && ObjectBase_GetObjectKind(value.pObj) != OBJECT_KIND_INSTANCE;
+}
+inline bool IsArray(const RValue& value) { return KindOf(value) == KIND_ARRAY; }
+
+// Element i of an array, read in place: the runtime's element read without
+// a copy, for numbers and for values passed straight on. Valid while the
+// caller holds the array and nothing resizes it (records never are).
+inline constexpr RValue kUndefinedCell = zk::detail::MakeUndefined();
+inline const zk::Value& Cell(const zk::Value& array, int32_t index) {
+    const RValue* element = RValue_GetArrayElement(const_cast<zk::Value*>(&array), index);
+    return zk::As(element ? *element : kUndefinedCell);
+}
+
+// Applies the property data at time t to the target (a struct or an
+// instance id): one ease call and one setter call for one property, one
+// ease call for the fraction and a setter call per property for more; the
+// step and TZKQ_TweenProcess share it.
+void ApplyProperties(const zk::Call& fn, const zk::Value& record, const zk::Value& time, const zk::Value& data,
+                     const zk::Value& target);
+
+// Destroys a record's events map, forgets its callback lists and sets the
+// record's slot to -1, so that nothing reaches a map whose handle the
+// runtime gives out again.
+void DestroyEventsMap(const zk::Call& fn, zk::Value& record);
+
+// Callback lists of live events maps: the events code notes each list it
+// makes; the step's cleaner sweeps only lists still noted.
+void NoteCallbackList(const zk::Value& list);
+bool IsLiveCallbackList(const zk::Value& list);
+void ForgetCallbackLists();
+
+}  // namespace tween
