@@ -339,10 +339,15 @@ PHYSICS_BUILTIN(F_PhysicsGetMaterial) {
     if (CPhysicsObject* body = NeedBody(self)) Result_SetReal(result, (body->*Get)(QBGetInt32(argc, args, 0)));
 }
 
-template <void (CPhysicsObject::*Set)(int32_t, float)>
+// The setters; friction is never below 0.
+template <void (CPhysicsObject::*Set)(int32_t, float), bool kAtLeastZero = false>
 PHYSICS_BUILTIN(F_PhysicsSetMaterial) {
     Result_SetReal(result, 0);
-    if (CPhysicsObject* body = NeedBody(self)) (body->*Set)(QBGetInt32(argc, args, 0), QBGetFloat(argc, args, 1));
+    CPhysicsObject* body = NeedBody(self);
+    if (!body) return;
+    const int32_t id = QBGetInt32(argc, args, 0);
+    const float value = QBGetFloat(argc, args, 1);
+    (body->*Set)(id, kAtLeastZero ? std::max(0.0f, value) : value);
 }
 
 // ---------------------------------------------------------------------------
@@ -801,7 +806,7 @@ void Physics_InitFunctions() {
     RegisterBuiltinFunction("physics_get_friction", F_PhysicsGetMaterial<&CPhysicsObject::GetFriction>, 1);
     RegisterBuiltinFunction("physics_get_density", F_PhysicsGetMaterial<&CPhysicsObject::GetDensity>, 1);
     RegisterBuiltinFunction("physics_get_restitution", F_PhysicsGetMaterial<&CPhysicsObject::GetRestitution>, 1);
-    RegisterBuiltinFunction("physics_set_friction", F_PhysicsSetMaterial<&CPhysicsObject::SetFriction>, 2);
+    RegisterBuiltinFunction("physics_set_friction", F_PhysicsSetMaterial<&CPhysicsObject::SetFriction, true>, 2);
     RegisterBuiltinFunction("physics_set_density", F_PhysicsSetMaterial<&CPhysicsObject::SetDensity>, 2);
     RegisterBuiltinFunction("physics_set_restitution", F_PhysicsSetMaterial<&CPhysicsObject::SetRestitution>, 2);
     RegisterBuiltinFunction("physics_joint_distance_create", F_PhysicsJointDistanceCreate, 7);
