@@ -9,13 +9,14 @@
 #include "Physics/Physics_Box2D.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
 // Pressure: the velocity a unit of excess neighbour weight gives per step,
 // as a share of one diameter per step; neighbours weigh 1 - distance /
 // diameter, and pressure starts above this total weight.
-constexpr float kPressureShare = 0.01f;
+constexpr float kPressureShare = 0.02f;
 constexpr float kRestWeight = 1.0f;
 // No particle moves more than one diameter a step.
 constexpr float kMaxStepShare = 1.0f;
@@ -49,7 +50,7 @@ float CPhysicsParticles::Diameter() const { return 2.0f * std::max(m_radius, kMi
 
 float CPhysicsParticles::ParticleMass() const {
     const float spacing = kSpacing * Diameter();
-    return m_density * spacing * spacing;
+    return m_density * spacing * spacing * kRowHeight;
 }
 
 void CPhysicsParticles::Append(uint32_t flags, Vec p, Vec v, uint32_t colour, int32_t category,
@@ -153,21 +154,23 @@ PhysicsParticleGroup* CPhysicsParticles::CreateGroup(const PhysicsParticleGroupD
     const b2Shape* shape = def.m_pShape;
     if (!shape) return group;
 
-    // Lattice points of the shape's box, at multiples of the spacing from
-    // the group's origin, kept where the shape holds them.
+    // Points of a triangular lattice over the shape's box, kept where the
+    // shape holds them: rows the row height apart from the group's origin,
+    // points the spacing apart along each row, odd rows shifted by half.
     const b2Transform identity(b2Vec2_zero, b2Rot(0.0f));
     b2AABB box;
     shape->ComputeAABB(&box, identity, 0);
-    const float spacing = kSpacing * Diameter();
-    const auto x0 = static_cast<int64_t>(std::ceil(box.lowerBound.x / spacing));
-    const auto x1 = static_cast<int64_t>(std::floor(box.upperBound.x / spacing));
-    const auto y0 = static_cast<int64_t>(std::ceil(box.lowerBound.y / spacing));
-    const auto y1 = static_cast<int64_t>(std::floor(box.upperBound.y / spacing));
+    const float spacing = kSpacing * Diameter(), rowHeight = spacing * kRowHeight;
+    const auto y0 = static_cast<int64_t>(std::ceil(box.lowerBound.y / rowHeight));
+    const auto y1 = static_cast<int64_t>(std::floor(box.upperBound.y / rowHeight));
     const b2Rot q(def.m_angle);
     int64_t tested = 0;
     for (int64_t j = y0; j <= y1 && tested < kMaxLatticePoints; ++j) {
+        const float shift = (j & 1) != 0 ? 0.5f : 0.0f;
+        const auto x0 = static_cast<int64_t>(std::ceil(box.lowerBound.x / spacing - shift));
+        const auto x1 = static_cast<int64_t>(std::floor(box.upperBound.x / spacing - shift));
         for (int64_t i = x0; i <= x1 && tested < kMaxLatticePoints; ++i, ++tested) {
-            const b2Vec2 local(static_cast<float>(i) * spacing, static_cast<float>(j) * spacing);
+            const b2Vec2 local((static_cast<float>(i) + shift) * spacing, static_cast<float>(j) * rowHeight);
             if (!shape->TestPoint(identity, local)) continue;
             if (Count() >= Limit()) return group;
             const b2Vec2 offset = b2Mul(q, local);
@@ -303,16 +306,37 @@ void CPhysicsParticles::Step(float dt, b2World* world) {
         v.y += g.y;
     }
 
-    // Particles by grid cell: a counting sort into a power-of-two table of
-    // hashed cells (cells sharing a bucket only add candidates).
+    // Particles by grid cell, counting-sorted into buckets: row by row when
+    // the cells of the particles' box are few (a border of empty cells
+    // around it), else a power-of-two table of hashed cells, where cells
+    // sharing a bucket only add candidates. Positions and velocities are
+    // copied in bucket order, so neighbours are read from memory together.
+    int32_t minX = INT32_MAX, minY = INT32_MAX, maxX = INT32_MIN, maxY = INT32_MIN;
+    for (const Vec& p : m_pos) {
+        const int32_t cx = CellCoord(p.x, inverse), cy = CellCoord(p.y, inverse);
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
+    }
+    const int64_t width = static_cast<int64_t>(maxX) - minX + 3, height = static_cast<int64_t>(maxY) - minY + 3;
+    const bool dense = width * height <= 4 * static_cast<int64_t>(n) + 1024;
     uint32_t buckets = 1;
-    while (buckets < static_cast<uint32_t>(2 * n)) buckets <<= 1;
+    if (dense)
+        buckets = static_cast<uint32_t>(width * height);
+    else
+        while (buckets < static_cast<uint32_t>(2 * n)) buckets <<= 1;
     const uint32_t mask = buckets - 1;
+    auto key = [&](int32_t cx, int32_t cy) -> uint32_t {
+        if (dense)
+            return static_cast<uint32_t>((static_cast<int64_t>(cy) - minY + 1) * width + (static_cast<int64_t>(cx) - minX + 1));
+        return CellHash(cx, cy) & mask;
+    };
     m_cellOf.resize(n);
-    m_bucketStart.assign(buckets + 1, 0);
+    m_bucketStart.assign(static_cast<size_t>(buckets) + 1, 0);
     m_sorted.resize(n);
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t b = CellHash(CellCoord(m_pos[i].x, inverse), CellCoord(m_pos[i].y, inverse)) & mask;
+        const uint32_t b = key(CellCoord(m_pos[i].x, inverse), CellCoord(m_pos[i].y, inverse));
         m_cellOf[i] = static_cast<int32_t>(b);
         ++m_bucketStart[b];
     }
@@ -320,40 +344,55 @@ void CPhysicsParticles::Step(float dt, b2World* world) {
     // entry at its bucket's start.
     for (uint32_t b = 1; b <= buckets; ++b) m_bucketStart[b] += m_bucketStart[b - 1];
     for (int32_t i = n - 1; i >= 0; --i) m_sorted[--m_bucketStart[m_cellOf[i]]] = i;
+    m_sortedPos.resize(n);
+    m_sortedVel.resize(n);
+    for (int32_t s = 0; s < n; ++s) {
+        m_sortedPos[s] = m_pos[m_sorted[s]];
+        m_sortedVel[s] = m_vel[m_sorted[s]];
+    }
 
-    // Pairs closer than a diameter, each once.
+    // Pairs closer than a diameter, each once (by sorted position).
     m_pairs.clear();
     m_weight.assign(n, 0.0f);
     const float d2 = d * d;
-    for (int32_t i = 0; i < n; ++i) {
-        const Vec p = m_pos[i];
+    for (int32_t s = 0; s < n; ++s) {
+        const Vec p = m_sortedPos[s];
+        auto scan = [&](int32_t from, int32_t to) {
+            for (int32_t t = std::max(from, s + 1); t < to; ++t) {
+                const float ex = m_sortedPos[t].x - p.x, ey = m_sortedPos[t].y - p.y;
+                const float e2 = ex * ex + ey * ey;
+                if (e2 >= d2) continue;
+                const float e = std::sqrt(e2);
+                const float w = 1.0f - e * inverse;
+                Pair pair{s, t, w, 0.0f, 0.0f};
+                if (e > 0.0f) {
+                    pair.nx = ex / e;
+                    pair.ny = ey / e;
+                }
+                m_pairs.push_back(pair);
+                m_weight[s] += w;
+                m_weight[t] += w;
+            }
+        };
         const int32_t cx = CellCoord(p.x, inverse), cy = CellCoord(p.y, inverse);
+        if (dense) {
+            // The three cells of a row are neighbours in the table too.
+            for (int32_t dy = -1; dy <= 1; ++dy) {
+                const uint32_t first = key(cx - 1, cy + dy);
+                scan(m_bucketStart[first], m_bucketStart[first + 3]);
+            }
+            continue;
+        }
         uint32_t seen[9];
         int32_t seenCount = 0;
         for (int32_t dy = -1; dy <= 1; ++dy)
             for (int32_t dx = -1; dx <= 1; ++dx) {
-                const uint32_t b = CellHash(cx + dx, cy + dy) & mask;
+                const uint32_t b = key(cx + dx, cy + dy);
                 bool again = false;
                 for (int32_t k = 0; k < seenCount && !again; ++k) again = seen[k] == b;
                 if (again) continue;
                 seen[seenCount++] = b;
-                for (int32_t s = m_bucketStart[b]; s < m_bucketStart[b + 1]; ++s) {
-                    const int32_t j = m_sorted[s];
-                    if (j <= i) continue;
-                    const float ex = m_pos[j].x - p.x, ey = m_pos[j].y - p.y;
-                    const float e2 = ex * ex + ey * ey;
-                    if (e2 >= d2) continue;
-                    const float e = std::sqrt(e2);
-                    const float w = 1.0f - e * inverse;
-                    Pair pair{i, j, w, 0.0f, 0.0f};
-                    if (e > 0.0f) {
-                        pair.nx = ex / e;
-                        pair.ny = ey / e;
-                    }
-                    m_pairs.push_back(pair);
-                    m_weight[i] += w;
-                    m_weight[j] += w;
-                }
+                scan(m_bucketStart[b], m_bucketStart[b + 1]);
             }
     }
 
@@ -362,8 +401,8 @@ void CPhysicsParticles::Step(float dt, b2World* world) {
     const float pressure = kPressureShare * d / dt;
     for (float& w : m_weight) w = pressure * std::max(0.0f, w - kRestWeight);
     for (const Pair& pair : m_pairs) {
-        Vec& a = m_vel[pair.a];
-        Vec& b = m_vel[pair.b];
+        Vec& a = m_sortedVel[pair.a];
+        Vec& b = m_sortedVel[pair.b];
         float push = 0.5f * (m_weight[pair.a] + m_weight[pair.b]) * pair.w;
         const float vn = (b.x - a.x) * pair.nx + (b.y - a.y) * pair.ny;
         if (vn < 0.0f) push -= 0.5f * std::min(m_damping * pair.w, 1.0f) * vn;
@@ -372,6 +411,7 @@ void CPhysicsParticles::Step(float dt, b2World* world) {
         b.x += push * pair.nx;
         b.y += push * pair.ny;
     }
+    for (int32_t s = 0; s < n; ++s) m_vel[m_sorted[s]] = m_sortedVel[s];
 
     const float vmax = kMaxStepShare * d / dt;
     for (Vec& v : m_vel) {

@@ -53,9 +53,11 @@ public:
     static constexpr int32_t kHardCap = 1 << 18;
     // Radii below this are taken as this (lattice and grid need a size).
     static constexpr float kMinRadius = 1e-3f;
-    // Lattice spacing of group fills, in diameters; a particle's mass is the
-    // density times the area of one lattice cell.
+    // Group fills use a triangular lattice: points this many diameters apart
+    // along a row, rows this share of it apart. A particle's mass is the
+    // density times the area of one lattice cell (spacing times row height).
     static constexpr float kSpacing = 0.75f;
+    static constexpr float kRowHeight = 0.8660254f;
 
     CPhysicsParticles() = default;
     ~CPhysicsParticles();
@@ -97,6 +99,8 @@ public:
     void Step(float dt, b2World* world);
     // Drops destroyed particles, keeping the order of the rest.
     void RemoveDestroyed();
+    // Neighbour pairs found by the last step.
+    int32_t PairCount() const { return static_cast<int32_t>(m_pairs.size()); }
 
     struct Vec {
         float x, y;
@@ -126,9 +130,10 @@ private:
     std::vector<PhysicsParticleGroup*> m_groups;  // every live record
     // Step scratch, kept between steps.
     std::vector<float> m_weight;
-    std::vector<int32_t> m_cellOf, m_bucketStart, m_sorted;
+    std::vector<int32_t> m_cellOf, m_bucketStart, m_sorted;  // bucket of each; bucket starts; indices by bucket
+    std::vector<Vec> m_sortedPos, m_sortedVel;               // in bucket order
     struct Pair {
-        int32_t a, b;
+        int32_t a, b;  // sorted positions
         float w, nx, ny;
     };
     std::vector<Pair> m_pairs;
