@@ -20,7 +20,8 @@ constexpr float kPressureShare = 0.02f;
 constexpr float kRestWeight = 1.0f;
 // No particle moves more than one diameter a step.
 constexpr float kMaxStepShare = 1.0f;
-// Lattice points tested for one group at most (a huge shape at a tiny radius).
+// Lattice points and rows tested for one group at most (a huge shape at a
+// tiny radius).
 constexpr int64_t kMaxLatticePoints = int64_t{1} << 22;
 }  // namespace
 
@@ -161,14 +162,17 @@ PhysicsParticleGroup* CPhysicsParticles::CreateGroup(const PhysicsParticleGroupD
     b2AABB box;
     shape->ComputeAABB(&box, identity, 0);
     const float spacing = kSpacing * Diameter(), rowHeight = spacing * kRowHeight;
-    const auto y0 = static_cast<int64_t>(std::ceil(box.lowerBound.y / rowHeight));
-    const auto y1 = static_cast<int64_t>(std::floor(box.upperBound.y / rowHeight));
+    if (!physics::Finite(box.lowerBound) || !physics::Finite(box.upperBound)) return group;
+    // Lattice indices, kept where a cast can take them.
+    auto index = [](float v) { return static_cast<int64_t>(std::max(-1e12f, std::min(1e12f, v))); };
+    const int64_t y0 = index(std::ceil(box.lowerBound.y / rowHeight));
+    const int64_t y1 = index(std::floor(box.upperBound.y / rowHeight));
     const b2Rot q(def.m_angle);
     int64_t tested = 0;
-    for (int64_t j = y0; j <= y1 && tested < kMaxLatticePoints; ++j) {
+    for (int64_t j = y0; j <= y1 && tested < kMaxLatticePoints; ++j, ++tested) {
         const float shift = (j & 1) != 0 ? 0.5f : 0.0f;
-        const auto x0 = static_cast<int64_t>(std::ceil(box.lowerBound.x / spacing - shift));
-        const auto x1 = static_cast<int64_t>(std::floor(box.upperBound.x / spacing - shift));
+        const int64_t x0 = index(std::ceil(box.lowerBound.x / spacing - shift));
+        const int64_t x1 = index(std::floor(box.upperBound.x / spacing - shift));
         for (int64_t i = x0; i <= x1 && tested < kMaxLatticePoints; ++i, ++tested) {
             const b2Vec2 local((static_cast<float>(i) + shift) * spacing, static_cast<float>(j) * rowHeight);
             if (!shape->TestPoint(identity, local)) continue;
@@ -290,7 +294,8 @@ inline uint32_t CellHash(int32_t cx, int32_t cy) {
 }
 inline int32_t CellCoord(float v, float inverse) {
     const float c = std::floor(v * inverse);
-    return c < -1e9f ? -1000000000 : c > 1e9f ? 1000000000 : static_cast<int32_t>(c);
+    if (!(c > -1e9f)) return -1000000000;  // NaN too
+    return c > 1e9f ? 1000000000 : static_cast<int32_t>(c);
 }
 }  // namespace
 
@@ -351,66 +356,69 @@ void CPhysicsParticles::Step(float dt, b2World* world) {
         m_sortedVel[s] = m_vel[m_sorted[s]];
     }
 
-    // Pairs closer than a diameter, each once (by sorted position).
-    m_pairs.clear();
-    m_weight.assign(n, 0.0f);
+    // Every pair closer than a diameter, once (by sorted position), handed
+    // to visit(s, t, ex, ey, squared distance). Two walks (weights, then
+    // forces) cost less than keeping the pairs between them.
     const float d2 = d * d;
-    for (int32_t s = 0; s < n; ++s) {
-        const Vec p = m_sortedPos[s];
-        auto scan = [&](int32_t from, int32_t to) {
-            for (int32_t t = std::max(from, s + 1); t < to; ++t) {
-                const float ex = m_sortedPos[t].x - p.x, ey = m_sortedPos[t].y - p.y;
-                const float e2 = ex * ex + ey * ey;
-                if (e2 >= d2) continue;
-                const float e = std::sqrt(e2);
-                const float w = 1.0f - e * inverse;
-                Pair pair{s, t, w, 0.0f, 0.0f};
-                if (e > 0.0f) {
-                    pair.nx = ex / e;
-                    pair.ny = ey / e;
+    auto forEachPair = [&](auto visit) {
+        for (int32_t s = 0; s < n; ++s) {
+            const Vec p = m_sortedPos[s];
+            auto scan = [&](int32_t from, int32_t to) {
+                for (int32_t t = std::max(from, s + 1); t < to; ++t) {
+                    const float ex = m_sortedPos[t].x - p.x, ey = m_sortedPos[t].y - p.y;
+                    const float e2 = ex * ex + ey * ey;
+                    if (e2 < d2) visit(s, t, ex, ey, e2);
                 }
-                m_pairs.push_back(pair);
-                m_weight[s] += w;
-                m_weight[t] += w;
+            };
+            const int32_t cx = CellCoord(p.x, inverse), cy = CellCoord(p.y, inverse);
+            if (dense) {
+                // The three cells of a row are neighbours in the table too.
+                for (int32_t dy = -1; dy <= 1; ++dy) {
+                    const uint32_t first = key(cx - 1, cy + dy);
+                    scan(m_bucketStart[first], m_bucketStart[first + 3]);
+                }
+                continue;
             }
-        };
-        const int32_t cx = CellCoord(p.x, inverse), cy = CellCoord(p.y, inverse);
-        if (dense) {
-            // The three cells of a row are neighbours in the table too.
-            for (int32_t dy = -1; dy <= 1; ++dy) {
-                const uint32_t first = key(cx - 1, cy + dy);
-                scan(m_bucketStart[first], m_bucketStart[first + 3]);
-            }
-            continue;
+            uint32_t seen[9];
+            int32_t seenCount = 0;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    const uint32_t b = key(cx + dx, cy + dy);
+                    bool again = false;
+                    for (int32_t k = 0; k < seenCount && !again; ++k) again = seen[k] == b;
+                    if (again) continue;
+                    seen[seenCount++] = b;
+                    scan(m_bucketStart[b], m_bucketStart[b + 1]);
+                }
         }
-        uint32_t seen[9];
-        int32_t seenCount = 0;
-        for (int32_t dy = -1; dy <= 1; ++dy)
-            for (int32_t dx = -1; dx <= 1; ++dx) {
-                const uint32_t b = key(cx + dx, cy + dy);
-                bool again = false;
-                for (int32_t k = 0; k < seenCount && !again; ++k) again = seen[k] == b;
-                if (again) continue;
-                seen[seenCount++] = b;
-                scan(m_bucketStart[b], m_bucketStart[b + 1]);
-            }
-    }
+    };
+    m_weight.assign(n, 0.0f);
+    m_pairCount = 0;
+    forEachPair([&](int32_t a, int32_t b, float, float, float e2) {
+        const float w = 1.0f - std::sqrt(e2) * inverse;
+        m_weight[a] += w;
+        m_weight[b] += w;
+        ++m_pairCount;
+    });
 
     // Pressure pushes pairs apart by their excess weight; damping takes the
     // approaching part of their relative velocity (equal masses share it).
     const float pressure = kPressureShare * d / dt;
     for (float& w : m_weight) w = pressure * std::max(0.0f, w - kRestWeight);
-    for (const Pair& pair : m_pairs) {
-        Vec& a = m_sortedVel[pair.a];
-        Vec& b = m_sortedVel[pair.b];
-        float push = 0.5f * (m_weight[pair.a] + m_weight[pair.b]) * pair.w;
-        const float vn = (b.x - a.x) * pair.nx + (b.y - a.y) * pair.ny;
-        if (vn < 0.0f) push -= 0.5f * std::min(m_damping * pair.w, 1.0f) * vn;
-        a.x -= push * pair.nx;
-        a.y -= push * pair.ny;
-        b.x += push * pair.nx;
-        b.y += push * pair.ny;
-    }
+    forEachPair([&](int32_t ia, int32_t ib, float ex, float ey, float e2) {
+        const float e = std::sqrt(e2);
+        if (!(e > 0.0f)) return;
+        const float w = 1.0f - e * inverse, nx = ex / e, ny = ey / e;
+        Vec& a = m_sortedVel[ia];
+        Vec& b = m_sortedVel[ib];
+        float push = 0.5f * (m_weight[ia] + m_weight[ib]) * w;
+        const float vn = (b.x - a.x) * nx + (b.y - a.y) * ny;
+        if (vn < 0.0f) push -= 0.5f * std::min(m_damping * w, 1.0f) * vn;
+        a.x -= push * nx;
+        a.y -= push * ny;
+        b.x += push * nx;
+        b.y += push * ny;
+    });
     for (int32_t s = 0; s < n; ++s) m_vel[m_sorted[s]] = m_sortedVel[s];
 
     const float vmax = kMaxStepShare * d / dt;

@@ -100,7 +100,7 @@ public:
     // Drops destroyed particles, keeping the order of the rest.
     void RemoveDestroyed();
     // Neighbour pairs found by the last step.
-    int32_t PairCount() const { return static_cast<int32_t>(m_pairs.size()); }
+    int32_t PairCount() const { return m_pairCount; }
 
     struct Vec {
         float x, y;
@@ -132,11 +132,7 @@ private:
     std::vector<float> m_weight;
     std::vector<int32_t> m_cellOf, m_bucketStart, m_sorted;  // bucket of each; bucket starts; indices by bucket
     std::vector<Vec> m_sortedPos, m_sortedVel;               // in bucket order
-    struct Pair {
-        int32_t a, b;  // sorted positions
-        float w, nx, ny;
-    };
-    std::vector<Pair> m_pairs;
+    int32_t m_pairCount = 0;
     struct Candidate;
     std::vector<Candidate>* m_pCandidates = nullptr;
 };
