@@ -485,7 +485,8 @@ void CPhysicsParticles::CollideWithFixtures(float dt, b2World* world) {
     }
     all.lowerBound -= b2Vec2(r, r);
     all.upperBound += b2Vec2(r, r);
-    std::vector<b2Fixture*> fixtures;
+    std::vector<b2Fixture*>& fixtures = m_fixtures;
+    fixtures.clear();
     Collector collector;
     collector.out = &fixtures;
     world->QueryAABB(&collector, all);

@@ -20,6 +20,7 @@
 class b2World;
 class b2Shape;
 class b2Body;
+class b2Fixture;
 class b2PolygonShape;
 
 struct PhysicsParticleGroup {
@@ -133,6 +134,7 @@ private:
     std::vector<int32_t> m_cellOf, m_bucketStart, m_sorted;  // bucket of each; bucket starts; indices by bucket
     std::vector<Vec> m_sortedPos, m_sortedVel;               // in bucket order
     int32_t m_pairCount = 0;
+    std::vector<b2Fixture*> m_fixtures;  // those in reach this step
     struct Candidate;
     std::vector<Candidate>* m_pCandidates = nullptr;
 };
