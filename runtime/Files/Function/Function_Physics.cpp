@@ -405,6 +405,7 @@ bool NeedJointParts(const char* name, RValue& result, CInstance* self, CInstance
     return NeedWorld() != nullptr;
 }
 
+// The float and switch getters, short for the long argument lists below.
 inline float F(int argc, RValue* args, int i) { return QBGetFloat(argc, args, i); }
 inline bool B(int argc, RValue* args, int i) { return QBGetBool(argc, args, i); }
 
