@@ -47,6 +47,9 @@ void Probe_AddCollision(Pack::Game* game);
 // The physics probe's bodies fall in a physics room, left and entered again,
 // and log their positions and Collision events with the contact points.
 void Probe_AddPhysics(Pack::Game* game);
+// The liquid probe pours particles into a container of fixtures beside
+// jointed bodies, deletes a region, exports and draws the particles.
+void Probe_AddLiquid(Pack::Game* game);
 // The Other-events probe's movers leave and re-enter the room and its views
 // (plain, turned and without a camera) and log each Outside Room, Intersect
 // Boundary, Outside View and Intersect Boundary of View event.

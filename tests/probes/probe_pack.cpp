@@ -35,6 +35,7 @@ const Probe kProbes[] = {
     {"--scene-probe", Probe_AddScene, "the scene probe (draws a known scene)"},
     {"--collision-probe", Probe_AddCollision, "the collision probe (logs the collision events)"},
     {"--physics-probe", Probe_AddPhysics, "the physics probe (logs bodies and their contacts)"},
+    {"--liquid-probe", Probe_AddLiquid, "the liquid probe (pours, deletes, exports and draws particles)"},
     {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
     {"--network-probe", Probe_AddNetwork, "the network probe (logs its network events)"},
 };
