@@ -5,12 +5,9 @@ int32_t DebugRef_TableCapacity = 0;
 
 #include "Run/Run_Services.h"
 
-// Stand in until the debugger link and the profiler exist: no link, nobody
-// to wait for, nothing to profile.
+// Stand in until the debugger link exists: no link, nobody to wait for.
 void Debug_InitRemoteInterface() {}
 bool Debug_WaitForDebugger() { return false; }
-void Profiler_Init(const char*, int32_t) {}
-void Profiler_WriteDump(const char*) {}
 
 #include "Run/Run_RoomServices.h"
 

@@ -1,6 +1,7 @@
 // The draw pass of one frame, the layer walk, the draw events with their
 // single-instance fast path, the application surface's blit and the GUI pass.
 #include "Run/Run_Draw.h"
+#include "Debug/Profiler.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/VM_ExecCall.h"
@@ -327,6 +328,7 @@ void Room_DrawLayers(CullBounds rect) {
 }
 
 void DrawTheRoom(CullBounds rect) {
+    ProfileScope profile(kProfDrawTheRoom);
     g_CullBounds = rect;
     GR_FlagViewChanged();
     CRoom* room = Run_Room;
@@ -382,6 +384,7 @@ void Room_UpdateViews() {
 }
 
 void DrawRoom() {
+    ProfileScope profile(kProfDrawRoom);
     CRoom* room = Run_Room;
     if (!room) return;
     UpkeepApplicationSurface();

@@ -5,6 +5,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Main.h"
 #include "Code/VM_ExecGC.h"
+#include "Debug/Profiler.h"
 #include "JobManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Draw.h"
@@ -206,7 +207,10 @@ int32_t Run_MainLoopFrame() {
             t.pendingDisplayReset = 0;
         }
         Start_Frame();
+        const bool profiling = g_ProfilerActive;
+        if (profiling) Profiler::BeginStep();
         DoAStep();
+        if (profiling) Profiler::PopStep();
         IO_RecordPlaybackStep();
         IO_DrawVirtualKeys();
         End_Frame(NewRoom < 0 && g_RunState.drawEnableDrawEvent);

@@ -5,6 +5,7 @@
 // Sections: device state; start-up; the probe; frames; viewport; clears;
 // reset and shutdown.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Debug/Profiler.h"
 
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
@@ -327,6 +328,7 @@ std::string GR_GetExtensionsText() {
 // Frames.
 
 bool Start_Frame() {
+    ProfileScope profile(kProfStartFrame);
     GraphicsDevice& d = g_Graphics;
     if (!d.ready) return false;
     if (d.inFrame == 0) {
@@ -339,6 +341,7 @@ bool Start_Frame() {
 }
 
 bool End_Frame(bool present) {
+    ProfileScope profile(kProfEndFrame);
     GraphicsDevice& d = g_Graphics;
     if (!d.ready) return false;
     const int64_t start = Timing_Time();
