@@ -1,6 +1,7 @@
 // The draw pass of one frame, the layer walk, the draw events with their
 // single-instance fast path, the application surface's blit and the GUI pass.
 #include "Run/Run_Draw.h"
+#include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
 
 #include "Camera/Camera_Manager.h"
@@ -633,6 +634,7 @@ void Room_FitWindowToViews() {
 
 void Run_Draw() {
     if (NewRoom != -1) return;
+    DebugOverlayBar bar(kBarDraw, "Draw");
     TextureLoadManager::Update();
     if (Run_Room) Run_Room->RemoveDeadInstances();
     if (g_RunState.drawEnableDrawEvent) {

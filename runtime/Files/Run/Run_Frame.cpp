@@ -5,6 +5,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Main.h"
 #include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
 #include "JobManager.h"
 #include "Room/Room_Class.h"
@@ -232,10 +233,14 @@ void DoAStep() {
     g_FrameTiming.lastBodyTime = now;
     GR_ForceAllRenderStates();
     Run_ProcessPendingLoad();
-    IO_Update();
+    {
+        DebugOverlayBar bar(kBarInput, "IO&Quibo");
+        IO_Update();
+    }
     ProcessPauseEvent();
     Run_Update();
     Run_Draw();
     if (NewRoom != -1) return;
+    DebugOverlayBar bar(kBarCollector, "Garbage Collector");
     GC_Collect(-1);
 }

@@ -1,5 +1,6 @@
 // The game step: phase order, housekeeping, motion and image animation.
 #include "Run/Run_Step.h"
+#include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
 
 #include "Run/Run_Frame.h"
@@ -121,6 +122,7 @@ bool HandleInstanceMovement(bool anyPath) {
 }
 
 void Run_Update() {
+    DebugOverlayBar bar(kBarUpdate, "Update");
     CRoom* room = Run_Room;
     if (!room) return;
     bool anyPath = false;

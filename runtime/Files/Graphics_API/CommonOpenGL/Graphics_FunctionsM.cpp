@@ -333,7 +333,7 @@ bool Start_Frame() {
     if (!d.ready) return false;
     if (d.inFrame == 0) {
         d.inFrame = 1;
-        DebugOverlay_StartFrame();
+        DebugOverlay_BeginFrame();
         FrameFlipped = false;
         Graphics::RebindCurrentStage();
     }
@@ -478,7 +478,7 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
         mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     rs.Flush();
-    DebugOverlay_BeginTimingBar("Clear", 0xFF808080u);
+    DebugOverlay_PushTimer(kBarClear, "Clear");
     const bool full = d.viewportX == 0 && d.viewportY == 0 &&
                       (d.viewportWidth == d.fullTargetWidth || d.viewportHeight == d.fullTargetWidth) &&
                       (d.viewportHeight == d.fullTargetHeight || d.viewportWidth == d.fullTargetHeight);
@@ -489,7 +489,7 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     } else {
         glClear(mask);
     }
-    DebugOverlay_EndTimingBar();
+    DebugOverlay_PopTimer();
     rs.RestoreState(false);
 }
 
