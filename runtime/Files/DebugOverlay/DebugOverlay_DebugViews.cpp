@@ -43,8 +43,9 @@ int32_t DebugRef_TableCapacity = 0;
 
 namespace {
 
-// Records live until the end of the run; a table index never changes.
-std::vector<DbgRef*> s_refs;
+// Records live until the end of the run; a table index never changes. The
+// table is never destroyed, so the records stay reachable until then.
+std::vector<DbgRef*>& s_refs = *new std::vector<DbgRef*>();
 
 int32_t AddRef(DbgRef* ref) {
     for (size_t i = 0; i < s_refs.size(); ++i) {
@@ -138,6 +139,17 @@ DbgRef* DbgRef_Find(int32_t index) {
 }
 
 int32_t DbgRef_Count() { return static_cast<int32_t>(s_refs.size()); }
+
+void DbgRef_FreeAll() {
+    for (DbgRef* ref : s_refs) {
+        if (ref == nullptr) continue;
+        if (ref->target != nullptr && g_pGCRootSet != nullptr && g_pGCRootSet->m_set != nullptr)
+            g_pGCRootSet->m_set->Remove(ref->target);
+        delete ref;
+    }
+    std::vector<DbgRef*>().swap(s_refs);
+    DebugRef_TableCapacity = 0;
+}
 
 bool DbgRef_Get(const DbgRef* ref, RValue* out) { return ref != nullptr && Access(ref, out, nullptr); }
 bool DbgRef_Set(const DbgRef* ref, const RValue* value) { return ref != nullptr && Access(ref, nullptr, value); }

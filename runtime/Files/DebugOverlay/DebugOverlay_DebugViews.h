@@ -30,6 +30,8 @@ struct DbgRef {
 // The record of a table index, null when there is none.
 DbgRef* DbgRef_Find(int32_t index);
 int32_t DbgRef_Count();
+// Frees every record (the runner's shutdown).
+void DbgRef_FreeAll();
 bool DbgRef_Get(const DbgRef* ref, RValue* out);
 bool DbgRef_Set(const DbgRef* ref, const RValue* value);
 // The creators; each answers the new record's table index.

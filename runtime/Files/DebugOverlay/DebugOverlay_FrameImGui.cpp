@@ -31,11 +31,8 @@ void DebugOverlay_PushTimer(uint32_t colour, const char* name) {
     TimingState& t = g_TimingBars;
     if (!t.frameBegun) DebugOverlay_BeginFrame();
     // Bars past 1024 in a frame, or past 20 open at once, are dropped; their
-    // pops are counted off before any recorded bar is closed.
-    if (t.count >= kMaxTimingBars || t.depth >= kMaxOpenBars) {
-        ++t.dropped;
-        return;
-    }
+    // pops still close the innermost recorded bar.
+    if (t.count >= kMaxTimingBars || t.depth >= kMaxOpenBars) return;
     TimingBar& bar = t.bars[t.count++];
     t.open[t.depth++] = &bar;
     bar.start = Timing_Time();
@@ -45,10 +42,6 @@ void DebugOverlay_PushTimer(uint32_t colour, const char* name) {
 
 void DebugOverlay_PopTimer() {
     TimingState& t = g_TimingBars;
-    if (t.dropped > 0) {
-        --t.dropped;
-        return;
-    }
     if (t.depth == 0) return;
     t.open[--t.depth]->end = Timing_Time();
 }
@@ -98,7 +91,6 @@ DebugWindow* DebugOverlay_FindWindow(const char* name) {
 void DebugOverlay_Init() {
     TimingState& t = g_TimingBars;
     t.depth = 0;
-    t.dropped = 0;
     t.frameBegun = false;
     DebugText_CreateTexture();
     DebugOverlay_InitLibrary();
@@ -125,7 +117,6 @@ void DrawMenuBar();
 void DebugOverlay_BeginFrame() {
     TimingState& t = g_TimingBars;
     t.depth = 0;
-    t.dropped = 0;
     t.frameBegun = true;
     t.frameStart = Timing_Time();
     t.count = 0;
@@ -140,7 +131,6 @@ void DebugOverlay_EndFrame() {
     if (!t.frameBegun) DebugOverlay_BeginFrame();
     if (t.depth > 0) t.open[t.depth - 1]->end = Timing_Time();
     t.depth = 0;
-    t.dropped = 0;
 
     // A frame of no measured length (the fixed clock) leaves the rates and
     // fps_real as they were.

@@ -47,7 +47,6 @@ struct TimingState {
     int32_t count = 0;
     TimingBar* open[kMaxOpenBars] = {};
     int32_t depth = 0;
-    int32_t dropped = 0;  // pushes dropped and not popped yet
     int64_t frameStart = 0;
     bool frameBegun = false;
 };

@@ -19,6 +19,7 @@
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
 #include "Debug/Profiler.h"
+#include "DebugOverlay/DebugOverlay_DebugViews.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
 #include "Sound/Audio_Interface.h"
@@ -130,6 +131,8 @@ void Runner_ReleaseGame() {
     Audio_Quit();
     ReleaseGameData();  // the game data blocks, time lines and paths
     Profiler::Free();
+    DebugViews_Clear();
+    DbgRef_FreeAll();
     g_pGameWindow = nullptr;  // made again by the next start
     Gif_FreeAll();  // GIFs never saved, with their buffers
     Buffer_FreeAll();
