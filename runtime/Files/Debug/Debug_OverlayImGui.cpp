@@ -47,6 +47,7 @@ OverlayGlue s_glue;
 
 // The overlay's log text, guarded by g_ImGuiTextMutex.
 std::string s_log;
+ConsoleOutputHookFn s_previousHook = nullptr;
 
 bool AnyClient() {
     for (DebugOverlayClient c : s_glue.clients)
@@ -105,6 +106,8 @@ void DebugOverlay_InitLibrary() {
     io.SetClipboardTextFn = SetClipboard;
     OverlayInput::SetupKeyMap(io);
     s_glue.initialised = true;
+    // A receiver installed before (a test's) keeps its lines.
+    if (ConsoleOutputHook != DebugOverlay_LogAppend) s_previousHook = ConsoleOutputHook;
     ConsoleOutputHook = DebugOverlay_LogAppend;
 }
 
@@ -186,6 +189,7 @@ void TrimLogLocked() {
 
 void DebugOverlay_LogAppend(const char* text) {
     if (text == nullptr) return;
+    if (s_previousHook != nullptr) s_previousHook(text);
     std::lock_guard<std::recursive_mutex> lock(g_ImGuiTextMutex);
     s_log += text;
     TrimLogLocked();

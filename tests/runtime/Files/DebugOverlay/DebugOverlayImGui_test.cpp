@@ -2,12 +2,14 @@
 // the menu bar, the Debug menu and a window's close button against the flags
 // words, the collapsed FPS window, the scale, the frame statistics under a
 // clock that stands still, the log's trimming, and the debug text's layout.
+#include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"
 #include "DebugOverlay/DebugOverlay_TextureView.h"
 #include "Function/Function_MiscSystem.h"
 #include "IO/IO_Main.h"
+#include "IO/IO_Services.h"
 #include "Timing.h"
 #include "support/GLDevice.h"
 
@@ -81,6 +83,50 @@ TEST_F(OverlayFrame, TheDebugMenuOpensAWindowAndItsCloseButtonClearsTheBitAtTheE
     IO_State.buttonDown[0][0] = 0;
     Frame();  // the release closes the window; the frame's end writes the flags
     EXPECT_EQ(DebugOverlay_Flags, kOverlayShown);
+}
+
+// Log lines since the last clear.
+std::string LogText() {
+    char* t = nullptr;
+    int32_t n = 0;
+    DebugOverlay_LogCopy(&t, &n);
+    std::string s(t, static_cast<size_t>(n));
+    MemoryManager::Free(t);
+    return s;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(OverlayFrame, ATypedLineRunsAndUpRecallsItFromTheHistory) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
+    DebugOverlay_LogClear();
+    for (int32_t i = 0; i < 3; ++i) Frame();  // the input line takes the focus
+    for (const char* c = "is_mouse_over_debug_overlay"; *c != '\0'; ++c)
+        DebugOverlay_AddInputCharacter(static_cast<unsigned char>(*c));
+    Frame();
+    auto press = [](int32_t key) {
+        IO_State.keyDown[key] = 1;
+        Frame();
+        IO_State.keyDown[key] = 0;
+        Frame();
+    };
+    press(13);  // Enter
+    EXPECT_EQ(Count(LogText(), ">is_mouse_over_debug_overlay\n"), 1u) << LogText();
+    press(38);  // Up: the newest entry
+    press(13);
+    EXPECT_EQ(Count(LogText(), ">is_mouse_over_debug_overlay\n"), 2u) << LogText();
+    // "Clear" empties the log; later lines appear again.
+    ImGuiWindow* console = Window("console");
+    ASSERT_NE(console, nullptr);
+    (void)console;
+    DebugOverlay_LogClear();
+    LogConsole.Output("after\n");
+    EXPECT_EQ(LogText(), "after\n");
+    DebugOverlay_LogClear();
 }
 
 TEST_F(OverlayFrame, ShowDebugOverlayOpensTheFPSWindowCollapsedAndTheScaleDividesTheDisplay) {
