@@ -12,6 +12,7 @@
 #include "Debug/ImGuiAdapter.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "IO/IO_Services.h"
 #include "IO/iPad/SystemServices.h"
 #include "MemoryManager.h"
@@ -271,8 +272,11 @@ void DebugOverlay_ApplyFontRequests() {
         atlas->AddFontFromMemoryTTF(request->data, request->size, static_cast<float>(request->pixelSize), &config,
                                     GlyphRanges(atlas, request->rangeKind));
         atlas->Build();
-        if (ImGuiGfx_FontTexture() != nullptr) atlas->SetTexID(nullptr);
+        // The replaced atlas texture is released once the new one exists.
+        GPUTexture* previous = ImGuiGfx_FontTexture();
+        if (previous != nullptr) atlas->SetTexID(nullptr);
         ImGuiGfx_CreateFontsTexture();
+        if (previous != nullptr) Graphics::FreeTexture(previous);
         MemoryManager::Free(request);
     }
 }

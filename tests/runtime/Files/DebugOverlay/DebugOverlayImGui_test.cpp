@@ -176,6 +176,30 @@ TEST_F(OverlayFrame, BarsBeyondTwentyOpenAreDroppedAndEveryPopClosesTheInnermost
     DebugOverlay_EndFrame();
 }
 
+// A memory-manager block holding the bytes (the overlay takes it).
+void* Block(const std::string& bytes) {
+    void* block = MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false);
+    std::memcpy(block, bytes.data(), bytes.size());
+    return block;
+}
+
+TEST_F(OverlayFrame, FontDataFreeTypeCannotOpenIsRefusedAndAFontIsMergedAtTheNextFrame) {
+    DebugOverlay_Flags = kOverlayShown;
+    EXPECT_FALSE(DebugOverlay_AddFontGlyphs(Block("not a font at all"), 17, 8, -1));
+    EXPECT_EQ(DebugOverlay_PendingFontRequests(), 0);
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(face.empty());
+    const int32_t fonts = ImGui::GetIO().Fonts->ConfigData.Size;
+    ASSERT_TRUE(DebugOverlay_AddFontGlyphs(Block(face), static_cast<int32_t>(face.size()), 13, 0));
+    EXPECT_EQ(DebugOverlay_PendingFontRequests(), 1);
+    Frame();  // the pending library frame is rendered
+    Frame();  // the next one applies the request
+    EXPECT_EQ(DebugOverlay_PendingFontRequests(), 0);
+    EXPECT_EQ(ImGui::GetIO().Fonts->ConfigData.Size, fonts + 1);
+    EXPECT_TRUE(ImGui::GetIO().Fonts->ConfigData.back().MergeMode);
+}
+
 TEST(OverlayLog, AppendsTrimWholeLinesFromTheStart) {
     DebugOverlay_LogClear();
     auto text = [] {
