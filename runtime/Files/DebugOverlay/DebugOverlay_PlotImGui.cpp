@@ -15,7 +15,7 @@ namespace OverlayPlot {
 namespace {
 
 struct Series {
-    const char* name;
+    std::string name;  // copied: callers may pass a buffer they reuse
     ImU32 colour;
     std::vector<ImVec2> points;  // scratch kept between frames
 };
@@ -54,7 +54,7 @@ const ColourMap& CurrentMap() {
 Series& NewSeries(const char* name, ImU32 colour) {
     if (s_plot.used == static_cast<int32_t>(s_plot.series.size())) s_plot.series.emplace_back();
     Series& s = s_plot.series[static_cast<size_t>(s_plot.used++)];
-    s.name = name;
+    s.name = name != nullptr ? name : "";
     if (colour == 0) {
         const ColourMap& map = CurrentMap();
         colour = map.colours[static_cast<size_t>(s_plot.nextColour++) % map.colours.size()];
@@ -147,7 +147,7 @@ void End() {
     // The legend: one row of coloured squares and names, north-east.
     float width = 0;
     for (int32_t i = 0; i < s_plot.used; ++i)
-        width += text + 4 + ImGui::CalcTextSize(s_plot.series[static_cast<size_t>(i)].name, nullptr, true).x + 8;
+        width += text + 4 + ImGui::CalcTextSize(s_plot.series[static_cast<size_t>(i)].name.c_str(), nullptr, true).x + 8;
     float lx = area.Max.x - width - 4;
     const float ly = area.Min.y + 4;
     if (s_plot.used > 0) {
@@ -156,9 +156,9 @@ void End() {
             const Series& s = s_plot.series[static_cast<size_t>(i)];
             list->AddRectFilled(ImVec2(lx, ly + 2), ImVec2(lx + text - 4, ly + text - 2), s.colour);
             lx += text;
-            const char* end = ImGui::FindRenderedTextEnd(s.name);
-            list->AddText(ImVec2(lx, ly), ImGui::GetColorU32(ImGuiCol_Text), s.name, end);
-            lx += ImGui::CalcTextSize(s.name, nullptr, true).x + 12;
+            const char* name = s.name.c_str();
+            list->AddText(ImVec2(lx, ly), ImGui::GetColorU32(ImGuiCol_Text), name, ImGui::FindRenderedTextEnd(name));
+            lx += ImGui::CalcTextSize(name, nullptr, true).x + 12;
         }
     }
     if (s_plot.x.label != nullptr) {
