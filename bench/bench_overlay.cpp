@@ -1,6 +1,6 @@
 // The debug overlay on llvmpipe: a frame (clear, overlay frame, read back one
-// pixel so the GPU work is counted) with the overlay hidden, and the same
-// frame with the menu bar and every overlay window open.
+// pixel so the GPU work is counted) with the overlay hidden, with the menu
+// bar and one window open (by its flag bit), and with every window open.
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -31,10 +31,8 @@ void BM_OverlayFrame(benchmark::State& state) {
         state.SkipWithError("no GLES device");
         return;
     }
-    DebugOverlay_Flags = state.range(0) != 0 ? kOverlayShown | kOverlayWindowFPS | kOverlayWindowLog |
-                                                   kOverlayWindowAudio | kOverlayWindowMemory |
-                                                   kOverlayWindowTexture
-                                             : 0;
+    const uint32_t bits = static_cast<uint32_t>(state.range(0));
+    DebugOverlay_Flags = bits != 0 ? kOverlayShown | bits : 0;
     uint8_t pixel[4];
     for (auto _ : state) {
         GR_Clear(0xFF202020u, 0, 7, 1.0f);
@@ -44,7 +42,18 @@ void BM_OverlayFrame(benchmark::State& state) {
     }
     DebugOverlay_Flags = 0;
 }
-BENCHMARK(BM_OverlayFrame)->ArgName("shown")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+constexpr uint32_t kAllWindows =
+    kOverlayWindowFPS | kOverlayWindowLog | kOverlayWindowAudio | kOverlayWindowMemory | kOverlayWindowTexture;
+BENCHMARK(BM_OverlayFrame)
+    ->ArgName("windows")
+    ->Arg(0)
+    ->Arg(kOverlayWindowFPS)
+    ->Arg(kOverlayWindowLog)
+    ->Arg(kOverlayWindowAudio)
+    ->Arg(kOverlayWindowMemory)
+    ->Arg(kOverlayWindowTexture)
+    ->Arg(kAllWindows)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
