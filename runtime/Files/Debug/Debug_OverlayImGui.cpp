@@ -271,6 +271,10 @@ void DebugOverlay_ApplyFontRequests() {
         config.FontDataOwnedByAtlas = false;
         atlas->AddFontFromMemoryTTF(request->data, request->size, static_cast<float>(request->pixelSize), &config,
                                     GlyphRanges(atlas, request->rangeKind));
+        // The linked library keeps a copy of data it does not own: ours is
+        // then not needed any more.
+        if (atlas->ConfigData.Size > 0 && atlas->ConfigData.back().FontData != request->data)
+            MemoryManager::Free(request->data);
         atlas->Build();
         // The replaced atlas texture is released once the new one exists.
         GPUTexture* previous = ImGuiGfx_FontTexture();
