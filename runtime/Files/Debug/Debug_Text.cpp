@@ -128,6 +128,7 @@ int32_t DebugText_Draw(uint32_t colour, const char* text, int32_t maxChars, floa
     float pen = startX;
     if (count == 0) return 0;
     auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, s_text.texture, kLayoutTextured, count * 6));
+    if (v == nullptr) return 0;  // more than one reservation holds
     int32_t unused = 0;
     for (int32_t i = 0; i < count; ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -180,6 +181,7 @@ int32_t DebugText_DrawOutlined(uint32_t outlineColour, uint32_t textColour, floa
 void DebugDraw_Quad(uint32_t colour, float x, float y, float width, float height) {
     // Two triangles of a list: strips in one batch would join each other.
     auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutTextured, 6));
+    if (v == nullptr) return;
     const float corners[6][2] = {{x, y + height}, {x, y}, {x + width, y + height},
                                  {x + width, y + height}, {x, y}, {x + width, y}};
     for (const auto& c : corners) *v++ = {c[0], c[1], 0.0f, colour, 0.0f, 0.0f};
