@@ -1,6 +1,7 @@
 // The room's physics world: creation, the step and its write-back, binding
 // fixtures to instances, and collision categories.
 #include "Physics/PhysicsWorld_Class.h"
+#include "Debug/Profiler.h"
 
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
@@ -92,6 +93,7 @@ void CPhysicsWorld::SetGravity(float x, float y) {
 }
 
 void CPhysicsWorld::Update(int32_t roomSpeed, bool pathsDue) {
+    ProfileScope profile(kProfPhysicsWorldUpdate);
     // The frame profiler's section (PhysicsWorldUpdate) stands in until the profiler exists.
     if (roomSpeed < 1) return;
     if (pathsDue) UpdatePaths();

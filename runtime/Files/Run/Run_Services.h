@@ -32,8 +32,6 @@ void IO_End();
 // Debugger link, profiler.
 void Debug_InitRemoteInterface();
 bool Debug_WaitForDebugger();
-void Profiler_Init(const char* dumpFile, int32_t frames);
-void Profiler_WriteDump(const char* dumpFile);
 // Interpreter.
 void VM_Init();
 // Skeletal animation: loader errors counted while the game loaded.

@@ -18,6 +18,8 @@
 #include "Code/VM_ExecException.h"
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Profiler.h"
+#include "DebugOverlay/DebugOverlay_DebugViews.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
 #include "Sound/Audio_Interface.h"
@@ -72,7 +74,7 @@ void Runner_End() {
     Runner_Guarded([] {
         Run_GameEnd();
         IO_End();
-        if (g_RunnerOptions.profileDumpFile != nullptr) Profiler_WriteDump(g_RunnerOptions.profileDumpFile);
+        Profiler::Shutdown();
         Runner_Finalise();
     });
     Runner_PrepareRestart();
@@ -128,7 +130,9 @@ void Runner_ReleaseGame() {
     // Audio before the game data: its sounds' samples lie in the data file.
     Audio_Quit();
     ReleaseGameData();  // the game data blocks, time lines and paths
-    // Profiler buffers and the graphics system: none kept yet.
+    Profiler::Free();
+    DebugViews_Clear();
+    DbgRef_FreeAll();
     g_pGameWindow = nullptr;  // made again by the next start
     Gif_FreeAll();  // GIFs never saved, with their buffers
     Buffer_FreeAll();

@@ -8,6 +8,7 @@
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
+#include "Debug/Profiler.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -466,7 +467,7 @@ void Run_Start() {
     LogConsole.Output("**********************************.\n");
     LogConsole.Output("Current Memory Stats\n");
     MemoryManager::DumpMemory(&LogMemoryFigure, nullptr, 0);
-    if (g_DebuggerEventsOff == 0) Profiler_Init(g_RunnerOptions.profileDumpFile, g_RunnerOptions.profileDumpFrames);
+    if (g_DebuggerEventsOff == 0) Profiler::Init(g_RunnerOptions.profileDumpFile, g_RunnerOptions.profileDumpFrames);
     if (Debug_WaitForDebugger()) {
         WaitingForDebugger = true;
         LogConsole.Output("...Waiting for debugger to connect...\n");
