@@ -388,7 +388,7 @@ bool RollbackDeserializer::ReadInstance(IBuffer* buffer, CInstance* instance, bo
         // Membership bits describe where the instance is now, not where it was.
         instance->m_Instflags = (flags & ~kNotWritten) | (instance->m_Instflags & kNotWritten);
         const int32_t objectIndex = GetS32(buffer);
-        if (create) instance->SetObjectIndex(objectIndex, (flags & INSTANCE_DEACTIVATED) == 0);
+        if (create) instance->SetObjectIndex(objectIndex, !m_detached && (flags & INSTANCE_DEACTIVATED) == 0);
         instance->i_spriteindex = GetS32(buffer);
         for (float* f : {&instance->i_sequencePos, &instance->i_lastSequencePos, &instance->i_sequenceDir,
                          &instance->i_imageindex, &instance->i_imagespeed, &instance->i_imagescalex,

@@ -120,6 +120,9 @@ public:
     void ResolvePendingInstances();
 
     const std::vector<Pending>& PendingInstances() const { return m_pending; }
+    // Instances read with the create flag change their object without
+    // joining its instance list (instances made only to be read and deleted).
+    void SetDetached(bool detached) { m_detached = detached; }
 
 private:
     void ReadValueInner(IBuffer* buffer, CInstance* record, CObjectBase* container, RValue* out, const Place& place);
@@ -127,6 +130,7 @@ private:
     std::vector<int32_t> m_positions;
     std::unordered_map<int32_t, RValue> m_objects;  // reference id -> the value made (not owned)
     std::vector<Pending> m_pending;
+    bool m_detached = false;
 };
 
 // Typed field access shared by the codecs, the diff report and the saved
