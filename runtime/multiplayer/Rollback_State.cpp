@@ -79,8 +79,20 @@ std::vector<std::pair<int32_t, const RValue*>> SetVariables(CObjectBase* object)
 namespace rollback_io {
 
 namespace {
+// A grow buffer grows to the exact end of each write; the codecs write many
+// small fields, so the block is doubled ahead of them instead.
+void Reserve(IBuffer* buffer, int64_t bytes) {
+    if (buffer->m_Type != BUFFER_GROW) return;
+    const int64_t end = static_cast<int64_t>(buffer->m_Position > 0 ? buffer->m_Position : 0) + bytes;
+    if (end <= buffer->m_Size) return;
+    int64_t size = buffer->m_Size > 64 ? buffer->m_Size : 64;
+    while (size < end) size *= 2;
+    if (size > BUFFER_MAX_SIZE) size = end;
+    if (size <= BUFFER_MAX_SIZE) buffer->Resize(static_cast<int32_t>(size));
+}
 template <class T>
 void Put(IBuffer* buffer, T value) {
+    Reserve(buffer, sizeof value);
     buffer->WriteBytes(&value, 1, static_cast<int32_t>(sizeof value));
 }
 template <class T>
@@ -101,7 +113,9 @@ void PutF32(IBuffer* buffer, float value) { Put(buffer, value); }
 void PutF64(IBuffer* buffer, double value) { Put(buffer, value); }
 void PutText(IBuffer* buffer, const char* text) {
     if (!text) text = "\x04";
-    buffer->WriteBytes(text, 1, static_cast<int32_t>(std::strlen(text) + 1));
+    const size_t length = std::strlen(text) + 1;
+    Reserve(buffer, static_cast<int64_t>(length));
+    buffer->WriteBytes(text, 1, static_cast<int32_t>(length));
 }
 uint8_t GetU8(IBuffer* buffer) { return Get<uint8_t>(buffer); }
 int16_t GetS16(IBuffer* buffer) { return Get<int16_t>(buffer); }

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -316,6 +317,65 @@ TEST_F(RollbackFrames, TheSummaryAndTheDiffReport) {
     const std::vector<std::string> countLines = Console::Lines();
     EXPECT_TRUE(std::find(countLines.begin(), countLines.end(), "Diff in number of instances: 2 != 3") != countLines.end());
     EXPECT_FALSE(std::any_of(countLines.begin(), countLines.end(), [](const std::string& l) { return l.rfind("Instance ", 0) == 0; }));
+}
+
+// Each change between two saves of one room and the line it gives.
+TEST_F(RollbackFrames, EachDifferenceHasItsLine) {
+    struct Case {
+        const char* what;
+        std::function<void(CInstance*)> change;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"a path block on one side", [](CInstance* i) { i->PathBlock(); },
+         "Diff in paths 0: orig path exists: 0 rollback path exists: 1"},
+        {"a kind", [](CInstance* i) { SetMember(i, "hp", Value::String("x")); },
+         "Instance 0 (o_Saved) diff in kind of rvalues of varMap.hp: 0 1"},
+        {"a text", [](CInstance* i) { SetMember(i, "tag", Value::String("b")); },
+         "Instance 0 (o_Saved) diff in varMap.tag: a b"},
+        {"an array length", [](CInstance* i) { zk::Store(Member(i, "list"), 1, Value(1.0)); },
+         "Instance 0 (o_Saved) diff in varMap.list array lengths: 1 2"},
+        {"an element", [](CInstance* i) { zk::Store(Member(i, "list"), 0, Value(8.0)); },
+         "Instance 0 (o_Saved) diff in varMap.list[0]: 7.000000 8.000000"},
+        {"a struct member", [](CInstance* i) {
+             const Value two(2.0);
+             Member(i, "inner").pObj->SetVarValue("hp", &two, 0);
+         },
+         "Instance 0 (o_Saved) diff in varMap.inner.varMap.hp: 1.000000 2.000000"},
+        {"a new variable", [](CInstance* i) { SetMember(i, "zz", Value(1.0)); },
+         "Diff in number of hashmap elements [0]: orig iter state: 0 rollback iter state: 1"},
+        {"the flag word", [](CInstance* i) { i->m_Instflags ^= INSTANCE_VISIBLE; }, ""},
+        {"the frame", [](CInstance*) { Run_SetFrameNumber(4); }, "Diff in current frame: base: 3 rollback: 4"},
+    };
+    for (const Case& c : cases) {
+        CInstance* a = Place(0);
+        SetMember(a, "hp", Value(1.0));
+        SetMember(a, "tag", Value::String("a"));
+        Value list = zk::NewArray();
+        zk::Store(list, 0, Value(7.0));
+        SetMember(a, "list", list);
+        CObjectBase* inner = NewStruct();
+        const Value one(1.0);
+        inner->SetVarValue("hp", &one, 0);
+        SetMember(a, "inner", zk::ObjectValue(inner));
+        Run_SetFrameNumber(3);
+        const Saved before = Save();
+        c.change(a);
+        const Saved after = Save();
+        Console console;
+        Rollback_DiffStates(before.block.data(), static_cast<int32_t>(before.block.size()), after.block.data(),
+                            static_cast<int32_t>(after.block.size()));
+        const std::vector<std::string> lines = Console::Lines();
+        if (c.line.empty()) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("Instance 0 (o_Saved) diff in m_Instflags: ", 0) == 0;
+            })) << c.what;
+        } else {
+            EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.line) != lines.end()) << c.what << "\n" << Console::Text();
+        }
+        World::Destroy(a);
+        m_room->RemoveDeadInstances();
+    }
 }
 
 TEST_F(RollbackFrames, TheReferenceCheckWarnsOncePerVariable) {
