@@ -333,9 +333,17 @@ TEST_F(RollbackFrames, EachDifferenceHasItsLine) {
          "Instance 0 (o_Saved) diff in kind of rvalues of varMap.hp: 0 1"},
         {"a text", [](CInstance* i) { SetMember(i, "tag", Value::String("b")); },
          "Instance 0 (o_Saved) diff in varMap.tag: a b"},
-        {"an array length", [](CInstance* i) { zk::Store(Member(i, "list"), 1, Value(1.0)); },
+        {"an array length", [](CInstance* i) {
+             Value l = Member(i, "list");
+             zk::Store(l, 1, Value(1.0));
+             SetMember(i, "list", l);
+         },
          "Instance 0 (o_Saved) diff in varMap.list array lengths: 1 2"},
-        {"an element", [](CInstance* i) { zk::Store(Member(i, "list"), 0, Value(8.0)); },
+        {"an element", [](CInstance* i) {
+             Value l = Member(i, "list");
+             zk::Store(l, 0, Value(8.0));
+             SetMember(i, "list", l);
+         },
          "Instance 0 (o_Saved) diff in varMap.list[0]: 7.000000 8.000000"},
         {"a struct member", [](CInstance* i) {
              const Value two(2.0);
@@ -344,7 +352,7 @@ TEST_F(RollbackFrames, EachDifferenceHasItsLine) {
          "Instance 0 (o_Saved) diff in varMap.inner.varMap.hp: 1.000000 2.000000"},
         {"a new variable", [](CInstance* i) { SetMember(i, "zz", Value(1.0)); },
          "Diff in number of hashmap elements [0]: orig iter state: 0 rollback iter state: 1"},
-        {"the flag word", [](CInstance* i) { i->m_Instflags ^= INSTANCE_VISIBLE; }, ""},
+        {"the flag word", [](CInstance* i) { i->m_Instflags ^= INSTANCE_TIMELINE_LOOP; }, ""},
         {"the frame", [](CInstance*) { Run_SetFrameNumber(4); }, "Diff in current frame: base: 3 rollback: 4"},
     };
     for (const Case& c : cases) {
