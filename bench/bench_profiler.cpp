@@ -48,33 +48,10 @@ void BM_ProfilerPushPop(benchmark::State& state) {
 }
 BENCHMARK(BM_ProfilerPushPop);
 
-// The compiled game bound as the loader binds it, a room of movers and a
-// frame driver that does not wait (as in bench_frames).
-struct World {
-    CompiledGameDescriptor descriptor{};
-    std::vector<uint8_t> image;
-    CRoom room;
-
+// A room of 10,000 movers (as in bench_frames).
+struct World : bench::MoverWorld {
     World() {
-        Thread_MarkMainThread();
-        Variable_BuiltIn_Init();
-        CompiledGame_Describe(&descriptor);
-        g_pCompiledGame = &descriptor;
-        for (int32_t i = 0; CompiledVariable* v = descriptor.m_variables[i]; ++i) v->m_slot = Variable_BuiltIn_Find(v->m_name);
-        bench::LoadMoverObjects(&image);
-        ObjectLists();
-        Run_Room = &room;
-        NewRoom = -1;
-        FrameClock_SetFPS(60);
-        Run_ResetFrameTiming();
-        g_FrameTiming.waitEnabled = false;
-        GameRunning = true;
-        g_GCCollect.m_automatic = false;
-        for (int32_t i = 0; i < 10000; ++i) {
-            auto* instance = new CInstance(Instance_NextId++, bench::kMover, true, static_cast<float>(i % 640), 0.0f);
-            instance->i_hspeed = 1.5f;
-            room.AddExistingInstance(instance);
-        }
+        for (int32_t i = 0; i < 10000; ++i) Add(bench::kMover, static_cast<float>(i % 640));
     }
 };
 

@@ -35,38 +35,17 @@ namespace {
 
 constexpr int32_t kInstances = 100;
 
-struct World {
-    CompiledGameDescriptor descriptor{};
-    std::vector<uint8_t> image;
-    CRoom room;
+struct World : bench::MoverWorld {
     std::vector<uint8_t> block;
     std::vector<int32_t> ids;
 
     World() {
-        Thread_MarkMainThread();
-        Variable_BuiltIn_Init();
-        CompiledGame_Describe(&descriptor);
-        g_pCompiledGame = &descriptor;
-        for (int32_t i = 0; CompiledVariable* v = descriptor.m_variables[i]; ++i) v->m_slot = Variable_BuiltIn_Find(v->m_name);
-        bench::LoadMoverObjects(&image);
-        ObjectLists();
-        Run_Room = &room;
-        NewRoom = -1;
-        FrameClock_SetFPS(60);
-        Run_ResetFrameTiming();
-        g_FrameTiming.waitEnabled = false;
-        GameRunning = true;
-        g_GCCollect.m_automatic = false;
         std::vector<CInstance*> made;
         for (int32_t i = 0; i < kInstances; ++i) {
-            auto* instance = new CInstance(Instance_NextId++, bench::kMover, true, static_cast<float>(i), 0.0f);
-            instance->i_hspeed = 1.5f;
-            instance->m_Instflags |= INSTANCE_MANAGED;
-            room.AddExistingInstance(instance);
-            made.push_back(instance);
+            made.push_back(Add(bench::kMover, static_cast<float>(i)));
+            made.back()->m_Instflags |= INSTANCE_MANAGED;
         }
         for (int32_t i = 0; i < kInstances; ++i) {
-            zk::Value self = zk::ObjectValue(zk::AsObject(made[i]));
             auto set = [&](const char* name, const zk::Value& value) { zk::AsObject(made[i])->SetVarValue(name, &value, 0); };
             set("hp", zk::Value(100.0));
             set("speed", zk::Value(2.5 + i));
@@ -85,7 +64,6 @@ struct World {
             ref.kind = KIND_REF;
             set("next", zk::Value(ref));
             set("score", zk::Value(0.0));
-            (void)self;
         }
         Run_SetFrameNumber(1);
     }
