@@ -15,6 +15,7 @@ class DebugViews : public testsupport::GameBundleTest {
 protected:
     void TearDown() override {
         DebugViews_Clear();
+        DbgRef_FreeAll();  // the references the test made, so later tests find the table empty
         DebugOverlay_Flags = 0;
     }
     // A struct {player: {hp: 5, items: [10, 20, 30]}} made by json_parse.
