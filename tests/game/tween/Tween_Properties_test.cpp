@@ -230,14 +230,53 @@ TEST(HarnessTweenProperties, EveryNamedKeyWritesAndReadsAnInstanceAStructAndNoIn
     EXPECT_EQ(Num(t.Get(Str("score"), s)), 70);
     EXPECT_EQ(Num(t.Get(Str("score!"), own)), 70);
 
-    // An object index with no instance: the built-in writes report it, "z"
-    // stays silent.
+    // An object index with no instance: the built-in variables' writes
+    // report it; "z", the globals and the read-only keys stay silent.
     t.game.Call("instance_destroy", {inst});
     ASSERT_EQ(t.game.Count(static_cast<int32_t>(kPlainObject)), 0);
     const Value none = Value(kPlainObject);
-    EXPECT_NE(t.ErrorOf([&] { t.Set(Str("x"), Value(1.0), none); }).find("Unable to find any instance"), std::string::npos);
-    EXPECT_EQ(t.ErrorOf([&] { t.Set(Str("z"), Value(1.0), none); }), "");
-    EXPECT_EQ(t.ErrorOf([&] { t.Set(Str("undefined"), Value(1.0), none); }), "");
+    for (const Row& row : rows) {
+        const std::string error = t.ErrorOf([&] { t.Set(Str(row.key), Value(1.0), none); });
+        const bool silent = row.key == std::string("z") || row.key == std::string("undefined");
+        if (silent) EXPECT_EQ(error, "") << row.key;
+        else EXPECT_NE(error.find("Unable to find any instance"), std::string::npos) << row.key << ": " << error;
+    }
+    for (const char* key : {"room_height", "mouse_y", "health!", "health", "score!", "score"})
+        EXPECT_EQ(t.ErrorOf([&] { t.Set(Str(key), Value(60.0), none); }), "") << key;
+    EXPECT_EQ(t.Builtin(2), 60) << "health on no instance is the global";
+}
+
+TEST(HarnessTweenProperties, ShakeStaysWithinItsAmountBetweenTheEndsAndColourBlends) {
+    Props t;
+    ASSERT_TRUE(t.Start()) << t.game.Error();
+    const Value s = t.Struct("gPropsShake", "{\"v\": 0, \"c\": 0}");
+    const Value shake = Key(zkc_Script_TPShake_code);
+    struct Row {
+        double time;
+        bool moves;
+    };
+    for (const Row& row : {Row{0, false}, Row{60, false}, Row{1, true}, Row{30, true}, Row{59, true}}) {
+        const Value data = t.DataOf(t.Run(zkc_Script_TPShake, {Str("v"), Value(3.0)}));
+        bool moved = false;
+        for (int i = 0; i < 20; ++i) {
+            t.Set(shake, Value(10.0), s, data, t.Record(0, row.time, 60));
+            const double v = Num(t.Member(s, "v"));
+            EXPECT_LE(std::fabs(v - 10), 3) << "time " << row.time;
+            moved = moved || v != 10;
+        }
+        EXPECT_EQ(moved, row.moves) << "time " << row.time;
+    }
+    // TPCol takes the fraction and blends the colours pre-processing put in
+    // its data, amounts beyond 1 handed on unclamped.
+    const Value colour = t.Run(zkc_Script_TPCol, {Str("c")});
+    Value data = t.DataOf(colour);
+    zk::Store(data, 1, kRed);
+    zk::Store(data, 2, kBlue);
+    for (double amount : {0.0, 0.25, 1.0, 1.2}) {
+        t.Set(Key(zkc_Script_TPCol_code), Value(amount), s, data, t.Record());
+        EXPECT_EQ(Num(t.Member(s, "c")), Num(t.game.Call("merge_colour", {Value(kRed), Value(kBlue), Value(amount)})))
+            << amount;
+    }
 }
 
 TEST(HarnessTweenProperties, ModifierFunctionsBuildTheirArrays) {
