@@ -62,3 +62,6 @@ bool Probe_AddGallery(Pack::Game* game, std::string* error);
 // The tween blade: the game's content with a room first in its order where
 // one saw blade is moved across by a tween (Probe_Tween.cpp).
 bool Probe_AddTweenBlade(Pack::Game* game, std::string* error);
+// The blend blade: the same with a room where tweens blend a saw blade from
+// red to blue and double its size while a path setter moves it along a path.
+bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);
