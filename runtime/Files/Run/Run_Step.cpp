@@ -1,6 +1,7 @@
 // The game step: phase order, housekeeping, motion and image animation.
 #include "Run/Run_Step.h"
 
+#include "Particle/Particle_Main.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Class.h"
 
@@ -51,6 +52,7 @@ void UpdateActiveLists() {
     // in the order they were queued. Re-layering queues nothing itself.
     for (int32_t i = 0; i < RelayerList.m_count; ++i) CLayerManager::RelayerInstance(room, RelayerList.m_items[i]);
     RelayerList.m_count = 0;
+    ParticleSystem_ApplyPendingDepths();
     Audio_Housekeeping();
 }
 
