@@ -37,6 +37,7 @@ const Probe kProbes[] = {
     {"--physics-probe", Probe_AddPhysics, "the physics probe (logs bodies and their contacts)"},
     {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
     {"--network-probe", Probe_AddNetwork, "the network probe (logs its network events)"},
+    {"--particle-probe", Probe_AddParticles, "the particle probe (systems, emitters, effects)"},
 };
 
 void PrintHelp() {

@@ -55,7 +55,7 @@ BodyPart ParticleEmitterChunk(const std::vector<ParticleEmitterAsset>& emitters)
         Set(&out, r + CentreY, e.centreY);
         Set(&out, r + Width, e.width);
         Set(&out, r + Height, e.height);
-        Set(&out, r + Sprite, e.sprite);
+        Set(&out, r + FormLayout::ParticleEmitterRecord::Sprite, e.sprite);
         Set(&out, r + ParticleShape, e.particleShape);
         Set(&out, r + Frame, e.frame);
         Set(&out, r + Animate, b(e.animate));

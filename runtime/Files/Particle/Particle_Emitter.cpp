@@ -258,8 +258,10 @@ void ParticleEmitter_Emit(int32_t system, int32_t emitter, int32_t shape, int32_
     ParticleSystem* s = ParticleSystem_Get(system);
     ParticleEmitter* e = ParticleEmitter_Get(system, emitter);
     if (!s || !e) return;
+    // The density factor scales the area first; in single precision that
+    // keeps 100 over a 100 x 100 region just below 30.
     static const float kDensity = 0.00003f;
-    float n = e->relative ? number * width * height * kDensity : number;
+    float n = e->relative ? number * (width * height * kDensity) : number;
     if (n < 0.0f) {
         if (Random_Int(Particle_Trunc(-n)) != 0) return;
         n = 1.0f;

@@ -157,7 +157,7 @@ TEST_F(ParticleWorld, RoomChangesHandSystemsOver) {
     Switch(third);
     CLayer* made = LayerOf(kept);
     ASSERT_NE(made, nullptr);
-    EXPECT_STREQ(made->m_pName, "Effects");
+    EXPECT_STREQ(made->m_pName, "EFFECTS");  // the name of the layer it last stood on
     EXPECT_EQ(made->m_depth, 20);
     int32_t highest = 0, length = 0;
     EXPECT_EQ(ParticleSystem_GetStats(&highest, &length), 2);

@@ -171,7 +171,9 @@ TEST_F(Particles, EmittedCountsFollowTheDraws) {
                 ++draws;
                 expected = Random_Int(4) == 0 ? 1 : 0;
             } else {
-                const float n = c.relative ? c.number * 100.0f * 100.0f * 0.00003f : c.number;
+                const float area = 100.0f * 100.0f * 0.00003f;
+                const float n = c.relative ? c.number * area : c.number;
+                if (c.relative) EXPECT_LT(n, 30.0f);
                 expected = static_cast<int32_t>(n);
                 ++draws;
                 if (Random_Real(1.0) <= n - static_cast<float>(expected)) ++expected;
