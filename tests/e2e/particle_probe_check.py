@@ -25,8 +25,10 @@ def main():
         failures.append("the logged counts differ between the runs or are missing")
     steps = {int(m.group(1)): m for m in (re.match(r"particleprobe: step (\d+) asset (\d+) shapes (\d+) local (\d+)", c)
                                           for c in counts[0]) if m}
-    # The burst comes at the third update; the stream at steps 10 and 20.
-    for step, asset in ((2, 0), (3, 1), (9, 1), (10, 2), (12, 2)):
+    # End Step runs before the step's particle update: the burst of the third
+    # update shows at step 4, the stream's emissions of updates 5 and 10 at
+    # steps 6 and 11.
+    for step, asset in ((3, 0), (4, 1), (5, 1), (6, 2), (10, 2), (11, 3), (12, 3)):
         got = int(steps[step].group(2)) if step in steps else None
         if got != asset:
             failures.append(f"asset system particles after step {step}: got {got}, want {asset}")

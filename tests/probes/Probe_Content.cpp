@@ -261,7 +261,7 @@ void Probe_AddParticles(Pack::Game* game) {
     game->objects = {ProbeObject("o_particle_probe")};
 
     // A burst of one red square after a delay of 3 steps, and a stream of one
-    // green square every 10 steps; both still, drawn by the asset layer.
+    // green square every 5 steps; both still, drawn by the asset layer.
     Pack::ParticleEmitterAsset burst;
     burst.name = "em_probe_burst";
     burst.mode = 1;
@@ -277,7 +277,7 @@ void Probe_AddParticles(Pack::Game* game) {
     stream.name = "em_probe_stream";
     stream.mode = 0;
     stream.delayMin = stream.delayMax = 0;
-    stream.intervalMin = stream.intervalMax = 10;
+    stream.intervalMin = stream.intervalMax = 5;
     stream.centreX = 200;
     stream.colours[0] = stream.colours[1] = stream.colours[2] = 0xFF00FF00u;
     game->particleEmitters = {burst, stream};
