@@ -78,15 +78,21 @@ double Run(int32_t n, bool draw, int32_t warmup, int32_t steps, int32_t* live) {
 int main(int argc, char** argv) {
     if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf(
-            "usage: %s [N ...]\n"
+            "usage: %s [N ...] [update]\n"
             "Streams N/100 particles a step living 100 steps (default N = 10000 50000) on a\n"
             "540x960 headless target and prints PARTICLES lines in ns per live particle per\n"
-            "step: update alone, and draw = (update + draw) - update.\n",
+            "step: update alone, and draw = (update + draw) - update (not with \"update\").\n",
             argv[0]);
         return 0;
     }
     std::vector<int32_t> counts;
-    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    bool drawToo = true;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "update") == 0)
+            drawToo = false;
+        else
+            counts.push_back(std::atoi(argv[i]));
+    }
     if (counts.empty()) counts = {10000, 50000};
     if (!Display_Open(true, kWidth, kHeight)) return 1;
     Display_BindFramebuffer();
@@ -98,8 +104,9 @@ int main(int argc, char** argv) {
     for (int32_t n : counts) {
         int32_t live = 0;
         const double update = Run(n, false, 200, 300, &live);
-        const double both = Run(n, true, 200, 300, &live);
         std::printf("PARTICLES engine=zentrik mode=update n=%d live=%d ns_per_particle=%.1f\n", n, live, update);
+        if (!drawToo) continue;
+        const double both = Run(n, true, 200, 300, &live);
         std::printf("PARTICLES engine=zentrik mode=draw n=%d live=%d ns_per_particle=%.1f total_ns=%.1f "
                     "frame_share_60hz=%.3f\n",
                     n, live, both - update, both, both * n / 1e9 * 60.0);

@@ -50,6 +50,20 @@ int64_t DrawComponent(int32_t min, int32_t max) {
     return static_cast<int64_t>(v);
 }
 
+// The per-channel blend of the colour helpers for an amount in [0, 1], where
+// every channel lies in [0, 255]: adding and taking away 2^23 rounds to the
+// nearest, ties to even, as the helpers' rounding does.
+uint32_t Blend(uint32_t a, uint32_t b, float f) {
+    if (!(f >= 0.0f && f <= 1.0f)) return Colour_Merge(a, b, f);
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float v = static_cast<float>((a >> shift) & 255) * (1.0f - f) + static_cast<float>((b >> shift) & 255) * f;
+        const float rounded = v + 8388608.0f;
+        out |= static_cast<uint32_t>(rounded - 8388608.0f) << shift;
+    }
+    return out;
+}
+
 }  // namespace
 
 ParticleType* ParticleType_Get(int32_t index) {
@@ -179,10 +193,10 @@ void Particle_UpdateColour(Particle* p) {
     if (p->age >= 1 && p->lifetime >= 1) {
         if (t->colourMode == 1) {
             const float f = std::min(static_cast<float>(p->age) / static_cast<float>(p->lifetime), 1.0f);
-            p->colour = static_cast<int32_t>(Colour_Merge(c1, c2, f));
+            p->colour = static_cast<int32_t>(Blend(c1, c2, f));
         } else if (t->colourMode == 2) {
             const float f = std::min(2.0f * static_cast<float>(p->age) / static_cast<float>(p->lifetime), 2.0f);
-            p->colour = static_cast<int32_t>(f < 1.0f ? Colour_Merge(c1, c2, f) : Colour_Merge(c2, c3, f - 1.0f));
+            p->colour = static_cast<int32_t>(f < 1.0f ? Blend(c1, c2, f) : Blend(c2, c3, f - 1.0f));
         }
         return;
     }

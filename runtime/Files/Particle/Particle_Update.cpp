@@ -17,7 +17,9 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -29,10 +31,37 @@ constexpr float kDegToRad = 0.017453292f;
 // A triangle wave in [-1, 1]: ((age + k*seed) mod period) / (period/4),
 // folded above 2, minus 1.
 float Wave(int32_t age, int32_t seed, int32_t k, int32_t period) {
-    const int64_t phase = (static_cast<int64_t>(age) + static_cast<int64_t>(k) * seed) % period;
+    const int64_t sum = static_cast<int64_t>(age) + static_cast<int64_t>(k) * seed;
+    const int64_t phase = (sum >= 0 && sum <= INT32_MAX) ? static_cast<int32_t>(sum) % period : sum % period;
     float w = static_cast<float>(phase < 0 ? phase + period : phase) / (static_cast<float>(period) / 4.0f);
     if (w > 2.0f) w = 4.0f - w;
     return w - 1.0f;
+}
+
+// max(v, 0), NaN giving 0.
+inline float Floor0(float v) { return v > 0.0f ? v : 0.0f; }
+
+// atan2 of single-precision arguments, within about one float ulp: the
+// library's single-precision routine costs more than the rest of a
+// particle's step. Reduced to [0, tan(pi/8)] and evaluated in double.
+float Atan2(float y, float x) {
+    const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
+    const bool swap = ay > ax;
+    double a = swap ? ax / ay : ay / ax;
+    double offset = 0.0;
+    if (a > 0.41421356237309503) {
+        a = (a - 1.0) / (a + 1.0);
+        offset = 0.78539816339744831;
+    }
+    const double s = a * a;
+    double r = a + a * s * (-0.33333333333329318 +
+                            s * (0.19999999999876483 +
+                                 s * (-0.14285714272503466 +
+                                      s * (0.11111110405462356 + s * (-0.090908871 + s * 0.0769187620504483)))));
+    r += offset;
+    if (swap) r = 1.5707963267948966 - r;
+    if (x < 0.0f) r = 3.1415926535897931 - r;
+    return static_cast<float>(y < 0.0f ? -r : r);
 }
 
 // Spawns n particles of `type` at a point into the emitter (negative n:
@@ -76,56 +105,69 @@ void LifeStep(int32_t system, ParticleEmitter* e) {
         const float x = p->x, y = p->y;
         Spawn(system, e, t->step_type, n, x, y, "particle step type");
     }
-    int32_t live = 0;
-    for (int32_t i = 0; i < e->count; ++i) {
-        if (!e->particles[i]->alive) continue;
-        if (live != i) *e->particles[live] = *e->particles[i];
-        ++live;
-    }
-    e->count = live;
 }
 
-void Motion(ParticleEmitter* e) {
+// The removal of the dead after the life step, then motion and appearance
+// of every particle whose type exists. None of them reads another particle
+// or draws a random number, so one pass does all three.
+void MotionAndAppearance(ParticleEmitter* e) {
+    const ParticleType* cached = nullptr;
+    int32_t cachedType = -1;
+    float gc = 0.0f, gs = 0.0f;  // the gravity direction's cosine and sine
+    int32_t live = 0;
     for (int32_t i = 0; i < e->count; ++i) {
-        Particle* p = e->particles[i];
-        const ParticleType* t = ParticleType_Get(p->type);
+        // The dead are removed first: the live records are copied down in
+        // order, and each is then moved where it now lies.
+        if (!e->particles[i]->alive) continue;
+        Particle* p = e->particles[live++];
+        if (p != e->particles[i]) *p = *e->particles[i];
+        const ParticleType* t = p->type == cachedType ? cached : ParticleType_Get(p->type);
         if (!t) continue;
+        if (t != cached) {
+            cached = t;
+            cachedType = p->type;
+            sincosf(t->grav_dir * kDegToRad, &gs, &gc);
+        }
         p->xprevious = p->x;
         p->yprevious = p->y;
-        p->speed = std::fmax(p->speed + t->speed_incr, 0.0f);
+        p->speed = Floor0(p->speed + t->speed_incr);
         p->direction += t->dir_incr;
         p->angle += t->ang_incr;
+        // The cosine and sine of the direction the particle moves along.
+        float md = 0.0f, mc = 0.0f;
+        bool known = false;
         if (t->grav_amount != 0.0f) {
-            const float vx = p->speed * std::cos(p->direction * kDegToRad) +
-                             t->grav_amount * std::cos(t->grav_dir * kDegToRad);
-            const float vy = -p->speed * std::sin(p->direction * kDegToRad) -
-                             t->grav_amount * std::sin(t->grav_dir * kDegToRad);
+            float sd, cd;
+            sincosf(p->direction * kDegToRad, &sd, &cd);
+            const float vx = p->speed * cd + t->grav_amount * gc;
+            const float vy = -p->speed * sd - t->grav_amount * gs;
             float d;
             if (vx == 0.0f) {
                 d = vy > 0.0f ? 270.0f : 90.0f;
             } else {
-                const float a = std::atan2(vy, vx) * 57.29578f;
+                const float a = Atan2(vy, vx) * 57.29578f;
                 d = a > 0.0f ? 360.0f - a : -a;
             }
             p->direction = d - 360.0f * std::floor(d / 360.0f);
             p->speed = std::sqrt(vx * vx + vy * vy);
+            // Without a direction wiggle the particle moves along the
+            // velocity just made, whose direction that is.
+            if (t->dir_wiggle == 0.0f && p->speed > 0.0f) {
+                mc = vx / p->speed;
+                md = -vy / p->speed;
+                known = true;
+            }
         }
-        const float w1 = Wave(p->age, p->seed, 3, 24), w2 = Wave(p->age, p->seed, 4, 20);
-        const float s = p->speed + w2 * t->speed_wiggle;
-        const float d = (p->direction + w1 * t->dir_wiggle) * kDegToRad;
-        p->x = p->xprevious + s * std::cos(d);
-        p->y = p->yprevious - s * std::sin(d);
-    }
-}
+        float step = p->speed, turn = p->direction;
+        if (t->speed_wiggle != 0.0f) step += Wave(p->age, p->seed, 4, 20) * t->speed_wiggle;
+        if (t->dir_wiggle != 0.0f) turn += Wave(p->age, p->seed, 3, 24) * t->dir_wiggle;
+        if (!known) sincosf(turn * kDegToRad, &md, &mc);
+        p->x = p->xprevious + step * mc;
+        p->y = p->yprevious - step * md;
 
-void Appearance(ParticleEmitter* e) {
-    for (int32_t i = 0; i < e->count; ++i) {
-        Particle* p = e->particles[i];
-        const ParticleType* t = ParticleType_Get(p->type);
-        if (!t) continue;
-        p->xsize = std::fmax(p->xsize + t->size_xincr, 0.0f);
-        p->ysize = std::fmax(p->ysize + t->size_yincr, 0.0f);
-        Particle_UpdateColour(p);
+        p->xsize = Floor0(p->xsize + t->size_xincr);
+        p->ysize = Floor0(p->ysize + t->size_yincr);
+        if (t->colourMode == 1 || t->colourMode == 2) Particle_UpdateColour(p);
         if (p->lifetime < 1) {
             p->alpha = t->alpha2;
         } else {
@@ -133,6 +175,7 @@ void Appearance(ParticleEmitter* e) {
             p->alpha = f < 1.0f ? t->alpha1 * (1.0f - f) + t->alpha2 * f : t->alpha2 * (2.0f - f) + t->alpha3 * (f - 1.0f);
         }
     }
+    e->count = live;
 }
 
 double Decrement(int32_t unit) {
@@ -175,8 +218,7 @@ void ParticleSystem_Update(int32_t system) {
         ParticleEmitter* e = s->emitters[i];
         if (!e->enabled || !(e->inUse || e->destroyPending)) continue;
         LifeStep(system, e);
-        Motion(e);
-        Appearance(e);
+        MotionAndAppearance(e);
         Timers(system, i);
     }
 }

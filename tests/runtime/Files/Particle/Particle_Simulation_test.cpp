@@ -139,6 +139,17 @@ TEST_F(Particles, ThreeColourModeFollowsTheLife) {
         Particle_UpdateColour(&p);
         EXPECT_EQ(static_cast<uint32_t>(p.colour), r.colour) << "age " << r.age;
     }
+    // The two-colour blend rounds as the colour helpers do, halves to even.
+    ParticleType_SetColour2(t, 0x7F3A01, 0x10FFC3);
+    for (int32_t life : {8, 10, 7}) {
+        p.lifetime = life;
+        for (p.age = 1; p.age <= life; ++p.age) {
+            Particle_UpdateColour(&p);
+            EXPECT_EQ(static_cast<uint32_t>(p.colour),
+                      Colour_Merge(0x7F3A01, 0x10FFC3, static_cast<float>(p.age) / static_cast<float>(life)))
+                << p.age << "/" << life;
+        }
+    }
     // Modes 3..5 keep the colour chosen at set-up.
     ParticleType_SetColourMix(t, 0, 0xFFFFFF);
     const int32_t before = p.colour;
