@@ -60,8 +60,14 @@ void PlaceAtDepth(int32_t index, float depth) {
     Bind(index, e, CLayerManager::AddElementAtDepth(Run_Room, Particle_Trunc(depth), e, true, true));
 }
 
+// Removes the system's element from the current room; an id that names no
+// particle element there (a room that is gone) is only forgotten.
 void Unplace(ParticleSystem* s) {
-    if (s->elementId != -1) CLayerManager::RemoveElement(Run_Room, s->elementId, true, false);
+    if (s->elementId != -1) {
+        CLayerElementBase* e = CLayerManager::GetElementFromID(Run_Room, s->elementId);
+        if (e && e->m_type == LAYER_ELEMENT_PARTICLESYSTEM)
+            CLayerManager::RemoveElement(Run_Room, s->elementId, true, false);
+    }
     s->elementId = -1;
 }
 

@@ -106,6 +106,29 @@ TEST_F(ParticleWorld, BuiltinsAnswerOrReport) {
     }
 }
 
+TEST_F(ParticleWorld, DescribesASystemWithItsEmittersAndTypes) {
+    R("part_system_create", {});
+    R("part_emitter_create", {Ps(0)});
+    R("part_system_position", {Ps(0), 5, 6});
+    auto describe = [&]() {
+        testbuiltins::Result info = Call("part_system_get_info", {Ps(0)});
+        EXPECT_EQ(info.Kind(), KIND_OBJECT);
+        CObjectBase* o = info.v.pObj;
+        EXPECT_EQ(RValue_ToReal(o->FindVariable("xorigin")), 5.0);
+        EXPECT_EQ(fntest::Show(*o->FindVariable("oldtonew")), "true");
+        EXPECT_EQ(fntest::Show(*o->FindVariable("name")), "''");
+        const RValue* emitters = o->FindVariable("emitters");
+        EXPECT_EQ(emitters->pArray->m_length, 1);
+        const RValue* type = emitters->pArray->m_pArray[0].pObj->FindVariable("parttype");
+        return type && KindOf(*type) == KIND_OBJECT ? RValue_ToReal(type->pObj->FindVariable("life_max")) : -1.0;
+    };
+    // The emitter's type 0 is gone: its "parttype" is undefined.
+    EXPECT_EQ(describe(), -1.0);
+    R("part_type_create", {});
+    R("part_type_life", {Pt(0), 3, 7});
+    EXPECT_EQ(describe(), 7.0);
+}
+
 TEST_F(ParticleWorld, DepthMovesAtTheNextHousekeepingPass) {
     CLayer* stuff = NewLayer(100, "Stuff");
     const int32_t s = ParticleSystem_CreateOnLayer(stuff->m_id, false);
