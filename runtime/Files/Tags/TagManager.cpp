@@ -269,7 +269,7 @@ constexpr int32_t ASSET_TYPE_PARTICLESYSTEM = 11;
 // Sprites, sounds, rooms, tile sets, paths, time lines, fonts, shaders and
 // animation curves answer from their tables.
 // Stands in for the lookups by name of the asset kinds that have no table yet
-// (sequences, particle systems): no asset of that kind has any name.
+// (sequences): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     switch (type) {
     case ASSET_TYPE_SPRITE: return Sprite_Find(name);
