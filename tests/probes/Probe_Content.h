@@ -54,6 +54,9 @@ void Probe_AddLiquid(Pack::Game* game);
 // (plain, turned and without a camera) and log each Outside Room, Intersect
 // Boundary, Outside View and Intersect Boundary of View event.
 void Probe_AddOther(Pack::Game* game);
+// The particle probe: a particle system asset on a layer, script-made types
+// and systems, and effects, all standing still, for the headless capture test.
+void Probe_AddParticles(Pack::Game* game);
 // The gallery: the game's own content with a room first in the order whose
 // object shows the game's art and plays its music; false with the packing
 // step's message when the content does not pack.

@@ -38,6 +38,7 @@ const Probe kProbes[] = {
     {"--liquid-probe", Probe_AddLiquid, "the liquid probe (pours, deletes, exports and draws particles)"},
     {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
     {"--network-probe", Probe_AddNetwork, "the network probe (logs its network events)"},
+    {"--particle-probe", Probe_AddParticles, "the particle probe (systems, emitters, effects)"},
 };
 
 void PrintHelp() {

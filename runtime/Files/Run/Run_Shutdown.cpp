@@ -2,6 +2,7 @@
 // fixed order, the restart command line for an -exit game file and the reset
 // of the runner's own state.
 #include "Run/Run_Main.h"
+#include "Particle/Particle_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_Services.h"
@@ -116,7 +117,7 @@ void Runner_ReleaseGame() {
     // Remaining and persistent instances leave with their rooms at game end.
     ObjectLists_Free();
     Object_Free();
-    // Particle systems: none kept yet.
+    Particle_Shutdown();
     Sprite_Free();
     VertexFormat_FreeAll();
     Background_Free();

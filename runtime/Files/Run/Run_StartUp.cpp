@@ -3,6 +3,7 @@
 // registration of every built-in function group and entering the main loop.
 #include "Run/Run_StartUp.h"
 
+#include "Particle/Particle_Main.h"
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
@@ -352,7 +353,7 @@ bool Runner_EarlyInit() {
     File_CreateTempDirectory();
     GR_InitUnitCircle(24);
     Texture_ResetStages();
-    Particle_ResetTables();
+    Particle_ResetAll();
     Run_InitRunState();
     Variable_BuiltIn_Init();
     Path_Init();
@@ -400,7 +401,7 @@ void Runner_StartUp() {
         LogConsole.Output("Start Frame\n");
         Start_Frame();
         LogConsole.Output("Part Create Textures\n");
-        Particle_CreateTextures();
+        Particle_CreateShapeTextures();
         LogConsole.Output("Debug Init Remote Interface\n");
         Debug_InitRemoteInterface();
         LogConsole.Output("VM Init\n");

@@ -3,6 +3,7 @@
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
 
+#include "Particle/Particle_Main.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Class.h"
 
@@ -54,6 +55,7 @@ void UpdateActiveLists() {
     // in the order they were queued. Re-layering queues nothing itself.
     for (int32_t i = 0; i < RelayerList.m_count; ++i) CLayerManager::RelayerInstance(room, RelayerList.m_items[i]);
     RelayerList.m_count = 0;
+    ParticleSystem_ApplyPendingDepths();
     Audio_Housekeeping();
 }
 
