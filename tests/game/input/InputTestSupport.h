@@ -1,14 +1,20 @@
 // What the input tests share: a started game with its input manager, method
-// calls by name, and the logical buttons' answers as one line of text.
+// calls by name, the logical buttons' answers as one line of text, and
+// playback files written by zentrik-input.
 #pragma once
 #include "game/support/GameHarness.h"
+
+#include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include "Code/VM_ExecCall.h"
 #include "Code/ZK_Kit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -84,6 +90,15 @@ inline std::string Buttons(GameHarness& game) {
         out += std::string(name) + ":" + flags;
     }
     return out;
+}
+
+// A playback file made from the input script by zentrik-input, in the folder.
+inline std::string Playback(const testsupport::TempDir& dir, const std::string& script) {
+    const std::string text = dir.String() + "/input.txt", file = dir.String() + "/input.rec";
+    std::ofstream(text) << script;
+    const std::string command = std::string(ZENTRIK_INPUT_TOOL) + " " + text + " -o " + file + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << script;
+    return file;
 }
 
 }  // namespace inputtest

@@ -11,7 +11,11 @@
 #include "IO/IO_Touch.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(mLeftButton)
@@ -165,6 +169,179 @@ TEST(HarnessButtonScreens, TheEditorHandlesSelectAndQuitAsTheSlidersAndTheLayout
         s.Step();
         if (Top(s.game).pObj == editor.pObj) Method(s.game, s.game.Global("gameStateManager"), "PopState");
         ASSERT_EQ(Top(s.game).pObj, s.modes.pObj) << c.what;
+    }
+}
+
+// What a played run shows in each engine frame.
+struct Shown {
+    GameHarness::Frame frame;
+    int32_t states = 0;     // on the stack
+    int32_t highlight = 0;  // the controls screen's highlighted option
+    double jumpX = 0, jumpY = 0;
+    bool rightDown = false;
+};
+// Frames are captured only where asked: a capture a frame would make the run
+// several times slower.
+std::map<int64_t, Shown> Play(GameHarness& game, const Value& modes, int32_t count, std::set<int64_t> captured) {
+    std::map<int64_t, Shown> run;
+    Value jump = game.Member(modes, "mJumpButton"), right = game.Member(modes, "mRightButton");
+    Value states = game.Member(game.Global("gameStateManager"), "mStates");
+    for (int32_t i = 0; i < count && game.Running(); ++i) {
+        game.Frames(1);
+        Shown& shown = run[game.FrameCount()];
+        if (captured.count(game.FrameCount())) shown.frame = game.Capture();
+        shown.states = game.Call("ds_list_size", {states}).Int();
+        shown.highlight = game.Member(game.Member(modes, "mOptions"), "mCurrentIndex").Int();
+        shown.jumpX = game.Member(jump, "x").Real();
+        shown.jumpY = game.Member(jump, "y").Real();
+        shown.rightDown = static_cast<bool>(game.Member(right, "isDown"));
+    }
+    return run;
+}
+
+// The jump button's red face at a view point.
+bool Red(const GameHarness::Frame& f, double x, double y) {
+    const uint8_t* p = f.At(static_cast<int32_t>(x * kScale), static_cast<int32_t>(y * kScale));
+    return p[0] > 200 && p[1] < 140 && p[2] < 120;
+}
+// The preview's shade at a view point: red over the ground, or grey.
+bool ShadedRed(const GameHarness::Frame& f, double x, double y) {
+    const uint8_t* p = f.At(static_cast<int32_t>(x * kScale), static_cast<int32_t>(y * kScale));
+    return p[0] > p[1] + 40 && p[1] == p[2];
+}
+bool ShadedGrey(const GameHarness::Frame& f, double x, double y) {
+    const uint8_t* p = f.At(static_cast<int32_t>(x * kScale), static_cast<int32_t>(y * kScale));
+    return p[0] > 80 && p[0] == p[1] && p[1] == p[2];
+}
+
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Two runs on one save area: the first switches the mode and edits the
+// layout, the second finds the edited layout and resets it.
+TEST(HarnessButtonScreens, PlayedRunsSwitchTheModeEditTheLayoutAndResetIt) {
+    testsupport::TempDir save("zentrik_screens");
+    const std::filesystem::path portrait = save.Path() / "btn_portrait_config.json";
+    const std::filesystem::path landscape = save.Path() / "btn_landscape_config.json";
+    const std::initializer_list<GameHarness::Setting> settings = {{"ZENTRIK_START_STATE", "TestControlsSettingsState"},
+                                                                  {"ZENTRIK_SAVE_DIR", save.String().c_str()},
+                                                                  {"ZENTRIK_BUS_LOG", "1"}};
+    {
+        // Script frame n is engine frame n + 1; touches in window pixels.
+        testsupport::TempDir dir("zentrik_screens_input");
+        const std::string file = Playback(dir,
+                                          "10 touch 420 840\n"   // mode A's jump: "select" takes the mode option
+                                          "18 release\n"         // held over mode B's right arrow till then
+                                          "50 touch 462 840\n"   // mode B's right arrow: "down"
+                                          "54 release\n"
+                                          "82 touch 120 840\n"   // mode B's jump: the editor opens
+                                          "86 release\n"
+                                          "114 touch 263 102\n"  // the height knob dragged to its end
+                                          "118 move 330 102\n"
+                                          "120 move 420 102\n"
+                                          "124 release\n"
+                                          "146 touch 270 222\n"  // the arrows' knob to its end
+                                          "150 move 420 222\n"
+                                          "154 release\n"
+                                          "178 touch 270 342\n"  // the jump's knob to its end: over the zone
+                                          "182 move 420 342\n"
+                                          "186 release\n"
+                                          "210 touch 210 774\n"  // the jump: "select" refused
+                                          "214 release\n"
+                                          "242 touch 408 342\n"  // the jump's knob to its start
+                                          "246 move 100 342\n"
+                                          "250 release\n"
+                                          "274 touch 30 774\n"   // the jump: "select" closes the editor
+                                          "278 release\n"
+                                          "290 end\n");
+        GameHarness game(settings, "-noaudio -playback " + file);
+        ASSERT_TRUE(game.Started()) << game.Error();
+        game.Frames(2);
+        EXPECT_FALSE(std::filesystem::exists(portrait));
+        std::map<int64_t, Shown> run = Play(game, Top(game), 288, {10, 11, 130, 140, 190, 255});
+        ASSERT_GE(run.size(), 280u);
+
+        // The mode action moves the buttons at once; the finger still down
+        // over the right arrow presses nothing until it is lifted.
+        EXPECT_TRUE(Red(run.at(10).frame, 130, 280));
+        EXPECT_TRUE(Red(run.at(11).frame, 30, 280));
+        EXPECT_FALSE(Red(run.at(11).frame, 130, 280));
+        for (int64_t f = 11; f <= 50; ++f) {
+            EXPECT_EQ(run.at(f).highlight, 0) << f;
+            EXPECT_FALSE(run.at(f).rightDown) << f;
+        }
+        EXPECT_EQ(game.Member(game.Global("saveData"), "controls").Real(), 1.0);
+        EXPECT_EQ(run.at(53).highlight, 1);
+        EXPECT_TRUE(run.at(53).rightDown);
+        EXPECT_EQ(run.at(82).states, 2);
+        EXPECT_EQ(run.at(84).states, 3);
+
+        // The height slider moves the buttons while it is dragged.
+        EXPECT_EQ(run.at(115).jumpY, 280);
+        EXPECT_LT(run.at(120).jumpY, 280);
+        EXPECT_GT(run.at(120).jumpY, 258);
+        EXPECT_EQ(run.at(123).jumpY, 258);
+        EXPECT_TRUE(Red(run.at(130).frame, 30, 258));
+
+        // Over the zone the preview turns red and "select" is refused.
+        EXPECT_TRUE(ShadedGrey(run.at(140).frame, 120, 300));
+        EXPECT_TRUE(ShadedRed(run.at(190).frame, 120, 300));
+        EXPECT_EQ(run.at(190).jumpX, 70);
+        EXPECT_EQ(run.at(216).states, 3);
+        EXPECT_TRUE(ShadedGrey(run.at(255).frame, 120, 300));
+        EXPECT_EQ(run.at(255).jumpX, 10);
+        EXPECT_EQ(run.at(280).states, 2);
+
+        // The refusal and the close on the bus, after the screens' own
+        // confirmations; leaving wrote both files.
+        const std::string log = game.Log();
+        EXPECT_EQ(Count(log, " event 33 -4"), 1u);
+        EXPECT_EQ(Count(log, " event 32 -4"), 4u);
+        const std::string written = FileText(portrait);
+        for (const char* member : {"\"buttonYOffset\":22.0", "\"buttonXOffset\":-1.0", "\"buttonArrowXOffset\":30.0",
+                                   "\"buttonJumpXOffset\":-30.0", "\"buttonSpace\":0.0"})
+            EXPECT_NE(written.find(member), std::string::npos) << member << " in " << written;
+        EXPECT_EQ(written.find('\n'), std::string::npos);
+        EXPECT_NE(FileText(landscape).find("\"buttonYOffset\":0.0"), std::string::npos);
+        EXPECT_EQ(log.find("ERROR"), std::string::npos);
+    }
+    {
+        testsupport::TempDir dir("zentrik_screens_input");
+        const std::string file = Playback(dir,
+                                          "10 touch 294 774\n"  // mode A's right arrow, raised: "down"
+                                          "14 release\n"
+                                          "42 touch 294 774\n"  // "down" again: reset
+                                          "46 release\n"
+                                          "74 touch 510 774\n"  // the jump, moved out: "select"
+                                          "78 release\n"
+                                          "90 end\n");
+        GameHarness game(settings, "-noaudio -playback " + file);
+        ASSERT_TRUE(game.Started()) << game.Error();
+        game.Frames(2);
+        Value layout = Method(game, game.Global("buttonConfigManager"), "GetConfig");
+        EXPECT_EQ(game.Member(layout, "buttonYOffset").Real(), 22);
+        EXPECT_EQ(game.Member(layout, "buttonJumpXOffset").Real(), -30);
+        EXPECT_NEAR(game.Member(layout, "buttonSize").Real(), 1, 1e-12);
+        std::map<int64_t, Shown> run = Play(game, Top(game), 88, {85});
+        EXPECT_EQ(run.at(5).jumpX, 170);
+        EXPECT_EQ(run.at(5).jumpY, 258);
+        EXPECT_EQ(run.at(50).highlight, 2);
+        EXPECT_EQ(run.at(80).jumpX, 140);
+        EXPECT_EQ(run.at(80).jumpY, 280);
+        EXPECT_TRUE(Red(run.at(85).frame, 130, 280));
+        const char* const kDefaults =
+            R"({"buttonYOffset":0.0,"buttonXOffset":-1.0,"buttonArrowXOffset":0.0,"buttonJumpXOffset":0.0,"buttonSize":1.0,"buttonSpace":0.0})";
+        for (const auto& path : {portrait, landscape}) {
+            const std::string text = FileText(path);
+            EXPECT_EQ(text.size(), std::string(kDefaults).size()) << text;
+            for (const char* member : {"\"buttonYOffset\":0.0", "\"buttonXOffset\":-1.0", "\"buttonArrowXOffset\":0.0",
+                                       "\"buttonJumpXOffset\":0.0", "\"buttonSize\":1.0", "\"buttonSpace\":0.0"})
+                EXPECT_NE(text.find(member), std::string::npos) << member << " in " << text;
+        }
     }
 }
 
