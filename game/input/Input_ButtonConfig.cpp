@@ -70,7 +70,8 @@ const zk::VariableName* const kNumericMembers[] = {&var::buttonYOffset,      &va
 //     var text = file_text_read_string(file);
 //     file_text_close(file);
 //     var data = json_parse(text);
-//     var names = ["buttonYOffset", "buttonXOffset", "buttonArrowXOffset", "buttonJumpXOffset", "buttonSize", "buttonSpace"];
+//     var names = ["buttonYOffset", "buttonXOffset", "buttonArrowXOffset",
+//                  "buttonJumpXOffset", "buttonSize", "buttonSpace"];
 //     for (var i = 0; i < 6; i++)
 //         if (variable_struct_exists(data, names[i])) variable_struct_set(self, names[i], data[$ names[i]]);
 //     if (buttonXOffset >= 0) {
@@ -141,7 +142,8 @@ ZK_METHOD(ButtonConfig, Save) {
     fn.line(3);
     Value file = fn.call(fun::file_text_open_write, fileName);
     if (file == kNoFile) {
-        fn.call(fun::show_debug_message, ZK_STR("cannot write ") + fileName + ZK_STR("; the layout is kept in memory only"));
+        fn.call(fun::show_debug_message,
+                ZK_STR("cannot write ") + fileName + ZK_STR("; the layout is kept in memory only"));
         return;
     }
     fn.line(4);

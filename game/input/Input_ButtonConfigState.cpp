@@ -204,7 +204,8 @@ ZK_METHOD(ButtonConfigState, OnUpdate) {
     fn.line(3);
     fn.callOn(fn.self[var::mJumpButton].Get(), var::Update);
     fn.line(4);
-    const bool sliding = fn.callOn(SliderOf(fn, kSpace), var::IsSliding) || fn.callOn(SliderOf(fn, kSize), var::IsSliding);
+    const bool sliding =
+        fn.callOn(SliderOf(fn, kSpace), var::IsSliding) || fn.callOn(SliderOf(fn, kSize), var::IsSliding);
     fn.line(5);
     Value input = zk::global[var::inputManager];
     if (!sliding && fn.callOn(input, var::CheckButtonPressed, ZK_STR("select"))) {
@@ -275,7 +276,8 @@ ZK_METHOD(ButtonConfigState, OnEvent) {
 //     (labels Y, size, arrow X, jump X, space)
 //         draw_outline_text_localized(s.x + 0.5 * sin(10 * mElapsed + a), s.y - 18 + 0.5 * sin(5 * mElapsed + b),
 //                                     get_text(key), 0.5, 14935011, 2, 1710618);
-//     mBtnArrowXSlider.Draw(); mBtnJumpXSlider.Draw(); mBtnYSlider.Draw(); mBtnSizeSlider.Draw(); mBtnSpaceSlider.Draw();
+//     mBtnArrowXSlider.Draw(); mBtnJumpXSlider.Draw(); mBtnYSlider.Draw();
+//     mBtnSizeSlider.Draw(); mBtnSpaceSlider.Draw();
 // };
 // The blend mode stays set for what is drawn after the screen.
 ZK_METHOD(ButtonConfigState, OnDraw) {
@@ -315,8 +317,9 @@ ZK_METHOD(ButtonConfigState, OnDraw) {
         Value slider = SliderOf(fn, s);
         Value lx = zk::On(slider)[var::x].Get() + 0.5 * fn.call(fun::sin, 10.0 * elapsed + row.phaseX);
         Value ly = zk::On(slider)[var::y].Get() - kLabelRise + 0.5 * fn.call(fun::sin, 5.0 * elapsed + row.phaseY);
-        fn.call(zkc_Script_draw_outline_text_localized, lx, ly, fn.call(zkc_Script_get_text, Value::String(row.textKey)),
-                kLabelScale, kPreviewColour, kLabelOutline, widgets::kOutlineColour);
+        Value label = fn.call(zkc_Script_get_text, Value::String(row.textKey));
+        fn.call(zkc_Script_draw_outline_text_localized, lx, ly, label, kLabelScale, kPreviewColour, kLabelOutline,
+                widgets::kOutlineColour);
     }
     for (Slider s : kDrawOrder) {
         fn.line(15);

@@ -86,12 +86,12 @@ ZK_METHOD(SelectableOptionsContainer, Draw) {
 }
 
 ZK_CONSTRUCTOR(SelectableOptionsContainer) {  // stands in until "Screen layout"
-    fn.constructor(zkc_Script_UIContainer_code, {{var::AddOption, zkc_Method_SelectableOptionsContainer_AddOption},
-                                                 {var::NextOption, zkc_Method_SelectableOptionsContainer_NextOption},
-                                                 {var::SelectCurrentOption,
-                                                  zkc_Method_SelectableOptionsContainer_SelectCurrentOption},
-                                                 {var::GetOptionByTag, zkc_Method_SelectableOptionsContainer_GetOptionByTag},
-                                                 {var::Draw, zkc_Method_SelectableOptionsContainer_Draw}},
+    fn.constructor(zkc_Script_UIContainer_code,
+                   {{var::AddOption, zkc_Method_SelectableOptionsContainer_AddOption},
+                    {var::NextOption, zkc_Method_SelectableOptionsContainer_NextOption},
+                    {var::SelectCurrentOption, zkc_Method_SelectableOptionsContainer_SelectCurrentOption},
+                    {var::GetOptionByTag, zkc_Method_SelectableOptionsContainer_GetOptionByTag},
+                    {var::Draw, zkc_Method_SelectableOptionsContainer_Draw}},
                    fn.arg(0), fn.arg(1));
     fn.self[var::mCurrentIndex] = 0.0;
 }

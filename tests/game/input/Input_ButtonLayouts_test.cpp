@@ -9,8 +9,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <set>
-#include <sstream>
 
 ZK_VARIABLE(buttonConfigManager)
 ZK_VARIABLE(buttonSize)
@@ -49,30 +47,8 @@ std::string Six(GameHarness& game, const Value& config) {
     return out;
 }
 
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
-// The members of one compact JSON line, sorted ("" when the text is not one
-// line of braces with no spaces): the writer's member order is its own.
-std::set<std::string> Members(const std::string& text) {
-    if (text.size() < 2 || text.front() != '{' || text.back() != '}' ||
-        text.find_first_of(" \n\r\t") != std::string::npos)
-        return {""};
-    std::set<std::string> members;
-    std::stringstream body(text.substr(1, text.size() - 2));
-    for (std::string member; std::getline(body, member, ',');) members.insert(member);
-    return members;
-}
 
 constexpr char kNoLayout[] = "holds no layout";
 
@@ -103,7 +79,9 @@ TEST(HarnessButtonLayouts, EachKindOfFileLoadsAsItShould) {
         {"extra member, no space, any order",
          R"({"buttonSize":0.59999999999999998,"other":7.0,"buttonYOffset":-4.5,"buttonXOffset":-1.0})",
          "-4.5 -1 0 0 0.6 3", false},
-        {"whole layout", R"({"buttonYOffset":1.0,"buttonXOffset":-1.0,"buttonArrowXOffset":2.0,"buttonJumpXOffset":3.0,"buttonSize":4.0,"buttonSpace":5.0})",
+        {"whole layout",
+         R"({"buttonYOffset":1.0,"buttonXOffset":-1.0,"buttonArrowXOffset":2.0,)"
+         R"("buttonJumpXOffset":3.0,"buttonSize":4.0,"buttonSpace":5.0})",
          "1 -1 2 3 4 5", false},
         {"only the first line is read", "{\"buttonYOffset\":9.0,\n\"buttonSize\":2.0}", "0 -1 0 0 1.25 3", true},
         {"over several lines", "{\n\"buttonYOffset\":9.0\n}", "0 -1 0 0 1.25 3", true},
@@ -111,8 +89,8 @@ TEST(HarnessButtonLayouts, EachKindOfFileLoadsAsItShould) {
         {"an array", "[9.0,2.0]", "0 -1 0 0 1.25 3", true},
         {"a number", "9.0", "0 -1 0 0 1.25 3", true},
         {"empty", "", "0 -1 0 0 1.25 3", true},
-        {"values that are no numbers", R"({"buttonYOffset":"9","buttonSpace":true,"buttonJumpXOffset":[1],"buttonSize":2.0})",
-         "0 -1 0 0 2 3", false},
+        {"values that are no numbers",
+         R"({"buttonYOffset":"9","buttonSpace":true,"buttonJumpXOffset":[1],"buttonSize":2.0})", "0 -1 0 0 2 3", false},
         {"the markers", R"({"buttonYOffset":"@@nan$$","buttonSize":"@@infinity$$","buttonSpace":"@@-infinity$$"})",
          "nan -1 0 0 inf -inf", false},
     };
@@ -143,8 +121,8 @@ TEST(HarnessButtonLayouts, SavesWriteOneCompactLineThatLoadsBackTheSame) {
     Set(game, config, "buttonJumpXOffset", Value(-HUGE_VAL));
     Set(game, config, "buttonArrowXOffset", Value(1e21));
     Method(game, config, "Save", {Value::String("out.json")});
-    EXPECT_EQ(Members(FileText(save.Path() / "out.json")),
-              Members(R"({"buttonYOffset":"@@nan$$","buttonXOffset":-1.0,"buttonArrowXOffset":1e+21,)"
+    EXPECT_EQ(JsonMembers(FileText(save.Path() / "out.json")),
+              JsonMembers(R"({"buttonYOffset":"@@nan$$","buttonXOffset":-1.0,"buttonArrowXOffset":1e+21,)"
                       R"("buttonJumpXOffset":"@@-infinity$$","buttonSize":0.59999999999999998,"buttonSpace":3.0})"));
     Value back = Script(zkc_Script_test_layout_loaded, {Value::String("out.json")});
     EXPECT_EQ(Six(game, back), "nan -1 1e+21 -inf 0.6 3");
@@ -172,10 +150,8 @@ TEST(HarnessButtonLayouts, SavesWriteOneCompactLineThatLoadsBackTheSame) {
     Set(game, zk::At(game.Member(manager, "mConfigFiles"), 1), "buttonSpace", Value(4.0));
     Method(game, manager, "Reset");
     Method(game, manager, "SaveConfig");
-    const char* const kDefaults =
-        R"({"buttonYOffset":0.0,"buttonXOffset":-1.0,"buttonArrowXOffset":0.0,"buttonJumpXOffset":0.0,"buttonSize":1.0,"buttonSpace":0.0})";
-    EXPECT_EQ(Members(FileText(save.Path() / "btn_portrait_config.json")), Members(kDefaults));
-    EXPECT_EQ(Members(FileText(save.Path() / "btn_landscape_config.json")), Members(kDefaults));
+    EXPECT_EQ(JsonMembers(FileText(save.Path() / "btn_portrait_config.json")), JsonMembers(kDefaultLayoutFile));
+    EXPECT_EQ(JsonMembers(FileText(save.Path() / "btn_landscape_config.json")), JsonMembers(kDefaultLayoutFile));
 }
 
 TEST(HarnessButtonLayouts, TheDisplayModeChoosesTheLayoutOnEveryCall) {

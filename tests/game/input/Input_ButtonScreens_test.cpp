@@ -15,7 +15,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(mLeftButton)
@@ -74,11 +73,6 @@ Value Top(GameHarness& game) {
 constexpr double kScale = 3;  // window pixels per view unit
 constexpr double vk_space = 32, vk_backspace = 8;
 
-size_t Count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
 
 // The game with the controls screen on top, its list at "position and size".
 struct Screens {
@@ -172,6 +166,50 @@ TEST(HarnessButtonScreens, TheEditorHandlesSelectAndQuitAsTheSlidersAndTheLayout
     }
 }
 
+// The option labels of the controls screen, joined by '|'.
+std::string Labels(GameHarness& game, const Value& modes) {
+    Value list = game.Member(game.Member(modes, "mOptions"), "elements");
+    std::string out;
+    const int32_t n = game.Call("ds_list_size", {list}).Int();
+    for (int32_t i = 0; i < n; ++i)
+        out += (i ? "|" : "") + Text(game.Member(game.Call("ds_list_find_value", {list, Value(i)}), "mText"));
+    return out;
+}
+
+TEST(HarnessButtonScreens, TheControlsListFollowsTheDeviceAndTheSaveRecord) {
+    constexpr double vk_up = 38, vk_down = 40;
+    for (const char* haptics : {"0", "2"}) {
+        const bool offered = haptics[0] == '2';
+        GameHarness game({{"ZENTRIK_START_STATE", "TestControlsSettingsState"}, {"ZENTRIK_HAPTICS", haptics}},
+                         "-noaudio");
+        ASSERT_TRUE(game.Started()) << game.Error();
+        game.Frames(2);
+        Value modes = Top(game), save = game.Global("saveData");
+        EXPECT_EQ(Labels(game, modes), offered ? "MODE: A|POSITION & SIZE|RESET|HAPTICS: ON|BACK"
+                                               : "MODE: A|POSITION & SIZE|RESET|BACK");
+        // The labels follow the record in the next step; any mode but 0 is B.
+        Set(game, save, "controls", Value(7.0));
+        Set(game, save, "useHaptics", Value::Bool(false));
+        game.Frames(1);
+        EXPECT_EQ(Labels(game, modes), offered ? "MODE: B|POSITION & SIZE|RESET|HAPTICS: OFF|BACK"
+                                               : "MODE: B|POSITION & SIZE|RESET|BACK");
+        // "up" and "down" together: only "up", which wraps to "back".
+        game.Call("keyboard_key_press", {Value(vk_up)});
+        game.Call("keyboard_key_press", {Value(vk_down)});
+        game.Frames(1);
+        game.Call("keyboard_key_release", {Value(vk_up)});
+        game.Call("keyboard_key_release", {Value(vk_down)});
+        EXPECT_EQ(game.Member(game.Member(modes, "mOptions"), "mCurrentIndex").Real(), offered ? 4 : 3);
+        // The mode action: (7 + 1) mod 2.
+        Method(game, game.Member(modes, "mOptions"), "NextOption", {Value(1.0)});
+        game.Call("keyboard_key_press", {Value(vk_space)});
+        game.Frames(1);
+        game.Call("keyboard_key_release", {Value(vk_space)});
+        EXPECT_EQ(game.Member(save, "controls").Real(), 0);
+        EXPECT_EQ(Labels(game, modes).substr(0, 8), "MODE: A|");
+    }
+}
+
 // What a played run shows in each engine frame.
 struct Shown {
     GameHarness::Frame frame;
@@ -214,12 +252,6 @@ bool ShadedGrey(const GameHarness::Frame& f, double x, double y) {
     return p[0] > 80 && p[0] == p[1] && p[1] == p[2];
 }
 
-std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Two runs on one save area: the first switches the mode and edits the
 // layout, the second finds the edited layout and resets it.
@@ -333,15 +365,8 @@ TEST(HarnessButtonScreens, PlayedRunsSwitchTheModeEditTheLayoutAndResetIt) {
         EXPECT_EQ(run.at(80).jumpX, 140);
         EXPECT_EQ(run.at(80).jumpY, 280);
         EXPECT_TRUE(Red(run.at(85).frame, 130, 280));
-        const char* const kDefaults =
-            R"({"buttonYOffset":0.0,"buttonXOffset":-1.0,"buttonArrowXOffset":0.0,"buttonJumpXOffset":0.0,"buttonSize":1.0,"buttonSpace":0.0})";
-        for (const auto& path : {portrait, landscape}) {
-            const std::string text = FileText(path);
-            EXPECT_EQ(text.size(), std::string(kDefaults).size()) << text;
-            for (const char* member : {"\"buttonYOffset\":0.0", "\"buttonXOffset\":-1.0", "\"buttonArrowXOffset\":0.0",
-                                       "\"buttonJumpXOffset\":0.0", "\"buttonSize\":1.0", "\"buttonSpace\":0.0"})
-                EXPECT_NE(text.find(member), std::string::npos) << member << " in " << text;
-        }
+        for (const auto& path : {portrait, landscape})
+            EXPECT_EQ(JsonMembers(FileText(path)), JsonMembers(kDefaultLayoutFile)) << path;
     }
 }
 
