@@ -9,7 +9,7 @@ ZK_VARIABLE(elements)
 ZK_VARIABLE(mText)
 ZK_VARIABLE(mAction)
 ZK_VARIABLE(mTag)
-ZK_VARIABLE(mCurrentIndex)
+ZK_VARIABLE(mIndex)
 ZK_VARIABLE(offset)
 ZK_VARIABLE(hAnchor)
 ZK_VARIABLE(AddElement)
@@ -55,12 +55,12 @@ ZK_METHOD(SelectableOptionsContainer, AddOption) {
 ZK_METHOD(SelectableOptionsContainer, NextOption) {
     const Value n = Count(fn);
     if (n == 0.0) return;
-    fn.self[var::mCurrentIndex] = (fn.self[var::mCurrentIndex].Get() + fn.arg(0) + n) % n;
+    fn.self[var::mIndex] = (fn.self[var::mIndex].Get() + fn.arg(0) + n) % n;
 }
 
 ZK_METHOD(SelectableOptionsContainer, SelectCurrentOption) {
     if (Count(fn) == 0.0) return;
-    fn.callValue(zk::On(OptionAt(fn, fn.self[var::mCurrentIndex]))[var::mAction].Get());
+    fn.callValue(zk::On(OptionAt(fn, fn.self[var::mIndex]))[var::mAction].Get());
 }
 
 ZK_METHOD(SelectableOptionsContainer, GetOptionByTag) {
@@ -79,7 +79,7 @@ ZK_METHOD(SelectableOptionsContainer, Draw) {
     const Value n = Count(fn);
     for (Value i = 0; i < n; ++i) {
         Value option = OptionAt(fn, i);
-        const double colour = i == fn.self[var::mCurrentIndex] ? kHighlightColour : kTextColour;
+        const double colour = i == fn.self[var::mIndex] ? kHighlightColour : kTextColour;
         fn.call(zkc_Script_draw_outline_text_localized, zk::On(option)[var::x].Get(), zk::On(option)[var::y].Get(),
                 zk::On(option)[var::mText].Get(), kTextScale, colour);
     }
@@ -93,5 +93,5 @@ ZK_CONSTRUCTOR(SelectableOptionsContainer) {  // stands in until "Screen layout"
                     {var::GetOptionByTag, zkc_Method_SelectableOptionsContainer_GetOptionByTag},
                     {var::Draw, zkc_Method_SelectableOptionsContainer_Draw}},
                    fn.arg(0), fn.arg(1));
-    fn.self[var::mCurrentIndex] = 0.0;
+    fn.self[var::mIndex] = 0.0;
 }

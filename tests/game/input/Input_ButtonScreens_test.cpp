@@ -199,7 +199,7 @@ TEST(HarnessButtonScreens, TheControlsListFollowsTheDeviceAndTheSaveRecord) {
         game.Frames(1);
         game.Call("keyboard_key_release", {Value(vk_up)});
         game.Call("keyboard_key_release", {Value(vk_down)});
-        EXPECT_EQ(game.Member(game.Member(modes, "mOptions"), "mCurrentIndex").Real(), offered ? 4 : 3);
+        EXPECT_EQ(game.Member(game.Member(modes, "mOptions"), "mIndex").Real(), offered ? 4 : 3);
         // The mode action: (7 + 1) mod 2.
         Method(game, game.Member(modes, "mOptions"), "NextOption", {Value(1.0)});
         game.Call("keyboard_key_press", {Value(vk_space)});
@@ -229,7 +229,7 @@ std::map<int64_t, Shown> Play(GameHarness& game, const Value& modes, int32_t cou
         Shown& shown = run[game.FrameCount()];
         if (captured.count(game.FrameCount())) shown.frame = game.Capture();
         shown.states = game.Call("ds_list_size", {states}).Int();
-        shown.highlight = game.Member(game.Member(modes, "mOptions"), "mCurrentIndex").Int();
+        shown.highlight = game.Member(game.Member(modes, "mOptions"), "mIndex").Int();
         shown.jumpX = game.Member(jump, "x").Real();
         shown.jumpY = game.Member(jump, "y").Real();
         shown.rightDown = static_cast<bool>(game.Member(right, "isDown"));
