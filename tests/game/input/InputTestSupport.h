@@ -95,7 +95,7 @@ inline std::string Buttons(GameHarness& game) {
     return out;
 }
 
-// The occurrences of a piece of text.
+// How often `what` occurs in the text.
 inline size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

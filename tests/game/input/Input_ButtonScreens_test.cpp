@@ -7,6 +7,7 @@
 #include "BuildPaths.h"
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
+#include "input/Input_Codes.h"
 #include "support/TempDir.h"
 #include "IO/IO_Touch.h"
 
@@ -71,8 +72,6 @@ Value Top(GameHarness& game) {
 }
 
 constexpr double kScale = 3;  // window pixels per view unit
-constexpr double vk_space = 32, vk_backspace = 8;
-
 
 // The game with the controls screen on top, its list at "position and size".
 struct Screens {
@@ -177,7 +176,6 @@ std::string Labels(GameHarness& game, const Value& modes) {
 }
 
 TEST(HarnessButtonScreens, TheControlsListFollowsTheDeviceAndTheSaveRecord) {
-    constexpr double vk_up = 38, vk_down = 40;
     for (const char* haptics : {"0", "2"}) {
         const bool offered = haptics[0] == '2';
         GameHarness game({{"ZENTRIK_START_STATE", "TestControlsSettingsState"}, {"ZENTRIK_HAPTICS", haptics}},
