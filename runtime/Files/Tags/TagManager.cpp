@@ -17,6 +17,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Class.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Class.h"
@@ -260,13 +261,14 @@ constexpr int32_t ASSET_TYPE_PATH = 4;
 constexpr int32_t ASSET_TYPE_FONT = 6;
 constexpr int32_t ASSET_TYPE_TIMELINE = 7;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
+constexpr int32_t ASSET_TYPE_SEQUENCE = 9;
 constexpr int32_t ASSET_TYPE_ANIMCURVE = 10;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
 
-// Sprites, sounds, rooms, tile sets, paths, time lines, fonts, shaders and
-// animation curves answer from their tables.
+// Sprites, sounds, rooms, tile sets, paths, time lines, fonts, shaders,
+// sequences and animation curves answer from their tables.
 // Stands in for the lookups by name of the asset kinds that have no table yet
-// (sequences, particle systems): no asset of that kind has any name.
+// (particle systems): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     switch (type) {
     case ASSET_TYPE_SPRITE: return Sprite_Find(name);
@@ -277,6 +279,7 @@ int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     case ASSET_TYPE_SHADER: return Shader_Find(name);
     case ASSET_TYPE_PATH: return Path_Find(name);
     case ASSET_TYPE_TIMELINE: return Timeline_Find(name);
+    case ASSET_TYPE_SEQUENCE: return SequenceAssets::FindSequenceIndex(name);
     case ASSET_TYPE_ANIMCURVE: return AnimCurve_Find(name);
     default: return -1;
     }
@@ -299,6 +302,7 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
     case ASSET_TYPE_FONT: return Font_Exists(index) ? Font_GetName(index) : nullptr;
     case ASSET_TYPE_PATH: return Path_Exists(index) ? Path_GetName(index) : nullptr;
     case ASSET_TYPE_TIMELINE: return Timeline_Exists(index) ? Timeline_GetName(index) : nullptr;
+    case ASSET_TYPE_SEQUENCE: return SequenceAssets::GetSequenceName(index);
     case ASSET_TYPE_ANIMCURVE: return AnimCurve_Exists(index) ? AnimCurve_GetName(index) : nullptr;
     default: return nullptr;
     }
@@ -328,6 +332,7 @@ void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
     case ASSET_TYPE_FONT: Font_GetIds(ids); return;
     case ASSET_TYPE_PATH: Path_GetIds(ids); return;
     case ASSET_TYPE_TIMELINE: Timeline_GetIds(ids); return;
+    case ASSET_TYPE_SEQUENCE: SequenceAssets::ListSequences(ids); return;
     case ASSET_TYPE_ANIMCURVE: AnimCurve_GetIds(ids); return;
     default: return;
     }
