@@ -292,8 +292,15 @@ bool HasKeyframeList(int32_t type) {
 }
 
 SequenceTrack* ReadTrack(Reader& r, int32_t depth, int32_t index) {
+    // A track is named by its index among its siblings, its name and, for a
+    // child, its depth.
     const std::string outer = r.m_track;
-    r.m_track = (outer.empty() ? "" : outer + " > ") + "track " + std::to_string(index);
+    const auto describe = [&](const char* name) {
+        r.m_track = (depth == 0 ? "track " : "child track ") + std::to_string(index) +
+                    (name ? " \"" + std::string(name) + "\"" : "") +
+                    (depth == 0 ? "" : " at depth " + std::to_string(depth));
+    };
+    describe(nullptr);
     if (depth > L::MaxTrackDepth) {
         r.Fail("child tracks nest deeper than %d", L::MaxTrackDepth);
         return nullptr;
@@ -311,7 +318,7 @@ SequenceTrack* ReadTrack(Reader& r, int32_t depth, int32_t index) {
     const char* name;
     if (!r.Text(typeOffset, &typeName, "the track type") || !r.Text(nameOffset, &name, "the track name"))
         return nullptr;
-    if (name) r.m_track += " \"" + std::string(name) + "\"";
+    describe(name);
     const int32_t type = typeName && std::strlen(typeName) >= L::TypeNamePrefix
                              ? SequenceTrack_TypeOfName(typeName + L::TypeNamePrefix)
                              : 0;
