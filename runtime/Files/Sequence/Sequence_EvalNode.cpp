@@ -14,7 +14,9 @@ CObjectBase* s_nodePrototype = nullptr;
 }  // namespace
 
 SequenceEvalNode::SequenceEvalNode() : SequenceBaseObject(OBJECT_KIND_EVAL_NODE) {
-    InitNativeStruct(&s_nodePrototype, "SequenceEvalNode", "SequenceEvalNodePrototype", nullptr, 0);
+    int32_t rows = 0;
+    const NativeMethodRow* table = SequenceEvalNode_Rows(&rows);
+    InitNativeStruct(&s_nodePrototype, "SequenceEvalNode", "SequenceEvalNodePrototype", table, rows);
 }
 
 bool SequenceEvalNode::Mark(uint32_t* bitmap, int32_t bitCount) {

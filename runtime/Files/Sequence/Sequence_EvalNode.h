@@ -91,3 +91,6 @@ public:
 void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* values, uint64_t inheritMask,
                                     float head, float length);
 void Sequence_ForgetNodePrototypes();
+// The node's 50 script properties.
+struct NativeMethodRow;
+const NativeMethodRow* SequenceEvalNode_Rows(int32_t* count);
