@@ -255,6 +255,7 @@ SequenceTrack* SequenceTrack::GetLinkedTrack() {
 }
 
 SequenceTrack* SequenceTrack::LinkChainEnd() {
+    if (!m_modifiers) return this;  // most tracks: no link to follow
     SequenceTrack* at = this;
     // Tracks met so far: a chain is short, so a small list serves.
     SequenceTrack* metSmall[16];
