@@ -1,9 +1,12 @@
 // Image animation of sprites that play through a sequence of their own: the
 // instance's head moves by the sequence's speed, image_index follows the
 // frames track step by step, a script's image_index moves the head, the
-// wrap runs Animation End, and a sequence of length 0 keeps the head at 0.
+// wrap runs Animation End, and a sequence of length 0 keeps the head at 0;
+// a sprite layer element shows the image of the keyframe at its head.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
+#include "Layer/Layer_Manager.h"
+#include "Layer/Layer_Types.h"
 #include "Run/Run_Step.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Track.h"
@@ -27,6 +30,8 @@ Pack::Sprite SequenceSprite(const char* name, int32_t mode, float length) {
     Pack::Sprite sprite;
     sprite.name = name;
     sprite.frames = {0, 1, 2, 3};
+    sprite.playbackSpeed = 1;
+    sprite.playbackSpeedType = 1;  // per game frame
     Pack::Sequence s;
     s.loopMode = mode;
     s.length = length;
@@ -114,6 +119,22 @@ TEST_F(SpriteSequence, ALengthOfZeroKeepsTheHeadAtZeroWithoutAnEnd) {
     EXPECT_EQ(a->i_imageindex, 0.0f);
     EXPECT_EQ(AnimationEnds(), 0);
     World::Destroy(a);
+}
+
+TEST_F(SpriteSequence, ASpriteElementShowsTheImageOfTheKeyframeAtItsHead) {
+    if (!CLayerManager::PoolsReady()) CLayerManager::InitPools();
+    CLayer* layer = CLayerManager::AddLayer(m_room, 0, "Assets");
+    CLayerSpriteElement* e = CLayerManager::GetNewSpriteElement();
+    e->m_spriteIndex = 0;
+    CLayerManager::AddElement(m_room, layer, e, true);
+    std::vector<float> images;
+    for (int32_t step = 0; step < 10; ++step) {
+        m_room->StepLayers();
+        images.push_back(e->m_imageIndex);
+    }
+    // One frame a step through [0, 2) image 0, [2, 5) image 1, [5, 8) image 3,
+    // then round again.
+    EXPECT_EQ(images, (std::vector<float>{0, 1, 1, 1, 3, 3, 3, 0, 0, 1}));
 }
 
 }  // namespace
