@@ -4,6 +4,7 @@
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 
 #include "Sequence/Sequence_Keyframe.h"
+#include "Sequence/Sequence_PathMap.h"
 #include "Sequence/Sequence_Track.h"
 
 #include <utility>
@@ -144,6 +145,23 @@ TEST_F(Keyframes, AStoreChangesOnlyWhenSomethingUnderItIsTouched) {
     // A data object touched after the store's stamp shows through its keyframe.
     store->At(0)->FirstChannel()->Touch();
     EXPECT_TRUE(store->IsChangedSince(stamp));
+}
+
+TEST_F(Keyframes, APathMapFindsEveryPathAfterItGrows) {
+    SequenceKeyframeStore* store = Store({{0, 1, false, 0}, {1, 1, false, 0}, {2, 1, false, 0}});
+    SeqTrackPathMap<int32_t> map(2);
+    std::vector<SeqTrackPath> paths;
+    for (int32_t a = 0; a < 3; ++a)
+        for (int32_t b = 0; b < 3; ++b) paths.push_back({store->At(a), store->At(b)});
+    paths.push_back({store->At(1)});
+    for (size_t i = 0; i < paths.size(); ++i) map.Insert(paths[i], static_cast<int32_t>(i));
+    EXPECT_EQ(map.Count(), 10);
+    EXPECT_EQ(map.Capacity(), 16);  // from 2, doubled each time the count passed 60 percent
+    for (size_t i = 0; i < paths.size(); ++i) {
+        ASSERT_NE(map.Find(paths[i]), nullptr) << i;
+        EXPECT_EQ(*map.Find(paths[i]), static_cast<int32_t>(i));
+    }
+    EXPECT_EQ(map.Find({store->At(2)}), nullptr);
 }
 
 }  // namespace
