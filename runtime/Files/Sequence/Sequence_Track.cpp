@@ -157,15 +157,20 @@ SequenceTrack::SequenceTrack(int32_t type)
     InitPrototype();
 }
 
-SequenceTrack::~SequenceTrack() {
+// The collector finds a track dead on the main thread (ClearWeakRefs) and
+// may delete it on its freeing thread: the track leaves the id map and the
+// curve table there, so that the destructor touches no shared table.
+void SequenceTrack::Release() {
+    if (m_released) return;
+    m_released = true;
     if (s_tracks.byId.Get(m_id) == this) s_tracks.byId.Remove(m_id);
     for (AnimationCurve* curve : m_ownedCurves) AnimCurveManager::FreeCurve(curve);
 }
 
+SequenceTrack::~SequenceTrack() { Release(); }
+
 void SequenceTrack::ClearWeakRefs() {
-    // A dead track leaves the map before the collector frees it, so that no
-    // link finds it by id any more.
-    if (s_tracks.byId.Get(m_id) == this) s_tracks.byId.Remove(m_id);
+    Release();
     CObjectBase::ClearWeakRefs();
 }
 

@@ -114,6 +114,11 @@ public:
     SequenceKeyframeStore* m_store = nullptr;
     SequenceTrack* m_linkTarget = nullptr;  // cached; marked, so it stays valid
     bool m_loopLogged = false;
+
+private:
+    // Leaves the id map and releases the owned curves, once.
+    void Release();
+    bool m_released = false;
 };
 
 // Real, colour and audio-effect tracks: per-channel point lists built from
