@@ -182,6 +182,7 @@ bool SequenceParamTrack::EvaluateChannel(int32_t channel, float* out, float head
 
 bool SequenceParamTrack::Evaluate(int32_t channel, float* out, float head, float length) {
     if (HasModifier(SEQ_MODIFIER_DISABLED) || !m_store || m_store->GetKeyframeCount() == 0) return false;
+    if (m_type == SEQ_TRACK_REAL) return SequenceParamTrack::EvaluateChannel(channel, out, head, length);
     return EvaluateChannel(channel, out, head, length);
 }
 
@@ -190,7 +191,7 @@ bool SequenceColourTrack::EvaluateColour(uint32_t* out, float head, float length
     uint32_t bytes[4];  // alpha, red, green, blue
     for (int32_t c = 0; c < 4; ++c) {
         float value;
-        if (!EvaluateChannel(c, &value, head, length)) return false;
+        if (!SequenceParamTrack::EvaluateChannel(c, &value, head, length)) return false;
         const float scaled = value * 255.0f;
         bytes[c] = scaled > 0.0f ? std::min(static_cast<uint32_t>(scaled), 255u) : 0u;
     }
@@ -314,7 +315,11 @@ bool EvalNumber(SequenceTrack* end, int32_t channel, float* out, float head, flo
         return true;
     }
     if (!IsParametric(end->m_type)) return false;
-    return static_cast<SequenceParamTrack*>(end)->Evaluate(channel, out, head, length);
+    auto* track = static_cast<SequenceParamTrack*>(end);
+    // A real track evaluates as the base class does, without the two
+    // virtual calls.
+    if (end->m_type == SEQ_TRACK_REAL) return track->SequenceParamTrack::Evaluate(channel, out, head, length);
+    return track->Evaluate(channel, out, head, length);
 }
 
 // A packed colour from channel 0; a real value is read as a colour number.
@@ -326,11 +331,20 @@ bool EvalColour(SequenceTrack* end, uint32_t* out, float head, float length) {
     return true;
 }
 
+// Each byte / 255, from a table made once.
+struct ByteFractions {
+    float of[256];
+    ByteFractions() {
+        for (int32_t b = 0; b < 256; ++b) of[b] = static_cast<float>(b) / 255.0f;
+    }
+};
+const ByteFractions s_bytes;
+
 void UnpackColour(uint32_t colour, float rgba[4]) {
-    rgba[0] = static_cast<float>(colour & 0xFFu) / 255.0f;
-    rgba[1] = static_cast<float>((colour >> 8) & 0xFFu) / 255.0f;
-    rgba[2] = static_cast<float>((colour >> 16) & 0xFFu) / 255.0f;
-    rgba[3] = static_cast<float>(colour >> 24) / 255.0f;
+    rgba[0] = s_bytes.of[colour & 0xFFu];
+    rgba[1] = s_bytes.of[(colour >> 8) & 0xFFu];
+    rgba[2] = s_bytes.of[(colour >> 16) & 0xFFu];
+    rgba[3] = s_bytes.of[colour >> 24];
 }
 
 int32_t EffectTypeOf(int32_t property) {
