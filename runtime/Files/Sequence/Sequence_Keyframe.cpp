@@ -19,8 +19,9 @@
 namespace {
 
 // The shared prototypes of the module's classes, made on first use.
+constexpr int32_t kDataTypeSlots = SEQ_TRACK_AUDIOEFFECT + 1;
 struct SequencePrototypes {
-    CObjectBase* data[20] = {};  // by data type
+    CObjectBase* data[kDataTypeSlots] = {};  // by data type; slot 0 the moments' class
     CObjectBase* keyframe = nullptr;
 };
 SequencePrototypes s_prototypes;
@@ -56,7 +57,7 @@ DataClass DataClassOf(int32_t type) {
 
 SequenceKeyframeData::SequenceKeyframeData(int32_t type) : SequenceBaseObject(OBJECT_KIND_KEYFRAME_DATA), m_type(type) {
     const DataClass c = DataClassOf(type);
-    const size_t slot = type >= 0 && type < 20 ? static_cast<size_t>(type) : 0;
+    const size_t slot = type >= 0 && type < kDataTypeSlots && type != SEQ_KEYS_MOMENT ? static_cast<size_t>(type) : 0;
     InitNativeStruct(&s_prototypes.data[slot], c.name, c.prototype, nullptr, 0);
 }
 

@@ -121,8 +121,8 @@ public:
     // The curve the channel index names (not the embedded one): real and
     // audio-effect keyframes follow it; null contributes nothing.
     SequenceBaseObject* CurveChangeSource() const;
-    // The curve the values come from, null for none (Found says whether a
-    // curve was asked for at all).
+    // The curve the values come from (the embedded one when flagged, else the
+    // table's at the curve index), null when that names none.
     AnimationCurve* Curve() const;
     bool HasCurve() const { return m_embedded || m_curveIndex != -1; }
     // Sets the embedded curve through the write barrier.

@@ -261,18 +261,20 @@ SequenceTrack* SequenceTrack::GetLinkedTrack() {
 
 SequenceTrack* SequenceTrack::LinkChainEnd() {
     if (!m_modifiers) return this;  // most tracks: no link to follow
-    SequenceTrack* at = this;
-    // Tracks met so far: a chain is short, so a small list serves.
+    // The tracks met so far: a chain is short, so a small array serves and
+    // longer chains spill into a list.
     SequenceTrack* metSmall[16];
-    std::vector<SequenceTrack*> metLarge;
     int32_t metCount = 0;
-    for (;;) {
+    std::vector<SequenceTrack*> metLarge;
+    const auto met = [&](const SequenceTrack* track) {
+        const int32_t small = std::min(metCount, 16);
+        return track == this || std::find(metSmall, metSmall + small, track) != metSmall + small ||
+               std::find(metLarge.begin(), metLarge.end(), track) != metLarge.end();
+    };
+    for (SequenceTrack* at = this;;) {
         SequenceTrack* next = at->GetLinkedTrack();
         if (!next) return at;
-        const bool met = next == this || std::find(metSmall, metSmall + std::min(metCount, 16), next) !=
-                                             metSmall + std::min(metCount, 16) ||
-                         std::find(metLarge.begin(), metLarge.end(), next) != metLarge.end();
-        if (met) {
+        if (met(next)) {
             if (!m_loopLogged) {
                 m_loopLogged = true;
                 LogConsole.Output("Sequence track %d: its links come back on themselves; it uses its own keyframes\n",

@@ -291,7 +291,9 @@ TEST_F(Evaluation, TheHeadWrapsByThePlaybackModeAndALengthOfZeroKeepsItAtZero) {
         bool finished = false, wrapped = false;
         Sequence_WrapHeadPosition(sequence, &head, &direction, &finished, &wrapped);
         EXPECT_TRUE(std::isfinite(head)) << c.what;
-        if (std::fabs(c.head) < 1e6f) EXPECT_FLOAT_EQ(head, c.wantHead) << c.what;
+        if (std::fabs(c.head) < 1e6f) {
+            EXPECT_FLOAT_EQ(head, c.wantHead) << c.what;
+        }
         EXPECT_GE(head, 0.0f) << c.what;
         EXPECT_LE(head, c.length) << c.what;
         EXPECT_EQ(direction, c.wantDirection) << c.what;
