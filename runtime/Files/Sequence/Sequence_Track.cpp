@@ -242,7 +242,6 @@ SequenceTrack* SequenceTrack_Create(int32_t type) {
 }
 
 SequenceTrack* SequenceTrack_FindById(int32_t id) { return s_tracks.byId.Get(id); }
-int32_t SequenceTrack_LiveCount() { return s_tracks.byId.Count(); }
 int32_t SequenceTrack_NextId() { return s_tracks.nextId; }
 void Sequence_ForgetTrackPrototypes() { s_trackPrototypes = TrackPrototypes{}; }
 

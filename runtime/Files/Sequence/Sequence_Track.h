@@ -213,7 +213,6 @@ public:
 SequenceTrack* SequenceTrack_Create(int32_t type);
 // The live track with an id, null for none.
 SequenceTrack* SequenceTrack_FindById(int32_t id);
-int32_t SequenceTrack_LiveCount();
 // The next track id (tests read where a run's ids stand).
 int32_t SequenceTrack_NextId();
 void Sequence_ForgetTrackPrototypes();
