@@ -14,33 +14,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb"
 "$pack" --tween-blend -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
 
-cat >"$work/session.sh" <<SESSION
-#!/bin/sh
-SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" "$program" -game "$work/games/game.ios" >"$work/out" 2>&1 &
-pid=\$!
-tries=0
-until python3 "$here/x11_window.py" find "Made with Zentrik"; do
-    tries=\$((tries + 1)); [ \$tries -gt 150 ] && { echo "no window"; kill \$pid; exit 3; }
-    sleep 0.2
-done
-sleep 3
-cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
-python3 "$here/x11_window.py" close "Made with Zentrik"
-wait \$pid
-echo "status \$?" >"$work/status"
-SESSION
-chmod +x "$work/session.sh"
-
-timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24 -retro -fbdir $work/fb" "$work/session.sh"
-if [ ! -f "$work/status" ]; then
-    echo "the session did not finish"; cat "$work/out" 2>/dev/null; exit 1
-fi
-if [ "$(cat "$work/status")" != "status 0" ]; then
-    echo "the run ended with $(cat "$work/status")"; cat "$work/out"; exit 1
-fi
-if grep -q "running headless" "$work/out"; then
-    echo "no window was opened"; cat "$work/out"; exit 1
-fi
+. "$here/windowed_session.sh"
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
 # The window sits centred on the screen, at (440, 412). The blade's blue
 # pixels: the middle and the width of their box, and how many red ones remain.
 found=$(python3 - "$work/screen.xwd" <<'XWD'

@@ -6,6 +6,10 @@
 #include "MemoryManager.h"
 #include "Run/Run_PlatformReport.h"
 #include "Sequence/Sequence_AnimCurveLayout.h"
+#include "Sequence/Sequence_Layout.h"
+#include "Sprite/Sprite_Record.h"
+
+#include <functional>
 
 #include <cstdio>
 #include <cstring>
@@ -202,6 +206,141 @@ Pack::Game ParticleGame(int32_t emitterIndex) {
     return game;
 }
 
+// Sequences: a track of every kind with curves, links, messages and moments,
+// and a sprite that plays through a sequence of its own.
+Pack::SeqTrack SeqTrack(const char* type, std::vector<Pack::SeqKeyframe> keys = {}) {
+    Pack::SeqTrack t;
+    t.type = type;
+    t.name = type;
+    t.keyframes = std::move(keys);
+    return t;
+}
+
+Pack::Game SequenceGame() {
+    Pack::Game game;
+    Pack::Sequence s;
+    s.name = "seq_seed";
+    s.length = 30;
+    s.loopMode = 2;
+    Pack::SeqChannel plain, curved, message, moment;
+    curved.embedded = true;
+    curved.curve = {{"c", 1, 4, {{0, 0}, {0.5f, 2}, {1, 1}}}};
+    message.messages = {"m"};
+    moment.function = "abs";
+    s.messages = {{29.9999f, 3, false, false, {message}}};
+    s.moments = {{5, 0, false, false, {moment}}};
+    s.eventFunctions = {{0, "abs"}, {9, "abs"}};
+    Pack::SeqTrack graphic = SeqTrack("GraphicTrack", {{0, 10, false, false, {plain}}});
+    Pack::SeqTrack real = SeqTrack("RealTrack", {{0, 4, false, false, {curved}}, {8, 1, true, false, {plain}}});
+    real.subType = 14;
+    real.curves = {{true, "", {{"o", 0, 16, {{0, 0}, {1, 1}}}}}};
+    Pack::SeqTrack colour = SeqTrack("ColourTrack", {{0, 4, false, false, {curved}}});
+    colour.subType = 10;
+    graphic.children = {real, colour};
+    Pack::SeqTrack audio = SeqTrack("AudioTrack", {{0, 30, false, false, {plain}}});
+    Pack::SeqTrack effect = SeqTrack("AudioEffectTrack", {{0, 30, false, false, {plain}}});
+    effect.subType = 44;
+    audio.children = {effect};
+    Pack::SeqTrack clip = SeqTrack("ClipMaskTrack");
+    clip.children = {SeqTrack("ClipMask_Mask"), SeqTrack("ClipMask_Subject")};
+    s.tracks = {graphic, audio, clip, SeqTrack("GroupTrack")};
+    for (const char* type : {"BoolTrack", "StringTrack", "SequenceTrack", "SpriteFramesTrack", "InstanceTrack",
+                             "TextTrack", "ParticleTrack"})
+        s.tracks.push_back(SeqTrack(type, {{0, 2, false, false, {plain}}, {2, 1, true, false, {plain}}}));
+    Pack::Sequence none;
+    none.present = false;
+    game.sequences = {s, none, s};
+    Pack::Sprite sprite;
+    sprite.name = "spr_seq";
+    sprite.sequence = {s};
+    game.sprites = {sprite};
+    return game;
+}
+
+// Tracks nested 200 deep.
+Pack::Game NestingBomb() {
+    Pack::Game game;
+    Pack::Sequence s;
+    Pack::SeqTrack track = SeqTrack("GroupTrack");
+    for (int d = 0; d < 200; ++d) {
+        Pack::SeqTrack parent = SeqTrack("GroupTrack");
+        parent.children = {track};
+        track = parent;
+    }
+    s.tracks = {track};
+    game.sequences = {s};
+    return game;
+}
+
+// 64 frames tracks, track k linked to track id k + 1 (mod 64): a loop of
+// links when a process's first load gives them the ids 0 to 63.
+Pack::Game LinkLoop() {
+    Pack::Game game;
+    Pack::Sequence s;
+    for (int32_t k = 0; k < 64; ++k) {
+        Pack::SeqTrack t = SeqTrack("SpriteFramesTrack", {{0, 1, false, false, {Pack::SeqChannel{}}}});
+        t.modifiers = {{0, (k + 1) % 64}};
+        s.tracks.push_back(t);
+    }
+    game.sequences = {s};
+    return game;
+}
+
+// A written game with one word of a chunk's body changed.
+bool SavePatched(const std::string& path, const Pack::Game& game, uint32_t tag,
+                 const std::function<uint32_t(const std::vector<uint8_t>&, uint32_t)>& at, uint32_t value) {
+    std::vector<uint8_t> image;
+    std::string error;
+    if (!Pack::WriteGameFile(game, &image, &error)) return false;
+    for (uint32_t pos = 8; pos + 8 <= image.size();) {
+        uint32_t chunkTag, size;
+        std::memcpy(&chunkTag, &image[pos], 4);
+        std::memcpy(&size, &image[pos + 4], 4);
+        if (chunkTag == tag) {
+            const uint32_t where = at(image, pos + 8);
+            if (where + 4 <= image.size()) std::memcpy(&image[where], &value, 4);
+            break;
+        }
+        pos += 8 + size;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+uint32_t Word(const std::vector<uint8_t>& image, uint32_t at) {
+    uint32_t v;
+    std::memcpy(&v, &image[at], 4);
+    return v;
+}
+
+bool SaveDamagedSequences(const std::string& dir) {
+    namespace L = FormLayout::SequenceRecord;
+    const Pack::Game game = SequenceGame();
+    const auto firstRecord = [](const std::vector<uint8_t>& image, uint32_t body) { return Word(image, body + L::Offsets); };
+    bool ok = SavePatched(dir + "/sequences_type", game, FormLayout::Tag::SEQN,
+                          [&](const std::vector<uint8_t>& image, uint32_t body) {
+                              // The message keyframe (20 + 12 bytes), then the track count and the first track.
+                              return firstRecord(image, body) + L::HeadSize + L::KeyHeadSize + 12 + 4 + L::TrackTypeName;
+                          },
+                          1);
+    ok = SavePatched(dir + "/sequences_moment", game, FormLayout::Tag::SEQN,
+                     [&](const std::vector<uint8_t>& image, uint32_t body) {
+                         // The last record ends with the moment's count and name.
+                         return body + Word(image, body - 4) - 8;
+                     },
+                     7) && ok;
+    ok = SavePatched(dir + "/sprite_sequence", game, FormLayout::Tag::SPRT,
+                     [&](const std::vector<uint8_t>& image, uint32_t body) {
+                         // The name of the record in the sprite's sequence block.
+                         return Word(image, Word(image, body + 4) + SprtRecord::SequenceOffset) + L::SpriteBlockRecord;
+                     },
+                     0xFFFFFFF0u) && ok;
+    ok = Save(dir + "/sequences_nesting_bomb", NestingBomb()) && ok;
+    return Save(dir + "/sequences_link_loop", LinkLoop()) && ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -224,5 +363,7 @@ int main(int argc, char** argv) {
     ok = SaveDamagedCurves(dir + "/curves_damaged") && ok;
     ok = Save(dir + "/particles", ParticleGame(2)) && ok;
     ok = Save(dir + "/particles_damaged", ParticleGame(7)) && ok;
+    ok = Save(dir + "/sequences", SequenceGame()) && ok;
+    ok = SaveDamagedSequences(dir) && ok;
     return ok ? 0 : 1;
 }

@@ -38,6 +38,9 @@ void Probe_AddText(Pack::Game* game);
 // The scene probe's Draw event draws a known scene with the drawing
 // built-ins and reports what draw_getpixel reads.
 void Probe_AddScene(Pack::Game* game);
+// The sprite-sequence probe: an instance whose sprite plays through its own
+// sequence, for the headless capture.
+void Probe_AddSequence(Pack::Game* game);
 // The extension probe calls the platform's extensions and logs their
 // answers, with the extensions declared.
 void Probe_AddExtension(Pack::Game* game);

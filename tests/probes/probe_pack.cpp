@@ -33,6 +33,7 @@ const Probe kProbes[] = {
     {"--draw-probe", Probe_AddDraw, "the drawing probe (exercises the room draw)"},
     {"--text-probe", Probe_AddText, "the text probe (reports each text's layout box)"},
     {"--scene-probe", Probe_AddScene, "the scene probe (draws a known scene)"},
+    {"--sequence-probe", Probe_AddSequence, "the sprite-sequence probe (a sprite played by its sequence)"},
     {"--collision-probe", Probe_AddCollision, "the collision probe (logs the collision events)"},
     {"--physics-probe", Probe_AddPhysics, "the physics probe (logs bodies and their contacts)"},
     {"--liquid-probe", Probe_AddLiquid, "the liquid probe (pours, deletes, exports and draws particles)"},

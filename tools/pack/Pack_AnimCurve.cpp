@@ -35,18 +35,24 @@ BodyPart AnimCurveChunk(const std::vector<AnimCurve>& curves) {
         if (!curve.name.empty()) part.texts.emplace_back(record + CurveName, curve.name);
         const auto channels = static_cast<uint32_t>(curve.channels.size());
         std::memcpy(out.data() + record + CurveChannelCount, &channels, 4);
-        for (const AnimCurveChannel& channel : curve.channels) {
-            const auto at = static_cast<uint32_t>(out.size());
-            out.resize(out.size() + ChannelSize, 0);
-            if (!channel.name.empty()) part.texts.emplace_back(at + ChannelName, channel.name);
-            const uint32_t words[3] = {static_cast<uint32_t>(channel.type), static_cast<uint32_t>(channel.iterations),
-                                       static_cast<uint32_t>(channel.points.size())};
-            std::memcpy(out.data() + at + ChannelType, words, sizeof words);
-            for (const AnimCurvePoint& point : channel.points)
-                for (float f : {point.x, point.value, point.inX, point.inY, point.outX, point.outY}) PutF32(&out, f);
-        }
+        AppendCurveChannels(&part, curve.channels);
     }
     return part;
+}
+
+void AppendCurveChannels(BodyPart* part, const std::vector<AnimCurveChannel>& channels) {
+    using namespace FormLayout::AnimCurveRecord;
+    auto& out = part->bytes;
+    for (const AnimCurveChannel& channel : channels) {
+        const auto at = static_cast<uint32_t>(out.size());
+        out.resize(out.size() + ChannelSize, 0);
+        if (!channel.name.empty()) part->texts.emplace_back(at + ChannelName, channel.name);
+        const uint32_t words[3] = {static_cast<uint32_t>(channel.type), static_cast<uint32_t>(channel.iterations),
+                                   static_cast<uint32_t>(channel.points.size())};
+        std::memcpy(out.data() + at + ChannelType, words, sizeof words);
+        for (const AnimCurvePoint& point : channel.points)
+            for (float f : {point.x, point.value, point.inX, point.inY, point.outX, point.outY}) PutF32(&out, f);
+    }
 }
 
 }  // namespace Pack

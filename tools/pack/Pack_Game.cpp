@@ -188,6 +188,12 @@ private:
             for (const AnimCurveChannel& channel : c.channels)
                 if (!channel.name.empty()) m_image.AddText(channel.name);
         }
+        std::vector<std::string> sequenceTexts;
+        for (const Sequence& s : m_game.sequences)
+            if (s.present) SequenceTexts(s, &sequenceTexts);
+        for (const Sprite& sp : m_game.sprites)
+            for (const Sequence& s : sp.sequence) SequenceTexts(s, &sequenceTexts);
+        for (const std::string& t : sequenceTexts) m_image.AddText(t);
         for (const Object& o : m_game.objects)
             if (o.present && !o.name.empty()) m_image.AddText(o.name);
         for (const Script& sc : m_game.scripts)
@@ -382,6 +388,10 @@ private:
         case Tag::PSYS:
             if (!m_game.particleSystems.empty()) WritePart(Tag::PSYS, ParticleSystemChunk(m_game.particleSystems));
             return true;
+        case Tag::SEQN:
+            if (!m_game.sequences.empty())
+                WritePart(Tag::SEQN, SequenceChunk(m_game.sequences, m_image.Pos() + kChunkHeaderSize));
+            return true;
         case Tag::AGRP: WriteAudioGroups(); return true;
         case Tag::AUDO: WriteGroupZeroAudio(); return true;
         case Tag::CODE: return WriteCode();
@@ -400,13 +410,18 @@ private:
     // A chunk whose body was built beside the writer.
     void WritePart(uint32_t tag, const BodyPart& part) {
         const uint32_t chunk = m_image.BeginChunk(tag);
+        PlacePart(part);
+        m_image.EndChunk(chunk);
+    }
+
+    // A body part written at the current position, its references resolved.
+    void PlacePart(const BodyPart& part) {
         const uint32_t base = m_image.Pos();
         m_image.Bytes(part.bytes.data(), part.bytes.size());
         for (const auto& [at, offset] : part.local) m_image.PatchU32(base + at, base + offset);
         for (const auto& [at, text] : part.texts) m_image.TextRefAt(base + at, text);
         for (const auto& [at, entry] : part.entries)
             if (entry >= 0) m_entryRefs[entry].push_back(base + at);
-        m_image.EndChunk(chunk);
     }
 
     void WriteHeader() {
@@ -793,7 +808,8 @@ private:
             if (!sp.typeData.empty()) m_image.Bytes(sp.typeData.data(), sp.typeData.size());
             if (sp.version >= 2 && !sp.sequence.empty()) {
                 m_image.PatchU32(blocks, m_image.Pos());
-                m_image.Bytes(sp.sequence.data(), sp.sequence.size());
+                m_image.U32(0);  // the block's first word, not read
+                PlacePart(SequenceRecordPart(sp.sequence.front(), m_image.Pos()));
             }
             if (sp.version >= 3 && sp.hasNineSlice) {
                 m_image.PatchU32(blocks + 4, m_image.Pos());

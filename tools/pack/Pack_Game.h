@@ -115,6 +115,90 @@ struct EmbeddedImage {
     int32_t pageEntry = -1;
 };
 
+// An animation curve (ACRV): named channels of points {x, value, in handle,
+// out handle}, each channel linear (0), catmull-rom (1) or bezier (2) with
+// its iterations. Type and iterations are written as given, so a test may
+// write any value; an empty name writes none.
+struct AnimCurvePoint {
+    float x = 0.0f, value = 0.0f;
+    float inX = 0.0f, inY = 0.0f, outX = 0.0f, outY = 0.0f;
+};
+struct AnimCurveChannel {
+    std::string name;
+    int32_t type = 0;
+    int32_t iterations = 16;
+    std::vector<AnimCurvePoint> points;
+};
+struct AnimCurve {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    std::vector<AnimCurveChannel> channels;
+};
+
+// A sequence (SEQN, and the sequence record a sprite embeds). Every track
+// type is written with its keyframe list; values are written as given, so a
+// test may write any value.
+//
+// One channel record of a keyframe; the fields its track type writes:
+//   graphic, instance, particle, sequence, sprite frames, bool: index;
+//   string: text; audio: index (sound), emitter, playbackMode;
+//   text: text, wrap, alignment, font; colour: colour; real, audio effect:
+//   value; colour, real and audio effect also curveIndex and, when embedded,
+//   the curve's channels after the record.
+//   message keyframes: messages; moment keyframes: function (none when
+//   empty), written with functionCount (-1: 1 with a function, else 0).
+struct SeqChannel {
+    int32_t channel = 0;
+    int32_t index = 0;
+    int32_t emitter = -1, playbackMode = 0;
+    std::string text;
+    int32_t wrap = 0, alignment = 0, font = -1;
+    uint32_t colour = 0xFFFFFFFFu;
+    float value = 0.0f;
+    int32_t curveIndex = -1;
+    bool embedded = false;
+    std::vector<AnimCurveChannel> curve;  // the embedded curve
+    std::vector<std::string> messages;
+    std::string function;
+    int32_t functionCount = -1;
+};
+struct SeqKeyframe {
+    float frame = 0.0f, length = 1.0f;
+    bool stretch = false, disabled = false;
+    std::vector<SeqChannel> channels;
+};
+struct SeqModifier {
+    int32_t kind = 0;
+    int32_t target = 0;  // a link's target track id
+};
+struct SeqTrack {
+    std::string type;           // the type name without its prefix ("GraphicTrack")
+    std::string prefix = "ZK";  // the two characters written before it
+    std::string name;
+    int32_t subType = 0, traits = 0;
+    bool creation = false;
+    std::vector<SeqModifier> modifiers;
+    std::vector<AnimCurve> curves;          // owned "ZKAnimCurve" resources
+    std::vector<std::string> otherResources; // resource type names written after the curves
+    std::vector<SeqTrack> children;
+    int32_t interpolation = 1;  // real, colour and audio effect tracks
+    std::vector<SeqKeyframe> keyframes;
+};
+struct Sequence {
+    bool present = true;  // false writes record offset 0
+    std::string name;
+    int32_t loopMode = 0;
+    float playbackSpeed = 30.0f;
+    int32_t playbackSpeedType = 0;
+    float length = 0.0f;
+    int32_t xOrigin = 0, yOrigin = 0;
+    float volume = 1.0f;
+    std::vector<SeqKeyframe> messages;
+    std::vector<SeqTrack> tracks;
+    std::vector<std::pair<int32_t, std::string>> eventFunctions;  // {kind, function name}
+    std::vector<SeqKeyframe> moments;
+};
+
 // A sprite (SPRT). Frames name page entries by index (-1: none). The
 // versioned layout (version 1 to 3) carries a type, the playback speed and,
 // from version 2 and 3, sequence and nine-slice blocks; the unversioned one
@@ -144,7 +228,7 @@ struct Sprite {
     std::vector<int32_t> frames;  // page entry indices
     std::vector<std::vector<uint8_t>> masks;
     std::vector<uint8_t> typeData;  // vector or skeleton block after the entry list
-    std::vector<uint8_t> sequence;  // the sequence block (empty: none)
+    std::vector<Sequence> sequence;  // the sequence block's record (none, or one)
     bool hasNineSlice = false;
     SpriteNineSlice nineSlice;
 };
@@ -490,28 +574,19 @@ struct Timeline {
 BodyPart PathChunk(const std::vector<Path>& paths);
 BodyPart TimelineChunk(const std::vector<Timeline>& timelines);
 
-// An animation curve (ACRV): named channels of points {x, value, in handle,
-// out handle}, each channel linear (0), catmull-rom (1) or bezier (2) with
-// its iterations. Type and iterations are written as given, so a test may
-// write any value; an empty name writes none.
-struct AnimCurvePoint {
-    float x = 0.0f, value = 0.0f;
-    float inX = 0.0f, inY = 0.0f, outX = 0.0f, outY = 0.0f;
-};
-struct AnimCurveChannel {
-    std::string name;
-    int32_t type = 0;
-    int32_t iterations = 16;
-    std::vector<AnimCurvePoint> points;
-};
-struct AnimCurve {
-    bool present = true;  // false writes record offset 0
-    std::string name;
-    std::vector<AnimCurveChannel> channels;
-};
-
 // The ACRV chunk body (Pack_AnimCurve.cpp).
 BodyPart AnimCurveChunk(const std::vector<AnimCurve>& curves);
+// Appends channel records (with their points) to a body; a channel name is
+// a text reference.
+void AppendCurveChannels(BodyPart* part, const std::vector<AnimCurveChannel>& channels);
+
+// The SEQN chunk body and one sequence record (Pack_Sequence.cpp); base is
+// the absolute file offset the body will start at, so that keyframe lists
+// land on multiples of 4 from the file's start.
+BodyPart SequenceChunk(const std::vector<Sequence>& sequences, uint32_t base);
+BodyPart SequenceRecordPart(const Sequence& sequence, uint32_t base);
+// Every text a sequence refers to.
+void SequenceTexts(const Sequence& sequence, std::vector<std::string>* texts);
 
 // A particle emitter asset (PSEM) with the particle type it brings; a
 // region given by its centre and size; colours with their alpha on top.
@@ -609,6 +684,8 @@ struct Game {
     std::vector<Timeline> timelines;
     // Animation curves by index (ACRV, written when not empty).
     std::vector<AnimCurve> curves;
+    // Sequences by index (SEQN, written when not empty).
+    std::vector<Sequence> sequences;
     // Extensions (EXTN, written when not empty).
     std::vector<Extension> extensions;
     // Particle emitter and system assets (PSEM, PSYS, written when not empty).

@@ -13,6 +13,9 @@
 #include "Object/Object_Event.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_RollbackState.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Track.h"
+#include "Sprite/Sprite_Class.h"
 
 namespace {
 
@@ -156,6 +159,33 @@ void CRoom::CleanUpPersistent() {
         if (instance->m_Instflags & INSTANCE_PERSISTENT) PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
 }
 
+namespace {
+
+// A sprite element whose sprite plays through its own sequence: the head
+// moves by the sprite's speed and is wrapped by the sequence's mode; the
+// image is that of the frames keyframe covering the head, -1 for none.
+void StepSpriteSequence(CLayerSpriteElement* e) {
+    const CSprite* sprite = Sprite_Data(e->m_spriteIndex);
+    const CSequence* sequence = sprite ? sprite->m_pSequence : nullptr;
+    if (!sequence) return;
+    double rate = sprite->m_playbackSpeed;
+    if (sprite->m_playbackSpeedType != 1) {
+        const double fps = FrameClock_GetFPS();
+        rate = fps != 0.0 ? rate / fps : 0.0;
+    }
+    e->m_sequencePos += static_cast<float>(e->m_sequenceDir * rate * e->m_imageSpeed);
+    bool finished = false, wrapped = false;
+    Sequence_WrapHeadPosition(sequence, &e->m_sequencePos, &e->m_sequenceDir, &finished, &wrapped);
+    SequenceTrack* frames = Sprite_FramesTrack(sprite);
+    if (!frames) return;
+    const SequenceKeyframeStore* store = frames->LinkChainEnd()->m_store;
+    const int32_t k = store ? store->FindKeyframeAt(e->m_sequencePos, sequence->m_length) : -1;
+    const auto* data = k >= 0 ? static_cast<const SequenceSpriteFramesKeyframeData*>(store->At(k)->FirstChannel()) : nullptr;
+    e->m_imageIndex = data ? static_cast<float>(data->m_imageIndex) : -1.0f;
+}
+
+}  // namespace
+
 void CRoom::StepLayers() {
     for (CLayer* layer = m_pFirstLayer; layer; layer = layer->m_pNext) {
         layer->m_xoffset += layer->m_hspeed;
@@ -165,8 +195,8 @@ void CRoom::StepLayers() {
                 const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->m_pInstance;
                 if (instance && (instance->m_Instflags & INSTANCE_DEACTIVATED)) break;
             }
-            // Background, sprite and tilemap animation follow their sprites
-            // and tile sets, which are not loaded yet.
+            if (e->m_type == LAYER_ELEMENT_SPRITE) StepSpriteSequence(static_cast<CLayerSpriteElement*>(e));
+            // Background, plain sprite and tilemap animation are not stepped yet.
         }
     }
 }

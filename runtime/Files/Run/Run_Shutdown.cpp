@@ -32,6 +32,7 @@
 #include "MemoryManager.h"
 #include "Motion/Motion_Grid.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Class.h"
 #include "TimeLine/TimeSource.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
@@ -103,12 +104,13 @@ void Runner_Finalise() {
 }
 
 void Runner_ReleaseGame() {
-    // Gesture records and sequences are released here once those areas keep
-    // any; time sources (their callbacks are collector roots) and animation
-    // curves go; then sockets and servers, then the high-score table, saved
-    // when it changed.
+    // Gesture records are released here once that area keeps any; time
+    // sources (their callbacks are collector roots), animation curves and
+    // sequence assets go; then sockets and servers, then the high-score
+    // table, saved when it changed.
     TimeSource_FreeAll();
     AnimCurveManager::FreeAll();
+    SequenceAssets::FreeAll();
     Network_FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();

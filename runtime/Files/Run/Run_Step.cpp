@@ -7,6 +7,10 @@
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Class.h"
 
+#include "Code/Code_MainArith.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Track.h"
+
 #include "IO/IO_Wallpaper.h"
 #include "IO/iPad/Http.h"
 #include "IO/iPad/VideoPlayback.h"
@@ -23,9 +27,24 @@
 #include "Run/Run_StepWalk.h"
 #include "Run/Run_StartUp.h"
 
+#include <algorithm>
+#include <cmath>
+
 int64_t Run_DeltaTime = 0;
 
 namespace {
+
+// Animation End (other event 7) unless a room change is pending, the
+// instance or the room being persistent excepted. Dispatching to an object
+// without the event does nothing; most objects have none, so ask the
+// object's event table first.
+void AnimationEnd(CInstance* instance) {
+    CGameObject* object = Object_Data(instance->i_objectindex);
+    if (!object || !object->HasEvent(EVENT_OTHER, OTHER_ANIMATION_END)) return;
+    CRoom* room = Run_Room;
+    if (NewRoom == -1 || (instance->m_Instflags & INSTANCE_PERSISTENT) || (room && room->m_persistent))
+        PerformEventOnInstance(instance, instance, EVENT_OTHER, 7);
+}
 
 // Housekeeping, then whether a room change stops the step.
 bool PhaseEndStops() {
@@ -65,12 +84,70 @@ void Run_ClearPendingLists() {
     RelayerList.m_count = 0;
 }
 
+void Run_SetSequenceHead(CInstance* instance, float position, bool withoutMessages) {
+    (void)withoutMessages;  // message keyframes are collected once sequence instances play them
+    const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
+    const CSequence* sequence = sprite ? sprite->m_pSequence : nullptr;
+    if (!sequence) return;
+    instance->i_lastSequencePos = instance->i_sequencePos;
+    instance->i_sequencePos = position;
+    float direction = instance->i_sequenceDir * instance->i_imagespeed;
+    bool finished = false, wrapped = false;
+    Sequence_WrapHeadPosition(sequence, &instance->i_sequencePos, &direction, &finished, &wrapped);
+    // A bounce turns the instance's own direction.
+    if (wrapped && sequence->m_loopmode == SEQ_PLAY_PINGPONG)
+        instance->i_sequenceDir = instance->i_imagespeed < 0.0f ? -direction : direction;
+    if (const SequenceTrack* frames = Sprite_FramesTrack(sprite))
+        instance->i_imageindex = frames->GetFrameAt(instance->i_sequencePos);
+    if (wrapped) AnimationEnd(instance);
+}
+
+float Run_SequencePosForImage(CInstance* instance, float image) {
+    const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
+    SequenceTrack* frames = Sprite_FramesTrack(sprite);
+    const int32_t k = frames ? frames->GetKeyframeCount() : 0;
+    if (k < 1) return image;
+    const SequenceKeyframeStore* store = frames->LinkChainEnd()->m_store;
+    const auto n = static_cast<float>(static_cast<int32_t>(instance->GetImageNumber()));
+    float t = n != 0.0f ? image / n : 0.0f;
+    t -= std::trunc(t);
+    if (t < 0.0f) t += 1.0f;
+    const float f = t * static_cast<float>(k);
+    auto i = static_cast<int32_t>(f);
+    float r = f - static_cast<float>(i);
+    if (r + static_cast<float>(g_MathEpsilon) >= 1.0f) {
+        ++i;
+        r = 0.0f;
+    }
+    i = std::clamp(i, 0, k - 1);
+    const SequenceKeyframe* key = store->At(i);
+    return key->m_frame + key->m_length * r;
+}
+
 void Run_AnimateInstance(CInstance* instance) {
     // A sprite's own playback speed scales image_speed: frames per game frame
-    // as they stand, frames per second by the game clock's rate. Sprites that
-    // play through a sequence of their own step as plain sprites until
-    // sequences exist.
+    // as they stand, frames per second by the game clock's rate. A sprite
+    // with a sequence of its own moves the instance's head in it instead.
     const CSprite* sprite = instance->i_spriteindex < 0 ? nullptr : Sprite_Data(instance->i_spriteindex);
+    if (sprite && sprite->m_pSequence) {
+        const CSequence* sequence = sprite->m_pSequence;
+        // A script that changed image_index moves the head to that image first.
+        if (const SequenceTrack* frames = Sprite_FramesTrack(sprite)) {
+            if (const_cast<SequenceTrack*>(frames)->GetKeyframeCount() >= 1 &&
+                std::fabs(frames->GetFrameAt(instance->i_sequencePos) - instance->i_imageindex) > g_MathEpsilon)
+                Run_SetSequenceHead(instance, Run_SequencePosForImage(instance, instance->i_imageindex), true);
+        }
+        double speed = sequence->m_playbackSpeed;
+        if (sequence->m_playbackSpeedType == 0) {
+            const double rate = FrameClock_GetFPS();
+            speed = rate != 0.0 ? speed / rate : 0.0;
+        }
+        Run_SetSequenceHead(instance,
+                            instance->i_sequencePos +
+                                static_cast<float>(instance->i_sequenceDir * instance->i_imagespeed * speed),
+                            false);
+        return;
+    }
     if (sprite == nullptr) {
         instance->i_imageindex += instance->i_imagespeed;
     } else if (sprite->m_playbackSpeedType == 1) {
@@ -91,13 +168,7 @@ void Run_AnimateInstance(CInstance* instance) {
     } else {
         return;
     }
-    // Dispatching to an object without an Animation End event does nothing;
-    // most objects have none, so ask the object's event table first.
-    CGameObject* object = Object_Data(instance->i_objectindex);
-    if (!object || !object->HasEvent(EVENT_OTHER, OTHER_ANIMATION_END)) return;
-    CRoom* room = Run_Room;
-    if (NewRoom == -1 || (instance->m_Instflags & INSTANCE_PERSISTENT) || (room && room->m_persistent))
-        PerformEventOnInstance(instance, instance, EVENT_OTHER, 7);
+    AnimationEnd(instance);
 }
 
 bool HandleInstanceMovement(bool anyPath) {

@@ -17,6 +17,12 @@ void UpdateActiveLists();
 bool HandleInstanceMovement(bool anyPath);
 // Image animation of one instance.
 void Run_AnimateInstance(CInstance* instance);
+// The sprite-sequence road: moves the instance's head in its sprite's
+// sequence (wrapped by the playback mode), sets image_index to the frame
+// there and runs Animation End on a wrap.
+void Run_SetSequenceHead(CInstance* instance, float position, bool withoutMessages);
+// The head position in the sprite's sequence that shows an image.
+float Run_SequencePosForImage(CInstance* instance, float image);
 // Empties the object-change and activation-change lists.
 void Run_ClearPendingLists();
 

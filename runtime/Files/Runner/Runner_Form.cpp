@@ -29,6 +29,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Class.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
@@ -517,7 +518,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::RASP, &Chunk_Skip},
     {Tag::ROOM, &Room_Load},
     {Tag::SCPT, &Script_Load},
-    {Tag::SEQN, &Chunk_NotRead},   // Sequence_Load
+    {Tag::SEQN, &Sequence_Load},
     {Tag::SHDR, &SHDR_Load},
     {Tag::SOND, &SOND_LoadChunk},
     {Tag::SPRT, &Sprite_Load},
@@ -547,6 +548,7 @@ void ResetAssetTables() {
     Font_Init();
     TimeLine_ResetAll();
     AnimCurveManager::FreeAll();
+    SequenceAssets::FreeAll();
     Object_ResetAll();
     Room_ResetAll();
     Option_SetDefaults();

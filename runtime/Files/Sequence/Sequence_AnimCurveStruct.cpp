@@ -9,6 +9,7 @@
 #include "Function/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Keyframe.h"
 
 #include <iterator>
 
@@ -248,4 +249,8 @@ AnimationCurve::AnimationCurve() : SequenceBaseObject(OBJECT_KIND_ANIMCURVE) {
     Touch();
 }
 
-void AnimCurve_ForgetPrototypes() { s_prototypes = Prototypes{}; }
+// The module's other classes forget theirs with the curves'.
+void AnimCurve_ForgetPrototypes() {
+    s_prototypes = Prototypes{};
+    Sequence_ForgetPrototypes();
+}

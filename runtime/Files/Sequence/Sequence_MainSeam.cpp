@@ -1,5 +1,5 @@
-// Stands in until sequences exist: there are no sequence assets, and a
-// sequence instance is a bare playback state with no asset and no events.
+// Stands in until sequence instances exist: a sequence instance is a bare
+// playback state with no events.
 #include "Sequence/Sequence_Main.h"
 
 #include <cstddef>
@@ -8,16 +8,6 @@
 namespace {
 std::vector<CSequenceInstance*> s_instances;
 }  // namespace
-
-bool Sequence_PrepareAll() { return true; }
-
-int32_t SequenceManager_Count() { return 0; }
-CSequence* SequenceManager_GetSequence(int32_t) { return nullptr; }
-CSequence* SequenceManager_Find(const char*) { return nullptr; }
-CSequence* Sequence_FromObject(void*) { return nullptr; }
-int32_t Sequence_GetIndex(const CSequence*) { return -1; }
-float Sequence_GetLength(const CSequence*) { return 0.0f; }
-CObjectBase* Sequence_GetObject(CSequence*) { return nullptr; }
 
 void CSequenceInstance::Pause() { m_paused = true; }
 void CSequenceInstance::Play() { m_paused = false; }

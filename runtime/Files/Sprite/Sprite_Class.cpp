@@ -9,9 +9,12 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Instance/Instance_Class.h"
+#include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Layout.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_Vector.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 using FormView::F32;
 using FormView::I32;
@@ -83,6 +87,8 @@ void CSprite::Clear() {
         m_ppBitmaps[i] = nullptr;
     }
     SetNineSlice(nullptr);
+    if (m_pSequence) GC_RemoveRoot(m_pSequence);
+    m_pSequence = nullptr;
     for (int32_t i = 0; i < m_textureCount; ++i) {
         if (m_pTextures[i] >= 0) Texture_Free(m_pTextures[i]);
         m_pTextures[i] = -1;
@@ -211,9 +217,17 @@ bool CSprite::LoadFromData(const uint8_t* record, const uint8_t* fileBase) {
             m_numb = SPRITE_SKELETON_FRAMES;
         }
         if (layout.sequence != 0) {
-            // Stands in until sequences exist: the sprite plays by its own speed.
-            static bool s_logged = false;
-            LogOnce(&s_logged, "Sprite: sprite sequences are not read yet\n");
+            // The block's first word is not read; the sequence record
+            // follows it. The sprite's origin becomes the sequence's.
+            auto* sequence = new CSequence();
+            GC_AddRoot(sequence);
+            m_pSequence = sequence;
+            const std::string what = "sprite " + std::to_string(m_index) + "'s sequence";
+            if (!Sequence_ReadRecord(sequence, layout.sequence + FormLayout::SequenceRecord::SpriteBlockRecord,
+                                     what.c_str()))
+                return false;
+            m_xOrigin = static_cast<int32_t>(sequence->m_xorigin);
+            m_yOrigin = static_cast<int32_t>(sequence->m_yorigin);
         }
         if (layout.nineSlice != 0) {
             const uint8_t* block = fileBase + layout.nineSlice;

@@ -47,6 +47,8 @@ struct SpriteMask {
     uint8_t* m_bytes = nullptr;
 };
 
+class CSequence;
+
 class CSprite {
 public:
     CSprite();
@@ -224,6 +226,8 @@ public:
     int32_t m_fileMaskCount = 0;
     float m_playbackSpeed = 30.0f;
     int32_t m_playbackSpeedType = 0;
+    // The sequence the sprite plays its frames through (a collector root), or null.
+    CSequence* m_pSequence = nullptr;
     int32_t m_type = SPRITE_TYPE_BITMAP;
     bool m_fromGameData = false;
     int32_t m_collisionKind = SPRITE_COLLISION_PRECISE;
@@ -274,6 +278,9 @@ CBitmap32* GenerateBitmapDataForFrame(const CSprite* sprite, int32_t frame);
 // When the sprite plays from its own sequence whose frames track has a key:
 // the start of the first frame key.
 bool Sprite_GetFirstFrameKeyStart(const CSprite* sprite, float* start);
+// The sprite-frames track a sprite's own sequence starts with, or null.
+class SequenceTrack;
+SequenceTrack* Sprite_FramesTrack(const CSprite* sprite);
 
 struct FileRequest;
 // The texture id of the sprite's first frame, -1 when it has none.

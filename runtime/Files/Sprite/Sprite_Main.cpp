@@ -13,6 +13,8 @@
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
 #include "Sprite/Sprite_Class.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_TextureLoader.h"
 #include "IO/LoadSave.h"
@@ -581,8 +583,17 @@ bool Sprite_Replace(int32_t index, const char* file, int32_t frames, bool precis
     return ok;
 }
 
-// Stands in until sequences exist: no sprite plays from its own sequence.
-bool Sprite_GetFirstFrameKeyStart(const CSprite*, float*) { return false; }
+bool Sprite_GetFirstFrameKeyStart(const CSprite* sprite, float* start) {
+    SequenceTrack* frames = Sprite_FramesTrack(sprite);
+    if (!frames || frames->GetKeyframeCount() == 0) return false;
+    *start = frames->LinkChainEnd()->m_store->At(0)->m_frame;
+    return true;
+}
+
+SequenceTrack* Sprite_FramesTrack(const CSprite* sprite) {
+    SequenceTrack* first = sprite && sprite->m_pSequence ? sprite->m_pSequence->m_trackHead : nullptr;
+    return first && first->m_type == SEQ_TRACK_SPRITEFRAMES ? first : nullptr;
+}
 
 int32_t Sprite_FirstFrameTexture(int32_t index) {
     CSprite* sprite = Sprite_Data(index);

@@ -19,6 +19,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Class.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_Class.h"
@@ -262,14 +263,13 @@ constexpr int32_t ASSET_TYPE_PATH = 4;
 constexpr int32_t ASSET_TYPE_FONT = 6;
 constexpr int32_t ASSET_TYPE_TIMELINE = 7;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
+constexpr int32_t ASSET_TYPE_SEQUENCE = 9;
 constexpr int32_t ASSET_TYPE_ANIMCURVE = 10;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
 constexpr int32_t ASSET_TYPE_PARTICLESYSTEM = 11;
 
-// Sprites, sounds, rooms, tile sets, paths, time lines, fonts, shaders and
-// animation curves answer from their tables.
-// Stands in for the lookups by name of the asset kinds that have no table yet
-// (sequences): no asset of that kind has any name.
+// Sprites, sounds, rooms, tile sets, paths, time lines, fonts, shaders,
+// sequences, animation curves and particle systems answer from their tables.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     switch (type) {
     case ASSET_TYPE_SPRITE: return Sprite_Find(name);
@@ -280,12 +280,13 @@ int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     case ASSET_TYPE_SHADER: return Shader_Find(name);
     case ASSET_TYPE_PATH: return Path_Find(name);
     case ASSET_TYPE_TIMELINE: return Timeline_Find(name);
+    case ASSET_TYPE_SEQUENCE: return SequenceAssets::FindSequenceIndex(name);
     case ASSET_TYPE_ANIMCURVE: return AnimCurve_Find(name);
     case ASSET_TYPE_PARTICLESYSTEM: return ParticleSystemAsset_Find(name);
     default: return -1;
     }
 }
-// Stands in likewise for their existence test and name: none exists.
+// The name of an asset of each kind, null when there is none.
 const char* AssetOwner_GetName(int32_t type, int32_t index) {
     switch (type) {
     case ASSET_TYPE_SPRITE: return Sprite_Exists(index) ? Sprite_GetName(index) : nullptr;
@@ -303,13 +304,14 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
     case ASSET_TYPE_FONT: return Font_Exists(index) ? Font_GetName(index) : nullptr;
     case ASSET_TYPE_PATH: return Path_Exists(index) ? Path_GetName(index) : nullptr;
     case ASSET_TYPE_TIMELINE: return Timeline_Exists(index) ? Timeline_GetName(index) : nullptr;
+    case ASSET_TYPE_SEQUENCE: return SequenceAssets::GetSequenceName(index);
     case ASSET_TYPE_ANIMCURVE: return AnimCurve_Exists(index) ? AnimCurve_GetName(index) : nullptr;
     case ASSET_TYPE_PARTICLESYSTEM:
         return ParticleSystemAsset_Exists(index) ? ParticleSystemAsset_Get(index)->name : nullptr;
     default: return nullptr;
     }
 }
-// Stands in likewise for their lists of valid indexes: empty.
+// The valid indexes of each kind.
 void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
     switch (type) {
     case ASSET_TYPE_SPRITE:
@@ -334,6 +336,7 @@ void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
     case ASSET_TYPE_FONT: Font_GetIds(ids); return;
     case ASSET_TYPE_PATH: Path_GetIds(ids); return;
     case ASSET_TYPE_TIMELINE: Timeline_GetIds(ids); return;
+    case ASSET_TYPE_SEQUENCE: SequenceAssets::ListSequences(ids); return;
     case ASSET_TYPE_ANIMCURVE: AnimCurve_GetIds(ids); return;
     case ASSET_TYPE_PARTICLESYSTEM:
         for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i)

@@ -116,7 +116,7 @@ void CaptureLogLine(const char* line) { g_logLines.emplace_back(line); }
 TEST_F(FormLoad, AChunkWithoutAReaderIsLoggedOncePerLoad) {
     Pack::Game game = SmallGame();
     game.rawChunks.push_back({Tag::FEDS, {1, 2, 3, 4}});
-    game.rawChunks.push_back({Tag::SEQN, {1, 2, 3, 4}});
+    game.rawChunks.push_back({Tag::PSEM, {1, 2, 3, 4}});
     game.rawChunks.push_back({Tag::FEDS, {5, 6, 7, 8}});
     const std::vector<uint8_t> image = Write(game);
     g_logLines.clear();
@@ -129,8 +129,8 @@ TEST_F(FormLoad, AChunkWithoutAReaderIsLoggedOncePerLoad) {
     for (const std::string& line : g_logLines)
         if (line.find("not read") != std::string::npos) notRead.push_back(line);
     const std::string effects = "Chunk FEDS accepted but not read: its reader is not built yet";
-    const std::string sequences = "Chunk SEQN accepted but not read: its reader is not built yet";
-    EXPECT_EQ(notRead, (std::vector<std::string>{sequences, effects, sequences, effects}));
+    const std::string emitters = "Chunk PSEM accepted but not read: its reader is not built yet";
+    EXPECT_EQ(notRead, (std::vector<std::string>{emitters, effects, emitters, effects}));
 }
 
 // ---------------------------------------------------------------------------

@@ -64,7 +64,7 @@ Pack::Game SpriteGame() {
     Pack::Sprite nine = BitmapSprite("spr_nine", {0});
     nine.hasNineSlice = true;
     nine.nineSlice = {2, 1, 3, 1, 1, {0, 1, 2, 3, 4}};
-    nine.sequence = {0, 0, 0, 0};
+    nine.sequence = {Pack::Sequence{}};
     Pack::Sprite other = BitmapSprite("spr_other_type", {});
     other.type = 7;
     game.sprites = {a, empty, b, c, nine, other};

@@ -1,0 +1,96 @@
+// Evaluated track nodes: one per track a sequence instance plays, holding
+// the track's values at the current head (position, rotation, scale,
+// colours, origin, sound parameters, image index and speed, text effects)
+// and the matrix built from them. Evaluation fills the values from the
+// track's child tracks; scripts read and overwrite them through the node's
+// properties.
+#pragma once
+#include "Sequence/Sequence_Base.h"
+
+#include <cstdint>
+
+class SequenceTrack;
+class CSequence;
+
+// Evaluation flags.
+constexpr uint8_t SEQ_EVAL_ORIGIN_X_SET = 1;
+constexpr uint8_t SEQ_EVAL_ORIGIN_Y_SET = 2;
+constexpr uint8_t SEQ_EVAL_IMAGE_SPEED_SET = 4;
+constexpr uint8_t SEQ_EVAL_IMAGE_INDEX_SET = 8;
+
+struct SequenceTextEffects {
+    bool effectsEnabled = false;
+    float thickness = 0.0f;
+    uint32_t coreColour = 0xFFFFFFFFu;  // 0xAABBGGRR; its alpha is the float beside it
+    float coreAlpha = 1.0f;
+    bool glowEnabled = false;
+    float glowStart = 0.0f;
+    float glowEnd = 32.0f;
+    uint32_t glowColour = 0xFFFFFFFFu;
+    float glowAlpha = 1.0f;
+    bool outlineEnabled = false;
+    float outlineDist = 1.0f;
+    uint32_t outlineColour = 0xFFFFFFFFu;
+    float outlineAlpha = 1.0f;
+    bool dropShadowEnabled = false;
+    float shadowSoftness = 0.0f;
+    float shadowOffsetX = 0.0f;
+    float shadowOffsetY = 0.0f;
+    uint32_t shadowColour = 0xFF000000u;
+    float shadowAlpha = 1.0f;
+};
+
+// What evaluation writes into a node.
+struct SequenceEvalValues {
+    float matrix[16] = {};
+    float evaluatedHead = -1.0f;
+    uint8_t flags = 0;
+    uint64_t appliedMask = 0;  // property bits creation tracks have applied
+    uint64_t setMask = 0;      // property bits set in the current evaluation
+    float posX = 0.0f, posY = 0.0f;
+    float rotation = 0.0f;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    float colourMultiply[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // red, green, blue, alpha
+    float colourAdd[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float originX = 0.0f, originY = 0.0f;
+    float gain = 1.0f, pitch = 1.0f, falloff = 0.0f;
+    float imageIndex = 0.0f;
+    float imageSpeed = 1.0f;
+    float speedAdvancedFrames = 0.0f;
+    SequenceTextEffects text;
+    // The part of the node's track kind.
+    int32_t spriteIndex = 0;  // graphic
+    int32_t emitterIndex = 0, soundIndex = 0;  // audio
+    int32_t instanceId = 0;  // instance
+    CSequence* sequence = nullptr;  // sequence track: the nested sequence and its id
+    int32_t sequenceId = 0;
+    float frameSizeX = 0.0f, frameSizeY = 0.0f;  // text
+    float characterSpacing = 0.0f, lineSpacing = 0.0f, paragraphSpacing = 0.0f;
+};
+
+class SequenceEvalNode : public SequenceBaseObject {
+public:
+    SequenceEvalNode();
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override;
+    // Resets the matrix to the identity and builds it from the node's values.
+    void RebuildMatrix();
+    // matrix = matrix x T(-origin) x S(scale) x R(rotation) x T(position).
+    static void BuildMatrix(float matrix[16], float posX, float posY, float scaleX, float scaleY, float rotation,
+                            float originX, float originY);
+
+    SequenceTrack* m_track = nullptr;
+    SequenceEvalValues m_values;
+    SequenceEvalNode* m_next = nullptr;
+    SequenceEvalNode* m_parent = nullptr;
+    SequenceEvalNode* m_firstChild = nullptr;
+};
+
+// Evaluates the child tracks of a track at a head position into the values
+// of the track's node; inheritMask is the parent node's applied mask OR the
+// complement of its set mask (all ones without a parent).
+void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* values, uint64_t inheritMask,
+                                    float head, float length);
+void Sequence_ForgetNodePrototypes();
+// The node's 50 script properties.
+struct NativeMethodRow;
+const NativeMethodRow* SequenceEvalNode_Rows(int32_t* count);

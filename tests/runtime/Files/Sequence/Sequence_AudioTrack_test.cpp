@@ -1,0 +1,135 @@
+// Audio tracks with audio on (the file device): a writer-made sequence whose
+// audio-effect track drives its audio track's bus fades a constant tone from
+// gain 1 to 0 across the sequence, and the render shows it; effect children
+// fill the bus from slot 7 down, and a ninth raises the push and assign
+// errors, leaving the slots as the eighth left them.
+#include "runtime/Files/Sound/AudioTestSupport.h"
+
+#include "Code/VM_ExecException.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Main.h"
+#include "Sequence/Sequence_Track.h"
+#include "Sound/Audio_Structs.h"
+
+#include <algorithm>
+
+using namespace audiotest;
+
+namespace {
+
+constexpr int64_t kFramesPerTick = 800;  // 48 kHz at 60 frames a second
+
+class SequenceAudio : public AudioGame {};
+
+Pack::SeqChannel Param(int32_t channel, float value) {
+    Pack::SeqChannel c;
+    c.channel = channel;
+    c.value = value;
+    return c;
+}
+
+TEST_F(SequenceAudio, ABusTrackFadesTheBusAcrossTheSequence) {
+    Pack::Game game;
+    game.sounds.push_back(WavSound("snd_level", 0, Tone(0, 0.5, 2.0)));
+    game.audioGroups = {{"audiogroup_default"}};
+    Pack::Sequence s;
+    s.name = "seq_fade";
+    s.length = 60;
+    Pack::SeqTrack audio;
+    audio.type = "AudioTrack";
+    audio.name = "audio";
+    Pack::SeqTrack bus;
+    bus.type = "AudioEffectTrack";
+    bus.name = "audioEffect_bus";
+    bus.subType = SEQ_PROP_AUDIO_BUS;
+    bus.keyframes = {{0, 1, false, false, {Param(0, 0), Param(1, 1)}}, {60, 1, false, false, {Param(0, 0), Param(1, 0)}}};
+    audio.children = {bus};
+    s.tracks = {audio};
+    game.sequences = {s};
+    ASSERT_TRUE(Start(game)) << Error();
+    CSequence* sequence = SequenceManager_GetSequence(0);
+    ASSERT_NE(sequence, nullptr);
+    auto* track = static_cast<SequenceAudioTrack*>(sequence->m_trackHead);
+    SequenceEvalValues values;
+    SequenceTrack_EvaluateChildren(track, &values, ~uint64_t{0}, 0, 60);
+    ASSERT_NE(track->m_bus, nullptr);
+    const int32_t emitter = Audio_CreateEmitter();
+    Audio_SetEmitterBus(emitter, track->m_bus);
+    SoundPlayParams play;
+    play.mode = 2;
+    play.sound = 0;
+    play.loop = true;
+    play.emitter = emitter;
+    ASSERT_GE(Audio_PlaySound(play), 0);
+    for (int32_t frame = 0; frame <= 60; ++frame) {
+        SequenceTrack_EvaluateChildren(track, &values, ~uint64_t{0}, static_cast<float>(frame), 60);
+        Frames(1);
+    }
+    EXPECT_EQ(track->m_bus->GetParams()[1], 0.0);
+    const Render r = Finish();
+    // The level of each tick against the first ticks' (gain 1). The render
+    // runs a few ticks behind the frames, so the level of tick t lies between
+    // the gains of frames t - 6 and t.
+    const auto level = [&](int64_t tick) { return Rms(r.Channel(0, tick * kFramesPerTick, (tick + 1) * kFramesPerTick)); };
+    double full = 0;
+    for (int64_t tick = 1; tick <= 4; ++tick) full = std::max(full, level(tick));
+    ASSERT_GT(full, 0.1);
+    for (int64_t tick : {15, 30, 45}) {
+        const double ratio = level(tick) / full;
+        EXPECT_LE(ratio, 1 - (tick - 6) / 60.0 + 0.02) << "tick " << tick;
+        EXPECT_GE(ratio, 1 - tick / 60.0 - 0.02) << "tick " << tick;
+    }
+    EXPECT_LT(level(r.Frames() / kFramesPerTick - 1) / full, 0.02);
+}
+
+TEST_F(SequenceAudio, EffectChildrenFillTheBusFromTheTopAndANinthRaisesTheErrors) {
+    Pack::Game game;
+    game.sounds.push_back(WavSound("snd_level", 0, Tone(0, 0.5, 0.1)));
+    game.audioGroups = {{"audiogroup_default"}};
+    ASSERT_TRUE(Start(game)) << Error();
+    auto* audio = static_cast<SequenceAudioTrack*>(SequenceTrack_Create(SEQ_TRACK_AUDIO));
+    std::vector<SequenceAudioEffectTrack*> effects;
+    for (int32_t i = 0; i < 9; ++i) {
+        auto* effect = static_cast<SequenceAudioEffectTrack*>(SequenceTrack_Create(SEQ_TRACK_AUDIOEFFECT));
+        effect->m_subType = 44;  // reverb
+        audio->AddChild(effect);
+        effects.push_back(effect);
+    }
+    // The walk meets the last child first: it takes slot 7; the first child,
+    // ninth to be met, finds the bus full.
+    SequenceEvalValues values;
+    std::string error;
+    try {
+        SequenceTrack_EvaluateChildren(audio, &values, ~uint64_t{0}, 0, 10);
+    } catch (const QBZKCException& e) {
+        error = e.Message();
+    }
+    EXPECT_EQ(error, "Failed to push effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
+    for (int32_t slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(audio->m_bus->GetEffect(slot), effects[static_cast<size_t>(slot + 1)]->m_effect) << slot;
+    ASSERT_NE(effects[0]->m_effect, nullptr);  // kept by its track, in no slot
+    // Later evaluations drive it without a slot and raise nothing.
+    EXPECT_NO_THROW(SequenceTrack_EvaluateChildren(audio, &values, ~uint64_t{0}, 1, 10));
+
+    error.clear();
+    try {
+        audio->AssignEffects();
+    } catch (const QBZKCException& e) {
+        error = e.Message();
+    }
+    // The assignment walks from the list's last child (the file's first):
+    // it takes slot 7, and the ninth met finds none.
+    EXPECT_EQ(error, "Failed to assign effect to bus. Audio tracks cannot hold more than 8 audio effect tracks\n");
+    for (int32_t slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(audio->m_bus->GetEffect(slot), effects[static_cast<size_t>(7 - slot)]->m_effect) << slot;
+
+    // A bus whose slot 7 is taken: the push takes slot 6.
+    auto* other = static_cast<SequenceAudioTrack*>(SequenceTrack_Create(SEQ_TRACK_AUDIO));
+    ASSERT_TRUE(other->EnsureBus());
+    other->m_bus->SetEffect(7, effects[1]->m_effect);
+    other->PushEffect(effects[2]->m_effect);
+    EXPECT_EQ(other->m_bus->GetEffect(6), effects[2]->m_effect);
+}
+
+}  // namespace
