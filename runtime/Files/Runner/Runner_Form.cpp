@@ -692,7 +692,6 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     g_pGameEndCodes = nullptr;
     const uint32_t errors = GameFile_ErrorCount();
     s_notReadLogged.clear();
-    VM_ForgetBytecodeNotes();
 
     // A body size that does not match reads no chunk and fails the load.
     if (!CheckContainer(fileBase, size)) return false;
