@@ -11,6 +11,9 @@
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 
+#include <cstdio>
+#include <vector>
+
 const uint8_t g_VMExtraBytes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t g_VMSlotSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
 
@@ -110,3 +113,48 @@ void VMBuffer::Release() {
 }
 
 int32_t VM_ConvertedFormCount() { return static_cast<int32_t>(CodeBufferMap().Count()); }
+
+// ---------------------------------------------------------------------------
+// Operand checks
+
+bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
+                  size_t messageSize) {
+    auto fail = [&](const char* what, uint32_t at, int64_t value) {
+        std::snprintf(message, messageSize, "Damaged game file: code %s: the instruction at %u %s (%lld)",
+                      name ? name : "<unnamed>", at, what, static_cast<long long>(value));
+        return false;
+    };
+    // The instruction starts, one bit per 4-byte unit.
+    std::vector<bool> starts(length / 4 + 1, false);
+    for (uint32_t at = 0; at + 4 <= length;) {
+        starts[at / 4] = true;
+        const uint32_t step = VM_InstructionLength(VM_Read<uint32_t>(code + at));
+        if (step > length - at) return fail("runs past the end of its code", at, step);
+        at += step;
+    }
+    for (uint32_t at = 0; at + 4 <= length;) {
+        const uint32_t word = VM_Read<uint32_t>(code + at);
+        const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+        const bool operand = (word & VMWord::OperandBit) != 0;
+        if ((word & VMWord::BranchBit) && !operand && handler >= 22 && handler <= 27 && handler != 25 &&
+            !(handler == 27 && ((word >> 16) & 0xFF) == 0xF0)) {
+            const int64_t target = static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word));
+            if (target < 0 || target > length || (target < length && !starts[static_cast<size_t>(target / 4)]) ||
+                (target & 3))
+                return fail("branches outside its code or into an operand", at, target);
+        }
+        if (operand && (type1 == VM_STRING || type1 == VM_DEBUGSTRING) && (handler == 0)) {
+            const uint32_t index = VM_Read<uint32_t>(code + at + 4);
+            if (index >= stringCount) return fail("names a string past the string table", at, index);
+        }
+        if (operand && handler == 25 && type1 == VM_INT) {
+            const int32_t id = VM_Read<int32_t>(code + at + 4);
+            const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
+            const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
+            if (!builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE)
+                return fail("calls a function id that names nothing", at, id);
+        }
+        at += VM_InstructionLength(word);
+    }
+    return true;
+}

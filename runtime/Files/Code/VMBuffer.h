@@ -3,6 +3,7 @@
 // instruction and an instruction index per 4-byte unit), and the instruction
 // word's fields.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct VMFrame;
@@ -73,6 +74,13 @@ public:
     VMHandler* m_handlers = nullptr;  // one per instruction, plus a spare
     int32_t* m_offsetMap = nullptr;   // instruction index per 4-byte unit, -1 inside an operand
 };
+
+// Checks what conversion trusts: every instruction inside the code, every
+// branch onto an instruction start of its code (or its end), every string
+// index inside the string table and every call id naming a built-in, a
+// script id or an extension. False with the message for the first fault.
+bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
+                  size_t messageSize);
 
 // Converted forms alive (tests).
 int32_t VM_ConvertedFormCount();

@@ -721,6 +721,8 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
         if (!whole) result = false;
     }
     if (!result) return false;
+    // Bytecode runs only without a compiled game: its operands are checked.
+    if (g_pCompiledGame == nullptr && g_CodeChunkPresent && !Form_CheckCodeOperands()) return false;
     EmbeddedImage_FindFallback();
     Font_InitSDFShaders();
     CompiledGame_Bind();

@@ -369,6 +369,30 @@ TEST_F(Interpreter, LargeArgumentListsAndLongDupsStayInsideTheirBlocks) {
     EXPECT_EQ(Run(dup).text, "1");
 }
 
+TEST_F(Interpreter, DamagedOperandsFailTheLoad) {
+    struct Case {
+        std::vector<uint32_t> words;
+        const char* message;
+    } cases[] = {
+        {{0xB6000010u}, "branches outside its code"},                        // b +16 words in a 4-byte code
+        {{0xC0000000u, 0, 0, 0xB67FFFFEu}, "branches outside its code or into an operand"},  // into push.d's operand
+        {{0xC0060000u, 99}, "names a string past the string table"},
+        {{0xD9020000u, 99999}, "calls a function id that names nothing"},
+        {{0xD9020000u, static_cast<uint32_t>(-5)}, "calls a function id that names nothing"},
+    };
+    for (const Case& c : cases) {
+        Pack::Game game;
+        Pack::Code code;
+        code.name = "damaged";
+        for (uint32_t w : c.words)
+            for (int i = 0; i < 4; ++i) code.bytecode.push_back(static_cast<uint8_t>(w >> (8 * i)));
+        game.code.push_back(code);
+        EXPECT_FALSE(Load(formtest::Write(game))) << c.message;
+        EXPECT_NE(Error().find(c.message), std::string::npos) << Error();
+        EXPECT_NE(Error().find("code damaged"), std::string::npos) << Error();
+    }
+}
+
 TEST(CodeBuffers, ConversionSharesFormsAndChoosesFastPaths) {
     // push.i 1; call.i <id> 0 (four times); a branch; the breakpoint word.
     auto word = [](uint32_t w, std::vector<uint8_t>* b) {
@@ -457,14 +481,17 @@ public:
 };
 
 TEST_F(Interpreter, ListingNamesEveryOperand) {
-    const int32_t code = Add("listing", "push.b 1|push.s \"hi\"|b end|end:|call.i max 0|call.i 99999 0|exit.i");
+    const int32_t code = Add("listing", "push.b 1|push.s \"hi\"|b end|end:|call.i max 0|exit.i");
     ASSERT_TRUE(LoadGame()) << Error();
     CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
     Capture out;
     VM_ListCode(object.m_pBytecode, &out);
+    // An id below 100000 that names no built-in.
+    const uint32_t unknown[2] = {0xD9020000u, 99999};
+    EXPECT_EQ(VM_ListInstruction(reinterpret_cast<const uint8_t*>(unknown), 0, &out), 8u);
     ASSERT_EQ(out.lines.size(), 6u);
     const char* tails[] = {"push.b    true\n", "push.s    \"hi\"\n", "b         0x00000014\n", "call.i    max\n",
-                           "call.i    <unknown>\n", "exit.i    \n"};
+                           "exit.i    \n", "call.i    <unknown>\n"};
     for (size_t i = 0; i < 6; ++i) {
         const std::string& line = out.lines[i];
         const std::string tail = tails[i];
