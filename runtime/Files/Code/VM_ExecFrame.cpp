@@ -391,6 +391,15 @@ void* VM_UnwindToTryHandler() {
 
 namespace {
 
+// Damaged code took more from the stack than it pushed: the game ends cleanly.
+[[gnu::cold]] void StackUnderflow(VMFrame* frame) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Damaged bytecode in %s: the value stack ran out at offset %d",
+                  frame->m_name ? frame->m_name : "<unknown>", frame->m_current);
+    RuntimeError_Raise(text, true, true);
+    throw QBZKCException(text, frame->m_name ? frame->m_name : "", 0);
+}
+
 // Continues at the try handler a throw chose: the stack as the try found it,
 // and for a catch the thrown value on top.
 uint8_t* Resume(VMFrame* frame) {
@@ -420,6 +429,8 @@ uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
         }
         if (sp - frame->m_stack < kVMStackReserve) [[unlikely]]
             sp = VM_EnsureStack(sp, frame);
+        if (sp > frame->m_entryRecord) [[unlikely]]
+            StackUnderflow(frame);
         const uint8_t* at = frame->m_bytes + ip;
         const uint32_t word = VM_Read<uint32_t>(at);
         frame->m_current = ip;
@@ -444,6 +455,7 @@ uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
             continue;
         }
         if (sp - frame->m_stack < kVMStackReserve) sp = VM_EnsureStack(sp, frame);
+        if (sp > frame->m_entryRecord) StackUnderflow(frame);
         const uint8_t* at = frame->m_bytes + ip;
         const uint32_t word = VM_Read<uint32_t>(at);
         frame->m_current = ip;

@@ -242,7 +242,10 @@ CObjectBase* VM_GetCodeStatic(CCode* code) {
 }
 
 uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
-    switch (VMWord::Type1(word)) {
+    const uint32_t type = VMWord::Type1(word);
+    // A constant without its operand pushes nothing (damaged code reads no further).
+    if (!(word & VMWord::OperandBit) && type != VM_SHORT && type != VM_VARIABLE) return sp;
+    switch (type) {
     case VM_DOUBLE:
     case VM_LONG: sp -= 8; std::memcpy(sp, operand, 8); return sp;
     case VM_FLOAT:
