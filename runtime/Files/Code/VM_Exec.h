@@ -56,6 +56,10 @@ void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue
 // the static struct of the given script.
 void VM_CopyStatic(VMFrame* frame, int32_t scriptId);
 
+// Gives each interpreter frame's entry of the call-stack list its running
+// code's name and the source line of its current instruction (error reports).
+void VM_RefreshCallFrames();
+
 // True when an active interpreter frame has a try handler for a script
 // exception.
 bool VM_HasInterpreterHandler();

@@ -420,12 +420,38 @@ uint8_t* Bitwise(Bits b, uint32_t word, uint8_t* sp, VMFrame* frame) {
 
 }  // namespace
 
+namespace {
+// A number value and a double item, in either order, give a number value:
+// the common cases, without the general reader.
+template <typename F>
+inline uint8_t* NumberPair(uint32_t w, uint8_t* sp, F op) {
+    const uint32_t pair = w & 0x00FF0F00u;
+    if (pair == 0x00500000u) {  // a double on top of a value
+        auto* l = reinterpret_cast<RValue*>(sp + 8);
+        if (l->kind != KIND_NUMBER) return nullptr;
+        l->val = op(l->val, VM_Read<double>(sp));
+        return sp + 8;
+    }
+    if (pair == 0x00050000u) {  // a value on top of a double
+        const auto* r = reinterpret_cast<const RValue*>(sp);
+        if (r->kind != KIND_NUMBER) return nullptr;
+        auto* out = reinterpret_cast<RValue*>(sp + 8);
+        out->val = op(VM_Read<double>(sp + 16), r->val);
+        out->flags = 0;
+        out->kind = KIND_NUMBER;
+        return sp + 8;
+    }
+    return nullptr;
+}
+}  // namespace
+
 uint8_t* VM_DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     // Two doubles: the common case, without the general reader.
     if ((w & 0x00FF0F00u) == 0) {
         VM_Write<double>(sp + 8, VM_Read<double>(sp + 8) + VM_Read<double>(sp));
         return sp + 8;
     }
+    if (uint8_t* top = NumberPair(w, sp, [](double a, double b) { return a + b; })) return top;
     if ((w & 0x00FF0F00u) == 0x00550000u) {
         auto* r = reinterpret_cast<RValue*>(sp);
         auto* l = reinterpret_cast<RValue*>(sp + 16);
@@ -438,6 +464,7 @@ uint8_t* VM_DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     return Arithmetic(Arith::Add, w, sp, f);
 }
 uint8_t* VM_DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (uint8_t* top = NumberPair(w, sp, [](double a, double b) { return a - b; })) return top;
     if ((w & 0x00FF0F00u) == 0x00550000u) {
         auto* r = reinterpret_cast<RValue*>(sp);
         auto* l = reinterpret_cast<RValue*>(sp + 16);
@@ -450,6 +477,7 @@ uint8_t* VM_DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     return Arithmetic(Arith::Sub, w, sp, f);
 }
 uint8_t* VM_DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (uint8_t* top = NumberPair(w, sp, [](double a, double b) { return a * b; })) return top;
     if ((w & 0x00FF0F00u) == 0x00550000u) {
         auto* r = reinterpret_cast<RValue*>(sp);
         auto* l = reinterpret_cast<RValue*>(sp + 16);
@@ -695,6 +723,21 @@ uint8_t* VM_DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         if (std::isnan(d)) d = std::isinf(l) && std::isinf(r) ? 0 : (std::isnan(l) && std::isnan(r) ? 2 * e : d);
         VM_Write<int32_t>(sp + 12, FromOrder(kind, d, e) ? 1 : 0);
         return sp + 12;
+    }
+    // Two number values, or a double on top of a number value.
+    if (kind >= 1 && kind <= 6) {
+        const uint32_t pair = word & 0x00FF0000u;
+        const auto* l = reinterpret_cast<const RValue*>(pair == 0x00550000u ? sp + 16 : sp + 8);
+        if ((pair == 0x00550000u && l->kind == KIND_NUMBER && reinterpret_cast<const RValue*>(sp)->kind == KIND_NUMBER) ||
+            (pair == 0x00500000u && l->kind == KIND_NUMBER)) {
+            const double r = pair == 0x00550000u ? reinterpret_cast<const RValue*>(sp)->val : VM_Read<double>(sp);
+            const double lv = l->val;
+            double d = lv - r;
+            if (std::isnan(d)) d = std::isinf(lv) && std::isinf(r) ? 0 : (std::isnan(lv) && std::isnan(r) ? 2 * e : d);
+            uint8_t* end = pair == 0x00550000u ? sp + 32 : sp + 24;
+            VM_Write<int32_t>(end - 4, FromOrder(kind, d, e) ? 1 : 0);
+            return end - 4;
+        }
     }
     CmpOperand right, left;
     bool ok = true;

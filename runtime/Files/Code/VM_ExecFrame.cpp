@@ -476,8 +476,15 @@ struct FrameLink {
                             savedOwner(g_CurrentArrayOwner) {
         f->m_previous = g_VM.frame;
         g_VM.frame = f;
+        // Without a compiled game the list's head is the interpreter's own.
+        static ScriptCallFrame* s_head = nullptr;
+        if (!g_ppScriptCallFrames) g_ppScriptCallFrames = &s_head;
+        f->m_callFrame = {*g_ppScriptCallFrames, f->m_name, -1};
+        *g_ppScriptCallFrames = &f->m_callFrame;
     }
     ~FrameLink() {
+        if (g_ppScriptCallFrames && *g_ppScriptCallFrames == &frame->m_callFrame)
+            *g_ppScriptCallFrames = frame->m_callFrame.m_pPrev;
         // Calls still open (an exception left them) give back what they hold.
         while (frame->m_depth > 0) {
             auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
@@ -601,6 +608,14 @@ void VM_RunCode(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         std::memcpy(result, &frame.m_result, 16);
     } else {
         RValue_Free(&frame.m_result);
+    }
+}
+
+void VM_RefreshCallFrames() {
+    for (VMFrame* frame = g_VM.frame; frame; frame = frame->m_previous) {
+        const VMDebugEntry* entry = VM_FindDebugEntry(frame->m_debug, static_cast<uint32_t>(frame->m_current));
+        frame->m_callFrame.m_pName = frame->m_name;
+        frame->m_callFrame.m_line = VM_GetSourceLine(entry, frame->m_source, nullptr);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include "Code/Code_Value.h"
 #include "Code/VMBuffer.h"
+#include "Code/VM_ExecCompiled.h"
 
 #include <cstdint>
 
@@ -48,6 +49,9 @@ struct VMFrame {
     uint8_t* m_entryRecord = nullptr;
     // Set by return and exit at depth 0: the loop stops.
     bool m_done = false;
+    // This frame's entry of the call-stack list that error reports walk: the
+    // running code's name, its line filled in when a report is made.
+    ScriptCallFrame m_callFrame{nullptr, nullptr, -1};
     // The value a return at depth 0 gave.
     RValue m_result{.v64 = 0, .flags = 0, .kind = KIND_UNDEFINED};
 };

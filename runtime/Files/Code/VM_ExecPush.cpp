@@ -265,6 +265,19 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
     case VM_VARIABLE: break;
     default: return sp;
     }
+    // A whole local variable: its cell read directly.
+    if ((word & 0xFFFF) == 0xFFF9u && (word & VMWord::OperandBit)) {
+        const uint32_t op = VM_Read<uint32_t>(operand);
+        if ((op & (kRefNoIndex | kRefImmediateTarget | kRefChained)) == (kRefNoIndex | kRefImmediateTarget) &&
+            frame->m_locals) {
+            const RValue* cell = frame->m_locals->FindOwnVar(static_cast<int32_t>(op & kRefSlotMask));
+            if (cell && KindOf(*cell) != KIND_UNSET) {
+                sp -= 16;
+                RValue_Copy(reinterpret_cast<RValue*>(sp), cell);
+                return sp;
+            }
+        }
+    }
     VarRef ref;
     sp = Decode(word, sp, operand, &ref);
     RValue value;

@@ -2,6 +2,7 @@
 // calls, returns and the value stack's growth, try handlers, damaged code,
 // the conversion of code buffers, breakpoints, the listing and line tables.
 #include "Code/VMBuffer.h"
+#include "Code/Code_MainArray.h"
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
@@ -350,6 +351,34 @@ TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
     const Outcome error = Run(uncaught);
     EXPECT_EQ(error.kind, "error");
     EXPECT_NE(error.text.find("DoDiv :: Divide by zero"), std::string::npos) << error.text;
+}
+
+TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
+    const int32_t code = Add("zkc_Script_fails", "push.i 1|push.i 0|div.i.i|ret.i");
+    ASSERT_TRUE(LoadGame()) << Error();
+    // Line records: the division (offset 8) at position 6, inside the text's second line.
+    const char* source = "a = 1;\nb = a / 0;\n";
+    uint32_t records[4] = {0, 0, 8, 9};
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    object.m_source = source;
+    object.m_pDebugLines = new VMBuffer();
+    object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
+    object.m_pDebugLines->m_length = sizeof records;
+    std::string first;
+    try {
+        VM_RunCode(&object, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    } catch (const QBZKCException& e) {
+        CObjectBase* report = e.GetValue().pObj;
+        ASSERT_NE(report, nullptr);
+        const RValue* trace = report->FindVariable("stacktrace");
+        ASSERT_NE(trace, nullptr);
+        RValue element;
+        RValue_SetUndefined(&element);
+        RValue_ArrayGet(&element, const_cast<RValue*>(trace), nullptr, 0, false, false);
+        first = vmtest::TextOf(element);
+        RValue_Free(&element);
+    }
+    EXPECT_EQ(first, "zkc_Script_fails (line 2)");
 }
 
 TEST_F(Interpreter, LargeArgumentListsAndLongDupsStayInsideTheirBlocks) {
