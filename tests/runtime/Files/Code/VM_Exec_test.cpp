@@ -3,6 +3,7 @@
 // the conversion of code buffers, breakpoints, the listing and line tables.
 #include "Code/VMBuffer.h"
 #include "Code/Code_MainArray.h"
+#include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
@@ -379,6 +380,40 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
         RValue_Free(&element);
     }
     EXPECT_EQ(first, "zkc_Script_fails (line 2)");
+}
+
+TEST_F(Interpreter, WithOverAStructRunsItsBodyWithTheStructAsSelf) {
+    // with (s) { x = 5; } return s.x;   and   with (noone) { ... } skips the body.
+    const int32_t withStruct = Add("with_struct", R"(
+        push.v arg.argument0
+        pushenv end object
+    body:
+        push.d 5
+        pop.v.d self.x
+        popenv body
+    end:
+        push.v arg.argument0
+        push.v stack.x
+        ret.v)");
+    const int32_t withNoone = Add("with_noone", R"(
+        push.d 1
+        pop.v.d local.ran
+        push.i -4
+        conv.i.v
+        pushenv end
+    body:
+        push.d 2
+        pop.v.d local.ran
+        popenv body
+    end:
+        push.v local.ran
+        ret.v)");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    EXPECT_EQ(Run(withStruct, nullptr, {s}).text, "5");
+    EXPECT_EQ(Run(withNoone).text, "1");
 }
 
 TEST_F(Interpreter, LargeArgumentListsAndLongDupsStayInsideTheirBlocks) {
