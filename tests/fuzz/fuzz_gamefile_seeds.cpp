@@ -1,5 +1,6 @@
 // Writes the fuzz target's seed corpus: game data files from the writer,
 // each exercising other chunks.
+#include "Pack_Assembler.h"
 #include "Pack_Game.h"
 #include "Pack_Sprite.h"
 
@@ -55,6 +56,20 @@ Pack::Game CodeGame() {
     game.maxLocals = 2;
     game.functions.push_back({"abs", {{0, 36}}});
     game.codeLocals.push_back({"zkc_Script_main", {"i", "j"}});
+    return game;
+}
+
+// Assembled bytecode: branches, strings, calls of a built-in and a script.
+Pack::Game BytecodeGame() {
+    Pack::Game game;
+    int32_t index = 0;
+    std::string error;
+    Pack::Assemble(".args 1\npush.v arg.argument0\npush.d 1\nsub.d.v\nret.v", "step", &game, &index, &error);
+    game.scripts.push_back({"step", index});
+    Pack::Assemble("push.d 0\npop.v.d local.i\ntop:\npush.v local.i\npush.d 3\nset.d.v lt\nbf done\n"
+                   "push.s \"x\"\nconv.s.v\ncall.i string_length 1\ncall.i step 1\npop.v.v local.i\nb top\n"
+                   "done:\npush.v local.i\nret.v",
+                   "main", &game, &index, &error);
     return game;
 }
 
@@ -356,6 +371,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir, failed);
     bool ok = Save(dir + "/header", Pack::Game());
     ok = Save(dir + "/code", CodeGame()) && ok;
+    ok = Save(dir + "/bytecode", BytecodeGame()) && ok;
     ok = Save(dir + "/assets", AssetGame()) && ok;
     ok = Save(dir + "/objects", ObjectGame()) && ok;
     ok = Save(dir + "/sprites", SpriteGame()) && ok;

@@ -39,11 +39,6 @@ bool StartsWith(const char* text, const char* prefix) {
 }
 }  // namespace
 
-CodeBytecode::~CodeBytecode() {
-    // The interpreter's converted form is released with the interpreter.
-    if (m_bytecode != nullptr && !GameData_Contains(m_bytecode)) MemoryManager::Free(m_bytecode);
-}
-
 CCode::CCode(int32_t index, bool secondForm) {
     const uint32_t bits = static_cast<uint32_t>(index);
     const int32_t codeIndex = static_cast<int32_t>(bits & ~CODE_INDEX_DETACHED_BIT);
@@ -63,7 +58,7 @@ CCode::CCode(int32_t index, bool secondForm) {
         }
         m_source = VM_EmptyText;
     } else if (codeIndex < g_CodeCount && Form_GetCodeEntry(codeIndex, &entry)) {
-        auto* holder = new CodeBytecode();
+        auto* holder = new VMBuffer();
         holder->m_length = entry.m_length;
         holder->m_bytecode = entry.m_bytecode;
         m_name = entry.m_name;
@@ -79,7 +74,7 @@ CCode::CCode(int32_t index, bool secondForm) {
         }
         m_pBytecode = holder;
         if (const uint8_t* record = DebugInfo_GetRecord(codeIndex)) {
-            auto* lines = new CodeBytecode();
+            auto* lines = new VMBuffer();
             lines->m_length = 4 * FormView::U32(record + FormLayout::Debug::RecordCount);
             lines->m_bytecode = const_cast<uint8_t*>(record + FormLayout::Debug::RecordWords);
             m_pDebugLines = lines;
@@ -156,8 +151,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         else
             code->m_pCompiled->m_event(self, other);
     } else if (code->m_pBytecode != nullptr && code->m_pBytecode->m_length >= 1) {
-        VM_NoteBytecodeNotRun(code->m_index, code->m_name);
-        VM_ExecScript(code, self, other, result, nullptr, argc, nullptr, nullptr);
+        VM_RunCode(code, self, other, result, nullptr, argc, nullptr);
     }
     return true;
 }

@@ -4,29 +4,13 @@
 // uses; the code module's allocation shorthands.
 #pragma once
 #include "Code/Code_Value.h"
+#include "Code/VMBuffer.h"
 #include <cstddef>
 #include <cstdint>
 
 class CObjectBase;
 class CInstance;
 struct CompiledFunctionEntry;
-
-// Bytecode of a code object (or, for the debug-line holder, the line table).
-class CodeBytecode {
-public:
-    CodeBytecode() = default;
-    // Frees the bytecode unless it lies inside the loaded game data image.
-    virtual ~CodeBytecode();
-    CodeBytecode(const CodeBytecode&) = delete;
-    CodeBytecode& operator=(const CodeBytecode&) = delete;
-
-    uint32_t m_length = 0;  // bytes of bytecode
-    uint32_t m_locals = 0;
-    uint32_t m_argumentWord = 0;
-    uint8_t* m_bytecode = nullptr;
-    void* m_converted = nullptr;  // the interpreter's converted form
-    void* m_convertedExtra = nullptr;
-};
 
 // Code object kinds.
 constexpr int32_t CODE_KIND_RUN = 1;
@@ -50,8 +34,8 @@ public:
     uint8_t m_valid = 0;
     const char* m_source = nullptr;
     RValue m_value;  // the result of a kind-3 object
-    CodeBytecode* m_pBytecode = nullptr;
-    CodeBytecode* m_pDebugLines = nullptr;
+    VMBuffer* m_pBytecode = nullptr;
+    VMBuffer* m_pDebugLines = nullptr;
     const char* m_sourceCopy = nullptr;
     const char* m_name = nullptr;
     int32_t m_index = 0;

@@ -41,12 +41,14 @@ CObjectBase* VM_CreateLocals(int32_t count);
 uint32_t VM_GetScriptFlags(const void* script);
 // The script record's name.
 const char* VM_GetScriptName(const void* script);
-// Logs, once per code index of the loaded game, that a code entry holding
-// bytecode and no compiled function did not run (no interpreter runs it).
-void VM_NoteBytecodeNotRun(int32_t codeIndex, const char* name);
-// Forgets the indices logged (a new game is loading).
-void VM_ForgetBytecodeNotes();
-// The script execution entry: runs a function held as bytecode.
+// The interpreter entry: runs a code object's bytecode to its end with self,
+// other and the arguments (copied back afterwards, so assignments to them
+// reach the caller), in the given locals or new ones; the value a return
+// gives goes to the result when one is given.
+class CCode;
+void VM_RunCode(CCode* code, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals, int32_t argc,
+                RValue* args);
+// The script execution entry: runs a function's bytecode (a script record).
 void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals,
                    int32_t argc, RValue* args, CObjectBase* arguments);
 
@@ -54,6 +56,29 @@ void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue
 // the static struct of the given script.
 void VM_CopyStatic(VMFrame* frame, int32_t scriptId);
 
+// Gives each interpreter frame's entry of the call-stack list its running
+// code's name and the source line of its current instruction (error reports).
+void VM_RefreshCallFrames();
+
+// True when an active interpreter frame has a try handler for a script
+// exception.
+bool VM_HasInterpreterHandler();
+
+// Breakpoints: up to 255 instruction addresses whose words are saved; the
+// break word 0xffff0000 is written over each by VM_InsertBreakpoints (unless
+// suspended) and the saved words put back by VM_RemoveBreakpoints.
+void VM_AddBreakpoint(uint8_t* address, int32_t value, void* data);
+void VM_RemoveBreakpoint(uint8_t* address);
+void VM_ClearBreakpoints();
+void VM_InsertBreakpoints();
+void VM_RemoveBreakpoints();
+// The word saved for a breakpoint's address; false when none is set there.
+bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word);
+extern bool g_VMBreakpointsSuspended;
+// The loop's debugging form: every word read from the code and dispatched
+// through the handler table (set while a debug server is present).
+void VM_SetDebugLoop(bool on);
+
 // An interpreter error: raised as a runtime error; while errors are silenced
-// it only sets the failure flag.
+// (a debugger evaluation) it sets the failure flag and ends the frame.
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -93,10 +93,6 @@ void Script_ForgetStatics() {
     s_staticCapacity = 0;
 }
 
-// Stands in until the interpreter exists: no interpreted code runs, so there
-// is no static struct of a current frame.
-CObjectBase* VM_GetCurrentStatic() { return nullptr; }
-
 void F_DebugGetCallstack(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int32_t maximum = argc > 0 ? QBGetInt32(argc, args, 0) : 100;
     // A negative depth lists no frames.

@@ -1,6 +1,7 @@
 // The error report: its header and call stack, the script exception that
 // carries it or the error box that shows it, and the report of an exception
 // nothing caught.
+#include "Code/VM_Exec.h"
 #include "Code/VM_ExecError.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainCodeObject.h"
@@ -82,7 +83,8 @@ void RuntimeError_Raise(const char* message, bool abort, bool forceShow) {
         RuntimeError_ReportOffThread(message);
         return;
     }
-    // The compiled frames, innermost first.
+    // The compiled and interpreted frames, innermost first.
+    VM_RefreshCallFrames();
     ScriptCallFrame* head = ScriptCallFrame_Head();
     int32_t count = 0;
     for (ScriptCallFrame* frame = head; frame; frame = frame->m_pPrev) ++count;

@@ -699,7 +699,6 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     g_pGameEndCodes = nullptr;
     const uint32_t errors = GameFile_ErrorCount();
     s_notReadLogged.clear();
-    VM_ForgetBytecodeNotes();
 
     // A body size that does not match reads no chunk and fails the load.
     if (!CheckContainer(fileBase, size)) return false;
@@ -729,6 +728,8 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
         if (!whole) result = false;
     }
     if (!result) return false;
+    // Bytecode runs only without a compiled game: its operands are checked.
+    if (g_pCompiledGame == nullptr && g_CodeChunkPresent && !Form_CheckCodeOperands()) return false;
     EmbeddedImage_FindFallback();
     Font_InitSDFShaders();
     CompiledGame_Bind();

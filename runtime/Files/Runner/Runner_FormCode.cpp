@@ -2,6 +2,7 @@
 // the compiled game's names to variable slots and function ids.
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
+#include "Code/VMBuffer.h"
 #include "Code/VM_Exec.h"
 #include "Debug/Debug_Console.h"
 #include "MemoryManager.h"
@@ -193,6 +194,19 @@ bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
     }
     g_CodeCount = static_cast<int32_t>(count);
     g_pCodeOffsets = body + kListCountSize;
+    return true;
+}
+
+bool Form_CheckCodeOperands() {
+    for (int32_t i = 0; i < g_CodeCount; ++i) {
+        FormCodeEntry entry;
+        if (!Form_GetCodeEntry(i, &entry)) continue;
+        char message[256];
+        if (!VM_CheckCode(entry.m_bytecode, entry.m_length, entry.m_name, g_StringCount, message, sizeof message)) {
+            GameFile_Error("%s", message);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -170,38 +170,6 @@ TEST_F(CodeObjects, BytecodeEntriesComeFromTheCodeChunk) {
     EXPECT_EQ(beyond.m_pBytecode, nullptr);
 }
 
-std::vector<std::string> g_codeLog;
-void CaptureCodeLog(const char* line) { g_codeLog.emplace_back(line); }
-
-TEST_F(CodeObjects, BytecodeWithoutACompiledFunctionIsLoggedOncePerCodeIndexAndLoad) {
-    Pack::Game game;
-    for (const char* name : {"zkc_Script_left", "zkc_Script_right"}) {
-        Pack::Code code;
-        code.name = name;
-        code.bytecode.assign(8, 0);
-        game.code.push_back(code);
-    }
-    const std::vector<uint8_t> image = Write(game);
-    ASSERT_TRUE(Load(image)) << Error();
-    g_codeLog.clear();
-    Console_SetSystemLog(&CaptureCodeLog);
-    RValue result;
-    RValue_SetUndefined(&result);
-    {
-        CCode left(0, false), again(0, false), right(1, false);
-        for (CCode* code : {&left, &again, &right, &left}) Code_Execute(nullptr, nullptr, code, &result, 0);
-    }
-    ASSERT_TRUE(Load(image)) << Error();
-    {
-        CCode left(0, false);
-        Code_Execute(nullptr, nullptr, &left, &result, 0);
-    }
-    Console_SetSystemLog(nullptr);
-    const std::string left = "Code 0 (zkc_Script_left) has bytecode and no compiled function: not run";
-    const std::string right = "Code 1 (zkc_Script_right) has bytecode and no compiled function: not run";
-    EXPECT_EQ(g_codeLog, (std::vector<std::string>{left, right, left}));
-}
-
 TEST_F(CodeObjects, MethodObjectIsMadeOnceAndNamedForMethods) {
     CCode code(0, false);
     CObjectBase* method = CCode::GetMethodObject(&code);

@@ -1,0 +1,160 @@
+// Code buffers and their conversion: the handler of every instruction (with
+// the fast paths for local stores, int-to-variable conversions and calls by
+// id) and the instruction index of every 4-byte unit, shared by every code
+// buffer over the same bytes through the code-buffer map.
+#include "Code/VMBuffer.h"
+
+#include "Code/Code_Function.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_ExecInternal.h"
+#include "Code/VM_PtrMap.h"
+#include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
+
+#include <cstdio>
+#include <vector>
+
+const uint8_t g_VMExtraBytes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+const uint8_t g_VMSlotSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
+
+int32_t VM_OperandSize(uint32_t type) { return type <= 6 ? g_VMExtraBytes[type] : 0; }
+
+namespace {
+
+// A converted form and the number of code buffers holding it; the last to
+// release it frees it.
+struct ConvertedForm {
+    VMHandler* handlers;
+    int32_t* offsetMap;
+    int32_t users;
+};
+
+VMPtrMap<ConvertedForm*>& CodeBufferMap() {
+    static auto* map = new VMPtrMap<ConvertedForm*>(&VM_HashCodeAddress);
+    return *map;
+}
+
+constexpr int32_t kFirstScriptId = 100000;
+constexpr int32_t kLastScriptId = 500000;
+constexpr int32_t kCallByValueId = 499999;
+
+VMHandler ChooseHandler(uint32_t word, const uint8_t* operand) {
+    const uint32_t handler = VMWord::Handler(word);
+    if (handler == 5 && (word & 0x40FFFFFFu) == 0x4055FFF9u) return &VM_PopLocalFast;
+    if (handler == 7 && (word & 0x00FF0F00u) == 0x00520000u) return &VM_ConvIntToVariable;
+    if (handler == 25 && VMWord::Type1(word) == VM_INT && (word & VMWord::OperandBit)) {
+        const int32_t id = VM_Read<int32_t>(operand);
+        // Only ids naming a built-in read the table directly; the rest of
+        // the ids below 100000 name nothing and DoCall reports them.
+        if (id >= 0 && id < g_BuiltinFunctionCount) return &VM_CallBuiltinFast;
+        if (id >= kFirstScriptId && id <= kLastScriptId && id != kCallByValueId) return &VM_CallScriptFast;
+        return &VM_DoCall;
+    }
+    return g_VMHandlers[handler];
+}
+
+}  // namespace
+
+VMBuffer::~VMBuffer() {
+    Release();
+    if (m_bytecode != nullptr && !GameData_Contains(m_bytecode)) MemoryManager::Free(m_bytecode);
+}
+
+void VMBuffer::Convert() {
+    if (m_handlers) return;
+    auto& map = CodeBufferMap();
+    if (ConvertedForm** shared = map.Find(m_bytecode)) {
+        ++(*shared)->users;
+        m_handlers = (*shared)->handlers;
+        m_offsetMap = (*shared)->offsetMap;
+        return;
+    }
+    const int32_t size = static_cast<int32_t>(m_length);
+    // A breakpoint's word stands over an instruction: the walk reads the saved one.
+    auto wordAt = [this](int32_t at) {
+        uint32_t word = VM_Read<uint32_t>(m_bytecode + at);
+        if (word == kVMBreakWord) VM_BreakpointSavedWord(m_bytecode + at, &word);
+        return word;
+    };
+    int32_t count = 0;
+    for (int32_t at = 0; at + 4 <= size; ++count) at += VM_InstructionLength(wordAt(at));
+    auto* form = new ConvertedForm{new VMHandler[static_cast<size_t>(count) + 1](),
+                                   new int32_t[static_cast<size_t>(size > 0 ? size / 4 : 0) + 1], 1};
+    for (int32_t i = 0; i <= (size > 0 ? size / 4 : 0); ++i) form->offsetMap[i] = -1;
+    int32_t index = 0;
+    for (int32_t at = 0; at + 4 <= size; ++index) {
+        const uint32_t word = VM_Read<uint32_t>(m_bytecode + at);
+        form->offsetMap[at / 4] = index;
+        const uint32_t length = VM_InstructionLength(wordAt(at));
+        form->handlers[index] = at + static_cast<int32_t>(length) <= size || !(word & VMWord::OperandBit)
+                                    ? ChooseHandler(word, m_bytecode + at + 4)
+                                    : g_VMHandlers[VMWord::Handler(word)];
+        at += static_cast<int32_t>(length);
+    }
+    // The spare entry: the loop may read it after the last instruction.
+    form->handlers[count] = &VM_DoExit;
+    map.Insert(m_bytecode, form);
+    m_handlers = form->handlers;
+    m_offsetMap = form->offsetMap;
+}
+
+void VMBuffer::Release() {
+    if (!m_handlers) return;
+    auto& map = CodeBufferMap();
+    ConvertedForm** entry = map.Find(m_bytecode);
+    m_handlers = nullptr;
+    m_offsetMap = nullptr;
+    if (!entry || --(*entry)->users > 0) return;
+    ConvertedForm* form = *entry;
+    map.Remove(m_bytecode);
+    delete[] form->handlers;
+    delete[] form->offsetMap;
+    delete form;
+}
+
+int32_t VM_ConvertedFormCount() { return static_cast<int32_t>(CodeBufferMap().Count()); }
+
+// ---------------------------------------------------------------------------
+// Operand checks
+
+bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
+                  size_t messageSize) {
+    auto fail = [&](const char* what, uint32_t at, int64_t value) {
+        std::snprintf(message, messageSize, "Damaged game file: code %s: the instruction at %u %s (%lld)",
+                      name ? name : "<unnamed>", at, what, static_cast<long long>(value));
+        return false;
+    };
+    // The instruction starts, one bit per 4-byte unit.
+    std::vector<bool> starts(length / 4 + 1, false);
+    for (uint32_t at = 0; at + 4 <= length;) {
+        starts[at / 4] = true;
+        const uint32_t step = VM_InstructionLength(VM_Read<uint32_t>(code + at));
+        if (step > length - at) return fail("runs past the end of its code", at, step);
+        at += step;
+    }
+    for (uint32_t at = 0; at + 4 <= length;) {
+        const uint32_t word = VM_Read<uint32_t>(code + at);
+        const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+        const bool operand = (word & VMWord::OperandBit) != 0;
+        if ((word & VMWord::BranchBit) && !operand && handler >= 22 && handler <= 27 && handler != 25 &&
+            !(handler == 27 && ((word >> 16) & 0xFF) == 0xF0)) {
+            const int64_t target = static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word));
+            if (target < 0 || target > length || (target < length && !starts[static_cast<size_t>(target / 4)]) ||
+                (target & 3))
+                return fail("branches outside its code or into an operand", at, target);
+        }
+        if (operand && (type1 == VM_STRING || type1 == VM_DEBUGSTRING) && (handler == 0)) {
+            const uint32_t index = VM_Read<uint32_t>(code + at + 4);
+            if (index >= stringCount) return fail("names a string past the string table", at, index);
+        }
+        if (operand && handler == 25 && type1 == VM_INT) {
+            const int32_t id = VM_Read<int32_t>(code + at + 4);
+            const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
+            const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
+            if (!builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE)
+                return fail("calls a function id that names nothing", at, id);
+        }
+        at += VM_InstructionLength(word);
+    }
+    return true;
+}

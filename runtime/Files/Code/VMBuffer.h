@@ -1,0 +1,86 @@
+// Code buffers: the bytecode of one code object (or a code object's line
+// records), its converted form for the interpreter (a handler per
+// instruction and an instruction index per 4-byte unit), and the instruction
+// word's fields.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct VMFrame;
+
+// The handler convention: (instruction word, value-stack top, the bytes after
+// the word, frame) -> the new value-stack top.
+using VMHandler = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+
+namespace VMWord {
+constexpr uint32_t Opcode(uint32_t word) { return word >> 24; }
+constexpr uint32_t Handler(uint32_t word) { return (word >> 24) & 0x1F; }
+constexpr uint32_t Type1(uint32_t word) { return (word >> 16) & 0xF; }
+constexpr uint32_t Type2(uint32_t word) { return (word >> 20) & 0xF; }
+constexpr int32_t Immediate(uint32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
+constexpr uint32_t Mode(uint32_t word) { return (word >> 8) & 0xF; }
+constexpr uint32_t BranchBit = 0x20000000u;
+constexpr uint32_t OperandBit = 0x40000000u;
+// Word offset of a branch: bits 0..22, signed.
+constexpr int32_t BranchWords(uint32_t word) { return static_cast<int32_t>(word << 9) >> 9; }
+}  // namespace VMWord
+
+// Data types of the type nibbles.
+enum VMType : uint32_t {
+    VM_DOUBLE = 0,
+    VM_FLOAT = 1,
+    VM_INT = 2,
+    VM_LONG = 3,
+    VM_BOOL = 4,
+    VM_VARIABLE = 5,
+    VM_STRING = 6,
+    VM_DEBUGSTRING = 7,
+    VM_DELETE = 8,
+    VM_UNDEFINED = 9,
+    VM_SHORT = 15,
+};
+
+// Bytes of the operand that follows a word with bit 30 set, by type1 (types 0 to 15).
+extern const uint8_t g_VMExtraBytes[16];
+// The operand size of types 0..6; 0 for every other type.
+int32_t VM_OperandSize(uint32_t type);
+// Bytes an item of the type takes on the value stack (0 for types without items).
+extern const uint8_t g_VMSlotSize[16];
+// The length of the instruction with this word.
+inline uint32_t VM_InstructionLength(uint32_t word) {
+    return 4 + ((word & VMWord::OperandBit) ? g_VMExtraBytes[VMWord::Type1(word)] : 0);
+}
+
+class VMBuffer {
+public:
+    VMBuffer() = default;
+    // Releases the converted form, then frees the bytes unless they lie inside
+    // the loaded game data image.
+    virtual ~VMBuffer();
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    // Gives the buffer a handler array and an offset map; code buffers over the
+    // same bytes share one converted form. Idempotent.
+    void Convert();
+    // Drops the converted form. The buffer that made it frees it once every
+    // buffer sharing it has released it.
+    void Release();
+
+    uint32_t m_length = 0;  // bytes of bytecode
+    uint32_t m_locals = 0;
+    uint32_t m_argumentWord = 0;
+    uint8_t* m_bytecode = nullptr;
+    VMHandler* m_handlers = nullptr;  // one per instruction, plus a spare
+    int32_t* m_offsetMap = nullptr;   // instruction index per 4-byte unit, -1 inside an operand
+};
+
+// Checks what conversion trusts: every instruction inside the code, every
+// branch onto an instruction start of its code (or its end), every string
+// index inside the string table and every call id naming a built-in, a
+// script id or an extension. False with the message for the first fault.
+bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
+                  size_t messageSize);
+
+// Converted forms alive (tests).
+int32_t VM_ConvertedFormCount();

@@ -1,0 +1,389 @@
+// The call, branch, duplicate and environment instructions, and the
+// interpreter's handler table.
+//   ---- Calls by id and of values
+//   ---- Branches
+//   ---- dup
+//   ---- pushenv and popenv
+//   ---- The handler table
+#include "Code/VM_ExecInternal.h"
+
+#include "Code/Code_Function.h"
+#include "Code/Code_MainArray.h"
+#include "Code/Code_MainCodeObject.h"
+#include "Code/Code_MainConvert.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_ExecCall.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Code/VM_ExecError.h"
+#include "Code/VM_ExecWith.h"
+#include "Function/Function_MathMethod.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Object.h"
+#include "Instance/ScriptObject.h"
+#include "Instance/ScriptObjectInternal.h"
+#include "Script/Script_Main.h"
+#include "Code/Code_FunctionArgs.h"
+
+using namespace ScriptObjectDetail;
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Calls by id and of values
+
+// The entry of the call-stack list that error reports walk, unlinked on every way out.
+struct CallStackEntry {
+    ScriptCallFrame entry;
+    ScriptCallFrame** head;
+    CallStackEntry(const char* name) : head(g_ppScriptCallFrames) {
+        entry = {head ? *head : nullptr, name, -1};
+        if (head) *head = &entry;
+    }
+    ~CallStackEntry() {
+        if (head) *head = entry.m_pPrev;
+    }
+};
+
+// Releases the arguments and leaves the result in the deepest slot of the
+// group (the slot of argument n - 1, else a new slot on top).
+uint8_t* FinishCall(uint8_t* args, int32_t n, RValue* result) {
+    auto* values = reinterpret_cast<RValue*>(args);
+    for (int32_t i = 0; i < n; ++i) RValue_Free(&values[i]);
+    uint8_t* slot = n > 0 ? args + 16 * (n - 1) : args - 16;
+    std::memcpy(slot, result, 16);
+    return slot;
+}
+
+uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pushContext) {
+    RValue result;
+    RValue_SetUndefined(&result);
+    BuiltinFunctionEntry* saved = g_pCurrentBuiltin;
+    BuiltinFunctionEntry* row = &g_BuiltinFunctions[id];
+    {
+        CallStackEntry entry(row->m_name);
+        struct Restore {
+            BuiltinFunctionEntry* saved;
+            bool context;
+            ~Restore() {
+                g_pCurrentBuiltin = saved;
+                if (context && GCContext_GetDepth() > 0) GCContext_Pop(1);
+            }
+        } restore{saved, pushContext};
+        g_pCurrentBuiltin = row;
+        if (pushContext) GCContext_Push(nullptr);
+        row->m_function(result, frame->m_self, frame->m_other, n, reinterpret_cast<RValue*>(sp));
+    }
+    g_VM.frame = frame;
+    if (g_JSUnwinding) {
+        // A throw moved execution to a try handler: the arguments go, no result.
+        RValue_Free(&result);
+        for (int32_t i = 0; i < n; ++i) RValue_Free(reinterpret_cast<RValue*>(sp) + i);
+        return sp;
+    }
+    return FinishCall(sp, n, &result);
+}
+
+uint8_t* CallExtension(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame) {
+    RValue result;
+    RValue_SetUndefined(&result);
+    std::vector<RValue*> pointers(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) pointers[static_cast<size_t>(i)] = reinterpret_cast<RValue*>(sp) + i;
+    Extension_CallById(frame->m_self, frame->m_other, &result, n, id, pointers.data());
+    g_VM.frame = frame;
+    return FinishCall(sp, n, &result);
+}
+
+int32_t LengthSlot() {
+    if (g_VM.lengthSlot < 0) g_VM.lengthSlot = Variable_FindSlot(nullptr, "length");
+    return g_VM.lengthSlot;
+}
+
+// A value call of a script-backed function object on this frame.
+uint8_t* CallScriptValue(CMethodObject* function, int32_t n, uint8_t* sp, VMFrame* frame) {
+    const RValue* vs = reinterpret_cast<const RValue*>(sp + 16);
+    uint8_t* args = sp + 32;
+    auto* script = static_cast<Script_Class*>(function->m_script);
+    CCode* code = script ? script->GetCode() : nullptr;
+    CObjectBase* locals = nullptr;
+    if (code && !(code->m_flags & 4u)) {
+        locals = VM_CreateLocals(g_VMLocalsCount);
+        if (CObjectBase* outer = ObjectOf(&function->m_extra)) {
+            locals->m_prototype = outer;
+            GC_WriteBarrier(locals, outer);
+        }
+    }
+    CInstance* self = frame->m_self;
+    if (KindOf(function->m_boundSelf) == KIND_OBJECT) {
+        self = AsInstance(function->m_boundSelf.pObj);
+    } else {
+        switch (KindOf(*vs)) {
+        case KIND_NUMBER:
+        case KIND_INT32:
+        case KIND_INT64: break;
+        case KIND_PTR:
+        case KIND_OBJECT: self = AsInstance(static_cast<CObjectBase*>(vs->ptr)); break;
+        case KIND_REF: {
+            CInstance* found = Instance_ResolveTarget(frame->m_self, frame->m_other, RValue_ToInt32(vs));
+            self = found ? found : frame->m_self;
+            break;
+        }
+        default: self = nullptr; break;
+        }
+    }
+    // The callee and self values go; the arguments stay where they are.
+    RValue_Free(reinterpret_cast<RValue*>(sp));
+    RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    // The declared "length" pads the arguments with undefined values.
+    const int32_t slot = LengthSlot();
+    if (slot >= 0) {
+        RValue* cell = function->FindOwnVar(slot);
+        const int32_t declared = cell ? static_cast<int32_t>(RValue_ToReal(cell)) : 0;
+        if (declared > n) {
+            args = VM_EnsureStack(args, frame, (declared - n) * 16);
+            uint8_t* moved = args - (declared - n) * 16;
+            std::memmove(moved, args, static_cast<size_t>(n) * 16);
+            for (int32_t i = n; i < declared; ++i) RValue_SetUndefined(reinterpret_cast<RValue*>(moved) + i);
+            args = moved;
+            n = declared;
+        }
+    }
+    uint8_t* top = VM_CallScript(script, n, args, frame, locals);
+    if (locals && !(code->m_flags & 2u)) {
+        frame->m_localsBorrowed = 0;
+        reinterpret_cast<VMCallRecord*>(frame->m_stackBase)->m_calleeLocals = locals;
+    }
+    frame->m_self = self;
+    return top;
+}
+
+// A value call of any other function object, through the call services.
+uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* frame) {
+    const RValue* vs = reinterpret_cast<const RValue*>(sp + 16);
+    uint8_t* args = sp + 32;
+    CInstance* self = frame->m_self;
+    if (KindOf(*vs) == KIND_OBJECT || KindOf(*vs) == KIND_PTR) self = AsInstance(static_cast<CObjectBase*>(vs->ptr));
+    RValue result;
+    RValue_SetUndefined(&result);
+    RValue* small[16];
+    std::vector<RValue*> large;
+    RValue** pointers = small;
+    if (n > 16) {
+        large.resize(static_cast<size_t>(n));
+        pointers = large.data();
+    }
+    for (int32_t i = 0; i < n; ++i) pointers[i] = reinterpret_cast<RValue*>(args) + i;
+    {
+        GCContextScope scope(nullptr);
+        CallMethodValue(self, frame->m_other, &result, n, callee, pointers);
+    }
+    g_VM.frame = frame;
+    RValue_Free(reinterpret_cast<RValue*>(sp));
+    RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    if (g_JSUnwinding) {
+        RValue_Free(&result);
+        return args;
+    }
+    if (n == 0) {
+        std::memcpy(sp + 16, &result, 16);
+        return sp + 16;
+    }
+    return FinishCall(args, n, &result);
+}
+
+uint8_t* CallValue(int32_t n, uint8_t* sp, VMFrame* frame) {
+    RValue* vc = reinterpret_cast<RValue*>(sp);
+    OwnedValue made;
+    if (StandsForFunctionId(vc)) {
+        const int32_t id = RValue_ToInt32(vc);
+        if (!IsCallableId(id)) {
+            RuntimeError_Printf("attempting to call invalid function with script index %d", id);
+            return sp + 16;
+        }
+        RValue methodArgs[2];
+        RValue_SetUndefined(&methodArgs[0]);
+        methodArgs[1].val = id;
+        methodArgs[1].flags = 0;
+        methodArgs[1].kind = KIND_NUMBER;
+        F_Method(made.v, frame->m_self, frame->m_other, 2, methodArgs);
+        RValue_Free(vc);
+        RValue_Copy(vc, &made.v);
+    }
+    CObjectBase* object = KindOf(*vc) == KIND_OBJECT ? vc->pObj : nullptr;
+    if (!object || object->m_objectKind != OBJECT_KIND_METHOD) {
+        const bool unset = KindOf(*vc) == KIND_UNSET;
+        RValue_Free(vc);
+        RValue_SetUndefined(vc);
+        if (unset) JS_ThrowReferenceError("Invalid callv target");
+        else if (!g_VM.lenientTargets) JS_RuntimeError("Invalid callv target #2");
+        return sp + 16;
+    }
+    auto* function = static_cast<CMethodObject*>(object);
+    if (function->m_script) return CallScriptValue(function, n, sp, frame);
+    if (function->m_native || function->m_compiled) {
+        RValue callee;
+        RValue_Copy(&callee, vc);
+        uint8_t* top = CallOtherValue(&callee, n, sp, frame);
+        RValue_Free(&callee);
+        return top;
+    }
+    RValue_Free(vc);
+    RValue_SetUndefined(vc);
+    JS_RuntimeError("Invalid callv target #1");
+    return sp + 16;
+}
+
+}  // namespace
+
+uint8_t* VM_CallBuiltinFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    return CallBuiltin(VM_Read<int32_t>(operand), static_cast<int32_t>(word & 0xFFFF), sp, frame, true);
+}
+
+uint8_t* VM_CallScriptFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    return VM_CallScript(Script_GetByIndex(VM_Read<int32_t>(operand) - FUNCTION_ID_SCRIPT_BASE),
+                         static_cast<int32_t>(word & 0xFFFF), sp, frame, nullptr);
+}
+
+uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    int32_t n = static_cast<int32_t>(word & 0xFFFF);
+    switch (VMWord::Type1(word)) {
+    case VM_INT: {
+        const int32_t id = VM_Read<int32_t>(operand);
+        if (id >= 0 && id < g_BuiltinFunctionCount) return CallBuiltin(id, n, sp, frame, false);
+        if (id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE) {
+            int32_t script = id;
+            if (id == FUNCTION_ID_EXTENSION_BASE - 1) {
+                script = QBGetInt32(1, reinterpret_cast<RValue*>(sp), 0);
+                RValue_Free(reinterpret_cast<RValue*>(sp));
+                sp += 16;
+                --n;
+            }
+            return VM_CallScript(Script_GetByIndex(script - FUNCTION_ID_SCRIPT_BASE), n, sp, frame, nullptr);
+        }
+        if (id > FUNCTION_ID_EXTENSION_BASE) return CallExtension(id, n, sp, frame);
+        RuntimeError_Printf("attempting to call invalid function with script index %d", id);
+        return sp;
+    }
+    case VM_VARIABLE: return CallValue(n, sp, frame);
+    default: VM_Error(frame, "DoCall :: Execution Engine type error"); return sp;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Branches
+
+namespace {
+inline uint8_t* Branch(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    const int32_t target = frame->m_current + 4 * VMWord::BranchWords(word);
+    frame->m_ip = target;
+    frame->m_nextIndex = frame->m_offsetMap[target / 4];
+    return sp;
+}
+}  // namespace
+
+uint8_t* VM_DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) { return Branch(word, sp, frame); }
+
+uint8_t* VM_DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    const int32_t condition = VM_Read<int32_t>(sp);
+    return condition != 0 ? Branch(word, sp + 4, frame) : sp + 4;
+}
+
+uint8_t* VM_DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    const int32_t condition = VM_Read<int32_t>(sp);
+    return condition == 0 ? Branch(word, sp + 4, frame) : sp + 4;
+}
+
+// ---------------------------------------------------------------------------
+// dup
+
+uint8_t* VM_DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    const uint32_t type = (word >> 16) & 0xFF;
+    if (type > VM_STRING) return sp;
+    const uint32_t size = g_VMSlotSize[type];
+    const uint32_t immediate = word & 0xFFFF;
+    if (immediate & 0x8000u) {
+        if (type != VM_INT && type != VM_VARIABLE) {
+            RuntimeError_Printf("Argument type %d currently unhandled by DoDup swap mode", type);
+            return sp;
+        }
+        const uint32_t a = immediate & 0x7FF, b = (immediate >> 11) & 0xF;
+        std::vector<uint8_t> top(sp, sp + a * size);
+        std::memmove(sp, sp + a * size, b * size);
+        std::memcpy(sp + b * size, top.data(), top.size());
+        return sp;
+    }
+    const uint32_t count = (immediate & 0x7FFF) + 1;
+    const int32_t bytes = static_cast<int32_t>(count * size);
+    // A long dup needs more than the reserve: the stack grows first.
+    sp = VM_EnsureStack(sp, frame, bytes);
+    uint8_t* copy = sp - bytes;
+    std::memcpy(copy, sp, static_cast<size_t>(bytes));
+    if (type == VM_VARIABLE) {
+        for (uint32_t i = 0; i < count; ++i) {
+            auto* v = reinterpret_cast<RValue*>(copy) + i;
+            if (KindIsOwning(v->kind)) RValue_CopyOwnedPayload(v, reinterpret_cast<RValue*>(sp) + i);
+        }
+    } else if (type == VM_STRING) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const RefString* source = VM_Read<RefString*>(sp + 8 * i);
+            const char* text = source && source->m_text ? source->m_text : nullptr;
+            RefString* record;
+            if (text) {
+                const size_t length = std::strlen(text);
+                record = RefString_Alloc(length);
+                std::memcpy(RefString_Text(record), text, length + 1);
+            } else {
+                record = RefString_AllocNoText();
+            }
+            VM_Write<RefString*>(copy + 8 * i, record);
+        }
+    }
+    return copy;
+}
+
+// ---------------------------------------------------------------------------
+// pushenv and popenv
+
+uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    bool skip = false;
+    VMEnvWord* top;
+    if (word & 0x00800000u) {
+        RValue value;
+        std::memcpy(&value, sp, 16);
+        top = VM_EnvPushObject(frame, reinterpret_cast<VMEnvWord*>(sp + 16), &value, &frame->m_self, &frame->m_other,
+                               &skip);
+    } else {
+        RValue target, below;
+        std::memcpy(&target, sp, 16);
+        std::memcpy(&below, sp + 16, 16);
+        const bool byValue = RValue_ToInt32(&target) == -9;
+        top = VM_EnvPush(frame, reinterpret_cast<VMEnvWord*>(sp + (byValue ? 32 : 16)), &target, &below,
+                         &frame->m_self, &frame->m_other, &skip);
+        RValue_Free(&target);
+        if (byValue) RValue_Free(&below);
+    }
+    if (skip) Branch(word, nullptr, frame);
+    return reinterpret_cast<uint8_t*>(top);
+}
+
+uint8_t* VM_PopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    const bool leave = ((word >> 16) & 0xFF) == 0xF0;
+    bool again = false;
+    VMEnvWord* top = VM_EnvPop(reinterpret_cast<VMEnvWord*>(sp), leave, &frame->m_self, &frame->m_other, &again);
+    if (again) Branch(word, nullptr, frame);
+    return reinterpret_cast<uint8_t*>(top);
+}
+
+// ---------------------------------------------------------------------------
+// The handler table
+
+VMHandler g_VMHandlers[32] = {
+    &VM_Push,      &VM_PushLocal, &VM_PushGlobal, &VM_PushBuiltin, &VM_PushI,       &VM_Pop,          &VM_DoDup,
+    &VM_DoConv,    &VM_DoMul,     &VM_DoDiv,      &VM_DoRem,       &VM_DoMod,       &VM_DoAdd,        &VM_DoSub,
+    &VM_DoAnd,     &VM_DoOr,      &VM_DoXor,      &VM_DoNeg,       &VM_DoNot,       &VM_DoShl,        &VM_DoShr,
+    &VM_DoSet,     &VM_DoBranch,  &VM_DoBranchTrue, &VM_DoBranchFalse, &VM_DoCall,  &VM_PushEnv,      &VM_PopEnv,
+    &VM_DoRet,     &VM_DoExit,    &VM_PopNull,    &VM_PopNull,
+};

@@ -1,0 +1,687 @@
+// The interpreter's frames: the entry that runs a piece of bytecode, the run
+// loop, script calls and their records on the value stack, return and exit,
+// the value stack's growth, try handlers inside bytecode, and breakpoints.
+//   ---- Registers and small services
+//   ---- The value stack
+//   ---- Calls and returns
+//   ---- Try handlers
+//   ---- The run loop and the entry
+//   ---- Breakpoints
+#include "Code/VM_Exec.h"
+#include "Code/VM_ExecInternal.h"
+
+#include "Code/Code_Function.h"
+#include "Code/Code_MainCodeObject.h"
+#include "Code/VM_ExecError.h"
+#include "Code/VM_ExecException.h"
+#include "Code/VM_ExecGC.h"
+#include "Code/VM_Listing.h"
+#include "Code/VM_StackBlockPool.h"
+#include "Debug/Debug_Console.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Object.h"
+#include "Instance/ScriptObject.h"
+#include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
+#include "Script/Script_Main.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+// ---------------------------------------------------------------------------
+// Registers and small services
+
+VMRegisters g_VM;
+int32_t g_VMLocalsCount = 2;
+
+VMFrame* VM_GetCurrentFrame() { return g_VM.frame; }
+
+CObjectBase* VM_CreateLocals(int32_t count) {
+    CObjectBase* locals = CObjectBase::Alloc(count, KIND_UNSET, OBJECT_KIND_STRUCT, false);
+    locals->m_class = "Locals";
+    return locals;
+}
+
+namespace {
+CCode* CodeOf(const void* script) { return script ? static_cast<const Script_Class*>(script)->GetCode() : nullptr; }
+
+void FreeLocals(CObjectBase* locals) {
+    GC_RemoveFromGenerations(locals);
+    GC_FreeObject(locals, 0);
+}
+
+inline uint8_t* StackEnd(const VMFrame* frame) { return frame->m_stack + frame->m_stackLength; }
+
+inline VMCallRecord* CurrentRecord(VMFrame* frame) {
+    return reinterpret_cast<VMCallRecord*>(frame->m_depth > 0 ? frame->m_stackBase : frame->m_entryRecord);
+}
+
+// A record without its marker is damaged bytecode: the game ends cleanly.
+void CheckRecord(VMFrame* frame, const VMCallRecord* record) {
+    if (record && record->m_marker == kVMRecordMarker) return;
+    char text[512];
+    std::snprintf(text, sizeof text, "Damaged bytecode in %s: a call record lost its marker",
+                  frame->m_name ? frame->m_name : "<unknown>");
+    RuntimeError_Raise(text, true, true);
+    throw QBZKCException(text, frame->m_name ? frame->m_name : "", 0);
+}
+}  // namespace
+
+uint32_t VM_GetScriptFlags(const void* script) {
+    CCode* code = CodeOf(script);
+    return code ? code->m_flags & 7u : 0;
+}
+
+const char* VM_GetScriptName(const void* script) {
+    return script ? static_cast<const Script_Class*>(script)->m_pName : nullptr;
+}
+
+void VM_CopyStatic(VMFrame* frame, int32_t scriptId) {
+    if (!frame || !frame->m_code) return;
+    Script_Class* source = Script_GetByIndex(scriptId - FUNCTION_ID_SCRIPT_BASE);
+    CObjectBase* statics = VM_GetCodeStatic(frame->m_code);
+    if (!source || !statics || !source->GetStatic() || statics == source->GetStatic()) return;
+    statics->m_prototype = source->GetStatic();
+    GC_WriteBarrier(statics, statics->m_prototype);
+}
+
+void VM_Error(VMFrame* frame, const char* format, ...) {
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (g_SilentErrors) {
+        // A debugger evaluation: the frame ends here.
+        g_EvaluationFailed = 1;
+        if (frame) {
+            frame->m_ip = frame->m_size;
+            frame->m_done = true;
+        }
+        return;
+    }
+    RuntimeError_Raise(text, true, false);
+}
+
+void VM_Init() {}
+
+// ---------------------------------------------------------------------------
+// The value stack
+
+uint8_t* VM_EnsureStack(uint8_t* sp, VMFrame* frame, int32_t need) {
+    if (sp - frame->m_stack >= kVMStackReserve + need) return sp;
+    const int32_t growth = kVMStackGrowth * ((need + kVMStackGrowth) / kVMStackGrowth);
+    const int32_t length = frame->m_stackLength + growth;
+    auto* block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(length), __FILE__, __LINE__, true));
+    std::memcpy(block + growth, frame->m_stack, static_cast<size_t>(frame->m_stackLength));
+    const ptrdiff_t moved = (block + growth) - frame->m_stack;
+    VM_StackBlockPool_Give(frame->m_block);
+    frame->m_block = block;
+    frame->m_stack = block;
+    frame->m_stackLength = length;
+    if (frame->m_stackBase) frame->m_stackBase += moved;
+    frame->m_entryRecord += moved;
+    if (frame->m_argBase) frame->m_argBase = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(frame->m_argBase) + moved);
+    if (g_VM.frame == frame && g_pScriptArguments)
+        g_pScriptArguments = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(g_pScriptArguments) + moved);
+    return sp + moved;
+}
+
+uint32_t VM_TakeItem(uint32_t type, const uint8_t* sp, RValue* out) {
+    out->flags = 0;
+    switch (type) {
+    case VM_DOUBLE: out->val = VM_Read<double>(sp); out->kind = KIND_NUMBER; return 8;
+    case VM_FLOAT: out->val = VM_Read<float>(sp); out->kind = KIND_NUMBER; return 4;
+    case VM_INT: out->val = VM_Read<int32_t>(sp); out->kind = KIND_NUMBER; return 4;
+    case VM_LONG: out->v64 = VM_Read<int64_t>(sp); out->kind = KIND_INT64; return 8;
+    case VM_BOOL: out->val = VM_Read<int32_t>(sp) != 0 ? 1.0 : 0.0; out->kind = KIND_BOOL; return 4;
+    case VM_VARIABLE: std::memcpy(out, sp, 16); return 16;
+    case VM_STRING:
+    case VM_DEBUGSTRING: {
+        RefString* text = VM_Read<RefString*>(sp);
+        if (text) {
+            out->pRefString = text;
+            out->kind = KIND_STRING;
+        } else {
+            RValue_InitString(out, "");
+        }
+        return 8;
+    }
+    default: RValue_SetUndefined(out); return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Calls and returns
+
+uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals) {
+    if (!script) {
+        VM_Error(frame, "call to non-existent script\n");
+        return args;
+    }
+    CCode* code = script->GetCode();
+    if (!code || !code->m_pBytecode) {
+        RValue undefined;
+        RValue_SetUndefined(&undefined);
+        return VM_PushValue(args, undefined);
+    }
+    if (g_VM.trace) LogConsole.Output("script call = %s\n", script->m_pName ? script->m_pName : "");
+    VMBuffer* buffer = code->m_pBytecode;
+    const int32_t declared = code->m_argCount;
+    const int32_t padding = declared > argc ? declared - argc : 0;
+    // Room for the padding and the record, beyond the reserve, before writing either.
+    args = VM_EnsureStack(args, frame, padding * 16 + static_cast<int32_t>(sizeof(VMCallRecord)));
+    if (padding > 0) {
+        uint8_t* moved = args - padding * 16;
+        std::memmove(moved, args, static_cast<size_t>(argc) * 16);
+        for (int32_t i = argc; i < declared; ++i) RValue_SetUndefined(reinterpret_cast<RValue*>(moved) + i);
+        args = moved;
+        argc = declared;
+    }
+    auto* record = reinterpret_cast<VMCallRecord*>(args - sizeof(VMCallRecord));
+    uint8_t* end = StackEnd(frame);
+    record->m_marker = kVMRecordMarker;
+    record->m_ip = frame->m_ip;
+    record->m_callWord = frame->m_callWord;
+    record->m_argCount = g_ScriptArgumentCount;
+    record->m_stackBasePos = frame->m_stackBase ? static_cast<int32_t>(end - frame->m_stackBase) : -1;
+    record->m_localsBorrowed = frame->m_localsBorrowed;
+    record->m_argBasePos = static_cast<int32_t>(end - reinterpret_cast<uint8_t*>(frame->m_argBase));
+    record->m_nextIndex = frame->m_nextIndex;
+    record->m_self = frame->m_self;
+    record->m_other = frame->m_other;
+    record->m_code = frame->m_code;
+    record->m_buffer = frame->m_buffer;
+    record->m_debug = frame->m_debug;
+    record->m_source = frame->m_source;
+    record->m_name = frame->m_name;
+    record->m_handlers = nullptr;
+    record->m_locals = frame->m_locals;
+    record->m_prototype = nullptr;
+    record->m_ownerStamp = g_CurrentArrayOwner;
+    record->m_calleeLocals = nullptr;
+
+    buffer->Convert();
+    frame->m_ip = 0;
+    frame->m_size = static_cast<int32_t>(buffer->m_length);
+    frame->m_buffer = buffer;
+    frame->m_debug = code->m_pDebugLines;
+    frame->m_source = code->m_source;
+    frame->m_name = code->m_name;
+    frame->m_callWord = 0;
+    frame->m_bytes = buffer->m_bytecode;
+    frame->m_stackBase = reinterpret_cast<uint8_t*>(record);
+    frame->m_code = code;
+    frame->m_argBase = reinterpret_cast<RValue*>(args);
+    frame->m_argCount = argc;
+    frame->m_handlers = buffer->m_handlers;
+    frame->m_offsetMap = buffer->m_offsetMap;
+    frame->m_nextIndex = 0;
+    g_pScriptArguments = frame->m_argBase;
+    g_ScriptArgumentCount = argc;
+    g_CurrentArrayOwner = reinterpret_cast<int64_t>(frame->m_self);
+    if (code->m_flags & 4u) {
+        frame->m_locals = nullptr;
+        frame->m_localsBorrowed = 1;
+    } else if (locals) {
+        frame->m_locals = locals;
+        frame->m_localsBorrowed = 1;
+    } else {
+        frame->m_locals = VM_CreateLocals(code->m_locals > 0 ? code->m_locals : g_VMLocalsCount);
+        frame->m_localsBorrowed = 0;
+        record->m_calleeLocals = frame->m_locals;
+    }
+    ++frame->m_depth;
+    return reinterpret_cast<uint8_t*>(record);
+}
+
+uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
+    auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
+    CheckRecord(frame, record);
+    uint8_t saved[16];
+    std::memcpy(saved, value, len);
+    // The callee's arguments and try handlers go.
+    for (int32_t i = 0; i < frame->m_argCount; ++i) RValue_Free(&frame->m_argBase[i]);
+    for (JSHandlerRecord* handler = record->m_handlers; handler;) {
+        JSHandlerRecord* previous = handler->m_previous;
+        MM_FREE(handler);
+        handler = previous;
+    }
+    if (record->m_calleeLocals && !(frame->m_code && (frame->m_code->m_flags & 2u)) && frame->m_localsBorrowed == 0)
+        FreeLocals(record->m_calleeLocals);
+    uint8_t* slotEnd = reinterpret_cast<uint8_t*>(frame->m_argBase) + 16 * frame->m_argCount;
+    uint8_t* end = StackEnd(frame);
+    frame->m_ip = record->m_ip;
+    frame->m_callWord = record->m_callWord;
+    frame->m_stackBase = record->m_stackBasePos < 0 ? nullptr : end - record->m_stackBasePos;
+    frame->m_localsBorrowed = record->m_localsBorrowed;
+    frame->m_argBase = reinterpret_cast<RValue*>(end - record->m_argBasePos);
+    frame->m_self = record->m_self;
+    frame->m_other = record->m_other;
+    frame->m_code = record->m_code;
+    frame->m_buffer = record->m_buffer;
+    frame->m_debug = record->m_debug;
+    frame->m_source = record->m_source;
+    frame->m_name = record->m_name;
+    frame->m_locals = record->m_locals;
+    g_CurrentArrayOwner = record->m_ownerStamp;
+    g_ScriptArgumentCount = record->m_argCount;
+    frame->m_argCount = record->m_argCount;
+    g_pScriptArguments = frame->m_argBase;
+    frame->m_buffer->Convert();
+    frame->m_bytes = frame->m_buffer->m_bytecode;
+    frame->m_size = static_cast<int32_t>(frame->m_buffer->m_length);
+    frame->m_handlers = frame->m_buffer->m_handlers;
+    frame->m_offsetMap = frame->m_buffer->m_offsetMap;
+    frame->m_nextIndex = record->m_nextIndex;
+    --frame->m_depth;
+    uint8_t* top = slotEnd - len;
+    std::memcpy(top, saved, len);
+    return top;
+}
+
+namespace {
+// Return and exit at depth 0 end the code.
+uint8_t* EndCode(uint8_t* sp, VMFrame* frame) {
+    frame->m_ip = frame->m_size;
+    frame->m_done = true;
+    return sp;
+}
+}  // namespace
+
+uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    uint32_t type = VMWord::Type1(word);
+    if (type == VM_SHORT) {
+        sp -= 16;
+        RValue_SetUndefined(reinterpret_cast<RValue*>(sp));
+        type = VM_VARIABLE;
+    }
+    if (frame->m_depth == 0) {
+        RValue_Free(&frame->m_result);
+        return EndCode(sp + VM_TakeItem(type, sp, &frame->m_result), frame);
+    }
+    return VM_ReturnFromCall(frame, sp, g_VMSlotSize[type]);
+}
+
+uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (frame->m_depth == 0) return EndCode(sp, frame);
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&undefined), 16);
+}
+
+// ---------------------------------------------------------------------------
+// Try handlers
+
+JSHandlerRecord** VM_GetHandlerChain(VMFrame* frame) {
+    VMCallRecord* record = CurrentRecord(frame);
+    CheckRecord(frame, record);
+    return &record->m_handlers;
+}
+
+// The hook takes its two offsets as arguments: the stack as the try found it
+// lies above them.
+void VM_FillHandlerRecord(VMFrame* frame, JSHandlerRecord* record, const RValue* args) {
+    record->m_stackPosition = static_cast<int32_t>(StackEnd(frame) - reinterpret_cast<const uint8_t*>(args + 2));
+    record->m_savedFrameWord = frame->m_callWord;
+    record->m_savedStackOffset = frame->m_depth;
+    record->m_contextDepth = GCContext_GetDepth() - 1;
+}
+
+void VM_SetFrameSelfOther(VMFrame* frame, CInstance* self, CInstance* other) {
+    frame->m_self = self;
+    frame->m_other = other;
+}
+
+namespace {
+// The innermost record of this frame that holds a try handler, counted in calls
+// from the innermost; -1 when none.
+int32_t HandlerDepth(VMFrame* frame) {
+    uint8_t* end = StackEnd(frame);
+    uint8_t* base = frame->m_stackBase;
+    for (int32_t up = 0; up < frame->m_depth; ++up) {
+        auto* record = reinterpret_cast<VMCallRecord*>(base);
+        if (record->m_handlers) return up;
+        base = record->m_stackBasePos < 0 ? nullptr : end - record->m_stackBasePos;
+    }
+    return reinterpret_cast<VMCallRecord*>(frame->m_entryRecord)->m_handlers ? frame->m_depth : -1;
+}
+}  // namespace
+
+bool VM_HasInterpreterHandler() {
+    for (VMFrame* frame = g_VM.frame; frame; frame = frame->m_previous)
+        if (HandlerDepth(frame) >= 0) return true;
+    return false;
+}
+
+bool VM_ResumeAtHandler(VMFrame* frame) {
+    const int32_t up = HandlerDepth(frame);
+    if (up < 0) return false;
+    for (int32_t i = 0; i < up; ++i) {
+        RValue undefined;
+        RValue_SetUndefined(&undefined);
+        VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&undefined), 16);
+    }
+    JSHandlerRecord** chain = VM_GetHandlerChain(frame);
+    JSHandlerRecord* handler = *chain;
+    *chain = handler->m_previous;
+    frame->m_self = handler->m_self;
+    frame->m_other = handler->m_other;
+    GCContext_Pop(GCContext_GetDepth() - (handler->m_contextDepth + 1));
+    uint8_t* sp = StackEnd(frame) - handler->m_stackPosition;
+    int32_t target = handler->m_catchOffset;
+    frame->m_resumeWithValue = target >= 0;
+    if (target < 0) target = handler->m_finallyOffset;
+    MM_FREE(handler);
+    frame->m_ip = target;
+    frame->m_nextIndex = frame->m_offsetMap[target / 4];
+    frame->m_resumeTop = sp;
+    return true;
+}
+
+void* VM_UnwindToTryHandler() {
+    VMFrame* frame = g_VM.frame;
+    if (!frame || !VM_ResumeAtHandler(frame)) return nullptr;
+    return frame->m_resumeTop;
+}
+
+// ---------------------------------------------------------------------------
+// The run loop and the entry
+
+namespace {
+
+// Damaged code took more from the stack than it pushed: the game ends cleanly.
+[[gnu::cold]] void StackUnderflow(VMFrame* frame) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Damaged bytecode in %s: the value stack ran out at offset %d",
+                  frame->m_name ? frame->m_name : "<unknown>", frame->m_current);
+    RuntimeError_Raise(text, true, true);
+    throw QBZKCException(text, frame->m_name ? frame->m_name : "", 0);
+}
+
+// Continues at the try handler a throw chose: the stack as the try found it,
+// and for a catch the thrown value on top.
+uint8_t* Resume(VMFrame* frame) {
+    uint8_t* sp = frame->m_resumeTop;
+    frame->m_resumeTop = nullptr;
+    g_JSUnwinding = 0;
+    if (frame->m_resumeWithValue) {
+        RValue value;
+        RValue_Copy(&value, &g_JSPendingException);
+        sp = VM_PushValue(sp, value);
+        frame->m_resumeWithValue = false;
+    }
+    return sp;
+}
+
+// Dispatch through the converted handlers; the current frame register stays
+// this frame while its handlers run.
+uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
+    for (;;) {
+        const int32_t ip = frame->m_ip;
+        if (ip >= frame->m_size) {
+            if (frame->m_depth == 0 || frame->m_done) return sp;
+            // Code that runs off its end returns 0.
+            const double zero = 0.0;
+            sp = VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 8);
+            continue;
+        }
+        if (sp - frame->m_stack < kVMStackReserve) [[unlikely]]
+            sp = VM_EnsureStack(sp, frame);
+        if (sp > frame->m_entryRecord) [[unlikely]]
+            StackUnderflow(frame);
+        const uint8_t* at = frame->m_bytes + ip;
+        const uint32_t word = VM_Read<uint32_t>(at);
+        frame->m_current = ip;
+        frame->m_ip = ip + static_cast<int32_t>(VM_InstructionLength(word));
+        const int32_t index = frame->m_nextIndex;
+        frame->m_nextIndex = index + 1;
+        sp = frame->m_handlers[index](word, sp, at + 4, frame);
+        if (frame->m_resumeTop) [[unlikely]]
+            sp = Resume(frame);
+    }
+}
+
+// The debugging form: every word read from the code and dispatched through
+// the handler table, so the general handlers meet the fast paths' words too.
+uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
+    for (;;) {
+        const int32_t ip = frame->m_ip;
+        if (ip >= frame->m_size) {
+            if (frame->m_depth == 0 || frame->m_done) return sp;
+            const double zero = 0.0;
+            sp = VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 8);
+            continue;
+        }
+        if (sp - frame->m_stack < kVMStackReserve) sp = VM_EnsureStack(sp, frame);
+        if (sp > frame->m_entryRecord) StackUnderflow(frame);
+        const uint8_t* at = frame->m_bytes + ip;
+        const uint32_t word = VM_Read<uint32_t>(at);
+        frame->m_current = ip;
+        frame->m_ip = ip + static_cast<int32_t>(VM_InstructionLength(word));
+        frame->m_nextIndex = frame->m_offsetMap[ip / 4] + 1;
+        sp = g_VMHandlers[VMWord::Handler(word)](word, sp, at + 4, frame);
+        if (frame->m_resumeTop) sp = Resume(frame);
+    }
+}
+
+// Unlinks the frame on every way out, also by an exception.
+struct FrameLink {
+    VMFrame* frame;
+    RValue* savedArgBase;
+    int32_t savedArgCount;
+    int64_t savedOwner;
+    FrameLink(VMFrame* f) : frame(f), savedArgBase(g_pScriptArguments), savedArgCount(g_ScriptArgumentCount),
+                            savedOwner(g_CurrentArrayOwner) {
+        f->m_previous = g_VM.frame;
+        g_VM.frame = f;
+        // Without a compiled game the list's head is the interpreter's own.
+        static ScriptCallFrame* s_head = nullptr;
+        if (!g_ppScriptCallFrames) g_ppScriptCallFrames = &s_head;
+        f->m_callFrame = {*g_ppScriptCallFrames, f->m_name, -1};
+        *g_ppScriptCallFrames = &f->m_callFrame;
+    }
+    ~FrameLink() {
+        if (g_ppScriptCallFrames && *g_ppScriptCallFrames == &frame->m_callFrame)
+            *g_ppScriptCallFrames = frame->m_callFrame.m_pPrev;
+        // Calls still open (an exception left them) give back what they hold.
+        while (frame->m_depth > 0) {
+            auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
+            if (!record || record->m_marker != kVMRecordMarker) break;
+            RValue undefined;
+            RValue_SetUndefined(&undefined);
+            VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&undefined), 16);
+        }
+        if (auto* entry = reinterpret_cast<VMCallRecord*>(frame->m_entryRecord)) {
+            for (JSHandlerRecord* handler = entry->m_handlers; handler;) {
+                JSHandlerRecord* previous = handler->m_previous;
+                MM_FREE(handler);
+                handler = previous;
+            }
+            entry->m_handlers = nullptr;
+        }
+        g_VM.frame = frame->m_previous;
+        g_pScriptArguments = savedArgBase;
+        g_ScriptArgumentCount = savedArgCount;
+        g_CurrentArrayOwner = savedOwner;
+        VM_StackBlockPool_Give(frame->m_block);
+    }
+};
+
+uint8_t* RunLoop(VMFrame* frame, uint8_t* sp) {
+    for (;;) {
+        try {
+            return g_VM.debugLoop ? RunDebug(frame, sp) : RunConverted(frame, sp);
+        } catch (const QBZKCException& exception) {
+            if (HandlerDepth(frame) < 0) throw;
+            // Thrown on as a script value inside the interpreter.
+            RValue value;
+            RValue_Copy(&value, &exception.GetValue());
+            RValue_Assign(&g_JSPendingException, &value);
+            RValue_Free(&value);
+            g_JSExceptionPending = true;
+            VM_ResumeAtHandler(frame);
+            sp = Resume(frame);
+        }
+    }
+}
+
+}  // namespace
+
+void VM_RunCode(CCode* code, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals, int32_t argc,
+                RValue* args) {
+    VMBuffer* buffer = code ? code->m_pBytecode : nullptr;
+    if (!buffer || buffer->m_length == 0) return;
+    if (g_VM.trace) LogConsole.Output("script = %s\n", code->m_name ? code->m_name : "");
+    if (g_VMListing) VM_ListCode(buffer, &LogConsole);
+    if (argc < 0) argc = 0;
+    const int32_t slots = argc > code->m_argCount ? argc : code->m_argCount;
+
+    VMFrame frame;
+    const int32_t need = slots * 16 + static_cast<int32_t>(sizeof(VMCallRecord)) + kVMStackReserve;
+    if (need <= kVMStackBlockBytes / 2) {
+        frame.m_block = VM_StackBlockPool_Take();
+        frame.m_stack = frame.m_block + kVMStackBlockBytes / 2;
+        frame.m_stackLength = kVMStackBlockBytes / 2;
+    } else {
+        // More arguments than the usable length holds: a block of their size.
+        const int32_t length = kVMStackGrowth * ((need + kVMStackGrowth) / kVMStackGrowth);
+        frame.m_block = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(length), __FILE__, __LINE__, true));
+        frame.m_stack = frame.m_block;
+        frame.m_stackLength = length;
+    }
+    uint8_t* sp = StackEnd(&frame) - slots * 16;
+    if (argc > 0 && args) std::memcpy(sp, args, static_cast<size_t>(argc) * 16);
+    for (int32_t i = args ? argc : 0; i < slots; ++i) RValue_SetUndefined(reinterpret_cast<RValue*>(sp) + i);
+    frame.m_argBase = reinterpret_cast<RValue*>(sp);
+    frame.m_argCount = slots;
+    const int32_t argPos = static_cast<int32_t>(StackEnd(&frame) - sp);
+    sp -= sizeof(VMCallRecord);
+    auto* record = reinterpret_cast<VMCallRecord*>(sp);
+    std::memset(record, 0, sizeof *record);
+    record->m_marker = kVMRecordMarker;
+    record->m_stackBasePos = -1;
+    frame.m_entryRecord = sp;
+
+    buffer->Convert();
+    frame.m_self = self;
+    frame.m_other = other;
+    frame.m_code = code;
+    frame.m_buffer = buffer;
+    frame.m_bytes = buffer->m_bytecode;
+    frame.m_size = static_cast<int32_t>(buffer->m_length);
+    frame.m_handlers = buffer->m_handlers;
+    frame.m_offsetMap = buffer->m_offsetMap;
+    frame.m_debug = code->m_pDebugLines;
+    frame.m_source = code->m_source;
+    frame.m_name = code->m_name;
+    const bool made = locals == nullptr && !(code->m_flags & 4u);
+    frame.m_locals = made ? VM_CreateLocals(code->m_locals > 0 ? code->m_locals : g_VMLocalsCount) : locals;
+    frame.m_localsBorrowed = made ? 0 : 1;
+    struct LocalsRelease {
+        CObjectBase* locals;
+        ~LocalsRelease() {
+            if (locals) FreeLocals(locals);
+        }
+    } localsRelease{made ? frame.m_locals : nullptr};
+
+    uint8_t* top = nullptr;
+    {
+        FrameLink link(&frame);
+        g_pScriptArguments = frame.m_argBase;
+        g_ScriptArgumentCount = slots;
+        g_CurrentArrayOwner = reinterpret_cast<int64_t>(self);
+        top = RunLoop(&frame, sp);
+        // Assignments to the arguments reach the caller's values.
+        RValue* area = reinterpret_cast<RValue*>(StackEnd(&frame) - argPos);
+        if (args) {
+            for (int32_t i = 0; i < argc; ++i) std::memcpy(&args[i], &area[i], 16);
+            for (int32_t i = argc; i < slots; ++i) RValue_Free(&area[i]);
+        } else {
+            for (int32_t i = 0; i < slots; ++i) RValue_Free(&area[i]);
+        }
+        (void)top;
+    }
+    if (result) {
+        RValue_Free(result);
+        std::memcpy(result, &frame.m_result, 16);
+    } else {
+        RValue_Free(&frame.m_result);
+    }
+}
+
+void VM_RefreshCallFrames() {
+    for (VMFrame* frame = g_VM.frame; frame; frame = frame->m_previous) {
+        const VMDebugEntry* entry = VM_FindDebugEntry(frame->m_debug, static_cast<uint32_t>(frame->m_current));
+        frame->m_callFrame.m_pName = frame->m_name;
+        frame->m_callFrame.m_line = VM_GetSourceLine(entry, frame->m_source, nullptr);
+    }
+}
+
+void VM_ExecScript(const void* script, CInstance* self, CInstance* other, RValue* result, CObjectBase* locals,
+                   int32_t argc, RValue* args, CObjectBase*) {
+    VM_RunCode(CodeOf(script), self, other, result, locals, argc, args);
+}
+
+CObjectBase* VM_GetCurrentStatic() {
+    VMFrame* frame = g_VM.frame;
+    return frame && frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints
+
+namespace {
+constexpr int32_t kBreakpointSlots = 256;
+struct Breakpoint {
+    uint32_t saved;
+    uint8_t* address;  // null when free
+    int32_t value;
+    void* data;
+};
+Breakpoint s_breakpoints[kBreakpointSlots];
+}  // namespace
+
+bool g_VMBreakpointsSuspended = false;
+
+void VM_AddBreakpoint(uint8_t* address, int32_t value, void* data) {
+    for (int32_t i = 0; i < kBreakpointSlots - 1; ++i)
+        if (s_breakpoints[i].address == address) return;
+    for (int32_t i = 0; i < kBreakpointSlots - 1; ++i) {
+        if (s_breakpoints[i].address) continue;
+        s_breakpoints[i] = {VM_Read<uint32_t>(address), address, value, data};
+        return;
+    }
+}
+
+void VM_RemoveBreakpoint(uint8_t* address) {
+    for (Breakpoint& b : s_breakpoints)
+        if (b.address == address) b.address = nullptr;
+}
+
+void VM_ClearBreakpoints() {
+    for (Breakpoint& b : s_breakpoints) b.address = nullptr;
+}
+
+void VM_InsertBreakpoints() {
+    if (g_VMBreakpointsSuspended) return;
+    for (Breakpoint& b : s_breakpoints)
+        if (b.address) VM_Write<uint32_t>(b.address, kVMBreakWord);
+}
+
+void VM_RemoveBreakpoints() {
+    for (Breakpoint& b : s_breakpoints)
+        if (b.address) VM_Write<uint32_t>(b.address, b.saved);
+}
+
+bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word) {
+    for (const Breakpoint& b : s_breakpoints) {
+        if (b.address != address) continue;
+        *word = b.saved;
+        return true;
+    }
+    return false;
+}
+
+void VM_SetDebugLoop(bool on) { g_VM.debugLoop = on; }

@@ -1,0 +1,177 @@
+// The interpreter's own state, shared by its files: the frame, the call
+// record a bytecode call leaves on the value stack, the process-wide
+// registers and the handlers.
+#pragma once
+#include "Code/Code_Value.h"
+#include "Code/VMBuffer.h"
+#include "Code/VM_ExecCompiled.h"
+
+#include <cstdint>
+
+class CCode;
+class CInstance;
+class CObjectBase;
+struct JSHandlerRecord;
+class Script_Class;
+
+// The value stack grows downward inside its block; an item takes the slot
+// size of its type.
+struct VMFrame {
+    uint8_t* m_block = nullptr;  // what to give back: a pool block or a grown block
+    uint8_t* m_stack = nullptr;  // usable start
+    int32_t m_stackLength = 0;   // block bytes
+    int32_t m_localsBorrowed = 1;
+    CObjectBase* m_locals = nullptr;
+    CInstance* m_self = nullptr;
+    CInstance* m_other = nullptr;
+    CCode* m_code = nullptr;
+    RValue* m_argBase = nullptr;
+    int32_t m_argCount = 0;
+    const uint8_t* m_bytes = nullptr;
+    uint8_t* m_stackBase = nullptr;  // the innermost call record, null in the outermost code
+    VMBuffer* m_buffer = nullptr;
+    int32_t m_callWord = 0;
+    const char* m_name = nullptr;
+    VMBuffer* m_debug = nullptr;
+    const char* m_source = nullptr;
+    int32_t m_ip = 0;         // byte offset of the next instruction
+    int32_t m_nextIndex = 0;  // its handler index
+    int32_t m_current = 0;    // byte offset of the running instruction
+    int32_t m_depth = 0;      // open calls inside this frame
+    int32_t m_size = 0;
+    VMHandler* m_handlers = nullptr;
+    int32_t* m_offsetMap = nullptr;
+    VMFrame* m_previous = nullptr;
+    // Set when a throw moved execution to a try handler: the loop resumes with this top.
+    uint8_t* m_resumeTop = nullptr;
+    bool m_resumeWithValue = false;  // the catch finds the thrown value on top
+    // The entry's own call record (the outermost).
+    uint8_t* m_entryRecord = nullptr;
+    // Set by return and exit at depth 0: the loop stops.
+    bool m_done = false;
+    // This frame's entry of the call-stack list that error reports walk: the
+    // running code's name, its line filled in when a report is made.
+    ScriptCallFrame m_callFrame{nullptr, nullptr, -1};
+    // The value a return at depth 0 gave.
+    RValue m_result{.v64 = 0, .flags = 0, .kind = KIND_UNDEFINED};
+};
+
+constexpr uint32_t kVMRecordMarker = 0xAABBCCDDu;
+// The word a breakpoint writes over an instruction.
+constexpr uint32_t kVMBreakWord = 0xFFFF0000u;
+
+// What a bytecode call leaves on the value stack below argument 0.
+struct VMCallRecord {
+    uint32_t m_marker;
+    int32_t m_ip;
+    int32_t m_callWord;
+    int32_t m_argCount;
+    int32_t m_stackBasePos;  // block end - the caller's stack base, -1 none
+    int32_t m_localsBorrowed;
+    int32_t m_argBasePos;  // block end - the caller's argument base
+    int32_t m_nextIndex;
+    CInstance* m_self;
+    CInstance* m_other;
+    CCode* m_code;
+    VMBuffer* m_buffer;
+    VMBuffer* m_debug;
+    const char* m_source;
+    const char* m_name;
+    JSHandlerRecord* m_handlers;  // the call's try handlers, innermost first
+    CObjectBase* m_locals;
+    CObjectBase* m_prototype;  // of self at the call (constructors)
+    int64_t m_ownerStamp;
+    CObjectBase* m_calleeLocals;  // freed at return when the call made them
+};
+static_assert(sizeof(VMCallRecord) % 16 == 0, "call records keep values 16-byte aligned");
+
+// Process-wide registers (the running call's arguments are the script
+// argument globals, g_pScriptArguments and g_ScriptArgumentCount).
+struct VMRegisters {
+    VMFrame* frame = nullptr;
+    CObjectBase* arrayOwner = nullptr;
+    CObjectBase* savedArrayOwner = nullptr;
+    bool lenientTargets = false;
+    bool trace = false;
+    bool debugLoop = false;  // the loop reads words from the code (a debug server is present)
+    int32_t lengthSlot = -1;
+};
+extern VMRegisters g_VM;
+
+// Room every handler may count on below the value-stack top.
+constexpr int32_t kVMStackReserve = 1024;
+constexpr int32_t kVMStackGrowth = 16384;
+
+// The value-stack top, with the block grown first when fewer than reserve + need
+// bytes remain below it.
+uint8_t* VM_EnsureStack(uint8_t* sp, VMFrame* frame, int32_t need = 0);
+// The static struct of a code object (its script's, made on first use).
+CObjectBase* VM_GetCodeStatic(CCode* code);
+// Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
+uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals);
+// Returns from the innermost call record: the value (len bytes at sp) goes to the
+// caller's deepest argument slot; returns the caller's new top.
+uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len);
+// Moves execution to the catch of the innermost try handler of this frame.
+bool VM_ResumeAtHandler(VMFrame* frame);
+
+// Stack items.
+template <typename T>
+inline T VM_Read(const uint8_t* p) {
+    T v;
+    __builtin_memcpy(&v, p, sizeof(T));
+    return v;
+}
+template <typename T>
+inline void VM_Write(uint8_t* p, T v) {
+    __builtin_memcpy(p, &v, sizeof(T));
+}
+// Takes the item of a type at sp as a value (a string item's reference moves into it);
+// returns the item size.
+uint32_t VM_TakeItem(uint32_t type, const uint8_t* sp, RValue* out);
+// Pushes a value as a variable item (the value's reference moves onto the stack).
+inline uint8_t* VM_PushValue(uint8_t* sp, const RValue& value) {
+    sp -= 16;
+    __builtin_memcpy(sp, &value, 16);
+    return sp;
+}
+
+// The handler table and the fast paths the conversion installs.
+extern VMHandler g_VMHandlers[32];
+uint8_t* VM_PopLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_CallBuiltinFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_CallScriptFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoCall(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+// Handler groups, by file.
+uint8_t* VM_Push(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushLocal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushGlobal(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushBuiltin(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushI(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_Pop(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PopNull(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoDup(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoConv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoMul(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoDiv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoRem(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoMod(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoAdd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoSub(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoAnd(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoOr(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoXor(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoNeg(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoNot(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoShl(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoShr(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoSet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoBranch(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoBranchTrue(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoBranchFalse(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PopEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoRet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_DoExit(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

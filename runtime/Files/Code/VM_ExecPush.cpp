@@ -1,0 +1,576 @@
+// The instructions that move values between the value stack and variables:
+// push (constants and variables of every target), push.l, push.g, push.b,
+// push.i, pop and popv, the local-store fast path, the stack rotation,
+// popz and the break instruction's sub-operations.
+#include "Code/VM_ExecInternal.h"
+
+#include "Code/Code_Function.h"
+#include "Code/Code_MainArray.h"
+#include "Code/Code_MainCodeObject.h"
+#include "Code/Code_MainConvert.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_ExecError.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Object.h"
+#include "Instance/ScriptObject.h"
+#include "Instance/ScriptObjectInternal.h"
+#include "Runner/Runner_Form.h"
+#include "Script/Script_Main.h"
+#include "Variable/Variable_BuiltIn.h"
+
+using ScriptObjectDetail::AsObject;
+
+#include <cstring>
+
+namespace {
+
+constexpr int32_t kTargetSelf = -1, kTargetOther = -2, kTargetAll = -3, kTargetNoone = -4, kTargetGlobal = -5,
+                  kTargetBuiltin = -6, kTargetLocal = -7, kTargetLocalOrSelf = -8, kTargetStack = -9,
+                  kTargetKey = -10, kTargetArgument = -15, kTargetStatic = -16;
+constexpr uint32_t kRefChained = 1u << 28, kRefImmediateTarget = 1u << 29, kRefAddScriptBase = 1u << 30,
+                   kRefNoIndex = 1u << 31, kRefSlotMask = 0x07FFFFFFu;
+constexpr int32_t kArrayIndexLimit = 32000;
+constexpr uint32_t kFirstStringRef = 0x01000000u;
+constexpr int32_t kStaticInitialisedSlot = 99999;
+
+// A decoded variable reference; the stack parts it takes are consumed.
+struct VarRef {
+    int32_t target;
+    int32_t slot;
+    int32_t index;
+    bool chained;
+    RValue holder;  // the value of target -9 (kept in place on the stack)
+};
+
+uint8_t* Decode(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef* ref) {
+    if (!(word & VMWord::OperandBit)) {
+        ref->target = VMWord::Immediate(word);
+        ref->slot = -1;
+        ref->index = ARRAY_INDEX_WHOLE;
+        ref->chained = false;
+        return sp;
+    }
+    const uint32_t op = VM_Read<uint32_t>(operand);
+    ref->slot = static_cast<int32_t>(op & kRefSlotMask);
+    ref->chained = (op & kRefChained) != 0;
+    ref->index = ARRAY_INDEX_WHOLE;
+    if (!(op & kRefNoIndex)) {
+        ref->index = VM_Read<int32_t>(sp);
+        sp += 4;
+    }
+    if (op & kRefImmediateTarget) {
+        ref->target = VMWord::Immediate(word);
+    } else {
+        ref->target = VM_Read<int32_t>(sp);
+        sp += 4;
+    }
+    if (op & kRefAddScriptBase) ref->target += FUNCTION_ID_SCRIPT_BASE;
+    if (ref->target == kTargetStack) {
+        std::memcpy(&ref->holder, sp, 16);
+        sp += 16;
+    }
+    return sp;
+}
+
+CObjectBase* Self(VMFrame* frame) { return AsObject(frame->m_self); }
+
+const char* TargetName(const VarRef& ref, VMFrame* frame) {
+    switch (ref.target) {
+    case kTargetSelf: return "self";
+    case kTargetOther: return "other";
+    case kTargetGlobal: return "global";
+    case kTargetLocal: return "local";
+    case kTargetBuiltin:
+    case kTargetLocalOrSelf: return "self";
+    case kTargetArgument: return "argument";
+    default: return ref.target >= 0 ? Variable_TargetTypeName(ref.target, frame->m_self, frame->m_other) : "<unknown>";
+    }
+}
+
+// The first of the argument built-ins; the table keeps its order, so the
+// slot is looked up once it exists.
+int32_t BuiltinArgumentSlot() {
+    static int32_t slot = -1;
+    if (slot < 0) slot = Variable_BuiltIn_Find("argument_relative");
+    return slot;
+}
+
+// The object a -9 value designates, or null after the error.
+CObjectBase* HolderObject(const RValue& value, int32_t slot, VMFrame* frame, bool* byId, int32_t* id) {
+    *byId = false;
+    switch (KindOf(value)) {
+    case KIND_OBJECT:
+    case KIND_PTR: return static_cast<CObjectBase*>(value.ptr);
+    case KIND_UNDEFINED:
+    case KIND_UNSET:
+        if (g_VM.lenientTargets) return nullptr;
+        RuntimeError_Printf("Variable %s.%s(%d, %d) cannot be resolved.", "<undefined>", Variable_GetName(0, slot),
+                            slot, 0);
+        return nullptr;
+    default:
+        *byId = true;
+        *id = RValue_ToInt32(&value);
+        (void)frame;
+        return nullptr;
+    }
+}
+
+bool ReadArgument(const VarRef& ref, RValue* out) {
+    const int32_t base = BuiltinArgumentSlot();
+    int32_t number = ref.slot == base + 1 ? ref.index : ref.slot - base - 2;
+    if (ref.slot <= base) return false;
+    RValue_SetUndefined(out);
+    if (number < 0 || number >= g_ScriptArgumentCount) return true;
+    if (ref.slot == base + 1 || ref.index == ARRAY_INDEX_WHOLE) {
+        RValue_Copy(out, &g_pScriptArguments[number]);
+        return true;
+    }
+    return RValue_ArrayGet(out, &g_pScriptArguments[number], nullptr, ref.index, false, false) || true;
+}
+
+// Reads the variable; false when the read failed (out unset).
+bool Read(const VarRef& ref, VMFrame* frame, RValue* out) {
+    out->v64 = 0;
+    out->flags = 0;
+    out->kind = KIND_UNSET;
+    switch (ref.target) {
+    case kTargetSelf:
+    case kTargetOther: {
+        CObjectBase* object = AsObject(ref.target == kTargetSelf ? frame->m_self : frame->m_other);
+        return object && Variable_GetValueDirect(object, ref.slot, ref.index, out, ref.chained, false);
+    }
+    case kTargetGlobal: return Variable_Global_Get(ref.slot, ref.index, out, ref.chained);
+    case kTargetBuiltin:
+        if (ref.slot < VARIABLE_SLOT_USER && ref.slot >= g_BuiltinVariableFirstGlobal)
+            return Variable_BuiltIn_Get(frame->m_self, ref.slot, ref.index, out);
+        return frame->m_self && Variable_GetValueDirect(Self(frame), ref.slot, ref.index, out, ref.chained, false);
+    case kTargetLocal:
+        return frame->m_locals &&
+               Variable_GetValueDirect(frame->m_locals, ref.slot, ref.index, out, ref.chained, false);
+    case kTargetLocalOrSelf:
+        if (ref.slot >= VARIABLE_SLOT_USER && frame->m_locals &&
+            Variable_GetValueDirect(frame->m_locals, ref.slot, ref.index, out, false, false))
+            return true;
+        return frame->m_self && Variable_GetValueDirect(Self(frame), ref.slot, ref.index, out, ref.chained, false);
+    case kTargetArgument:
+        if (!ReadArgument(ref, out)) return false;
+        return true;
+    case kTargetStatic: {
+        CObjectBase* statics = frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr;
+        return statics && Variable_GetValueDirect(statics, ref.slot, ref.index, out, ref.chained, false);
+    }
+    case kTargetStack: {
+        bool byId;
+        int32_t id = 0;
+        CObjectBase* object = HolderObject(ref.holder, ref.slot, frame, &byId, &id);
+        if (byId) return Variable_GetOnInstanceRef(id, ref.slot, ref.index, out, ref.chained, false);
+        if (!object) {
+            RValue_SetUndefined(out);
+            return g_VM.lenientTargets;
+        }
+        return Variable_GetValueDirect(object, ref.slot, ref.index, out, ref.chained, false);
+    }
+    case kTargetNoone: g_VariableNotFound = 1; return false;
+    default: return Variable_GetOnInstanceRef(ref.target, ref.slot, ref.index, out, ref.chained, false);
+    }
+}
+
+// Writes the variable; false when the store failed.
+bool Write(const VarRef& ref, VMFrame* frame, const RValue* value) {
+    switch (ref.target) {
+    case kTargetSelf:
+    case kTargetOther: {
+        CObjectBase* object = AsObject(ref.target == kTargetSelf ? frame->m_self : frame->m_other);
+        return object && Variable_SetValueDirect(object, ref.slot, ref.index, value);
+    }
+    case kTargetGlobal: Variable_Global_Set(ref.slot, ref.index, value); return true;
+    case kTargetBuiltin:
+        if (ref.slot < VARIABLE_SLOT_USER && ref.slot >= g_BuiltinVariableFirstGlobal)
+            return Variable_BuiltIn_Set(frame->m_self, ref.slot, ref.index, const_cast<RValue*>(value));
+        return frame->m_self && Variable_SetValueDirect(Self(frame), ref.slot, ref.index, value);
+    case kTargetLocal: {
+        CObjectBase* locals = frame->m_locals;
+        if (!locals) return true;
+        GCContextScope scope(locals);
+        RValue_ArraySet(locals->GetOwnVar(ref.slot), value, locals, ref.index);
+        return true;
+    }
+    case kTargetLocalOrSelf:
+        return frame->m_self && Variable_SetValueDirect(Self(frame), ref.slot, ref.index, value);
+    case kTargetArgument: {
+        const int32_t base = BuiltinArgumentSlot();
+        const int32_t number = ref.slot == base + 1 ? ref.index : ref.slot - base - 2;
+        if (ref.slot <= base || number < 0 || number >= g_ScriptArgumentCount) return false;
+        RValue_ArraySet(&g_pScriptArguments[number], value, nullptr,
+                        ref.slot == base + 1 ? static_cast<int32_t>(ARRAY_INDEX_WHOLE) : ref.index);
+        return true;
+    }
+    case kTargetStatic: {
+        CObjectBase* statics = frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr;
+        return !statics || Variable_SetValueDirect(statics, ref.slot, ref.index, value);
+    }
+    case kTargetStack: {
+        bool byId;
+        int32_t id = 0;
+        CObjectBase* object = HolderObject(ref.holder, ref.slot, frame, &byId, &id);
+        if (byId) return Variable_SetOnId(id, ref.slot, ref.index, value);
+        return !object || Variable_SetValueDirect(object, ref.slot, ref.index, value);
+    }
+    case kTargetAll:
+    case kTargetNoone:
+        VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", ref.target,
+                 Variable_GetName(0, ref.slot));
+        return true;
+    default: return Variable_SetOnId(ref.target, ref.slot, ref.index, value);
+    }
+}
+
+RefString* StringRecord(const char* text) {
+    if (!text) text = "";
+    const size_t length = std::strlen(text);
+    RefString* record = RefString_Alloc(length);
+    std::memcpy(RefString_Text(record), text, length + 1);
+    return record;
+}
+
+}  // namespace
+
+CObjectBase* VM_GetCodeStatic(CCode* code) {
+    if (Script_Class* script = Script_FindByCodeIndex(code->m_index)) return script->GetStatic();
+    return CCode::GetMethodObject(code);
+}
+
+uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const uint32_t type = VMWord::Type1(word);
+    // A constant without its operand pushes nothing (damaged code reads no further).
+    if (!(word & VMWord::OperandBit) && type != VM_SHORT && type != VM_VARIABLE) return sp;
+    switch (type) {
+    case VM_DOUBLE:
+    case VM_LONG: sp -= 8; std::memcpy(sp, operand, 8); return sp;
+    case VM_FLOAT:
+    case VM_INT:
+    case VM_BOOL: sp -= 4; std::memcpy(sp, operand, 4); return sp;
+    case VM_SHORT: sp -= 4; VM_Write<int32_t>(sp, VMWord::Immediate(word)); return sp;
+    case VM_STRING:
+        sp -= 8;
+        VM_Write<RefString*>(sp, StringRecord(GameFile_GetString(VM_Read<uint32_t>(operand))));
+        return sp;
+    case VM_DEBUGSTRING: {
+        const char* text = GameFile_GetString(VM_Read<uint32_t>(operand));
+        sp -= 8;
+        VM_Write<RefString*>(sp, text && *text ? StringRecord(text) : nullptr);
+        return sp;
+    }
+    case VM_VARIABLE: break;
+    default: return sp;
+    }
+    // A whole local variable: its cell read directly.
+    if ((word & 0xFFFF) == 0xFFF9u && (word & VMWord::OperandBit)) {
+        const uint32_t op = VM_Read<uint32_t>(operand);
+        if ((op & (kRefNoIndex | kRefImmediateTarget | kRefChained)) == (kRefNoIndex | kRefImmediateTarget) &&
+            frame->m_locals) {
+            const RValue* cell = frame->m_locals->FindOwnVar(static_cast<int32_t>(op & kRefSlotMask));
+            if (cell && KindOf(*cell) != KIND_UNSET) {
+                sp -= 16;
+                RValue_Copy(reinterpret_cast<RValue*>(sp), cell);
+                return sp;
+            }
+        }
+    }
+    VarRef ref;
+    sp = Decode(word, sp, operand, &ref);
+    RValue value;
+    const bool ok = Read(ref, frame, &value);
+    if (ok && KindOf(value) == KIND_UNSET) {
+        VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.", TargetName(ref, frame),
+                 Variable_GetName(0, ref.slot), ref.slot, ref.index == ARRAY_INDEX_WHOLE ? -1 : ref.index);
+        RValue_SetUndefined(&value);
+    } else if (!ok) {
+        if (g_VariableNotFound)
+            VM_Error(frame, "Unable to find any instance for object index '%d' name '%s'", ref.target,
+                     Variable_GetName(0, ref.slot));
+        else
+            VM_Error(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", ref.target,
+                     Variable_GetName(0, ref.slot), ref.slot, ref.index == ARRAY_INDEX_WHOLE ? -1 : ref.index);
+        RValue_SetUndefined(&value);
+    }
+    if (ref.target == kTargetStack) RValue_Free(&ref.holder);
+    return VM_PushValue(sp, value);
+}
+
+uint8_t* VM_PushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t slot = static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask);
+    const RValue* cell = frame->m_locals ? frame->m_locals->FindOwnVar(slot) : nullptr;
+    RValue value;
+    if (!cell || KindOf(*cell) == KIND_UNSET) {
+        VM_Error(frame, "local variable %s(%d) not set before reading it.", Variable_GetName(0, slot), slot);
+        RValue_SetUndefined(&value);
+    } else {
+        RValue_Copy(&value, cell);
+    }
+    (void)word;
+    return VM_PushValue(sp, value);
+}
+
+uint8_t* VM_PushGlobal(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t slot = static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask);
+    const RValue* cell = g_pGlobal ? g_pGlobal->FindOwnVar(slot) : nullptr;
+    RValue value;
+    if (!cell || KindOf(*cell) == KIND_UNSET) {
+        VM_Error(frame, "global variable name '%s' index (%d) not set before reading it.", Variable_GetName(0, slot),
+                 slot);
+        RValue_SetUndefined(&value);
+    } else {
+        RValue_Copy(&value, cell);
+    }
+    return VM_PushValue(sp, value);
+}
+
+uint8_t* VM_PushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t slot = static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask);
+    RValue value;
+    value.val = 0.0;
+    value.flags = 0;
+    value.kind = KIND_NUMBER;
+    if (slot < g_BuiltinVariableCount)
+        Variable_BuiltIn_Get(nullptr, slot, ARRAY_INDEX_WHOLE, &value);
+    else
+        VM_Error(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", slot, g_BuiltinVariableCount);
+    return VM_PushValue(sp, value);
+}
+
+uint8_t* VM_PushI(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame*) {
+    sp -= 4;
+    VM_Write<int32_t>(sp, VMWord::Immediate(word));
+    return sp;
+}
+
+uint8_t* VM_PopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const uint32_t op = VM_Read<uint32_t>(operand);
+    int32_t index = ARRAY_INDEX_WHOLE;
+    if (!(op & kRefNoIndex)) {
+        index = VM_Read<int32_t>(sp);
+        sp += 4;
+    }
+    if (!(op & kRefImmediateTarget)) sp += 4;
+    auto* value = reinterpret_cast<RValue*>(sp);
+    if (CObjectBase* locals = frame->m_locals) {
+        RValue* cell = locals->GetOwnVar(static_cast<int32_t>(op & kRefSlotMask));
+        if (index == static_cast<int32_t>(ARRAY_INDEX_WHOLE) && !KindIsOwning(value->kind) && !KindIsOwning(cell->kind)) {
+            // A number into a cell that holds no reference: a plain copy.
+            RValue_CopyBits(cell, value);
+            return sp + 16;
+        }
+        GCContextScope scope(locals);
+        RValue_ArraySet(cell, value, locals, index);
+    }
+    (void)word;
+    RValue_Free(value);
+    return sp + 16;
+}
+
+uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const uint32_t type1 = VMWord::Type1(word), type2 = VMWord::Type2(word);
+    if (type1 == VM_SHORT) {
+        // Rotation: the top item goes below the n bytes under it; the new top
+        // is m bytes up.
+        const uint32_t size = type2 <= VM_STRING ? g_VMSlotSize[type2] : 0;
+        const int32_t n = 4 * static_cast<int8_t>(word & 0xFF), m = 4 * static_cast<int8_t>((word >> 8) & 0xFF);
+        if (n <= 0) return sp + m;
+        uint8_t saved[16];
+        std::memcpy(saved, sp, size);
+        std::memmove(sp, sp + size, static_cast<size_t>(n));
+        std::memcpy(sp + n, saved, size);
+        return sp + m;
+    }
+    if (type1 != VM_VARIABLE && type1 != VM_INT) {
+        VM_Error(frame, "Pop :: Execution Error - Instruction malformed");
+        return sp;
+    }
+    RValue value;
+    uint32_t taken = 0;
+    VarRef ref;
+    uint8_t* at = sp;
+    if (type1 == VM_INT) {
+        // The value first, then the reference.
+        if (type2 > VM_STRING || type2 == VM_FLOAT) {
+            VM_Error(frame, "Pop :: Execution Engine");
+            return sp;
+        }
+        taken = VM_TakeItem(type2, sp, &value);
+        if (type2 == VM_LONG) {
+            value.val = static_cast<double>(value.v64);
+            value.kind = KIND_NUMBER;
+        }
+        at = Decode(word, sp + taken, operand, &ref);
+    } else {
+        at = Decode(word, sp, operand, &ref);
+        if (type2 == VM_DELETE) {
+            RValue result;
+            result.flags = 0;
+            result.kind = KIND_BOOL;
+            result.val = 0.0;
+            if (ref.target == kTargetLocal && frame->m_locals) {
+                const RValue* cell = frame->m_locals->FindOwnVar(ref.slot);
+                result.val = !cell || KindOf(*cell) == KIND_UNDEFINED ? 1.0 : 0.0;
+            }
+            if (ref.target == kTargetStack) RValue_Free(&ref.holder);
+            return VM_PushValue(at, result);
+        }
+        if (type2 == VM_FLOAT || type2 == VM_DEBUGSTRING || (type2 > VM_STRING && type2 != VM_UNDEFINED)) {
+            VM_Error(frame, "Pop :: Execution Engine");
+            return sp;
+        }
+        taken = VM_TakeItem(type2, at, &value);
+        at += taken;
+    }
+    g_VariableNotFound = 0;
+    const bool ok = Write(ref, frame, &value);
+    if (!ok)
+        VM_Error(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?",
+                 Variable_GetName(0, ref.slot));
+    if (ref.target == kTargetStack) RValue_Free(&ref.holder);
+    RValue_Free(&value);
+    return type1 == VM_INT ? at : at;
+}
+
+uint8_t* VM_PopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+
+namespace {
+
+RValue* ArrayHolder(RValue* value) {
+    if (KindOf(*value) == KIND_PTR) return static_cast<RValue*>(value->ptr);
+    return value;
+}
+
+uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    switch (word & 0xFFFF) {
+    case 0x0000: {
+        // A breakpoint word: without a debug server only the saved instruction runs.
+        uint32_t saved;
+        frame->m_ip = frame->m_current;
+        if (!VM_BreakpointSavedWord(frame->m_bytes + frame->m_current, &saved)) {
+            frame->m_ip = frame->m_current + 4;
+            return sp;
+        }
+        frame->m_ip = frame->m_current + static_cast<int32_t>(VM_InstructionLength(saved));
+        return g_VMHandlers[VMWord::Handler(saved)](saved, sp, frame->m_bytes + frame->m_current + 4, frame);
+    }
+    case 0xFFF5: {  // pushref
+        const uint32_t op = VM_Read<uint32_t>(operand);
+        const uint32_t kind = op >> 24;
+        RValue value;
+        value.v64 = static_cast<int64_t>(op & 0xFFFFFF) |
+                    (static_cast<int64_t>(kind == 14 ? 0x04000001u : kFirstStringRef + kind) << 32);
+        value.flags = 0;
+        value.kind = KIND_REF;
+        return VM_PushValue(sp, value);
+    }
+    case 0xFFF6: {  // isnullish
+        const auto* value = reinterpret_cast<const RValue*>(sp);
+        const bool nullish = KindOf(*value) == KIND_UNDEFINED || (KindOf(*value) == KIND_PTR && value->ptr == nullptr);
+        sp -= 4;
+        VM_Write<int32_t>(sp, nullish ? 1 : 0);
+        return sp;
+    }
+    case 0xFFF7: g_VM.arrayOwner = g_VM.savedArrayOwner; g_VM.savedArrayOwner = nullptr; return sp;
+    case 0xFFF8: g_VM.savedArrayOwner = g_VM.arrayOwner; return sp;
+    case 0xFFF9: {  // setstatic
+        if (CObjectBase* statics = frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr) {
+            RValue one;
+            one.val = 1.0;
+            one.flags = 0;
+            one.kind = KIND_NUMBER;
+            Variable_SetValueDirect(statics, kStaticInitialisedSlot, ARRAY_INDEX_WHOLE, &one);
+        }
+        return sp;
+    }
+    case 0xFFFA: {  // isstaticok
+        CObjectBase* statics = frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr;
+        sp -= 4;
+        VM_Write<int32_t>(sp, statics && statics->FindOwnVar(kStaticInitialisedSlot) ? 1 : 0);
+        return sp;
+    }
+    case 0xFFFB: g_CurrentArrayOwner = VM_Read<int32_t>(sp); return sp + 4;
+    case 0xFFFC: {  // pushac
+        const int32_t index = VM_Read<int32_t>(sp);
+        RValue* value = reinterpret_cast<RValue*>(sp + 4);
+        RValue* holder = ArrayHolder(value);
+        if (KindOf(*holder) != KIND_ARRAY) {
+            RuntimeError_Printf("variable is not an array");
+            return sp + 4;
+        }
+        if (index < 0) {
+            RuntimeError_Printf("Variable Index [%d] out of range [%d]", index, 0);
+            return sp + 4;
+        }
+        RValue* element = RValue_PrepareArrayWrite(holder, index);
+        if (KindOf(*element) != KIND_ARRAY) {
+            RValue empty;
+            RValue_SetUndefined(&empty);
+            RValue_ArraySet(element, &empty, nullptr, 0);
+            RValue_SetUndefined(&empty);
+        }
+        if (value == holder) RValue_Free(value);
+        value->ptr = element;
+        value->flags = 0;
+        value->kind = KIND_PTR;
+        return sp + 4;
+    }
+    case 0xFFFD: {  // popaf
+        const int32_t index = VM_Read<int32_t>(sp);
+        RValue* pointer = reinterpret_cast<RValue*>(sp + 4);
+        RValue* value = reinterpret_cast<RValue*>(sp + 20);
+        if (KindOf(*pointer) != KIND_PTR) {
+            VM_Error(frame, "Array setup incorrect");
+            return sp + 36;
+        }
+        RValue_ArraySet(static_cast<RValue*>(pointer->ptr), value, g_VM.arrayOwner, index);
+        g_VM.arrayOwner = nullptr;
+        RValue_Free(value);
+        return sp + 36;
+    }
+    case 0xFFFE: {  // pushaf
+        const int32_t index = VM_Read<int32_t>(sp);
+        RValue* value = reinterpret_cast<RValue*>(sp + 4);
+        RValue element;
+        RValue_SetUndefined(&element);
+        if (!RValue_ArrayGet(&element, ArrayHolder(value), nullptr, index, false, false))
+            RuntimeError_Printf("Variable Index [%d] out of range [%d]", index, 0);
+        if (KindOf(*value) != KIND_PTR) RValue_Free(value);
+        std::memcpy(value, &element, 16);
+        return sp + 4;
+    }
+    case 0xFFFF: {  // chkindex
+        const int32_t index = VM_Read<int32_t>(sp);
+        if (index < 0) VM_Error(frame, "Array index must be positive");
+        else if (index >= kArrayIndexLimit) VM_Error(frame, "Array index must be < %d", kArrayIndexLimit);
+        return sp;
+    }
+    default: VM_Error(frame, "Unhandled break instruction %08x", word); return sp;
+    }
+}
+
+}  // namespace
+
+uint8_t* VM_PopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    if (VMWord::Opcode(word) == 0xFF) return DoBreak(word, sp, operand, frame);
+    switch (VMWord::Type1(word)) {
+    case VM_DOUBLE:
+    case VM_LONG: return sp + 8;
+    case VM_FLOAT:
+    case VM_INT:
+    case VM_BOOL: return sp + 4;
+    case VM_STRING:
+        if (RefString* text = VM_Read<RefString*>(sp)) RefString_Release(text);
+        return sp + 8;
+    case VM_VARIABLE: {
+        auto* value = reinterpret_cast<RValue*>(sp);
+        if (KindOf(*value) == KIND_UNSET) JS_ThrowReferenceError("DoPopNull : Could not find variable");
+        RValue_Free(value);
+        return sp + 16;
+    }
+    default: return sp;
+    }
+}

@@ -1,0 +1,164 @@
+// The same small scripts as bytecode (the assembler's text) and as compiled
+// kit code, run on the same arguments: result kind and value, or the error's
+// message, compared row by row. A row where the two forms are specified to
+// differ states both outcomes.
+#include "Code/Code_Main.h"
+#include "Code/ZK_Kit.h"
+#include "VM_ExecTestSupport.h"
+
+#include <functional>
+
+// function add_twice(a, b) { return a + b + b; }
+ZK_SCRIPT(eq_add_twice) {
+    fn.line(1);
+    fn.ret(fn.arg(0) + fn.arg(1) + fn.arg(1));
+}
+
+// function diff_over(a, b) { return (a - b) / b; }
+ZK_SCRIPT(eq_diff_over) {
+    fn.line(1);
+    fn.ret((fn.arg(0) - fn.arg(1)) / fn.arg(1));
+}
+
+// function less(a, b) { return a < b; }
+ZK_SCRIPT(eq_less) {
+    fn.line(1);
+    fn.ret(fn.arg(0) < fn.arg(1) ? zk::Value(true) : zk::Value(false));
+}
+
+// function same(a, b) { return a == b; }
+ZK_SCRIPT(eq_same) {
+    fn.line(1);
+    fn.ret(fn.arg(0) == fn.arg(1) ? zk::Value(true) : zk::Value(false));
+}
+
+// function sum_to(n) { var s = 0; for (var i = 0; i < n; i++) s += i; return s; }
+ZK_SCRIPT(eq_sum_to) {
+    zk::Value s = 0, i;
+    fn.line(1);
+    for (i = 0; i < fn.arg(0); ++i) s += i;
+    fn.ret(s);
+}
+
+// function count_args(a, b, c) { return argument_count; }
+ZK_SCRIPT(eq_count_args) {
+    fn.line(1);
+    fn.ret(fn.argCount());
+}
+
+namespace {
+
+using vmtest::Outcome;
+
+RValue R(double v) { RValue r; r.val = v; r.flags = 0; r.kind = KIND_NUMBER; return r; }
+RValue S(const char* text) { RValue r; RValue_InitString(&r, text); return r; }
+RValue U() { RValue r; RValue_SetUndefined(&r); return r; }
+RValue B(bool v) { RValue r; r.val = v ? 1.0 : 0.0; r.flags = 0; r.kind = KIND_BOOL; return r; }
+
+using Compiled = RValue& (*)(CInstance*, CInstance*, RValue&, int32_t, RValue**);
+
+struct Script {
+    const char* name;
+    Compiled compiled;
+    const char* bytecode;  // lines separated by "|"
+};
+
+const Script kScripts[] = {
+    {"add_twice", zkc_Script_eq_add_twice, ".args 2|push.v arg.argument0|push.v arg.argument1|add.v.v|push.v arg.argument1|add.v.v|ret.v"},
+    {"diff_over", zkc_Script_eq_diff_over, ".args 2|push.v arg.argument0|push.v arg.argument1|sub.v.v|push.v arg.argument1|div.v.v|ret.v"},
+    {"less", zkc_Script_eq_less, ".args 2|push.v arg.argument0|push.v arg.argument1|set.v.v lt|conv.b.d|conv.d.v|ret.v"},
+    {"same", zkc_Script_eq_same, ".args 2|push.v arg.argument0|push.v arg.argument1|set.v.v eq|conv.b.d|conv.d.v|ret.v"},
+    {"sum_to", zkc_Script_eq_sum_to, ".args 1|push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|"
+                                     "push.v arg.argument0|set.v.v lt|bf done|push.v local.s|push.v local.i|add.v.v|"
+                                     "pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|"
+                                     "push.v local.s|ret.v"},
+    {"count_args", zkc_Script_eq_count_args, ".args 3|push.v builtin.argument_count|ret.v"},
+};
+
+struct Row {
+    const char* script;
+    std::vector<RValue> args;
+    // Where the two forms are specified apart: the bytecode's outcome as
+    // "kind text" ("" when the forms agree); the comment on the row gives the
+    // compiled outcome.
+    const char* bytecodeDiffers = "";
+};
+
+class Equivalence : public vmtest::Harness {
+protected:
+    Outcome RunCompiled(Compiled f, std::vector<RValue> args) {
+        std::vector<RValue*> pointers;
+        for (RValue& a : args) pointers.push_back(&a);
+        RValue result;
+        RValue_SetUndefined(&result);
+        Outcome out;
+        try {
+            f(nullptr, nullptr, result, static_cast<int32_t>(args.size()), pointers.data());
+            out = {vmtest::KindName(result), vmtest::TextOf(result)};
+        } catch (const QBZKCException& e) {
+            out = {"error", e.Message()};
+        }
+        RValue_Free(&result);
+        return out;
+    }
+};
+
+TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
+    std::map<std::string, int32_t> codes;
+    for (const Script& s : kScripts) codes[s.name] = Add(std::string("eq_") + s.name, s.bytecode);
+    ASSERT_TRUE(LoadGame()) << Error();
+    const double nan = std::nan("");
+    const std::vector<Row> rows = {
+        {"add_twice", {R(1.5), R(2)}},                 // reals
+        {"add_twice", {S("a"), S("b")}},               // string building
+        // (real, string): the add instruction reads the text as a number.
+        {"add_twice", {R(1), S("b")}, "error unable to convert string \"b\" to float"},
+        // The add instruction gives bools a real; value arithmetic keeps the left kind (bool 3).
+        {"add_twice", {B(true), B(true)}, "real 3"},
+        // The instruction names its operand; value arithmetic reports
+        // "invalid type for += lhs=undefined (type=5), rhs=1 (type=0)".
+        {"add_twice", {U(), R(1)}, "error DoAdd :2: undefined value"},
+        {"diff_over", {R(7), R(2)}},
+        {"diff_over", {R(7), R(0)}},                   // real division by zero: infinity, no error
+        {"diff_over", {S("7"), R(2)}},                 // a numeric string
+        {"less", {R(0.1 + 0.2), R(0.3)}},              // equal within the tolerance: not less
+        {"less", {S("abc"), S("abd")}},                // strings by their bytes
+        {"same", {R(nan), R(nan)}},                    // NaN
+        {"same", {R(0.1 + 0.2), R(0.3)}},
+        {"same", {S("x"), S("x")}},
+        {"same", {U(), U()}},
+        {"sum_to", {R(100)}},                          // a loop with locals
+        // The interpreter's entry pads the arguments to the declared count; compiled code counts what was given (1).
+        {"count_args", {R(1)}, "real 3"},
+    };
+    auto rowCopy = [](const std::vector<RValue>& args) {
+        std::vector<RValue> copy(args.size());
+        for (size_t i = 0; i < args.size(); ++i) RValue_Copy(&copy[i], &args[i]);
+        return copy;
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        // The second pass runs the loop's debugging form.
+        VM_SetDebugLoop(pass == 1);
+        for (const Row& row : rows) {
+            const Script* script = nullptr;
+            for (const Script& s : kScripts)
+                if (std::string(s.name) == row.script) script = &s;
+            std::vector<RValue> compiledArgs = rowCopy(row.args);
+            const Outcome compiled = RunCompiled(script->compiled, compiledArgs);
+            for (RValue& a : compiledArgs) RValue_Free(&a);
+            const Outcome bytecode = Run(codes[row.script], nullptr, rowCopy(row.args));
+            if (*row.bytecodeDiffers) {
+                const std::string got = bytecode.kind + " " + bytecode.text;
+                EXPECT_EQ(got.substr(0, std::strlen(row.bytecodeDiffers)), row.bytecodeDiffers) << row.script;
+                continue;
+            }
+            EXPECT_EQ(bytecode.kind, compiled.kind) << row.script << ": " << bytecode.text << " / " << compiled.text;
+            EXPECT_EQ(bytecode.text, compiled.text) << row.script;
+        }
+    }
+    VM_SetDebugLoop(false);
+    for (const Row& row : rows)
+        for (RValue a : row.args) RValue_Free(&a);
+}
+
+}  // namespace

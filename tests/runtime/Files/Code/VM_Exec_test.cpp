@@ -1,0 +1,609 @@
+// The interpreter: instruction tables run through assembled code entries,
+// calls, returns and the value stack's growth, try handlers, damaged code,
+// the conversion of code buffers, breakpoints, the listing and line tables.
+#include "Code/VMBuffer.h"
+#include "Code/Code_MainArray.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Code/VM_ExecInternal.h"
+#include "Code/VM_Listing.h"
+#include "Code/VM_StackBlockPool.h"
+#include "VM_ExecTestSupport.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using vmtest::Outcome;
+
+// Argument values of a row.
+RValue I(int32_t v) { RValue r; r.v64 = 0; r.v32 = v; r.flags = 0; r.kind = KIND_INT32; return r; }
+RValue L(int64_t v) { RValue r; r.v64 = v; r.flags = 0; r.kind = KIND_INT64; return r; }
+RValue R(double v) { RValue r; r.val = v; r.flags = 0; r.kind = KIND_NUMBER; return r; }
+RValue B(bool v) { RValue r; r.val = v ? 1.0 : 0.0; r.flags = 0; r.kind = KIND_BOOL; return r; }
+RValue S(const char* text) { RValue r; RValue_InitString(&r, text); return r; }
+RValue U() { RValue r; RValue_SetUndefined(&r); return r; }
+
+struct Row {
+    const char* code;  // assembled; lines separated by "|"
+    std::vector<RValue> args;
+    const char* kind;  // "error" for a raised error whose message contains text
+    const char* text;
+};
+
+std::string Lines(const char* code) {
+    std::string text = code;
+    for (char& c : text)
+        if (c == '|') c = '\n';
+    return text;
+}
+
+class Interpreter : public vmtest::Harness {
+protected:
+    void RunTable(const std::vector<Row>& rows) {
+        std::vector<int32_t> indices;
+        for (const Row& row : rows) indices.push_back(Add("row" + std::to_string(indices.size()), Lines(row.code)));
+        ASSERT_TRUE(LoadGame()) << Error();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Outcome out = Run(indices[i], nullptr, rows[i].args);
+            if (std::string(rows[i].kind) == "error") {
+                EXPECT_EQ(out.kind, "error") << rows[i].code;
+                EXPECT_NE(out.text.find(rows[i].text), std::string::npos) << rows[i].code << " gave " << out.text;
+            } else {
+                EXPECT_EQ(out.kind, rows[i].kind) << rows[i].code << " gave " << out.text;
+                EXPECT_EQ(out.text, rows[i].text) << rows[i].code;
+            }
+        }
+    }
+};
+
+// Left operand pushed first; the suffixes are the top item's type, then the one below.
+constexpr const char* kArgs2 = "push.v arg.argument0|push.v arg.argument1|";
+
+TEST_F(Interpreter, ArithmeticByTypePair) {
+    RunTable({
+        {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {I(2147483647), I(1)}, "int32", "-2147483648"},
+        {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {L(INT64_MAX), I(1)}, "int64", "-9223372036854775808"},
+        {"push.d 2|push.s \"1.5\"|add.s.d|ret.d", {}, "real", "3"},
+        {"push.i 1|push.s \"0x10\"|add.s.i|ret.i", {}, "real", "17"},
+        {"push.s \"a\"|push.d 1|add.d.s|ret.d", {}, "error", "DoAdd :: Execution Error"},
+        {"push.i 1|push.s \"x\"|add.s.i|ret.i", {}, "error", "unable to convert string \"x\" to int64"},
+        {"push.s \"ab\"|push.s \"cd\"|add.s.s|conv.s.v|ret.v", {}, "string", "abcd"},
+        {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {B(true), B(true)}, "real", "2"},
+        {"push.s \"5\"|push.i 2|sub.i.s|ret.d", {}, "real", "3"},
+        {"push.s \"x\"|push.i 1|sub.i.s|ret.d", {}, "error", "unable to convert string \"x\" to float"},
+        {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {I(3), S("ab")}, "string", "ababab"},
+        {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {R(2.9), S("ab")}, "string", "abab"},
+        {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {I(-3), S("ab")}, "string", ""},
+        {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {S("ab"), I(3)}, "error", "DoMul :: Execution Error"},
+        {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {I(1 << 30), S("abcd")}, "error", "DoMul ::"},
+        {"push.i 7|push.i 2|div.i.i|ret.i", {}, "real", "3"},
+        {"push.i -7|push.i 2|div.i.i|ret.i", {}, "real", "-3"},
+        {"push.i 7|push.i 0|div.i.i|ret.i", {}, "error", "DoDiv :: Divide by zero"},
+        {"push.d 7|push.d 0|div.d.d|ret.d", {}, "real", "inf"},
+        {"push.v arg.argument0|push.v arg.argument1|div.v.v|ret.v", {L(INT64_MIN), L(-1)}, "int64", "-9223372036854775808"},
+        {"push.d 7.9|push.d 2.5|rem.d.d|ret.d", {}, "real", "3"},
+        {"push.i 7|push.d 0.5|rem.d.i|ret.d", {}, "error", "DoRem :: Divide by zero"},
+        {"push.v arg.argument0|push.v arg.argument1|rem.v.v|ret.v", {R(7), L(2)}, "int64", "3"},
+        {"push.d 7.5|push.i 2|mod.i.d|ret.d", {}, "real", "1.5"},
+        {"push.i -7|push.i 3|mod.i.i|ret.i", {}, "real", "-1"},
+        {"push.d 5|push.d 1e-11|mod.d.d|ret.d", {}, "error", "DoMod :: Divide by zero"},
+        {"push.v arg.argument0|push.v arg.argument1|mod.v.v|ret.v", {L(5), L(0)}, "error", "DoMod :: Divide by zero"},
+        {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {U(), R(1)}, "error", "DoAdd :2: undefined value"},
+        {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {R(1), U()}, "error", "DoSub :1: undefined value"},
+    });
+}
+
+TEST_F(Interpreter, BitwiseShiftsAndUnaryByTypePair) {
+    RunTable({
+        {"push.d 6.9|push.i 3|and.i.d|ret.d", {}, "real", "2"},
+        {"push.i 6|push.i 3|and.i.i|ret.i", {}, "real", "2"},
+        {"push.v arg.argument0|push.v arg.argument1|and.v.v|ret.v", {I(-1), L(0x100000000LL)}, "int64", "4294967296"},
+        {"push.b 1|push.b 0|and.b.b|ret.b", {}, "bool", "0"},
+        {"push.b 1|push.b 0|or.b.b|ret.b", {}, "bool", "1"},
+        {"push.b 1|push.b 1|xor.b.b|ret.b", {}, "bool", "0"},
+        {"push.d 5|push.b 1|and.b.d|ret.d", {}, "real", "1"},
+        {"push.d 5|push.b 1|or.b.d|ret.d", {}, "real", "5"},
+        {"push.d 5|push.b 1|xor.b.d|ret.d", {}, "error", "DoXor :: Execution Error"},
+        {"push.i 5|push.b 1|and.b.i|ret.i", {}, "error", "DoAnd :: Execution Error"},
+        {"push.s \"12\"|push.i 1|or.i.s|ret.d", {}, "real", "13"},
+        {"push.i 1|push.i 33|shl.i.i|ret.i", {}, "real", "2"},
+        {"push.v arg.argument0|push.i 65|shl.i.v|ret.v", {L(1)}, "int64", "2"},
+        {"push.i 1|push.i -1|shl.i.i|ret.i", {}, "real", "-2147483648"},
+        {"push.i -8|push.i 1|shr.i.i|ret.i", {}, "real", "-4"},
+        {"push.v arg.argument0|push.i 1|shr.i.v unsigned|ret.v", {I(-8)}, "int32", "2147483644"},
+        {"push.i -8|push.d 1|shr.d.i|ret.d", {}, "real", "4294967292"},
+        {"push.d 1e30|push.i 0|shl.i.d|ret.d", {}, "real", "9.2233720368547758e+18"},
+        {"push.v arg.argument0|neg.v|ret.v", {B(true)}, "bool", "-1"},
+        {"push.v arg.argument0|not.v|ret.v", {B(true)}, "bool", "-2"},
+        {"push.i -2147483648|neg.i|ret.i", {}, "real", "-2147483648"},
+        {"push.s \"3\"|neg.s|ret.v", {}, "real", "-3"},
+        {"push.d 2.5|not.d|ret.d", {}, "real", "-3"},
+        {"push.d -0.5|not.d|ret.d", {}, "real", "-1"},
+        {"push.b 7|not.b|ret.b", {}, "bool", "0"},
+        {"push.v arg.argument0|neg.v|ret.v", {U()}, "error", "DoNeg :1: undefined value"},
+    });
+}
+
+TEST_F(Interpreter, ComparisonsWithToleranceNaNAndStrings) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    RunTable({
+        {"push.d 0.1|push.d 0.2|add.d.d|push.d 0.3|set.d.d eq|ret.b", {}, "bool", "1"},
+        {"push.v arg.argument0|push.i 1|set.i.v eq|ret.b", {S("abc")}, "bool", "0"},
+        {"push.v arg.argument0|push.i 1|set.i.v ne|ret.b", {S("abc")}, "bool", "1"},
+        {"push.v arg.argument0|push.i 1|set.i.v lt|ret.b", {S("abc")}, "error", "unable to convert string \"abc\" to int64"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v ne|ret.b", {R(nan), R(nan)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v eq|ret.b", {R(nan), R(nan)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v gt|ret.b", {R(nan), R(nan)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v ne|ret.b", {R(nan), R(1)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v eq|ret.b", {R(inf), R(inf)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v eq|ret.b", {U(), U()}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v ne|ret.b", {U(), R(1)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v lt|ret.b", {U(), R(1)}, "bool", "0"},
+        {"push.s \"abc\"|push.s \"abd\"|set.s.s lt|ret.b", {}, "bool", "1"},
+        {"push.s \"b\"|push.s \"b\"|set.s.s ge|ret.b", {}, "bool", "1"},
+    });
+}
+
+TEST_F(Interpreter, ConversionsByPair) {
+    RunTable({
+        {"push.d 2.7|conv.d.i|ret.i", {}, "real", "2"},
+        {"push.d -2.7|conv.d.i|ret.i", {}, "real", "-2"},
+        {"push.d 3e10|conv.d.i|ret.i", {}, "real", "2147483647"},
+        {"push.d 1e30|conv.d.l|conv.l.v|ret.v", {}, "int64", "9223372036854775807"},
+        {"push.f 1.5|conv.f.d|ret.d", {}, "real", "1"},
+        {"push.f 1.5|conv.f.v|ret.v", {}, "real", "1.5"},
+        {"push.d 0.5|conv.d.b|ret.b", {}, "bool", "0"},
+        {"push.d 0.51|conv.d.b|ret.b", {}, "bool", "1"},
+        {"push.i -1|conv.i.b|ret.b", {}, "bool", "0"},
+        {"push.l 4294967297|conv.l.i|ret.i", {}, "real", "1"},
+        {"push.i 42|conv.i.s|conv.s.v|ret.v", {}, "string", "42"},
+        {"push.b 1|conv.b.s|conv.s.v|ret.v", {}, "string", "true"},
+        {"push.s \"2.5\"|conv.s.d|ret.d", {}, "real", "2.5"},
+        {"push.v arg.argument0|conv.v.i|ret.i", {U()}, "error", "DoConv :1: illegal undefined/null use"},
+        {"push.v arg.argument0|conv.v.b|ret.b", {U()}, "bool", "0"},
+    });
+}
+
+TEST_F(Interpreter, VariablesOfEveryTarget) {
+    RunTable({
+        // Locals, globals and their not-set messages.
+        {"push.d 4|pop.v.d local.a|push.v local.a|push.l local.a|add.v.v|ret.v", {}, "real", "8"},
+        {"push.l local.nothing|ret.v", {}, "error", "local variable nothing"},
+        {"push.d 3|pop.v.d global.g|push.g global.g|ret.v", {}, "real", "3"},
+        {"push.g global.missing|ret.v", {}, "error", "global variable name 'missing'"},
+        // Arguments: beyond the count read undefined, and pop.v.i stores an int as a real.
+        {"push.v arg.argument5|ret.v", {R(1)}, "undefined", ""},
+        {"push.i 9|pop.v.i arg.argument0|push.v arg.argument0|ret.v", {R(1)}, "real", "9"},
+        {"push.i 9|pop.v.i arg.argument5|push.v arg.argument0|ret.v", {R(1)}, "error", "Variable set failed"},
+        // An element of a local array, and the not-set message of self.
+        {"push.d 5|push.i 2|pop.v.d local.arr[]|push.i 2|push.v local.arr[]|ret.v", {}, "real", "5"},
+        {"push.i -1|chkindex|popz.i|push.d 1|ret.d", {}, "error", "Array index must be positive"},
+        {"push.i 32000|chkindex|popz.i|push.d 1|ret.d", {}, "error", "Array index must be < 32000"},
+        {"push.e -1|ret.i", {}, "real", "-1"},
+        {"push.v arg.argument0|popz.v|push.d 1|ret.d", {U()}, "real", "1"},
+        // Rotation: the top item goes below the next one.
+        {"push.d 1|push.v arg.argument0|pop.e.v 2 0|sub.d.v|ret.v", {R(10)}, "real", "9"},
+    });
+}
+
+TEST_F(Interpreter, DupCopiesAndSwaps) {
+    RunTable({
+        {"push.i 7|push.i 5|dup.i 1|sub.i.i|conv.i.d|pop.v.d local.a|sub.i.i|conv.i.d|push.v local.a|add.v.d|ret.d", {},
+         "real", "4"},
+        {"push.v arg.argument0|dup.v 0|add.v.v|ret.v", {S("ab")}, "string", "abab"},
+        {"push.s \"x\"|dup.s 0|add.s.s|conv.s.v|ret.v", {}, "string", "xx"},
+        // Swap a = 1 top item with b = 2 below: 1, 2, 3 (top first) becomes 2, 3, 1.
+        {"push.i 3|push.i 2|push.i 1|dup.i 1 2|conv.i.d|pop.v.d local.t|popz.i|popz.i|push.v local.t|ret.v", {}, "real",
+         "2"},
+        {"push.d 1|push.d 2|dup.d 1 1|ret.d", {}, "error", "currently unhandled by DoDup swap mode"},
+    });
+}
+
+TEST_F(Interpreter, BranchesLoopsAndRecursion) {
+    // sum = 0; for (i = 0; i < 100; i++) sum += i;
+    const int32_t loop = Add("loop", R"(
+        push.d 0
+        pop.v.d local.sum
+        push.d 0
+        pop.v.d local.i
+    top:
+        push.v local.i
+        push.d 100
+        set.d.v lt
+        bf done
+        push.v local.sum
+        push.v local.i
+        add.v.v
+        pop.v.v local.sum
+        push.v local.i
+        push.d 1
+        add.d.v
+        pop.v.v local.i
+        b top
+    done:
+        push.v local.sum
+        ret.v)");
+    // fib(n) = n < 2 ? n : fib(n - 1) + fib(n - 2)
+    const int32_t fib = Add("fib", R"(
+        .args 1
+        push.v arg.argument0
+        push.d 2
+        set.d.v lt
+        bf recurse
+        push.v arg.argument0
+        ret.v
+    recurse:
+        push.v arg.argument0
+        push.d 1
+        sub.d.v
+        call.i fib 1
+        push.v arg.argument0
+        push.d 2
+        sub.d.v
+        call.i fib 1
+        add.v.v
+        ret.v)", true);
+    // depth(n) = n == 0 ? 0 : depth(n - 1) + 1, padded with twelve declared parameters.
+    const int32_t deep = Add("deep", R"(
+        .args 12
+        push.v arg.argument0
+        push.d 0
+        set.d.v eq
+        bf down
+        push.d 0
+        conv.d.v
+        ret.v
+    down:
+        push.v arg.argument0
+        push.d 1
+        sub.d.v
+        call.i deep 1
+        push.d 1
+        add.d.v
+        ret.v)", true);
+    ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EQ(Run(loop).text, "4950");
+    EXPECT_EQ(Run(fib, nullptr, {R(15)}).text, "610");
+    // Each call takes its record and 12 values: the stack grows many times over.
+    EXPECT_EQ(Run(deep, nullptr, {R(3000)}).text, "3000");
+}
+
+TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
+    const int32_t twice = Add("twice", ".args 3|push.v arg.argument0|push.v arg.argument0|add.v.v|"
+                                       "push.v arg.argument2|popz.v|ret.v", true);
+    (void)twice;
+    const int32_t rows[] = {
+        // A built-in: max(3, 9, 4).
+        Add("r0", Lines("push.d 4|conv.d.v|push.d 9|conv.d.v|push.d 3|conv.d.v|call.i max 3|ret.v")),
+        // A script with fewer arguments than it declares: the rest read undefined.
+        Add("r1", Lines("push.s \"ab\"|conv.s.v|call.i twice 1|ret.v")),
+        // A value call of the script's id, with an undefined self.
+        Add("r2", Lines("push.s \"xy\"|conv.s.v|push.v arg.argument0|push.i 100000|conv.i.v|callv.v 1|ret.v")),
+        // A value call of something that is not a function.
+        Add("r3", Lines("push.v arg.argument1|push.v arg.argument0|callv.v 0|ret.v")),
+        // Assigning to an argument reaches the caller's value.
+        Add("r4", Lines("push.d 5|pop.v.d arg.argument0|push.v arg.argument0|ret.v")),
+    };
+    ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EQ(Run(rows[0]).text, "9");
+    EXPECT_EQ(Run(rows[1]).text, "abab");
+    EXPECT_EQ(Run(rows[2], nullptr, {U()}).text, "xyxy");
+    Outcome bad = Run(rows[3], nullptr, {S("text"), U()});
+    EXPECT_EQ(bad.kind, "error");
+    EXPECT_NE(bad.text.find("Invalid callv target #2"), std::string::npos) << bad.text;
+    RValue args[1] = {R(1)};
+    CCode code(rows[4] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 1, args);
+    EXPECT_EQ(args[0].val, 5.0);
+}
+
+TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
+    // try { throw "boom" } catch (e) { return e + "!" }
+    const int32_t caught = Add("caught", R"(
+        push.i -1
+        conv.i.v
+        push.i @handler
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        push.s "boom"
+        conv.s.v
+        call.i @@throw@@ 1
+        popz.v
+        call.i @@try_unhook@@ 0
+        popz.v
+        push.d 0
+        ret.d
+    handler:
+        pop.v.v local.e
+        call.i @@finish_catch@@ 0
+        popz.v
+        push.v local.e
+        push.s "!"
+        conv.s.v
+        add.v.v
+        ret.v)");
+    // A throw inside a called script reaches the caller's handler.
+    const int32_t thrower = Add("thrower", R"(
+        push.s "deep"
+        conv.s.v
+        call.i @@throw@@ 1
+        ret.v)", true);
+    const int32_t across = Add("across", R"(
+        push.i -1
+        conv.i.v
+        push.i @handler
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        call.i thrower 0
+        ret.v
+    handler:
+        call.i @@finish_catch@@ 0
+        popz.v
+        ret.v)");
+    // An error without a handler in bytecode goes on to the native caller.
+    const int32_t uncaught = Add("uncaught", "push.i 1|push.i 0|div.i.i|ret.i");
+    (void)thrower;
+    ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EQ(Run(caught).text, "boom!");
+    EXPECT_EQ(Run(across).text, "deep");
+    const Outcome error = Run(uncaught);
+    EXPECT_EQ(error.kind, "error");
+    EXPECT_NE(error.text.find("DoDiv :: Divide by zero"), std::string::npos) << error.text;
+}
+
+TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
+    const int32_t code = Add("zkc_Script_fails", "push.i 1|push.i 0|div.i.i|ret.i");
+    ASSERT_TRUE(LoadGame()) << Error();
+    // Line records: the division (offset 8) at position 6, inside the text's second line.
+    const char* source = "a = 1;\nb = a / 0;\n";
+    uint32_t records[4] = {0, 0, 8, 9};
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    object.m_source = source;
+    object.m_pDebugLines = new VMBuffer();
+    object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
+    object.m_pDebugLines->m_length = sizeof records;
+    std::string first;
+    try {
+        VM_RunCode(&object, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+    } catch (const QBZKCException& e) {
+        CObjectBase* report = e.GetValue().pObj;
+        ASSERT_NE(report, nullptr);
+        const RValue* trace = report->FindVariable("stacktrace");
+        ASSERT_NE(trace, nullptr);
+        RValue element;
+        RValue_SetUndefined(&element);
+        RValue_ArrayGet(&element, const_cast<RValue*>(trace), nullptr, 0, false, false);
+        first = vmtest::TextOf(element);
+        RValue_Free(&element);
+    }
+    EXPECT_EQ(first, "zkc_Script_fails (line 2)");
+}
+
+TEST_F(Interpreter, WithOverAStructRunsItsBodyWithTheStructAsSelf) {
+    // with (s) { x = 5; } return s.x;   and   with (noone) { ... } skips the body.
+    const int32_t withStruct = Add("with_struct", R"(
+        push.v arg.argument0
+        pushenv end object
+    body:
+        push.d 5
+        pop.v.d self.x
+        popenv body
+    end:
+        push.v arg.argument0
+        push.v stack.x
+        ret.v)");
+    const int32_t withNoone = Add("with_noone", R"(
+        push.d 1
+        pop.v.d local.ran
+        push.i -4
+        conv.i.v
+        pushenv end
+    body:
+        push.d 2
+        pop.v.d local.ran
+        popenv body
+    end:
+        push.v local.ran
+        ret.v)");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    EXPECT_EQ(Run(withStruct, nullptr, {s}).text, "5");
+    EXPECT_EQ(Run(withNoone).text, "1");
+}
+
+TEST_F(Interpreter, LargeArgumentListsAndLongDupsStayInsideTheirBlocks) {
+    const int32_t many = Add("many", ".args 8191|push.v arg.argument0|ret.v", true);
+    const int32_t caller = Add("caller", "push.d 7|conv.d.v|call.i many 1|ret.v");
+    // Doubling dups up to one of 32768 items (512 KB).
+    std::string doubling = "push.d 1|conv.d.v";
+    for (int32_t k = 1; k <= 32768; k *= 2) doubling += "|dup.v " + std::to_string(k - 1);
+    const int32_t dup = Add("dup", doubling + "|ret.v");
+    const int32_t count = Add("count", "push.v builtin.argument_count|ret.v");
+    (void)many;
+    ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EQ(Run(caller).text, "7");
+    std::vector<RValue> args(5000);
+    for (int32_t i = 0; i < 5000; ++i) args[static_cast<size_t>(i)] = R(i);
+    EXPECT_EQ(Run(count, nullptr, args).text, "5000");
+    EXPECT_EQ(Run(dup).text, "1");
+}
+
+TEST_F(Interpreter, DamagedOperandsFailTheLoad) {
+    struct Case {
+        std::vector<uint32_t> words;
+        const char* message;
+    } cases[] = {
+        {{0xB6000010u}, "branches outside its code"},                        // b +16 words in a 4-byte code
+        {{0xC0000000u, 0, 0, 0xB67FFFFEu}, "branches outside its code or into an operand"},  // into push.d's operand
+        {{0xC0060000u, 99}, "names a string past the string table"},
+        {{0xD9020000u, 99999}, "calls a function id that names nothing"},
+        {{0xD9020000u, static_cast<uint32_t>(-5)}, "calls a function id that names nothing"},
+    };
+    for (const Case& c : cases) {
+        Pack::Game game;
+        Pack::Code code;
+        code.name = "damaged";
+        for (uint32_t w : c.words)
+            for (int i = 0; i < 4; ++i) code.bytecode.push_back(static_cast<uint8_t>(w >> (8 * i)));
+        game.code.push_back(code);
+        EXPECT_FALSE(Load(formtest::Write(game))) << c.message;
+        EXPECT_NE(Error().find(c.message), std::string::npos) << Error();
+        EXPECT_NE(Error().find("code damaged"), std::string::npos) << Error();
+    }
+}
+
+TEST(CodeBuffers, ConversionSharesFormsAndChoosesFastPaths) {
+    // push.i 1; call.i <id> 0 (four times); a branch; the breakpoint word.
+    auto word = [](uint32_t w, std::vector<uint8_t>* b) {
+        for (int i = 0; i < 4; ++i) b->push_back(static_cast<uint8_t>(w >> (8 * i)));
+    };
+    std::vector<uint8_t> bytes;
+    word(0x84000001u, &bytes);
+    for (uint32_t id : {0u, 99999u, 100000u, 499999u}) {
+        word(0xD9420000u, &bytes);
+        word(id, &bytes);
+    }
+    word(0xFFFF0000u, &bytes);
+    auto* code = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
+    std::memcpy(code, bytes.data(), bytes.size());
+    const int32_t before = VM_ConvertedFormCount();
+    {
+        VMBuffer a, b;
+        for (VMBuffer* buffer : {&a, &b}) {
+            buffer->m_bytecode = code;
+            buffer->m_length = static_cast<uint32_t>(bytes.size());
+        }
+        a.Convert();
+        b.Convert();
+        EXPECT_EQ(a.m_handlers, b.m_handlers);
+        EXPECT_EQ(VM_ConvertedFormCount(), before + 1);
+        // Offset map: instructions at units 0, 1, 3, 5, 7, 9; operands read -1.
+        const int32_t expected[] = {0, 1, -1, 2, -1, 3, -1, 4, -1, 5};
+        for (int32_t i = 0; i < 10; ++i) EXPECT_EQ(a.m_offsetMap[i], expected[i]) << i;
+        // Only ids of built-ins take the built-in path: 99999 names nothing.
+        EXPECT_EQ(a.m_handlers[1], g_BuiltinFunctionCount > 0 ? &VM_CallBuiltinFast : &VM_DoCall);
+        EXPECT_EQ(a.m_handlers[2], &VM_DoCall);
+        EXPECT_EQ(a.m_handlers[3], &VM_CallScriptFast);
+        EXPECT_EQ(a.m_handlers[4], &VM_DoCall);
+        b.Release();
+        EXPECT_NE(a.m_handlers, nullptr);
+        EXPECT_EQ(VM_ConvertedFormCount(), before + 1);
+        a.Release();
+        EXPECT_EQ(VM_ConvertedFormCount(), before);
+        b.m_bytecode = nullptr;
+    }
+    VMBuffer empty;
+    empty.Convert();
+    EXPECT_NE(empty.m_handlers, nullptr);
+    empty.Convert();
+}
+
+TEST_F(Interpreter, BreakpointsRestoreTheCodeExactly) {
+    const int32_t code = Add("bp", "push.d 2|push.d 3|add.d.d|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    uint8_t* bytes = object.m_pBytecode->m_bytecode;
+    const std::vector<uint8_t> original(bytes, bytes + object.m_pBytecode->m_length);
+    VM_AddBreakpoint(bytes + 12, 0, nullptr);
+    VM_AddBreakpoint(bytes + 12, 0, nullptr);
+    VM_AddBreakpoint(bytes + 24, 0, nullptr);
+    VM_InsertBreakpoints();
+    EXPECT_NE(std::memcmp(bytes, original.data(), original.size()), 0);
+    // Without a debug server a breakpoint only runs the instruction it covers.
+    EXPECT_EQ(Run(code).text, "5");
+    VM_RemoveBreakpoints();
+    EXPECT_EQ(std::memcmp(bytes, original.data(), original.size()), 0);
+    VM_ClearBreakpoints();
+}
+
+TEST_F(Interpreter, TheDebuggingLoopGivesTheSameResults) {
+    VM_SetDebugLoop(true);
+    RunTable({
+        {"push.i 7|conv.i.v|push.d 1|pop.v.d local.x|push.v local.x|add.v.v|ret.v", {}, "real", "8"},
+        {"push.d 4|conv.d.v|push.d 9|conv.d.v|call.i max 2|ret.v", {}, "real", "9"},
+    });
+    VM_SetDebugLoop(false);
+}
+
+class Capture : public CConsole {
+public:
+    int IsEnabled() override { return 1; }
+    void Output(const char* format, ...) override {
+        char text[512];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        lines.emplace_back(text);
+    }
+    std::vector<std::string> lines;
+};
+
+TEST_F(Interpreter, ListingNamesEveryOperand) {
+    const int32_t code = Add("listing", "push.b 1|push.s \"hi\"|b end|end:|call.i max 0|exit.i");
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    Capture out;
+    VM_ListCode(object.m_pBytecode, &out);
+    // An id below 100000 that names no built-in.
+    const uint32_t unknown[2] = {0xD9020000u, 99999};
+    EXPECT_EQ(VM_ListInstruction(reinterpret_cast<const uint8_t*>(unknown), 0, &out), 8u);
+    ASSERT_EQ(out.lines.size(), 6u);
+    const char* tails[] = {"push.b    true\n", "push.s    \"hi\"\n", "b         0x00000014\n", "call.i    max\n",
+                           "exit.i    \n", "call.i    <unknown>\n"};
+    for (size_t i = 0; i < 6; ++i) {
+        const std::string& line = out.lines[i];
+        const std::string tail = tails[i];
+        EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;
+    }
+    // The address and offset take 22 characters, the byte field 25.
+    EXPECT_EQ(out.lines[0].find("push"), 47u) << out.lines[0];
+}
+
+TEST(LineTables, LinesFilesAndTexts) {
+    const char* text = "a\nb\n #line sprite.gml 40\nc\nd";
+    struct Case {
+        uint32_t position;
+        int32_t line;
+        const char* file;
+    } cases[] = {
+        {0, 1, nullptr},             // the first line
+        {1, 2, nullptr},             // a newline belongs to the line after it
+        {2, 2, nullptr},
+        {3, 40, "sprite.gml"},       // the directive line takes its own number
+        {24, 41, "sprite.gml"},      // and the next line counts on
+        {26, 42, "sprite.gml"},
+        {100, -1, nullptr},          // past the end
+    };
+    for (const Case& c : cases) {
+        VMDebugEntry entry{0, c.position};
+        char* file = nullptr;
+        EXPECT_EQ(VM_GetSourceLine(&entry, text, &file), c.line) << c.position;
+        EXPECT_STREQ(file, c.file) << c.position;
+        VM_Free(file);
+    }
+    VMDebugEntry beyond{0, 1000};
+    EXPECT_STREQ(VM_GetSourceLineText(&beyond, text), "d");
+    VMDebugEntry second{0, 2};
+    EXPECT_STREQ(VM_GetSourceLineText(&second, text), "b");
+    EXPECT_STREQ(VM_GetSourceLineText(nullptr, text), "<unknown source line>");
+    const char* plain = "#line x 5\nno newline";
+    VMDebugEntry first{0, 3};
+    EXPECT_EQ(VM_GetSourceLine(&first, plain, nullptr), 1);  // a directive at byte 0 is an ordinary line
+}
+
+TEST(StackBlockPool, BlocksComeBackToTheFreeList) {
+    const int64_t freeBefore = VM_StackBlockPool_FreeBlocks();
+    uint8_t* block = VM_StackBlockPool_Take();
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kVMStackBlockBytes, 0u);
+    VM_StackBlockPool_Give(block);
+    EXPECT_GE(VM_StackBlockPool_FreeBlocks(), freeBefore);
+    VM_StackBlockPool_Check();
+}
+
+}  // namespace
