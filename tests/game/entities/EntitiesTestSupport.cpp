@@ -2,6 +2,7 @@
 #include "game/entities/EntitiesTestSupport.h"
 
 #include "Instance/Instance_GC.h"
+#include "Support/Support_Data_StructuresWrapper.h"
 
 ZK_VARIABLE(mStepping)
 ZK_VARIABLE(mRoom)
@@ -160,7 +161,10 @@ Value Create(GameHarness& game, zk::ObjectId object, double x, double y) {
 
 int32_t CollectorObjects() {
     int32_t n = 0;
-    for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) n += g_GCObjectTable.m_slots && g_GCObjectTable.m_slots[i];
+    for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) {
+        CObjectBase* object = g_GCObjectTable.m_slots ? g_GCObjectTable.m_slots[i] : nullptr;
+        n += object && !dynamic_cast<CDS_CollectorWrapper*>(object);
+    }
     return n;
 }
 
@@ -171,6 +175,7 @@ ZK_VARIABLE(testClaim)
 ZK_VARIABLE(CheckButton)
 ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(PostUpdate)
+ZK_VARIABLE(DetectGamepads)
 
 namespace {
 bool Listed(const std::vector<std::string>& names, const zk::Value& name) {
@@ -188,7 +193,8 @@ ZK_CONSTRUCTOR(TestInputManager) {
     fn.constructor({{var::CheckButton, zkc_Method_TestInputManager_CheckButton},
                     {var::CheckButtonPressed, zkc_Method_TestInputManager_CheckButtonPressed},
                     {var::Update, zkc_Method_TestInputManager_Update},
-                    {var::PostUpdate, zkc_Method_TestInputManager_Update}});
+                    {var::PostUpdate, zkc_Method_TestInputManager_Update},
+                    {var::DetectGamepads, zkc_Method_TestInputManager_Update}});
 }
 ZK_SCRIPT(entities_test_on_collision) {
     zk::global[var::testCollisions] = zk::global[var::testCollisions].Get() + 1.0;
