@@ -2,7 +2,9 @@
 // test screen state (TestEntitiesState) that steps the entities as the play
 // state will, draws the saws and the player into the arena's surface and
 // records the bus's messages; compiled functions and methods called
-// directly, members read and written by name.
+// directly, members read and written by name. Each entity test starts the
+// game with ZENTRIK_BUS_LOG=1: the switch is read once in a process, and the
+// harness suites share one process with suites that read the bus's log.
 #pragma once
 #include "content/Game_Assets.h"
 #include "entities/Entities.h"

@@ -9,7 +9,7 @@ namespace {
 using namespace entitiestest;
 
 struct HarnessEntitiesCollision : ::testing::Test {
-    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 0 3"}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 0 3"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
     void SetUp() override {
         ASSERT_TRUE(game.Started()) << game.Error();
         game.Frames(3);

@@ -8,7 +8,7 @@ namespace {
 using namespace entitiestest;
 
 struct HarnessEntitiesPlatformer : ::testing::Test {
-    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 0 3"}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 0 3"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
     Value entity;
     void SetUp() override {
         ASSERT_TRUE(game.Started()) << game.Error();
@@ -118,6 +118,20 @@ TEST_F(HarnessEntitiesPlatformer, EdgesAreTriedInTheEdgeMapsOrder) {
         {"DOUBLEJUMP", {"FALL", "DEATH"}}};
     for (const auto& [state, order] : edges) EXPECT_EQ(EdgeOrder(game, player, state), order) << state;
     EXPECT_TRUE(EdgeOrder(game, player, "DEATH").empty());
+}
+
+TEST_F(HarnessEntitiesPlatformer, TheEndOfAPlayerFreesItsListsAndMaps) {
+    Value player = Create(game, obj::o_Player, 50, 100);
+    Value fsm = game.Member(player, "mFSM");
+    std::vector<std::pair<Value, double>> held;  // (handle, ds kind: 1 map, 2 list)
+    for (const char* map : {"mEnterFunc", "mUpdateFunc", "mExitFunc", "mEdgeFunc"}) held.push_back({game.Member(fsm, map), 1});
+    for (const char* state : {"IDLE", "RUN", "JUMP", "FALL", "DOUBLEJUMP"})
+        held.push_back({game.Call("ds_map_find_value", {game.Member(fsm, "mEdgeFunc"), Value::String(state)}), 1});
+    held.push_back({game.Member(player, "mSprites"), 1});
+    for (const char* list : {"mHitboxs", "_collisionEvents", "mJumpedOverList"}) held.push_back({game.Member(player, list), 2});
+    for (const auto& [handle, kind] : held) ASSERT_TRUE(static_cast<bool>(game.Call("ds_exists", {handle, Value(kind)})));
+    game.Call("instance_destroy", {player});
+    for (const auto& [handle, kind] : held) EXPECT_FALSE(static_cast<bool>(game.Call("ds_exists", {handle, Value(kind)})));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 using namespace entitiestest;
 
 struct HarnessEntitiesPlayer : ::testing::Test {
-    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 1 1"}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 1 1"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
     Value player;
     void SetUp() override {
         ASSERT_TRUE(game.Started()) << game.Error();

@@ -36,7 +36,7 @@ Ink InkAround(const GameHarness::Frame& f, double x, double y) {
 }
 
 TEST(HarnessEntitiesRun, DrawFlashesWhiteDrawsAtItsAlphaAndNothingWhenHidden) {
-    GameHarness game({{"ZENTRIK_START_STATE", "TestEntitiesState 0 1"}}, "-noaudio");
+    GameHarness game({{"ZENTRIK_START_STATE", "TestEntitiesState 0 1"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     for (int i = 0; i < 20 && game.Count(obj::o_Player.index) == 0; ++i) game.Frames(1);
     Value player = game.Find(obj::o_Player.index);
@@ -126,13 +126,9 @@ TEST(HarnessEntitiesRun, ThePlayerRunsJumpsDoubleJumpsAndLandsInsideTheArena) {
     EXPECT_NEAR(landed.y, 190, 0.01);
 
     // The bus, in order: run right, run left, jump, double jump, landing.
-    std::vector<std::string> log;
-    const std::string text = game.Log();
-    for (size_t at = text.find("bus: frame "); at != std::string::npos; at = text.find("bus: frame ", at + 1)) {
-        const size_t event = text.find(" event ", at);
-        log.push_back(text.substr(event + 7, text.find(' ', event + 7) - event - 7));
-    }
-    EXPECT_EQ(log, (std::vector<std::string>{"8", "8", "7", "12", "15"}));
+    std::vector<int32_t> ids;
+    for (const Message& m : Messages()) ids.push_back(m.evt);
+    EXPECT_EQ(ids, (std::vector<int32_t>{8, 8, 7, 12, 15}));
     EXPECT_EQ(MessagesOf(8).size(), 2u);
     if (MessagesOf(8).size() == 2) {
         EXPECT_NE(MessagesOf(8)[0].text.find(R"("facing":1.0)"), std::string::npos);
