@@ -4,6 +4,7 @@
 // game's panel sits, three times enlarged as the game's view is.
 #include "Probe_Content.h"
 
+#include "Game_Assets.h"
 #include "Game_Content.h"
 #include "Pack_Content.h"
 
@@ -42,7 +43,8 @@ bool Probe_AddGallery(Pack::Game* game, std::string* error) {
         if (play.index == kPlayRoom)
             for (const Pack::LayerProps& layer : play.props.layers)
                 if (layer.kind == Pack::LayerKind::Instances)
-                    instances.instances.insert(instances.instances.end(), layer.instances.begin(), layer.instances.end());
+                    for (const Pack::Placed& placed : layer.instances)
+                        if (placed.object == obj::o_Wall) instances.instances.push_back(placed);
     instances.instances.push_back({gallery, kFloorMiddleX, kFloorY});
     // A dark backdrop (the ink colour of the game's palette) where no art is.
     room.layers = {instances, {.name = "Backdrop", .kind = Pack::LayerKind::Background, .depth = 100, .colour = kBackdrop}};
