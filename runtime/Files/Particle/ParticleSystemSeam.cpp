@@ -12,14 +12,10 @@ void Particle_CreateTextures() {}
 
 #include "Run/Run_RoomServices.h"
 
-// Stand in until particles and layer effects exist: no systems to clear,
-// release or size, no effect layers to notify.
+// Stand in until particles exist: no systems to clear, release or size.
 void Particle_ClearEffectSystems() {}
 void Particle_ReleaseRoomSystems() {}
 void Particle_SizeRoomTables() {}
-void EffectsManager_Init() {}
-void EffectsManager_NotifyLayers(CRoom*, const char*) {}
-void EffectsManager_Shutdown() {}
 
 // Stand in until particles exist: no system, type or emitter is alive.
 int32_t ParticleSystem_Census(int32_t* highest, int32_t* length) {

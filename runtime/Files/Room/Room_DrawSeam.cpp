@@ -13,6 +13,3 @@ void Room_ParticleSystemDraw(int32_t, const Matrix&, uint32_t, float) {}
 
 // Stands in until sequences are drawn: a sequence element draws nothing.
 void Room_SequenceDraw(CLayerSequenceElement*) {}
-
-// Stands in until layer effects exist: no effect value has a filter host.
-bool Room_CallEffectHost(const RValue&, const char*, int32_t) { return false; }

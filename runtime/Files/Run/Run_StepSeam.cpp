@@ -6,5 +6,4 @@ void SequenceManager_DispatchEvent(CRoom*, int32_t, int32_t) {}
 void SequenceManager_Update(CRoom*) {}
 void Sequence_DispatchSpriteMessages() {}
 void Sequence_ClearMessages() {}
-void LayerEffects_Step() {}
 void ParticleSystem_UpdateAll() {}

@@ -28,6 +28,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Shader/EffectsManager.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
@@ -495,7 +496,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::EMBI, &EMBI_Load},
     {Tag::EXTN, &Chunk_Skip},      // read by the header pass
     {Tag::FEAT, &FEAT_Load},
-    {Tag::FEDS, &Chunk_NotRead},   // EffectsManager_LoadDefs
+    {Tag::FEDS, &EffectsManager_LoadDefs},
     {Tag::FONT, &Font_Load},
     {Tag::FUNC, &FUNC_LoadChunk},
     {Tag::GEN8, &GEN8_LoadChunk},

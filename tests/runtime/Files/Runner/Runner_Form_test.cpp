@@ -115,9 +115,9 @@ void CaptureLogLine(const char* line) { g_logLines.emplace_back(line); }
 
 TEST_F(FormLoad, AChunkWithoutAReaderIsLoggedOncePerLoad) {
     Pack::Game game = SmallGame();
-    game.rawChunks.push_back({Tag::FEDS, {1, 2, 3, 4}});
+    game.rawChunks.push_back({Tag::PSEM, {1, 2, 3, 4}});
     game.rawChunks.push_back({Tag::SEQN, {1, 2, 3, 4}});
-    game.rawChunks.push_back({Tag::FEDS, {5, 6, 7, 8}});
+    game.rawChunks.push_back({Tag::PSEM, {5, 6, 7, 8}});
     const std::vector<uint8_t> image = Write(game);
     g_logLines.clear();
     Console_SetSystemLog(&CaptureLogLine);
@@ -128,7 +128,7 @@ TEST_F(FormLoad, AChunkWithoutAReaderIsLoggedOncePerLoad) {
     std::vector<std::string> notRead;
     for (const std::string& line : g_logLines)
         if (line.find("not read") != std::string::npos) notRead.push_back(line);
-    const std::string effects = "Chunk FEDS accepted but not read: its reader is not built yet";
+    const std::string effects = "Chunk PSEM accepted but not read: its reader is not built yet";
     const std::string sequences = "Chunk SEQN accepted but not read: its reader is not built yet";
     EXPECT_EQ(notRead, (std::vector<std::string>{sequences, effects, sequences, effects}));
 }
