@@ -146,6 +146,9 @@ public:
     static void ClearRegistry();
 };
 
+// Forgets the shared prototype (the collector released its globals).
+void FilterHost_ForgetPrototype();
+
 // The FEDS chunk reader; false (with the loader's error) for a damaged chunk.
 bool EffectsManager_LoadDefs(uint8_t* body, uint32_t size, uint8_t* fileBase);
 // The layer built-ins (Function_ResourceFx.cpp).

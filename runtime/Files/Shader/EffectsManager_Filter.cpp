@@ -139,7 +139,14 @@ void BindSprite(int32_t stage, const CSprite* sprite) {
     value.ptr = reinterpret_cast<void*>(texture);
     value.flags = 0;
     value.kind = KIND_PTR;
-    const TextureValue resolved = TextureValue_Resolve(&value);
+    TextureValue resolved = TextureValue_Resolve(&value);
+    if (resolved.kind == TEXTURE_VALUE_NONE) {
+        // A frame kept as a texture id rather than a page entry.
+        value.v64 = 0;
+        value.val = static_cast<double>(texture);
+        value.kind = KIND_NUMBER;
+        resolved = TextureValue_Resolve(&value);
+    }
     VertexBatch_Flush();
     if (stage < 0 || stage >= kTextureStageCount) return;
     const bool usable = resolved.kind != TEXTURE_VALUE_NONE && Texture_EnsureLoaded(resolved.textureId);
@@ -187,6 +194,8 @@ FilterHost::FilterHost(int32_t shader, EffectInfo* info) : CObjectBase(0, KIND_U
         }
     }
 }
+
+void FilterHost_ForgetPrototype() { s_prototype = nullptr; }
 
 FilterHost::~FilterHost() {
     MM_FREE(m_paramHandles);
