@@ -183,6 +183,24 @@ bool SaveDamagedCurves(const std::string& path) {
     return std::fclose(file) == 0 && ok;
 }
 
+// Layer effect definitions: a filter with every parameter kind, an effect,
+// a record without a name and one without a description.
+Pack::Game EffectGame() {
+    Pack::Game game;
+    game.effects = {
+        {"_filter_seed", R"({"name":"_filter_seed","type":"filter","parameters":[
+            {"name":"g_Tint","type":"float","elements":4,"defaults":[1,0.5],"min":[0,0,0,0],"max":1},
+            {"name":"g_Count","type":"int","elements":1,"default":3},
+            {"name":"g_On","type":"bool","elements":1,"defaults":[true]},
+            {"name":"g_Noise","type":"sampler","elements":1,"default":"spr_noise","options":"repeat|filter"},
+            {"name":"g_Wave","type":"float","elements":1,"arraysize":3,"convertValueToTimeModulated":1}]})"},
+        {"effect_seed", R"({"name":"effect_seed","type":"effect"})"},
+        {"", R"({"name":"nameless"})"},
+        {"_filter_empty", ""},
+    };
+    return game;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +221,6 @@ int main(int argc, char** argv) {
     ok = Save(dir + "/sprites", SpriteGame()) && ok;
     ok = Save(dir + "/curves", CurveGame()) && ok;
     ok = SaveDamagedCurves(dir + "/curves_damaged") && ok;
+    ok = Save(dir + "/effects", EffectGame()) && ok;
     return ok ? 0 : 1;
 }

@@ -29,6 +29,7 @@
 #include "MemoryManager.h"
 #include "Motion/Motion_Grid.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Shader/EffectsManager.h"
 #include "TimeLine/TimeSource.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
@@ -102,10 +103,11 @@ void Runner_Finalise() {
 void Runner_ReleaseGame() {
     // Gesture records and sequences are released here once those areas keep
     // any; time sources (their callbacks are collector roots) and animation
-    // curves go; then sockets and servers, then the high-score table, saved
+    // curves and layer effect definitions go; then sockets and servers, then the high-score table, saved
     // when it changed.
     TimeSource_FreeAll();
     AnimCurveManager::FreeAll();
+    EffectsManager::ClearRegistry();
     Network_FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();
