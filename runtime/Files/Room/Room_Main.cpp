@@ -61,11 +61,18 @@ namespace {
 class CLayerCollectorRoot : public CObjectBase {
 public:
     CLayerCollectorRoot() : CObjectBase(0, KIND_UNSET) {
+        Register();
+        m_objectKind = OBJECT_KIND_ROOT_SET;
+        m_flags |= OBJECT_FLAG_ALIVE;
+    }
+    // Registers the root again when the object table was emptied since.
+    void Register() {
+        const bool listed = m_handle >= 0 && m_handle < g_GCObjectTable.m_capacity &&
+                            g_GCObjectTable.m_slots[m_handle] == this;
+        if (listed) return;
         m_handle = GCObjectTable::Add(&g_GCObjectTable, this);
         m_generation = GC_GetCurrentGeneration();
         GC_TrackHandle(m_generation, m_handle);
-        m_objectKind = OBJECT_KIND_ROOT_SET;
-        m_flags |= OBJECT_FLAG_ALIVE;
     }
     bool Mark(uint32_t* bitmap, int32_t bitCount) override {
         if (!CObjectBase::Mark(bitmap, bitCount)) return false;
@@ -93,6 +100,7 @@ private:
 
 CObjectBase* Room_GetLayerRoot() {
     static CLayerCollectorRoot* s_root = new CLayerCollectorRoot();
+    s_root->Register();
     return s_root;
 }
 // Stand in until cameras keep script values of their own: the collector gets

@@ -281,7 +281,10 @@ void FilterHost::LayerEnd() {
     const int32_t target = Surface_GetTarget();
     if (target == -1 && !single) return;
     const int32_t w = Surface_GetWidth(source), h = Surface_GetHeight(source);
-    if (!single) copy = EffectsManager::GetTempSurface(w, h);
+    if (!single) {
+        copy = EffectsManager::GetTempSurface(w, h);
+        if (copy < 0) return;
+    }
 
     CShader* savedShader = Shader_GetPending();
     g_RenderStates.SaveState();

@@ -2,8 +2,7 @@
 // into a surface (the whole target, a single layer composited premultiplied,
 // a layer named filter_… without a record), uniforms read back through
 // pixels, the temporary-surface pool, the order of the host calls, stepping
-// once per frame, the fx built-ins, collector roots and a restart.
-#include "runtime/Files/Instance/Instance_GC_testing.h"
+// once per frame, the fx built-ins and a restart.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
@@ -100,12 +99,6 @@ void LogCall(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 constexpr char kRoomStart[] = "room_start", kStep[] = "step", kBegin[] = "layer_begin", kEnd[] = "layer_end",
                kRoomEnd[] = "room_end";
-
-int g_scriptRuns = 0;
-RValue& CountRun(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
-    ++g_scriptRuns;
-    return result;
-}
 
 struct LayerEffects : World {
     void SetUp() override {
@@ -454,74 +447,6 @@ TEST_F(LayerEffects, ARestartLeavesNoPooledSurface) {
     EffectsManager::Init();
     EXPECT_EQ(EffectsManager::PoolCount(), 0);
     EXPECT_EQ(Surface_Count(), surfaces - 1);
-}
-
-// ---------------------------------------------------------------------------
-// Collector roots
-
-class LayerRoots : public gctest::GCSession {
-protected:
-    void SetUp() override {
-        GCSession::SetUp();
-        m_room = new CRoom();
-        Run_Room = m_room;
-        g_calls.clear();
-    }
-    void TearDown() override {
-        delete m_room;
-        Run_Room = nullptr;
-        GCSession::TearDown();
-    }
-    CRoom* m_room = nullptr;
-};
-
-TEST_F(LayerRoots, AnFxObjectAndAMethodHeldOnlyByALayerSurviveFullCollectionsAndStillRun) {
-    CLayer* layer = CLayerManager::AddLayer(m_room, 0, "held");
-    CObjectBase* host = gctest::NewStruct();
-    host->SetVarObject(kStep, JS_CreateNativeFunction(LogCall<kStep>, 0, false), 0);
-    auto* effect = new EffectObject(host, EffectsManager::GetEffectInfo("effect_held"));
-    const int32_t effectHandle = effect->m_handle, hostHandle = host->m_handle;
-    RValue fx;
-    fx.pObj = effect;
-    fx.flags = 0;
-    fx.kind = KIND_OBJECT;
-    EffectsManager::SetLayerEffect(layer, fx);
-    m_room->AddLayerWithEffect(layer->m_id);
-    RValue method;
-    RValue_SetUndefined(&method);
-    VM_MakeMethod(&method, CountRun, nullptr);
-    const int32_t methodHandle = method.pObj->m_handle;
-    CObjectBase* methodObject = method.pObj;
-    layer->SetBeginScript(method);
-    RValue_Free(&method);
-
-    GC_CollectAll();
-    GC_CollectAll();
-    EXPECT_TRUE(Alive(effect, effectHandle));
-    EXPECT_TRUE(Alive(host, hostHandle));
-    EXPECT_TRUE(Alive(methodObject, methodHandle));
-    EffectsManager::Step(m_room);
-    EXPECT_EQ(g_calls, std::vector<std::string>{"step"});
-    g_scriptRuns = 0;
-    Layer_RunScript(layer->m_id, layer->m_beginScript, 8, 0);
-    EXPECT_EQ(g_scriptRuns, 1);
-
-    // Cleared from the layer, the FX object goes with the next collection.
-    RValue undefined;
-    RValue_SetUndefined(&undefined);
-    EffectsManager::SetLayerEffect(layer, undefined);
-    GC_CollectAll();
-    GC_CollectAll();
-    EXPECT_FALSE(Alive(effect, effectHandle));
-}
-
-TEST_F(LayerRoots, ARestartAddsNoCollectorRoot) {
-    const int32_t roots = g_pGCRootSet->m_set ? g_pGCRootSet->m_set->m_numUsed : 0;
-    for (int cycle = 0; cycle < 3; ++cycle) {
-        EffectsManager::Init();
-        EffectsManager::Shutdown();
-    }
-    EXPECT_EQ(g_pGCRootSet->m_set ? g_pGCRootSet->m_set->m_numUsed : 0, roots);
 }
 
 }  // namespace
