@@ -356,6 +356,24 @@ bool SaveDamagedSequences(const std::string& dir) {
     return Save(dir + "/sequences_link_loop", LinkLoop()) && ok;
 }
 
+// Layer effect definitions: a filter with every parameter kind, an effect,
+// a record without a name and one without a description.
+Pack::Game EffectGame() {
+    Pack::Game game;
+    game.effects = {
+        {"_filter_seed", R"({"name":"_filter_seed","type":"filter","parameters":[
+            {"name":"g_Tint","type":"float","elements":4,"defaults":[1,0.5],"min":[0,0,0,0],"max":1},
+            {"name":"g_Count","type":"int","elements":1,"default":3},
+            {"name":"g_On","type":"bool","elements":1,"defaults":[true]},
+            {"name":"g_Noise","type":"sampler","elements":1,"default":"spr_noise","options":"repeat|filter"},
+            {"name":"g_Wave","type":"float","elements":1,"arraysize":3,"convertValueToTimeModulated":1}]})"},
+        {"effect_seed", R"({"name":"effect_seed","type":"effect"})"},
+        {"", R"({"name":"nameless"})"},
+        {"_filter_empty", ""},
+    };
+    return game;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -381,5 +399,6 @@ int main(int argc, char** argv) {
     ok = Save(dir + "/particles_damaged", ParticleGame(7)) && ok;
     ok = Save(dir + "/sequences", SequenceGame()) && ok;
     ok = SaveDamagedSequences(dir) && ok;
+    ok = Save(dir + "/effects", EffectGame()) && ok;
     return ok ? 0 : 1;
 }

@@ -32,6 +32,11 @@ void Probe_AddNetwork(Pack::Game* game);
 // view surface, a Draw event, a sprite element, GUI shapes and script
 // surfaces) for the headless capture test.
 void Probe_AddDraw(Pack::Game* game);
+
+// The layer-effects probe: a single-layer filter from a room record, a
+// full-target filter named by its layer, and an effect struct that logs the
+// calls it receives, for the headless capture test.
+void Probe_AddFx(Pack::Game* game);
 // The text probe draws texts of every font source and reports each text's
 // layout box.
 void Probe_AddText(Pack::Game* game);

@@ -31,6 +31,7 @@ const Probe kProbes[] = {
     {"--input-probe", Probe_AddInput, "the input probe (reports the input it sees)"},
     {"--extension-probe", Probe_AddExtension, "the extension probe, with its extensions"},
     {"--draw-probe", Probe_AddDraw, "the drawing probe (exercises the room draw)"},
+    {"--fx-probe", Probe_AddFx, "the layer-effects probe (filters and a logging effect)"},
     {"--text-probe", Probe_AddText, "the text probe (reports each text's layout box)"},
     {"--scene-probe", Probe_AddScene, "the scene probe (draws a known scene)"},
     {"--sequence-probe", Probe_AddSequence, "the sprite-sequence probe (a sprite played by its sequence)"},

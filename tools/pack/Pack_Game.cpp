@@ -174,6 +174,9 @@ private:
             if (sound.kind == 100 && !sound.fileName.empty()) m_image.AddText(sound.fileName);
         }
         for (const AudioGroup& g : m_game.audioGroups) m_image.AddText(g.name);
+        for (const EffectDefinition& e : m_game.effects)
+            for (const std::string* t : {&e.name, &e.json})
+                if (!t->empty()) m_image.AddText(*t);
         for (const Sprite& sp : m_game.sprites)
             if (sp.present) m_image.AddText(sp.name);
         for (const Background& b : m_game.backgrounds)
@@ -292,6 +295,24 @@ private:
         m_image.EndChunk(chunk);
     }
 
+    // FEDS: a first word (1), the count, then each record's offset; a record
+    // is two text offsets, the name and the JSON description (0 for empty).
+    void WriteEffects() {
+        if (m_game.effects.empty()) return;
+        const uint32_t chunk = m_image.BeginChunk(Tag::FEDS);
+        const auto n = static_cast<uint32_t>(m_game.effects.size());
+        m_image.U32(1);
+        m_image.U32(n);
+        const uint32_t list = m_image.Pos();
+        m_image.Zeros(kListEntrySize * n);
+        for (uint32_t i = 0; i < n; ++i) {
+            m_image.PatchU32(list + kListEntrySize * i, m_image.Pos());
+            m_image.TextRefOrNone(m_game.effects[i].name);
+            m_image.TextRefOrNone(m_game.effects[i].json);
+        }
+        m_image.EndChunk(chunk);
+    }
+
     void WriteOptions() {
         const Options& o = m_game.options;
         if (!o.write) return;
@@ -402,6 +423,7 @@ private:
         case Tag::OBJT: WriteObjects(); return true;
         case Tag::ROOM: WriteRooms(); return true;
         case Tag::SHDR: WriteShaders(); return true;
+        case Tag::FEDS: WriteEffects(); return true;
         case Tag::FONT: WriteFonts(); return true;
         default: return true;
         }

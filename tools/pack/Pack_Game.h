@@ -416,6 +416,13 @@ struct RoomInstance {
     int32_t preCreationCode = -1;
 };
 
+// A layer effect definition: its registry name and its JSON description
+// (either empty: written as none).
+struct EffectDefinition {
+    std::string name;
+    std::string json;
+};
+
 // One effect property of a layer: kind 0 number, 1 colour, 2 text.
 struct EffectProperty {
     int32_t kind = 0;
@@ -693,6 +700,8 @@ struct Game {
     std::vector<ParticleSystemAssetDesc> particleSystems;
     // Keys of options.ini's [iOS] section, written before the classes.
     std::vector<std::pair<std::string, std::string>> iniOptions;
+    // Layer effect definitions (FEDS, written when not empty).
+    std::vector<EffectDefinition> effects;
     std::vector<RawChunk> rawChunks;
     // Files written beside the data file, under the lower-case names the
     // bundle mapping looks up (a name may hold folders).

@@ -16,6 +16,7 @@
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Shader/EffectsManager.h"
 #include "Sprite/Sprite_NineSlice.h"
 #include "Timing.h"
 #include <algorithm>
@@ -641,6 +642,7 @@ void GC_ReleaseGlobals() {
     Instance_ForgetPrototype();
     NineSlice_ForgetPrototype();
     AnimCurve_ForgetPrototypes();
+    FilterHost_ForgetPrototype();
 }
 
 void GC_RemoveFromGenerations(CObjectBase* object) {

@@ -17,6 +17,7 @@
 #include "MemoryManager.h"
 #include "Runner/Runner_FormView.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Shader/EffectsManager.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>
@@ -405,9 +406,9 @@ namespace {
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 bool ReadNumber(CObjectBase* s, const char* name, float* out) {
-    if (!s->HasVariable(name)) return false;
-    RValue* v = s->FindVariable(name);
-    if (v == nullptr) return false;
+    bool found = false;
+    RValue* v = EffectsManager::GetStructMember(s, name, &found);
+    if (!found || v == nullptr) return false;
     *out = static_cast<float>(RValue_ToReal(v));
     return true;
 }
@@ -418,15 +419,16 @@ void ReadClamped(CObjectBase* s, const char* name, float* field, float lo, float
 }
 
 void ReadBool(CObjectBase* s, const char* name, bool* field) {
-    if (!s->HasVariable(name)) return;
-    if (RValue* v = s->FindVariable(name)) *field = RValue_ToBool(v);
+    bool found = false;
+    RValue* v = EffectsManager::GetStructMember(s, name, &found);
+    if (found && v) *field = RValue_ToBool(v);
 }
 
 // A colour under either spelling, the one ending in Colour first.
 void ReadColour(CObjectBase* s, const char* colourName, const char* colorName, uint32_t* field) {
     for (const char* name : {colourName, colorName}) {
-        if (!s->HasVariable(name)) continue;
-        if (RValue* v = s->FindVariable(name)) {
+        bool found = false;
+        if (RValue* v = EffectsManager::GetStructMember(s, name, &found); found && v) {
             *field = static_cast<uint32_t>(RValue_ToInt64(v));
             return;
         }

@@ -11,6 +11,7 @@
 #include "Font/Font_Main.h"
 #include "Function/Function_MathMethod.h"
 #include "Script/Script_Main.h"
+#include "Shader/EffectsManager.h"
 #include "Tags/TagManager.h"
 
 #include <cstdio>
@@ -349,4 +350,5 @@ void Function_Resource_Register() {
     Function_ResourceTexture_Register();
     Function_ResourceRoom_Register();
     Function_ResourceSequence_Register();
+    Function_ResourceFx_Register();
 }

@@ -4,7 +4,10 @@
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_Main.h"
+#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Main.h"
+#include "Instance/Instance_Object.h"
+#include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Load.h"
@@ -50,9 +53,58 @@ void DeleteTable() {
 }
 }  // namespace
 
-// Stand in until layers and cameras keep script values of their own: the
-// collector gets no extra root for them.
-CObjectBase* Room_GetLayerRoot() { return nullptr; }   // stands in
+namespace {
+
+// The layer system's collector root: marking it marks the effect value and
+// the begin and end scripts of every layer of every room (templates, kept
+// live rooms and the current room), so a layer alone keeps them alive.
+class CLayerCollectorRoot : public CObjectBase {
+public:
+    CLayerCollectorRoot() : CObjectBase(0, KIND_UNSET) {
+        Register();
+        m_objectKind = OBJECT_KIND_ROOT_SET;
+        m_flags |= OBJECT_FLAG_ALIVE;
+    }
+    // Registers the root again when the object table was emptied since.
+    void Register() {
+        const bool listed = m_handle >= 0 && m_handle < g_GCObjectTable.m_capacity &&
+                            g_GCObjectTable.m_slots[m_handle] == this;
+        if (listed) return;
+        m_handle = GCObjectTable::Add(&g_GCObjectTable, this);
+        m_generation = GC_GetCurrentGeneration();
+        GC_TrackHandle(m_generation, m_handle);
+    }
+    bool Mark(uint32_t* bitmap, int32_t bitCount) override {
+        if (!CObjectBase::Mark(bitmap, bitCount)) return false;
+        for (CRoom* room : s_rooms) MarkRoom(room);
+        for (CRoom* room : s_live) MarkRoom(room);
+        MarkRoom(Run_Room);
+        return true;
+    }
+    // Marked afresh by every collection: it is never released.
+    void Free(uint32_t) override {}
+    void FreeDeferred(uint32_t, GCReleaseList*) override {}
+
+private:
+    void MarkRoom(const CRoom* room) {
+        if (!room) return;
+        for (const CLayer* layer = room->m_pFirstLayer; layer; layer = layer->m_pNext) {
+            GC_MarkValue(&layer->m_effect, this);
+            GC_MarkValue(&layer->m_beginScript, this);
+            GC_MarkValue(&layer->m_endScript, this);
+        }
+    }
+};
+
+}  // namespace
+
+CObjectBase* Room_GetLayerRoot() {
+    static CLayerCollectorRoot* s_root = new CLayerCollectorRoot();
+    s_root->Register();
+    return s_root;
+}
+// Stand in until cameras keep script values of their own: the collector gets
+// no extra root for them.
 CObjectBase* Room_GetCameraRoot() { return nullptr; }  // stands in
 
 void Room_Init() {

@@ -33,6 +33,7 @@
 #include "Motion/Motion_Grid.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Class.h"
+#include "Shader/EffectsManager.h"
 #include "TimeLine/TimeSource.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Load.h"
@@ -105,12 +106,13 @@ void Runner_Finalise() {
 
 void Runner_ReleaseGame() {
     // Gesture records are released here once that area keeps any; time
-    // sources (their callbacks are collector roots), animation curves and
-    // sequence assets go; then sockets and servers, then the high-score
-    // table, saved when it changed.
+    // sources (their callbacks are collector roots), animation curves,
+    // sequence assets and layer effect definitions go; then sockets and
+    // servers, then the high-score table, saved when it changed.
     TimeSource_FreeAll();
     AnimCurveManager::FreeAll();
     SequenceAssets::FreeAll();
+    EffectsManager::ClearRegistry();
     Network_FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();

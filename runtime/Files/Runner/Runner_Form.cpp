@@ -30,6 +30,7 @@
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Class.h"
+#include "Shader/EffectsManager.h"
 #include "Shader/Shader_Main.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
@@ -465,20 +466,6 @@ bool NINE_Log(uint8_t*, uint32_t, uint8_t*) {
 // Chunks that are accepted and not read, and those read by the header pass.
 bool Chunk_Skip(uint8_t*, uint32_t, uint8_t*) { return true; }
 
-// Stands in for the readers of the subsystems not built yet: the chunk is
-// accepted and nothing is read. The walk logs each such tag once per load.
-bool Chunk_NotRead(uint8_t*, uint32_t, uint8_t*) { return true; }
-
-// The tags the current load has logged as not read.
-std::vector<uint32_t> s_notReadLogged;
-
-void NoteNotRead(uint32_t tag) {
-    for (uint32_t logged : s_notReadLogged)
-        if (logged == tag) return;
-    s_notReadLogged.push_back(tag);
-    LogConsole.Output("Chunk %s accepted but not read: its reader is not built yet\n", TagText(tag).m_text);
-}
-
 bool OPTN_Load(uint8_t* body, uint32_t size, uint8_t*) { return Option_Load(body, size); }
 
 bool LANG_Load(uint8_t* body, uint32_t size, uint8_t*) { return Language_Load(body, size); }
@@ -501,7 +488,7 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::EMBI, &EMBI_Load},
     {Tag::EXTN, &Chunk_Skip},      // read by the header pass
     {Tag::FEAT, &FEAT_Load},
-    {Tag::FEDS, &Chunk_NotRead},   // EffectsManager_LoadDefs
+    {Tag::FEDS, &EffectsManager_LoadDefs},
     {Tag::FONT, &Font_Load},
     {Tag::FUNC, &FUNC_LoadChunk},
     {Tag::GEN8, &GEN8_LoadChunk},
@@ -698,7 +685,6 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     g_GameEndCount = 0;
     g_pGameEndCodes = nullptr;
     const uint32_t errors = GameFile_ErrorCount();
-    s_notReadLogged.clear();
 
     // A body size that does not match reads no chunk and fails the load.
     if (!CheckContainer(fileBase, size)) return false;
@@ -719,7 +705,6 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
                 result = false;
                 return true;
             }
-            if (reader == &Chunk_NotRead) NoteNotRead(tag);
             const uint32_t before = GameFile_ErrorCount();
             reader(body, bodySize, fileBase);
             // A reader that met damage stops the walk.

@@ -110,29 +110,6 @@ TEST_F(FormLoad, UnknownChunkFailsTheChunkPassAfterTheWalk) {
     EXPECT_NE(Error().find("unknown chunk ABCD"), std::string::npos) << Error();
 }
 
-std::vector<std::string> g_logLines;
-void CaptureLogLine(const char* line) { g_logLines.emplace_back(line); }
-
-TEST_F(FormLoad, AChunkWithoutAReaderIsLoggedOncePerLoad) {
-    Pack::Game game = SmallGame();
-    game.rawChunks.push_back({Tag::FEDS, {1, 2, 3, 4}});
-    game.rawChunks.push_back({Tag::PSEM, {1, 2, 3, 4}});
-    game.rawChunks.push_back({Tag::FEDS, {5, 6, 7, 8}});
-    const std::vector<uint8_t> image = Write(game);
-    g_logLines.clear();
-    Console_SetSystemLog(&CaptureLogLine);
-    const bool first = Load(image);
-    const bool second = Load(image);
-    Console_SetSystemLog(nullptr);
-    EXPECT_TRUE(first && second) << Error();
-    std::vector<std::string> notRead;
-    for (const std::string& line : g_logLines)
-        if (line.find("not read") != std::string::npos) notRead.push_back(line);
-    const std::string effects = "Chunk FEDS accepted but not read: its reader is not built yet";
-    const std::string emitters = "Chunk PSEM accepted but not read: its reader is not built yet";
-    EXPECT_EQ(notRead, (std::vector<std::string>{emitters, effects, emitters, effects}));
-}
-
 // ---------------------------------------------------------------------------
 // Loading and releasing, again and again in one process (as a restart or a
 // long fuzz run does), in a child process of its own: the release takes the
