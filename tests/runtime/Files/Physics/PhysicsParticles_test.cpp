@@ -19,7 +19,7 @@ namespace {
 
 constexpr float kScale = 0.1f;
 
-struct Particles : ::testing::Test {
+struct LiquidParticles : ::testing::Test {
     std::unique_ptr<CPhysicsWorld> world = std::make_unique<CPhysicsWorld>(60, kScale);
 
     // A static or dynamic body at the origin with one fixture (pixels).
@@ -58,7 +58,7 @@ struct Particles : ::testing::Test {
     const CPhysicsParticles& P() const { return world->m_particles; }
 };
 
-TEST_F(Particles, PouredBoxSettlesInsideTheContainerAndSpreads) {
+TEST_F(LiquidParticles, PouredBoxSettlesInsideTheContainerAndSpreads) {
     Container();
     world->m_particles.m_radius = 4 * kScale;
     const int32_t group = Box(200, 200, 50, 60);
@@ -85,7 +85,7 @@ TEST_F(Particles, PouredBoxSettlesInsideTheContainerAndSpreads) {
     EXPECT_EQ(world->GetParticleGroupCount(group), count);
 }
 
-TEST_F(Particles, ParticlesPushDynamicBodiesAndDensityWeighsIn) {
+TEST_F(LiquidParticles, ParticlesPushDynamicBodiesAndDensityWeighsIn) {
     b2PolygonShape box;
     box.SetAsBox(40 * kScale, 5 * kScale, M(200, 300), 0.0f);
     b2Body* body = Body(box, b2_dynamicBody, 50.0f);
@@ -104,7 +104,7 @@ TEST_F(Particles, ParticlesPushDynamicBodiesAndDensityWeighsIn) {
     EXPECT_GT(body->GetLinearVelocity().y, 2.0f * light);
 }
 
-TEST_F(Particles, LimitsRefuseCreationAndGroupsTakeWhatFits) {
+TEST_F(LiquidParticles, LimitsRefuseCreationAndGroupsTakeWhatFits) {
     world->m_particles.m_maxCount = 5;
     for (int i = 0; i < 5; ++i) EXPECT_EQ(world->CreateParticle(0, 0, 0, 10.0f * i, 0, 0, 0, 1), i);
     EXPECT_EQ(world->CreateParticle(0, 0, 0, 0, 0, 0, 0, 1), -1);
@@ -114,7 +114,7 @@ TEST_F(Particles, LimitsRefuseCreationAndGroupsTakeWhatFits) {
     EXPECT_EQ(P().Count(), 8);
 }
 
-TEST_F(Particles, DeletionsMarkAndAStepRemovesKeepingOrder) {
+TEST_F(LiquidParticles, DeletionsMarkAndAStepRemovesKeepingOrder) {
     for (int i = 0; i < 10; ++i) world->CreateParticle(0, 0, i, 10.0f * i, 0, 0, 0, 1);
     struct Case {
         const char* what;
@@ -148,7 +148,7 @@ TEST_F(Particles, DeletionsMarkAndAStepRemovesKeepingOrder) {
     }
 }
 
-TEST_F(Particles, GroupsFillTheirShapeOnTheLatticeWithPoseAndSpin) {
+TEST_F(LiquidParticles, GroupsFillTheirShapeOnTheLatticeWithPoseAndSpin) {
     world->m_particles.m_radius = 2.0f;  // metres: spacing 3 m, 30 pixels
     world->BeginParticleGroup(0, 0, 0, 0, 100, 100, 30, 10, 0, 90, 1, 1);
     world->SetParticleGroupBox(35, 5);
@@ -173,7 +173,7 @@ TEST_F(Particles, GroupsFillTheirShapeOnTheLatticeWithPoseAndSpin) {
     EXPECT_NEAR(world->GetParticleGroupMass(slot), 3 * P().ParticleMass(), 1e-4f);
 }
 
-TEST_F(Particles, PendingShapesAsTheSettersLeaveThem) {
+TEST_F(LiquidParticles, PendingShapesAsTheSettersLeaveThem) {
     const auto* def = &world->m_groupDef;
     world->SetParticleGroupBox(0, 20);
     const auto* box = static_cast<const b2PolygonShape*>(def->m_pShape);
@@ -197,7 +197,7 @@ TEST_F(Particles, PendingShapesAsTheSettersLeaveThem) {
     EXPECT_EQ(bare.GetParticleGroupCount(slot), 0);
 }
 
-TEST_F(Particles, GroupTableGrowsJoinsKeepRangesAndStaleSlotsReadZero) {
+TEST_F(LiquidParticles, GroupTableGrowsJoinsKeepRangesAndStaleSlotsReadZero) {
     world->m_particles.m_radius = 1.0f;
     const int32_t capacities[] = {1, 3, 3, 6, 6, 6, 10};
     for (int32_t i = 0; i < 7; ++i) {
@@ -233,7 +233,7 @@ TEST_F(Particles, GroupTableGrowsJoinsKeepRangesAndStaleSlotsReadZero) {
     EXPECT_EQ(world->GetParticleGroupFlags(-1), 0u);
 }
 
-TEST_F(Particles, ExportsWriteTheSelectedFieldsAndKeepThePosition) {
+TEST_F(LiquidParticles, ExportsWriteTheSelectedFieldsAndKeepThePosition) {
     world->CreateParticle(0x11, 0x00FF40, 7, 100, 200, 50, 0, 0.5f);
     world->CreateParticle(0x22, 0x0000FF, -3, 10, 20, 0, 0, 1.0f);
     IBuffer buffer(64, BUFFER_GROW, 1);
@@ -268,7 +268,7 @@ TEST_F(Particles, ExportsWriteTheSelectedFieldsAndKeepThePosition) {
     EXPECT_EQ(category, 7);
 }
 
-TEST_F(Particles, CategoryFlagsReachTheirCategoryOrEveryone) {
+TEST_F(LiquidParticles, CategoryFlagsReachTheirCategoryOrEveryone) {
     for (int32_t category : {7, 3, 7, 0}) world->CreateParticle(1, 0, category, 0, 0, 0, 0, 1);
     world->SetParticleCategoryFlags(7, 8);
     EXPECT_EQ(P().m_flags, (std::vector<uint32_t>{8, 1, 8, 1}));
