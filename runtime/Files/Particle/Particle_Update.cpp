@@ -44,8 +44,8 @@ inline float Floor0(float v) { return v > 0.0f ? v : 0.0f; }
 // atan2 of single-precision arguments, within about one float ulp: the
 // library's single-precision routine costs more than the rest of a
 // particle's step. Reduced to [0, tan(pi/8)] with one division and evaluated
-// in double.
-float Atan2(float y, float x) {
+// in double, the polynomial in two halves that run side by side.
+inline float Atan2(float y, float x) {
     const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
     const bool swap = ay > ax;
     double num = swap ? ax : ay, den = swap ? ay : ax;
@@ -58,15 +58,42 @@ float Atan2(float y, float x) {
         offset = 0.78539816339744831;
     }
     const double a = num / den;
-    const double s = a * a;
-    double r = a + a * s * (-0.33333333333329318 +
-                            s * (0.19999999999876483 +
-                                 s * (-0.14285714272503466 +
-                                      s * (0.11111110405462356 + s * (-0.090908871 + s * 0.0769187620504483)))));
+    const double s = a * a, s2 = s * s, s4 = s2 * s2;
+    const double low = -0.33333333333329318 + s * 0.19999999999876483 + s2 * (-0.14285714272503466 +
+                                                                               s * 0.11111110405462356);
+    const double high = -0.090908871 + s * 0.0769187620504483;
+    double r = a + a * s * (low + s4 * high);
     r += offset;
     if (swap) r = 1.5707963267948966 - r;
     if (x < 0.0f) r = 3.1415926535897931 - r;
     return static_cast<float>(y < 0.0f ? -r : r);
+}
+
+// Sine and cosine of a single-precision angle in radians, as the library's
+// single-precision routine gives them (reduced by quarter turns and
+// evaluated in double) but inline; large and non-finite angles go to the
+// library.
+inline void SinCos(float angle, float* sine, float* cosine) {
+    const double x = angle;
+    if (!(std::fabs(x) < 65536.0)) {
+        sincosf(angle, sine, cosine);
+        return;
+    }
+    constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+    const double k = (x * 0.63661977236758134 + kRound) - kRound;
+    const int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
+    // pi/2 in two parts, the first short enough that k times it is exact.
+    const double r = (x - k * 1.5707963109016418) - k * 1.5893254712295857e-08;
+    const double r2 = r * r, r4 = r2 * r2;
+    const double sn = r + r * r2 * (-1.6666666666666666e-01 + r2 * 8.3333333333333332e-03 +
+                                    r4 * (-1.9841269841269841e-04 + r2 * 2.7557319223985893e-06 +
+                                          r4 * -2.5052108385441720e-08));
+    const double cs = 1.0 + r2 * (-0.5 + r2 * 4.1666666666666664e-02 +
+                                  r4 * (-1.3888888888888889e-03 + r2 * 2.4801587301587302e-05 +
+                                        r4 * (-2.7557319223985888e-07 + r2 * 2.0876756987868100e-09)));
+    const double sv[4] = {sn, cs, -sn, -cs};
+    *sine = static_cast<float>(sv[quadrant]);
+    *cosine = static_cast<float>(sv[(quadrant + 1) & 3]);
 }
 
 // Spawns n particles of `type` at a point into the emitter (negative n:
@@ -168,7 +195,7 @@ void MoveBatch::Flush() {
         q->angle += type->ang_incr;
         if (type->grav_amount != 0.0f) {
             float sd, cd;
-            sincosf(q->direction * kDegToRad, &sd, &cd);
+            SinCos(q->direction * kDegToRad, &sd, &cd);
             vx[k] = q->speed * cd + type->grav_amount * gc[k];
             vy[k] = -q->speed * sd - type->grav_amount * gs[k];
         }
@@ -198,7 +225,7 @@ void MoveBatch::Flush() {
             md = -vy[k] / q->speed;
         } else {
             if (type->dir_wiggle != 0.0f) turn += Wave(q->age, q->seed, 3, 24) * type->dir_wiggle;
-            sincosf(turn * kDegToRad, &md, &mc);
+            SinCos(turn * kDegToRad, &md, &mc);
         }
         if (type->speed_wiggle != 0.0f) step += Wave(q->age, q->seed, 4, 20) * type->speed_wiggle;
         q->x = q->xprevious + step * mc;
