@@ -145,6 +145,8 @@ void ParticleType_SetAlpha2(int32_t index, float alpha1, float alpha2);
 void ParticleType_SetAlpha3(int32_t index, float alpha1, float alpha2, float alpha3);
 void ParticleType_SetBlend(int32_t index, bool additive);
 void Particle_UpdateColour(Particle* particle);
+// The same with the particle's type in hand.
+void Particle_UpdateColourOf(const ParticleType* type, Particle* particle);
 // Frees every type and the table (start-up reset and shutdown).
 void ParticleType_FreeAll();
 

@@ -186,8 +186,10 @@ PT_SET(SetBlend, (int32_t index, bool additive), t->additive = additive;)
 #undef PT_SET
 
 void Particle_UpdateColour(Particle* p) {
-    const ParticleType* t = ParticleType_Get(p->type);
-    if (!t) return;
+    if (const ParticleType* t = ParticleType_Get(p->type)) Particle_UpdateColourOf(t, p);
+}
+
+void Particle_UpdateColourOf(const ParticleType* t, Particle* p) {
     const uint32_t c1 = static_cast<uint32_t>(t->colour[0]), c2 = static_cast<uint32_t>(t->colour[1]),
                    c3 = static_cast<uint32_t>(t->colour[2]);
     if (p->age >= 1 && p->lifetime >= 1) {

@@ -43,25 +43,57 @@ inline float Floor0(float v) { return v > 0.0f ? v : 0.0f; }
 
 // atan2 of single-precision arguments, within about one float ulp: the
 // library's single-precision routine costs more than the rest of a
-// particle's step. Reduced to [0, tan(pi/8)] and evaluated in double.
-float Atan2(float y, float x) {
+// particle's step. Reduced to [0, tan(pi/8)] with one division and evaluated
+// in double, the polynomial in two halves that run side by side.
+inline float Atan2(float y, float x) {
     const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
     const bool swap = ay > ax;
-    double a = swap ? ax / ay : ay / ax;
+    double num = swap ? ax : ay, den = swap ? ay : ax;
     double offset = 0.0;
-    if (a > 0.41421356237309503) {
-        a = (a - 1.0) / (a + 1.0);
+    if (num > 0.41421356237309503 * den) {
+        // atan(n/d) = pi/4 + atan((n - d) / (n + d))
+        const double sum = num + den;
+        num -= den;
+        den = sum;
         offset = 0.78539816339744831;
     }
-    const double s = a * a;
-    double r = a + a * s * (-0.33333333333329318 +
-                            s * (0.19999999999876483 +
-                                 s * (-0.14285714272503466 +
-                                      s * (0.11111110405462356 + s * (-0.090908871 + s * 0.0769187620504483)))));
+    const double a = num / den;
+    const double s = a * a, s2 = s * s, s4 = s2 * s2;
+    const double low = -0.33333333333329318 + s * 0.19999999999876483 + s2 * (-0.14285714272503466 +
+                                                                               s * 0.11111110405462356);
+    const double high = -0.090908871 + s * 0.0769187620504483;
+    double r = a + a * s * (low + s4 * high);
     r += offset;
     if (swap) r = 1.5707963267948966 - r;
     if (x < 0.0f) r = 3.1415926535897931 - r;
     return static_cast<float>(y < 0.0f ? -r : r);
+}
+
+// Sine and cosine of a single-precision angle in radians, as the library's
+// single-precision routine gives them (reduced by quarter turns and
+// evaluated in double) but inline; large and non-finite angles go to the
+// library.
+inline void SinCos(float angle, float* sine, float* cosine) {
+    const double x = angle;
+    if (!(std::fabs(x) < 65536.0)) {
+        sincosf(angle, sine, cosine);
+        return;
+    }
+    constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+    const double k = (x * 0.63661977236758134 + kRound) - kRound;
+    const int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
+    // pi/2 in two parts, the first short enough that k times it is exact.
+    const double r = (x - k * 1.5707963109016418) - k * 1.5893254712295857e-08;
+    const double r2 = r * r, r4 = r2 * r2;
+    const double sn = r + r * r2 * (-1.6666666666666666e-01 + r2 * 8.3333333333333332e-03 +
+                                    r4 * (-1.9841269841269841e-04 + r2 * 2.7557319223985893e-06 +
+                                          r4 * -2.5052108385441720e-08));
+    const double cs = 1.0 + r2 * (-0.5 + r2 * 4.1666666666666664e-02 +
+                                  r4 * (-1.3888888888888889e-03 + r2 * 2.4801587301587302e-05 +
+                                        r4 * (-2.7557319223985888e-07 + r2 * 2.0876756987868100e-09)));
+    const double sv[4] = {sn, cs, -sn, -cs};
+    *sine = static_cast<float>(sv[quadrant]);
+    *cosine = static_cast<float>(sv[(quadrant + 1) & 3]);
 }
 
 // Spawns n particles of `type` at a point into the emitter (negative n:
@@ -78,6 +110,24 @@ void Spawn(int32_t system, ParticleEmitter* e, int32_t type, int32_t n, float x,
         if (Particle_Init(system, type, ParticleEmitter_Slot(e, e->count), x, y)) ++e->count;
 }
 
+// The step spawning of a living particle of type t; false when the type
+// steps itself (the error is raised).
+bool StepSpawn(int32_t system, ParticleEmitter* e, const Particle* p, const ParticleType* t) {
+    int32_t n = t->step_number;
+    if (n < 0) {
+        const double r = Random_Real(1.0);
+        n = Particle_Trunc(r * -static_cast<double>(n)) == 0 ? 1 : 0;
+    }
+    if (n == 0) return true;
+    if (t->step_type == p->type) {
+        RuntimeError_Printf("Error: a particle cannot spawn another of the same type");
+        return false;
+    }
+    const float x = p->x, y = p->y;
+    Spawn(system, e, t->step_type, n, x, y, "particle step type");
+    return true;
+}
+
 void LifeStep(int32_t system, ParticleEmitter* e) {
     for (int32_t i = 0; i < e->count; ++i) {
         Particle* p = e->particles[i];
@@ -91,29 +141,116 @@ void LifeStep(int32_t system, ParticleEmitter* e) {
             }
             continue;
         }
-        if (!t) continue;
-        int32_t n = t->step_number;
-        if (n < 0) {
-            const double r = Random_Real(1.0);
-            n = Particle_Trunc(r * -static_cast<double>(n)) == 0 ? 1 : 0;
-        }
-        if (n == 0) continue;
-        if (t->step_type == p->type) {
-            RuntimeError_Printf("Error: a particle cannot spawn another of the same type");
-            return;
-        }
-        const float x = p->x, y = p->y;
-        Spawn(system, e, t->step_type, n, x, y, "particle step type");
+        if (t && !StepSpawn(system, e, p, t)) return;
     }
+}
+
+// The last type looked up in a pass, with its gravity direction's cosine
+// and sine.
+struct TypeCache {
+    const ParticleType* type = nullptr;
+    int32_t index = -1;
+    float gc = 0.0f, gs = 0.0f;
+
+    const ParticleType* Get(int32_t i) {
+        if (i == index) return type;
+        const ParticleType* t = ParticleType_Get(i);
+        if (t && t != type) sincosf(t->grav_dir * kDegToRad, &gs, &gc);
+        type = t;
+        index = i;
+        return t;
+    }
+};
+
+// Particles waiting for motion and appearance, each with its type and the
+// type's gravity direction. Done a few at a time in separate short loops,
+// so that the long chains of arithmetic of neighbouring particles overlap.
+struct MoveBatch {
+    static constexpr int kSize = 16;
+    Particle* p[kSize];
+    const ParticleType* t[kSize];
+    float gc[kSize], gs[kSize];
+    int n = 0;
+
+    void Add(Particle* particle, const TypeCache& types) {
+        p[n] = particle;
+        t[n] = types.type;
+        gc[n] = types.gc;
+        gs[n] = types.gs;
+        if (++n == kSize) Flush();
+    }
+    void Flush();
+};
+
+// Motion and appearance of the waiting particles.
+void MoveBatch::Flush() {
+    float vx[kSize], vy[kSize];
+    for (int k = 0; k < n; ++k) {
+        Particle* q = p[k];
+        const ParticleType* type = t[k];
+        q->xprevious = q->x;
+        q->yprevious = q->y;
+        q->speed = Floor0(q->speed + type->speed_incr);
+        q->direction += type->dir_incr;
+        q->angle += type->ang_incr;
+        if (type->grav_amount != 0.0f) {
+            float sd, cd;
+            SinCos(q->direction * kDegToRad, &sd, &cd);
+            vx[k] = q->speed * cd + type->grav_amount * gc[k];
+            vy[k] = -q->speed * sd - type->grav_amount * gs[k];
+        }
+    }
+    for (int k = 0; k < n; ++k) {
+        if (t[k]->grav_amount == 0.0f) continue;
+        float d;
+        if (vx[k] == 0.0f) {
+            d = vy[k] > 0.0f ? 270.0f : 90.0f;
+        } else {
+            const float a = Atan2(vy[k], vx[k]) * 57.29578f;
+            d = a > 0.0f ? 360.0f - a : -a;
+        }
+        p[k]->direction = d - 360.0f * std::floor(d / 360.0f);
+        p[k]->speed = std::sqrt(vx[k] * vx[k] + vy[k] * vy[k]);
+    }
+    for (int k = 0; k < n; ++k) {
+        Particle* q = p[k];
+        const ParticleType* type = t[k];
+        // The cosine and sine of the direction the particle moves along:
+        // without a direction wiggle, under gravity, those of the velocity
+        // just made, whose direction that is.
+        float md = 0.0f, mc = 0.0f;
+        float step = q->speed, turn = q->direction;
+        if (type->grav_amount != 0.0f && type->dir_wiggle == 0.0f && q->speed > 0.0f) {
+            mc = vx[k] / q->speed;
+            md = -vy[k] / q->speed;
+        } else {
+            if (type->dir_wiggle != 0.0f) turn += Wave(q->age, q->seed, 3, 24) * type->dir_wiggle;
+            SinCos(turn * kDegToRad, &md, &mc);
+        }
+        if (type->speed_wiggle != 0.0f) step += Wave(q->age, q->seed, 4, 20) * type->speed_wiggle;
+        q->x = q->xprevious + step * mc;
+        q->y = q->yprevious - step * md;
+
+        q->xsize = Floor0(q->xsize + type->size_xincr);
+        q->ysize = Floor0(q->ysize + type->size_yincr);
+        if (type->colourMode == 1 || type->colourMode == 2) Particle_UpdateColourOf(type, q);
+        if (q->lifetime < 1) {
+            q->alpha = type->alpha2;
+        } else {
+            const float f = 2.0f * static_cast<float>(q->age) / static_cast<float>(q->lifetime);
+            q->alpha = f < 1.0f ? type->alpha1 * (1.0f - f) + type->alpha2 * f
+                                : type->alpha2 * (2.0f - f) + type->alpha3 * (f - 1.0f);
+        }
+    }
+    n = 0;
 }
 
 // The removal of the dead after the life step, then motion and appearance
 // of every particle whose type exists. None of them reads another particle
 // or draws a random number, so one pass does all three.
 void MotionAndAppearance(ParticleEmitter* e) {
-    const ParticleType* cached = nullptr;
-    int32_t cachedType = -1;
-    float gc = 0.0f, gs = 0.0f;  // the gravity direction's cosine and sine
+    TypeCache types;
+    MoveBatch batch;
     int32_t live = 0;
     for (int32_t i = 0; i < e->count; ++i) {
         // The dead are removed first: the live records are copied down in
@@ -121,60 +258,52 @@ void MotionAndAppearance(ParticleEmitter* e) {
         if (!e->particles[i]->alive) continue;
         Particle* p = e->particles[live++];
         if (p != e->particles[i]) *p = *e->particles[i];
-        const ParticleType* t = p->type == cachedType ? cached : ParticleType_Get(p->type);
-        if (!t) continue;
-        if (t != cached) {
-            cached = t;
-            cachedType = p->type;
-            sincosf(t->grav_dir * kDegToRad, &gs, &gc);
-        }
-        p->xprevious = p->x;
-        p->yprevious = p->y;
-        p->speed = Floor0(p->speed + t->speed_incr);
-        p->direction += t->dir_incr;
-        p->angle += t->ang_incr;
-        // The cosine and sine of the direction the particle moves along.
-        float md = 0.0f, mc = 0.0f;
-        bool known = false;
-        if (t->grav_amount != 0.0f) {
-            float sd, cd;
-            sincosf(p->direction * kDegToRad, &sd, &cd);
-            const float vx = p->speed * cd + t->grav_amount * gc;
-            const float vy = -p->speed * sd - t->grav_amount * gs;
-            float d;
-            if (vx == 0.0f) {
-                d = vy > 0.0f ? 270.0f : 90.0f;
-            } else {
-                const float a = Atan2(vy, vx) * 57.29578f;
-                d = a > 0.0f ? 360.0f - a : -a;
-            }
-            p->direction = d - 360.0f * std::floor(d / 360.0f);
-            p->speed = std::sqrt(vx * vx + vy * vy);
-            // Without a direction wiggle the particle moves along the
-            // velocity just made, whose direction that is.
-            if (t->dir_wiggle == 0.0f && p->speed > 0.0f) {
-                mc = vx / p->speed;
-                md = -vy / p->speed;
-                known = true;
-            }
-        }
-        float step = p->speed, turn = p->direction;
-        if (t->speed_wiggle != 0.0f) step += Wave(p->age, p->seed, 4, 20) * t->speed_wiggle;
-        if (t->dir_wiggle != 0.0f) turn += Wave(p->age, p->seed, 3, 24) * t->dir_wiggle;
-        if (!known) sincosf(turn * kDegToRad, &md, &mc);
-        p->x = p->xprevious + step * mc;
-        p->y = p->yprevious - step * md;
-
-        p->xsize = Floor0(p->xsize + t->size_xincr);
-        p->ysize = Floor0(p->ysize + t->size_yincr);
-        if (t->colourMode == 1 || t->colourMode == 2) Particle_UpdateColour(p);
-        if (p->lifetime < 1) {
-            p->alpha = t->alpha2;
-        } else {
-            const float f = 2.0f * static_cast<float>(p->age) / static_cast<float>(p->lifetime);
-            p->alpha = f < 1.0f ? t->alpha1 * (1.0f - f) + t->alpha2 * f : t->alpha2 * (2.0f - f) + t->alpha3 * (f - 1.0f);
-        }
+        if (types.Get(p->type)) batch.Add(p, types);
     }
+    batch.Flush();
+    e->count = live;
+}
+
+// True when some type steps itself, so that a life step may stop midway
+// with the error.
+bool SomeTypeStepsItself() {
+    const int32_t n = ParticleType_GetCount();
+    for (int32_t i = 0; i < n; ++i) {
+        const ParticleType* t = ParticleType_Get(i);
+        if (t && t->step_number != 0 && t->step_type == i) return true;
+    }
+    return false;
+}
+
+// The life step, removal, motion and appearance in one pass over the
+// particles. Motion and appearance read no other particle and draw no
+// random number, and spawned particles are appended past the one in hand,
+// so finishing each particle before the next gives the results of the
+// separate passes; only the self-step error, which stops the life step
+// midway, needs them apart.
+void StepAll(int32_t system, ParticleEmitter* e) {
+    TypeCache types;
+    MoveBatch batch;
+    int32_t live = 0;
+    for (int32_t i = 0; i < e->count; ++i) {
+        Particle* p = e->particles[i];
+        ++p->age;
+        const ParticleType* t = types.Get(p->type);
+        if (p->age >= p->lifetime) {
+            p->alive = 0;
+            if (t && t->death_number != 0) {
+                const float x = p->x, y = p->y;
+                Spawn(system, e, t->death_type, t->death_number, x, y, "particle death type");
+            }
+            continue;
+        }
+        if (t && t->step_number != 0) StepSpawn(system, e, p, t);
+        // Spawning may have moved the slot array; the records stay.
+        Particle* q = e->particles[live++];
+        if (q != p) *q = *p;
+        if (t) batch.Add(q, types);
+    }
+    batch.Flush();
     e->count = live;
 }
 
@@ -217,8 +346,12 @@ void ParticleSystem_Update(int32_t system) {
         if (!s || i >= s->emitterCount) return;
         ParticleEmitter* e = s->emitters[i];
         if (!e->enabled || !(e->inUse || e->destroyPending)) continue;
-        LifeStep(system, e);
-        MotionAndAppearance(e);
+        if (SomeTypeStepsItself()) {
+            LifeStep(system, e);
+            MotionAndAppearance(e);
+        } else {
+            StepAll(system, e);
+        }
         Timers(system, i);
     }
 }
