@@ -354,12 +354,52 @@ Value Advance(const Value& record, const Value& scale, const Value& scaledDelta)
     return (tween::Cell(record, tween::kDelta) ? scaledDelta : scale) * group;
 }
 
+// The memory the step touches for the entries ahead of it, asked for early
+// so that the walk does not wait on one cache miss after another: eight
+// entries ahead the record's array, four ahead its holder and first cells,
+// two ahead its target and property data, one ahead the property cells.
+// Only pointers the list holds at this moment are followed; nothing is
+// written.
+const RValueArray* RecordArray(const CDS_List* entries, int32_t index) {
+    const RValue* cell = entries->Get(index);
+    return cell && KindOf(*cell) == KIND_ARRAY ? cell->pArray : nullptr;
+}
+const RValue* RecordCell(const RValueArray* array, int32_t slot) {
+    return array && array->m_pArray && slot < array->m_length ? &array->m_pArray[slot] : nullptr;
+}
+void Prefetch(const Value& list, int32_t index) {
+    if (KindOf(list) != KIND_REF || static_cast<int32_t>(list.v64 >> 32) != REFTYPE_DS_LIST) return;
+    const CDS_List* entries = g_DSLists.At(static_cast<int32_t>(list.v64));
+    if (!entries) return;
+    if (const RValueArray* ahead = RecordArray(entries, index + 8)) __builtin_prefetch(ahead);
+    if (const RValueArray* ahead = RecordArray(entries, index + 4)) {
+        __builtin_prefetch(ahead->m_pHolder);
+        if (const char* cells = reinterpret_cast<const char*>(ahead->m_pArray)) {
+            for (int line = 0; line < 3; ++line) __builtin_prefetch(cells + 64 * line);
+        }
+    }
+    if (const RValueArray* ahead = RecordArray(entries, index + 2)) {
+        if (const RValue* state = RecordCell(ahead, tween::kState); state && KindOf(*state) == KIND_OBJECT)
+            __builtin_prefetch(state->pObj);
+        if (const RValue* data = RecordCell(ahead, tween::kPropertyData); data && KindOf(*data) == KIND_ARRAY)
+            __builtin_prefetch(data->pArray);
+    }
+    if (const RValueArray* ahead = RecordArray(entries, index + 1)) {
+        if (const RValue* data = RecordCell(ahead, tween::kPropertyData); data && KindOf(*data) == KIND_ARRAY)
+            if (const char* cells = reinterpret_cast<const char*>(data->pArray->m_pArray)) {
+                __builtin_prefetch(cells);
+                __builtin_prefetch(cells + 64);
+            }
+    }
+}
+
 // Advances the playing tweens among the first `tweensProcessNumber` entries.
 // Slots are read in place: the arrays and objects they hold live until the
 // collector runs, after the step, even when a callback replaces them.
 void ActivePass(zk::Call& fn, const Value& list, const Value& scale, const Value& scaledDelta) {
     const int32_t count = fn.self[var::tweensProcessNumber].Get().Int();
     for (int32_t index = 0; index < count; ++index) {
+        Prefetch(list, index);
         const Value record = ListEntry(list, index, fn);
         const Value& state = tween::Cell(record, tween::kState);
         Value structTarget;
