@@ -357,7 +357,7 @@ Value Advance(const Value& record, const Value& scale, const Value& scaledDelta)
 // The memory the step touches for the entries ahead of it, asked for early
 // so that the walk does not wait on one cache miss after another: eight
 // entries ahead the record's array, four ahead its holder and first cells,
-// two ahead its target and property data, one ahead the property cells.
+// three to one ahead its target and property data, step by step.
 // Only pointers the list holds at this moment are followed; nothing is
 // written.
 const RValueArray* RecordArray(const CDS_List* entries, int32_t index) {
@@ -378,13 +378,28 @@ void Prefetch(const Value& list, int32_t index) {
             for (int line = 0; line < 3; ++line) __builtin_prefetch(cells + 64 * line);
         }
     }
-    if (const RValueArray* ahead = RecordArray(entries, index + 2)) {
+    // A struct target is three hops from its weak reference: the struct, its
+    // member table, the table's cells.
+    if (const RValueArray* ahead = RecordArray(entries, index + 3)) {
         if (const RValue* state = RecordCell(ahead, tween::kState); state && KindOf(*state) == KIND_OBJECT)
+            if (state->pObj && state->pObj->m_objectKind == OBJECT_KIND_WEAK_REF)
+                __builtin_prefetch(static_cast<const WeakRef*>(state->pObj)->m_target);
+    }
+    if (const RValueArray* ahead = RecordArray(entries, index + 2)) {
+        if (const RValue* state = RecordCell(ahead, tween::kState); state && KindOf(*state) == KIND_OBJECT) {
             __builtin_prefetch(state->pObj);
+            if (state->pObj && state->pObj->m_objectKind == OBJECT_KIND_WEAK_REF)
+                if (const CObjectBase* target = static_cast<const WeakRef*>(state->pObj)->m_target)
+                    __builtin_prefetch(target->m_members);
+        }
         if (const RValue* data = RecordCell(ahead, tween::kPropertyData); data && KindOf(*data) == KIND_ARRAY)
             __builtin_prefetch(data->pArray);
     }
     if (const RValueArray* ahead = RecordArray(entries, index + 1)) {
+        if (const RValue* state = RecordCell(ahead, tween::kState); state && KindOf(*state) == KIND_OBJECT)
+            if (state->pObj && state->pObj->m_objectKind == OBJECT_KIND_WEAK_REF)
+                if (const CObjectBase* target = static_cast<const WeakRef*>(state->pObj)->m_target)
+                    if (const ObjectMemberMap* members = target->m_members) __builtin_prefetch(members->m_elements);
         if (const RValue* data = RecordCell(ahead, tween::kPropertyData); data && KindOf(*data) == KIND_ARRAY)
             if (const char* cells = reinterpret_cast<const char*>(data->pArray->m_pArray)) {
                 __builtin_prefetch(cells);
