@@ -127,6 +127,9 @@ zk::Value HeldOwner(const zk::Call& fn, const zk::Value& owner);
 // caller holds the array and nothing resizes it (records never are).
 inline constexpr RValue kUndefinedCell = zk::detail::MakeUndefined();
 inline const zk::Value& Cell(const zk::Value& array, int32_t index) {
+    // An index inside an array is read here; the rest reports as the runtime does.
+    if (KindOf(array) == KIND_ARRAY && array.pArray && index >= 0 && index < array.pArray->m_length)
+        return zk::As(array.pArray->m_pArray[index]);
     const RValue* element = RValue_GetArrayElement(const_cast<zk::Value*>(&array), index);
     return zk::As(element ? *element : kUndefinedCell);
 }

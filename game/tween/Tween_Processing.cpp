@@ -23,7 +23,16 @@ using zk::Value;
 // function TZKQ_VariableSetter(value, target, hash) { struct_set_from_hash(target, hash, value); }
 ZK_SCRIPT(TZKQ_VariableSetter) {
     fn.line(1);
-    fn.call(fun::struct_set_from_hash, fn.arg(1), fn.arg(2), fn.arg(0));
+    // A struct target takes the write by slot (the hash) as the built-in
+    // does it; anything else goes through the built-in, which reports.
+    const Value& target = fn.arg(1);
+    const Value& hash = fn.arg(2);
+    if (KindOf(target) == KIND_OBJECT && target.pObj && target.pObj->m_objectKind == OBJECT_KIND_STRUCT &&
+        KindOf(hash) == KIND_NUMBER && hash.val >= 0 && hash.val == static_cast<int32_t>(hash.val)) {
+        zk::Member(target.pObj, static_cast<int32_t>(hash.val)) = fn.arg(0);
+        return;
+    }
+    fn.call(fun::struct_set_from_hash, target, hash, fn.arg(0));
 }
 
 // TZKQ_TweenPreprocess(tween): stands in. The raw property list (plain

@@ -7,6 +7,11 @@
 //   ---- Room End and Room Start
 //   ---- Begin Step: the update passes
 //   ---- Begin Step: housekeeping and the step itself
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Commands.h"
+#include "Instance/Instance_Lookup.h"
+#include "Support/Support_Data_StructuresList.h"
+#include "Support/Support_Data_StructuresRegistry.h"
 #include "content/Game_Assets.h"
 #include "tween/Tween.h"
 
@@ -98,6 +103,41 @@ Value At(const Value& list, int32_t index, const zk::Call& fn) {
     return fn.call(fun::ds_list_find_value, list, static_cast<double>(index));
 }
 Value TargetValue(const Value& held) { return tween::IsStruct(held) ? Value(zk::On(held)[var::ref]) : held; }
+
+// ds_list_find_value(list, index) read straight from the list when the
+// handle names a live list and the index lies inside it (what the built-in
+// copies out); anything else takes the built-in, which reports it.
+Value ListEntry(const Value& list, int32_t index, const zk::Call& fn) {
+    if (KindOf(list) == KIND_REF && static_cast<int32_t>(list.v64 >> 32) == REFTYPE_DS_LIST) {
+        DS_LockGuard lock;
+        if (const CDS_List* entries = g_DSLists.At(static_cast<int32_t>(list.v64)))
+            if (const RValue* cell = entries->Get(index)) {
+                Value out;
+                DS_CopyOut(&out, cell);
+                return out;
+            }
+    }
+    return At(list, index, fn);
+}
+
+// The object a weak reference holds (its `ref`), or null once it is gone;
+// another struct's `ref` is read by name.
+Value WeakTarget(const Value& held) {
+    if (ObjectBase_GetObjectKind(held.pObj) != OBJECT_KIND_WEAK_REF) return zk::On(held)[var::ref];
+    CObjectBase* target = static_cast<const WeakRef*>(held.pObj)->m_target;
+    return target ? zk::ObjectValue(target) : Value::Undefined();
+}
+
+// instance_exists(target): an instance reference is looked up by its id
+// directly (a live instance, not deactivated or being destroyed); anything
+// else takes the built-in.
+bool InstanceExists(const zk::Call& fn, const Value& target) {
+    if (KindOf(target) == KIND_REF && static_cast<int32_t>(target.v64 >> 32) == REFTYPE_INSTANCE) {
+        const CInstance* instance = Instance_FindById(static_cast<int32_t>(target.v64));
+        return instance && instance->m_objectKind == OBJECT_KIND_INSTANCE && Instance_IsLive(instance);
+    }
+    return static_cast<bool>(fn.call(fun::instance_exists, target));
+}
 
 // ---- Create, Destroy, Game End and End Step
 
@@ -314,20 +354,75 @@ Value Advance(const Value& record, const Value& scale, const Value& scaledDelta)
     return (tween::Cell(record, tween::kDelta) ? scaledDelta : scale) * group;
 }
 
+// The memory the step touches for the entries ahead of it, asked for early
+// so that the walk does not wait on one cache miss after another: eight
+// entries ahead the record's array, four ahead its holder and first cells,
+// three to one ahead its target and property data, step by step.
+// Only pointers the list holds at this moment are followed; nothing is
+// written.
+const RValueArray* RecordArray(const CDS_List* entries, int32_t index) {
+    const RValue* cell = entries->Get(index);
+    return cell && KindOf(*cell) == KIND_ARRAY ? cell->pArray : nullptr;
+}
+const RValue* RecordCell(const RValueArray* array, int32_t slot) {
+    return array && array->m_pArray && slot < array->m_length ? &array->m_pArray[slot] : nullptr;
+}
+void Prefetch(const Value& list, int32_t index) {
+    if (KindOf(list) != KIND_REF || static_cast<int32_t>(list.v64 >> 32) != REFTYPE_DS_LIST) return;
+    const CDS_List* entries = g_DSLists.At(static_cast<int32_t>(list.v64));
+    if (!entries) return;
+    if (const RValueArray* ahead = RecordArray(entries, index + 8)) __builtin_prefetch(ahead);
+    if (const RValueArray* ahead = RecordArray(entries, index + 4)) {
+        __builtin_prefetch(ahead->m_pHolder);
+        if (const char* cells = reinterpret_cast<const char*>(ahead->m_pArray)) {
+            for (int line = 0; line < 3; ++line) __builtin_prefetch(cells + 64 * line);
+        }
+    }
+    // A struct target is three hops from its weak reference: the struct, its
+    // member table, the table's cells.
+    if (const RValueArray* ahead = RecordArray(entries, index + 3)) {
+        if (const RValue* state = RecordCell(ahead, tween::kState); state && KindOf(*state) == KIND_OBJECT)
+            if (state->pObj && state->pObj->m_objectKind == OBJECT_KIND_WEAK_REF)
+                __builtin_prefetch(static_cast<const WeakRef*>(state->pObj)->m_target);
+    }
+    if (const RValueArray* ahead = RecordArray(entries, index + 2)) {
+        if (const RValue* state = RecordCell(ahead, tween::kState); state && KindOf(*state) == KIND_OBJECT) {
+            __builtin_prefetch(state->pObj);
+            if (state->pObj && state->pObj->m_objectKind == OBJECT_KIND_WEAK_REF)
+                if (const CObjectBase* target = static_cast<const WeakRef*>(state->pObj)->m_target)
+                    __builtin_prefetch(target->m_members);
+        }
+        if (const RValue* data = RecordCell(ahead, tween::kPropertyData); data && KindOf(*data) == KIND_ARRAY)
+            __builtin_prefetch(data->pArray);
+    }
+    if (const RValueArray* ahead = RecordArray(entries, index + 1)) {
+        if (const RValue* state = RecordCell(ahead, tween::kState); state && KindOf(*state) == KIND_OBJECT)
+            if (state->pObj && state->pObj->m_objectKind == OBJECT_KIND_WEAK_REF)
+                if (const CObjectBase* target = static_cast<const WeakRef*>(state->pObj)->m_target)
+                    if (const ObjectMemberMap* members = target->m_members) __builtin_prefetch(members->m_elements);
+        if (const RValue* data = RecordCell(ahead, tween::kPropertyData); data && KindOf(*data) == KIND_ARRAY)
+            if (const char* cells = reinterpret_cast<const char*>(data->pArray->m_pArray)) {
+                __builtin_prefetch(cells);
+                __builtin_prefetch(cells + 64);
+            }
+    }
+}
+
 // Advances the playing tweens among the first `tweensProcessNumber` entries.
 // Slots are read in place: the arrays and objects they hold live until the
 // collector runs, after the step, even when a callback replaces them.
 void ActivePass(zk::Call& fn, const Value& list, const Value& scale, const Value& scaledDelta) {
     const int32_t count = fn.self[var::tweensProcessNumber].Get().Int();
     for (int32_t index = 0; index < count; ++index) {
-        const Value record = At(list, index, fn);
+        Prefetch(list, index);
+        const Value record = ListEntry(list, index, fn);
         const Value& state = tween::Cell(record, tween::kState);
         Value structTarget;
         if (tween::IsStruct(state)) {
             // A weak reference's `ref` is undefined once it is not alive.
-            structTarget = zk::On(state)[var::ref];
+            structTarget = WeakTarget(state);
             if (structTarget.Kind() == KIND_UNDEFINED) continue;
-        } else if (!fn.call(fun::instance_exists, state)) {
+        } else if (!InstanceExists(fn, state)) {
             continue;
         }
         const Value& target = structTarget.Kind() == KIND_UNSET ? state : structTarget;

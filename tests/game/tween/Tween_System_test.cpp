@@ -412,6 +412,48 @@ TEST(HarnessTween, TheStepFollowsTheFixedClockTheIntervalsTheScaleAndTheSwitch) 
     }
 }
 
+// The step advances a tween only while its target is there, however the
+// target is held: a struct by a weak reference (kept or collected), an
+// instance by reference (active or deactivated) or by its plain id.
+TEST(HarnessTween, TheStepAdvancesOnlyTweensWhoseTargetIsThere) {
+    enum class Change { None, Collect, Deactivate };
+    struct Row {
+        const char* what;
+        bool onStruct;
+        bool plainId;
+        Change change;
+        double time;  // after two steps
+    };
+    const Row rows[] = {
+        {"kept struct", true, false, Change::None, 2},
+        {"collected struct", true, false, Change::Collect, 0},
+        {"instance", false, false, Change::None, 2},
+        {"instance by plain id", false, true, Change::None, 2},
+        {"deactivated instance", false, false, Change::Deactivate, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Tweens t;
+        ASSERT_TRUE(Started(t)) << t.game.Error();
+        Value target = row.onStruct ? t.game.Call("json_parse", {Str("{\"v\": 0}")}) : t.Instance();
+        if (row.onStruct && row.change == Change::None) t.game.SetGlobal("gTweenKept", target);
+        if (row.plainId) target = Value(static_cast<double>(target.Int()));
+        const Value record = t.Record(t.Fire(target, false, 0, 1000, row.onStruct ? "v" : "x"));
+        ASSERT_TRUE(t.game.Frames(1));
+        if (row.change == Change::Collect) {
+            target = Value::Undefined();
+            t.game.Call("gc_collect");
+        }
+        if (row.change == Change::Deactivate) t.game.Call("instance_deactivate_object", {target});
+        ASSERT_TRUE(t.game.Frames(2));
+        EXPECT_EQ(t.Slot(record, tween::kTime).Real(), row.time);
+        if (row.change == Change::None)
+            EXPECT_NEAR(row.onStruct ? t.game.Member(t.game.Global("gTweenKept"), "v").Real()
+                                     : t.game.Call("variable_instance_get", {target, Str("x")}).Real(),
+                        0.2, 1e-6);  // an instance keeps x in single precision
+    }
+}
+
 TEST(HarnessTween, ADelayEndsMidPassAndCarriesItsRestIntoTheTime) {
     Tweens t;
     ASSERT_TRUE(Started(t)) << t.game.Error();
