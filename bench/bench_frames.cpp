@@ -38,47 +38,13 @@ namespace {
 using bench::kMover;
 using bench::kPlain;
 
-// The compiled game bound as the loader binds it, its objects read from a
-// file the packing tool wrote, a current room and a frame driver that does
-// not wait.
-struct World {
-    CompiledGameDescriptor descriptor{};
-    std::vector<uint8_t> image;
-    CRoom room;
-
-    World() {
-        Thread_MarkMainThread();
-        Variable_BuiltIn_Init();
-        CompiledGame_Describe(&descriptor);
-        g_pCompiledGame = &descriptor;
-        for (int32_t i = 0; CompiledVariable* v = descriptor.m_variables[i]; ++i) v->m_slot = Variable_BuiltIn_Find(v->m_name);
-
-        bench::LoadMoverObjects(&image);
-        ObjectLists();
-        Run_Room = &room;
-        NewRoom = -1;
-        FrameClock_SetFPS(60);
-        Run_ResetFrameTiming();
-        g_FrameTiming.waitEnabled = false;
-        GameRunning = true;
-        // The collector's step is left out: instances made directly like
-        // these are not known to it as roots.
-        g_GCCollect.m_automatic = false;
-    }
-};
-
-World& Setup() {
-    static World world;
+bench::MoverWorld& Setup() {
+    static bench::MoverWorld world;
     return world;
 }
 
 void Populate(int32_t object, int32_t count) {
-    CRoom& room = Setup().room;
-    for (int32_t i = 0; i < count; ++i) {
-        auto* instance = new CInstance(Instance_NextId++, object, true, static_cast<float>(i % 640), 0.0f);
-        instance->i_hspeed = 1.5f;
-        room.AddExistingInstance(instance);
-    }
+    for (int32_t i = 0; i < count; ++i) Setup().Add(object, static_cast<float>(i % 640));
 }
 
 void DestroyAll() {

@@ -2,8 +2,13 @@
 // file. The table is: i32 count, count pairs {u32 size, u32 offset from the
 // table's start}, then the images: raw images ("RAW ", u32 width, u32 height,
 // u32 format 0 = 32-bit RGBA, then the pixels) and one PNG. Images 1 to 14
-// are the default particle shapes, 15 the debug overlay's image, 16 a further
-// particle texture; all are drawn here from simple shapes.
+// are the default particle shapes, 15 the debug text's font sheet, 16 a
+// further particle texture. The shapes are drawn here from simple formulas;
+// the font sheet is rendered with FreeType from the TrueType face given on
+// the command line, and its glyph table (g_DebugFontGlyphs) is written
+// beside the image table.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <png.h>
 
 #include <cmath>
@@ -98,15 +103,67 @@ Image Shape(int index) {
     return image;
 }
 
-// The debug overlay's 256 x 128 image: a grey panel with a grid.
-Image Panel() {
-    Image image(256, 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 256; ++x) {
-            const bool line = x % 16 == 0 || y % 16 == 0 || x == 255 || y == 127;
-            image.Set(x, y, line ? 1.0f : 0.75f, line ? 200 : 48);
+// The debug text's font sheet: 256 x 128, white glyphs whose alpha is their
+// coverage, one cell per character 32 to 136 in rows 14 pixels apart. Every
+// cell is the character's advance wide and 13 pixels high (the baseline 10
+// pixels down), so debug text lines drawn 15 apart never touch. Characters
+// 127 to 136 have no printable form and show a hollow box.
+constexpr int kFirstGlyph = 32, kLastGlyph = 136, kGlyphHeight = 13, kBaseline = 10;
+
+struct GlyphRecord {
+    uint8_t x, y, w, h;
+};
+
+bool FontSheet(const char* facePath, Image* sheet, std::vector<GlyphRecord>* glyphs) {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0) return false;
+    if (FT_New_Face(library, facePath, 0, &face) != 0 || FT_Set_Pixel_Sizes(face, 0, 11) != 0) {
+        FT_Done_FreeType(library);
+        return false;
+    }
+    int penX = 1, penY = 1;
+    bool ok = true;
+    for (int c = kFirstGlyph; c <= kLastGlyph && ok; ++c) {
+        const bool printable = c < 127;
+        int advance = 7;
+        if (printable) {
+            if (FT_Load_Char(face, static_cast<FT_ULong>(c), FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+                ok = false;
+                break;
+            }
+            advance = static_cast<int>((face->glyph->advance.x + 32) >> 6);
         }
-    return image;
+        if (penX + advance + 1 > sheet->w) {
+            penX = 1;
+            penY += kGlyphHeight + 1;
+        }
+        if (penY + kGlyphHeight > sheet->h) {
+            ok = false;
+            break;
+        }
+        glyphs->push_back({static_cast<uint8_t>(penX), static_cast<uint8_t>(penY), static_cast<uint8_t>(advance),
+                           static_cast<uint8_t>(kGlyphHeight)});
+        if (printable) {
+            const FT_Bitmap& bitmap = face->glyph->bitmap;
+            const int left = face->glyph->bitmap_left, top = kBaseline - face->glyph->bitmap_top;
+            for (int y = 0; y < static_cast<int>(bitmap.rows); ++y)
+                for (int x = 0; x < static_cast<int>(bitmap.width); ++x) {
+                    const int cx = left + x, cy = top + y;
+                    if (cx < 0 || cx >= advance || cy < 0 || cy >= kGlyphHeight) continue;
+                    const uint8_t level = bitmap.buffer[y * bitmap.pitch + x];
+                    sheet->Set(penX + cx, penY + cy, level / 255.0f);
+                }
+        } else {
+            for (int y = 3; y <= 10; ++y)
+                for (int x = 1; x <= 5; ++x)
+                    if (y == 3 || y == 10 || x == 1 || x == 5) sheet->Set(penX + x, penY + y, 1.0f);
+        }
+        penX += advance + 1;
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
 }
 
 void Append32(std::vector<uint8_t>& out, uint32_t v) {
@@ -138,10 +195,11 @@ bool Png(const Image& image, std::vector<uint8_t>* out) {
 }
 
 void Help() {
-    std::printf("usage: zentrik-images OUTPUT.cpp\n"
+    std::printf("usage: zentrik-images FONT.ttf OUTPUT.cpp\n"
                 "Writes the runtime's built-in image table (17 images: the particle shapes,\n"
-                "the debug overlay's image and a PNG particle texture) as a C++ source file\n"
-                "defining g_BuiltinImageTable and g_BuiltinImageTableSize.\n");
+                "the debug text's font sheet rendered from FONT.ttf and a PNG particle\n"
+                "texture) as a C++ source file defining g_BuiltinImageTable,\n"
+                "g_BuiltinImageTableSize and the font sheet's glyph table g_DebugFontGlyphs.\n");
 }
 
 }  // namespace
@@ -151,13 +209,19 @@ int main(int argc, char** argv) {
         Help();
         return 0;
     }
-    if (argc != 2) {
+    if (argc != 3) {
         Help();
         return 2;
     }
     std::vector<std::vector<uint8_t>> images;
     for (int i = 0; i <= 14; ++i) images.push_back(Raw(Shape(i)));
-    images.push_back(Raw(Panel()));
+    Image sheet(256, 128);
+    std::vector<GlyphRecord> glyphs;
+    if (!FontSheet(argv[1], &sheet, &glyphs)) {
+        std::fprintf(stderr, "zentrik-images: the debug font sheet could not be rendered from %s\n", argv[1]);
+        return 1;
+    }
+    images.push_back(Raw(sheet));
     std::vector<uint8_t> png;
     if (!Png(Shape(7), &png)) {
         std::fprintf(stderr, "zentrik-images: the PNG image could not be encoded\n");
@@ -175,7 +239,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& image : images) table.insert(table.end(), image.begin(), image.end());
 
-    const std::string path = argv[1];
+    const std::string path = argv[2];
     const std::string temporary = path + ".tmp";
     FILE* file = std::fopen(temporary.c_str(), "w");
     if (file == nullptr) {
@@ -187,6 +251,11 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < table.size(); ++i)
         std::fprintf(file, "%u,%s", table[i], i % 32 == 31 ? "\n" : "");
     std::fprintf(file, "};\nextern const uint32_t g_BuiltinImageTableSize = %zu;\n", table.size());
+    std::fprintf(file, "\n// The debug font's glyphs {x, y, width, height} on image 15, characters %d to %d.\n",
+                 kFirstGlyph, kLastGlyph);
+    std::fprintf(file, "extern const uint8_t g_DebugFontGlyphs[%d][4] = {\n", kLastGlyph - kFirstGlyph + 1);
+    for (const GlyphRecord& g : glyphs) std::fprintf(file, "{%u,%u,%u,%u},\n", g.x, g.y, g.w, g.h);
+    std::fprintf(file, "};\n");
     const bool ok = std::fclose(file) == 0;
     if (!ok || std::rename(temporary.c_str(), path.c_str()) != 0) {
         std::fprintf(stderr, "zentrik-images: cannot write %s\n", path.c_str());

@@ -17,6 +17,7 @@ ZK_VARIABLE(backboneControllerScreenDisplay)
 ZK_VARIABLE(playedTutorial)
 ZK_VARIABLE(locale)
 ZK_VARIABLE(controls)
+ZK_VARIABLE(useHaptics)
 ZK_VARIABLE(LoadFromFile)
 ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(backgrounds)
@@ -86,6 +87,7 @@ ZK_CONSTRUCTOR(GameSaveData) {  // stands in until "Progression and save data"
     fn.self[var::display] = fn.call(zkc_Script_is_ipad) ? 1.0 : 0.0;
     fn.self[var::backboneControllerScreenDisplay] = zk::Value::Bool(true);
     fn.self[var::controls] = 0;
+    fn.self[var::useHaptics] = zk::Value::Bool(true);
     fn.self[var::playedTutorial] = zk::Value::Bool(false);
     fn.self[var::zaDiruzivUduzadOvive] = zk::Value::Bool(false);
     fn.self[var::raVirarivAzIdarur] = zk::Value::Bool(false);

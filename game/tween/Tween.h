@@ -18,7 +18,26 @@ ZK_DECLARE_SCRIPT(TZKQ_TweenProcess);
 ZK_DECLARE_SCRIPT(TZKQ_TweenHasReachedBounds);
 ZK_DECLARE_SCRIPT(TZKQ_ExecuteEvent);
 // The property unit.
+ZK_DECLARE_SCRIPT(TPFunc);
+ZK_DECLARE_SCRIPT(TPFuncShared);
+ZK_DECLARE_SCRIPT(TPFuncSharedNormal);
+ZK_DECLARE_SCRIPT(TPCeil);
+ZK_DECLARE_SCRIPT(TPFloor);
+ZK_DECLARE_SCRIPT(TPRound);
+ZK_DECLARE_SCRIPT(TPSnap);
+ZK_DECLARE_SCRIPT(TPShake);
+ZK_DECLARE_SCRIPT(TPArray);
+ZK_DECLARE_SCRIPT(TPGrid);
+ZK_DECLARE_SCRIPT(TPList);
+ZK_DECLARE_SCRIPT(TPMap);
+ZK_DECLARE_SCRIPT(TPTarget);
+ZK_DECLARE_SCRIPT(TPCol);
+ZK_DECLARE_SCRIPT(TPPath);
+ZK_DECLARE_SCRIPT(TPPathExt);
+ZK_DECLARE_SCRIPT(TPUser);
+ZK_DECLARE_SCRIPT(TZKQ_PROCESS_PROPERTY_MODIFIER);
 ZK_DECLARE_SCRIPT(TZKQ_7_Properties);
+ZK_DECLARE_SCRIPT(TZKQ_Variable_Get);
 // The public functions the system unit calls.
 ZK_DECLARE_SCRIPT(TZKQ_2_EaseFunctions);
 ZK_DECLARE_SCRIPT(EaseLinear);
@@ -80,6 +99,10 @@ inline constexpr double kNoone = -4;
 inline constexpr double kAll = -3;
 // Where a script reference's value starts (100000 + script index).
 inline constexpr double kScriptIndexBase = FUNCTION_ID_SCRIPT_BASE;
+// The modifier key of TPTarget's form for a normalised property.
+inline constexpr double kTargetNormalKey = -10;
+// The play mode "repeat".
+inline constexpr double kModeRepeat = 4;
 
 // The system struct `TZKQ`.
 inline zk::Value System() { return zk::global[var::TZKQ]; }
@@ -90,6 +113,14 @@ inline bool IsStruct(const RValue& value) {
     return KindOf(value) == KIND_OBJECT && value.pObj && ObjectBase_GetObjectKind(value.pObj) != OBJECT_KIND_INSTANCE;
 }
 inline bool IsArray(const RValue& value) { return KindOf(value) == KIND_ARRAY; }
+inline bool IsString(const RValue& value) { return KindOf(value) == KIND_STRING; }
+
+// variable_struct_get(holder, name), where a holder that is undefined holds
+// nothing (no error).
+zk::Value MemberOf(const zk::Call& fn, const zk::Value& holder, const zk::Value& name);
+// How the property system keeps an owner: a struct by a weak reference, an
+// instance by its id, anything else as it is.
+zk::Value HeldOwner(const zk::Call& fn, const zk::Value& owner);
 
 // Element i of an array, read in place: the runtime's element read without
 // a copy, for numbers and for values passed straight on. Valid while the

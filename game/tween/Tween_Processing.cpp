@@ -6,6 +6,7 @@
 #include "tween/Tween.h"
 
 ZK_VARIABLE(PropertySetters)
+ZK_VARIABLE(PropertyNormals)
 ZK_VARIABLE(EventMaps)
 ZK_VARIABLE(__setter)
 ZK_FUNCTION(array_length)
@@ -27,8 +28,9 @@ ZK_SCRIPT(TZKQ_VariableSetter) {
 
 // TZKQ_TweenPreprocess(tween): stands in. The raw property list (plain
 // names with numeric start and destination) becomes the property data
-// [n, setter, start, change, data, ...]: the name's registered setter with
-// the name, else the setter of the target's variable with the name's hash.
+// [n, setter, start, change, data, ...]: the name's registered setter (a
+// normalised one from 0 by 1 with [start, destination] as its data), else
+// the setter of the target's variable with the name's hash.
 ZK_SCRIPT(TZKQ_TweenPreprocess) {
     fn.line(1);
     Value record = fn.arg(0);
@@ -37,6 +39,7 @@ ZK_SCRIPT(TZKQ_TweenPreprocess) {
     const int32_t n = tween::IsArray(raw) ? fn.call(fun::array_length, raw).Int() / 3 : 0;
     zk::Store(data, 0, static_cast<double>(n));
     const Value setters = zk::On(tween::System())[var::PropertySetters];
+    const Value normals = zk::On(tween::System())[var::PropertyNormals];
     // One setter method for every tween (made on the first call).
     const zk::Statics statics = zk::StaticsOf(zkc_Script_TZKQ_TweenPreprocess_code);
     if (Value(statics[var::__setter]).Kind() == KIND_UNSET) statics[var::__setter] = zk::MakeMethod(zkc_Script_TZKQ_VariableSetter);
@@ -44,12 +47,21 @@ ZK_SCRIPT(TZKQ_TweenPreprocess) {
     for (int32_t k = 0; k < n; ++k) {
         const Value name = zk::At(raw, 3 * k);
         const Value start = zk::At(raw, 3 * k + 1);
-        const Value key = fn.call(zkc_Script_TZKQ_StringStrip, name);
-        const bool registered = static_cast<bool>(fn.call(fun::ds_map_exists, setters, key));
-        zk::Store(data, 1 + 4 * k, registered ? fn.call(fun::ds_map_find_value, setters, key) : variableSetter);
+        const Value destination = zk::At(raw, 3 * k + 2);
+        const bool registered = static_cast<bool>(fn.call(fun::ds_map_exists, setters, name));
+        zk::Store(data, 1 + 4 * k, registered ? fn.call(fun::ds_map_find_value, setters, name) : variableSetter);
+        if (registered && fn.call(fun::ds_map_exists, normals, name)) {
+            Value ends = zk::NewArray();
+            zk::Store(ends, 0, start);
+            zk::Store(ends, 1, destination);
+            zk::Store(data, 2 + 4 * k, 0.0);
+            zk::Store(data, 3 + 4 * k, 1.0);
+            zk::Store(data, 4 + 4 * k, ends);
+            continue;
+        }
         zk::Store(data, 2 + 4 * k, start);
-        zk::Store(data, 3 + 4 * k, zk::At(raw, 3 * k + 2) - start);
-        zk::Store(data, 4 + 4 * k, registered ? name : fn.call(fun::variable_get_hash, name));
+        zk::Store(data, 3 + 4 * k, destination - start);
+        zk::Store(data, 4 + 4 * k, registered ? Value::Undefined() : fn.call(fun::variable_get_hash, name));
     }
     zk::Store(record, tween::kPropertyData, data);
 }

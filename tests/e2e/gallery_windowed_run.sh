@@ -20,33 +20,8 @@ ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=210 ZENTRIK_SAVE_DIR="$work/save" ZENTR
     ZENTRIK_CAPTURE_FRAMES=30,200 ZENTRIK_AUDIO_DEVICE=null timeout -k 5 120 "$program" -headless \
     -game "$work/games/game.ios" >"$work/headless.log" 2>&1 || { echo "headless run failed"; cat "$work/headless.log"; exit 1; }
 
-cat >"$work/session.sh" <<SESSION
-#!/bin/sh
-SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" "$program" -game "$work/games/game.ios" >"$work/out" 2>&1 &
-pid=\$!
-tries=0
-until python3 "$here/x11_window.py" find "Made with Zentrik"; do
-    tries=\$((tries + 1)); [ \$tries -gt 150 ] && { echo "no window"; kill \$pid; exit 3; }
-    sleep 0.2
-done
-sleep 3
-cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
-python3 "$here/x11_window.py" close "Made with Zentrik"
-wait \$pid
-echo "status \$?" >"$work/status"
-SESSION
-chmod +x "$work/session.sh"
-
-timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24 -retro -fbdir $work/fb" "$work/session.sh"
-if [ ! -f "$work/status" ]; then
-    echo "the session did not finish"; cat "$work/out" 2>/dev/null; exit 1
-fi
-if [ "$(cat "$work/status")" != "status 0" ]; then
-    echo "the run ended with $(cat "$work/status")"; cat "$work/out"; exit 1
-fi
-if grep -q "running headless" "$work/out"; then
-    echo "no window was opened"; cat "$work/out"; exit 1
-fi
+. "$here/windowed_session.sh"
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
 # The R G B of a pixel of an 8-bit RGB or RGBA PNG file: png_pixel FILE X Y.
 png_pixel() {
     python3 - "$1" "$2" "$3" <<'PNG'

@@ -13,33 +13,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb"
 "$pack" --tween-blade -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
 
-cat >"$work/session.sh" <<SESSION
-#!/bin/sh
-SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" "$program" -game "$work/games/game.ios" >"$work/out" 2>&1 &
-pid=\$!
-tries=0
-until python3 "$here/x11_window.py" find "Made with Zentrik"; do
-    tries=\$((tries + 1)); [ \$tries -gt 150 ] && { echo "no window"; kill \$pid; exit 3; }
-    sleep 0.2
-done
-sleep 3
-cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
-python3 "$here/x11_window.py" close "Made with Zentrik"
-wait \$pid
-echo "status \$?" >"$work/status"
-SESSION
-chmod +x "$work/session.sh"
-
-timeout 150 xvfb-run -a -s "-screen 0 1280x1024x24 -retro -fbdir $work/fb" "$work/session.sh"
-if [ ! -f "$work/status" ]; then
-    echo "the session did not finish"; cat "$work/out" 2>/dev/null; exit 1
-fi
-if [ "$(cat "$work/status")" != "status 0" ]; then
-    echo "the run ended with $(cat "$work/status")"; cat "$work/out"; exit 1
-fi
-if grep -q "running headless" "$work/out"; then
-    echo "no window was opened"; cat "$work/out"; exit 1
-fi
+. "$here/windowed_session.sh"
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
 # The window sits centred on the screen, at (480, 452): the middle of its
 # light pixels is the blade's, but for the pointer at the screen's middle
 # (160 into the window).

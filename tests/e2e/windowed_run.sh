@@ -12,35 +12,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb"
 "$pack" --no-content -o "$work/games/game.ios" >/dev/null 2>&1 || { echo "pack failed"; exit 1; }
 
-cat >"$work/session.sh" <<SESSION
-#!/bin/sh
-# SDL audio on its dummy driver: the real output path, with no sound server needed.
-SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" "$zentrik" -game "$work/games/game.ios" >"$work/out" 2>&1 &
-pid=\$!
-# Until the window is there and has shown some frames.
-tries=0
-until python3 "$here/x11_window.py" find "Made with Zentrik"; do
-    tries=\$((tries + 1)); [ \$tries -gt 100 ] && { echo "no window"; kill \$pid; exit 3; }
-    sleep 0.2
-done
-sleep 2
-cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
-python3 "$here/x11_window.py" close "Made with Zentrik"
-wait \$pid
-echo "status \$?" >"$work/status"
-SESSION
-chmod +x "$work/session.sh"
-
-timeout 120 xvfb-run -a -s "-screen 0 1024x768x24 -retro -fbdir $work/fb" "$work/session.sh"
-if [ ! -f "$work/status" ]; then
-    echo "the session did not finish"; cat "$work/out" 2>/dev/null; exit 1
-fi
-if [ "$(cat "$work/status")" != "status 0" ]; then
-    echo "the run ended with $(cat "$work/status")"; cat "$work/out"; exit 1
-fi
-if grep -q "running headless" "$work/out"; then
-    echo "no window was opened"; cat "$work/out"; exit 1
-fi
+. "$here/windowed_session.sh"
+run_windowed "$zentrik" "$work/games/game.ios" "$work" 1024x768x24 2
 # The 800 x 480 window, centred on the 1024 x 768 screen, shows the cleared
 # frame (black); the screen around it keeps the server's root weave (-retro).
 for point in "112 144" "512 384" "911 623"; do

@@ -183,6 +183,25 @@ bool SaveDamagedCurves(const std::string& path) {
     return std::fclose(file) == 0 && ok;
 }
 
+// Particle assets: two emitters (one slot left empty) and a system naming
+// them; the damaged copy names an emitter past the table.
+Pack::Game ParticleGame(int32_t emitterIndex) {
+    Pack::Game game;
+    Pack::ParticleEmitterAsset burst;
+    burst.name = "em_burst";
+    burst.mode = 1;
+    burst.number = 5;
+    burst.width = burst.height = 20;
+    Pack::ParticleEmitterAsset none;
+    none.present = false;
+    Pack::ParticleEmitterAsset stream = burst;
+    stream.name = "em_stream";
+    stream.mode = 0;
+    game.particleEmitters = {burst, none, stream};
+    game.particleSystems.push_back({"ps_seed", 4, 8, 0, false, {0, emitterIndex}});
+    return game;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +222,7 @@ int main(int argc, char** argv) {
     ok = Save(dir + "/sprites", SpriteGame()) && ok;
     ok = Save(dir + "/curves", CurveGame()) && ok;
     ok = SaveDamagedCurves(dir + "/curves_damaged") && ok;
+    ok = Save(dir + "/particles", ParticleGame(2)) && ok;
+    ok = Save(dir + "/particles_damaged", ParticleGame(7)) && ok;
     return ok ? 0 : 1;
 }

@@ -245,3 +245,58 @@ void Probe_AddScene(Pack::Game* game) {
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;
 }
+
+void Probe_AddParticles(Pack::Game* game) {
+    game->header.displayName = "Zentrik particle probe";
+    game->header.gameSpeed = 60.0f;
+    game->header.windowWidth = 320;
+    game->header.windowHeight = 240;
+    Pack::SpriteSource frames = Square("s_particle_frames", 0xFFFFFFFFu);
+    frames.frames.emplace_back(16, 16, 0xFFFFFF00u);  // white, then cyan
+    Pack::SpriteSource star;
+    star.name = "s_star_replacement";
+    star.frames.emplace_back(64, 64, 0xFFFF00FFu);  // magenta
+    const int32_t first = Pack::AddSprites(game, {frames, star});
+    game->embeddedImages.push_back({"probe_pt_shape_star_image", game->sprites[first + 1].frames[0]});
+    game->objects = {ProbeObject("o_particle_probe")};
+
+    // A burst of one red square after a delay of 3 steps, and a stream of one
+    // green square every 5 steps; both still, drawn by the asset layer.
+    Pack::ParticleEmitterAsset burst;
+    burst.name = "em_probe_burst";
+    burst.mode = 1;
+    burst.number = 1;
+    burst.delayMin = burst.delayMax = 3;
+    burst.centreX = 120;
+    burst.centreY = 120;
+    burst.particleShape = 2;
+    burst.size[0] = burst.size[1] = burst.size[2] = burst.size[3] = 0.25f;
+    burst.colours[0] = burst.colours[1] = burst.colours[2] = 0xFF0000FFu;
+    burst.lifeMin = burst.lifeMax = 1000;
+    Pack::ParticleEmitterAsset stream = burst;
+    stream.name = "em_probe_stream";
+    stream.mode = 0;
+    stream.delayMin = stream.delayMax = 0;
+    stream.intervalMin = stream.intervalMax = 5;
+    stream.centreX = 200;
+    stream.colours[0] = stream.colours[1] = stream.colours[2] = 0xFF00FF00u;
+    game->particleEmitters = {burst, stream};
+    game->particleSystems.push_back({"ps_probe", 0, 0, 0, false, {0, 1}});
+
+    Pack::Room room = MakeRoom("rm_particle_probe", {ProbePlace(100001, 0, 0, 0)}, 1);
+    room.width = 320;
+    room.height = 240;
+    room.colour = 0x000000;
+    room.showColour = true;
+    room.layers[1].background.colour = 0xFF000000u;  // black
+    Pack::RoomLayer assets;
+    assets.name = "Assets";
+    assets.id = 3;
+    assets.type = 3;
+    assets.depth = 50;
+    assets.particles = {Pack::LayerParticles{"probe_particles", 0, 0, 0, 1.0f, 1.0f, 0xFFFFFFFFu, 0.0f}};
+    room.layers.insert(room.layers.begin() + 1, assets);
+    game->rooms.push_back(room);
+    game->header.roomOrder = {0};
+    game->header.lastInstanceId = 100001;
+}

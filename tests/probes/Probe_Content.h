@@ -47,10 +47,16 @@ void Probe_AddCollision(Pack::Game* game);
 // The physics probe's bodies fall in a physics room, left and entered again,
 // and log their positions and Collision events with the contact points.
 void Probe_AddPhysics(Pack::Game* game);
+// The liquid probe pours particles into a container of fixtures beside
+// jointed bodies, deletes a region, exports and draws the particles.
+void Probe_AddLiquid(Pack::Game* game);
 // The Other-events probe's movers leave and re-enter the room and its views
 // (plain, turned and without a camera) and log each Outside Room, Intersect
 // Boundary, Outside View and Intersect Boundary of View event.
 void Probe_AddOther(Pack::Game* game);
+// The particle probe: a particle system asset on a layer, script-made types
+// and systems, and effects, all standing still, for the headless capture test.
+void Probe_AddParticles(Pack::Game* game);
 // The gallery: the game's own content with a room first in the order whose
 // object shows the game's art and plays its music; false with the packing
 // step's message when the content does not pack.
@@ -59,3 +65,6 @@ bool Probe_AddGallery(Pack::Game* game, std::string* error);
 // The tween blade: the game's content with a room first in its order where
 // one saw blade is moved across by a tween (Probe_Tween.cpp).
 bool Probe_AddTweenBlade(Pack::Game* game, std::string* error);
+// The blend blade: the same with a room where tweens blend a saw blade from
+// red to blue and double its size while a path setter moves it along a path.
+bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);

@@ -1,12 +1,14 @@
-// The tween blade's game: the game's whole content with one more room, first
-// in the room order, holding the blade (Probe_Tween.cpp) at x 0 on a dark
-// backdrop. The view shows x -20 to 140 of the room, twice enlarged.
+// The tween blades' games: the game's whole content with one more room, first
+// in the room order, holding a blade (Probe_Tween.cpp) on a dark backdrop,
+// the view twice enlarged. The tween blade stands at x 0, the view showing x
+// -20 to 140; the blend blade starts at the first point of a path of its own.
 #include "Probe_Content.h"
 
 #include "Game_Content.h"
 #include "Pack_Content.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -22,22 +24,17 @@ int32_t NextIndex(const std::vector<Pack::Entry<Props>>& entries) {
 
 }  // namespace
 
-bool Probe_AddTweenBlade(Pack::Game* game, std::string* error) {
-    Pack::Content content = Game_Content();
-    const zk::ObjectId blade{NextIndex(content.objects)};
-    content.objects.push_back({"o_TweenBlade", blade.index, {.sprite = kBlade}});
+namespace {
 
-    Pack::RoomProps room{.width = 160, .height = 60, .speed = 60, .enableViews = true};
-    room.views = {{.visible = true, .viewX = -20, .viewY = 0, .viewWidth = 160, .viewHeight = 60,
-                   .portWidth = 320, .portHeight = 120}};
-    Pack::LayerProps instances{.name = "Instances"};
-    instances.instances.push_back({blade, 0, 30});
-    room.layers = {instances, {.name = "Backdrop", .kind = Pack::LayerKind::Background, .depth = 100, .colour = kBackdrop}};
-    const zk::RoomId bladeRoom{NextIndex(content.rooms)};
-    content.rooms.push_back({"rm_tween_blade", bladeRoom.index, room});
-    std::vector<zk::RoomId> order{bladeRoom};
+// The game's content with the room first in the room order, and the game's
+// events with the tween probes' own.
+bool AddFirstRoom(Pack::Content content, const std::string& name, const Pack::RoomProps& room, Pack::Game* game,
+                  std::string* error) {
+    const zk::RoomId first{NextIndex(content.rooms)};
+    content.rooms.push_back({name, first.index, room});
+    std::vector<zk::RoomId> order{first};
     if (content.roomOrder.empty()) {
-        for (int32_t i = 0; i < bladeRoom.index; ++i) order.push_back(zk::RoomId{i});
+        for (int32_t i = 0; i < first.index; ++i) order.push_back(zk::RoomId{i});
     } else {
         order.insert(order.end(), content.roomOrder.begin(), content.roomOrder.end());
     }
@@ -49,4 +46,44 @@ bool Probe_AddTweenBlade(Pack::Game* game, std::string* error) {
     if (!Pack::AddContent(content, events, Pack::RegisteredRoomCode("game"), game, error)) return false;
     Game_AddSDFShaders(game);
     return true;
+}
+
+// A room of the size, its view the whole room twice enlarged, holding the
+// instances on a dark backdrop.
+Pack::RoomProps DarkRoom(int32_t width, int32_t height, std::vector<Pack::Placed> instances) {
+    Pack::RoomProps room{.width = width, .height = height, .speed = 60, .enableViews = true};
+    room.views = {{.visible = true, .viewX = 0, .viewY = 0, .viewWidth = width, .viewHeight = height,
+                   .portWidth = 2 * width, .portHeight = 2 * height}};
+    Pack::LayerProps layer{.name = "Instances"};
+    layer.instances = std::move(instances);
+    room.layers = {layer, {.name = "Backdrop", .kind = Pack::LayerKind::Background, .depth = 100, .colour = kBackdrop}};
+    return room;
+}
+
+// Both blades' objects (the tween probes' events name both), the blade
+// first.
+std::pair<zk::ObjectId, zk::ObjectId> AddBlades(Pack::Content& content) {
+    const zk::ObjectId blade{NextIndex(content.objects)};
+    content.objects.push_back({"o_TweenBlade", blade.index, {.sprite = kBlade}});
+    const zk::ObjectId blend{blade.index + 1};
+    content.objects.push_back({"o_TweenBlend", blend.index, {.sprite = kBlade}});
+    return {blade, blend};
+}
+
+}  // namespace
+
+bool Probe_AddTweenBlade(Pack::Game* game, std::string* error) {
+    Pack::Content content = Game_Content();
+    const zk::ObjectId blade = AddBlades(content).first;
+    Pack::RoomProps room = DarkRoom(160, 60, {{blade, 0, 30}});
+    room.views[0].viewX = -20;
+    return AddFirstRoom(std::move(content), "rm_tween_blade", room, game, error);
+}
+
+bool Probe_AddTweenBlend(Pack::Game* game, std::string* error) {
+    Pack::Content content = Game_Content();
+    const zk::ObjectId blade = AddBlades(content).second;
+    content.paths.push_back({"pth_tween_blend", NextIndex(content.paths),
+                             {.kind = 0, .closed = false, .points = {{30, 70, 100}, {100, 30, 100}, {170, 70, 100}}}});
+    return AddFirstRoom(std::move(content), "rm_tween_blend", DarkRoom(200, 100, {{blade, 30, 70}}), game, error);
 }

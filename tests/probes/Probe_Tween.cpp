@@ -36,3 +36,108 @@ ZK_EVENT(o_TweenBlade, Step) {
     fn.call(fun::show_debug_message, ZK_STR("tweenblade: ") + fn.call(fun::string, fn.self[var::mSteps]) + ZK_STR(" ") +
                                          fn.call(fun::string, fn.self[var::x]));
 }
+
+// ---- The blend blade
+// One saw blade whose Create fires two tweens over 60 steps through the
+// library's shared tweener, its image_blend from red to blue (a normalised
+// property: the setter blends the colours at the eased amount) and its
+// image_scale from 1 to 2, and which every Step places along the path
+// "pth_tween_blend" with the library's path setter, at the step's share of
+// the 60 steps; every Step logs "tweenblend: <step> <x> <y> <blend>
+// <xscale>". Its Create also asks its user event 0 for a value and writes
+// one to it through the user-event property, logging "tweenuser: <read>
+// <flag after> <value written> <flag while writing> <data>"
+// (`zentrik_probe_pack --tween-blend`).
+
+ZK_BUILTIN_VARIABLE(y)
+ZK_BUILTIN_VARIABLE(image_blend)
+ZK_BUILTIN_VARIABLE(image_xscale)
+ZK_VARIABLE(TZKQ)
+ZK_VARIABLE(PropertySetters)
+ZK_VARIABLE(PropertyGetters)
+ZK_VARIABLE(tween_user_get)
+ZK_VARIABLE(user_value)
+ZK_VARIABLE(user_data)
+ZK_VARIABLE(mPathData)
+ZK_VARIABLE(mPathRecord)
+ZK_VARIABLE(mUserValue)
+ZK_VARIABLE(mUserFlag)
+ZK_VARIABLE(mUserData)
+ZK_FUNCTION(array_create)
+ZK_FUNCTION(asset_get_index)
+ZK_FUNCTION(ds_map_find_value)
+ZK_FUNCTION(min)
+ZK_DECLARE_SCRIPT(TPPath);
+ZK_DECLARE_SCRIPT(TPUser);
+
+namespace {
+zk::Value Text(const zk::Call& fn, const zk::Value& value) { return fn.call(fun::string, value); }
+zk::Value PairData(const zk::Value& first, const zk::Value& second) {
+    zk::Value data = zk::NewArray();
+    zk::Store(data, 0, first);
+    zk::Store(data, 1, second);
+    return data;
+}
+}  // namespace
+
+// mSteps = 0;
+// TweenFire(id, EaseLinear, 0, false, 0, 60, "image_blend", c_red, c_blue, "image_scale", 1, 2);
+// mPathData = [asset_get_index("pth_tween_blend"), true]; mPathRecord = array_create(25, 0);
+// var got = TZKQ.PropertyGetters[? TPUser](id, [0, "ask"]);
+// TZKQ.PropertySetters[? TPUser](12, id, [0, "note"]);
+// show_debug_message("tweenuser: " + ...);
+ZK_EVENT(o_TweenBlend, Create) {
+    fn.line(1);
+    fn.self[var::mSteps] = 0;
+    fn.line(2);
+    fn.call(zkc_Script_TweenFire, fn.self[var::id], zk::FunctionRef(zkc_Script_EaseLinear_code), 0.0,
+            zk::Value::Bool(false), 0.0, 60.0, ZK_STR("image_blend"), c_red, c_blue, ZK_STR("image_scale"), 1.0, 2.0);
+    fn.line(3);
+    fn.self[var::mPathData] = PairData(fn.call(fun::asset_get_index, ZK_STR("pth_tween_blend")), zk::Value::Bool(true));
+    fn.self[var::mPathRecord] = fn.call(fun::array_create, 25.0, 0.0);
+    fn.line(4);
+    const zk::Value sys = zk::global[var::TZKQ];
+    const zk::Value user = zk::FunctionRef(zkc_Script_TPUser_code);
+    const zk::Value got = fn.callValue(fn.call(fun::ds_map_find_value, zk::On(sys)[var::PropertyGetters].Get(), user),
+                                       fn.self[var::id], PairData(0.0, ZK_STR("ask")));
+    fn.line(5);
+    fn.callValue(fn.call(fun::ds_map_find_value, zk::On(sys)[var::PropertySetters].Get(), user), 12.0, fn.self[var::id],
+                 PairData(0.0, ZK_STR("note")));
+    fn.line(6);
+    fn.call(fun::show_debug_message, ZK_STR("tweenuser: ") + Text(fn, got) + ZK_STR(" ") +
+                                         Text(fn, zk::On(sys)[var::tween_user_get]) + ZK_STR(" ") +
+                                         Text(fn, fn.self[var::mUserValue]) + ZK_STR(" ") +
+                                         Text(fn, fn.self[var::mUserFlag]) + ZK_STR(" ") + fn.self[var::mUserData]);
+}
+
+// A read (TZKQ.tween_user_get is 1) is answered with 37; a write is noted.
+ZK_EVENT(o_TweenBlend, User(0)) {
+    fn.line(1);
+    const zk::Value sys = zk::global[var::TZKQ];
+    if (zk::On(sys)[var::tween_user_get].Get() == 1) {
+        zk::On(sys)[var::tween_user_get] = 37;
+        return;
+    }
+    fn.line(2);
+    fn.self[var::mUserValue] = zk::On(sys)[var::user_value].Get();
+    fn.self[var::mUserFlag] = zk::On(sys)[var::tween_user_get].Get();
+    fn.self[var::mUserData] = zk::On(sys)[var::user_data].Get();
+}
+
+// mSteps += 1;
+// TZKQ.PropertySetters[? TPPath](min(mSteps - 1, 60) / 60, id, mPathData, mPathRecord);
+// show_debug_message("tweenblend: " + string(mSteps) + " " + string(x) + ...);
+ZK_EVENT(o_TweenBlend, Step) {
+    fn.line(1);
+    fn.self[var::mSteps] += 1;
+    fn.line(2);
+    const zk::Value setter = fn.call(fun::ds_map_find_value, zk::On(zk::global[var::TZKQ].Get())[var::PropertySetters].Get(),
+                                     zk::FunctionRef(zkc_Script_TPPath_code));
+    fn.callValue(setter, fn.call(fun::min, fn.self[var::mSteps] - 1.0, 60.0) / 60.0, fn.self[var::id],
+                 fn.self[var::mPathData], fn.self[var::mPathRecord]);
+    fn.line(3);
+    fn.call(fun::show_debug_message, ZK_STR("tweenblend: ") + Text(fn, fn.self[var::mSteps]) + ZK_STR(" ") +
+                                         Text(fn, fn.self[var::x]) + ZK_STR(" ") + Text(fn, fn.self[var::y]) +
+                                         ZK_STR(" ") + Text(fn, fn.self[var::image_blend]) + ZK_STR(" ") +
+                                         Text(fn, fn.self[var::image_xscale]));
+}

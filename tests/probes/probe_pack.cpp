@@ -35,8 +35,10 @@ const Probe kProbes[] = {
     {"--scene-probe", Probe_AddScene, "the scene probe (draws a known scene)"},
     {"--collision-probe", Probe_AddCollision, "the collision probe (logs the collision events)"},
     {"--physics-probe", Probe_AddPhysics, "the physics probe (logs bodies and their contacts)"},
+    {"--liquid-probe", Probe_AddLiquid, "the liquid probe (pours, deletes, exports and draws particles)"},
     {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
     {"--network-probe", Probe_AddNetwork, "the network probe (logs its network events)"},
+    {"--particle-probe", Probe_AddParticles, "the particle probe (systems, emitters, effects)"},
 };
 
 void PrintHelp() {
@@ -51,6 +53,8 @@ void PrintHelp() {
         "                      order that shows the game's art and plays its music\n"
         "  --tween-blade       the game's content with a room first in its order where a\n"
         "                      tween moves a saw blade\n"
+        "  --tween-blend       the same, with tweens blending and scaling a saw blade that a\n"
+        "                      path setter moves\n"
         "\nOptions:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --help              show this text and exit\n");
@@ -80,7 +84,7 @@ bool CheckEvents(std::string* error) {
 }
 
 // Writes the probe's game, or the gallery when probe is null.
-int Write(const char* path, const Probe* probe, bool tweenBlade) {
+int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend) {
     static CompiledGameDescriptor descriptor{};
     Pack::Game game;
     Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
@@ -91,6 +95,11 @@ int Write(const char* path, const Probe* probe, bool tweenBlade) {
     }
     if (probe != nullptr) {
         probe->add(&game);
+    } else if (tweenBlend) {
+        if (!Probe_AddTweenBlend(&game, &error)) {
+            std::fprintf(stderr, "zentrik_probe_pack: the blend blade: %s\n", error.c_str());
+            return 1;
+        }
     } else if (tweenBlade) {
         if (!Probe_AddTweenBlade(&game, &error)) {
             std::fprintf(stderr, "zentrik_probe_pack: the tween blade: %s\n", error.c_str());
@@ -114,6 +123,7 @@ int main(int argc, char** argv) {
     const Probe* chosen = nullptr;
     bool gallery = false;
     bool tweenBlade = false;
+    bool tweenBlend = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -129,6 +139,8 @@ int main(int argc, char** argv) {
             gallery = true;
         } else if (std::strcmp(arg, "--tween-blade") == 0) {
             tweenBlade = true;
+        } else if (std::strcmp(arg, "--tween-blend") == 0) {
+            tweenBlend = true;
         } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
             output = argv[++i];
         } else {
@@ -136,11 +148,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if ((chosen != nullptr) + gallery + tweenBlade != 1) {
+    if ((chosen != nullptr) + gallery + tweenBlade + tweenBlend != 1) {
         std::fprintf(stderr, "zentrik_probe_pack: name one probe or the gallery (see --help)\n");
         return 2;
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return Write(output, chosen, tweenBlade);
+    return Write(output, chosen, tweenBlade, tweenBlend);
 }

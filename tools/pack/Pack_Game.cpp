@@ -165,6 +165,9 @@ private:
         for (const TextureGroup& g : m_game.textureGroups)
             for (const std::string* t : {&g.name, &g.directory, &g.extension}) m_image.AddText(*t);
         for (const EmbeddedImage& e : m_game.embeddedImages) m_image.AddText(e.name);
+        for (const ParticleEmitterAsset& e : m_game.particleEmitters)
+            if (e.present) m_image.AddText(e.name);
+        for (const ParticleSystemAssetDesc& p : m_game.particleSystems) m_image.AddText(p.name);
         for (const Sound& sound : m_game.sounds) {
             if (!sound.present) continue;
             m_image.AddText(sound.name);
@@ -372,6 +375,12 @@ private:
             return true;
         case Tag::ACRV:
             if (!m_game.curves.empty()) WritePart(Tag::ACRV, AnimCurveChunk(m_game.curves));
+            return true;
+        case Tag::PSEM:
+            if (!m_game.particleEmitters.empty()) WritePart(Tag::PSEM, ParticleEmitterChunk(m_game.particleEmitters));
+            return true;
+        case Tag::PSYS:
+            if (!m_game.particleSystems.empty()) WritePart(Tag::PSYS, ParticleSystemChunk(m_game.particleSystems));
             return true;
         case Tag::AGRP: WriteAudioGroups(); return true;
         case Tag::AUDO: WriteGroupZeroAudio(); return true;

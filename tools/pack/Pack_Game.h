@@ -513,6 +513,51 @@ struct AnimCurve {
 // The ACRV chunk body (Pack_AnimCurve.cpp).
 BodyPart AnimCurveChunk(const std::vector<AnimCurve>& curves);
 
+// A particle emitter asset (PSEM) with the particle type it brings; a
+// region given by its centre and size; colours with their alpha on top.
+struct ParticleEmitterAsset {
+    bool present = true;  // false writes offset 0 (an empty slot)
+    std::string name;
+    bool enabled = true;
+    int32_t mode = 0;  // 0 stream, 1 burst
+    float number = 1.0f;
+    bool relative = false;
+    float delayMin = 0.0f, delayMax = 0.0f;
+    int32_t delayUnit = 1;
+    float intervalMin = 0.0f, intervalMax = 0.0f;
+    int32_t intervalUnit = 1;
+    int32_t distribution = 0, shape = 0;
+    float centreX = 0.0f, centreY = 0.0f, width = 0.0f, height = 0.0f;
+    int32_t sprite = -1, particleShape = 0;
+    float frame = 0.0f;
+    bool animate = true, stretch = false, random = false;
+    uint32_t colours[3] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    bool additive = false;
+    float lifeMin = 100.0f, lifeMax = 100.0f;
+    float xscale = 1.0f, yscale = 1.0f;
+    float size[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // x min, x max, y min, y max
+    float sizeChange[4] = {};                  // x incr, y incr, x wiggle, y wiggle
+    float speed[4] = {};                       // min, max, incr, wiggle
+    float gravity = 0.0f, gravityDirection = 270.0f;
+    float direction[4] = {};
+    float orientation[4] = {};
+    bool orientationRelative = false;
+    int32_t deathType = 0, deathNumber = 0, stepType = 0, stepNumber = 0;
+};
+
+// A particle system asset (PSYS): emitter asset indices, first to last.
+struct ParticleSystemAssetDesc {
+    std::string name;
+    int32_t xorigin = 0, yorigin = 0;
+    int32_t drawOrder = 0;  // 0 oldest first
+    bool globalSpace = false;
+    std::vector<int32_t> emitters;
+};
+
+// The PSEM and PSYS chunk bodies (Pack_Particle.cpp).
+BodyPart ParticleEmitterChunk(const std::vector<ParticleEmitterAsset>& emitters);
+BodyPart ParticleSystemChunk(const std::vector<ParticleSystemAssetDesc>& systems);
+
 struct Game {
     Header header;
     std::vector<Script> scripts;  // an empty name writes no script at that index
@@ -566,6 +611,9 @@ struct Game {
     std::vector<AnimCurve> curves;
     // Extensions (EXTN, written when not empty).
     std::vector<Extension> extensions;
+    // Particle emitter and system assets (PSEM, PSYS, written when not empty).
+    std::vector<ParticleEmitterAsset> particleEmitters;
+    std::vector<ParticleSystemAssetDesc> particleSystems;
     // Keys of options.ini's [iOS] section, written before the classes.
     std::vector<std::pair<std::string, std::string>> iniOptions;
     std::vector<RawChunk> rawChunks;

@@ -1,6 +1,7 @@
 // Code objects and the code table, method objects of code, the debugger's
 // variable lookups and the code module's allocation shorthands.
 #include "Code/Code_MainCodeObject.h"
+#include "Debug/Profiler.h"
 
 #include "Code/Code_Main.h"
 #include "Code/Code_MainObject.h"
@@ -142,6 +143,7 @@ CCode* Code_GetCodeObject(int32_t slot) {
 }
 
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc) {
+    ProfileScope profile(kProfileCode, static_cast<uint32_t>(code->m_index));
     if (!g_CodeExecutionEnabled) return true;
     g_EvaluationFailed = 0;
     if (code->m_kind == CODE_KIND_CONSTANT) {

@@ -1,8 +1,9 @@
+#include "Debug/Profiler.h"
 #include "Run/Run_FrameServices.h"
 
-// Stand in until the frame profiler and the debugger link exist: frames are
-// not profiled (no overhead) and there is no link to poll.
-void Profiler_BeginFrame() {}
-void Profiler_EndFrame() {}
-int64_t Profiler_LastOverhead() { return 0; }
+void Profiler_BeginFrame() { Profiler::BeginFrame(); }
+void Profiler_EndFrame() { Profiler::EndFrame(); }
+int64_t Profiler_LastOverhead() { return Profiler::LastOverhead(); }
+
+// Stands in until the debugger link exists: there is no link to poll.
 void Debug_Poll() {}

@@ -1,46 +1,77 @@
-// The debug overlay's frame on the overlay library: its start-up, the
-// library frame begun with each rendered frame and rendered at its end, the
-// clients drawn inside it, the overlay's share of the keyboard and mouse, and
-// the engine's debug texts drawn with the library's font.
+// The glue between the overlay library and the engine: its one-time set-up
+// and back-end identity, the library frame begun with each rendered frame
+// and rendered at its end, the clients drawn inside it, the overlay's log
+// text and its lock, the queue of font glyph requests, and the overlay's
+// share of the keyboard and mouse.
 //
-// Sections: switches; start-up; the frame; input; debug text.
+// Sections: switches; start-up; the library frame; the log; glyph requests;
+// input.
 #include "Debug/Debug_Overlay.h"
 
 #include "Debug/Debug_Console.h"
 #include "Debug/ImGuiAdapter.h"
-#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "DebugOverlay/DebugOverlay_Internal.h"
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
-#include "Sprite/Sprite_TextureGroup.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "IO/IO_Services.h"
-#include "Sound/Audio_Interface.h"
+#include "IO/iPad/SystemServices.h"
+#include "MemoryManager.h"
 
-#include <cfloat>
-#include <cstdarg>
-#include <cstdio>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstring>
+#include <mutex>
+#include <string>
 
 namespace {
 
 constexpr int32_t kMaxClients = 4;
+constexpr size_t kLogLimit = 10240;
 
-struct OverlayState {
+struct FontGlyphRequest {
+    FontGlyphRequest* next;  // the next older request
+    void* data;              // a memory-manager block; the atlas reads it for good
+    int32_t size;
+    int32_t pixelSize;
+    int32_t rangeKind;
+};
+
+struct OverlayGlue {
     bool initialised = false;
     int32_t pendingFrames = 0;  // library frames begun and not rendered (0 or 1)
     DebugOverlayClient clients[kMaxClients] = {};
-    ImDrawList* textList = nullptr;  // the debug texts of one frame end
-    bool textDrawing = false;
+    FontGlyphRequest* requests = nullptr;  // newest first
+    std::string clipboard;                 // the text the library last read
 };
-OverlayState s_overlay;
+OverlayGlue s_glue;
+
+// The overlay's log text, guarded by g_ImGuiTextMutex.
+std::string s_log;
+ConsoleOutputHookFn s_previousHook = nullptr;
 
 bool AnyClient() {
-    for (DebugOverlayClient c : s_overlay.clients)
+    for (DebugOverlayClient c : s_glue.clients)
         if (c != nullptr) return true;
     return false;
 }
 
-// The overlay takes input while it is shown or a client draws in it.
-bool TakesInput() { return s_overlay.initialised && (DebugOverlay_IsOpen() || AnyClient()); }
+// The overlay takes input while it is shown or a client draws in it (the
+// in-window dialogs keep their input while the overlay is hidden).
+bool TakesInput() { return s_glue.initialised && (DebugOverlay_IsOpen() || AnyClient()); }
+
+const char* GetClipboard(void*) {
+    char* text = Clipboard_GetText();
+    s_glue.clipboard = text != nullptr ? text : "";
+    if (text != nullptr) MemoryManager::Free(text);
+    return s_glue.clipboard.c_str();
+}
+
+void SetClipboard(void*, const char* text) { Clipboard_SetText(text); }
 
 }  // namespace
+
+std::recursive_mutex g_ImGuiTextMutex;
 
 // ---------------------------------------------------------------------------
 // Switches
@@ -56,8 +87,10 @@ bool DebugOverlay_IsOpen() { return (DebugOverlay_Flags & kOverlayShown) != 0; }
 // ---------------------------------------------------------------------------
 // Start-up
 
-void DebugOverlay_Init() {
-    if (s_overlay.initialised) return;
+void DebugOverlay_InitLibrary() {
+    if (s_glue.initialised) return;
+    // The library's own version and layout check: the linked version asserts
+    // on any other.
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::StyleColorsDark();
@@ -65,53 +98,54 @@ void DebugOverlay_Init() {
     // Nothing of the overlay's own is written to the working folder.
     io.IniFilename = nullptr;
     io.LogFilename = nullptr;
+    static char s_platformData = 0;
+    io.BackendPlatformUserData = &s_platformData;
     io.BackendPlatformName = "imgui_impl_ZK";
     io.BackendRendererName = "imgui_impl_zk_gfx";
     io.BackendFlags |= ImGuiBackendFlags_HasMouseCursors | ImGuiBackendFlags_RendererHasVtxOffset;
+    io.GetClipboardTextFn = GetClipboard;
+    io.SetClipboardTextFn = SetClipboard;
     OverlayInput::SetupKeyMap(io);
-    s_overlay.initialised = true;
+    s_glue.initialised = true;
+    // A receiver installed before (a test's) keeps its lines.
+    if (ConsoleOutputHook != DebugOverlay_LogAppend) s_previousHook = ConsoleOutputHook;
+    ConsoleOutputHook = DebugOverlay_LogAppend;
 }
 
-bool DebugOverlay_Initialised() { return s_overlay.initialised; }
+bool DebugOverlay_Initialised() { return s_glue.initialised; }
 
 // ---------------------------------------------------------------------------
-// The frame
+// The library frame
 
-void DebugOverlay_StartFrame() {
-    if (!s_overlay.initialised || s_overlay.pendingFrames != 0) return;
+void DebugOverlay_BeginLibraryFrame() {
+    if (!s_glue.initialised || s_glue.pendingFrames != 0) return;
+    DebugOverlay_ApplyFontRequests();
     ImGuiGfx_NewFrame();
     if (ImGuiGfx_FontTexture() == nullptr) ImGuiGfx_CreateFontsTexture();
     ImGui::NewFrame();
-    s_overlay.pendingFrames = 1;
+    s_glue.pendingFrames = 1;
 }
 
-void DebugOverlay_EndFrame() {
-    if (s_overlay.initialised && s_overlay.pendingFrames != 0 && (DebugOverlay_IsOpen() || AnyClient())) {
-        ImGui::GetIO().DisplayFramebufferScale = ImVec2(DebugOverlay_Scale, DebugOverlay_Scale);
-        // Stands in until the overlay's windows and menu bar exist: a shown
-        // overlay draws only its clients, and says so once.
-        static bool s_saidNoWindows = false;
-        if (DebugOverlay_IsOpen() && !s_saidNoWindows) {
-            s_saidNoWindows = true;
-            Console_Output("The debug overlay's windows and menu bar are not available yet\n");
-        }
-        for (DebugOverlayClient draw : s_overlay.clients)
-            if (draw != nullptr) draw();
-        ImGui::Render();
-        ImGuiGfx_RenderDrawData(ImGui::GetDrawData());
-        s_overlay.pendingFrames = 0;
-    }
-    DebugText_BeginDraw();
-    if (DebugOverlay_Flags & kOverlayAudioSyncText) Audio_DrawSyncDebug();
-    if (DebugOverlay_Flags & kOverlayTextureGroupText) TextureGroup_DrawInfo();
-    DebugText_EndDraw();
-    ++g_DebugOverlayFrameCount;
+bool DebugOverlay_LibraryFramePending() { return s_glue.initialised && s_glue.pendingFrames != 0; }
+
+bool DebugOverlay_HasClients() { return AnyClient(); }
+
+void DebugOverlay_DrawClients() {
+    for (DebugOverlayClient draw : s_glue.clients)
+        if (draw != nullptr) draw();
+}
+
+void DebugOverlay_RenderLibraryFrame() {
+    if (!DebugOverlay_LibraryFramePending()) return;
+    ImGui::Render();
+    ImGuiGfx_RenderDrawData(ImGui::GetDrawData());
+    s_glue.pendingFrames = 0;
 }
 
 void DebugOverlay_AddClient(DebugOverlayClient draw) {
-    for (DebugOverlayClient& c : s_overlay.clients)
+    for (DebugOverlayClient& c : s_glue.clients)
         if (c == draw) return;
-    for (DebugOverlayClient& c : s_overlay.clients) {
+    for (DebugOverlayClient& c : s_glue.clients) {
         if (c == nullptr) {
             c = draw;
             return;
@@ -120,8 +154,141 @@ void DebugOverlay_AddClient(DebugOverlayClient draw) {
 }
 
 void DebugOverlay_RemoveClient(DebugOverlayClient draw) {
-    for (DebugOverlayClient& c : s_overlay.clients)
+    for (DebugOverlayClient& c : s_glue.clients)
         if (c == draw) c = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The log
+
+namespace {
+
+// Drops whole lines from the start until at most kLogLimit bytes are left;
+// "\r\n" and "\n\r" end one line. Without a line end past the excess the
+// text stays as it is until a later append brings one.
+void TrimLogLocked() {
+    const size_t length = s_log.size();
+    if (length <= kLogLimit) return;
+    const size_t excess = length - kLogLimit;
+    size_t i = 0;
+    while (i < length) {
+        const char c = s_log[i];
+        if (c != '\n' && c != '\r') {
+            ++i;
+            continue;
+        }
+        const char n = i + 1 < length ? s_log[i + 1] : '\0';
+        i += (n == '\n' || n == '\r') && n != c ? 2 : 1;
+        if (i > excess) {
+            s_log.erase(0, i);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void DebugOverlay_LogAppend(const char* text) {
+    if (text == nullptr) return;
+    if (s_previousHook != nullptr) s_previousHook(text);
+    std::lock_guard<std::recursive_mutex> lock(g_ImGuiTextMutex);
+    s_log += text;
+    TrimLogLocked();
+}
+
+void DebugOverlay_LogClear() {
+    std::lock_guard<std::recursive_mutex> lock(g_ImGuiTextMutex);
+    std::string().swap(s_log);
+}
+
+void DebugOverlay_LogCopy(char** text, int32_t* length) {
+    std::lock_guard<std::recursive_mutex> lock(g_ImGuiTextMutex);
+    *length = static_cast<int32_t>(s_log.size());
+    *text = static_cast<char*>(MemoryManager::Alloc(s_log.size() + 1, __FILE__, __LINE__, true));
+    std::memcpy(*text, s_log.c_str(), s_log.size() + 1);
+}
+
+const char* DebugOverlay_LogTextLocked(size_t* length) {
+    *length = s_log.size();
+    return s_log.c_str();
+}
+
+// ---------------------------------------------------------------------------
+// Glyph requests
+
+namespace {
+
+// Whether FreeType opens the bytes as a font face: the library's own reader
+// trusts what it is given.
+bool IsFontFace(const void* data, int32_t size) {
+    FT_Library library = nullptr;
+    if (size <= 0 || FT_Init_FreeType(&library) != 0) return false;
+    FT_Face face = nullptr;
+    const bool ok = FT_New_Memory_Face(library, static_cast<const FT_Byte*>(data), size, 0, &face) == 0;
+    if (ok) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return ok;
+}
+
+const ImWchar* GlyphRanges(ImFontAtlas* atlas, int32_t kind) {
+    // The linked library has no Greek range of its own.
+    static const ImWchar kGreek[] = {0x0020, 0x00FF, 0x0370, 0x03FF, 0};
+    switch (kind) {
+    case 0: return kGreek;
+    case 1: return atlas->GetGlyphRangesKorean();
+    case 2: return atlas->GetGlyphRangesJapanese();
+    case 3: return atlas->GetGlyphRangesChineseFull();
+    case 4: return atlas->GetGlyphRangesChineseSimplifiedCommon();
+    case 5: return atlas->GetGlyphRangesCyrillic();
+    case 6: return atlas->GetGlyphRangesThai();
+    case 7: return atlas->GetGlyphRangesVietnamese();
+    default: return atlas->GetGlyphRangesDefault();
+    }
+}
+
+}  // namespace
+
+bool DebugOverlay_AddFontGlyphs(void* data, int32_t size, int32_t pixelSize, int32_t rangeKind) {
+    if (data == nullptr || !IsFontFace(data, size)) {
+        LogConsole.Output("dbg_add_font_glyphs: the file is not a font FreeType can open\n");
+        if (data != nullptr) MemoryManager::Free(data);
+        return false;
+    }
+    auto* request = static_cast<FontGlyphRequest*>(MemoryManager::Alloc(sizeof(FontGlyphRequest), __FILE__, __LINE__, true));
+    *request = FontGlyphRequest{s_glue.requests, data, size, pixelSize, rangeKind};
+    s_glue.requests = request;
+    return true;
+}
+
+void DebugOverlay_ApplyFontRequests() {
+    if (!s_glue.initialised) return;
+    while (FontGlyphRequest* request = s_glue.requests) {
+        s_glue.requests = request->next;
+        ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+        if (atlas->Fonts.Size == 0) atlas->AddFontDefault();
+        ImFontConfig config;
+        config.MergeMode = true;
+        config.FontDataOwnedByAtlas = false;
+        atlas->AddFontFromMemoryTTF(request->data, request->size, static_cast<float>(request->pixelSize), &config,
+                                    GlyphRanges(atlas, request->rangeKind));
+        // The linked library keeps a copy of data it does not own: ours is
+        // then not needed any more.
+        if (atlas->ConfigData.Size > 0 && atlas->ConfigData.back().FontData != request->data)
+            MemoryManager::Free(request->data);
+        atlas->Build();
+        // The replaced atlas texture is released once the new one exists.
+        GPUTexture* previous = ImGuiGfx_FontTexture();
+        if (previous != nullptr) atlas->SetTexID(nullptr);
+        ImGuiGfx_CreateFontsTexture();
+        if (previous != nullptr) Graphics::FreeTexture(previous);
+        MemoryManager::Free(request);
+    }
+}
+
+int32_t DebugOverlay_PendingFontRequests() {
+    int32_t n = 0;
+    for (FontGlyphRequest* r = s_glue.requests; r != nullptr; r = r->next) ++n;
+    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -137,85 +304,3 @@ void DebugOverlay_KeyEvent(const char* key, bool down) {
 
 bool DebugOverlay_WantsKeyboard() { return TakesInput() && ImGui::GetIO().WantCaptureKeyboard; }
 bool DebugOverlay_WantsMouse() { return TakesInput() && ImGui::GetIO().WantCaptureMouse; }
-
-// ---------------------------------------------------------------------------
-// Debug text
-
-namespace {
-
-// The overlay's font, once its atlas has a texture; null before.
-ImFont* DebugFont() {
-    if (!s_overlay.initialised) return nullptr;
-    ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    if (atlas->TexID == nullptr || atlas->Fonts.Size == 0) return nullptr;
-    return atlas->Fonts[0];
-}
-
-}  // namespace
-
-void DebugText_BeginDraw() {
-    ImFont* font = DebugFont();
-    if (font == nullptr || s_overlay.textDrawing) return;
-    if (s_overlay.textList == nullptr) s_overlay.textList = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
-    ImDrawList* list = s_overlay.textList;
-    list->_ResetForNewFrame();
-    list->PushClipRect(ImVec2(0.0f, 0.0f),
-                       ImVec2(static_cast<float>(DisplayWidth), static_cast<float>(DisplayHeight)));
-    list->PushTextureID(font->ContainerAtlas->TexID);
-    s_overlay.textDrawing = true;
-}
-
-void DebugText_EndDraw() {
-    if (!s_overlay.textDrawing) return;
-    s_overlay.textDrawing = false;
-    ImDrawList* list = s_overlay.textList;
-    list->PopTextureID();
-    list->PopClipRect();
-    if (list->VtxBuffer.Size == 0) return;
-    ImDrawData data;
-    data.Valid = true;
-    data.CmdLists = &list;
-    data.CmdListsCount = 1;
-    data.TotalVtxCount = list->VtxBuffer.Size;
-    data.TotalIdxCount = list->IdxBuffer.Size;
-    data.DisplayPos = ImVec2(0.0f, 0.0f);
-    data.DisplaySize = ImVec2(static_cast<float>(DisplayWidth), static_cast<float>(DisplayHeight));
-    data.FramebufferScale = ImVec2(1.0f, 1.0f);
-    ImGuiGfx_RenderDrawData(&data);
-}
-
-float DebugText_LineHeight() {
-    ImFont* font = DebugFont();
-    return (font != nullptr ? font->FontSize : 13.0f) + 2.0f;
-}
-
-int32_t DebugText_Width(const char* text) {
-    ImFont* font = DebugFont();
-    if (font == nullptr || text == nullptr) return 0;
-    return static_cast<int32_t>(font->CalcTextSizeA(font->FontSize, FLT_MAX, 0.0f, text).x);
-}
-
-int32_t DebugText_DrawOutlined(uint32_t outlineColour, uint32_t textColour, float x, float y, const char* format,
-                               ...) {
-    if (format == nullptr) return 0;
-    char text[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    ImFont* font = DebugFont();
-    if (font == nullptr) return 0;
-    if (s_overlay.textDrawing) {
-        ImDrawList* list = s_overlay.textList;
-        const float size = font->FontSize;
-        const float offsets[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-        for (const auto& o : offsets) list->AddText(font, size, ImVec2(x + o[0], y + o[1]), outlineColour, text);
-        list->AddText(font, size, ImVec2(x, y), textColour, text);
-    }
-    return DebugText_Width(text) + 2;
-}
-
-void DebugDraw_Quad(uint32_t colour, float x, float y, float width, float height) {
-    if (!s_overlay.textDrawing) return;
-    s_overlay.textList->AddRectFilled(ImVec2(x, y), ImVec2(x + width, y + height), colour);
-}

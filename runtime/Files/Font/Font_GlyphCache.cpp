@@ -191,7 +191,7 @@ FontGlyph* CFont::GetGlyph(uint32_t ch) {
     FontGlyph* glyph = m_glyphs[index];
     if (m_cells == nullptr) return glyph;
     if (glyph->w >= 1 && glyph->h >= 1) {
-        const int32_t frame = g_DebugOverlayFrameCount;
+        const int32_t frame = frameCount;
         if (glyph->x == -1 && glyph->y == -1) m_cells[index] = m_cache.CacheGlyph(glyph, frame, m_antiAlias != 0);
         if (m_cells[index] != nullptr) m_cells[index]->lastUsed = frame;
     }

@@ -256,26 +256,26 @@ void Graphics_RegisterFunctions() {
     Display_RegisterVectorAABuiltins();
 
     // Debug views
-    RegisterBuiltinFunction("ref_create", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_view", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_section", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_slider", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_drop_down", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_watch", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_same_line", F_DebugViewUnavailable, 0);
-    RegisterBuiltinFunction("dbg_button", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_text_input", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_checkbox", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_colour", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_color", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_text", F_DebugViewUnavailable, 1);
-    RegisterBuiltinFunction("dbg_sprite", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_view_delete", F_DebugViewUnavailable, 1);
-    RegisterBuiltinFunction("dbg_view_exists", F_DebugViewUnavailable, 1);
-    RegisterBuiltinFunction("dbg_section_delete", F_DebugViewUnavailable, 1);
-    RegisterBuiltinFunction("dbg_section_exists", F_DebugViewUnavailable, 1);
-    RegisterBuiltinFunction("dbg_slider_int", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("dbg_add_font_glyphs", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("is_mouse_over_debug_overlay", F_DebugViewUnavailable, -1);
-    RegisterBuiltinFunction("is_keyboard_used_debug_overlay", F_DebugViewUnavailable, -1);
+    RegisterBuiltinFunction("ref_create", F_RefCreate, -1);
+    RegisterBuiltinFunction("dbg_view", F_DbgView, -1);
+    RegisterBuiltinFunction("dbg_section", F_DbgSection, -1);
+    RegisterBuiltinFunction("dbg_slider", F_DbgSlider, -1);
+    RegisterBuiltinFunction("dbg_drop_down", F_DbgDropDown, -1);
+    RegisterBuiltinFunction("dbg_watch", F_DbgWatch, -1);
+    RegisterBuiltinFunction("dbg_same_line", F_DbgSameLine, 0);
+    RegisterBuiltinFunction("dbg_button", F_DbgButton, -1);
+    RegisterBuiltinFunction("dbg_text_input", F_DbgTextInput, -1);
+    RegisterBuiltinFunction("dbg_checkbox", F_DbgCheckbox, -1);
+    RegisterBuiltinFunction("dbg_colour", F_DbgColour, -1);
+    RegisterBuiltinFunction("dbg_color", F_DbgColour, -1);
+    RegisterBuiltinFunction("dbg_text", F_DbgText, 1);
+    RegisterBuiltinFunction("dbg_sprite", F_DbgSprite, -1);
+    RegisterBuiltinFunction("dbg_view_delete", F_DbgViewDelete, 1);
+    RegisterBuiltinFunction("dbg_view_exists", F_DbgViewExists, 1);
+    RegisterBuiltinFunction("dbg_section_delete", F_DbgSectionDelete, 1);
+    RegisterBuiltinFunction("dbg_section_exists", F_DbgSectionExists, 1);
+    RegisterBuiltinFunction("dbg_slider_int", F_DbgSliderInt, -1);
+    RegisterBuiltinFunction("dbg_add_font_glyphs", F_DbgAddFontGlyphs, -1);
+    RegisterBuiltinFunction("is_mouse_over_debug_overlay", F_IsMouseOverDebugOverlay, -1);
+    RegisterBuiltinFunction("is_keyboard_used_debug_overlay", F_IsKeyboardUsedDebugOverlay, -1);
 }

@@ -127,7 +127,7 @@ void IO_DrawVirtualKeys() {
     const float windowW = static_cast<float>(g_WindowWidth), windowH = static_cast<float>(g_WindowHeight);
     const float guiW = GUI_GetWidth() > 0 ? static_cast<float>(GUI_GetWidth()) : windowW;
     const float guiH = GUI_GetHeight() > 0 ? static_cast<float>(GUI_GetHeight()) : windowH;
-    DebugOverlay_BeginWindowDraw();
+    DebugText_BeginDraw();
     auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutTextured, shown * 6));
     int32_t ox = 0, oy = 0;
     AppSurface_GetOffsets(&ox, &oy);
@@ -140,7 +140,7 @@ void IO_DrawVirtualKeys() {
         const float corners[6][2] = {{l, t}, {r, t}, {r, b}, {r, b}, {l, b}, {l, t}};
         for (const auto& c : corners) *v++ = Vertex24{c[0], c[1], 0.5f, 0xffffffffu, 0.0f, 0.0f};
     }
-    DebugOverlay_EndWindowDraw();
+    DebugText_EndDraw();
 }
 
 // ---------------------------------------------------------------------------

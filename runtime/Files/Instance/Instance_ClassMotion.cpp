@@ -3,6 +3,7 @@
 // the coupled motion variables, friction and gravity, following a path and
 // building a physics body. All motion arithmetic is single precision.
 #include "Instance/Instance_Class.h"
+#include "Debug/Profiler.h"
 
 #include "Animation/Animation_Skeleton.h"
 #include "Code/VM_ExecError.h"
@@ -287,6 +288,7 @@ void CInstance::RefreshCollisionShape(bool updateTree) {
 // Bounding box
 
 void Compute_BoundingBox(CInstance* instance, bool updateTree) {
+    ProfileScope profile(kProfComputeBoundingBox);
     const InstanceBBox old = instance->i_bbox;
     InstanceBBox& box = instance->i_bbox;
     const float x = instance->i_x;

@@ -7,6 +7,7 @@
 //   ---- Shapes
 //   ---- Turned boxes
 #include "Instance/Instance_Class.h"
+#include "Debug/Profiler.h"
 #include "Instance/Instance_Collision.h"
 
 #include "Debug/Debug_Console.h"
@@ -69,6 +70,7 @@ bool Collision_Skeleton(CInstance* a, CInstance* b, bool precise) {
 }
 
 bool Collision_Instance(CInstance* a, CInstance* b, bool refreshBoxes) {
+    ProfileScope profile(kProfCollisionInstance);
     if (a == b || (a->m_Instflags & kGone) || (b->m_Instflags & kGone)) return false;
     if (a->HasSkeletonCollision()) return Collision_Skeleton(a, b, true);
     if (b->HasSkeletonCollision()) return Collision_Skeleton(b, a, true);

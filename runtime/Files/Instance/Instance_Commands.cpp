@@ -15,6 +15,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_RollbackState.h"
 
 bool Instance_IsLive(const CInstance* instance) { return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS); }
 
@@ -139,13 +140,30 @@ void Command_Destroy(CInstance* instance) {
     MarkDestroyed(instance);
 }
 
-void Instance_Destroy(CInstance* instance, bool runEvent, bool) {
+void Instance_Destroy(CInstance* instance, bool runEvent, bool immediate) {
     if (!instance) return;
     if (instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DEACTIVATED)) return;
+    // In a rollback session a managed instance is only marked, stamped with
+    // the frame: the room's sweep finishes it once that frame is confirmed.
+    if (!immediate && (instance->m_Instflags & INSTANCE_MANAGED) && Run_IsRollbackActive()) {
+        if (instance->m_Instflags & INSTANCE_DESTROY_PENDING) return;
+        instance->m_Instflags |= INSTANCE_DESTROY_PENDING;
+        if (runEvent)
+            instance->m_Instflags |= INSTANCE_PENDING_RUNS_DESTROY;
+        else
+            instance->m_Instflags &= ~INSTANCE_PENDING_RUNS_DESTROY;
+        instance->m_DestroyFrame = Run_GetFrameNumber();
+        if (Run_Room) ++Run_Room->m_pendingCount;
+        return;
+    }
     if (runEvent) {
         Command_Destroy(instance);
         return;
     }
+    Command_CleanUpAndMark(instance);
+}
+
+void Command_CleanUpAndMark(CInstance* instance) {
     PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
     MarkDestroyed(instance);
 }

@@ -29,6 +29,8 @@ void Instance_Destroy(CInstance* instance, bool runEvent, bool immediate);
 void Instance_DestroyTarget(CInstance* self, CInstance* other, int32_t target, bool runEvent, bool immediate);
 // The destroy with events: Destroy, Clean Up, marked destroyed; once only.
 void Command_Destroy(CInstance* instance);
+// A destroy without the Destroy event: Clean Up, then marked destroyed.
+void Command_CleanUpAndMark(CInstance* instance);
 // Switches the instance to another object; with runEvents the old object's
 // Destroy and Clean Up and the new one's Pre-Create and Create run.
 void Command_ChangeInstance(CInstance* instance, int32_t object, bool runEvents);

@@ -2,6 +2,7 @@
 // layers, and building elements when a room starts.
 #include "Layer/Layer_Manager.h"
 
+#include "Particle/Particle_Main.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
 #include "Debug/Debug_Console.h"
@@ -564,11 +565,14 @@ void CLayerManager::BuildElement(CRoom* room, CLayer* layer, CLayerElementBase* 
         element->m_bRuntimeDataInitialised = 1;
         return;
     }
-    case LAYER_ELEMENT_PARTICLESYSTEM:
-        // Particle systems are made by their own subsystem once it exists;
-        // until then the element is built as is.
+    case LAYER_ELEMENT_PARTICLESYSTEM: {
+        // A room's element placing a system asset makes its system once.
+        auto* e = static_cast<CLayerParticleSystemElement*>(element);
+        if (e->m_psIndex != -1 && e->m_systemID == -1)
+            ParticleSystem_Create(e->m_psIndex, layer ? layer->m_id : -1, false, e);
         element->m_bRuntimeDataInitialised = 1;
         return;
+    }
     case LAYER_ELEMENT_SEQUENCE: CreateSequenceInstance(room, static_cast<CLayerSequenceElement*>(element)); return;
     case LAYER_ELEMENT_BACKGROUND:
     case LAYER_ELEMENT_SPRITE:

@@ -289,6 +289,8 @@ public:
     RValue m_effect = {{0.0}, 0, KIND_UNDEFINED};
     CLayerEffectInfo* m_pInitialEffectInfo = nullptr;
     int32_t m_shaderID = -1;
+    // The particle system the effect built-ins place on this layer; -1 none.
+    int32_t m_effectSystem = -1;
     CLayerElementBase* m_pFirstElement = nullptr;
     CLayerElementBase* m_pLastElement = nullptr;
     int32_t m_elementCount = 0;

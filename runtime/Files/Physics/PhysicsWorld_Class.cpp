@@ -1,6 +1,7 @@
 // The room's physics world: creation, the step and its write-back, binding
 // fixtures to instances, and collision categories.
 #include "Physics/PhysicsWorld_Class.h"
+#include "Debug/Profiler.h"
 
 #include "Code/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
@@ -36,6 +37,8 @@ CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& other)
 void CPhysicsWorld::Init() {
     m_paused = false;
     m_pCurrentContact = nullptr;
+    m_pGroups = nullptr;
+    m_groupCapacity = 0;
     m_contacts.m_capacity = 10;
     m_contacts.m_pEntries = new PhysicsContact[10];
     m_pContactListener = new CPhysicsContactListener(this);
@@ -48,6 +51,10 @@ void CPhysicsWorld::Init() {
 }
 
 CPhysicsWorld::~CPhysicsWorld() {
+    for (int32_t slot = 0; slot < m_groupCapacity; ++slot)
+        if (m_pGroups[slot]) m_particles.DestroyGroup(m_pGroups[slot]);
+    delete[] m_pGroups;
+    delete m_groupDef.m_pShape;
     m_pWorld->SetContactListener(nullptr);
     if (Run_Room && Run_Room->m_pPhysicsWorld == this) {
         for (CInstance* instance = Run_Room->m_active.m_pFirst; instance; instance = instance->m_pNext) {
@@ -86,6 +93,7 @@ void CPhysicsWorld::SetGravity(float x, float y) {
 }
 
 void CPhysicsWorld::Update(int32_t roomSpeed, bool pathsDue) {
+    ProfileScope profile(kProfPhysicsWorldUpdate);
     // The frame profiler's section (PhysicsWorldUpdate) stands in until the profiler exists.
     if (roomSpeed < 1) return;
     if (pathsDue) UpdatePaths();
@@ -107,7 +115,9 @@ void CPhysicsWorld::Update(int32_t roomSpeed, bool pathsDue) {
     }
     float r = static_cast<float>(m_updateSpeed) / static_cast<float>(roomSpeed);
     while (r > 0.0f) {
-        m_pWorld->Step((1.0f / static_cast<float>(m_updateSpeed)) * std::min(r, 1.0f), m_iterations, m_iterations);
+        const float dt = (1.0f / static_cast<float>(m_updateSpeed)) * std::min(r, 1.0f);
+        m_pWorld->Step(dt, m_iterations, m_iterations);
+        m_particles.Step(dt, m_pWorld);
         r -= 1.0f;
     }
     m_pWorld->ClearForces();

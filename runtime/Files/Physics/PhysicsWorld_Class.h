@@ -2,10 +2,14 @@
 // schedule, collision categories and recorded contacts; and each instance's
 // handle on its body.
 #pragma once
+#include "Physics/PhysicsParticles.h"
+
 #include <cstdint>
 #include <vector>
 
 class CInstance;
+class CSprite;
+class IBuffer;
 class CPhysicsFixture;
 class CPhysicsWorld;
 class CPhysicsDebugDraw;
@@ -168,6 +172,64 @@ public:
     // Debug drawing of the whole world (the engine's render bits).
     void DrawDebug(uint32_t renderFlags);
 
+    // Liquid particles (PhysicsWorld_ClassParticle.cpp). Positions, lengths
+    // and velocities in room pixels, angles in degrees; colours are the
+    // engine's colour with an alpha from 0 to 1.
+    int32_t CreateParticle(uint32_t flags, uint32_t colour, int32_t category, float x, float y, float vx, float vy,
+                           float alpha);
+    void DeleteParticle(int32_t index);
+    int32_t DeleteParticlesInCircle(float x, float y, float radius);
+    int32_t DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight);
+    // The first min(count, 8) (x, y) pairs; fewer than 3 points raise the
+    // polygon check's error.
+    int32_t DeleteParticlesInPolygon(const float* points, int32_t count);
+    void SetParticleFlags(int32_t index, uint32_t flags);
+    // Category 0: every particle.
+    void SetParticleCategoryFlags(int32_t category, uint32_t flags);
+
+    void BeginParticleGroup(uint32_t flags, uint32_t groupFlags, uint32_t colour, int32_t category, float x, float y,
+                            float angle, float vx, float vy, float angularVelocity, float alpha, float strength);
+    void SetParticleGroupCircle(float radius);
+    void SetParticleGroupBox(float halfWidth, float halfHeight);
+    void SetParticleGroupPolygon();
+    void AddParticleGroupPoint(float x, float y);
+    // The new group's slot; -1 when the polygon check raised its error.
+    int32_t EndParticleGroup();
+    void JoinParticleGroups(int32_t slot1, int32_t slot2);
+    void DeleteParticleGroup(int32_t slot);
+    void SetParticleGroupFlags(int32_t slot, uint32_t flags);
+    // Readings of a slot: 0 for a free or out-of-range slot, or a group
+    // without particles.
+    uint32_t GetParticleGroupFlags(int32_t slot) const;
+    int32_t GetParticleGroupCount(int32_t slot) const;
+    float GetParticleGroupMass(int32_t slot) const;
+    float GetParticleGroupInertia(int32_t slot) const;
+    float GetParticleGroupCentreX(int32_t slot) const;
+    float GetParticleGroupCentreY(int32_t slot) const;
+    float GetParticleGroupVelocityX(int32_t slot) const;
+    float GetParticleGroupVelocityY(int32_t slot) const;
+    float GetParticleGroupAngularVelocity(int32_t slot) const;
+    float GetParticleGroupX(int32_t slot) const;
+    float GetParticleGroupY(int32_t slot) const;
+    float GetParticleGroupAngle(int32_t slot) const;
+
+    // Writes the fields the flags select (1 flags, 2 position, 4 velocity,
+    // 8 colour, 16 category) of particles first to end - 1 at the buffer's
+    // position, then puts the position back; nothing for a bad range.
+    void GetParticleData(IBuffer* buffer, uint32_t fields, int32_t first, int32_t end);
+    void GetAllParticleData(IBuffer* buffer, uint32_t fields);
+    void GetParticleDataAt(int32_t index, IBuffer* buffer, uint32_t fields);
+    void GetParticleGroupData(int32_t slot, IBuffer* buffer, uint32_t fields);
+
+    // One quad of the sprite frame per particle whose flags are 0 or share a
+    // bit with the mask and whose category matches (0: any).
+    void DrawParticles(uint32_t mask, int32_t category, CSprite* sprite, int32_t subImage);
+    void DrawParticlesExt(uint32_t mask, int32_t category, CSprite* sprite, int32_t subImage, float xScale,
+                          float yScale, float angle, uint32_t colour, float alpha);
+
+    // The group in a slot, null for a free or out-of-range one.
+    PhysicsParticleGroup* GroupAt(int32_t slot) const;
+
     CPhysicsContactStack m_contacts;
     PhysicsContact* m_pCurrentContact = nullptr;
     b2World* m_pWorld = nullptr;
@@ -178,6 +240,12 @@ public:
     float m_scale = 0.1f;
     bool m_paused = false;
     PhysicsCollisionCategory m_categories[32];
+    CPhysicsParticles m_particles;
+    PhysicsParticleGroupDef m_groupDef;
+    int32_t m_groupPointCount = -1;  // points of a pending polygon; -1 for another shape or none
+    float m_groupPoints[16] = {};
+    PhysicsParticleGroup** m_pGroups = nullptr;
+    int32_t m_groupCapacity = 0;
 
 private:
     void Init();

@@ -70,10 +70,11 @@ bool CheckBox(float halfWidth, float halfHeight) {
 }
 
 bool CheckChain(const b2Vec2* points, int32_t count, bool loop) {
-    if (loop)
+    if (loop) {
         if (!Check(count >= 3, "count >= 3")) return false;
-    else
-        if (!Check(count >= 2, "count >= 2")) return false;
+    } else if (!Check(count >= 2, "count >= 2")) {
+        return false;
+    }
     for (int32_t i = 0; i < count; ++i)
         if (!Check(Finite(points[i]), "v.IsValid()")) return false;
     for (int32_t i = 1; i < count; ++i)

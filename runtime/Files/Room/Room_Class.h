@@ -89,6 +89,9 @@ public:
     void DeleteInstance(CInstance* instance, bool dropRoot = true, bool takeOffLayer = true, bool checkMembership = false);
     void TakeOutInstance(CInstance* instance, bool takeOffLayer);
     void DeleteActiveInstances();
+    // Deletes the active managed instances at once (their persistent flag
+    // cleared first), keeping the others: a rollback load without its id list.
+    void RemoveManagedInstances();
     void DeleteDeactivatedInstances();
     void CleanUpPersistent();
     void StepLayers();

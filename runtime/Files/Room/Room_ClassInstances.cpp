@@ -5,12 +5,14 @@
 
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Collision.h"
+#include "Instance/Instance_Commands.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Main.h"
 #include "Layer/Layer_Manager.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_RollbackState.h"
 
 namespace {
 
@@ -31,9 +33,23 @@ bool Contains(const RoomInstanceList* list, const CInstance* instance) {
 
 }  // namespace
 
-void CRoom::RemoveDeadInstances(bool) {
-    // Deferred destroys of managed instances wait for the rollback layer,
-    // which does not exist yet: only instances marked destroyed are swept.
+void CRoom::RemoveDeadInstances(bool finishAllPending) {
+    // Deferred destroys of managed instances end once their frame is below
+    // the confirmed frame (or, finishing all, at or below the current one).
+    if (m_pendingCount > 0) {
+        const int64_t limit = finishAllPending ? Run_GetFrameNumber() + 1 : Run_GetConfirmedFrame();
+        for (CInstance* instance = m_active.m_pFirst; instance; instance = instance->m_pNext) {
+            if (!(instance->m_Instflags & INSTANCE_DESTROY_PENDING) || instance->m_DestroyFrame >= limit) continue;
+            const bool runDestroy = (instance->m_Instflags & INSTANCE_PENDING_RUNS_DESTROY) != 0;
+            instance->m_Instflags &= ~(INSTANCE_DESTROY_PENDING | INSTANCE_PENDING_RUNS_DESTROY);
+            --m_pendingCount;
+            if (runDestroy) {
+                Command_Destroy(instance);
+            } else {
+                Command_CleanUpAndMark(instance);
+            }
+        }
+    }
     // Marks made during the walk leave the next quick sweep to walk again.
     uint64_t marks = g_InstanceDestroyMarks;
     RoomInstanceList* lists[2] = {&m_active, &m_deactivated};
@@ -59,7 +75,7 @@ void CRoom::RemoveDeadInstances(bool) {
 }
 
 void CRoom::RemoveDeadInstancesIfMarked() {
-    if (m_sweptDestroyMarks == g_InstanceDestroyMarks) {
+    if (m_sweptDestroyMarks == g_InstanceDestroyMarks && m_pendingCount == 0) {
         m_destroyedCount = 0;
         return;
     }
@@ -117,6 +133,18 @@ void CRoom::TakeOutInstance(CInstance* instance, bool takeOffLayer) { DeleteInst
 
 void CRoom::DeleteActiveInstances() {
     while (CInstance* instance = m_active.m_pFirst) DeleteInstance(instance, true, true, false);
+}
+
+void CRoom::RemoveManagedInstances() {
+    for (CInstance* instance = m_active.m_pFirst; instance;) {
+        CInstance* next = instance->m_pNext;
+        if (instance->m_Instflags & INSTANCE_MANAGED) {
+            if (instance->m_Instflags & INSTANCE_DESTROY_PENDING) --m_pendingCount;
+            instance->m_Instflags &= ~INSTANCE_PERSISTENT;
+            DeleteInstance(instance, true, true, false);
+        }
+        instance = next;
+    }
 }
 
 void CRoom::DeleteDeactivatedInstances() {

@@ -1,6 +1,8 @@
 // The draw pass of one frame, the layer walk, the draw events with their
 // single-instance fast path, the application surface's blit and the GUI pass.
 #include "Run/Run_Draw.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Profiler.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/VM_ExecCall.h"
@@ -327,6 +329,7 @@ void Room_DrawLayers(CullBounds rect) {
 }
 
 void DrawTheRoom(CullBounds rect) {
+    ProfileScope profile(kProfDrawTheRoom);
     g_CullBounds = rect;
     GR_FlagViewChanged();
     CRoom* room = Run_Room;
@@ -382,6 +385,7 @@ void Room_UpdateViews() {
 }
 
 void DrawRoom() {
+    ProfileScope profile(kProfDrawRoom);
     CRoom* room = Run_Room;
     if (!room) return;
     UpkeepApplicationSurface();
@@ -630,6 +634,7 @@ void Room_FitWindowToViews() {
 
 void Run_Draw() {
     if (NewRoom != -1) return;
+    DebugOverlayBar bar(kBarDraw, "Draw");
     TextureLoadManager::Update();
     if (Run_Room) Run_Room->RemoveDeadInstances();
     if (g_RunState.drawEnableDrawEvent) {

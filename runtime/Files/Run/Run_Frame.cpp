@@ -5,6 +5,8 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Main.h"
 #include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Profiler.h"
 #include "JobManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Draw.h"
@@ -206,7 +208,10 @@ int32_t Run_MainLoopFrame() {
             t.pendingDisplayReset = 0;
         }
         Start_Frame();
+        const bool profiling = g_ProfilerActive;
+        if (profiling) Profiler::BeginStep();
         DoAStep();
+        if (profiling) Profiler::PopStep();
         IO_RecordPlaybackStep();
         IO_DrawVirtualKeys();
         End_Frame(NewRoom < 0 && g_RunState.drawEnableDrawEvent);
@@ -228,10 +233,14 @@ void DoAStep() {
     g_FrameTiming.lastBodyTime = now;
     GR_ForceAllRenderStates();
     Run_ProcessPendingLoad();
-    IO_Update();
+    {
+        DebugOverlayBar bar(kBarInput, "IO&Quibo");
+        IO_Update();
+    }
     ProcessPauseEvent();
     Run_Update();
     Run_Draw();
     if (NewRoom != -1) return;
+    DebugOverlayBar bar(kBarCollector, "Garbage Collector");
     GC_Collect(-1);
 }

@@ -4,7 +4,5 @@
 #include "Run/Run_Services.h"
 
 
-void Particle_InitFunctions() {}            // stands in: particle built-ins
-void Physics_InitFunctions() {}             // stands in: physics built-ins
 void Event_InitFunctions() {}               // stands in: event built-ins
 void Rollback_InitFunctions() {}            // stands in: rollback built-ins

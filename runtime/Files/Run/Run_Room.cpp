@@ -2,6 +2,7 @@
 // persistent instances carried from one room to the next.
 #include "Run/Run_Room.h"
 
+#include "Particle/Particle_Main.h"
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Code/Code_MainConvert.h"
@@ -283,7 +284,7 @@ void Run_RoomEnd(bool ending) {
         Sweep(true);
     }
     NewRoom = request;
-    Particle_ReleaseRoomSystems();
+    ParticleSystem_RoomEnd();
     IO_ResetRoomState();
     room->ApplyActivationChanges();
     g_ActivationChangeInstances.m_count = 0;
@@ -330,7 +331,7 @@ void Run_RoomEnd(bool ending) {
 void Run_RoomStart(int32_t roomIndex, bool starting) {
     NewRoom = -1;
     if (starting) IO_Clear();
-    Particle_ClearEffectSystems();
+    ParticleEffect_ClearAll();
     g_RoomCurrentIndex = roomIndex;
     CRoom* room = Room_GetLive(roomIndex);
     const bool newVisit = room == nullptr;
@@ -351,7 +352,7 @@ void Run_RoomStart(int32_t roomIndex, bool starting) {
     }
     if (!Collision_HasTree()) Collision_RebuildTree(true);
     CCameraManager::RoomInit();
-    Particle_SizeRoomTables();
+    ParticleSystem_RoomStart();
     Room_FitWindowToViews();
 
     CarryIn(room);

@@ -13,10 +13,6 @@ void Gamepad_PostDiscoveredEvents();
 void Window_SetCursor(int32_t cursor);
 // Input: every gesture recogniser and pending gesture event is dropped.
 void Gesture_Reset();
-// Particles: the built-in effect systems, the room's systems, the per-room tables.
-void Particle_ClearEffectSystems();
-void Particle_ReleaseRoomSystems();
-void Particle_SizeRoomTables();
 // Layer effects: start, the room_start and room_end notices, shutdown.
 void EffectsManager_Init();
 void EffectsManager_NotifyLayers(CRoom* room, const char* event);

@@ -14,9 +14,6 @@ void File_CreateTempDirectory();
 void GR_InitUnitCircle(int32_t segments);
 void AppSurface_SetDefaults();
 bool Start_Frame();
-// Particles: tables reset, the built-in particle textures made.
-void Particle_ResetTables();
-void Particle_CreateTextures();
 // High-score table: made at early initialisation.
 void HighScore_Init();
 // Platform: pending messages handled; the initial window size; the
@@ -32,8 +29,6 @@ void IO_End();
 // Debugger link, profiler.
 void Debug_InitRemoteInterface();
 bool Debug_WaitForDebugger();
-void Profiler_Init(const char* dumpFile, int32_t frames);
-void Profiler_WriteDump(const char* dumpFile);
 // Interpreter.
 void VM_Init();
 // Skeletal animation: loader errors counted while the game loaded.

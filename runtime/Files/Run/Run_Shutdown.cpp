@@ -2,6 +2,7 @@
 // fixed order, the restart command line for an -exit game file and the reset
 // of the runner's own state.
 #include "Run/Run_Main.h"
+#include "Particle/Particle_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Score.h"
 #include "Run/Run_Services.h"
@@ -18,6 +19,8 @@
 #include "Code/VM_ExecException.h"
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Profiler.h"
+#include "DebugOverlay/DebugOverlay_DebugViews.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Text.h"
 #include "Sound/Audio_Interface.h"
@@ -72,7 +75,7 @@ void Runner_End() {
     Runner_Guarded([] {
         Run_GameEnd();
         IO_End();
-        if (g_RunnerOptions.profileDumpFile != nullptr) Profiler_WriteDump(g_RunnerOptions.profileDumpFile);
+        Profiler::Shutdown();
         Runner_Finalise();
     });
     Runner_PrepareRestart();
@@ -114,7 +117,7 @@ void Runner_ReleaseGame() {
     // Remaining and persistent instances leave with their rooms at game end.
     ObjectLists_Free();
     Object_Free();
-    // Particle systems: none kept yet.
+    Particle_Shutdown();
     Sprite_Free();
     VertexFormat_FreeAll();
     Background_Free();
@@ -128,7 +131,9 @@ void Runner_ReleaseGame() {
     // Audio before the game data: its sounds' samples lie in the data file.
     Audio_Quit();
     ReleaseGameData();  // the game data blocks, time lines and paths
-    // Profiler buffers and the graphics system: none kept yet.
+    Profiler::Free();
+    DebugViews_Clear();
+    DbgRef_FreeAll();
     g_pGameWindow = nullptr;  // made again by the next start
     Gif_FreeAll();  // GIFs never saved, with their buffers
     Buffer_FreeAll();

@@ -3,11 +3,13 @@
 // registration of every built-in function group and entering the main loop.
 #include "Run/Run_StartUp.h"
 
+#include "Particle/Particle_Main.h"
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
+#include "Debug/Profiler.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -351,7 +353,7 @@ bool Runner_EarlyInit() {
     File_CreateTempDirectory();
     GR_InitUnitCircle(24);
     Texture_ResetStages();
-    Particle_ResetTables();
+    Particle_ResetAll();
     Run_InitRunState();
     Variable_BuiltIn_Init();
     Path_Init();
@@ -399,7 +401,7 @@ void Runner_StartUp() {
         LogConsole.Output("Start Frame\n");
         Start_Frame();
         LogConsole.Output("Part Create Textures\n");
-        Particle_CreateTextures();
+        Particle_CreateShapeTextures();
         LogConsole.Output("Debug Init Remote Interface\n");
         Debug_InitRemoteInterface();
         LogConsole.Output("VM Init\n");
@@ -466,7 +468,7 @@ void Run_Start() {
     LogConsole.Output("**********************************.\n");
     LogConsole.Output("Current Memory Stats\n");
     MemoryManager::DumpMemory(&LogMemoryFigure, nullptr, 0);
-    if (g_DebuggerEventsOff == 0) Profiler_Init(g_RunnerOptions.profileDumpFile, g_RunnerOptions.profileDumpFrames);
+    if (g_DebuggerEventsOff == 0) Profiler::Init(g_RunnerOptions.profileDumpFile, g_RunnerOptions.profileDumpFrames);
     if (Debug_WaitForDebugger()) {
         WaitingForDebugger = true;
         LogConsole.Output("...Waiting for debugger to connect...\n");

@@ -1,6 +1,9 @@
 // The game step: phase order, housekeeping, motion and image animation.
 #include "Run/Run_Step.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/Profiler.h"
 
+#include "Particle/Particle_Main.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Class.h"
 
@@ -33,6 +36,7 @@ bool PhaseEndStops() {
 }  // namespace
 
 void UpdateActiveLists() {
+    ProfileScope profile(kProfUpdateActiveLists);
     CRoom* room = Run_Room;
     if (room) room->RemoveDeadInstancesIfMarked();
     if (g_ActivationChangeInstances.m_count > 0) {
@@ -51,6 +55,7 @@ void UpdateActiveLists() {
     // in the order they were queued. Re-layering queues nothing itself.
     for (int32_t i = 0; i < RelayerList.m_count; ++i) CLayerManager::RelayerInstance(room, RelayerList.m_items[i]);
     RelayerList.m_count = 0;
+    ParticleSystem_ApplyPendingDepths();
     Audio_Housekeeping();
 }
 
@@ -96,6 +101,7 @@ void Run_AnimateInstance(CInstance* instance) {
 }
 
 bool HandleInstanceMovement(bool anyPath) {
+    ProfileScope profile(kProfHandleInstanceMovement);
     CRoom* room = Run_Room;
     if (!room) return false;
     if (room->m_pPhysicsWorld) {
@@ -118,6 +124,7 @@ bool HandleInstanceMovement(bool anyPath) {
 }
 
 void Run_Update() {
+    DebugOverlayBar bar(kBarUpdate, "Update");
     CRoom* room = Run_Room;
     if (!room) return;
     bool anyPath = false;
@@ -173,6 +180,9 @@ void Run_Update() {
     SequenceManager_DispatchEvent(room, EVENT_STEP, 2);
     HandleStep(2);
     if (PhaseEndStops()) return;
-    ParticleSystem_UpdateAll();
+    {
+        ProfileScope profile(kProfParticleSystemUpdateAll);
+        ParticleSystem_UpdateAll();
+    }
     if (g_RunnerOptions.wallpaper) NetworkManager_Process();
 }

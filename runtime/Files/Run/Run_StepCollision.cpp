@@ -5,6 +5,7 @@
 // move on. While a rollback game runs, the managed object pairs are tested
 // directly as well.
 #include "Run/Run_StepServices.h"
+#include "Debug/Profiler.h"
 
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Collision.h"
@@ -207,6 +208,7 @@ void ManagedPair(uint64_t key, void*) {
 }  // namespace
 
 void HandleCollision() {
+    ProfileScope profile(kProfHandleCollision);
     s_phase.count = 0;
     CollisionList keep;
     if (g_Collision.tree) {

@@ -2,6 +2,7 @@
 // turned into Keyboard, Key Press, Key Release and Mouse events, and the
 // mouse-over word of each instance for Mouse Enter and Mouse Leave.
 #include "IO/IO_Main.h"
+#include "Debug/Profiler.h"
 #include "Instance/Instance_Collision.h"
 #include "IO/IO_Services.h"
 #include "Object/Object_Event.h"
@@ -89,6 +90,7 @@ void HandleKeyboard() {
 }
 
 void HandleMouse() {
+    ProfileScope profile(kProfHandleMouse);
     if (!Window_GetVisible() || DebugOverlay_WantsMouse()) return;
     Gesture_Process();
     s_mouseX = Mouse_GetRoomX(0);

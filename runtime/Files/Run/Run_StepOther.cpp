@@ -6,6 +6,7 @@
 //   ---- View shapes
 //   ---- The phase
 #include "Run/Run_StepServices.h"
+#include "Debug/Profiler.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainConvert.h"
@@ -167,6 +168,7 @@ void RunOther(CInstance* instance, int32_t subtype) {
 }  // namespace
 
 void HandleOther() {
+    ProfileScope profile(kProfHandleOther);
     CRoom* room = Run_Room;
     if (!room) return;
     const float width = static_cast<float>(room->m_width);

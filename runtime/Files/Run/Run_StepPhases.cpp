@@ -1,6 +1,7 @@
 // The time-driven phases of the game step: step events, alarms, time lines
 // and time sources.
 #include "Object/Object_Event.h"
+#include "Debug/Profiler.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_StepWalk.h"
@@ -10,6 +11,7 @@
 #include <vector>
 
 void HandleStep(int32_t subtype) {
+    ProfileScope profile(kProfHandleStep);
     const int64_t stamp = Run_TakeStepStamp();
     Run_WalkEventInstances(EVENT_STEP, subtype, stamp, [subtype](CInstance* instance) {
         PerformEventOnInstance(instance, instance, EVENT_STEP, subtype);
@@ -17,6 +19,7 @@ void HandleStep(int32_t subtype) {
 }
 
 void HandleAlarm() {
+    ProfileScope profile(kProfHandleAlarm);
     const int64_t stamp = Run_TakeStepStamp();
     for (int32_t alarm = 0; alarm < INSTANCE_ALARM_COUNT; ++alarm) {
         Run_WalkEventInstances(EVENT_ALARM, alarm, stamp, [alarm](CInstance* instance) {

@@ -7,4 +7,3 @@ void SequenceManager_Update(CRoom*) {}
 void Sequence_DispatchSpriteMessages() {}
 void Sequence_ClearMessages() {}
 void LayerEffects_Step() {}
-void ParticleSystem_UpdateAll() {}

@@ -4,6 +4,7 @@
 // before it is used; damage stops the pass with one message.
 #include "Runner/Runner_Form.h"
 
+#include "Particle/Particle_Main.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Main.h"
 #include "Code/VM_Exec.h"
@@ -441,7 +442,11 @@ bool TXTR_Load(uint8_t* body, uint32_t size, uint8_t*) { return Texture_Load(bod
 
 bool TGIN_Load(uint8_t* body, uint32_t size, uint8_t*) { return TextureGroup_Load(body, size); }
 
-bool EMBI_Load(uint8_t* body, uint32_t size, uint8_t*) { return EmbeddedImage_Load(body, size); }
+bool EMBI_Load(uint8_t* body, uint32_t size, uint8_t*) {
+    const bool ok = EmbeddedImage_Load(body, size);
+    Particle_FindShapeImages();
+    return ok;
+}
 
 bool SOND_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return SOND_Load(body, size); }
 bool AGRP_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return AGRP_Load(body, size); }
@@ -506,9 +511,9 @@ const ChunkHandler kChunkReaders[] = {
     {Tag::OBJT, &Object_Load},
     {Tag::OPTN, &OPTN_Load},
     {Tag::PATH, &Path_Load},
-    {Tag::PSEM, &Chunk_NotRead},   // Particle_LoadEmitters
+    {Tag::PSEM, &Particle_LoadEmitters},
     {Tag::PSPS, &Chunk_Skip},
-    {Tag::PSYS, &Chunk_NotRead},   // Particle_LoadSystems
+    {Tag::PSYS, &Particle_LoadSystems},
     {Tag::RASP, &Chunk_Skip},
     {Tag::ROOM, &Room_Load},
     {Tag::SCPT, &Script_Load},

@@ -1,6 +1,7 @@
 // The engine side of audio start-up, the frame update, shutdown, suspend and
 // resume, the number of sources, the system-status event and stopping every voice.
 #include "Sound/Audio_Interface.h"
+#include "Debug/Profiler.h"
 
 #include "Run/Run_Async.h"
 #include "Run/Run_Main.h"
@@ -43,6 +44,7 @@ void Audio_InitInterface() {
 }
 
 void Audio_Update() {
+    ProfileScope profile(kProfSoundTick);
     if (Audio_IsOff()) return;
     qbal::Audio_Tick();
     qbal::VoiceEndRecord record;

@@ -3,6 +3,7 @@
 // the frame's page entry, or without entries its texture, goes to the quad
 // routines of the texture table.
 #include "Code/VM_ExecError.h"
+#include "Debug/Profiler.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -106,6 +107,7 @@ void Report(const CSprite* sprite, const FrameSource& s, const char* entryMessag
 
 void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale, float yscale, float angle,
                    float alpha) {
+    ProfileScope profile(kProfSpriteDraw);
     if (m_numb < 1) return;
     if (m_type != SPRITE_TYPE_SKELETON &&
         !SphereVisible(x, y, std::max(std::fabs(m_cullRadius * xscale), std::fabs(m_cullRadius * yscale))))
@@ -134,6 +136,7 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale,
 }
 
 void CSprite::DrawSimple(float frame, float x, float y) {
+    ProfileScope profile(kProfSpriteDrawSimple);
     if (m_numb < 1) return;
     if (m_type == SPRITE_TYPE_SKELETON) {
         SkipUnbuiltType(this);

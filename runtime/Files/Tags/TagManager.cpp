@@ -4,6 +4,8 @@
 // managed copies.
 #include "Tags/TagManager.h"
 
+#include "Particle/Particle_Main.h"
+
 #include "Background/Background_Main.h"
 #include "Code/Code_StrHashMap.h"
 #include "Debug/Debug_Console.h"
@@ -262,11 +264,12 @@ constexpr int32_t ASSET_TYPE_TIMELINE = 7;
 constexpr int32_t ASSET_TYPE_SHADER = 8;
 constexpr int32_t ASSET_TYPE_ANIMCURVE = 10;
 constexpr int32_t ASSET_TYPE_TILESET = 13;
+constexpr int32_t ASSET_TYPE_PARTICLESYSTEM = 11;
 
 // Sprites, sounds, rooms, tile sets, paths, time lines, fonts, shaders and
 // animation curves answer from their tables.
 // Stands in for the lookups by name of the asset kinds that have no table yet
-// (sequences, particle systems): no asset of that kind has any name.
+// (sequences): no asset of that kind has any name.
 int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     switch (type) {
     case ASSET_TYPE_SPRITE: return Sprite_Find(name);
@@ -278,6 +281,7 @@ int32_t AssetOwner_FindByName(int32_t type, const char* name) {
     case ASSET_TYPE_PATH: return Path_Find(name);
     case ASSET_TYPE_TIMELINE: return Timeline_Find(name);
     case ASSET_TYPE_ANIMCURVE: return AnimCurve_Find(name);
+    case ASSET_TYPE_PARTICLESYSTEM: return ParticleSystemAsset_Find(name);
     default: return -1;
     }
 }
@@ -300,6 +304,8 @@ const char* AssetOwner_GetName(int32_t type, int32_t index) {
     case ASSET_TYPE_PATH: return Path_Exists(index) ? Path_GetName(index) : nullptr;
     case ASSET_TYPE_TIMELINE: return Timeline_Exists(index) ? Timeline_GetName(index) : nullptr;
     case ASSET_TYPE_ANIMCURVE: return AnimCurve_Exists(index) ? AnimCurve_GetName(index) : nullptr;
+    case ASSET_TYPE_PARTICLESYSTEM:
+        return ParticleSystemAsset_Exists(index) ? ParticleSystemAsset_Get(index)->name : nullptr;
     default: return nullptr;
     }
 }
@@ -329,6 +335,10 @@ void AssetOwner_CollectIds(int32_t type, std::vector<int32_t>* ids) {
     case ASSET_TYPE_PATH: Path_GetIds(ids); return;
     case ASSET_TYPE_TIMELINE: Timeline_GetIds(ids); return;
     case ASSET_TYPE_ANIMCURVE: AnimCurve_GetIds(ids); return;
+    case ASSET_TYPE_PARTICLESYSTEM:
+        for (int32_t i = 0; i < ParticleSystemAsset_Count(); ++i)
+            if (ParticleSystemAsset_Exists(i)) ids->push_back(i);
+        return;
     default: return;
     }
 }

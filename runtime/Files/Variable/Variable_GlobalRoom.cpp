@@ -1,5 +1,6 @@
 // The global built-in variables of the room and its views, input, display,
 // captions, the clock, the running event, errors and handles.
+#include "Debug/Debug_Overlay.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Instance/Instance_Object.h"
 #include "Code/Code_Function.h"
@@ -301,7 +302,7 @@ GETTER(GetFps) {
 }
 GETTER(GetFpsReal) {
     (void)index;
-    SetReal(out, Run_GetFrameRateReal());
+    SetReal(out, fps_real);
     return true;
 }
 GETTER(GetCurrentTime) {

@@ -1,15 +1,24 @@
 // What the input tests share: a started game with its input manager, method
-// calls by name, and the logical buttons' answers as one line of text.
+// calls by name, the logical buttons' answers as one line of text, and
+// playback files written by zentrik-input.
 #pragma once
 #include "game/support/GameHarness.h"
+
+#include "BuildPaths.h"
+#include "support/TempDir.h"
 
 #include "Code/VM_ExecCall.h"
 #include "Code/ZK_Kit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <filesystem>
 #include <initializer_list>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +93,47 @@ inline std::string Buttons(GameHarness& game) {
         out += std::string(name) + ":" + flags;
     }
     return out;
+}
+
+// How often `what` occurs in the text.
+inline size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A file's whole content.
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The members of one compact JSON line, sorted ({""} when the text is not
+// one line in braces without spaces): a writer's member order is its own.
+inline std::set<std::string> JsonMembers(const std::string& text) {
+    if (text.size() < 2 || text.front() != '{' || text.back() != '}' ||
+        text.find_first_of(" \n\r\t") != std::string::npos)
+        return {""};
+    std::set<std::string> members;
+    std::stringstream body(text.substr(1, text.size() - 2));
+    for (std::string member; std::getline(body, member, ',');) members.insert(member);
+    return members;
+}
+
+// A button layout file as a reset writes it.
+inline constexpr char kDefaultLayoutFile[] =
+    R"({"buttonYOffset":0.0,"buttonXOffset":-1.0,"buttonArrowXOffset":0.0,)"
+    R"("buttonJumpXOffset":0.0,"buttonSize":1.0,"buttonSpace":0.0})";
+
+// A playback file made from the input script by zentrik-input, in the folder.
+inline std::string Playback(const testsupport::TempDir& dir, const std::string& script) {
+    const std::string text = dir.String() + "/input.txt", file = dir.String() + "/input.rec";
+    std::ofstream(text) << script;
+    const std::string command = std::string(ZENTRIK_INPUT_TOOL) + " " + text + " -o " + file + " > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << script;
+    return file;
 }
 
 }  // namespace inputtest

@@ -83,15 +83,6 @@ namespace {
 
 using namespace inputtest;
 
-// A playback file made from the script by zentrik-input.
-std::string Playback(const testsupport::TempDir& dir, const std::string& script) {
-    const std::string text = dir.String() + "/input.txt", file = dir.String() + "/input.rec";
-    std::ofstream(text) << script;
-    const std::string command = std::string(ZENTRIK_INPUT_TOOL) + " " + text + " -o " + file + " > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << script;
-    return file;
-}
-
 // The view is drawn three times its size: window pixels of a view point.
 constexpr int32_t kScale = 3;
 constexpr uint8_t kGround = 64;  // the fixture's grey

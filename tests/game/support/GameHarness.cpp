@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(PushState)
@@ -92,8 +93,13 @@ GameHarness::GameHarness(std::initializer_list<Setting> settings, const std::str
         setenv(setting.name, setting.value, 1);
         s.settings.emplace_back(setting.name);
     }
-    setenv("ZENTRIK_SAVE_DIR", s.save.c_str(), 1);
-    s.settings.emplace_back("ZENTRIK_SAVE_DIR");
+    // A run that names its save folder (to find there what an earlier run
+    // wrote) keeps it; every other run gets a fresh one.
+    if (std::none_of(settings.begin(), settings.end(),
+                     [](const Setting& setting) { return std::strcmp(setting.name, "ZENTRIK_SAVE_DIR") == 0; })) {
+        setenv("ZENTRIK_SAVE_DIR", s.save.c_str(), 1);
+        s.settings.emplace_back("ZENTRIK_SAVE_DIR");
+    }
     s.savedGame = g_pCompiledGame;
     s.savedCodeCount = g_CodeCount;
     s.savedCallFrames = g_ppScriptCallFrames;

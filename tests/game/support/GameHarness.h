@@ -1,7 +1,9 @@
 // The real game run inside the test process as the zentrik executable runs
 // it: the packed bundle (see GameBundle.h) started by the runner headless,
 // under a clock that advances one frame per frame, with a save folder of its
-// own and the test settings given; then driven frame by frame.
+// own (or the one a ZENTRIK_SAVE_DIR setting names, so that a second run
+// finds what a first wrote) and the test settings given; then driven frame
+// by frame.
 //
 //   testsupport::GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio");
 //   ASSERT_TRUE(game.Started()) << game.Error();

@@ -5,6 +5,7 @@
 // Sections: device state; start-up; the probe; frames; viewport; clears;
 // reset and shutdown.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Debug/Profiler.h"
 
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
@@ -327,11 +328,12 @@ std::string GR_GetExtensionsText() {
 // Frames.
 
 bool Start_Frame() {
+    ProfileScope profile(kProfStartFrame);
     GraphicsDevice& d = g_Graphics;
     if (!d.ready) return false;
     if (d.inFrame == 0) {
         d.inFrame = 1;
-        DebugOverlay_StartFrame();
+        DebugOverlay_BeginFrame();
         FrameFlipped = false;
         Graphics::RebindCurrentStage();
     }
@@ -339,6 +341,7 @@ bool Start_Frame() {
 }
 
 bool End_Frame(bool present) {
+    ProfileScope profile(kProfEndFrame);
     GraphicsDevice& d = g_Graphics;
     if (!d.ready) return false;
     const int64_t start = Timing_Time();
@@ -475,7 +478,7 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
         mask |= GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
     }
     rs.Flush();
-    DebugOverlay_BeginTimingBar("Clear", 0xFF808080u);
+    DebugOverlay_PushTimer(kBarClear, "Clear");
     const bool full = d.viewportX == 0 && d.viewportY == 0 &&
                       (d.viewportWidth == d.fullTargetWidth || d.viewportHeight == d.fullTargetWidth) &&
                       (d.viewportHeight == d.fullTargetHeight || d.viewportWidth == d.fullTargetHeight);
@@ -486,7 +489,7 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     } else {
         glClear(mask);
     }
-    DebugOverlay_EndTimingBar();
+    DebugOverlay_PopTimer();
     rs.RestoreState(false);
 }
 

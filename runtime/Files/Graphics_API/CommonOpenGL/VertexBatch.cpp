@@ -3,6 +3,7 @@
 // any of them, pending state, or too little room flushes first. Triangle
 // strips that share a draw are joined by degenerate vertices.
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Debug/Profiler.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 
 #include "Debug/Debug_Console.h"
@@ -140,6 +141,7 @@ void VertexBatch_ForgetTexture(const GPUTexture* texture) {
 }
 
 void VertexBatch_Flush() {
+    ProfileScope profile(kProfGraphicsFlush);
     VertexBatch& b = s_batch;
     if (s_recorder.records != nullptr) CapturePending();
     if (b.kind >= 0) {

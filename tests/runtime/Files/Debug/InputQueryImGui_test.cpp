@@ -82,7 +82,7 @@ protected:
     static void Frame(std::vector<SDL_Event> events = {}) {
         if (!events.empty()) Input_HandleEvents(events.data(), events.size());
         Touch_Poll();
-        DebugOverlay_StartFrame();
+        DebugOverlay_BeginFrame();
         IO_Update();
         DebugOverlay_EndFrame();
     }

@@ -17,6 +17,8 @@
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/TestValues.h"
 
+#include "support/MapSnapshot.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -28,23 +30,7 @@
 namespace objtest {
 namespace {
 
-// A map's entries with every value as text (numbers printed as %g).
-std::map<std::string, std::string> Snapshot(int32_t index) {
-    std::map<std::string, std::string> out;
-    CDS_Map* map = DS_MapGet(index);
-    if (map == nullptr) return out;
-    for (CHashEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_key)) {
-        const std::string key = e->m_key.pRefString ? e->m_key.pRefString->m_text : "";
-        if (KindOf(e->m_value) == KIND_STRING) {
-            out[key] = e->m_value.pRefString ? e->m_value.pRefString->m_text : "";
-        } else {
-            char number[64];
-            std::snprintf(number, sizeof number, "%.17g", e->m_value.val);
-            out[key] = number;
-        }
-    }
-    return out;
-}
+std::map<std::string, std::string> Snapshot(int32_t index) { return testsupport::MapSnapshot(index, "%.17g"); }
 
 std::set<std::string> Keys(const std::map<std::string, std::string>& map) {
     std::set<std::string> keys;

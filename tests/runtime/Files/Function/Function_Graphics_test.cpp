@@ -1,6 +1,8 @@
 // The drawing registrar's rows and the colour built-ins.
 #include "runtime/Files/Function/Function_GraphicsTest.h"
 
+#include "Debug/Debug_Overlay.h"
+#include "DebugOverlay/DebugOverlay_DebugViews.h"
 #include "Function/Function_GraphicsDisplay.h"
 #include "Graphics/Graphics_Window.h"
 #include "Option/Option_Main.h"
@@ -67,8 +69,7 @@ TEST_F(DrawingRegistrar, EveryDrawingRowIsEnteredOnceAndBothSpellingsShareAFunct
 
 using DrawingCalls = drawtest::DrawTest;
 
-// Every row runs without arguments: built rows draw, answer or refuse, rows
-// of areas not built yet say they are not available.
+// Every row runs without arguments: rows draw, answer or refuse.
 TEST_F(DrawingCalls, EveryRegisteredNameIsCallable) {
     // The display rows change settings later tests rely on: put them back.
     const bool drawEvents = g_RunState.drawEnableDrawEvent;
@@ -88,9 +89,11 @@ TEST_F(DrawingCalls, EveryRegisteredNameIsCallable) {
     g_DisplaySettings = display;
     g_SleepMargin = sleepMargin;
     Window_SetCaption("Made with Zentrik");
+    // The debug-view rows made views, which open the overlay.
+    DebugViews_Clear();
+    DebugOverlay_Flags = 0;
     EXPECT_EQ(Error("surface_create", {0, 8}),
               "Can't create a surface with either a width or height with a value less than or equal to zero");
-    EXPECT_EQ(Error("dbg_view"), "dbg_view() - not available");
 }
 
 TEST_F(DrawingCalls, ColourBuiltinsBuildAndTakeApartColours) {

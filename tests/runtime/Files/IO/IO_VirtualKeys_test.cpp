@@ -180,12 +180,12 @@ struct VirtualKeyDrawing : GLDeviceTest {
     // pixel of the window, read back.
     static bool BatchDraws() {
         GR_Clear(0xFF000000u, 0, 1, 1.0f);
-        DebugOverlay_BeginWindowDraw();
+        DebugText_BeginDraw();
         auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutTextured, 3));
         v[0] = {0.0f, 470.0f, 0.5f, 0xffffffffu, 0.0f, 0.0f};
         v[1] = {10.0f, 480.0f, 0.5f, 0xffffffffu, 0.0f, 0.0f};
         v[2] = {0.0f, 480.0f, 0.5f, 0xffffffffu, 0.0f, 0.0f};
-        DebugOverlay_EndWindowDraw();
+        DebugText_EndDraw();
         return gltest::GLPixel(1, 1) == 0xFFFFFFFFu;
     }
 };

@@ -9,6 +9,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
+#include "Particle/Particle_Main.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Load.h"
 #include "Room/Room_Main.h"
@@ -118,6 +119,7 @@ struct RoomFile : World {
     }
     void TearDown() override {
         ConsoleOutputHook = nullptr;
+        Particle_ResetAll();
         for (CRoom* room : m_live) delete room;
         Room_Init();
         Camera_ResetAll();
@@ -240,7 +242,8 @@ void ExpectLayer(const CRoom* room, const Pack::RoomLayer& l) {
             ASSERT_EQ(e[at]->m_type, LAYER_ELEMENT_PARTICLESYSTEM);
             const auto* pe = static_cast<const CLayerParticleSystemElement*>(e[at++]);
             EXPECT_EQ(pe->m_psIndex, p.system);
-            EXPECT_EQ(pe->m_systemID, -1);
+            // Building the element made its system (without emitters: no such asset).
+            EXPECT_TRUE(ParticleSystem_Exists(pe->m_systemID));
             EXPECT_EQ(pe->m_angle, p.angle);
         }
         break;

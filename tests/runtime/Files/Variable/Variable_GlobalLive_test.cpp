@@ -4,6 +4,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Overlay.h"
 #include "Layer/Layer_Manager.h"
 #include "Run/Run_Draw.h"
 #include "Run/Run_Frame.h"
@@ -157,7 +158,7 @@ TEST_F(LiveVariables, TheRestReadTheirOwnersState) {
         {"view_camera", 5, [](CRoom* r) { r->m_Views[5]->cameraId = 3; }, "3"},
         {"instance_count", ARRAY_INDEX_WHOLE, [](CRoom*) {}, "0"},
         {"fps", ARRAY_INDEX_WHOLE, [](CRoom*) { g_FrameTiming.fps = 59; }, "59"},
-        {"fps_real", ARRAY_INDEX_WHOLE, [](CRoom*) { g_FrameTiming.fpsReal = 120.5f; }, "120.5"},
+        {"fps_real", ARRAY_INDEX_WHOLE, [](CRoom*) { fps_real = 120.5f; }, "120.5"},
         {"current_time", ARRAY_INDEX_WHOLE, [](CRoom*) {
              Timing_SetClock(&FixedClock);
              Timing_Time();  // the base: current_time counts from here

@@ -254,13 +254,13 @@ void DrawRedCorner() { ImGui::GetForegroundDrawList()->AddRectFilled(ImVec2(0, 0
 
 TEST_F(Overlay, TheFrameRendersWhenShownOrWhenAClientDraws) {
     // Hidden and no client: the library frame stays pending, nothing drawn.
-    DebugOverlay_StartFrame();
+    DebugOverlay_BeginFrame();
     DebugOverlay_EndFrame();
     EXPECT_EQ(Pixel(10, 10), kBlack);
 
     DebugOverlay_AddClient(DrawRedCorner);
     DebugOverlay_AddClient(DrawRedCorner);  // once only
-    DebugOverlay_StartFrame();
+    DebugOverlay_BeginFrame();
     DebugOverlay_EndFrame();
     EXPECT_EQ(Pixel(10, 10), kRed);
     EXPECT_EQ(Pixel(45, 10), kBlack);
@@ -273,7 +273,7 @@ TEST_F(Overlay, TheFrameRendersWhenShownOrWhenAClientDraws) {
     EXPECT_EQ(DebugOverlay_Flags, kOverlayShown | kOverlayWindowFPS);
     DebugOverlay_Scale = 2.0f;
     DebugOverlay_AddClient(DrawRedCorner);
-    DebugOverlay_StartFrame();
+    DebugOverlay_BeginFrame();
     DebugOverlay_EndFrame();
     DebugOverlay_RemoveClient(DrawRedCorner);
     EXPECT_EQ(Pixel(70, 50), kRed);
@@ -297,8 +297,9 @@ std::vector<int32_t> WhiteRows(int32_t x0, int32_t x1, int32_t y0, int32_t y1) {
 
 TEST_F(Overlay, TheTextureGroupFlagDrawsItsTextInWhiteOutlinedInBlack) {
     GR_Clear(0xFF808080u, 0, 7, 1.0f);
-    DebugOverlay_Flags = kOverlayShown | kOverlayTextureGroupText;
-    DebugOverlay_StartFrame();
+    // Debug texts draw whether or not the overlay is shown.
+    DebugOverlay_Flags = kOverlayTextureGroupText;
+    DebugOverlay_BeginFrame();
     DebugOverlay_EndFrame();
     const float line = DebugText_LineHeight();
     EXPECT_FLOAT_EQ(line, 15.0f);
@@ -320,8 +321,8 @@ TEST_F(Overlay, TheTextureGroupFlagDrawsItsTextInWhiteOutlinedInBlack) {
 TEST_F(Overlay, TheAudioSyncFlagDrawsTheGroupCount) {
     GR_Clear(0xFF808080u, 0, 7, 1.0f);
     // No debug group: only "Audio Sync Count 0" on the line at y 100.
-    DebugOverlay_Flags = kOverlayShown | kOverlayAudioSyncText;
-    DebugOverlay_StartFrame();
+    DebugOverlay_Flags = kOverlayAudioSyncText;
+    DebugOverlay_BeginFrame();
     DebugOverlay_EndFrame();
     EXPECT_FALSE(WhiteRows(10, 150, 99, 115).empty());
     EXPECT_TRUE(WhiteRows(0, 640, 0, 99).empty());

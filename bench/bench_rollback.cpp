@@ -1,0 +1,112 @@
+// Saving and loading a rollback state of 100 managed instances with 8
+// variables each (numbers, a text, a bool, a struct of their own, an array of
+// four and a reference to another instance), beside one frame of the same
+// room (each instance with a compiled Step event), in one run. The state's
+// size in bytes is a counter of the save.
+#include "Code/Code_Function.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_ExecGC.h"
+#include "Code/ZK_Kit.h"
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Main.h"
+#include "MainThread.h"
+#include "Object/Object_Main.h"
+#include "Room/Room_Class.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Main.h"
+#include "Run/Run_RollbackState.h"
+#include "Run/Run_Services.h"
+#include "Run/Run_StartUp.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Variable/Variable_BuiltIn.h"
+#include "multiplayer/Rollback_Frames.h"
+#include "BenchMain.h"
+#include "BenchMovers.h"
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+ZK_BUILTIN_VARIABLE(x)
+ZK_BUILTIN_VARIABLE(hspeed)
+
+ZK_EVENT(o_Mover, Step, 0) { fn.self[var::x] += fn.self[var::hspeed]; }
+
+namespace {
+
+constexpr int32_t kInstances = 100;
+
+struct World : bench::MoverWorld {
+    std::vector<uint8_t> block;
+    std::vector<int32_t> ids;
+
+    World() {
+        std::vector<CInstance*> made;
+        for (int32_t i = 0; i < kInstances; ++i) {
+            made.push_back(Add(bench::kMover, static_cast<float>(i)));
+            made.back()->m_Instflags |= INSTANCE_MANAGED;
+        }
+        for (int32_t i = 0; i < kInstances; ++i) {
+            auto set = [&](const char* name, const zk::Value& value) { zk::AsObject(made[i])->SetVarValue(name, &value, 0); };
+            set("hp", zk::Value(100.0));
+            set("speed", zk::Value(2.5 + i));
+            set("name", zk::Value::String("blade"));
+            set("alive", zk::Value::Bool(true));
+            zk::Value point = zk::NewStruct();
+            zk::Member(point.pObj, Variable_GetOrAddSlot(nullptr, "px")) = zk::Value(1.0 * i);
+            zk::Member(point.pObj, Variable_GetOrAddSlot(nullptr, "py")) = zk::Value(2.0 * i);
+            set("point", point);
+            zk::Value list = zk::NewArray();
+            for (int k = 0; k < 4; ++k) zk::Store(list, k, zk::Value(static_cast<double>(k)));
+            set("list", list);
+            RValue ref;
+            ref.v64 = RefType_Encode(REFTYPE_INSTANCE, static_cast<uint32_t>(made[(i + 1) % kInstances]->i_id));
+            ref.flags = 0;
+            ref.kind = KIND_REF;
+            set("next", zk::Value(ref));
+            set("score", zk::Value(0.0));
+        }
+        Run_SetFrameNumber(1);
+    }
+};
+
+World& Setup() {
+    static World world;
+    return world;
+}
+
+void Save(World& world) {
+    uint8_t* block = nullptr;
+    int32_t* ids = nullptr;
+    int32_t length = 0, idBytes = 0;
+    if (!Rollback_SaveGameState(&block, &length, &ids, &idBytes)) std::abort();
+    world.block.assign(block, block + length);
+    world.ids.assign(ids, ids + idBytes / 4);
+    Rollback_FreeStateBuffer(block);
+    Rollback_FreeStateBuffer(ids);
+}
+
+void BM_RollbackSave(benchmark::State& state) {
+    World& world = Setup();
+    for (auto _ : state) Save(world);
+    state.counters["bytes"] = static_cast<double>(world.block.size());
+}
+BENCHMARK(BM_RollbackSave)->Unit(benchmark::kMicrosecond);
+
+void BM_RollbackLoad(benchmark::State& state) {
+    World& world = Setup();
+    Save(world);
+    for (auto _ : state)
+        if (!Rollback_LoadGameState(world.block.data(), static_cast<int32_t>(world.block.size()), world.ids.data()))
+            std::abort();
+}
+BENCHMARK(BM_RollbackLoad)->Unit(benchmark::kMicrosecond);
+
+void BM_RollbackFrame(benchmark::State& state) {
+    Setup();
+    for (auto _ : state) Runner_Frame();
+}
+BENCHMARK(BM_RollbackFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+ZENTRIK_BENCHMARK_MAIN()

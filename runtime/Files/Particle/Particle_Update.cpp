@@ -1,0 +1,388 @@
+// One step of a particle system (life, spawning, motion, appearance and the
+// emitters' timers) and drawing its particles: shape particles go straight
+// into the vertex batch, sprites and replacement images through their own
+// draws.
+#include "Particle/Particle_Main.h"
+
+#include "Code/VM_ExecError.h"
+#include "Function/Function_GameColour.h"
+#include "Function/Function_MathRandom.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TextureEntry.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Run/Run_Frame.h"
+#include "Run/Run_Step.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_EmbeddedImage.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+GPUTexture* s_shapeTextures[kParticleShapeCount] = {};
+
+constexpr float kDegToRad = 0.017453292f;
+
+// A triangle wave in [-1, 1]: ((age + k*seed) mod period) / (period/4),
+// folded above 2, minus 1.
+float Wave(int32_t age, int32_t seed, int32_t k, int32_t period) {
+    const int64_t sum = static_cast<int64_t>(age) + static_cast<int64_t>(k) * seed;
+    const int64_t phase = (sum >= 0 && sum <= INT32_MAX) ? static_cast<int32_t>(sum) % period : sum % period;
+    float w = static_cast<float>(phase < 0 ? phase + period : phase) / (static_cast<float>(period) / 4.0f);
+    if (w > 2.0f) w = 4.0f - w;
+    return w - 1.0f;
+}
+
+// max(v, 0), NaN giving 0.
+inline float Floor0(float v) { return v > 0.0f ? v : 0.0f; }
+
+// atan2 of single-precision arguments, within about one float ulp: the
+// library's single-precision routine costs more than the rest of a
+// particle's step. Reduced to [0, tan(pi/8)] and evaluated in double.
+float Atan2(float y, float x) {
+    const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
+    const bool swap = ay > ax;
+    double a = swap ? ax / ay : ay / ax;
+    double offset = 0.0;
+    if (a > 0.41421356237309503) {
+        a = (a - 1.0) / (a + 1.0);
+        offset = 0.78539816339744831;
+    }
+    const double s = a * a;
+    double r = a + a * s * (-0.33333333333329318 +
+                            s * (0.19999999999876483 +
+                                 s * (-0.14285714272503466 +
+                                      s * (0.11111110405462356 + s * (-0.090908871 + s * 0.0769187620504483)))));
+    r += offset;
+    if (swap) r = 1.5707963267948966 - r;
+    if (x < 0.0f) r = 3.1415926535897931 - r;
+    return static_cast<float>(y < 0.0f ? -r : r);
+}
+
+// Spawns n particles of `type` at a point into the emitter (negative n:
+// one with probability 1/|n|, one real drawn first).
+void Spawn(int32_t system, ParticleEmitter* e, int32_t type, int32_t n, float x, float y, const char* what) {
+    if (n < 0) {
+        const double r = Random_Real(1.0);
+        if (Particle_Trunc(r * -static_cast<double>(n)) != 0) return;
+        n = 1;
+    }
+    if (n == 0 || !ParticleType_Exists(type)) return;
+    if (!ParticleEmitter_Reserve(e, n, what)) return;
+    for (int32_t k = 0; k < n; ++k)
+        if (Particle_Init(system, type, ParticleEmitter_Slot(e, e->count), x, y)) ++e->count;
+}
+
+void LifeStep(int32_t system, ParticleEmitter* e) {
+    for (int32_t i = 0; i < e->count; ++i) {
+        Particle* p = e->particles[i];
+        ++p->age;
+        const ParticleType* t = ParticleType_Get(p->type);
+        if (p->age >= p->lifetime) {
+            p->alive = 0;
+            if (t) {
+                const float x = p->x, y = p->y;
+                Spawn(system, e, t->death_type, t->death_number, x, y, "particle death type");
+            }
+            continue;
+        }
+        if (!t) continue;
+        int32_t n = t->step_number;
+        if (n < 0) {
+            const double r = Random_Real(1.0);
+            n = Particle_Trunc(r * -static_cast<double>(n)) == 0 ? 1 : 0;
+        }
+        if (n == 0) continue;
+        if (t->step_type == p->type) {
+            RuntimeError_Printf("Error: a particle cannot spawn another of the same type");
+            return;
+        }
+        const float x = p->x, y = p->y;
+        Spawn(system, e, t->step_type, n, x, y, "particle step type");
+    }
+}
+
+// The removal of the dead after the life step, then motion and appearance
+// of every particle whose type exists. None of them reads another particle
+// or draws a random number, so one pass does all three.
+void MotionAndAppearance(ParticleEmitter* e) {
+    const ParticleType* cached = nullptr;
+    int32_t cachedType = -1;
+    float gc = 0.0f, gs = 0.0f;  // the gravity direction's cosine and sine
+    int32_t live = 0;
+    for (int32_t i = 0; i < e->count; ++i) {
+        // The dead are removed first: the live records are copied down in
+        // order, and each is then moved where it now lies.
+        if (!e->particles[i]->alive) continue;
+        Particle* p = e->particles[live++];
+        if (p != e->particles[i]) *p = *e->particles[i];
+        const ParticleType* t = p->type == cachedType ? cached : ParticleType_Get(p->type);
+        if (!t) continue;
+        if (t != cached) {
+            cached = t;
+            cachedType = p->type;
+            sincosf(t->grav_dir * kDegToRad, &gs, &gc);
+        }
+        p->xprevious = p->x;
+        p->yprevious = p->y;
+        p->speed = Floor0(p->speed + t->speed_incr);
+        p->direction += t->dir_incr;
+        p->angle += t->ang_incr;
+        // The cosine and sine of the direction the particle moves along.
+        float md = 0.0f, mc = 0.0f;
+        bool known = false;
+        if (t->grav_amount != 0.0f) {
+            float sd, cd;
+            sincosf(p->direction * kDegToRad, &sd, &cd);
+            const float vx = p->speed * cd + t->grav_amount * gc;
+            const float vy = -p->speed * sd - t->grav_amount * gs;
+            float d;
+            if (vx == 0.0f) {
+                d = vy > 0.0f ? 270.0f : 90.0f;
+            } else {
+                const float a = Atan2(vy, vx) * 57.29578f;
+                d = a > 0.0f ? 360.0f - a : -a;
+            }
+            p->direction = d - 360.0f * std::floor(d / 360.0f);
+            p->speed = std::sqrt(vx * vx + vy * vy);
+            // Without a direction wiggle the particle moves along the
+            // velocity just made, whose direction that is.
+            if (t->dir_wiggle == 0.0f && p->speed > 0.0f) {
+                mc = vx / p->speed;
+                md = -vy / p->speed;
+                known = true;
+            }
+        }
+        float step = p->speed, turn = p->direction;
+        if (t->speed_wiggle != 0.0f) step += Wave(p->age, p->seed, 4, 20) * t->speed_wiggle;
+        if (t->dir_wiggle != 0.0f) turn += Wave(p->age, p->seed, 3, 24) * t->dir_wiggle;
+        if (!known) sincosf(turn * kDegToRad, &md, &mc);
+        p->x = p->xprevious + step * mc;
+        p->y = p->yprevious - step * md;
+
+        p->xsize = Floor0(p->xsize + t->size_xincr);
+        p->ysize = Floor0(p->ysize + t->size_yincr);
+        if (t->colourMode == 1 || t->colourMode == 2) Particle_UpdateColour(p);
+        if (p->lifetime < 1) {
+            p->alpha = t->alpha2;
+        } else {
+            const float f = 2.0f * static_cast<float>(p->age) / static_cast<float>(p->lifetime);
+            p->alpha = f < 1.0f ? t->alpha1 * (1.0f - f) + t->alpha2 * f : t->alpha2 * (2.0f - f) + t->alpha3 * (f - 1.0f);
+        }
+    }
+    e->count = live;
+}
+
+double Decrement(int32_t unit) {
+    if (unit == 1) return 1.0;
+    return static_cast<double>(static_cast<float>(static_cast<double>(Run_DeltaTime) * 0.000001));
+}
+
+void EmitOnce(int32_t system, int32_t index) {
+    ParticleEmitter* e = ParticleEmitter_Get(system, index);
+    if (!e || !e->inUse || !e->enabled) return;
+    ParticleEmitter_Emit(system, index, e->shape, e->distribution, e->type, e->xmin, e->ymin, e->xmax - e->xmin,
+                         e->ymax - e->ymin, e->number);
+}
+
+void Timers(int32_t system, int32_t index) {
+    ParticleEmitter* e = ParticleEmitter_Get(system, index);
+    if (e->delayRemaining > 0.0) {
+        e->delayRemaining -= Decrement(e->delayUnit);
+        if (e->delayRemaining <= 0.0) EmitOnce(system, index);
+        return;
+    }
+    if (e->mode != 1) {
+        e->intervalRemaining -= Decrement(e->intervalUnit);
+        if (e->intervalRemaining <= 0.0) {
+            EmitOnce(system, index);
+            e = ParticleEmitter_Get(system, index);
+            if (!e) return;
+            e->intervalRemaining = Particle_DrawRange(e->intervalMin, e->intervalMax, e->intervalUnit);
+        }
+    }
+    if (e->count == 0) e->destroyPending = 0;
+}
+
+}  // namespace
+
+void ParticleSystem_Update(int32_t system) {
+    for (int32_t i = 0;; ++i) {
+        ParticleSystem* s = ParticleSystem_Get(system);
+        if (!s || i >= s->emitterCount) return;
+        ParticleEmitter* e = s->emitters[i];
+        if (!e->enabled || !(e->inUse || e->destroyPending)) continue;
+        LifeStep(system, e);
+        MotionAndAppearance(e);
+        Timers(system, i);
+    }
+}
+
+void ParticleSystem_UpdateAll() {
+    // The profiler's "ParticleSystem_UpdateAll" section is not timed yet.
+    for (int32_t i = 0; i < ParticleSystem_GetCount(); ++i) {
+        const ParticleSystem* s = ParticleSystem_Get(i);
+        if (s && s->autoUpdate) ParticleSystem_Update(i);
+    }
+}
+
+void ParticleSystem_Draw(int32_t system, uint32_t colour, float alpha) {
+    ParticleSystem* s = ParticleSystem_Get(system);
+    if (!s) return;
+    Matrix saved;
+    if (s->globalSpace) {
+        GR_GetMatrix(MATRIX_WORLD, &saved);
+        Matrix identity;
+        Matrix_Identity(&identity);
+        GR_SetMatrix(MATRIX_WORLD, identity);
+        GR_FlagViewChanged();
+    }
+    for (int32_t i = 0; i < s->emitterCount; ++i) {
+        const ParticleEmitter* e = s->emitters[i];
+        if (!e->enabled) continue;
+        if (s->oldToNew)
+            ParticleEmitter_DrawParticles(system, i, 0, e->count, 1, colour, alpha);
+        else
+            ParticleEmitter_DrawParticles(system, i, e->count - 1, -1, -1, colour, alpha);
+    }
+    if (s->globalSpace) {
+        GR_SetMatrix(MATRIX_WORLD, saved);
+        GR_FlagViewChanged();
+    }
+}
+
+// Skeletal sprites are not built yet: their first animation lasts 0.
+float Particle_SkeletonFirstAnimationDuration(int32_t) { return 0.0f; }
+
+void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t first, int32_t end, int32_t step,
+                                   uint32_t colour, float alpha) {
+    const ParticleSystem* s = ParticleSystem_Get(system);
+    ParticleEmitter* e = ParticleEmitter_Get(system, emitter);
+    if (!s || !e || step == 0) return;
+    const float ox = s->globalSpace ? 0.0f : s->x, oy = s->globalSpace ? 0.0f : s->y;
+    const uint32_t sysColour = static_cast<uint32_t>(s->colour);
+    const float sysAlpha = s->alpha;
+    const uint32_t saved[4] = {g_RenderStates.GetRenderState(RS_SRCBLEND), g_RenderStates.GetRenderState(RS_DESTBLEND),
+                               g_RenderStates.GetRenderState(RS_SRCBLENDALPHA),
+                               g_RenderStates.GetRenderState(RS_DESTBLENDALPHA)};
+    bool additive = false;
+    auto restore = [&]() {
+        g_RenderStates.SetRenderState(RS_SRCBLEND, saved[0]);
+        g_RenderStates.SetRenderState(RS_DESTBLEND, saved[1]);
+        g_RenderStates.SetRenderState(RS_SRCBLENDALPHA, saved[2]);
+        g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, saved[3]);
+    };
+    for (int32_t i = first; i != end; i += step) {
+        if (i < 0 || i >= e->count) break;
+        Particle* p = e->particles[i];
+        if (p->lifetime < 1) break;
+        const ParticleType* t = ParticleType_Get(p->type);
+        if (!t) continue;
+        CSprite* sprite = Sprite_Exists(t->sprite) ? Sprite_Data(t->sprite) : nullptr;
+        TPE* image = nullptr;
+        GPUTexture* texture = nullptr;
+        if (sprite) {
+            if (sprite->m_numb <= 0 && sprite->m_type != SPRITE_TYPE_SKELETON) break;
+            if (t->animate) {
+                const bool skeleton = sprite->m_type == SPRITE_TYPE_SKELETON;
+                if (t->stretch) {
+                    const float frames = skeleton ? Particle_SkeletonFirstAnimationDuration(t->sprite)
+                                                  : static_cast<float>(sprite->m_numb);
+                    p->image = frames * static_cast<float>(p->age) / static_cast<float>(p->lifetime) +
+                               static_cast<float>(p->startImage);
+                } else if (!skeleton) {
+                    p->image += 1.0f;
+                } else if (FrameClock_GetFPS() > 0.0) {
+                    p->image += static_cast<float>(1.0 / FrameClock_GetFPS());
+                }
+            }
+        } else {
+            if (t->shape < 0 || t->shape >= kParticleShapeCount) break;
+            image = static_cast<TPE*>(Particle_ShapeImage(t->shape));
+            if (!image) texture = s_shapeTextures[t->shape];
+        }
+        const float a1 = Wave(p->age, p->seed, 2, 16) + 1.0f, a2 = Wave(p->age, p->seed, 1, 16) + 1.0f;
+        const float drawn = p->angle + (t->ang_relative ? p->direction : 0.0f) + (a1 - 1.0f) * t->ang_wiggle;
+        const float xs = (p->xsize + (a2 - 1.0f) * t->size_xwiggle) * t->xscale;
+        const float ys = (p->ysize + (a2 - 1.0f) * t->size_ywiggle) * t->yscale;
+        if (t->additive && !additive) {
+            GR_SetBlendMode(1);
+            additive = true;
+        } else if (!t->additive && additive) {
+            restore();
+            additive = false;
+        }
+        const uint32_t c = Colour_Multiply(sysColour, Colour_Multiply(static_cast<uint32_t>(p->colour), colour));
+        const float al = sysAlpha * p->alpha * alpha;
+        const float px = ox + p->x, py = oy + p->y;
+        if (sprite) {
+            sprite->Draw(c, p->image, px, py, xs, ys, drawn, al);
+        } else if (image) {
+            GR_TPE_Draw(image, c, 32.0f, 32.0f, px, py, xs, ys, drawn * kDegToRad, al);
+        } else if (texture) {
+            auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
+            const float X = static_cast<float>(Particle_Trunc(px)), Y = static_cast<float>(Particle_Trunc(py));
+            const float dx = 32.0f * xs, dy = 32.0f * ys;
+            float cx[4], cy[4];  // (-,-) (+,-) (+,+) (-,+)
+            const float sx[4] = {-dx, dx, dx, -dx}, sy[4] = {-dy, -dy, dy, dy};
+            if (std::fabs(drawn) < 0.0001f) {
+                for (int k = 0; k < 4; ++k) {
+                    cx[k] = X + sx[k];
+                    cy[k] = Y + sy[k];
+                }
+            } else {
+                const float cs = std::cos(drawn * kDegToRad), sn = std::sin(drawn * kDegToRad);
+                for (int k = 0; k < 4; ++k) {
+                    cx[k] = X + cs * sx[k] + sn * sy[k];
+                    cy[k] = Y - sn * sx[k] + cs * sy[k];
+                }
+            }
+            const uint32_t* q = GR_GetQuadColours(c, al);
+            static const int kCorner[6] = {0, 1, 2, 2, 3, 0};
+            static const float kU[4] = {0, 1, 1, 0}, kV[4] = {0, 0, 1, 1};
+            const float z = GR_Depth;
+            for (int k = 0; k < 6; ++k) {
+                const int n = kCorner[k];
+                v[k] = Vertex24{cx[n], cy[n], z, q[n], kU[n], kV[n]};
+            }
+        }
+    }
+    if (additive) restore();
+}
+
+void Particle_CreateShapeTextures() {
+    for (int32_t i = 0; i < kParticleShapeCount; ++i)
+        if (!s_shapeTextures[i]) s_shapeTextures[i] = BuiltinImage_CreateTexture(i + 1);
+}
+
+void Particle_FreeShapeTextures() {
+    for (GPUTexture*& t : s_shapeTextures) {
+        if (t) Graphics::FreeTexture(t);
+        t = nullptr;
+    }
+}
+
+// What the room's layer drawing asks of a particle-system element's system.
+#include "Room/Room_DrawServices.h"
+
+bool Room_ParticleSystemDrawsItself(int32_t system) {
+    const ParticleSystem* s = ParticleSystem_Get(system);
+    return s && s->autoDraw;
+}
+
+void Room_ParticleSystemPlacement(int32_t system, float* x, float* y, float* angle) {
+    const ParticleSystem* s = ParticleSystem_Get(system);
+    *x = s ? s->x : 0.0f;
+    *y = s ? s->y : 0.0f;
+    *angle = s ? s->angle : 0.0f;
+}
+
+void Room_ParticleSystemDraw(int32_t system, const Matrix& world, uint32_t colour, float alpha) {
+    ParticleSystem_SetMatrix(system, world.m);
+    ParticleSystem_Draw(system, colour, alpha);
+}

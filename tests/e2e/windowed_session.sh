@@ -1,0 +1,42 @@
+# Sourced by the windowed end-to-end scripts: run_windowed PROGRAM GAME WORK
+# SCREEN SETTLE runs the program on the data file in a window under xvfb-run
+# (a screen of SCREEN, e.g. 1280x1024x24), waits for its window and SETTLE
+# more seconds, copies the X screen to WORK/screen.xwd, closes the window with
+# a window-close event and checks that the run ended with status 0 in a
+# window. It exits the calling script with status 1 when any of that fails.
+# Needs $here, the folder of x11_window.py; WORK must hold an "fb" folder.
+run_windowed() {
+    _program=$1
+    _game=$2
+    _work=$3
+    _screen=$4
+    _settle=$5
+    cat >"$_work/session.sh" <<SESSION
+#!/bin/sh
+# SDL audio on its dummy driver: the real output path, with no sound server needed.
+SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$_work/save" "$_program" -game "$_game" >"$_work/out" 2>&1 &
+pid=\$!
+# Until the window is there and has shown some frames.
+tries=0
+until python3 "$here/x11_window.py" find "Made with Zentrik"; do
+    tries=\$((tries + 1)); [ \$tries -gt 150 ] && { echo "no window"; kill \$pid; exit 3; }
+    sleep 0.2
+done
+sleep $_settle
+cp "$_work/fb/Xvfb_screen0" "$_work/screen.xwd"
+python3 "$here/x11_window.py" close "Made with Zentrik"
+wait \$pid
+echo "status \$?" >"$_work/status"
+SESSION
+    chmod +x "$_work/session.sh"
+    timeout 150 xvfb-run -a -s "-screen 0 $_screen -retro -fbdir $_work/fb" "$_work/session.sh"
+    if [ ! -f "$_work/status" ]; then
+        echo "the session did not finish"; cat "$_work/out" 2>/dev/null; exit 1
+    fi
+    if [ "$(cat "$_work/status")" != "status 0" ]; then
+        echo "the run ended with $(cat "$_work/status")"; cat "$_work/out"; exit 1
+    fi
+    if grep -q "running headless" "$_work/out"; then
+        echo "no window was opened"; cat "$_work/out"; exit 1
+    fi
+}

@@ -1,0 +1,148 @@
+#include "Debug/Profiler.h"
+
+#include "Timing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t s_now = 0;
+int64_t TestClock() { return s_now; }
+
+class ProfilerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        s_now = 1000;
+        Timing_SetClock(&TestClock);
+        dumpPath = ::testing::TempDir() + "profiler_dump.txt";
+        std::remove(dumpPath.c_str());
+    }
+    void TearDown() override {
+        Profiler::Free();
+        Timing_SetClock(nullptr);
+    }
+
+    // One frame: the step holds HandleStep twice, once under DrawRoom, each
+    // taking `scope` microseconds.
+    void Frame(int64_t scope) {
+        Profiler::BeginFrame();
+        Profiler::BeginStep();
+        Profiler::Push(kProfileEngine, kProfHandleStep);
+        s_now += scope;
+        Profiler::Pop();
+        Profiler::Push(kProfileEngine, kProfDrawRoom);
+        Profiler::Push(kProfileEngine, kProfHandleStep);
+        s_now += scope;
+        Profiler::Pop();
+        Profiler::Pop();
+        Profiler::PopStep();
+        s_now += 100;
+        Profiler::EndFrame();
+    }
+
+    std::vector<uint32_t> Status() {
+        std::vector<uint8_t> bytes(Profiler::WriteDebugDataSize());
+        const int32_t n = Profiler::WriteDebugData(bytes.data());
+        std::vector<uint32_t> words(n / 4);
+        std::memcpy(words.data(), bytes.data(), n);
+        return words;
+    }
+
+    std::string ReadDump() {
+        std::ifstream in(dumpPath);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::string dumpPath;
+};
+
+TEST_F(ProfilerTest, ASectionUnderTwoParentsIsTwoNodesForTheDebuggerAndOneRowInTheDump) {
+    Profiler::Init(dumpPath.c_str(), 0);
+    Frame(1000);
+    Frame(1000);
+    // root, DoAStep, HandleStep, DrawRoom, HandleStep under DrawRoom
+    EXPECT_EQ(Profiler::NodeCount(), 5);
+    Profiler::DumpToFile();
+    const std::string dump = ReadDump();
+    EXPECT_NE(dump.find("Frame Count:                   2\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("Average step time(ms):         2.00\n"), std::string::npos) << dump;
+    // The merged row: 4 ms over 2 frames, 1 ms a call, 2 calls a frame.
+    char row[128];
+    std::snprintf(row, sizeof row, "%-50s %-12.3f %-12.3f %.3f\n", "[HandleStep]", 2.0, 1.0, 2.0);
+    EXPECT_NE(dump.find(row), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("[HandleStep]"), dump.rfind("[HandleStep]")) << dump;
+    // Rows by total, largest first: the step (4 ms) comes before DrawRoom (2 ms).
+    EXPECT_LT(dump.find("[DoAStep]"), dump.find("[DrawRoom]"));
+    EXPECT_NE(dump.find("CALL                                               MS/FRAME     MS/CALL      CALLS/FRAME"),
+              std::string::npos);
+
+    const std::vector<uint32_t> status = Status();
+    ASSERT_EQ(status.size(), 5u + 5 * 5 + 1);
+    EXPECT_EQ(status[0], 2u);
+    EXPECT_EQ(status[4], 5u);
+    // Node 2 is HandleStep under the step; node 4 HandleStep under DrawRoom.
+    EXPECT_EQ(status[5 + 2 * 5], 600004u);
+    EXPECT_EQ(status[5 + 4 * 5], 600004u);
+    EXPECT_EQ(status[5 + 4 * 5 + 1], 2u);     // calls
+    EXPECT_EQ(status[5 + 4 * 5 + 2], 2000u);  // microseconds
+    EXPECT_EQ(status.back(), 0u);
+    // The reply started the figures over.
+    EXPECT_EQ(Profiler::NodeCount(), 1);
+    EXPECT_EQ(Status(), std::vector<uint32_t>{0});
+}
+
+TEST_F(ProfilerTest, AStatusReplyInAFrameOrBeforeAnyFrameCarriesOnlyZeroAndResetsNothing) {
+    Profiler::Init(dumpPath.c_str(), 0);
+    EXPECT_EQ(Status(), std::vector<uint32_t>{0});
+    Frame(10);
+    Profiler::BeginFrame();
+    Profiler::Push(kProfileCode, 7);
+    EXPECT_EQ(Status(), std::vector<uint32_t>{0});
+    Profiler::Pop();
+    Profiler::EndFrame();
+    EXPECT_EQ(Status()[0], 2u);
+}
+
+TEST_F(ProfilerTest, TheFirstDumpComesOneIntervalAfterTheFirstMeasuredFrame) {
+    Profiler::Init(dumpPath.c_str(), 5);
+    Frame(10);  // records the time; no dump yet
+    s_now += 4900000;
+    Frame(10);
+    EXPECT_TRUE(ReadDump().empty());
+    s_now += 200000;
+    Frame(10);
+    EXPECT_NE(ReadDump().find("Frame Count:                   3\n"), std::string::npos);
+}
+
+TEST_F(ProfilerTest, WithoutADumpFileNothingIsMeasuredAndADumpWithoutFramesWritesZeroAverages) {
+    Profiler::Init(nullptr, 0);
+    Frame(10);
+    EXPECT_FALSE(g_ProfilerActive);
+    EXPECT_EQ(Status(), std::vector<uint32_t>{0});
+
+    Profiler::Init(dumpPath.c_str(), 0);
+    Profiler::Shutdown();
+    const std::string dump = ReadDump();
+    EXPECT_NE(dump.find("Average frame time(ms):        0.00\n"), std::string::npos) << dump;
+}
+
+TEST_F(ProfilerTest, PausingStopsMeasuringUntilResumed) {
+    Profiler::Init(dumpPath.c_str(), 0);
+    Profiler::SetPaused(true);
+    Frame(10);
+    EXPECT_EQ(Status(), std::vector<uint32_t>{0});
+    Profiler::SetPaused(false);
+    Frame(10);
+    EXPECT_EQ(Status()[0], 1u);
+}
+
+}  // namespace

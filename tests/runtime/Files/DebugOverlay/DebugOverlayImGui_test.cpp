@@ -1,0 +1,282 @@
+// The overlay's frame on llvmpipe, driven through the engine's mouse state:
+// the menu bar, the Debug menu and a window's close button against the flags
+// words, the collapsed FPS window, the scale, the frame statistics under a
+// clock that stands still, the log's trimming, and the debug text's layout.
+#include "Debug/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
+#include "Debug/ImGuiAdapter.h"
+#include "DebugOverlay/DebugOverlay_Internal.h"
+#include "DebugOverlay/DebugOverlay_TextureView.h"
+#include "Function/Function_MiscSystem.h"
+#include "IO/IO_Main.h"
+#include "IO/IO_Services.h"
+#include "Timing.h"
+#include "support/GLDevice.h"
+
+#include <imgui_internal.h>
+
+namespace {
+
+int64_t s_now = 0;
+int64_t TestClock() { return s_now; }
+
+class OverlayFrame : public GLDeviceTest {
+protected:
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        DebugOverlay_Init();
+        std::memset(IO_State.buttonDown, 0, sizeof IO_State.buttonDown);
+    }
+    void TearDown() override {
+        DebugOverlay_Flags = 0;
+        DebugOverlay_CollapsedFlags = 0;
+        DebugOverlay_Scale = 1.0f;
+        std::memset(IO_State.buttonDown, 0, sizeof IO_State.buttonDown);
+        Frame();  // closes whatever is open in the library
+        GLDeviceTest::TearDown();
+    }
+    static void Frame() {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_EndFrame();
+    }
+    static void MoveTo(float x, float y) {
+        IO_State.mouseX = static_cast<int32_t>(x);
+        IO_State.mouseY = static_cast<int32_t>(y);
+    }
+    // Press and release at a point, a frame each, then one frame to settle.
+    static void Click(float x, float y) {
+        MoveTo(x, y);
+        Frame();
+        IO_State.buttonDown[0][0] = 1;
+        Frame();
+        IO_State.buttonDown[0][0] = 0;
+        Frame();
+    }
+    static ImGuiWindow* Window(const char* name) { return ImGui::FindWindowByName(name); }
+};
+
+TEST_F(OverlayFrame, TheDebugMenuOpensAWindowAndItsCloseButtonClearsTheBitAtTheEndOfThatFrame) {
+    DebugOverlay_Flags = kOverlayShown;
+    Frame();
+    ImGuiWindow* bar = Window("##MainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    // "Debug" is the bar's first menu; its popup lists the windows in order.
+    Click(bar->Pos.x + 20.0f, bar->Pos.y + bar->Size.y / 2);
+    ImGuiWindow* menu = Window("##Menu_00");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->Active);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float row = ImGui::GetFontSize() + style.ItemSpacing.y;
+    const float logRow = menu->Pos.y + style.WindowPadding.y + row * 1.5f;  // FPS, then Log
+    Click(menu->Pos.x + 30.0f, logRow);
+    EXPECT_EQ(DebugOverlay_Flags, kOverlayShown | kOverlayWindowLog);
+
+    Frame();
+    ImGuiWindow* console = Window("console");
+    ASSERT_NE(console, nullptr);
+    const float close = console->Pos.x + console->Size.x - style.FramePadding.x - ImGui::GetFontSize() / 2;
+    MoveTo(close, console->Pos.y + style.FramePadding.y + ImGui::GetFontSize() / 2);
+    Frame();
+    IO_State.buttonDown[0][0] = 1;
+    Frame();
+    EXPECT_EQ(DebugOverlay_Flags & kOverlayWindowLog, kOverlayWindowLog);
+    IO_State.buttonDown[0][0] = 0;
+    Frame();  // the release closes the window; the frame's end writes the flags
+    EXPECT_EQ(DebugOverlay_Flags, kOverlayShown);
+}
+
+// Log lines since the last clear.
+std::string LogText() {
+    char* t = nullptr;
+    int32_t n = 0;
+    DebugOverlay_LogCopy(&t, &n);
+    std::string s(t, static_cast<size_t>(n));
+    MemoryManager::Free(t);
+    return s;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(OverlayFrame, ATypedLineRunsAndUpRecallsItFromTheHistory) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
+    DebugOverlay_LogClear();
+    for (int32_t i = 0; i < 3; ++i) Frame();  // the input line takes the focus
+    for (const char* c = "is_mouse_over_debug_overlay"; *c != '\0'; ++c)
+        DebugOverlay_AddInputCharacter(static_cast<unsigned char>(*c));
+    Frame();
+    auto press = [](int32_t key) {
+        IO_State.keyDown[key] = 1;
+        Frame();
+        IO_State.keyDown[key] = 0;
+        Frame();
+    };
+    press(13);  // Enter
+    EXPECT_EQ(Count(LogText(), ">is_mouse_over_debug_overlay\n"), 1u) << LogText();
+    press(38);  // Up: the newest entry
+    press(13);
+    EXPECT_EQ(Count(LogText(), ">is_mouse_over_debug_overlay\n"), 2u) << LogText();
+    // "Clear" empties the log; later lines appear again.
+    ImGuiWindow* console = Window("console");
+    ASSERT_NE(console, nullptr);
+    (void)console;
+    DebugOverlay_LogClear();
+    LogConsole.Output("after\n");
+    EXPECT_EQ(LogText(), "after\n");
+    DebugOverlay_LogClear();
+}
+
+TEST_F(OverlayFrame, ShowDebugOverlayOpensTheFPSWindowCollapsedAndTheScaleDividesTheDisplay) {
+    const bool on = true;
+    DebugOverlaySwitches_Show(&on, &on, nullptr, nullptr);
+    for (int32_t i = 0; i < 7; ++i) Frame();  // the window skips its first five draws
+    ImGuiWindow* fps = Window("###FPS");
+    ASSERT_NE(fps, nullptr);
+    EXPECT_TRUE(fps->Collapsed);
+    EXPECT_EQ(DebugOverlay_CollapsedFlags & kOverlayWindowFPS, kOverlayWindowFPS);
+
+    // Scale 2: from the next frame, half the display and half the mouse.
+    MoveTo(200, 100);
+    DebugOverlay_Scale = 2.0f;
+    Frame();
+    Frame();
+    EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, 320.0f);
+    EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.x, 100.0f);
+    EXPECT_FLOAT_EQ(ImGui::GetIO().MousePos.y, 50.0f);
+}
+
+TEST_F(OverlayFrame, AFrameOfNoLengthLeavesTheRateAndOnlyFramesAfterTheFirstHundredAndOneCount) {
+    Timing_SetClock(&TestClock);
+    s_now = 1000;
+    Frame();  // the clock stands still: no rate from this frame
+    const float before = fps_real;
+    EXPECT_TRUE(std::isfinite(before));
+    DebugOverlay_BeginFrame();
+    s_now += 10000;
+    DebugOverlay_EndFrame();
+    EXPECT_FLOAT_EQ(fps_real, 100.0f);
+    s_now += 5;
+    Frame();
+    EXPECT_FLOAT_EQ(fps_real, 100.0f);
+    Timing_SetClock(nullptr);
+}
+
+TEST_F(OverlayFrame, BarsBeyondTwentyOpenAreDroppedAndEveryPopClosesTheInnermostRecordedBar) {
+    DebugOverlay_BeginFrame();
+    for (int32_t i = 0; i < 25; ++i) DebugOverlay_PushTimer(kBarUpdate, "Nested");
+    EXPECT_EQ(g_TimingBars.count, 20);  // "Total" and 19 more open at once
+    for (int32_t i = 0; i < 19; ++i) DebugOverlay_PopTimer();
+    EXPECT_EQ(g_TimingBars.depth, 1);
+    DebugOverlay_PopTimer();
+    DebugOverlay_PopTimer();  // nothing open: ignored
+    EXPECT_EQ(g_TimingBars.depth, 0);
+    DebugOverlay_EndFrame();
+}
+
+// A memory-manager block holding the bytes (the overlay takes it).
+void* Block(const std::string& bytes) {
+    void* block = MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false);
+    std::memcpy(block, bytes.data(), bytes.size());
+    return block;
+}
+
+TEST_F(OverlayFrame, FontDataFreeTypeCannotOpenIsRefusedAndAFontIsMergedAtTheNextFrame) {
+    DebugOverlay_Flags = kOverlayShown;
+    EXPECT_FALSE(DebugOverlay_AddFontGlyphs(Block("not a font at all"), 17, 8, -1));
+    EXPECT_EQ(DebugOverlay_PendingFontRequests(), 0);
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::string face((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(face.empty());
+    const int32_t fonts = ImGui::GetIO().Fonts->ConfigData.Size;
+    ASSERT_TRUE(DebugOverlay_AddFontGlyphs(Block(face), static_cast<int32_t>(face.size()), 13, 0));
+    EXPECT_EQ(DebugOverlay_PendingFontRequests(), 1);
+    Frame();  // the pending library frame is rendered
+    Frame();  // the next one applies the request
+    EXPECT_EQ(DebugOverlay_PendingFontRequests(), 0);
+    EXPECT_EQ(ImGui::GetIO().Fonts->ConfigData.Size, fonts + 1);
+    EXPECT_TRUE(ImGui::GetIO().Fonts->ConfigData.back().MergeMode);
+}
+
+TEST(OverlayLog, AppendsTrimWholeLinesFromTheStart) {
+    DebugOverlay_LogClear();
+    auto text = [] {
+        char* t = nullptr;
+        int32_t n = 0;
+        DebugOverlay_LogCopy(&t, &n);
+        std::string s(t, static_cast<size_t>(n));
+        MemoryManager::Free(t);
+        return s;
+    };
+    // A 10240-byte log whose first line is 200 bytes and second ends at 450.
+    std::string first(199, 'a'), second(249, 'b'), rest(10240 - 450 - 1, 'c');
+    DebugOverlay_LogAppend((first + "\n" + second + "\n" + rest + "\n").c_str());
+    EXPECT_EQ(text().size(), 10240u);
+    DebugOverlay_LogAppend((std::string(299, 'd') + "\n").c_str());
+    const std::string kept = text();
+    EXPECT_EQ(kept.size(), 10240u + 300 - 450);
+    EXPECT_EQ(kept[0], 'c');
+
+    // Terminators: "\r\n" and "\n\r" end one line each, "\n\n" two.
+    const struct {
+        const char* lines;
+        size_t dropped;
+    } cases[] = {{"x\r\ny", 3}, {"x\n\ry", 3}, {"x\n\ny", 2}};
+    for (const auto& c : cases) {
+        DebugOverlay_LogClear();
+        DebugOverlay_LogAppend(c.lines);
+        DebugOverlay_LogAppend(std::string(10237, 'z').c_str());  // one byte too many
+        EXPECT_EQ(text().size(), 10241 - c.dropped) << c.lines;
+    }
+    // No terminator past the excess: the text stays long until one comes.
+    DebugOverlay_LogClear();
+    DebugOverlay_LogAppend(std::string(10300, 'q').c_str());
+    EXPECT_EQ(text().size(), 10300u);
+    DebugOverlay_LogAppend("\nend");
+    EXPECT_EQ(text(), "end");
+    DebugOverlay_LogClear();
+}
+
+TEST(OverlayDebugText, WidthsTabsAndCharactersOutsideTheTable) {
+    const int32_t space = g_DebugFontGlyphs[0][2];
+    const int32_t a = g_DebugFontGlyphs['a' - kDebugFontFirst][2];
+    EXPECT_EQ(DebugText_Width("aa"), 2 * a);
+    EXPECT_EQ(DebugText_Width("aaaa", 1), a);
+    // Below 32 (not tab) and above 136 advance by the space and draw nothing.
+    EXPECT_EQ(DebugText_Width("\x01\xc8"), 2 * space);
+    EXPECT_FLOAT_EQ(DebugText_LineHeight(), 15.0f);
+}
+
+TEST_F(OverlayFrame, ATabMovesTheNextCharacterToTheNextMultipleOf64Pixels) {
+    DebugText_BeginDraw();
+    const int32_t width = DebugText_Draw(0xffffffffu, "a\tb", kDebugTextNoLimit, 10, 10, 1, 1);
+    DebugText_EndDraw();
+    EXPECT_EQ(width, 64 + g_DebugFontGlyphs['b' - kDebugFontFirst][2]);
+}
+
+TEST(TextureView, ImageWidthAndMagnifier) {
+    const struct {
+        float content;
+        int32_t width;
+    } widths[] = {{480, 256}, {512, 256}, {513, 512}};
+    for (const auto& c : widths) EXPECT_EQ(TextureView_ImageWidth(c.content), c.width) << c.content;
+    const struct {
+        int32_t zoom;
+        float mouseX;
+        float region, cornerX;
+        int32_t tooltip;
+    } zooms[] = {{3, 100, 16, 92, 256}, {1, 100, 64, 68, 128}, {1, 250, 64, 192, 128}};  // the last stops at the edge
+    for (const auto& z : zooms) {
+        float region = 0, x = 0, y = 0;
+        int32_t tooltip = 0;
+        TextureView_Magnifier(z.zoom, z.mouseX, 0, 256, 128, &region, &x, &y, &tooltip);
+        EXPECT_FLOAT_EQ(region, z.region) << z.zoom;
+        EXPECT_FLOAT_EQ(x, z.cornerX) << z.mouseX;
+        EXPECT_FLOAT_EQ(y, 0.0f);
+        EXPECT_EQ(tooltip, z.tooltip);
+    }
+}
+
+}  // namespace
