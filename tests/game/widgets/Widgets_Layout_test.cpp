@@ -313,7 +313,9 @@ TEST(HarnessWidgetsLayout, AHighlightedMeterSweepsWithTheUnpausedClock) {
         EXPECT_NEAR(g.game.Member(meter, "mProgress").Real(), c.end, 1e-9) << c.what;
         EXPECT_NEAR(g.game.Member(meter, "mElapsed").Real(), elapsed + c.dt, 1e-9) << c.what;  // the wobble's clock
     }
-    // The text option ignores the buttons; a meter has nothing to select.
+    // The meter keeps its tag; the text option ignores the buttons; a meter
+    // has nothing to select.
+    EXPECT_EQ(Method(g.game, list, "GetOptionByTag", {Str("vol")}).pObj, meter.pObj);
     EXPECT_TRUE(Undefined(g.game.Member(meter, "OnSelected")));
     Method(g.game, list, "SetOption", {Num(0)});
     Method(g.game, list, "SelectCurrentOption");
