@@ -39,6 +39,8 @@ void PrintHelp() {
         "  --no-content        write the compiled code alone, without objects and rooms (for tests)\n"
         "  --sample            write the sample game (a small game of its own) instead of the game\n"
         "  --cheats            place the cheat object in the start-up room (for tests: saves are off)\n"
+        "  --window WxH        write the game with another window size (for tests: the display's\n"
+        "                      size and shape the game lays itself out for)\n"
         "  --report DIR        also write the content report for people into DIR: the contact\n"
         "                      sheets sprites-N.png (every sprite's frames, labelled), the audio\n"
         "                      listing audio.txt and audition.wav (the effects one after another)\n"
@@ -90,7 +92,19 @@ struct WriteOptions {
     Contents contents = Contents::Game;
     bool cheats = false;
     const char* report = nullptr;  // the folder of the content report
+    int32_t windowWidth = 0, windowHeight = 0;  // 0: the game's own window size
 };
+
+// "WxH" with both sides from 1 to 8192.
+bool ParseWindow(const char* text, WriteOptions* options) {
+    int width = 0, height = 0;
+    char end = 0;
+    if (std::sscanf(text, "%dx%d%c", &width, &height, &end) != 2) return false;
+    if (width < 1 || width > 8192 || height < 1 || height > 8192) return false;
+    options->windowWidth = width;
+    options->windowHeight = height;
+    return true;
+}
 
 // The game's content, with the cheat object when asked for, added to the
 // description; the report written first, so that faulty art can be seen.
@@ -98,6 +112,18 @@ bool AddGame(const WriteOptions& options, Pack::Game* game, std::string* error) 
     Pack::Content content = Game_Content();
     if (options.report != nullptr && !Pack::WriteContactSheets(content, options.report, error)) return false;
     if (options.cheats && !Game_PlaceCheats(&content, error)) return false;
+    // Another window: the rooms' ports take its size, as the runner fits the
+    // window to a room's ports when the room starts.
+    if (options.windowWidth > 0) {
+        content.windowWidth = options.windowWidth;
+        content.windowHeight = options.windowHeight;
+        for (auto& room : content.rooms) {
+            for (Pack::RoomView& view : room.props.views) {
+                view.portWidth = options.windowWidth;
+                view.portHeight = options.windowHeight;
+            }
+        }
+    }
     return Game_AddContentOf(content, game, error);
 }
 
@@ -144,6 +170,14 @@ int main(int argc, char** argv) {
         if (std::strcmp(arg, "--cheats") == 0) {
             options.cheats = true;
             continue;
+        }
+        if (std::strcmp(arg, "--window") == 0) {
+            if (i + 1 < argc && ParseWindow(argv[i + 1], &options)) {
+                ++i;
+                continue;
+            }
+            std::fprintf(stderr, "zentrik-pack: --window takes WIDTHxHEIGHT, each from 1 to 8192\n");
+            return 2;
         }
         const bool isOutput = std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0;
         const bool isCheck = std::strcmp(arg, "--check") == 0;

@@ -24,6 +24,13 @@ ZK_DECLARE_SCRIPT(UIText);
 ZK_DECLARE_SCRIPT(UITextExt);
 ZK_DECLARE_SCRIPT(UIImage);
 ZK_DECLARE_SCRIPT(NameDisplay);
+// Option lists, bitmap digits, rank and title displays.
+ZK_DECLARE_SCRIPT(SelectableOptionsContainer);
+ZK_DECLARE_SCRIPT(SelectableOption);
+ZK_DECLARE_SCRIPT(MeterOption);
+ZK_DECLARE_SCRIPT(BitmapDigits);
+ZK_DECLARE_SCRIPT(RankDisplay);
+ZK_DECLARE_SCRIPT(TitleDisplay);
 // Text manager and locales.
 ZK_DECLARE_SCRIPT(TextManager);
 ZK_DECLARE_SCRIPT(get_text);
@@ -48,6 +55,11 @@ ZK_DECLARE_SCRIPT(get_screen_bottom);
 ZK_DECLARE_SCRIPT(get_screen_center_x);
 ZK_DECLARE_SCRIPT(get_screen_center_y);
 ZK_DECLARE_SCRIPT(get_offset_y);
+// Screen geometry and layout values.
+ZK_DECLARE_SCRIPT(set_tate_mode);
+ZK_DECLARE_SCRIPT(adjust_viewport);
+ZK_DECLARE_SCRIPT(update_basic_buttons);
+ZK_DECLARE_SCRIPT(UILayoutConfigManager);
 
 namespace widgets {
 

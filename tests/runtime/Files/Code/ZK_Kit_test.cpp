@@ -69,10 +69,10 @@ TEST_F(KitFixture, ScriptsCompareAndReturnConstantStrings) {
         double score;
         const char* rank;
     } rows[] = {{150, "A"}, {100, "A"}, {100 - 0.000005, "A"}, {99.9, "B"}, {50, "B"}, {49, "C"}, {-1, "C"}};
-    for (const Row& row : rows) EXPECT_EQ(Text(Run(zkc_Script_get_rank, nullptr, {row.score})), row.rank) << row.score;
+    for (const Row& row : rows) EXPECT_EQ(Text(Run(zkc_Script_sample_rank, nullptr, {row.score})), row.rank) << row.score;
     // The constant text is shared, never copied: every result points at it.
-    Value a = Run(zkc_Script_get_rank, nullptr, {200});
-    Value b = Run(zkc_Script_get_rank, nullptr, {300});
+    Value a = Run(zkc_Script_sample_rank, nullptr, {200});
+    Value b = Run(zkc_Script_sample_rank, nullptr, {300});
     EXPECT_EQ(a.pRefString, b.pRefString);
     EXPECT_NE(a.pRefString->m_size & REFSTRING_CONST_BIT, 0u);
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 // The samples (kit_samples/*.cpp).
-ZK_DECLARE_SCRIPT(get_rank);
+ZK_DECLARE_SCRIPT(sample_rank);
 ZK_DECLARE_SCRIPT(sum_three);
 ZK_DECLARE_SCRIPT(greet);
 ZK_DECLARE_SCRIPT(count_arguments);

@@ -9,12 +9,12 @@ ZK_FUNCTION(array_length)
 ZK_FUNCTION(debug_get_callstack)
 ZK_FUNCTION(kit_no_such_function)
 
-// function get_rank(score) {
+// function sample_rank(score) {
 //     if (score >= 100) return "A";
 //     if (score >= 50) return "B";
 //     return "C";
 // }
-ZK_SCRIPT(get_rank) {
+ZK_SCRIPT(sample_rank) {
     const zk::Value& score = fn.arg(0);
     fn.line(2);
     if (score >= 100) return fn.ret(ZK_STR("A"));
