@@ -34,31 +34,14 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/FilterShaders.h"
 
 namespace {
 
 constexpr int32_t kWidth = 540, kHeight = 960, kSprites = 200, kWarmUp = 10, kFrames = 120;
 
-const char kVertex[] = R"(attribute vec3 in_Position;
-attribute vec4 in_Colour;
-attribute vec2 in_TextureCoord;
-uniform mat4 zk_Matrices[5];
-varying vec2 v_uv;
-void main() {
-    gl_Position = zk_Matrices[4] * vec4(in_Position, 1.0);
-    v_uv = in_TextureCoord;
-}
-)";
-// Tints by g_Tint.
-const char kTint[] = R"(precision mediump float;
-varying vec2 v_uv;
-uniform sampler2D zk_BaseTexture;
-uniform vec4 g_Tint;
-void main() {
-    vec4 c = texture2D(zk_BaseTexture, v_uv);
-    gl_FragColor = vec4(c.rgb * g_Tint.rgb, c.a);
-}
-)";
+constexpr const char* kVertex = testsupport::kFilterVertex;
+constexpr const char* kTint = testsupport::kFilterTint;  // the colour times g_Tint
 // A three-tap horizontal blur tinted by g_Tint.
 const char kBlur[] = R"(precision mediump float;
 varying vec2 v_uv;

@@ -6,30 +6,13 @@
 #include "Pack_Game.h"
 #include "Pack_Image.h"
 #include "Pack_Sprite.h"
+#include "../support/FilterShaders.h"
 
 namespace {
 
-const char kVertex[] = R"(attribute vec3 in_Position;
-attribute vec4 in_Colour;
-attribute vec2 in_TextureCoord;
-uniform mat4 zk_Matrices[5];
-varying vec2 v_uv;
-void main() {
-    gl_Position = zk_Matrices[4] * vec4(in_Position, 1.0);
-    v_uv = in_TextureCoord;
-}
-)";
+constexpr const char* kVertex = testsupport::kFilterVertex;
 
-// Multiplies the colour by the g_Tint parameter.
-const char kTint[] = R"(precision mediump float;
-varying vec2 v_uv;
-uniform sampler2D zk_BaseTexture;
-uniform vec4 g_Tint;
-void main() {
-    vec4 c = texture2D(zk_BaseTexture, v_uv);
-    gl_FragColor = vec4(c.rgb * g_Tint.rgb, c.a);
-}
-)";
+constexpr const char* kTint = testsupport::kFilterTint;  // the colour times g_Tint
 
 // Takes the red out.
 const char kNoRed[] = R"(precision mediump float;

@@ -28,6 +28,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "support/FilterShaders.h"
 
 namespace objtest {
 namespace {
@@ -38,27 +39,9 @@ using testbuiltins::Result;
 constexpr int32_t kWidth = 320, kHeight = 240;
 constexpr uint32_t kRed = 0x0000FF, kWhite = 0xFFFFFF, kBlue = 0xFF0000;
 
-const char kVertex[] = R"(attribute vec3 in_Position;
-attribute vec4 in_Colour;
-attribute vec2 in_TextureCoord;
-uniform mat4 zk_Matrices[5];
-varying vec2 v_uv;
-void main() {
-    gl_Position = zk_Matrices[4] * vec4(in_Position, 1.0);
-    v_uv = in_TextureCoord;
-}
-)";
+constexpr const char* kVertex = testsupport::kFilterVertex;
 
-// Multiplies the colour by g_Tint.
-const char kTint[] = R"(precision mediump float;
-varying vec2 v_uv;
-uniform sampler2D zk_BaseTexture;
-uniform vec4 g_Tint;
-void main() {
-    vec4 c = texture2D(zk_BaseTexture, v_uv);
-    gl_FragColor = vec4(c.rgb * g_Tint.rgb, c.a);
-}
-)";
+constexpr const char* kTint = testsupport::kFilterTint;  // the colour times g_Tint
 
 // Four vertical bands showing what the filter received: the phase and the
 // time; the surface size and texel width; the sampler's centre colour; the
