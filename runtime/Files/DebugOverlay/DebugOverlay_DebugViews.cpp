@@ -341,7 +341,7 @@ DebugView* ViewAt(int32_t index) {
 const char* DebugViews_Name(int32_t index) { return ViewAt(index) != nullptr ? ViewAt(index)->name.c_str() : ""; }
 bool* DebugViews_Visible(int32_t index) { return ViewAt(index) != nullptr ? &ViewAt(index)->visible : nullptr; }
 
-void DebugViews_ParseSpecification(const char* text, std::vector<std::string>* names, std::vector<int64_t>* values) {
+void DebugViews_ParseChoices(const char* text, std::vector<std::string>* names, std::vector<int64_t>* values) {
     names->clear();
     values->clear();
     int64_t next = 0;
@@ -648,8 +648,8 @@ void F_DbgDropDown(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
             c->itemNames.emplace_back(QBGetString(1, shown, 0));
         }
     } else {
-        c->specification = true;
-        DebugViews_ParseSpecification(QBGetString(argc, args, 1), &c->itemNames, &c->itemNumbers);
+        c->choiceList = true;
+        DebugViews_ParseChoices(QBGetString(argc, args, 1), &c->itemNames, &c->itemNumbers);
     }
     DebugViews_AddWidget(c);
 }

@@ -104,9 +104,9 @@ public:
     DebugWidgetKind kind;
     double minimum = 0.0, maximum = 0.0;       // sliders
     std::vector<std::string> itemNames;        // drop-downs
-    std::vector<int64_t> itemNumbers;          // the specification form's values
+    std::vector<int64_t> itemNumbers;          // the values of a choice list
     std::vector<RValue> itemValues;            // the array form's values (held)
-    bool specification = false;
+    bool choiceList = false;
     int32_t width = 150, height = 25;          // buttons; sprites (-1 automatic)
     char buffer[1024] = {};                    // text inputs
     int32_t inputKind = 1;                     // 1 string, 2 integer, 3 real
@@ -128,10 +128,10 @@ bool DebugViews_SectionExists(const DebugSection* section);
 // Removes every view (program exit and tests).
 void DebugViews_Clear();
 
-// The drop-down specification "Low,Mid:5,High": names and values (a value
+// The drop-down choice list "Low,Mid:5,High": names and values (a value
 // after a colon, else the previous one plus one, from 0).
-void DebugViews_ParseSpecification(const char* text, std::vector<std::string>* names, std::vector<int64_t>* values);
-// The index of a number among a specification's values, 0 when absent.
+void DebugViews_ParseChoices(const char* text, std::vector<std::string>* names, std::vector<int64_t>* values);
+// The index of a number among a choice list's values, 0 when absent.
 int32_t DebugViews_Selection(const std::vector<int64_t>& values, double value);
 // A section's values as pretty-printed JSON, and the values of a JSON text
 // written back (keys matching no reference are ignored).

@@ -185,7 +185,7 @@ void DebugControl::Draw() {
     }
     case DebugWidgetKind::DropDown: {
         int selection = 0;
-        if (r.ok && specification) {
+        if (r.ok && choiceList) {
             selection = DebugViews_Selection(itemNumbers, RValue_ToReal(&r.value));
         } else if (r.ok) {
             for (size_t i = 0; i < itemValues.size(); ++i)
@@ -198,7 +198,7 @@ void DebugControl::Draw() {
         for (const std::string& n : itemNames) names.push_back(n.c_str());
         if (ImGui::Combo(id, &selection, names.data(), static_cast<int>(names.size()), 4) && r.ok &&
             selection >= 0 && selection < static_cast<int>(names.size())) {
-            if (specification) WriteReal(ref, static_cast<double>(itemNumbers[static_cast<size_t>(selection)]));
+            if (choiceList) WriteReal(ref, static_cast<double>(itemNumbers[static_cast<size_t>(selection)]));
             else DbgRef_Set(ref, &itemValues[static_cast<size_t>(selection)]);
         }
         break;

@@ -1,6 +1,6 @@
 // Debug references and the debug-view model through the built-ins: names,
 // reads and writes through instance-less structs and arrays, copy and paste
-// as JSON, the drop-down specification, the default view and section, and
+// as JSON, the drop-down choice list, the default view and section, and
 // the refusals.
 #include "DebugOverlay/DebugOverlay_DebugViews.h"
 
@@ -96,10 +96,10 @@ TEST_F(DebugViews, AWidgetBeforeAnyViewLandsInViewDefaultSectionDefault) {
     EXPECT_FALSE(DebugViews_ViewExists(static_cast<DebugView*>(pointer.v.ptr)));
 }
 
-TEST_F(DebugViews, TheDropDownSpecificationGivesNamesValuesAndTheSelection) {
+TEST_F(DebugViews, TheDropDownChoicesGiveNamesValuesAndTheSelection) {
     std::vector<std::string> names;
     std::vector<int64_t> values;
-    DebugViews_ParseSpecification("Low,Mid:5,High", &names, &values);
+    DebugViews_ParseChoices("Low,Mid:5,High", &names, &values);
     EXPECT_EQ(names, (std::vector<std::string>{"Low", "Mid", "High"}));
     EXPECT_EQ(values, (std::vector<int64_t>{0, 5, 6}));
     const struct {
