@@ -22,6 +22,16 @@ ZK_VARIABLE(Draw)
 ZK_BUILTIN_VARIABLE(id)
 ZK_BUILTIN_VARIABLE(image_alpha)
 ZK_FUNCTION(instance_deactivate_object)
+ZK_FUNCTION(show_debug_message)
+
+namespace {
+// The stand-ins draw nothing; each says so once in the log.
+void TellOnce(zk::Call& fn, bool* told, const zk::Value& text) {
+    if (*told) return;
+    *told = true;
+    fn.call(fun::show_debug_message, text);
+}
+}  // namespace
 
 ZK_METHOD(SpriteTrailRenderer, Start) {}
 ZK_METHOD(SpriteTrailRenderer, Stop) {}
@@ -33,6 +43,8 @@ ZK_CONSTRUCTOR(SpriteTrailRenderer) {  // stands in until "Visual effects"
     fn.self[var::mTarget] = fn.arg(0);
     fn.self[var::mInterval] = fn.arg(1);
     fn.self[var::spriteFunc] = zk::Value::Undefined();
+    static bool told = false;
+    TellOnce(fn, &told, ZK_STR("SpriteTrailRenderer: stand-in: the player's afterimage trail is not drawn yet"));
 }
 
 ZK_METHOD(HypeModeFx, Init) {}
@@ -52,6 +64,8 @@ ZK_CONSTRUCTOR(HypeModeFx) {  // stands in until "Visual effects"
     fn.self[var::_active] = zk::Value::Bool(false);
     fn.self[var::_visible] = zk::Value::Bool(false);
     fn.self[var::_activeElapsed] = 0.0;
+    static bool told = false;
+    TellOnce(fn, &told, ZK_STR("HypeModeFx: stand-in: the hype-mode overlay is not drawn yet"));
 }
 
 // A trail piece: full at its start, gone in a quarter second.
