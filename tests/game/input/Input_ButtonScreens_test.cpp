@@ -257,8 +257,10 @@ TEST(HarnessButtonScreens, PlayedRunsSwitchTheModeEditTheLayoutAndResetIt) {
     testsupport::TempDir save("zentrik_screens");
     const std::filesystem::path portrait = save.Path() / "btn_portrait_config.json";
     const std::filesystem::path landscape = save.Path() / "btn_landscape_config.json";
+    // The folder's name outlives the settings that point into it.
+    const std::string saveDir = save.String();
     const std::initializer_list<GameHarness::Setting> settings = {{"ZENTRIK_START_STATE", "TestControlsSettingsState"},
-                                                                  {"ZENTRIK_SAVE_DIR", save.String().c_str()},
+                                                                  {"ZENTRIK_SAVE_DIR", saveDir.c_str()},
                                                                   {"ZENTRIK_BUS_LOG", "1"}};
     {
         // Script frame n is engine frame n + 1; touches in window pixels.
