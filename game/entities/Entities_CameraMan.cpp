@@ -9,6 +9,7 @@
 #include "content/Game_Assets.h"
 #include "entities/Entities.h"
 #include "framework/Framework.h"
+#include "modes/Modes.h"
 
 ZK_VARIABLE(dt)
 ZK_VARIABLE(dt2)
@@ -45,8 +46,6 @@ ZK_FUNCTION(display_get_gui_height)
 ZK_FUNCTION(draw_set_colour)
 ZK_FUNCTION(draw_set_alpha)
 ZK_FUNCTION(draw_rectangle)
-
-ZK_DECLARE_SCRIPT(BaseCamera);
 
 // ---- The effects
 

@@ -3,6 +3,7 @@
 // are made per camera and bound to it, so a derived camera replaces one by
 // assigning its own.
 #include "framework/Framework.h"
+#include "modes/Modes.h"
 
 ZK_VARIABLE(offset)
 ZK_VARIABLE(Init)

@@ -2,6 +2,7 @@
 // still while the target is within the radius, dragged straight along by
 // the distance it is beyond it once it goes farther.
 #include "framework/Framework.h"
+#include "modes/Modes.h"
 
 ZK_VARIABLE(mTarget)
 ZK_VARIABLE(mDeadZoneRadius)
@@ -13,8 +14,6 @@ ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(is_undefined)
 ZK_FUNCTION(point_distance)
 ZK_FUNCTION(draw_circle_color)
-
-ZK_DECLARE_SCRIPT(BaseCamera);
 
 // SetTarget = function(target, radius) {
 //     if (is_undefined(mTarget)) { x = target.x; y = target.y; }
