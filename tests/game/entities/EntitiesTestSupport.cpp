@@ -76,9 +76,10 @@ ZK_METHOD(TestEntitiesState, OnEvent) {
     entitiestest::Messages().push_back({entitiestest::g_frame, zk::On(message)[var::evt].Get().Int(),
                                         Payload(fn, zk::On(message)[var::parameters])});
 }
-// The round's pools in the play room.
+// The round's pools in the play room, when the state was told to go there.
 ZK_METHOD(TestEntitiesState, OnRoomStart) {
-    if (fn.builtin(var::room).Get() == rm::rm_play.AsValue()) fn.call(zkc_Script_init_pools, 0.0);
+    if (fn.builtin(var::room).Get() == rm::rm_play.AsValue() && fn.self[var::mRoom].Get() == rm::rm_play.AsValue())
+        fn.call(zkc_Script_init_pools, 0.0);
 }
 ZK_CONSTRUCTOR(TestEntitiesState) {
     fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_TestEntitiesState_OnUpdate},
@@ -87,6 +88,7 @@ ZK_CONSTRUCTOR(TestEntitiesState) {
                                                {var::OnRoomStart, zkc_Method_TestEntitiesState_OnRoomStart}});
     fn.self[var::mStepping] = zk::Value::Bool(fn.arg(0) == 1.0);
     fn.self[var::mSurface] = -1.0;
+    fn.self[var::mRoom] = fn.arg(1);
     entitiestest::Messages().clear();
     zk::global[var::testDrawMode] = 0.0;
     zk::global[var::testMeter] = zk::Value::Undefined();

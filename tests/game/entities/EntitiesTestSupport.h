@@ -38,7 +38,8 @@ std::vector<Message>& Messages();
 std::vector<Message> MessagesOf(int32_t evt);
 
 // Settings of the test state: whether it steps the entities; the room it
-// goes to at start (-1 stays).
+// goes to at start (-1 stays), where it makes the round's pools when it is
+// the play room.
 struct StateOptions {
     bool step = true;
     int32_t room = -1;
