@@ -63,20 +63,6 @@ ZK_METHOD(o_Saw, Start) {
 // ChangeToGreen = function() { image_index = 1; };
 ZK_METHOD(o_Saw, ChangeToGreen) { fn.self[var::image_index] = 1.0; }
 
-// Update = function() {
-//     if (mVel.x > 0) image_angle -= dt * mRotationSpeed; else image_angle += dt * mRotationSpeed;
-//     if (mToFlipSprite && mVel.x != 0) image_xscale = sign(mVel.x);
-//     if (mJumpedOver) {
-//         mElapsed += dt;
-//         if (mElapsed >= 0.05) {
-//             mElapsed -= 0.05;
-//             var trail = pools[? o_SawTrail].Spawn();
-//             trail.mOwner = id; trail.x = x; trail.y = y; trail.image_angle = image_angle;
-//         }
-//     }
-//     if (!is_undefined(mCustomUpdate)) mCustomUpdate(id);
-//     if (mVel.y < 0 && y + sprite_height / 2 < 0) instance_deactivate_object(id);
-// };
 namespace entities {
 
 // if (mVel.x > 0) image_angle -= dt * mRotationSpeed; else image_angle += dt * mRotationSpeed;
@@ -112,6 +98,20 @@ void LeaveThroughTheTop(zk::Call& fn) {
 
 }  // namespace entities
 
+// Update = function() {
+//     if (mVel.x > 0) image_angle -= dt * mRotationSpeed; else image_angle += dt * mRotationSpeed;
+//     if (mToFlipSprite && mVel.x != 0) image_xscale = sign(mVel.x);
+//     if (mJumpedOver) {
+//         mElapsed += dt;
+//         if (mElapsed >= 0.05) {
+//             mElapsed -= 0.05;
+//             var trail = pools[? o_SawTrail].Spawn();
+//             trail.mOwner = id; trail.x = x; trail.y = y; trail.image_angle = image_angle;
+//         }
+//     }
+//     if (!is_undefined(mCustomUpdate)) mCustomUpdate(id);
+//     if (mVel.y < 0 && y + sprite_height / 2 < 0) instance_deactivate_object(id);
+// };
 ZK_METHOD(o_Saw, Update) {
     const zk::Value dt = Dt();
     fn.line(2);

@@ -4,6 +4,8 @@
 #include "Instance/Instance_GC.h"
 #include "Support/Support_Data_StructuresWrapper.h"
 
+#include <cstdio>
+
 ZK_VARIABLE(mStepping)
 ZK_VARIABLE(mRoom)
 ZK_VARIABLE(mSurface)
@@ -112,6 +114,17 @@ std::vector<Message> MessagesOf(int32_t evt) {
     std::vector<Message> out;
     for (const Message& m : Messages())
         if (m.evt == evt) out.push_back(m);
+    return out;
+}
+
+std::string Fields(GameHarness& game, const Message& message, std::initializer_list<const char*> names) {
+    Value payload = game.Call("json_parse", {Value::String(message.text.c_str())});
+    std::string out;
+    for (const char* name : names) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", game.Member(payload, name).Real());
+        out += (out.empty() ? "" : ",") + std::string(number);
+    }
     return out;
 }
 

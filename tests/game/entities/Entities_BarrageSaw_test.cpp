@@ -88,10 +88,7 @@ TEST_F(HarnessEntitiesBarrage, ASawGoesDangerousGreenFrozenHarmlessAndBackWithIt
     check({"the flash holds its last frame; no trail again", true, 0, c_white, last, 2, 2});
     game.Frames(1);
     ASSERT_EQ(MessagesOf(19).size(), 1u);
-    Value bounce = game.Call("json_parse", {Value::String(MessagesOf(19)[0].text.c_str())});
-    EXPECT_EQ(game.Member(bounce, "x").Real(), 70);
-    EXPECT_EQ(game.Member(bounce, "y").Real(), 0);
-    EXPECT_EQ(game.Member(bounce, "angle").Real(), -90);
+    EXPECT_EQ(Fields(game, MessagesOf(19)[0], {"x", "y", "angle"}), "70,0,-90");
 
     // A dangerous or green saw at the top bounces without a new flash; the
     // green one keeps frame 1.
