@@ -137,7 +137,7 @@ TEST_F(HarnessEntitiesCamera, ShakesFlashesAndRecoilsFollowTheirRules) {
     EXPECT_NEAR(Get(first, "mAlpha"), 1 - 5 * 2.0 / 60, 1e-3);
 }
 
-TEST_F(HarnessEntitiesCamera, AFlashCoversTheScreenAndFades) {
+TEST_F(HarnessEntitiesCamera, AFlashCoversTheScreenAndFadesAndAShakeMovesThePicture) {
     Create(game, obj::o_CameraMan, 0, 0);
     game.Frames(1);
     const GameHarness::Frame before = game.Capture();
@@ -166,6 +166,32 @@ TEST_F(HarnessEntitiesCamera, AFlashCoversTheScreenAndFades) {
     EXPECT_NEAR(m3, 0, 0.02);  // gone
     (void)m1;
     (void)l3;
+
+    // A shake moves the picture by the view's offset, three frame pixels a
+    // room unit: around the player, the shaken frame matches the still one
+    // moved by that much and not unmoved.
+    const Value camera = game.Find(obj::o_CameraMan.index);
+    Script(zkc_Script_camera_shake, {Value(0.05), Value(1.0), Value::Bool(true)});
+    double ox = 0, oy = 0;
+    for (int i = 0; i < 10 && std::fabs(ox) < 1 && std::fabs(oy) < 1; ++i) {
+        game.Frames(1);
+        ox = Get(camera, "mShakeOffsetX");
+        oy = Get(camera, "mShakeOffsetY");
+    }
+    ASSERT_TRUE(std::fabs(ox) >= 1 || std::fabs(oy) >= 1);
+    const GameHarness::Frame shaken = game.Capture();
+    auto mismatch = [&](int dx, int dy) {  // shaken(x, y) against still(x + dx, y + dy)
+        long sum = 0;
+        for (int y = 520; y < 576; ++y)
+            for (int x = 180; x < 240; ++x)
+                for (int c = 0; c < 3; ++c) sum += std::abs(shaken.At(x, y)[c] - before.At(x + dx, y + dy)[c]);
+        return sum;
+    };
+    const int ex = static_cast<int>(std::lround(3 * ox)), ey = static_cast<int>(std::lround(3 * oy));
+    long best = mismatch(ex, ey);
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) best = std::min(best, mismatch(ex + dx, ey + dy));
+    EXPECT_LT(best * 4, mismatch(0, 0)) << ox << ", " << oy;
 }
 
 TEST_F(HarnessEntitiesCamera, CamerasTurnAPointIntoTheViewCornerAndFollowWithADeadZone) {
