@@ -1,5 +1,5 @@
-// The instances the rooms place: the player and the wall cells of the play
-// arena, and the title room's walls. A wall's hitbox is its sprite's 10 x 10
+// The instances the rooms place: the player and the walls of the play arena,
+// and the title room's walls. A wall's hitbox is its sprite's 10 x 10
 // from its position (times its scale), so a cell at (x, y) covers x to x + 10
 // and y to y + 10.
 #include "Game_Assets.h"
@@ -20,13 +20,14 @@ std::vector<Pack::Placed> ArenaInstances() {
     // The player stands on the middle of the floor (its origin is at its feet).
     placed.push_back({obj::o_Player, (kArenaLeft + kArenaRight) / 2, kFloor});
     // Side walls from the top down to the floor, their faces on the arena's
-    // edges: the left column ends at x 0, the right one starts at x 140.
-    for (int32_t y = kWallTop; y < kFloor; y += kCell) {
-        placed.push_back({obj::o_Wall, kArenaLeft - kCell, y});
-        placed.push_back({obj::o_Wall, kArenaRight, y});
-    }
-    // The floor, corner to corner under both walls.
-    for (int32_t x = kArenaLeft - kCell; x <= kArenaRight; x += kCell) placed.push_back({obj::o_Wall, x, kFloor});
+    // edges (the left one ends at x 0, the right one starts at x 140), and
+    // the floor corner to corner under both: each one cell stretched, so that
+    // a saw or the player meets three walls, not a wall a cell.
+    const float sideCells = static_cast<float>(kFloor - kWallTop) / kCell;
+    const float floorCells = static_cast<float>(kArenaRight - kArenaLeft) / kCell + 2;
+    placed.push_back({obj::o_Wall, kArenaLeft - kCell, kWallTop, 1.0f, sideCells});
+    placed.push_back({obj::o_Wall, kArenaRight, kWallTop, 1.0f, sideCells});
+    placed.push_back({obj::o_Wall, kArenaLeft - kCell, kFloor, floorCells, 1.0f});
     return placed;
 }
 

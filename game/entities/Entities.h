@@ -1,5 +1,6 @@
 // What the entity units offer the rest of the game: the collision records,
-// the box tests, the physics step, the saws' drawing and the hit pause.
+// the box tests, the physics step, the saws' drawing, the hit pause, the
+// camera effects and the hype meter.
 #pragma once
 #include "Code/ZK_Kit.h"
 
@@ -22,8 +23,19 @@ ZK_DECLARE_SCRIPT(draw_all_vudirivud);
 ZK_DECLARE_SCRIPT(draw_all_classic_vudirivud);
 ZK_DECLARE_SCRIPT(draw_all_barrage_vudirivud);
 ZK_DECLARE_SCRIPT(trigger_hit_pause);
+// The camera effects and the hype meter.
+ZK_DECLARE_SCRIPT(camera_shake);
+ZK_DECLARE_SCRIPT(camera_flash);
+ZK_DECLARE_SCRIPT(camera_recoil);
+ZK_DECLARE_SCRIPT(HypeMeter);
 
 namespace entities {
 // The player's passed-over check (a step of its Update), run on the player.
 void CheckPassedOver(zk::Call& fn);
+// Steps of the saws' Update, run on a saw: the spin and the facing by the
+// velocity; one trail piece of the object taken from its pool at the saw;
+// back to the pool when rising wholly above the room.
+void SpinAndFace(zk::Call& fn, const zk::Value& dt);
+void LayTrailPiece(zk::Call& fn, zk::ObjectId object);
+void LeaveThroughTheTop(zk::Call& fn);
 }  // namespace entities

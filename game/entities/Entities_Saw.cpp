@@ -63,6 +63,41 @@ ZK_METHOD(o_Saw, Start) {
 // ChangeToGreen = function() { image_index = 1; };
 ZK_METHOD(o_Saw, ChangeToGreen) { fn.self[var::image_index] = 1.0; }
 
+namespace entities {
+
+// if (mVel.x > 0) image_angle -= dt * mRotationSpeed; else image_angle += dt * mRotationSpeed;
+// if (mToFlipSprite && mVel.x != 0) image_xscale = sign(mVel.x);
+void SpinAndFace(zk::Call& fn, const zk::Value& dt) {
+    const zk::Value vx = zk::On(fn.self[var::mVel].Get())[var::x];
+    if (vx > 0.0) fn.self[var::image_angle] -= dt * fn.self[var::mRotationSpeed].Get();
+    else fn.self[var::image_angle] += dt * fn.self[var::mRotationSpeed].Get();
+    if (fn.self[var::mToFlipSprite].Get() && vx != 0.0) fn.self[var::image_xscale] = fn.call(fun::sign, vx);
+}
+
+// var piece = pools[? object].Spawn();
+// piece.mOwner = id; piece.x = x; piece.y = y; piece.image_angle = image_angle;
+void LayTrailPiece(zk::Call& fn, zk::ObjectId object) {
+    zk::Value pool = fn.call(fun::ds_map_find_value, zk::global[var::pools].Get(), object);
+    zk::Value trail = fn.callOn(pool, var::Spawn);
+    const zk::Value sawId = fn.self[var::id], sawX = fn.self[var::x], sawY = fn.self[var::y];
+    const zk::Value sawAngle = fn.self[var::image_angle];
+    for (zk::Self piece : zk::With(fn, trail)) {
+        piece[var::mOwner] = sawId;
+        piece[var::x] = sawX;
+        piece[var::y] = sawY;
+        piece[var::image_angle] = sawAngle;
+    }
+}
+
+// if (mVel.y < 0 && y + sprite_height / 2 < 0) instance_deactivate_object(id);
+void LeaveThroughTheTop(zk::Call& fn) {
+    if (zk::On(fn.self[var::mVel].Get())[var::y].Get() < 0.0 &&
+        fn.self[var::y].Get() + fn.self[var::sprite_height].Get() / 2.0 < 0.0)
+        fn.call(fun::instance_deactivate_object, fn.self[var::id].Get());
+}
+
+}  // namespace entities
+
 // Update = function() {
 //     if (mVel.x > 0) image_angle -= dt * mRotationSpeed; else image_angle += dt * mRotationSpeed;
 //     if (mToFlipSprite && mVel.x != 0) image_xscale = sign(mVel.x);
@@ -79,13 +114,8 @@ ZK_METHOD(o_Saw, ChangeToGreen) { fn.self[var::image_index] = 1.0; }
 // };
 ZK_METHOD(o_Saw, Update) {
     const zk::Value dt = Dt();
-    zk::Value vel = fn.self[var::mVel];
-    const zk::Value vx = zk::On(vel)[var::x];
     fn.line(2);
-    if (vx > 0.0) fn.self[var::image_angle] -= dt * fn.self[var::mRotationSpeed].Get();
-    else fn.self[var::image_angle] += dt * fn.self[var::mRotationSpeed].Get();
-    fn.line(3);
-    if (fn.self[var::mToFlipSprite].Get() && vx != 0.0) fn.self[var::image_xscale] = fn.call(fun::sign, vx);
+    entities::SpinAndFace(fn, dt);
     fn.line(4);
     if (fn.self[var::mJumpedOver].Get()) {
         fn.line(5);
@@ -95,26 +125,14 @@ ZK_METHOD(o_Saw, Update) {
             fn.line(7);
             fn.self[var::mElapsed] -= zk::Value(0.05);
             fn.line(8);
-            zk::Value pool = fn.call(fun::ds_map_find_value, zk::global[var::pools].Get(), obj::o_SawTrail);
-            zk::Value trail = fn.callOn(pool, var::Spawn);
-            fn.line(9);
-            const zk::Value sawId = fn.self[var::id], sawX = fn.self[var::x], sawY = fn.self[var::y];
-            const zk::Value sawAngle = fn.self[var::image_angle];
-            for (zk::Self piece : zk::With(fn, trail)) {
-                piece[var::mOwner] = sawId;
-                piece[var::x] = sawX;
-                piece[var::y] = sawY;
-                piece[var::image_angle] = sawAngle;
-            }
+            entities::LayTrailPiece(fn, obj::o_SawTrail);
         }
     }
     fn.line(12);
     zk::Value custom = fn.self[var::mCustomUpdate];
     if (!fn.call(fun::is_undefined, custom)) fn.callValue(custom, fn.self[var::id].Get());
     fn.line(13);
-    if (zk::On(fn.self[var::mVel].Get())[var::y].Get() < 0.0 &&
-        fn.self[var::y].Get() + fn.self[var::sprite_height].Get() / 2.0 < 0.0)
-        fn.call(fun::instance_deactivate_object, fn.self[var::id].Get());
+    entities::LeaveThroughTheTop(fn);
 }
 
 // OnCollision = function(event) {

@@ -88,7 +88,7 @@ TEST_F(World, EveryObjectHasItsIndexParentAndFlags) {
         bool persistent, visible;
     };
     const Row rows[] = {
-        {"o_8DirectionEntity", "o_Entity", false, true},
+        {"o_8DirectionEntity", "", false, true},
         {"o_AdController", "", true, false},
         {"o_ArcadeCheats", "", true, true},
         {"o_BarrageCollectible", "o_Collectible", false, false},

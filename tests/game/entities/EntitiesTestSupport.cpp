@@ -4,6 +4,8 @@
 #include "Instance/Instance_GC.h"
 #include "Support/Support_Data_StructuresWrapper.h"
 
+#include <cstdio>
+
 ZK_VARIABLE(mStepping)
 ZK_VARIABLE(mRoom)
 ZK_VARIABLE(mSurface)
@@ -17,6 +19,7 @@ ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(OnRoomStart)
 ZK_VARIABLE(mBlocking)
 ZK_VARIABLE(testDrawMode)
+ZK_VARIABLE(testMeter)
 ZK_FUNCTION(room_goto)
 ZK_FUNCTION(surface_create)
 ZK_FUNCTION(surface_exists)
@@ -46,15 +49,18 @@ std::string Payload(zk::Call& fn, const zk::Value& parameters) {
 }
 }  // namespace
 
-// The play state's step: every entity's Update, then the physics.
+// The play state's step: every collectible's Update, every physics entity's
+// Update, then the physics.
 ZK_METHOD(TestEntitiesState, OnUpdate) {
     ++entitiestest::g_frame;
     if (!fn.self[var::mStepping].Get()) return;
+    ZK_WITH(obj::o_Collectible.AsValue()) fn.callValue(fn.self[var::Update].Get());
     ZK_WITH(obj::o_PhysicsEntity.AsValue()) fn.callValue(fn.self[var::Update].Get());
     fn.call(zkc_Script_update_physics);
 }
-// The arena at three times its size on a surface, shown at a third: the
-// classic saws, then the player.
+// The arena at three times its size on a surface, shown at a third (so a
+// surface pixel is a frame pixel): the saws of the draw mode, the player,
+// then the test's hype meter (a struct in testMeter) at scale 1.
 ZK_METHOD(TestEntitiesState, OnDraw) {
     if (!fn.call(fun::surface_exists, fn.self[var::mSurface].Get()))
         fn.self[var::mSurface] = fn.call(fun::surface_create, 420.0, 570.0);
@@ -62,6 +68,8 @@ ZK_METHOD(TestEntitiesState, OnDraw) {
     fn.call(fun::draw_clear, 4210752.0);
     fn.call(zkc_Script_draw_all_vudirivud, zk::global[var::testDrawMode].Get());
     ZK_WITH(obj::o_Player.AsValue()) fn.callValue(fn.self[var::Draw].Get());
+    const zk::Value meter = zk::global[var::testMeter];
+    if (fn.call(fun::is_struct, meter)) fn.callOn(meter, var::Draw, 1.0);
     fn.call(fun::surface_reset_target);
     fn.call(fun::draw_surface_ext, fn.self[var::mSurface].Get(), 0.0, 0.0, 1.0 / 3.0, 1.0 / 3.0, 0.0, 16777215.0, 1.0);
 }
@@ -70,9 +78,10 @@ ZK_METHOD(TestEntitiesState, OnEvent) {
     entitiestest::Messages().push_back({entitiestest::g_frame, zk::On(message)[var::evt].Get().Int(),
                                         Payload(fn, zk::On(message)[var::parameters])});
 }
-// The round's pools in the play room.
+// The round's pools in the play room, when the state was told to go there.
 ZK_METHOD(TestEntitiesState, OnRoomStart) {
-    if (fn.builtin(var::room).Get() == rm::rm_play.AsValue()) fn.call(zkc_Script_init_pools, 0.0);
+    if (fn.builtin(var::room).Get() == rm::rm_play.AsValue() && fn.self[var::mRoom].Get() == rm::rm_play.AsValue())
+        fn.call(zkc_Script_init_pools, 0.0);
 }
 ZK_CONSTRUCTOR(TestEntitiesState) {
     fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_TestEntitiesState_OnUpdate},
@@ -81,8 +90,10 @@ ZK_CONSTRUCTOR(TestEntitiesState) {
                                                {var::OnRoomStart, zkc_Method_TestEntitiesState_OnRoomStart}});
     fn.self[var::mStepping] = zk::Value::Bool(fn.arg(0) == 1.0);
     fn.self[var::mSurface] = -1.0;
+    fn.self[var::mRoom] = fn.arg(1);
     entitiestest::Messages().clear();
     zk::global[var::testDrawMode] = 0.0;
+    zk::global[var::testMeter] = zk::Value::Undefined();
     entitiestest::g_frame = 0;
     if (fn.arg(1) >= 0.0) fn.call(fun::room_goto, fn.arg(1));
 }
@@ -103,6 +114,17 @@ std::vector<Message> MessagesOf(int32_t evt) {
     std::vector<Message> out;
     for (const Message& m : Messages())
         if (m.evt == evt) out.push_back(m);
+    return out;
+}
+
+std::string Fields(GameHarness& game, const Message& message, std::initializer_list<const char*> names) {
+    Value payload = game.Call("json_parse", {Value::String(message.text.c_str())});
+    std::string out;
+    for (const char* name : names) {
+        char number[32];
+        std::snprintf(number, sizeof number, "%g", game.Member(payload, name).Real());
+        out += (out.empty() ? "" : ",") + std::string(number);
+    }
     return out;
 }
 

@@ -36,9 +36,13 @@ struct Message {
 std::vector<Message>& Messages();
 // Messages of one id.
 std::vector<Message> MessagesOf(int32_t evt);
+// The payload's members by name, in the order asked, as "a,b,c" (a struct's
+// text lists its members in an order of the runtime's own).
+std::string Fields(GameHarness& game, const Message& message, std::initializer_list<const char*> names);
 
 // Settings of the test state: whether it steps the entities; the room it
-// goes to at start (-1 stays).
+// goes to at start (-1 stays), where it makes the round's pools when it is
+// the play room.
 struct StateOptions {
     bool step = true;
     int32_t room = -1;

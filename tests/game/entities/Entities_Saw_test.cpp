@@ -73,10 +73,10 @@ TEST_F(HarnessEntitiesSaws, WallHitsAreReportedAtTheArenasEdges) {
     game.Frames(1);
     std::vector<Message> hits = MessagesOf(19);
     ASSERT_EQ(hits.size(), 4u);
-    EXPECT_EQ(hits[0].text, R"({"x":0.0,"y":100.0,"angle":0.0})");
-    EXPECT_EQ(hits[1].text, R"({"x":140.0,"y":100.0,"angle":180.0})");
-    EXPECT_EQ(hits[2].text, R"({"x":70.0,"y":190.0,"angle":90.0})");
-    EXPECT_EQ(hits[3].text, R"({"x":70.0,"y":190.0,"angle":90.0})");
+    EXPECT_EQ(Fields(game, hits[0], {"x", "y", "angle"}), "0,100,0");
+    EXPECT_EQ(Fields(game, hits[1], {"x", "y", "angle"}), "140,100,180");
+    EXPECT_EQ(Fields(game, hits[2], {"x", "y", "angle"}), "70,190,90");
+    EXPECT_EQ(Fields(game, hits[3], {"x", "y", "angle"}), "70,190,90");
 }
 
 TEST_F(HarnessEntitiesSaws, OnlyASawMovingUpAndWhollyAboveTheRoomLeaves) {
