@@ -37,8 +37,10 @@ int32_t RollbackCallbacks::OnEvent(const RollbackEvent* event) { return Rollback
 bool RollbackCallbacks::PlayersReady() { return Rollback_PlayersReady(); }
 
 RollbackCallbacks* Rollback_GetCallbacks() {
-    static RollbackCallbacks callbacks;
-    return &callbacks;
+    // Never destroyed: a session still held at exit calls it from its own
+    // destructor.
+    static RollbackCallbacks* callbacks = new RollbackCallbacks();
+    return callbacks;
 }
 
 // ---------------------------------------------------------------------------

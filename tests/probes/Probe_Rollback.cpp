@@ -189,16 +189,6 @@ ZK_EVENT(o_rb_player, Step) {
         fn.call(fun::room_goto, Asset(fn, "rm_rb_second"));
 }
 
-// The start event: once with first_start true, after a room change false.
-ZK_EVENT(o_rb_player, kRollbackStart) {
-    if (fn.self[var::player_id] != 0.0) return;
-    const zk::Value param = fn.builtin(var::rollback_event_param);
-    Log(fn, ZK_STR("start first_start ") + Str(fn, zk::On(param)[var::first_start]) + ZK_STR(" event_id ") +
-                Str(fn, fn.builtin(var::rollback_event_id)) + ZK_STR(" players ") +
-                Str(fn, zk::On(param)[var::num_players]) + ZK_STR(" frame ") +
-                Str(fn, fn.builtin(var::rollback_current_frame)));
-}
-
 // Random numbers drawn while drawing leave the game's random state alone.
 ZK_EVENT(o_rb_player, Draw) {
     if (zk::global[var::gRbGame] != 2.0) fn.call(fun::random, 1.0);
@@ -230,8 +220,26 @@ ZK_EVENT(o_rb_leak_boot, Create) {
 ZK_EVENT(o_rb_sync_boot, Step) { zk::global[var::gRbSteps] += 1.0; }
 ZK_EVENT(o_rb_leak_boot, Step) { zk::global[var::gRbSteps] += 1.0; }
 
+// The start event: once with first_start true, after a room change false.
+void LogStart(zk::Call& fn) {
+    const zk::Value param = fn.builtin(var::rollback_event_param);
+    Log(fn, ZK_STR("start first_start ") + Str(fn, zk::On(param)[var::first_start]) + ZK_STR(" event_id ") +
+                Str(fn, fn.builtin(var::rollback_event_id)) + ZK_STR(" players ") +
+                Str(fn, zk::On(param)[var::num_players]) + ZK_STR(" frame ") +
+                Str(fn, fn.builtin(var::rollback_current_frame)));
+}
+ZK_EVENT(o_rb_sync_boot, kRollbackStart) { LogStart(fn); }
+ZK_EVENT(o_rb_edge_boot, kRollbackStart) { LogStart(fn); }
+
 ZK_EVENT(o_rb_sync_boot, Draw) {
     zk::global[var::gRbFrames] += 1.0;
+    // A displayed frame whose step did not run twice.
+    static double s_counted = 0;
+    const double steps = zk::Value(zk::global[var::gRbSteps]).Real();
+    if (steps - s_counted != 2)
+        Log(fn, ZK_STR("sync frame ") + Str(fn, zk::global[var::gRbFrames]) + ZK_STR(" ran ") +
+                    Str(fn, zk::Value(steps - s_counted)) + ZK_STR(" steps"));
+    s_counted = steps;
     if (zk::global[var::gRbFrames] != kSyncFrames) return;
     const zk::Value first = fn.call(fun::instance_find, Asset(fn, "o_rb_player"), 0.0);
     Log(fn, ZK_STR("sync frames ") + Str(fn, zk::global[var::gRbFrames]) + ZK_STR(" steps ") +
