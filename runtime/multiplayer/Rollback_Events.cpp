@@ -151,8 +151,7 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
             break;
         case 1012:
             Console_Output("The game has ended. Error: %s\n", Text(u.ended.text, sizeof(u.ended.text)).c_str());
-            g_RollbackWriteChecks = 0;
-            Collision_IncludeManaged();
+            Rollback_SetWriteChecks(false);
             Leave();
             break;
         case 1013: {

@@ -54,15 +54,6 @@ void SetInt64(RValue& result, int64_t value) {
     result.kind = KIND_INT64;
 }
 
-void SetWriteChecks(bool on) {
-    g_RollbackWriteChecks = on ? 1 : 0;
-    g_Collision.rollback = on;
-    if (on)
-        Collision_ExcludeManaged();
-    else
-        Collision_IncludeManaged();
-}
-
 // The encoding of a preferences value, or an error when it does not fit.
 bool EncodePrefs(const char* function, const RValue* value, PlayerPrefs* prefs) {
     if (Rollback_SerializePrefs(value, prefs)) return true;
@@ -203,7 +194,7 @@ void SetDefaultPrefs(int32_t player, bool perPlayer) {
 
 void F_CreateGame(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
     RollbackGame& g = G();
-    SetWriteChecks(true);
+    Rollback_SetWriteChecks(true);
     g.created = true;
     Rollback_SeedLocked = 1;
     if (self && !(self->m_Instflags & INSTANCE_MANAGED))
@@ -265,7 +256,7 @@ void F_CreateGame(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
 }
 
 void F_JoinGame(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetWriteChecks(true);
+    Rollback_SetWriteChecks(true);
     G().created = true;
     Rollback_SeedLocked = 1;
     Result_SetBool(result, false);
@@ -277,7 +268,7 @@ void F_StartGame(RValue&, CInstance*, CInstance*, int, RValue*) {
 }
 
 void F_LeaveGame(RValue&, CInstance*, CInstance*, int, RValue*) {
-    SetWriteChecks(false);
+    Rollback_SetWriteChecks(false);
     Rollback_RequestLeave();
 }
 

@@ -9,6 +9,7 @@
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_Class.h"
+#include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Manager.h"
@@ -102,6 +103,15 @@ bool SoloOrSyncTest() {
 }  // namespace
 
 void Rollback_DisplayEvent(const char*) {}
+
+void Rollback_SetWriteChecks(bool on) {
+    g_RollbackWriteChecks = on ? 1 : 0;
+    g_Collision.rollback = on;
+    if (on)
+        Collision_ExcludeManaged();
+    else
+        Collision_IncludeManaged();
+}
 
 void Rollback_SetEventParam(int64_t id, CObjectBase* param) {
     RollbackGame& g = g_RollbackGame;

@@ -89,6 +89,9 @@ void Rollback_ResetGameState();
 void Rollback_RequestLeave();
 void Rollback_CreatePlayerObjects();
 void Rollback_CreatePlayerObject(CLayer* layer, int32_t player);
+// A game created or joined (on) or left (off): variable writes check
+// managed instances, and collisions leave them to their own walk.
+void Rollback_SetWriteChecks(bool on);
 // Shows a rollback message where the target can; nothing on this platform.
 void Rollback_DisplayEvent(const char* text);
 // Makes the struct the event parameter (a collector root while it is).
