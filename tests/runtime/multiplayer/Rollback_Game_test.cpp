@@ -49,7 +49,9 @@ enum : int32_t { kPlayer, kPlain };
 struct SessionDouble : RollbackSession {
     std::vector<RollbackEvent> queue;
     int32_t confirmed = -1, syncAnswer = 0, advances = 0;
+    int rollbackActive = -1;  // 0 or 1: set at the next poll
     int32_t Idle() override {
+        if (rollbackActive >= 0) Run_SetRollbackActive(rollbackActive == 1);
         std::vector<RollbackEvent> events;
         events.swap(queue);
         for (const RollbackEvent& e : events) Rollback_GetCallbacks()->OnEvent(&e);
@@ -345,6 +347,42 @@ TEST_F(RollbackGameTest, SimulatedFramesAreCountedAndConfirmedByTheSession) {
     EXPECT_FALSE(Rollback_SimulateFrame());
     EXPECT_EQ(session->advances, 3);
     EXPECT_TRUE(g_RollbackGame.leaveRequested);
+}
+
+TEST_F(RollbackGameTest, ManagedInstancesDestroyedInAStepWaitForTheirFrameToBeConfirmed) {
+    Call("rollback_create_game", {1.0, Value::Bool(false)});
+    SessionDouble* session = Double();
+    RollbackEvent running;
+    running.code = 1003;
+    session->queue.push_back(running);
+    g_RollbackSessions->Idle();
+    const struct {
+        int active;
+        int32_t confirmedAfter;  // the double's confirmed frame after the frame
+        bool goneAtOnce, goneOnceConfirmed;
+    } cases[] = {{0, -1, true, true}, {1, 0, false, false}, {1, 5, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.active * 100 + c.confirmedAfter);
+        session->rollbackActive = c.active;
+        g_RollbackSessions->Idle();
+        CInstance* victim = Create(kPlayer);
+        const int32_t id = victim->i_id;
+        m_hooks[3] = [&](CInstance* self, CInstance*) {
+            if (self == victim) Instance_Destroy(self, true, false);
+        };
+        const int64_t frame = g_RollbackGame.currentFrame;
+        session->confirmed = static_cast<int32_t>(frame);  // this frame is not confirmed yet
+        ASSERT_TRUE(Rollback_SimulateFrame());
+        EXPECT_EQ((victim->m_Instflags & INSTANCE_DESTROYED) != 0, c.goneAtOnce);
+        EXPECT_EQ((victim->m_Instflags & INSTANCE_DESTROY_PENDING) != 0, !c.goneAtOnce);
+        m_hooks[3] = nullptr;
+        session->confirmed = static_cast<int32_t>(frame) + c.confirmedAfter;
+        ASSERT_TRUE(Rollback_SimulateFrame());
+        m_room->RemoveDeadInstances();
+        EXPECT_EQ(Instance_FindById(id) == nullptr, c.goneOnceConfirmed);
+        if (CInstance* left = Instance_FindById(id)) Instance_Destroy(left, true, true);
+        m_room->RemoveDeadInstances(true);
+    }
 }
 
 TEST_F(RollbackGameTest, ManagedInstancesRefuseChangesWhileTheLockIsHeld) {
