@@ -2,7 +2,11 @@
 // variables each (numbers, a text, a bool, a struct of their own, an array of
 // four and a reference to another instance), beside one frame of the same
 // room (each instance with a compiled Step event), in one run. The state's
-// size in bytes is a counter of the save.
+// size in bytes is a counter of the save. Then the same room as a sync-test
+// game: each displayed frame simulates the step, saves, loads the frame
+// before, simulates it again and saves and checksums it, so its rate is the
+// rate of re-simulated frames; the plain step and the checksum alone stand
+// beside it.
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecGC.h"
@@ -20,10 +24,17 @@
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "multiplayer/Rollback_Frames.h"
+#include "multiplayer/Rollback_Game.h"
+#include "multiplayer/Rollback_Input.h"
+#include "multiplayer/Rollback_Session.h"
+#include "Run/Run_Step.h"
 #include "BenchMain.h"
 #include "BenchMovers.h"
 #include <benchmark/benchmark.h>
 
+#include <zlib.h>
+
+#include <memory>
 #include <vector>
 
 ZK_BUILTIN_VARIABLE(x)
@@ -106,6 +117,48 @@ void BM_RollbackFrame(benchmark::State& state) {
     for (auto _ : state) Runner_Frame();
 }
 BENCHMARK(BM_RollbackFrame)->Unit(benchmark::kMicrosecond);
+
+// One game step of the room, as the rollback layer runs it.
+void BM_RollbackStep(benchmark::State& state) {
+    Setup();
+    for (auto _ : state) Run_Update();
+}
+BENCHMARK(BM_RollbackStep)->Unit(benchmark::kMicrosecond);
+
+// The checksum the sync test compares states by.
+void BM_RollbackChecksum(benchmark::State& state) {
+    World& world = Setup();
+    Save(world);
+    uLong crc = 0;
+    for (auto _ : state) crc = crc32(0L, world.block.data(), static_cast<uInt>(world.block.size()));
+    benchmark::DoNotOptimize(crc);
+}
+BENCHMARK(BM_RollbackChecksum)->Unit(benchmark::kMicrosecond);
+
+// A sync-test game of one player over the room, running.
+void StartSyncTest() {
+    if (g_RollbackSessions) return;
+    Rollback_DefaultInputs();
+    g_RollbackGame.players = 1;
+    g_RollbackGame.localPlayer = 0;
+    g_RollbackGame.config.sessionType = ROLLBACK_SYNC_TEST;
+    g_RollbackSessions = std::make_unique<RollbackSessionHolder>();
+    g_RollbackSessions->StartSyncTest(Rollback_GetCallbacks(), "zentrik", 1, Rollback_GetInputSize(), false, false);
+    g_RollbackSessions->Idle();  // the game runs from its first poll
+    Run_SetRollbackActive(true);
+}
+
+// One displayed frame of the sync test: step, save, load, step again, save,
+// compare. Its rate is re-simulated frames per second.
+void BM_RollbackSyncTestFrame(benchmark::State& state) {
+    Setup();
+    StartSyncTest();
+    for (auto _ : state)
+        if (!Rollback_SimulateFrame()) std::abort();
+    state.counters["resimulated"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RollbackSyncTestFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

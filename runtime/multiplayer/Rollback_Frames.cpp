@@ -1,6 +1,7 @@
 #include "multiplayer/Rollback_Frames.h"
 
 #include "multiplayer/Rollback_Diff.h"
+#include "multiplayer/Rollback_Game.h"
 #include "multiplayer/Rollback_State.h"
 
 #include "Buffer/IBuffer.h"
@@ -74,10 +75,6 @@ std::string Rollback_GetCommandLineValue(const char* key) {
     return "";
 }
 
-std::vector<uint8_t>& Rollback_GetPreviousInputBlock() {
-    static std::vector<uint8_t> block;  // stands in until rollback inputs exist
-    return block;
-}
 
 // ---------------------------------------------------------------------------
 // The instance section
@@ -286,6 +283,7 @@ int32_t Rollback_LoadGameState(const uint8_t* block, int32_t length, const int32
     try {
         const int64_t frame = static_cast<int64_t>(rollback_io::GetU64(buffer));
         Run_SetFrameNumber(frame);
+        g_RollbackGame.currentFrame = frame;
         const int32_t roomIndex = rollback_io::GetS32(buffer);
         if (!ids) {
             if (roomIndex != Room_GetCurrentIndex()) Run_GotoRoomNow(roomIndex);

@@ -61,6 +61,6 @@ int32_t Rollback_CompareStates(const uint8_t* base, int32_t baseLength, const ui
 uint8_t* Rollback_AllocStateBuffer(int32_t length);
 void Rollback_FreeStateBuffer(void* block);
 
-// The inputs of all players for the frame just simulated, player 0 first.
-// Stands in until rollback inputs exist: no players, no bytes.
+// The inputs of all players for the frame just simulated, player 0 first
+// (Rollback_Input.cpp).
 std::vector<uint8_t>& Rollback_GetPreviousInputBlock();

@@ -76,3 +76,10 @@ bool Probe_AddTweenBlade(Pack::Game* game, std::string* error);
 // The blend blade: the same with a room where tweens blend a saw blade from
 // red to blue and double its size while a path setter moves it along a path.
 bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);
+// The rollback probes: a three-player sync test of managed players and
+// shots over 600 frames; the same game copying a counter kept outside the
+// managed state; two single-player games logging the managed-object
+// refusals, the seed, the start event and the player instances.
+void Probe_AddRollbackSync(Pack::Game* game);
+void Probe_AddRollbackLeak(Pack::Game* game);
+void Probe_AddRollbackEdge(Pack::Game* game);

@@ -41,6 +41,9 @@ const Probe kProbes[] = {
     {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
     {"--network-probe", Probe_AddNetwork, "the network probe (logs its network events)"},
     {"--particle-probe", Probe_AddParticles, "the particle probe (systems, emitters, effects)"},
+    {"--rollback-sync-probe", Probe_AddRollbackSync, "the rollback probe as a three-player sync test"},
+    {"--rollback-leak-probe", Probe_AddRollbackLeak, "the rollback sync test fed by an unmanaged counter"},
+    {"--rollback-edge-probe", Probe_AddRollbackEdge, "the rollback probe's single-player games"},
 };
 
 void PrintHelp() {

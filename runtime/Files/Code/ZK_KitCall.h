@@ -24,6 +24,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "multiplayer/Rollback.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -127,6 +128,9 @@ inline void CallId(CInstance* self, CInstance* other, RValue* result, int32_t ar
 // the accesses that need nothing but the cell take it directly.
 inline RValue* PlainOwnCell(CObjectBase* object, int32_t slot) {
     if (object->m_objectKind == OBJECT_KIND_INSTANCE && slot < g_BuiltinVariableCount) return nullptr;
+    // While a rollback game guards managed instances, writes to instances
+    // take the full way, which checks them.
+    if (g_RollbackWriteChecks && object->m_objectKind == OBJECT_KIND_INSTANCE) return nullptr;
     RValue* cell = object->FindOwnVar(slot);
     if (cell && KindOf(*cell) == KIND_OBJECT && cell->pObj && cell->pObj->m_objectKind == OBJECT_KIND_PROPERTY)
         return nullptr;

@@ -18,6 +18,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Main.h"
 #include "Support/Support_Data_StructuresList.h"
+#include "multiplayer/Rollback.h"
 
 #include <algorithm>
 #include <vector>
@@ -134,6 +135,8 @@ void instance_destroy_Direct(CInstance* self, CInstance* other, int argc, RValue
 }
 
 void F_InstanceChange(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
+    if (self && (self->m_Instflags & INSTANCE_MANAGED) && g_ManagedObjectLock > 0)
+        RuntimeError_Printf("Unable to change managed object: %s", g_ManagedObjectLockReason);
     const int32_t object = QBGetRefValue(argc, args, 0, REFTYPE_OBJECT, 0);
     const bool runEvents = QBGetBool(argc, args, 1);
     Command_ChangeInstance(self, object, runEvents);

@@ -16,6 +16,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_RollbackState.h"
+#include "multiplayer/Rollback.h"
 
 bool Instance_IsLive(const CInstance* instance) { return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS); }
 
@@ -142,6 +143,9 @@ void Command_Destroy(CInstance* instance) {
 
 void Instance_Destroy(CInstance* instance, bool runEvent, bool immediate) {
     if (!instance) return;
+    if ((instance->m_Instflags & INSTANCE_MANAGED) && g_ManagedObjectLock > 0)
+        RuntimeError_Printf(
+            "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     if (instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DEACTIVATED)) return;
     // In a rollback session a managed instance is only marked, stamped with
     // the frame: the room's sweep finishes it once that frame is confirmed.

@@ -20,6 +20,7 @@
 #include "Room/Room_Layout.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
+#include "multiplayer/Rollback.h"
 
 #include <cstring>
 
@@ -361,7 +362,21 @@ CInstance* CRoom::CreateInstance(int32_t objectIndex, float x, float y) {
     return instance;
 }
 
+namespace {
+// Managed instances may not be made while the rollback layer holds its lock;
+// checked on the object before the instance exists, so nothing is half made.
+void RefuseManagedCreation(int32_t objectIndex) {
+    if (g_ManagedObjectLock <= 0) return;
+    const CGameObject* object = Object_Data(objectIndex);
+    if (object && (object->m_flags & OBJECT_MANAGED))
+        RuntimeError_Printf(
+            "Unable to create managed object during draw or destroy event and before the rollback start event. %s",
+            g_ManagedObjectLockReason);
+}
+}  // namespace
+
 CInstance* CRoom::CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, float x, float y) {
+    RefuseManagedCreation(objectIndex);
     auto* instance = new CInstance(Instance_NextId++, objectIndex, true, x, y);
     instance->i_depth = static_cast<float>(depth);
     Enter(this, instance);
@@ -371,6 +386,7 @@ CInstance* CRoom::CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, floa
 }
 
 CInstance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, float x, float y) {
+    RefuseManagedCreation(objectIndex);
     auto* instance = new CInstance(Instance_NextId++, objectIndex, true, x, y);
     if (layer) instance->i_depth = static_cast<float>(layer->m_depth);
     Enter(this, instance);

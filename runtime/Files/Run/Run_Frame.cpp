@@ -12,6 +12,7 @@
 #include "Run/Run_Draw.h"
 #include "Run/Run_FrameServices.h"
 #include "Run/Run_Main.h"
+#include "Run/Run_RollbackState.h"
 #include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Run/Run_Step.h"
@@ -225,22 +226,51 @@ int32_t Run_MainLoopFrame() {
     return static_cast<int32_t>(FrameClock_GetFPS());
 }
 
-void DoAStep() {
-    // Rollback sessions drive the frame body themselves; there is no
-    // rollback layer on this runtime, so the body always runs here.
+namespace {
+RunFrameCallback s_frameCallback = nullptr;
+int32_t s_frameCallbackContext = 0;
+}  // namespace
+
+void Run_SetFrameCallback(RunFrameCallback callback) { s_frameCallback = callback; }
+RunFrameCallback Run_GetFrameCallback() { return s_frameCallback; }
+int32_t* Run_GetFrameCallbackContext() { return &s_frameCallbackContext; }
+
+void Run_BeginFrameBody(int32_t*) {
     const int64_t now = Timing_Time();
     Run_DeltaTime = now - g_FrameTiming.lastBodyTime;
     g_FrameTiming.lastBodyTime = now;
     GR_ForceAllRenderStates();
     Run_ProcessPendingLoad();
+}
+
+void Run_InputStep(int32_t*) {
     {
         DebugOverlayBar bar(kBarInput, "IO&Quibo");
         IO_Update();
     }
     ProcessPauseEvent();
-    Run_Update();
-    Run_Draw();
+}
+
+void Run_StepCallback(int32_t*) { Run_Update(); }
+void Run_DrawStep(int32_t*) { Run_Draw(); }
+
+void Run_CollectStep(int32_t*) {
     if (NewRoom != -1) return;
     DebugOverlayBar bar(kBarCollector, "Garbage Collector");
     GC_Collect(-1);
+}
+
+bool Run_SwitchStep(int32_t*) { return Run_RoomSwitch(); }
+
+void DoAStep() {
+    // A rollback game runs the frame body itself, piece by piece.
+    if (s_frameCallback) {
+        s_frameCallback(&s_frameCallbackContext);
+        return;
+    }
+    Run_BeginFrameBody(&s_frameCallbackContext);
+    Run_InputStep(&s_frameCallbackContext);
+    Run_Update();
+    Run_Draw();
+    Run_CollectStep(&s_frameCallbackContext);
 }

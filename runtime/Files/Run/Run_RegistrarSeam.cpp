@@ -5,4 +5,3 @@
 
 
 void Event_InitFunctions() {}               // stands in: event built-ins
-void Rollback_InitFunctions() {}            // stands in: rollback built-ins

@@ -14,3 +14,26 @@ bool Run_IsRollbackActive();
 // Managed instances destroyed in a frame below this one are removed (-1: none).
 void Run_SetConfirmedFrame(int64_t frame);
 int64_t Run_GetConfirmedFrame();
+
+// The frame callback: when installed, the frame body hands the frame to it
+// (with the address of the context word the runner keeps for it) instead of
+// running input, step, draw and collection itself.
+using RunFrameCallback = void (*)(int32_t* context);
+void Run_SetFrameCallback(RunFrameCallback callback);
+RunFrameCallback Run_GetFrameCallback();
+int32_t* Run_GetFrameCallbackContext();
+
+// The pieces of the frame body, for a frame callback to run in its own order.
+// Delta time, an empty collector timing bar, all render states re-sent and a
+// pending game load.
+void Run_BeginFrameBody(int32_t* context);
+// The input update and the pause events.
+void Run_InputStep(int32_t* context);
+// One game step with all its phases.
+void Run_StepCallback(int32_t* context);
+// The draw pass.
+void Run_DrawStep(int32_t* context);
+// One collector step, unless a room change is pending.
+void Run_CollectStep(int32_t* context);
+// Acts on a pending room change now; true when the game has ended.
+bool Run_SwitchStep(int32_t* context);

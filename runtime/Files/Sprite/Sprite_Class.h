@@ -261,6 +261,10 @@ CSprite* const* Sprite_Slots();
 bool Sprite_Delete(int32_t index);
 // Appends an empty sprite to the table; its index.
 int32_t Sprite_AddEmpty();
+// Makes the sprite's only frame a 64 x 64 filled circle in the draw colour
+// (drawn on a surface and read back); the index, or -1 without a sprite or
+// when the surface cannot be drawn to.
+int32_t Sprite_FillPlaceholder(int32_t index);
 // sprite_add: a new sprite from an image file (save area first, then the
 // bundle) or a URL; the index, -1 on failure (the slot is reused next time).
 int32_t Sprite_Add(const char* file, int32_t frames, bool precise, bool removeBackground, bool smooth, bool spare,

@@ -469,10 +469,9 @@ int32_t Sprite_AddHttpLoaded(HTTP_REQ_CONTEXT* record, void* user, int32_t* mapI
 // The download of sprite_add with the placeholder option.
 int32_t Sprite_AddHttpDone(HTTP_REQ_CONTEXT* record, void* user, int32_t* mapIndex) {
     if (record->m_httpStatus == 200) return Sprite_AddHttpLoaded(record, user, mapIndex);
-    // Stands in until surfaces can be read back: the placeholder image is not drawn.
-    static bool s_logged = false;
-    if (!s_logged) LogConsole.Output("Sprite: the download placeholder is not drawn yet\n");
-    s_logged = true;
+    // Any other answer gives the sprite the placeholder image; no event map.
+    const auto* download = static_cast<const SpriteDownload*>(user);
+    if (download != nullptr) Sprite_FillPlaceholder(download->index);
     return kImageLoadedSubtype;
 }
 

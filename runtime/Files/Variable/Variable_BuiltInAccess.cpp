@@ -13,6 +13,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "Room/Room_Instances.h"
+#include "multiplayer/Rollback.h"
 
 #include <cmath>
 #include <cstring>
@@ -216,6 +217,8 @@ bool Variable_GetValueDirect(CObjectBase* object, int32_t slot, int32_t arrayInd
 }
 
 bool Variable_SetValueDirect(CObjectBase* object, int32_t slot, int32_t arrayIndex, const RValue* value) {
+    // While a rollback game is on, managed instances guard their variables.
+    if (g_RollbackWriteChecks && IsInstance(object) && Rollback_RefuseWrite(AsInstance(object), slot, value)) return true;
     if (IsInstanceBuiltin(object, slot)) {
         const BuiltinVarEntry& entry = g_BuiltinVariables[slot];
         if (entry.m_canSet) return entry.m_setter(AsInstance(object), arrayIndex, const_cast<RValue*>(value));

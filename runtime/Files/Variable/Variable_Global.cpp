@@ -5,6 +5,7 @@
 
 #include "Function/Function_GameInstance.h"
 #include "IO/IO_Wallpaper.h"
+#include "multiplayer/Rollback_Game.h"
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
@@ -322,5 +323,6 @@ void Variable_BuiltIn_RegisterGlobal() {
     Variable_BuiltIn_Add("program_directory", GetProgramDirectory, nullptr, false);
     Variable_Global_RegisterRoomAndRest();
     Platform_RegisterOSVariables();
+    Rollback_InitVariables();
     Wallpaper_RegisterVariables();
 }

@@ -18,6 +18,8 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/GLDevice.h"
+#include "Function/Function_Graphics.h"
+#include "Graphics/Graphics_Bitmap32.h"
 
 #include <chrono>
 #include <string>
@@ -167,6 +169,41 @@ TEST_F(SpriteDownloads, SpriteAddExtFromAUrlIsBuiltByTheLoader) {
     EXPECT_EQ(Sprite_Data(index)->m_numb, 2);
     EXPECT_EQ(Sprite_Data(index)->m_width, 10);
     EXPECT_EQ(Sprite_Data(index)->m_height, 8);
+}
+
+// The placeholder image: a 64 x 64 circle in the draw colour, transparent
+// outside it; what a download answered 404 gets with the placeholder option,
+// and what the rollback layer gives a player as avatar.
+::testing::AssertionResult IsPlaceholder(const CSprite* sprite, uint32_t rgb) {
+    if (sprite == nullptr || sprite->m_numb != 1 || sprite->m_width != 64 || sprite->m_height != 64)
+        return ::testing::AssertionFailure() << "not a 64 x 64 image of one frame";
+    const uint8_t* pixels = sprite->m_ppBitmaps[0]->GetData(nullptr);
+    auto at = [&](int x, int y) { return pixels + (y * 64 + x) * 4; };
+    const uint8_t* centre = at(32, 32);
+    const uint32_t centreRgb = centre[0] | centre[1] << 8 | centre[2] << 16;
+    if (centreRgb != rgb || centre[3] != 255) return ::testing::AssertionFailure() << "centre " << std::hex << centreRgb;
+    for (auto [x, y] : {std::pair{1, 1}, std::pair{62, 1}, std::pair{1, 62}, std::pair{62, 62}})
+        if (at(x, y)[3] != 0) return ::testing::AssertionFailure() << "corner " << x << "," << y << " not transparent";
+    if (at(32, 2)[3] != 255 || at(2, 32)[3] != 255) return ::testing::AssertionFailure() << "edge of the circle missing";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SpriteDownloads, APlaceholderDownloadAnswered404GetsTheCircle) {
+    gltest::ResetDevice(640, 480);
+    GR_Draw_SetColour(0x2040E0);
+    const int32_t index = Sprite_Add(m_server.Url("/missing").c_str(), 1, false, false, false, false, 0, 0, true);
+    for (int i = 0; i < 5000 && Sprite_Data(index)->m_numb == 0; ++i) {
+        Http_Poll();
+        HandleAsync();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(IsPlaceholder(Sprite_Data(index), 0x2040E0));
+    EXPECT_TRUE(m_loaded.empty()) << "the placeholder's event carries no map";
+    const int32_t avatar = Sprite_AddEmpty();
+    GR_Draw_SetColour(0xFFFFFF);
+    EXPECT_EQ(Sprite_FillPlaceholder(avatar), avatar);
+    EXPECT_TRUE(IsPlaceholder(Sprite_Data(avatar), 0xFFFFFF));
+    EXPECT_EQ(Sprite_FillPlaceholder(-1), -1);
 }
 
 }  // namespace

@@ -68,9 +68,12 @@ struct GlobalVariables : ::testing::Test {
 TEST_F(GlobalVariables, AreRegisteredAfterTheInstanceVariablesInOrder) {
     EXPECT_EQ(Variable_BuiltIn_Find("argument_relative"), g_BuiltinVariableFirstGlobal);
     EXPECT_EQ(Variable_BuiltIn_Find("argument15") - Variable_BuiltIn_Find("argument0"), 15);
-    // The platform's six read-only variables come last, then the two of the wallpaper link.
+    // The platform's six read-only variables come last, then the six of the
+    // rollback layer and the two of the wallpaper link.
     EXPECT_EQ(Variable_BuiltIn_Find("os_type"), Variable_BuiltIn_Find("audio_bus_main") + 1);
-    EXPECT_EQ(Variable_BuiltIn_Find("browser_height"), g_BuiltinVariableCount - 3);
+    EXPECT_EQ(Variable_BuiltIn_Find("browser_height"), g_BuiltinVariableCount - 9);
+    EXPECT_EQ(Variable_BuiltIn_Find("rollback_current_frame"), g_BuiltinVariableCount - 8);
+    EXPECT_EQ(Variable_BuiltIn_Find("rollback_api_server"), g_BuiltinVariableCount - 3);
     EXPECT_EQ(Variable_BuiltIn_Find("wallpaper_config"), g_BuiltinVariableCount - 2);
     EXPECT_EQ(Variable_BuiltIn_Find("wallpaper_subscription_data"), g_BuiltinVariableCount - 1);
     EXPECT_FALSE(g_BuiltinVariables[Index("wallpaper_config")].m_canSet);
