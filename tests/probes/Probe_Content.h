@@ -76,3 +76,6 @@ bool Probe_AddTweenBlade(Pack::Game* game, std::string* error);
 // The blend blade: the same with a room where tweens blend a saw blade from
 // red to blue and double its size while a path setter moves it along a path.
 bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);
+// The patrol blades: the same with a room where four saw blades patrol,
+// loop, bounce and wait out a delay, each by a tween of its x.
+bool Probe_AddTweenPatrol(Pack::Game* game, std::string* error);
