@@ -477,6 +477,7 @@ TEST(HarnessTweenProcessing, OneEaseCallAndASetterCallPerPropertyInOrder) {
         {0, true, 2, 2, ""},
         {12, false, 1, 1, "ease 1 0 1 1,set 15,set -1,set 1.25,set 2.25,set 3.25,set 4.25,set 5.25,set 6.25,"
                           "set 7.25,set 8.25,set 9.25,set 10.25"},
+        {12, true, 1, 2, "set 20,set -2,set 1.5,set 2.5,set 3.5,set 4.5,set 5.5,set 6.5,set 7.5,set 8.5,set 9.5,set 10.5"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.n) + (row.curve ? " curve" : " method"));
