@@ -263,6 +263,19 @@ TEST(HarnessTweenProcessing, TheChainKeyHangsTheTweenOnAnotherOnesFinish) {
                                                      Value(0.0), Value(10.0), Str("v"), Value(3.0), Value(9.0), Str(">>")});
     EXPECT_EQ(zk::At(t.Record(fired), tween::kState).Real(), tween::kStopped);
     EXPECT_EQ(t.Member(s, "v").Real(), 0) << "no start values";
+    // Chained behind a fired tween, a created one plays once that one finishes.
+    const Value runner = t.Struct("gProcChained", "{\"v\": 0, \"w\": 0}");
+    t.Run(zkc_Script_TweenFire, {runner, Ref(zkc_Script_EaseLinear_code), Value(0.0), Value::Bool(false), Value(0.0),
+                                 Value(2.0), Str("v"), Value(0.0), Value(1.0)});
+    t.Create(runner, {Str("w"), Value(0.0), Value(5.0), Str(">>")});
+    ASSERT_TRUE(t.game.Frames(2));  // counted at the first End Step, advanced once
+    EXPECT_EQ(t.Member(runner, "v").Real(), 0.5);
+    EXPECT_EQ(t.Member(runner, "w").Real(), 0) << "not before the first has finished";
+    // The first finishes in the next pass, which plays the second and, the
+    // second lying within the pass's count, advances it to its end too.
+    ASSERT_TRUE(t.game.Frames(1));
+    EXPECT_EQ(t.Member(runner, "v").Real(), 1);
+    EXPECT_EQ(t.Member(runner, "w").Real(), 5);
 }
 
 // ---- Pre-processing
