@@ -2,6 +2,7 @@
 // harness: the argument grammar, the pre-processing of property lists with
 // the real property system, the processing rule, the bounds in every play
 // mode, tween events and the calls over tween sets.
+#include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "tween/Tween.h"
 
@@ -744,6 +745,15 @@ TEST(HarnessTweenProcessing, SelectorsWalkTargetsGroupsIdsAndLists) {
         EXPECT_EQ(answer.Kind(), KIND_BOOL);
         EXPECT_FALSE(static_cast<bool>(answer));
         EXPECT_EQ(Joined(), row.calls) << "a walk to the end";
+    }
+    // An object selects the tweens on instances of the objects derived from it.
+    const Value child = t.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0),
+                                                         Value(double(obj::o_BarrageCollectibleFx1.index))});
+    const Value onChild = t.Create(child, {Str("x"), Value(0.0), Value(1.0)});
+    for (CompiledScriptFunction walk : {zkc_Script_TZKQ_TweensExecute, zkc_Script_TZKQ_TweensExecuteBool}) {
+        g_seen.clear();
+        t.Run(walk, {sel({{"target", Value(double(obj::o_BaseFx.index))}}), Ref(zkc_Script_test_proc_each_code)});
+        EXPECT_EQ(Joined(), Render(onChild));
     }
     // The boolean walk stops at the first true answer.
     g_answer = onStruct.Real();
