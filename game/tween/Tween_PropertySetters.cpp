@@ -490,24 +490,22 @@ ZK_ANONYMOUS(TZKQ_7_Properties, 50) { fn.ret(fn.call(fun::variable_global_set, S
 namespace {
 // The variable slot a name text writes to (a built-in's, else a user slot,
 // made when new), as variable_struct_set finds it, remembered for the last
-// texts seen: cells chosen by the text's address, checked by its characters.
-// -1 for a name the built-in reports (empty, internal) or a long one.
+// texts seen: cells chosen by the text's address, a remembered slot used only
+// while the runtime still names it so. -1 for a name the built-in reports
+// (empty, internal).
 int32_t NameSlot(const Value& name) {
     struct Cell {
         const void* text = nullptr;
-        char name[24] = {};
         int32_t slot = -1;
     };
     static Cell cells[64];
     const char* text = name.pRefString ? name.pRefString->m_text : nullptr;
     if (!text || text[0] == '\0' || (text[0] == '@' && text[1] == '@')) return -1;
     Cell& cell = cells[(reinterpret_cast<uintptr_t>(text) >> 4) & 63];
-    if (cell.text == text && std::strcmp(cell.name, text) == 0) return cell.slot;
-    if (std::strlen(text) >= sizeof cell.name) return -1;
+    if (cell.text == text && std::strcmp(Variable_GetName(0, cell.slot), text) == 0) return cell.slot;
     const int32_t builtin = Variable_BuiltIn_Find(text);
     cell.slot = builtin >= 0 ? builtin : Variable_GetOrAddSlot(nullptr, text);
     cell.text = text;
-    std::strcpy(cell.name, text);
     return cell.slot;
 }
 }  // namespace
