@@ -83,3 +83,6 @@ bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);
 void Probe_AddRollbackSync(Pack::Game* game);
 void Probe_AddRollbackLeak(Pack::Game* game);
 void Probe_AddRollbackEdge(Pack::Game* game);
+// The patrol blades: the same with a room where four saw blades patrol,
+// loop, bounce and wait out a delay, each by a tween of its x.
+bool Probe_AddTweenPatrol(Pack::Game* game, std::string* error);
