@@ -164,6 +164,33 @@ TEST_F(OverlayFrame, AFrameOfNoLengthLeavesTheRateAndOnlyFramesAfterTheFirstHund
     Timing_SetClock(nullptr);
 }
 
+TEST_F(OverlayFrame, TheMainLoopsWaitBarStaysInTheFrameAndTotalTimesTheSceneAlone) {
+    Timing_SetClock(&TestClock);
+    s_now = 1000;
+    DebugOverlay_PushTimer(kBarWait, "TimingWait");  // before the scene: begins the frame
+    s_now += 4000;
+    DebugOverlay_PopTimer();
+    DebugOverlay_BeginFrame();  // the scene
+    DebugOverlay_PushTimer(kBarUpdate, "Update");
+    s_now += 1000;
+    DebugOverlay_PopTimer();
+    s_now += 1000;
+    DebugOverlay_EndFrame();
+    const TimingState& t = g_TimingBars;
+    ASSERT_EQ(t.count, 3);
+    EXPECT_STREQ(t.bars[1].name, "TimingWait");
+    EXPECT_EQ(t.bars[1].end - t.bars[1].start, 4000);
+    // "Total" from the scene's start; the title graph from the wait's.
+    EXPECT_EQ(t.bars[1].start, t.frameStart);
+    EXPECT_EQ(t.bars[0].start - t.frameStart, 4000);
+    EXPECT_FLOAT_EQ(fps_real, 500.0f);
+    // The next scene without a wait starts a fresh frame.
+    DebugOverlay_BeginFrame();
+    EXPECT_EQ(t.count, 1);
+    DebugOverlay_EndFrame();
+    Timing_SetClock(nullptr);
+}
+
 TEST_F(OverlayFrame, BarsBeyondTwentyOpenAreDroppedAndEveryPopClosesTheInnermostRecordedBar) {
     DebugOverlay_BeginFrame();
     for (int32_t i = 0; i < 25; ++i) DebugOverlay_PushTimer(kBarUpdate, "Nested");
