@@ -35,6 +35,7 @@ struct PlotState {
     std::vector<ColourMap> maps;
     std::vector<int32_t> mapStack;
     double limits[4] = {0, 1, 0, 1};
+    ImRect area;
 };
 PlotState s_plot;
 
@@ -125,6 +126,7 @@ void End() {
     if (s_plot.x.label != nullptr) area.Max.y -= text + 2;
     if (s_plot.y.label != nullptr) area.Min.x += text + 2;
     list->AddRectFilled(area.Min, area.Max, plotBg);
+    s_plot.area = area;
 
     double xMin = s_plot.x.min, xMax = s_plot.x.max, yMin = s_plot.y.min, yMax = s_plot.y.max;
     if (s_plot.x.fit) Fit(true, &xMin, &xMax);
@@ -213,6 +215,11 @@ void LastLimits(double* xMin, double* xMax, double* yMin, double* yMax) {
     *xMax = s_plot.limits[1];
     *yMin = s_plot.limits[2];
     *yMax = s_plot.limits[3];
+}
+
+void LastArea(ImVec2* min, ImVec2* max) {
+    *min = s_plot.area.Min;
+    *max = s_plot.area.Max;
 }
 
 }  // namespace OverlayPlot

@@ -1,12 +1,17 @@
 // The overlay's frame on llvmpipe, driven through the engine's mouse state:
 // the menu bar, the Debug menu and a window's close button against the flags
 // words, the collapsed FPS window, the scale, the frame statistics under a
-// clock that stands still, the log's trimming, and the debug text's layout.
+// clock that stands still, the wait bar, the FPS plot, Force Collection and
+// the texture viewer's alpha view read back as pixels, the log's trimming,
+// and the debug text's layout.
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
+#include "Code/VM_ExecGC.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"
+#include "DebugOverlay/DebugOverlay_PlotImGui.h"
 #include "DebugOverlay/DebugOverlay_TextureView.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Function/Function_MiscSystem.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Services.h"
@@ -53,6 +58,37 @@ protected:
         Frame();
     }
     static ImGuiWindow* Window(const char* name) { return ImGui::FindWindowByName(name); }
+    // Moves the mouse until it hovers the window's item of that label: down
+    // the window's left edge, then (from the row of `rowLabel`, when given)
+    // to the right. The point, or false when nothing hovered the item.
+    static bool FindItem(const char* name, const char* label, ImVec2* at, const char* rowLabel = nullptr) {
+        ImGuiWindow* w = Window(name);
+        if (w == nullptr) return false;
+        const float left = w->Pos.x + ImGui::GetStyle().WindowPadding.x + 4;
+        const ImGuiID row = w->GetID(rowLabel != nullptr ? rowLabel : label), id = w->GetID(label);
+        for (float y = w->Pos.y + 20; y < w->Pos.y + w->Size.y; y += 4) {
+            MoveTo(left, y);
+            Frame();
+            if (GImGui->HoveredId != row) continue;
+            for (float x = left; x < w->Pos.x + w->Size.x; x += 6) {
+                MoveTo(x, y);
+                Frame();
+                if (GImGui->HoveredId == id) {
+                    *at = ImVec2(x, y);
+                    return true;
+                }
+            }
+            return false;
+        }
+        return false;
+    }
+    // The window's pixels, top row first, each 0xAABBGGRR.
+    static std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> gl(640 * 480), rows(640 * 480);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, gl.data());
+        for (int32_t y = 0; y < 480; ++y) std::copy_n(&gl[static_cast<size_t>((479 - y) * 640)], 640, &rows[static_cast<size_t>(y * 640)]);
+        return rows;
+    }
 };
 
 TEST_F(OverlayFrame, TheDebugMenuOpensAWindowAndItsCloseButtonClearsTheBitAtTheEndOfThatFrame) {
@@ -189,6 +225,103 @@ TEST_F(OverlayFrame, TheMainLoopsWaitBarStaysInTheFrameAndTotalTimesTheSceneAlon
     EXPECT_EQ(t.count, 1);
     DebugOverlay_EndFrame();
     Timing_SetClock(nullptr);
+}
+
+TEST_F(OverlayFrame, TheFPSPlotDrawsTheFrameTimeWhereTheBarsScaleIt) {
+    Timing_SetClock(&TestClock);
+    s_now = 1000;
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowFPS;
+    // Frames of 8 ms holding a 5 ms "Update": the y range is 0 to 10 ms.
+    for (int32_t i = 0; i < 30; ++i) {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_PushTimer(kBarUpdate, "Update");
+        s_now += 5000;
+        DebugOverlay_PopTimer();
+        s_now += 3000;
+        DebugOverlay_EndFrame();
+    }
+    Timing_SetClock(nullptr);
+    double xMin, xMax, yMin, yMax;
+    OverlayPlot::LastLimits(&xMin, &xMax, &yMin, &yMax);
+    EXPECT_DOUBLE_EQ(yMax, 0.01);
+    ImVec2 min, max;
+    OverlayPlot::LastArea(&min, &max);
+    const std::vector<uint32_t> pixels = Pixels();
+    // White pixels of the frame-time line at 80 % of the height, near the
+    // right end (the newest samples); none a few rows lower.
+    auto whiteInRow = [&](float y) {
+        int32_t n = 0;
+        const int32_t row = static_cast<int32_t>(y);
+        for (int32_t x = static_cast<int32_t>(min.x); x < static_cast<int32_t>(max.x); ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(row * 640 + x)];
+            if ((p & 0xff) > 200 && (p >> 8 & 0xff) > 200 && (p >> 16 & 0xff) > 200) ++n;
+        }
+        return n;
+    };
+    const float line = max.y - 0.8f * (max.y - min.y);
+    EXPECT_GT(whiteInRow(line) + whiteInRow(line - 1) + whiteInRow(line + 1), 0);
+    EXPECT_EQ(whiteInRow(line + 6), 0);
+}
+
+TEST_F(OverlayFrame, ForceCollectionMakesTheNextCollectorStepAFullOne) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowMemory;
+    Frame();
+    Frame();
+    ImVec2 at;
+    ASSERT_TRUE(FindItem("Memory", "Force Collection", &at));
+    GCCollectState saved = g_GCCollect;
+    g_GCCollect.m_requested = false;
+    g_GCCollect.m_nextGeneration = 0;
+    Click(at.x, at.y);
+    EXPECT_TRUE(g_GCCollect.m_requested);
+    EXPECT_EQ(g_GCCollect.m_nextGeneration, 4);
+    GC_Collect(-1);
+    EXPECT_EQ(g_GCCollect.m_lastGeneration, 4);
+    g_GCCollect = saved;
+}
+
+TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBlack) {
+    // 8 x 8: the left half opaque red, the right half transparent.
+    std::vector<uint32_t> texels(64);
+    for (int32_t i = 0; i < 64; ++i) texels[static_cast<size_t>(i)] = i % 8 < 4 ? 0xff0000ffu : 0u;
+    const int32_t id = Texture_CreateFromPixels(8, 8, reinterpret_cast<const uint8_t*>(texels.data()), 256, 6, 0);
+    ASSERT_EQ(id, Texture_Count() - 1);
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowTexture;
+    Frame();
+    Frame();
+    // The index slider (the first row's only item): its right end picks the
+    // newest texture.
+    ImGuiWindow* w = Window("Textures");
+    const float row = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() / 2;
+    float x = w->Pos.x + w->Size.x - 12;  // inside the resizing border
+    for (GImGui->HoveredId = 0; GImGui->HoveredId == 0 && x > w->Pos.x; x -= 4) {
+        MoveTo(x, row);
+        Frame();
+    }
+    Click(x + 4, row);
+    ImVec2 at;
+    ASSERT_TRUE(FindItem("Textures", "Draw Alpha Enable", &at, "Grid Enable"));
+    // Runs of white then black across the 256-pixel picture: 128 each.
+    auto runs = [] {
+        const std::vector<uint32_t> pixels = Pixels();
+        int32_t rows = 0;
+        for (int32_t y = 0; y < 480; ++y) {
+            int32_t white = 0, black = 0, x = 0;
+            for (; x < 640 && (pixels[static_cast<size_t>(y * 640 + x)] & 0xffffff) != 0xffffff; ++x) {}
+            for (; x < 640 && (pixels[static_cast<size_t>(y * 640 + x)] & 0xffffff) == 0xffffff; ++x) ++white;
+            for (; x < 640 && (pixels[static_cast<size_t>(y * 640 + x)] & 0xffffff) == 0; ++x) ++black;
+            if (white == 128 && black >= 128) ++rows;
+        }
+        return rows;
+    };
+    EXPECT_EQ(runs(), 0);
+    Click(at.x, at.y);
+    MoveTo(0, 0);
+    Frame();
+    EXPECT_GE(runs(), 120);
+    DebugOverlay_Flags = kOverlayShown;
+    Frame();
+    Texture_Free(id);
 }
 
 TEST_F(OverlayFrame, BarsBeyondTwentyOpenAreDroppedAndEveryPopClosesTheInnermostRecordedBar) {
