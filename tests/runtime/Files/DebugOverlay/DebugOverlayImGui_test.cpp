@@ -269,7 +269,7 @@ TEST_F(OverlayFrame, ForceCollectionMakesTheNextCollectorStepAFullOne) {
     Frame();
     ImVec2 at;
     ASSERT_TRUE(FindItem("Memory", "Force Collection", &at));
-    GCCollectState saved = g_GCCollect;
+    const int32_t next = g_GCCollect.m_nextGeneration, last = g_GCCollect.m_lastGeneration;
     g_GCCollect.m_requested = false;
     g_GCCollect.m_nextGeneration = 0;
     Click(at.x, at.y);
@@ -277,7 +277,8 @@ TEST_F(OverlayFrame, ForceCollectionMakesTheNextCollectorStepAFullOne) {
     EXPECT_EQ(g_GCCollect.m_nextGeneration, 4);
     GC_Collect(-1);
     EXPECT_EQ(g_GCCollect.m_lastGeneration, 4);
-    g_GCCollect = saved;
+    g_GCCollect.m_nextGeneration = next;
+    g_GCCollect.m_lastGeneration = last;
 }
 
 TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBlack) {
