@@ -76,3 +76,6 @@ bool Probe_AddTweenBlade(Pack::Game* game, std::string* error);
 // The blend blade: the same with a room where tweens blend a saw blade from
 // red to blue and double its size while a path setter moves it along a path.
 bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);
+// The debug probe plays a stereo tone and pauses another, and reports every
+// frame, for the overlay's end-to-end run under -debug.
+void Probe_AddDebug(Pack::Game* game);
