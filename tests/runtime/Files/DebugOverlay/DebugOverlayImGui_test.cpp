@@ -137,6 +137,49 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
+TEST_F(OverlayFrame, AlphaHalfFromTheSystemMenuMakesTheWindowBackgroundsHalfTransparent) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
+    Frame();
+    ImGuiWindow* bar = Window("##MainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    // "System", the bar's third menu: found by hovering along the bar.
+    const ImGuiID system = ImHashStr("System", 0, ImHashStr("##menubar", 0, bar->ID));
+    float x = bar->Pos.x;
+    for (; x < bar->Pos.x + bar->Size.x && GImGui->HoveredId != system; x += 4) {
+        MoveTo(x, bar->Pos.y + bar->Size.y / 2);
+        Frame();
+    }
+    ASSERT_EQ(GImGui->HoveredId, system);
+    Click(x - 4, bar->Pos.y + bar->Size.y / 2);
+    ImGuiWindow* menu = Window("##Menu_00");
+    ASSERT_TRUE(menu != nullptr && menu->Active);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float row = ImGui::GetFontSize() + style.ItemSpacing.y;
+    MoveTo(menu->Pos.x + 20, menu->Pos.y + style.WindowPadding.y + row * 1.5f);  // "Alpha"
+    for (int32_t i = 0; i < 3; ++i) Frame();
+    ImGuiWindow* alpha = Window("##Menu_01");
+    ASSERT_TRUE(alpha != nullptr && alpha->Active);
+    Click(alpha->Pos.x + 20, alpha->Pos.y + style.WindowPadding.y + row * 0.5f);  // "0.5"
+    EXPECT_FLOAT_EQ(DebugOverlay_Alpha, 0.5f);
+
+    // Over white, the log window's dark background shows half white.
+    MoveTo(0, 470);
+    ImGuiWindow* console = Window("console");
+    ASSERT_NE(console, nullptr);
+    auto background = [&] {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Frame();
+        const int32_t px = static_cast<int32_t>(console->Pos.x + console->Size.x - 12);
+        const int32_t py = static_cast<int32_t>(console->Pos.y + console->Size.y - 30);
+        return static_cast<int32_t>(Pixels()[static_cast<size_t>(py * 640 + px)] & 0xff);
+    };
+    const int32_t half = background();
+    EXPECT_NEAR(half, 0.5 * 255 + 0.5 * 0.06 * 255, 6);
+    DebugOverlay_Alpha = 0.8f;
+    EXPECT_NEAR(background(), 0.2 * 255 + 0.8 * 0.06 * 255, 6);
+}
+
 TEST_F(OverlayFrame, ATypedLineRunsAndUpRecallsItFromTheHistory) {
     DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
     DebugOverlay_LogClear();
@@ -247,12 +290,12 @@ TEST_F(OverlayFrame, TheFPSPlotDrawsTheFrameTimeWhereTheBarsScaleIt) {
     ImVec2 min, max;
     OverlayPlot::LastArea(&min, &max);
     const std::vector<uint32_t> pixels = Pixels();
-    // White pixels of the frame-time line at 80 % of the height, near the
-    // right end (the newest samples); none a few rows lower.
+    // White pixels of the frame-time line at 80 % of the height at the right
+    // end (this test's samples, the newest); none a few rows lower.
     auto whiteInRow = [&](float y) {
         int32_t n = 0;
         const int32_t row = static_cast<int32_t>(y);
-        for (int32_t x = static_cast<int32_t>(min.x); x < static_cast<int32_t>(max.x); ++x) {
+        for (int32_t x = static_cast<int32_t>(max.x) - 8; x < static_cast<int32_t>(max.x); ++x) {
             const uint32_t p = pixels[static_cast<size_t>(row * 640 + x)];
             if ((p & 0xff) > 200 && (p >> 8 & 0xff) > 200 && (p >> 16 & 0xff) > 200) ++n;
         }
@@ -286,12 +329,12 @@ TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBla
     std::vector<uint32_t> texels(64);
     for (int32_t i = 0; i < 64; ++i) texels[static_cast<size_t>(i)] = i % 8 < 4 ? 0xff0000ffu : 0u;
     const int32_t id = Texture_CreateFromPixels(8, 8, reinterpret_cast<const uint8_t*>(texels.data()), 256, 6, 0);
-    ASSERT_EQ(id, Texture_Count() - 1);
+    ASSERT_GE(id, 0);
     DebugOverlay_Flags = kOverlayShown | kOverlayWindowTexture;
     Frame();
     Frame();
-    // The index slider (the first row's only item): its right end picks the
-    // newest texture.
+    // The index slider (the first row's only item), found from the right; a
+    // click with Ctrl held makes it a text field, where the index is typed.
     ImGuiWindow* w = Window("Textures");
     const float row = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() / 2;
     float x = w->Pos.x + w->Size.x - 12;  // inside the resizing border
@@ -299,7 +342,15 @@ TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBla
         MoveTo(x, row);
         Frame();
     }
+    IO_State.keyDown[17] = 1;
     Click(x + 4, row);
+    IO_State.keyDown[17] = 0;
+    for (const char c : std::to_string(id)) DebugOverlay_AddInputCharacter(static_cast<unsigned char>(c));
+    Frame();
+    IO_State.keyDown[13] = 1;
+    Frame();
+    IO_State.keyDown[13] = 0;
+    Frame();
     ImVec2 at;
     ASSERT_TRUE(FindItem("Textures", "Draw Alpha Enable", &at, "Grid Enable"));
     // Runs of white then black across the 256-pixel picture: 128 each.
@@ -315,11 +366,15 @@ TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBla
         }
         return rows;
     };
-    EXPECT_EQ(runs(), 0);
+    // The check box flips the view; it is flipped back at the end.
+    const int32_t before = runs();
     Click(at.x, at.y);
     MoveTo(0, 0);
     Frame();
-    EXPECT_GE(runs(), 120);
+    const int32_t after = runs();
+    EXPECT_EQ(std::min(before, after), 0);
+    EXPECT_GE(std::max(before, after), 120);
+    Click(at.x, at.y);
     DebugOverlay_Flags = kOverlayShown;
     Frame();
     Texture_Free(id);
