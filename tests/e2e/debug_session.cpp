@@ -43,7 +43,7 @@ void Button(bool down, float x, float y) {
 }
 
 // A click: the mouse moves there now, the button goes down at the next
-// frame and is held for two.
+// frame and is held for two frames.
 float s_x = 0, s_y = 0;
 int s_clickStage = 0;
 void Click(float x, float y) {

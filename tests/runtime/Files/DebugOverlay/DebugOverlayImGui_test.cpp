@@ -1,6 +1,7 @@
 // The overlay's frame on llvmpipe, driven through the engine's mouse state:
 // the menu bar, the Debug menu and a window's close button against the flags
-// words, the collapsed FPS window, the scale, the frame statistics under a
+// words, the System menu's Scale and Alpha items (the backgrounds read back),
+// the collapsed FPS window, the scale, the frame statistics under a
 // clock that stands still, the wait bar, the FPS plot, Force Collection and
 // the texture viewer's alpha view read back as pixels, the log's trimming,
 // and the debug text's layout.
@@ -137,29 +138,59 @@ size_t Count(const std::string& text, const std::string& part) {
     return n;
 }
 
-TEST_F(OverlayFrame, AlphaHalfFromTheSystemMenuMakesTheWindowBackgroundsHalfTransparent) {
-    DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
-    Frame();
-    ImGuiWindow* bar = Window("##MainMenuBar");
+// Chooses an item of a sub-menu of "System", the bar's third menu (found by
+// hovering along the bar): the sub-menu's row, then the item's row.
+void ChooseSystemItem(int32_t subMenuRow, int32_t itemRow) {
+    ImGuiWindow* bar = ImGui::FindWindowByName("##MainMenuBar");
     ASSERT_NE(bar, nullptr);
-    // "System", the bar's third menu: found by hovering along the bar.
     const ImGuiID system = ImHashStr("System", 0, ImHashStr("##menubar", 0, bar->ID));
     float x = bar->Pos.x;
+    GImGui->HoveredId = 0;
     for (; x < bar->Pos.x + bar->Size.x && GImGui->HoveredId != system; x += 4) {
-        MoveTo(x, bar->Pos.y + bar->Size.y / 2);
-        Frame();
+        IO_State.mouseX = static_cast<int32_t>(x);
+        IO_State.mouseY = static_cast<int32_t>(bar->Pos.y + bar->Size.y / 2);
+        DebugOverlay_BeginFrame();
+        DebugOverlay_EndFrame();
     }
     ASSERT_EQ(GImGui->HoveredId, system);
-    Click(x - 4, bar->Pos.y + bar->Size.y / 2);
-    ImGuiWindow* menu = Window("##Menu_00");
+    auto click = [](float cx, float cy, int32_t settle) {
+        IO_State.mouseX = static_cast<int32_t>(cx);
+        IO_State.mouseY = static_cast<int32_t>(cy);
+        for (int32_t down : {0, 1, 0}) {
+            IO_State.buttonDown[0][0] = static_cast<uint8_t>(down);
+            for (int32_t i = 0; i < (down != 0 ? 1 : settle); ++i) {
+                DebugOverlay_BeginFrame();
+                DebugOverlay_EndFrame();
+            }
+        }
+    };
+    click(x - 4, bar->Pos.y + bar->Size.y / 2, 1);
+    ImGuiWindow* menu = ImGui::FindWindowByName("##Menu_00");
     ASSERT_TRUE(menu != nullptr && menu->Active);
     const ImGuiStyle& style = ImGui::GetStyle();
     const float row = ImGui::GetFontSize() + style.ItemSpacing.y;
-    MoveTo(menu->Pos.x + 20, menu->Pos.y + style.WindowPadding.y + row * 1.5f);  // "Alpha"
-    for (int32_t i = 0; i < 3; ++i) Frame();
-    ImGuiWindow* alpha = Window("##Menu_01");
-    ASSERT_TRUE(alpha != nullptr && alpha->Active);
-    Click(alpha->Pos.x + 20, alpha->Pos.y + style.WindowPadding.y + row * 0.5f);  // "0.5"
+    // Hovering the sub-menu's row opens it.
+    IO_State.mouseX = static_cast<int32_t>(menu->Pos.x + 20);
+    IO_State.mouseY = static_cast<int32_t>(menu->Pos.y + style.WindowPadding.y + row * (subMenuRow + 0.5f));
+    for (int32_t i = 0; i < 3; ++i) {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_EndFrame();
+    }
+    ImGuiWindow* sub = ImGui::FindWindowByName("##Menu_01");
+    ASSERT_TRUE(sub != nullptr && sub->Active);
+    click(sub->Pos.x + 20, sub->Pos.y + style.WindowPadding.y + row * (itemRow + 0.5f), 1);
+}
+
+TEST_F(OverlayFrame, TheSystemMenusScaleAndAlphaItemsSetTheSettings) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
+    Frame();
+    ChooseSystemItem(0, 2);  // Scale, "x2"
+    EXPECT_FLOAT_EQ(DebugOverlay_Scale, 2.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, 320.0f);
+    DebugOverlay_Scale = 1.0f;
+    Frame();
+    ChooseSystemItem(1, 0);  // Alpha, "0.5"
     EXPECT_FLOAT_EQ(DebugOverlay_Alpha, 0.5f);
 
     // Over white, the log window's dark background shows half white.
