@@ -78,6 +78,13 @@ uint64_t Now() { return static_cast<uint64_t>(Timing_Time()); }
 // The profiler's own time so far this frame, in clock microseconds.
 uint64_t Overhead() { return s_prof.overheadNs / 1000; }
 
+// Microseconds from `start` to `now` less the overhead; the estimate may
+// exceed a stretch shorter than the clock's step, which then counts 0.
+uint64_t Elapsed(uint64_t now, uint64_t start) {
+    const int64_t spent = static_cast<int64_t>(now - Overhead() - start);
+    return spent > 0 ? static_cast<uint64_t>(spent) : 0;
+}
+
 void ResetTree() {
     s_prof.stack.clear();
     s_prof.nodes.clear();
@@ -170,7 +177,7 @@ void EndFrame() {
     if (!g_ProfilerActive) return;
     ++s_prof.frames;
     const uint64_t now = Now();
-    s_prof.frameTotal += now - (s_prof.frameStart + Overhead());
+    s_prof.frameTotal += Elapsed(now, s_prof.frameStart);
     if (!s_prof.dumpToFile || s_prof.dumpInterval < 1) return;
     if (!s_prof.dumpTimeSet) {
         s_prof.dumpTimeSet = true;
@@ -189,7 +196,7 @@ void BeginStep() {
 
 void PopStep() {
     Pop();
-    s_prof.lastStep = Now() - Overhead() - s_prof.stepStart;
+    s_prof.lastStep = Elapsed(Now(), s_prof.stepStart);
     s_prof.stepTotal += s_prof.lastStep;
 }
 
@@ -229,9 +236,7 @@ void Pop() {
     s_prof.stack.pop_back();
     ProfilerNode& node = s_prof.nodes[top.node];
     ++node.calls;
-    // The estimate may exceed a scope shorter than the clock's step.
-    const int64_t spent = static_cast<int64_t>(t - Overhead() - top.start);
-    node.total += static_cast<uint32_t>(spent > 0 ? spent : 0);
+    node.total += static_cast<uint32_t>(Elapsed(t, top.start));
     s_prof.current = s_prof.stack.empty() ? 0 : s_prof.stack.back().node;
 }
 
