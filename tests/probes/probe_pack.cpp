@@ -44,6 +44,7 @@ const Probe kProbes[] = {
     {"--rollback-sync-probe", Probe_AddRollbackSync, "the rollback probe as a three-player sync test"},
     {"--rollback-leak-probe", Probe_AddRollbackLeak, "the rollback sync test fed by an unmanaged counter"},
     {"--rollback-edge-probe", Probe_AddRollbackEdge, "the rollback probe's single-player games"},
+    {"--debug-probe", Probe_AddDebug, "the debug probe (two stereo tones, one paused)"},
 };
 
 void PrintHelp() {
