@@ -436,13 +436,13 @@ struct Assembler {
         default:
             // Instructions without an operand; a mode may follow (add.v.v 1),
             // and shr may clear the sign (shr.i.i unsigned).
-            if (op.byte == 0x14 && t.size() > 1 && t[1] == "unsigned") {
-                U32(word | 0x8000u);
-                return true;
-            }
-            if (t.size() > 1) {
+            for (size_t k = 1; k < t.size(); ++k) {
+                if (op.byte == 0x14 && t[k] == "unsigned") {
+                    word |= 0x8000u;
+                    continue;
+                }
                 int64_t mode;
-                if (!integer(t[1], &mode)) return false;
+                if (!integer(t[k], &mode)) return false;
                 word |= (static_cast<uint32_t>(mode) & 0xF) << 8;
             }
             U32(word);

@@ -18,9 +18,11 @@
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Profiler.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
+#include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
@@ -198,9 +200,11 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     record->m_name = frame->m_name;
     record->m_handlers = nullptr;
     record->m_locals = frame->m_locals;
-    record->m_prototype = nullptr;
+    record->m_prototype = frame->m_self ? ScriptObjectDetail::AsObject(frame->m_self)->m_prototype : nullptr;
     record->m_ownerStamp = g_CurrentArrayOwner;
     record->m_calleeLocals = nullptr;
+    record->m_profiled = 0;
+    VM_EnterConstructor(frame->m_self, code);
 
     buffer->Convert();
     frame->m_ip = 0;
@@ -233,7 +237,21 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
         record->m_calleeLocals = frame->m_locals;
     }
     ++frame->m_depth;
+    if (g_ProfilerActive) {
+        Profiler::Push(1, static_cast<uint32_t>(code->m_index));
+        record->m_profiled = 1;
+    }
     return reinterpret_cast<uint8_t*>(record);
+}
+
+void VM_EnterConstructor(CInstance* self, CCode* code) {
+    // While a constructor runs, its self's prototype is the code's function object.
+    if (!self || !(code->m_flags & CODE_FLAG_CONSTRUCTOR) || ScriptObjectDetail::AsObject(self) == g_pGlobal) return;
+    CObjectBase* function = CCode::GetMethodObject(code);
+    if (!function) return;
+    CObjectBase::SetPrototype(ScriptObjectDetail::AsObject(self), function);
+    GC_WriteBarrier(ScriptObjectDetail::AsObject(self), function);
+    CObjectBase::SetConstructorName(function, code->m_name);
 }
 
 uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
@@ -250,6 +268,13 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     }
     if (record->m_calleeLocals && !(frame->m_code && (frame->m_code->m_flags & 2u)) && frame->m_localsBorrowed == 0)
         FreeLocals(record->m_calleeLocals);
+    if (record->m_profiled) Profiler::Pop();
+    // A constructor's self gets its own prototype back.
+    if (frame->m_code && (frame->m_code->m_flags & CODE_FLAG_CONSTRUCTOR) && frame->m_self &&
+        ScriptObjectDetail::AsObject(frame->m_self) != g_pGlobal) {
+        CObjectBase::SetPrototype(ScriptObjectDetail::AsObject(frame->m_self), record->m_prototype);
+        if (record->m_prototype) GC_WriteBarrier(ScriptObjectDetail::AsObject(frame->m_self), record->m_prototype);
+    }
     uint8_t* slotEnd = reinterpret_cast<uint8_t*>(frame->m_argBase) + 16 * frame->m_argCount;
     uint8_t* end = StackEnd(frame);
     frame->m_ip = record->m_ip;

@@ -82,6 +82,8 @@ struct VMCallRecord {
     CObjectBase* m_prototype;  // of self at the call (constructors)
     int64_t m_ownerStamp;
     CObjectBase* m_calleeLocals;  // freed at return when the call made them
+    int32_t m_profiled;           // the call pushed a profiler entry
+    int32_t m_padding[3];
 };
 static_assert(sizeof(VMCallRecord) % 16 == 0, "call records keep values 16-byte aligned");
 
@@ -105,6 +107,9 @@ constexpr int32_t kVMStackGrowth = 16384;
 // The value-stack top, with the block grown first when fewer than reserve + need
 // bytes remain below it.
 uint8_t* VM_EnsureStack(uint8_t* sp, VMFrame* frame, int32_t need = 0);
+// Switches a constructor's self to the code's prototype (a code object with
+// CODE_FLAG_CONSTRUCTOR); the return puts the saved one back.
+void VM_EnterConstructor(CInstance* self, CCode* code);
 // The static struct of a code object (its script's, made on first use).
 CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
@@ -143,6 +148,14 @@ uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallBuiltinFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallScriptFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_DoCall(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+// The dynamic modes of the operator instructions and the script-object
+// comparison kinds (7 to 15).
+enum class VMDynamicOp { Add, NumericAdd, Sub, Mul, Div, Mod, And, Or, Xor, Shl, Shr };
+uint8_t* VM_DynamicBinary(VMDynamicOp op, uint32_t word, uint8_t* sp, VMFrame* frame);
+uint8_t* VM_DynamicUnary(bool neg, uint32_t word, uint8_t* sp, VMFrame* frame);
+uint8_t* VM_DynamicConv(uint32_t word, uint8_t* sp, VMFrame* frame);
+uint8_t* VM_ScriptCompare(uint32_t kind, uint32_t word, uint8_t* sp, VMFrame* frame);
 
 // Handler groups, by file.
 uint8_t* VM_Push(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

@@ -125,6 +125,78 @@ TEST_F(Interpreter, BitwiseShiftsAndUnaryByTypePair) {
     });
 }
 
+// The dynamic modes (the number after the types) convert both operands as
+// script-object values; the missing-operand errors name the operator.
+TEST_F(Interpreter, DynamicModesConvertAsScriptObjectValues) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    constexpr const char* kBin = "push.v arg.argument0|push.v arg.argument1|";
+    auto row = [&](const char* op, std::vector<RValue> args, const char* kind, const char* text) {
+        return Row{strdup((std::string(kBin) + op + "|ret.v").c_str()), std::move(args), kind, text};
+    };
+    std::vector<Row> rows = {
+        row("add.v.v 1", {S("a"), R(1)}, "string", "a1"),
+        row("add.v.v 1", {B(true), R(1)}, "real", "2"),
+        row("add.v.v 2", {S("0x10"), R(1)}, "real", "17"),
+        row("add.v.v 1", {U(), R(1)}, "real", "1"),
+        row("sub.v.v 1", {S("5"), I(2)}, "real", "3"),
+        row("mul.v.v 1", {S("3"), S("4")}, "real", "12"),
+        row("div.v.v 1", {R(1), R(0)}, "real", "inf"),
+        row("mod.v.v 1", {R(5), R(0)}, "real", "nan"),
+        row("mod.v.v 1", {R(-0.0), R(3)}, "real", "-0"),
+        row("mod.v.v 1", {R(5), R(inf)}, "real", "5"),
+        row("mod.v.v 1", {R(-7), R(3)}, "real", "-1"),
+        row("and.v.v 1", {R(5.7), R(3)}, "real", "1"),
+        row("or.v.v 1", {S("12"), I(1)}, "real", "13"),
+        row("xor.v.v 1", {R(-1), R(1)}, "real", "-2"),
+        row("shl.v.v 1", {R(1), R(33)}, "real", "2"),
+        row("shr.v.v 1", {R(-8), R(1)}, "real", "-4"),
+        {"push.v arg.argument0|push.v arg.argument1|shr.v.v 1 unsigned|ret.v", {R(-8), R(1)}, "real", "2147483644"},
+        {"push.d 1|add.d.~ 1|ret.v", {}, "error", "could not find variable before '+' operator"},
+        {"push.d 1|sub.~.d 1|ret.v", {}, "error", "could not find variable after '-'"},
+        {"push.v arg.argument0|neg.v 1|ret.v", {R(nan)}, "real", "nan"},
+        {"push.v arg.argument0|neg.v 2|ret.v", {S("12")}, "real", "12"},
+        {"push.v arg.argument0|not.v 1|ret.b", {S("")}, "bool", "1"},
+        {"push.v arg.argument0|not.v 1|ret.b", {S("a")}, "bool", "0"},
+        {"push.v arg.argument0|not.v 2|ret.v", {R(5.7)}, "real", "-6"},
+        {"push.v arg.argument0|conv.v.b 1|ret.b", {S("0")}, "bool", "1"},
+        {"push.v arg.argument0|conv.v.d 2|ret.v", {S("0x10")}, "real", "16"},
+        {"push.d 2|push.i 3|add.i.d 2|ret.v", {}, "real", "5"},
+    };
+    RunTable(rows);
+    for (size_t i = 0; i < 16; ++i) std::free(const_cast<char*>(rows[i].code));
+}
+
+TEST_F(Interpreter, ScriptObjectComparisonKinds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    RunTable({
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jslt|ret.b", {R(1), S("2")}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsgt|ret.b", {S("b"), S("a")}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsle|ret.b", {R(2), R(2)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsge|ret.b", {R(nan), R(1)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsle|ret.b", {R(nan), R(1)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v in|ret.b", {R(6), R(1)}, "error",
+         "right-hand side of in operator must be an object"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v aeq|ret.b", {S("1"), R(1)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v ane|ret.b", {U(), R(0)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v seq|ret.b", {S("1"), R(1)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v sne|ret.b", {R(-0.0), R(0)}, "bool", "0"},
+    });
+}
+
+// "in" names a member by the left operand's text.
+TEST_F(Interpreter, InLooksUpTheMemberNamedByTheLeftText) {
+    const int32_t in = Add("in", "push.v arg.argument0|push.v arg.argument1|set.v.v in|ret.b");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    s.pObj->SetVarReal("5", 1.0, 0);
+    RValue s2;
+    RValue_Copy(&s2, &s);
+    EXPECT_EQ(Run(in, nullptr, {R(5), s}).text, "1");
+    EXPECT_EQ(Run(in, nullptr, {R(6), s2}).text, "0");
+}
+
 TEST_F(Interpreter, ComparisonsWithToleranceNaNAndStrings) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     RunTable({
