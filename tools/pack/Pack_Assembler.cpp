@@ -195,6 +195,22 @@ struct Assembler {
         const std::string targetText = text.substr(0, dot);
         int32_t target = 0;
         uint32_t op = 0;
+        if (targetText == "scope") {
+            // scope.D:I: argument I (depth 0) or cell I of the scope D levels up.
+            const size_t colon = name.find(':');
+            char* end = nullptr;
+            const long depth = colon == std::string::npos ? 0 : std::strtol(name.c_str(), &end, 10);
+            const std::string indexText = colon == std::string::npos ? name : name.substr(colon + 1);
+            const long index = std::strtol(indexText.c_str(), &end, 10);
+            if (indexText.empty() || *end || depth < 0 || depth > 255 || index < 0 || index > 255) {
+                *error = "a scope variable is written scope.depth:index: " + text;
+                return false;
+            }
+            op = (1u << 29) | (indexed ? 0u : 1u << 31) | static_cast<uint32_t>(depth << 8 | index);
+            U32((word & 0xFFFF0000u) | 0xFFF3u | kOperandBit);
+            U32(op);
+            return true;
+        }
         if (targetText == "*") {
             target = 0;
         } else if (TargetOf(targetText, &target)) {

@@ -7,6 +7,7 @@
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
+#include "Code/Code_Variable.h"
 #include "VM_ExecTestSupport.h"
 
 #include <cmath>
@@ -257,6 +258,44 @@ TEST_F(Interpreter, VariablesOfEveryTarget) {
         // Rotation: the top item goes below the next one.
         {"push.d 1|push.v arg.argument0|pop.e.v 2 0|sub.d.v|ret.v", {R(10)}, "real", "9"},
     });
+}
+
+// Member access by key, argument and scope cells, and the delete forms.
+TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
+    constexpr const char* kStruct = "call.i @@NewObject@@ 0|pop.v.v local.s|";
+    auto row = [](std::string code, std::vector<RValue> args, const char* kind, const char* text) {
+        return Row{strdup(code.c_str()), std::move(args), kind, text};
+    };
+    std::vector<Row> rows = {
+        row("push.d 5|push.i 2|pop.v.d local.arr[]|push.d 2|conv.d.v|push.v local.arr|push.v key.x|ret.v", {},
+            "real", "5"),
+        row(std::string(kStruct) + "push.d 7|push.s \"m\"|conv.s.v|push.v local.s|pop.v.d key.x|"
+            "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "real", "7"),
+        row(std::string(kStruct) + "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "undefined", ""),
+        row(std::string(kStruct) + "push.d 7|push.s \"m\"|conv.s.v|push.v local.s|pop.v.d key.x|"
+            "push.s \"m\"|conv.s.v|push.v local.s|pop.v.~ key.x|popz.v|"
+            "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "undefined", ""),
+        row("push.d 1|conv.d.v|push.v arg.argument0|push.v key.x|ret.v", {U()}, "error", "cannot be resolved"),
+        row("push.d 1|conv.d.v|push.d 1|conv.d.v|pop.v.d key.x|push.d 1|ret.d", {}, "error", "cannot be resolved"),
+        row("push.v scope.0:1|ret.v", {R(1), R(2)}, "real", "2"),
+        row("push.d 9|pop.v.d scope.0:0|push.v arg.argument0|ret.v", {R(1)}, "real", "9"),
+        row("push.d 9|pop.v.d scope.1:0|push.d 1|ret.d", {}, "error", "Unable to find any instance for argument scope '0 / 1'"),
+        row("pop.v.~ scope.0:0|ret.v", {R(1)}, "bool", "0"),
+        row("push.d 1|pop.v.d local.a|pop.v.~ local.a|ret.v", {}, "bool", "0"),
+        row("pop.v.~ local.never|ret.v", {}, "bool", "1"),
+    };
+    RunTable(rows);
+    for (Row& r : rows) std::free(const_cast<char*>(r.code));
+}
+
+// A user slot declared global sends the built-in and local-or-self targets to the global variable.
+TEST_F(Interpreter, DeclaredGlobalsAreReachedThroughTheSelfTargets) {
+    const int32_t code = Add("gv", "push.d 3|pop.v.d builtin.gv|push.d 4|pop.v.d localself.gw|"
+                                   "push.g global.gv|push.g global.gw|add.v.v|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    if (!g_GlobalSetFlags) Variable_Global_Init();
+    for (const char* name : {"gv", "gw"}) g_GlobalSetFlags[Variable_FindSlotByName(name) - VARIABLE_SLOT_USER] = 1;
+    EXPECT_EQ(Run(code).text, "7");
 }
 
 TEST_F(Interpreter, DupCopiesAndSwaps) {
