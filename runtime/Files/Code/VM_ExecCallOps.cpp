@@ -109,10 +109,9 @@ int32_t LengthSlot() {
 
 // The object holding a bound function's arguments in its slots, or null.
 CObjectBase* BoundArguments(CMethodObject* function) {
-    static int32_t s_slot = -1;
-    if (s_slot < 0) s_slot = Variable_FindSlot(nullptr, "[[BoundArgs]]");
-    if (s_slot < 0) return nullptr;
-    const RValue* bound = function->FindOwnVar(s_slot);
+    const int32_t slot = Variable_FindSlot(nullptr, "[[BoundArgs]]");
+    if (slot < 0) return nullptr;
+    const RValue* bound = function->FindOwnVar(slot);
     CObjectBase* holder = bound && KindOf(*bound) == KIND_OBJECT ? bound->pObj : nullptr;
     if (!holder) return nullptr;
     const RValue* cell = holder->m_slots && holder->m_slotCount > 1 ? &holder->m_slots[1] : holder->FindOwnVar(1);

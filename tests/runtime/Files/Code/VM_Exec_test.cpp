@@ -8,6 +8,7 @@
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
 #include "Code/Code_Variable.h"
+#include "Function/Function_MathMethod.h"
 #include "VM_ExecTestSupport.h"
 
 #include <cmath>
@@ -407,6 +408,56 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     CCode code(rows[4] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
     VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 1, args);
     EXPECT_EQ(args[0].val, 5.0);
+}
+
+// A function bound to a struct with bound arguments: they come before the
+// call's own, and self is the struct.
+TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
+    Add("join3", ".args 3|push.v arg.argument0|push.v arg.argument1|add.v.v|push.v arg.argument2|add.v.v|"
+                 "push.v self.tag|add.v.v|ret.v", true);
+    const int32_t call = Add("call", "push.s \"c\"|conv.s.v|push.v arg.argument1|push.v arg.argument0|callv.v 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    s.pObj->SetVarString("tag", "!", 0);
+    RValue methodArgs[2] = {s, R(100000)};
+    RValue function;
+    RValue_SetUndefined(&function);
+    F_Method(function, nullptr, nullptr, 2, methodArgs);
+    ASSERT_EQ(KindOf(function), static_cast<uint32_t>(KIND_OBJECT));
+    // "[[BoundArgs]]" holds an object whose slot 1 holds the arguments.
+    CObjectBase* holder = VM_CreateLocals(2);
+    CObjectBase* bound = VM_CreateLocals(2);
+    RValue_InitString(bound->GetOwnVar(0), "a");
+    RValue_InitString(bound->GetOwnVar(1), "b");
+    RValue* link = holder->GetOwnVar(1);
+    link->pObj = bound;
+    link->flags = 0;
+    link->kind = KIND_OBJECT;
+    function.pObj->SetVarObject("[[BoundArgs]]", holder, 0);
+    RValue other;
+    RValue_SetUndefined(&other);
+    RValue_NewStruct(&other);
+    EXPECT_EQ(Run(call, nullptr, {function, other}).text, "abc!");
+}
+
+// While a constructor runs its self's prototype is the code's function
+// object; the return puts the old one back.
+TEST_F(Interpreter, AConstructorSeesItsPrototypeWhileItRuns) {
+    const int32_t ctor = Add("ctor", "push.v self.y|ret.v");
+    m_game.scripts.push_back({"ctor", static_cast<int32_t>(static_cast<uint32_t>(ctor) | 0x80000000u)});
+    const int32_t outer = Add("outer", "call.i ctor 0|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    Script_Class* script = Script_GetByIndex(0);
+    ASSERT_TRUE(script && script->IsConstructor() && script->GetCode());
+    CCode::GetMethodObject(script->GetCode())->SetVarReal("y", 5.0, 0);
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    CObjectBase* before = s.pObj->m_prototype;
+    EXPECT_EQ(Run(outer, reinterpret_cast<CInstance*>(s.pObj)).text, "5");
+    EXPECT_EQ(s.pObj->m_prototype, before);
 }
 
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
