@@ -18,6 +18,7 @@
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Profiler.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
@@ -468,8 +469,40 @@ uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
     }
 }
 
+// A step under way: where it began.
+struct StepRequest {
+    int32_t kind = -1;
+    const CCode* code = nullptr;
+    int32_t line = -1;
+    int32_t depth = 0;
+    bool stopNext = false;
+} s_step;
+
+int32_t LineOf(const VMFrame* frame) {
+    return VM_GetSourceLine(VM_FindDebugEntry(frame->m_debug, static_cast<uint32_t>(frame->m_current)),
+                            frame->m_source, nullptr);
+}
+
+// Open calls over all interpreter frames, each frame counting one more.
+int32_t CallDepth() {
+    int32_t depth = 0;
+    for (const VMFrame* f = g_VM.frame; f; f = f->m_previous) depth += f->m_depth + 1;
+    return depth;
+}
+
+bool StepMet(const VMFrame* frame) {
+    if (s_step.stopNext) return true;
+    if (s_step.kind < 0) return false;
+    const bool otherCode = frame->m_code != s_step.code;
+    const bool moved = otherCode || LineOf(frame) != s_step.line;
+    if (s_step.kind == 0) return moved;
+    if (CallDepth() > s_step.depth) return false;
+    return s_step.kind == 2 ? otherCode : moved;
+}
+
 // The debugging form: every word read from the code and dispatched through
-// the handler table, so the general handlers meet the fast paths' words too.
+// the handler table, so the general handlers meet the fast paths' words too;
+// a step or a stop request breaks before the instruction it meets.
 uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
     for (;;) {
         const int32_t ip = frame->m_ip;
@@ -486,6 +519,11 @@ uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
         frame->m_current = ip;
         frame->m_ip = ip + static_cast<int32_t>(VM_InstructionLength(word));
         frame->m_nextIndex = frame->m_offsetMap[ip / 4] + 1;
+        if ((s_step.kind >= 0 || s_step.stopNext) && StepMet(frame)) {
+            s_step.kind = -1;
+            s_step.stopNext = false;
+            VM_Stop();
+        }
         sp = g_VMHandlers[VMWord::Handler(word)](word, sp, at + 4, frame);
         if (frame->m_resumeTop) sp = Resume(frame);
     }
@@ -710,3 +748,35 @@ bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word) {
 }
 
 void VM_SetDebugLoop(bool on) { g_VM.debugLoop = on; }
+
+void (*g_VMStopHook)() = nullptr;
+
+void VM_Stop() {
+    if (g_ProfilerActive) Profiler::SetPaused(true);
+    if (g_VMStopHook) g_VMStopHook();
+    else if (Debug_HasServer()) Debug_WaitWhilePaused();
+}
+
+void VM_BeginStep(int32_t kind) {
+    s_step = {};
+    s_step.kind = kind < 0 ? -1 : kind;
+    if (const VMFrame* frame = g_VM.frame) {
+        s_step.code = frame->m_code;
+        s_step.line = LineOf(frame);
+        s_step.depth = CallDepth();
+    }
+}
+
+void VM_RequestStop() { s_step.stopNext = true; }
+
+int32_t VM_StepKind() { return s_step.kind; }
+
+bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, int32_t* size) {
+    for (const Breakpoint& b : s_breakpoints) {
+        if (b.address != address) continue;
+        *condition = static_cast<const uint8_t*>(b.data);
+        *size = b.value;
+        return b.data != nullptr && b.value > 0;
+    }
+    return false;
+}

@@ -110,6 +110,11 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMFrame* frame, int32_t need = 0);
 // Switches a constructor's self to the code's prototype (a code object with
 // CODE_FLAG_CONSTRUCTOR); the return puts the saved one back.
 void VM_EnterConstructor(CInstance* self, CCode* code);
+// A debugger stop: the profiler pauses and the stop hook (or the debugger
+// link's wait) runs.
+void VM_Stop();
+// A breakpoint's condition block, false when it has none.
+bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, int32_t* size);
 // The static struct of a code object (its script's, made on first use).
 CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.

@@ -11,6 +11,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
@@ -608,15 +609,31 @@ RValue* ArrayHolder(RValue* value) {
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     switch (word & 0xFFFF) {
     case 0x0000: {
-        // A breakpoint word: without a debug server only the saved instruction runs.
+        // A breakpoint word: it stops unless its condition says no, then the
+        // instruction it covers runs with every breakpoint taken out.
+        const uint8_t* address = frame->m_bytes + frame->m_current;
         uint32_t saved;
-        frame->m_ip = frame->m_current;
-        if (!VM_BreakpointSavedWord(frame->m_bytes + frame->m_current, &saved)) {
+        if (!VM_BreakpointSavedWord(address, &saved)) {
             frame->m_ip = frame->m_current + 4;
             return sp;
         }
+        bool stop = true;
+        const uint8_t* condition;
+        int32_t size;
+        if (VM_BreakpointCondition(address, &condition, &size)) {
+            g_EvaluationFailed = 0;
+            const double value = Debug_EvaluateCondition(condition, size);
+            stop = g_EvaluationFailed != 0 || value > 0.5;
+            g_EvaluationFailed = 0;
+        }
+        frame->m_ip = frame->m_current;
+        VM_RemoveBreakpoints();
+        if (stop) VM_Stop();
+        saved = VM_Read<uint32_t>(address);
         frame->m_ip = frame->m_current + static_cast<int32_t>(VM_InstructionLength(saved));
-        return g_VMHandlers[VMWord::Handler(saved)](saved, sp, frame->m_bytes + frame->m_current + 4, frame);
+        uint8_t* top = g_VMHandlers[VMWord::Handler(saved)](saved, sp, address + 4, frame);
+        VM_InsertBreakpoints();
+        return top;
     }
     case 0xFFF5: {  // pushref
         const uint32_t op = VM_Read<uint32_t>(operand);

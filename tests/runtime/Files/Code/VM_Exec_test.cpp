@@ -683,6 +683,55 @@ TEST_F(Interpreter, BreakpointsRestoreTheCodeExactly) {
     VM_ClearBreakpoints();
 }
 
+// Stepping in the debugging loop: each stop records where it is and asks
+// for the next step of a list.
+struct Stepper {
+    static inline std::vector<std::string> stops;
+    static inline std::vector<int32_t> next;
+    static void Hook() {
+        const VMFrame* frame = g_VM.frame;
+        stops.push_back(std::string(frame->m_name ? frame->m_name : "") + "@" + std::to_string(frame->m_current));
+        const int32_t kind = next.empty() ? -1 : next.front();
+        if (!next.empty()) next.erase(next.begin());
+        if (kind >= 0) VM_BeginStep(kind);
+    }
+};
+
+TEST_F(Interpreter, SteppingStopsWhereTheStepKindSays) {
+    Add("inner", "push.d 3|conv.d.v|ret.v", true);
+    const int32_t outer = Add("outer", "push.d 1|call.i inner 0|popz.v|push.d 5|popz.d|ret.d");
+    const int32_t lines = Add("lines", "push.d 1|push.d 2|add.d.d|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    VM_SetDebugLoop(true);
+    g_VMStopHook = Stepper::Hook;
+    // Into the call, then out of it: back in the caller after the call.
+    Stepper::stops.clear();
+    Stepper::next = {0, 2};
+    VM_RequestStop();
+    EXPECT_EQ(Run(outer).text, "1");
+    EXPECT_EQ(Stepper::stops, (std::vector<std::string>{"outer@0", "inner@0", "outer@20"}));
+    // Over source lines: a stop at each new line.
+    Stepper::stops.clear();
+    Stepper::next = {1, 1};
+    VM_RequestStop();
+    // Line records {offset, source position}: lines 1, 2 and 3.
+    uint32_t records[6] = {0, 0, 12, 2, 28, 4};
+    CCode object(lines | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    object.m_source = "a\nb\nc";
+    object.m_pDebugLines = new VMBuffer();
+    object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
+    object.m_pDebugLines->m_length = sizeof records;
+    object.m_name = "lines";
+    RValue result;
+    RValue_SetUndefined(&result);
+    VM_RunCode(&object, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    EXPECT_EQ(result.val, 3.0);
+    EXPECT_EQ(Stepper::stops, (std::vector<std::string>{"lines@0", "lines@12", "lines@28"}));
+    EXPECT_EQ(VM_StepKind(), -1);
+    g_VMStopHook = nullptr;
+    VM_SetDebugLoop(false);
+}
+
 TEST_F(Interpreter, TheDebuggingLoopGivesTheSameResults) {
     VM_SetDebugLoop(true);
     RunTable({
