@@ -232,6 +232,54 @@ struct Assembler {
         return true;
     }
 
+    // A line of the interpreter's listing ("[address] offset : bytes  mnemonic
+    // operand"): its bytes as they stand, with the names in the operand column
+    // made references again (variables, built-in functions, strings), so a
+    // listing assembles back to the same bytes.
+    bool ListingLine(const std::string& line, std::string* error) {
+        const size_t colon = line.find(" : ");
+        if (colon == std::string::npos) {
+            *error = "a listing line has \" : \" after its offset";
+            return false;
+        }
+        size_t at = colon + 3;
+        std::vector<uint8_t> code;
+        while (at + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[at])) &&
+               std::isxdigit(static_cast<unsigned char>(line[at + 1]))) {
+            code.push_back(static_cast<uint8_t>(std::stoul(line.substr(at, 2), nullptr, 16)));
+            at += 2;
+        }
+        if (code.size() < 4 || code.size() % 4 != 0) {
+            *error = "a listing line's bytes are whole words";
+            return false;
+        }
+        while (at < line.size() && line[at] == ' ') ++at;
+        while (at < line.size() && line[at] != ' ') ++at;  // the mnemonic
+        while (at < line.size() && line[at] == ' ') ++at;
+        std::string text = line.substr(at);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+        uint32_t word;
+        std::memcpy(&word, code.data(), 4);
+        const uint32_t start = Pos();
+        bytes.insert(bytes.end(), code.begin(), code.end());
+        if (code.size() < 8) return true;
+        const uint32_t opcode = word >> 24;
+        const int32_t type1 = static_cast<int32_t>((word >> 16) & 0xF);
+        if (opcode == 0xd9 && type1 == kTypeInt && !text.empty() && !std::isdigit(static_cast<unsigned char>(text[0])) &&
+            text[0] != '-' && text != "<unknown>") {
+            std::memset(&bytes[start + 4], 0, 4);
+            FunctionRef(text, start);
+        } else if ((opcode == 0x45 || (opcode >= 0xc0 && opcode <= 0xc3)) && type1 == kTypeVariable &&
+                   text.size() > 2 && text.front() == '$' && text.back() == '$' && text != "$unknown$" &&
+                   (word & 0xFFFF) != 0xFFF3u) {
+            VariableRef(text.substr(1, text.size() - 2), static_cast<int16_t>(word & 0xFFFF), start);
+        } else if ((type1 == kTypeString || type1 == 7) && text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+            const uint32_t index = StringIndex(text.substr(1, text.size() - 2));
+            std::memcpy(&bytes[start + 4], &index, 4);
+        }
+        return true;
+    }
+
     bool Instruction(const std::vector<std::string>& t, std::string* error) {
         std::string mnemonic = t[0];
         std::vector<std::string> suffixes;
@@ -491,6 +539,11 @@ bool Assemble(const std::string& text, const std::string& name, Game* game, int3
         ++number;
         std::vector<std::string> t;
         std::string why;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '[') {
+            if (!a.ListingLine(line, &why)) return fail(why);
+            continue;
+        }
         if (!Tokens(line, &t, &why)) return fail(why);
         while (!t.empty() && t[0].size() > 1 && t[0].back() == ':') {
             const std::string label = t[0].substr(0, t[0].size() - 1);

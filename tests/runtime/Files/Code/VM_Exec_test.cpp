@@ -11,6 +11,7 @@
 #include "Function/Function_MathMethod.h"
 #include "VM_ExecTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -774,6 +775,46 @@ TEST_F(Interpreter, ListingNamesEveryOperand) {
     }
     // The address and offset take 22 characters, the byte field 25.
     EXPECT_EQ(out.lines[0].find("push"), 47u) << out.lines[0];
+}
+
+// A listing assembles back to the same bytes: variables, built-ins and
+// strings by name, the rest as the listed bytes.
+TEST_F(Interpreter, AListingAssemblesBackToTheSameBytes) {
+    const char* program = "push.d 1.5|pop.v.d local.a|push.s \"hi there\"|conv.s.v|push.v local.a|call.i max 2|"
+                          "pop.v.v global.g|loop:|push.v global.g|push.d 2|set.d.v lt|bt loop|call.i callee 0|"
+                          "popz.v|push.i 7|push.i 123456|add.i.i|push.l 5|popz.l|push.v self.x|popz.v|"
+                          "push.i 1|push.v *.x|popz.v|push.v scope.0:1|popz.v|ret.i";
+    auto build = [&](const std::string& text) {
+        m_game = Pack::Game{};
+        Add("callee", "push.d 1|conv.d.v|ret.v", true);
+        return Add("roundtrip", text);
+    };
+    const int32_t first = build(program);
+    ASSERT_TRUE(LoadGame()) << Error();
+    std::vector<uint8_t> original;
+    std::string listing;
+    {
+        CCode object(first | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+        original.assign(object.m_pBytecode->m_bytecode, object.m_pBytecode->m_bytecode + object.m_pBytecode->m_length);
+        Capture out;
+        VM_ListCode(object.m_pBytecode, &out);
+        for (const std::string& line : out.lines) listing += line;
+    }
+    Script_Free();
+    FreeBuiltinFunctions();
+    const int32_t second = build(listing);
+    // The names came back as references, not only as bytes.
+    std::vector<std::string> names;
+    for (const Pack::Variable& v : m_game.variables) names.push_back(v.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "g", "x"}));
+    ASSERT_EQ(m_game.functions.size(), 1u);
+    EXPECT_EQ(m_game.functions[0].name, "max");
+    EXPECT_NE(std::find(m_game.strings.begin(), m_game.strings.end(), "hi there"), m_game.strings.end());
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode again(second | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    const std::vector<uint8_t> bytes(again.m_pBytecode->m_bytecode,
+                                     again.m_pBytecode->m_bytecode + again.m_pBytecode->m_length);
+    EXPECT_EQ(bytes, original) << listing;
 }
 
 TEST(LineTables, LinesFilesAndTexts) {
