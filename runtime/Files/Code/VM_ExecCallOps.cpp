@@ -67,16 +67,20 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
     BuiltinFunctionEntry* row = &g_BuiltinFunctions[id];
     {
         CallStackEntry entry(row->m_name);
+        // Back to the collector's context depth of the call (a throw that
+        // moved to a try handler may have taken it there already).
         struct Restore {
             BuiltinFunctionEntry* saved;
             bool context;
             bool profiled;
+            int32_t depth;
             ~Restore() {
                 g_pCurrentBuiltin = saved;
-                if (context && GCContext_GetDepth() > 0) GCContext_Pop(1);
+                if (context && GCContext_GetDepth() > depth) GCContext_Pop(GCContext_GetDepth() - depth);
                 if (profiled) Profiler::Pop();
             }
-        } restore{saved, pushContext, g_ProfilerActive};
+        } restore{saved, pushContext, g_ProfilerActive, GCContext_GetDepth()};
+        g_VM.callContextDepth = restore.depth;
         if (restore.profiled) Profiler::Push(0, static_cast<uint32_t>(id));
         g_pCurrentBuiltin = row;
         if (pushContext) GCContext_Push(nullptr);

@@ -237,6 +237,7 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
         frame->m_localsBorrowed = 0;
         record->m_calleeLocals = frame->m_locals;
     }
+    VM_ForgetLocalCells(frame);
     ++frame->m_depth;
     if (g_ProfilerActive) {
         Profiler::Push(1, static_cast<uint32_t>(code->m_index));
@@ -291,6 +292,7 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     frame->m_source = record->m_source;
     frame->m_name = record->m_name;
     frame->m_locals = record->m_locals;
+    VM_ForgetLocalCells(frame);
     g_CurrentArrayOwner = record->m_ownerStamp;
     g_ScriptArgumentCount = record->m_argCount;
     frame->m_argCount = record->m_argCount;
@@ -352,7 +354,8 @@ void VM_FillHandlerRecord(VMFrame* frame, JSHandlerRecord* record, const RValue*
     record->m_stackPosition = static_cast<int32_t>(StackEnd(frame) - reinterpret_cast<const uint8_t*>(args + 2));
     record->m_savedFrameWord = frame->m_callWord;
     record->m_savedStackOffset = frame->m_depth;
-    record->m_contextDepth = GCContext_GetDepth() - 1;
+    // The depth outside the hook's own call.
+    record->m_contextDepth = g_VM.callContextDepth;
 }
 
 void VM_SetFrameSelfOther(VMFrame* frame, CInstance* self, CInstance* other) {
@@ -394,7 +397,7 @@ bool VM_ResumeAtHandler(VMFrame* frame) {
     *chain = handler->m_previous;
     frame->m_self = handler->m_self;
     frame->m_other = handler->m_other;
-    GCContext_Pop(GCContext_GetDepth() - (handler->m_contextDepth + 1));
+    if (GCContext_GetDepth() > handler->m_contextDepth) GCContext_Pop(GCContext_GetDepth() - handler->m_contextDepth);
     uint8_t* sp = StackEnd(frame) - handler->m_stackPosition;
     int32_t target = handler->m_catchOffset;
     frame->m_resumeWithValue = target >= 0;

@@ -54,7 +54,27 @@ struct VMFrame {
     ScriptCallFrame m_callFrame{nullptr, nullptr, -1};
     // The value a return at depth 0 gave.
     RValue m_result{.v64 = 0, .flags = 0, .kind = KIND_UNDEFINED};
+    // Cells of the running call's locals by slot (cells keep their address
+    // while their object lives); emptied whenever the locals change.
+    struct LocalCell {
+        int32_t slot;
+        RValue* cell;
+    };
+    static constexpr int32_t kLocalCacheSize = 8;
+    CObjectBase* m_cacheLocals = nullptr;
+    LocalCell m_localCache[kLocalCacheSize] = {};
 };
+
+// The cell of a local variable, created when asked (null without locals).
+RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create);
+inline RValue* VM_LocalCell(VMFrame* frame, int32_t slot, bool create) {
+    const VMFrame::LocalCell& e = frame->m_localCache[slot & (VMFrame::kLocalCacheSize - 1)];
+    if (frame->m_cacheLocals == frame->m_locals && e.slot == slot && frame->m_locals) [[likely]]
+        return e.cell;
+    return VM_LocalCellMiss(frame, slot, create);
+}
+// Forgets the cached cells (the locals object changed or may be reused).
+inline void VM_ForgetLocalCells(VMFrame* frame) { frame->m_cacheLocals = nullptr; }
 
 constexpr uint32_t kVMRecordMarker = 0xAABBCCDDu;
 // The word a breakpoint writes over an instruction.
@@ -97,6 +117,8 @@ struct VMRegisters {
     bool trace = false;
     bool debugLoop = false;  // the loop reads words from the code (a debug server is present)
     int32_t lengthSlot = -1;
+    // The collector's context depth where the latest built-in call began.
+    int32_t callContextDepth = 0;
 };
 extern VMRegisters g_VM;
 
@@ -149,6 +171,8 @@ inline uint8_t* VM_PushValue(uint8_t* sp, const RValue& value) {
 // The handler table and the fast paths the conversion installs.
 extern VMHandler g_VMHandlers[32];
 uint8_t* VM_PopLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushDoubleFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallBuiltinFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallScriptFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

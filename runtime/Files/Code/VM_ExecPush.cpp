@@ -417,7 +417,7 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         const uint32_t op = VM_Read<uint32_t>(operand);
         if ((op & (kRefNoIndex | kRefImmediateTarget | kRefChained)) == (kRefNoIndex | kRefImmediateTarget) &&
             frame->m_locals) {
-            const RValue* cell = frame->m_locals->FindOwnVar(static_cast<int32_t>(op & kRefSlotMask));
+            const RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(op & kRefSlotMask), false);
             if (cell && KindOf(*cell) != KIND_UNSET) {
                 sp -= 16;
                 RValue_Copy(reinterpret_cast<RValue*>(sp), cell);
@@ -444,6 +444,34 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
     }
     ReleaseRef(&ref);
     return VM_PushValue(sp, value);
+}
+
+RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create) {
+    CObjectBase* locals = frame->m_locals;
+    if (!locals) return nullptr;
+    if (frame->m_cacheLocals != locals) {
+        for (VMFrame::LocalCell& e : frame->m_localCache) e = {-1, nullptr};
+        frame->m_cacheLocals = locals;
+    }
+    RValue* cell = create ? locals->GetOwnVar(slot) : locals->FindOwnVar(slot);
+    if (cell) frame->m_localCache[slot & (VMFrame::kLocalCacheSize - 1)] = {slot, cell};
+    return cell;
+}
+
+uint8_t* VM_PushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask), false);
+    if (!cell || KindOf(*cell) == KIND_UNSET) [[unlikely]]
+        return VM_Push(word, sp, operand, frame);
+    sp -= 16;
+    if (KindIsOwning(cell->kind)) RValue_Copy(reinterpret_cast<RValue*>(sp), cell);
+    else std::memcpy(sp, cell, 16);
+    return sp;
+}
+
+uint8_t* VM_PushDoubleFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame*) {
+    sp -= 8;
+    std::memcpy(sp, operand, 8);
+    return sp;
 }
 
 uint8_t* VM_PushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
@@ -503,7 +531,7 @@ uint8_t* VM_PopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     if (!(op & kRefImmediateTarget)) sp += 4;
     auto* value = reinterpret_cast<RValue*>(sp);
     if (CObjectBase* locals = frame->m_locals) {
-        RValue* cell = locals->GetOwnVar(static_cast<int32_t>(op & kRefSlotMask));
+        RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(op & kRefSlotMask), true);
         if (index == static_cast<int32_t>(ARRAY_INDEX_WHOLE) && !KindIsOwning(value->kind) && !KindIsOwning(cell->kind)) {
             // A number into a cell that holds no reference: a plain copy.
             RValue_CopyBits(cell, value);

@@ -4,6 +4,7 @@
 // differ states both outcomes.
 #include "Code/Code_Main.h"
 #include "Code/ZK_Kit.h"
+#include "Instance/ScriptObject.h"
 #include "VM_ExecTestSupport.h"
 
 #include <functional>
@@ -216,6 +217,8 @@ TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
     VM_SetDebugLoop(false);
     for (const Row& row : rows)
         for (RValue a : row.args) RValue_Free(&a);
+    // The last thrown value is held until the next throw.
+    JS_ResetExceptionState();
 }
 
 }  // namespace
