@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -133,8 +134,9 @@ TEST_F(Interpreter, BitwiseShiftsAndUnaryByTypePair) {
 TEST_F(Interpreter, DynamicModesConvertAsScriptObjectValues) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     constexpr const char* kBin = "push.v arg.argument0|push.v arg.argument1|";
+    std::deque<std::string> texts;  // the rows' code, kept while they run
     auto row = [&](const char* op, std::vector<RValue> args, const char* kind, const char* text) {
-        return Row{strdup((std::string(kBin) + op + "|ret.v").c_str()), std::move(args), kind, text};
+        return Row{texts.emplace_back(std::string(kBin) + op + "|ret.v").c_str(), std::move(args), kind, text};
     };
     std::vector<Row> rows = {
         row("add.v.v 1", {S("a"), R(1)}, "string", "a1"),
@@ -166,7 +168,6 @@ TEST_F(Interpreter, DynamicModesConvertAsScriptObjectValues) {
         {"push.d 2|push.i 3|add.i.d 2|ret.v", {}, "real", "5"},
     };
     RunTable(rows);
-    for (size_t i = 0; i < 16; ++i) std::free(const_cast<char*>(rows[i].code));
 }
 
 TEST_F(Interpreter, ScriptObjectComparisonKinds) {
@@ -265,8 +266,9 @@ TEST_F(Interpreter, VariablesOfEveryTarget) {
 // Member access by key, argument and scope cells, and the delete forms.
 TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
     constexpr const char* kStruct = "call.i @@NewObject@@ 0|pop.v.v local.s|";
-    auto row = [](std::string code, std::vector<RValue> args, const char* kind, const char* text) {
-        return Row{strdup(code.c_str()), std::move(args), kind, text};
+    std::deque<std::string> texts;  // the rows' code, kept while they run
+    auto row = [&](std::string code, std::vector<RValue> args, const char* kind, const char* text) {
+        return Row{texts.emplace_back(std::move(code)).c_str(), std::move(args), kind, text};
     };
     std::vector<Row> rows = {
         row("push.d 5|push.i 2|pop.v.d local.arr[]|push.d 2|conv.d.v|push.v local.arr|push.v key.x|ret.v", {},
@@ -287,7 +289,6 @@ TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
         row("pop.v.~ local.never|ret.v", {}, "bool", "1"),
     };
     RunTable(rows);
-    for (Row& r : rows) std::free(const_cast<char*>(r.code));
 }
 
 // A user slot declared global sends the built-in and local-or-self targets to the global variable.
