@@ -128,7 +128,6 @@ CObjectBase* BoundArguments(CMethodObject* function) {
 // first when they need more than the reserve.
 uint8_t* InsertBoundArguments(CObjectBase* bound, int32_t* n, uint8_t* sp, VMFrame* frame) {
     const int32_t m = static_cast<int32_t>(bound->m_slotCount);
-    if (m <= 0) return sp + 32;
     if (m > 2) sp = VM_EnsureStack(sp, frame, (m - 2) * 16);
     RValue_Free(reinterpret_cast<RValue*>(sp + 16));
     uint8_t* start = sp + 32 - 16 * m;
@@ -160,7 +159,7 @@ uint8_t* CallScriptValue(CMethodObject* function, int32_t n, uint8_t* sp, VMFram
     CInstance* self = frame->m_self;
     if (KindOf(function->m_boundSelf) == KIND_OBJECT) {
         self = AsInstance(function->m_boundSelf.pObj);
-        if (CObjectBase* bound = BoundArguments(function)) {
+        if (CObjectBase* bound = BoundArguments(function); bound && bound->m_slotCount > 0) {
             args = InsertBoundArguments(bound, &n, sp, frame);
             argumentsInserted = true;
         }
@@ -221,6 +220,14 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
     uint8_t* args = sp + 32;
     CInstance* self = frame->m_self;
     if (KindOf(*vs) == KIND_OBJECT || KindOf(*vs) == KIND_PTR) self = AsInstance(static_cast<CObjectBase*>(vs->ptr));
+    // A bound function's arguments go before the call's own.
+    auto* function = static_cast<CMethodObject*>(callee->pObj);
+    CObjectBase* bound = KindOf(function->m_boundSelf) == KIND_OBJECT ? BoundArguments(function) : nullptr;
+    const bool inserted = bound && bound->m_slotCount > 0;
+    if (inserted) {
+        RValue_Free(reinterpret_cast<RValue*>(sp));
+        args = InsertBoundArguments(bound, &n, sp, frame);
+    }
     RValue result;
     RValue_SetUndefined(&result);
     RValue* small[16];
@@ -236,8 +243,10 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
         CallMethodValue(self, frame->m_other, &result, n, callee, pointers);
     }
     g_VM.frame = frame;
-    RValue_Free(reinterpret_cast<RValue*>(sp));
-    RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    if (!inserted) {
+        RValue_Free(reinterpret_cast<RValue*>(sp));
+        RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    }
     if (g_JSUnwinding) {
         RValue_Free(&result);
         return args;

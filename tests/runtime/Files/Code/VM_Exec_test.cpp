@@ -9,6 +9,7 @@
 #include "Code/VM_StackBlockPool.h"
 #include "Code/Code_Variable.h"
 #include "Function/Function_MathMethod.h"
+#include "Instance/ScriptObject.h"
 #include "VM_ExecTestSupport.h"
 
 #include <algorithm>
@@ -442,6 +443,25 @@ TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
     RValue_SetUndefined(&other);
     RValue_NewStruct(&other);
     EXPECT_EQ(Run(call, nullptr, {function, other}).text, "abc!");
+    // A native function bound the same way sees the bound arguments first.
+    CMethodObject* native = JS_CreateNativeFunction(
+        [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+            std::string text;
+            for (int i = 0; i < argc; ++i) text += KindOf(args[i]) == KIND_STRING ? args[i].pRefString->m_text : "?";
+            RValue_Free(&result);
+            RValue_InitString(&result, text.c_str());
+        },
+        0, false);
+    native->m_boundSelf = s;
+    native->SetVarObject("[[BoundArgs]]", holder, 0);
+    RValue nativeValue;
+    nativeValue.pObj = native;
+    nativeValue.flags = 0;
+    nativeValue.kind = KIND_OBJECT;
+    RValue again;
+    RValue_SetUndefined(&again);
+    RValue_NewStruct(&again);
+    EXPECT_EQ(Run(call, nullptr, {nativeValue, again}).text, "abc");
 }
 
 // While a constructor runs its self's prototype is the code's function
