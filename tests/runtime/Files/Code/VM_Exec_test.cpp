@@ -289,6 +289,8 @@ TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
         row("push.d 1|pop.v.d local.a|pop.v.~ local.a|ret.v", {}, "bool", "0"),
         row("pop.v.~ local.never|ret.v", {}, "bool", "1"),
     };
+    // Structs share the "Object" prototype, whose members earlier games named by their own slots.
+    JS_ForgetObjectPrototype();
     RunTable(rows);
 }
 
