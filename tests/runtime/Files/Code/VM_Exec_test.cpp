@@ -420,6 +420,7 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
 TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
     Add("join3", ".args 3|push.v arg.argument0|push.v arg.argument1|add.v.v|push.v arg.argument2|add.v.v|"
                  "push.v self.tag|add.v.v|ret.v", true);
+    Add("count", "push.v builtin.argument_count|ret.v", true);
     const int32_t call = Add("call", "push.s \"c\"|conv.s.v|push.v arg.argument1|push.v arg.argument0|callv.v 1|ret.v");
     ASSERT_TRUE(LoadGame()) << Error();
     RValue s;
@@ -464,6 +465,23 @@ TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
     RValue_SetUndefined(&again);
     RValue_NewStruct(&again);
     EXPECT_EQ(Run(call, nullptr, {nativeValue, again}).text, "abc");
+    // Many bound arguments grow the value stack before they are written.
+    RValue counter;
+    RValue_SetUndefined(&counter);
+    RValue countArgs[2] = {s, R(100001)};
+    F_Method(counter, nullptr, nullptr, 2, countArgs);
+    CObjectBase* manyHolder = VM_CreateLocals(2);
+    CObjectBase* many = VM_CreateLocals(3000);
+    for (int32_t i = 0; i < 3000; ++i) *many->GetOwnVar(i) = R(i);
+    RValue* manyLink = manyHolder->GetOwnVar(1);
+    manyLink->pObj = many;
+    manyLink->flags = 0;
+    manyLink->kind = KIND_OBJECT;
+    counter.pObj->SetVarObject("[[BoundArgs]]", manyHolder, 0);
+    RValue third;
+    RValue_SetUndefined(&third);
+    RValue_NewStruct(&third);
+    EXPECT_EQ(Run(call, nullptr, {counter, third}).text, "3001");
 }
 
 // While a constructor runs its self's prototype is the code's function
