@@ -1,9 +1,10 @@
 // A game whose object events and scripts are bytecode only, written by the
 // packing tool's writer and its assembler, run headless by the program
 // without its compiled game: object events, scripts calling scripts and
-// built-ins and a built-in calling a script, with over instances and a
-// struct, try and catch of a thrown value, a deep recursion growing the value
-// stack, and a runtime error's report naming the bytecode's source line.
+// built-ins and a built-in calling a script, with over an object's
+// instances, all instances and a struct, try and catch of a thrown value, a
+// deep recursion growing the value stack, and a runtime error's report
+// naming the bytecode's source line.
 #include "BuildPaths.h"
 #include "Object/Object_Class.h"
 #include "Pack_Assembler.h"
@@ -71,6 +72,9 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
         "push.d 0|pop.v.d global.total|push.i 1|conv.i.v|pushenv end1|body1:|push.v self.hp|push.d 1|add.d.v|"
         "pop.v.v self.hp|push.g global.total|push.v self.hp|add.v.v|pop.v.v global.total|popenv body1|end1:|"
         "push.g global.total|" + Show("hp total ") +
+        // with (all): every instance once.
+        "push.d 0|pop.v.d global.seen|push.i -3|conv.i.v|pushenv end3|body3:|push.g global.seen|push.d 1|add.d.v|"
+        "pop.v.v global.seen|popenv body3|end3:|push.g global.seen|" + Show("all ") +
         "call.i @@NewObject@@ 0|pop.v.v local.s|push.v local.s|pushenv end2 object|body2:|push.d 7|pop.v.d self.k|"
         "popenv body2|end2:|push.v local.s|push.v stack.k|" + Show("struct k ") +
         // A thrown value caught.
@@ -114,7 +118,7 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t at = 0;
-    for (const char* line : {"depth 3000", "execute 5", "hp total 22", "struct k 7", "caught boom",
+    for (const char* line : {"depth 3000", "execute 5", "hp total 22", "all 3", "struct k 7", "caught boom",
                              "error at s_fails (line 2)"}) {
         const size_t found = text.find(line, at);
         EXPECT_NE(found, std::string::npos) << line << "\n" << text.substr(0, text.find("ERROR: LeakSanitizer"));
