@@ -79,6 +79,18 @@ extern bool g_VMBreakpointsSuspended;
 // through the handler table (set while a debug server is present).
 void VM_SetDebugLoop(bool on);
 
+// Stepping in the debugging loop. A step begun at the running instruction
+// stops at the first instruction whose code or source line differs from it:
+// kind 0 (into) at once, kind 1 (over) at the same or a smaller call depth,
+// kind 2 (out) at the same or a smaller depth in other code. A stop request
+// stops at the next instruction. A stop pauses the profiler and calls the
+// stop hook (the debugger link's wait when none is set).
+void VM_BeginStep(int32_t kind);
+void VM_RequestStop();
+// The step kind waiting to be met, -1 when none.
+int32_t VM_StepKind();
+extern void (*g_VMStopHook)();
+
 // An interpreter error: raised as a runtime error; while errors are silenced
 // (a debugger evaluation) it sets the failure flag and ends the frame.
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
