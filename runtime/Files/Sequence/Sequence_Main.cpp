@@ -57,6 +57,7 @@ void Sequence_ForgetPrototypes() {
     Sequence_ForgetKeyframePrototypes();
     Sequence_ForgetTrackPrototypes();
     Sequence_ForgetNodePrototypes();
+    Sequence_ForgetInstancePrototype();
 }
 
 // ---------------------------------------------------------------------------
