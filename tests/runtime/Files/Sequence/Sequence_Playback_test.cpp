@@ -7,6 +7,7 @@
 
 #include "Room/Room_Layout.h"
 #include "Code/VM_ExecCompiled.h"
+#include "Function/Function_Resource.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Main.h"
@@ -61,6 +62,7 @@ struct Playback : GameWorld {
     }
     void SetUp() override {
         GameWorld::SetUp();
+        Function_ResourceSequence_Register();
         g_calls.clear();
     }
     void TearDown() override {
@@ -228,6 +230,64 @@ TEST_F(Playback, CrossedMessagesAndMomentsReachTheSequenceInStepOrder) {
     const std::vector<std::string> expected = {"moment", "step", "step", "one", "two", "three", "moment", "step"};
     EXPECT_EQ(g_calls, expected);
     EXPECT_EQ(g_EventDataMap, -1);
+}
+
+TEST_F(Playback, SequenceBuiltinsAnswerAsRows) {
+    CSequence* loaded = NewSequence(0, 10);
+    loaded->m_fromDataFile = true;
+    loaded->m_name = "seq_loaded";
+    loaded->m_named = true;
+    CSequence* objects = NewSequence(0, 10);
+    for (int32_t i = 0; i < 2; ++i) {
+        SequenceTrack* track = SequenceTrack_Create(SEQ_TRACK_INSTANCE);
+        auto* data = static_cast<SequenceInstanceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_INSTANCE));
+        data->m_objectIndex = 0;
+        AddKey(track, data, 0, 5);
+        objects->AddTrack(track);
+    }
+    objects->AddTrack(NestedTrack(objects, 5));  // itself: entered once
+    CSequence* doomed = NewSequence(0, 10);
+    const int32_t element = Play(doomed);
+    const A instance = A::Kind(KIND_OBJECT, reinterpret_cast<intptr_t>(InstanceOf(element)));
+    const A doomedStruct = A::Kind(KIND_OBJECT, reinterpret_cast<intptr_t>(static_cast<CObjectBase*>(doomed)));
+    const struct {
+        const char* call;
+        std::vector<A> args;
+        std::string result;
+    } rows[] = {
+        {"sequence_create", {}, "object"},
+        {"sequence_get", {"seq_loaded"}, "object"},
+        {"sequence_get", {}, "error: sequence_get() - requires a sequence ID"},
+        {"sequence_get", {99}, "error: sequence_get argument 1 invalid reference to (sequence) - requested 99 max is 4"},
+        {"sequence_exists", {loaded->m_index}, "1"},
+        {"sequence_exists", {99}, "0"},
+        {"sequence_exists", {"seq_loaded"}, "error: sequence_exists argument 1 incorrect type (string) expecting a Number (QBGI32)"},
+        {"sequence_exists", {}, "error: sequence_exists() - requires a sequence ID or struct"},
+        {"sequence_destroy", {loaded->m_index}, "error: sequence_destroy() - can't delete a sequence created in the IDE"},
+        {"sequence_exists", {loaded->m_index}, "1"},
+        {"sequence_destroy", {}, "error: sequence_destroy() - requires a sequence ID or object"},
+        {"sequence_destroy", {instance}, "error: sequence_destroy() - specified sequence not valid"},
+        {"sequence_keyframe_new", {12}, "error: Unsupported keyframe type"},
+        {"sequence_keyframe_new", {1}, "object"},
+        {"sequence_keyframe_new", {}, "error: sequencekeyframe_new() - requires a type parameter"},
+        {"sequence_keyframedata_new", {19}, "error: Unsupported keyframe type"},
+        {"sequence_keyframedata_new", {}, "error: sequencekeyframedata_new() - requires a type parameter"},
+        {"sequence_track_new", {15}, "error: Unsupported track type"},
+        {"sequence_track_new", {3}, "object"},
+        {"sequence_track_new", {}, "error: sequencetrack_new() - requires a type parameter"},
+        {"sequence_get_objects", {objects->m_index}, "[kind 15]"},  // one object reference,
+        {"sequence_get_objects", {}, "error: sequence_get_objects() - wrong number of arguments"},
+        {"sequence_instance_override_object", {instance, 0}, "error: sequence_instance_override_object() - wrong number of arguments"},
+        {"sequence_instance_override_object", {doomedStruct, 0, 1},
+         "error: sequence_instance_override_object() - specified sequence instance is not valid"},
+        {"sequence_destroy", {doomedStruct}, "-1"},
+        {"sequence_exists", {doomedStruct}, "0"},
+        {"sequence_instance_override_object", {instance, 0, 1}, "-1"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(R(r.call, r.args), r.result) << r.call;
+    testbuiltins::Result listed = Call("sequence_get_objects", {objects->m_index});
+    ASSERT_EQ(KindOf(listed.v), KIND_ARRAY);
+    EXPECT_EQ(listed.v.pArray->m_pArray[0].v64, RefType_Encode(REFTYPE_OBJECT, 0));
 }
 
 }  // namespace
