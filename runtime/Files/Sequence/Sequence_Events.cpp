@@ -76,8 +76,10 @@ void Sequence_CallMoment(CObjectBase* data, CSequenceInstance* instance) {
     if (!data || !instance) return;
     auto* keyData = static_cast<SequenceKeyframeData*>(data);
     if (keyData->m_type != SEQ_KEYS_MOMENT) return;
+    // A script's own "event" member comes before the bound function.
+    const RValue* own = keyData->FindVariable("event");
     RValue callee;
-    RValue_Copy(&callee, &static_cast<SequenceMomentKeyframeData*>(keyData)->m_event);
+    RValue_Copy(&callee, own ? own : &static_cast<SequenceMomentKeyframeData*>(keyData)->m_event);
     CallUnbound(&callee, instance);
     RValue_Free(&callee);
 }
