@@ -185,7 +185,6 @@ void DrawText(const DrawContext& c, CSequence* sequence, SequenceTrack* track, c
     if (data->m_text.empty()) return;
     const int32_t font = GR_Text_GetFont();
     const uint32_t colourBefore = GR_Draw_GetColour();
-    const float alphaBefore = GR_Draw_GetAlpha();
     GR_Text_SetFont(data->m_fontIndex);
     uint32_t colour;
     float alpha;
@@ -222,7 +221,6 @@ void DrawText(const DrawContext& c, CSequence* sequence, SequenceTrack* track, c
     GR_Text_SetFont(font);
     GR_Draw_SetAlpha(static_cast<float>(colourBefore >> 24) / 255.0f);
     GR_Draw_SetColour(static_cast<int32_t>(colourBefore & 0xFFFFFFu));
-    (void)alphaBefore;
 }
 
 // A particle track draws the system it made for the keyframe data at the
