@@ -159,16 +159,10 @@ void Probe_AddSequence(Pack::Game* game) {
     instances.id = 1;
     instances.type = 2;
     instances.instances = {100001};
-    Pack::RoomLayer assets;
-    assets.name = "Assets";
-    assets.id = 2;
-    assets.type = 3;
-    assets.depth = -100;
-    Pack::LayerSequence element;
-    element.name = "probe";
-    element.sequence = 0;
-    assets.sequences = {element};
-    room.layers = {instances, assets};
+    room.layers = {instances};
+    // The room record lists the sequence: it plays on a layer of its own.
+    room.recordVersion = 3;
+    room.sequences = {0, 7};  // 7 names no sequence and is passed over
     game->rooms.push_back(room);
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;
