@@ -9,8 +9,11 @@
 // one 10-track sequence (two graphic tracks, each with position, scale,
 // rotation and colour children), beside 1,000 instances whose step sets
 // the same values by hand: the head advanced and wrapped, each value
-// interpolated between its two keyframes and stored in the instance. The goal
-// is at most 3 times the hand-written step per instance.
+// interpolated between its two keyframes and stored through the built-in
+// variables (x, y, image_xscale, image_yscale, image_angle, image_blend), as
+// compiled event code stores them; and the same stores written straight into
+// the instance's fields. The goal is at most 3 times the hand-written step
+// per instance.
 #include "Instance/Instance_Class.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
@@ -18,6 +21,7 @@
 #include "Room/Room_Class.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Main.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Track.h"
 #include "BenchMain.h"
@@ -195,7 +199,40 @@ void BM_UpdateAll1000(benchmark::State& state) {
 BENCHMARK(BM_UpdateAll1000);
 
 // What a Step event would do by hand for the same two sprites: the head,
-// then each value between its keyframes, written into the instance.
+// then each value between its keyframes, stored through the built-in
+// variables.
+void BM_HandStepVariables1000(benchmark::State& state) {
+    Playing& p = Players();
+    const char* names[] = {"x", "y", "image_xscale", "image_yscale", "image_angle", "image_blend"};
+    int32_t slots[6];
+    for (int32_t i = 0; i < 6; ++i) slots[i] = Variable_BuiltIn_Find(names[i]);
+    std::vector<float> heads(kElements);
+    for (int32_t i = 0; i < kElements; ++i) heads[static_cast<size_t>(i)] = static_cast<float>(i % 120);
+    const auto lerp = [](float a, float b, float head) { return a + (b - a) * std::clamp(head / 60.0f, 0.0f, 1.0f); };
+    RValue v{};
+    v.kind = KIND_NUMBER;
+    for (auto _ : state) {
+        for (int32_t i = 0; i < kElements; ++i) {
+            float& head = heads[static_cast<size_t>(i)];
+            head += 1.0f;
+            if (head >= kPlayLength) head = std::fmod(head, kPlayLength);
+            CInstance* instance = p.instances[static_cast<size_t>(i)];
+            for (int32_t g = 0; g < 2; ++g) {
+                const float values[6] = {lerp(0, 100, head), lerp(0, 100, head), lerp(1, 2, head), lerp(1, 2, head),
+                                         lerp(0, 90, head),
+                                         static_cast<float>(0xFFu | (static_cast<uint32_t>(lerp(255, 0, head)) * 0x10100u))};
+                for (int32_t k = 0; k < 6; ++k) {
+                    v.val = values[k];
+                    Variable_BuiltIn_Set(instance, slots[k], ARRAY_INDEX_WHOLE, &v);
+                }
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_HandStepVariables1000);
+
+// The same stores straight into the instance's fields.
 void BM_HandStep1000(benchmark::State& state) {
     Playing& p = Players();
     std::vector<float> heads(kElements);

@@ -73,6 +73,35 @@ void MergeParent(SequenceEvalValues& v, const SequenceEvalValues& p) {
     v.setMask |= p.setMask;
 }
 
+bool Affine2D(const float* m) {
+    return m[2] == 0.0f && m[3] == 0.0f && m[6] == 0.0f && m[7] == 0.0f && m[8] == 0.0f && m[9] == 0.0f &&
+           m[10] == 1.0f && m[11] == 0.0f && m[14] == 0.0f && m[15] == 1.0f;
+}
+
+// out = a x b (row vectors); two 2-D affine matrices take the short way.
+void MultiplyInto(float* out, const float* a, const float* b) {
+    if (Affine2D(a) && Affine2D(b)) {
+        const float m0 = a[0] * b[0] + a[1] * b[4], m1 = a[0] * b[1] + a[1] * b[5];
+        const float m4 = a[4] * b[0] + a[5] * b[4], m5 = a[4] * b[1] + a[5] * b[5];
+        const float m12 = a[12] * b[0] + a[13] * b[4] + b[12], m13 = a[12] * b[1] + a[13] * b[5] + b[13];
+        std::memset(out, 0, 16 * sizeof(float));
+        out[0] = m0;
+        out[1] = m1;
+        out[4] = m4;
+        out[5] = m5;
+        out[10] = 1.0f;
+        out[12] = m12;
+        out[13] = m13;
+        out[15] = 1.0f;
+        return;
+    }
+    Matrix ma, mb, product;
+    std::memcpy(ma.m, a, sizeof ma.m);
+    std::memcpy(mb.m, b, sizeof mb.m);
+    Matrix_Multiply(&product, ma, mb);
+    std::memcpy(out, product.m, sizeof product.m);
+}
+
 }  // namespace
 
 void Sequence_WrapInnerHead(const CSequence* sequence, float* head, float* direction) {
@@ -162,22 +191,19 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
             node->RebuildMatrix();
             if (parentNode) {
                 if (!(parentTrack && (parentTrack->m_traits & 1))) {
-                    Matrix m, t, product;
-                    std::memcpy(m.m, v.matrix, sizeof m.m);
-                    Matrix_Identity(&t);
-                    t.m[12] = parentNode->m_values.originX;
-                    t.m[13] = parentNode->m_values.originY;
-                    Matrix_Multiply(&product, m, t);
-                    std::memcpy(v.matrix, product.m, sizeof product.m);
+                    // Times a translation by the parent's origin.
+                    const float ox = parentNode->m_values.originX, oy = parentNode->m_values.originY;
+                    for (int32_t row = 0; row < 4; ++row) {
+                        v.matrix[4 * row] += v.matrix[4 * row + 3] * ox;
+                        v.matrix[4 * row + 1] += v.matrix[4 * row + 3] * oy;
+                    }
                 }
                 MergeParent(v, parentNode->m_values);
             }
         }
-        Matrix saved, local, world;
-        std::memcpy(saved.m, matrix, sizeof saved.m);
-        std::memcpy(local.m, v.matrix, sizeof local.m);
-        Matrix_Multiply(&world, local, saved);
-        std::memcpy(matrix, world.m, sizeof world.m);
+        float saved[16];
+        std::memcpy(saved, matrix, sizeof saved);
+        MultiplyInto(matrix, v.matrix, saved);
         switch (track->m_type) {
         case SEQ_TRACK_AUDIO: AudioTrack(w, node, track, matrix); break;
         case SEQ_TRACK_SEQUENCE: SequenceTrackPass(w, node, track, false, matrix, reevaluated); break;
@@ -189,7 +215,7 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         if (track->m_childHead)
             EvaluateTracks(element, sequence, &node->m_firstChild, node, matrix, track, head, previous, direction,
                            track->m_childHead, reevaluated);
-        std::memcpy(matrix, saved.m, sizeof saved.m);
+        std::memcpy(matrix, saved, sizeof saved);
         slot = &node->m_next;
         holder = node;
     }

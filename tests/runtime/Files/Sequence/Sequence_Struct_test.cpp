@@ -46,10 +46,10 @@ struct SequenceStructs : kit::KitFixture {
         KitFixture::TearDown();
     }
     static A Obj(CObjectBase* object) { return A::Kind(KIND_OBJECT, reinterpret_cast<intptr_t>(object)); }
+    // The accessor a member read or write finds on the class's prototype.
     static RValue* Cell(CObjectBase* object, const char* name) {
-        int32_t slot = Variable_BuiltIn_Find(name);
-        if (slot < 0) slot = Variable_GetOrAddSlot(nullptr, name);
-        return object->m_prototype->FindOwnVar(slot);
+        RValue* cell = object->m_prototype->FindVariable(name);
+        return cell && KindOf(*cell) != KIND_UNSET ? cell : nullptr;
     }
     std::string Get(CObjectBase* object, const char* name, int32_t index = ARRAY_INDEX_WHOLE) {
         testbuiltins::Result r;
