@@ -64,7 +64,7 @@ void SequenceEvalNode::RebuildMatrix() {
     float* m = v.matrix;
     std::memset(m, 0, sizeof v.matrix);
     m[0] = v.scaleX * c;
-    m[1] = -v.scaleX * s;
+    m[1] = 0.0f - v.scaleX * s;  // +0 for no turn, as the full product gives
     m[4] = v.scaleY * s;
     m[5] = v.scaleY * c;
     m[10] = 1.0f;

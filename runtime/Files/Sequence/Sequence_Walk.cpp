@@ -81,8 +81,9 @@ bool Affine2D(const float* m) {
 // out = a x b (row vectors); two 2-D affine matrices take the short way.
 void MultiplyInto(float* out, const float* a, const float* b) {
     if (Affine2D(a) && Affine2D(b)) {
-        const float m0 = a[0] * b[0] + a[1] * b[4], m1 = a[0] * b[1] + a[1] * b[5];
-        const float m4 = a[4] * b[0] + a[5] * b[4], m5 = a[4] * b[1] + a[5] * b[5];
+        // "+ 0" turns -0 into +0, as the full product's zero terms do.
+        const float m0 = a[0] * b[0] + a[1] * b[4] + 0.0f, m1 = a[0] * b[1] + a[1] * b[5] + 0.0f;
+        const float m4 = a[4] * b[0] + a[5] * b[4] + 0.0f, m5 = a[4] * b[1] + a[5] * b[5] + 0.0f;
         const float m12 = a[12] * b[0] + a[13] * b[4] + b[12], m13 = a[12] * b[1] + a[13] * b[5] + b[13];
         std::memset(out, 0, 16 * sizeof(float));
         out[0] = m0;

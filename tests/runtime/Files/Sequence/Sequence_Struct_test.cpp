@@ -36,6 +36,8 @@ struct SequenceStructs : kit::KitFixture {
     void SetUp() override {
         KitFixture::SetUp();
         values.SetUp();
+        // Prototypes made under an earlier test's variable names go.
+        Sequence_ForgetPrototypes();
         g_console.clear();
         Console_SetSystemLog(&Capture);
     }
@@ -47,9 +49,14 @@ struct SequenceStructs : kit::KitFixture {
     }
     static A Obj(CObjectBase* object) { return A::Kind(KIND_OBJECT, reinterpret_cast<intptr_t>(object)); }
     // The accessor a member read or write finds on the class's prototype.
+    // A name that is also a built-in variable ("visible") may sit under
+    // either slot, depending on the names an earlier test's game bound.
     static RValue* Cell(CObjectBase* object, const char* name) {
-        RValue* cell = object->m_prototype->FindVariable(name);
-        return cell && KindOf(*cell) != KIND_UNSET ? cell : nullptr;
+        const auto set = [](RValue* cell) { return cell && KindOf(*cell) != KIND_UNSET ? cell : nullptr; };
+        if (RValue* cell = set(object->m_prototype->FindVariable(name))) return cell;
+        int32_t slot = Variable_BuiltIn_Find(name);
+        if (slot < 0) slot = Variable_GetOrAddSlot(nullptr, name);
+        return set(object->m_prototype->FindOwnVar(slot));
     }
     std::string Get(CObjectBase* object, const char* name, int32_t index = ARRAY_INDEX_WHOLE) {
         testbuiltins::Result r;
