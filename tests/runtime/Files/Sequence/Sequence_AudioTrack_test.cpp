@@ -168,7 +168,7 @@ TEST_F(SequenceAudio, AnInstancesAudioTrackStartsRestartsMirroredAndStops) {
         instance->m_audio.ForEach([&](const SeqTrackPath&, SequenceAudioState& a) { out = a; });
         return out;
     };
-    step(10);  // head 9 -> 10 at the last update... the head is 10 now
+    step(10);  // the head reaches the keyframe at 10
     ASSERT_GE(state().emitter, 0);
     const int32_t first = state().voice;
     ASSERT_GE(first, 0);

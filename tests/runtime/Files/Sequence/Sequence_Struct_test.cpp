@@ -6,7 +6,10 @@
 #include "runtime/Files/Function/Function_TestCall.h"
 #include "support/BuiltinCall.h"
 
+#include "Code/Code_Function.h"
 #include "Debug/Debug_Console.h"
+#include "Function/Function_Resource.h"
+#include "Layer/Layer_Types.h"
 #include "Code/Code_MainObject.h"
 #include "Code/Code_Variable.h"
 #include "Sequence/Sequence_AnimCurve.h"
@@ -36,6 +39,7 @@ struct SequenceStructs : kit::KitFixture {
     void SetUp() override {
         KitFixture::SetUp();
         values.SetUp();
+        Function_ResourceSequence_Register();
         // Prototypes made under an earlier test's variable names go.
         Sequence_ForgetPrototypes();
         g_console.clear();
@@ -89,6 +93,21 @@ struct SequenceStructs : kit::KitFixture {
             return std::string("error: ") + e.Message();
         }
         return "";
+    }
+    static A List(std::vector<A> items) {
+        A a;
+        a.type = A::Array;
+        a.items = std::move(items);
+        return a;
+    }
+    // A built-in's struct result.
+    CObjectBase* Make(const char* name, const std::vector<A>& args) {
+        int id = -1;
+        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
+        RValue* result = values.Keep(RValue{});
+        RValue_SetUndefined(result);
+        CallBuiltinRow(id, *result, nullptr, nullptr, static_cast<int>(args.size()), values.Args(args));
+        return KindOf(*result) == KIND_OBJECT ? result->pObj : nullptr;
     }
     // Objects a test names in its rows.
     std::vector<std::pair<CObjectBase*, std::string>> names;
@@ -322,6 +341,58 @@ TEST_F(SequenceStructs, AnEditedKeyframeReachesTheNextEvaluation) {
         ASSERT_EQ(Set(e.object, e.name, e.value), "") << e.name;
         EXPECT_FLOAT_EQ(rotation(5), e.at5) << e.name;
     }
+}
+
+// A script's sequence from nothing: a graphic track whose x runs from 0 to
+// 100 over frames 0 to 10; an edit of the last keyframe's value while it
+// plays moves the track from the next step on.
+TEST_F(SequenceStructs, ASequenceBuiltFromNothingPlaysAndFollowsAnEditMidPlay) {
+    CObjectBase* sequence = Make("sequence_create", {});
+    ASSERT_NE(sequence, nullptr);
+    ASSERT_EQ(Set(sequence, "length", A(20)), "");
+    ASSERT_EQ(Set(sequence, "playbackSpeedType", A(1)), "");
+    ASSERT_EQ(Set(sequence, "playbackSpeed", A(1)), "");
+    CObjectBase* graphic = Make("sequence_track_new", {A(1)});
+    CObjectBase* sprite = Make("sequence_keyframe_new", {A(1)});
+    ASSERT_EQ(Set(sprite, "length", A(20)), "");
+    ASSERT_EQ(Set(sprite, "channels", A::Arr({Obj(Make("sequence_keyframedata_new", {A(1)}))})), "");
+    ASSERT_EQ(Set(graphic, "keyframes", A::Arr({Obj(sprite)})), "");
+    CObjectBase* position = Make("sequence_track_new", {A(3)});
+    ASSERT_EQ(Set(position, "name", A("position")), "");
+    ASSERT_EQ(Set(position, "interpolation", A(1)), "");
+    std::vector<A> keys;
+    CObjectBase* lastX = nullptr;
+    for (float frame : {0.0f, 10.0f}) {
+        CObjectBase* key = Make("sequence_keyframe_new", {A(3)});
+        Set(key, "frame", A(frame));
+        std::vector<A> channels;
+        for (int32_t c = 0; c < 2; ++c) {
+            CObjectBase* data = Make("sequence_keyframedata_new", {A(3)});
+            Set(data, "channel", A(c));
+            Set(data, "value", A(c == 0 ? frame * 10 : 0));
+            if (c == 0) lastX = data;
+            channels.push_back(Obj(data));
+        }
+        Set(key, "channels", List(channels));
+        keys.push_back(Obj(key));
+    }
+    ASSERT_EQ(Set(position, "keyframes", List(keys)), "");
+    ASSERT_EQ(Set(graphic, "tracks", A::Arr({Obj(position)})), "");
+    ASSERT_EQ(Set(sequence, "tracks", A::Arr({Obj(graphic)})), "");
+
+    CSequenceInstance* instance = SequenceManager::NewInstance();
+    ASSERT_EQ(Set(instance, "sequence", Obj(sequence)), "");
+    CLayerSequenceElement element;
+    element.m_instanceIndex = instance->m_id;
+    const auto x = [&] {
+        SequenceManager::UpdateElement(nullptr, &element, 0);
+        return instance->m_root ? instance->m_root->m_values.posX : -1.0f;
+    };
+    EXPECT_FLOAT_EQ(x(), 10);  // head 1
+    EXPECT_FLOAT_EQ(x(), 20);  // head 2
+    ASSERT_EQ(Set(lastX, "value", A(200)), "");  // x at frame 10 becomes 200
+    EXPECT_FLOAT_EQ(x(), 60);  // head 3: 200 x 3 / 10
+    SequenceManager::FreeInstance(instance);
 }
 
 }  // namespace
