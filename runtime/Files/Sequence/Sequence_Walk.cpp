@@ -31,6 +31,9 @@ namespace {
 
 constexpr uint64_t Bit(int32_t property) { return uint64_t{1} << property; }
 
+// The emitter mode that bursts once rather than streaming.
+constexpr int32_t kBurstMode = 1;
+
 bool Skipped(const SequenceTrack* track) {
     switch (track->m_type) {
     case SEQ_TRACK_REAL:
@@ -458,6 +461,19 @@ void ParticleTrack(const Walk& w, SequenceEvalNode*, SequenceTrack* track, const
     const int32_t* system = w.instance->m_particles.Find(track->m_id);
     if (!system || *system == -1 || !ParticleSystem_Exists(*system)) return;
     ParticleSystem_SetMatrix(*system, world);
+    // A wrap restarts the system's delays; burst emitters whose delay is
+    // over burst again.
+    if (w.instance->m_wrapped) {
+        ParticleSystem* ps = ParticleSystem_Get(*system);
+        for (int32_t i = 0; ps && i < ps->emitterCount; ++i) {
+            ParticleEmitter* e = ps->emitters[i];
+            if (!e || !e->inUse) continue;
+            ParticleEmitter_ResetDelay(e);
+            if (e->enabled && e->type >= 0 && e->mode == kBurstMode && e->delayRemaining <= 0.0)
+                ParticleEmitter_Emit(*system, i, e->shape, e->distribution, e->type, e->xmin, e->ymin, e->xmax - e->xmin,
+                                     e->ymax - e->ymin, e->number);
+        }
+    }
     ParticleSystem_Update(*system);
 }
 
