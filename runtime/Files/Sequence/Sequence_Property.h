@@ -1,4 +1,4 @@
-// Shared pieces of the property accessors of the sequence module's script
+// Shared helpers of the property accessors of the sequence module's script
 // classes (for the module's struct files only): the index a property is read
 // or written with, object results and arrays of object references.
 #pragma once
