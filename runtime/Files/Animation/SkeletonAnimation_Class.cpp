@@ -110,6 +110,12 @@ void PageFromFile(skel::AtlasPage* page, const char* path) {
 }
 
 void SkeletonAtlas_CreatePageTexture(skel::AtlasPage* page, const char* path) {
+    // An atlas made for a background request carries the request.
+    if (void* request = page->rendererObject) {
+        page->rendererObject = nullptr;
+        SkeletonLoad_AddPage(request, page, path);
+        return;
+    }
     if (!s_embedded.entries.empty()) {
         auto* record = new SkeletonPageTexture();
         const size_t at = s_embedded.next;
@@ -170,8 +176,8 @@ CSkeletonSprite::CSkeletonSprite(const char* path, int32_t requestId) {
     if (sep == std::string::npos) return;  // no folder: nothing to load
     const std::string folder = p.substr(0, sep + 1);
     const std::string name = p.substr(sep + 1, (dot == std::string::npos ? p.size() : dot) - sep - 1);
-    (void)requestId;  // background requests read through the same pair
-    LoadFromFiles(name, folder);
+    if (requestId >= 0) LoadAsync(name, folder, requestId);
+    else LoadFromFiles(name, folder);
 }
 
 CSkeletonSprite::~CSkeletonSprite() {

@@ -55,6 +55,11 @@ public:
                       int32_t pageHeight, CSprite* sprite);
     bool LoadEmbedded(uint8_t* data, int32_t jsonLength, int32_t atlasLength, int32_t pageCount, CSprite* sprite);
     bool LoadFromFiles(const std::string& name, const std::string& folder);
+    // The background load (SkeletonAnimation_ClassAsync.cpp): the texts are
+    // read into the loader's request and parsed on a worker; at the end, on
+    // the main thread, the pages get textures from the files the loader read.
+    void LoadAsync(const std::string& name, const std::string& folder, int32_t requestId);
+    bool FinishAsyncLoad(struct FileRequest* request);
 
     bool IsLoaded() const;
     int32_t GetAtlasPageCount() const;
@@ -226,6 +231,8 @@ float Skeleton_FirstAnimationDuration(const CSprite* sprite);
 int32_t Skeleton_ErrorCount();
 const char* Skeleton_LastError();
 void Skeleton_NoteError(const char* spriteName, const char* text);
+// The page hook's background branch: the page's file joins the request.
+void SkeletonLoad_AddPage(void* request, skel::AtlasPage* page, const char* path);
 // Makes the sprite a skeleton sprite of its CSkeletonSprite: type 2, the
 // skeleton frame count, and the size of its bounds in the setup pose (the
 // size it had when there are none).

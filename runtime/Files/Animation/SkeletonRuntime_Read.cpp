@@ -104,8 +104,10 @@ Atlas* Atlas_Create(const char* text, int32_t length, const char* folder, void* 
         tail = &page->next;
         made.push_back(page);
     }
-    // Pages are made in page order; a hook may change a page's size.
+    // Pages are made in page order; a hook may change a page's size. A page
+    // starts with the atlas's renderer object, which the hook replaces.
     for (AtlasPage* page : made) {
+        page->rendererObject = rendererObject;
         if (s_createPage) s_createPage(page, (std::string(folder ? folder : "") + page->name).c_str());
     }
     for (auto& [index, r] : regions) {
