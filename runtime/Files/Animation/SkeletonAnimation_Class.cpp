@@ -137,12 +137,8 @@ void SkeletonAtlas_DisposePageTexture(skel::AtlasPage* page) {
     page->rendererObject = nullptr;
 }
 
-void InstallHooks() {
-    static bool s_installed = false;
-    if (s_installed) return;
-    s_installed = true;
-    skel::SetPageHooks(SkeletonAtlas_CreatePageTexture, SkeletonAtlas_DisposePageTexture);
-}
+// The runtime's page hooks are the engine's whenever a skeleton sprite is made.
+void InstallHooks() { skel::SetPageHooks(SkeletonAtlas_CreatePageTexture, SkeletonAtlas_DisposePageTexture); }
 
 struct LoaderErrors {
     int32_t count = 0;
