@@ -41,6 +41,7 @@ const Probe kProbes[] = {
     {"--other-probe", Probe_AddOther, "the Other-events probe (logs leaving the room and views)"},
     {"--network-probe", Probe_AddNetwork, "the network probe (logs its network events)"},
     {"--particle-probe", Probe_AddParticles, "the particle probe (systems, emitters, effects)"},
+    {"--skeleton-probe", Probe_AddSkeleton, "the skeleton probe (posed, turned and coloured figures)"},
 };
 
 void PrintHelp() {
