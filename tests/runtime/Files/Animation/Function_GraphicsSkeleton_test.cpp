@@ -13,6 +13,7 @@
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_Lookup.h"
+#include "Function/Function_Graphics.h"
 #include "Function/Function_GraphicsSkeleton.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Instance/Instance_Collision.h"
@@ -24,6 +25,8 @@
 
 #include <cstdio>
 #include <functional>
+
+float Particle_SkeletonFirstAnimationDuration(int32_t sprite);
 
 namespace {
 
@@ -331,4 +334,32 @@ TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePointTopmostFirst) {
         Call(F_SkeletonFindSlot, {Number(r.x), Number(r.y), List()});
         EXPECT_EQ(ListText(m_list), r.slots) << r.x << "," << r.y;
     }
+}
+
+// sprite_get_info's skeleton members, and the duration particles of the
+// sprite animate by.
+TEST_F(SkeletonBuiltins, SpriteInfoListsTheSkeletonsPartsAndParticlesTakeItsFirstAnimation) {
+    Result info = Call(F_SpriteGetInfo, {Sprite(m_skeletonSprite)});
+    ASSERT_EQ(info.Kind(), KIND_OBJECT);
+    CObjectBase* o = info.v.pObj;
+    const struct { const char* member; const char* expected; } rows[] = {
+        {"type", "2"},
+        {"num_atlas", "1"},
+        {"premultiplied", "false"},
+        {"animation_names", "[\"swing\", \"idle\", \"wave\"]"},
+        {"skin_names", "[\"default\", \"gold\"]"},
+    };
+    for (const auto& r : rows) {
+        RValue* v = o->FindVariable(r.member);
+        ASSERT_NE(v, nullptr) << r.member;
+        EXPECT_EQ(Show(*v), r.expected) << r.member;
+    }
+    RValue* slots = o->FindVariable("slots");
+    ASSERT_NE(slots, nullptr);
+    ASSERT_EQ(KindOf(*slots), KIND_ARRAY);
+    ASSERT_EQ(slots->pArray->m_length, 8);
+    CObjectBase* arm = slots->pArray->m_pArray[4].pObj;
+    EXPECT_EQ(Show(*arm->FindVariable("name")), "\"arm\"");
+    EXPECT_EQ(Show(*arm->FindVariable("attachments")), "[\"arm\", \"claw\"]");
+    EXPECT_FLOAT_EQ(Particle_SkeletonFirstAnimationDuration(m_skeletonSprite), 1.0f);
 }
