@@ -260,6 +260,8 @@ void CSkeletonInstance::SetFrame(int32_t track, float frame) {
     skel::TrackEntry* entry = ValidTrack(m_pAnimationState, track);
     const float f = GameFramesPerSecond();
     if (!entry || !entry->animation || f < 1) return;
+    // A frame that is not a finite number is frame 0.
+    if (!std::isfinite(frame)) frame = 0;
     entry->trackTime = WrapPositive(frame, entry->animation->duration * f) / f;
     m_dirty = 1;
 }
@@ -335,6 +337,7 @@ void CSkeletonInstance::RefreshBounds() {
 bool CSkeletonInstance::Update(CInstance* instance, const CSprite* sprite, float frame, float x, float y,
                                float xscale, float yscale, float angle) {
     if (!m_pSkeleton || !m_pAnimationState) return false;
+    if (!std::isfinite(frame)) frame = 0;  // a position that is not a finite number is frame 0
     const double epsilon = g_MathEpsilon;
     const bool moved = std::fabs(static_cast<double>(m_lastPosition) - frame) > epsilon;
     const bool applies = m_dirty || moved || x != m_pSkeleton->x || y != m_pSkeleton->y ||

@@ -371,7 +371,7 @@ public:
 
 private:
     const ClippingAttachment* m_clipAttachment = nullptr;
-    std::vector<std::vector<float>> m_convex;  // the clip polygon in convex pieces, counter-clockwise
+    std::vector<std::vector<float>> m_convex;  // the clip polygon as convex polygons, counter-clockwise
 };
 
 }  // namespace skel

@@ -204,10 +204,10 @@ void SkeletonClipping::ClipTriangles(const float* vertices, const uint16_t* tria
         const float x2 = vertices[2 * i2], y2 = vertices[2 * i2 + 1];
         const float det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
         if (det == 0) continue;
-        for (const std::vector<float>& piece : m_convex) {
+        for (const std::vector<float>& convex : m_convex) {
             std::vector<float> tri = {x0, y0, x1, y1, x2, y2};
             if (Area(tri) < 0) std::swap(tri[2], tri[4]), std::swap(tri[3], tri[5]);
-            const std::vector<float> cut = ClipConvex(std::move(tri), piece);
+            const std::vector<float> cut = ClipConvex(std::move(tri), convex);
             const size_t count = cut.size() / 2;
             if (count < 3 || clippedVertices.size() / 2 + count > 65535) continue;
             const uint16_t base = static_cast<uint16_t>(clippedVertices.size() / 2);

@@ -169,7 +169,7 @@ void LogOnce(bool* logged, const char* text) {
 // A skeleton record's payload (checked by Sprite_CheckRecord): versions 0
 // to 3 build the skeleton; from 4 on the sprite keeps what it has. A payload
 // that does not load is reported and leaves the sprite without a skeleton.
-static void LoadSkeletonPayload(CSprite* sprite, const uint8_t* payload) {
+static void LoadSkeletonPayload(CSprite* sprite, const uint8_t* record, const uint8_t* payload) {
     const uint32_t version = U32(payload);
     if (version >= SkeletonFormat::FirstUnreadVersion) return;
     const auto json = static_cast<int32_t>(U32(payload + 8)), atlas = static_cast<int32_t>(U32(payload + 12));
@@ -180,7 +180,10 @@ static void LoadSkeletonPayload(CSprite* sprite, const uint8_t* payload) {
                                                           static_cast<int32_t>(U32(body + 8)), sprite)
                                  : skeleton->LoadEmbedded(body + 4, json, atlas, static_cast<int32_t>(U32(body)), sprite);
     if (!ok || !skeleton->IsLoaded()) {
-        Skeleton_NoteError(sprite->m_pName, skeleton->LastError().c_str());
+        // The sprite's name is given to it after its record is read.
+        bool named = false;
+        const char* name = GameFile_Text(U32(record + SprtRecord::Name), "sprite name", &named);
+        Skeleton_NoteError(name ? name : "", skeleton->LastError().c_str());
         delete skeleton;
         return;
     }
@@ -236,7 +239,7 @@ bool CSprite::LoadFromData(const uint8_t* record, const uint8_t* fileBase) {
                 return false;
         } else if (m_type == SPRITE_TYPE_SKELETON) {
             ReadEntries(this, record + layout.entries, layout.frameCount, fileBase);
-            LoadSkeletonPayload(this, record + layout.entries + 4 * size_t{layout.frameCount});
+            LoadSkeletonPayload(this, record, record + layout.entries + 4 * size_t{layout.frameCount});
         }
         if (layout.sequence != 0) {
             // The block's first word is not read; the sequence record

@@ -88,11 +88,12 @@ struct SkeletonBuiltins : objtest::World {
         m_self = Place(0, 100, 100);
         m_self->SetSpriteIndex(m_skeletonSprite);
         m_list = MakeList();
+        m_savedHook = ConsoleOutputHook;
         ConsoleOutputHook = Capture;
         s_log = &m_log;
     }
     void TearDown() override {
-        ConsoleOutputHook = nullptr;
+        ConsoleOutputHook = m_savedHook;
         s_log = nullptr;
         DS_FreeAll();
         Sprite_Init();
@@ -119,6 +120,7 @@ struct SkeletonBuiltins : objtest::World {
     int32_t m_skeletonSprite = -1, m_bitmap = -1, m_list = -1;
     CInstance* m_self = nullptr;
     std::string m_log;
+    decltype(ConsoleOutputHook) m_savedHook = nullptr;  // what other parts of the run had set
 };
 
 }  // namespace

@@ -4,10 +4,13 @@
 // the sprite.
 #include "runtime/Files/Animation/SkeletonTestSupport.h"
 #include "runtime/Files/IO/FileAreaTest.h"
+#include "runtime/Files/Runner/Runner_FormTestSupport.h"
 #include "support/GLDevice.h"
 
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Runner/Runner_Form.h"
+#include "Sprite/Sprite_Main.h"
 
 #include <fstream>
 
@@ -37,11 +40,12 @@ protected:
     void SetUp() override {
         GLDeviceTest::SetUp();
         MakeArea();
+        m_savedHook = ConsoleOutputHook;
         ConsoleOutputHook = Capture;
         s_log = &m_log;
     }
     void TearDown() override {
-        ConsoleOutputHook = nullptr;
+        ConsoleOutputHook = m_savedHook;
         s_log = nullptr;
         RemoveArea();
     }
@@ -53,6 +57,7 @@ protected:
         Write(folder / s.pageFile, Bytes(Pack::EncodePNG(s.page)));
     }
     std::string m_log;
+    decltype(ConsoleOutputHook) m_savedHook = nullptr;  // what other parts of the run had set
 };
 
 }  // namespace
@@ -167,4 +172,56 @@ TEST_F(SkeletonData, PageTexturesLiveUntilTheSpriteGoesNotWithItsInstances) {
     EXPECT_NE(Texture_GetIfUsed(texture), nullptr);
     delete skeleton;
     EXPECT_EQ(Texture_GetIfUsed(texture), nullptr);
+}
+
+// The sprite record's payload as the game data file carries it: versions
+// 1 and 3 load, 4 is not read, a page table longer than the sprite's entries
+// and a damaged text fail that sprite with the failure lines.
+TEST(SkeletonRecord, PayloadVersionsPageCountsAndDamagedTextsAsTheLoaderMeetsThem) {
+    const Pack::SkeletonSource fixture = Pack::MakeSkeletonFixture();
+    Pack::SkeletonSource damaged = fixture;
+    damaged.json.replace(damaged.json.find("\"parent\": \"body\""), 16, "\"parent\": \"hand\"");
+    const std::string bangs(77, '!');
+    const struct {
+        const char* what;
+        uint32_t version;
+        const Pack::SkeletonSource* source;
+        std::vector<std::pair<int32_t, int32_t>> pages;
+        bool loaded;
+        const char* log;
+    } rows[] = {
+        {"page table", 3, &fixture, {{64, 64}}, true, ""},
+        {"one inline page", 1, &fixture, {{64, 64}}, true, ""},
+        {"version 4", 4, &fixture, {{64, 64}}, false, ""},
+        {"two pages, one entry", 3, &fixture, {{64, 64}, {64, 64}}, false,
+         "Spine Error Detected: spr_figure - the page table names 2 pages but the sprite has 1 page entries\n"},
+        {"damaged JSON", 2, &damaged, {{64, 64}}, false,
+         "Spine Error Detected: spr_figure - bone \"arm\": parent \"hand\" is no earlier bone\n"},
+    };
+    for (const auto& row : rows) {
+        Pack::Game game;
+        const int32_t index = Pack::AddSkeletonSprite(&game, "spr_figure", *row.source, row.version);
+        game.sprites[static_cast<size_t>(index)].typeData =
+            Pack::SkeletonPayload(row.version, row.source->json, row.source->atlas, row.pages);
+        std::vector<uint8_t> bytes = formtest::Write(game);
+        formtest::ExactImage image(bytes);
+        ASSERT_TRUE(LoadGameHeader(image.data(), image.size()));
+        std::string log;
+        s_log = &log;
+        const auto savedHook = ConsoleOutputHook;
+        ConsoleOutputHook = Capture;
+        const uint32_t body = formtest::ChunkBody(bytes, FormLayout::Tag::SPRT);
+        ASSERT_TRUE(Sprite_Load(image.data() + body, formtest::ReadU32(bytes, body - 4), image.data()))
+            << row.what << ": " << GameFile_GetError();
+        ConsoleOutputHook = savedHook;
+        s_log = nullptr;
+        const CSprite* sprite = Sprite_Data(index);
+        ASSERT_NE(sprite, nullptr) << row.what;
+        EXPECT_EQ(sprite->m_pSkeletonData != nullptr, row.loaded) << row.what;
+        EXPECT_EQ(sprite->m_type, SPRITE_TYPE_SKELETON) << row.what;
+        if (row.loaded) EXPECT_EQ(sprite->m_numb, SPRITE_SKELETON_FRAMES) << row.what;
+        if (*row.log) EXPECT_NE(log.find(bangs + "\n" + row.log + bangs), std::string::npos) << row.what << ": " << log;
+        else EXPECT_EQ(log.find("Spine Error"), std::string::npos) << row.what << ": " << log;
+        Sprite_Init();
+    }
 }

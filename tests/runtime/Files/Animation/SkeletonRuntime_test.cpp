@@ -32,8 +32,9 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 struct YDown {
-    YDown() { skel::SetYDown(true); }
-    ~YDown() { skel::SetYDown(false); }
+    YDown() : was(skel::GetYDown()) { skel::SetYDown(true); }
+    ~YDown() { skel::SetYDown(was); }
+    bool was;
 };
 
 }  // namespace
@@ -90,6 +91,7 @@ TEST(SkeletonRuntime, PosesFollowTheAnimationInYDownWorldSpace) {
 }
 
 TEST(SkeletonRuntime, EventsFireOncePerPassAndMixesBlend) {
+    skel::SetYDown(false);
     const Pack::SkeletonSource s = Pack::MakeSkeletonFixture();
     Loaded l = Load(s.json, s.atlas);
     ASSERT_TRUE(l.data);
@@ -125,6 +127,7 @@ TEST(SkeletonRuntime, EventsFireOncePerPassAndMixesBlend) {
 }
 
 TEST(SkeletonRuntime, BoundsTestPointsAndSegmentsAndClippingCutsConcaveShapes) {
+    skel::SetYDown(false);  // the data's own y-up space
     const Pack::SkeletonSource s = Pack::MakeSkeletonFixture();
     Loaded l = Load(s.json, s.atlas);
     ASSERT_TRUE(l.data);
