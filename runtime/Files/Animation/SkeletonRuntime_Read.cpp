@@ -525,7 +525,7 @@ private:
                             tl.values.push_back(Number(k, "angle", 0, w));
                         });
                     } else {
-                        const float fallback = kind.kind == TIMELINE_SCALE ? 1.0f : 0.0f;
+                        // Scale keys default to 1, translate and shear keys to 0.
                         Keys(keys, t, bw, &duration, kind.kind == TIMELINE_SCALE
                              ? +[](json_object* k, Timeline& tl, const std::string& w) {
                                    tl.values.push_back(Number(k, "x", 1, w));
@@ -535,7 +535,6 @@ private:
                                    tl.values.push_back(Number(k, "x", 0, w));
                                    tl.values.push_back(Number(k, "y", 0, w));
                                });
-                        (void)fallback;
                     }
                     animation->timelines.push_back(std::move(t));
                 }
