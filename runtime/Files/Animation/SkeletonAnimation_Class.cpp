@@ -137,8 +137,13 @@ void SkeletonAtlas_DisposePageTexture(skel::AtlasPage* page) {
     page->rendererObject = nullptr;
 }
 
-// The runtime's page hooks are the engine's whenever a skeleton sprite is made.
-void InstallHooks() { skel::SetPageHooks(SkeletonAtlas_CreatePageTexture, SkeletonAtlas_DisposePageTexture); }
+// The runtime's page hooks are the engine's whenever a skeleton sprite is
+// made, and its world points y down: collision tests may pose a skeleton
+// before anything draws one.
+void InstallHooks() {
+    skel::SetPageHooks(SkeletonAtlas_CreatePageTexture, SkeletonAtlas_DisposePageTexture);
+    skel::SetYDown(true);
+}
 
 struct LoaderErrors {
     int32_t count = 0;
