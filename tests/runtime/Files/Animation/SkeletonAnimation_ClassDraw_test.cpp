@@ -3,6 +3,7 @@
 // colour product in the vertices, slot blend modes only when enabled, and
 // the bounds as lines.
 #include "runtime/Files/Animation/SkeletonTestSupport.h"
+#include "runtime/Files/Runner/Runner_FormTestSupport.h"
 #include "support/GLDevice.h"
 
 #include "Function/Function_Graphics.h"
@@ -10,6 +11,7 @@
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "Run/Run_Frame.h"
+#include "Shader/Shader_Main.h"
 
 namespace {
 
@@ -145,4 +147,77 @@ TEST_F(SkeletonDraw, BoundsDrawAsTheBoxAndThePolygonsInTheDrawColour) {
     EXPECT_TRUE(Near(At(110, 77), 0xFFFFFF)) << std::hex << At(110, 77);
     EXPECT_EQ(At(110, 90), 0u);
     GR_Draw_SetColour(0);
+}
+
+// Under a shader that declares the tint uniform, slots of different dark
+// colours end the batch between them; under one without it, nothing more is
+// flushed.
+TEST_F(SkeletonDraw, ADarkColourChangeFlushesOnlyUnderAShaderWithTheTintUniform) {
+    constexpr char kVertex[] = R"(attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+uniform mat4 zk_Matrices[5];
+varying vec2 v_uv;
+varying vec4 v_colour;
+void main() {
+    gl_Position = zk_Matrices[4] * vec4(in_Position, 1.0);
+    v_uv = in_TextureCoord;
+    v_colour = in_Colour;
+}
+)";
+    constexpr char kTinted[] = R"(precision mediump float;
+varying vec2 v_uv;
+varying vec4 v_colour;
+uniform sampler2D zk_BaseTexture;
+uniform vec4 zk_SpineTintBlackColour;
+void main() {
+    vec4 c = texture2D(zk_BaseTexture, v_uv) * v_colour;
+    gl_FragColor = vec4(c.rgb + zk_SpineTintBlackColour.rgb * (1.0 - c.rgb), c.a);
+}
+)";
+    constexpr char kPlain[] = R"(precision mediump float;
+varying vec2 v_uv;
+varying vec4 v_colour;
+uniform sampler2D zk_BaseTexture;
+void main() { gl_FragColor = texture2D(zk_BaseTexture, v_uv) * v_colour; }
+)";
+    Pack::Game game;
+    Pack::Shader tinted, plain;
+    tinted.name = "sh_tinted";
+    plain.name = "sh_plain";
+    tinted.vertex = plain.vertex = kVertex;
+    tinted.fragment = kTinted;
+    plain.fragment = kPlain;
+    tinted.attributes = plain.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+    game.shaders = {tinted, plain};
+    std::unique_ptr<formtest::ExactImage> image;
+    ASSERT_TRUE(formtest::LoadOneChunk(formtest::Write(game), FormLayout::Tag::SHDR,
+                                       [](uint8_t* body, uint32_t size, uint8_t*) { return Shader_Load(body, size); },
+                                       &image));
+    ASSERT_GE(Shader_GetUniform(Shader_Get(0), "zk_SpineTintBlackColour"), 0);
+    EXPECT_EQ(Shader_GetUniform(Shader_Get(1), "zk_SpineTintBlackColour"), -1);
+
+    CSkeletonInstance state(m_skeleton.get());
+    state.Update(nullptr, nullptr, 0, 100, 100, 1, 1, 0);
+    skel::Slot* flag = state.m_pSkeleton->FindSlot("flag");
+    flag->darkColor.Set(1, 0, 0, 1);  // red: unlike every other slot's none
+    auto draws = [&](CShader* shader) {
+        Shader_SetPending(shader);
+        VertexBatch_Flush();
+        const int32_t before = g_VertexBatchCount;
+        m_skeleton->DrawSkeleton(state.m_pSkeleton, 0xFFFFFF, 1, 0, 100, 100);
+        VertexBatch_Flush();
+        return g_VertexBatchCount - before;
+    };
+    const int32_t plainDraws = draws(Shader_Get(1)), tintedDraws = draws(Shader_Get(0));
+    // One page, one blend: one batch; with the uniform the flag (between the
+    // arm and the bounding boxes) gets a batch of its own.
+    EXPECT_EQ(plainDraws, 1);
+    EXPECT_EQ(tintedDraws, 2);
+    // The flag's pixels show the tint: white stays white, so the arm (orange,
+    // no dark colour) is its own colour.
+    EXPECT_TRUE(Near(At(115, 80), kArm)) << std::hex << At(115, 80);
+    Shader_SetPending(nullptr);
+    VertexBatch_Flush();
+    Shader_Free();
 }
