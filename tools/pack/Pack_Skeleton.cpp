@@ -109,11 +109,13 @@ const char* const kFixtureJson = R"({
   {"name": "idle",
    "bones": [{"bone": "body", "translate": [{"time": 0, "x": 0, "y": 0, "curve": [0.25, 0, 0.75, 1]}, {"time": 0.5, "x": 0, "y": 4}]}],
    "slots": [{"slot": "glow", "color": [{"time": 0, "color": "ffffffff", "curve": "stepped"}, {"time": 0.5, "color": "ffffff80"}]}],
-   "drawOrder": [{"time": 0.25, "offsets": [{"slot": "cape", "offset": 2}]}]},
+   "drawOrder": [{"time": 0.25, "offsets": [{"slot": "cape", "offset": 2}]}],
+   "events": [{"time": 0.25, "name": "breath", "float": 2}]},
   {"name": "wave",
    "bones": [{"bone": "arm", "rotate": [{"time": 0, "angle": 0}, {"time": 1.5, "angle": -45}]}],
    "slots": [{"slot": "flag", "dark": [{"time": 0, "color": "202020"}]},
-             {"slot": "arm", "attachment": [{"time": 1, "name": "arm"}]}]}
+             {"slot": "arm", "attachment": [{"time": 1, "name": "arm"}]}],
+   "events": [{"time": 1, "name": "step", "string": "right"}]}
  ]
 }
 )";

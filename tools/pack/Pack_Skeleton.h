@@ -26,7 +26,7 @@ struct SkeletonSource {
 // The fixture: a figure of regions (body, arm, a flag in white), a weighted
 // mesh (cape), bounding boxes on body and arm, a clipping slot that cuts an
 // L out of a glow square, skins "default" and "gold", animations "swing"
-// (1 s, events), "idle" (0.5 s) and "wave" (1.5 s).
+// (1 s), "idle" (0.5 s) and "wave" (1.5 s), each with event keys.
 SkeletonSource MakeSkeletonFixture();
 
 // Appends the page (PNG), one page entry covering it and a skeleton sprite
