@@ -153,3 +153,118 @@ bool IsLiveCallbackList(const zk::Value& list);
 void ForgetCallbackLists();
 
 }  // namespace tween
+
+// ---- The public units: easing, events, state, settings, tools, system
+// utilities and the track property.
+ZK_DECLARE_SCRIPT(EaseInQuad);
+ZK_DECLARE_SCRIPT(EaseOutQuad);
+ZK_DECLARE_SCRIPT(EaseInOutQuad);
+ZK_DECLARE_SCRIPT(EaseInCubic);
+ZK_DECLARE_SCRIPT(EaseOutCubic);
+ZK_DECLARE_SCRIPT(EaseInOutCubic);
+ZK_DECLARE_SCRIPT(EaseInQuart);
+ZK_DECLARE_SCRIPT(EaseOutQuart);
+ZK_DECLARE_SCRIPT(EaseInOutQuart);
+ZK_DECLARE_SCRIPT(EaseInQuint);
+ZK_DECLARE_SCRIPT(EaseOutQuint);
+ZK_DECLARE_SCRIPT(EaseInOutQuint);
+ZK_DECLARE_SCRIPT(EaseInSine);
+ZK_DECLARE_SCRIPT(EaseOutSine);
+ZK_DECLARE_SCRIPT(EaseInOutSine);
+ZK_DECLARE_SCRIPT(EaseInCirc);
+ZK_DECLARE_SCRIPT(EaseOutCirc);
+ZK_DECLARE_SCRIPT(EaseInOutCirc);
+ZK_DECLARE_SCRIPT(EaseInExpo);
+ZK_DECLARE_SCRIPT(EaseOutExpo);
+ZK_DECLARE_SCRIPT(EaseInOutExpo);
+ZK_DECLARE_SCRIPT(EaseInBack);
+ZK_DECLARE_SCRIPT(EaseOutBack);
+ZK_DECLARE_SCRIPT(EaseInOutBack);
+ZK_DECLARE_SCRIPT(EaseInBounce);
+ZK_DECLARE_SCRIPT(EaseOutBounce);
+ZK_DECLARE_SCRIPT(EaseInOutBounce);
+ZK_DECLARE_SCRIPT(EaseInElastic);
+ZK_DECLARE_SCRIPT(EaseOutElastic);
+ZK_DECLARE_SCRIPT(EaseInOutElastic);
+ZK_DECLARE_SCRIPT(Ease);
+ZK_DECLARE_SCRIPT(EaseToCurve);
+ZK_DECLARE_SCRIPT(EaseToString);
+ZK_DECLARE_SCRIPT(TweenAddCallback);
+ZK_DECLARE_SCRIPT(TweenAddCallbackUser);
+ZK_DECLARE_SCRIPT(TweenCallbackEnable);
+ZK_DECLARE_SCRIPT(TweenCallbackInvalidate);
+ZK_DECLARE_SCRIPT(TweenCallbackIsEnabled);
+ZK_DECLARE_SCRIPT(TweenCallbackIsValid);
+ZK_DECLARE_SCRIPT(TweenEventEnable);
+ZK_DECLARE_SCRIPT(TweenEventIsEnabled);
+ZK_DECLARE_SCRIPT(TweenEventClear);
+ZK_DECLARE_SCRIPT(TweenIsActive);
+ZK_DECLARE_SCRIPT(TweenIsPlaying);
+ZK_DECLARE_SCRIPT(TweenIsPaused);
+ZK_DECLARE_SCRIPT(TweenIsResting);
+ZK_DECLARE_SCRIPT(TweenJustStarted);
+ZK_DECLARE_SCRIPT(TweenJustFinished);
+ZK_DECLARE_SCRIPT(TweenJustStopped);
+ZK_DECLARE_SCRIPT(TweenJustPaused);
+ZK_DECLARE_SCRIPT(TweenJustResumed);
+ZK_DECLARE_SCRIPT(TweenJustRested);
+ZK_DECLARE_SCRIPT(TweenJustContinued);
+ZK_DECLARE_SCRIPT(TweenStop);
+ZK_DECLARE_SCRIPT(TweenPause);
+ZK_DECLARE_SCRIPT(TweenResume);
+ZK_DECLARE_SCRIPT(TweenReverse);
+ZK_DECLARE_SCRIPT(TweenDestroyWhenDone);
+ZK_DECLARE_SCRIPT(TweenFinish);
+ZK_DECLARE_SCRIPT(TweenFinishDelay);
+ZK_DECLARE_SCRIPT(TweenGet);
+ZK_DECLARE_SCRIPT(TweenSet);
+ZK_DECLARE_SCRIPT(TweenDefaultGet);
+ZK_DECLARE_SCRIPT(TweenDefaultSet);
+ZK_DECLARE_SCRIPT(TweenGroupGetTimeScale);
+ZK_DECLARE_SCRIPT(TweenGroupSetTimeScale);
+ZK_DECLARE_SCRIPT(TweenCalc);
+ZK_DECLARE_SCRIPT(TweenStep);
+ZK_DECLARE_SCRIPT(TweensFetch);
+ZK_DECLARE_SCRIPT(TweensIncludeDeactivated);
+ZK_DECLARE_SCRIPT(TweenSystemGet);
+ZK_DECLARE_SCRIPT(TweenSystemSet);
+ZK_DECLARE_SCRIPT(TweenSystemFlushDestroyed);
+ZK_DECLARE_SCRIPT(TPTrack);
+// Execution over a selection of tweens (the system unit's).
+ZK_DECLARE_SCRIPT(TZKQ_TweensExecute);
+ZK_DECLARE_SCRIPT(TZKQ_TweensExecuteBool);
+
+namespace tween {
+
+// Event numbers the public units raise.
+inline constexpr double kEventFinish = 1;
+inline constexpr double kEventStop = 2;
+inline constexpr double kEventPause = 3;
+inline constexpr double kEventResume = 4;
+inline constexpr double kEventContinue = 5;
+inline constexpr double kEventReverse = 6;
+inline constexpr double kEventStopDelay = 7;
+inline constexpr double kEventPauseDelay = 8;
+inline constexpr double kEventResumeDelay = 9;
+inline constexpr double kEventRest = 11;
+
+inline bool IsMethod(const RValue& value) {
+    return KindOf(value) == KIND_OBJECT && value.pObj && ObjectBase_GetObjectKind(value.pObj) == OBJECT_KIND_METHOD;
+}
+inline bool IsUndefined(const RValue& value) { return KindOf(value) == KIND_UNDEFINED; }
+
+// static _ = first(); — a public function's start-up guard: `first` runs on
+// the function's first call only.
+inline void StartOnce(const zk::Call& fn, const zk::Code& code, const zk::VariableName& guard,
+                      CompiledScriptFunction first) {
+    const zk::Statics statics = zk::StaticsOf(code);
+    if (zk::Value(statics[guard]).Kind() == KIND_UNSET) statics[guard] = fn.call(first);
+}
+
+// The playing test of a state: a struct, or real(state) >= 0.
+bool IsPlayingState(const zk::Call& fn, const zk::Value& state);
+// The target a record holds as the processing takes it: a weak reference's
+// struct, anything else as it is.
+zk::Value TargetOfHeld(const zk::Value& held);
+
+}  // namespace tween
