@@ -27,7 +27,8 @@ bool Matches(const zk::Call& fn, const Value& held, const Value& wanted) {
     if (tween::IsStruct(wanted) || !fn.call(fun::instance_exists, wanted)) return false;
     if (held == Value(zk::On(wanted)[var::id])) return true;
     const Value object = zk::On(held)[var::object_index];
-    return object == wanted || static_cast<bool>(fn.call(fun::object_is_ancestor, object, wanted));
+    return object == wanted ||
+           (KindOf(wanted) == KIND_NUMBER && static_cast<bool>(fn.call(fun::object_is_ancestor, object, wanted)));
 }
 
 // The records the selection names, in the order of its keys.

@@ -133,7 +133,8 @@ bool Names(const zk::Call& fn, const Value& held, const Value& q) {
     if (tween::IsStruct(q) || !fn.call(fun::instance_exists, q)) return false;
     if (held == Value(zk::On(q)[var::id])) return true;
     const Value object = zk::On(held)[var::object_index];
-    return object == q || static_cast<bool>(fn.call(fun::object_is_ancestor, object, q));
+    // Only an object index can be an ancestor (the built-in refuses an instance).
+    return object == q || (KindOf(q) == KIND_NUMBER && static_cast<bool>(fn.call(fun::object_is_ancestor, object, q)));
 }
 
 }  // namespace

@@ -292,6 +292,7 @@ TEST(HarnessTweenState, QuestionsOnRecordsSelectionsAndTargets) {
     EXPECT_FALSE(static_cast<bool>(t.game.Call("instance_exists", {inst})));
     t.game.Call("instance_activate_object", {inst});
     Value gone = t.Fire(t.Struct("gGone"));
+    t.game.SetGlobal("gGoneRecord", gone);  // the record outlives its target's collection
     t.game.SetGlobal("gGone", Value::Undefined());
     t.game.Call("gc_collect");
     ASSERT_TRUE(t.game.Frames(2));
