@@ -76,3 +76,7 @@ bool Probe_AddTweenBlade(Pack::Game* game, std::string* error);
 // The blend blade: the same with a room where tweens blend a saw blade from
 // red to blue and double its size while a path setter moves it along a path.
 bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);
+// The ease blade: the same with a room where a saw blade slides in on an
+// overshooting ease, and a fourth animation curve; without the named curves,
+// the game's three are renamed.
+bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error);

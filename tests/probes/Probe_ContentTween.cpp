@@ -60,13 +60,14 @@ Pack::RoomProps DarkRoom(int32_t width, int32_t height, std::vector<Pack::Placed
     return room;
 }
 
-// Both blades' objects (the tween probes' events name both), the blade
-// first.
+// The blades' objects (the tween probes' events name all three), the blade
+// first, then the blend blade; the ease blade's follows them.
 std::pair<zk::ObjectId, zk::ObjectId> AddBlades(Pack::Content& content) {
     const zk::ObjectId blade{NextIndex(content.objects)};
     content.objects.push_back({"o_TweenBlade", blade.index, {.sprite = kBlade}});
     const zk::ObjectId blend{blade.index + 1};
     content.objects.push_back({"o_TweenBlend", blend.index, {.sprite = kBlade}});
+    content.objects.push_back({"o_TweenEase", blend.index + 1, {.sprite = kBlade}});
     return {blade, blend};
 }
 
@@ -86,4 +87,19 @@ bool Probe_AddTweenBlend(Pack::Game* game, std::string* error) {
     content.paths.push_back({"pth_tween_blend", NextIndex(content.paths),
                              {.kind = 0, .closed = false, .points = {{30, 70, 100}, {100, 30, 100}, {170, 70, 100}}}});
     return AddFirstRoom(std::move(content), "rm_tween_blend", DarkRoom(200, 100, {{blade, 30, 70}}), game, error);
+}
+
+bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error) {
+    Pack::Content content = Game_Content();
+    const zk::ObjectId blade{AddBlades(content).second.index + 1};
+    if (!namedCurves)
+        for (auto& curve : content.curves) curve.name = "crv_renamed_" + curve.name;
+    // The fourth curve: straight segments through (0.5, 0.8).
+    Pack::CurveProps steps;
+    steps.channels = {{.name = "curve1", .type = 0, .iterations = 1,
+                       .points = {{.x = 0.0f, .value = 0.0f}, {.x = 0.5f, .value = 0.8f}, {.x = 1.0f, .value = 1.0f}}}};
+    content.curves.push_back({"crv_tween_steps", NextIndex(content.curves), steps});
+    Pack::RoomProps room = DarkRoom(160, 60, {{blade, 0, 30}});
+    room.views[0].viewX = -20;
+    return AddFirstRoom(std::move(content), "rm_tween_ease", room, game, error);
 }
