@@ -105,12 +105,16 @@ TEST(HarnessTweenSettings, LabelsReadAndWriteTheirSlots) {
     EXPECT_EQ(Numbers(t.Get(record, "rawstart")), (std::vector<double>{5}));
     t.Run(zkc_Script_TweenSet, {two, Str("start"), Pair(Value::Undefined(), Value(5.0))});
     EXPECT_EQ(Numbers(t.Get(two, "start")), (std::vector<double>{1, 5}));
-    // Paused in its delay: only the raw list changes.
+    // Paused in its delay: only the raw list changes, processed data or not.
     zk::Store(two, tween::kState, tween::kPaused);
     zk::Store(two, tween::kDelay, 2.0);
     t.Run(zkc_Script_TweenSet, {two, Str("destination"), Pair(Value(7.0), Value::Undefined())});
     EXPECT_EQ(Numbers(t.Get(two, "destination")), (std::vector<double>{7, 4}));
     EXPECT_EQ(zk::At(two, tween::kPropertyData).Kind(), KIND_NUMBER);
+    t.Run(zkc_Script_TZKQ_TweenPreprocess, {two});
+    t.Run(zkc_Script_TweenSet, {two, Str("start"), Value(-1.0)});
+    EXPECT_EQ(zk::At(zk::At(two, tween::kPropertyData), 2).Real(), 1) << "the processed start stays";
+    EXPECT_EQ(Numbers(t.Get(two, "rawstart")), (std::vector<double>{-1, 5}));
 
     // Self-valued labels take no value; amount, time and ease apply at once.
     record = t.Make(zkc_Script_TweenFire, s, {v, Value(0.0), Value(100.0)});
