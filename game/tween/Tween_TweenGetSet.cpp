@@ -58,11 +58,16 @@ Value Column(int32_t count, At at) {
 
 Value GetByLabel(const zk::Call& fn, const Value& record, const Value& label) {
     const Value n = fn.call(fun::ds_map_find_value, Sys(var::TweenDataLabelMap), fn.call(zkc_Script_TZKQ_StringStrip, label));
+    // A selection has no slots: the labels read in place answer undefined,
+    // the others report the indexing of a value that is no array.
+    const int32_t slot = KindOf(n) == KIND_NUMBER ? n.Int() : -1;
+    const bool computed = slot >= kStart || slot == tween::kDelay || slot == tween::kScale || slot == tween::kTime;
+    if (tween::IsStruct(record) && !computed) return Undefined();
     const Value raw = zk::At(record, tween::kRawPropertyData);
     const int32_t m = RawCount(fn, raw);
     const Value data = zk::At(record, tween::kPropertyData);
     const bool fromRaw = KindOf(data) == KIND_NUMBER || zk::At(record, tween::kDelay) > 0.0;
-    switch (KindOf(n) == KIND_NUMBER ? n.Int() : -1) {
+    switch (slot) {
         case kProperty: return Column(m, [&](int32_t j) { return zk::At(raw, 3 * j); });
         case kStart:
             if (fromRaw) return Column(m, [&](int32_t j) { return zk::At(raw, 3 * j + 1); });

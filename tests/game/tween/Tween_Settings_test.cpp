@@ -176,6 +176,10 @@ TEST(HarnessTweenSettings, LabelsReadAndWriteTheirSlots) {
     EXPECT_EQ(t.Run(zkc_Script_TweenSet, {inst, Str("rest")}).Kind(), KIND_UNDEFINED);
     t.Run(zkc_Script_TweenSet, {inst, Str("duration"), Value(8.0)});
     for (const Value& r : {a, b}) EXPECT_EQ(zk::At(r, tween::kDuration).Real(), 8);
+    // TweenGet takes one tween: on a selection a slot label answers
+    // undefined, a label read through the slots reports.
+    EXPECT_EQ(t.Get(inst, "duration").Kind(), KIND_UNDEFINED);
+    EXPECT_NE(testbuiltins::ErrorOf([&] { t.Get(inst, "time"); }), "");
 }
 
 TEST(HarnessTweenSettings, DefaultsShapeLaterTweensAndGroupCellsAreShared) {
