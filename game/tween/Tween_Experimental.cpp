@@ -3,12 +3,17 @@
 // that property, at every update, between `from` and the current value of a
 // variable of another instance, struct or the global scope, so it follows a
 // destination that moves while the tween runs.
+#include "content/Game_Assets.h"
 #include "tween/Tween.h"
+
+#include <cstring>
 
 ZK_VARIABLE(PropertySetters)
 ZK_VARIABLE(PropertyGetters)
 ZK_VARIABLE(ref)
 ZK_FUNCTION(is_struct)
+ZK_FUNCTION(object_exists)
+ZK_FUNCTION(object_get_name)
 ZK_FUNCTION(weak_ref_create)
 ZK_FUNCTION(weak_ref_alive)
 ZK_FUNCTION(ds_map_exists)
@@ -138,8 +143,14 @@ ZK_SCRIPT(TPTrack) {
 }
 
 // The unit's global code: TPFuncShared(TPTrack, the track setter);
+// The compiled game's global code runs with whatever data file the program
+// loads: as the system unit does, only a game whose object is the shared
+// tweener sets the library up here.
 ZK_GLOBAL_SCRIPT(TZKQ_Experimental) {
     fn.line(1);
+    if (!fn.call(fun::object_exists, obj::o_SharedTweener)) return;
+    const Value name = fn.call(fun::object_get_name, obj::o_SharedTweener);
+    if (!tween::IsString(name) || std::strcmp(name.pRefString->m_text, "o_SharedTweener") != 0) return;
     fn.call(zkc_Script_TPFuncShared, zk::FunctionRef(zkc_Script_TPTrack_code), zk::FunctionRef(zkc_Anon_1_TZKQ_Experimental_code),
             Value::Undefined());
 }
