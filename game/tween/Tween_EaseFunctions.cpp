@@ -10,6 +10,7 @@
 #include "tween/Tween.h"
 
 #include <cmath>
+#include <string>
 
 ZK_VARIABLE(ShortCodesEase)
 ZK_VARIABLE(Cache)

@@ -132,7 +132,9 @@ TEST(HarnessTweenState, StateChangesFollowTheStateTables) {
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(t.Yes(just[k], {id}), row.events.count(k) == 1) << "just-happened " << k;
         EXPECT_EQ(t.Yes(zkc_Script_TweenExists, {record}), row.after != -4);
-        if (row.call == stop && row.delay) EXPECT_EQ(zk::At(record, tween::kDelay).Real(), 0);
+        if (row.call == stop && row.delay) {
+            EXPECT_EQ(zk::At(record, tween::kDelay).Real(), 0);
+        }
     }
     // Reversing twice restores direction and scale; the destroy rule.
     Value record = t.Fire(target);
