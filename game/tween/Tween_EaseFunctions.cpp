@@ -7,7 +7,7 @@
 // Every formula is evaluated in the order it is written, with the script
 // language's arithmetic and comparisons (the epsilon included); powers go
 // through `power`, squares are multiplied out, and nothing is checked.
-#include "tween/Tween.h"
+#include "tween/Tween_Units.h"
 
 #include <cmath>
 #include <string>

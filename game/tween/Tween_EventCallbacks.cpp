@@ -7,7 +7,7 @@
 // callback list: element 0 the event's switch, then the callback records
 // [tween as given, enabled, target, function, arguments...] in the order
 // they were attached.
-#include "tween/Tween.h"
+#include "tween/Tween_Units.h"
 
 ZK_VARIABLE(_)
 ZK_VARIABLE(ArgumentLabels)
@@ -88,7 +88,7 @@ ZK_SCRIPT(TweenAddCallback) {
     if (Value(statics[var::_]).Kind() == KIND_UNSET)
         statics[var::_] = zk::MakeMethod(zkc_Anon_1_TweenAddCallback);
     Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
-    if (tween::IsUndefined(record)) return;
+    if (tween::unit::IsUndefined(record)) return;
     fn.line(2);
     Value events = zk::At(record, tween::kEventsMap);
     fn.line(3);
@@ -112,18 +112,18 @@ ZK_SCRIPT(TweenAddCallback) {
     // A callable without a bound self (the forwarder included) runs on the
     // tween's target, as one without a callable does.
     Value target = fn.arg(2);
-    if (tween::IsUndefined(target) && tween::IsMethod(function)) target = fn.call(fun::method_get_self, function);
-    if (tween::IsUndefined(target)) {
+    if (tween::unit::IsUndefined(target) && tween::unit::IsMethod(function)) target = fn.call(fun::method_get_self, function);
+    if (tween::unit::IsUndefined(target)) {
         target = zk::At(record, tween::kTarget);
     } else {
         target = tween::IsStruct(target) ? fn.call(fun::weak_ref_create, target) : Value(zk::On(target)[var::id]);
     }
     zk::Store(callback, 2, target);
     fn.line(8);
-    zk::Store(callback, 3, tween::IsMethod(function) ? fn.call(fun::method, target, function) : function);
+    zk::Store(callback, 3, tween::unit::IsMethod(function) ? fn.call(fun::method, target, function) : function);
     fn.line(9);
     const Value list = ListOf(fn, events, event);
-    if (!tween::IsUndefined(list)) {
+    if (!tween::unit::IsUndefined(list)) {
         fn.call(fun::ds_list_add, list, callback);
         if (fn.call(fun::ds_list_size, list).Int() % kCleanerEvery == 0)
             fn.call(fun::ds_priority_add, zk::On(fn.call(zkc_Script_SharedTweener))[var::eventCleaner].Get(), list, list);
@@ -148,7 +148,7 @@ ZK_SCRIPT(TweenAddCallbackUser) {
 ZK_SCRIPT(TweenCallbackEnable) {
     fn.line(1);
     Value callback = fn.arg(0);
-    if (tween::IsArray(callback) && !tween::IsUndefined(zk::At(callback, 0))) zk::Store(callback, 1, fn.arg(1));
+    if (tween::IsArray(callback) && !tween::unit::IsUndefined(zk::At(callback, 0))) zk::Store(callback, 1, fn.arg(1));
 }
 
 // function TweenCallbackInvalidate(callback) — for good.
@@ -189,7 +189,7 @@ ZK_SCRIPT(TweenEventEnable) {
     if (tween::IsArray(record)) {
         const Value events = TableOf(fn, record);
         Value list = ListOf(fn, events, event);
-        if (tween::IsUndefined(list)) {
+        if (tween::unit::IsUndefined(list)) {
             list = fn.call(fun::ds_list_create);
             fn.call(fun::ds_map_set, events, event, list);
             tween::NoteCallbackList(list);
@@ -205,7 +205,7 @@ ZK_SCRIPT(TweenEventEnable) {
 ZK_SCRIPT(TweenEventIsEnabled) {
     fn.line(1);
     const Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
-    if (tween::IsUndefined(record)) return fn.ret(Value::Bool(false));
+    if (tween::unit::IsUndefined(record)) return fn.ret(Value::Bool(false));
     fn.line(2);
     const Value event = ResolveEvent(fn, fn.arg(1));
     fn.line(3);
@@ -220,7 +220,7 @@ ZK_SCRIPT(TweenEventIsEnabled) {
 // becomes invalid; their enabled flags and the switch stay.
 ZK_SCRIPT(TweenEventClear) {
     fn.line(1);
-    if (tween::IsUndefined(fn.arg(1)))
+    if (tween::unit::IsUndefined(fn.arg(1)))
         fn.call(fun::show_error, ZK_STR("No event given for TweenEventClear(tween, event)"), Value::Bool(false));
     fn.line(2);
     const Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
@@ -229,7 +229,7 @@ ZK_SCRIPT(TweenEventClear) {
     fn.line(4);
     if (tween::IsArray(record)) {
         const Value list = ListOf(fn, zk::At(record, tween::kEventsMap), event);
-        if (tween::IsUndefined(list)) return;
+        if (tween::unit::IsUndefined(list)) return;
         const int32_t size = fn.call(fun::ds_list_size, list).Int();
         for (int32_t i = 1; i < size; ++i) {
             Value callback = fn.call(fun::ds_list_find_value, list, static_cast<double>(i));

@@ -4,7 +4,7 @@
 // variable of another instance, struct or the global scope, so it follows a
 // destination that moves while the tween runs.
 #include "content/Game_Assets.h"
-#include "tween/Tween.h"
+#include "tween/Tween_Units.h"
 
 #include <cstring>
 
@@ -80,7 +80,7 @@ ZK_ANONYMOUS(TZKQ_Experimental, 1) {
     const Value& value = fn.arg(0);
     const Value& target = fn.arg(1);
     Value data = fn.arg(2);
-    if (tween::IsUndefined(zk::At(data, kMode))) zk::Store(data, kMode, static_cast<double>(ChooseMode(fn, data, target)));
+    if (tween::unit::IsUndefined(zk::At(data, kMode))) zk::Store(data, kMode, static_cast<double>(ChooseMode(fn, data, target)));
     fn.line(2);
     const auto mode = static_cast<Mode>(zk::At(data, kMode).Int());
     if (mode == kNested) {

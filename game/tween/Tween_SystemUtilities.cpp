@@ -4,7 +4,7 @@
 // configured settings live in `TZKQ` and survive the shared tweener; the
 // live ones are the shared tweener's own variables.
 #include "content/Game_Assets.h"
-#include "tween/Tween.h"
+#include "tween/Tween_Units.h"
 
 #include <cstring>
 
@@ -68,7 +68,7 @@ const Setting kSettings[] = {
 // function TweenSystemGet(key) — a setting or a count; 0 for any other key.
 ZK_SCRIPT(TweenSystemGet) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweenSystemGet_code, var::_, zkc_Script_TZKQ_Begin);
+    tween::unit::StartOnce(fn, zkc_Script_TweenSystemGet_code, var::_, zkc_Script_TZKQ_Begin);
     const Value& key = fn.arg(0);
     if (Is(key, "delta_time")) return fn.ret(zk::On(fn.call(zkc_Script_SharedTweener))[var::deltaTime].Get());
     if (Is(key, "delta_time_scaled"))
@@ -86,7 +86,7 @@ ZK_SCRIPT(TweenSystemGet) {
         const int32_t n = fn.call(fun::ds_list_size, list).Int();
         for (int32_t i = 0; i < n; ++i) {
             const Value state = zk::At(fn.call(fun::ds_list_find_value, list, static_cast<double>(i)), tween::kState);
-            if ((playing && tween::IsPlayingState(fn, state)) || (paused && state == tween::kPaused) ||
+            if ((playing && tween::unit::IsPlayingState(fn, state)) || (paused && state == tween::kPaused) ||
                 (stopped && state == tween::kStopped))
                 count += 1;
         }
@@ -100,7 +100,7 @@ ZK_SCRIPT(TweenSystemGet) {
 // activated first, on every call.
 ZK_SCRIPT(TweenSystemSet) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweenSystemSet_code, var::_, zkc_Script_TZKQ_Begin);
+    tween::unit::StartOnce(fn, zkc_Script_TweenSystemSet_code, var::_, zkc_Script_TZKQ_Begin);
     fn.call(fun::instance_activate_object, obj::o_SharedTweener);
     fn.line(2);
     const Value& key = fn.arg(0);
@@ -120,7 +120,7 @@ ZK_SCRIPT(TweenSystemSet) {
 // sweeps its whole list for tweens whose target has gone.
 ZK_SCRIPT(TweenSystemFlushDestroyed) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweenSystemFlushDestroyed_code, var::_, zkc_Script_TZKQ_Begin);
+    tween::unit::StartOnce(fn, zkc_Script_TweenSystemFlushDestroyed_code, var::_, zkc_Script_TZKQ_Begin);
     const Value tweener = Sys(var::SharedTweener);
     if (!fn.call(fun::instance_exists, tweener)) return;
     fn.line(2);
@@ -134,20 +134,20 @@ ZK_SCRIPT(TweenSystemFlushDestroyed) {
 // parked and the handles are undefined.
 ZK_SCRIPT(TweenSystemClearRoom) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweenSystemClearRoom_code, var::_, zkc_Script_TZKQ_Begin);
+    tween::unit::StartOnce(fn, zkc_Script_TweenSystemClearRoom_code, var::_, zkc_Script_TZKQ_Begin);
     const Value parked = Sys(var::pRoomTweens);
     const Value delays = Sys(var::pRoomDelays);
     const Value& room = fn.arg(0);
     fn.line(2);
     if (KindOf(room) == KIND_NUMBER && room == tween::kAll) {
-        if (tween::IsUndefined(parked)) return fn.ret(0);
+        if (tween::unit::IsUndefined(parked)) return fn.ret(0);
         const int32_t rooms = fn.call(fun::ds_map_size, parked).Int();
         for (int32_t i = 0; i < rooms; ++i)
             fn.call(zkc_Script_TweenSystemClearRoom, fn.call(fun::ds_map_find_first, parked));
         return fn.ret(0);
     }
     fn.line(3);
-    if (tween::IsUndefined(parked) || tween::IsUndefined(delays) || !fn.call(fun::ds_map_exists, parked, room)) return;
+    if (tween::unit::IsUndefined(parked) || tween::unit::IsUndefined(delays) || !fn.call(fun::ds_map_exists, parked, room)) return;
     if (fn.call(fun::ds_map_exists, delays, room)) {
         fn.call(fun::ds_queue_destroy, fn.call(fun::ds_map_find_value, delays, room));
         fn.call(fun::ds_map_delete, delays, room);

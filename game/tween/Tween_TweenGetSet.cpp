@@ -7,7 +7,7 @@
 // property lists: the raw triples (slot 9) and, once the tween has started,
 // the processed data (slot 8: count, then setter, start, change, data per
 // property).
-#include "tween/Tween.h"
+#include "tween/Tween_Units.h"
 
 ZK_VARIABLE(_)
 ZK_VARIABLE(TweenDataLabelMap)
@@ -96,10 +96,10 @@ Value GetByLabel(const zk::Call& fn, const Value& record, const Value& label) {
 // A playing tween (its duration not 0) shows its properties at once.
 void ApplyNow(const zk::Call& fn, const Value& record) {
     const Value state = zk::At(record, tween::kState);
-    if (!(tween::IsStruct(state) || (tween::IsPlayingState(fn, state) && zk::At(record, tween::kDuration) != 0.0)))
+    if (!(tween::IsStruct(state) || (tween::unit::IsPlayingState(fn, state) && zk::At(record, tween::kDuration) != 0.0)))
         return;
     fn.call(zkc_Script_TZKQ_TweenProcess, record, zk::At(record, tween::kTime), zk::At(record, tween::kPropertyData),
-            tween::TargetOfHeld(zk::At(record, tween::kTarget)));
+            tween::unit::TargetOfHeld(zk::At(record, tween::kTarget)));
 }
 
 // For each property j the value names (element j of an array, else the
@@ -110,7 +110,7 @@ void EachGiven(const zk::Call& fn, const Value& value, Each each) {
     const int32_t count = Length(fn, value);
     for (int32_t j = 0; j < count; ++j) {
         const Value v = zk::At(value, j);
-        if (!tween::IsUndefined(v)) each(j, v);
+        if (!tween::unit::IsUndefined(v)) each(j, v);
     }
 }
 
@@ -188,7 +188,7 @@ void SetByNumber(const zk::Call& fn, Value& record, int32_t n, const Value& valu
             if (!tween::IsStruct(held) && held == tween::kNoone) return;
             zk::Store(record, tween::kTarget,
                       tween::IsStruct(value) ? fn.call(fun::weak_ref_create, value) : Value(zk::On(value)[var::id]));
-            if (tween::IsPlayingState(fn, state)) zk::Store(record, tween::kState, zk::At(record, tween::kTarget));
+            if (tween::unit::IsPlayingState(fn, state)) zk::Store(record, tween::kState, zk::At(record, tween::kTarget));
             return;
         }
         case tween::kGroup: {
@@ -226,7 +226,7 @@ int32_t ShorthandOf(const Value& label) {
 ZK_SCRIPT(TweenGet) {
     fn.line(1);
     const Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
-    if (tween::IsUndefined(record)) return;
+    if (tween::unit::IsUndefined(record)) return;
     fn.line(2);
     fn.ret(GetByLabel(fn, record, fn.arg(1)));
 }
@@ -237,7 +237,7 @@ ZK_SCRIPT(TweenGet) {
 ZK_SCRIPT(TweenSet) {
     fn.line(1);
     Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
-    if (tween::IsUndefined(record)) return;
+    if (tween::unit::IsUndefined(record)) return;
     fn.line(2);
     if (tween::IsStruct(record)) {
         Value arguments = zk::NewArray();
@@ -254,7 +254,7 @@ ZK_SCRIPT(TweenSet) {
         ++i;
         Value n = fn.call(fun::ds_map_find_value, labels, label);
         Value value;
-        if (!tween::IsUndefined(n)) {
+        if (!tween::unit::IsUndefined(n)) {
             value = fn.arg(i);
             ++i;
         } else if (tween::IsString(label)) {
@@ -264,10 +264,10 @@ ZK_SCRIPT(TweenSet) {
             n = fn.call(fun::ds_map_find_value, labels, Value::String(symbol));
             if (n == static_cast<double>(tween::kEase)) {
                 value = fn.call(fun::ds_map_find_value, Sys(var::ShortCodesEase), fn.call(zkc_Script_TZKQ_StringStrip, label));
-                if (tween::IsUndefined(value)) return Invalid(fn, ZK_STR("TweenZKQ: Invalid ease type used in TweenSet()"));
+                if (tween::unit::IsUndefined(value)) return Invalid(fn, ZK_STR("TweenZKQ: Invalid ease type used in TweenSet()"));
             } else if (n == static_cast<double>(tween::kMode)) {
                 value = fn.call(fun::ds_map_find_value, Sys(var::ShortCodesMode), label);
-                if (tween::IsUndefined(value)) return Invalid(fn, ZK_STR("TweenZKQ: Invalid play mode used in TweenSet()"));
+                if (tween::unit::IsUndefined(value)) return Invalid(fn, ZK_STR("TweenZKQ: Invalid play mode used in TweenSet()"));
             } else {
                 value = fn.call(fun::real, fn.call(fun::string_copy, label, 2.0, 100.0));
             }
@@ -299,7 +299,7 @@ ZK_SCRIPT(TweenDefaultSet) {
 // ([1] made when the group has none).
 ZK_SCRIPT(TweenGroupGetTimeScale) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweenGroupGetTimeScale_code, var::_, zkc_Script_TZKQ_Begin);
+    tween::unit::StartOnce(fn, zkc_Script_TweenGroupGetTimeScale_code, var::_, zkc_Script_TZKQ_Begin);
     const Value scales = Sys(var::GroupScales);
     fn.line(2);
     if (!fn.call(fun::ds_map_exists, scales, fn.arg(0))) {
@@ -315,11 +315,11 @@ ZK_SCRIPT(TweenGroupGetTimeScale) {
 // cell, so every tween holding it follows.
 ZK_SCRIPT(TweenGroupSetTimeScale) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweenGroupSetTimeScale_code, var::_, zkc_Script_TZKQ_Begin);
+    tween::unit::StartOnce(fn, zkc_Script_TweenGroupSetTimeScale_code, var::_, zkc_Script_TZKQ_Begin);
     const Value scales = Sys(var::GroupScales);
     fn.line(2);
     Value cell = fn.call(fun::ds_map_find_value, scales, fn.arg(0));
-    if (!tween::IsUndefined(cell)) {
+    if (!tween::unit::IsUndefined(cell)) {
         zk::Store(cell, 0, fn.arg(1));
         return;
     }

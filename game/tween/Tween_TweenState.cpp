@@ -8,7 +8,7 @@
 // Each function takes a tween argument: a record is acted on at once, a
 // selection runs the function once per selected tween, anything else is
 // nothing.
-#include "tween/Tween.h"
+#include "tween/Tween_Units.h"
 
 ZK_VARIABLE(_)
 ZK_VARIABLE(m)
@@ -26,7 +26,7 @@ ZK_FUNCTION(weak_ref_alive)
 
 using zk::Value;
 
-namespace tween {
+namespace tween::unit {
 
 bool IsPlayingState(const zk::Call& fn, const Value& state) {
     if (IsStruct(state)) return true;
@@ -36,7 +36,7 @@ bool IsPlayingState(const zk::Call& fn, const Value& state) {
 
 Value TargetOfHeld(const Value& held) { return IsStruct(held) ? Value(zk::On(held)[::var::ref]) : held; }
 
-}  // namespace tween
+}  // namespace tween::unit
 
 namespace {
 
@@ -52,7 +52,7 @@ bool DelayPending(const Value& record) { return zk::At(record, tween::kDelay) > 
 // record, anything else does nothing.
 template <class Act>
 void OnTween(zk::Call& fn, const zk::Code& code, const Value& tweenArg, Act act, std::initializer_list<Value> extra = {}) {
-    tween::StartOnce(fn, code, var::_, zkc_Script_SharedTweener);
+    tween::unit::StartOnce(fn, code, var::_, zkc_Script_SharedTweener);
     Value record = fn.call(zkc_Script_TZKQ_FetchTween, tweenArg);
     if (tween::IsArray(record)) return act(record);
     if (!tween::IsStruct(record)) return;
@@ -68,7 +68,7 @@ void OnTween(zk::Call& fn, const zk::Code& code, const Value& tweenArg, Act act,
 // boolean set execution, anything else false.
 template <class Test>
 void Ask(zk::Call& fn, const zk::Code& code, const Value& tweenArg, Test test) {
-    tween::StartOnce(fn, code, var::_, zkc_Script_SharedTweener);
+    tween::unit::StartOnce(fn, code, var::_, zkc_Script_SharedTweener);
     const Value record = fn.call(zkc_Script_TZKQ_FetchTween, tweenArg);
     if (tween::IsArray(record)) return fn.ret(Bool(test(record)));
     if (tween::IsStruct(record))
@@ -78,7 +78,7 @@ void Ask(zk::Call& fn, const zk::Code& code, const Value& tweenArg, Test test) {
 // A question whose missing argument means every tween.
 const Value& AllWhenMissing(const zk::Call& fn) {
     static const Value all(tween::kAll);
-    return tween::IsUndefined(fn.arg(0)) ? all : fn.arg(0);
+    return tween::unit::IsUndefined(fn.arg(0)) ? all : fn.arg(0);
 }
 
 }  // namespace
@@ -89,7 +89,7 @@ const Value& AllWhenMissing(const zk::Call& fn) {
 // there (a deactivated instance counts, and is deactivated again).
 ZK_SCRIPT(TweenExists) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweenExists_code, var::_, zkc_Script_SharedTweener);
+    tween::unit::StartOnce(fn, zkc_Script_TweenExists_code, var::_, zkc_Script_SharedTweener);
     const Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
     fn.line(2);
     if (tween::IsArray(record) && zk::At(record, tween::kState) == tween::kDestroyed) return fn.ret(Bool(false));
@@ -113,7 +113,7 @@ ZK_SCRIPT(TweenIsActive) {
     fn.line(1);
     Ask(fn, zkc_Script_TweenIsActive_code, AllWhenMissing(fn), [&](const Value& record) {
         const Value state = zk::At(record, tween::kState);
-        return tween::IsPlayingState(fn, state) || state == tween::kDelaying;
+        return tween::unit::IsPlayingState(fn, state) || state == tween::kDelaying;
     });
 }
 
@@ -121,7 +121,7 @@ ZK_SCRIPT(TweenIsActive) {
 ZK_SCRIPT(TweenIsPlaying) {
     fn.line(1);
     Ask(fn, zkc_Script_TweenIsPlaying_code, AllWhenMissing(fn),
-        [&](const Value& record) { return tween::IsPlayingState(fn, zk::At(record, tween::kState)); });
+        [&](const Value& record) { return tween::unit::IsPlayingState(fn, zk::At(record, tween::kState)); });
 }
 
 // function TweenIsPaused(tween = all)
@@ -171,15 +171,15 @@ ZK_SCRIPT(TweenStop) {
     fn.line(1);
     OnTween(fn, zkc_Script_TweenStop_code, fn.arg(0), [&](Value& record) {
         const Value state = zk::At(record, tween::kState);
-        if (!tween::IsPlayingState(fn, state) && !(state <= tween::kPaused)) return;
+        if (!tween::unit::IsPlayingState(fn, state) && !(state <= tween::kPaused)) return;
         fn.line(2);
         zk::Store(record, tween::kState, tween::kStopped);
         fn.line(3);
         if (DelayPending(record)) {
             zk::Store(record, tween::kDelay, 0.0);
-            Fire(fn, record, tween::kEventStopDelay);
+            Fire(fn, record, tween::unit::kEventStopDelay);
         } else {
-            Fire(fn, record, tween::kEventStop);
+            Fire(fn, record, tween::unit::kEventStop);
         }
         fn.line(4);
         if (zk::At(record, tween::kDestroyFlag)) fn.call(zkc_Script_TweenDestroy, record);
@@ -192,12 +192,12 @@ ZK_SCRIPT(TweenPause) {
     fn.line(1);
     OnTween(fn, zkc_Script_TweenPause_code, fn.arg(0), [&](Value& record) {
         const Value state = zk::At(record, tween::kState);
-        if (tween::IsPlayingState(fn, state)) {
+        if (tween::unit::IsPlayingState(fn, state)) {
             zk::Store(record, tween::kState, tween::kPaused);
-            Fire(fn, record, tween::kEventPause);
+            Fire(fn, record, tween::unit::kEventPause);
         } else if (state == tween::kDelaying) {
             zk::Store(record, tween::kState, tween::kPaused);
-            Fire(fn, record, tween::kEventPauseDelay);
+            Fire(fn, record, tween::unit::kEventPauseDelay);
         }
     });
 }
@@ -210,10 +210,10 @@ ZK_SCRIPT(TweenResume) {
         if (!(zk::At(record, tween::kState) == tween::kPaused)) return;
         if (DelayPending(record)) {
             zk::Store(record, tween::kState, tween::kDelaying);
-            Fire(fn, record, tween::kEventResumeDelay);
+            Fire(fn, record, tween::unit::kEventResumeDelay);
         } else {
             zk::Store(record, tween::kState, zk::At(record, tween::kTarget));
-            Fire(fn, record, tween::kEventResume);
+            Fire(fn, record, tween::unit::kEventResume);
         }
     });
 }
@@ -224,10 +224,10 @@ ZK_SCRIPT(TweenReverse) {
     fn.line(1);
     OnTween(fn, zkc_Script_TweenReverse_code, fn.arg(0), [&](Value& record) {
         const Value state = zk::At(record, tween::kState);
-        if (!tween::IsPlayingState(fn, state) && !(state == tween::kPaused)) return;
+        if (!tween::unit::IsPlayingState(fn, state) && !(state == tween::kPaused)) return;
         zk::Store(record, tween::kDirection, -zk::At(record, tween::kDirection));
         zk::Store(record, tween::kScale, -zk::At(record, tween::kScale));
-        Fire(fn, record, tween::kEventReverse);
+        Fire(fn, record, tween::unit::kEventReverse);
     });
 }
 
@@ -259,8 +259,8 @@ ZK_SCRIPT(TweenDestroy) {
 // sets the destroy rule (2 when the target goes too), in any state.
 ZK_SCRIPT(TweenDestroyWhenDone) {
     fn.line(1);
-    Value rule = tween::IsUndefined(fn.arg(1)) ? Value(1.0) : fn.arg(1);
-    const Value withTarget = tween::IsUndefined(fn.arg(2)) ? Value(0.0) : fn.arg(2);
+    Value rule = tween::unit::IsUndefined(fn.arg(1)) ? Value(1.0) : fn.arg(1);
+    const Value withTarget = tween::unit::IsUndefined(fn.arg(2)) ? Value(0.0) : fn.arg(2);
     fn.line(2);
     if (withTarget) rule = 2.0;
     const Value number = KindOf(rule) == KIND_NUMBER ? rule : fn.call(fun::real, rule);
@@ -280,11 +280,11 @@ void EndDelay(const zk::Call& fn, Value& record, bool delayEvent) {
     zk::Store(record, tween::kState, zk::At(record, tween::kTarget));
     fn.call(zkc_Script_TZKQ_TweenPreprocess, record);
     fn.call(zkc_Script_TZKQ_TweenProcess, record, 0.0, zk::At(record, tween::kPropertyData),
-            tween::TargetOfHeld(zk::At(record, tween::kTarget)));
+            tween::unit::TargetOfHeld(zk::At(record, tween::kTarget)));
     Fire(fn, record, tween::kEventPlay);
 }
 
-bool Flag(const Value& given) { return tween::IsUndefined(given) || static_cast<bool>(given); }
+bool Flag(const Value& given) { return tween::unit::IsUndefined(given) || static_cast<bool>(given); }
 
 }  // namespace
 
@@ -317,7 +317,7 @@ ZK_SCRIPT(TweenFinish) {
         if (DelayPending(record)) return fn.ret(0);
         fn.line(3);
         const Value state = zk::At(record, tween::kState);
-        if (!tween::IsPlayingState(fn, state) && !(state == tween::kPaused)) return;
+        if (!tween::unit::IsPlayingState(fn, state) && !(state == tween::kPaused)) return;
         fn.line(4);
         const Value mode = zk::At(record, tween::kMode);
         const Value count = zk::At(record, tween::kContinueCount);
@@ -346,9 +346,9 @@ ZK_SCRIPT(TweenFinish) {
         zk::Store(record, tween::kState, tween::kStopped);
         fn.line(6);
         fn.call(zkc_Script_TZKQ_TweenProcess, record, zk::At(record, tween::kTime), zk::At(record, tween::kPropertyData),
-                tween::TargetOfHeld(zk::At(record, tween::kTarget)));
+                tween::unit::TargetOfHeld(zk::At(record, tween::kTarget)));
         fn.line(7);
-        if (static_cast<bool>(finishEvent)) Fire(fn, record, tween::kEventFinish);
+        if (static_cast<bool>(finishEvent)) Fire(fn, record, tween::unit::kEventFinish);
         fn.line(8);
         if (zk::At(record, tween::kDestroyFlag)) fn.call(zkc_Script_TweenDestroy, record);
     }, {finishEvent});

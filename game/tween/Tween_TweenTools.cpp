@@ -3,7 +3,7 @@
 // names, and whether deactivated instances count as live targets.
 //   ---- Evaluation and manual stepping
 //   ---- Selection
-#include "tween/Tween.h"
+#include "tween/Tween_Units.h"
 
 #include <vector>
 
@@ -38,7 +38,7 @@ using zk::Value;
 ZK_SCRIPT(TweenCalc) {
     fn.line(1);
     const Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
-    if (tween::IsUndefined(record)) return fn.ret(0);
+    if (tween::unit::IsUndefined(record)) return fn.ret(0);
     fn.line(2);
     const Value ease = zk::At(record, tween::kEase);
     const Value duration = zk::At(record, tween::kDuration);
@@ -52,7 +52,7 @@ ZK_SCRIPT(TweenCalc) {
     } else if (fn.argCount() > 1 && tween::IsArray(amount)) {
         time = zk::At(amount, 0);
     }
-    const Value eased = tween::IsMethod(ease) ? fn.callValue(ease, time, 0.0, 1.0, over)
+    const Value eased = tween::unit::IsMethod(ease) ? fn.callValue(ease, time, 0.0, 1.0, over)
                                               : fn.call(fun::animcurve_channel_evaluate, ease, time / over);
     fn.line(3);
     const Value data = zk::At(record, tween::kPropertyData);
@@ -74,7 +74,7 @@ ZK_SCRIPT(TweenCalc) {
 // and events, in any state; a selection steps each selected tween.
 ZK_SCRIPT(TweenStep) {
     fn.line(1);
-    const Value amount = tween::IsUndefined(fn.arg(1)) ? Value(1.0) : fn.arg(1);
+    const Value amount = tween::unit::IsUndefined(fn.arg(1)) ? Value(1.0) : fn.arg(1);
     fn.line(2);
     Value record = fn.call(zkc_Script_TZKQ_FetchTween, fn.arg(0));
     if (tween::IsStruct(record)) {
@@ -145,7 +145,7 @@ bool Names(const zk::Call& fn, const Value& held, const Value& q) {
 // [its id] when its target is there; anything else no ids.
 ZK_SCRIPT(TweensFetch) {
     fn.line(1);
-    const Value given = tween::IsUndefined(fn.arg(0)) ? Value(tween::kAll) : fn.arg(0);
+    const Value given = tween::unit::IsUndefined(fn.arg(0)) ? Value(tween::kAll) : fn.arg(0);
     fn.line(2);
     const Value list = zk::On(fn.call(zkc_Script_SharedTweener))[var::tweens];
     std::vector<Value> ids;
@@ -208,6 +208,6 @@ ZK_SCRIPT(TweensFetch) {
 // test, stored as given.
 ZK_SCRIPT(TweensIncludeDeactivated) {
     fn.line(1);
-    tween::StartOnce(fn, zkc_Script_TweensIncludeDeactivated_code, var::_, zkc_Script_TZKQ_Begin);
+    tween::unit::StartOnce(fn, zkc_Script_TweensIncludeDeactivated_code, var::_, zkc_Script_TZKQ_Begin);
     zk::On(tween::System())[var::TweensIncludeDeactivated] = fn.arg(0);
 }
