@@ -91,7 +91,10 @@ bool Probe_AddTweenBlend(Pack::Game* game, std::string* error) {
 
 bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error) {
     Pack::Content content = Game_Content();
-    const zk::ObjectId blade{AddBlades(content).second.index + 1};
+    AddBlades(content);
+    zk::ObjectId blade{zk::kNoAsset};
+    for (const auto& object : content.objects)
+        if (object.name == "o_TweenEase") blade = zk::ObjectId{object.index};
     if (!namedCurves)
         for (auto& curve : content.curves) curve.name = "crv_renamed_" + curve.name;
     // The fourth curve: straight segments through (0.5, 0.8).
