@@ -4,7 +4,10 @@
 // every other group of four eased by the linear ease script (a method), the
 // rest by an animation-curve channel. The tweens last far longer than the run, so
 // every step advances all of them; the figure is ns per tween
-// (bench/lua/tween.lua does the same work in Lua).
+// (bench/lua/tween.lua does the same work in Lua). Argument 9 is the game's
+// own kind of tween, as DoTween fires it: EaseOutBack, timed in seconds,
+// half on instances through the registered "x" setter and half on struct
+// members.
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
 #include "content/Game_Assets.h"
@@ -26,6 +29,7 @@ constexpr int kTweens = 10000;
 constexpr double kDuration = 1e9;  // steps: never reached
 constexpr double kSaveDataRestoration = 45;  // an object without events
 constexpr double kCurve = 0;  // EaseFastToSlow
+constexpr int kDoTweenKind = 8;  // argument 9
 }  // namespace
 
 // The tweens, their struct targets kept in a global array; with a kind
@@ -35,6 +39,19 @@ ZK_SCRIPT(bench_tween_setup) {
     zk::Value targets = zk::NewArray();
     const zk::Value linear = zk::FunctionRef(zkc_Script_EaseLinear_code);
     const int kind = fn.arg(0).Int() - 1;
+    if (kind == kDoTweenKind) {
+        const zk::Value back = zk::FunctionRef(zkc_Script_EaseOutBack_code);
+        for (int i = 0; i < kTweens; ++i) {
+            const bool onStruct = i % 2 == 0;
+            zk::Value target = onStruct ? zk::NewStruct()
+                                        : fn.call(fun::instance_create_depth, 0.0, 0.0, 0.0, kSaveDataRestoration);
+            if (onStruct) fn.call(fun::array_push, targets, target);
+            fn.call(zkc_Script_TweenFire, target, back, 0.0, zk::Value::Bool(true), 0.0, kDuration,
+                    onStruct ? ZK_STR("mPanelY") : ZK_STR("x"), 0.0, 100.0);
+        }
+        zk::global[var::benchTargets] = targets;
+        return;
+    }
     for (int i = 0; i < kTweens; ++i) {
         const int mix = kind >= 0 ? kind : (i % 4) | ((i / 4) % 2) << 2;
         const bool onStruct = (mix & 2) == 0, twoProperties = (mix & 1) != 0, method = (mix & 4) == 0;
@@ -88,12 +105,15 @@ void BM_TweenBeginStep(benchmark::State& state) {
         step->m_entry.m_event(self, self);
         ++steps;
     }
-    if (zk::At(first, tween::kTime).Real() != before + steps) state.SkipWithError("the step did not advance the tweens");
+    // Step-timed tweens advance one a step, seconds-timed ones by the step's seconds.
+    const double after = zk::At(first, tween::kTime).Real();
+    if (state.range(0) == kDoTweenKind + 1 ? !(after > before) : after != before + steps)
+        state.SkipWithError("the step did not advance the tweens");
     state.counters["ns_per_tween"] =
         benchmark::Counter(static_cast<double>(steps) * kTweens, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// 0: the mix; 1 to 8 one kind each (see bench_tween_setup).
-BENCHMARK(BM_TweenBeginStep)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+// 0: the mix; 1 to 8 one kind each; 9 the game's own (see bench_tween_setup).
+BENCHMARK(BM_TweenBeginStep)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -67,10 +67,37 @@ local function step()
   end
 end
 
-local best = math.huge
-for _ = 1, 3 do
-  local t = clock()
-  for _ = 1, STEPS do step() end
-  best = math.min(best, clock() - t)
+local function timed(name)
+  local best = math.huge
+  for _ = 1, 3 do
+    local t = clock()
+    for _ = 1, STEPS do step() end
+    best = math.min(best, clock() - t)
+  end
+  print(string.format("%s %.1f ns/tween", name, best * 1e9 / (STEPS * N_TWEENS)))
 end
-print(string.format("tween_begin_step %.1f ns/tween", best * 1e9 / (STEPS * N_TWEENS)))
+timed("tween_begin_step")
+
+-- The game's own kind, as DoTween fires it: the overshooting ease-out, half
+-- on instances' x and half on struct members, timed in seconds.
+local function ease_out_back(t, b, c, d)
+  local s = 1.70158
+  local T = t / d - 1
+  return c * (T * T * ((s + 1) * T + s) + 1) + b
+end
+tweens = {}
+for i = 0, N_TWEENS - 1 do
+  local on_struct = i % 2 == 0
+  local target
+  if on_struct then
+    target = { mPanelY = 0 }
+    structs[#structs + 1] = target
+    weak[target] = true
+  else
+    instances[200000 + i] = { x = 0 }
+    target = 200000 + i
+  end
+  local data = { 1, set_variable, 0, 100, on_struct and "mPanelY" or "x" }
+  tweens[#tweens + 1] = { target, 1e9, 0, true, 1 / 60, 0, target, ease_out_back, data, -1, 0, { 1 } }
+end
+timed("tween_begin_step_doTween")

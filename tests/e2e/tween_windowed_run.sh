@@ -1,17 +1,19 @@
 #!/bin/sh
-# The tween blade (`zentrik_probe_pack --tween-blade`) in a window under
-# xvfb-run: the 320 x 120 window opens, and once the tween's 60 steps are
-# over it shows the blade where the headless run leaves it (x 100 of the room,
-# 240 pixels into the window); a window-close event ends the run with status 0.
-# Usage: tween_windowed_run.sh PROBE_PROGRAM PROBE_PACK_TOOL
+# The tween blade (`zentrik_probe_pack --tween-blade`, or the blade option
+# given, such as --tween-ease) in a window under xvfb-run: the 320 x 120
+# window opens, and once the tween's 60 steps are over it shows the blade
+# where the headless run leaves it (x 100 of the room, 240 pixels into the
+# window); a window-close event ends the run with status 0.
+# Usage: tween_windowed_run.sh PROBE_PROGRAM PROBE_PACK_TOOL [BLADE_OPTION]
 set -u
 program=$1
 pack=$2
+blade=${3:---tween-blade}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb"
-"$pack" --tween-blade -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
+"$pack" "$blade" -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
 
 . "$here/windowed_session.sh"
 run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
@@ -38,4 +40,4 @@ XWD
 if [ "$middle" -lt 237 ] || [ "$middle" -gt 243 ]; then
     echo "the blade's middle is at $middle in the window, not 240"; exit 1
 fi
-echo "tween windowed run: ok"
+echo "tween windowed run ($blade): ok"

@@ -92,3 +92,7 @@ bool Probe_AddTweenPatrol(Pack::Game* game, std::string* error);
 // The debug probe plays a stereo tone and pauses another, and reports every
 // frame, for the overlay's end-to-end run under -debug.
 void Probe_AddDebug(Pack::Game* game);
+// The ease blade: the same with a room where a saw blade slides in on an
+// overshooting ease, and a fourth animation curve; without the named curves,
+// the game's three are renamed.
+bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error);

@@ -61,13 +61,14 @@ Pack::RoomProps DarkRoom(int32_t width, int32_t height, std::vector<Pack::Placed
 }
 
 // The blades' objects (the tween probes' events name each), the blade
-// first, the blend blade next, the patrol blade after it.
+// first, the blend blade next, the patrol blade after it, the ease blade last.
 std::pair<zk::ObjectId, zk::ObjectId> AddBlades(Pack::Content& content) {
     const zk::ObjectId blade{NextIndex(content.objects)};
     content.objects.push_back({"o_TweenBlade", blade.index, {.sprite = kBlade}});
     const zk::ObjectId blend{blade.index + 1};
     content.objects.push_back({"o_TweenBlend", blend.index, {.sprite = kBlade}});
     content.objects.push_back({"o_TweenPatrol", blend.index + 1, {.sprite = kBlade}});
+    content.objects.push_back({"o_TweenEase", blend.index + 2, {.sprite = kBlade}});
     return {blade, blend};
 }
 
@@ -95,4 +96,22 @@ bool Probe_AddTweenPatrol(Pack::Game* game, std::string* error) {
     std::vector<Pack::Placed> blades;
     for (int32_t y : {20, 50, 80, 110}) blades.push_back({patrol, 20, y});
     return AddFirstRoom(std::move(content), "rm_tween_patrol", DarkRoom(100, 130, blades), game, error);
+}
+
+bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error) {
+    Pack::Content content = Game_Content();
+    AddBlades(content);
+    zk::ObjectId blade{zk::kNoAsset};
+    for (const auto& object : content.objects)
+        if (object.name == "o_TweenEase") blade = zk::ObjectId{object.index};
+    if (!namedCurves)
+        for (auto& curve : content.curves) curve.name = "crv_renamed_" + curve.name;
+    // The fourth curve: straight segments through (0.5, 0.8).
+    Pack::CurveProps steps;
+    steps.channels = {{.name = "curve1", .type = 0, .iterations = 1,
+                       .points = {{.x = 0.0f, .value = 0.0f}, {.x = 0.5f, .value = 0.8f}, {.x = 1.0f, .value = 1.0f}}}};
+    content.curves.push_back({"crv_tween_steps", NextIndex(content.curves), steps});
+    Pack::RoomProps room = DarkRoom(160, 60, {{blade, 0, 30}});
+    room.views[0].viewX = -20;
+    return AddFirstRoom(std::move(content), "rm_tween_ease", room, game, error);
 }

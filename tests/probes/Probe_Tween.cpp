@@ -203,3 +203,52 @@ ZK_EVENT(o_TweenPatrol, Step) {
                                          ZK_STR(" ") + Text(fn, fn.self[var::mSteps]) + ZK_STR(" ") +
                                          Text(fn, fn.self[var::x]));
 }
+
+// ---- The ease blade
+// One saw blade whose Create fires a tween of its x from 0 to 100 over 60
+// steps with the overshooting EaseOutBack, so it slides in past its place to
+// about 110 and settles back; every Step logs "tweenease: <step> <x>". Its
+// Create also logs "tweenease: keys <size of the ease table> curve <a
+// created tween's ease after TweenSet of "ease" 3, evaluated at 0.5>"
+// (`zentrik_probe_pack --tween-ease`, `--tween-ease-plain`).
+
+ZK_VARIABLE(ShortCodesEase)
+ZK_FUNCTION(ds_map_size)
+ZK_DECLARE_SCRIPT(EaseOutBack);
+ZK_DECLARE_SCRIPT(TweenCreate);
+ZK_DECLARE_SCRIPT(TweenSet);
+ZK_DECLARE_SCRIPT(TweenGet);
+ZK_DECLARE_SCRIPT(Ease);
+
+// mSteps = 0;
+// TweenFire(id, EaseOutBack, 0, false, 0, 60, "x", 0, 100);
+// var t = TweenCreate(id, EaseLinear, 0, false, 0, 1, "image_alpha", 1, 1);
+// TweenSet(t, "ease", 3);
+// show_debug_message("tweenease: keys " + string(ds_map_size(TZKQ.ShortCodesEase)) + " curve "
+//                    + string(Ease(0, 1, 0.5, TweenGet(t, "ease"))));
+ZK_EVENT(o_TweenEase, Create) {
+    fn.line(1);
+    fn.self[var::mSteps] = 0;
+    fn.line(2);
+    fn.call(zkc_Script_TweenFire, fn.self[var::id], zk::FunctionRef(zkc_Script_EaseOutBack_code), 0.0,
+            zk::Value::Bool(false), 0.0, 60.0, ZK_STR("x"), 0.0, 100.0);
+    fn.line(3);
+    const zk::Value created = fn.call(zkc_Script_TweenCreate, fn.self[var::id], zk::FunctionRef(zkc_Script_EaseLinear_code),
+                                      0.0, zk::Value::Bool(false), 0.0, 1.0, ZK_STR("image_alpha"), 1.0, 1.0);
+    fn.line(4);
+    fn.call(zkc_Script_TweenSet, created, ZK_STR("ease"), 3.0);
+    fn.line(5);
+    const zk::Value keys = fn.call(fun::ds_map_size, zk::On(zk::global[var::TZKQ].Get())[var::ShortCodesEase].Get());
+    const zk::Value curve = fn.call(zkc_Script_Ease, 0.0, 1.0, 0.5, fn.call(zkc_Script_TweenGet, created, ZK_STR("ease")));
+    fn.call(fun::show_debug_message, ZK_STR("tweenease: keys ") + Text(fn, keys) + ZK_STR(" curve ") + Text(fn, curve));
+}
+
+// mSteps += 1;
+// show_debug_message("tweenease: " + string(mSteps) + " " + string(x));
+ZK_EVENT(o_TweenEase, Step) {
+    fn.line(1);
+    fn.self[var::mSteps] += 1;
+    fn.line(2);
+    fn.call(fun::show_debug_message, ZK_STR("tweenease: ") + Text(fn, fn.self[var::mSteps]) + ZK_STR(" ") +
+                                         Text(fn, fn.self[var::x]));
+}

@@ -64,6 +64,9 @@ void PrintHelp() {
         "                      path setter moves\n"
         "  --tween-patrol      the same, with four saw blades that patrol, loop, bounce and\n"
         "                      wait out a delay\n"
+        "  --tween-ease        the same, with a saw blade sliding in on an overshooting ease,\n"
+        "                      and a fourth animation curve\n"
+        "  --tween-ease-plain  the same, the game's three named curves renamed\n"
         "\nOptions:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --help              show this text and exit\n");
@@ -93,7 +96,8 @@ bool CheckEvents(std::string* error) {
 }
 
 // Writes the probe's game, or the gallery when probe is null.
-int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend, bool tweenPatrol) {
+// tweenEase: 0 none, 1 with the game's named curves, 2 with them renamed.
+int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend, bool tweenPatrol, int tweenEase) {
     static CompiledGameDescriptor descriptor{};
     Pack::Game game;
     Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
@@ -107,6 +111,11 @@ int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend
     } else if (tweenPatrol) {
         if (!Probe_AddTweenPatrol(&game, &error)) {
             std::fprintf(stderr, "zentrik_probe_pack: the patrol blades: %s\n", error.c_str());
+            return 1;
+        }
+    } else if (tweenEase != 0) {
+        if (!Probe_AddTweenEase(&game, tweenEase == 1, &error)) {
+            std::fprintf(stderr, "zentrik_probe_pack: the ease blade: %s\n", error.c_str());
             return 1;
         }
     } else if (tweenBlend) {
@@ -139,6 +148,7 @@ int main(int argc, char** argv) {
     bool tweenBlade = false;
     bool tweenBlend = false;
     bool tweenPatrol = false;
+    int tweenEase = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -158,6 +168,8 @@ int main(int argc, char** argv) {
             tweenBlend = true;
         } else if (std::strcmp(arg, "--tween-patrol") == 0) {
             tweenPatrol = true;
+        } else if (std::strcmp(arg, "--tween-ease") == 0 || std::strcmp(arg, "--tween-ease-plain") == 0) {
+            tweenEase = std::strcmp(arg, "--tween-ease") == 0 ? 1 : 2;
         } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
             output = argv[++i];
         } else {
@@ -165,11 +177,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if ((chosen != nullptr) + gallery + tweenBlade + tweenBlend + tweenPatrol != 1) {
+    if ((chosen != nullptr) + gallery + tweenBlade + tweenBlend + tweenPatrol + (tweenEase != 0) != 1) {
         std::fprintf(stderr, "zentrik_probe_pack: name one probe or the gallery (see --help)\n");
         return 2;
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return Write(output, chosen, tweenBlade, tweenBlend, tweenPatrol);
+    return Write(output, chosen, tweenBlade, tweenBlend, tweenPatrol, tweenEase);
 }

@@ -1,14 +1,17 @@
-// The tween blade run headless (zentrik_probe_pack --tween-blade, then
-// zentrik_probes): a tween fired in the blade's Create moves its x from 0 to
-// 100 over 60 steps through the shared tweener, the log showing each step's
-// x and the captured frames the blade where its x says (the view shows x
-// -20 to 140 twice enlarged).
+// The tween blades run headless (zentrik_probe_pack --tween-blade or
+// --tween-ease, then zentrik_probes): a tween fired in the blade's Create
+// moves its x from 0 to 100 over 60 steps through the shared tweener (along
+// the linear ease, or past 100 and back with EaseOutBack), the log showing
+// each step's x and the captured frames the blade where its x says (the view
+// shows x -20 to 140 twice enlarged). The ease blade's games also report the
+// ease table's size with and without the game's named curves.
 #include "support/ProbeRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -66,6 +69,59 @@ TEST(TweenBlade, ATweenMovesTheBladeAcrossInSixtySteps) {
         const double x = xs[frame];
         EXPECT_NEAR(BladeMiddle(dir.Path() / "frames" / name), (x - kViewLeft) * kScale, 3) << "frame " << frame;
     }
+}
+
+// Each step's x from the log's lines "<prefix> <step> <x>".
+std::map<int, double> Steps(const std::filesystem::path& log, const char* prefix) {
+    std::map<int, double> xs;
+    std::ifstream in(log);
+    const std::string format = std::string(prefix) + " %d %lf";
+    for (std::string line; std::getline(in, line);) {
+        int step;
+        double x;
+        if (std::sscanf(line.c_str(), format.c_str(), &step, &x) == 2) xs[step] = x;
+    }
+    return xs;
+}
+std::string LineOf(const std::filesystem::path& log, const std::string& start) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0) return line;
+    return "";
+}
+
+TEST(TweenBlade, ABladeSlidesInPastItsPlaceOnEaseOutBackAndSettles) {
+    const testsupport::TempDir dir{"zentrik_tween_ease"};
+    ASSERT_TRUE(testsupport::PackProbe(dir, "--tween-ease"));
+    std::filesystem::create_directories(dir.Path() / "frames");
+    ASSERT_EQ(testsupport::RunProbe(dir, "ZENTRIK_MAX_FRAMES=66 ZENTRIK_AUDIO_DEVICE=null ZENTRIK_CAPTURE_DIR=" +
+                                             (dir.Path() / "frames").string() + " ZENTRIK_CAPTURE_FRAMES=1,36,65"),
+              0);
+    // The game's three curves and a fourth: 135 names of the easing
+    // functions and 10 of the curves; "ease" 3 is channel 0 of the fourth
+    // curve, 0.8 at its middle.
+    EXPECT_EQ(LineOf(dir.Path() / "log", "tweenease: keys"), "tweenease: keys 145 curve 0.80");
+    const std::map<int, double> xs = Steps(dir.Path() / "log", "tweenease:");
+    ASSERT_GE(xs.size(), 64u);
+    double peak = 0;
+    for (int step = 1; step <= 64; ++step) {
+        const double T = std::min(step - 1, 60) / 60.0 - 1, s = 1.70158;
+        EXPECT_NEAR(xs.at(step), 100 * (T * T * ((s + 1) * T + s) + 1), 0.006) << "step " << step;
+        peak = std::max(peak, xs.at(step));
+    }
+    EXPECT_NEAR(peak, 110, 0.1) << "about 110 % of its travel";
+    EXPECT_EQ(xs.at(64), 100);
+    for (int frame : {1, 36, 65}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+        EXPECT_NEAR(BladeMiddle(dir.Path() / "frames" / name), (xs.at(frame) - kViewLeft) * kScale, 3) << "frame " << frame;
+    }
+
+    // The same game with the three curves renamed: 135 names.
+    const testsupport::TempDir plain{"zentrik_tween_ease_plain"};
+    ASSERT_TRUE(testsupport::PackProbe(plain, "--tween-ease-plain"));
+    ASSERT_EQ(testsupport::RunProbe(plain, "ZENTRIK_MAX_FRAMES=2 ZENTRIK_AUDIO_DEVICE=null"), 0);
+    EXPECT_EQ(LineOf(plain.Path() / "log", "tweenease: keys"), "tweenease: keys 135 curve 0.80");
 }
 
 }  // namespace

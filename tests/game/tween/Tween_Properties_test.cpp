@@ -139,7 +139,9 @@ struct Props {
 TEST(HarnessTweenProperties, RegistrationFillsTheMapsOnceAndKeepsLaterRegistrations) {
     Props t;
     ASSERT_TRUE(t.Start()) << t.game.Error();
-    EXPECT_EQ(Num(t.game.Call("ds_map_size", {t.Sys("PropertySetters")})), 46);
+    // The 46 of the property unit and the track property's setter, which its
+    // unit registers when the game starts.
+    EXPECT_EQ(Num(t.game.Call("ds_map_size", {t.Sys("PropertySetters")})), 47);
     EXPECT_EQ(Num(t.game.Call("ds_map_size", {t.Sys("PropertyGetters")})), 40);
     EXPECT_EQ(Num(t.game.Call("ds_map_size", {t.Sys("PropertyNormals")})), 2);
     for (const Value& normal : {Str("image_blend"), Key(zkc_Script_TPCol_code)})
