@@ -146,10 +146,16 @@ TEST(RollbackProbe, SinglePlayerGamesRefuseManagedChangesWhereTheyMust) {
         "left at current 7",
         "frame 12 current 7 running 0",
         "frame 13 current 0 running 0",
-        "info { player_avatar_url : \"\", player_type : \"User\", player_user_id : \"\", player_avatar_sprite : 1, "
-        "player_name : \"player 0\" }",
     };
     for (const std::string& line : expected) EXPECT_TRUE(Has(lines, line)) << line << "\n" << run.log;
+    // The player information struct, whose members print in the name
+    // table's order.
+    std::string info;
+    for (const std::string& l : lines)
+        if (l.rfind("info { ", 0) == 0) info = l;
+    for (const char* member : {"player_avatar_url : \"\"", "player_type : \"User\"", "player_user_id : \"\"",
+                               "player_avatar_sprite : 1", "player_name : \"player 0\""})
+        EXPECT_NE(info.find(member), std::string::npos) << member << "\n" << info;
     EXPECT_NE(run.log.find("Resetting the game state\n"), std::string::npos);
     // The steps draw the same numbers in both games: each start seeds the
     // game's generator with 0, and the first game's draws of its own do not
