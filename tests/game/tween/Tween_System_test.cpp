@@ -439,6 +439,10 @@ TEST(HarnessTween, TheStepAdvancesOnlyTweensWhoseTargetIsThere) {
         if (row.onStruct && row.change == Change::None) t.game.SetGlobal("gTweenKept", target);
         if (row.plainId) target = Value(static_cast<double>(target.Int()));
         const Value record = t.Record(t.Fire(target, false, 0, 1000, row.onStruct ? "v" : "x"));
+        // Once the step drops the tween of a gone target, only this test
+        // holds its record, and values in C++ locals are no roots: a global
+        // keeps it from the collector.
+        t.game.SetGlobal("gTweenRecordHeld", record);
         ASSERT_TRUE(t.game.Frames(1));
         if (row.change == Change::Collect) {
             target = Value::Undefined();
