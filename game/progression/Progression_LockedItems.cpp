@@ -108,6 +108,3 @@ ZK_GLOBAL_SCRIPT(specialVudirivudUnlocks) { zk::global[var::specialVudirivudUnlo
 ZK_SCRIPT(get_random_locked_background) { Pick(fn, zk::global[var::specialBackgroundUnlocks], 0, 21); }
 ZK_SCRIPT(get_random_locked_character) { Pick(fn, zk::global[var::specialCharacterUnlocks], 1, 42); }
 ZK_SCRIPT(get_random_locked_sawblade) { Pick(fn, zk::global[var::specialVudirivudUnlocks], 2, 44); }
-
-// The saw-blade catalogue is filled by the first room's creation code.
-ZK_SCRIPT(init_vudirivud) {}  // stands in until the saw-blade catalogue

@@ -44,7 +44,7 @@ inline std::string StartSetting() { return entitiestest::StartState({.step = fal
 // A value as JSON-like text with numbers as %g, whatever their kind:
 // "[0,5]", "12.3", "true".
 inline std::string Show(GameHarness& game, const Value& v) {
-    if (v.Kind() == KIND_NUMBER || v.Kind() == KIND_INT64 || v.Kind() == KIND_INT32) {
+    if (v.Kind() == KIND_NUMBER || v.Kind() == KIND_INT64 || v.Kind() == KIND_INT32 || v.Kind() == KIND_REF) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", v.Real());
         return text;
