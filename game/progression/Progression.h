@@ -54,3 +54,16 @@ ZK_DECLARE_SCRIPT(sawblade_get_random_unlocked);
 ZK_DECLARE_SCRIPT(sawblade_eyeball_update);
 ZK_DECLARE_SCRIPT(sawblade_pick_frame_of_four);
 ZK_DECLARE_SCRIPT(sawblade_pick_frame_of_three);
+// Play background drawing.
+ZK_DECLARE_SCRIPT(draw_background);
+ZK_DECLARE_SCRIPT(holidays_fx);
+ZK_DECLARE_SCRIPT(starfield_fx);
+ZK_DECLARE_SCRIPT(underwater_fx);
+ZK_DECLARE_SCRIPT(underwater_wave_fx);
+ZK_DECLARE_SCRIPT(doggopark_fx);
+ZK_DECLARE_SCRIPT(rooftop_fx);
+ZK_DECLARE_SCRIPT(scoringgauge_fx);
+ZK_DECLARE_SCRIPT(dinoplace_fx);
+ZK_DECLARE_SCRIPT(castle_fx);
+ZK_DECLARE_SCRIPT(terra_planet_fx);
+ZK_DECLARE_SCRIPT(terra_surface_fx);

@@ -134,6 +134,21 @@ ZK_GLOBAL_SCRIPT(backgrounds) {
         zk::On(row)[var::checkeredSprites] = sprites;
         zk::On(row)[var::checkeredSpriteNames] = names;
     }
+    // The rows' effects (row, member 1 to 3, function).
+    struct Effect {
+        int32_t row, slot;
+        CompiledScriptFunction function;
+    } effects[] = {{9, 1, zkc_Script_holidays_fx},         {10, 1, zkc_Script_starfield_fx},
+                   {11, 1, zkc_Script_underwater_fx},      {11, 2, zkc_Script_underwater_wave_fx},
+                   {13, 3, zkc_Script_doggopark_fx},       {16, 1, zkc_Script_rooftop_fx},
+                   {18, 1, zkc_Script_scoringgauge_fx},    {19, 2, zkc_Script_dinoplace_fx},
+                   {20, 1, zkc_Script_castle_fx},          {21, 1, zkc_Script_terra_planet_fx},
+                   {21, 2, zkc_Script_terra_surface_fx}};
+    for (const Effect& e : effects) {
+        const Value row = zk::At(rows, e.row);
+        const zk::VariableName& member = e.slot == 1 ? var::bgFxFunc : e.slot == 2 ? var::bgFxFunc2 : var::bgFxFunc3;
+        zk::On(row)[member] = zk::MakeMethod(e.function);
+    }
     zk::global[var::backgrounds] = rows;
 }
 
