@@ -35,6 +35,21 @@ TEST(HarnessProgressionPlayer, ThePlayerIsDrawnAsTheSavedCharacterWithItsEffects
         ASSERT_EQ(game.Count(obj::o_Player.index), 1);
         EXPECT_EQ(game.Member(game.Find(obj::o_Player.index), "mCharIndex").Real(), character);
         EXPECT_EQ(game.Member(Save(game), "sessionCount").Real(), 4);
+        // The eyeball saw turns towards the player within 70 units, not beyond.
+        const Value player = game.Find(obj::o_Player.index);
+        const double px = game.Member(player, "x").Real(), py = game.Member(player, "y").Real();
+        for (double distance : {30.0, 90.0}) {
+            const Value saw = entitiestest::Create(game, obj::o_Saw, px + distance, py - 10);
+            entitiestest::Set(game, saw, "image_angle", Value(0.0));
+            entitiestest::Set(game, saw, "mRotationSpeed", Value(0.0));
+            game.SetGlobal("dt", Value(1.0 / 60));
+            const double target = game.Call("point_direction", {Value(px + distance), Value(py - 10), Value(px), Value(py - 10)}).Real() + 90;
+            Script(zkc_Script_sawblade_eyeball_update, {saw});
+            const double angle = game.Member(saw, "image_angle").Real();
+            if (distance > 70) EXPECT_EQ(angle, 0);
+            else EXPECT_NEAR(angle, game.Call("angle_difference", {Value(target), Value(0.0)}).Real() / 60 * (25 - 4.0 * 20 / 54), 1e-6);
+            game.Call("instance_destroy", {saw});
+        }
         if (character == 43) {
             const auto particles = entitiestest::MessagesOf(24);
             EXPECT_GE(particles.size(), 3u);
