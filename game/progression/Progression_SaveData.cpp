@@ -46,7 +46,7 @@ enum class Rule { None, Counter, Tickets, Modes, Clamp, Unlocks, Exclusions };
 
 // One member of the record: its name, kind, initial value (lists start
 // empty or as [0]) and what the sanitiser keeps it to.
-struct MemberSpec {
+struct MemberInfo {
     const char* name;
     Kind kind;
     double initial;  // number, integer and flag members; -1 for a list that starts [0]
@@ -58,7 +58,7 @@ constexpr double kTablet = -100;  // `display`: 1 on a tablet, else 0
 constexpr double kSystemLocale = -101;
 
 // The record's members in their order of declaration.
-constexpr MemberSpec kMembers[] = {
+constexpr MemberInfo kMembers[] = {
     {"version", Kind::Number, 4, Rule::None, 0, 0},
     {"unlockedModes", Kind::Number, 1, Rule::Modes, 0, 0},
     {"totalSaws", Kind::Number, 0, Rule::Counter, 0, 0},
@@ -119,7 +119,7 @@ constexpr int32_t kUnlockMax[] = {42, 44, 21};
 constexpr int32_t kExcludeMax[] = {44, 44, 21};
 const char* const kUnlockName[] = {"unlockedCharacters", "unlockedVudirivud", "unlockedBackgrounds"};
 
-Value Initial(zk::Call& fn, const MemberSpec& m) {
+Value Initial(zk::Call& fn, const MemberInfo& m) {
     switch (m.kind) {
     case Kind::Flag: return Value::Bool(m.initial != 0);
     case Kind::List: {
@@ -207,7 +207,7 @@ std::vector<int64_t> Unlocked(zk::Call& fn, const Value& record, int32_t catalog
 }
 
 // Brings one member within its kind and range; true when it changed.
-bool SanitiseMember(zk::Call& fn, const Value& record, const MemberSpec& m) {
+bool SanitiseMember(zk::Call& fn, const Value& record, const MemberInfo& m) {
     const Value v = Get(fn, record, m.name);
     bool kindOk = false;
     switch (m.kind) {
@@ -289,7 +289,7 @@ ZK_SCRIPT(is_cheats_enabled) { fn.ret(fn.call(fun::instance_exists, obj::o_Arcad
 ZK_SCRIPT(sanitise_savedata) {
     const Value record = fn.arg(0);
     if (!fn.call(fun::is_struct, record)) return;
-    for (const MemberSpec& m : kMembers) {
+    for (const MemberInfo& m : kMembers) {
         if (!Has(fn, record, m.name)) continue;
         if (SanitiseMember(fn, record, m)) Log(fn, std::string("save record: ") + m.name + " was out of range and is fixed");
     }
@@ -352,7 +352,7 @@ ZK_CONSTRUCTOR(SaveData) {
 ZK_CONSTRUCTOR(GameSaveData) {
     fn.constructor(zkc_Script_SaveData_code, {});
     const Value self = fn.self.AsValue();
-    for (const MemberSpec& m : kMembers) Set(fn, self, m.name, Initial(fn, m));
+    for (const MemberInfo& m : kMembers) Set(fn, self, m.name, Initial(fn, m));
 }
 
 // Brings a record of version 1, 2 or 3 up to version 4 in place.
