@@ -127,7 +127,8 @@ TEST(HarnessEntitiesRun, ThePlayerRunsJumpsDoubleJumpsAndLandsInsideTheArena) {
 
     // The bus, in order: run right, run left, jump, double jump, landing.
     std::vector<int32_t> ids;
-    for (const Message& m : Messages()) ids.push_back(m.evt);
+    for (const Message& m : Messages())
+        if (m.evt != 84) ids.push_back(m.evt);  // the first launch's save notice
     EXPECT_EQ(ids, (std::vector<int32_t>{8, 8, 7, 12, 15}));
     EXPECT_EQ(MessagesOf(8).size(), 2u);
     if (MessagesOf(8).size() == 2) {

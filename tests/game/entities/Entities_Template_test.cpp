@@ -123,11 +123,12 @@ TEST(HarnessEntitiesTemplate, ARoundJumpsScoresCollectsAndIsHit) {
     ASSERT_EQ(game.FrameCount(), 300);
 
     // The bus, in order (runs and jumps aside): the saw passed over, the
-    // landing scoring it, the pick-up, the hit and, after the pause, the fall.
+    // landing scoring it, the pick-up, the hit and, after the pause, the fall
+    // (and the first launch's save notice aside).
     std::vector<int32_t> ids;
     std::map<int32_t, int64_t> at;
     for (auto [frame, evt] : BusLog(game.Log())) {
-        if (evt == 7 || evt == 8 || evt == 19) continue;
+        if (evt == 7 || evt == 8 || evt == 19 || evt == 84) continue;
         ids.push_back(evt);
         at.emplace(evt, frame);
     }

@@ -26,6 +26,7 @@ ZK_VARIABLE(mPushed)
 ZK_VARIABLE(PushState)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnDraw)
+ZK_VARIABLE(OnEvent)
 
 ZK_DECLARE_SCRIPT(UIButton);
 ZK_DECLARE_SCRIPT(MovementInputZone);
@@ -47,9 +48,12 @@ ZK_METHOD(TestControlsSettingsState, OnUpdate) {
 ZK_METHOD(TestControlsSettingsState, OnDraw) {
     fn.call(zkc_Script_draw_fullscreen_quad, 4210752.0, 1.0);  // a dark grey ground
 }
+// Messages reaching it (the first launch's save notice) are let pass.
+ZK_METHOD(TestControlsSettingsState, OnEvent) {}
 ZK_CONSTRUCTOR(TestControlsSettingsState) {
     fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_TestControlsSettingsState_OnUpdate},
-                                               {var::OnDraw, zkc_Method_TestControlsSettingsState_OnDraw}});
+                                               {var::OnDraw, zkc_Method_TestControlsSettingsState_OnDraw},
+                                               {var::OnEvent, zkc_Method_TestControlsSettingsState_OnEvent}});
     zk::Value left = zk::New(fn, zkc_Script_UIButton_code, spr::s_ButtonLeft, spr::s_ButtonLeftDown);
     zk::Value right = zk::New(fn, zkc_Script_UIButton_code, spr::s_ButtonRight, spr::s_ButtonRightDown);
     zk::Value jump = zk::New(fn, zkc_Script_UIButton_code, spr::s_ButtonJump, spr::s_ButtonJumpDown);

@@ -65,7 +65,7 @@ std::string BusEvents(const std::string& log, size_t from = 0) {
     static const std::regex line("bus: frame [0-9]+ event ([0-9]+) ([-0-9]+)");
     std::string out;
     for (std::sregex_iterator it(log.begin() + static_cast<std::ptrdiff_t>(from), log.end(), line), end; it != end; ++it)
-        out += (*it)[1].str() + " " + (*it)[2].str() + ", ";
+        if ((*it)[1].str() != "84") out += (*it)[1].str() + " " + (*it)[2].str() + ", ";  // 84: the first launch's save
     return out;
 }
 

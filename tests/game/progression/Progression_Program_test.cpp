@@ -1,0 +1,60 @@
+// Progress kept across runs of the program: headless runs on one save area
+// write "save.dat" once, as one line of JSON, and load it again quietly;
+// a damaged file does not stop the program.
+#include "BuildPaths.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string output;
+};
+
+std::string Read(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The program's own game, packed beside its bundled font.
+std::string Game() { return (std::filesystem::path(ZENTRIK_BUNDLE_FONT).parent_path() / "game.ios").string(); }
+
+ProgramRun Zentrik(const testsupport::TempDir& dir) {
+    const std::string log = (dir.Path() / "run.log").string();
+    const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=20 ZENTRIK_DATE=2024-10-31T12:00:00 ZENTRIK_SAVE_DIR=" +
+                                (dir.Path() / "save").string() + " timeout -k 5 120 " + ZENTRIK_EXECUTABLE +
+                                " -headless -noaudio -game " + Game() + " > " + log + " 2>&1";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(log)};
+}
+
+TEST(ProgressionProgram, TheFirstRunWritesOneLineOfJsonAndTheNextLoadsItQuietly) {
+    testsupport::TempDir dir("zentrik-progression");
+    std::filesystem::create_directories(dir.Path() / "save");
+    const ProgramRun first = Zentrik(dir);
+    ASSERT_EQ(first.status, 0) << first.output;
+    const std::string saved = Read(dir.Path() / "save" / "save.dat");
+    EXPECT_EQ(saved.find('\n'), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"sessionCount\":1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"unlockedCharacters\":[0]"), std::string::npos) << saved;
+    const ProgramRun second = Zentrik(dir);
+    ASSERT_EQ(second.status, 0) << second.output;
+    EXPECT_EQ(second.output.find("save record:"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("save.dat "), std::string::npos) << second.output;
+    // A cut file: the program starts, the file lies beside.
+    std::ofstream(dir.Path() / "save" / "save.dat") << saved.substr(0, saved.size() / 2);
+    const ProgramRun third = Zentrik(dir);
+    ASSERT_EQ(third.status, 0) << third.output;
+    EXPECT_NE(third.output.find("moved aside to save.dat.bad"), std::string::npos) << third.output;
+    EXPECT_EQ(Read(dir.Path() / "save" / "save.dat.bad"), saved.substr(0, saved.size() / 2));
+}
+
+}  // namespace
