@@ -75,6 +75,15 @@ void VM_RemoveBreakpoints();
 // The word saved for a breakpoint's address; false when none is set there.
 bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word);
 extern bool g_VMBreakpointsSuspended;
+// Called by a breakpoint word before its saved instruction runs (the
+// debugger link's stop), with the frame and the breakpoint's address.
+extern void (*g_VMBreakHook)(VMFrame* frame, const uint8_t* address);
+// Called before each instruction of the debugging loop while set (a step is pending).
+extern void (*g_VMStepHook)(VMFrame* frame);
+// The debugger's string table for the expression it runs (data type 7
+// pushes index it), null otherwise.
+extern const char* const* g_VMDebugStrings;
+extern uint32_t g_VMDebugStringCount;
 // The loop's debugging form: every word read from the code and dispatched
 // through the handler table (set while a debug server is present).
 void VM_SetDebugLoop(bool on);

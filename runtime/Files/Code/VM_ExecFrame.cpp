@@ -461,6 +461,7 @@ uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
         frame->m_current = ip;
         frame->m_ip = ip + static_cast<int32_t>(VM_InstructionLength(word));
         frame->m_nextIndex = frame->m_offsetMap[ip / 4] + 1;
+        if (g_VMStepHook != nullptr) g_VMStepHook(frame);
         sp = g_VMHandlers[VMWord::Handler(word)](word, sp, at + 4, frame);
         if (frame->m_resumeTop) sp = Resume(frame);
     }
@@ -644,6 +645,10 @@ Breakpoint s_breakpoints[kBreakpointSlots];
 }  // namespace
 
 bool g_VMBreakpointsSuspended = false;
+void (*g_VMBreakHook)(VMFrame* frame, const uint8_t* address) = nullptr;
+void (*g_VMStepHook)(VMFrame* frame) = nullptr;
+const char* const* g_VMDebugStrings = nullptr;
+uint32_t g_VMDebugStringCount = 0;
 
 void VM_AddBreakpoint(uint8_t* address, int32_t value, void* data) {
     for (int32_t i = 0; i < kBreakpointSlots - 1; ++i)

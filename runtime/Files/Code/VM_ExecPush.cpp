@@ -257,7 +257,10 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         VM_Write<RefString*>(sp, StringRecord(GameFile_GetString(VM_Read<uint32_t>(operand))));
         return sp;
     case VM_DEBUGSTRING: {
-        const char* text = GameFile_GetString(VM_Read<uint32_t>(operand));
+        const uint32_t index = VM_Read<uint32_t>(operand);
+        const char* text = g_VMDebugStrings == nullptr ? GameFile_GetString(index)
+                           : index < g_VMDebugStringCount ? g_VMDebugStrings[index]
+                                                          : nullptr;
         sp -= 8;
         VM_Write<RefString*>(sp, text && *text ? StringRecord(text) : nullptr);
         return sp;
@@ -454,6 +457,7 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
             frame->m_ip = frame->m_current + 4;
             return sp;
         }
+        if (g_VMBreakHook != nullptr) g_VMBreakHook(frame, frame->m_bytes + frame->m_current);
         frame->m_ip = frame->m_current + static_cast<int32_t>(VM_InstructionLength(saved));
         return g_VMHandlers[VMWord::Handler(saved)](saved, sp, frame->m_bytes + frame->m_current + 4, frame);
     }
