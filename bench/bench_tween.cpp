@@ -14,6 +14,8 @@
 #include <string>
 
 ZK_VARIABLE(benchTargets)
+ZK_VARIABLE(v)
+ZK_VARIABLE(w)
 ZK_VARIABLE(tweensProcessNumber)
 ZK_FUNCTION(instance_create_depth)
 ZK_FUNCTION(array_push)
@@ -36,7 +38,8 @@ ZK_SCRIPT(bench_tween_setup) {
     for (int i = 0; i < kTweens; ++i) {
         const int mix = kind >= 0 ? kind : (i % 4) | ((i / 4) % 2) << 2;
         const bool onStruct = (mix & 2) == 0, twoProperties = (mix & 1) != 0, method = (mix & 4) == 0;
-        zk::Value target = onStruct ? zk::NewStruct()
+        // A struct target holds the variables its tweens write, as game code's do.
+        zk::Value target = onStruct ? zk::Struct{{var::v, 0.0}, {var::w, 0.0}}
                                     : fn.call(fun::instance_create_depth, 0.0, 0.0, 0.0, kSaveDataRestoration);
         if (onStruct) fn.call(fun::array_push, targets, target);
         const zk::Value ease = method ? linear : zk::Value(kCurve);

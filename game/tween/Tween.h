@@ -17,6 +17,9 @@ ZK_DECLARE_SCRIPT(TZKQ_TweenPreprocess);
 ZK_DECLARE_SCRIPT(TZKQ_TweenProcess);
 ZK_DECLARE_SCRIPT(TZKQ_TweenHasReachedBounds);
 ZK_DECLARE_SCRIPT(TZKQ_ExecuteEvent);
+ZK_DECLARE_SCRIPT(TZKQ_TweenBoundsSwap);
+ZK_DECLARE_SCRIPT(TZKQ_TweensExecute);
+ZK_DECLARE_SCRIPT(TZKQ_TweensExecuteBool);
 // The property unit.
 ZK_DECLARE_SCRIPT(TPFunc);
 ZK_DECLARE_SCRIPT(TPFuncShared);
@@ -48,6 +51,7 @@ ZK_DECLARE_SCRIPT(TweenFire);
 ZK_DECLARE_SCRIPT(TweenCreate);
 ZK_DECLARE_SCRIPT(TweenPlay);
 ZK_DECLARE_SCRIPT(TweenDefine);
+ZK_DECLARE_SCRIPT(TweenAddCallback);
 
 ZK_VARIABLE(TZKQ)
 

@@ -12,10 +12,12 @@
 //   ---- Registration
 #include "tween/Tween.h"
 
+#include "Code/Code_Variable.h"
 #include "Code/VM_ExecError.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 ZK_VARIABLE(__initialized)
@@ -485,9 +487,41 @@ ZK_ANONYMOUS(TZKQ_7_Properties, 47) {
 
 // Variable_Global_Set: the global variable the data names.
 ZK_ANONYMOUS(TZKQ_7_Properties, 50) { fn.ret(fn.call(fun::variable_global_set, SetterData(fn), SetterValue(fn))); }
-// Variable_Instance_Set: the target's variable the data names.
+namespace {
+// The variable slot a name text writes to (a built-in's, else a user slot,
+// made when new), as variable_struct_set finds it, remembered for the last
+// texts seen: cells chosen by the text's address, a remembered slot used only
+// while the runtime still names it so. -1 for a name the built-in reports
+// (empty, internal).
+int32_t NameSlot(const Value& name) {
+    struct Cell {
+        const void* text = nullptr;
+        int32_t slot = -1;
+    };
+    static Cell cells[64];
+    const char* text = name.pRefString ? name.pRefString->m_text : nullptr;
+    if (!text || text[0] == '\0' || (text[0] == '@' && text[1] == '@')) return -1;
+    Cell& cell = cells[(reinterpret_cast<uintptr_t>(text) >> 4) & 63];
+    if (cell.text == text && std::strcmp(Variable_GetName(0, cell.slot), text) == 0) return cell.slot;
+    const int32_t builtin = Variable_BuiltIn_Find(text);
+    cell.slot = builtin >= 0 ? builtin : Variable_GetOrAddSlot(nullptr, text);
+    cell.text = text;
+    return cell.slot;
+}
+}  // namespace
+
+// Variable_Instance_Set: the target's variable the data names; a struct
+// target takes the write by slot, as the built-in does it.
 ZK_ANONYMOUS(TZKQ_7_Properties, 51) {
-    fn.call(fun::variable_struct_set, SetterTarget(fn), SetterData(fn), SetterValue(fn));
+    const Value& target = SetterTarget(fn);
+    const Value& name = SetterData(fn);
+    if (KindOf(target) == KIND_OBJECT && target.pObj && target.pObj->m_objectKind == OBJECT_KIND_STRUCT &&
+        tween::IsString(name))
+        if (const int32_t slot = NameSlot(name); slot >= 0) {
+            Variable_SetValueDirect(target.pObj, slot, ARRAY_INDEX_WHOLE, &SetterValue(fn));
+            return;
+        }
+    fn.call(fun::variable_struct_set, target, name, SetterValue(fn));
 }
 // Variable_Dot_Notation_Set: data [owner, name, setter data, resolved]; the
 // first write finds the name's setter on the owner (its own, a registered

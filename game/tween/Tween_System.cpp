@@ -9,6 +9,7 @@
 #include "content/Game_Assets.h"
 #include "tween/Tween.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <unordered_set>
@@ -94,6 +95,15 @@ ZK_FUNCTION(animcurve_get_channel)
 ZK_FUNCTION(animcurve_channel_evaluate)
 ZK_FUNCTION(method)
 ZK_FUNCTION(abs)
+ZK_FUNCTION(show_error)
+ZK_FUNCTION(variable_struct_get)
+ZK_FUNCTION(string_delete)
+ZK_FUNCTION(real)
+ZK_FUNCTION(script_execute_ext)
+ZK_FUNCTION(method_get_self)
+ZK_FUNCTION(ds_queue_dequeue)
+ZK_FUNCTION(ds_queue_size)
+ZK_FUNCTION(ds_queue_create)
 
 using zk::Value;
 
@@ -545,6 +555,198 @@ Value ResolveEase(const zk::Call& fn, const Value& sys, const Value& ease) {
     }
 }
 
+
+// The items of a tween call's argument list after its fixed arguments, read
+// from i + 1 to n: properties (texts, or arrays holding a name or modifier)
+// with their values go to the raw property list as triples, option keys and
+// shorthand items write their slots, event keys join the event queue, and
+// ">>" chains the tween behind another one instead of playing it now.
+struct Items {
+    zk::Call& fn;
+    const Value& sys;
+    const Value& arguments;
+    Value& record;
+    Value& raw;
+    Value queue;  // undefined until the first event key
+    bool playNow = true;
+
+    Value Arg(int32_t i) const { return zk::At(arguments, i); }
+    void Push(const Value& property, const Value& start, const Value& destination) {
+        const int32_t at = fn.call(fun::array_length, raw).Int();
+        zk::Store(raw, at, property);
+        zk::Store(raw, at + 1, start);
+        zk::Store(raw, at + 2, destination);
+    }
+    // Pushes (property, start, destination) by the end symbol: ":" takes two
+    // values, ">" the destination, "<" the start; ";" and "=" none.
+    void Values(int32_t& i, int32_t symbol, const Value& property) {
+        switch (symbol) {
+            case '>': i += 1; Push(property, ZK_STR("@"), Arg(i)); break;
+            case '<': i += 1; Push(property, Arg(i), ZK_STR("@")); break;
+            case ';':
+            case '=': break;
+            default: i += 2; Push(property, Arg(i - 1), Arg(i)); break;
+        }
+    }
+    int32_t LastByte(const Value& text) const {
+        const Value length = fn.call(fun::string_length, text);
+        return length > 0 ? fn.call(fun::string_byte_at, text, length).Int() : 0;
+    }
+    Value WithoutLast(const Value& text) const {
+        return fn.call(fun::string_delete, text, fn.call(fun::string_length, text), 1.0);
+    }
+
+    void Read(int32_t i, int32_t n) {
+        const Value shorthand = Sys(sys, var::ShorthandTable);
+        const Value labels = Sys(sys, var::ArgumentLabels);
+        while (i < n) {
+            fn.line(41);
+            ++i;
+            const Value item = Arg(i);
+            if (tween::IsArray(item)) {
+                ArrayProperty(i, item);
+                continue;
+            }
+            if (item.Kind() == KIND_UNDEFINED) {
+                // An absent property: skipped with the values that follow it.
+                i += std::min(2, n - i);
+                continue;
+            }
+            if (!tween::IsString(item)) {
+                fn.call(fun::show_error,
+                        ZK_STR("TweenZKQ: Tween argument ") + fn.call(fun::string, Value(static_cast<double>(i))) +
+                            ZK_STR(" is a ") + fn.call(fun::typeof, item) + ZK_STR(", not a text or an array."),
+                        Bool(false));
+                return;
+            }
+            fn.line(42);
+            const Value key = fn.call(zkc_Script_TZKQ_StringStrip, item);
+            const Value slot = fn.call(fun::ds_map_find_value, labels, key);
+            if (IsNumber(slot)) {
+                Key(i, key, slot);
+                continue;
+            }
+            fn.line(43);
+            // A first byte past the table's 128 cells (a UTF-8 letter) starts
+            // no shorthand item.
+            const int32_t first = fn.call(fun::string_byte_at, item, 1.0).Int();
+            const Value entry = first >= 0 && first < kShorthandSize ? zk::At(shorthand, first) : Bool(false);
+            if (entry.Kind() == KIND_BOOL && entry.val == 0) {
+                const int32_t last = LastByte(item);
+                if (last == '>' || last == '<' || last == ':') Values(i, last, WithoutLast(item));
+                else Values(i, ':', item);
+                continue;
+            }
+            const Value rest = fn.call(fun::string_delete, item, 1.0, 1.0);
+            if (entry == 7 || entry == 15) zk::Store(record, entry.Int(), rest);
+            else zk::Store(record, entry.Kind() == KIND_BOOL ? tween::kDuration : entry.Int(), fn.call(fun::real, rest));
+        }
+    }
+
+    void ArrayProperty(int32_t& i, const Value& item) {
+        fn.line(44);
+        const int32_t length = fn.call(fun::array_length, item).Int();
+        const Value name = zk::At(item, 0);
+        Value value = length > 1 ? zk::At(item, 1) : Value(0.0);
+        int32_t symbol = ':';
+        if (tween::IsString(value)) {
+            const int32_t last = LastByte(value);
+            if (last >= 58 && last <= 62) {
+                symbol = last;
+                value = WithoutLast(value);
+            }
+        }
+        Value property = zk::NewArray();
+        zk::Store(property, 0, name);
+        if (length == 1) {
+            zk::Store(property, 1, Undefined());
+        } else if (length == 2) {
+            if (fn.call(fun::ds_map_exists, Sys(sys, var::PropertyNormals), name)) {
+                Value cells = fn.call(fun::array_create, 3.0, 0.0);
+                zk::Store(cells, 0, value);
+                zk::Store(property, 1, cells);
+            } else {
+                zk::Store(property, 1, value);
+            }
+        } else {
+            Value cells = fn.call(fun::array_create, static_cast<double>(length - 1));
+            zk::Store(cells, 0, value);
+            for (int32_t k = 2; k < length; ++k) zk::Store(cells, k - 1, zk::At(item, k));
+            zk::Store(property, 1, cells);
+        }
+        Values(i, symbol, property);
+    }
+
+    void Key(int32_t& i, const Value& key, const Value& slot) {
+        fn.line(45);
+        const int32_t first = fn.call(fun::string_byte_at, key, 1.0).Int();
+        if (first == '@') {
+            i += 1;
+            if (queue.Kind() == KIND_UNDEFINED) queue = fn.call(fun::ds_queue_create);
+            fn.call(fun::ds_queue_enqueue, queue, slot, Arg(i));
+            return;
+        }
+        if (first == '>' && fn.call(fun::string_length, key) > 1) {
+            // ">>": this tween plays when the other one finishes.
+            playNow = false;
+            const Value newest = Sys(sys, var::TweenIndex);
+            Value other = newest - 1.0;
+            if (i < n() && IsNumber(Arg(i + 1))) {
+                i += 1;
+                const Value given = Arg(i);
+                other = given > 0.5 ? given : newest + given;
+            }
+            fn.call(zkc_Script_TweenAddCallback, other, 1.0, Sys(sys, var::SharedTweener),
+                    zk::FunctionRef(zkc_Script_TweenPlay_code), zk::At(record, tween::kId));
+            return;
+        }
+        i += 1;
+        const Value value = Arg(i);
+        zk::Store(record, slot.Int(),
+                  tween::IsString(value) ? fn.call(zkc_Script_TZKQ_StringStrip, value) : value);
+    }
+    int32_t n() const { return fn.call(fun::array_length, arguments).Int() - 1; }
+};
+
+// The queued event callbacks added to the tween: a callable with the
+// tween's target, [callable, arguments ...], [undefined, method] on the
+// method's own self, [self or other or a struct, callable, arguments ...]
+// on that one (a struct by its member "target").
+void AddQueuedCallbacks(const zk::Call& fn, const Value& queue, const Value& record) {
+    const Value id = zk::At(record, tween::kId);
+    const Value target = TargetValue(zk::At(record, tween::kTarget));
+    const int32_t pairs = fn.call(fun::ds_queue_size, queue).Int() / 2;
+    for (int32_t p = 0; p < pairs; ++p) {
+        const Value event = fn.call(fun::ds_queue_dequeue, queue);
+        const Value callback = fn.call(fun::ds_queue_dequeue, queue);
+        if (!tween::IsArray(callback)) {
+            fn.call(zkc_Script_TweenAddCallback, id, event, target, callback);
+            continue;
+        }
+        const Value head = zk::At(callback, 0);
+        const int32_t length = fn.call(fun::array_length, callback).Int();
+        Value arguments = zk::NewArray();
+        zk::Store(arguments, 0, id);
+        zk::Store(arguments, 1, event);
+        int32_t from = 0;
+        if (head.Kind() == KIND_UNDEFINED) {
+            zk::Store(arguments, 2, fn.call(fun::method_get_self, zk::At(callback, 1)));
+            from = 1;
+        } else if (KindOf(head) == KIND_OBJECT && !fn.call(fun::is_method, head)) {
+            const CObjectBase* self = zk::AsObject(static_cast<CInstance*>(fn.self));
+            const CObjectBase* other = zk::AsObject(static_cast<CInstance*>(fn.other));
+            zk::Store(arguments, 2, head.pObj == self    ? fn.self.AsValue()
+                                    : head.pObj == other ? fn.other.AsValue()
+                                                         : Value(fn.call(fun::variable_struct_get, head, ZK_STR("target"))));
+            from = 1;
+        } else {
+            zk::Store(arguments, 2, target);
+        }
+        for (int32_t k = from; k < length; ++k) zk::Store(arguments, 3 + k - from, zk::At(callback, k));
+        fn.call(fun::script_execute_ext, zk::FunctionRef(zkc_Script_TweenAddCallback_code), arguments);
+    }
+    fn.call(fun::ds_queue_destroy, queue);
+}
 }  // namespace
 
 // function TZKQ_Tween(_script, _args, _tween) — builds or restarts a tween
@@ -627,11 +829,9 @@ ZK_SCRIPT(TZKQ_Tween) {
         resolved = zk::At(record, tween::kTarget);
     }
     fn.line(4);
-    // The items (stands in for the argument grammar: positional triples).
-    for (int32_t item = i + 1; item + 2 <= n; item += 3) {
-        const int32_t at = fn.call(fun::array_length, raw).Int();
-        for (int32_t k = 0; k < 3; ++k) zk::Store(raw, at + k, zk::At(arguments, item + k));
-    }
+    Items items{fn, sys, arguments, record, raw, Value::Undefined()};
+    items.Read(i, n);
+    playNow = items.playNow;
     fn.line(5);
     if (!SameValue(zk::At(record, tween::kTarget), resolved)) {
         resolved = Held(fn, zk::At(record, tween::kTarget));
@@ -687,7 +887,7 @@ ZK_SCRIPT(TZKQ_Tween) {
     }
     zk::Store(record, tween::kDelayStart, zk::At(record, tween::kDelay));
     fn.line(6);
-    // (Event keys come with the argument grammar: the stand-in reads none.)
+    if (tween::IsArray(record) && items.queue.Kind() != KIND_UNDEFINED) AddQueuedCallbacks(fn, items.queue, record);
     fn.line(7);
     if (maker == Maker::Create) return fn.ret(tweenArg);
     if (maker == Maker::Define) return fn.ret(fn.call(zkc_Script_TZKQ_TweenPreprocess, record));
@@ -760,6 +960,13 @@ void DestroyEventsMap(const zk::Call& fn, Value& record) {
     zk::Store(record, kEventsMap, kNoEvents);
 }
 
+namespace {
+// A curve is evaluated at time / duration taken in single precision.
+Value CurvePosition(const Value& time, const Value& duration) {
+    return Value(static_cast<double>(static_cast<float>((time / duration).Real())));
+}
+}  // namespace
+
 void ApplyProperties(const zk::Call& fn, const Value& record, const Value& time, const Value& data,
                      const Value& target) {
     // Read in place: what a callback replaces lives on until the collector
@@ -774,12 +981,12 @@ void ApplyProperties(const zk::Call& fn, const Value& record, const Value& time,
         const Value& start = Cell(data, 2);
         const Value& change = Cell(data, 3);
         Value value = method ? fn.callValue(ease, time, start, change, duration, record)
-                             : start + change * fn.call(::fun::animcurve_channel_evaluate, ease, time / duration);
+                             : start + change * fn.call(::fun::animcurve_channel_evaluate, ease, CurvePosition(time, duration));
         fn.callValue(Cell(data, 1), value, target, Cell(data, 4), record);
         return;
     }
     const Value amount = method ? fn.callValue(ease, time, 0.0, 1.0, duration, record)
-                                : fn.call(::fun::animcurve_channel_evaluate, ease, time / duration);
+                                : fn.call(::fun::animcurve_channel_evaluate, ease, CurvePosition(time, duration));
     const int32_t n = count.Int();
     for (int32_t j = 0; j < n; ++j) {
         const int32_t at = 1 + 4 * j;

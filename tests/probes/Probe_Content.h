@@ -83,3 +83,9 @@ bool Probe_AddTweenBlend(Pack::Game* game, std::string* error);
 void Probe_AddRollbackSync(Pack::Game* game);
 void Probe_AddRollbackLeak(Pack::Game* game);
 void Probe_AddRollbackEdge(Pack::Game* game);
+// The patrol blades: the same with a room where four saw blades patrol,
+// loop, bounce and wait out a delay, each by a tween of its x.
+bool Probe_AddTweenPatrol(Pack::Game* game, std::string* error);
+// The debug probe plays a stereo tone and pauses another, and reports every
+// frame, for the overlay's end-to-end run under -debug.
+void Probe_AddDebug(Pack::Game* game);

@@ -60,13 +60,14 @@ Pack::RoomProps DarkRoom(int32_t width, int32_t height, std::vector<Pack::Placed
     return room;
 }
 
-// Both blades' objects (the tween probes' events name both), the blade
-// first.
+// The blades' objects (the tween probes' events name each), the blade
+// first, the blend blade next, the patrol blade after it.
 std::pair<zk::ObjectId, zk::ObjectId> AddBlades(Pack::Content& content) {
     const zk::ObjectId blade{NextIndex(content.objects)};
     content.objects.push_back({"o_TweenBlade", blade.index, {.sprite = kBlade}});
     const zk::ObjectId blend{blade.index + 1};
     content.objects.push_back({"o_TweenBlend", blend.index, {.sprite = kBlade}});
+    content.objects.push_back({"o_TweenPatrol", blend.index + 1, {.sprite = kBlade}});
     return {blade, blend};
 }
 
@@ -86,4 +87,12 @@ bool Probe_AddTweenBlend(Pack::Game* game, std::string* error) {
     content.paths.push_back({"pth_tween_blend", NextIndex(content.paths),
                              {.kind = 0, .closed = false, .points = {{30, 70, 100}, {100, 30, 100}, {170, 70, 100}}}});
     return AddFirstRoom(std::move(content), "rm_tween_blend", DarkRoom(200, 100, {{blade, 30, 70}}), game, error);
+}
+
+bool Probe_AddTweenPatrol(Pack::Game* game, std::string* error) {
+    Pack::Content content = Game_Content();
+    const zk::ObjectId patrol{AddBlades(content).second.index + 1};
+    std::vector<Pack::Placed> blades;
+    for (int32_t y : {20, 50, 80, 110}) blades.push_back({patrol, 20, y});
+    return AddFirstRoom(std::move(content), "rm_tween_patrol", DarkRoom(100, 130, blades), game, error);
 }

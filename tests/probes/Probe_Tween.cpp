@@ -141,3 +141,65 @@ ZK_EVENT(o_TweenBlend, Step) {
                                          ZK_STR(" ") + Text(fn, fn.self[var::image_blend]) + ZK_STR(" ") +
                                          Text(fn, fn.self[var::image_xscale]));
 }
+
+// ---- The patrol blades
+// Four saw blades of one object, told apart by their row (y 20, 50, 80,
+// 110), each firing one tween of its x over the room's span 20 to 80 through
+// the argument grammar: a patrol of 30 steps each way that never ends, a
+// loop of 40 steps from where the blade stands, a bounce of 30 steps with a
+// rest of 10 at the far end, and a once tween of 30 steps after a delay of
+// 20 whose finish-delay and play events log their step. Every Step logs
+// "tweenpatrol: <row> <step> <x>"; an event logs "tweenpatrol: event <name>
+// <step>" (`zentrik_probe_pack --tween-patrol`).
+
+ZK_FUNCTION(floor)
+
+// show_debug_message("tweenpatrol: event " + name + " " + string(mSteps));
+ZK_SCRIPT(tween_patrol_note) {
+    fn.line(1);
+    fn.call(fun::show_debug_message,
+            ZK_STR("tweenpatrol: event ") + fn.arg(0) + ZK_STR(" ") + fn.call(fun::string, fn.self[var::mSteps]));
+}
+
+// mSteps = 0;
+// switch (floor(y / 30)) {
+// case 0: TweenFire(id, EaseLinear, "patrol", false, 0, 30, "x", 20, 80); break;
+// case 1: TweenFire(id, EaseLinear, "#loop", false, 0, 40, "x>", 80); break;
+// case 2: TweenFire(id, EaseLinear, 1, false, [0, 10], 30, "x:", 20, 80); break;
+// default: TweenFire(id, EaseLinear, 0, false, 20, 30, "x", 20, 80,
+//                    "@finish_delay", [tween_patrol_note, "finish-delay"], "@play", [tween_patrol_note, "play"]);
+// }
+ZK_EVENT(o_TweenPatrol, Create) {
+    fn.line(1);
+    fn.self[var::mSteps] = 0;
+    fn.line(2);
+    const zk::Value self = fn.self[var::id];
+    const zk::Value ease = zk::FunctionRef(zkc_Script_EaseLinear_code);
+    const zk::Value no = zk::Value::Bool(false);
+    switch (fn.call(fun::floor, fn.self[var::y] / 30.0).Int()) {
+        case 0:
+            fn.call(zkc_Script_TweenFire, self, ease, ZK_STR("patrol"), no, 0.0, 30.0, ZK_STR("x"), 20.0, 80.0);
+            break;
+        case 1: fn.call(zkc_Script_TweenFire, self, ease, ZK_STR("#loop"), no, 0.0, 40.0, ZK_STR("x>"), 80.0); break;
+        case 2:
+            fn.call(zkc_Script_TweenFire, self, ease, 1.0, no, PairData(0.0, 10.0), 30.0, ZK_STR("x:"), 20.0, 80.0);
+            break;
+        default: {
+            const zk::Value note = zk::FunctionRef(zkc_Script_tween_patrol_note_code);
+            fn.call(zkc_Script_TweenFire, self, ease, 0.0, no, 20.0, 30.0, ZK_STR("x"), 20.0, 80.0,
+                    ZK_STR("@finish_delay"), PairData(note, ZK_STR("finish-delay")), ZK_STR("@play"),
+                    PairData(note, ZK_STR("play")));
+        }
+    }
+}
+
+// mSteps += 1;
+// show_debug_message("tweenpatrol: " + string(floor(y / 30)) + " " + string(mSteps) + " " + string(x));
+ZK_EVENT(o_TweenPatrol, Step) {
+    fn.line(1);
+    fn.self[var::mSteps] += 1;
+    fn.line(2);
+    fn.call(fun::show_debug_message, ZK_STR("tweenpatrol: ") + Text(fn, fn.call(fun::floor, fn.self[var::y] / 30.0)) +
+                                         ZK_STR(" ") + Text(fn, fn.self[var::mSteps]) + ZK_STR(" ") +
+                                         Text(fn, fn.self[var::x]));
+}

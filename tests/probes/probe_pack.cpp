@@ -44,6 +44,7 @@ const Probe kProbes[] = {
     {"--rollback-sync-probe", Probe_AddRollbackSync, "the rollback probe as a three-player sync test"},
     {"--rollback-leak-probe", Probe_AddRollbackLeak, "the rollback sync test fed by an unmanaged counter"},
     {"--rollback-edge-probe", Probe_AddRollbackEdge, "the rollback probe's single-player games"},
+    {"--debug-probe", Probe_AddDebug, "the debug probe (two stereo tones, one paused)"},
 };
 
 void PrintHelp() {
@@ -60,6 +61,8 @@ void PrintHelp() {
         "                      tween moves a saw blade\n"
         "  --tween-blend       the same, with tweens blending and scaling a saw blade that a\n"
         "                      path setter moves\n"
+        "  --tween-patrol      the same, with four saw blades that patrol, loop, bounce and\n"
+        "                      wait out a delay\n"
         "\nOptions:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --help              show this text and exit\n");
@@ -89,7 +92,7 @@ bool CheckEvents(std::string* error) {
 }
 
 // Writes the probe's game, or the gallery when probe is null.
-int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend) {
+int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend, bool tweenPatrol) {
     static CompiledGameDescriptor descriptor{};
     Pack::Game game;
     Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
@@ -100,6 +103,11 @@ int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend
     }
     if (probe != nullptr) {
         probe->add(&game);
+    } else if (tweenPatrol) {
+        if (!Probe_AddTweenPatrol(&game, &error)) {
+            std::fprintf(stderr, "zentrik_probe_pack: the patrol blades: %s\n", error.c_str());
+            return 1;
+        }
     } else if (tweenBlend) {
         if (!Probe_AddTweenBlend(&game, &error)) {
             std::fprintf(stderr, "zentrik_probe_pack: the blend blade: %s\n", error.c_str());
@@ -129,6 +137,7 @@ int main(int argc, char** argv) {
     bool gallery = false;
     bool tweenBlade = false;
     bool tweenBlend = false;
+    bool tweenPatrol = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -146,6 +155,8 @@ int main(int argc, char** argv) {
             tweenBlade = true;
         } else if (std::strcmp(arg, "--tween-blend") == 0) {
             tweenBlend = true;
+        } else if (std::strcmp(arg, "--tween-patrol") == 0) {
+            tweenPatrol = true;
         } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
             output = argv[++i];
         } else {
@@ -153,11 +164,11 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if ((chosen != nullptr) + gallery + tweenBlade + tweenBlend != 1) {
+    if ((chosen != nullptr) + gallery + tweenBlade + tweenBlend + tweenPatrol != 1) {
         std::fprintf(stderr, "zentrik_probe_pack: name one probe or the gallery (see --help)\n");
         return 2;
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return Write(output, chosen, tweenBlade, tweenBlend);
+    return Write(output, chosen, tweenBlade, tweenBlend, tweenPatrol);
 }

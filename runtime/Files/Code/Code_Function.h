@@ -2,6 +2,8 @@
 // entered by name at start-up and called by dense index. Also the names of
 // value kinds and of reference types.
 #pragma once
+#include "Debug/Profiler.h"
+
 #include <cstdint>
 
 struct RValue;
@@ -35,6 +37,7 @@ extern BuiltinFunctionEntry* g_pCurrentBuiltin;
 // also when the call ends in a script exception. The result is passed as the
 // caller left it and the argument count is not checked.
 inline void CallBuiltinRow(int index, RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
+    ProfileScope profile(kProfileBuiltin, static_cast<uint32_t>(index));
     struct Restore {
         BuiltinFunctionEntry* saved;
         ~Restore() { g_pCurrentBuiltin = saved; }

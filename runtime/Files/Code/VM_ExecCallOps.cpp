@@ -17,6 +17,7 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecWith.h"
+#include "Debug/Profiler.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
@@ -64,6 +65,7 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
     BuiltinFunctionEntry* saved = g_pCurrentBuiltin;
     BuiltinFunctionEntry* row = &g_BuiltinFunctions[id];
     {
+        ProfileScope profile(kProfileBuiltin, static_cast<uint32_t>(id));
         CallStackEntry entry(row->m_name);
         struct Restore {
             BuiltinFunctionEntry* saved;

@@ -50,7 +50,11 @@ struct OpenScope {
 };
 
 struct ProfilerState {
-    uint64_t overhead = 0;  // microseconds inside Push since the frame began
+    // Nanoseconds of profiler work since the frame began: every Push/Pop pair
+    // counts the pair's calibrated cost, so each marker reads the clock once.
+    uint64_t overheadNs = 0;
+    uint64_t pairCostNs = 0;
+    bool calibrated = false;
     int64_t lastOverhead = 0;
     std::vector<OpenScope> stack;
     std::vector<ProfilerNode> nodes;
@@ -70,6 +74,16 @@ struct ProfilerState {
 ProfilerState s_prof;
 
 uint64_t Now() { return static_cast<uint64_t>(Timing_Time()); }
+
+// The profiler's own time so far this frame, in clock microseconds.
+uint64_t Overhead() { return s_prof.overheadNs / 1000; }
+
+// Microseconds from `start` to `now` less the overhead; the estimate may
+// exceed a stretch shorter than the clock's step, which then counts 0.
+uint64_t Elapsed(uint64_t now, uint64_t start) {
+    const int64_t spent = static_cast<int64_t>(now - Overhead() - start);
+    return spent > 0 ? static_cast<uint64_t>(spent) : 0;
+}
 
 void ResetTree() {
     s_prof.stack.clear();
@@ -111,6 +125,31 @@ void Init(const char* dumpFile, int32_t interval) {
 // ---------------------------------------------------------------------------
 // Frames and steps
 
+namespace {
+
+// Measures a Push/Pop pair on the fresh tree (the least of a few rounds, so a
+// round the thread lost the processor in does not count), then starts the
+// tree afresh. Under a clock that stands still the cost is 0.
+void Calibrate() {
+    constexpr int32_t kRounds = 8, kPairs = 512;
+    s_prof.calibrated = true;
+    s_prof.pairCostNs = 0;
+    uint64_t best = UINT64_MAX;
+    for (int32_t round = 0; round < kRounds; ++round) {
+        const uint64_t t0 = Now();
+        for (int32_t i = 0; i < kPairs; ++i) {
+            Push(kProfileEngine, kProfProfileCode);
+            Pop();
+        }
+        best = std::min(best, Now() - t0);
+    }
+    s_prof.pairCostNs = best * 1000 / kPairs;
+    s_prof.overheadNs = 0;
+    ResetTree();
+}
+
+}  // namespace
+
 void BeginFrame() {
     if (!s_prof.enabled) {
         g_ProfilerActive = false;
@@ -123,8 +162,9 @@ void BeginFrame() {
         return;
     }
     s_prof.inFrame = true;
-    s_prof.lastOverhead = static_cast<int64_t>(s_prof.overhead);
-    s_prof.overhead = 0;
+    if (!s_prof.calibrated) Calibrate();
+    s_prof.lastOverhead = static_cast<int64_t>(Overhead());
+    s_prof.overheadNs = 0;
     s_prof.stack.clear();
     s_prof.current = 0;
     const uint64_t now = Now();
@@ -137,7 +177,7 @@ void EndFrame() {
     if (!g_ProfilerActive) return;
     ++s_prof.frames;
     const uint64_t now = Now();
-    s_prof.frameTotal += now - (s_prof.frameStart + s_prof.overhead);
+    s_prof.frameTotal += Elapsed(now, s_prof.frameStart);
     if (!s_prof.dumpToFile || s_prof.dumpInterval < 1) return;
     if (!s_prof.dumpTimeSet) {
         s_prof.dumpTimeSet = true;
@@ -149,14 +189,14 @@ void EndFrame() {
 }
 
 void BeginStep() {
-    s_prof.stepStart = Now() - s_prof.overhead;
+    s_prof.stepStart = Now() - Overhead();
     s_prof.lastStep = 0;
     Push(kProfileEngine, kProfDoAStep);
 }
 
 void PopStep() {
     Pop();
-    s_prof.lastStep = Now() - s_prof.overhead - s_prof.stepStart;
+    s_prof.lastStep = Elapsed(Now(), s_prof.stepStart);
     s_prof.stepTotal += s_prof.lastStep;
 }
 
@@ -164,7 +204,7 @@ void PopStep() {
 // Scopes
 
 void Push(uint32_t kind, uint32_t id) {
-    const uint64_t t0 = Now();
+    const uint64_t now = Now();
     if (s_prof.nodes.empty()) ResetTree();
     const uint32_t key = KeyOf(kind, id);
     int32_t last = -1;
@@ -182,10 +222,11 @@ void Push(uint32_t kind, uint32_t id) {
     }
     s_prof.current = node;
     if (s_prof.stack.size() == s_prof.stack.capacity()) s_prof.stack.reserve(s_prof.stack.capacity() + 10);
-    s_prof.stack.push_back({kind, id, node, 0});
-    const uint64_t t1 = Now();
-    s_prof.overhead += t1 - t0;
-    s_prof.stack.back().start = t1 - s_prof.overhead;
+    // The scope's own reading holds about half of its pair's cost (the end
+    // of this read and the start of the closing one); its parent's, all.
+    const uint64_t start = now - (s_prof.overheadNs + s_prof.pairCostNs / 2) / 1000;
+    s_prof.stack.push_back({kind, id, node, start});
+    s_prof.overheadNs += s_prof.pairCostNs;
 }
 
 void Pop() {
@@ -195,7 +236,7 @@ void Pop() {
     s_prof.stack.pop_back();
     ProfilerNode& node = s_prof.nodes[top.node];
     ++node.calls;
-    node.total += static_cast<uint32_t>(t - s_prof.overhead - top.start);
+    node.total += static_cast<uint32_t>(Elapsed(t, top.start));
     s_prof.current = s_prof.stack.empty() ? 0 : s_prof.stack.back().node;
 }
 

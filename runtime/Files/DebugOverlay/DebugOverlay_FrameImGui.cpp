@@ -29,7 +29,10 @@ float fps_real = 0.0f;
 
 void DebugOverlay_PushTimer(uint32_t colour, const char* name) {
     TimingState& t = g_TimingBars;
-    if (!t.frameBegun) DebugOverlay_BeginFrame();
+    if (!t.frameBegun) {
+        DebugOverlay_BeginFrame();
+        t.beforeScene = true;
+    }
     // Bars past 1024 in a frame, or past 20 open at once, are dropped; their
     // pops still close the innermost recorded bar.
     if (t.count >= kMaxTimingBars || t.depth >= kMaxOpenBars) return;
@@ -116,12 +119,22 @@ void DrawMenuBar();
 
 void DebugOverlay_BeginFrame() {
     TimingState& t = g_TimingBars;
-    t.depth = 0;
-    t.frameBegun = true;
-    t.frameStart = Timing_Time();
-    t.count = 0;
     g_TextureSwitchCount = 0;
     g_VertexBatchCount = 0;
+    if (t.frameBegun && t.beforeScene) {
+        // The scene starts after bars of the main loop (the wait): they stay,
+        // drawn from the graph's origin, and "Total" times the scene alone.
+        t.beforeScene = false;
+        t.depth = 1;
+        t.open[0] = &t.bars[0];
+        t.bars[0].start = Timing_Time();
+        return;
+    }
+    t.depth = 0;
+    t.frameBegun = true;
+    t.beforeScene = false;
+    t.frameStart = Timing_Time();
+    t.count = 0;
     DebugOverlay_BeginLibraryFrame();
     DebugOverlay_PushTimer(kBarTotal, "Total");
 }
@@ -169,6 +182,7 @@ void DebugOverlay_EndFrame() {
     if (DebugOverlay_Flags & kOverlayTextureGroupText) TextureGroup_DrawInfo();
     DebugText_EndDraw();
     t.frameBegun = false;
+    t.beforeScene = false;
 }
 
 // ---------------------------------------------------------------------------

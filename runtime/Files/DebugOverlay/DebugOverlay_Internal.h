@@ -47,8 +47,11 @@ struct TimingState {
     int32_t count = 0;
     TimingBar* open[kMaxOpenBars] = {};
     int32_t depth = 0;
-    int64_t frameStart = 0;
+    int64_t frameStart = 0;  // the title graph's origin
     bool frameBegun = false;
+    // Begun by a bar opened before the scene (the main loop's frame wait):
+    // the scene's start keeps the bars closed so far and restarts "Total".
+    bool beforeScene = false;
 };
 extern TimingState g_TimingBars;
 

@@ -35,6 +35,8 @@ struct PlotState {
     std::vector<ColourMap> maps;
     std::vector<int32_t> mapStack;
     double limits[4] = {0, 1, 0, 1};
+    ImRect area;
+    std::vector<ImVec2> path;  // scratch kept between frames
 };
 PlotState s_plot;
 
@@ -117,14 +119,20 @@ void End() {
     const ImU32 frameBg = s_plot.frameBg.empty() ? ImGui::GetColorU32(ImGuiCol_FrameBg) : s_plot.frameBg.back();
     const ImU32 plotBg = s_plot.plotBg.empty() ? IM_COL32(0, 0, 0, 128) : s_plot.plotBg.back();
     const ImRect& f = s_plot.frame;
-    list->AddRectFilled(f.Min, f.Max, frameBg, style.FrameRounding);
 
-    // The plot area leaves room for the labels asked for.
+    // The plot area leaves room for the labels asked for. The frame colour
+    // fills only the margin around it: the software rasteriser pays for every
+    // blended pixel, so the area is not filled twice.
     const float text = ImGui::GetTextLineHeight();
     ImRect area(ImVec2(f.Min.x + 4, f.Min.y + 4), ImVec2(f.Max.x - 4, f.Max.y - 4));
     if (s_plot.x.label != nullptr) area.Max.y -= text + 2;
     if (s_plot.y.label != nullptr) area.Min.x += text + 2;
+    list->AddRectFilled(f.Min, ImVec2(f.Max.x, area.Min.y), frameBg, style.FrameRounding, ImDrawFlags_RoundCornersTop);
+    list->AddRectFilled(ImVec2(f.Min.x, area.Max.y), f.Max, frameBg, style.FrameRounding, ImDrawFlags_RoundCornersBottom);
+    list->AddRectFilled(ImVec2(f.Min.x, area.Min.y), ImVec2(area.Min.x, area.Max.y), frameBg);
+    list->AddRectFilled(ImVec2(area.Max.x, area.Min.y), ImVec2(f.Max.x, area.Max.y), frameBg);
     list->AddRectFilled(area.Min, area.Max, plotBg);
+    s_plot.area = area;
 
     double xMin = s_plot.x.min, xMax = s_plot.x.max, yMin = s_plot.y.min, yMax = s_plot.y.max;
     if (s_plot.x.fit) Fit(true, &xMin, &xMax);
@@ -136,11 +144,32 @@ void End() {
                       area.Max.y - static_cast<float>((p.y - yMin) / ySpan) * area.GetHeight());
     };
 
+    // Each series as one polyline of at most two points per pixel column
+    // (the lowest and highest there, so spikes stay), leaving out what lies
+    // beyond the x range but the points that lead into it.
     list->PushClipRect(area.Min, area.Max, true);
+    std::vector<ImVec2>& path = s_plot.path;
     for (int32_t i = 0; i < s_plot.used; ++i) {
         const Series& s = s_plot.series[static_cast<size_t>(i)];
-        for (size_t k = 1; k < s.points.size(); ++k)
-            list->AddLine(toScreen(s.points[k - 1]), toScreen(s.points[k]), s.colour, 1.0f);
+        path.clear();
+        const size_t n = s.points.size();
+        for (size_t k = 0; k < n; ++k) {
+            const ImVec2 p = toScreen(s.points[k]);
+            const bool before = p.x < area.Min.x && k + 1 < n && toScreen(s.points[k + 1]).x < area.Min.x;
+            const bool after = p.x > area.Max.x && k > 0 && toScreen(s.points[k - 1]).x > area.Max.x;
+            if (before || after) continue;
+            const size_t m = path.size();
+            if (m >= 2 && std::floor(path[m - 1].x) == std::floor(p.x) && std::floor(path[m - 2].x) == std::floor(p.x)) {
+                // A third point in the column widens the column's extent.
+                ImVec2& low = path[m - 2].y >= path[m - 1].y ? path[m - 2] : path[m - 1];
+                ImVec2& high = path[m - 2].y >= path[m - 1].y ? path[m - 1] : path[m - 2];
+                if (p.y > low.y) low.y = p.y;
+                if (p.y < high.y) high.y = p.y;
+                continue;
+            }
+            path.push_back(p);
+        }
+        if (path.size() >= 2) list->AddPolyline(path.data(), static_cast<int>(path.size()), s.colour, 0, 1.0f);
     }
     list->PopClipRect();
 
@@ -213,6 +242,11 @@ void LastLimits(double* xMin, double* xMax, double* yMin, double* yMax) {
     *xMax = s_plot.limits[1];
     *yMin = s_plot.limits[2];
     *yMax = s_plot.limits[3];
+}
+
+void LastArea(ImVec2* min, ImVec2* max) {
+    *min = s_plot.area.Min;
+    *max = s_plot.area.Max;
 }
 
 }  // namespace OverlayPlot

@@ -41,5 +41,7 @@ void PopColourMap();
 
 // The limits the last plot used (tests).
 void LastLimits(double* xMin, double* xMax, double* yMin, double* yMax);
+// The screen rectangle of the last plot's area inside its frame (tests).
+void LastArea(ImVec2* min, ImVec2* max);
 
 }  // namespace OverlayPlot

@@ -197,7 +197,11 @@ int32_t Run_MainLoopFrame() {
     const FramePacing pacing = Run_PaceFrame(t, clockFps, t.targetRate, now, Profiler_LastOverhead());
     if (t.waitEnabled && t.timingMethod != 2 && g_DebugLink.frameThrottle) {
         t.swapInterval = pacing.swapInterval;
-        SpendWait(pacing.wait);
+        {
+            DebugOverlayBar bar(kBarWait, "TimingWait");
+            ProfileScope profile(kProfRoomSpeedSync);
+            SpendWait(pacing.wait);
+        }
         now = Timing_Time();
     }
     Run_CountFrame(&t, now);

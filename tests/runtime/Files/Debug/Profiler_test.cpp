@@ -1,6 +1,7 @@
 #include "Debug/Profiler.h"
 
 #include "Timing.h"
+#include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,61 @@ TEST_F(ProfilerTest, WithoutADumpFileNothingIsMeasuredAndADumpWithoutFramesWrite
     Profiler::Shutdown();
     const std::string dump = ReadDump();
     EXPECT_NE(dump.find("Average frame time(ms):        0.00\n"), std::string::npos) << dump;
+}
+
+// A clock whose every reading costs a microsecond: the profiler's own
+// readings are taken out of the frame, the step and the enclosing scope.
+int64_t TickingClock() { return ++s_now; }
+
+TEST_F(ProfilerTest, TheProfilersOwnCostIsTakenOutOfFramesAndScopes) {
+    Timing_SetClock(&TickingClock);
+    Profiler::Init(dumpPath.c_str(), 0);
+    for (const int32_t pairs : {0, 1000}) {
+        Profiler::BeginFrame();
+        Profiler::BeginStep();
+        Profiler::Push(kProfileEngine, kProfHandleStep);
+        for (int32_t i = 0; i < pairs; ++i) {
+            Profiler::Push(kProfileCode, 3);
+            Profiler::Pop();
+        }
+        Profiler::Pop();
+        Profiler::PopStep();
+        Profiler::EndFrame();
+        const std::vector<uint32_t> status = Status();
+        ASSERT_EQ(status[0], 1u);
+        float frameMs = 0, stepMs = 0;
+        std::memcpy(&frameMs, &status[1], 4);
+        std::memcpy(&stepMs, &status[2], 4);
+        // Without the subtraction 1000 pairs would add 2 ms.
+        EXPECT_LT(frameMs, 0.02f) << pairs;
+        EXPECT_LT(stepMs, 0.02f) << pairs;
+        EXPECT_LT(status[5 + 2 * 5 + 2], 20u) << pairs;  // HandleStep's microseconds
+        if (pairs > 0) EXPECT_EQ(status[5 + 3 * 5 + 1], 1000u);
+    }
+}
+
+void SpendTenMicroseconds(RValue&, CInstance*, CInstance*, int, RValue*) { s_now += 10; }
+
+TEST_F(ProfilerTest, ABuiltInCallThroughTheTableIsAScopeNamedAfterTheBuiltIn) {
+    testbuiltins::BuiltinTableSwap table;
+    table.Empty();
+    RegisterBuiltinFunction("first_builtin", &SpendTenMicroseconds, 0);
+    RegisterBuiltinFunction("spend_ten", &SpendTenMicroseconds, 0);
+    Profiler::Init(dumpPath.c_str(), 0);
+    Profiler::BeginFrame();
+    Profiler::Push(kProfileCode, 0);
+    RValue result;
+    for (int32_t i = 0; i < 3; ++i) CallBuiltinRow(1, result, nullptr, nullptr, 0, nullptr);
+    Profiler::Pop();
+    Profiler::EndFrame();
+    Profiler::DumpToFile();
+    char row[128];
+    std::snprintf(row, sizeof row, "%-50s %-12.3f %-12.3f %.3f\n", "spend_ten", 0.03, 0.01, 3.0);
+    EXPECT_NE(ReadDump().find(row), std::string::npos) << ReadDump();
+    const std::vector<uint32_t> status = Status();
+    ASSERT_EQ(status[4], 3u);  // root, the code, the built-in beneath it
+    EXPECT_EQ(status[5 + 2 * 5], 1u);
+    table.Restore();
 }
 
 TEST_F(ProfilerTest, PausingStopsMeasuringUntilResumed) {

@@ -1,12 +1,18 @@
 // The overlay's frame on llvmpipe, driven through the engine's mouse state:
 // the menu bar, the Debug menu and a window's close button against the flags
-// words, the collapsed FPS window, the scale, the frame statistics under a
-// clock that stands still, the log's trimming, and the debug text's layout.
+// words, the System menu's Scale and Alpha items (the backgrounds read back),
+// the collapsed FPS window, the scale, the frame statistics under a
+// clock that stands still, the wait bar, the FPS plot, Force Collection and
+// the texture viewer's alpha view read back as pixels, the log's trimming,
+// and the debug text's layout.
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
+#include "Code/VM_ExecGC.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"
+#include "DebugOverlay/DebugOverlay_PlotImGui.h"
 #include "DebugOverlay/DebugOverlay_TextureView.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Function/Function_MiscSystem.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Services.h"
@@ -53,6 +59,37 @@ protected:
         Frame();
     }
     static ImGuiWindow* Window(const char* name) { return ImGui::FindWindowByName(name); }
+    // Moves the mouse until it hovers the window's item of that label: down
+    // the window's left edge, then (from the row of `rowLabel`, when given)
+    // to the right. The point, or false when nothing hovered the item.
+    static bool FindItem(const char* name, const char* label, ImVec2* at, const char* rowLabel = nullptr) {
+        ImGuiWindow* w = Window(name);
+        if (w == nullptr) return false;
+        const float left = w->Pos.x + ImGui::GetStyle().WindowPadding.x + 4;
+        const ImGuiID row = w->GetID(rowLabel != nullptr ? rowLabel : label), id = w->GetID(label);
+        for (float y = w->Pos.y + 20; y < w->Pos.y + w->Size.y; y += 4) {
+            MoveTo(left, y);
+            Frame();
+            if (GImGui->HoveredId != row) continue;
+            for (float x = left; x < w->Pos.x + w->Size.x; x += 6) {
+                MoveTo(x, y);
+                Frame();
+                if (GImGui->HoveredId == id) {
+                    *at = ImVec2(x, y);
+                    return true;
+                }
+            }
+            return false;
+        }
+        return false;
+    }
+    // The window's pixels, top row first, each 0xAABBGGRR.
+    static std::vector<uint32_t> Pixels() {
+        std::vector<uint32_t> gl(640 * 480), rows(640 * 480);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, gl.data());
+        for (int32_t y = 0; y < 480; ++y) std::copy_n(&gl[static_cast<size_t>((479 - y) * 640)], 640, &rows[static_cast<size_t>(y * 640)]);
+        return rows;
+    }
 };
 
 TEST_F(OverlayFrame, TheDebugMenuOpensAWindowAndItsCloseButtonClearsTheBitAtTheEndOfThatFrame) {
@@ -99,6 +136,79 @@ size_t Count(const std::string& text, const std::string& part) {
     size_t n = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
+}
+
+// Chooses an item of a sub-menu of "System", the bar's third menu (found by
+// hovering along the bar): the sub-menu's row, then the item's row.
+void ChooseSystemItem(int32_t subMenuRow, int32_t itemRow) {
+    ImGuiWindow* bar = ImGui::FindWindowByName("##MainMenuBar");
+    ASSERT_NE(bar, nullptr);
+    const ImGuiID system = ImHashStr("System", 0, ImHashStr("##menubar", 0, bar->ID));
+    float x = bar->Pos.x;
+    GImGui->HoveredId = 0;
+    for (; x < bar->Pos.x + bar->Size.x && GImGui->HoveredId != system; x += 4) {
+        IO_State.mouseX = static_cast<int32_t>(x);
+        IO_State.mouseY = static_cast<int32_t>(bar->Pos.y + bar->Size.y / 2);
+        DebugOverlay_BeginFrame();
+        DebugOverlay_EndFrame();
+    }
+    ASSERT_EQ(GImGui->HoveredId, system);
+    auto click = [](float cx, float cy, int32_t settle) {
+        IO_State.mouseX = static_cast<int32_t>(cx);
+        IO_State.mouseY = static_cast<int32_t>(cy);
+        for (int32_t down : {0, 1, 0}) {
+            IO_State.buttonDown[0][0] = static_cast<uint8_t>(down);
+            for (int32_t i = 0; i < (down != 0 ? 1 : settle); ++i) {
+                DebugOverlay_BeginFrame();
+                DebugOverlay_EndFrame();
+            }
+        }
+    };
+    click(x - 4, bar->Pos.y + bar->Size.y / 2, 1);
+    ImGuiWindow* menu = ImGui::FindWindowByName("##Menu_00");
+    ASSERT_TRUE(menu != nullptr && menu->Active);
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const float row = ImGui::GetFontSize() + style.ItemSpacing.y;
+    // Hovering the sub-menu's row opens it.
+    IO_State.mouseX = static_cast<int32_t>(menu->Pos.x + 20);
+    IO_State.mouseY = static_cast<int32_t>(menu->Pos.y + style.WindowPadding.y + row * (subMenuRow + 0.5f));
+    for (int32_t i = 0; i < 3; ++i) {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_EndFrame();
+    }
+    ImGuiWindow* sub = ImGui::FindWindowByName("##Menu_01");
+    ASSERT_TRUE(sub != nullptr && sub->Active);
+    click(sub->Pos.x + 20, sub->Pos.y + style.WindowPadding.y + row * (itemRow + 0.5f), 1);
+}
+
+TEST_F(OverlayFrame, TheSystemMenusScaleAndAlphaItemsSetTheSettings) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowLog;
+    Frame();
+    ChooseSystemItem(0, 2);  // Scale, "x2"
+    EXPECT_FLOAT_EQ(DebugOverlay_Scale, 2.0f);
+    Frame();
+    EXPECT_FLOAT_EQ(ImGui::GetIO().DisplaySize.x, 320.0f);
+    DebugOverlay_Scale = 1.0f;
+    Frame();
+    ChooseSystemItem(1, 0);  // Alpha, "0.5"
+    EXPECT_FLOAT_EQ(DebugOverlay_Alpha, 0.5f);
+
+    // Over white, the log window's dark background shows half white.
+    MoveTo(0, 470);
+    ImGuiWindow* console = Window("console");
+    ASSERT_NE(console, nullptr);
+    auto background = [&] {
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Frame();
+        const int32_t px = static_cast<int32_t>(console->Pos.x + console->Size.x - 12);
+        const int32_t py = static_cast<int32_t>(console->Pos.y + console->Size.y - 30);
+        return static_cast<int32_t>(Pixels()[static_cast<size_t>(py * 640 + px)] & 0xff);
+    };
+    const int32_t half = background();
+    EXPECT_NEAR(half, 0.5 * 255 + 0.5 * 0.06 * 255, 6);
+    DebugOverlay_Alpha = 0.8f;
+    EXPECT_NEAR(background(), 0.2 * 255 + 0.8 * 0.06 * 255, 6);
 }
 
 TEST_F(OverlayFrame, ATypedLineRunsAndUpRecallsItFromTheHistory) {
@@ -162,6 +272,143 @@ TEST_F(OverlayFrame, AFrameOfNoLengthLeavesTheRateAndOnlyFramesAfterTheFirstHund
     Frame();
     EXPECT_FLOAT_EQ(fps_real, 100.0f);
     Timing_SetClock(nullptr);
+}
+
+TEST_F(OverlayFrame, TheMainLoopsWaitBarStaysInTheFrameAndTotalTimesTheSceneAlone) {
+    Timing_SetClock(&TestClock);
+    s_now = 1000;
+    DebugOverlay_PushTimer(kBarWait, "TimingWait");  // before the scene: begins the frame
+    s_now += 4000;
+    DebugOverlay_PopTimer();
+    DebugOverlay_BeginFrame();  // the scene
+    DebugOverlay_PushTimer(kBarUpdate, "Update");
+    s_now += 1000;
+    DebugOverlay_PopTimer();
+    s_now += 1000;
+    DebugOverlay_EndFrame();
+    const TimingState& t = g_TimingBars;
+    ASSERT_EQ(t.count, 3);
+    EXPECT_STREQ(t.bars[1].name, "TimingWait");
+    EXPECT_EQ(t.bars[1].end - t.bars[1].start, 4000);
+    // "Total" from the scene's start; the title graph from the wait's.
+    EXPECT_EQ(t.bars[1].start, t.frameStart);
+    EXPECT_EQ(t.bars[0].start - t.frameStart, 4000);
+    EXPECT_FLOAT_EQ(fps_real, 500.0f);
+    // The next scene without a wait starts a fresh frame.
+    DebugOverlay_BeginFrame();
+    EXPECT_EQ(t.count, 1);
+    DebugOverlay_EndFrame();
+    Timing_SetClock(nullptr);
+}
+
+TEST_F(OverlayFrame, TheFPSPlotDrawsTheFrameTimeWhereTheBarsScaleIt) {
+    Timing_SetClock(&TestClock);
+    s_now = 1000;
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowFPS;
+    // Frames of 8 ms holding a 5 ms "Update": the y range is 0 to 10 ms.
+    for (int32_t i = 0; i < 30; ++i) {
+        DebugOverlay_BeginFrame();
+        DebugOverlay_PushTimer(kBarUpdate, "Update");
+        s_now += 5000;
+        DebugOverlay_PopTimer();
+        s_now += 3000;
+        DebugOverlay_EndFrame();
+    }
+    Timing_SetClock(nullptr);
+    double xMin, xMax, yMin, yMax;
+    OverlayPlot::LastLimits(&xMin, &xMax, &yMin, &yMax);
+    EXPECT_DOUBLE_EQ(yMax, 0.01);
+    ImVec2 min, max;
+    OverlayPlot::LastArea(&min, &max);
+    const std::vector<uint32_t> pixels = Pixels();
+    // White pixels of the frame-time line at 80 % of the height at the right
+    // end (this test's samples, the newest); none a few rows lower.
+    auto whiteInRow = [&](float y) {
+        int32_t n = 0;
+        const int32_t row = static_cast<int32_t>(y);
+        for (int32_t x = static_cast<int32_t>(max.x) - 8; x < static_cast<int32_t>(max.x); ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(row * 640 + x)];
+            if ((p & 0xff) > 200 && (p >> 8 & 0xff) > 200 && (p >> 16 & 0xff) > 200) ++n;
+        }
+        return n;
+    };
+    const float line = max.y - 0.8f * (max.y - min.y);
+    EXPECT_GT(whiteInRow(line) + whiteInRow(line - 1) + whiteInRow(line + 1), 0);
+    EXPECT_EQ(whiteInRow(line + 6), 0);
+}
+
+TEST_F(OverlayFrame, ForceCollectionMakesTheNextCollectorStepAFullOne) {
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowMemory;
+    Frame();
+    Frame();
+    ImVec2 at;
+    ASSERT_TRUE(FindItem("Memory", "Force Collection", &at));
+    const int32_t next = g_GCCollect.m_nextGeneration, last = g_GCCollect.m_lastGeneration;
+    g_GCCollect.m_requested = false;
+    g_GCCollect.m_nextGeneration = 0;
+    Click(at.x, at.y);
+    EXPECT_TRUE(g_GCCollect.m_requested);
+    EXPECT_EQ(g_GCCollect.m_nextGeneration, 4);
+    GC_Collect(-1);
+    EXPECT_EQ(g_GCCollect.m_lastGeneration, 4);
+    g_GCCollect.m_nextGeneration = next;
+    g_GCCollect.m_lastGeneration = last;
+}
+
+TEST_F(OverlayFrame, TheTextureViewersAlphaViewShowsOpaqueWhiteAndTransparentBlack) {
+    // 8 x 8: the left half opaque red, the right half transparent.
+    std::vector<uint32_t> texels(64);
+    for (int32_t i = 0; i < 64; ++i) texels[static_cast<size_t>(i)] = i % 8 < 4 ? 0xff0000ffu : 0u;
+    const int32_t id = Texture_CreateFromPixels(8, 8, reinterpret_cast<const uint8_t*>(texels.data()), 256, 6, 0);
+    ASSERT_GE(id, 0);
+    DebugOverlay_Flags = kOverlayShown | kOverlayWindowTexture;
+    Frame();
+    Frame();
+    // The index slider (the first row's only item), found from the right; a
+    // click with Ctrl held makes it a text field, where the index is typed.
+    ImGuiWindow* w = Window("Textures");
+    const float row = w->DC.CursorStartPos.y + ImGui::GetFrameHeight() / 2;
+    float x = w->Pos.x + w->Size.x - 12;  // inside the resizing border
+    for (GImGui->HoveredId = 0; GImGui->HoveredId == 0 && x > w->Pos.x; x -= 4) {
+        MoveTo(x, row);
+        Frame();
+    }
+    IO_State.keyDown[17] = 1;
+    Click(x + 4, row);
+    IO_State.keyDown[17] = 0;
+    for (const char c : std::to_string(id)) DebugOverlay_AddInputCharacter(static_cast<unsigned char>(c));
+    Frame();
+    IO_State.keyDown[13] = 1;
+    Frame();
+    IO_State.keyDown[13] = 0;
+    Frame();
+    ImVec2 at;
+    ASSERT_TRUE(FindItem("Textures", "Draw Alpha Enable", &at, "Grid Enable"));
+    // Runs of white then black across the 256-pixel picture: 128 each.
+    auto runs = [] {
+        const std::vector<uint32_t> pixels = Pixels();
+        int32_t rows = 0;
+        for (int32_t y = 0; y < 480; ++y) {
+            int32_t white = 0, black = 0, x = 0;
+            for (; x < 640 && (pixels[static_cast<size_t>(y * 640 + x)] & 0xffffff) != 0xffffff; ++x) {}
+            for (; x < 640 && (pixels[static_cast<size_t>(y * 640 + x)] & 0xffffff) == 0xffffff; ++x) ++white;
+            for (; x < 640 && (pixels[static_cast<size_t>(y * 640 + x)] & 0xffffff) == 0; ++x) ++black;
+            if (white == 128 && black >= 128) ++rows;
+        }
+        return rows;
+    };
+    // The check box flips the view; it is flipped back at the end.
+    const int32_t before = runs();
+    Click(at.x, at.y);
+    MoveTo(0, 0);
+    Frame();
+    const int32_t after = runs();
+    EXPECT_EQ(std::min(before, after), 0);
+    EXPECT_GE(std::max(before, after), 120);
+    Click(at.x, at.y);
+    DebugOverlay_Flags = kOverlayShown;
+    Frame();
+    Texture_Free(id);
 }
 
 TEST_F(OverlayFrame, BarsBeyondTwentyOpenAreDroppedAndEveryPopClosesTheInnermostRecordedBar) {
