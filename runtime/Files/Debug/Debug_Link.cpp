@@ -116,6 +116,7 @@ void Debug_CloseServer() {
 
 bool Debug_HasServer() { return s_server != nullptr; }
 int32_t Debug_ServerPort() { return s_server && s_server->m_listen ? s_server->m_listen->m_port : -1; }
+int Debug_ServerDescriptor() { return s_server && s_server->m_listen ? s_server->m_listen->m_descriptor : -1; }
 qbSocket* Debug_Client() { return s_client; }
 
 bool Debug_CheckToken(qbSocket* socket, const uint8_t* packet, int32_t size) {

@@ -57,6 +57,8 @@ bool Debug_OpenServer(int32_t port);
 void Debug_CloseServer();
 bool Debug_HasServer();
 int32_t Debug_ServerPort();
+// The listening socket's descriptor, -1 without a server.
+int Debug_ServerDescriptor();
 // The run's token as 32 lower-case hex characters.
 const char* Debug_Token();
 // Makes a new token (tests).
