@@ -1,6 +1,7 @@
 // The interpreter's loops, written in the bytecode assembler's text and run
 // by the interpreter entry: the loops of bench/lua/ (arith, calls, arrays,
-// convert) with the same counts, so their figures read beside Lua 5.4's.
+// convert, objects, ds, gc) with the same counts, so their figures read
+// beside Lua 5.4's.
 // Each benchmark runs its whole loop once per iteration; per_op is the time of
 // one time round the loop.
 #include "BenchMain.h"
@@ -73,6 +74,18 @@ Loops& Game() {
                  "push.v local.s\n"));
         add("convert_real_to_string", kStrings,
             Loop(kStrings, "", "push.v local.i\nconv.v.s\nconv.s.v\npop.v.v local.t\n", "push.v local.t\n"));
+        // Objects: a struct member read; data structures: a list append;
+        // the collector's churn: a new struct each time round.
+        add("struct_read", kNumbers,
+            Loop(kNumbers, "call.i @@NewObject@@ 0\npop.v.v local.one\npush.d 3\npush.v local.one\npop.v.d stack.speed\n"
+                           "push.d 0\npop.v.d local.s\n",
+                 "push.v local.s\npush.v local.one\npush.v stack.speed\nadd.v.v\npop.v.v local.s\n", "push.v local.s\n"));
+        add("list_append", kArrays,
+            Loop(kArrays, "call.i ds_list_create 0\npop.v.v local.l\n",
+                 "push.v local.i\npush.v local.l\ncall.i ds_list_add 2\npopz.v\n",
+                 "push.v local.l\ncall.i ds_list_destroy 1\n"));
+        add("struct_churn", kArrays,
+            Loop(kArrays, "", "call.i @@NewObject@@ 0\npop.v.v local.t\n", "push.d 0\nconv.d.v\n"));
         if (!Pack::WriteGameFile(game, &l->image, &error)) std::abort();
         Variable_BuiltIn_Init();
         const auto size = static_cast<uint32_t>(l->image.size());
@@ -104,7 +117,13 @@ void BM_ScriptCall(benchmark::State& s) { RunLoop(s, "script_call"); }
 void BM_BuiltinCall(benchmark::State& s) { RunLoop(s, "builtin_call"); }
 void BM_ArrayWriteRead(benchmark::State& s) { RunLoop(s, "array_write_read"); }
 void BM_ConvertRealToString(benchmark::State& s) { RunLoop(s, "convert_real_to_string"); }
+void BM_StructRead(benchmark::State& s) { RunLoop(s, "struct_read"); }
+void BM_ListAppend(benchmark::State& s) { RunLoop(s, "list_append"); }
+void BM_StructChurn(benchmark::State& s) { RunLoop(s, "struct_churn"); }
 BENCHMARK(BM_AddReal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StructRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListAppend)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StructChurn)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompareReal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AddString)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScriptCall)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Runs the sprite-sequence probe headless and captures four frames along its
-# sequence: the instance's pixels must show the sprite's frames in the
-# sequence's order (red, green, blue, yellow).
+# Runs the sequence probe headless and captures four frames: the sprite
+# instance's pixels must show the sprite's frames in its sequence's order
+# (red, green, blue, yellow), and the sequence element's tracks must stand
+# where the frame puts them: the red box moved 2 pixels a frame, the yellow
+# box turned and scaled, the nested sequence's green box, the text, and the
+# instance track's blue follower until frame 30.
 # Usage: sequence_probe_run.sh ZENTRIK_PROBES PROBE_PACK_TOOL
 set -u
 zentrik=$1
@@ -27,11 +30,46 @@ frames = sorted(os.listdir(sys.argv[2]), key=lambda n: int("".join(c for c in n 
 if len(frames) != 4:
     sys.exit("expected 4 captured frames, found %d: %s" % (len(frames), frames))
 want = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
+RED, GREEN, BLUE, YELLOW, WHITE = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (255, 255, 255)
+
+
+def near(a, b):
+    return all(abs(x - y) <= 8 for x, y in zip(a, b))
+
+
 for name, colour in zip(frames, want):
+    frame = int("".join(c for c in name if c.isdigit()))
     width, height, rows = read_png(os.path.join(sys.argv[2], name))
-    x, y = width // 2, height // 2
-    pixel = tuple(rows[y][4 * x:4 * x + 3])
-    if any(abs(a - b) > 8 for a, b in zip(pixel, colour)):
-        sys.exit("%s: the sprite's pixel is %s, expected %s" % (name, pixel, colour))
-print("sequence probe: frames follow the sequence")
+    pixel = lambda x, y: tuple(rows[y][4 * x:4 * x + 3])
+
+    def box(colour, x0, y0, x1, y1):
+        hits = [(x, y) for y in range(y0, y1) for x in range(x0, x1) if near(pixel(x, y), colour)]
+        if not hits:
+            return None
+        xs, ys = [p[0] for p in hits], [p[1] for p in hits]
+        return min(xs), min(ys), max(xs), max(ys)
+
+    def fail(what):
+        sys.exit("%s (frame %d): %s" % (name, frame, what))
+
+    if not near(pixel(width // 2, height // 2), colour):
+        fail("the sprite's pixel is %s, expected %s" % (pixel(width // 2, height // 2), colour))
+    red = box(RED, 0, 0, 140, 60)
+    x = 20 + 2 * frame
+    if not red or abs(red[0] - x) > 1 or abs(red[1] - 20) > 1 or red[2] - red[0] != 15:
+        fail("the moving box is at %s, expected its corner at (%d, 20)" % (red, x))
+    yellow = box(YELLOW, 230, 0, 320, 100)
+    if not yellow or not 40 <= yellow[2] - yellow[0] <= 50 or not 40 <= yellow[3] - yellow[1] <= 50:
+        fail("the turned box spans %s, expected about 45 x 45" % (yellow,))
+    green = box(GREEN, 180, 20, 230, 80)
+    if not green or abs(green[0] - 200) > 1 or abs(green[1] - 40) > 1:
+        fail("the nested sequence's box is at %s, expected (200, 40)" % (green,))
+    if not box(WHITE, 20, 140, 120, 220):
+        fail("the text track drew nothing")
+    blue = box(BLUE, 230, 140, 320, 180)
+    if frame < 30 and (not blue or abs(blue[0] - (240 + 2 * frame)) > 1):
+        fail("the follower is at %s, expected x %d" % (blue, 240 + 2 * frame))
+    if frame >= 30 and blue:
+        fail("the follower shows at %s outside its keyframe" % (blue,))
+print("sequence probe: frames follow the sequences")
 PY

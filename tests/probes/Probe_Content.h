@@ -65,6 +65,9 @@ void Probe_AddOther(Pack::Game* game);
 // The particle probe: a particle system asset on a layer, script-made types
 // and systems, and effects, all standing still, for the headless capture test.
 void Probe_AddParticles(Pack::Game* game);
+// The skeleton probe draws figures of the fixture skeleton posed, turned,
+// coloured, with bounds and with blend modes.
+void Probe_AddSkeleton(Pack::Game* game);
 // The gallery: the game's own content with a room first in the order whose
 // object shows the game's art and plays its music; false with the packing
 // step's message when the content does not pack.

@@ -1,11 +1,124 @@
-// The sprite-sequence probe's game: a sprite of four 32 x 32 frames (red,
-// green, blue, yellow) whose sequence of 40 frames, looping at 60 frames a
-// second, shows frame 0 on [0, 10), frame 1 stretched to 30 and frame 3 on
-// [30, 40); one instance of it in the middle of a 320 x 240 room.
+// The sequence probe's game: a sprite of four 32 x 32 frames (red, green,
+// blue, yellow) whose sequence of 40 frames, looping at 60 frames a second,
+// shows frame 0 on [0, 10), frame 1 stretched to 30 and frame 3 on [30, 40);
+// one instance of it in the middle of a 320 x 240 room. Beside it a sequence
+// element plays "seq_probe" at one frame a step: a white box moving right
+// from (20, 20) by 2 pixels a frame, tinted red; a yellow one turned by 45
+// degrees and scaled by 2 at (270, 30); a nested sequence drawing a green
+// box at (200, 40); a text track at (20, 140) twice the size; and an
+// instance track whose blue follower moves right from (240, 150) and hides
+// from frame 30.
 #include "Probe_Content.h"
 
 #include "Pack_Game.h"
 #include "Pack_Sprite.h"
+
+namespace {
+
+Pack::SeqKeyframe Key(float frame, float length, Pack::SeqChannel channel) {
+    return {frame, length, false, false, {std::move(channel)}};
+}
+Pack::SeqChannel Index(int32_t index) {
+    Pack::SeqChannel c;
+    c.index = index;
+    return c;
+}
+// A real track of two channels: (x0, y0) at frame 0, (x1, y1) at `at`.
+Pack::SeqTrack Pair(const char* name, int32_t property, float at, float x0, float y0, float x1, float y1) {
+    Pack::SeqTrack t;
+    t.type = "RealTrack";
+    t.name = name;
+    t.subType = property;
+    const auto value = [](int32_t channel, float v) {
+        Pack::SeqChannel c;
+        c.channel = channel;
+        c.value = v;
+        return c;
+    };
+    t.keyframes = {{0, 1, false, false, {value(0, x0), value(1, y0)}}, {at, 1, false, false, {value(0, x1), value(1, y1)}}};
+    return t;
+}
+Pack::SeqTrack Tint(uint32_t colour) {
+    Pack::SeqTrack t;
+    t.type = "ColourTrack";
+    t.name = "blend_multiply";
+    t.subType = 10;
+    Pack::SeqChannel c;
+    c.colour = colour;
+    t.keyframes = {Key(0, 60, c)};
+    t.keyframes[0].stretch = true;
+    return t;
+}
+
+// "seq_probe" (0) and the nested "seq_inner" (1); the follower object is
+// the game's second object.
+void AddSequenceElement(Pack::Game* game) {
+    Pack::SpriteSource white, blue;
+    white.name = "s_seq_white";
+    white.frames.push_back(Pack::Image(16, 16, 0xFFFFFFFFu));
+    blue.name = "s_seq_blue";
+    blue.frames.push_back(Pack::Image(16, 16, 0xFFFF0000u));
+    const int32_t whiteSprite = Pack::AddSprites(game, {white});
+    const int32_t blueSprite = Pack::AddSprites(game, {blue});
+    game->objects.push_back(ProbeObject("o_seq_follower", blueSprite));
+
+    Pack::SeqTrack box;
+    box.type = "GraphicTrack";
+    box.name = "box";
+    box.keyframes = {Key(0, 60, Index(whiteSprite))};
+    box.children = {Pair("position", 14, 40, 20, 20, 100, 20), Tint(0xFF0000FFu)};
+
+    // Turned by 45 degrees about its corner, twice the size, yellow.
+    Pack::SeqTrack spinner;
+    spinner.type = "GraphicTrack";
+    spinner.name = "spinner";
+    spinner.keyframes = {Key(0, 60, Index(whiteSprite))};
+    Pack::SeqTrack turn = Pair("rotation", 8, 1, 45, 0, 45, 0);
+    spinner.children = {Pair("position", 14, 1, 270, 30, 270, 30), Pair("scale", 15, 1, 2, 2, 2, 2), turn,
+                        Tint(0xFF00FFFFu)};
+
+    Pack::SeqTrack nested;
+    nested.type = "SequenceTrack";
+    nested.name = "inner";
+    nested.keyframes = {Key(0, 60, Index(1))};
+    nested.children = {Pair("position", 14, 1, 200, 40, 200, 40)};
+
+    Pack::SeqTrack text;
+    text.type = "TextTrack";
+    text.name = "label";
+    Pack::SeqChannel words;
+    words.text = "SEQ";
+    text.keyframes = {Key(0, 60, words)};
+    text.children = {Pair("position", 14, 1, 20, 140, 20, 140), Pair("scale", 15, 1, 2, 2, 2, 2)};
+
+    Pack::SeqTrack follower;
+    follower.type = "InstanceTrack";
+    follower.name = "follower";
+    follower.keyframes = {Key(0, 30, Index(1))};
+    follower.children = {Pair("position", 14, 30, 240, 150, 300, 150)};
+
+    Pack::Sequence main;
+    main.name = "seq_probe";
+    main.length = 60;
+    main.playbackSpeed = 60;
+    // The reader lists tracks from the file's last: the box is drawn last.
+    main.tracks = {box, spinner, nested, text, follower};
+
+    Pack::SeqTrack innerBox;
+    innerBox.type = "GraphicTrack";
+    innerBox.name = "inner box";
+    innerBox.keyframes = {Key(0, 60, Index(whiteSprite))};
+    innerBox.children = {Tint(0xFF00FF00u)};
+    Pack::Sequence inner;
+    inner.name = "seq_inner";
+    inner.length = 60;
+    inner.playbackSpeed = 60;
+    inner.loopMode = 1;
+    inner.tracks = {innerBox};
+    game->sequences = {main, inner};
+}
+
+}  // namespace
 
 void Probe_AddSequence(Pack::Game* game) {
     game->header.displayName = "Zentrik sequence probe";
@@ -33,7 +146,8 @@ void Probe_AddSequence(Pack::Game* game) {
                         {30, 10, false, false, {image(3)}}};
     sequence.tracks = {frames};
     game->sprites[static_cast<size_t>(sprite)].sequence = {sequence};
-    game->objects = {ProbeObject("o_seq_probe", sprite)};
+    AddSequenceElement(game);
+    game->objects.insert(game->objects.begin(), ProbeObject("o_seq_probe", sprite));
     Pack::Room room;
     room.name = "rm_sequence";
     room.width = 320;
@@ -46,6 +160,9 @@ void Probe_AddSequence(Pack::Game* game) {
     instances.type = 2;
     instances.instances = {100001};
     room.layers = {instances};
+    // The room record lists the sequence: it plays on a layer of its own.
+    room.recordVersion = 3;
+    room.sequences = {0, 7};  // 7 names no sequence and is passed over
     game->rooms.push_back(room);
     game->header.roomOrder = {0};
     game->header.lastInstanceId = 100001;

@@ -45,6 +45,7 @@ const Probe kProbes[] = {
     {"--rollback-leak-probe", Probe_AddRollbackLeak, "the rollback sync test fed by an unmanaged counter"},
     {"--rollback-edge-probe", Probe_AddRollbackEdge, "the rollback probe's single-player games"},
     {"--debug-probe", Probe_AddDebug, "the debug probe (two stereo tones, one paused)"},
+    {"--skeleton-probe", Probe_AddSkeleton, "the skeleton probe (posed, turned and coloured figures)"},
 };
 
 void PrintHelp() {

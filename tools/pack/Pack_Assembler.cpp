@@ -195,6 +195,22 @@ struct Assembler {
         const std::string targetText = text.substr(0, dot);
         int32_t target = 0;
         uint32_t op = 0;
+        if (targetText == "scope") {
+            // scope.D:I: argument I (depth 0) or cell I of the scope D levels up.
+            const size_t colon = name.find(':');
+            char* end = nullptr;
+            const long depth = colon == std::string::npos ? 0 : std::strtol(name.c_str(), &end, 10);
+            const std::string indexText = colon == std::string::npos ? name : name.substr(colon + 1);
+            const long index = std::strtol(indexText.c_str(), &end, 10);
+            if (indexText.empty() || *end || depth < 0 || depth > 255 || index < 0 || index > 255) {
+                *error = "a scope variable is written scope.depth:index: " + text;
+                return false;
+            }
+            op = (1u << 29) | (indexed ? 0u : 1u << 31) | static_cast<uint32_t>(depth << 8 | index);
+            U32((word & 0xFFFF0000u) | 0xFFF3u | kOperandBit);
+            U32(op);
+            return true;
+        }
         if (targetText == "*") {
             target = 0;
         } else if (TargetOf(targetText, &target)) {
@@ -213,6 +229,54 @@ struct Assembler {
         U32(word | kOperandBit);
         U32(op);
         VariableRef(name, target, at);
+        return true;
+    }
+
+    // A line of the interpreter's listing ("[address] offset : bytes  mnemonic
+    // operand"): its bytes as they stand, with the names in the operand column
+    // made references again (variables, built-in functions, strings), so a
+    // listing assembles back to the same bytes.
+    bool ListingLine(const std::string& line, std::string* error) {
+        const size_t colon = line.find(" : ");
+        if (colon == std::string::npos) {
+            *error = "a listing line has \" : \" after its offset";
+            return false;
+        }
+        size_t at = colon + 3;
+        std::vector<uint8_t> code;
+        while (at + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[at])) &&
+               std::isxdigit(static_cast<unsigned char>(line[at + 1]))) {
+            code.push_back(static_cast<uint8_t>(std::stoul(line.substr(at, 2), nullptr, 16)));
+            at += 2;
+        }
+        if (code.size() < 4 || code.size() % 4 != 0) {
+            *error = "a listing line's bytes are whole words";
+            return false;
+        }
+        while (at < line.size() && line[at] == ' ') ++at;
+        while (at < line.size() && line[at] != ' ') ++at;  // the mnemonic
+        while (at < line.size() && line[at] == ' ') ++at;
+        std::string text = line.substr(at);
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\r')) text.pop_back();
+        uint32_t word;
+        std::memcpy(&word, code.data(), 4);
+        const uint32_t start = Pos();
+        bytes.insert(bytes.end(), code.begin(), code.end());
+        if (code.size() < 8) return true;
+        const uint32_t opcode = word >> 24;
+        const int32_t type1 = static_cast<int32_t>((word >> 16) & 0xF);
+        if (opcode == 0xd9 && type1 == kTypeInt && !text.empty() && !std::isdigit(static_cast<unsigned char>(text[0])) &&
+            text[0] != '-' && text != "<unknown>") {
+            std::memset(&bytes[start + 4], 0, 4);
+            FunctionRef(text, start);
+        } else if ((opcode == 0x45 || (opcode >= 0xc0 && opcode <= 0xc3)) && type1 == kTypeVariable &&
+                   text.size() > 2 && text.front() == '$' && text.back() == '$' && text != "$unknown$" &&
+                   (word & 0xFFFF) != 0xFFF3u) {
+            VariableRef(text.substr(1, text.size() - 2), static_cast<int16_t>(word & 0xFFFF), start);
+        } else if ((type1 == kTypeString || type1 == 7) && text.size() >= 2 && text.front() == '"' && text.back() == '"') {
+            const uint32_t index = StringIndex(text.substr(1, text.size() - 2));
+            std::memcpy(&bytes[start + 4], &index, 4);
+        }
         return true;
     }
 
@@ -436,13 +500,13 @@ struct Assembler {
         default:
             // Instructions without an operand; a mode may follow (add.v.v 1),
             // and shr may clear the sign (shr.i.i unsigned).
-            if (op.byte == 0x14 && t.size() > 1 && t[1] == "unsigned") {
-                U32(word | 0x8000u);
-                return true;
-            }
-            if (t.size() > 1) {
+            for (size_t k = 1; k < t.size(); ++k) {
+                if (op.byte == 0x14 && t[k] == "unsigned") {
+                    word |= 0x8000u;
+                    continue;
+                }
                 int64_t mode;
-                if (!integer(t[1], &mode)) return false;
+                if (!integer(t[k], &mode)) return false;
                 word |= (static_cast<uint32_t>(mode) & 0xF) << 8;
             }
             U32(word);
@@ -475,6 +539,11 @@ bool Assemble(const std::string& text, const std::string& name, Game* game, int3
         ++number;
         std::vector<std::string> t;
         std::string why;
+        const size_t first = line.find_first_not_of(" \t");
+        if (first != std::string::npos && line[first] == '[') {
+            if (!a.ListingLine(line, &why)) return fail(why);
+            continue;
+        }
         if (!Tokens(line, &t, &why)) return fail(why);
         while (!t.empty() && t[0].size() > 1 && t[0].back() == ':') {
             const std::string label = t[0].substr(0, t[0].size() - 1);

@@ -601,7 +601,8 @@ private:
             }
             if (r.recordVersion >= RF::kSequencesRecordVersion) {
                 m_image.PatchU32(record + RF::Sequences, m_image.Pos());
-                m_image.U32(0);
+                m_image.U32(static_cast<uint32_t>(r.sequences.size()));
+                for (int32_t index : r.sequences) m_image.I32(index);
             }
         }
         m_image.EndChunk(chunk);

@@ -509,6 +509,7 @@ struct Room {
     std::vector<RoomView> views;
     std::vector<RoomInstance> instances;
     std::vector<RoomLayer> layers;
+    std::vector<int32_t> sequences;  // record version 3 and later: sequence indices played on a layer of their own
 };
 
 // An extension (EXTN): its files with their functions, and its options.

@@ -1,6 +1,7 @@
 // Code objects and the code table, method objects of code, the debugger's
 // variable lookups and the code module's allocation shorthands.
 #include "Code/Code_MainCodeObject.h"
+#include "Script/Script_Main.h"
 #include "Debug/Profiler.h"
 
 #include "Code/Code_Main.h"
@@ -151,7 +152,8 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         else
             code->m_pCompiled->m_event(self, other);
     } else if (code->m_pBytecode != nullptr && code->m_pBytecode->m_length >= 1) {
-        VM_RunCode(code, self, other, result, nullptr, argc, nullptr);
+        // The arguments are the running call's (the script argument globals).
+        VM_RunCode(code, self, other, result, nullptr, argc, argc > 0 ? g_pScriptArguments : nullptr);
     }
     return true;
 }

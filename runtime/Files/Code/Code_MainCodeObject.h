@@ -18,6 +18,9 @@ constexpr int32_t CODE_KIND_RUN_SECOND_FORM = 2;
 constexpr int32_t CODE_KIND_CONSTANT = 3;
 // Bit 31 of a code index given at creation: the object stays off the global list.
 constexpr uint32_t CODE_INDEX_DETACHED_BIT = 0x80000000u;
+// A code object's flag: the code of a constructor script, whose self's
+// prototype is the code's function object while it runs.
+constexpr uint32_t CODE_FLAG_CONSTRUCTOR = 0x40000000u;
 
 class CCode {
 public:

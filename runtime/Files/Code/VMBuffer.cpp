@@ -41,6 +41,10 @@ constexpr int32_t kCallByValueId = 499999;
 VMHandler ChooseHandler(uint32_t word, const uint8_t* operand) {
     const uint32_t handler = VMWord::Handler(word);
     if (handler == 5 && (word & 0x40FFFFFFu) == 0x4055FFF9u) return &VM_PopLocalFast;
+    // A whole local variable pushed (immediate target, no index, no chained read).
+    if (handler == 0 && (word & 0x40FFFFFFu) == 0x4005FFF9u && (VM_Read<uint32_t>(operand) & 0xB0000000u) == 0xA0000000u)
+        return &VM_PushLocalFast;
+    if (handler == 0 && (word & 0x400F0000u) == 0x40000000u) return &VM_PushDoubleFast;
     if (handler == 7 && (word & 0x00FF0F00u) == 0x00520000u) return &VM_ConvIntToVariable;
     if (handler == 25 && VMWord::Type1(word) == VM_INT && (word & VMWord::OperandBit)) {
         const int32_t id = VM_Read<int32_t>(operand);

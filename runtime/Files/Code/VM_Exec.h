@@ -75,11 +75,6 @@ void VM_RemoveBreakpoints();
 // The word saved for a breakpoint's address; false when none is set there.
 bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word);
 extern bool g_VMBreakpointsSuspended;
-// Called by a breakpoint word before its saved instruction runs (the
-// debugger link's stop), with the frame and the breakpoint's address.
-extern void (*g_VMBreakHook)(VMFrame* frame, const uint8_t* address);
-// Called before each instruction of the debugging loop while set (a step is pending).
-extern void (*g_VMStepHook)(VMFrame* frame);
 // The debugger's string table for the expression it runs (data type 7
 // pushes index it), null otherwise.
 extern const char* const* g_VMDebugStrings;
@@ -87,6 +82,18 @@ extern uint32_t g_VMDebugStringCount;
 // The loop's debugging form: every word read from the code and dispatched
 // through the handler table (set while a debug server is present).
 void VM_SetDebugLoop(bool on);
+
+// Stepping in the debugging loop. A step begun at the running instruction
+// stops at the first instruction whose code or source line differs from it:
+// kind 0 (into) at once, kind 1 (over) at the same or a smaller call depth,
+// kind 2 (out) at the same or a smaller depth in other code. A stop request
+// stops at the next instruction. A stop pauses the profiler and calls the
+// stop hook (the debugger link's wait when none is set).
+void VM_BeginStep(int32_t kind);
+void VM_RequestStop();
+// The step kind waiting to be met, -1 when none.
+int32_t VM_StepKind();
+extern void (*g_VMStopHook)();
 
 // An interpreter error: raised as a runtime error; while errors are silenced
 // (a debugger evaluation) it sets the failure flag and ends the frame.

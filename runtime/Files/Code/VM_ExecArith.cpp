@@ -1,7 +1,8 @@
 // The interpreter's operator instructions: arithmetic (add, sub, mul, div,
 // rem, mod), bitwise and shifts (and, or, xor, shl, shr), unary (neg, not),
-// comparison (set) and conversion (conv), in their typed mode; operands are
-// read by their type nibbles and variable operands by their value's kind.
+// comparison (set) and conversion (conv), in their typed mode (the dynamic
+// modes are in VM_ExecDynamic.cpp); operands are read by their type nibbles
+// and variable operands by their value's kind.
 //   ---- Operands and results
 //   ---- Arithmetic
 //   ---- Bitwise and shifts
@@ -452,6 +453,8 @@ uint8_t* VM_DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
         return sp + 8;
     }
     if (uint8_t* top = NumberPair(w, sp, [](double a, double b) { return a + b; })) return top;
+    if (const uint32_t mode = VMWord::Mode(w); mode == 1 || mode == 2)
+        return VM_DynamicBinary(mode == 1 ? VMDynamicOp::Add : VMDynamicOp::NumericAdd, w, sp, f);
     if ((w & 0x00FF0F00u) == 0x00550000u) {
         auto* r = reinterpret_cast<RValue*>(sp);
         auto* l = reinterpret_cast<RValue*>(sp + 16);
@@ -465,6 +468,7 @@ uint8_t* VM_DoAdd(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
 }
 uint8_t* VM_DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if (uint8_t* top = NumberPair(w, sp, [](double a, double b) { return a - b; })) return top;
+    if (VMWord::Mode(w) == 1) return VM_DynamicBinary(VMDynamicOp::Sub, w, sp, f);
     if ((w & 0x00FF0F00u) == 0x00550000u) {
         auto* r = reinterpret_cast<RValue*>(sp);
         auto* l = reinterpret_cast<RValue*>(sp + 16);
@@ -478,6 +482,7 @@ uint8_t* VM_DoSub(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
 }
 uint8_t* VM_DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     if (uint8_t* top = NumberPair(w, sp, [](double a, double b) { return a * b; })) return top;
+    if (VMWord::Mode(w) == 1) return VM_DynamicBinary(VMDynamicOp::Mul, w, sp, f);
     if ((w & 0x00FF0F00u) == 0x00550000u) {
         auto* r = reinterpret_cast<RValue*>(sp);
         auto* l = reinterpret_cast<RValue*>(sp + 16);
@@ -489,14 +494,27 @@ uint8_t* VM_DoMul(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
     }
     return Arithmetic(Arith::Mul, w, sp, f);
 }
-uint8_t* VM_DoDiv(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Arith::Div, w, sp, f); }
+uint8_t* VM_DoDiv(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (VMWord::Mode(w) == 1) return VM_DynamicBinary(VMDynamicOp::Div, w, sp, f);
+    return Arithmetic(Arith::Div, w, sp, f);
+}
 uint8_t* VM_DoRem(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Arith::Rem, w, sp, f); }
-uint8_t* VM_DoMod(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Arithmetic(Arith::Mod, w, sp, f); }
-uint8_t* VM_DoAnd(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bitwise(Bits::And, w, sp, f); }
-uint8_t* VM_DoOr(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bitwise(Bits::Or, w, sp, f); }
-uint8_t* VM_DoXor(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bitwise(Bits::Xor, w, sp, f); }
-uint8_t* VM_DoShl(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bitwise(Bits::Shl, w, sp, f); }
-uint8_t* VM_DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bitwise(Bits::Shr, w, sp, f); }
+uint8_t* VM_DoMod(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (VMWord::Mode(w) == 1) return VM_DynamicBinary(VMDynamicOp::Mod, w, sp, f);
+    return Arithmetic(Arith::Mod, w, sp, f);
+}
+namespace {
+// Any mode but 0 is the dynamic one for the bit instructions.
+inline uint8_t* Bits2(Bits b, VMDynamicOp op, uint32_t w, uint8_t* sp, VMFrame* f) {
+    if (VMWord::Mode(w) != 0) return VM_DynamicBinary(op, w, sp, f);
+    return Bitwise(b, w, sp, f);
+}
+}  // namespace
+uint8_t* VM_DoAnd(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bits2(Bits::And, VMDynamicOp::And, w, sp, f); }
+uint8_t* VM_DoOr(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bits2(Bits::Or, VMDynamicOp::Or, w, sp, f); }
+uint8_t* VM_DoXor(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bits2(Bits::Xor, VMDynamicOp::Xor, w, sp, f); }
+uint8_t* VM_DoShl(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bits2(Bits::Shl, VMDynamicOp::Shl, w, sp, f); }
+uint8_t* VM_DoShr(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Bits2(Bits::Shr, VMDynamicOp::Shr, w, sp, f); }
 
 // ---------------------------------------------------------------------------
 // Unary
@@ -571,8 +589,14 @@ uint8_t* Unary(bool neg, uint32_t word, uint8_t* sp, VMFrame* frame) {
 }
 }  // namespace
 
-uint8_t* VM_DoNeg(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Unary(true, w, sp, f); }
-uint8_t* VM_DoNot(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) { return Unary(false, w, sp, f); }
+uint8_t* VM_DoNeg(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (const uint32_t mode = VMWord::Mode(w); mode == 1 || mode == 2) return VM_DynamicUnary(true, w, sp, f);
+    return Unary(true, w, sp, f);
+}
+uint8_t* VM_DoNot(uint32_t w, uint8_t* sp, const uint8_t*, VMFrame* f) {
+    if (const uint32_t mode = VMWord::Mode(w); mode == 1 || mode == 2) return VM_DynamicUnary(false, w, sp, f);
+    return Unary(false, w, sp, f);
+}
 
 // ---------------------------------------------------------------------------
 // Comparison
@@ -739,6 +763,7 @@ uint8_t* VM_DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
             return end - 4;
         }
     }
+    if (kind >= 7) return VM_ScriptCompare(kind, word, sp, frame);
     CmpOperand right, left;
     bool ok = true;
     const uint32_t rs = ReadCmp(VMWord::Type1(word), sp, &right, true, frame, &ok);
@@ -788,21 +813,6 @@ uint8_t* VM_DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
         } else {
             result = kind == 4;
         }
-    } else if (ok && kind >= 12) {
-        // Equality of script-object values, abstract and strict.
-        RValue l, r;
-        RValue_SetUndefined(&l);
-        RValue_SetUndefined(&r);
-        auto toValue = [](const CmpOperand& o, RValue* v) {
-            if (o.hasValue) *v = o.value;
-            else if (o.type == CmpType::Real) { v->val = o.r; v->kind = KIND_NUMBER; }
-            else if (o.type == CmpType::Int) { v->val = static_cast<double>(o.l); v->kind = o.isBool ? KIND_BOOL : KIND_NUMBER; }
-            else if (o.type == CmpType::String) { v->pRefString = o.owned; v->kind = KIND_STRING; }
-        };
-        toValue(left, &l);
-        toValue(right, &r);
-        const bool equal = RValue_Compare(&l, &r, false, 0.0) == 0;
-        result = (kind == 12 || kind == 14) ? equal : !equal;
     }
     ReleaseCmp(&right);
     ReleaseCmp(&left);
@@ -825,26 +835,7 @@ uint8_t* VM_DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     const uint32_t mode = VMWord::Mode(word);
     uint32_t source = VMWord::Type1(word);
     const uint32_t target = VMWord::Type2(word);
-    if (mode & 3u) {
-        // Dynamic: to bool or to a number.
-        RValue value;
-        const uint32_t size = VM_TakeItem(source, sp, &value);
-        if (KindOf(value) == KIND_UNSET) JS_ThrowReferenceError("could not find lhs variable on conv");
-        uint8_t* end = sp + size;
-        if (mode & 1u) {
-            const bool answer = RValue_ToBool(&value);
-            RValue_Free(&value);
-            VM_Write<int32_t>(end - 4, answer ? 1 : 0);
-            return end - 4;
-        }
-        RValue number;
-        number.val = RValue_ToReal(&value);
-        number.flags = 0;
-        number.kind = KIND_NUMBER;
-        RValue_Free(&value);
-        std::memcpy(end - 16, &number, 16);
-        return end - 16;
-    }
+    if (mode & 3u) return VM_DynamicConv(word, sp, frame);
     if (source >= 7 || target >= 7) {
         VM_Error(frame, "DoConv :: Execution Error");
         return sp;

@@ -23,6 +23,7 @@
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "Instance/ScriptObjectInternal.h"
+#include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 #include "Code/Code_FunctionArgs.h"
 
@@ -67,14 +68,21 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
     {
         ProfileScope profile(kProfileBuiltin, static_cast<uint32_t>(id));
         CallStackEntry entry(row->m_name);
+        // Back to the collector's context depth of the call (a throw that
+        // moved to a try handler may have taken it there already).
         struct Restore {
             BuiltinFunctionEntry* saved;
             bool context;
+            bool profiled;
+            int32_t depth;
             ~Restore() {
                 g_pCurrentBuiltin = saved;
-                if (context && GCContext_GetDepth() > 0) GCContext_Pop(1);
+                if (context && GCContext_GetDepth() > depth) GCContext_Pop(GCContext_GetDepth() - depth);
+                if (profiled) Profiler::Pop();
             }
-        } restore{saved, pushContext};
+        } restore{saved, pushContext, g_ProfilerActive, GCContext_GetDepth()};
+        g_VM.callContextDepth = restore.depth;
+        if (restore.profiled) Profiler::Push(0, static_cast<uint32_t>(id));
         g_pCurrentBuiltin = row;
         if (pushContext) GCContext_Push(nullptr);
         row->m_function(result, frame->m_self, frame->m_other, n, reinterpret_cast<RValue*>(sp));
@@ -104,10 +112,41 @@ int32_t LengthSlot() {
     return g_VM.lengthSlot;
 }
 
+// The object holding a bound function's arguments in its slots, or null.
+CObjectBase* BoundArguments(CMethodObject* function) {
+    const int32_t slot = Variable_FindSlot(nullptr, "[[BoundArgs]]");
+    if (slot < 0) return nullptr;
+    const RValue* bound = function->FindOwnVar(slot);
+    CObjectBase* holder = bound && KindOf(*bound) == KIND_OBJECT ? bound->pObj : nullptr;
+    if (!holder) return nullptr;
+    const RValue* cell = holder->m_slots && holder->m_slotCount > 1 ? &holder->m_slots[1] : holder->FindOwnVar(1);
+    return cell && KindOf(*cell) == KIND_OBJECT ? cell->pObj : nullptr;
+}
+
+// Writes a bound function's m arguments into the m slots that end at the
+// self-value slot (the callee and self values give way, further ones extend
+// past the top); returns the new start of the arguments. The block grows
+// first when they need more than the reserve.
+uint8_t* InsertBoundArguments(CObjectBase* bound, int32_t* n, uint8_t* sp, VMFrame* frame) {
+    const int32_t m = static_cast<int32_t>(bound->m_slotCount);
+    if (m > 2) sp = VM_EnsureStack(sp, frame, (m - 2) * 16);
+    RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    uint8_t* start = sp + 32 - 16 * m;
+    for (int32_t i = 0; i < m; ++i) {
+        auto* cell = reinterpret_cast<RValue*>(start) + i;
+        const RValue* source = bound->m_slots ? &bound->m_slots[i] : bound->FindOwnVar(i);
+        if (source && KindOf(*source) != KIND_UNSET) RValue_Copy(cell, source);
+        else RValue_SetUndefined(cell);
+    }
+    *n += m;
+    return start;
+}
+
 // A value call of a script-backed function object on this frame.
 uint8_t* CallScriptValue(CMethodObject* function, int32_t n, uint8_t* sp, VMFrame* frame) {
     const RValue* vs = reinterpret_cast<const RValue*>(sp + 16);
     uint8_t* args = sp + 32;
+    bool argumentsInserted = false;
     auto* script = static_cast<Script_Class*>(function->m_script);
     CCode* code = script ? script->GetCode() : nullptr;
     CObjectBase* locals = nullptr;
@@ -121,6 +160,10 @@ uint8_t* CallScriptValue(CMethodObject* function, int32_t n, uint8_t* sp, VMFram
     CInstance* self = frame->m_self;
     if (KindOf(function->m_boundSelf) == KIND_OBJECT) {
         self = AsInstance(function->m_boundSelf.pObj);
+        if (CObjectBase* bound = BoundArguments(function); bound && bound->m_slotCount > 0) {
+            args = InsertBoundArguments(bound, &n, sp, frame);
+            argumentsInserted = true;
+        }
     } else {
         switch (KindOf(*vs)) {
         case KIND_NUMBER:
@@ -137,8 +180,10 @@ uint8_t* CallScriptValue(CMethodObject* function, int32_t n, uint8_t* sp, VMFram
         }
     }
     // The callee and self values go; the arguments stay where they are.
-    RValue_Free(reinterpret_cast<RValue*>(sp));
-    RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    if (!argumentsInserted) {
+        RValue_Free(reinterpret_cast<RValue*>(sp));
+        RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    }
     // The declared "length" pads the arguments with undefined values.
     const int32_t slot = LengthSlot();
     if (slot >= 0) {
@@ -158,6 +203,14 @@ uint8_t* CallScriptValue(CMethodObject* function, int32_t n, uint8_t* sp, VMFram
         frame->m_localsBorrowed = 0;
         reinterpret_cast<VMCallRecord*>(frame->m_stackBase)->m_calleeLocals = locals;
     }
+    if (code && (code->m_flags & CODE_FLAG_CONSTRUCTOR) && self != frame->m_self) {
+        // The call switched the caller's self: the constructor's own self takes it.
+        auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
+        if (frame->m_self && AsObject(frame->m_self) != g_pGlobal)
+            CObjectBase::SetPrototype(AsObject(frame->m_self), record->m_prototype);
+        record->m_prototype = self ? AsObject(self)->m_prototype : nullptr;
+        VM_EnterConstructor(self, code);
+    }
     frame->m_self = self;
     return top;
 }
@@ -168,6 +221,14 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
     uint8_t* args = sp + 32;
     CInstance* self = frame->m_self;
     if (KindOf(*vs) == KIND_OBJECT || KindOf(*vs) == KIND_PTR) self = AsInstance(static_cast<CObjectBase*>(vs->ptr));
+    // A bound function's arguments go before the call's own.
+    auto* function = static_cast<CMethodObject*>(callee->pObj);
+    CObjectBase* bound = KindOf(function->m_boundSelf) == KIND_OBJECT ? BoundArguments(function) : nullptr;
+    const bool inserted = bound && bound->m_slotCount > 0;
+    if (inserted) {
+        RValue_Free(reinterpret_cast<RValue*>(sp));
+        args = InsertBoundArguments(bound, &n, sp, frame);
+    }
     RValue result;
     RValue_SetUndefined(&result);
     RValue* small[16];
@@ -183,8 +244,10 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
         CallMethodValue(self, frame->m_other, &result, n, callee, pointers);
     }
     g_VM.frame = frame;
-    RValue_Free(reinterpret_cast<RValue*>(sp));
-    RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    if (!inserted) {
+        RValue_Free(reinterpret_cast<RValue*>(sp));
+        RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+    }
     if (g_JSUnwinding) {
         RValue_Free(&result);
         return args;

@@ -18,9 +18,12 @@
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_NetworkInterface.h"
+#include "Debug/Profiler.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
+#include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
@@ -198,9 +201,11 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     record->m_name = frame->m_name;
     record->m_handlers = nullptr;
     record->m_locals = frame->m_locals;
-    record->m_prototype = nullptr;
+    record->m_prototype = frame->m_self ? ScriptObjectDetail::AsObject(frame->m_self)->m_prototype : nullptr;
     record->m_ownerStamp = g_CurrentArrayOwner;
     record->m_calleeLocals = nullptr;
+    record->m_profiled = 0;
+    VM_EnterConstructor(frame->m_self, code);
 
     buffer->Convert();
     frame->m_ip = 0;
@@ -232,8 +237,23 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
         frame->m_localsBorrowed = 0;
         record->m_calleeLocals = frame->m_locals;
     }
+    VM_ForgetLocalCells(frame);
     ++frame->m_depth;
+    if (g_ProfilerActive) {
+        Profiler::Push(1, static_cast<uint32_t>(code->m_index));
+        record->m_profiled = 1;
+    }
     return reinterpret_cast<uint8_t*>(record);
+}
+
+void VM_EnterConstructor(CInstance* self, CCode* code) {
+    // While a constructor runs, its self's prototype is the code's function object.
+    if (!self || !(code->m_flags & CODE_FLAG_CONSTRUCTOR) || ScriptObjectDetail::AsObject(self) == g_pGlobal) return;
+    CObjectBase* function = CCode::GetMethodObject(code);
+    if (!function) return;
+    CObjectBase::SetPrototype(ScriptObjectDetail::AsObject(self), function);
+    GC_WriteBarrier(ScriptObjectDetail::AsObject(self), function);
+    CObjectBase::SetConstructorName(function, code->m_name);
 }
 
 uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
@@ -250,6 +270,13 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     }
     if (record->m_calleeLocals && !(frame->m_code && (frame->m_code->m_flags & 2u)) && frame->m_localsBorrowed == 0)
         FreeLocals(record->m_calleeLocals);
+    if (record->m_profiled) Profiler::Pop();
+    // A constructor's self gets its own prototype back.
+    if (frame->m_code && (frame->m_code->m_flags & CODE_FLAG_CONSTRUCTOR) && frame->m_self &&
+        ScriptObjectDetail::AsObject(frame->m_self) != g_pGlobal) {
+        CObjectBase::SetPrototype(ScriptObjectDetail::AsObject(frame->m_self), record->m_prototype);
+        if (record->m_prototype) GC_WriteBarrier(ScriptObjectDetail::AsObject(frame->m_self), record->m_prototype);
+    }
     uint8_t* slotEnd = reinterpret_cast<uint8_t*>(frame->m_argBase) + 16 * frame->m_argCount;
     uint8_t* end = StackEnd(frame);
     frame->m_ip = record->m_ip;
@@ -265,6 +292,7 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     frame->m_source = record->m_source;
     frame->m_name = record->m_name;
     frame->m_locals = record->m_locals;
+    VM_ForgetLocalCells(frame);
     g_CurrentArrayOwner = record->m_ownerStamp;
     g_ScriptArgumentCount = record->m_argCount;
     frame->m_argCount = record->m_argCount;
@@ -326,7 +354,8 @@ void VM_FillHandlerRecord(VMFrame* frame, JSHandlerRecord* record, const RValue*
     record->m_stackPosition = static_cast<int32_t>(StackEnd(frame) - reinterpret_cast<const uint8_t*>(args + 2));
     record->m_savedFrameWord = frame->m_callWord;
     record->m_savedStackOffset = frame->m_depth;
-    record->m_contextDepth = GCContext_GetDepth() - 1;
+    // The depth outside the hook's own call.
+    record->m_contextDepth = g_VM.callContextDepth;
 }
 
 void VM_SetFrameSelfOther(VMFrame* frame, CInstance* self, CInstance* other) {
@@ -368,7 +397,7 @@ bool VM_ResumeAtHandler(VMFrame* frame) {
     *chain = handler->m_previous;
     frame->m_self = handler->m_self;
     frame->m_other = handler->m_other;
-    GCContext_Pop(GCContext_GetDepth() - (handler->m_contextDepth + 1));
+    if (GCContext_GetDepth() > handler->m_contextDepth) GCContext_Pop(GCContext_GetDepth() - handler->m_contextDepth);
     uint8_t* sp = StackEnd(frame) - handler->m_stackPosition;
     int32_t target = handler->m_catchOffset;
     frame->m_resumeWithValue = target >= 0;
@@ -443,8 +472,40 @@ uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
     }
 }
 
+// A step under way: where it began.
+struct StepRequest {
+    int32_t kind = -1;
+    const CCode* code = nullptr;
+    int32_t line = -1;
+    int32_t depth = 0;
+    bool stopNext = false;
+} s_step;
+
+int32_t LineOf(const VMFrame* frame) {
+    return VM_GetSourceLine(VM_FindDebugEntry(frame->m_debug, static_cast<uint32_t>(frame->m_current)),
+                            frame->m_source, nullptr);
+}
+
+// Open calls over all interpreter frames, each frame counting one more.
+int32_t CallDepth() {
+    int32_t depth = 0;
+    for (const VMFrame* f = g_VM.frame; f; f = f->m_previous) depth += f->m_depth + 1;
+    return depth;
+}
+
+bool StepMet(const VMFrame* frame) {
+    if (s_step.stopNext) return true;
+    if (s_step.kind < 0) return false;
+    const bool otherCode = frame->m_code != s_step.code;
+    const bool moved = otherCode || LineOf(frame) != s_step.line;
+    if (s_step.kind == 0) return moved;
+    if (CallDepth() > s_step.depth) return false;
+    return s_step.kind == 2 ? otherCode : moved;
+}
+
 // The debugging form: every word read from the code and dispatched through
-// the handler table, so the general handlers meet the fast paths' words too.
+// the handler table, so the general handlers meet the fast paths' words too;
+// a step or a stop request breaks before the instruction it meets.
 uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
     for (;;) {
         const int32_t ip = frame->m_ip;
@@ -461,7 +522,11 @@ uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
         frame->m_current = ip;
         frame->m_ip = ip + static_cast<int32_t>(VM_InstructionLength(word));
         frame->m_nextIndex = frame->m_offsetMap[ip / 4] + 1;
-        if (g_VMStepHook != nullptr) g_VMStepHook(frame);
+        if ((s_step.kind >= 0 || s_step.stopNext) && StepMet(frame)) {
+            s_step.kind = -1;
+            s_step.stopNext = false;
+            VM_Stop();
+        }
         sp = g_VMHandlers[VMWord::Handler(word)](word, sp, at + 4, frame);
         if (frame->m_resumeTop) sp = Resume(frame);
     }
@@ -645,8 +710,6 @@ Breakpoint s_breakpoints[kBreakpointSlots];
 }  // namespace
 
 bool g_VMBreakpointsSuspended = false;
-void (*g_VMBreakHook)(VMFrame* frame, const uint8_t* address) = nullptr;
-void (*g_VMStepHook)(VMFrame* frame) = nullptr;
 const char* const* g_VMDebugStrings = nullptr;
 uint32_t g_VMDebugStringCount = 0;
 
@@ -690,3 +753,35 @@ bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word) {
 }
 
 void VM_SetDebugLoop(bool on) { g_VM.debugLoop = on; }
+
+void (*g_VMStopHook)() = nullptr;
+
+void VM_Stop() {
+    if (g_ProfilerActive) Profiler::SetPaused(true);
+    if (g_VMStopHook) g_VMStopHook();
+    else if (Debug_HasServer()) Debug_WaitWhilePaused();
+}
+
+void VM_BeginStep(int32_t kind) {
+    s_step = {};
+    s_step.kind = kind < 0 ? -1 : kind;
+    if (const VMFrame* frame = g_VM.frame) {
+        s_step.code = frame->m_code;
+        s_step.line = LineOf(frame);
+        s_step.depth = CallDepth();
+    }
+}
+
+void VM_RequestStop() { s_step.stopNext = true; }
+
+int32_t VM_StepKind() { return s_step.kind; }
+
+bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, int32_t* size) {
+    for (const Breakpoint& b : s_breakpoints) {
+        if (b.address != address) continue;
+        *condition = static_cast<const uint8_t*>(b.data);
+        *size = b.value;
+        return b.data != nullptr && b.value > 0;
+    }
+    return false;
+}

@@ -15,6 +15,7 @@
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Keyframe.h"
 #include "Sequence/Sequence_Struct.h"
 #include "Shader/EffectsManager.h"
 #include "Sprite/Sprite_NineSlice.h"
@@ -642,6 +643,7 @@ void GC_ReleaseGlobals() {
     Instance_ForgetPrototype();
     NineSlice_ForgetPrototype();
     AnimCurve_ForgetPrototypes();
+    Sequence_ForgetPrototypes();
     FilterHost_ForgetPrototype();
 }
 

@@ -54,7 +54,27 @@ struct VMFrame {
     ScriptCallFrame m_callFrame{nullptr, nullptr, -1};
     // The value a return at depth 0 gave.
     RValue m_result{.v64 = 0, .flags = 0, .kind = KIND_UNDEFINED};
+    // Cells of the running call's locals by slot (cells keep their address
+    // while their object lives); emptied whenever the locals change.
+    struct LocalCell {
+        int32_t slot;
+        RValue* cell;
+    };
+    static constexpr int32_t kLocalCacheSize = 8;
+    CObjectBase* m_cacheLocals = nullptr;
+    LocalCell m_localCache[kLocalCacheSize] = {};
 };
+
+// The cell of a local variable, created when asked (null without locals).
+RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create);
+inline RValue* VM_LocalCell(VMFrame* frame, int32_t slot, bool create) {
+    const VMFrame::LocalCell& e = frame->m_localCache[slot & (VMFrame::kLocalCacheSize - 1)];
+    if (frame->m_cacheLocals == frame->m_locals && e.slot == slot && frame->m_locals) [[likely]]
+        return e.cell;
+    return VM_LocalCellMiss(frame, slot, create);
+}
+// Forgets the cached cells (the locals object changed or may be reused).
+inline void VM_ForgetLocalCells(VMFrame* frame) { frame->m_cacheLocals = nullptr; }
 
 constexpr uint32_t kVMRecordMarker = 0xAABBCCDDu;
 // The word a breakpoint writes over an instruction.
@@ -82,6 +102,8 @@ struct VMCallRecord {
     CObjectBase* m_prototype;  // of self at the call (constructors)
     int64_t m_ownerStamp;
     CObjectBase* m_calleeLocals;  // freed at return when the call made them
+    int32_t m_profiled;           // the call pushed a profiler entry
+    int32_t m_padding[3];
 };
 static_assert(sizeof(VMCallRecord) % 16 == 0, "call records keep values 16-byte aligned");
 
@@ -95,6 +117,8 @@ struct VMRegisters {
     bool trace = false;
     bool debugLoop = false;  // the loop reads words from the code (a debug server is present)
     int32_t lengthSlot = -1;
+    // The collector's context depth where the latest built-in call began.
+    int32_t callContextDepth = 0;
 };
 extern VMRegisters g_VM;
 
@@ -105,6 +129,14 @@ constexpr int32_t kVMStackGrowth = 16384;
 // The value-stack top, with the block grown first when fewer than reserve + need
 // bytes remain below it.
 uint8_t* VM_EnsureStack(uint8_t* sp, VMFrame* frame, int32_t need = 0);
+// Switches a constructor's self to the code's prototype (a code object with
+// CODE_FLAG_CONSTRUCTOR); the return puts the saved one back.
+void VM_EnterConstructor(CInstance* self, CCode* code);
+// A debugger stop: the profiler pauses and the stop hook (or the debugger
+// link's wait) runs.
+void VM_Stop();
+// A breakpoint's condition block, false when it has none.
+bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, int32_t* size);
 // The static struct of a code object (its script's, made on first use).
 CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
@@ -139,10 +171,20 @@ inline uint8_t* VM_PushValue(uint8_t* sp, const RValue& value) {
 // The handler table and the fast paths the conversion installs.
 extern VMHandler g_VMHandlers[32];
 uint8_t* VM_PopLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushDoubleFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallBuiltinFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallScriptFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_DoCall(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
+// The dynamic modes of the operator instructions and the script-object
+// comparison kinds (7 to 15).
+enum class VMDynamicOp { Add, NumericAdd, Sub, Mul, Div, Mod, And, Or, Xor, Shl, Shr };
+uint8_t* VM_DynamicBinary(VMDynamicOp op, uint32_t word, uint8_t* sp, VMFrame* frame);
+uint8_t* VM_DynamicUnary(bool neg, uint32_t word, uint8_t* sp, VMFrame* frame);
+uint8_t* VM_DynamicConv(uint32_t word, uint8_t* sp, VMFrame* frame);
+uint8_t* VM_ScriptCompare(uint32_t kind, uint32_t word, uint8_t* sp, VMFrame* frame);
 
 // Handler groups, by file.
 uint8_t* VM_Push(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

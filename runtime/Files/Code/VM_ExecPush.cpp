@@ -11,6 +11,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
@@ -21,13 +22,15 @@
 
 using ScriptObjectDetail::AsObject;
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int32_t kTargetSelf = -1, kTargetOther = -2, kTargetAll = -3, kTargetNoone = -4, kTargetGlobal = -5,
                   kTargetBuiltin = -6, kTargetLocal = -7, kTargetLocalOrSelf = -8, kTargetStack = -9,
-                  kTargetKey = -10, kTargetArgument = -15, kTargetStatic = -16;
+                  kTargetKey = -10, kTargetScope = -13, kTargetUnset = -14, kTargetArgument = -15,
+                  kTargetStatic = -16;
 constexpr uint32_t kRefChained = 1u << 28, kRefImmediateTarget = 1u << 29, kRefAddScriptBase = 1u << 30,
                    kRefNoIndex = 1u << 31, kRefSlotMask = 0x07FFFFFFu;
 constexpr int32_t kArrayIndexLimit = 32000;
@@ -40,7 +43,8 @@ struct VarRef {
     int32_t slot;
     int32_t index;
     bool chained;
-    RValue holder;  // the value of target -9 (kept in place on the stack)
+    RValue holder;  // the value of target -9, the container of -10
+    RValue key;     // the key of -10
 };
 
 uint8_t* Decode(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef* ref) {
@@ -69,8 +73,116 @@ uint8_t* Decode(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef* ref)
     if (ref->target == kTargetStack) {
         std::memcpy(&ref->holder, sp, 16);
         sp += 16;
+    } else if (ref->target == kTargetKey) {
+        std::memcpy(&ref->holder, sp, 16);
+        std::memcpy(&ref->key, sp + 16, 16);
+        sp += 32;
     }
     return sp;
+}
+
+// Releases what the reference took off the stack.
+void ReleaseRef(VarRef* ref) {
+    if (ref->target == kTargetStack) RValue_Free(&ref->holder);
+    if (ref->target == kTargetKey) {
+        RValue_Free(&ref->holder);
+        RValue_Free(&ref->key);
+    }
+}
+
+// A user slot declared global: -6 and -8 reach the global variable.
+bool GlobalSlot(int32_t slot) { return Variable_Global_IsSet(slot); }
+
+// Target -13: the running call's argument (depth 0) or a cell of an
+// enclosing scope: d steps up the locals' parent links, that object's slot 0
+// holds an object whose slot 1 holds the scope. Null when a link is missing.
+CObjectBase* SlotObject(CObjectBase* object, int32_t slot) {
+    const RValue* cell = object ? object->FindOwnVar(slot) : nullptr;
+    return cell && KindOf(*cell) == KIND_OBJECT ? cell->pObj : nullptr;
+}
+RValue* ScopeCell(const VarRef& ref, VMFrame* frame) {
+    const int32_t index = ref.slot & 0xFF, depth = (ref.slot >> 8) & 0xFF;
+    if (depth == 0) return index < frame->m_argCount ? &frame->m_argBase[index] : nullptr;
+    CObjectBase* object = frame->m_locals;
+    for (int32_t d = 0; d < depth && object; ++d) object = object->m_prototype;
+    CObjectBase* scope = SlotObject(SlotObject(object, 0), 1);
+    return scope ? scope->GetOwnVar(index) : nullptr;
+}
+
+const char* KeyText(const RValue& key, RValue* holder) {
+    RValue_SetUndefined(holder);
+    if (JS_ToString(holder, &key) != JS_OK || KindOf(*holder) != KIND_STRING) return nullptr;
+    return holder->pRefString && holder->pRefString->m_text ? holder->pRefString->m_text : "";
+}
+
+// Target -10 read: an array's element, a struct's member by key, or the
+// variable of that name on the instance an id designates.
+bool ReadByKey(const VarRef& ref, VMFrame* frame, RValue* out) {
+    const RValue& c = ref.holder;
+    switch (KindOf(c)) {
+    case KIND_ARRAY:
+        return RValue_ArrayGet(out, const_cast<RValue*>(&c), nullptr, static_cast<int32_t>(RValue_ToReal(&ref.key)), false, false) || true;
+    case KIND_OBJECT:
+    case KIND_PTR: {
+        RValue value = c;
+        value.kind = KIND_OBJECT;
+        if (!JS_GetByKey(&value, &ref.key, out)) {
+            RValue text;
+            if (const char* name = KeyText(ref.key, &text)) JS_Get(static_cast<CObjectBase*>(c.ptr), out, name);
+            RValue_Free(&text);
+        }
+        if (KindOf(*out) == KIND_UNSET) RValue_SetUndefined(out);
+        return true;
+    }
+    case KIND_UNDEFINED:
+    case KIND_UNSET: {
+        char text[256];
+        std::snprintf(text, sizeof text, "Variable %s.%s(%d, %d) cannot be resolved.", "<undefined>",
+                      Variable_GetName(0, ref.slot), ref.slot, 0);
+        if (KindOf(c) == KIND_UNSET) JS_ThrowReferenceError(text);
+        else JS_RuntimeError(text);
+        RValue_SetUndefined(out);
+        return true;
+    }
+    default: {
+        RValue text;
+        const char* name = KeyText(ref.key, &text);
+        const int32_t slot = name ? Variable_FindSlot(nullptr, name) : -1;
+        RValue_Free(&text);
+        (void)frame;
+        return slot >= 0 && Variable_GetOnInstanceRef(RValue_ToInt32(&c), slot, ref.index, out, false, false);
+    }
+    }
+}
+
+bool WriteByKey(const VarRef& ref, const RValue* value) {
+    RValue& c = const_cast<RValue&>(ref.holder);
+    if (KindOf(c) == KIND_OBJECT && c.pObj) {
+        RValue text;
+        const char* name = KeyText(ref.key, &text);
+        if (!name) {
+            RValue_Free(&text);
+            JS_RuntimeError("could not convert array-style access key to a string");
+            return true;
+        }
+        JS_Put(c.pObj, value, name, false);
+        RValue_Free(&text);
+        return true;
+    }
+    if (KindOf(c) == KIND_ARRAY) {
+        RValue_ArraySet(&c, value, nullptr, static_cast<int32_t>(RValue_ToReal(&ref.key)));
+        return true;
+    }
+    if (!g_VM.lenientTargets) {
+        RValue text;
+        const char* name = KeyText(ref.key, &text);
+        char message[256];
+        std::snprintf(message, sizeof message, "Variable %s[%s](%d, %d) cannot be resolved.", "<unknown>",
+                      name ? name : "", ref.slot, 0);
+        RValue_Free(&text);
+        JS_RuntimeError(message);
+    }
+    return true;
 }
 
 CObjectBase* Self(VMFrame* frame) { return AsObject(frame->m_self); }
@@ -142,13 +254,23 @@ bool Read(const VarRef& ref, VMFrame* frame, RValue* out) {
     }
     case kTargetGlobal: return Variable_Global_Get(ref.slot, ref.index, out, ref.chained);
     case kTargetBuiltin:
+        if (GlobalSlot(ref.slot)) return Variable_Global_Get(ref.slot, ref.index, out, ref.chained);
         if (ref.slot < VARIABLE_SLOT_USER && ref.slot >= g_BuiltinVariableFirstGlobal)
             return Variable_BuiltIn_Get(frame->m_self, ref.slot, ref.index, out);
         return frame->m_self && Variable_GetValueDirect(Self(frame), ref.slot, ref.index, out, ref.chained, false);
+    case kTargetKey: return ReadByKey(ref, frame, out);
+    case kTargetScope: {
+        const RValue* cell = ScopeCell(ref, frame);
+        if (!cell) return false;
+        RValue_Copy(out, cell);
+        return true;
+    }
+    case kTargetUnset: return true;
     case kTargetLocal:
         return frame->m_locals &&
                Variable_GetValueDirect(frame->m_locals, ref.slot, ref.index, out, ref.chained, false);
     case kTargetLocalOrSelf:
+        if (GlobalSlot(ref.slot)) return Variable_Global_Get(ref.slot, ref.index, out, ref.chained);
         if (ref.slot >= VARIABLE_SLOT_USER && frame->m_locals &&
             Variable_GetValueDirect(frame->m_locals, ref.slot, ref.index, out, false, false))
             return true;
@@ -186,9 +308,27 @@ bool Write(const VarRef& ref, VMFrame* frame, const RValue* value) {
     }
     case kTargetGlobal: Variable_Global_Set(ref.slot, ref.index, value); return true;
     case kTargetBuiltin:
+        if (GlobalSlot(ref.slot)) {
+            Variable_Global_Set(ref.slot, ref.index, value);
+            return true;
+        }
         if (ref.slot < VARIABLE_SLOT_USER && ref.slot >= g_BuiltinVariableFirstGlobal)
             return Variable_BuiltIn_Set(frame->m_self, ref.slot, ref.index, const_cast<RValue*>(value));
         return frame->m_self && Variable_SetValueDirect(Self(frame), ref.slot, ref.index, value);
+    case kTargetKey: return WriteByKey(ref, value);
+    case kTargetScope: {
+        RValue* cell = ScopeCell(ref, frame);
+        if (!cell) {
+            VM_Error(frame, "Unable to find any instance for argument scope '%d / %d'", ref.slot & 0xFF,
+                     (ref.slot >> 8) & 0xFF);
+            return true;
+        }
+        RValue copy;
+        RValue_Copy(&copy, value);
+        RValue_Free(cell);
+        std::memcpy(cell, &copy, 16);
+        return true;
+    }
     case kTargetLocal: {
         CObjectBase* locals = frame->m_locals;
         if (!locals) return true;
@@ -197,6 +337,10 @@ bool Write(const VarRef& ref, VMFrame* frame, const RValue* value) {
         return true;
     }
     case kTargetLocalOrSelf:
+        if (GlobalSlot(ref.slot)) {
+            Variable_Global_Set(ref.slot, ref.index, value);
+            return true;
+        }
         return frame->m_self && Variable_SetValueDirect(Self(frame), ref.slot, ref.index, value);
     case kTargetArgument: {
         const int32_t base = BuiltinArgumentSlot();
@@ -219,6 +363,9 @@ bool Write(const VarRef& ref, VMFrame* frame, const RValue* value) {
     }
     case kTargetAll:
     case kTargetNoone:
+    case kTargetUnset:
+    case -11:
+    case -12:
         VM_Error(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", ref.target,
                  Variable_GetName(0, ref.slot));
         return true;
@@ -273,7 +420,7 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         const uint32_t op = VM_Read<uint32_t>(operand);
         if ((op & (kRefNoIndex | kRefImmediateTarget | kRefChained)) == (kRefNoIndex | kRefImmediateTarget) &&
             frame->m_locals) {
-            const RValue* cell = frame->m_locals->FindOwnVar(static_cast<int32_t>(op & kRefSlotMask));
+            const RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(op & kRefSlotMask), false);
             if (cell && KindOf(*cell) != KIND_UNSET) {
                 sp -= 16;
                 RValue_Copy(reinterpret_cast<RValue*>(sp), cell);
@@ -298,8 +445,36 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
                      Variable_GetName(0, ref.slot), ref.slot, ref.index == ARRAY_INDEX_WHOLE ? -1 : ref.index);
         RValue_SetUndefined(&value);
     }
-    if (ref.target == kTargetStack) RValue_Free(&ref.holder);
+    ReleaseRef(&ref);
     return VM_PushValue(sp, value);
+}
+
+RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create) {
+    CObjectBase* locals = frame->m_locals;
+    if (!locals) return nullptr;
+    if (frame->m_cacheLocals != locals) {
+        for (VMFrame::LocalCell& e : frame->m_localCache) e = {-1, nullptr};
+        frame->m_cacheLocals = locals;
+    }
+    RValue* cell = create ? locals->GetOwnVar(slot) : locals->FindOwnVar(slot);
+    if (cell) frame->m_localCache[slot & (VMFrame::kLocalCacheSize - 1)] = {slot, cell};
+    return cell;
+}
+
+uint8_t* VM_PushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask), false);
+    if (!cell || KindOf(*cell) == KIND_UNSET) [[unlikely]]
+        return VM_Push(word, sp, operand, frame);
+    sp -= 16;
+    if (KindIsOwning(cell->kind)) RValue_Copy(reinterpret_cast<RValue*>(sp), cell);
+    else std::memcpy(sp, cell, 16);
+    return sp;
+}
+
+uint8_t* VM_PushDoubleFast(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame*) {
+    sp -= 8;
+    std::memcpy(sp, operand, 8);
+    return sp;
 }
 
 uint8_t* VM_PushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
@@ -359,7 +534,7 @@ uint8_t* VM_PopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     if (!(op & kRefImmediateTarget)) sp += 4;
     auto* value = reinterpret_cast<RValue*>(sp);
     if (CObjectBase* locals = frame->m_locals) {
-        RValue* cell = locals->GetOwnVar(static_cast<int32_t>(op & kRefSlotMask));
+        RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(op & kRefSlotMask), true);
         if (index == static_cast<int32_t>(ARRAY_INDEX_WHOLE) && !KindIsOwning(value->kind) && !KindIsOwning(cell->kind)) {
             // A number into a cell that holds no reference: a plain copy.
             RValue_CopyBits(cell, value);
@@ -417,8 +592,23 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
             if (ref.target == kTargetLocal && frame->m_locals) {
                 const RValue* cell = frame->m_locals->FindOwnVar(ref.slot);
                 result.val = !cell || KindOf(*cell) == KIND_UNDEFINED ? 1.0 : 0.0;
+            } else if ((ref.target == kTargetKey || ref.target == kTargetStack) && KindOf(ref.holder) == KIND_UNSET) {
+                ReleaseRef(&ref);
+                JS_ThrowReferenceError("Cannot find variable to delete");
+                return at;
+            } else if (ref.target == kTargetKey && KindOf(ref.holder) == KIND_OBJECT && ref.holder.pObj) {
+                // The struct's delete hook answers.
+                CObjectBase* object = ref.holder.pObj;
+                RValue text;
+                const char* name = KeyText(ref.key, &text);
+                RValue_SetUndefined(&result);
+                if (name) {
+                    if (object->m_deleteProperty) object->m_deleteProperty(object, &result, name, false);
+                    else JS_DefaultDeleteProperty(object, &result, name, false);
+                }
+                RValue_Free(&text);
             }
-            if (ref.target == kTargetStack) RValue_Free(&ref.holder);
+            ReleaseRef(&ref);
             return VM_PushValue(at, result);
         }
         if (type2 == VM_FLOAT || type2 == VM_DEBUGSTRING || (type2 > VM_STRING && type2 != VM_UNDEFINED)) {
@@ -433,9 +623,9 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
     if (!ok)
         VM_Error(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?",
                  Variable_GetName(0, ref.slot));
-    if (ref.target == kTargetStack) RValue_Free(&ref.holder);
+    ReleaseRef(&ref);
     RValue_Free(&value);
-    return type1 == VM_INT ? at : at;
+    return at;
 }
 
 uint8_t* VM_PopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
@@ -450,16 +640,31 @@ RValue* ArrayHolder(RValue* value) {
 uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     switch (word & 0xFFFF) {
     case 0x0000: {
-        // A breakpoint word: without a debug server only the saved instruction runs.
+        // A breakpoint word: it stops unless its condition says no, then the
+        // instruction it covers runs with every breakpoint taken out.
+        const uint8_t* address = frame->m_bytes + frame->m_current;
         uint32_t saved;
-        frame->m_ip = frame->m_current;
-        if (!VM_BreakpointSavedWord(frame->m_bytes + frame->m_current, &saved)) {
+        if (!VM_BreakpointSavedWord(address, &saved)) {
             frame->m_ip = frame->m_current + 4;
             return sp;
         }
-        if (g_VMBreakHook != nullptr) g_VMBreakHook(frame, frame->m_bytes + frame->m_current);
+        bool stop = true;
+        const uint8_t* condition;
+        int32_t size;
+        if (VM_BreakpointCondition(address, &condition, &size)) {
+            g_EvaluationFailed = 0;
+            const double value = Debug_EvaluateCondition(condition, size);
+            stop = g_EvaluationFailed != 0 || value > 0.5;
+            g_EvaluationFailed = 0;
+        }
+        frame->m_ip = frame->m_current;
+        VM_RemoveBreakpoints();
+        if (stop) VM_Stop();
+        saved = VM_Read<uint32_t>(address);
         frame->m_ip = frame->m_current + static_cast<int32_t>(VM_InstructionLength(saved));
-        return g_VMHandlers[VMWord::Handler(saved)](saved, sp, frame->m_bytes + frame->m_current + 4, frame);
+        uint8_t* top = g_VMHandlers[VMWord::Handler(saved)](saved, sp, address + 4, frame);
+        VM_InsertBreakpoints();
+        return top;
     }
     case 0xFFF5: {  // pushref
         const uint32_t op = VM_Read<uint32_t>(operand);

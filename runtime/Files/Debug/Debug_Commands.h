@@ -35,13 +35,8 @@ extern int32_t g_DebugKnownNames;
 // ---- watches, conditions, breakpoints, stepping
 void Debug_CmdEvaluateWatches(DebugReader& in, IBuffer* reply);
 void Debug_SetBreakpoints(const uint8_t* packet, int32_t size);
+// Records where a step begins and hands it to the interpreter.
 void Debug_BeginStep(int32_t kind);
-void Debug_StepCheck(VMFrame* frame);
-// Points the interpreter's breakpoint word at the link.
-void Debug_InstallHooks();
-// The interpreter's breakpoint word: checks the condition and pauses.
-void Debug_OnBreak(VMFrame* frame, const uint8_t* address);
-double Debug_EvaluateCondition(const uint8_t* block, uint32_t length);
 
 // ---- game data
 void Debug_SendGameData(DebugSender* sender, IBuffer* reply);

@@ -7,6 +7,7 @@
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Memory.h"
 #include "Debug/Debug_Network.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Profiler.h"
 #include "MemoryManager.h"
 #include "Networking/qbServer.h"
@@ -96,7 +97,6 @@ bool Debug_OpenServer(int32_t port) {
     s_server = server;
     Debug_NewToken();
     VM_SetDebugLoop(true);
-    Debug_InstallHooks();
     // The token goes to standard output only, never through the log.
     std::printf("Debugger listening on 127.0.0.1:%d token %s\n", server->m_listen->m_port, s_token);
     std::fflush(stdout);
@@ -110,8 +110,6 @@ void Debug_CloseServer() {
     s_client = nullptr;
     g_DebugLink.connected = false;
     VM_SetDebugLoop(false);
-    g_VMBreakHook = nullptr;
-    g_VMStepHook = nullptr;
 }
 
 bool Debug_HasServer() { return s_server != nullptr; }
@@ -213,8 +211,10 @@ void Debug_Poll() {
     }
 }
 
-int32_t Debug_WaitWhilePaused() {
-    if (s_server == nullptr) return 0;
+int Debug_WaitWhilePaused() {
+    // Without a debugger there is nobody to resume the game.
+    if (s_server == nullptr || s_client == nullptr) return 0;
+    g_DebugLink.stepKind = -1;
     WaitingForDebugger = true;
     while (true) {
         g_DebugLink.lastPollTime = Timing_Time();

@@ -82,7 +82,7 @@ void Debug_ClearBreakpoints();
 void Debug_ReinsertBreakpoints();
 
 void Debug_Poll();
-int32_t Debug_WaitWhilePaused();
+int Debug_WaitWhilePaused();
 void Debug_PingIP();
 void Debug_DestroyIPSocket();
 

@@ -13,6 +13,8 @@
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
+#include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormInternal.h"
 
 #include <cstring>
 #include <vector>
@@ -195,45 +197,38 @@ void Debug_ReleaseArrays() {
 // Code identities
 
 namespace {
-// The block of a code table slot: its bytecode range.
-bool SlotBlock(int32_t slot, const uint8_t** start, uint32_t* length) {
-    CCode* code = Code_GetCodeObject(slot);
-    if (code == nullptr || code->m_pBytecode == nullptr || code->m_pBytecode->m_bytecode == nullptr) return false;
-    *start = code->m_pBytecode->m_bytecode;
-    *length = code->m_pBytecode->m_length;
+// The bytecode block of a code entry of the game data.
+bool EntryBlock(int32_t index, const uint8_t** start, uint32_t* length) {
+    FormCodeEntry entry;
+    if (index < 0 || index >= g_CodeCount || !Form_GetCodeEntry(index, &entry) || entry.m_bytecode == nullptr) return false;
+    *start = entry.m_bytecode;
+    *length = entry.m_length;
     return true;
-}
-
-// The first slot whose block holds the address (a child function's bytes lie
-// inside its parent's block, so both share the parent's number).
-int32_t SlotHolding(const uint8_t* address, const uint8_t** start) {
-    for (int32_t slot = 0; slot < g_CodeObjectCount; ++slot) {
-        const uint8_t* s;
-        uint32_t length;
-        if (!SlotBlock(slot, &s, &length)) continue;
-        if (address >= s && address < s + length) {
-            *start = s;
-            return slot;
-        }
-    }
-    return -1;
 }
 }  // namespace
 
 uint64_t Debug_CodeIdentity(const uint8_t* bytecode) {
-    const uint8_t* start = nullptr;
-    const int32_t slot = bytecode != nullptr ? SlotHolding(bytecode, &start) : -1;
-    if (slot < 0) return 0;
-    return (static_cast<uint64_t>(slot + 1) << 32) | static_cast<uint32_t>(bytecode - start);
+    if (bytecode == nullptr) return 0;
+    // The first entry whose block holds the address: a child function's
+    // bytes lie inside its parent's block, so both share the parent's number.
+    for (int32_t index = 0; index < g_CodeCount; ++index) {
+        const uint8_t* start;
+        uint32_t length;
+        if (!EntryBlock(index, &start, &length)) continue;
+        if (bytecode >= start && bytecode < start + length)
+            return (static_cast<uint64_t>(index + 1) << 32) | static_cast<uint32_t>(bytecode - start);
+    }
+    return 0;
 }
 
 uint8_t* Debug_ResolveCode(uint64_t identity) {
     const uint64_t number = identity >> 32;
     const uint32_t offset = static_cast<uint32_t>(identity);
-    if (number == 0 || number > static_cast<uint64_t>(g_CodeObjectCount)) return nullptr;
     const uint8_t* start;
     uint32_t length;
-    if (!SlotBlock(static_cast<int32_t>(number - 1), &start, &length)) return nullptr;
+    if (number == 0 || number > static_cast<uint64_t>(g_CodeCount) ||
+        !EntryBlock(static_cast<int32_t>(number - 1), &start, &length))
+        return nullptr;
     if ((offset & 3) != 0 || offset >= length) return nullptr;
     // Only an instruction start: walk the block (a breakpoint word stands for its saved one).
     uint32_t at = 0;

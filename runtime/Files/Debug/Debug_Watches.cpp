@@ -59,8 +59,8 @@ bool PatchWord(Expression& e, uint32_t offset, uint32_t* word) {
     return true;
 }
 
-// Reads and patches one expression block; false when the block is malformed
-// (then nothing may run). For a condition an unknown name leaves a slot no
+// Reads and patches one expression block; false when its bytes run short (a
+// malformed request). A fix-up outside the code makes it not runnable. For a condition an unknown name leaves a slot no
 // variable has; for a watch it makes the expression not runnable.
 bool ReadExpression(DebugReader& in, Expression& e, bool condition) {
     char* source = nullptr;
@@ -84,8 +84,8 @@ bool ReadExpression(DebugReader& in, Expression& e, bool condition) {
             in.U32(&offset);
             if (u == 0) slot = Variable_FindSlotForDebug(name, static_cast<int32_t>(kind));
             if (!PatchWord(e, offset, &word)) {
-                MemoryManager::Free(name);
-                return false;
+                e.runnable = false;  // a fix-up outside the code: the block fails its check
+                continue;
             }
             if (slot < 0 && !condition) e.runnable = false;
             const uint32_t low = slot < 0 ? kSlotBits : static_cast<uint32_t>(slot) & kSlotBits;
@@ -107,7 +107,10 @@ bool ReadExpression(DebugReader& in, Expression& e, bool condition) {
         for (uint32_t u = 0; u < uses; ++u) {
             uint32_t offset, word;
             in.U32(&offset);
-            if (!PatchWord(e, offset, &word)) return false;
+            if (!PatchWord(e, offset, &word)) {
+                e.runnable = false;
+                continue;
+            }
             word = static_cast<uint32_t>(id);
             std::memcpy(e.code + offset + 4, &word, 4);
         }
@@ -125,10 +128,15 @@ bool ReadExpression(DebugReader& in, Expression& e, bool condition) {
         uint32_t offset;
         in.U32(&offset);
         // The instruction word before the operand at offset.
-        if (offset < 4 || (offset & 3) != 0 || static_cast<uint64_t>(offset) + 4 > e.length) return false;
-        uint32_t index;
-        std::memcpy(&index, e.code + offset, 4);
-        if (index >= s_debugStrings.size()) return false;
+        uint32_t index = 0;
+        if (offset >= 4 && (offset & 3) == 0 && static_cast<uint64_t>(offset) + 4 <= e.length)
+            std::memcpy(&index, e.code + offset, 4);
+        else
+            index = UINT32_MAX;
+        if (index >= s_debugStrings.size()) {
+            e.runnable = false;
+            continue;
+        }
         std::memcpy(e.code + offset - 4, &kDebugStringWord, 4);
     }
     g_VMDebugStrings = const_cast<const char* const*>(s_debugStrings.data());
@@ -229,16 +237,6 @@ int32_t LineOf(VMFrame* frame) {
     return line;
 }
 
-// Stops the game inside the interpreter until the debugger resumes or steps.
-void StopHere() {
-    Profiler::SetPaused(true);
-    g_DebugLink.stepKind = -1;
-    g_VMStepHook = nullptr;
-    VM_RemoveBreakpoints();
-    if (Debug_WaitWhilePaused() == 1) g_VMStepHook = &Debug_StepCheck;
-    if (!g_VMBreakpointsSuspended) VM_InsertBreakpoints();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -269,8 +267,8 @@ void Debug_CmdEvaluateWatches(DebugReader& in, IBuffer* reply) {
     }
 }
 
-double Debug_EvaluateCondition(const uint8_t* block, uint32_t length) {
-    DebugReader in(block, static_cast<int32_t>(length), 0);
+double Debug_EvaluateCondition(const uint8_t* block, int32_t length) {
+    DebugReader in(block, length, 0);
     Expression e;
     if (!ReadExpression(in, e, true)) {
         FreeDebugStrings();
@@ -317,12 +315,18 @@ void Debug_SetBreakpoints(const uint8_t* packet, int32_t size) {
             continue;
         }
         if (VM_BreakpointSavedWord(address, &saved)) continue;  // the first condition stays
-        VM_AddBreakpoint(address, 0, nullptr);
-        if (!VM_BreakpointSavedWord(address, &saved) || s_conditions.size() >= kBreakpointSlots) continue;
-        if (length == 0) continue;
-        auto* copy = static_cast<uint8_t*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
-        std::memcpy(copy, block, length);
-        s_conditions.push_back({address, copy, length});
+        // The condition block goes into the interpreter's slot; the link owns it.
+        uint8_t* copy = nullptr;
+        if (length > 0) {
+            copy = static_cast<uint8_t*>(MemoryManager::Alloc(length, __FILE__, __LINE__, false));
+            std::memcpy(copy, block, length);
+        }
+        VM_AddBreakpoint(address, static_cast<int32_t>(length), copy);
+        if (!VM_BreakpointSavedWord(address, &saved)) {
+            MemoryManager::Free(copy);  // every slot is taken
+            continue;
+        }
+        if (copy != nullptr) s_conditions.push_back({address, copy, length});
     }
 }
 
@@ -334,48 +338,14 @@ void Debug_ClearBreakpoints() {
     Debug_ReleaseArrays();
 }
 
-void Debug_OnBreak(VMFrame*, const uint8_t* address) {
-    if (!Debug_HasServer() || !Debug_IsConnected()) return;
-    if (const Condition* c = ConditionAt(address)) {
-        // Copied: the evaluation may change the table.
-        std::vector<uint8_t> block(c->block, c->block + c->length);
-        if (Debug_EvaluateCondition(block.data(), static_cast<uint32_t>(block.size())) <= 0.5) return;
-    }
-    StopHere();
-}
-
 void Debug_BeginStep(int32_t kind) {
     DebugLink& link = g_DebugLink;
     VMFrame* frame = VM_GetCurrentFrame();
-    if (frame != nullptr) {
-        link.stepLine = LineOf(frame);
-        link.stepCode = frame->m_code;
-        link.stepDepth = CallDepth(frame);
-    } else {
-        link.stepLine = -1;
-        link.stepCode = nullptr;
-        link.stepDepth = 0;
-    }
+    link.stepLine = frame != nullptr ? LineOf(frame) : -1;
+    link.stepCode = frame != nullptr ? frame->m_code : nullptr;
+    link.stepDepth = frame != nullptr ? CallDepth(frame) : 0;
+    VM_BeginStep(kind);
     Profiler::SetPaused(false);
     WaitingForDebugger = false;
     link.stepKind = kind;
-    g_VMStepHook = &Debug_StepCheck;
 }
-
-// Before each instruction while a step is pending: stops at the first one
-// whose code or source line differs from where the step began (over and out
-// only at the same or a smaller call depth; out only in other code).
-void Debug_StepCheck(VMFrame* frame) {
-    const DebugLink& link = g_DebugLink;
-    if (link.stepKind < 0) {
-        g_VMStepHook = nullptr;
-        return;
-    }
-    const bool otherCode = frame->m_code != link.stepCode;
-    if (link.stepKind != 0 && CallDepth(frame) > link.stepDepth) return;
-    if (link.stepKind == 2 && !otherCode && link.stepCode != nullptr) return;
-    if (!otherCode && LineOf(frame) == link.stepLine) return;
-    StopHere();
-}
-
-void Debug_InstallHooks() { g_VMBreakHook = &Debug_OnBreak; }

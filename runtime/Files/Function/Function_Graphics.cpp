@@ -2,6 +2,7 @@
 // sprite, text, surface, display and window built-in in its fixed order.
 // Rows of areas not built yet reach their areas' not-available stand-ins.
 #include "Function/Function_GraphicsBuiltins.h"
+#include "Function/Function_GraphicsSkeleton.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_GraphicsText.h"
@@ -197,60 +198,60 @@ void Graphics_RegisterFunctions() {
     RegisterBuiltinFunction("surface_copy_part", F_SurfaceCopyPart, 8);
 
     // Skeletons
-    RegisterBuiltinFunction("skeleton_animation_set", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_get", F_SkeletonUnavailable, 0);
-    RegisterBuiltinFunction("skeleton_animation_mix", F_SkeletonUnavailable, 3);
-    RegisterBuiltinFunction("skeleton_animation_set_ext", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_animation_get_ext", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_get_duration", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_get_frames", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_clear", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_skin_set", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_skin_get", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_skin_create", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_attachment_set", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_attachment_get", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_attachment_create", F_SkeletonUnavailable, 8);
-    RegisterBuiltinFunction("skeleton_attachment_create_colour", F_SkeletonUnavailable, 10);
-    RegisterBuiltinFunction("skeleton_attachment_create_color", F_SkeletonUnavailable, 10);
-    RegisterBuiltinFunction("skeleton_attachment_replace", F_SkeletonUnavailable, 8);
-    RegisterBuiltinFunction("skeleton_attachment_replace_colour", F_SkeletonUnavailable, 10);
-    RegisterBuiltinFunction("skeleton_attachment_replace_color", F_SkeletonUnavailable, 10);
-    RegisterBuiltinFunction("skeleton_attachment_destroy", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_attachment_exists", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_collision_draw_set", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_bone_data_get", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_bone_data_set", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_bone_state_get", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_bone_state_set", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("draw_skeleton", F_SkeletonUnavailable, 11);
-    RegisterBuiltinFunction("draw_skeleton_time", F_SkeletonUnavailable, 11);
-    RegisterBuiltinFunction("draw_skeleton_instance", F_SkeletonUnavailable, 4);
-    RegisterBuiltinFunction("draw_skeleton_collision", F_SkeletonUnavailable, 9);
-    RegisterBuiltinFunction("draw_enable_skeleton_blendmodes", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("draw_get_enable_skeleton_blendmodes", F_SkeletonUnavailable, 0);
-    RegisterBuiltinFunction("skeleton_animation_list", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_skin_list", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_bone_list", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_slot_list", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_slot_data", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_slot_data_instance", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_slot_colour_set", F_SkeletonUnavailable, 3);
-    RegisterBuiltinFunction("skeleton_slot_color_set", F_SkeletonUnavailable, 3);
-    RegisterBuiltinFunction("skeleton_slot_colour_get", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_slot_color_get", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_slot_alpha_get", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_get_frame", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_set_frame", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_animation_is_looping", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_is_finished", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_get_position", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_animation_set_position", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_animation_get_event_frames", F_SkeletonUnavailable, 2);
-    RegisterBuiltinFunction("skeleton_get_minmax", F_SkeletonUnavailable, 0);
-    RegisterBuiltinFunction("skeleton_get_num_bounds", F_SkeletonUnavailable, 0);
-    RegisterBuiltinFunction("skeleton_get_bounds", F_SkeletonUnavailable, 1);
-    RegisterBuiltinFunction("skeleton_find_slot", F_SkeletonUnavailable, 3);
+    RegisterBuiltinFunction("skeleton_animation_set", F_SkeletonAnimationSet, 1);
+    RegisterBuiltinFunction("skeleton_animation_get", F_SkeletonAnimationGet, 0);
+    RegisterBuiltinFunction("skeleton_animation_mix", F_SkeletonAnimationMix, 3);
+    RegisterBuiltinFunction("skeleton_animation_set_ext", F_SkeletonAnimationSetExt, 2);
+    RegisterBuiltinFunction("skeleton_animation_get_ext", F_SkeletonAnimationGet, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_duration", F_SkeletonAnimationGetDuration, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_frames", F_SkeletonAnimationGetFrames, 1);
+    RegisterBuiltinFunction("skeleton_animation_clear", F_SkeletonAnimationClear, 1);
+    RegisterBuiltinFunction("skeleton_skin_set", F_SkeletonSkinSet, 2);
+    RegisterBuiltinFunction("skeleton_skin_get", F_SkeletonSkinGet, 2);
+    RegisterBuiltinFunction("skeleton_skin_create", F_SkeletonSkinCreate, 2);
+    RegisterBuiltinFunction("skeleton_attachment_set", F_SkeletonAttachmentSet, 2);
+    RegisterBuiltinFunction("skeleton_attachment_get", F_SkeletonAttachmentGet, 2);
+    RegisterBuiltinFunction("skeleton_attachment_create", F_SkeletonAttachmentCreate, 8);
+    RegisterBuiltinFunction("skeleton_attachment_create_colour", F_SkeletonAttachmentCreateColour, 10);
+    RegisterBuiltinFunction("skeleton_attachment_create_color", F_SkeletonAttachmentCreateColour, 10);
+    RegisterBuiltinFunction("skeleton_attachment_replace", F_SkeletonAttachmentReplace, 8);
+    RegisterBuiltinFunction("skeleton_attachment_replace_colour", F_SkeletonAttachmentReplaceColour, 10);
+    RegisterBuiltinFunction("skeleton_attachment_replace_color", F_SkeletonAttachmentReplaceColour, 10);
+    RegisterBuiltinFunction("skeleton_attachment_destroy", F_SkeletonAttachmentDestroy, 1);
+    RegisterBuiltinFunction("skeleton_attachment_exists", F_SkeletonAttachmentExists, 1);
+    RegisterBuiltinFunction("skeleton_collision_draw_set", F_SkeletonCollisionDrawSet, 1);
+    RegisterBuiltinFunction("skeleton_bone_data_get", F_SkeletonBoneDataGet, 2);
+    RegisterBuiltinFunction("skeleton_bone_data_set", F_SkeletonBoneDataSet, 2);
+    RegisterBuiltinFunction("skeleton_bone_state_get", F_SkeletonBoneStateGet, 2);
+    RegisterBuiltinFunction("skeleton_bone_state_set", F_SkeletonBoneStateSet, 2);
+    RegisterBuiltinFunction("draw_skeleton", F_DrawSkeleton, 11);
+    RegisterBuiltinFunction("draw_skeleton_time", F_DrawSkeletonTime, 11);
+    RegisterBuiltinFunction("draw_skeleton_instance", F_DrawSkeletonInstance, 4);
+    RegisterBuiltinFunction("draw_skeleton_collision", F_DrawSkeletonCollision, 9);
+    RegisterBuiltinFunction("draw_enable_skeleton_blendmodes", F_DrawEnableSkeletonBlendmodes, 1);
+    RegisterBuiltinFunction("draw_get_enable_skeleton_blendmodes", F_DrawGetEnableSkeletonBlendmodes, 0);
+    RegisterBuiltinFunction("skeleton_animation_list", F_SkeletonAnimationList, 2);
+    RegisterBuiltinFunction("skeleton_skin_list", F_SkeletonSkinList, 2);
+    RegisterBuiltinFunction("skeleton_bone_list", F_SkeletonBoneList, 2);
+    RegisterBuiltinFunction("skeleton_slot_list", F_SkeletonSlotList, 2);
+    RegisterBuiltinFunction("skeleton_slot_data", F_SkeletonSlotData, 2);
+    RegisterBuiltinFunction("skeleton_slot_data_instance", F_SkeletonSlotDataInstance, 1);
+    RegisterBuiltinFunction("skeleton_slot_colour_set", F_SkeletonSlotColourSet, 3);
+    RegisterBuiltinFunction("skeleton_slot_color_set", F_SkeletonSlotColourSet, 3);
+    RegisterBuiltinFunction("skeleton_slot_colour_get", F_SkeletonSlotColourGet, 1);
+    RegisterBuiltinFunction("skeleton_slot_color_get", F_SkeletonSlotColourGet, 1);
+    RegisterBuiltinFunction("skeleton_slot_alpha_get", F_SkeletonSlotAlphaGet, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_frame", F_SkeletonAnimationGetFrame, 1);
+    RegisterBuiltinFunction("skeleton_animation_set_frame", F_SkeletonAnimationSetFrame, 2);
+    RegisterBuiltinFunction("skeleton_animation_is_looping", F_SkeletonAnimationIsLooping, 1);
+    RegisterBuiltinFunction("skeleton_animation_is_finished", F_SkeletonAnimationIsFinished, 1);
+    RegisterBuiltinFunction("skeleton_animation_get_position", F_SkeletonAnimationGetPosition, 1);
+    RegisterBuiltinFunction("skeleton_animation_set_position", F_SkeletonAnimationSetPosition, 2);
+    RegisterBuiltinFunction("skeleton_animation_get_event_frames", F_SkeletonAnimationGetEventFrames, 2);
+    RegisterBuiltinFunction("skeleton_get_minmax", F_SkeletonGetMinmax, 0);
+    RegisterBuiltinFunction("skeleton_get_num_bounds", F_SkeletonGetNumBounds, 0);
+    RegisterBuiltinFunction("skeleton_get_bounds", F_SkeletonGetBounds, 1);
+    RegisterBuiltinFunction("skeleton_find_slot", F_SkeletonFindSlot, 3);
 
     // Vector sprite anti-aliasing
     Display_RegisterVectorAABuiltins();

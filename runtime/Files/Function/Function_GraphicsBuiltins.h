@@ -63,7 +63,6 @@ void F_TextureSetPriority(RValue& result, CInstance* self, CInstance* other, int
 void F_TextureGlobalScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TextureGetUvs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_ShaderEnableCornerId(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SkeletonUnavailable(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 // The debug-view built-ins (DebugOverlay/DebugOverlay_DebugViews.cpp).
 void F_RefCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DbgView(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -2,6 +2,8 @@
 // argument defaults (the calling instance's frame, white, scale 1, the draw
 // alpha), refusals of sprite kinds a form cannot draw, and the queries of a
 // sprite's textures, texture coordinates and description.
+#include "Animation/SkeletonAnimation_Class.h"
+#include "Animation/SkeletonRuntime.h"
 #include "Function/Function_Graphics.h"
 
 #include "Code/Code_MainArray.h"
@@ -277,6 +279,89 @@ void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance*, int argc, RValu
     for (int i = 0; i < 8; ++i) Result_SetReal(result.pArray->m_pArray[i], uv[i]);
 }
 
+namespace {
+RValue NewArray(int32_t n) {
+    RValue a{};
+    a.pArray = Array_New(n);
+    a.flags = 0;
+    a.kind = KIND_ARRAY;
+    return a;
+}
+
+CObjectBase* NewStructCell(RValue& cell) {
+    RValue_NewStruct(&cell);
+    InitPlainStruct(&cell);
+    return cell.pObj;
+}
+
+void SetArray(CObjectBase* object, const char* name, RValue& array) {
+    object->SetVarValue(name, &array, 7);
+    RValue_Free(&array);
+}
+
+// The skeleton members of sprite_get_info, each array in the skeleton's order.
+void SkeletonInfo(CObjectBase* info, const CSkeletonSprite* skeleton) {
+    const skel::SkeletonData* data = skeleton->m_pSkeletonData;
+    const int32_t pages = skeleton->GetAtlasPageCount();
+    SetNumber(info, "num_atlas", pages);
+    RValue textures = NewArray(pages);
+    for (int32_t i = 0; i < pages; ++i) Result_SetReal(textures.pArray->m_pArray[i], skeleton->GetAtlasPageTexture(i));
+    SetArray(info, "atlas_textures", textures);
+    SetBool(info, "premultiplied", skeleton->IsPremultiplied());
+    if (data == nullptr) return;
+    auto names = [&](const char* key, const auto& list) {
+        RValue array = NewArray(static_cast<int32_t>(list.size()));
+        for (size_t i = 0; i < list.size(); ++i) RValue_SetString(&array.pArray->m_pArray[i], list[i]->name.c_str());
+        SetArray(info, key, array);
+    };
+    names("animation_names", data->animations);
+    names("skin_names", data->skins);
+    RValue bones = NewArray(static_cast<int32_t>(data->bones.size()));
+    for (size_t i = 0; i < data->bones.size(); ++i) {
+        const skel::BoneData& b = *data->bones[i];
+        CObjectBase* o = NewStructCell(bones.pArray->m_pArray[i]);
+        if (b.parent) o->SetVarString("parent", b.parent->name.c_str(), 7);
+        o->SetVarString("name", b.name.c_str(), 7);
+        SetNumber(o, "index", b.index);
+        SetNumber(o, "length", b.length);
+        SetNumber(o, "x", b.x);
+        SetNumber(o, "y", b.y);
+        SetNumber(o, "rotation", b.rotation);
+        SetNumber(o, "scale_x", b.scaleX);
+        SetNumber(o, "scale_y", b.scaleY);
+        SetNumber(o, "shear_x", b.shearX);
+        SetNumber(o, "shear_y", b.shearY);
+        SetNumber(o, "transform_mode", 0);
+    }
+    SetArray(info, "bones", bones);
+    RValue slots = NewArray(static_cast<int32_t>(data->slots.size()));
+    for (size_t i = 0; i < data->slots.size(); ++i) {
+        const skel::SlotData& sd = *data->slots[i];
+        CObjectBase* o = NewStructCell(slots.pArray->m_pArray[i]);
+        o->SetVarString("name", sd.name.c_str(), 7);
+        SetNumber(o, "index", sd.index);
+        o->SetVarString("bone", sd.boneData ? sd.boneData->name.c_str() : "(none)", 7);
+        o->SetVarString("attachment", sd.attachmentName.c_str(), 7);
+        SetNumber(o, "red", sd.color.r);
+        SetNumber(o, "green", sd.color.g);
+        SetNumber(o, "blue", sd.color.b);
+        SetNumber(o, "alpha", sd.color.a);
+        SetNumber(o, "blend_mode", sd.blendMode);
+        if (sd.hasDarkColor) {
+            SetNumber(o, "dark_red", sd.darkColor.r);
+            SetNumber(o, "dark_green", sd.darkColor.g);
+            SetNumber(o, "dark_blue", sd.darkColor.b);
+            SetNumber(o, "dark_alpha", sd.darkColor.a);
+        }
+        const std::vector<std::string> attachments = skeleton->GetSlotAttachmentNames(sd.name.c_str());
+        RValue list = NewArray(static_cast<int32_t>(attachments.size()));
+        for (size_t k = 0; k < attachments.size(); ++k) RValue_SetString(&list.pArray->m_pArray[k], attachments[k].c_str());
+        SetArray(o, "attachments", list);
+    }
+    SetArray(info, "slots", slots);
+}
+}  // namespace
+
 void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
     CSprite* sprite = Sprite_Data(index);
@@ -335,6 +420,8 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         info->SetVarValue("frames", &frames, 7);
         RValue_Free(&frames);
     }
+    if (sprite->m_type == SPRITE_TYPE_SKELETON && sprite->m_pSkeletonData != nullptr)
+        SkeletonInfo(info, sprite->m_pSkeletonData);
     RValue undefined{};
     undefined.kind = KIND_UNDEFINED;
     info->SetVarValue("nineslice", &undefined, 7);

@@ -1,12 +1,23 @@
-// The sequence and animation-curve built-ins: curves looked up, made,
-// destroyed and evaluated, channels and points made. Every result starts as
+// The sequence and animation-curve built-ins: curves and sequences looked
+// up, made, destroyed and evaluated; channels, points, tracks, keyframes and
+// keyframe data made; the objects a sequence instantiates; and the override
+// of an instance track's object. Every result starts as
 // -1 (0 for animcurve_channel_evaluate) and is overwritten on success.
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/VM_ExecError.h"
 #include "Function/Function_Resource.h"
 #include "Function/Function_Result.h"
+#include "Code/Code_MainArray.h"
+#include "Function/Function_MathArray.h"
+#include "Object/Object_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Main.h"
+#include "Sequence/Sequence_Track.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <cstring>
 
@@ -176,20 +187,48 @@ RESOURCE_BUILTIN(F_AnimcurveExists) {
 RESOURCE_BUILTIN(F_AnimcurveChannelNew) { SetStruct(result, new AnimationCurveChannel()); }
 RESOURCE_BUILTIN(F_AnimcurvePointNew) { SetStruct(result, new CurvePoint()); }
 
-// The sequence built-ins stand in until sequences exist: they answer as if
-// there were no sequence (and so no sequence instance) at all.
+// A sequence argument: a name, a sequence struct, or a sequence reference or
+// number inside the table (QBGetRef raises its own errors).
+CSequence* SequenceArg(int argc, RValue* args, int index) { return Sequence_FromArgument(argc, args, index); }
+
 RESOURCE_BUILTIN(F_SequenceCreate) {
     Result_SetReal(result, -1);
-    RuntimeError_Printf("sequence_create() - could not create new sequence");
+    CSequence* sequence = SequenceAssets::CreateSequence();
+    if (!sequence) {
+        RuntimeError_Printf("sequence_create() - could not create new sequence");
+        return;
+    }
+    SetStruct(result, sequence);
 }
 RESOURCE_BUILTIN(F_SequenceDestroy) {
     Result_SetReal(result, -1);
-    RuntimeError_Printf(argc != 1 ? "sequence_destroy() - requires a sequence ID or object"
-                                  : "sequence_destroy() - specified sequence not valid");
+    if (argc != 1) {
+        RuntimeError_Printf("sequence_destroy() - requires a sequence ID or object");
+        return;
+    }
+    CSequence* sequence = SequenceArg(argc, args, 0);
+    if (!sequence) {
+        RuntimeError_Printf("sequence_destroy() - specified sequence not valid");
+        return;
+    }
+    if (sequence->m_fromDataFile) {
+        RuntimeError_Printf("sequence_destroy() - can't delete a sequence created in the IDE");
+        return;
+    }
+    SequenceAssets::FreeSequence(sequence);
 }
 RESOURCE_BUILTIN(F_SequenceGet) {
     Result_SetReal(result, -1);
-    RuntimeError_Printf(argc != 1 ? "sequence_get() - requires a sequence ID" : "sequence_get() - specified sequence not valid");
+    if (argc != 1) {
+        RuntimeError_Printf("sequence_get() - requires a sequence ID");
+        return;
+    }
+    CSequence* sequence = SequenceArg(argc, args, 0);
+    if (!sequence) {
+        RuntimeError_Printf("sequence_get() - specified sequence not valid");
+        return;
+    }
+    SetStruct(result, sequence);
 }
 RESOURCE_BUILTIN(F_SequenceExists) {
     Result_SetReal(result, -1);
@@ -197,29 +236,129 @@ RESOURCE_BUILTIN(F_SequenceExists) {
         RuntimeError_Printf("sequence_exists() - requires a sequence ID or struct");
         return;
     }
-    Result_SetReal(result, 0);
+    bool exists;
+    if (KindOf(args[0]) == KIND_OBJECT) {
+        CSequence* sequence = Sequence_FromObject(args[0].pObj);
+        exists = sequence && SequenceManager_GetSequence(sequence->m_index) == sequence;
+    } else {
+        exists = SequenceManager_GetSequence(QBGetRefValue(argc, args, 0, REFTYPE_SEQUENCE, 1)) != nullptr;
+    }
+    Result_SetReal(result, exists ? 1 : 0);
 }
+
+// The three constructors by type; false for a type of no row.
+bool TrackType(int32_t type) { return (type >= 1 && type <= 11) || type == 13 || type == 14 || (type >= 17 && type <= 19); }
+bool KeyframeType(int32_t type) {
+    return (type >= 1 && type <= 7) || type == 13 || type == 14 || type == 15 || type == 16 || type == 17 || type == 18;
+}
+
 RESOURCE_BUILTIN(F_SequenceKeyframeNew) {
     Result_SetReal(result, -1);
-    RuntimeError_Printf(argc != 1 ? "sequencekeyframe_new() - requires a type parameter" : "Unsupported keyframe type");
+    if (argc != 1) {
+        RuntimeError_Printf("sequencekeyframe_new() - requires a type parameter");
+        return;
+    }
+    const int32_t type = QBGetInt32(argc, args, 0);
+    SequenceKeyframe* key = KeyframeType(type) ? SequenceKeyframe_Create(type) : nullptr;
+    if (!key) {
+        RuntimeError_Printf("Unsupported keyframe type");
+        return;
+    }
+    SetStruct(result, key);
 }
 RESOURCE_BUILTIN(F_SequenceKeyframedataNew) {
     Result_SetReal(result, -1);
-    RuntimeError_Printf(argc != 1 ? "sequencekeyframedata_new() - requires a type parameter"
-                                  : "Unsupported keyframe type");
+    if (argc != 1) {
+        RuntimeError_Printf("sequencekeyframedata_new() - requires a type parameter");
+        return;
+    }
+    const int32_t type = QBGetInt32(argc, args, 0);
+    SequenceKeyframeData* data = KeyframeType(type) ? SequenceKeyframeData_Create(type) : nullptr;
+    if (!data) {
+        RuntimeError_Printf("Unsupported keyframe type");
+        return;
+    }
+    SetStruct(result, data);
 }
 RESOURCE_BUILTIN(F_SequenceTrackNew) {
     Result_SetReal(result, -1);
-    RuntimeError_Printf(argc != 1 ? "sequencetrack_new() - requires a type parameter" : "Unsupported track type");
+    if (argc != 1) {
+        RuntimeError_Printf("sequencetrack_new() - requires a type parameter");
+        return;
+    }
+    const int32_t type = QBGetInt32(argc, args, 0);
+    SequenceTrack* track = TrackType(type) ? SequenceTrack_Create(type) : nullptr;
+    if (!track) {
+        RuntimeError_Printf("Unsupported track type");
+        return;
+    }
+    SetStruct(result, track);
 }
+
+// Every distinct object index the instance tracks name, in walk order; a
+// sequence already on the way is not entered again.
+void CollectObjects(SequenceTrack* first, std::vector<int32_t>* out, std::vector<const CSequence*>* path) {
+    for (SequenceTrack* track = first; track; track = track->m_next) {
+        SequenceKeyframeStore* store = track->LinkChainEnd()->m_store;
+        for (int32_t k = 0; store && k < store->GetKeyframeCount(); ++k) {
+            store->At(k)->m_channels.ForEach([&](int32_t, SequenceKeyframeData* data) {
+                if (!data) return;
+                if (data->m_type == SEQ_TRACK_INSTANCE) {
+                    const int32_t object = static_cast<SequenceInstanceKeyframeData*>(data)->m_objectIndex;
+                    if (object != -1 && std::find(out->begin(), out->end(), object) == out->end())
+                        out->push_back(object);
+                } else if (data->m_type == SEQ_TRACK_SEQUENCE) {
+                    const CSequence* nested = SequenceManager_GetSequence(
+                        static_cast<SequenceSequenceKeyframeData*>(data)->m_sequenceIndex);
+                    if (!nested || std::find(path->begin(), path->end(), nested) != path->end()) return;
+                    path->push_back(nested);
+                    CollectObjects(nested->m_trackHead, out, path);
+                    path->pop_back();
+                }
+            });
+        }
+        if (track->m_childHead) CollectObjects(track->m_childHead, out, path);
+    }
+}
+
 RESOURCE_BUILTIN(F_SequenceGetObjects) {
     Result_SetReal(result, -1);
-    if (argc != 1) RuntimeError_Printf("sequence_get_objects() - wrong number of arguments");
+    if (argc != 1) {
+        RuntimeError_Printf("sequence_get_objects() - wrong number of arguments");
+        return;
+    }
+    CSequence* sequence = SequenceArg(argc, args, 0);
+    if (!sequence) return;
+    std::vector<int32_t> objects;
+    std::vector<const CSequence*> path{sequence};
+    CollectObjects(sequence->m_trackHead, &objects, &path);
+    RValueArray* array = Array_New(static_cast<int32_t>(objects.size()));
+    for (size_t i = 0; i < objects.size(); ++i) {
+        RValue* cell = &array->m_pArray[i];
+        cell->v64 = RefType_Encode(REFTYPE_OBJECT, static_cast<uint32_t>(objects[i]));
+        cell->flags = 0;
+        cell->kind = KIND_REF;
+    }
+    Array_SetResult(result, array);
 }
 RESOURCE_BUILTIN(F_SequenceInstanceOverrideObject) {
     Result_SetReal(result, -1);
-    RuntimeError_Printf(argc != 3 ? "sequence_instance_override_object() - wrong number of arguments"
-                                  : "sequence_instance_override_object() - specified sequence instance is not valid");
+    if (argc != 3) {
+        RuntimeError_Printf("sequence_instance_override_object() - wrong number of arguments");
+        return;
+    }
+    CObjectBase* object = StructArg(args, 0);
+    if (!object || object->m_objectKind != OBJECT_KIND_SEQUENCE_INSTANCE) {
+        RuntimeError_Printf("sequence_instance_override_object() - specified sequence instance is not valid");
+        return;
+    }
+    auto* instance = static_cast<CSequenceInstance*>(object);
+    CSequence* sequence = SequenceManager_GetSequence(instance->m_sequenceIndex);
+    if (!sequence) return;
+    const int32_t target = QBGetRef(argc, args, 1, REFTYPE_OBJECT, ObjectCount, nullptr, 0, 0);
+    const int32_t replacement = QBGetInt32(argc, args, 2);
+    PathScope scope(sequence);
+    instance->SetupInstanceTracks(sequence->m_trackHead, target, replacement, -1);
 }
 
 #undef RESOURCE_BUILTIN

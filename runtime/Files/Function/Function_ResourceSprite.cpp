@@ -3,6 +3,7 @@
 // replacing, deleting, duplicating, assigning and merging sprites, frames
 // from surfaces, saving frames as PNG files, collision masks, and the
 // prefetch, flush and playback-speed built-ins.
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Function/Function_Resource.h"
 
 #include "Code/Code_MainArray.h"
@@ -380,16 +381,18 @@ int32_t Residency(int32_t index, const char* name, bool flush) {
         Console_Output("%s: not supported for vector sprites (sprite id %d)\n", name, index);
         return -1;
     }
-    if (sprite->m_type == SPRITE_TYPE_SKELETON) {
-        // Stands in until skeleton sprites exist: there are no atlas pages to fetch.
+    const bool skeleton = sprite->m_type == SPRITE_TYPE_SKELETON;
+    if (skeleton && sprite->m_pSkeletonData == nullptr) {
         Console_Output("%s: spine sprite does not have skeleton (sprite id %d)\n", name, index);
         return -1;
     }
+    // A skeleton's textures are its atlas pages'.
     int32_t lastGroup = -1;
-    const int32_t frames = sprite->m_ppEntries != nullptr ? std::min(sprite->m_numb, sprite->m_entryCount)
-                                                          : std::min(sprite->m_numb, sprite->m_textureCount);
+    const int32_t frames = skeleton ? sprite->m_pSkeletonData->GetAtlasPageCount()
+                           : sprite->m_ppEntries != nullptr ? std::min(sprite->m_numb, sprite->m_entryCount)
+                                                            : std::min(sprite->m_numb, sprite->m_textureCount);
     for (int32_t i = 0; i < frames; ++i) {
-        const int32_t id = FrameTexture(sprite, i);
+        const int32_t id = skeleton ? sprite->m_pSkeletonData->GetAtlasPageTexture(i) : FrameTexture(sprite, i);
         if (id < 0) continue;
         if (flush) {
             TexturePage* page = Texture_GetIfUsed(id);

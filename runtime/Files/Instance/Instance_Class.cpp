@@ -225,12 +225,18 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
         mine->i_timelinespeed = theirs->i_timelinespeed;
     }
 
+    // The copy gets skeleton states of its own, built from the source's.
     if (source->m_pSkeletonAnim) {
         delete m_pSkeletonAnim;
-        m_pSkeletonAnim = new CSkeletonInstance(*source->m_pSkeletonAnim);
+        m_pSkeletonAnim = new CSkeletonInstance(nullptr);
+        m_pSkeletonAnim->CopyFrom(source->m_pSkeletonAnim);
     }
     delete m_pMaskSkeletonAnim;
-    m_pMaskSkeletonAnim = source->m_pMaskSkeletonAnim ? new CSkeletonInstance(*source->m_pMaskSkeletonAnim) : nullptr;
+    m_pMaskSkeletonAnim = nullptr;
+    if (source->m_pMaskSkeletonAnim) {
+        m_pMaskSkeletonAnim = new CSkeletonInstance(nullptr);
+        m_pMaskSkeletonAnim->CopyFrom(source->m_pMaskSkeletonAnim);
+    }
     m_nLayerID = source->m_nLayerID;
 }
 

@@ -161,7 +161,7 @@ float CInstance::GetImageNumber() {
     if (!sprite) return 0.0f;
     if (sprite->m_type == SPRITE_TYPE_SKELETON) {
         CSkeletonInstance* skeleton = GetSkeletonAnimation();
-        return skeleton ? skeleton->GetTrackFrame(sprite, 0) : 0.0f;
+        return skeleton ? skeleton->GetTrackFrame(0, sprite) : 0.0f;
     }
     return static_cast<float>(sprite->m_numb);
 }
@@ -170,13 +170,13 @@ float CInstance::GetImageIndex() {
     if (m_objectKind != OBJECT_KIND_INSTANCE) return 0.0f;
     if (!ValidateSkeletonAnimation()) return i_imageindex;
     const CSprite* sprite = Sprite_Data(i_spriteindex);
-    const float n = sprite->m_type == SPRITE_TYPE_SKELETON ? m_pSkeletonAnim->GetTrackFrame(sprite, 0)
+    const float n = sprite->m_type == SPRITE_TYPE_SKELETON ? m_pSkeletonAnim->GetTrackFrame(0, sprite)
                                                            : static_cast<float>(sprite->m_numb);
     if (n > 0.0f) {
         if (i_lastImageNumber > 0.0f && i_lastImageNumber != n) {
             const float ratio = n / i_lastImageNumber;
             i_imageindex *= ratio;
-            m_pSkeletonAnim->m_animationPosition *= ratio;
+            m_pSkeletonAnim->m_lastPosition *= ratio;
         }
         i_lastImageNumber = n;
     }
@@ -226,7 +226,8 @@ CSkeletonInstance* CInstance::SyncMaskSkeleton() {
     }
     const CSprite* mask = Sprite_Data(i_maskindex);
     const bool skeleton = mask && mask->m_collisionKind == SPRITE_COLLISION_SKELETON;
-    if (skeleton && m_pMaskSkeletonAnim && m_pMaskSkeletonAnim->m_pSkeletonData == mask->m_pSkeletonData)
+    if (skeleton && m_pMaskSkeletonAnim && mask->m_pSkeletonData &&
+        m_pMaskSkeletonAnim->m_pSkeletonData == mask->m_pSkeletonData->m_pSkeletonData)
         return m_pMaskSkeletonAnim;
     if (m_pMaskSkeletonAnim) {
         delete m_pMaskSkeletonAnim;
@@ -279,8 +280,8 @@ void CInstance::RefreshCollisionShape(bool updateTree) {
         frame = i_imageindex + i_pendingFrames;
         i_pendingFrames = 0.0f;
     }
-    if (skeleton && skeleton->UpdatePose(Sprite_Data(Instance_CollisionSprite(this)), frame, i_x, i_y, i_imagescalex,
-                                         i_imagescaley, i_imageangle))
+    if (skeleton && skeleton->Update(nullptr, Sprite_Data(Instance_CollisionSprite(this)), frame, i_x, i_y,
+                                     i_imagescalex, i_imagescaley, i_imageangle))
         Compute_BoundingBox(this, updateTree);
 }
 
@@ -305,7 +306,8 @@ void Compute_BoundingBox(CInstance* instance, bool updateTree) {
 
     if (maskSkeleton || spriteSkeleton) {
         CSkeletonInstance* skeleton = maskSkeleton ? maskSkeleton : spriteSkeleton;
-        SkeletonPosedInstance = maskSkeleton ? nullptr : instance;
+        CInstance* const previous = g_pCurrentSkeletonInstance;
+        g_pCurrentSkeletonInstance = maskSkeleton ? nullptr : instance;
         float frame;
         if (MaskSet(instance) && MaskIsSkeleton(instance)) {
             frame = 0.0f;
@@ -317,9 +319,9 @@ void Compute_BoundingBox(CInstance* instance, bool updateTree) {
             }
         }
         InstanceBBox bounds;
-        const bool found = skeleton->GetBounds(&bounds, frame, x, y, instance->i_imagescalex, instance->i_imagescaley,
-                                               instance->i_imageangle);
-        SkeletonPosedInstance = nullptr;
+        const bool found = skeleton->GetBoundingBox(&bounds, frame, x, y, instance->i_imagescalex,
+                                                    instance->i_imagescaley, instance->i_imageangle);
+        g_pCurrentSkeletonInstance = previous;
         if (found) {
             box = bounds;
             instance->m_Instflags |= INSTANCE_PRECISE;

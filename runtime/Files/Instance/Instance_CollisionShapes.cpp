@@ -1,12 +1,14 @@
 // The exact collision tests of an instance: against another instance, a
 // point, a rectangle, an ellipse and a segment. Each compares bounding boxes
 // first (with the integer-collision option's margins), then refines by the
-// collision sprite's kind: turned boxes, or the sprite's masks.
+// collision sprite's kind: turned boxes, the sprite's masks, or a
+// skeleton's bounding-box polygons.
 //   ---- Helpers
 //   ---- Instance against instance
 //   ---- Shapes
 //   ---- Turned boxes
 #include "Instance/Instance_Class.h"
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Debug/Profiler.h"
 #include "Instance/Instance_Collision.h"
 
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -44,12 +48,14 @@ inline void RefreshBox(CInstance* instance) {
     if (instance->m_Instflags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(instance, true);
 }
 
-// Stands in until skeletal animation exists: skeleton shapes answer by their boxes.
-bool SkeletonStandIn() {
-    static bool s_logged = false;
-    if (!s_logged) LogConsole.Output("skeleton collisions use bounding boxes on this build\n");
-    s_logged = true;
-    return true;
+// The skeleton test's pose: image_index and the wrap carry (used up), or 0
+// for a skeleton mask; the instance's transform.
+struct SkeletonPose {
+    float frame, x, y, xscale, yscale, angle;
+};
+SkeletonPose PoseOf(CInstance* instance) {
+    return {instance->GetSkeletonFrame(true), instance->i_x, instance->i_y, instance->i_imagescalex,
+            instance->i_imagescaley, instance->i_imageangle};
 }
 
 }  // namespace
@@ -66,7 +72,28 @@ bool Collision_Skeleton(CInstance* a, CInstance* b, bool precise) {
         return false;
     if (!ShapeSprite(b)) return false;
     if (!precise) return true;
-    return SkeletonStandIn();
+    CSkeletonInstance* skeleton = a->GetCollisionSkeleton();
+    if (!skeleton) return false;
+    const SkeletonPose p = PoseOf(a);
+    if (b->HasSkeletonCollision()) {
+        CSkeletonInstance* other = b->GetCollisionSkeleton();
+        const SkeletonPose q = PoseOf(b);
+        return other && skeleton->CollideSkeleton(other, p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, q.frame,
+                                                  q.x, q.y, q.xscale, q.yscale, q.angle);
+    }
+    CSprite* sb = Sprite_Data(Instance_CollisionSprite(b));
+    if (sb->m_collisionKind == SPRITE_COLLISION_PRECISE)
+        return skeleton->CollideMask(sb, B, Frame(b), p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, b->i_x, b->i_y,
+                                     b->i_imagescalex, b->i_imagescaley, b->i_imageangle);
+    // Against a box: an edge crossing it, or a polygon inside it.
+    if (skeleton->CollideRectangle(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, B.left, B.top, B.right, B.bottom))
+        return true;
+    std::string name;
+    int32_t count = 0;
+    std::vector<float> v;
+    for (int32_t i = 0; skeleton->GetBounds(i, &name, &count, &v); ++i)
+        if (count > 0 && v[0] >= B.left && v[0] <= B.right && v[1] >= B.top && v[1] <= B.bottom) return true;
+    return false;
 }
 
 bool Collision_Instance(CInstance* a, CInstance* b, bool refreshBoxes) {
@@ -115,8 +142,11 @@ bool CInstance::CollisionPoint(bool precise, float x, float y) {
     const CSprite* sprite = ShapeSprite(this);
     if (!sprite) return false;
     if (sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT) return OrientedBoxContainsPoint(x, y);
+    if (CSkeletonInstance* skeleton = precise ? GetCollisionSkeleton() : nullptr) {
+        const SkeletonPose p = PoseOf(this);
+        return skeleton->CollidePoint(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, x, y);
+    }
     if (!precise || sprite->m_collisionKind != SPRITE_COLLISION_PRECISE) return true;
-    if (GetCollisionSkeleton()) return SkeletonStandIn();
     if (g_IntegerCollision)
         return sprite->CollisionPointInt(Frame(this), RoundInt(i_x), RoundInt(i_y), RoundInt(x), RoundInt(y),
                                          i_imagescalex, i_imagescaley, i_imageangle);
@@ -136,7 +166,10 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
     if (sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT && !OrientedBoxOverlapsRectangle(x1, y1, x2, y2))
         return false;
     if (precise && (m_Instflags & INSTANCE_PRECISE)) {
-        if (GetCollisionSkeleton()) return SkeletonStandIn();
+        if (CSkeletonInstance* skeleton = GetCollisionSkeleton()) {
+            const SkeletonPose p = PoseOf(this);
+            return skeleton->CollideRectangle(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, x1, y1, x2, y2);
+        }
         if (g_IntegerCollision) {
             const InstanceBBox rect{RoundEven(minx), RoundEven(miny), RoundEven(maxx), RoundEven(maxy)};
             return sprite->CollisionRectangleInt(Frame(this), box, RoundInt(i_x), RoundInt(i_y), rect, i_imagescalex,
@@ -183,7 +216,11 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
         if (!precise) return true;
     }
     if (!precise || !(m_Instflags & INSTANCE_PRECISE)) return true;
-    if (GetCollisionSkeleton()) return SkeletonStandIn();
+    if (CSkeletonInstance* skeleton = GetCollisionSkeleton()) {
+        const SkeletonPose p = PoseOf(this);
+        const float ellipse[4] = {rl, rt, rr, rb};
+        return skeleton->CollideEllipse(ellipse, p.frame, p.x, p.y, p.xscale, p.yscale, p.angle);
+    }
     return sprite->CollisionEllipse(Frame(this), box, RoundInt(i_x), RoundInt(i_y), InstanceBBox{rl, rt, rr, rb},
                                     i_imagescalex, i_imagescaley, i_imageangle);
 }
@@ -220,7 +257,10 @@ bool CInstance::CollisionLine(bool precise, float x1, float y1, float x2, float 
         if (!precise) return true;
     }
     if (!precise || !(m_Instflags & INSTANCE_PRECISE)) return true;
-    if (GetCollisionSkeleton()) return SkeletonStandIn();
+    if (CSkeletonInstance* skeleton = GetCollisionSkeleton()) {
+        const SkeletonPose p = PoseOf(this);
+        return skeleton->CollideLine(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, x1, y1, x2, y2);
+    }
     if (g_IntegerCollision)
         return sprite->CollisionLineInt(Frame(this), box, RoundInt(i_x), RoundInt(i_y), RoundInt(x1), RoundInt(y1),
                                         RoundInt(x2), RoundInt(y2), i_imagescalex, i_imagescaley, i_imageangle);

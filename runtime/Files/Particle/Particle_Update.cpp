@@ -2,6 +2,7 @@
 // emitters' timers) and drawing its particles: shape particles go straight
 // into the vertex batch, sprites and replacement images through their own
 // draws.
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Particle/Particle_Main.h"
 
 #include "Code/VM_ExecError.h"
@@ -389,8 +390,10 @@ void ParticleSystem_Draw(int32_t system, uint32_t colour, float alpha) {
     }
 }
 
-// Skeletal sprites are not built yet: their first animation lasts 0.
-float Particle_SkeletonFirstAnimationDuration(int32_t) { return 0.0f; }
+// The duration of a skeleton sprite's first animation.
+float Particle_SkeletonFirstAnimationDuration(int32_t sprite) {
+    return Skeleton_FirstAnimationDuration(Sprite_Data(sprite));
+}
 
 void ParticleEmitter_DrawParticles(int32_t system, int32_t emitter, int32_t first, int32_t end, int32_t step,
                                    uint32_t colour, float alpha) {

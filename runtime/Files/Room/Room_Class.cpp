@@ -18,11 +18,13 @@
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Layout.h"
+#include "Sequence/Sequence_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"
 #include "multiplayer/Rollback.h"
 
 #include <cstring>
+#include <vector>
 
 using FormView::F32;
 using FormView::I32;
@@ -231,7 +233,14 @@ bool CRoom::LoadFromRecord(uint8_t* record, void* codeContext) {
             if (GameFile_ErrorCount() != errors) return false;
         }
     }
-    // Room sequence lists are read by the sequence subsystem once it exists.
+    // Version 3 and later list the sequences the room plays on a layer of
+    // their own.
+    if (version >= RF::kSequencesRecordVersion) {
+        if (!List(U32(record + RF::Sequences), "room sequence list", &count, &entries)) return false;
+        std::vector<int32_t> indices(count);
+        for (uint32_t i = 0; i < count; ++i) indices[i] = I32(entries + 4 * static_cast<size_t>(i));
+        SequenceManager::AddRoomSequenceElements(this, indices.data(), static_cast<int32_t>(count));
+    }
     return true;
 }
 

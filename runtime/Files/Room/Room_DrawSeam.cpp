@@ -6,6 +6,3 @@
 
 bool Room_ShaderIsSet() { return Shader_GetPending() != nullptr; }
 
-
-// Stands in until sequences are drawn: a sequence element draws nothing.
-void Room_SequenceDraw(CLayerSequenceElement*) {}

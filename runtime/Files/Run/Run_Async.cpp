@@ -10,7 +10,9 @@
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"
 #include "Run/Run_StepWalk.h"
+#include "Room/Room_Class.h"
 #include "Runner/Runner_Form.h"
+#include "Sequence/Sequence_Main.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Json.h"
@@ -238,6 +240,8 @@ void Async_QueueScriptCall(const RValue* callable, const char* argumentJson) {
 
 void Async_Dispatch(int32_t subtype) {
     if (!IsDeliveredSubtype(subtype)) return;
+    // The sequences' "event_async_system" methods run first, async_load set.
+    if (subtype == 75) SequenceManager::DispatchEvent(Run_Room, EVENT_OTHER, 75);
     const int64_t stamp = Run_TakeStepStamp();
     Run_WalkEventInstances(EVENT_OTHER, subtype, stamp, [subtype](CInstance* instance) {
         PerformEventOnInstance(instance, instance, EVENT_OTHER, subtype);

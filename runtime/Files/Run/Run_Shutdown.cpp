@@ -33,6 +33,7 @@
 #include "Motion/Motion_Grid.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Main.h"
 #include "Shader/EffectsManager.h"
 #include "TimeLine/TimeSource.h"
 #include "Object/Object_Main.h"
@@ -110,8 +111,7 @@ void Runner_ReleaseGame() {
     // sequence assets and layer effect definitions go; then sockets and
     // servers, then the high-score table, saved when it changed.
     TimeSource_FreeAll();
-    AnimCurveManager::FreeAll();
-    SequenceAssets::FreeAll();
+    SequenceManager::Shutdown();
     EffectsManager::ClearRegistry();
     Network_FreeAll();
     HighScore_Free();

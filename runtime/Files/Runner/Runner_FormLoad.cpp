@@ -159,11 +159,20 @@ int RunnerLoadGame() {
         MemoryManager::Alloc(sizeof(CompiledGameDescriptor), __FILE__, __LINE__, true)));
     g_CodeCount = g_pCompiledGame->m_codeCount;
     g_ppScriptCallFrames = g_pCompiledGame->m_callFrames;
+    // For tests: a data file whose code is bytecode runs without the
+    // compiled game (its code table is read and interpreted).
+    if (const char* bytecode = std::getenv("ZENTRIK_BYTECODE_ONLY"); bytecode && std::strcmp(bytecode, "1") == 0) {
+        MemoryManager::Free(g_pCompiledGame);
+        g_pCompiledGame = nullptr;
+        g_CodeCount = 0;
+        g_ppScriptCallFrames = nullptr;
+    }
+    const bool embedded = g_pCompiledGame != nullptr && g_pCompiledGame->m_embeddedData != nullptr;
 
     // Resolve the path in the bundle, else in the save area.
     char path[LOADSAVE_PATH_SIZE];
     path[0] = '\0';
-    if (g_pCompiledGame->m_embeddedData != nullptr) {
+    if (embedded) {
         LoadSave_BundleFileName(path, sizeof(path), name);
         DeriveWorkingDirectory(name);
         SilentConsole.Output("RunnerLoadGame2() - %s\n", path);
@@ -218,7 +227,7 @@ int RunnerLoadGame() {
     const bool debugOk = Form_LoadDebugFile(path);
 
     SilentConsole.Output("Reading File %s\n", path);
-    if (g_pCompiledGame->m_embeddedData != nullptr) {
+    if (embedded) {
         // The passes write into the image, so the built-in image is copied.
         MemoryManager::Free(s_image);
         s_imageSize = g_pCompiledGame->m_embeddedSize;

@@ -162,6 +162,7 @@ bool Script_Class::Prepare() {
         if (!g_CodeChunkPresent || g_CodeCount <= 0) return false;
         delete m_pCode;
         m_pCode = new CCode(CodeIndex(), false);
+        if (IsConstructor()) m_pCode->m_flags |= CODE_FLAG_CONSTRUCTOR;
         s_codeIndexCache.Clear();
         return true;
     }

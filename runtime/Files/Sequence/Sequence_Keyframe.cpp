@@ -58,7 +58,9 @@ DataClass DataClassOf(int32_t type) {
 SequenceKeyframeData::SequenceKeyframeData(int32_t type) : SequenceBaseObject(OBJECT_KIND_KEYFRAME_DATA), m_type(type) {
     const DataClass c = DataClassOf(type);
     const size_t slot = type >= 0 && type < kDataTypeSlots && type != SEQ_KEYS_MOMENT ? static_cast<size_t>(type) : 0;
-    InitNativeStruct(&s_prototypes.data[slot], c.name, c.prototype, nullptr, 0);
+    int32_t rows = 0;
+    const NativeMethodRow* table = SequenceStruct_DataRows(type, &rows);
+    InitNativeStruct(&s_prototypes.data[slot], c.name, c.prototype, table, rows);
 }
 
 bool SequenceCurveKeyframeData::Mark(uint32_t* bitmap, int32_t bitCount) {
@@ -117,7 +119,9 @@ SequenceKeyframeData* SequenceKeyframeData_Create(int32_t type) {
 // Keyframes
 
 SequenceKeyframe::SequenceKeyframe(int32_t type) : SequenceBaseObject(OBJECT_KIND_KEYFRAME), m_type(type) {
-    InitNativeStruct(&s_prototypes.keyframe, "SequenceKeyframe", "SequenceKeyframePrototype", nullptr, 0);
+    int32_t rows = 0;
+    const NativeMethodRow* table = SequenceStruct_KeyframeRows(&rows);
+    InitNativeStruct(&s_prototypes.keyframe, "SequenceKeyframe", "SequenceKeyframePrototype", table, rows);
 }
 
 bool SequenceKeyframe::Mark(uint32_t* bitmap, int32_t bitCount) {
@@ -130,9 +134,14 @@ bool SequenceKeyframe::Mark(uint32_t* bitmap, int32_t bitCount) {
 
 void SequenceKeyframe::RefreshChangeStamp() {
     const int64_t since = m_changeStamp;
-    m_channels.ForEach([&](int32_t, SequenceKeyframeData* data) {
-        SequenceBaseObject* source = data ? data->ChangeSource() : nullptr;
+    // A data object follows its own writes and, for curve data, its curve.
+    const auto follow = [&](SequenceBaseObject* source) {
         if (source && source->IsChangedSince(since)) m_changeStamp = std::max(m_changeStamp, source->m_changeStamp);
+    };
+    m_channels.ForEach([&](int32_t, SequenceKeyframeData* data) {
+        if (!data) return;
+        follow(data);
+        if (SequenceBaseObject* source = data->ChangeSource(); source != data) follow(source);
     });
 }
 

@@ -13,6 +13,7 @@
 #include "Function/Function_MathMethod.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Struct.h"
 #include "Sequence/Sequence_Track.h"
 
 #include <algorithm>
@@ -27,7 +28,19 @@ CObjectBase* s_sequencePrototype = nullptr;
 }  // namespace
 
 CSequence::CSequence() : SequenceBaseObject(OBJECT_KIND_SEQUENCE) {
-    InitNativeStruct(&s_sequencePrototype, "Sequence", "SequencePrototype", nullptr, 0);
+    int32_t rows = 0;
+    const NativeMethodRow* table = SequenceStruct_SequenceRows(&rows);
+    InitNativeStruct(&s_sequencePrototype, "Sequence", "SequencePrototype", table, rows);
+    // The event members scripts and the data file fill with methods.
+    for (const char* name : {"event_create", "event_destroy", "event_clean_up", "event_step", "event_step_begin",
+                             "event_step_end", "event_async_system", "event_broadcast_message"}) {
+        RValue none;
+        none.v64 = 0;
+        none.val = -1.0;
+        none.flags = 0;
+        none.kind = KIND_NUMBER;
+        SetVarValue(name, &none, 0);
+    }
     m_messageEventKeyframes = SequenceKeyframeStore_Create(SEQ_KEYS_MESSAGE);
     m_momentKeyframes = SequenceKeyframeStore_Create(SEQ_KEYS_MOMENT);
     GC_WriteBarrier(this, m_messageEventKeyframes);
@@ -57,6 +70,7 @@ void Sequence_ForgetPrototypes() {
     Sequence_ForgetKeyframePrototypes();
     Sequence_ForgetTrackPrototypes();
     Sequence_ForgetNodePrototypes();
+    Sequence_ForgetInstancePrototype();
 }
 
 // ---------------------------------------------------------------------------

@@ -27,40 +27,48 @@ constexpr int32_t SEQUENCE_EVENT_CREATE = 0;
 constexpr int32_t SEQUENCE_EVENT_DESTROY = 1;
 constexpr int32_t SEQUENCE_EVENT_CLEANUP = 12;
 
-// One playing sequence: the sequence it plays and its head.
-class CSequenceInstance {
-public:
-    // Sets the paused flag (and pauses the sounds of its audio tracks) when
-    // not paused yet; Play clears it and resumes them when paused.
-    void Pause();
-    void Play();
-    // The script object scripts see the instance as, null for none.
-    CObjectBase* GetObject();
+class CSequenceInstance;
+class CRoom;
+class CLayerSequenceElement;
+class SequenceTrack;
 
-    int32_t m_id = -1;  // its slot in the manager's table
-    int32_t m_sequenceIndex = -1;
-    float m_headPosition = 0.0f;
-    float m_lastHeadPosition = 0.0f;
-    float m_headDirection = 1.0f;
-    float m_speedScale = 1.0f;
-    bool m_paused = false;
-    bool m_finished = false;
-};
-
+// The sequence manager: the instance table beside the sequence table, the
+// per-step update of every playing instance, and the events it sends them.
 class SequenceManager {
 public:
     // A new instance in the first free slot of the table (its id), null when
-    // none can be made.
+    // none can be made. CreateInstance is the same.
     static CSequenceInstance* NewInstance();
-    // Takes the instance out of the table and releases it.
+    static CSequenceInstance* CreateInstance() { return NewInstance(); }
+    // Takes the instance out of the table and releases what it owns (the
+    // instances it made, its sounds, its particle systems).
     static void FreeInstance(CSequenceInstance* instance);
     // The instance of an id, null when out of range or free.
     static CSequenceInstance* GetInstance(int32_t id);
+    static int32_t InstanceCapacity();
     static CSequence* GetSequence(int32_t index) { return SequenceManager_GetSequence(index); }
-    // Gives the instance's sequence that sequence's script attached to
-    // the instance.
+    // Gives the instance its sequence (the collector sees the link).
     static void AttachSequence(CSequenceInstance* instance, CSequence* sequence);
     // Calls the method the sequence defines for the event (create, destroy,
     // a step kind, clean up) with the instance as self; nothing without one.
     static void CallInstanceEvent(CSequenceInstance* instance, int32_t event, int32_t stepKind);
+    // Every playing instance of the room's sequence elements calls the
+    // sequence's method of an event (3: step kinds 0, 1, 2; 7: 75 async
+    // system, 76 broadcast message); paused and finished ones do not.
+    static void DispatchEvent(CRoom* room, int32_t type, int32_t subtype);
+    // The step's update: every sequence element of the room advances and is
+    // evaluated, then the messages and moments it crossed are dispatched.
+    static void UpdateAll(CRoom* room);
+    // One element: flags bit 0 evaluates at the current head without
+    // advancing (drawing after a change).
+    static void UpdateElement(CRoom* room, CLayerSequenceElement* element, int32_t flags);
+    // Releases every instance (game end).
+    static void FreeAll();
+    // FreeAll, the sequence table and the curve table (runner shutdown).
+    static void Shutdown();
+    // Room records of version 3 and up list sequences the room plays: a
+    // layer "Sequence" at depth 0 with one element per valid index.
+    static void AddRoomSequenceElements(CRoom* room, const int32_t* indices, int32_t count);
 };
+
+#include "Sequence/Sequence_Instance.h"

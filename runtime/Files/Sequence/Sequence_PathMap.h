@@ -1,5 +1,5 @@
-// The maps a playing sequence keeps per track path (the keyframes met on the
-// way from a top-level track down to a track): open addressing with Robin
+// The maps a playing sequence keeps per track path (the objects met on the
+// way from the sequence down to one keyframe's data): open addressing with Robin
 // Hood probing over a hash of the path, a power-of-two capacity that doubles
 // (Grow) when the count passes 60 percent of it.
 #pragma once
@@ -9,9 +9,7 @@
 #include <utility>
 #include <vector>
 
-class SequenceKeyframe;
-
-using SeqTrackPath = std::vector<const SequenceKeyframe*>;
+using SeqTrackPath = std::vector<const void*>;
 
 template <class V>
 class SeqTrackPathMap {
@@ -38,16 +36,34 @@ public:
         Place(Entry{path, std::move(value), Hash(path)});
     }
     V* Find(const SeqTrackPath& path) {
-        const uint32_t hash = Hash(path);
+        const int32_t at = IndexOf(path);
+        return at < 0 ? nullptr : &m_entries[static_cast<size_t>(at)].value;
+    }
+    // Removes the path's entry, shifting the displaced entries after it back.
+    bool Erase(const SeqTrackPath& path) {
+        const int32_t found = IndexOf(path);
+        if (found < 0) return false;
         const uint32_t mask = Mask();
-        uint32_t at = hash & mask;
-        for (uint32_t steps = 0; steps < m_entries.size(); ++steps) {
-            Entry& e = m_entries[at];
-            if (e.hash == 0 || ((at - e.hash) & mask) < steps) return nullptr;
-            if (e.hash == hash && e.key == path) return &e.value;
-            at = (at + 1) & mask;
+        auto at = static_cast<uint32_t>(found);
+        for (;;) {
+            const uint32_t next = (at + 1) & mask;
+            Entry& n = m_entries[next];
+            if (n.hash == 0 || ((next - n.hash) & mask) == 0) break;
+            m_entries[at] = std::move(n);
+            at = next;
         }
-        return nullptr;
+        m_entries[at] = Entry{};
+        --m_count;
+        return true;
+    }
+    template <class F>
+    void ForEach(F&& f) {
+        for (Entry& e : m_entries)
+            if (e.hash != 0) f(e.key, e.value);
+    }
+    void Clear() {
+        for (Entry& e : m_entries) e = Entry{};
+        m_count = 0;
     }
     // Doubles the capacity and places every entry again under a copy of its key.
     void Grow() {
@@ -61,16 +77,35 @@ public:
     }
 
 private:
+    int32_t IndexOf(const SeqTrackPath& path) const {
+        const uint32_t hash = Hash(path);
+        const uint32_t mask = Mask();
+        uint32_t at = hash & mask;
+        for (uint32_t steps = 0; steps < m_entries.size(); ++steps) {
+            const Entry& e = m_entries[at];
+            if (e.hash == 0 || ((at - e.hash) & mask) < steps) return -1;
+            if (e.hash == hash && e.key == path) return static_cast<int32_t>(at);
+            at = (at + 1) & mask;
+        }
+        return -1;
+    }
     static int32_t Threshold(int32_t capacity) { return static_cast<int32_t>(0.6 * capacity); }
     uint32_t Mask() const { return static_cast<uint32_t>(m_entries.size()) - 1; }
-    // A non-zero hash of the path's keyframes.
+public:
+    // The XOR of each pointer's low word turned by its place, as 31 bits
+    // that are never 0.
     static uint32_t Hash(const SeqTrackPath& path) {
-        uint32_t h = static_cast<uint32_t>(path.size()) * 0x9E3779B1u;
-        for (const SequenceKeyframe* key : path)
-            h = (h ^ HashInt64(static_cast<int64_t>(reinterpret_cast<uintptr_t>(key)))) * 0x85EBCA6Bu;
+        uint32_t h = 0;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const auto v = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(path[i]));
+            const uint32_t s = static_cast<uint32_t>(i + 7) % 32u;
+            h ^= (v >> s) | (v << (31u - s));
+        }
         h &= 0x7FFFFFFFu;
         return h != 0 ? h : 1;
     }
+
+private:
     void Place(Entry walker) {
         const uint32_t mask = Mask();
         uint32_t at = walker.hash & mask;

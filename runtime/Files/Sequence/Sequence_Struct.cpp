@@ -28,8 +28,9 @@ CObjectBase* StructPrototype() {
 
 }  // namespace
 
-// Stands in until the sequence module exists: the struct is made alive, named
-// and linked to the shared prototype.
+// Every built-in that hands scripts a new struct calls this before adding
+// members: the object becomes alive, of class "Object", with the default
+// property hooks and the shared prototype (made on the first call).
 void InitPlainStruct(RValue* value) {
     CObjectBase* object = value->pObj;
     if (!object) return;

@@ -10,6 +10,7 @@
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"
+#include "Sequence/Sequence_Struct.h"
 #include "Sound/Audio_Interface.h"
 #include "Sound/Audio_Structs.h"
 
@@ -175,26 +176,30 @@ void SequenceTrack::ClearWeakRefs() {
 }
 
 void SequenceTrack::InitPrototype() {
+    int32_t rows = 0;
+    const NativeMethodRow* table = SequenceStruct_TrackRows(m_type, &rows);
     switch (m_type) {
     case SEQ_TRACK_REAL:
-        InitNativeStruct(&s_trackPrototypes.real, "SequenceRealTrack", "SequenceRealTrackPrototype", nullptr, 0);
+        InitNativeStruct(&s_trackPrototypes.real, "SequenceRealTrack", "SequenceRealTrackPrototype", table, rows);
         break;
     case SEQ_TRACK_COLOUR:
-        InitNativeStruct(&s_trackPrototypes.colour, "SequenceColourTrack", "SequenceColourPrototype", nullptr, 0);
+        InitNativeStruct(&s_trackPrototypes.colour, "SequenceColourTrack", "SequenceColourPrototype", table, rows);
         break;
     case SEQ_TRACK_AUDIOEFFECT:
         InitNativeStruct(&s_trackPrototypes.audioEffect, "SequenceAudioEffectTrack",
-                         "SequenceAudioEffectTrackPrototype", nullptr, 0);
+                         "SequenceAudioEffectTrackPrototype", table, rows);
         break;
     default:
-        InitNativeStruct(&s_trackPrototypes.track, "SequenceTrack", "SequenceTrackPrototype", nullptr, 0);
+        InitNativeStruct(&s_trackPrototypes.track, "SequenceTrack", "SequenceTrackPrototype", table, rows);
         break;
     }
 }
 
 void SequenceClipMaskTrack::InitPrototype() {
-    InitNativeStruct(&s_trackPrototypes.clipMask, "SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", nullptr,
-                     0);
+    int32_t rows = 0;
+    const NativeMethodRow* table = SequenceStruct_TrackRows(SEQ_TRACK_CLIPMASK, &rows);
+    InitNativeStruct(&s_trackPrototypes.clipMask, "SequenceClipMaskTrack", "SequenceClipMaskTrackPrototype", table,
+                     rows);
 }
 
 bool SequenceTrack::Mark(uint32_t* bitmap, int32_t bitCount) {

@@ -4,6 +4,8 @@
 #include "Sprite/Sprite_Class.h"
 
 #include "Animation/Animation_Skeleton.h"
+#include "Animation/SkeletonFormat.h"
+#include "Animation/SkeletonRuntime.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
@@ -164,6 +166,32 @@ void LogOnce(bool* logged, const char* text) {
 }
 }  // namespace
 
+// A skeleton record's payload (checked by Sprite_CheckRecord): versions 0
+// to 3 build the skeleton; from 4 on the sprite keeps what it has. A payload
+// that does not load is reported and leaves the sprite without a skeleton.
+static void LoadSkeletonPayload(CSprite* sprite, const uint8_t* record, const uint8_t* payload) {
+    const uint32_t version = U32(payload);
+    if (version >= SkeletonFormat::FirstUnreadVersion) return;
+    const auto json = static_cast<int32_t>(U32(payload + 8)), atlas = static_cast<int32_t>(U32(payload + 12));
+    auto* skeleton = new CSkeletonSprite();
+    auto* body = const_cast<uint8_t*>(payload + SkeletonFormat::HeaderSize);
+    const bool ok = version <= 1 ? skeleton->LoadEmbedded(body + 12, json, atlas, static_cast<int32_t>(U32(body)),
+                                                          static_cast<int32_t>(U32(body + 4)),
+                                                          static_cast<int32_t>(U32(body + 8)), sprite)
+                                 : skeleton->LoadEmbedded(body + 4, json, atlas, static_cast<int32_t>(U32(body)), sprite);
+    if (!ok || !skeleton->IsLoaded()) {
+        // The sprite's name is given to it after its record is read.
+        bool named = false;
+        const char* name = GameFile_Text(U32(record + SprtRecord::Name), "sprite name", &named);
+        Skeleton_NoteError(name ? name : "", skeleton->LastError().c_str());
+        delete skeleton;
+        return;
+    }
+    delete sprite->m_pSkeletonData;
+    sprite->m_pSkeletonData = skeleton;
+    Sprite_MeasureSkeleton(sprite);
+}
+
 bool CSprite::LoadFromData(const uint8_t* record, const uint8_t* fileBase) {
     using namespace SprtRecord;
     m_bboxLeft = static_cast<float>(I32(record + BBoxLeft));
@@ -210,11 +238,8 @@ bool CSprite::LoadFromData(const uint8_t* record, const uint8_t* fileBase) {
             if (consumed > g_GameFileSize || !LoadSWF(shapes, g_GameFileSize - consumed, m_xOrigin, m_yOrigin))
                 return false;
         } else if (m_type == SPRITE_TYPE_SKELETON) {
-            // Stands in until skeleton sprites exist: the atlas entries are kept, no skeleton is built.
-            static bool s_logged = false;
-            LogOnce(&s_logged, "Sprite: skeleton sprites are not built yet\n");
             ReadEntries(this, record + layout.entries, layout.frameCount, fileBase);
-            m_numb = SPRITE_SKELETON_FRAMES;
+            LoadSkeletonPayload(this, record, record + layout.entries + 4 * size_t{layout.frameCount});
         }
         if (layout.sequence != 0) {
             // The block's first word is not read; the sequence record

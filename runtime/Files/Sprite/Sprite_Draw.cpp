@@ -2,6 +2,7 @@
 // sphere is tested against the view frustum (for the methods that cull) and
 // the frame's page entry, or without entries its texture, goes to the quad
 // routines of the texture table.
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Profiler.h"
 #include "Debug/Debug_Console.h"
@@ -47,11 +48,27 @@ void LogOnce(bool* logged, const char* text) {
     LogConsole.Output("%s", text);
 }
 
-// Stands in until skeleton sprites are drawn: they draw nothing (logged once).
-void SkipUnbuiltType(const CSprite* sprite) {
-    static bool s_skeleton = false, s_other = false;
-    if (sprite->m_type == SPRITE_TYPE_SKELETON) LogOnce(&s_skeleton, "Sprite: skeleton sprites are not drawn yet\n");
-    else LogOnce(&s_other, "Sprite: sprites of this type are not drawn\n");
+// Sprites of an unknown type draw nothing (logged once).
+void SkipUnbuiltType(const CSprite*) {
+    static bool s_other = false;
+    LogOnce(&s_other, "Sprite: sprites of this type are not drawn\n");
+}
+
+// A skeleton sprite draws its skeleton; for an instance, that instance's own
+// state at image_index plus the wrap carry, which the draw uses up.
+void DrawSkeletonSprite(CSprite* sprite, CInstance* instance, uint32_t colour, float frame, float x, float y,
+                        float xscale, float yscale, float angle, float alpha) {
+    if (!sprite->m_pSkeletonData) return;
+    CInstance* const previous = g_pCurrentSkeletonInstance;
+    g_pCurrentSkeletonInstance = instance;
+    sprite->m_pSkeletonData->Draw(colour, sprite, frame, x, y, xscale, yscale, angle, alpha);
+    g_pCurrentSkeletonInstance = previous;
+}
+
+float InstanceSkeletonFrame(CInstance* instance) {
+    const float frame = instance->GetImageIndex() + instance->i_pendingFrames;
+    instance->i_pendingFrames = 0.0f;
+    return frame;
 }
 }  // namespace
 
@@ -117,6 +134,10 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale,
                 xscale, yscale, angle, alpha);
         return;
     }
+    if (m_type == SPRITE_TYPE_SKELETON) {
+        DrawSkeletonSprite(this, nullptr, colour, frame, x, y, xscale, yscale, angle, alpha);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP) {
         SkipUnbuiltType(this);
         return;
@@ -139,7 +160,7 @@ void CSprite::DrawSimple(float frame, float x, float y) {
     ProfileScope profile(kProfSpriteDrawSimple);
     if (m_numb < 1) return;
     if (m_type == SPRITE_TYPE_SKELETON) {
-        SkipUnbuiltType(this);
+        DrawSkeletonSprite(this, nullptr, 0xFFFFFFu, frame, x, y, 1, 1, 0, 1);
         return;
     }
     if (!SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;
@@ -177,8 +198,12 @@ void CSprite::DrawInstance(CInstance* instance) {
                 static_cast<float>(m_yOrigin), x, y, xscale, yscale, instance->i_imageangle, instance->i_imagealpha);
         return;
     }
+    if (m_type == SPRITE_TYPE_SKELETON) {
+        DrawSkeletonSprite(this, instance, instance->i_imageblend, InstanceSkeletonFrame(instance), x, y, xscale,
+                           yscale, instance->i_imageangle, instance->i_imagealpha);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP) {
-        if (m_type == SPRITE_TYPE_SKELETON) instance->i_pendingFrames = 0.0f;
         SkipUnbuiltType(this);
         return;
     }
@@ -210,8 +235,11 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
                 static_cast<float>(m_yOrigin), x, y, 1, 1, 0, 1);
         return;
     }
+    if (m_type == SPRITE_TYPE_SKELETON) {
+        DrawSkeletonSprite(this, instance, 0xFFFFFFu, InstanceSkeletonFrame(instance), x, y, 1, 1, 0, 1);
+        return;
+    }
     if (m_type != SPRITE_TYPE_BITMAP) {
-        if (m_type == SPRITE_TYPE_SKELETON) instance->i_pendingFrames = 0.0f;
         SkipUnbuiltType(this);
         return;
     }

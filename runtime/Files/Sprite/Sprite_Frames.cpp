@@ -1,6 +1,7 @@
 // Frames of run-time sprites: CPU bitmaps, the textures and owned page
 // entries made from them, frames read back from texture pages, copying a
 // sprite, and the loaders that turn images, files and surfaces into frames.
+#include "Animation/SkeletonAnimation_Class.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
@@ -418,12 +419,22 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
     if (path == nullptr) return false;
     const size_t len = std::strlen(path);
     if (len > 4 && strcasecmp(path + len - 5, ".json") == 0) {
-        // Stands in until skeleton sprites exist: a ".json" file is tried as an image (and fails on its content).
-        static bool s_logged = false;
-        if (!s_logged) {
-            s_logged = true;
-            LogConsole.Output("Sprite: skeleton sprites are not built yet\n");
+        // A skeleton pair; when it does not load, the file is tried as an image.
+        auto* skeleton = new CSkeletonSprite(path, -1);
+        if (skeleton->IsLoaded()) {
+            const int32_t index = m_index;
+            const char* name = m_pName;
+            Clear();
+            m_index = index;
+            m_pName = name;
+            m_pSkeletonData = skeleton;
+            m_xOrigin = xOrigin;
+            m_yOrigin = yOrigin;
+            m_collisionKind = SPRITE_COLLISION_SKELETON;
+            Sprite_MeasureSkeleton(this);
+            return true;
         }
+        delete skeleton;
     }
     uint32_t size = 0;
     void* data = nullptr;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -154,12 +155,6 @@ void OnFileLoaded(void* data, uint32_t size, void* user) {
     StartDecode(r);
 }
 
-void LogOnce(bool* logged, const char* text) {
-    if (*logged) return;
-    *logged = true;
-    LogConsole.Output("%s", text);
-}
-
 }  // namespace
 
 int32_t Sprite_AddExtHttpLoaded(HTTP_REQ_CONTEXT* record, void* user, int32_t*) {
@@ -190,10 +185,18 @@ bool CSprite::RequestLoad(const char* file, int32_t frames, int32_t xOrigin, int
                           bool fromBundle) {
     const size_t n = std::strlen(file);
     if (n >= 5 && strcasecmp(file + n - 5, ".json") == 0) {
-        // Stands in until skeleton sprites exist: a skeleton file is not requested.
-        static bool s_logged = false;
-        LogOnce(&s_logged, "Sprite: skeleton sprites are not built yet\n");
-        return false;
+        // A skeleton pair: the skeleton side reads and parses its texts,
+        // then the loader reads the atlas's pages.
+        auto* r = new FileRequest(file, m_index, frames, xOrigin, yOrigin, prefetch);
+        r->skeleton = new CSkeletonSprite();
+        TextureLoadManager::ProcessFileRequest(r, true);
+        const std::string path = file;
+        const size_t separator = path.find_last_of("/\\");
+        const size_t dot = path.find_last_of('.');
+        const std::string folder = separator == std::string::npos ? "" : path.substr(0, separator + 1);
+        const size_t start = separator == std::string::npos ? 0 : separator + 1;
+        r->skeleton->LoadAsync(path.substr(start, dot - start), folder, r->id);
+        return true;
     }
     auto* r = new FileRequest(file, m_index, frames, xOrigin, yOrigin, prefetch);
     const int32_t id = r->id;
@@ -220,18 +223,14 @@ bool CSprite::LoadFromRequest(FileRequest* r) {
     m_index = index;
     m_pName = name;
     if (r->skeleton != nullptr) {
-        // Stands in until skeleton sprites exist: what the request read is released.
-        static bool s_logged = false;
-        LogOnce(&s_logged, "Sprite: skeleton sprites are not built yet\n");
-        MM_FREE(r->mainData.exchange(nullptr));
-        MM_FREE(r->frameEntries);
-        r->frameEntries = nullptr;
-        for (int32_t i = 0; r->extraData != nullptr && i < r->extraCount; ++i) {
-            MM_FREE(r->extraData[i]);
-            r->extraData[i] = nullptr;
-        }
-        delete r->skeleton;
+        // The pages get their textures; a skeleton that did not load fails the build.
+        if (!r->skeleton->FinishAsyncLoad(r) || !r->skeleton->IsLoaded()) return false;
+        m_pSkeletonData = r->skeleton;
         r->skeleton = nullptr;
+        m_xOrigin = r->originX;
+        m_yOrigin = r->originY;
+        m_collisionKind = SPRITE_COLLISION_SKELETON;
+        Sprite_MeasureSkeleton(this);
         return true;
     }
     const int32_t frames = r->frameCount > 0 ? r->frameCount : 1;

@@ -4,6 +4,7 @@
 // differ states both outcomes.
 #include "Code/Code_Main.h"
 #include "Code/ZK_Kit.h"
+#include "Instance/ScriptObject.h"
 #include "VM_ExecTestSupport.h"
 
 #include <functional>
@@ -46,9 +47,47 @@ ZK_SCRIPT(eq_count_args) {
     fn.ret(fn.argCount());
 }
 
+// function catch_it(a) { try { throw a; } catch (e) { return e; } }
+ZK_SCRIPT(eq_catch_it) {
+    fn.line(1);
+    try {
+        zk::Throw(fn.arg(0));
+    } catch (const zk::Exception& caught) {
+        fn.ret(zk::Caught(caught));
+    }
+}
+
+// function guarded_mod(a, b) { try { return a % b; } catch (e) { return "caught"; } }
+ZK_SCRIPT(eq_guarded_mod) {
+    fn.line(1);
+    try {
+        fn.ret(fn.arg(0) % fn.arg(1));
+    } catch (const zk::Exception&) {
+        fn.ret(ZK_STR("caught"));
+    }
+}
+
+// function cow(a) { var b = a; b[0] = 99; return a[0] + b[0]; }
+ZK_SCRIPT(eq_cow) {
+    fn.line(1);
+    zk::Value b = fn.arg(0);
+    zk::Store(b, 0, 99);
+    fn.ret(zk::At(fn.arg(0), 0) + zk::At(b, 0));
+}
+
 namespace {
 
 using vmtest::Outcome;
+
+// try { body } catch (e) { handler }, the caught value in local.e.
+std::string TryCatch(const std::string& body, const std::string& handler) {
+    return "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|" + body +
+           "call.i @@try_unhook@@ 0|popz.v|b after|catch:|pop.v.v local.e|call.i @@finish_catch@@ 0|popz.v|" +
+           handler + "after:|push.d 0|conv.d.v|ret.v";
+}
+const std::string kCatchIt = TryCatch("push.v arg.argument0|call.i @@throw@@ 1|popz.v|", "push.v local.e|ret.v|");
+const std::string kGuardedMod =
+    TryCatch("push.v arg.argument0|push.v arg.argument1|mod.v.v|ret.v|", "push.s \"caught\"|conv.s.v|ret.v|");
 
 RValue R(double v) { RValue r; r.val = v; r.flags = 0; r.kind = KIND_NUMBER; return r; }
 RValue S(const char* text) { RValue r; RValue_InitString(&r, text); return r; }
@@ -73,7 +112,21 @@ const Script kScripts[] = {
                                      "pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|"
                                      "push.v local.s|ret.v"},
     {"count_args", zkc_Script_eq_count_args, ".args 3|push.v builtin.argument_count|ret.v"},
+    {"catch_it", zkc_Script_eq_catch_it, kCatchIt.c_str()},
+    {"guarded_mod", zkc_Script_eq_guarded_mod, kGuardedMod.c_str()},
+    {"cow", zkc_Script_eq_cow, ".args 1|push.v arg.argument0|pop.v.v local.b|push.d 99|push.i 0|pop.v.d local.b[]|"
+                               "push.i 0|push.v arg.argument0[]|push.i 0|push.v local.b[]|add.v.v|ret.v"},
 };
+
+// An array value [first, second].
+RValue Array2(double first, double second) {
+    zk::Value a = zk::NewArray();
+    zk::Store(a, 0, first);
+    zk::Store(a, 1, second);
+    RValue out;
+    RValue_Copy(&out, &a);
+    return out;
+}
 
 struct Row {
     const char* script;
@@ -130,6 +183,11 @@ TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
         {"sum_to", {R(100)}},                          // a loop with locals
         // The interpreter's entry pads the arguments to the declared count; compiled code counts what was given (1).
         {"count_args", {R(1)}, "real 3"},
+        {"catch_it", {S("thrown")}},                   // a thrown value caught
+        {"catch_it", {R(4)}},
+        {"guarded_mod", {R(7.5), R(2)}},
+        {"guarded_mod", {R(5), R(0)}},                 // a runtime error caught
+        {"cow", {Array2(1, 2)}},                       // copy on write: the caller's array keeps its 1
     };
     auto rowCopy = [](const std::vector<RValue>& args) {
         std::vector<RValue> copy(args.size());
@@ -159,6 +217,8 @@ TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
     VM_SetDebugLoop(false);
     for (const Row& row : rows)
         for (RValue a : row.args) RValue_Free(&a);
+    // The last thrown value is held until the next throw.
+    JS_ResetExceptionState();
 }
 
 }  // namespace

@@ -7,9 +7,14 @@
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_Listing.h"
 #include "Code/VM_StackBlockPool.h"
+#include "Code/Code_Variable.h"
+#include "Function/Function_MathMethod.h"
+#include "Instance/ScriptObject.h"
 #include "VM_ExecTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace {
@@ -125,6 +130,78 @@ TEST_F(Interpreter, BitwiseShiftsAndUnaryByTypePair) {
     });
 }
 
+// The dynamic modes (the number after the types) convert both operands as
+// script-object values; the missing-operand errors name the operator.
+TEST_F(Interpreter, DynamicModesConvertAsScriptObjectValues) {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    constexpr const char* kBin = "push.v arg.argument0|push.v arg.argument1|";
+    std::deque<std::string> texts;  // the rows' code, kept while they run
+    auto row = [&](const char* op, std::vector<RValue> args, const char* kind, const char* text) {
+        return Row{texts.emplace_back(std::string(kBin) + op + "|ret.v").c_str(), std::move(args), kind, text};
+    };
+    std::vector<Row> rows = {
+        row("add.v.v 1", {S("a"), R(1)}, "string", "a1"),
+        row("add.v.v 1", {B(true), R(1)}, "real", "2"),
+        row("add.v.v 2", {S("0x10"), R(1)}, "real", "17"),
+        row("add.v.v 1", {U(), R(1)}, "real", "1"),
+        row("sub.v.v 1", {S("5"), I(2)}, "real", "3"),
+        row("mul.v.v 1", {S("3"), S("4")}, "real", "12"),
+        row("div.v.v 1", {R(1), R(0)}, "real", "inf"),
+        row("mod.v.v 1", {R(5), R(0)}, "real", "nan"),
+        row("mod.v.v 1", {R(-0.0), R(3)}, "real", "-0"),
+        row("mod.v.v 1", {R(5), R(inf)}, "real", "5"),
+        row("mod.v.v 1", {R(-7), R(3)}, "real", "-1"),
+        row("and.v.v 1", {R(5.7), R(3)}, "real", "1"),
+        row("or.v.v 1", {S("12"), I(1)}, "real", "13"),
+        row("xor.v.v 1", {R(-1), R(1)}, "real", "-2"),
+        row("shl.v.v 1", {R(1), R(33)}, "real", "2"),
+        row("shr.v.v 1", {R(-8), R(1)}, "real", "-4"),
+        {"push.v arg.argument0|push.v arg.argument1|shr.v.v 1 unsigned|ret.v", {R(-8), R(1)}, "real", "2147483644"},
+        {"push.d 1|add.d.~ 1|ret.v", {}, "error", "could not find variable before '+' operator"},
+        {"push.d 1|sub.~.d 1|ret.v", {}, "error", "could not find variable after '-'"},
+        {"push.v arg.argument0|neg.v 1|ret.v", {R(nan)}, "real", "nan"},
+        {"push.v arg.argument0|neg.v 2|ret.v", {S("12")}, "real", "12"},
+        {"push.v arg.argument0|not.v 1|ret.b", {S("")}, "bool", "1"},
+        {"push.v arg.argument0|not.v 1|ret.b", {S("a")}, "bool", "0"},
+        {"push.v arg.argument0|not.v 2|ret.v", {R(5.7)}, "real", "-6"},
+        {"push.v arg.argument0|conv.v.b 1|ret.b", {S("0")}, "bool", "1"},
+        {"push.v arg.argument0|conv.v.d 2|ret.v", {S("0x10")}, "real", "16"},
+        {"push.d 2|push.i 3|add.i.d 2|ret.v", {}, "real", "5"},
+    };
+    RunTable(rows);
+}
+
+TEST_F(Interpreter, ScriptObjectComparisonKinds) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    RunTable({
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jslt|ret.b", {R(1), S("2")}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsgt|ret.b", {S("b"), S("a")}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsle|ret.b", {R(2), R(2)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsge|ret.b", {R(nan), R(1)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v jsle|ret.b", {R(nan), R(1)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v in|ret.b", {R(6), R(1)}, "error",
+         "right-hand side of in operator must be an object"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v aeq|ret.b", {S("1"), R(1)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v ane|ret.b", {U(), R(0)}, "bool", "1"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v seq|ret.b", {S("1"), R(1)}, "bool", "0"},
+        {"push.v arg.argument0|push.v arg.argument1|set.v.v sne|ret.b", {R(-0.0), R(0)}, "bool", "0"},
+    });
+}
+
+// "in" names a member by the left operand's text.
+TEST_F(Interpreter, InLooksUpTheMemberNamedByTheLeftText) {
+    const int32_t in = Add("in", "push.v arg.argument0|push.v arg.argument1|set.v.v in|ret.b");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    s.pObj->SetVarReal("5", 1.0, 0);
+    RValue s2;
+    RValue_Copy(&s2, &s);
+    EXPECT_EQ(Run(in, nullptr, {R(5), s}).text, "1");
+    EXPECT_EQ(Run(in, nullptr, {R(6), s2}).text, "0");
+}
+
 TEST_F(Interpreter, ComparisonsWithToleranceNaNAndStrings) {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     RunTable({
@@ -185,6 +262,46 @@ TEST_F(Interpreter, VariablesOfEveryTarget) {
         // Rotation: the top item goes below the next one.
         {"push.d 1|push.v arg.argument0|pop.e.v 2 0|sub.d.v|ret.v", {R(10)}, "real", "9"},
     });
+}
+
+// Member access by key, argument and scope cells, and the delete forms.
+TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
+    constexpr const char* kStruct = "call.i @@NewObject@@ 0|pop.v.v local.s|";
+    std::deque<std::string> texts;  // the rows' code, kept while they run
+    auto row = [&](std::string code, std::vector<RValue> args, const char* kind, const char* text) {
+        return Row{texts.emplace_back(std::move(code)).c_str(), std::move(args), kind, text};
+    };
+    std::vector<Row> rows = {
+        row("push.d 5|push.i 2|pop.v.d local.arr[]|push.d 2|conv.d.v|push.v local.arr|push.v key.x|ret.v", {},
+            "real", "5"),
+        row(std::string(kStruct) + "push.d 7|push.s \"m\"|conv.s.v|push.v local.s|pop.v.d key.x|"
+            "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "real", "7"),
+        row(std::string(kStruct) + "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "undefined", ""),
+        row(std::string(kStruct) + "push.d 7|push.s \"m\"|conv.s.v|push.v local.s|pop.v.d key.x|"
+            "push.s \"m\"|conv.s.v|push.v local.s|pop.v.~ key.x|popz.v|"
+            "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "undefined", ""),
+        row("push.d 1|conv.d.v|push.v arg.argument0|push.v key.x|ret.v", {U()}, "error", "cannot be resolved"),
+        row("push.d 1|conv.d.v|push.d 1|conv.d.v|pop.v.d key.x|push.d 1|ret.d", {}, "error", "cannot be resolved"),
+        row("push.v scope.0:1|ret.v", {R(1), R(2)}, "real", "2"),
+        row("push.d 9|pop.v.d scope.0:0|push.v arg.argument0|ret.v", {R(1)}, "real", "9"),
+        row("push.d 9|pop.v.d scope.1:0|push.d 1|ret.d", {}, "error", "Unable to find any instance for argument scope '0 / 1'"),
+        row("pop.v.~ scope.0:0|ret.v", {R(1)}, "bool", "0"),
+        row("push.d 1|pop.v.d local.a|pop.v.~ local.a|ret.v", {}, "bool", "0"),
+        row("pop.v.~ local.never|ret.v", {}, "bool", "1"),
+    };
+    // Structs share the "Object" prototype, whose members earlier games named by their own slots.
+    JS_ForgetObjectPrototype();
+    RunTable(rows);
+}
+
+// A user slot declared global sends the built-in and local-or-self targets to the global variable.
+TEST_F(Interpreter, DeclaredGlobalsAreReachedThroughTheSelfTargets) {
+    const int32_t code = Add("gv", "push.d 3|pop.v.d builtin.gv|push.d 4|pop.v.d localself.gw|"
+                                   "push.g global.gv|push.g global.gw|add.v.v|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    if (!g_GlobalSetFlags) Variable_Global_Init();
+    for (const char* name : {"gv", "gw"}) g_GlobalSetFlags[Variable_FindSlotByName(name) - VARIABLE_SLOT_USER] = 1;
+    EXPECT_EQ(Run(code).text, "7");
 }
 
 TEST_F(Interpreter, DupCopiesAndSwaps) {
@@ -296,6 +413,93 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     CCode code(rows[4] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
     VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 1, args);
     EXPECT_EQ(args[0].val, 5.0);
+}
+
+// A function bound to a struct with bound arguments: they come before the
+// call's own, and self is the struct.
+TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
+    Add("join3", ".args 3|push.v arg.argument0|push.v arg.argument1|add.v.v|push.v arg.argument2|add.v.v|"
+                 "push.v self.tag|add.v.v|ret.v", true);
+    Add("count", "push.v builtin.argument_count|ret.v", true);
+    const int32_t call = Add("call", "push.s \"c\"|conv.s.v|push.v arg.argument1|push.v arg.argument0|callv.v 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    s.pObj->SetVarString("tag", "!", 0);
+    RValue methodArgs[2] = {s, R(100000)};
+    RValue function;
+    RValue_SetUndefined(&function);
+    F_Method(function, nullptr, nullptr, 2, methodArgs);
+    ASSERT_EQ(KindOf(function), static_cast<uint32_t>(KIND_OBJECT));
+    // "[[BoundArgs]]" holds an object whose slot 1 holds the arguments.
+    CObjectBase* holder = VM_CreateLocals(2);
+    CObjectBase* bound = VM_CreateLocals(2);
+    RValue_InitString(bound->GetOwnVar(0), "a");
+    RValue_InitString(bound->GetOwnVar(1), "b");
+    RValue* link = holder->GetOwnVar(1);
+    link->pObj = bound;
+    link->flags = 0;
+    link->kind = KIND_OBJECT;
+    function.pObj->SetVarObject("[[BoundArgs]]", holder, 0);
+    RValue other;
+    RValue_SetUndefined(&other);
+    RValue_NewStruct(&other);
+    EXPECT_EQ(Run(call, nullptr, {function, other}).text, "abc!");
+    // A native function bound the same way sees the bound arguments first.
+    CMethodObject* native = JS_CreateNativeFunction(
+        [](RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+            std::string text;
+            for (int i = 0; i < argc; ++i) text += KindOf(args[i]) == KIND_STRING ? args[i].pRefString->m_text : "?";
+            RValue_Free(&result);
+            RValue_InitString(&result, text.c_str());
+        },
+        0, false);
+    native->m_boundSelf = s;
+    native->SetVarObject("[[BoundArgs]]", holder, 0);
+    RValue nativeValue;
+    nativeValue.pObj = native;
+    nativeValue.flags = 0;
+    nativeValue.kind = KIND_OBJECT;
+    RValue again;
+    RValue_SetUndefined(&again);
+    RValue_NewStruct(&again);
+    EXPECT_EQ(Run(call, nullptr, {nativeValue, again}).text, "abc");
+    // Many bound arguments grow the value stack before they are written.
+    RValue counter;
+    RValue_SetUndefined(&counter);
+    RValue countArgs[2] = {s, R(100001)};
+    F_Method(counter, nullptr, nullptr, 2, countArgs);
+    CObjectBase* manyHolder = VM_CreateLocals(2);
+    CObjectBase* many = VM_CreateLocals(3000);
+    for (int32_t i = 0; i < 3000; ++i) *many->GetOwnVar(i) = R(i);
+    RValue* manyLink = manyHolder->GetOwnVar(1);
+    manyLink->pObj = many;
+    manyLink->flags = 0;
+    manyLink->kind = KIND_OBJECT;
+    counter.pObj->SetVarObject("[[BoundArgs]]", manyHolder, 0);
+    RValue third;
+    RValue_SetUndefined(&third);
+    RValue_NewStruct(&third);
+    EXPECT_EQ(Run(call, nullptr, {counter, third}).text, "3001");
+}
+
+// While a constructor runs its self's prototype is the code's function
+// object; the return puts the old one back.
+TEST_F(Interpreter, AConstructorSeesItsPrototypeWhileItRuns) {
+    const int32_t ctor = Add("ctor", "push.v self.y|ret.v");
+    m_game.scripts.push_back({"ctor", static_cast<int32_t>(static_cast<uint32_t>(ctor) | 0x80000000u)});
+    const int32_t outer = Add("outer", "call.i ctor 0|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    Script_Class* script = Script_GetByIndex(0);
+    ASSERT_TRUE(script && script->IsConstructor() && script->GetCode());
+    CCode::GetMethodObject(script->GetCode())->SetVarReal("y", 5.0, 0);
+    RValue s;
+    RValue_SetUndefined(&s);
+    RValue_NewStruct(&s);
+    CObjectBase* before = s.pObj->m_prototype;
+    EXPECT_EQ(Run(outer, reinterpret_cast<CInstance*>(s.pObj)).text, "5");
+    EXPECT_EQ(s.pObj->m_prototype, before);
 }
 
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
@@ -521,6 +725,55 @@ TEST_F(Interpreter, BreakpointsRestoreTheCodeExactly) {
     VM_ClearBreakpoints();
 }
 
+// Stepping in the debugging loop: each stop records where it is and asks
+// for the next step of a list.
+struct Stepper {
+    static inline std::vector<std::string> stops;
+    static inline std::vector<int32_t> next;
+    static void Hook() {
+        const VMFrame* frame = g_VM.frame;
+        stops.push_back(std::string(frame->m_name ? frame->m_name : "") + "@" + std::to_string(frame->m_current));
+        const int32_t kind = next.empty() ? -1 : next.front();
+        if (!next.empty()) next.erase(next.begin());
+        if (kind >= 0) VM_BeginStep(kind);
+    }
+};
+
+TEST_F(Interpreter, SteppingStopsWhereTheStepKindSays) {
+    Add("inner", "push.d 3|conv.d.v|ret.v", true);
+    const int32_t outer = Add("outer", "push.d 1|call.i inner 0|popz.v|push.d 5|popz.d|ret.d");
+    const int32_t lines = Add("lines", "push.d 1|push.d 2|add.d.d|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    VM_SetDebugLoop(true);
+    g_VMStopHook = Stepper::Hook;
+    // Into the call, then out of it: back in the caller after the call.
+    Stepper::stops.clear();
+    Stepper::next = {0, 2};
+    VM_RequestStop();
+    EXPECT_EQ(Run(outer).text, "1");
+    EXPECT_EQ(Stepper::stops, (std::vector<std::string>{"outer@0", "inner@0", "outer@20"}));
+    // Over source lines: a stop at each new line.
+    Stepper::stops.clear();
+    Stepper::next = {1, 1};
+    VM_RequestStop();
+    // Line records {offset, source position}: lines 1, 2 and 3.
+    uint32_t records[6] = {0, 0, 12, 2, 28, 4};
+    CCode object(lines | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    object.m_source = "a\nb\nc";
+    object.m_pDebugLines = new VMBuffer();
+    object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
+    object.m_pDebugLines->m_length = sizeof records;
+    object.m_name = "lines";
+    RValue result;
+    RValue_SetUndefined(&result);
+    VM_RunCode(&object, nullptr, nullptr, &result, nullptr, 0, nullptr);
+    EXPECT_EQ(result.val, 3.0);
+    EXPECT_EQ(Stepper::stops, (std::vector<std::string>{"lines@0", "lines@12", "lines@28"}));
+    EXPECT_EQ(VM_StepKind(), -1);
+    g_VMStopHook = nullptr;
+    VM_SetDebugLoop(false);
+}
+
 TEST_F(Interpreter, TheDebuggingLoopGivesTheSameResults) {
     VM_SetDebugLoop(true);
     RunTable({
@@ -563,6 +816,46 @@ TEST_F(Interpreter, ListingNamesEveryOperand) {
     }
     // The address and offset take 22 characters, the byte field 25.
     EXPECT_EQ(out.lines[0].find("push"), 47u) << out.lines[0];
+}
+
+// A listing assembles back to the same bytes: variables, built-ins and
+// strings by name, the rest as the listed bytes.
+TEST_F(Interpreter, AListingAssemblesBackToTheSameBytes) {
+    const char* program = "push.d 1.5|pop.v.d local.a|push.s \"hi there\"|conv.s.v|push.v local.a|call.i max 2|"
+                          "pop.v.v global.g|loop:|push.v global.g|push.d 2|set.d.v lt|bt loop|call.i callee 0|"
+                          "popz.v|push.i 7|push.i 123456|add.i.i|push.l 5|popz.l|push.v self.x|popz.v|"
+                          "push.i 1|push.v *.x|popz.v|push.v scope.0:1|popz.v|ret.i";
+    auto build = [&](const std::string& text) {
+        m_game = Pack::Game{};
+        Add("callee", "push.d 1|conv.d.v|ret.v", true);
+        return Add("roundtrip", text);
+    };
+    const int32_t first = build(program);
+    ASSERT_TRUE(LoadGame()) << Error();
+    std::vector<uint8_t> original;
+    std::string listing;
+    {
+        CCode object(first | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+        original.assign(object.m_pBytecode->m_bytecode, object.m_pBytecode->m_bytecode + object.m_pBytecode->m_length);
+        Capture out;
+        VM_ListCode(object.m_pBytecode, &out);
+        for (const std::string& line : out.lines) listing += line;
+    }
+    Script_Free();
+    FreeBuiltinFunctions();
+    const int32_t second = build(listing);
+    // The names came back as references, not only as bytes.
+    std::vector<std::string> names;
+    for (const Pack::Variable& v : m_game.variables) names.push_back(v.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "g", "x"}));
+    ASSERT_EQ(m_game.functions.size(), 1u);
+    EXPECT_EQ(m_game.functions[0].name, "max");
+    EXPECT_NE(std::find(m_game.strings.begin(), m_game.strings.end(), "hi there"), m_game.strings.end());
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode again(second | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    const std::vector<uint8_t> bytes(again.m_pBytecode->m_bytecode,
+                                     again.m_pBytecode->m_bytecode + again.m_pBytecode->m_length);
+    EXPECT_EQ(bytes, original) << listing;
 }
 
 TEST(LineTables, LinesFilesAndTexts) {

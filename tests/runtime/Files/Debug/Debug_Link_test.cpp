@@ -11,6 +11,7 @@
 #include "Debug/Debug_Commands.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
 #include "Networking/qbServer.h"
 #include "Support/Support_Data_StructuresGrid.h"
@@ -53,6 +54,20 @@ std::vector<uint8_t> Packet(uint32_t command, const Bytes& data = {}) {
     p.U32(0xBE11C0DEu).U32(44).U32(static_cast<uint32_t>(16 + data.b.size())).U32(command);
     p.b.insert(p.b.end(), data.b.begin(), data.b.end());
     return p.b;
+}
+
+// A packet padded to the stream framing's smallest debugger packet (44 bytes).
+std::vector<uint8_t> Padded(std::vector<uint8_t> packet) {
+    if (packet.size() < 44) packet.resize(44);
+    const uint32_t total = static_cast<uint32_t>(packet.size());
+    std::memcpy(packet.data() + 8, &total, 4);
+    return packet;
+}
+
+// The first n bytes of a packet.
+std::vector<uint8_t> Cut(std::vector<uint8_t> packet, size_t n) {
+    packet.resize(n);
+    return packet;
 }
 
 struct Reader {
@@ -159,7 +174,7 @@ TEST_F(DebuggerLink, OnlyTheRunsTokenConnectsOneDebugger) {
         {"wrong token", tokn(wrong)},
         {"short token", tokn(token.substr(0, 31))},
         {"another command first", tokn(token, 1)},
-        {"truncated", std::vector<uint8_t>(tokn(token).begin(), tokn(token).end() - 1)},
+        {"truncated", Cut(tokn(token), tokn(token).size() - 1)},
         {"no packet header", {1, 2, 3}},
     };
     auto* a = reinterpret_cast<qbSocket*>(0x10);
@@ -226,7 +241,7 @@ TEST_F(DebuggerLink, TheServerListensOnLoopbackAndWantsTheTokenFirst) {
     // The login alone does not connect; a ping before the token is sent away.
     const int first = connectClient();
     EXPECT_FALSE(Debug_IsConnected());
-    const auto ping = Packet(15);
+    const auto ping = Padded(Packet(15));
     send(first, ping.data(), ping.size(), 0);
     EXPECT_EQ(ReadSome(first, 64), "ZK:BYE");
     close(first);
@@ -263,7 +278,7 @@ TEST_F(DebuggerLink, ShortMalformedAndUnknownPacketsGetNoReply) {
         const char* what;
         std::vector<uint8_t> packet;
     } rows[] = {
-        {"header only 12 bytes", std::vector<uint8_t>(Packet(15).begin(), Packet(15).begin() + 12)},
+        {"header only 12 bytes", Cut(Packet(15), 12)},
         {"length word says more", withLength(Packet(15), 400)},
         {"unknown command 5", Packet(5)},
         {"unknown command 22", Packet(22)},
@@ -354,8 +369,7 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
         g_DSLists.m_entries[list]->Add(&v);
     }
     const int32_t grid = DS_TableNewIndex(&g_DSGrids);
-    g_DSGrids.m_entries[grid] = new CDS_Grid();
-    g_DSGrids.m_entries[grid]->SetSize(30, 20);
+    g_DSGrids.m_entries[grid] = new CDS_Grid(30, 20);
     struct Row {
         uint32_t kind, index;
         int32_t start;
@@ -470,10 +484,9 @@ Bytes Expression(const std::vector<uint8_t>& code, const std::string& unknownNam
 TEST_F(DebuggerLink, BreakpointsOnlyAtInstructionStartsOfLiveCode) {
     const int32_t index = Add("target", "push.d 2|push.d 3|add.d.d|ret.d");
     ASSERT_TRUE(LoadGame()) << Error();
-    CCode* code = Code_GetCodeObject(index);
-    ASSERT_NE(code, nullptr);
-    uint8_t* bytes = code->m_pBytecode->m_bytecode;
-    const std::vector<uint8_t> original(bytes, bytes + code->m_pBytecode->m_length);
+    CCode code(index | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    uint8_t* bytes = code.m_pBytecode->m_bytecode;
+    const std::vector<uint8_t> original(bytes, bytes + code.m_pBytecode->m_length);
     const uint64_t id = Debug_CodeIdentity(bytes);
     ASSERT_NE(id, 0u);
     ASSERT_EQ(Debug_CodeIdentity(bytes + 12), id + 12);
@@ -483,7 +496,7 @@ TEST_F(DebuggerLink, BreakpointsOnlyAtInstructionStartsOfLiveCode) {
         bool taken;
     } rows[] = {
         {"inside an operand", id + 4, false},     {"unaligned", id + 2, false},
-        {"past the end", id + 28, false},         {"no such block", id + (1000ull << 32), false},
+        {"past the end", id + 32, false},         {"no such block", id + (1000ull << 32), false},
         {"block zero", 12, false},                {"an address", reinterpret_cast<uint64_t>(bytes), false},
         {"an instruction start", id + 12, true},
     };
@@ -545,19 +558,24 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
     }
     EXPECT_EQ(r.at, reply.size());
 
-    // A fix-up past the code gets no reply at all.
+    // A fix-up past the code fails the block's check; a block cut short is a malformed request.
     Bytes bad;
     bad.Text("s").U32(static_cast<uint32_t>(product.size())).Raw(product.data(), product.size());
     bad.U32(1).Text("x").U32(1).U32(0).U32(static_cast<uint32_t>(product.size())).U32(0).U32(0).U32(0);
-    EXPECT_TRUE(Send(Packet(10, Bytes().U32(1).U32(9).Raw(bad.b.data(), bad.b.size()))).empty());
+    const auto refused = Reply(Packet(10, Bytes().U32(1).U32(9).Raw(bad.b.data(), bad.b.size())));
+    Reader q{refused};
+    q.at = 12;
+    EXPECT_EQ(q.U32(), static_cast<uint32_t>(KIND_STRING));
+    EXPECT_EQ(q.Text(), "Unable to evaluate");
+    EXPECT_TRUE(Send(Packet(10, Bytes().U32(1).U32(9).Raw(bad.b.data(), bad.b.size() - 4))).empty());
 
     // Conditions: the value decides; a condition that cannot run stops.
     const auto half = Expression(assemble("push.d 0.5|ret.d")).b;
     const auto more = Expression(assemble("push.d 0.6|ret.d")).b;
-    EXPECT_EQ(Debug_EvaluateCondition(half.data(), static_cast<uint32_t>(half.size())), 0.5);
-    EXPECT_EQ(Debug_EvaluateCondition(more.data(), static_cast<uint32_t>(more.size())), 0.6);
+    EXPECT_EQ(Debug_EvaluateCondition(half.data(), static_cast<int32_t>(half.size())), 0.5);
+    EXPECT_EQ(Debug_EvaluateCondition(more.data(), static_cast<int32_t>(more.size())), 0.6);
     const auto zero = Expression(byZero).b;
-    EXPECT_GT(Debug_EvaluateCondition(zero.data(), static_cast<uint32_t>(zero.size())), 0.5);
+    EXPECT_GT(Debug_EvaluateCondition(zero.data(), static_cast<int32_t>(zero.size())), 0.5);
     EXPECT_GT(Debug_EvaluateCondition(zero.data(), 7), 0.5);
 }
 

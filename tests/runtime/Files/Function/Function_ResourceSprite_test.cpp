@@ -240,11 +240,12 @@ TEST_F(SpriteBuiltins, SpriteAddExtPostsItsEvents) {
     EXPECT_EQ(events[0].status, 0);
     EXPECT_EQ(Sprite_Data(bundled.Sprite())->m_numb, 3);
 
-    // Missing: -3 at once with id -1, and no sprite; a skeleton file: -4.
+    // Missing: -3 at once with id -1, and no sprite; a skeleton file without
+    // its atlas: a sprite, then -4 when the background load finds no text.
     const int32_t before = Sprite_TableSize();
     EXPECT_EQ(Call(&F_SpriteAddExt, {Str("nowhere.png"), Number(1), Number(0), Number(0), Number(0)}).Sprite(), -1);
-    EXPECT_EQ(Call(&F_SpriteAddExt, {Str("rig.json"), Number(1), Number(0), Number(0), Number(0)}).Sprite(), -1);
     EXPECT_EQ(Sprite_TableSize(), before);
+    EXPECT_GE(Call(&F_SpriteAddExt, {Str("rig.json"), Number(1), Number(0), Number(0), Number(0)}).Sprite(), 0);
     events = RunRequests();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].status, -3);

@@ -253,9 +253,10 @@ TEST_F(AnimCurves, BuiltinsAnswerAndRefuseAsRows) {
         {"animcurve_channel_new", {}, "AnimationCurveChannel"},
         {"animcurve_point_new", {}, "CurvePoint"},
         {"sequence_exists", {0}, "0"},
-        {"sequence_get", {0}, "error: sequence_get() - specified sequence not valid"},
+        {"sequence_get", {0}, "error: sequence_get argument 1 invalid reference to (sequence) - requested 0 max is 0"},
         {"sequence_track_new", {12}, "error: Unsupported track type"},
-        {"sequence_get_objects", {0}, "-1"},
+        {"sequence_get_objects", {0},
+         "error: sequence_get_objects argument 1 invalid reference to (sequence) - requested 0 max is 0"},
     };
     for (const Row& r : rows) EXPECT_EQ(Run(r.call, r.args), r.result) << r.call;
     // After the middle curve goes, every remaining curve is still listed.

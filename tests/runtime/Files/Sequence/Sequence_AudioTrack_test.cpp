@@ -2,7 +2,9 @@
 // audio-effect track drives its audio track's bus fades a constant tone from
 // gain 1 to 0 across the sequence, and the render shows it; effect children
 // fill the bus from slot 7 down, and a ninth raises the push and assign
-// errors, leaving the slots as the eighth left them.
+// errors, leaving the slots as the eighth left them; a playing instance's
+// audio track starts its sound at its keyframe, restarts it from the
+// mirrored place when the head turns back, and stops it past the keyframe.
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "Code/VM_ExecException.h"
@@ -10,6 +12,8 @@
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Main.h"
 #include "Sequence/Sequence_Track.h"
+#include "Layer/Layer_Types.h"
+#include "Sound/Audio_Interface.h"
 #include "Sound/Audio_Structs.h"
 
 #include <algorithm>
@@ -130,6 +134,60 @@ TEST_F(SequenceAudio, EffectChildrenFillTheBusFromTheTopAndANinthRaisesTheErrors
     other->m_bus->SetEffect(7, effects[1]->m_effect);
     other->PushEffect(effects[2]->m_effect);
     EXPECT_EQ(other->m_bus->GetEffect(6), effects[2]->m_effect);
+}
+
+TEST_F(SequenceAudio, AnInstancesAudioTrackStartsRestartsMirroredAndStops) {
+    Pack::Game game;
+    game.sounds.push_back(WavSound("snd_long", 0, Tone(440, 0.3, 40.0)));
+    game.audioGroups = {{"audiogroup_default"}};
+    ASSERT_TRUE(Start(game)) << Error();
+    CSequence* sequence = SequenceAssets::CreateSequence();
+    sequence->m_length = 60;
+    sequence->m_playbackSpeed = 1;
+    sequence->m_playbackSpeedType = 1;  // a frame a step; a sound second is a frame
+    SequenceTrack* audio = SequenceTrack_Create(SEQ_TRACK_AUDIO);
+    auto* data = static_cast<SequenceAudioKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_AUDIO));
+    data->m_soundIndex = 0;
+    data->m_playbackMode = 1;
+    KeyframeChannelMap map(1);
+    map.Insert(0, data);
+    audio->GetOwnKeyframes()->AddKeyframe(false, false, std::move(map), 10, 20);
+    sequence->AddTrack(audio);
+    CSequenceInstance* instance = SequenceManager::NewInstance();
+    instance->m_sequenceIndex = sequence->m_index;
+    CLayerSequenceElement element;
+    element.m_instanceIndex = instance->m_id;
+    const auto step = [&](int32_t n) {
+        for (int32_t i = 0; i < n; ++i) {
+            SequenceManager::UpdateElement(nullptr, &element, 0);
+            Frames(1);
+        }
+    };
+    const auto state = [&] {
+        SequenceAudioState out;
+        instance->m_audio.ForEach([&](const SeqTrackPath&, SequenceAudioState& a) { out = a; });
+        return out;
+    };
+    step(10);  // the head reaches the keyframe at 10
+    ASSERT_GE(state().emitter, 0);
+    const int32_t first = state().voice;
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(Audio_GetTrackPosition(first), 0.0, 0.1);
+    step(4);  // head 14, the same voice plays on
+    EXPECT_EQ(state().voice, first);
+    instance->m_headDirection = -1;
+    step(1);  // head 13 going back: a new voice from 10 + 20 - 1 - 13 = 16
+    const int32_t second = state().voice;
+    ASSERT_GE(second, 0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(state().startDirection, -1);
+    EXPECT_NEAR(Audio_GetTrackPosition(second), 16.0, 0.1);
+    instance->m_headDirection = 1;
+    instance->m_headPosition = 31;
+    step(1);
+    EXPECT_EQ(state().voice, -1);
+    SequenceManager::FreeInstance(instance);
+    SequenceAssets::FreeSequence(sequence);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the fallback image until the page arrives, group status 0 to 3, a save-area
 // file winning over the bundle's, unloading mid-read, missing files, explicit
 // mode, synchronous loads, and the file requests' state machine.
+#include "Pack_Skeleton.h"
 #include "Sprite/Sprite_TextureLoader.h"
 
 #include "Function/Function_Resource.h"
@@ -358,7 +359,8 @@ TEST_F(FileRequests, ASkeletonReadsAndDecodesItsAtlasPagesThenBuilds) {
     EXPECT_EQ(r->extraData[2], nullptr);
     EXPECT_EQ(r->extraPixels[2], nullptr);
     sawDecoded = true;
-    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0});
+    // The stand-in holds no skeleton data, so the sprite is not built.
+    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{-6});
     EXPECT_TRUE(sawDecoded);
     Async_FreeAll();
 
@@ -373,7 +375,7 @@ TEST_F(FileRequests, ASkeletonReadsAndDecodesItsAtlasPagesThenBuilds) {
     empty->aborted = 0;
     empty->state = FILEREQ_EXTRAFILES;
     TextureLoadManager::AbortFileRequests(m_sprite + 1);  // another sprite's: no effect
-    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0});
+    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{-6});
 }
 
 TEST_F(FileRequests, DeletingTheSpriteFirstEndsWithMinusThreeAndFreesTheSkeleton) {
@@ -497,4 +499,27 @@ TEST_F(TextureLoader, AFallbackSpriteStandsInWithItsFirstFrame) {
     TextureLoadManager::s_fallbackSprite = -1;
     TextureLoadManager::Clear();
     Sprite_Init();
+}
+
+// sprite_add_ext of a skeleton pair: texts read and parsed in the background,
+// pages read and decoded by the loader, the sprite built on the main thread;
+// a missing text fails with -4.
+TEST_F(FileRequests, ASkeletonPairLoadsInTheBackgroundIntoASkeletonSprite) {
+    const Pack::SkeletonSource s = Pack::MakeSkeletonFixture();
+    const std::vector<uint8_t> page = Pack::EncodePNG(s.page);
+    Put(games / "fig" / "hero.json", s.json);
+    Put(games / "fig" / "hero.atlas", s.atlas);
+    Put(save / "fig" / "figure.png", std::string(page.begin(), page.end()));
+    for (bool prefetch : {false, true}) {
+        Async_FreeAll();
+        ASSERT_TRUE(Sprite_Data(m_sprite)->RequestLoad("fig/hero.json", 1, 0, 0, prefetch, true));
+        EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0}) << prefetch;
+        const CSprite* sprite = Sprite_Data(m_sprite);
+        EXPECT_EQ(sprite->m_type, SPRITE_TYPE_SKELETON);
+        ASSERT_NE(sprite->m_pSkeletonData, nullptr);
+        EXPECT_GE(sprite->m_pSkeletonData->GetAtlasPageTexture(0), 0);
+    }
+    Async_FreeAll();
+    ASSERT_TRUE(Sprite_Data(m_sprite)->RequestLoad("fig/ghost.json", 1, 0, 0, false, true));
+    EXPECT_EQ(RunToEnd(), std::vector<int32_t>{-4});
 }

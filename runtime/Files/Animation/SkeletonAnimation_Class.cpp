@@ -1,0 +1,382 @@
+// Skeleton sprite data: the atlas, the skeleton data read from JSON and the
+// binding of atlas pages to engine textures (page entries of the data file,
+// or textures made from page files); the queries the sprite code makes.
+//   ---- Page textures
+//   ---- Loading
+//   ---- Queries and lists
+//   ---- Shared helpers
+#include "Animation/SkeletonAnimation_Class.h"
+
+#include "Animation/SkeletonAnimation_Internal.h"
+#include "Animation/SkeletonFormat.h"
+#include "Animation/SkeletonRuntime.h"
+#include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/JPEG_Main.h"
+#include "IO/LoadSave.h"
+#include "MemoryManager.h"
+#include "Run/Run_Main.h"
+#include "Sprite/Sprite_Class.h"
+#include "Support/Support_Data_StructuresServices.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+// ---- Page textures
+
+// Pages the embedded load binds to texture page entries, in page order; a
+// surplus of atlas pages all take the last entry.
+struct EmbeddedPages {
+    std::vector<TPE*> entries;
+    std::vector<int32_t> widths, heights;
+    size_t next = 0;
+    void Clear() { entries.clear(), widths.clear(), heights.clear(), next = 0; }
+};
+EmbeddedPages s_embedded;
+// Set only while a sprite disposes its atlas: page textures are released then.
+bool s_disposing = false;
+
+constexpr int32_t kFormatRGBA8 = 6;
+constexpr int32_t kMaxSide = 16384;
+constexpr uint32_t kWordPNG = 0x474E5089u, kWordQOIF = 0x716F6966u, kWordQOIZ = 0x716F7A32u;
+constexpr uint32_t kWordRAW = 0x20574152u, kWordGIF = 0x38464947u, kWordASTC = 0x5CA1AB13u;
+constexpr uint32_t kRawHeader = 16;
+
+uint32_t Word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+
+// A file from the save area, else the bundle; null when neither has it.
+void* ReadEitherFile(const char* name, uint32_t* length) {
+    *length = 0;
+    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, length);
+    if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, length);
+    return nullptr;
+}
+
+// Makes the page's texture from its file, chosen by the file's first word.
+void PageFromFile(skel::AtlasPage* page, const char* path) {
+    uint32_t length = 0;
+    auto* data = static_cast<uint8_t*>(ReadEitherFile(path, &length));
+    if (!data) return;
+    int32_t w = 0, h = 0;
+    uint8_t* pixels = nullptr;
+    void (*release)(void*) = nullptr;
+    bool pngShared = false;
+    const uint32_t first = length >= 4 ? Word(data) : 0;
+    const auto size = static_cast<int32_t>(std::min<uint32_t>(length, 0x7FFFFFFF));
+    if (first == kWordPNG) {
+        pixels = LoadPNGFile(data, size, &w, &h, false);
+        pngShared = true;
+    } else if (first == kWordQOIF || first == kWordQOIZ) {
+        pixels = ReadQOIF(data, length, &w, &h, false);
+        release = FreeQOIF;
+    } else if (first == kWordRAW) {
+        // Width and height from the header; the pixels must all be there.
+        if (length >= kRawHeader) {
+            const uint32_t rw = Word(data + 4), rh = Word(data + 8);
+            if (rw >= 1 && rh >= 1 && rw <= kMaxSide && rh <= kMaxSide &&
+                uint64_t{length} >= kRawHeader + uint64_t{rw} * rh * 4) {
+                w = static_cast<int32_t>(rw), h = static_cast<int32_t>(rh);
+                pixels = data + kRawHeader;
+            }
+        }
+    } else if (first == kWordGIF) {
+        pixels = ReadGIF(data, length, &w, &h, false, true);
+        release = FreeGIF;
+    } else if ((first & 0xFFFFFFu) == 0xFFD8FFu) {
+        pixels = ReadJPEG(data, length, &w, &h, false);
+        release = FreeJPEG;
+    } else if (first == kWordASTC) {
+        // Handed on whole as encoded data; the page keeps its declared size.
+        auto* record = new SkeletonPageTexture();
+        record->textureId = Texture_CreateFromPixels(page->width, page->height, data, size, kFormatRGBA8, 0);
+        page->rendererObject = record;
+        MM_FREE(data);
+        return;
+    }
+    if (pixels && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
+        auto* record = new SkeletonPageTexture();
+        record->textureId = Texture_CreateFromPixels(page->width, page->height, pixels, w * h * 4, kFormatRGBA8, 0);
+        page->width = w;
+        page->height = h;
+        page->rendererObject = record;
+    }
+    if (pngShared) FreePNGFile();
+    else if (release && pixels) release(pixels);
+    MM_FREE(data);
+}
+
+void SkeletonAtlas_CreatePageTexture(skel::AtlasPage* page, const char* path) {
+    // An atlas made for a background request carries the request.
+    if (void* request = page->rendererObject) {
+        page->rendererObject = nullptr;
+        SkeletonLoad_AddPage(request, page, path);
+        return;
+    }
+    if (!s_embedded.entries.empty()) {
+        auto* record = new SkeletonPageTexture();
+        const size_t at = s_embedded.next;
+        record->pageEntry = s_embedded.entries[at];
+        page->width = s_embedded.widths[at];
+        page->height = s_embedded.heights[at];
+        page->rendererObject = record;
+        if (s_embedded.next + 1 < s_embedded.entries.size()) ++s_embedded.next;
+        return;
+    }
+    PageFromFile(page, path);
+}
+
+void SkeletonAtlas_DisposePageTexture(skel::AtlasPage* page) {
+    if (!s_disposing || !page->rendererObject) return;
+    auto* record = static_cast<SkeletonPageTexture*>(page->rendererObject);
+    if (record->textureId != -1 && !record->borrowed) Texture_Free(record->textureId);
+    delete record;
+    page->rendererObject = nullptr;
+}
+
+// The runtime's page hooks are the engine's whenever a skeleton sprite is
+// made, and its world points y down: collision tests may pose a skeleton
+// before anything draws one.
+void InstallHooks() {
+    skel::SetPageHooks(SkeletonAtlas_CreatePageTexture, SkeletonAtlas_DisposePageTexture);
+    skel::SetYDown(true);
+}
+
+struct LoaderErrors {
+    int32_t count = 0;
+    std::string last;
+};
+LoaderErrors s_errors;
+
+}  // namespace
+
+int32_t SkeletonPageTexture::Texture() const { return pageEntry ? pageEntry->texture : textureId; }
+
+// ---- Loading
+
+CSkeletonSprite::CSkeletonSprite() { InstallHooks(); }
+
+CSkeletonSprite::CSkeletonSprite(const char* path, int32_t requestId) {
+    InstallHooks();
+    s_embedded.Clear();
+    if (!path) return;
+    // From the end: the first '.' before any separator ends the name; the
+    // first separator ends the folder.
+    const std::string p = path;
+    size_t dot = std::string::npos, sep = std::string::npos;
+    for (size_t i = p.size(); i-- > 0;) {
+        if (p[i] == '/' || p[i] == '\\') {
+            sep = i;
+            break;
+        }
+        if (p[i] == '.' && dot == std::string::npos) dot = i;
+    }
+    if (sep == std::string::npos) return;  // no folder: nothing to load
+    const std::string folder = p.substr(0, sep + 1);
+    const std::string name = p.substr(sep + 1, (dot == std::string::npos ? p.size() : dot) - sep - 1);
+    if (requestId >= 0) LoadAsync(name, folder, requestId);
+    else LoadFromFiles(name, folder);
+}
+
+CSkeletonSprite::~CSkeletonSprite() {
+    delete m_pSkeletonData;
+    delete m_pClipper;
+    s_disposing = true;
+    skel::Atlas_Dispose(m_pAtlas);
+    s_disposing = false;
+}
+
+bool CSkeletonSprite::Build(const char* json, int32_t jsonLength, const char* atlas, int32_t atlasLength,
+                            const char* folder) {
+    m_pAtlas = skel::Atlas_Create(atlas, atlasLength, folder, nullptr, &m_error);
+    if (!m_pAtlas) return false;
+    m_pSkeletonData = skel::ReadSkeletonJson(json, jsonLength, m_pAtlas, &m_error);
+    return m_pSkeletonData != nullptr;
+}
+
+bool CSkeletonSprite::LoadFromFiles(const std::string& name, const std::string& folder) {
+    const std::string atlasName = folder + name + ".atlas", jsonName = folder + name + ".json";
+    uint32_t atlasLength = 0, jsonLength = 0;
+    void* atlas = ReadEitherFile(atlasName.c_str(), &atlasLength);
+    void* json = ReadEitherFile(jsonName.c_str(), &jsonLength);
+    bool ok = false;
+    if (atlas && json) {
+        s_embedded.Clear();
+        m_pAtlas = skel::Atlas_Create(static_cast<const char*>(atlas), static_cast<int32_t>(atlasLength),
+                                      folder.c_str(), nullptr, &m_error);
+        if (m_pAtlas) {
+            if (!m_pAtlas->regions.empty())
+                Console_Output("First region name: %s, x: %d, y: %d\n", m_pAtlas->regions[0]->name.c_str(),
+                               m_pAtlas->regions[0]->x, m_pAtlas->regions[0]->y);
+            if (m_pAtlas->pages)
+                Console_Output("First page name: %s, size: %d, %d\n", m_pAtlas->pages->name.c_str(),
+                               m_pAtlas->pages->width, m_pAtlas->pages->height);
+            m_pSkeletonData = skel::ReadSkeletonJson(static_cast<const char*>(json), static_cast<int32_t>(jsonLength),
+                                                     m_pAtlas, &m_error);
+        }
+        if (m_pSkeletonData) {
+            Console_Output("Default skin name: %s\n",
+                           m_pSkeletonData->defaultSkin ? m_pSkeletonData->defaultSkin->name.c_str() : "");
+            ok = true;
+        } else {
+            Console_Output("Error: %s\n", m_error.c_str());
+        }
+    }
+    MM_FREE(atlas);
+    MM_FREE(json);
+    return ok;
+}
+
+// The texts are unscrambled in a copy: the data file stays as it was read.
+bool CSkeletonSprite::LoadEmbedded(uint8_t* data, int32_t jsonLength, int32_t atlasLength, int32_t, int32_t pageWidth,
+                                   int32_t pageHeight, CSprite* sprite) {
+    InstallHooks();
+    std::string json(reinterpret_cast<const char*>(data), static_cast<size_t>(jsonLength));
+    std::string atlas(reinterpret_cast<const char*>(data) + jsonLength, static_cast<size_t>(atlasLength));
+    SkeletonFormat::Unscramble(reinterpret_cast<uint8_t*>(json.data()), json.size());
+    SkeletonFormat::Unscramble(reinterpret_cast<uint8_t*>(atlas.data()), atlas.size());
+    s_embedded.Clear();
+    // The one page shows the sprite's first page entry.
+    s_embedded.entries.push_back(sprite && sprite->m_entryCount > 0 ? sprite->m_ppEntries[0] : nullptr);
+    s_embedded.widths.push_back(pageWidth);
+    s_embedded.heights.push_back(pageHeight);
+    const bool ok = Build(json.data(), jsonLength, atlas.data(), atlasLength, "");
+    s_embedded.Clear();
+    return ok;
+}
+
+bool CSkeletonSprite::LoadEmbedded(uint8_t* data, int32_t jsonLength, int32_t atlasLength, int32_t pageCount,
+                                   CSprite* sprite) {
+    InstallHooks();
+    if (pageCount < 0 || (pageCount > 0 && (!sprite || pageCount > sprite->m_entryCount))) {
+        m_error = "the page table names " + std::to_string(pageCount) + " pages but the sprite has " +
+                  std::to_string(sprite ? sprite->m_entryCount : 0) + " page entries";
+        return false;
+    }
+    std::string json(reinterpret_cast<const char*>(data), static_cast<size_t>(jsonLength));
+    std::string atlas(reinterpret_cast<const char*>(data) + jsonLength, static_cast<size_t>(atlasLength));
+    SkeletonFormat::Unscramble(reinterpret_cast<uint8_t*>(json.data()), json.size());
+    SkeletonFormat::Unscramble(reinterpret_cast<uint8_t*>(atlas.data()), atlas.size());
+    s_embedded.Clear();
+    const uint8_t* records = data + jsonLength + atlasLength;
+    for (int32_t i = 0; i < pageCount; ++i) {
+        s_embedded.entries.push_back(sprite->m_ppEntries[i]);
+        s_embedded.widths.push_back(static_cast<int32_t>(Word(records + 12 * i)));
+        s_embedded.heights.push_back(static_cast<int32_t>(Word(records + 12 * i + 4)));
+    }
+    const bool ok = Build(json.data(), jsonLength, atlas.data(), atlasLength, "");
+    s_embedded.Clear();
+    return ok;
+}
+
+// ---- Queries and lists
+
+bool CSkeletonSprite::IsLoaded() const { return m_pSkeletonData && m_pAtlas; }
+
+int32_t CSkeletonSprite::GetAtlasPageCount() const {
+    int32_t count = 0;
+    for (skel::AtlasPage* page = m_pAtlas ? m_pAtlas->pages : nullptr; page; page = page->next) ++count;
+    return count;
+}
+
+int32_t CSkeletonSprite::GetAtlasPageTexture(int32_t index) const {
+    if (!m_pAtlas || !m_pAtlas->pages) return -1;
+    skel::AtlasPage* page = m_pAtlas->pages;
+    for (int32_t i = 0; i < index && page; ++i) page = page->next;
+    if (!page) page = m_pAtlas->pages;
+    auto* record = static_cast<SkeletonPageTexture*>(page->rendererObject);
+    return record ? record->Texture() : -1;
+}
+
+std::vector<std::string> CSkeletonSprite::GetSlotAttachmentNames(const char* slotName) const {
+    std::set<std::string> names;
+    const skel::SlotData* slot = m_pSkeletonData && slotName ? m_pSkeletonData->FindSlot(slotName) : nullptr;
+    if (!slot) return {};
+    for (const auto& skin : m_pSkeletonData->skins)
+        for (const skel::Skin::Entry& entry : skin->entries)
+            if (entry.slotIndex == slot->index) names.insert(entry.name);
+    return {names.begin(), names.end()};
+}
+
+namespace {
+template <typename List>
+void AddNames(int32_t list, const List& items) {
+    DS_LockGuard lock;
+    CDS_List* target = g_DSLists.At(list);
+    if (!target) return;
+    for (const auto& item : items) SkeletonDS::ListAddString(target, item->name.c_str());
+}
+
+int32_t NewSlotMap(const std::string& name, const std::string& bone, const std::string& attachment) {
+    return DS_MapCreateFromPairs(3, "name", 0.0, name.c_str(), "bone", 0.0, bone.c_str(), "attachment", 0.0,
+                                 attachment.empty() ? "(none)" : attachment.c_str());
+}
+}  // namespace
+
+void CSkeletonSprite::ListAnimations(int32_t list) const {
+    if (m_pSkeletonData) AddNames(list, m_pSkeletonData->animations);
+}
+void CSkeletonSprite::ListSkins(int32_t list) const {
+    if (m_pSkeletonData) AddNames(list, m_pSkeletonData->skins);
+}
+void CSkeletonSprite::ListBones(int32_t list) const {
+    if (m_pSkeletonData) AddNames(list, m_pSkeletonData->bones);
+}
+void CSkeletonSprite::ListSlots(int32_t list) const {
+    if (m_pSkeletonData) AddNames(list, m_pSkeletonData->slots);
+}
+void CSkeletonSprite::ListSlotData(int32_t list) const {
+    if (!m_pSkeletonData) return;
+    DS_LockGuard lock;
+    CDS_List* target = g_DSLists.At(list);
+    if (!target) return;
+    for (const auto& slot : m_pSkeletonData->slots)
+        SkeletonDS::ListAddNumber(target, NewSlotMap(slot->name, slot->boneData->name, slot->attachmentName));
+}
+
+// ---- Shared helpers
+
+double Skeleton_FramesPerSecond(const CSprite* sprite) {
+    if (sprite && sprite->m_playbackSpeedType == 0) return sprite->m_playbackSpeed;
+    return FrameClock_GetFPS();
+}
+
+int32_t Skeleton_FrameToInt(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0) return 2147483647;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+float Skeleton_FirstAnimationDuration(const CSprite* sprite) {
+    if (!sprite || !sprite->m_pSkeletonData || !sprite->m_pSkeletonData->m_pSkeletonData) return 0;
+    const auto& animations = sprite->m_pSkeletonData->m_pSkeletonData->animations;
+    return animations.empty() ? 0.0f : animations[0]->duration;
+}
+
+int32_t Skeleton_ErrorCount() { return s_errors.count; }
+const char* Skeleton_LastError() { return s_errors.last.c_str(); }
+
+void Skeleton_NoteError(const char* spriteName, const char* text) {
+    ++s_errors.count;
+    s_errors.last = std::string(spriteName ? spriteName : "") + " - " + (text ? text : "");
+    const std::string bangs(77, '!');
+    Console_Output("%s\n", bangs.c_str());
+    Console_Output("Spine Error Detected: %s - %s\n", spriteName ? spriteName : "", text ? text : "");
+    Console_Output("%s\n", bangs.c_str());
+}
+
+void Sprite_MeasureSkeleton(CSprite* sprite) {
+    sprite->m_type = SPRITE_TYPE_SKELETON;
+    sprite->m_numb = SPRITE_SKELETON_FRAMES;
+    CSkeletonInstance measure(sprite->m_pSkeletonData);
+    float minX, minY, maxX, maxY;
+    measure.Update(nullptr, sprite, 0, 0, 0, 1, 1, 0);
+    if (measure.GetMinMax(&minX, &minY, &maxX, &maxY)) {
+        sprite->m_width = std::max(1, static_cast<int32_t>(std::ceil(maxX - minX)));
+        sprite->m_height = std::max(1, static_cast<int32_t>(std::ceil(maxY - minY)));
+    }
+}

@@ -1,0 +1,12 @@
+// The debugger link's services the interpreter's break instruction and
+// stepping call.
+#pragma once
+#include <cstdint>
+
+// Blocks until the debugger resumes the game; 1 when it asked for a step.
+int Debug_WaitWhilePaused();
+// The value of a breakpoint's condition block (bytecode with its fix-up
+// lists), its result's payload read as a double.
+double Debug_EvaluateCondition(const uint8_t* condition, int32_t size);
+// True while a debug server runs (the game was started under the debugger).
+bool Debug_HasServer();

@@ -1,7 +1,0 @@
-// Stands in until sequence instances serve the game step: each does nothing.
-#include "Run/Run_StepServices.h"
-
-void SequenceManager_DispatchEvent(CRoom*, int32_t, int32_t) {}
-void SequenceManager_Update(CRoom*) {}
-void Sequence_DispatchSpriteMessages() {}
-void Sequence_ClearMessages() {}

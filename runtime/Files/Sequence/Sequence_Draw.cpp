@@ -1,0 +1,330 @@
+// Drawing a sequence element: its instance is brought up to date without
+// advancing, then the sequence's track tree is drawn beside the instance's
+// evaluated nodes, each track under the world matrix of its node: sprites
+// of graphic tracks, nested sequences, the object instances of instance
+// tracks, texts and particle systems.
+#include "Sequence/Sequence_Main.h"
+
+#include "Font/Font_Class.h"
+#include "Function/Function_Graphics.h"
+#include "Graphics/Graphics_Text.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Lookup.h"
+#include "Layer/Layer_Manager.h"
+#include "Layer/Layer_Types.h"
+#include "Particle/Particle_Main.h"
+#include "Room/Room_Class.h"
+#include "Room/Room_Draw.h"
+#include "Room/Room_DrawServices.h"
+#include "Run/Run_Main.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Track.h"
+#include "Sprite/Sprite_Class.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+struct DrawContext {
+    CSequenceInstance* instance;
+    CLayerSequenceElement* element;
+    float layerX, layerY;
+};
+
+struct WorldScope {
+    Matrix saved;
+    WorldScope() { GR_GetMatrix(MATRIX_WORLD, &saved); }
+    // world := m x world
+    void Apply(const Matrix& m) {
+        Matrix world;
+        Matrix_Multiply(&world, m, saved);
+        GR_SetMatrix(MATRIX_WORLD, world);
+    }
+    ~WorldScope() { GR_SetMatrix(MATRIX_WORLD, saved); }
+};
+
+// The node's colour terms summed and times the element's blend and alpha.
+void ComposeColour(const DrawContext& c, const SequenceEvalValues& v, uint32_t* colour, float* alpha) {
+    const uint32_t blend = c.element->m_blend;
+    uint32_t out = 0;
+    for (int32_t ch = 0; ch < 3; ++ch) {
+        const float element = static_cast<float>((blend >> (8 * ch)) & 0xFFu);
+        const float value = std::clamp((v.colourMultiply[ch] + v.colourAdd[ch]) * element, 0.0f, 255.0f);
+        out |= static_cast<uint32_t>(value) << (8 * ch);
+    }
+    *colour = out;
+    *alpha = std::clamp((v.colourMultiply[3] + v.colourAdd[3]) * c.element->m_alpha, 0.0f, 1.0f);
+}
+
+int32_t KeyAt(SequenceTrack* track, float head, float length, SequenceKeyframeStore** store) {
+    *store = track->LinkChainEnd()->m_store;
+    return *store ? (*store)->FindKeyframeAt(head, length) : -1;
+}
+
+float GraphicFrame(const CSprite* sprite, const SequenceKeyframeStore* store, int32_t k, const CSequence* sequence,
+                   const SequenceEvalValues& v, float head, float previous) {
+    const int32_t frames = sprite->m_numb;
+    if (frames < 2) return 0.0f;
+    if (v.flags & SEQ_EVAL_IMAGE_INDEX_SET) {
+        const float index = std::trunc(v.imageIndex);
+        return std::clamp(index, 0.0f, static_cast<float>(frames - 1));
+    }
+    const SequenceKeyframe* key = store->At(k);
+    float span = key->m_length;
+    if (key->m_stretch)
+        span = (k + 1 < store->GetKeyframeCount() ? store->At(k + 1)->m_frame : sequence->m_length) - key->m_frame - 1.0f;
+    const float w = std::min(std::max(head, key->m_frame), key->m_frame + span) - key->m_frame;
+    const CSequence* own = sprite->m_pSequence;
+    const float outer = sequence->m_playbackSpeed != 0.0f ? sequence->m_playbackSpeed : 1.0f;
+    float e;
+    if (own) {
+        e = own->m_playbackSpeed / outer;
+        if (own->m_playbackSpeedType != 0) e *= static_cast<float>(FrameClock_GetFPS());
+    } else {
+        e = sprite->m_playbackSpeed != 0.0f ? sprite->m_playbackSpeed : 1.0f;
+        if (sprite->m_playbackSpeedType == 0) e /= outer;
+    }
+    float b = e * w;
+    if ((v.flags & SEQ_EVAL_IMAGE_SPEED_SET) && v.speedAdvancedFrames >= 0.0f) b = e * v.speedAdvancedFrames;
+    if (own) {
+        float direction = previous > head ? -1.0f : 1.0f;
+        Sequence_WrapInnerHead(own, &b, &direction);
+        const SequenceTrack* first = own->m_trackHead;
+        if (!first || first->m_type != SEQ_TRACK_SPRITEFRAMES) return 0.0f;
+        return const_cast<SequenceTrack*>(first)->GetFrameAt(b);
+    }
+    if (!std::isfinite(b)) return 0.0f;
+    auto f = static_cast<int64_t>(std::trunc(b)) % frames;
+    if (f < 0) f += frames;
+    return static_cast<float>(f);
+}
+
+void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first, SequenceEvalNode* node, float head,
+                float previous);
+
+void DrawGraphic(const DrawContext& c, CSequence* sequence, SequenceTrack* track, const SequenceEvalValues& v,
+                 float head, float previous) {
+    SequenceKeyframeStore* store;
+    const int32_t k = KeyAt(track, head, sequence->m_length, &store);
+    if (k < 0) return;
+    const SequenceKeyframeData* data = store->At(k)->FirstChannel();
+    if (!data || data->m_type != SEQ_TRACK_GRAPHIC) return;
+    CSprite* sprite = Sprite_Data(static_cast<const SequenceGraphicKeyframeData*>(data)->m_spriteIndex);
+    if (!sprite) return;
+    uint32_t colour;
+    float alpha;
+    ComposeColour(c, v, &colour, &alpha);
+    const float frame = GraphicFrame(sprite, store, k, sequence, v, head, previous);
+    if (frame < 0.0f) return;
+    sprite->Draw(colour, frame, c.layerX + static_cast<float>(sprite->m_xOrigin),
+                 c.layerY + static_cast<float>(sprite->m_yOrigin), 1.0f, 1.0f, 0.0f, alpha);
+}
+
+void DrawNested(const DrawContext& c, CSequence* sequence, SequenceTrack* track, SequenceEvalNode* node, float head,
+                float previous) {
+    SequenceKeyframeStore* store;
+    const int32_t k = KeyAt(track, std::trunc(head), sequence->m_length, &store);
+    if (k < 0) return;
+    SequenceKeyframe* key = store->At(k);
+    SequenceKeyframeData* data = key->FirstChannel();
+    if (!data || data->m_type != SEQ_TRACK_SEQUENCE) return;
+    CSequence* nested = SequenceManager_GetSequence(static_cast<SequenceSequenceKeyframeData*>(data)->m_sequenceIndex);
+    if (!nested || SequencePathStack::Contains(nested)) return;
+    PathScope a(key), b(data), n(nested);
+    float range = key->m_length;
+    if (key->m_stretch)
+        range = (k + 1 < store->GetKeyframeCount() ? store->At(k + 1)->m_frame : sequence->m_length) - key->m_frame;
+    float e = 1.0f;
+    if (sequence->m_playbackSpeed != 0.0f) {
+        e = nested->m_playbackSpeed;
+        if (sequence->m_playbackSpeedType == 0) e /= sequence->m_playbackSpeed;
+    }
+    const SequenceEvalValues& v = node->m_values;
+    if ((v.flags & SEQ_EVAL_IMAGE_SPEED_SET)) e *= v.imageSpeed;
+    const float top = key->m_frame + std::max(range - 1.0f, 0.0f);
+    float local = (std::min(std::max(head, key->m_frame), top) - key->m_frame) * e;
+    const float localPrevious = (std::min(std::max(previous, key->m_frame), top) - key->m_frame) * e;
+    float direction = previous > head ? -1.0f : 1.0f;
+    Sequence_WrapInnerHead(nested, &local, &direction);
+    DrawTracks(c, nested, nested->m_trackHead, node->m_firstChild, local, localPrevious);
+}
+
+void DrawInstances(const DrawContext& c, CSequence* sequence, SequenceTrack* track, float head) {
+    SequenceKeyframeStore* store;
+    const int32_t k = KeyAt(track, head, sequence->m_length, &store);
+    if (k < 0) return;
+    SequenceKeyframe* key = store->At(k);
+    PathScope a(key);
+    WorldScope world;
+    Matrix identity;
+    Matrix_Identity(&identity);
+    GR_SetMatrix(MATRIX_WORLD, identity);
+    key->m_channels.ForEach([&](int32_t, SequenceKeyframeData* data) {
+        if (!data) return;
+        PathScope b(data);
+        SequenceInstanceBinding* binding = c.instance->m_instances.Find(SequencePathStack::Current());
+        if (!binding) return;
+        CInstance* target = Instance_FindById(binding->instanceId);
+        if (!target || (target->m_Instflags & 0x1100013u) != 0x1000010u) return;
+        Instance_Draw(target);
+    });
+}
+
+void DrawText(const DrawContext& c, CSequence* sequence, SequenceTrack* track, const SequenceEvalValues& v,
+              float head) {
+    SequenceKeyframeStore* store;
+    const int32_t k = KeyAt(track, head, sequence->m_length, &store);
+    if (k < 0) return;
+    const SequenceKeyframeData* raw = store->At(k)->FirstChannel();
+    if (!raw || raw->m_type != SEQ_TRACK_TEXT) return;
+    const auto* data = static_cast<const SequenceTextKeyframeData*>(raw);
+    if (data->m_text.empty()) return;
+    const int32_t font = GR_Text_GetFont();
+    const uint32_t colourBefore = GR_Draw_GetColour();
+    GR_Text_SetFont(data->m_fontIndex);
+    uint32_t colour;
+    float alpha;
+    ComposeColour(c, v, &colour, &alpha);
+    GR_Draw_SetAlpha(alpha);
+    GR_Draw_SetColour(static_cast<int32_t>(colour));
+    const bool framed = (v.setMask & (uint64_t{1} << SEQ_PROP_FRAME_SIZE)) != 0;
+    TStringList lines;
+    float width = 0.0f, height = 0.0f;
+    GR_Text_LayoutBlock(data->m_text.c_str(), &lines, framed ? v.frameSizeX : -1.0f, framed ? v.frameSizeY : -1.0f,
+                        data->m_alignment, data->m_wrap, &width, &height, v.characterSpacing, v.lineSpacing,
+                        v.paragraphSpacing);
+    FontEffectParams params;
+    const SequenceTextEffects& t = v.text;
+    params.thickness = t.thickness;
+    params.coreColour = t.coreColour;
+    params.coreAlpha = t.coreAlpha;
+    params.glowEnable = t.glowEnabled;
+    params.glowStart = t.glowStart;
+    params.glowEnd = t.glowEnd;
+    params.glowColour = t.glowColour;
+    params.glowAlpha = t.glowAlpha;
+    params.outlineEnable = t.outlineEnabled;
+    params.outlineDistance = t.outlineDist;
+    params.outlineColour = t.outlineColour;
+    params.outlineAlpha = t.outlineAlpha;
+    params.dropShadowEnable = t.dropShadowEnabled;
+    params.dropShadowSoftness = t.shadowSoftness;
+    params.dropShadowOffsetX = t.shadowOffsetX;
+    params.dropShadowOffsetY = t.shadowOffsetY;
+    params.dropShadowColour = t.shadowColour;
+    params.dropShadowAlpha = t.shadowAlpha;
+    GR_Text_DrawBlock(&lines, t.effectsEnabled ? &params : nullptr, c.layerX, c.layerY, v.characterSpacing);
+    GR_Text_SetFont(font);
+    GR_Draw_SetAlpha(static_cast<float>(colourBefore >> 24) / 255.0f);
+    GR_Draw_SetColour(static_cast<int32_t>(colourBefore & 0xFFFFFFu));
+}
+
+// A particle track draws the system it made for the keyframe data at the
+// head; a change of data replaces the system.
+void DrawParticles(const DrawContext& c, CSequence* sequence, SequenceTrack* track, const SequenceEvalValues& v,
+                   float head) {
+    SequenceKeyframeStore* store;
+    const int32_t k = KeyAt(track, head, sequence->m_length, &store);
+    const SequenceKeyframeData* raw = k >= 0 ? store->At(k)->FirstChannel() : nullptr;
+    const auto* data = raw && raw->m_type == SEQ_TRACK_PARTICLE ? static_cast<const SequenceParticleKeyframeData*>(raw)
+                                                                 : nullptr;
+    CSequenceInstance* instance = c.instance;
+    const int32_t id = track->m_id;
+    int32_t system = instance->m_particles.Contains(id) ? instance->m_particles.Get(id) : -1;
+    const void* last = instance->m_particleKeys.Contains(id) ? instance->m_particleKeys.Get(id) : nullptr;
+    if (last && last != data && system != -1) {
+        ParticleSystem_Destroy(system);
+        system = -1;
+        instance->m_particles.Insert(id, -1);
+    }
+    if (system == -1 && data && data->m_particleSystemIndex != -1) {
+        system = ParticleSystem_Create(data->m_particleSystemIndex, -1, false, nullptr);
+        if (system != -1) {
+            ParticleSystem_SetAutoUpdate(system, false);
+            ParticleSystem_SetAutoDraw(system, false);
+        }
+        instance->m_particles.Insert(id, system);
+    }
+    if (system != -1 && ParticleSystem_Exists(system)) {
+        uint32_t colour;
+        float alpha;
+        ComposeColour(c, v, &colour, &alpha);
+        ParticleSystem_Draw(system, colour, alpha);
+    }
+    instance->m_particleKeys.Insert(id, data);
+}
+
+void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first, SequenceEvalNode* node, float head,
+                float previous) {
+    WorldScope origin;
+    if (sequence->m_xorigin != 0.0f || sequence->m_yorigin != 0.0f) {
+        Matrix t;
+        Matrix_Identity(&t);
+        t.m[12] = -sequence->m_xorigin;
+        t.m[13] = -sequence->m_yorigin;
+        origin.Apply(t);
+    }
+    for (SequenceTrack* track = first; track && node; track = track->m_next) {
+        const int32_t type = track->m_type;
+        if ((type >= SEQ_TRACK_REAL && type <= SEQ_TRACK_STRING) || type == SEQ_TRACK_AUDIOEFFECT) continue;
+        if (track->HasModifier(SEQ_MODIFIER_DISABLED)) continue;
+        SequenceEvalNode* own = node;
+        node = node->m_next;
+        if (track->HasModifier(SEQ_MODIFIER_HIDDEN)) continue;
+        PathScope scope(track);
+        WorldScope world;
+        if (type != SEQ_TRACK_CLIPMASK_MASK && type != SEQ_TRACK_CLIPMASK_SUBJECT) {
+            Matrix m;
+            std::memcpy(m.m, own->m_values.matrix, sizeof m.m);
+            world.Apply(m);
+        }
+        switch (type) {
+        case SEQ_TRACK_GRAPHIC: DrawGraphic(c, sequence, track, own->m_values, head, previous); break;
+        case SEQ_TRACK_SEQUENCE: DrawNested(c, sequence, track, own, head, previous); break;
+        case SEQ_TRACK_INSTANCE: DrawInstances(c, sequence, track, head); break;
+        case SEQ_TRACK_TEXT: DrawText(c, sequence, track, own->m_values, head); break;
+        case SEQ_TRACK_PARTICLE: DrawParticles(c, sequence, track, own->m_values, head); break;
+        default: break;
+        }
+        if (track->m_childHead && type != SEQ_TRACK_SEQUENCE)
+            DrawTracks(c, sequence, track->m_childHead, own->m_firstChild, head, previous);
+    }
+}
+
+}  // namespace
+
+void Room_SequenceDraw(CLayerSequenceElement* element) {
+    CRoom* room = Run_Room;
+    if (!element) return;
+    SequenceManager::UpdateElement(room, element, 1);
+    CSequenceInstance* instance = SequenceManager::GetInstance(element->m_instanceIndex);
+    if (!instance || !instance->m_root) return;
+    CSequence* sequence = SequenceManager::GetSequence(instance->m_sequenceIndex);
+    if (!sequence) return;
+    CLayer* layer = nullptr;
+    if (room) CLayerManager::GetElementFromID(room, element->m_id, &layer);
+    const DrawContext c{instance, element, layer ? layer->m_xoffset : 0.0f, layer ? layer->m_yoffset : 0.0f};
+    WorldScope world;
+    if (element->m_x != 0.0f || element->m_y != 0.0f || element->m_angle != 0.0f || element->m_xscale != 1.0f ||
+        element->m_yscale != 1.0f) {
+        Matrix scale, rotation, product, m;
+        Matrix_Identity(&scale);
+        scale.m[0] = element->m_xscale;
+        scale.m[5] = element->m_yscale;
+        Matrix_BuildRotationZ(&rotation, element->m_angle);
+        Matrix_Multiply(&product, scale, rotation);
+        Matrix translate;
+        Matrix_Identity(&translate);
+        translate.m[12] = element->m_x;
+        translate.m[13] = element->m_y;
+        Matrix_Multiply(&m, product, translate);
+        world.Apply(m);
+    }
+    PathScope scope(sequence);
+    DrawTracks(c, sequence, sequence->m_trackHead, instance->m_root, instance->m_headPosition,
+               instance->m_lastHeadPosition);
+}

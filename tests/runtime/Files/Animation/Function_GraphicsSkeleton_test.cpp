@@ -1,0 +1,367 @@
+// The skeleton built-ins as (call, expected) rows on an instance showing the
+// fixture skeleton: presets, results and messages; custom attachments;
+// collision kind 3 against points, lines, rectangles, ellipses, masks and
+// skeletons; skeleton_find_slot topmost first; bbox from the bounds.
+#include "runtime/Files/Animation/SkeletonTestSupport.h"
+#include "runtime/Files/Object/ObjectTestSupport.h"
+#include "support/BuiltinCall.h"
+#include "support/GLDevice.h"
+
+#include "Code/VM_ExecError.h"
+#include "Function/Function_Result.h"
+#include "Debug/Debug_Console.h"
+#include "Function/Function_Data_StructuresBuiltins.h"
+#include "Function/Function_GameInstance.h"
+#include "Instance/Instance_Lookup.h"
+#include "Function/Function_Graphics.h"
+#include "Function/Function_GraphicsSkeleton.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Instance/Instance_Collision.h"
+#include "Run/Run_Frame.h"
+#include "Sprite/Sprite_Main.h"
+#include "Support/Support_Data_StructuresList.h"
+#include "Support/Support_Data_StructuresRegistry.h"
+#include "Support/Support_Data_StructuresServices.h"
+
+#include <cstdio>
+#include <functional>
+
+float Particle_SkeletonFirstAnimationDuration(int32_t sprite);
+
+namespace {
+
+using testbuiltins::Result;
+using testvalues::rv::Number;
+using testvalues::rv::Str;
+using Builtin = void (*)(RValue&, CInstance*, CInstance*, int, RValue*);
+
+std::string* s_log = nullptr;
+void Capture(const char* text) {
+    if (s_log) *s_log += text;
+}
+
+// A value as the rows write it: 1, "text", true, undefined, [a, b].
+std::string Show(const RValue& v) {
+    char buffer[64];
+    switch (KindOf(v)) {
+    case KIND_NUMBER: std::snprintf(buffer, sizeof buffer, "%.10g", v.val); return buffer;
+    case KIND_BOOL: return v.val != 0 ? "true" : "false";
+    case KIND_STRING: return std::string("\"") + (testvalues::TextOf(v) ? testvalues::TextOf(v) : "") + "\"";
+    case KIND_UNDEFINED: return "undefined";
+    case KIND_OBJECT: return "object";
+    case KIND_ARRAY: {
+        std::string out = "[";
+        for (int32_t i = 0; i < v.pArray->m_length; ++i) out += (i ? ", " : "") + Show(v.pArray->m_pArray[i]);
+        return out + "]";
+    }
+    default: return "kind " + std::to_string(KindOf(v));
+    }
+}
+
+std::string ListText(int32_t list) {
+    CDS_List* l = g_DSLists.At(list);
+    std::string out;
+    for (int32_t i = 0; l && i < l->Size(); ++i) out += (i ? "," : "") + std::string(QBGetString(1, l->Get(i), 0));
+    return out;
+}
+
+struct SkeletonBuiltins : objtest::World {
+    void SetUp() override {
+        ASSERT_TRUE(gltest::EnsureDevice()) << "no GLES 3 context";
+        gltest::ResetDevice(640, 480);
+        World::SetUp();
+        FrameClock_SetFPS(30);
+        skel::SetYDown(true);
+        Sprite_Init();
+        m_skeletonSprite = Sprite_AddEmpty();
+        CSprite* sprite = Sprite_Data(m_skeletonSprite);
+        sprite->m_pSkeletonData = skeltest::LoadFixture().release();
+        sprite->m_collisionKind = SPRITE_COLLISION_SKELETON;
+        Sprite_MeasureSkeleton(sprite);
+        const std::vector<uint32_t> white(16 * 16, 0xFFFFFFFFu);
+        m_bitmap = Sprite_AddEmpty();
+        Sprite_Data(m_bitmap)->LoadFromPixels(reinterpret_cast<const uint8_t*>(white.data()), 16, 16, 1, 0, false,
+                                              false, 0, 0, true);
+        Pack::Object o;
+        o.name = "o_Figure";
+        ASSERT_TRUE(LoadObjects({o}));
+        m_self = Place(0, 100, 100);
+        m_self->SetSpriteIndex(m_skeletonSprite);
+        m_list = MakeList();
+        m_savedHook = ConsoleOutputHook;
+        ConsoleOutputHook = Capture;
+        s_log = &m_log;
+    }
+    void TearDown() override {
+        ConsoleOutputHook = m_savedHook;
+        s_log = nullptr;
+        DS_FreeAll();
+        Sprite_Init();
+        FrameClock_SetFPS(60);
+        World::TearDown();
+    }
+    static int32_t MakeList() {
+        Result r;
+        F_DsListCreate(r.v, nullptr, nullptr, 0, nullptr);
+        return r.v.v32;
+    }
+    Result Call(Builtin f, std::vector<RValue> args, CInstance* self = nullptr) {
+        Result r;
+        f(r.v, self ? self : m_self, nullptr, static_cast<int>(args.size()), args.data());
+        // The argument values are the test-values helpers' own: not released here.
+        return r;
+    }
+    std::string Error(Builtin f, std::vector<RValue> args, CInstance* self) {
+        return testbuiltins::ErrorOf([&] { Call(f, std::move(args), self); });
+    }
+    RValue Sprite(int32_t index) const { return testvalues::rv::Bits(KIND_REF, RefType_Encode(REFTYPE_SPRITE, static_cast<uint32_t>(index))); }
+    RValue List() const { return testvalues::rv::Bits(KIND_REF, static_cast<int64_t>(DS_MakeHandle(REFTYPE_DS_LIST, m_list).v64)); }
+
+    int32_t m_skeletonSprite = -1, m_bitmap = -1, m_list = -1;
+    CInstance* m_self = nullptr;
+    std::string m_log;
+    decltype(ConsoleOutputHook) m_savedHook = nullptr;  // what other parts of the run had set
+};
+
+}  // namespace
+
+TEST_F(SkeletonBuiltins, CallsAnswerAsTheirRowsSay) {
+    const double nan = std::nan("");
+    struct Row {
+        const char* call;
+        std::function<Result()> run;
+        const char* expected;
+    } rows[] = {
+        {"animation_get", [&] { return Call(F_SkeletonAnimationGet, {}); }, "\"swing\""},
+        {"animation_get_duration wave", [&] { return Call(F_SkeletonAnimationGetDuration, {Str("wave")}); }, "1.5"},
+        {"animation_get_frames wave", [&] { return Call(F_SkeletonAnimationGetFrames, {Str("wave")}); }, "45"},
+        {"animation_get_duration nothing", [&] { return Call(F_SkeletonAnimationGetDuration, {Str("nothing")}); }, "0"},
+        {"set_ext swing on track 1", [&] { return Call(F_SkeletonAnimationSetExt, {Str("swing"), Number(1)}); }, "1"},
+        {"get_ext 1", [&] { return Call(F_SkeletonAnimationGet, {Number(1)}); }, "\"swing\""},
+        {"clear 1", [&] { return Call(F_SkeletonAnimationClear, {Number(1)}); }, "0"},
+        {"get_ext 1 after the clear", [&] { return Call(F_SkeletonAnimationGet, {Number(1)}); }, "\"\""},
+        {"mix", [&] { return Call(F_SkeletonAnimationMix, {Str("swing"), Str("idle"), Number(0.25)}); }, "1"},
+        {"set_frame 15.9", [&] { return Call(F_SkeletonAnimationSetFrame, {Number(0), Number(15.9)}); }, "0"},
+        {"get_position truncates the frame", [&] { return Call(F_SkeletonAnimationGetPosition, {Number(0)}); }, "0.5"},
+        {"set_position 1", [&] { return Call(F_SkeletonAnimationSetPosition, {Number(0), Number(1)}); }, "0"},
+        {"frame after position 1", [&] { return Call(F_SkeletonAnimationGetFrame, {Number(0)}); }, "0"},
+        {"set_position -0.25", [&] { return Call(F_SkeletonAnimationSetPosition, {Number(0), Number(-0.25)}); }, "0"},
+        {"frame after position -0.25", [&] { return Call(F_SkeletonAnimationGetFrame, {Number(0)}); }, "22"},
+        {"set_position NaN", [&] { return Call(F_SkeletonAnimationSetPosition, {Number(0), Number(nan)}); }, "0"},
+        {"frame after position NaN", [&] { return Call(F_SkeletonAnimationGetFrame, {Number(0)}); }, "0"},
+        {"is_looping", [&] { return Call(F_SkeletonAnimationIsLooping, {Number(0)}); }, "true"},
+        {"is_finished", [&] { return Call(F_SkeletonAnimationIsFinished, {Number(0)}); }, "false"},
+        {"is_looping of a bad track", [&] { return Call(F_SkeletonAnimationIsLooping, {Number(7)}); }, "false"},
+        {"event frames", [&] { return Call(F_SkeletonAnimationGetEventFrames, {Str("swing"), Str("step")}); }, "[15]"},
+        {"no event frames", [&] { return Call(F_SkeletonAnimationGetEventFrames, {Str("idle"), Str("step")}); }, "[-1]"},
+        {"attachment_get", [&] { return Call(F_SkeletonAttachmentGet, {Str("arm")}); }, "\"arm\""},
+        {"attachment_set -1", [&] { return Call(F_SkeletonAttachmentSet, {Str("arm"), Number(-1)}); }, "1"},
+        {"emptied", [&] { return Call(F_SkeletonAttachmentGet, {Str("arm")}); }, "\"\""},
+        {"attachment of another skin", [&] { return Call(F_SkeletonAttachmentSet, {Str("arm"), Str("claw")}); }, "1"},
+        {"shows claw", [&] { return Call(F_SkeletonAttachmentGet, {Str("arm")}); }, "\"claw\""},
+        {"the text -1 is a name", [&] { return Call(F_SkeletonAttachmentSet, {Str("arm"), Str("-1")}); }, "1"},
+        {"still claw", [&] { return Call(F_SkeletonAttachmentGet, {Str("arm")}); }, "\"claw\""},
+        {"skin_get", [&] { return Call(F_SkeletonSkinGet, {}); }, "\"default\""},
+        {"skin_set gold", [&] { return Call(F_SkeletonSkinSet, {Str("gold")}); }, "1"},
+        {"skin_get gold", [&] { return Call(F_SkeletonSkinGet, {}); }, "\"gold\""},
+        {"slot_colour_set", [&] { return Call(F_SkeletonSlotColourSet, {Str("flag"), Number(0x007FFF), Number(0.5)}); }, "1"},
+        {"slot_colour_get", [&] { return Call(F_SkeletonSlotColourGet, {Str("flag")}); }, "4278222847"},
+        {"slot_alpha_get", [&] { return Call(F_SkeletonSlotAlphaGet, {Str("flag")}); }, "0.5"},
+        {"slot_colour_get of no slot", [&] { return Call(F_SkeletonSlotColourGet, {Str("tail")}); }, "4294967295"},
+        {"bone_data_get", [&] { return Call(F_SkeletonBoneDataGet, {Str("arm"), Number(DS_NewMap())}); }, "1"},
+        {"bone_data_get of no bone", [&] { return Call(F_SkeletonBoneDataGet, {Str("leg"), Number(DS_NewMap())}); }, "0"},
+        {"bone_state_get of no map", [&] { return Call(F_SkeletonBoneStateGet, {Str("arm"), Number(999)}); }, "0"},
+        {"num_bounds", [&] { return Call(F_SkeletonGetNumBounds, {}); }, "2"},
+        {"bounds 5 of 2", [&] { return Call(F_SkeletonGetBounds, {Number(5)}); }, "[0, \"\"]"},
+        {"collision_draw_set", [&] { return Call(F_SkeletonCollisionDrawSet, {Number(1)}); }, "1"},
+        {"blend modes off", [&] { return Call(F_DrawGetEnableSkeletonBlendmodes, {}); }, "0"},
+        {"unknown animation set", [&] { m_self->i_imageindex = 5; return Call(F_SkeletonAnimationSet, {Str("nothing")}); }, "1"},
+        {"image_index reset", [&] { Result r; Result_SetReal(r.v, m_self->i_imageindex); return r; }, "0"},
+        {"find_slot answers undefined", [&] { return Call(F_SkeletonFindSlot, {Number(100), Number(90), List()}); }, "undefined"},
+        {"slot list", [&] { return Call(F_SkeletonSlotList, {Sprite(m_skeletonSprite), List()}); }, "-1"},
+        {"slot data", [&] { return Call(F_SkeletonSlotData, {Sprite(m_skeletonSprite), List()}); }, "1"},
+    };
+    for (Row& row : rows) EXPECT_EQ(Show(row.run().v), row.expected) << row.call;
+
+    // Without a skeleton the presets stand; outside an instance, a message.
+    CInstance* plain = Place(0, 0, 0);
+    EXPECT_EQ(Show(Call(F_SkeletonAnimationSet, {Str("idle")}, plain).v), "0");
+    EXPECT_EQ(Show(Call(F_SkeletonAnimationGet, {}, plain).v), "\"\"");
+    EXPECT_EQ(Show(Call(F_SkeletonGetMinmax, {}, plain).v), "[0, 0, 0, 0]");
+    EXPECT_EQ(Show(Call(F_SkeletonAnimationGetEventFrames, {Str("swing"), Str("step")}, plain).v), "[-1]");
+    auto* nonInstance = reinterpret_cast<CInstance*>(NewStruct());
+    EXPECT_NE(Error(F_SkeletonSkinGet, {}, nonInstance).find("() must be called in an instance context"), std::string::npos);
+}
+
+TEST_F(SkeletonBuiltins, MessagesOfBadArgumentsAndOfSpritesThatAreNoSkeletons) {
+    const struct {
+        const char* what;
+        std::function<std::string()> run;
+        const char* message;
+    } rows[] = {
+        {"skin_create with a number", [&] { return Error(F_SkeletonSkinCreate, {Str("x"), Number(5)}, m_self); },
+         "skeleton_skin_create argument 2 incorrect type (number) expecting an Array"},
+        {"animation_list of a bitmap", [&] { return Error(F_SkeletonAnimationList, {Sprite(m_bitmap), List()}, m_self); },
+         "skeleton_animation_list: Sprite is not a Skeleton"},
+        {"slot_data of a bitmap", [&] { return Error(F_SkeletonSlotData, {Sprite(m_bitmap), List()}, m_self); },
+         "skeleton_slot_map: Sprite is not a Skeleton"},
+        {"a list that is not there", [&] { return Error(F_SkeletonSkinList, {Sprite(m_skeletonSprite), Number(77)}, m_self); },
+         "Data structure with index does not exist."},
+        {"custom attachment twice",
+         [&] {
+             Call(F_SkeletonAttachmentCreate, {Str("patch"), Sprite(m_bitmap), Number(0), Number(0), Number(0), Number(1), Number(1), Number(0)});
+             return Error(F_SkeletonAttachmentCreate, {Str("patch"), Sprite(m_bitmap), Number(0), Number(0), Number(0), Number(1), Number(1), Number(0)}, m_self);
+         },
+         "Custom attachment with name 'patch' already exists"},
+    };
+    for (const auto& row : rows) EXPECT_NE(row.run().find(row.message), std::string::npos) << row.what;
+    Call(F_SkeletonAnimationList, {Sprite(m_skeletonSprite), List()});
+    EXPECT_EQ(ListText(m_list), "swing,idle,wave");
+}
+
+TEST_F(SkeletonBuiltins, CustomAttachmentsReplaceAndDestroyInOrderAndSkinsCopyWithTheInstance) {
+    auto create = [&](const char* name, Builtin f) {
+        return Show(Call(f, {Str(name), Sprite(m_bitmap), Number(0), Number(0), Number(0), Number(1), Number(1), Number(0)}).v);
+    };
+    EXPECT_EQ(create("a", F_SkeletonAttachmentCreate), "1");
+    EXPECT_EQ(create("b", F_SkeletonAttachmentCreate), "1");
+    EXPECT_EQ(create("c", F_SkeletonAttachmentCreate), "1");
+    CSkeletonInstance* state = m_self->GetSkeletonAnimation();
+    Call(F_SkeletonAttachmentSet, {Str("arm"), Str("a")});
+    skel::Attachment* first = state->m_pSkeleton->FindSlot("arm")->attachment;
+    EXPECT_EQ(create("a", F_SkeletonAttachmentReplace), "1");
+    EXPECT_NE(state->m_pSkeleton->FindSlot("arm")->attachment, first) << "the slot shows the new one at once";
+    EXPECT_EQ(Show(Call(F_SkeletonAttachmentGet, {Str("arm")}).v), "\"a\"");
+    EXPECT_EQ(Show(Call(F_SkeletonAttachmentDestroy, {Str("a")}).v), "undefined");
+    EXPECT_EQ(Show(Call(F_SkeletonAttachmentGet, {Str("arm")}).v), "\"\"");
+    ASSERT_EQ(state->m_customAttachments.size(), 2u);
+    EXPECT_EQ(state->m_customAttachments[0]->name, "b");
+    EXPECT_EQ(state->m_customAttachments[1]->name, "c");
+    EXPECT_EQ(Show(Call(F_SkeletonAttachmentExists, {Str("a")}).v), "false");
+    Call(F_SkeletonAttachmentDestroy, {Str("a")});
+    EXPECT_NE(m_log.find("skeleton_attachment_destroy: Attempted to destroy non-existant attachment 'a'"), std::string::npos);
+
+    // A cropped frame is used, with a warning.
+    TPE cropped{0, 0, 8, 8, 4, 4, 8, 8, 16, 16, Sprite_Data(m_bitmap)->m_ppEntries[0]->texture};
+    TPE* list[1] = {&cropped};
+    CSprite crop;
+    crop.m_pName = "spr_crop";
+    crop.m_ppEntries = list;
+    crop.m_entryCount = 1;
+    crop.m_numb = 1;
+    state->CreateAttachmentFromSprite("d", &crop, 0, 0xFFFFFF, false, 0, 0, 1, 1, 0, 1);
+    EXPECT_NE(m_log.find("WARNING: Sprite 'spr_crop' is cropped, sprites used by Spine must be uncropped"), std::string::npos);
+    crop.m_ppEntries = nullptr;
+    crop.m_entryCount = 0;
+
+    // A script-made skin is applied (the result stays -1) and copies share it.
+    SkeletonSkin* skin = state->CreateSkin("mix", {"gold", "default", "silver"});
+    EXPECT_NE(m_log.find("Skin silver not found in skeleton"), std::string::npos);
+    EXPECT_EQ(Show(Call(F_SkeletonSkinSet, {testvalues::rv::ObjectValue(skin)}).v), "-1");
+    EXPECT_EQ(Show(Call(F_SkeletonSkinGet, {}).v), "\"mix\"");
+    EXPECT_EQ(skin->m_refCount, 1);
+    Result made = Call(F_InstanceCopy, {Number(0)});
+    CInstance* copy = Instance_FindById(made.v.v32);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->m_pSkeletonAnim, nullptr);
+    EXPECT_EQ(copy->m_pSkeletonAnim->GetSkinName(), "mix");
+    EXPECT_EQ(skin->m_refCount, 2);
+    EXPECT_NE(copy->m_pSkeletonAnim, m_self->m_pSkeletonAnim);
+    Call(F_SkeletonSkinSet, {Str("gold")});
+    EXPECT_EQ(skin->m_refCount, 1);
+}
+
+TEST_F(SkeletonBuiltins, CollisionKind3TestsTheBoundingBoxPolygons) {
+    // At (100, 100): the hitbox covers 92..108 x 76..100, the arm's box
+    // 100..120 x 77..83.
+    m_self->RefreshCollisionShape(true);
+    EXPECT_FLOAT_EQ(m_self->i_bbox.left, 92);
+    EXPECT_FLOAT_EQ(m_self->i_bbox.right, 120);
+    EXPECT_FLOAT_EQ(m_self->i_bbox.top, 76);
+    EXPECT_FLOAT_EQ(m_self->i_bbox.bottom, 100);
+    enum Shape { kRectangle, kLine, kEllipse };
+    const struct {
+        const char* what;
+        Shape shape;
+        float a, b, c, d;
+        bool hit;
+    } shapes[] = {
+        {"rectangle across the body", kRectangle, 80, 90, 95, 95, true},
+        {"rectangle in the box's empty corner", kRectangle, 112, 88, 118, 98, false},
+        {"line through the arm", kLine, 115, 70, 115, 90, true},
+        {"line in the empty corner", kLine, 112, 90, 118, 95, false},
+        {"ellipse on the body", kEllipse, 96, 80, 104, 90, true},
+        {"ellipse in the empty corner", kEllipse, 110, 88, 119, 99, false},
+    };
+    for (const auto& s : shapes) {
+        const bool hit = s.shape == kRectangle ? m_self->CollisionRectangle(true, s.a, s.b, s.c, s.d)
+                         : s.shape == kLine    ? m_self->CollisionLine(true, s.a, s.b, s.c, s.d)
+                                               : m_self->CollisionEllipse(true, s.a, s.b, s.c, s.d);
+        EXPECT_EQ(hit, s.hit) << s.what;
+    }
+    EXPECT_TRUE(m_self->CollisionPoint(true, 100, 90));
+    EXPECT_FALSE(m_self->CollisionPoint(true, 115, 95));
+
+    // Another skeleton: edges crossing count, containment alone does not.
+    CInstance* other = Place(0, 110, 110);
+    other->SetSpriteIndex(m_skeletonSprite);
+    EXPECT_TRUE(Collision_Instance(m_self, other, true));
+    CInstance* far = Place(0, 300, 300);
+    far->SetSpriteIndex(m_skeletonSprite);
+    EXPECT_FALSE(Collision_Instance(m_self, far, true));
+    // A precise bitmap: its pixels inside a polygon.
+    const float none[4] = {0, 0, 0, 0};
+    Sprite_Data(m_bitmap)->CollisionMask(true, 0, none, 1, 0);
+    CInstance* block = Place(0, 95, 85);
+    block->SetSpriteIndex(m_bitmap);
+    EXPECT_TRUE(Collision_Instance(m_self, block, true));
+    block->i_x = 110;
+    block->i_y = 88;
+    block->m_Instflags |= INSTANCE_BBOX_DIRTY;
+    EXPECT_FALSE(Collision_Instance(m_self, block, true));
+}
+
+TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePointTopmostFirst) {
+    const struct {
+        float x, y;
+        const char* slots;
+    } rows[] = {
+        {100, 90, "hitbox,body"},      // body under its bounding box
+        {110, 80, "armbox,arm"},       // the arm over the body's corner? no: right of the body
+        {88, 92, "cape"},              // the mesh
+        {92, 90, ""},                  // on the body's edge: strict tests miss
+        {300, 300, ""},
+    };
+    for (const auto& r : rows) {
+        Call(F_SkeletonFindSlot, {Number(r.x), Number(r.y), List()});
+        EXPECT_EQ(ListText(m_list), r.slots) << r.x << "," << r.y;
+    }
+}
+
+// sprite_get_info's skeleton members, and the duration particles of the
+// sprite animate by.
+TEST_F(SkeletonBuiltins, SpriteInfoListsTheSkeletonsPartsAndParticlesTakeItsFirstAnimation) {
+    Result info = Call(F_SpriteGetInfo, {Sprite(m_skeletonSprite)});
+    ASSERT_EQ(info.Kind(), KIND_OBJECT);
+    CObjectBase* o = info.v.pObj;
+    const struct { const char* member; const char* expected; } rows[] = {
+        {"type", "2"},
+        {"num_atlas", "1"},
+        {"premultiplied", "false"},
+        {"animation_names", "[\"swing\", \"idle\", \"wave\"]"},
+        {"skin_names", "[\"default\", \"gold\"]"},
+    };
+    for (const auto& r : rows) {
+        RValue* v = o->FindVariable(r.member);
+        ASSERT_NE(v, nullptr) << r.member;
+        EXPECT_EQ(Show(*v), r.expected) << r.member;
+    }
+    RValue* slots = o->FindVariable("slots");
+    ASSERT_NE(slots, nullptr);
+    ASSERT_EQ(KindOf(*slots), KIND_ARRAY);
+    ASSERT_EQ(slots->pArray->m_length, 8);
+    CObjectBase* arm = slots->pArray->m_pArray[4].pObj;
+    EXPECT_EQ(Show(*arm->FindVariable("name")), "\"arm\"");
+    EXPECT_EQ(Show(*arm->FindVariable("attachments")), "[\"arm\", \"claw\"]");
+    EXPECT_FLOAT_EQ(Particle_SkeletonFirstAnimationDuration(m_skeletonSprite), 1.0f);
+}

@@ -1,0 +1,129 @@
+// A game whose object events and scripts are bytecode only, written by the
+// packing tool's writer and its assembler, run headless by the program
+// without its compiled game: object events, scripts calling scripts and
+// built-ins and a built-in calling a script, with over an object's
+// instances, all instances and a struct, try and catch of a thrown value, a
+// deep recursion growing the value stack, and a runtime error's report
+// naming the bytecode's source line.
+#include "BuildPaths.h"
+#include "Object/Object_Class.h"
+#include "Pack_Assembler.h"
+#include "Pack_Files.h"
+#include "Pack_Game.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Lines(std::string text) {
+    for (char& c : text)
+        if (c == '|') c = '\n';
+    return text;
+}
+
+// try { body } catch (e) { handler }: the caught value is in local.e.
+std::string TryCatch(const std::string& body, const std::string& handler, const std::string& tag) {
+    return "push.i -1|conv.i.v|push.i @" + tag + "|conv.i.v|call.i @@try_hook@@ 2|popz.v|" + body +
+           "call.i @@try_unhook@@ 0|popz.v|b after_" + tag + "|" + tag + ":|pop.v.v local.e|"
+           "call.i @@finish_catch@@ 0|popz.v|" + handler + "after_" + tag + ":|";
+}
+
+// show_debug_message(prefix + string(value on top)).
+std::string Show(const std::string& prefix) {
+    return "call.i string 1|pop.v.v local.shown|push.s \"" + prefix + "\"|conv.s.v|push.v local.shown|add.v.v|"
+           "call.i show_debug_message 1|popz.v|";
+}
+
+struct BytecodeGame : ::testing::Test {
+    int32_t Add(const std::string& name, const std::string& text, Pack::AssembledLines* lines = nullptr) {
+        int32_t index = -1;
+        std::string error;
+        EXPECT_TRUE(Pack::Assemble(Lines(text), name, &m_game, &index, &error, lines)) << error;
+        return index;
+    }
+    Pack::Game m_game;
+    testsupport::TempDir m_dir{"zentrik_bytecode_game"};
+};
+
+TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
+    // Scripts: a recursion, a thrower and a division by zero on source line 2.
+    const int32_t depth = Add("s_depth", ".args 1|push.v arg.argument0|push.d 0|set.d.v eq|bf rec|"
+                                         "push.d 0|conv.d.v|ret.v|rec:|push.v arg.argument0|push.d 1|sub.d.v|"
+                                         "call.i s_depth 1|push.d 1|add.d.v|ret.v");
+    const int32_t thrower = Add("s_thrower", "push.s \"boom\"|conv.s.v|call.i @@throw@@ 1|popz.v|exit.i");
+    const int32_t fails = Add("s_fails", "push.i 1|push.i 0|div.i.i|ret.i");
+    m_game.scripts = {{"s_depth", depth}, {"s_thrower", thrower}, {"s_fails", fails}};
+    Pack::DebugInfo debug;
+    Pack::AddLines(fails, {{0, 0, 8, 9}, "a = 1;\nb = a / 0;\n"}, &debug);
+
+    const int32_t otherCreate = Add("o_other_Create", "push.d 10|pop.v.d self.hp");
+    std::string create =
+        // Deep recursion, and a built-in calling a script.
+        "push.d 3000|conv.d.v|call.i s_depth 1|" + Show("depth ") +
+        "push.d 5|conv.d.v|push.i 100000|conv.i.v|call.i script_execute 2|" + Show("execute ") +
+        // with over the instances of object 1, then over a struct.
+        "push.d 0|pop.v.d global.total|push.i 1|conv.i.v|pushenv end1|body1:|push.v self.hp|push.d 1|add.d.v|"
+        "pop.v.v self.hp|push.g global.total|push.v self.hp|add.v.v|pop.v.v global.total|popenv body1|end1:|"
+        "push.g global.total|" + Show("hp total ") +
+        // with (all): every instance once.
+        "push.d 0|pop.v.d global.seen|push.i -3|conv.i.v|pushenv end3|body3:|push.g global.seen|push.d 1|add.d.v|"
+        "pop.v.v global.seen|popenv body3|end3:|push.g global.seen|" + Show("all ") +
+        "call.i @@NewObject@@ 0|pop.v.v local.s|push.v local.s|pushenv end2 object|body2:|push.d 7|pop.v.d self.k|"
+        "popenv body2|end2:|push.v local.s|push.v stack.k|" + Show("struct k ") +
+        // A thrown value caught.
+        TryCatch("call.i s_thrower 0|popz.v|", "push.v local.e|" + Show("caught "), "c1") +
+        "push.d 0|pop.v.d self.n";
+    const int32_t mainCreate = Add("o_main_Create", create);
+    // Step: on the third frame a runtime error is caught and reported, then the game ends.
+    const int32_t mainStep = Add(
+        "o_main_Step", "push.v self.n|push.d 1|add.d.v|pop.v.v self.n|push.v self.n|push.d 3|set.d.v eq|bf done|" +
+                           TryCatch("call.i s_fails 0|popz.v|",
+                                    "push.v local.e|push.i 0|push.v stack.stacktrace[]|" + Show("error at "), "c2") +
+                           "call.i game_end 0|popz.v|done:");
+
+    Pack::Object main;
+    main.name = "o_main";
+    main.events = {{EVENT_CREATE, 0, mainCreate}, {EVENT_STEP, 0, mainStep}};
+    Pack::Object other;
+    other.name = "o_other";
+    other.events = {{EVENT_CREATE, 0, otherCreate}};
+    m_game.objects = {main, other};
+    Pack::Room room;
+    room.name = "r_main";
+    room.instances = {{0, 0, 1, 100001}, {10, 0, 1, 100002}, {20, 0, 0, 100003}};
+    m_game.rooms = {room};
+    m_game.header.roomOrder = {0};
+    m_game.header.lastInstanceId = 100010;
+
+    std::string error;
+    const std::string file = (m_dir / "game.ios").string();
+    ASSERT_TRUE(Pack::WriteGameFiles(m_game, file, &error)) << error;
+    std::vector<uint8_t> bytes;
+    Pack::WriteDebugFile(debug, &bytes);
+    std::ofstream((m_dir / "game.qbdebug").string(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    const std::string log = (m_dir / "log").string();
+    const std::string command = "cd " + m_dir.Path().string() + " && ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 "
+                                "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " timeout -k 5 120 " +
+                                ZENTRIK_EXECUTABLE + " -headless -noaudio -game game.ios > " + log + " 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    for (const char* line : {"depth 3000", "execute 5", "hp total 22", "all 3", "struct k 7", "caught boom",
+                             "error at s_fails (line 2)"}) {
+        const size_t found = text.find(line, at);
+        EXPECT_NE(found, std::string::npos) << line << "\n" << text.substr(0, text.find("ERROR: LeakSanitizer"));
+        if (found != std::string::npos) at = found;
+    }
+}
+
+}  // namespace

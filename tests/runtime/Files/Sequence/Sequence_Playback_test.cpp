@@ -1,0 +1,293 @@
+// Sequence instances on a room's layer: the step's update advances the head
+// by each playback mode (and stays finite for a sequence of length 0),
+// graphic tracks place their nodes, nested sequences that name themselves
+// or an outer one are entered once with one console line, and the messages
+// and moments the head crosses reach the sequence's methods in order.
+#include "runtime/Files/Function/Function_LayerTest.h"
+
+#include "Room/Room_Layout.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Function/Function_Resource.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Main.h"
+#include "Sequence/Sequence_Track.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Data_StructuresServices.h"
+#include "Variable/Variable_BuiltIn.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace layertest;
+namespace RL = FormLayout::RoomLayer;
+
+
+std::vector<std::string> g_calls;
+
+// Records the broadcast's message (or "moment") for the order checks.
+RValue& Record(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    std::string what = "moment";
+    if (CDS_Map* map = DS_MapGet(g_EventDataMap)) {
+        RValue key;
+        RValue_InitString(&key, "message");
+        if (CHashEntry* e = map->Find(&key)) what = QBGetString(1, &e->m_value, 0);
+        RValue_Free(&key);
+    }
+    g_calls.push_back(what);
+    return result;
+}
+
+RValue& RecordStep(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    g_calls.emplace_back("step");
+    return result;
+}
+
+struct Playback : GameWorld {
+    Pack::Game Game() override {
+        Pack::Game game;
+        game.header.roomOrder = {0};
+        Pack::Room room;
+        room.name = "rm_Play";
+        Pack::RoomLayer assets;
+        assets.name = "Assets";
+        assets.id = 1;
+        assets.type = RL::kAssets;
+        room.layers = {assets};
+        game.rooms = {room};
+        return game;
+    }
+    void SetUp() override {
+        GameWorld::SetUp();
+        Function_ResourceSequence_Register();
+        g_calls.clear();
+    }
+    void TearDown() override {
+        SequenceManager::FreeAll();
+        GameWorld::TearDown();
+    }
+    static CSequence* NewSequence(int32_t mode, float length, float speed = 1.0f) {
+        CSequence* s = SequenceAssets::CreateSequence();
+        s->m_loopmode = mode;
+        s->m_length = length;
+        s->m_playbackSpeed = speed;
+        s->m_playbackSpeedType = 1;  // frames per step
+        return s;
+    }
+    static void AddKey(SequenceTrack* track, SequenceKeyframeData* data, float frame, float length) {
+        KeyframeChannelMap map(1);
+        map.Insert(0, data);
+        track->GetOwnKeyframes()->AddKeyframe(false, false, std::move(map), frame, length);
+    }
+    // A real track of two channels: one keyframe at 0 and one at `at`.
+    static SequenceTrack* Position(float at, float x0, float y0, float x1, float y1) {
+        auto* track = static_cast<SequenceParamTrack*>(SequenceTrack_Create(SEQ_TRACK_REAL));
+        track->m_subType = SEQ_PROP_POSITION;
+        track->m_interpolation = 1;
+        for (auto [frame, x, y] : {std::tuple{0.0f, x0, y0}, std::tuple{at, x1, y1}}) {
+            KeyframeChannelMap map(2);
+            for (int32_t c = 0; c < 2; ++c) {
+                auto* data = static_cast<SequenceRealKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_REAL));
+                data->m_channel = c;
+                data->m_value = c == 0 ? x : y;
+                map.Insert(c, data);
+            }
+            track->GetOwnKeyframes()->AddKeyframe(false, false, std::move(map), frame, 1);
+        }
+        return track;
+    }
+    static SequenceTrack* NestedTrack(const CSequence* nested, float length) {
+        SequenceTrack* track = SequenceTrack_Create(SEQ_TRACK_SEQUENCE);
+        auto* data = static_cast<SequenceSequenceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_SEQUENCE));
+        data->m_sequenceIndex = nested->m_index;
+        AddKey(track, data, 0, length);
+        return track;
+    }
+    static void SetMethod(CObjectBase* holder, const char* name, CompiledScriptFunction f) {
+        RValue method;
+        VM_MakeMethod(&method, f, nullptr);
+        holder->SetVarValue(name, &method, 0);
+        RValue_Free(&method);
+    }
+    int32_t Play(const CSequence* s) { return static_cast<int32_t>(N("layer_sequence_create", {"Assets", 0, 0, s->m_index})); }
+    void Steps(int32_t n) {
+        for (int32_t i = 0; i < n; ++i) SequenceManager::UpdateAll(Run_Room);
+    }
+    CSequenceInstance* InstanceOf(int32_t element) {
+        auto* e = static_cast<CLayerSequenceElement*>(CLayerManager::GetElementFromID(Run_Room, element));
+        return e ? SequenceManager::GetInstance(e->m_instanceIndex) : nullptr;
+    }
+};
+
+TEST_F(Playback, EachModeMovesTheHeadAndReportsTheEnd) {
+    const struct {
+        int32_t mode;
+        float length, speed, start, direction;
+        int32_t steps;
+        float head, headDirection;
+        bool finished;
+    } cases[] = {
+        {0, 10, 3, 0, 1, 3, 9, 1, false},     // one-shot on its way
+        {0, 10, 3, 0, 1, 4, 10, 1, true},     // one-shot reaches its end
+        {0, 10, 3, 5, -1, 2, 0, -1, true},    // one-shot backwards to 0
+        {1, 10, 3, 0, 1, 4, 2, 1, false},     // loop wraps past the end
+        {1, 10, 3, 1, -1, 1, 8, -1, false},   // loop backwards past 0
+        {2, 10, 3, 0, 1, 4, 8, -1, false},    // ping-pong turns at the end
+        {2, 10, 3, 2, -1, 1, 1, 1, false},    // ping-pong turns at 0
+        {0, 0, 3, 0, 1, 2, 0, 1, true},       // length 0 in every mode
+        {1, 0, 3, 0, 1, 2, 0, 1, false},
+        {2, 0, 3, 0, 1, 2, 0, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " length " << c.length << " steps " << c.steps);
+        const int32_t element = Play(NewSequence(c.mode, c.length, c.speed));
+        R("layer_sequence_headpos", {element, c.start});
+        R("layer_sequence_headdir", {element, c.direction});
+        Steps(c.steps);
+        EXPECT_FLOAT_EQ(static_cast<float>(N("layer_sequence_get_headpos", {element})), c.head);
+        EXPECT_EQ(N("layer_sequence_get_headdir", {element}), c.headDirection);
+        EXPECT_EQ(N("layer_sequence_is_finished", {element}), c.finished ? 1 : 0);
+        R("layer_sequence_destroy", {element});
+    }
+}
+
+TEST_F(Playback, PauseStopsTheHeadAndPlayRestartsAFinishedInstance) {
+    const int32_t element = Play(NewSequence(0, 4, 1));
+    Steps(2);
+    R("layer_sequence_pause", {element});
+    Steps(3);
+    EXPECT_EQ(N("layer_sequence_get_headpos", {element}), 2);
+    R("layer_sequence_play", {element});
+    Steps(5);
+    EXPECT_EQ(N("layer_sequence_is_finished", {element}), 1);
+    R("layer_sequence_play", {element});
+    EXPECT_EQ(N("layer_sequence_get_headpos", {element}), 0);
+    Steps(1);
+    EXPECT_EQ(N("layer_sequence_get_headpos", {element}), 1);
+}
+
+TEST_F(Playback, AGraphicTrackIsPlacedByItsPositionTrackUnderTheElement) {
+    CSequence* s = NewSequence(0, 20, 1);
+    SequenceTrack* graphic = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
+    AddKey(graphic, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, 20);
+    graphic->AddChild(Position(10, 0, 0, 100, 50));
+    s->AddTrack(graphic);
+    const int32_t element = static_cast<int32_t>(N("layer_sequence_create", {"Assets", 30, 40, s->m_index}));
+    Steps(5);
+    CSequenceInstance* instance = InstanceOf(element);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->m_root, nullptr);
+    EXPECT_FLOAT_EQ(instance->m_root->m_values.posX, 50);
+    EXPECT_FLOAT_EQ(instance->m_root->m_values.posY, 25);
+    // The drawing's re-evaluation leaves the head where it was.
+    SequenceManager::UpdateElement(Run_Room, static_cast<CLayerSequenceElement*>(
+                                                 CLayerManager::GetElementFromID(Run_Room, element)), 1);
+    EXPECT_EQ(N("layer_sequence_get_headpos", {element}), 5);
+}
+
+TEST_F(Playback, ASequenceAlreadyOnThePathIsNotEnteredAgain) {
+    CSequence* a = NewSequence(1, 10);
+    CSequence* b = NewSequence(1, 10);
+    a->AddTrack(NestedTrack(b, 10));
+    b->AddTrack(NestedTrack(a, 10));  // b names a, its outer sequence
+    CSequence* self = NewSequence(1, 10);
+    self->AddTrack(NestedTrack(self, 10));
+    Play(a);
+    Play(self);
+    Steps(3);
+    // One line per instance, however many steps.
+    size_t lines = 0;
+    for (size_t at = g_console.find("not entered again"); at != std::string::npos;
+         at = g_console.find("not entered again", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 2u) << g_console;
+}
+
+TEST_F(Playback, CrossedMessagesAndMomentsReachTheSequenceInStepOrder) {
+    CSequence* s = NewSequence(1, 10, 4);
+    KeyframeChannelMap map(1);
+    auto* messages = static_cast<SequenceMessageEventKeyframeData*>(SequenceKeyframeData_Create(SEQ_KEYS_MESSAGE));
+    messages->m_events = {"one", "two", "three"};
+    map.Insert(0, messages);
+    s->m_messageEventKeyframes->AddKeyframe(false, false, std::move(map), 9, 1);
+    KeyframeChannelMap moments(1);
+    auto* moment = static_cast<SequenceMomentKeyframeData*>(SequenceKeyframeData_Create(SEQ_KEYS_MOMENT));
+    VM_MakeMethod(&moment->m_event, Record, nullptr);
+    moments.Insert(0, moment);
+    s->m_momentKeyframes->AddKeyframe(false, false, std::move(moments), 1, 1);
+    SetMethod(s, "event_broadcast_message", Record);
+    SetMethod(s, "event_step", RecordStep);
+    Play(s);
+    for (int32_t step = 0; step < 3; ++step) {
+        SequenceManager::UpdateAll(Run_Room);
+        SequenceManager::DispatchEvent(Run_Room, EVENT_STEP, 0);
+    }
+    // 0 -> 4 crosses the moment at 1; 4 -> 8 nothing; 8 -> 2 wraps past the
+    // messages at 9 and the moment at 1 again.
+    const std::vector<std::string> expected = {"moment", "step", "step", "one", "two", "three", "moment", "step"};
+    EXPECT_EQ(g_calls, expected);
+    EXPECT_EQ(g_EventDataMap, -1);
+}
+
+TEST_F(Playback, SequenceBuiltinsAnswerAsRows) {
+    CSequence* loaded = NewSequence(0, 10);
+    loaded->m_fromDataFile = true;
+    loaded->m_name = "seq_loaded";
+    loaded->m_named = true;
+    CSequence* objects = NewSequence(0, 10);
+    for (int32_t i = 0; i < 2; ++i) {
+        SequenceTrack* track = SequenceTrack_Create(SEQ_TRACK_INSTANCE);
+        auto* data = static_cast<SequenceInstanceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_INSTANCE));
+        data->m_objectIndex = 0;
+        AddKey(track, data, 0, 5);
+        objects->AddTrack(track);
+    }
+    objects->AddTrack(NestedTrack(objects, 5));  // itself: entered once
+    CSequence* doomed = NewSequence(0, 10);
+    const int32_t element = Play(doomed);
+    const A instance = A::Kind(KIND_OBJECT, reinterpret_cast<intptr_t>(InstanceOf(element)));
+    const A doomedStruct = A::Kind(KIND_OBJECT, reinterpret_cast<intptr_t>(static_cast<CObjectBase*>(doomed)));
+    const struct {
+        const char* call;
+        std::vector<A> args;
+        std::string result;
+    } rows[] = {
+        {"sequence_create", {}, "object"},
+        {"sequence_get", {"seq_loaded"}, "object"},
+        {"sequence_get", {}, "error: sequence_get() - requires a sequence ID"},
+        {"sequence_get", {99}, "error: sequence_get argument 1 invalid reference to (sequence) - requested 99 max is 4"},
+        {"sequence_exists", {loaded->m_index}, "1"},
+        {"sequence_exists", {99}, "0"},
+        {"sequence_exists", {"seq_loaded"}, "error: sequence_exists argument 1 incorrect type (string) expecting a Number (QBGI32)"},
+        {"sequence_exists", {}, "error: sequence_exists() - requires a sequence ID or struct"},
+        {"sequence_destroy", {loaded->m_index}, "error: sequence_destroy() - can't delete a sequence created in the IDE"},
+        {"sequence_exists", {loaded->m_index}, "1"},
+        {"sequence_destroy", {}, "error: sequence_destroy() - requires a sequence ID or object"},
+        {"sequence_destroy", {instance}, "error: sequence_destroy() - specified sequence not valid"},
+        {"sequence_keyframe_new", {12}, "error: Unsupported keyframe type"},
+        {"sequence_keyframe_new", {1}, "object"},
+        {"sequence_keyframe_new", {}, "error: sequencekeyframe_new() - requires a type parameter"},
+        {"sequence_keyframedata_new", {19}, "error: Unsupported keyframe type"},
+        {"sequence_keyframedata_new", {}, "error: sequencekeyframedata_new() - requires a type parameter"},
+        {"sequence_track_new", {15}, "error: Unsupported track type"},
+        {"sequence_track_new", {3}, "object"},
+        {"sequence_track_new", {}, "error: sequencetrack_new() - requires a type parameter"},
+        {"sequence_get_objects", {objects->m_index}, "[kind 15]"},  // one object reference,
+        {"sequence_get_objects", {}, "error: sequence_get_objects() - wrong number of arguments"},
+        {"sequence_instance_override_object", {instance, 0}, "error: sequence_instance_override_object() - wrong number of arguments"},
+        {"sequence_instance_override_object", {doomedStruct, 0, 1},
+         "error: sequence_instance_override_object() - specified sequence instance is not valid"},
+        {"sequence_destroy", {doomedStruct}, "-1"},
+        {"sequence_exists", {doomedStruct}, "0"},
+        {"sequence_instance_override_object", {instance, 0, 1}, "-1"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(R(r.call, r.args), r.result) << r.call;
+    testbuiltins::Result listed = Call("sequence_get_objects", {objects->m_index});
+    ASSERT_EQ(KindOf(listed.v), KIND_ARRAY);
+    EXPECT_EQ(listed.v.pArray->m_pArray[0].v64, RefType_Encode(REFTYPE_OBJECT, 0));
+}
+
+}  // namespace
