@@ -8,6 +8,8 @@
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
 #include "FuzzSaveWorld.h"
+#include "FuzzSupport.h"
+#include "Run/Run_PlatformReport.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,16 +17,24 @@
 #include <vector>
 
 namespace {
-void DropLogLine(const char*) {}
 void DropReply(const uint8_t*, int32_t) {}
 IBuffer* s_reply = nullptr;
+
+void End() {
+    Debug_ClearBreakpoints();
+    Debug_ResetLinkState();
+    delete s_reply;
+    fuzz::SaveWorld_End();
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Runner_InstallPlatformReporting();
+    fuzz::QuietRuntime();
     if (!fuzz::SaveWorld_Start()) std::abort();
-    Console_SetSystemLog(&DropLogLine);
     Debug_SetSendHook(&DropReply);
     s_reply = new CBuffer(1024, BUFFER_GROW, 1);
+    std::atexit(&End);
     return 0;
 }
 
@@ -49,5 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Debug_ClearBreakpoints();
     Debug_SetPaused(0);
+    Debug_ResetLinkState();
     return 0;
 }
