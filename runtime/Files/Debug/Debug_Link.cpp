@@ -237,6 +237,15 @@ int Debug_WaitWhilePaused() {
     }
 }
 
+bool Debug_PauseOnError(const char* text) {
+    if (s_server == nullptr || s_client == nullptr || !g_DebugLink.connected) return false;
+    g_DebugLink.lastError = text;
+    g_DebugLink.stepKind = -1;
+    Debug_WaitWhilePaused();
+    g_DebugLink.lastError = nullptr;
+    return true;
+}
+
 void Debug_PingIP() {
     // Nothing on this platform turns pinging on; the interval is kept.
     const int64_t now = Timing_Time();
