@@ -10,6 +10,7 @@ import socket
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 MAGIC = 0xBE11C0DE
@@ -44,7 +45,7 @@ def reply(s):
 
 
 def connect(port):
-    s = socket.create_connection(("127.0.0.1", port), timeout=20)
+    s = socket.create_connection(("127.0.0.1", port), timeout=int(os.environ.get("DEBUGGER_TIMEOUT", "20")))
     assert recv_exact(s, 18).startswith(b"ZK:Studio-Connect")
     s.sendall(struct.pack("<IIII", 0x6E694C5A, 0x31B7E4C9, 16, 0))
     assert len(recv_exact(s, 12)) == 12
@@ -85,19 +86,23 @@ def fail(why):
 def main():
     zentrik, game_dir = sys.argv[1], sys.argv[2]
     env = dict(os.environ, ZENTRIK_FIXED_CLOCK="1")
+    # The game's output goes to a file: a pipe nobody reads would stop the game.
+    log = tempfile.NamedTemporaryFile(mode="w+", suffix=".log")
     proc = subprocess.Popen([zentrik, "-headless", "-noaudio", "-debugger", "0", "-game", "game.ios"], cwd=game_dir,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env, text=True)
+                            stdout=log, stderr=subprocess.STDOUT, env=env)
+
+    def output():
+        with open(log.name, errors="replace") as f:
+            return f.read()
+
     try:
         port = token = None
         deadline = time.time() + 60
-        while time.time() < deadline:
-            line = proc.stdout.readline()
-            if not line:
-                break
-            m = re.match(r"Debugger listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]{32})$", line.strip())
+        while time.time() < deadline and port is None and proc.poll() is None:
+            m = re.search(r"Debugger listening on 127\.0\.0\.1:(\d+) token ([0-9a-f]{32})\n", output())
             if m:
                 port, token = int(m.group(1)), m.group(2)
-                break
+            time.sleep(0.1)
         if port is None:
             fail("no port line")
         # Without the token: sent away.
@@ -121,12 +126,12 @@ def main():
         codes = r.u32()
         while r.at < len(r.b):
             # The code list runs to the object block's tag.
-            if struct.unpack_from(">I", r.b, r.at)[0] == 0x4F424A5F:
+            if struct.unpack_from("<I", r.b, r.at)[0] == 0x4F424A5F:
                 break
             r.u32()
             r.text()
-        tags.append(struct.unpack(">I", struct.pack("<I", r.u32()))[0])
-        if [hex(t) for t in tags[:1]] != [hex(0x5645525F)] or tags[2] != 0x4F424A5F:
+        tags.append(r.u32())
+        if tags != [0x5645525F, 0x434F4445, 0x4F424A5F]:
             fail("game data: blocks out of order %s" % [hex(t) for t in tags])
         if codes <= 0:
             fail("game data: no code buffers")
@@ -159,10 +164,11 @@ def main():
     finally:
         proc.terminate()
         try:
-            out, _ = proc.communicate(timeout=30)
+            proc.wait(timeout=30)
         except subprocess.TimeoutExpired:
             proc.kill()
-            out, _ = proc.communicate()
+            proc.wait()
+    out = output()
     if "Killing debug server" not in out:
         fail("the server was not torn down after quit and disconnection")
     if token in out.split("token " + token, 1)[1]:
