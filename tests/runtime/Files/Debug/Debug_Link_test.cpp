@@ -583,7 +583,7 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
 // Game data
 
 TEST_F(DebuggerLink, GameDataBlocksInOrder) {
-    Add("gml_Script_first", "push.d 1|ret.d", true);
+    Add("zkc_Script_first", "push.d 1|ret.d", true);
     ASSERT_TRUE(LoadGame()) << Error();
     const auto reply = Reply(Packet(2));
     Reader r{reply};
@@ -618,7 +618,7 @@ TEST_F(DebuggerLink, GameDataBlocksInOrder) {
     r.U32();
     const uint64_t identity = r.U64();
     EXPECT_EQ(r.U64(), identity);
-    EXPECT_EQ(r.Text(), "gml_Script_first");
+    EXPECT_EQ(r.Text(), "zkc_Script_first");
     EXPECT_NE(Debug_ResolveCode(identity), nullptr);
     EXPECT_EQ(r.U32(), 0x46554E43u);
     const uint32_t builtins = r.U32();
