@@ -75,6 +75,10 @@ void VM_RemoveBreakpoints();
 // The word saved for a breakpoint's address; false when none is set there.
 bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word);
 extern bool g_VMBreakpointsSuspended;
+// The debugger's string table for the expression it runs (data type 7
+// pushes index it), null otherwise.
+extern const char* const* g_VMDebugStrings;
+extern uint32_t g_VMDebugStringCount;
 // The loop's debugging form: every word read from the code and dispatched
 // through the handler table (set while a debug server is present).
 void VM_SetDebugLoop(bool on);

@@ -11,6 +11,7 @@
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecException.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "IO/IO_Platform.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
@@ -117,7 +118,9 @@ void RuntimeError_Show(const char* text, bool abort) {
     if (g_ErrorFatal) return;
     if (!text) text = "";
     abort = abort || g_ErrorOptions.m_abortOnError;
-    if (!g_ErrorOptions.m_hideErrorBoxes && g_ErrorOptions.m_showErrorMessages) {
+    // With a debugger connected the game pauses on the error instead of a box.
+    const bool debugged = Debug_PauseOnError(text);
+    if (!debugged && !g_ErrorOptions.m_hideErrorBoxes && g_ErrorOptions.m_showErrorMessages) {
         bool answer = RuntimeError_FormatBox(text, !abort);
         if (!abort) abort = answer;
     }

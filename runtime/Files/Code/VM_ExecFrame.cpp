@@ -710,6 +710,8 @@ Breakpoint s_breakpoints[kBreakpointSlots];
 }  // namespace
 
 bool g_VMBreakpointsSuspended = false;
+const char* const* g_VMDebugStrings = nullptr;
+uint32_t g_VMDebugStringCount = 0;
 
 void VM_AddBreakpoint(uint8_t* address, int32_t value, void* data) {
     for (int32_t i = 0; i < kBreakpointSlots - 1; ++i)

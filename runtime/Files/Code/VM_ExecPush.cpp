@@ -404,7 +404,10 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
         VM_Write<RefString*>(sp, StringRecord(GameFile_GetString(VM_Read<uint32_t>(operand))));
         return sp;
     case VM_DEBUGSTRING: {
-        const char* text = GameFile_GetString(VM_Read<uint32_t>(operand));
+        const uint32_t index = VM_Read<uint32_t>(operand);
+        const char* text = g_VMDebugStrings == nullptr ? GameFile_GetString(index)
+                           : index < g_VMDebugStringCount ? g_VMDebugStrings[index]
+                                                          : nullptr;
         sp -= 8;
         VM_Write<RefString*>(sp, text && *text ? StringRecord(text) : nullptr);
         return sp;

@@ -1,4 +1,5 @@
 #include "Debug_Console.h"
+#include "Debug/Debug_Link.h"
 #include "MemoryManager.h"
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,6 @@ void WriteSystemLog(const char* line) {
     std::fprintf(stderr, "%s\n", line);
 }
 }  // namespace
-
-// Stands in for the debugger link's console text until the debugger is built.
-void Debug_AppendConsoleText(const char*) {}
 
 void* CConsole::operator new(size_t size) { return MemoryManager::New(size); }
 void CConsole::operator delete(void* block) { MemoryManager::Delete(block); }

@@ -4,6 +4,3 @@
 void Profiler_BeginFrame() { Profiler::BeginFrame(); }
 void Profiler_EndFrame() { Profiler::EndFrame(); }
 int64_t Profiler_LastOverhead() { return Profiler::LastOverhead(); }
-
-// Stands in until the debugger link exists: there is no link to poll.
-void Debug_Poll() {}

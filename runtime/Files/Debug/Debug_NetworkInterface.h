@@ -10,3 +10,6 @@ int Debug_WaitWhilePaused();
 double Debug_EvaluateCondition(const uint8_t* condition, int32_t size);
 // True while a debug server runs (the game was started under the debugger).
 bool Debug_HasServer();
+// With a debugger connected: pauses with the text as the last error until
+// the debugger resumes, and answers true (no error box is shown then).
+bool Debug_PauseOnError(const char* text);

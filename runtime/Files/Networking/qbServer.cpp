@@ -8,6 +8,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"
@@ -182,11 +183,7 @@ void qbServer::StreamPass() {
         char ip[64];
         std::memcpy(ip, socket->m_ip, sizeof ip);
         const bool debugger = socket->m_debugger;
-        if (debugger) {
-            Debug_ResetSession();
-            Debug_SetPaused(0);
-            Debug_SetConnected(0);
-        }
+        if (debugger) Debug_DebuggerGone(socket);
         RemoveClient(socket);
         socket->Close();
         socket->m_state = SOCKET_STATE_CLOSED;
@@ -258,8 +255,8 @@ bool qbServer::OnData(qbSocket* client, uint8_t* packet, int32_t size, const int
         else client->Send(answer, ZKE_ANSWER_SIZE);
         client->m_state = SOCKET_STATE_CONNECTED;
         if (client->m_debugger) {
+            // The debugger is connected once its first packet carries the run's token.
             DebuggerDestroyIPSocket();
-            Debug_SetConnected(1);
         } else {
             Network_PostConnectEvent(m_id, client->m_id, client->m_port, client->m_otherPort, client->m_ip, true);
         }
@@ -267,10 +264,18 @@ bool qbServer::OnData(qbSocket* client, uint8_t* packet, int32_t size, const int
     }
     if (!datagram && client->m_state == SOCKET_STATE_UPGRADE) return UpgradeWebSocket(client, packet, size);
     if (!datagram && client->m_state != SOCKET_STATE_CONNECTED) return false;
-    if (size >= 12 && Word(packet) == ZKE_DEBUG_MAGIC && Word(packet + 4) == ZKE_DEBUG_HEADER_SIZE && client->m_debugger) {
-        client->m_debugBuffer->Seek(0, 0);
-        DebugSender sender{client, 0};
-        ProcessDebugPacket(&sender, client->m_debugBuffer, packet, size);
+    if (client->m_debugger) {
+        // A debugger's first packet must carry the run's token; anything else sends it away.
+        if (client != Debug_Client()) {
+            if (Debug_CheckToken(client, packet, size)) return false;
+            Drop(client);
+            return true;
+        }
+        if (size >= 16 && Word(packet) == ZKE_DEBUG_MAGIC && Word(packet + 4) == ZKE_DEBUG_HEADER_SIZE) {
+            client->m_debugBuffer->Seek(0, 0);
+            DebugSender sender{client, 0};
+            ProcessDebugPacket(&sender, client->m_debugBuffer, packet, size);
+        }
         return false;
     }
     if (Socket_IsDatagram(client->m_type) && size >= 12 && Word(packet) == ZKE_MAGIC && Word(packet + 4) == ZKE_HEADER_SIZE) {

@@ -5,6 +5,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Main.h"
 #include "Code/VM_ExecGC.h"
+#include "Debug/Debug_Link.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
 #include "JobManager.h"
@@ -194,7 +195,7 @@ int32_t Run_MainLoopFrame() {
     t.targetRate = clockFps <= 0.0 ? 60 : static_cast<int32_t>(FrameClock_GetFPS());
 
     const FramePacing pacing = Run_PaceFrame(t, clockFps, t.targetRate, now, Profiler_LastOverhead());
-    if (t.waitEnabled && t.timingMethod != 2) {
+    if (t.waitEnabled && t.timingMethod != 2 && g_DebugLink.frameThrottle) {
         t.swapInterval = pacing.swapInterval;
         {
             DebugOverlayBar bar(kBarWait, "TimingWait");

@@ -276,6 +276,10 @@ void Runner_ParseCommandLine(const char* line) {
             value(&o.profileDumpFile);
             value(nullptr);
             o.profileDumpFrames = std::atoi(token);
+        } else if (option == "-debugger") {
+            value(nullptr);
+            o.debuggerPort = std::atoi(token);
+            if (o.debuggerPort < 0 || o.debuggerPort > 65535) o.debuggerPort = -1;
         } else if (option == "-sleepmargin") {
             value(nullptr);
             o.sleepMargin = std::atoi(token);

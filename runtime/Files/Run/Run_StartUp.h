@@ -74,6 +74,7 @@ struct RunnerOptions {
     int32_t monitorNumber = 0;
     int32_t sleepMargin = 0;
     int32_t profileDumpFrames = 0;
+    int32_t debuggerPort = -1;  // "-debugger PORT": the debug server's port (0: a free one)
     uint32_t consoleMask = 0;
     uint32_t consoleMaskSecondary = 0;
     // Values of the options that take one (owned texts, null when not given).

@@ -157,6 +157,8 @@ const char* Platform_ChooseGameFile();
 const uint8_t* DebugInfo_GetRecord(int32_t codeIndex);
 // The source text of a code index from the debug file, null when none.
 const char* DebugInfo_GetSource(int32_t codeIndex);
+// The whole debug file as read at start-up (null and 0 when there is none).
+const uint8_t* DebugInfo_GetFile(int32_t* length);
 // Count and entries of the debug file's instance-name table.
 extern uint32_t g_DebugInstanceCount;
 extern const uint8_t* g_pDebugInstances;

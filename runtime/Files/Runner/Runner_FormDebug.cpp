@@ -149,6 +149,11 @@ bool Form_LoadDebugFile(const char* path) {
 
 void Form_ForgetDebugFile() { ForgetDebugFileTables(); }
 
+const uint8_t* DebugInfo_GetFile(int32_t* length) {
+    *length = static_cast<int32_t>(s_debugSize);
+    return s_debugImage;
+}
+
 const uint8_t* DebugInfo_GetRecord(int32_t codeIndex) {
     if (s_debugMap == nullptr || codeIndex < 0 || static_cast<uint32_t>(codeIndex) >= s_debugMapCount)
         return nullptr;

@@ -1,0 +1,480 @@
+// Debugger state records: instances, struct members, globals, the room's
+// instances, data-structure windows and setters, surface pixels, and the
+// paused state.
+#include "Buffer/IBuffer.h"
+#include "Code/Code_MainConvert.h"
+#include "Code/Code_Value.h"
+#include "Code/Code_Variable.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_ExecInternal.h"
+#include "Debug/Debug_Commands.h"
+#include "Debug/Debug_Console.h"
+#include "Debug/Debug_Link.h"
+#include "Debug/Debug_Packets.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Object.h"
+#include "MemoryManager.h"
+#include "Room/Room_Class.h"
+#include "Runner/Runner_Form.h"
+#include "Support/Support_Data_StructuresGrid.h"
+#include "Support/Support_Data_StructuresList.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Data_StructuresPriority.h"
+#include "Support/Support_Data_StructuresQueue.h"
+#include "Support/Support_Data_StructuresRegistry.h"
+#include "Variable/Variable_BuiltIn.h"
+
+#include <algorithm>
+#include <cstring>
+
+int32_t g_DebugKnownNames = 0;
+
+namespace {
+
+constexpr int32_t kUserSlotBase = 100000;
+constexpr int32_t kWindow = 50;
+constexpr int32_t kGridCells = 400;
+
+// ---- instance record
+
+enum FieldType : uint8_t { U32, F32, S32, VALUE };
+struct Field {
+    const char* name;
+    FieldType type;
+    int32_t arrayIndex;
+};
+
+double BuiltIn(CInstance* instance, const char* name, int32_t arrayIndex, RValue* keep = nullptr) {
+    const int32_t index = Variable_BuiltIn_Find(name);
+    RValue value{};
+    value.kind = KIND_UNDEFINED;
+    if (index < 0 || !Variable_BuiltIn_Get(instance, index, arrayIndex, &value)) return 0.0;
+    if (keep != nullptr) {
+        *keep = value;
+        return 0.0;
+    }
+    const uint32_t kind = KindOf(value);
+    const double number = KindIsNumeric(kind) ? RValue_ToReal(&value) : 0.0;
+    RValue_Free(&value);
+    return number;
+}
+
+void PutField(IBuffer* reply, FieldType type, double number) {
+    switch (type) {
+    case U32: Debug_PutU32(reply, static_cast<uint32_t>(static_cast<int64_t>(number))); break;
+    case S32: Debug_PutS32(reply, static_cast<int32_t>(number)); break;
+    default: Debug_PutF32(reply, static_cast<float>(number)); break;
+    }
+}
+
+void PutFields(IBuffer* reply, CInstance* instance, const Field* fields, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        PutField(reply, fields[i].type, BuiltIn(instance, fields[i].name, fields[i].arrayIndex));
+}
+
+constexpr Field kHead[] = {
+    {"id", U32, 0},           {"object_index", U32, 0},      {"x", F32, 0},
+    {"y", F32, 0},            {"direction", F32, 0},         {"friction", F32, 0},
+    {"gravity", F32, 0},      {"gravity_direction", F32, 0}, {"hspeed", F32, 0},
+    {"vspeed", F32, 0},       {"speed", F32, 0},             {"xprevious", F32, 0},
+    {"yprevious", F32, 0},    {"sprite_index", U32, 0},      {"image_alpha", F32, 0},
+    {"image_angle", F32, 0},  {"image_blend", U32, 0},       {"image_index", F32, 0},
+    {"image_number", U32, 0}, {"image_speed", F32, 0},       {"image_xscale", F32, 0},
+    {"image_yscale", F32, 0},
+};
+constexpr Field kPath[] = {
+    {"path_index", U32, 0}, {"path_position", F32, 0}, {"path_positionprevious", F32, 0}, {"path_endaction", U32, 0},
+    {"path_scale", F32, 0}, {"path_speed", F32, 0},    {"path_orientation", F32, 0},
+};
+constexpr Field kMiddle[] = {
+    {"xstart", F32, 0},      {"ystart", F32, 0},     {"persistent", U32, 0},  {"depth", F32, 0},
+    {"visible", U32, 0},     {"mask_index", S32, 0}, {"solid", U32, 0},       {"bbox_top", F32, 0},
+    {"bbox_bottom", F32, 0}, {"bbox_left", F32, 0},  {"bbox_right", F32, 0},  {"sprite_width", F32, 0},
+    {"sprite_height", F32, 0},
+};
+constexpr Field kPhysics[] = {
+    {"phy_active", U32, 0},        {"phy_fixed_rotation", U32, 0},   {"phy_angular_velocity", F32, 0},
+    {"phy_linear_velocity_x", F32, 0}, {"phy_linear_velocity_y", F32, 0}, {"phy_speed_x", F32, 0},
+    {"phy_speed_y", F32, 0},       {"phy_position_x", F32, 0},       {"phy_position_y", F32, 0},
+    {"phy_rotation", F32, 0},      {"phy_bullet", U32, 0},           {"phy_com_x", F32, 0},
+    {"phy_com_y", F32, 0},         {"phy_dynamic", U32, 0},          {"phy_kinematic", U32, 0},
+    {"phy_inertia", F32, 0},       {"phy_mass", F32, 0},             {"phy_sleeping", U32, 0},
+};
+constexpr Field kTimeline[] = {
+    {"timeline_index", U32, 0}, {"timeline_running", U32, 0}, {"timeline_speed", F32, 0},
+    {"timeline_position", F32, 0}, {"timeline_loop", U32, 0},  {"layer", F32, 0},
+};
+
+// Members that are not unset: {s32 slot, or -1 and the name; value}. With
+// byName every member travels by name alone (struct members).
+void WriteMembers(IBuffer* reply, CObjectBase* object, bool slotsOnly, int32_t* written) {
+    const ObjectMemberMap* map = object->m_members;
+    if (map == nullptr) return;
+    for (int32_t i = 0; i < map->m_curSize; ++i) {
+        const ObjectMemberMap::Element& e = map->m_elements[i];
+        if (e.hash == 0 || e.v == nullptr || KindOf(*e.v) == KIND_UNSET) continue;
+        const int32_t slot = static_cast<int32_t>(e.k);
+        if (slotsOnly || slot < g_DebugKnownNames) {
+            Debug_PutS32(reply, slot);
+        } else {
+            Debug_PutS32(reply, -1);
+            Debug_WriteString(reply, Variable_GetName(0, slot));
+        }
+        Debug_WriteValue(reply, e.v);
+        ++*written;
+    }
+}
+
+}  // namespace
+
+void Debug_WriteInstance(IBuffer* reply, CInstance* instance) {
+    PutFields(reply, instance, kHead, std::size(kHead));
+    for (int32_t a = 0; a < 12; ++a) PutField(reply, U32, BuiltIn(instance, "alarm", a));
+    if (instance->pPath == nullptr) {
+        const double none[] = {-1, 0, 0, 0, 1, 0, 0};
+        for (size_t i = 0; i < std::size(kPath); ++i) PutField(reply, kPath[i].type, none[i]);
+    } else {
+        PutFields(reply, instance, kPath, std::size(kPath));
+    }
+    PutFields(reply, instance, kMiddle, std::size(kMiddle));
+    const double xscale = BuiltIn(instance, "image_xscale", 0), yscale = BuiltIn(instance, "image_yscale", 0);
+    Debug_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_xoffset", 0) * xscale));
+    Debug_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_yoffset", 0) * yscale));
+    if (instance->m_pPhysicsObject == nullptr) {
+        for (const Field& f : kPhysics) PutField(reply, f.type, 0.0);
+    } else {
+        PutFields(reply, instance, kPhysics, std::size(kPhysics));
+    }
+    PutFields(reply, instance, kTimeline, std::size(kTimeline));
+    RValue sequence{};
+    sequence.kind = KIND_UNDEFINED;
+    BuiltIn(instance, "sequence_instance", 0, &sequence);
+    Debug_WriteValue(reply, &sequence);
+    RValue_Free(&sequence);
+    const int32_t count = Debug_Placeholder(reply);
+    int32_t written = 0;
+    WriteMembers(reply, instance, false, &written);
+    Debug_Patch(reply, count, static_cast<uint32_t>(written));
+}
+
+void Debug_WriteStructVars(IBuffer* reply, CObjectBase* object) {
+    const int32_t count = Debug_Placeholder(reply);
+    int32_t written = 0;
+    // The struct, then its prototypes, without the global object and method objects.
+    int32_t depth = 0;
+    for (CObjectBase* o = object; o != nullptr && depth < 64; o = o->m_prototype, ++depth) {
+        if (o == g_pGlobal || (o->m_class != nullptr && std::strcmp(o->m_class, "[[Method]]") == 0)) continue;
+        WriteMembers(reply, o, false, &written);
+    }
+    Debug_Patch(reply, count, static_cast<uint32_t>(written));
+}
+
+void Debug_WriteGlobals(IBuffer* reply, bool present) {
+    const int32_t count = Debug_Placeholder(reply);
+    int32_t written = 0;
+    const ObjectMemberMap* map = present && g_pGlobal != nullptr ? g_pGlobal->m_members : nullptr;
+    for (int32_t i = 0; map != nullptr && i < map->m_curSize; ++i) {
+        const ObjectMemberMap::Element& e = map->m_elements[i];
+        if (e.hash == 0 || e.v == nullptr) continue;
+        const uint32_t kind = KindOf(*e.v);
+        const int32_t slot = static_cast<int32_t>(e.k);
+        if (kind == KIND_UNSET || slot < kUserSlotBase) continue;
+        if (kind == KIND_OBJECT && e.v->pObj != nullptr && (e.v->pObj->m_objectKind == 3 || e.v->pObj->m_objectKind == 7))
+            continue;
+        if (slot >= g_DebugKnownNames) {
+            Debug_PutS32(reply, -1);
+            Debug_WriteString(reply, Variable_GetName(0, slot));
+        } else {
+            Debug_PutS32(reply, slot - kUserSlotBase);
+        }
+        Debug_WriteValue(reply, e.v);
+        ++written;
+    }
+    Debug_Patch(reply, count, static_cast<uint32_t>(written));
+}
+
+void Debug_WriteDSCounts(IBuffer* reply) {
+    Debug_PutU32(reply, static_cast<uint32_t>(g_DSLists.m_count));
+    Debug_PutU32(reply, static_cast<uint32_t>(g_DSStacks.m_count));
+    Debug_PutU32(reply, static_cast<uint32_t>(g_DSMaps.m_count));
+    Debug_PutU32(reply, static_cast<uint32_t>(g_DSQueues.m_count));
+    Debug_PutU32(reply, static_cast<uint32_t>(g_DSPriorities.m_count));
+    Debug_PutU32(reply, static_cast<uint32_t>(g_DSGrids.m_count));
+}
+
+void Debug_WriteRoomInstances(IBuffer* reply, bool present) {
+    const int32_t count = Debug_Placeholder(reply);
+    uint32_t written = 0;
+    if (present && Run_Room != nullptr) {
+        for (CInstance* i = Run_Room->m_active.m_pFirst; i != nullptr; i = i->m_pNext) {
+            Debug_PutU32(reply, static_cast<uint32_t>(BuiltIn(i, "id", 0)));
+            Debug_PutU32(reply, static_cast<uint32_t>(i->i_objectindex));
+            ++written;
+        }
+    }
+    Debug_Patch(reply, count, written);
+}
+
+void Debug_WriteRunningState(IBuffer* reply, int32_t flags) {
+    Debug_WriteGlobals(reply, (flags & 8) != 0);
+    Debug_WriteDSCounts(reply);
+    Debug_WriteRoomInstances(reply, (flags & 1) != 0);
+}
+
+namespace {
+// self or other: u32 id for an instance, else 0xFFFFFFFF and a value.
+void WriteSelf(IBuffer* reply, CInstance* object) {
+    if (object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE) {
+        Debug_PutU32(reply, static_cast<uint32_t>(BuiltIn(object, "id", 0)));
+        return;
+    }
+    Debug_PutU32(reply, DEBUG_MISSING);
+    RValue value{};
+    value.kind = KIND_UNSET;
+    if (object != nullptr) {
+        value.pObj = object;
+        value.kind = KIND_OBJECT;
+    }
+    Debug_WriteValue(reply, &value);
+}
+
+void WriteLocals(IBuffer* reply, CObjectBase* locals, bool present) {
+    const int32_t count = Debug_Placeholder(reply);
+    int32_t written = 0;
+    if (present && locals != nullptr) WriteMembers(reply, locals, true, &written);
+    Debug_Patch(reply, count, static_cast<uint32_t>(written));
+}
+
+void WriteArgs(IBuffer* reply, VMFrame* frame) {
+    const int32_t argc = frame->m_argBase != nullptr ? frame->m_argCount : 0;
+    Debug_PutU32(reply, static_cast<uint32_t>(argc));
+    for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(reply, &frame->m_argBase[i]);
+}
+
+void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
+    if (!present) {
+        Debug_PutU32(reply, DEBUG_MISSING);
+        return;
+    }
+    WriteArgs(reply, current);
+    const int32_t count = Debug_Placeholder(reply);
+    uint32_t written = 0;
+    int32_t guard = 0;
+    for (VMFrame* f = current->m_previous; f != nullptr && guard < 256; f = f->m_previous, ++guard) {
+        Debug_PutU64(reply, Debug_CodeIdentity(f->m_bytes));
+        Debug_PutU32(reply, static_cast<uint32_t>(f->m_current));
+        WriteSelf(reply, f->m_self);
+        WriteSelf(reply, f->m_other);
+        WriteArgs(reply, f);
+        WriteLocals(reply, f->m_locals, true);
+        ++written;
+    }
+    Debug_Patch(reply, count, written);
+}
+}  // namespace
+
+void Debug_WriteState(IBuffer* reply, int32_t flags) {
+    VMFrame* frame = VM_GetCurrentFrame();
+    if (frame != nullptr) {
+        Debug_PutU64(reply, Debug_CodeIdentity(frame->m_bytes));
+        Debug_PutU32(reply, static_cast<uint32_t>(frame->m_current));
+        WriteSelf(reply, frame->m_self);
+        WriteSelf(reply, frame->m_other);
+        WriteLocals(reply, frame->m_locals, (flags & 16) != 0);
+        if ((flags & 32) != 0 && frame->m_self != nullptr && frame->m_self->m_objectKind == OBJECT_KIND_INSTANCE) {
+            Debug_PutU32(reply, 1);
+            Debug_WriteInstance(reply, frame->m_self);
+        } else {
+            Debug_PutU32(reply, 0);
+        }
+        WriteCallStack(reply, frame, (flags & 64) != 0);
+    } else {
+        Debug_PutU64(reply, ~0ull);
+    }
+    Debug_WriteGlobals(reply, (flags & 8) != 0);
+    Debug_WriteConsoleText(reply);
+    Debug_WriteDSCounts(reply);
+    Debug_WriteRoomInstances(reply, (flags & 1) != 0);
+    Debug_PutU32(reply, 0);
+    // The texture and surface lists are not sent: two zero counts.
+    Debug_PutU32(reply, 0);
+    Debug_PutU32(reply, 0);
+    Debug_WriteLastError(reply);
+}
+
+// ---------------------------------------------------------------------------
+// Data-structure windows
+
+namespace {
+// Entries of a window: min(size - start, 50) from start, none past the end;
+// a negative start asks for everything when the size is 50 or less.
+int32_t WindowCount(int32_t size, int32_t start) {
+    if (start < 0) return size <= kWindow ? size : 0;
+    return std::clamp(size - start, 0, kWindow);
+}
+}  // namespace
+
+void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t start) {
+    const int32_t from = start < 0 ? 0 : start;
+    switch (kind) {
+    case 0:
+        if (CDS_List* list = g_DSLists.At(index)) {
+            const int32_t size = list->Size(), n = WindowCount(size, start);
+            Debug_PutU32(reply, static_cast<uint32_t>(size));
+            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, list->Get(from + i));
+            return;
+        }
+        break;
+    case 1:
+        if (CDS_Map* map = g_DSMaps.At(index)) {
+            DS_LockGuard lock;
+            const int32_t size = map->Size(), n = WindowCount(size, start);
+            Debug_PutU32(reply, static_cast<uint32_t>(size));
+            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            CHashEntry* e = map->FindFirst();
+            for (int32_t i = 0; i < from && e != nullptr; ++i) e = map->FindNext(&e->m_key);
+            for (int32_t i = 0; i < n; ++i) {
+                if (e == nullptr) {
+                    // Keeps the reply's shape: the missing entries read as undefined pairs.
+                    RValue undefined{};
+                    undefined.kind = KIND_UNDEFINED;
+                    Debug_WriteValue(reply, &undefined);
+                    Debug_WriteValue(reply, &undefined);
+                    continue;
+                }
+                Debug_WriteValue(reply, &e->m_key);
+                Debug_WriteValue(reply, &e->m_value);
+                e = map->FindNext(&e->m_key);
+            }
+            return;
+        }
+        break;
+    case 2:
+        if (CDS_Stack* stack = g_DSStacks.At(index)) {
+            const int32_t size = stack->Size(), n = WindowCount(size, start);
+            Debug_PutU32(reply, static_cast<uint32_t>(size));
+            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, &stack->m_values[size - 1 - from - i]);
+            return;
+        }
+        break;
+    case 3:
+        if (CDS_Queue* queue = g_DSQueues.At(index)) {
+            const int32_t size = queue->Size(), n = WindowCount(size, start);
+            Debug_PutU32(reply, static_cast<uint32_t>(size));
+            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, &queue->m_values[queue->m_head + from + i]);
+            return;
+        }
+        break;
+    case 4:
+        if (CDS_Priority* queue = g_DSPriorities.At(index)) {
+            const int32_t size = queue->Size(), n = WindowCount(size, start);
+            Debug_PutU32(reply, static_cast<uint32_t>(size));
+            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            for (int32_t i = 0; i < n; ++i) {
+                Debug_WriteValue(reply, &queue->m_values[from + i]);
+                Debug_PutF64(reply, RValue_ToReal(&queue->m_priorities[from + i]));
+            }
+            return;
+        }
+        break;
+    case 5:
+        if (CDS_Grid* grid = g_DSGrids.At(index)) {
+            const int32_t width = grid->m_cells ? grid->m_width : 0, height = grid->m_cells ? grid->m_height : 0;
+            const int64_t cells = static_cast<int64_t>(width) * height;
+            int32_t columns = start < 0 ? (cells <= kGridCells ? width : 0) : 1;
+            if (from >= width) columns = 0;
+            Debug_PutU32(reply, static_cast<uint32_t>(cells));
+            Debug_PutU32(reply, static_cast<uint32_t>(columns * height));
+            Debug_PutU32(reply, static_cast<uint32_t>(width));
+            Debug_PutU32(reply, static_cast<uint32_t>(height));
+            Debug_PutU32(reply, static_cast<uint32_t>(columns));
+            for (int32_t x = from; x < from + columns; ++x)
+                for (int32_t y = 0; y < height; ++y) Debug_WriteValue(reply, grid->Cell(x, y));
+            return;
+        }
+        break;
+    default: break;
+    }
+    Debug_PutU32(reply, DEBUG_MISSING);
+}
+
+bool Debug_SetDSEntry(int32_t kind, int32_t index, int32_t b, int32_t c, const RValue* value) {
+    RValue* cell = nullptr;
+    switch (kind) {
+    case 0:
+        if (CDS_List* list = g_DSLists.At(index); list != nullptr && b >= 0 && b < list->Size()) cell = list->Get(b);
+        break;
+    case 1:
+        if (CDS_Map* map = g_DSMaps.At(index); map != nullptr && b >= 0) {
+            DS_LockGuard lock;
+            CHashEntry* e = map->FindFirst();
+            for (int32_t i = 0; i < b && e != nullptr; ++i) e = map->FindNext(&e->m_key);
+            if (e == nullptr) return false;
+            RValue_Assign(&e->m_value, value);
+            return true;
+        }
+        break;
+    case 2:
+        if (CDS_Stack* s = g_DSStacks.At(index); s != nullptr && b >= 0 && b < s->Size())
+            cell = &s->m_values[s->Size() - 1 - b];
+        break;
+    case 3:
+        if (CDS_Queue* q = g_DSQueues.At(index); q != nullptr && b >= 0 && b < q->Size())
+            cell = &q->m_values[q->m_head + b];
+        break;
+    case 4:
+        if (CDS_Priority* p = g_DSPriorities.At(index); p != nullptr && b >= 0 && b < p->Size()) cell = &p->m_values[b];
+        break;
+    case 5:
+        if (CDS_Grid* g = g_DSGrids.At(index); g != nullptr && g->m_cells != nullptr) cell = g->Cell(b, c);
+        break;
+    default: break;
+    }
+    if (cell == nullptr) return false;
+    RValue_Assign(cell, value);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Surface pixels
+
+void Debug_WriteSurfacePixels(IBuffer* reply, int32_t id, bool texture) {
+    GPUTexture* gpu = nullptr;
+    int32_t textureId = -1;
+    if (texture) {
+        if (Texture_GetIfUsed(id) != nullptr) {
+            textureId = id;
+            gpu = Texture_GetGPUTexture(id);
+        }
+    } else if (Surface_Get(id) != nullptr) {
+        textureId = Surface_GetTexture(id);
+        gpu = Surface_GetGPUTexture(id);
+    }
+    if (gpu == nullptr || gpu->format != 6 || gpu->width <= 0 || gpu->height <= 0) {
+        Debug_PutS32(reply, -1);
+        return;
+    }
+    VertexBatch_Flush();
+    uint8_t* pixels = texture ? GR_Texture_ReadPixels(gpu, 0, 0, gpu->width, gpu->height)
+                              : GR_Surface_ReadPixels(gpu, 0, 0, gpu->width, gpu->height);
+    if (pixels == nullptr) {
+        Debug_PutS32(reply, -1);
+        return;
+    }
+    const int64_t bytes = static_cast<int64_t>(gpu->width) * gpu->height * 4;
+    Debug_PutS32(reply, textureId);
+    Debug_PutS32(reply, texture ? -1 : id);
+    Debug_PutU32(reply, static_cast<uint32_t>(gpu->width));
+    Debug_PutU32(reply, static_cast<uint32_t>(gpu->height));
+    Debug_PutU32(reply, static_cast<uint32_t>(bytes));
+    reply->WriteBytes(pixels, 1, static_cast<int32_t>(bytes));
+    MemoryManager::Free(pixels);
+}

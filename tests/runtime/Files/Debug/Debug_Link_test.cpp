@@ -1,0 +1,657 @@
+// The debugger link: the token and the listening server, the message queue
+// and console text, packets with their checks, batches, buffer pages, data
+// structure windows, breakpoints over checked code identities, watches and
+// the game-data packet.
+#include "Buffer/Buffer_Manager.h"
+#include "Buffer/IBuffer.h"
+#include "Code/Code_MainArray.h"
+#include "Code/VMBuffer.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Code/VM_ExecInternal.h"
+#include "Debug/Debug_Commands.h"
+#include "Debug/Debug_Link.h"
+#include "Debug/Debug_Network.h"
+#include "Debug/Debug_NetworkInterface.h"
+#include "Debug/Debug_Packets.h"
+#include "Networking/qbServer.h"
+#include "Support/Support_Data_StructuresGrid.h"
+#include "Support/Support_Data_StructuresList.h"
+#include "Support/Support_Data_StructuresRegistry.h"
+#include "runtime/Files/Code/VM_ExecTestSupport.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::vector<uint8_t>> g_sent;
+
+void CaptureSend(const uint8_t* bytes, int32_t size) { g_sent.emplace_back(bytes, bytes + size); }
+
+// Little-endian request and reply bytes.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& U32(uint32_t v) { return Raw(&v, 4); }
+    Bytes& U64(uint64_t v) { return Raw(&v, 8); }
+    Bytes& F64(double v) { return Raw(&v, 8); }
+    Bytes& Text(const std::string& t) {
+        U32(static_cast<uint32_t>(t.size() + 1));
+        Raw(t.data(), t.size());
+        return Raw("", 1);
+    }
+    Bytes& Raw(const void* p, size_t n) {
+        const auto* c = static_cast<const uint8_t*>(p);
+        b.insert(b.end(), c, c + n);
+        return *this;
+    }
+};
+
+std::vector<uint8_t> Packet(uint32_t command, const Bytes& data = {}) {
+    Bytes p;
+    p.U32(0xBE11C0DEu).U32(44).U32(static_cast<uint32_t>(16 + data.b.size())).U32(command);
+    p.b.insert(p.b.end(), data.b.begin(), data.b.end());
+    return p.b;
+}
+
+// A packet padded to the stream framing's smallest debugger packet (44 bytes).
+std::vector<uint8_t> Padded(std::vector<uint8_t> packet) {
+    if (packet.size() < 44) packet.resize(44);
+    const uint32_t total = static_cast<uint32_t>(packet.size());
+    std::memcpy(packet.data() + 8, &total, 4);
+    return packet;
+}
+
+// The first n bytes of a packet.
+std::vector<uint8_t> Cut(std::vector<uint8_t> packet, size_t n) {
+    packet.resize(n);
+    return packet;
+}
+
+struct Reader {
+    const std::vector<uint8_t>& b;
+    size_t at = 0;
+    uint32_t U32() { uint32_t v; std::memcpy(&v, &b.at(at + 3) - 3, 4); at += 4; return v; }
+    uint64_t U64() { uint64_t v; std::memcpy(&v, &b.at(at + 7) - 7, 8); at += 8; return v; }
+    double F64() { double v; std::memcpy(&v, &b.at(at + 7) - 7, 8); at += 8; return v; }
+    std::string Text() {
+        const uint32_t n = U32();
+        std::string t(reinterpret_cast<const char*>(&b.at(at)), n - 1);
+        at += n;
+        return t;
+    }
+};
+
+class DebuggerLink : public vmtest::Harness {
+protected:
+    void SetUp() override {
+        vmtest::Harness::SetUp();
+        g_sent.clear();
+        Debug_ResetLinkState();
+        Debug_SetSendHook(&CaptureSend);
+        m_reply = new CBuffer(256, BUFFER_GROW, 1);
+    }
+    void TearDown() override {
+        Debug_ClearBreakpoints();
+        Debug_SetSendHook(nullptr);
+        Debug_ResetLinkState();
+        delete m_reply;
+        vmtest::Harness::TearDown();
+    }
+    // Sends one packet; the replies it caused.
+    std::vector<std::vector<uint8_t>> Send(const std::vector<uint8_t>& packet) {
+        g_sent.clear();
+        DebugSender sender{nullptr, 0};
+        ProcessDebugPacket(&sender, m_reply, packet.data(), static_cast<int32_t>(packet.size()));
+        return g_sent;
+    }
+    // The one reply of a packet, after its three header words.
+    std::vector<uint8_t> Reply(const std::vector<uint8_t>& packet) {
+        auto replies = Send(packet);
+        EXPECT_EQ(replies.size(), 1u);
+        if (replies.empty()) return {};
+        Reader r{replies[0]};
+        EXPECT_EQ(r.U32(), 0xBE11C0DEu);
+        EXPECT_EQ(r.U32(), replies[0].size());
+        return std::vector<uint8_t>(replies[0].begin() + 8, replies[0].end());
+    }
+    IBuffer* m_reply = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Messages and console text
+
+TEST_F(DebuggerLink, MessagesAreCutQueuedToTheLimitAndDrainedByStatus) {
+    Debug_PostMessage(DEBUG_MSG_SCRIPT, "%s", std::string(600, 'a').c_str());
+    for (int i = 1; i < DEBUG_MAX_MESSAGES; ++i) Debug_PostMessage(DEBUG_MSG_FLOW, "m%d", i);
+    EXPECT_FALSE(g_DebugLink.messageOverflow);
+    Debug_PostMessage(DEBUG_MSG_FLOW, "lost");
+    EXPECT_TRUE(g_DebugLink.messageOverflow);
+    EXPECT_EQ(g_DebugLink.messageCount, DEBUG_MAX_MESSAGES);
+    EXPECT_EQ(std::strlen(g_DebugLink.messages[0].text), 511u);
+
+    const auto reply = Reply(Packet(1, Bytes().U32(77).U32(0)));
+    Reader r{reply};
+    EXPECT_EQ(r.U32(), 1u);   // command
+    EXPECT_EQ(r.U32(), 0u);   // running
+    EXPECT_EQ(r.U32(), 77u);  // echo
+    EXPECT_EQ(g_DebugLink.messageCount, 0);
+    EXPECT_FALSE(g_DebugLink.messageOverflow);
+    Debug_PostMessage(DEBUG_MSG_SURFACE, "Free surface (id %i)", 3);
+    EXPECT_EQ(g_DebugLink.messageCount, 1);
+}
+
+TEST_F(DebuggerLink, ConsoleTextKeepsWhatFitsIn32766Characters) {
+    struct Row {
+        size_t first, second, kept;
+    } rows[] = {{32766, 0, 32766}, {32765, 2, 32765}, {100, 200, 300}, {32767, 0, 0}};
+    for (const Row& row : rows) {
+        Debug_ResetLinkState();
+        Debug_AppendConsoleText(std::string(row.first, 'x').c_str());
+        Debug_AppendConsoleText(std::string(row.second, 'y').c_str());
+        EXPECT_EQ(g_DebugLink.consoleLength, row.kept) << row.first << "+" << row.second;
+    }
+    Debug_WriteConsoleText(m_reply);
+    EXPECT_EQ(g_DebugLink.consoleLength, 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The token and the server
+
+TEST_F(DebuggerLink, OnlyTheRunsTokenConnectsOneDebugger) {
+    Debug_NewToken();
+    const std::string token = Debug_Token();
+    ASSERT_EQ(token.size(), 32u);
+    std::string wrong = token;
+    wrong[31] = wrong[31] == '0' ? '1' : '0';
+    auto tokn = [](const std::string& t, uint32_t command = DEBUG_TOKEN_COMMAND) { return Packet(command, Bytes().Text(t)); };
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> packet;
+    } refused[] = {
+        {"wrong token", tokn(wrong)},
+        {"short token", tokn(token.substr(0, 31))},
+        {"another command first", tokn(token, 1)},
+        {"truncated", Cut(tokn(token), tokn(token).size() - 1)},
+        {"no packet header", {1, 2, 3}},
+    };
+    auto* a = reinterpret_cast<qbSocket*>(0x10);
+    for (const Row& row : refused) {
+        g_sent.clear();
+        EXPECT_FALSE(Debug_CheckToken(a, row.packet.data(), static_cast<int32_t>(row.packet.size()))) << row.what;
+        ASSERT_EQ(g_sent.size(), 1u) << row.what;
+        EXPECT_EQ(std::string(g_sent[0].begin(), g_sent[0].end()), "ZK:BYE");
+        EXPECT_FALSE(Debug_IsConnected());
+    }
+    const auto good = tokn(token);
+    EXPECT_TRUE(Debug_CheckToken(a, good.data(), static_cast<int32_t>(good.size())));
+    EXPECT_TRUE(Debug_IsConnected());
+    // A second client with the same token is refused while the first stays.
+    auto* b = reinterpret_cast<qbSocket*>(0x20);
+    EXPECT_FALSE(Debug_CheckToken(b, good.data(), static_cast<int32_t>(good.size())));
+    EXPECT_EQ(Debug_Client(), a);
+    Debug_DebuggerGone(b);
+    EXPECT_TRUE(Debug_IsConnected());
+    Debug_DebuggerGone(a);
+    EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_EQ(Debug_Client(), nullptr);
+}
+
+// A client of the real server: reads until the bytes wanted arrived or the peer closed.
+std::string ReadSome(int fd, size_t want) {
+    std::string got;
+    for (int turn = 0; turn < 200 && got.size() < want; ++turn) {
+        Debug_Poll();
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char chunk[256];
+        const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
+        if (n <= 0) break;
+        got.append(chunk, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+TEST_F(DebuggerLink, TheServerListensOnLoopbackAndWantsTheTokenFirst) {
+    Debug_SetSendHook(nullptr);
+    EXPECT_FALSE(Debug_HasServer());
+    ASSERT_TRUE(Debug_OpenServer(0));
+    sockaddr_in6 bound{};
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(getsockname(Debug_ServerDescriptor(), reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    const uint8_t loopback[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 127, 0, 0, 1};
+    EXPECT_EQ(std::memcmp(&bound.sin6_addr, loopback, 16), 0);
+    const int port = Debug_ServerPort();
+    ASSERT_GT(port, 0);
+    auto connectClient = [&]() {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        EXPECT_EQ(ReadSome(fd, ZKE_GREETING_SIZE).size(), static_cast<size_t>(ZKE_GREETING_SIZE));
+        const uint32_t login[4] = {ZKE_LOGIN_SIG1, ZKE_LOGIN_SIG2, ZKE_LOGIN_SIZE, 0};
+        send(fd, login, sizeof login, 0);
+        EXPECT_EQ(ReadSome(fd, ZKE_ANSWER_SIZE).size(), static_cast<size_t>(ZKE_ANSWER_SIZE));
+        return fd;
+    };
+    // The login alone does not connect; a ping before the token is sent away.
+    const int first = connectClient();
+    EXPECT_FALSE(Debug_IsConnected());
+    const auto ping = Padded(Packet(15));
+    send(first, ping.data(), ping.size(), 0);
+    EXPECT_EQ(ReadSome(first, 64), "ZK:BYE");
+    close(first);
+
+    const int second = connectClient();
+    const auto tokn = Packet(DEBUG_TOKEN_COMMAND, Bytes().Text(Debug_Token()));
+    send(second, tokn.data(), tokn.size(), 0);
+    ReadSome(second, 1);
+    EXPECT_TRUE(Debug_IsConnected());
+    send(second, ping.data(), ping.size(), 0);
+    const std::string pong = ReadSome(second, 16);
+    ASSERT_EQ(pong.size(), 16u);
+    EXPECT_EQ(static_cast<uint8_t>(pong[8]), 15);
+    close(second);
+    for (int i = 0; i < 200 && Debug_IsConnected(); ++i) {
+        Debug_Poll();
+        usleep(2000);
+    }
+    EXPECT_FALSE(Debug_IsConnected());
+    Debug_CloseServer();
+    EXPECT_FALSE(Debug_HasServer());
+}
+
+// ---------------------------------------------------------------------------
+// Packets
+
+TEST_F(DebuggerLink, ShortMalformedAndUnknownPacketsGetNoReply) {
+    const uint32_t huge = 0xFFFFFFFFu;
+    auto withLength = [](std::vector<uint8_t> p, uint32_t length) {
+        std::memcpy(p.data() + 8, &length, 4);
+        return p;
+    };
+    struct Row {
+        const char* what;
+        std::vector<uint8_t> packet;
+    } rows[] = {
+        {"header only 12 bytes", Cut(Packet(15), 12)},
+        {"length word says more", withLength(Packet(15), 400)},
+        {"unknown command 5", Packet(5)},
+        {"unknown command 22", Packet(22)},
+        {"status without its flags", Packet(1, Bytes().U32(1))},
+        {"instances: huge count", Packet(7, Bytes().U32(huge))},
+        {"structs: count past the end", Packet(8, Bytes().U32(2).U64(1))},
+        {"arrays: huge count", Packet(12, Bytes().U32(huge))},
+        {"windows: huge count", Packet(13, Bytes().U32(0x10000000))},
+        {"buffers: huge count", Packet(16, Bytes().U32(huge))},
+        {"set entry: text past the end", Packet(17, Bytes().U32(0).U32(0).U32(0).U32(0).U32(1).U32(50))},
+        {"surfaces: huge count", Packet(18, Bytes().U32(huge))},
+        {"batch: huge count", Packet(19, Bytes().U32(huge))},
+        {"batch: truncated sub-command", Packet(19, Bytes().U32(2).U32(15).U32(7))},
+        {"watches: huge count", Packet(10, Bytes().U32(huge))},
+        {"step without its kind", Packet(6)},
+    };
+    for (const Row& row : rows) EXPECT_TRUE(Send(row.packet).empty()) << row.what;
+    EXPECT_FALSE(Debug_IsPaused());
+}
+
+TEST_F(DebuggerLink, PingAndBatches) {
+    const auto ping = Send(Packet(15));
+    ASSERT_EQ(ping.size(), 1u);
+    Reader p{ping[0]};
+    EXPECT_EQ(p.U32(), 0xBE11C0DEu);
+    EXPECT_EQ(p.U32(), 16u);
+    EXPECT_EQ(p.U32(), 15u);
+    EXPECT_EQ(p.U32(), 0xFFFFFFFFu);
+
+    const auto batch = Reply(Packet(19, Bytes().U32(2).U32(15).U32(1).U32(9).U32(0)));
+    Reader r{batch};
+    EXPECT_EQ(r.U32(), 19u);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 15u);
+    EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 0u);  // running
+    EXPECT_EQ(r.U32(), 9u);  // echo
+
+    // Pause inside a batch is not a batch command: its number alone, no pause.
+    const auto paused = Reply(Packet(19, Bytes().U32(1).U32(3)));
+    EXPECT_EQ(paused.size(), 12u);
+    EXPECT_FALSE(Debug_IsPaused());
+    EXPECT_TRUE(Send(Packet(3)).empty());
+    EXPECT_TRUE(Debug_IsPaused());
+    Send(Packet(4));
+    EXPECT_FALSE(Debug_IsPaused());
+}
+
+TEST_F(DebuggerLink, BufferPages) {
+    const int32_t index = Buffer_Create(3000, 0, 1);
+    Buffer_Get(index)->m_pData[2048] = 0xAB;
+    const int32_t empty = Buffer_Create(0, 0, 1);
+    struct Row {
+        int32_t buffer;
+        uint32_t page, offset, count;
+    } rows[] = {{index, 0, 0, 1024}, {index, 2, 2048, 952}, {index, 5, 2048, 952}, {index, 0xFFFFFFFFu, 2048, 952},
+                {empty, 3, 0, 0},    {-1, 0, 0, 0},          {99999, 0, 0, 0}};
+    for (const Row& row : rows) {
+        const auto reply = Reply(Packet(16, Bytes().U32(1).U32(static_cast<uint32_t>(row.buffer)).U32(row.page)));
+        Reader r{reply};
+        r.U32();
+        EXPECT_EQ(r.U32(), 1u);
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(row.buffer));
+        const uint32_t size = r.U32();
+        if (row.buffer != index && row.buffer != empty) {
+            EXPECT_EQ(size, 0xFFFFFFFFu) << row.buffer;
+            continue;
+        }
+        r.U32();
+        r.U32();
+        r.U32();
+        EXPECT_EQ(r.U32(), row.offset) << row.page;
+        EXPECT_EQ(r.U32(), row.count) << row.page;
+        if (row.count == 952) EXPECT_EQ(reply[r.at], 0xAB);
+        EXPECT_EQ(reply.size(), r.at + row.count);
+    }
+    Buffer_Delete(index);
+    Buffer_Delete(empty);
+}
+
+TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
+    const int32_t list = DS_TableNewIndex(&g_DSLists);
+    g_DSLists.m_entries[list] = new CDS_List();
+    for (int i = 0; i < 120; ++i) {
+        RValue v{};
+        v.val = i;
+        g_DSLists.m_entries[list]->Add(&v);
+    }
+    const int32_t grid = DS_TableNewIndex(&g_DSGrids);
+    g_DSGrids.m_entries[grid] = new CDS_Grid(30, 20);
+    struct Row {
+        uint32_t kind, index;
+        int32_t start;
+        uint32_t size, count;  // 0xFFFFFFFF: no structure
+    } rows[] = {
+        {0, static_cast<uint32_t>(list), 100, 120, 20}, {0, static_cast<uint32_t>(list), -1, 120, 0},
+        {0, static_cast<uint32_t>(list), 10, 120, 50},  {0, static_cast<uint32_t>(list), 500, 120, 0},
+        {0, 777, 0, 0xFFFFFFFFu, 0},                    {5, static_cast<uint32_t>(grid), -1, 600, 0},
+        {5, static_cast<uint32_t>(grid), 3, 600, 20},   {9, 0, 0, 0xFFFFFFFFu, 0},
+    };
+    for (const Row& row : rows) {
+        const auto reply =
+            Reply(Packet(13, Bytes().U32(1).U32(row.kind).U32(row.index).U32(static_cast<uint32_t>(row.start))));
+        Reader r{reply};
+        r.U32();
+        r.U32();
+        r.U32();
+        r.U32();
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(row.start < 0 ? 0 : row.start));
+        EXPECT_EQ(r.U32(), row.size) << row.kind << " " << row.start;
+        if (row.size == 0xFFFFFFFFu) continue;
+        EXPECT_EQ(r.U32(), row.count) << row.kind << " " << row.start;
+        if (row.kind == 0 && row.count > 0) {
+            EXPECT_EQ(r.U32(), 0u);
+            EXPECT_EQ(r.F64(), row.start);
+        }
+        if (row.kind == 5) {
+            EXPECT_EQ(r.U32(), 30u);
+            EXPECT_EQ(r.U32(), 20u);
+            EXPECT_EQ(r.U32(), row.start < 0 ? 0u : 1u);
+        }
+    }
+    auto set = [](uint32_t kind, uint32_t a, uint32_t b, uint32_t c) {
+        return Packet(17, Bytes().U32(kind).U32(a).U32(b).U32(c).U32(0).F64(5.5));
+    };
+    EXPECT_EQ(Reader{Reply(set(0, list, 119, 0))}.b[4], 1);
+    EXPECT_EQ(g_DSLists.m_entries[list]->Get(119)->val, 5.5);
+    EXPECT_EQ(Reader{Reply(set(0, list, 120, 0))}.b[4], 0);
+    EXPECT_EQ(Reader{Reply(set(5, grid, 29, 19))}.b[4], 1);
+    EXPECT_EQ(Reader{Reply(set(5, grid, 30, 0))}.b[4], 0);
+    delete g_DSLists.m_entries[list];
+    g_DSLists.m_entries[list] = nullptr;
+    delete g_DSGrids.m_entries[grid];
+    g_DSGrids.m_entries[grid] = nullptr;
+}
+
+TEST_F(DebuggerLink, ForgedStructAndArrayIdentitiesReadAsMissing) {
+    RValue object;
+    RValue_NewStruct(&object);
+    object.pObj->SetVarReal("hp", 3.0, 0);
+    RValue array;
+    RValue_SetRealArray(&array, 2, std::vector<double>{4.0, 5.0}.data());
+    const uint64_t real = Debug_StructIdentity(object.pObj);
+    const uint64_t arrayId = Debug_ArrayIdentity(array.pArray);
+    struct Row {
+        uint64_t identity;
+        uint32_t found;
+    } structs[] = {{real, 1}, {real ^ (1ull << 32), 0}, {0, 0}, {0xFFFFFFFFull, 0}, {0x4141414141414141ull, 0}};
+    for (const Row& row : structs) {
+        const auto reply = Reply(Packet(8, Bytes().U32(1).U64(row.identity)));
+        Reader r{reply};
+        r.U32();
+        r.U32();
+        EXPECT_EQ(r.U64(), row.identity);
+        EXPECT_EQ(r.U32(), row.found) << std::hex << row.identity;
+        if (row.found) {
+            EXPECT_EQ(r.U32(), 1u);
+            r.U32();  // the slot travels by name before any game-data packet
+            EXPECT_EQ(r.Text(), "hp");
+        }
+    }
+    struct ArrayRow {
+        uint64_t identity;
+        uint32_t length;
+    } arrays[] = {{arrayId, 2}, {arrayId + 1, 0}, {0, 0}, {reinterpret_cast<uint64_t>(array.pArray), 0}};
+    for (const ArrayRow& row : arrays) {
+        const auto reply = Reply(Packet(12, Bytes().U32(1).U64(row.identity).U32(0)));
+        Reader r{reply};
+        r.U32();
+        r.U32();
+        EXPECT_EQ(r.U64(), row.identity);
+        EXPECT_EQ(r.U32(), row.length);
+    }
+    // Pointers travel without their address.
+    RValue pointer{};
+    pointer.ptr = &pointer;
+    pointer.kind = KIND_PTR;
+    m_reply->Seek(0, 0);
+    Debug_WriteValue(m_reply, &pointer);
+    uint64_t payload;
+    std::memcpy(&payload, m_reply->m_pData + 4, 8);
+    EXPECT_EQ(payload, 0u);
+    Debug_ReleaseArrays();
+    RValue_Free(&array);
+    RValue_Free(&object);
+}
+
+// ---------------------------------------------------------------------------
+// Breakpoints and watches
+
+Bytes Expression(const std::vector<uint8_t>& code, const std::string& unknownName = "") {
+    Bytes e;
+    e.Text("source").U32(static_cast<uint32_t>(code.size())).Raw(code.data(), code.size());
+    if (unknownName.empty()) {
+        e.U32(0);
+    } else {
+        e.U32(1).Text(unknownName).U32(1).U32(0).U32(0);
+    }
+    return e.U32(0).U32(0).U32(0);
+}
+
+TEST_F(DebuggerLink, BreakpointsOnlyAtInstructionStartsOfLiveCode) {
+    const int32_t index = Add("target", "push.d 2|push.d 3|add.d.d|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode code(index | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    uint8_t* bytes = code.m_pBytecode->m_bytecode;
+    const std::vector<uint8_t> original(bytes, bytes + code.m_pBytecode->m_length);
+    const uint64_t id = Debug_CodeIdentity(bytes);
+    ASSERT_NE(id, 0u);
+    ASSERT_EQ(Debug_CodeIdentity(bytes + 12), id + 12);
+    struct Row {
+        const char* what;
+        uint64_t identity;
+        bool taken;
+    } rows[] = {
+        {"inside an operand", id + 4, false},     {"unaligned", id + 2, false},
+        {"past the end", id + 32, false},         {"no such block", id + (1000ull << 32), false},
+        {"block zero", 12, false},                {"an address", reinterpret_cast<uint64_t>(bytes), false},
+        {"an instruction start", id + 12, true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_TRUE(Send(Packet(9, Bytes().U32(1).U64(row.identity).U32(1).U32(0))).empty());
+        VM_InsertBreakpoints();
+        std::vector<uint8_t> now(bytes, bytes + original.size());
+        VM_RemoveBreakpoints();
+        if (!row.taken) {
+            EXPECT_EQ(now, original) << row.what;
+            continue;
+        }
+        uint32_t word;
+        std::memcpy(&word, now.data() + 12, 4);
+        EXPECT_EQ(word, kVMBreakWord) << row.what;
+        now[12] = original[12], now[13] = original[13], now[14] = original[14], now[15] = original[15];
+        EXPECT_EQ(now, original);
+    }
+    EXPECT_TRUE(g_DebugLink.breakpointsReceived);
+    // Off removes it; a block length past the packet is refused whole.
+    Send(Packet(9, Bytes().U32(1).U64(id + 12).U32(0).U32(0)));
+    uint32_t saved;
+    EXPECT_FALSE(VM_BreakpointSavedWord(bytes + 12, &saved));
+    Send(Packet(9, Bytes().U32(1).U64(id + 12).U32(1).U32(1000)));
+    EXPECT_FALSE(VM_BreakpointSavedWord(bytes + 12, &saved));
+}
+
+TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
+    Pack::Game scratch;
+    auto assemble = [&](const char* text) {
+        int32_t i;
+        std::string error;
+        std::string lines = text;
+        for (char& c : lines)
+            if (c == '|') c = '\n';
+        Pack::AssembledLines records;
+        EXPECT_TRUE(Pack::Assemble(lines, "w", &scratch, &i, &error, &records)) << error;
+        return scratch.code[static_cast<size_t>(i)].bytecode;
+    };
+    ASSERT_TRUE(LoadGame()) << Error();
+    const auto product = assemble("push.d 6|push.d 7|mul.d.d|ret.d");
+    const auto byZero = assemble("push.i 1|push.i 0|div.i.i|ret.i");
+    Bytes request;
+    request.U32(3);
+    request.U32(1).Raw(Expression(product).b.data(), Expression(product).b.size());
+    request.U32(2).Raw(Expression(product, "no_such_name").b.data(), Expression(product, "no_such_name").b.size());
+    request.U32(3).Raw(Expression(byZero).b.data(), Expression(byZero).b.size());
+    const auto reply = Reply(Packet(10, request));
+    Reader r{reply};
+    EXPECT_EQ(r.U32(), 10u);
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(r.F64(), 42.0);
+    for (uint32_t id : {2u, 3u}) {
+        EXPECT_EQ(r.U32(), id);
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_STRING));
+        EXPECT_EQ(r.Text(), "Unable to evaluate");
+    }
+    EXPECT_EQ(r.at, reply.size());
+
+    // A fix-up past the code fails the block's check; a block cut short is a malformed request.
+    Bytes bad;
+    bad.Text("s").U32(static_cast<uint32_t>(product.size())).Raw(product.data(), product.size());
+    bad.U32(1).Text("x").U32(1).U32(0).U32(static_cast<uint32_t>(product.size())).U32(0).U32(0).U32(0);
+    const auto refused = Reply(Packet(10, Bytes().U32(1).U32(9).Raw(bad.b.data(), bad.b.size())));
+    Reader q{refused};
+    q.at = 12;
+    EXPECT_EQ(q.U32(), static_cast<uint32_t>(KIND_STRING));
+    EXPECT_EQ(q.Text(), "Unable to evaluate");
+    EXPECT_TRUE(Send(Packet(10, Bytes().U32(1).U32(9).Raw(bad.b.data(), bad.b.size() - 4))).empty());
+
+    // Conditions: the value decides; a condition that cannot run stops.
+    const auto half = Expression(assemble("push.d 0.5|ret.d")).b;
+    const auto more = Expression(assemble("push.d 0.6|ret.d")).b;
+    EXPECT_EQ(Debug_EvaluateCondition(half.data(), static_cast<int32_t>(half.size())), 0.5);
+    EXPECT_EQ(Debug_EvaluateCondition(more.data(), static_cast<int32_t>(more.size())), 0.6);
+    const auto zero = Expression(byZero).b;
+    EXPECT_GT(Debug_EvaluateCondition(zero.data(), static_cast<int32_t>(zero.size())), 0.5);
+    EXPECT_GT(Debug_EvaluateCondition(zero.data(), 7), 0.5);
+}
+
+// ---------------------------------------------------------------------------
+// Game data
+
+TEST_F(DebuggerLink, GameDataBlocksInOrder) {
+    Add("zkc_Script_first", "push.d 1|ret.d", true);
+    ASSERT_TRUE(LoadGame()) << Error();
+    const auto reply = Reply(Packet(2));
+    Reader r{reply};
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 0x5645525Fu);
+    EXPECT_EQ(r.U32(), 18u);
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U32(), 0x434F4445u);
+    const uint32_t codes = r.U32();
+    EXPECT_EQ(codes, static_cast<uint32_t>(g_CodeObjectCount));
+    for (int32_t i = 0; i < g_CodeObjectListCount; ++i) {
+        r.U32();
+        r.Text();
+    }
+    EXPECT_EQ(r.U32(), 0x4F424A5Fu);
+    const uint32_t objects = r.U32();
+    for (uint32_t o = 0; o < objects; ++o) {
+        for (int w = 0; w < 6; ++w) r.U32();
+        r.Text();
+        for (int type = 0; type < 15; ++type) {
+            const uint32_t n = r.U32();
+            for (uint32_t e = 0; e < n; ++e) {
+                r.U32();
+                r.U32();
+                r.U64();
+                r.Text();
+            }
+        }
+    }
+    EXPECT_EQ(r.U32(), 0x53435254u);
+    ASSERT_EQ(r.U32(), 1u);
+    r.U32();
+    const uint64_t identity = r.U64();
+    EXPECT_EQ(r.U64(), identity);
+    EXPECT_EQ(r.Text(), "zkc_Script_first");
+    EXPECT_NE(Debug_ResolveCode(identity), nullptr);
+    EXPECT_EQ(r.U32(), 0x46554E43u);
+    const uint32_t builtins = r.U32();
+    EXPECT_EQ(builtins, static_cast<uint32_t>(g_BuiltinFunctionCount));
+    for (uint32_t i = 0; i < builtins; ++i) r.Text();
+    const uint32_t users = r.U32();
+    for (uint32_t i = 0; i < users; ++i) {
+        r.U32();
+        r.Text();
+    }
+    EXPECT_EQ(r.U32(), 0x43434F44u);
+    const uint32_t rooms = r.U32();
+    for (uint32_t i = 0; i < rooms; ++i) {
+        r.Text();
+        if (r.U32() != 0xFFFFFFFFu) r.U64();
+        const uint32_t n = r.U32();
+        for (uint32_t k = 0; k < n; ++k) {
+            r.U32();
+            r.U64();
+            r.Text();
+            r.U32();
+        }
+    }
+    EXPECT_EQ(r.U32(), 0x544D4C4Eu);
+    const uint32_t lines = r.U32();
+    for (uint32_t i = 0; i < lines; ++i) {
+        r.Text();
+        const uint32_t moments = r.U32();
+        r.at += moments * 16;
+    }
+    EXPECT_EQ(r.at, reply.size());
+    EXPECT_GE(g_DebugKnownNames, 100000);
+    g_DebugKnownNames = 0;
+}
+
+}  // namespace
