@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the skeleton probe's captured frames (frames 3 and 9) at points its
-own pose computation gives, and that two runs captured the same frames.
-Usage: skeleton_probe_check.py FRAMES1 FRAMES2"""
+own pose computation gives, that two runs captured the same frames, and the
+posed figure's logged animation update (58) and animation event (59) events.
+Usage: skeleton_probe_check.py FRAMES1 FRAMES2 LOG"""
 import math
 import os
 import sys
@@ -22,10 +23,30 @@ def arm_point(x, y, angle, along=10.0):
     return round(x + along * math.cos(t)), round(y - 20 - along * math.sin(t))
 
 
+# Image index 15 (0.25 s) passes "breath", 30 (0.5 s, from step 5) "step"
+# with its own integer; each 59 runs before that step's 58. The script
+# destroys event_data in 59 and makes a map that takes its index: event_data
+# reads -1 after, and the script's map lives on.
+AFTER = "skeletonprobe: after 59 event_data=ref ds_map -1 script map kept=1"
+EVENTS = (["skeletonprobe: 59 step 1 name=breath track=0 integer=0 float=0 string=", "skeletonprobe: 58 step 1", AFTER]
+          + [f"skeletonprobe: 58 step {n}" for n in (2, 3, 4)]
+          + ["skeletonprobe: 59 step 5 name=step track=0 integer=7 float=0.50 string=left", "skeletonprobe: 58 step 5",
+             AFTER]
+          + [f"skeletonprobe: 58 step {n}" for n in range(6, 12)])
+
+
+def check_events(log):
+    lines = [line.strip() for line in open(log, encoding="utf-8", errors="replace")]
+    seen = [line for line in lines if line.startswith(("skeletonprobe: 5", "skeletonprobe: after"))]
+    if seen == EVENTS:
+        return []
+    return ["events 58 and 59 logged:"] + seen + ["wanted:"] + EVENTS
+
+
 def main():
     dirs = sys.argv[1:3]
+    failures = check_events(sys.argv[3])
     names = sorted(os.listdir(dirs[0]))
-    failures = []
     if names != ["frame_000003.png", "frame_000009.png"] or names != sorted(os.listdir(dirs[1])):
         print(f"expected frames 3 and 9 in each run, got {names} and {sorted(os.listdir(dirs[1]))}")
         return 1

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs the skeleton probe headless twice, captures its frames and checks
-# its figures at points its own pose computation gives; both runs must give
-# the same frames.
+# its figures at points its own pose computation gives and its logged
+# animation events; both runs must give the same frames.
 # Usage: skeleton_probe_run.sh ZENTRIK_PROBES PROBE_PACK_TOOL
 set -u
 zentrik=$1
@@ -20,4 +20,4 @@ for run in 1 2; do
         echo "run $run ended with status $status"; cat "$work/out$run"; exit 1
     fi
 done
-python3 "$here/skeleton_probe_check.py" "$work/frames1" "$work/frames2" || { cat "$work/out1"; exit 1; }
+python3 "$here/skeleton_probe_check.py" "$work/frames1" "$work/frames2" "$work/out1" || { cat "$work/out1"; exit 1; }

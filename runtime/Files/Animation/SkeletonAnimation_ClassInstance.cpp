@@ -17,6 +17,7 @@
 #include "Object/Object_Event.h"
 #include "Run/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Variable/Variable_BuiltIn.h"
 
@@ -428,15 +429,18 @@ void SkeletonAnimation_OnEvent(int32_t track, skel::EventType type, const skel::
                                               static_cast<double>(event->intValue), nullptr, "float",
                                               static_cast<double>(event->floatValue), nullptr, "string", 0.0,
                                               text.c_str());
-    CDS_Map* made = DS_MapGet(map);
+    // A map's serial is unique for the run, so a new map that took the index
+    // (even at the same address) after the script destroyed this one is told
+    // apart from the event's own map.
+    const CDS_Map* made = DS_MapGet(map);
+    const uint64_t serial = made ? made->m_serial : 0;
     g_EventDataMap = map;
     CInstance* instance = g_pCurrentSkeletonInstance;
     PerformEventOnInstance(instance, instance, EVENT_OTHER, OTHER_ANIMATION_EVENT);
-    // The script may have destroyed the map (and a new one may hold its
-    // index): only the event's own map is destroyed.
-    if (map >= 0) {
+    if (made) {
         DS_LockGuard lock;
-        if (g_DSMaps.At(map) == made && made) DS_MapDestroyIndex(map);
+        const CDS_Map* now = g_DSMaps.At(map);
+        if (now && now->m_serial == serial) DS_MapDestroyIndex(map);
     }
     g_EventDataMap = -1;
 }

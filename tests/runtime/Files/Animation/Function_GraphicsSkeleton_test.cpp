@@ -1,7 +1,9 @@
 // The skeleton built-ins as (call, expected) rows on an instance showing the
 // fixture skeleton: presets, results and messages; custom attachments;
 // collision kind 3 against points, lines, rectangles, ellipses, masks and
-// skeletons; skeleton_find_slot topmost first; bbox from the bounds.
+// skeletons; skeleton_find_slot topmost first; bbox from the bounds; the
+// drawing built-ins of a time, of an instance's copy and of the bounds read
+// back from llvmpipe.
 #include "runtime/Files/Animation/SkeletonTestSupport.h"
 #include "runtime/Files/Object/ObjectTestSupport.h"
 #include "support/BuiltinCall.h"
@@ -16,6 +18,7 @@
 #include "Function/Function_Graphics.h"
 #include "Function/Function_GraphicsSkeleton.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_Collision.h"
 #include "Run/Run_Frame.h"
 #include "Sprite/Sprite_Main.h"
@@ -364,4 +367,86 @@ TEST_F(SkeletonBuiltins, SpriteInfoListsTheSkeletonsPartsAndParticlesTakeItsFirs
     EXPECT_EQ(Show(*arm->FindVariable("name")), "\"arm\"");
     EXPECT_EQ(Show(*arm->FindVariable("attachments")), "[\"arm\", \"claw\"]");
     EXPECT_FLOAT_EQ(Particle_SkeletonFirstAnimationDuration(m_skeletonSprite), 1.0f);
+}
+
+// draw_skeleton_time poses by seconds, draw_skeleton_instance draws a copy of
+// the instance's state (its hidden arm stays hidden) at the frame and place
+// given, draw_skeleton_collision draws the bounds in the draw colour; each at
+// the position given, read back from llvmpipe.
+TEST_F(SkeletonBuiltins, DrawTimeInstanceAndCollisionDrawWhereTheirArgumentsPutThem) {
+    constexpr uint32_t kBody = 0xFF8040, kArm = 0x0080FF, kWhite = 0xFFFFFF;
+    const Pack::SkeletonSource source = Pack::MakeSkeletonFixture();
+    const int32_t texture = Texture_CreateFromPixels(64, 64, source.page.rgba.data(), 64 * 64 * 4, 6, 0);
+    ASSERT_GE(texture, 0);
+    static TPE entry;
+    static TPE* entries[1];
+    entry = TPE{0, 0, 64, 64, 0, 0, 64, 64, 64, 64, static_cast<int16_t>(texture)};
+    entries[0] = &entry;
+    const int32_t index = Sprite_AddEmpty();
+    CSprite* sprite = Sprite_Data(index);
+    sprite->m_ppEntries = entries;  // not owned: left alone when the sprite goes
+    sprite->m_entryCount = 1;
+    sprite->m_pSkeletonData = skeltest::Load(source, sprite).release();
+    Sprite_MeasureSkeleton(sprite);
+    m_self->SetSpriteIndex(index);
+    CSkeletonInstance* state = m_self->GetSkeletonAnimation();
+    ASSERT_NE(state, nullptr);
+    state->SetAttachment("arm", nullptr, false);
+    gltest::ResetSurfacesAndCamera();
+    GR_Draw_SetColour(0xFFFFFF);
+    GR_Draw_SetAlpha(1);
+    const RValue white = Number(0xFFFFFF);
+    struct Probe {
+        int32_t x, y;
+        uint32_t colour;  // 0: nothing drawn
+    };
+    const struct {
+        const char* what;
+        Builtin f;
+        std::vector<RValue> args;
+        std::vector<Probe> probes;
+    } rows[] = {
+        // 0.5 s of swing: the arm straight up above the body at (200, 100).
+        {"time 0.5 s", F_DrawSkeletonTime,
+         {Sprite(index), Str("swing"), Str("default"), Number(0.5), Number(200), Number(100), Number(1), Number(1),
+          Number(0), white, Number(1)},
+         {{200, 88, kBody}, {200, 65, kArm}, {215, 80, 0}}},
+        {"time 0", F_DrawSkeletonTime,
+         {Sprite(index), Str("swing"), Str("default"), Number(0), Number(200), Number(100), Number(1), Number(1),
+          Number(0), white, Number(1)},
+         {{215, 80, kArm}, {200, 65, 0}}},
+        // The instance's copy at (300, 300): body drawn, the arm hidden as
+        // the instance has it, whatever the frame.
+        {"instance", F_DrawSkeletonInstance,
+         {Number(m_self->i_id), Str("swing"), Str("default"), Number(0), Number(300), Number(300), Number(1), Number(1),
+          Number(0), white, Number(1)},
+         {{300, 288, kBody}, {315, 280, 0}, {300, 265, 0}}},
+        // Box 92..120 x 76..100 about (100, 100), moved to (400, 200); the
+        // colour argument gives way to the draw colour.
+        {"collision", F_DrawSkeletonCollision,
+         {Sprite(index), Str("swing"), Number(0), Number(400), Number(200), Number(1), Number(1), Number(0),
+          Number(0x0000FF)},
+         {{392, 190, kWhite}, {410, 177, kWhite}, {410, 190, 0}, {92, 90, 0}}},
+    };
+    for (const auto& row : rows) {
+        GR_Clear(0xFF000000u, 0, 3, 1.0f);
+        VertexBatch_Flush();
+        Call(row.f, row.args);
+        VertexBatch_Flush();
+        for (const Probe& p : row.probes) {
+            const uint32_t got = gltest::GLPixel(p.x, 479 - p.y) & 0xFFFFFF;
+            bool near = true;
+            for (int shift = 0; shift < 24; shift += 8)
+                near = near && std::abs(static_cast<int32_t>(got >> shift & 0xFF) -
+                                        static_cast<int32_t>(p.colour >> shift & 0xFF)) <= 6;
+            EXPECT_TRUE(near) << row.what << " at " << p.x << "," << p.y << ": " << std::hex << got;
+        }
+    }
+    m_log.clear();
+    Call(F_DrawSkeletonInstance, {Number(99999), Str("swing"), Str("default"), Number(0), Number(0), Number(0),
+                                  Number(1), Number(1), Number(0), white, Number(1)});
+    EXPECT_EQ(m_log, "skeleton_draw_instance: could not find specified instance 99999\n");
+    GR_Draw_SetColour(0);
+    Sprite_Init();  // the skeleton goes before its page's texture
+    Texture_Free(texture);
 }
