@@ -45,6 +45,9 @@ VMHandler ChooseHandler(uint32_t word, const uint8_t* operand) {
     if (handler == 0 && (word & 0x40FFFFFFu) == 0x4005FFF9u && (VM_Read<uint32_t>(operand) & 0xB0000000u) == 0xA0000000u)
         return &VM_PushLocalFast;
     if (handler == 0 && (word & 0x400F0000u) == 0x40000000u) return &VM_PushDoubleFast;
+    // A whole numbered argument pushed (immediate target, no index, no chained read).
+    if (handler == 0 && (word & 0x40FFFFFFu) == 0x4005FFF1u && (VM_Read<uint32_t>(operand) & 0xF0000000u) == 0xA0000000u)
+        return &VM_PushArgumentFast;
     if (handler == 7 && (word & 0x00FF0F00u) == 0x00520000u) return &VM_ConvIntToVariable;
     if (handler == 25 && VMWord::Type1(word) == VM_INT && (word & VMWord::OperandBit)) {
         const int32_t id = VM_Read<int32_t>(operand);
@@ -93,6 +96,22 @@ void VMBuffer::Convert() {
         form->handlers[index] = at + static_cast<int32_t>(length) <= size || !(word & VMWord::OperandBit)
                                     ? ChooseHandler(word, m_bytecode + at + 4)
                                     : g_VMHandlers[VMWord::Handler(word)];
+        at += static_cast<int32_t>(length);
+    }
+    // Common runs of four instructions get one handler for the whole run
+    // (not while a breakpoint word stands in the code).
+    index = 0;
+    for (int32_t at = 0; at + 4 <= size; ++index) {
+        const uint32_t length = VM_InstructionLength(VM_Read<uint32_t>(m_bytecode + at));
+        bool plain = true;
+        for (int32_t look = at, n = 0; n < 4 && look + 4 <= size; ++n) {
+            const uint32_t word = VM_Read<uint32_t>(m_bytecode + look);
+            if (word == kVMBreakWord) plain = false;
+            look += static_cast<int32_t>(VM_InstructionLength(word));
+        }
+        if (plain)
+            if (VMHandler fused = VM_ChooseFused(form->handlers, index, count, m_bytecode + at, size - at))
+                form->handlers[index] = fused;
         at += static_cast<int32_t>(length);
     }
     // The spare entry: the loop may read it after the last instruction.

@@ -60,15 +60,20 @@ struct VMFrame {
         int32_t slot;
         RValue* cell;
     };
-    static constexpr int32_t kLocalCacheSize = 8;
+    static constexpr int32_t kLocalCacheSize = 16;
     CObjectBase* m_cacheLocals = nullptr;
     LocalCell m_localCache[kLocalCacheSize] = {};
 };
 
 // The cell of a local variable, created when asked (null without locals).
 RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create);
+// The cache entry of a slot: a multiplicative hash spreads slots that differ
+// by a power of two.
+inline int32_t VM_LocalCacheEntry(int32_t slot) {
+    return static_cast<int32_t>((static_cast<uint32_t>(slot) * 0x9E3779B1u) >> 28);
+}
 inline RValue* VM_LocalCell(VMFrame* frame, int32_t slot, bool create) {
-    const VMFrame::LocalCell& e = frame->m_localCache[slot & (VMFrame::kLocalCacheSize - 1)];
+    const VMFrame::LocalCell& e = frame->m_localCache[VM_LocalCacheEntry(slot)];
     if (frame->m_cacheLocals == frame->m_locals && e.slot == slot && frame->m_locals) [[likely]]
         return e.cell;
     return VM_LocalCellMiss(frame, slot, create);
@@ -173,10 +178,14 @@ extern VMHandler g_VMHandlers[32];
 uint8_t* VM_PopLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_PushLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_PushDoubleFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_PushArgumentFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallBuiltinFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallScriptFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_DoCall(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+// The fused handler for the run of four instructions starting at `at`
+// (instruction `index` of `count`, `left` bytes to the code's end), or null.
+VMHandler VM_ChooseFused(const VMHandler* handlers, int32_t index, int32_t count, const uint8_t* at, int32_t left);
 
 // The dynamic modes of the operator instructions and the script-object
 // comparison kinds (7 to 15).

@@ -457,7 +457,7 @@ RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create) {
         frame->m_cacheLocals = locals;
     }
     RValue* cell = create ? locals->GetOwnVar(slot) : locals->FindOwnVar(slot);
-    if (cell) frame->m_localCache[slot & (VMFrame::kLocalCacheSize - 1)] = {slot, cell};
+    if (cell) frame->m_localCache[VM_LocalCacheEntry(slot)] = {slot, cell};
     return cell;
 }
 
@@ -468,6 +468,26 @@ uint8_t* VM_PushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     sp -= 16;
     if (KindIsOwning(cell->kind)) RValue_Copy(reinterpret_cast<RValue*>(sp), cell);
     else std::memcpy(sp, cell, 16);
+    return sp;
+}
+
+uint8_t* VM_PushArgumentFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t base = BuiltinArgumentSlot();
+    const int32_t number = static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask) - base - 2;
+    // argument[...] and the names before the numbered ones take the general path.
+    if (base < 0 || number < 0) [[unlikely]]
+        return VM_Push(word, sp, operand, frame);
+    sp -= 16;
+    auto* out = reinterpret_cast<RValue*>(sp);
+    if (number >= g_ScriptArgumentCount) {
+        RValue_SetUndefined(out);
+        return sp;
+    }
+    const RValue& argument = g_pScriptArguments[number];
+    if (KindOf(argument) == KIND_UNSET) [[unlikely]]
+        return VM_Push(word, sp + 16, operand, frame);
+    if (KindIsOwning(argument.kind)) RValue_Copy(out, &argument);
+    else std::memcpy(out, &argument, 16);
     return sp;
 }
 

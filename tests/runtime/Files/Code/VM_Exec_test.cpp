@@ -783,6 +783,61 @@ TEST_F(Interpreter, TheDebuggingLoopGivesTheSameResults) {
     VM_SetDebugLoop(false);
 }
 
+// Runs of four instructions done by one handler give what their own
+// handlers give: plain reals take the fused path, anything else (texts,
+// int64, undefined, NaN, unset locals, a branch into the run) the general
+// one; the argument pushes' own path gives what the general push gives.
+TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::string args = "push.v arg.argument0|pop.v.v local.a|push.v arg.argument1|pop.v.v local.b|";
+    const std::string branch = "|push.d 0|ret.d|yes:|push.d 1|ret.d";
+    struct FusedRow {
+        std::string code;
+        std::vector<RValue> args;
+        const char* kind;
+        const char* text;
+    };
+    std::vector<FusedRow> rows = {
+        {"push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 5|set.d.v lt|bf done|"
+         "push.v local.s|push.v local.i|add.v.v|pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|"
+         "done:|push.v local.s|ret.v", {}, "real", "10"},
+        {args + "push.v local.a|push.v local.b|sub.v.v|pop.v.v local.c|push.v local.c|ret.v", {R(7.5), R(2)}, "real", "5.5"},
+        {args + "push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v", {S("ab"), S("cd")}, "string", "abcd"},
+        {args + "push.v local.a|push.d 1|add.d.v|pop.v.v local.a|push.v local.a|ret.v", {L(5), R(0)}, "", ""},
+        {args + "push.v local.a|push.d 0.5|sub.d.v|pop.v.v local.b|push.v local.b|ret.v", {R(3), U()}, "real", "2.5"},
+        {args + "push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v", {U(), R(1)}, "", ""},
+        {args + "push.v local.a|push.v local.b|set.v.v eq|bt yes" + branch, {R(1), R(1 + 1e-9)}, "real", "1"},
+        {args + "push.v local.a|push.v local.b|set.v.v gt|bt yes" + branch, {R(nan), R(nan)}, "real", "1"},
+        {args + "push.v local.a|push.v local.b|set.v.v lt|bf yes" + branch, {R(nan), R(1)}, "real", "1"},
+        {args + "push.v local.a|push.v local.b|set.v.v gt|bt yes" + branch, {S("b"), S("a")}, "real", "1"},
+        {args + "push.v local.a|push.d 2|set.d.v le|bt yes" + branch, {R(2), U()}, "real", "1"},
+        {args + "push.v local.a|push.d 2|set.d.v ne|bt yes" + branch, {R(2), U()}, "real", "0"},
+        {args + "push.v local.a|push.d 2|set.d.v ge|bf yes" + branch, {I(1), U()}, "real", "1"},
+        {"push.v local.q|push.d 1|add.d.v|pop.v.v local.q|push.v local.q|ret.v", {}, "error", ""},
+        {"push.d 2|pop.v.d local.a|push.d 10|conv.d.v|b mid|push.v local.a|mid:|push.d 1|add.d.v|pop.v.v local.a|"
+         "push.v local.a|ret.v", {}, "real", "11"},
+        {"push.v arg.argument1|push.v arg.argument0|add.v.v|ret.v", {S("x"), S("y")}, "string", "yx"},
+        {"push.v arg.argument2|ret.v", {R(1)}, "undefined", ""},
+    };
+    std::vector<int32_t> indices;
+    for (const FusedRow& row : rows) indices.push_back(Add("fused" + std::to_string(indices.size()), Lines(row.code.c_str())));
+    ASSERT_TRUE(LoadGame()) << Error();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        std::vector<RValue> copies(rows[i].args.size());
+        for (size_t k = 0; k < copies.size(); ++k) RValue_Copy(&copies[k], &rows[i].args[k]);
+        const Outcome fused = Run(indices[i], nullptr, rows[i].args);
+        VM_SetDebugLoop(true);
+        const Outcome plain = Run(indices[i], nullptr, copies);
+        VM_SetDebugLoop(false);
+        EXPECT_EQ(fused.kind, plain.kind) << rows[i].code;
+        EXPECT_EQ(fused.text, plain.text) << rows[i].code;
+        if (*rows[i].kind == 0) continue;
+        EXPECT_EQ(fused.kind, rows[i].kind) << rows[i].code << " gave " << fused.text;
+        if (std::string(rows[i].kind) == "error") EXPECT_NE(fused.text.find(rows[i].text), std::string::npos) << fused.text;
+        else EXPECT_EQ(fused.text, rows[i].text) << rows[i].code;
+    }
+}
+
 class Capture : public CConsole {
 public:
     int IsEnabled() override { return 1; }
