@@ -747,6 +747,14 @@ void AddQueuedCallbacks(const zk::Call& fn, const Value& queue, const Value& rec
     }
     fn.call(fun::ds_queue_destroy, queue);
 }
+// Ease, mode, delta, delay and duration from a play's or a redefinition's
+// positional list; one left undefined takes the template's value.
+void SetPositional(Value& record, const Value& arguments, const Value& model, const int32_t (&slots)[5]) {
+    for (int32_t k = 0; k < 5; ++k) {
+        const Value given = zk::At(arguments, k + 1);
+        zk::Store(record, slots[k], given.Kind() == KIND_UNDEFINED ? zk::At(model, slots[k]) : given);
+    }
+}
 }  // namespace
 
 // function TZKQ_Tween(_script, _args, _tween) — builds or restarts a tween
@@ -787,7 +795,10 @@ ZK_SCRIPT(TZKQ_Tween) {
         } else {
             const int32_t slots[] = {tween::kTarget, tween::kEase, tween::kMode, tween::kDelta, tween::kDelay,
                                      tween::kDuration};
-            for (int32_t k = 0; k < 6; ++k) zk::Store(record, slots[k], zk::At(arguments, k + 1));
+            // A setting left undefined (a short call's padding) keeps the template's.
+            zk::Store(record, slots[0], zk::At(arguments, 1));
+            for (int32_t k = 1; k < 6; ++k)
+                if (zk::At(arguments, k + 1).Kind() != KIND_UNDEFINED) zk::Store(record, slots[k], zk::At(arguments, k + 1));
             i = 6;
         }
         MapSet(fn, Sys(sys, var::TweenIndexMap), index, record);
@@ -814,7 +825,7 @@ ZK_SCRIPT(TZKQ_Tween) {
                 zk::Store(record, tween::kAmount, 0.0);
                 zk::Store(record, tween::kCaller, HeldSelf(fn, fn.self));
                 if (zk::At(arguments, 0).Kind() == KIND_UNDEFINED) {
-                    for (int32_t k = 0; k < 5; ++k) zk::Store(record, slots[k], zk::At(arguments, k + 1));
+                    SetPositional(record, arguments, Sys(sys, var::TweenDefault), slots);
                     i = 5;
                 }
             }
@@ -822,7 +833,7 @@ ZK_SCRIPT(TZKQ_Tween) {
             raw = zk::NewArray();
             zk::Store(record, tween::kCaller, HeldSelf(fn, fn.self));
             if (zk::At(arguments, 0).Kind() == KIND_UNDEFINED) {
-                for (int32_t k = 0; k < 5; ++k) zk::Store(record, slots[k], zk::At(arguments, k + 1));
+                SetPositional(record, arguments, Sys(sys, var::TweenDefault), slots);
                 i = 5;
             }
         }

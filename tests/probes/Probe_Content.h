@@ -95,4 +95,5 @@ void Probe_AddDebug(Pack::Game* game);
 // The ease blade: the same with a room where a saw blade slides in on an
 // overshooting ease, and a fourth animation curve; without the named curves,
 // the game's three are renamed.
-bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error);
+// A room named rm_tween_dotween makes the blade slide in through DoTween.
+bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error, const char* roomName = "rm_tween_ease");

@@ -98,7 +98,7 @@ bool Probe_AddTweenPatrol(Pack::Game* game, std::string* error) {
     return AddFirstRoom(std::move(content), "rm_tween_patrol", DarkRoom(100, 130, blades), game, error);
 }
 
-bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error) {
+bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error, const char* roomName) {
     Pack::Content content = Game_Content();
     AddBlades(content);
     zk::ObjectId blade{zk::kNoAsset};
@@ -113,5 +113,5 @@ bool Probe_AddTweenEase(Pack::Game* game, bool namedCurves, std::string* error) 
     content.curves.push_back({"crv_tween_steps", NextIndex(content.curves), steps});
     Pack::RoomProps room = DarkRoom(160, 60, {{blade, 0, 30}});
     room.views[0].viewX = -20;
-    return AddFirstRoom(std::move(content), "rm_tween_ease", room, game, error);
+    return AddFirstRoom(std::move(content), roomName, room, game, error);
 }

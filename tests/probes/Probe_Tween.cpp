@@ -213,6 +213,9 @@ ZK_EVENT(o_TweenPatrol, Step) {
 // (`zentrik_probe_pack --tween-ease`, `--tween-ease-plain`).
 
 ZK_VARIABLE(ShortCodesEase)
+ZK_BUILTIN_VARIABLE(room)
+ZK_FUNCTION(room_get_name)
+ZK_DECLARE_SCRIPT(DoTween);
 ZK_FUNCTION(ds_map_size)
 ZK_DECLARE_SCRIPT(EaseOutBack);
 ZK_DECLARE_SCRIPT(TweenCreate);
@@ -230,6 +233,12 @@ ZK_EVENT(o_TweenEase, Create) {
     fn.line(1);
     fn.self[var::mSteps] = 0;
     fn.line(2);
+    // In rm_tween_dotween: DoTween(id, EaseOutBack, 0, 1, "x", 0, 100) — one second of frames.
+    if (Text(fn, fn.call(fun::room_get_name, fn.builtin(var::room))) == ZK_STR("rm_tween_dotween")) {
+        fn.call(zkc_Script_DoTween, fn.self[var::id], zk::FunctionRef(zkc_Script_EaseOutBack_code), 0.0, 1.0,
+                ZK_STR("x"), 0.0, 100.0, zk::Value::Undefined(), zk::Value::Undefined());
+        return;
+    }
     fn.call(zkc_Script_TweenFire, fn.self[var::id], zk::FunctionRef(zkc_Script_EaseOutBack_code), 0.0,
             zk::Value::Bool(false), 0.0, 60.0, ZK_STR("x"), 0.0, 100.0);
     fn.line(3);

@@ -67,6 +67,7 @@ void PrintHelp() {
         "  --tween-ease        the same, with a saw blade sliding in on an overshooting ease,\n"
         "                      and a fourth animation curve\n"
         "  --tween-ease-plain  the same, the game's three named curves renamed\n"
+        "  --tween-dotween     the ease blade sliding in through DoTween over one second\n"
         "\nOptions:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
         "  --help              show this text and exit\n");
@@ -114,7 +115,7 @@ int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend
             return 1;
         }
     } else if (tweenEase != 0) {
-        if (!Probe_AddTweenEase(&game, tweenEase == 1, &error)) {
+        if (!Probe_AddTweenEase(&game, tweenEase != 2, &error, tweenEase == 3 ? "rm_tween_dotween" : "rm_tween_ease")) {
             std::fprintf(stderr, "zentrik_probe_pack: the ease blade: %s\n", error.c_str());
             return 1;
         }
@@ -170,6 +171,8 @@ int main(int argc, char** argv) {
             tweenPatrol = true;
         } else if (std::strcmp(arg, "--tween-ease") == 0 || std::strcmp(arg, "--tween-ease-plain") == 0) {
             tweenEase = std::strcmp(arg, "--tween-ease") == 0 ? 1 : 2;
+        } else if (std::strcmp(arg, "--tween-dotween") == 0) {
+            tweenEase = 3;
         } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
             output = argv[++i];
         } else {

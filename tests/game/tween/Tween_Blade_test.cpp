@@ -124,4 +124,29 @@ TEST(TweenBlade, ABladeSlidesInPastItsPlaceOnEaseOutBackAndSettles) {
     EXPECT_EQ(LineOf(plain.Path() / "log", "tweenease: keys"), "tweenease: keys 135 curve 0.80");
 }
 
+// The same blade slid in by the animation wrapper: one second of delta
+// time on the overshooting ease, so it passes its place to about 110 and
+// rests at 100; the captured frames show it where its x says.
+TEST(TweenBlade, DoTweenSlidesTheBladeInOverOneSecond) {
+    const testsupport::TempDir dir{"zentrik_tween_dotween"};
+    ASSERT_TRUE(testsupport::PackProbe(dir, "--tween-dotween"));
+    std::filesystem::create_directories(dir.Path() / "frames");
+    ASSERT_EQ(testsupport::RunProbe(dir, "ZENTRIK_MAX_FRAMES=70 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_AUDIO_DEVICE=null "
+                                         "ZENTRIK_CAPTURE_DIR=" + (dir.Path() / "frames").string() +
+                                             " ZENTRIK_CAPTURE_FRAMES=1,30,69"),
+              0);
+    const std::map<int, double> xs = Steps(dir.Path() / "log", "tweenease:");
+    ASSERT_GE(xs.size(), 68u);
+    double peak = 0, last = -1;
+    for (const auto& [step, x] : xs) peak = std::max(peak, x), last = x;
+    EXPECT_NEAR(peak, 110, 1) << "past its place";
+    EXPECT_EQ(last, 100) << "and at rest";
+    EXPECT_NEAR(xs.at(1), 0, 2) << "starting from the left";
+    for (int frame : {1, 30, 69}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06d.png", frame);
+        EXPECT_NEAR(BladeMiddle(dir.Path() / "frames" / name), (xs.at(frame) - kViewLeft) * kScale, 3) << "frame " << frame;
+    }
+}
+
 }  // namespace
