@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the sample game headless end to end, twice with the test clock: both
 # runs must end with status 0, print the same log, and report the events of
-# the first room, the room change and the end of the game in order.
+# the intro, the first room, the room change and the end of the game in
+# order.
 # Usage: sample_run.sh ZENTRIK ZENTRIK_PACK
 set -u
 zentrik=$1
@@ -52,9 +53,10 @@ while IFS= read -r expected; do
     fi
     last=$line
 done <<'LINES'
+sample: game start (intro)
+sample: intro ends
 sample: controller created (room 0, step 0)
 sample: game speed 60
-sample: game start (room 0
 sample: room start (room 0, step 0)
 sample: blades in the room 3
 sample: begin step (room 0, step 0)

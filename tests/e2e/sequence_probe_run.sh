@@ -3,7 +3,8 @@
 # instance's pixels must show the sprite's frames in its sequence's order
 # (red, green, blue, yellow), and the sequence element's tracks must stand
 # where the frame puts them: the red box moved 2 pixels a frame, the yellow
-# box turned and scaled, the nested sequence's green box, the text, and the
+# box turned and scaled, the nested sequence's green box, the text, wrapped
+# text clipped to its frame, and the
 # instance track's blue follower until frame 30.
 # Usage: sequence_probe_run.sh ZENTRIK_PROBES PROBE_PACK_TOOL
 set -u
@@ -66,6 +67,11 @@ for name, colour in zip(frames, want):
         fail("the nested sequence's box is at %s, expected (200, 40)" % (green,))
     if not box(WHITE, 20, 140, 120, 220):
         fail("the text track drew nothing")
+    if not box(WHITE, 130, 150, 192, 187):
+        fail("the wrapped text drew nothing in its frame")
+    spill = box(WHITE, 120, 189, 230, 240)
+    if spill:
+        fail("the wrapped text shows outside its frame at %s" % (spill,))
     blue = box(BLUE, 230, 140, 320, 180)
     if frame < 30 and (not blue or abs(blue[0] - (240 + 2 * frame)) > 1):
         fail("the follower is at %s, expected x %d" % (blue, 240 + 2 * frame))

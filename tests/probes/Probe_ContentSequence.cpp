@@ -5,8 +5,8 @@
 // element plays "seq_probe" at one frame a step: a white box moving right
 // from (20, 20) by 2 pixels a frame, tinted red; a yellow one turned by 45
 // degrees and scaled by 2 at (270, 30); a nested sequence drawing a green
-// box at (200, 40); a text track at (20, 140) twice the size; and an
-// instance track whose blue follower moves right from (240, 150) and hides
+// box at (200, 40); a text track at (20, 140) twice the size; wrapped text
+// clipped to its frame at (130, 150); and an instance track whose blue follower moves right from (240, 150) and hides
 // from frame 30.
 #include "Probe_Content.h"
 
@@ -91,6 +91,19 @@ void AddSequenceElement(Pack::Game* game) {
     text.keyframes = {Key(0, 60, words)};
     text.children = {Pair("position", 14, 1, 20, 140, 20, 140), Pair("scale", 15, 1, 2, 2, 2, 2)};
 
+    // Wrapped text in a frame of 60 x 36 at (130, 150): one word a line,
+    // the font's glyphs sit about 20 pixels below the line's top, so the
+    // first line shows, the second is cut at the frame's foot and the rest
+    // are clipped away.
+    Pack::SeqTrack wrapped;
+    wrapped.type = "TextTrack";
+    wrapped.name = "wrapped";
+    Pack::SeqChannel lines;
+    lines.text = "SEQ SEQ SEQ SEQ";
+    lines.wrap = 1;
+    wrapped.keyframes = {Key(0, 60, lines)};
+    wrapped.children = {Pair("position", 14, 1, 130, 150, 130, 150), Pair("frameSize", 20, 1, 60, 36, 60, 36)};
+
     Pack::SeqTrack follower;
     follower.type = "InstanceTrack";
     follower.name = "follower";
@@ -102,7 +115,7 @@ void AddSequenceElement(Pack::Game* game) {
     main.length = 60;
     main.playbackSpeed = 60;
     // The reader lists tracks from the file's last: the box is drawn last.
-    main.tracks = {box, spinner, nested, text, follower};
+    main.tracks = {box, spinner, nested, text, wrapped, follower};
 
     Pack::SeqTrack innerBox;
     innerBox.type = "GraphicTrack";

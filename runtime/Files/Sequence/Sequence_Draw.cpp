@@ -24,8 +24,10 @@
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -174,6 +176,78 @@ void DrawInstances(const DrawContext& c, CSequence* sequence, SequenceTrack* tra
     });
 }
 
+// Wrapped text that overflows its frame is clipped to the frame with a
+// stencil level: the frame's quad is written into the stencil with colour
+// and depth writes off, the text is drawn where the stencil holds the level,
+// and the quad is drawn again to clear it. The states a level changes are
+// saved once, when the first level opens, and put back when the last closes.
+constexpr uint32_t kUnchanged = 0xCAFEBABEu;
+constexpr int32_t kClipStates[] = {RS_STENCILREF,       RS_STENCILENABLE, RS_STENCILFUNC,
+                                   RS_STENCILPASS,      RS_COLORWRITEENABLE, RS_ZWRITEENABLE,
+                                   RS_ALPHATESTENABLE,  RS_ALPHATESTREF,  RS_ALPHATESTFUNC};
+constexpr int32_t kClipStateCount = static_cast<int32_t>(sizeof(kClipStates) / sizeof(kClipStates[0]));
+using ClipRecord = std::array<uint32_t, kClipStateCount>;
+std::vector<ClipRecord> g_clipLevels;
+ClipRecord g_clipBase;
+
+void ApplyClipRecord(const ClipRecord& record) {
+    for (int32_t i = 0; i < kClipStateCount; ++i)
+        if (record[static_cast<size_t>(i)] != kUnchanged) g_RenderStates.SetRenderState(kClipStates[i], record[static_cast<size_t>(i)]);
+}
+
+// Alpha testing passes every pixel of the quad when it was off.
+void ClipQuad(const DrawContext& c, float width, float height, bool alphaTestWasOff) {
+    if (alphaTestWasOff) {
+        g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 1);
+        g_RenderStates.SetRenderState(RS_ALPHATESTREF, 0);
+        g_RenderStates.SetRenderState(RS_ALPHATESTFUNC, CMP_GREATER);
+    }
+    const uint32_t white = 0xFFFFFFFFu;
+    GR_Draw_Rectangle(c.layerX, c.layerY, c.layerX + width + 1.0f, c.layerY + height + 1.0f, white, white, white, white,
+                      false);
+}
+
+void OpenTextClip(const DrawContext& c, float width, float height) {
+    const bool first = g_clipLevels.empty();
+    if (first) {
+        for (int32_t i = 0; i < kClipStateCount; ++i)
+            g_clipBase[static_cast<size_t>(i)] = g_RenderStates.GetRenderState(kClipStates[i]);
+        g_RenderStates.SetRenderState(RS_STENCILENABLE, 1);
+    }
+    ClipRecord record;
+    record.fill(kUnchanged);
+    record[0] = static_cast<uint32_t>(g_clipLevels.size() + 1);  // the reference value
+    record[2] = CMP_GREATER;
+    record[3] = STENCILOP_REPLACE;
+    record[4] = 0;
+    record[5] = 0;
+    g_clipLevels.push_back(record);
+    ApplyClipRecord(record);
+    const bool alphaTestWasOff = g_clipBase[6] == 0;
+    ClipQuad(c, width, height, alphaTestWasOff);
+    g_RenderStates.SetRenderState(RS_STENCILPASS, STENCILOP_INCRSAT);
+    g_RenderStates.SetRenderState(RS_STENCILFUNC, first ? CMP_LESSEQUAL : CMP_EQUAL);
+    g_RenderStates.SetRenderState(RS_COLORWRITEENABLE, first ? g_clipBase[4] : 0);
+    g_RenderStates.SetRenderState(RS_ZWRITEENABLE, first ? g_clipBase[5] : 0);
+    if (alphaTestWasOff) {
+        g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 0);
+        g_RenderStates.SetRenderState(RS_ALPHATESTREF, g_clipBase[7]);
+        g_RenderStates.SetRenderState(RS_ALPHATESTFUNC, g_clipBase[8]);
+    }
+}
+
+void CloseTextClip(const DrawContext& c, float width, float height) {
+    if (g_clipLevels.empty()) return;
+    g_RenderStates.SetRenderState(RS_STENCILPASS, STENCILOP_ZERO);
+    g_RenderStates.SetRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    g_RenderStates.SetRenderState(RS_COLORWRITEENABLE, 0);
+    g_RenderStates.SetRenderState(RS_ZWRITEENABLE, 0);
+    ClipQuad(c, width, height, g_clipBase[6] == 0);
+    g_clipLevels.pop_back();
+    if (!g_clipLevels.empty()) ApplyClipRecord(g_clipLevels.back());
+    else ApplyClipRecord(g_clipBase);
+}
+
 void DrawText(const DrawContext& c, CSequence* sequence, SequenceTrack* track, const SequenceEvalValues& v,
               float head) {
     SequenceKeyframeStore* store;
@@ -217,7 +291,11 @@ void DrawText(const DrawContext& c, CSequence* sequence, SequenceTrack* track, c
     params.dropShadowOffsetY = t.shadowOffsetY;
     params.dropShadowColour = t.shadowColour;
     params.dropShadowAlpha = t.shadowAlpha;
+    const bool clipped =
+        framed && data->m_wrap != 0 && (width > v.frameSizeX + 2.0f || height > v.frameSizeY + 2.0f);
+    if (clipped) OpenTextClip(c, v.frameSizeX, v.frameSizeY);
     GR_Text_DrawBlock(&lines, t.effectsEnabled ? &params : nullptr, c.layerX, c.layerY, v.characterSpacing);
+    if (clipped) CloseTextClip(c, v.frameSizeX, v.frameSizeY);
     GR_Text_SetFont(font);
     GR_Draw_SetAlpha(static_cast<float>(colourBefore >> 24) / 255.0f);
     GR_Draw_SetColour(static_cast<int32_t>(colourBefore & 0xFFFFFFu));

@@ -1,7 +1,8 @@
 // The sample game end to end, as a player sees and hears it: a headless run
-// of the packed game draws its three blades as sprites along their rows, and
-// the sound its controller plays when the room starts reaches the output
-// device (the file device's WAV).
+// of the packed game plays its intro (the title slides up and fades in),
+// then draws its three blades as sprites along their rows, and the intro's
+// chime and the sound its controller plays when the room starts reach the
+// output device (the file device's WAV).
 #include "BuildPaths.h"
 #include "support/TempDir.h"
 
@@ -30,21 +31,56 @@ struct SampleRun : ::testing::Test {
         ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --sample -o " + game + " > /dev/null 2>&1").c_str()), 0);
         const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() +
                                     " ZENTRIK_CAPTURE_DIR=" + (m_dir / "frames").string() +
-                                    " ZENTRIK_CAPTURE_FRAMES=2 ZENTRIK_AUDIO_DEVICE=file:" + (m_dir / "out.wav").string() +
+                                    " ZENTRIK_CAPTURE_FRAMES=20,58,62 ZENTRIK_AUDIO_DEVICE=file:" + (m_dir / "out.wav").string() +
                                     " timeout -k 5 120 " + ZENTRIK_EXECUTABLE + " -headless -game " + game + " > " +
                                     (m_dir / "log").string() + " 2>&1";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    // The second captured frame, RGBA.
-    bool ReadFrame(png_image* png, std::vector<uint8_t>* rgba) {
+    // A captured frame, RGBA: by default the first room's second frame (the
+    // intro fills frames 1 to 59, the room change's frame is not shown).
+    bool ReadFrame(png_image* png, std::vector<uint8_t>* rgba, const char* name = "frame_000062.png") {
         png->version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(png, (m_dir / "frames" / "frame_000002.png").c_str())) return false;
+        if (!png_image_begin_read_from_file(png, (m_dir / "frames" / name).c_str())) return false;
         png->format = PNG_FORMAT_RGBA;
         rgba->resize(PNG_IMAGE_SIZE(*png));
         return png_image_finish_read(png, nullptr, rgba->data(), 0, nullptr) != 0;
     }
     testsupport::TempDir m_dir{"zentrik_sample"};
 };
+
+// The intro's title slides up from y 320 to 220 and fades in over its first
+// 40 frames: a third of the way it is lower and dimmer than at its end.
+TEST_F(SampleRun, TheIntroTitleSlidesUpAndFadesIn) {
+    const struct {
+        const char* frame;
+        double centreMin, centreMax;
+        int32_t redMin, redMax;
+    } rows[] = {{"frame_000020.png", 255, 285, 0x50, 0xC0}, {"frame_000058.png", 215, 225, 0xE8, 0xFF}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.frame);
+        png_image png{};
+        std::vector<uint8_t> rgba;
+        ASSERT_TRUE(ReadFrame(&png, &rgba, r.frame));
+        // Down the column x 300: the rows the banner covers (not the intro
+        // room's near-black), and the red of its body just above its stripe.
+        const uint32_t x = 300;
+        double sum = 0;
+        int32_t count = 0;
+        for (uint32_t y = 0; y < png.height; ++y) {
+            const uint8_t* p = &rgba[(static_cast<size_t>(y) * png.width + x) * 4];
+            if (p[0] < 0x20 && p[1] < 0x20 && p[2] < 0x20) continue;
+            sum += y;
+            ++count;
+        }
+        ASSERT_GT(count, 50);
+        const double centre = sum / count;
+        EXPECT_GE(centre, r.centreMin);
+        EXPECT_LE(centre, r.centreMax);
+        const uint8_t red = rgba[(static_cast<size_t>(std::lround(centre) - 14) * png.width + x) * 4];
+        EXPECT_GE(red, r.redMin);
+        EXPECT_LE(red, r.redMax);
+    }
+}
 
 TEST_F(SampleRun, TheBladesAreDrawnAsSpritesAlongTheirRows) {
     png_image png{};
@@ -129,7 +165,7 @@ TEST_F(SampleRun, TheControllerShowsItsVisitsInTheContentFont) {
     for (uint32_t x = 26; x < 60; ++x) EXPECT_FALSE(white(x, 22)) << "past the text, x " << x;
 }
 
-TEST_F(SampleRun, TheRoomStartSoundReachesTheOutput) {
+TEST_F(SampleRun, TheIntroChimeThenTheRoomStartSoundReachTheOutput) {
     std::ifstream in(m_dir / "out.wav", std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes.size(), 44u);
@@ -150,21 +186,29 @@ TEST_F(SampleRun, TheRoomStartSoundReachesTheOutput) {
         std::memcpy(&sample, &bytes[at], 4);
         left.push_back(sample);
     }
-    // The tone starts with the first room, loud, at 660 Hz.
-    size_t onset = 0;
-    while (onset < left.size() && std::fabs(left[onset]) < 0.01f) ++onset;
-    ASSERT_LT(onset, left.size()) << "the output is silent";
+    // The intro's chime (440 Hz) comes first; after a silence, the first
+    // room's tone (660 Hz). Both loud.
     const size_t span = rate / 20;  // 50 ms
-    ASSERT_LT(onset + span, left.size());
-    float peak = 0.0f;
-    int32_t crossings = 0;
-    for (size_t i = onset; i < onset + span; ++i) {
-        peak = std::max(peak, std::fabs(left[i]));
-        crossings += (left[i] < 0.0f) != (left[i + 1] < 0.0f) ? 1 : 0;
+    size_t at = 0;
+    for (const double expected : {440.0, 660.0}) {
+        SCOPED_TRACE(expected);
+        while (at < left.size() && std::fabs(left[at]) < 0.01f) ++at;
+        ASSERT_LT(at + span, left.size()) << "the output falls silent";
+        float peak = 0.0f;
+        int32_t crossings = 0;
+        for (size_t i = at; i < at + span; ++i) {
+            peak = std::max(peak, std::fabs(left[i]));
+            crossings += (left[i] < 0.0f) != (left[i + 1] < 0.0f) ? 1 : 0;
+        }
+        EXPECT_GT(peak, 0.2f);
+        EXPECT_NEAR(crossings / 2.0 / 0.05, expected, 40.0);
+        // On to the end of this tone: 20 ms without a loud sample.
+        size_t quiet = 0;
+        while (at < left.size() && quiet < rate / 50) {
+            quiet = std::fabs(left[at]) < 0.01f ? quiet + 1 : 0;
+            ++at;
+        }
     }
-    EXPECT_GT(peak, 0.2f);
-    const double frequency = crossings / 2.0 / 0.05;
-    EXPECT_NEAR(frequency, 660.0, 40.0);
 }
 
 }  // namespace

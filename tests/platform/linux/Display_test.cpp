@@ -44,12 +44,12 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
     ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --sample -o " + game + " > /dev/null 2>&1").c_str()), 0);
     const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
                                 " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
-                                " ZENTRIK_CAPTURE_FRAMES=1,2-3 timeout -k 5 120 " + ZENTRIK_EXECUTABLE +
+                                " ZENTRIK_CAPTURE_FRAMES=61,62-63 timeout -k 5 120 " + ZENTRIK_EXECUTABLE +
                                 " -headless -game " + game + " > " + (dir / "log").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 
     int captured = 0;
-    for (const char* name : {"frame_000001.png", "frame_000002.png", "frame_000003.png"}) {
+    for (const char* name : {"frame_000061.png", "frame_000062.png", "frame_000063.png"}) {
         const fs::path path = dir / "frames" / name;
         if (!fs::exists(path)) continue;  // a frame that changed room is not presented
         ++captured;
@@ -57,7 +57,8 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
         ASSERT_TRUE(ReadPNG(path, &image)) << path;
         EXPECT_EQ(image.width, 800u);
         EXPECT_EQ(image.height, 480u);
-        // Inside its ring of 16-pixel wall tiles, the sample room shows its
+        // The intro fills frames 1 to 59. Inside its ring of 16-pixel wall
+        // tiles, the sample's first room shows its
         // background layer's colour except where its three blades (grey
         // discs, edges filtered as they turn) and the controller's digit are.
         const uint32_t background = 0xFF202830, body = 0xFFC8C8C8;
@@ -75,7 +76,7 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
         EXPECT_GT(bladePixels, 3u * 300) << name;
     }
     EXPECT_GE(captured, 2);
-    EXPECT_FALSE(fs::exists(dir / "frames" / "frame_000004.png"));
+    EXPECT_FALSE(fs::exists(dir / "frames" / "frame_000064.png"));
 }
 
 }  // namespace

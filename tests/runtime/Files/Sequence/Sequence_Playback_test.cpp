@@ -8,6 +8,7 @@
 #include "Room/Room_Layout.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Function/Function_Resource.h"
+#include "Particle/Particle_Main.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Main.h"
@@ -288,6 +289,38 @@ TEST_F(Playback, SequenceBuiltinsAnswerAsRows) {
     testbuiltins::Result listed = Call("sequence_get_objects", {objects->m_index});
     ASSERT_EQ(KindOf(listed.v), KIND_ARRAY);
     EXPECT_EQ(listed.v.pArray->m_pArray[0].v64, RefType_Encode(REFTYPE_OBJECT, 0));
+}
+
+TEST_F(Playback, AParticleTracksBurstEmitterBurstsAgainWhenTheInstanceWraps) {
+    CSequence* s = NewSequence(1, 4);
+    SequenceTrack* track = SequenceTrack_Create(SEQ_TRACK_PARTICLE);
+    AddKey(track, SequenceKeyframeData_Create(SEQ_TRACK_PARTICLE), 0, 4);
+    s->AddTrack(track);
+    const int32_t element = Play(s);
+    CSequenceInstance* instance = InstanceOf(element);
+    ASSERT_NE(instance, nullptr);
+    // The system the drawing would create, with one burst emitter of long-lived particles.
+    const int32_t system = ParticleSystem_New(-1, false, nullptr);
+    ParticleSystem_SetAutoUpdate(system, false);
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetLife(type, 1000, 1000);
+    const int32_t emitter = ParticleEmitter_Create(system);
+    ParticleEmitter_SetRegion(system, emitter, 0, 10, 0, 10, 0, 0);
+    ParticleEmitter* e = ParticleEmitter_Get(system, emitter);
+    e->mode = 1;
+    e->type = type;
+    e->number = 5;
+    instance->m_particles.Insert(track->m_id, system);
+    // Head 0 -> 3 does not wrap; the step to 4 wraps to 0 and the next wrap
+    // is four steps on.
+    const struct {
+        int32_t steps, particles;
+    } rows[] = {{3, 0}, {1, 5}, {3, 5}, {1, 10}};
+    for (const auto& r : rows) {
+        Steps(r.steps);
+        EXPECT_EQ(ParticleSystem_CountParticles(system), r.particles) << "head " << N("layer_sequence_get_headpos", {element});
+    }
+    ParticleType_Destroy(type);
 }
 
 }  // namespace
