@@ -16,10 +16,11 @@ run_windowed() {
 # SDL audio on its dummy driver: the real output path, with no sound server needed.
 SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$_work/save" "$_program" -game "$_game" >"$_work/out" 2>&1 &
 pid=\$!
-# Until the window is there and has shown some frames.
+# Until the window is there and has shown some frames (up to 90 s: a busy
+# two-core machine takes long to load the gallery's art and music).
 tries=0
 until python3 "$here/x11_window.py" find "Made with Zentrik"; do
-    tries=\$((tries + 1)); [ \$tries -gt 150 ] && { echo "no window"; kill \$pid; exit 3; }
+    tries=\$((tries + 1)); [ \$tries -gt 450 ] && { echo "no window"; kill \$pid; exit 3; }
     sleep 0.2
 done
 sleep $_settle
@@ -29,7 +30,7 @@ wait \$pid
 echo "status \$?" >"$_work/status"
 SESSION
     chmod +x "$_work/session.sh"
-    timeout 150 xvfb-run -a -s "-screen 0 $_screen -retro -fbdir $_work/fb" "$_work/session.sh"
+    timeout 240 xvfb-run -a -s "-screen 0 $_screen -retro -fbdir $_work/fb" "$_work/session.sh"
     if [ ! -f "$_work/status" ]; then
         echo "the session did not finish"; cat "$_work/out" 2>/dev/null; exit 1
     fi
