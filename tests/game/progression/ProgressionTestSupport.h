@@ -5,6 +5,7 @@
 #pragma once
 #include "game/entities/EntitiesTestSupport.h"
 #include "progression/Progression.h"
+#include "support/TempDir.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,14 +21,11 @@ using entitiestest::Script;
 using testsupport::GameHarness;
 using zk::Value;
 
-// A fresh folder below the system's temporary folder, removed afterwards.
+// A fresh folder below the system's temporary folder, removed afterwards,
+// with the save tests' file helpers.
 struct TempDir {
-    std::string path;
-    TempDir() {
-        char pattern[] = "/tmp/zentrik-progression-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
+    testsupport::TempDir folder{"zentrik-progression"};
+    std::string path = folder.String();
     std::string File(const std::string& name) const { return path + "/" + name; }
     void Write(const std::string& name, const std::string& text) const { std::ofstream(File(name), std::ios::binary) << text; }
     std::string Read(const std::string& name) const {
