@@ -190,7 +190,7 @@ double Scale(Transit& t, const GameHarness::Frame& f) {
     const Value camera = t.game.Call("view_get_camera", {Value(0.0)});
     return f.height / t.game.Call("camera_get_view_height", {camera}).Real();
 }
-constexpr int32_t kTileHeight = 24;  // of the cloud tile, in view units
+constexpr int32_t kTileWidth = 48, kTileHeight = 24;  // of the cloud tile, in view units
 constexpr int32_t kPuffRow = 14;     // a row of the tile through its puffs and the gaps between them
 // Rows of the frame that are all of one look (every fourth row of the range).
 bool RowsAre(const GameHarness::Frame& f, int32_t from, int32_t to, Look look) {
@@ -299,6 +299,11 @@ TEST(HarnessScreensTransit, TheEdgesOfTheWipe) {
             const GameHarness::Frame f = t.game.Capture();
             EXPECT_EQ(LookAt(f, 1, 1), kCurtain);
             EXPECT_NEAR(CountRow(f, 4, kCurtain), f.width * 2 / 3.0, 3);
+            // The cloud row's solid band, just below the edge, overhangs
+            // the curtain on the right as the screen's width had it.
+            const double reach = width + screens::CloudRowAcross(width, kTileWidth).overhang;
+            const int32_t band = static_cast<int32_t>((t.game.Member(out, "mCloudHeight").Real() + 2) * Scale(t, f));
+            EXPECT_NEAR(CountRow(f, band, kCurtain), f.width * reach / (width * 1.5), 3);
             EXPECT_EQ(t.game.Member(out, "mScreenWidth").Real(), width);
             EXPECT_EQ(t.game.Member(out, "mScreenHeight").Real(), height);
         }
