@@ -97,7 +97,8 @@ ZK_METHOD(TransitOutState, OnEvent) {
 }
 
 // OnDraw = function() {
-//     draw_sprite_ext(spr_pixel, 0, get_screen_left(), get_screen_top(), mScreenWidth, mCloudHeight, 0, mCloudColor, 1);
+//     draw_sprite_ext(spr_pixel, 0, get_screen_left(), get_screen_top(),
+//                     mScreenWidth, mCloudHeight, 0, mCloudColor, 1);
 //     (the cloud row, hanging below the edge)
 // };
 ZK_METHOD(TransitOutState, OnDraw) {

@@ -67,10 +67,11 @@ ZK_METHOD(TestTransitScreen, OnUpdate) {
     fn.self[var::mUpdates] += 1;
     if (Value(fn.self[var::mUpdates]) != 2 || Value(fn.self[var::mKind]) == 2) return;
     const Value manager = zk::global[var::gameStateManager];
-    if (Value(fn.self[var::mKind]) == 0)
-        fn.callOn(manager, var::PushState, zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_TestTransitScreen_GoOn)));
-    else
-        fn.callOn(manager, var::PushState, zk::New(fn, zkc_Script_TransitOutState_code));
+    const Value transit =
+        Value(fn.self[var::mKind]) == 0
+            ? zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_TestTransitScreen_GoOn))
+            : zk::New(fn, zkc_Script_TransitOutState_code);
+    fn.callOn(manager, var::PushState, transit);
 }
 ZK_METHOD(TestTransitScreen, GoOn) {
     Note(fn, ":callback");
@@ -172,7 +173,9 @@ struct Transit {
 enum Look { kCurtain, kA, kB, kOther };
 Look LookAt(const GameHarness::Frame& f, int32_t x, int32_t y) {
     const uint8_t* p = f.At(x, y);
-    auto near = [&](int r, int g, int b) { return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8; };
+    auto near = [&](int r, int g, int b) {
+        return std::abs(p[0] - r) <= 8 && std::abs(p[1] - g) <= 8 && std::abs(p[2] - b) <= 8;
+    };
     if (near(200, 70, 48)) return kCurtain;
     if (near(0, 0xB0, 0)) return kA;
     if (near(0, 0, 0xB0)) return kB;
@@ -309,7 +312,8 @@ TEST(HarnessScreensTransit, TheEdgesOfTheWipe) {
         }
         if (top == "TransitInState") {
             in = t.Top();
-            inReachedTheBottomOnStack |= t.game.Member(in, "mCloudHeight").Real() >= t.game.Member(in, "mScreenHeight").Real();
+            inReachedTheBottomOnStack |=
+                t.game.Member(in, "mCloudHeight").Real() >= t.game.Member(in, "mScreenHeight").Real();
         }
     }
     EXPECT_EQ(t.Stack(), "A");

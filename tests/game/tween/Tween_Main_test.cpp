@@ -313,7 +313,8 @@ TEST(HarnessTweenMain, DoTweenFromAPushedStateFollowsTheClockAndFinishesOnce) {
     const Value index = t.game.Member(t.game.Global("TZKQ"), "TweenIndex");
     ASSERT_TRUE(t.game.PushState("TestTweenRoadState", {0}));
     const Value states = t.game.Member(t.game.Global("gameStateManager"), "mStates");
-    const Value state = t.game.Call("ds_list_find_value", {states, Num(t.game.Call("ds_list_size", {states}).Real() - 1)});
+    const Value top = Num(t.game.Call("ds_list_size", {states}).Real() - 1);
+    const Value state = t.game.Call("ds_list_find_value", {states, top});
     const Value id = t.game.Member(t.game.Global("TZKQ"), "TweenIndex");
     EXPECT_EQ(id.Real(), index.Real() + 1) << "one tween fired on entering";
     std::vector<double> vs;
