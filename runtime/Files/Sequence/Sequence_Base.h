@@ -7,11 +7,19 @@
 
 #include <cstdint>
 
+namespace SequenceDetail {
+extern int64_t g_changeCounter;
+}  // namespace SequenceDetail
 // The counter's current value (1 at start). It is 64 bits wide and never
-// wraps; nothing outside the module sees it.
-int64_t Sequence_ChangeCounter();
+// wraps; nothing outside the module sees it. Inline: every channel read of
+// every playing track asks it.
+inline int64_t Sequence_ChangeCounter() { return SequenceDetail::g_changeCounter; }
 // The current value, after which the counter is one higher.
 int64_t Sequence_NextChangeStamp();
+// An edit no object's stamp records (a property of a track, a sequence or an
+// evaluated node): the counter moves, so that every cache that depends on
+// it is made again.
+inline void Sequence_NoteEdit() { ++SequenceDetail::g_changeCounter; }
 
 class SequenceBaseObject : public CObjectBase {
 public:

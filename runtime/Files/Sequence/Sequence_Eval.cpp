@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Point lists
@@ -96,6 +97,17 @@ void AddKeyframePoints(SequenceParamTrack* track, std::vector<SequenceParamTrack
         points->push_back({key->m_frame + s.x * duration, s.y * scale});
 }
 
+// Counts the points, notes whether their times never fall and starts the
+// reads' hint afresh.
+void FinishList(SequenceParamTrack::Channel* list) {
+    const std::vector<SequenceParamTrack::Point>& p = list->points;
+    list->count = static_cast<int32_t>(p.size());
+    list->hint = 0;
+    list->sorted = true;
+    for (size_t i = 1; i < p.size(); ++i)
+        if (!(p[i - 1].time <= p[i].time)) list->sorted = false;
+}
+
 }  // namespace
 
 void SequenceParamTrack::BuildChannelPoints(int32_t channel, float length) {
@@ -107,7 +119,7 @@ void SequenceParamTrack::BuildChannelPoints(int32_t channel, float length) {
     const SequenceKeyframeStore* store = LinkChainEnd()->m_store;
     const int32_t n = store ? store->GetKeyframeCount() : 0;
     for (int32_t k = 0; k < n; ++k) AddKeyframePoints(this, &list.points, store, k, channel, length, 1.0f, m_holdEnd);
-    list.count = static_cast<int32_t>(list.points.size());
+    FinishList(&list);
 }
 
 void SequenceColourTrack::BuildChannelPoints(int32_t channel, float length) {
@@ -120,10 +132,10 @@ void SequenceColourTrack::BuildChannelPoints(int32_t channel, float length) {
     const int32_t n = store ? store->GetKeyframeCount() : 0;
     for (int32_t k = 0; k < n; ++k)
         AddKeyframePoints(this, &list.points, store, k, channel, length, 1.0f / 255.0f, m_holdEnd);
-    list.count = static_cast<int32_t>(list.points.size());
+    FinishList(&list);
 }
 
-void SequenceParamTrack::Refresh(int32_t channel, float length) {
+void SequenceParamTrack::RefreshStale(int32_t channel, float length) {
     const auto slots = static_cast<int32_t>(m_channels.size());
     const bool built = channel < slots && m_channels[static_cast<size_t>(channel)].count > 0;
     if (built) {
@@ -143,33 +155,63 @@ void SequenceParamTrack::Refresh(int32_t channel, float length) {
 // ---------------------------------------------------------------------------
 // Reading a channel
 
-bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out) const {
+namespace {
+constexpr float kForever = std::numeric_limits<float>::infinity();
+}  // namespace
+
+bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out, Still* still) {
     if (channel < 0 || static_cast<size_t>(channel) >= m_channels.size()) return false;
-    const Channel& list = m_channels[static_cast<size_t>(channel)];
+    Channel& list = m_channels[static_cast<size_t>(channel)];
     if (list.count <= 0) return false;
-    const std::vector<Point>& p = list.points;
-    if (head < p.front().time) {
-        *out = p.front().value;
+    const Point* p = list.points.data();
+    const auto n = static_cast<int32_t>(list.points.size());
+    if (head < p[0].time) {
+        *out = p[0].value;
+        if (still) still->Narrow(-kForever, p[0].time);
         return true;
     }
-    if (head > p.back().time) {
-        *out = p.back().value;
+    if (head > p[n - 1].time) {
+        *out = p[n - 1].value;
+        if (still) still->Narrow(p[n - 1].time, kForever);
         return true;
     }
-    size_t lo = 0, hi = p.size();
-    while (hi - lo > 1) {
-        const size_t mid = (lo + hi) / 2;
-        if (p[mid].time <= head)
-            lo = mid;
-        else
-            hi = mid;
+    // The last point at or before the head: in a list whose times never fall
+    // the segment of the last read usually still holds it (heads move
+    // little between steps).
+    int32_t lo = list.hint;
+    if (!(list.sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
+        int32_t low = 0, high = n;
+        while (high - low > 1) {
+            const int32_t mid = (low + high) / 2;
+            if (p[mid].time <= head)
+                low = mid;
+            else
+                high = mid;
+        }
+        lo = low;
+        list.hint = low;
     }
-    if (m_interpolation != 0 && lo + 1 < p.size()) {
-        const float span = p[lo + 1].time - p[lo].time;
-        const float t = span > 0.0f ? (head - p[lo].time) / span : 0.0f;
-        *out = p[lo + 1].value * t + (1.0f - t) * p[lo].value;
-    } else {
+    if (lo + 1 == n) {
         *out = p[lo].value;
+        if (still) {
+            if (list.sorted) still->Narrow(p[lo].time, kForever);
+            else still->Clear();
+        }
+        return true;
+    }
+    const Point a = p[lo], b = p[lo + 1];
+    if (m_interpolation != 0 && a.value != b.value) {
+        const float span = b.time - a.time;
+        const float t = span > 0.0f ? (head - a.time) / span : 0.0f;
+        *out = b.value * t + (1.0f - t) * a.value;
+        if (still) still->Clear();
+    } else {
+        // A step, or a flat segment: its first value exactly.
+        *out = a.value;
+        if (still) {
+            if (list.sorted) still->Narrow(a.time, b.time);
+            else still->Clear();
+        }
     }
     return true;
 }
@@ -186,12 +228,12 @@ bool SequenceParamTrack::Evaluate(int32_t channel, float* out, float head, float
     return EvaluateChannel(channel, out, head, length);
 }
 
-bool SequenceColourTrack::EvaluateColour(uint32_t* out, float head, float length) {
+bool SequenceColourTrack::EvaluateColour(uint32_t* out, float head, float length, Still* still) {
     if (HasModifier(SEQ_MODIFIER_DISABLED) || !m_store || m_store->GetKeyframeCount() == 0) return false;
     uint32_t bytes[4];  // alpha, red, green, blue
     for (int32_t c = 0; c < 4; ++c) {
         float value;
-        if (!SequenceParamTrack::EvaluateChannel(c, &value, head, length)) return false;
+        if (!ReadChannel(c, &value, head, length, still)) return false;
         const float scaled = value * 255.0f;
         bytes[c] = scaled > 0.0f ? std::min(static_cast<uint32_t>(scaled), 255u) : 0u;
     }
@@ -306,27 +348,34 @@ bool IsParametric(int32_t type) {
 
 // A number from one channel of the end of a child's link chain. A colour
 // track gives its packed colour as the number; bool and string tracks give
-// nothing.
-bool EvalNumber(SequenceTrack* end, int32_t channel, float* out, float head, float length) {
+// nothing. Real and colour reads narrow still; other reads clear it.
+bool EvalNumber(SequenceTrack* end, int32_t channel, float* out, float head, float length,
+                SequenceParamTrack::Still* still) {
     if (end->m_type == SEQ_TRACK_COLOUR) {
         uint32_t colour;
-        if (!static_cast<SequenceColourTrack*>(end)->EvaluateColour(&colour, head, length)) return false;
+        if (!static_cast<SequenceColourTrack*>(end)->EvaluateColour(&colour, head, length, still)) return false;
         *out = static_cast<float>(colour);
         return true;
     }
     if (!IsParametric(end->m_type)) return false;
     auto* track = static_cast<SequenceParamTrack*>(end);
-    // A real track evaluates as the base class does, without the two
-    // virtual calls.
-    if (end->m_type == SEQ_TRACK_REAL) return track->SequenceParamTrack::Evaluate(channel, out, head, length);
+    // A real track evaluates as the base class does, without the virtual
+    // calls.
+    if (end->m_type == SEQ_TRACK_REAL) {
+        if (track->HasModifier(SEQ_MODIFIER_DISABLED) || !track->m_store || track->m_store->GetKeyframeCount() == 0)
+            return false;
+        return track->ReadChannel(channel, out, head, length, still);
+    }
+    still->Clear();
     return track->Evaluate(channel, out, head, length);
 }
 
 // A packed colour from channel 0; a real value is read as a colour number.
-bool EvalColour(SequenceTrack* end, uint32_t* out, float head, float length) {
-    if (end->m_type == SEQ_TRACK_COLOUR) return static_cast<SequenceColourTrack*>(end)->EvaluateColour(out, head, length);
+bool EvalColour(SequenceTrack* end, uint32_t* out, float head, float length, SequenceParamTrack::Still* still) {
+    if (end->m_type == SEQ_TRACK_COLOUR)
+        return static_cast<SequenceColourTrack*>(end)->EvaluateColour(out, head, length, still);
     float value;
-    if (!EvalNumber(end, 0, &value, head, length)) return false;
+    if (!EvalNumber(end, 0, &value, head, length, still)) return false;
     *out = static_cast<uint32_t>(static_cast<int64_t>(value));
     return true;
 }
@@ -377,6 +426,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     v->originX = v->originY = 0.0f;
     v->setMask = 0;
     v->flags = 0;
+    SequenceParamTrack::Still still{-kForever, kForever};
     const uint64_t m = static_cast<uint32_t>(inheritMask) & ~(uint32_t{1} << SEQ_PROP_ORIGIN);
     v->appliedMask &= m;
     for (SequenceTrack* child = track->m_childHead; child; child = child->m_next) {
@@ -388,6 +438,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         const int32_t property = child->m_subType;
         const uint64_t bit = property >= 0 && property < 64 ? uint64_t{1} << property : 0;
         if (child->m_isCreationTrack) {
+            // What it applies depends on what it applied before.
+            still.Clear();
             if (v->appliedMask & bit) continue;
             if (!(v->setMask & bit)) v->appliedMask |= bit;
         } else {
@@ -410,15 +462,15 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         SequenceTrack* end = child->LinkChainEnd();
         float a = 0.0f;
         const auto one = [&](float* field) {
-            if (EvalNumber(end, 0, &a, head, length)) *field = a;
+            if (EvalNumber(end, 0, &a, head, length, &still)) *field = a;
         };
         const auto two = [&](float* x, float* y) {
-            if (EvalNumber(end, 0, &a, head, length)) *x = a;
-            if (EvalNumber(end, 1, &a, head, length)) *y = a;
+            if (EvalNumber(end, 0, &a, head, length, &still)) *x = a;
+            if (EvalNumber(end, 1, &a, head, length, &still)) *y = a;
         };
         const auto colour = [&](uint32_t* packed, float* alpha) {
             uint32_t c;
-            if (!EvalColour(end, &c, head, length)) return;
+            if (!EvalColour(end, &c, head, length, &still)) return;
             *packed = c;
             *alpha = static_cast<float>(c >> 24) / 255.0f;
         };
@@ -431,7 +483,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_BLEND_ADD:
         case SEQ_PROP_BLEND_MULTIPLY: {
             uint32_t c = property == SEQ_PROP_BLEND_ADD ? 0u : 0xFFFFFFFFu;
-            EvalColour(end, &c, head, length);
+            EvalColour(end, &c, head, length, &still);
             UnpackColour(c, property == SEQ_PROP_BLEND_ADD ? v->colourAdd : v->colourMultiply);
             break;
         }
@@ -440,6 +492,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_ORIGIN: two(&v->originX, &v->originY); break;
         case SEQ_PROP_IMAGE_SPEED: {
             one(&v->imageSpeed);
+            still.Clear();  // the frames advanced grow with the head
             v->flags |= SEQ_EVAL_IMAGE_SPEED_SET;
             v->speedAdvancedFrames = -1.0f;
             if (track->m_type != SEQ_TRACK_GRAPHIC && track->m_type != SEQ_TRACK_INSTANCE) break;
@@ -470,6 +523,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_TEXT_SHADOW_OFFSET: two(&text.shadowOffsetX, &text.shadowOffsetY); break;
         case SEQ_PROP_TEXT_SHADOW_COLOUR: colour(&text.shadowColour, &text.shadowAlpha); break;
         case SEQ_PROP_AUDIO_BUS: {
+            still.Clear();
             if (track->m_type != SEQ_TRACK_AUDIO) break;
             auto* audio = static_cast<SequenceAudioTrack*>(track);
             if (audio->EnsureBus()) DriveParams(audio->m_bus, end, head, length);
@@ -478,6 +532,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         default: {
             // 35 to 45: the child's own effect, pushed onto the parent's bus
             // when made; a full bus raises its error after the effect is kept.
+            still.Clear();
             auto* effectTrack = static_cast<SequenceAudioEffectTrack*>(child);
             if (!effectTrack->m_effect) {
                 auto* effect = static_cast<AudioEffectStruct*>(Audio_CreateEffect(EffectTypeOf(property), nullptr));
@@ -494,4 +549,6 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         v->setMask |= bit;
     }
     v->appliedMask &= m;
+    v->stillFrom = still.from;
+    v->stillTo = still.to;
 }

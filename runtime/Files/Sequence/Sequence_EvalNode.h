@@ -44,6 +44,9 @@ struct SequenceTextEffects {
 struct SequenceEvalValues {
     float matrix[16] = {};
     float evaluatedHead = -1.0f;
+    // The heads [stillFrom, stillTo) at which the child tracks give these
+    // same values (empty when that is not known).
+    float stillFrom = 0.0f, stillTo = 0.0f;
     uint8_t flags = 0;
     uint64_t appliedMask = 0;  // property bits creation tracks have applied
     uint64_t setMask = 0;      // property bits set in the current evaluation
@@ -80,6 +83,14 @@ public:
 
     SequenceTrack* m_track = nullptr;
     SequenceEvalValues m_values;
+    // What the last evaluation of the child tracks rested on besides the
+    // head: the module's change counter, the inherit mask and, for a graphic
+    // track, the sprite and its origin. While all hold and the head stays in
+    // [stillFrom, stillTo), evaluating again would give the same values.
+    int64_t m_stillStamp = -1;
+    uint64_t m_stillInherit = 0;
+    int32_t m_stillSprite = -1;
+    float m_stillOriginX = 0.0f, m_stillOriginY = 0.0f;
     SequenceEvalNode* m_next = nullptr;
     SequenceEvalNode* m_parent = nullptr;
     SequenceEvalNode* m_firstChild = nullptr;

@@ -84,14 +84,14 @@ public:
     // The end of the link chain: the last track reached by following links,
     // the track itself without a link. A chain that comes back on itself
     // ends at the track itself (logged once per track).
-    SequenceTrack* LinkChainEnd();
+    SequenceTrack* LinkChainEnd() { return m_modifiers ? FollowLinks() : this; }
     // The keyframe count of the end of the link chain's own store.
     int32_t GetKeyframeCount();
     // The image index of a sprite-frames track at a head position (its own
     // store), -1 when no keyframe covers the head.
     float GetFrameAt(float head) const;
 
-    bool HasModifier(int32_t kind) const;
+    bool HasModifier(int32_t kind) const { return m_modifiers && m_modifiers->Contains(kind); }
     void AddModifier(int32_t kind, int32_t targetId);
     // Puts the child at the head of the children list.
     void AddChild(SequenceTrack* child);
@@ -116,6 +116,8 @@ public:
     bool m_loopLogged = false;
 
 private:
+    // LinkChainEnd for a track with modifiers.
+    SequenceTrack* FollowLinks();
     // Leaves the id map and releases the owned curves, once.
     void Release();
     bool m_released = false;
@@ -130,7 +132,19 @@ public:
     };
     struct Channel {
         int32_t count = -1;  // -1: never built
+        bool sorted = true;  // times never fall: a read may start from the hint
+        int32_t hint = 0;    // the segment the last read found
         std::vector<Point> points;
+    };
+    // The head range [from, to) over which every read so far gives the same
+    // value; reads narrow it.
+    struct Still {
+        float from, to;
+        void Narrow(float a, float b) {
+            from = a > from ? a : from;
+            to = b < to ? b : to;
+        }
+        void Clear() { to = from; }
     };
 
     using SequenceTrack::SequenceTrack;
@@ -138,6 +152,12 @@ public:
     // The value of one channel at the head, from its point list (rebuilt
     // first when stale); false when the channel has no point.
     virtual bool EvaluateChannel(int32_t channel, float* out, float head, float length);
+    // EvaluateChannel of a real or colour track (no virtual call), narrowing
+    // still to the range where the value holds.
+    bool ReadChannel(int32_t channel, float* out, float head, float length, Still* still) {
+        Refresh(channel, length);
+        return ReadPoints(channel, head, out, still);
+    }
     // False for a disabled track or one without keyframes, else
     // EvaluateChannel.
     virtual bool Evaluate(int32_t channel, float* out, float head, float length);
@@ -155,8 +175,15 @@ public:
 
 protected:
     // Makes the channel's list fresh; false when there is nowhere to read.
-    void Refresh(int32_t channel, float length);
-    bool ReadPoints(int32_t channel, float head, float* out) const;
+    void Refresh(int32_t channel, float length) {
+        // A built channel is fresh while nothing in the module changed.
+        if (static_cast<size_t>(channel) < m_channels.size() && m_channels[static_cast<size_t>(channel)].count > 0 &&
+            m_checkedStamp >= Sequence_ChangeCounter())
+            return;
+        RefreshStale(channel, length);
+    }
+    void RefreshStale(int32_t channel, float length);
+    bool ReadPoints(int32_t channel, float head, float* out, Still* still = nullptr);
     float m_holdEnd = 0.0f;  // the colour track ends its holds one frame earlier
 };
 
@@ -170,7 +197,7 @@ public:
     SequenceColourTrack();
     // Channels 0 alpha, 1 red, 2 green, 3 blue packed as 0xAABBGGRR; false
     // (nothing written) when any channel yields nothing.
-    bool EvaluateColour(uint32_t* out, float head, float length);
+    bool EvaluateColour(uint32_t* out, float head, float length, Still* still = nullptr);
     float PlainValue(const SequenceKeyframeData* data, int32_t channel) const override;
     void BuildChannelPoints(int32_t channel, float length) override;
 };
