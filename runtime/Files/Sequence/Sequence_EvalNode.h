@@ -47,6 +47,7 @@ struct SequenceEvalValues {
     // The heads [stillFrom, stillTo) at which the child tracks give these
     // same values (empty when that is not known).
     float stillFrom = 0.0f, stillTo = 0.0f;
+    int32_t spriteIndex = 0;  // graphic
     uint8_t flags = 0;
     uint64_t appliedMask = 0;  // property bits creation tracks have applied
     uint64_t setMask = 0;      // property bits set in the current evaluation
@@ -62,7 +63,6 @@ struct SequenceEvalValues {
     float speedAdvancedFrames = 0.0f;
     SequenceTextEffects text;
     // The part of the node's track kind.
-    int32_t spriteIndex = 0;  // graphic
     int32_t emitterIndex = 0, soundIndex = 0;  // audio
     int32_t instanceId = 0;  // instance
     CSequence* sequence = nullptr;  // sequence track: the nested sequence and its id
@@ -81,8 +81,11 @@ public:
     static void BuildMatrix(float matrix[16], float posX, float posY, float scaleX, float scaleY, float rotation,
                             float originX, float originY);
 
+    // What every step reads comes first, close together.
     SequenceTrack* m_track = nullptr;
-    SequenceEvalValues m_values;
+    SequenceEvalNode* m_next = nullptr;
+    SequenceEvalNode* m_parent = nullptr;
+    SequenceEvalNode* m_firstChild = nullptr;
     // What the last evaluation of the child tracks rested on besides the
     // head: the module's change counter, the inherit mask and, for a graphic
     // track, the sprite and its origin. While all hold and the head stays in
@@ -91,9 +94,7 @@ public:
     uint64_t m_stillInherit = 0;
     int32_t m_stillSprite = -1;
     float m_stillOriginX = 0.0f, m_stillOriginY = 0.0f;
-    SequenceEvalNode* m_next = nullptr;
-    SequenceEvalNode* m_parent = nullptr;
-    SequenceEvalNode* m_firstChild = nullptr;
+    SequenceEvalValues m_values;
 };
 
 // Evaluates the child tracks of a track at a head position into the values

@@ -168,8 +168,9 @@ void TextTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track);
 void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, SequenceEvalNode** slot,
                                        CObjectBase* parent, float matrix[16], SequenceTrack* parentTrack, float head,
                                        float previous, float direction, SequenceTrack* first, bool force) {
-    SequenceEvalNode* parentNode =
-        parent && parent->m_objectKind == OBJECT_KIND_EVAL_NODE ? static_cast<SequenceEvalNode*>(parent) : nullptr;
+    // The parent is the instance itself at the top, else a node (told apart
+    // without reading the parent).
+    SequenceEvalNode* parentNode = parent && parent != this ? static_cast<SequenceEvalNode*>(parent) : nullptr;
     CObjectBase* holder = parent;
     const Walk w{this, element, sequence, head, previous, direction};
     for (SequenceTrack* track = first; track; track = track->m_next) {
