@@ -21,6 +21,16 @@ int64_t Sequence_NextChangeStamp();
 // it is made again.
 inline void Sequence_NoteEdit() { ++SequenceDetail::g_changeCounter; }
 
+// A value on a point-list segment: v0 for a step or a flat piece, else the
+// line from (t0, v0) to (t1, v1) at the head. Evaluation and the replay of
+// an evaluation both use it, so that both give the same bits.
+inline float Sequence_SegmentValue(float t0, float v0, float t1, float v1, bool line, float head) {
+    if (!line) return v0;
+    const float span = t1 - t0;
+    const float t = span > 0.0f ? (head - t0) / span : 0.0f;
+    return v1 * t + (1.0f - t) * v0;
+}
+
 class SequenceBaseObject : public CObjectBase {
 public:
     // Registered with the object table and the collector; both stamps take

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 // ---------------------------------------------------------------------------
@@ -159,60 +160,46 @@ namespace {
 constexpr float kForever = std::numeric_limits<float>::infinity();
 }  // namespace
 
-bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out, Still* still) {
+bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out, Still* still, Segment* segment) {
     if (channel < 0 || static_cast<size_t>(channel) >= m_channels.size()) return false;
     Channel& list = m_channels[static_cast<size_t>(channel)];
     if (list.count <= 0) return false;
     const Point* p = list.points.data();
     const auto n = static_cast<int32_t>(list.points.size());
+    Segment s{};
+    s.known = list.sorted;
     if (head < p[0].time) {
-        *out = p[0].value;
-        if (still) still->Narrow(-kForever, p[0].time);
-        return true;
-    }
-    if (head > p[n - 1].time) {
-        *out = p[n - 1].value;
-        if (still) still->Narrow(p[n - 1].time, kForever);
-        return true;
-    }
-    // The last point at or before the head: in a list whose times never fall
-    // the segment of the last read usually still holds it (heads move
-    // little between steps).
-    int32_t lo = list.hint;
-    if (!(list.sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
-        int32_t low = 0, high = n;
-        while (high - low > 1) {
-            const int32_t mid = (low + high) / 2;
-            if (p[mid].time <= head)
-                low = mid;
-            else
-                high = mid;
-        }
-        lo = low;
-        list.hint = low;
-    }
-    if (lo + 1 == n) {
-        *out = p[lo].value;
-        if (still) {
-            if (list.sorted) still->Narrow(p[lo].time, kForever);
-            else still->Clear();
-        }
-        return true;
-    }
-    const Point a = p[lo], b = p[lo + 1];
-    if (m_interpolation != 0 && a.value != b.value) {
-        const float span = b.time - a.time;
-        const float t = span > 0.0f ? (head - a.time) / span : 0.0f;
-        *out = b.value * t + (1.0f - t) * a.value;
-        if (still) still->Clear();
+        s = {-kForever, p[0].time, p[0].time, p[0].value, p[0].time, p[0].value, false, true};
+    } else if (head > p[n - 1].time) {
+        s = {p[n - 1].time, kForever, p[n - 1].time, p[n - 1].value, p[n - 1].time, p[n - 1].value, false, list.sorted};
     } else {
-        // A step, or a flat segment: its first value exactly.
-        *out = a.value;
-        if (still) {
-            if (list.sorted) still->Narrow(a.time, b.time);
-            else still->Clear();
+        // The last point at or before the head: in a list whose times never
+        // fall the segment of the last read usually still holds it (heads
+        // move little between steps).
+        int32_t lo = list.hint;
+        if (!(list.sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
+            int32_t low = 0, high = n;
+            while (high - low > 1) {
+                const int32_t mid = (low + high) / 2;
+                if (p[mid].time <= head)
+                    low = mid;
+                else
+                    high = mid;
+            }
+            lo = low;
+            list.hint = low;
         }
+        const Point a = p[lo], b = lo + 1 < n ? p[lo + 1] : Point{kForever, a.value};
+        // A step, or a flat segment, gives its first value exactly.
+        s = {a.time, b.time, a.time, a.value, b.time, b.value, m_interpolation != 0 && a.value != b.value,
+             list.sorted};
     }
+    *out = s.Value(head);
+    if (still) {
+        if (s.known && !s.line) still->Narrow(s.from, s.to);
+        else still->Clear();
+    }
+    if (segment) *segment = s;
     return true;
 }
 
@@ -228,14 +215,18 @@ bool SequenceParamTrack::Evaluate(int32_t channel, float* out, float head, float
     return EvaluateChannel(channel, out, head, length);
 }
 
-bool SequenceColourTrack::EvaluateColour(uint32_t* out, float head, float length, Still* still) {
+uint32_t SequenceColourTrack::ByteOf(float value) {
+    const float scaled = value * 255.0f;
+    return scaled > 0.0f ? std::min(static_cast<uint32_t>(scaled), 255u) : 0u;
+}
+
+bool SequenceColourTrack::EvaluateColour(uint32_t* out, float head, float length, Still* still, Segment* segments) {
     if (HasModifier(SEQ_MODIFIER_DISABLED) || !m_store || m_store->GetKeyframeCount() == 0) return false;
     uint32_t bytes[4];  // alpha, red, green, blue
     for (int32_t c = 0; c < 4; ++c) {
         float value;
-        if (!ReadChannel(c, &value, head, length, still)) return false;
-        const float scaled = value * 255.0f;
-        bytes[c] = scaled > 0.0f ? std::min(static_cast<uint32_t>(scaled), 255u) : 0u;
+        if (!ReadChannel(c, &value, head, length, still, segments ? &segments[c] : nullptr)) return false;
+        bytes[c] = ByteOf(value);
     }
     *out = bytes[0] << 24 | bytes[3] << 16 | bytes[2] << 8 | bytes[1];
     return true;
@@ -421,14 +412,46 @@ void DriveParams(Target* target, SequenceTrack* end, float head, float length) {
 
 }  // namespace
 
+void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
+    v->originX = v->originY = 0.0f;
+    v->setMask = setMask;
+    v->flags = flags;
+    v->appliedMask &= keepApplied;
+    auto* base = reinterpret_cast<unsigned char*>(v);
+    for (int32_t i = 0; i < count; ++i) {
+        const Op& op = ops[i];
+        float value = Sequence_SegmentValue(op.t0, op.v0, op.t1, op.v1, op.line, head);
+        if (op.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
+        std::memcpy(base + op.offset, &value, sizeof value);
+    }
+    v->stillFrom = stillFrom;
+    v->stillTo = stillTo;
+}
+
 void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v, uint64_t inheritMask, float head,
-                                    float length) {
+                                    float length, SequenceEvalPlan* plan) {
     v->originX = v->originY = 0.0f;
     v->setMask = 0;
     v->flags = 0;
     SequenceParamTrack::Still still{-kForever, kForever};
     const uint64_t m = static_cast<uint32_t>(inheritMask) & ~(uint32_t{1} << SEQ_PROP_ORIGIN);
     v->appliedMask &= m;
+    // The replay being made: plannable until a read it cannot give.
+    bool plannable = plan != nullptr;
+    int32_t ops = 0;
+    float planFrom = -kForever, planTo = kForever;
+    uint64_t cleared = 0;
+    const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte) {
+        if (!plannable) return;
+        if (!s.known || ops == SequenceEvalPlan::kMaxOps) {
+            plannable = false;
+            return;
+        }
+        planFrom = std::max(planFrom, s.from);
+        planTo = std::min(planTo, s.to);
+        const auto offset = reinterpret_cast<const unsigned char*>(field) - reinterpret_cast<const unsigned char*>(v);
+        plan->ops[ops++] = {s.t0, s.v0, s.t1, s.v1, static_cast<uint16_t>(offset), s.line, colourByte};
+    };
     for (SequenceTrack* child = track->m_childHead; child; child = child->m_next) {
         const int32_t type = child->m_type;
         if (type != SEQ_TRACK_REAL && type != SEQ_TRACK_COLOUR && type != SEQ_TRACK_BOOL && type != SEQ_TRACK_STRING &&
@@ -440,10 +463,12 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         if (child->m_isCreationTrack) {
             // What it applies depends on what it applied before.
             still.Clear();
+            plannable = false;
             if (v->appliedMask & bit) continue;
             if (!(v->setMask & bit)) v->appliedMask |= bit;
         } else {
             v->appliedMask &= ~bit;
+            cleared |= bit;
         }
         if (property < SEQ_PROP_GAIN || property > SEQ_PROP_AUDIO_TREMOLO || property == 11 || property == 12 ||
             property == 13 || property == 19)
@@ -461,14 +486,28 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         if (child->m_isCreationTrack && (v->setMask & bit)) continue;
         SequenceTrack* end = child->LinkChainEnd();
         float a = 0.0f;
-        const auto one = [&](float* field) {
-            if (EvalNumber(end, 0, &a, head, length, &still)) *field = a;
+        // A real track's channel is read with its segment, for the replay.
+        const auto number = [&](int32_t channel, float* field) {
+            if (end->m_type != SEQ_TRACK_REAL) {
+                plannable = false;
+                if (EvalNumber(end, channel, &a, head, length, &still)) *field = a;
+                return;
+            }
+            auto* real = static_cast<SequenceParamTrack*>(end);
+            if (real->HasModifier(SEQ_MODIFIER_DISABLED) || !real->m_store || real->m_store->GetKeyframeCount() == 0)
+                return;
+            SequenceParamTrack::Segment segment;
+            if (!real->ReadChannel(channel, &a, head, length, &still, &segment)) return;
+            *field = a;
+            record(field, segment, false);
         };
+        const auto one = [&](float* field) { number(0, field); };
         const auto two = [&](float* x, float* y) {
-            if (EvalNumber(end, 0, &a, head, length, &still)) *x = a;
-            if (EvalNumber(end, 1, &a, head, length, &still)) *y = a;
+            number(0, x);
+            number(1, y);
         };
         const auto colour = [&](uint32_t* packed, float* alpha) {
+            plannable = false;
             uint32_t c;
             if (!EvalColour(end, &c, head, length, &still)) return;
             *packed = c;
@@ -483,8 +522,20 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_BLEND_ADD:
         case SEQ_PROP_BLEND_MULTIPLY: {
             uint32_t c = property == SEQ_PROP_BLEND_ADD ? 0u : 0xFFFFFFFFu;
-            EvalColour(end, &c, head, length, &still);
-            UnpackColour(c, property == SEQ_PROP_BLEND_ADD ? v->colourAdd : v->colourMultiply);
+            float* target = property == SEQ_PROP_BLEND_ADD ? v->colourAdd : v->colourMultiply;
+            SequenceParamTrack::Segment segments[4];
+            if (end->m_type != SEQ_TRACK_COLOUR) {
+                plannable = false;
+                EvalColour(end, &c, head, length, &still);
+            } else if (static_cast<SequenceColourTrack*>(end)->EvaluateColour(&c, head, length, &still, segments)) {
+                // Channels alpha, red, green and blue land in red, green,
+                // blue, alpha order.
+                static constexpr int32_t kSlot[4] = {3, 0, 1, 2};
+                for (int32_t channel = 0; channel < 4; ++channel) record(&target[kSlot[channel]], segments[channel], true);
+            } else {
+                plannable = false;
+            }
+            UnpackColour(c, target);
             break;
         }
         case SEQ_PROP_POSITION: two(&v->posX, &v->posY); break;
@@ -493,6 +544,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_IMAGE_SPEED: {
             one(&v->imageSpeed);
             still.Clear();  // the frames advanced grow with the head
+            plannable = false;
             v->flags |= SEQ_EVAL_IMAGE_SPEED_SET;
             v->speedAdvancedFrames = -1.0f;
             if (track->m_type != SEQ_TRACK_GRAPHIC && track->m_type != SEQ_TRACK_INSTANCE) break;
@@ -524,6 +576,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_TEXT_SHADOW_COLOUR: colour(&text.shadowColour, &text.shadowAlpha); break;
         case SEQ_PROP_AUDIO_BUS: {
             still.Clear();
+            plannable = false;
             if (track->m_type != SEQ_TRACK_AUDIO) break;
             auto* audio = static_cast<SequenceAudioTrack*>(track);
             if (audio->EnsureBus()) DriveParams(audio->m_bus, end, head, length);
@@ -533,6 +586,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
             // 35 to 45: the child's own effect, pushed onto the parent's bus
             // when made; a full bus raises its error after the effect is kept.
             still.Clear();
+            plannable = false;
             auto* effectTrack = static_cast<SequenceAudioEffectTrack*>(child);
             if (!effectTrack->m_effect) {
                 auto* effect = static_cast<AudioEffectStruct*>(Audio_CreateEffect(EffectTypeOf(property), nullptr));
@@ -551,4 +605,14 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     v->appliedMask &= m;
     v->stillFrom = still.from;
     v->stillTo = still.to;
+    if (!plan) return;
+    plan->count = plannable ? ops : -1;
+    if (!plannable) return;
+    plan->from = planFrom;
+    plan->to = planTo;
+    plan->stillFrom = still.from;
+    plan->stillTo = still.to;
+    plan->setMask = v->setMask;
+    plan->flags = v->flags;
+    plan->keepApplied = m & ~cleared;
 }

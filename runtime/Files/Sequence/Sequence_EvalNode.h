@@ -71,6 +71,31 @@ struct SequenceEvalValues {
     float characterSpacing = 0.0f, lineSpacing = 0.0f, paragraphSpacing = 0.0f;
 };
 
+// A replay of the last evaluation of a track's child tracks: the values it
+// wrote, each from the point-list segment it read, and what it left in the
+// masks and flags. It holds for heads in [from, to) while the change counter
+// and the inherit mask are those it was made under; count -1 when the
+// evaluation read what a replay cannot give.
+struct SequenceEvalPlan {
+    static constexpr int32_t kMaxOps = 12;
+    struct Op {
+        float t0, v0, t1, v1;
+        uint16_t offset;  // of the float written, in SequenceEvalValues
+        bool line;
+        bool colourByte;  // a colour channel, written as its byte / 255
+    };
+    int32_t count = -1;
+    float from = 0.0f, to = 0.0f;
+    float stillFrom = 0.0f, stillTo = 0.0f;
+    uint64_t setMask = 0, keepApplied = 0;
+    uint8_t flags = 0;
+    Op ops[kMaxOps];
+
+    bool Covers(float head) const { return count >= 0 && head >= from && head < to; }
+    // What the evaluation would write at the head.
+    void Replay(SequenceEvalValues* values, float head) const;
+};
+
 class SequenceEvalNode : public SequenceBaseObject {
 public:
     SequenceEvalNode();
@@ -95,13 +120,15 @@ public:
     int32_t m_stillSprite = -1;
     float m_stillOriginX = 0.0f, m_stillOriginY = 0.0f;
     SequenceEvalValues m_values;
+    SequenceEvalPlan m_plan;
 };
 
 // Evaluates the child tracks of a track at a head position into the values
 // of the track's node; inheritMask is the parent node's applied mask OR the
 // complement of its set mask (all ones without a parent).
+// A plan, when given, takes the replay of this evaluation.
 void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* values, uint64_t inheritMask,
-                                    float head, float length);
+                                    float head, float length, SequenceEvalPlan* plan = nullptr);
 void Sequence_ForgetNodePrototypes();
 // The node's 50 script properties.
 struct NativeMethodRow;

@@ -152,11 +152,22 @@ public:
     // The value of one channel at the head, from its point list (rebuilt
     // first when stale); false when the channel has no point.
     virtual bool EvaluateChannel(int32_t channel, float* out, float head, float length);
+    // The piece of a point list a read found: at heads in [from, to) the
+    // value is v0 (a step or a flat piece) or on the line from (t0, v0) to
+    // (t1, v1). Not known when the list's times fall somewhere.
+    struct Segment {
+        float from, to;
+        float t0, v0, t1, v1;
+        bool line;
+        bool known;
+        float Value(float head) const { return Sequence_SegmentValue(t0, v0, t1, v1, line, head); }
+    };
     // EvaluateChannel of a real or colour track (no virtual call), narrowing
-    // still to the range where the value holds.
-    bool ReadChannel(int32_t channel, float* out, float head, float length, Still* still) {
+    // still to the range where the value holds and giving the segment read.
+    bool ReadChannel(int32_t channel, float* out, float head, float length, Still* still,
+                     Segment* segment = nullptr) {
         Refresh(channel, length);
-        return ReadPoints(channel, head, out, still);
+        return ReadPoints(channel, head, out, still, segment);
     }
     // False for a disabled track or one without keyframes, else
     // EvaluateChannel.
@@ -183,7 +194,7 @@ protected:
         RefreshStale(channel, length);
     }
     void RefreshStale(int32_t channel, float length);
-    bool ReadPoints(int32_t channel, float head, float* out, Still* still = nullptr);
+    bool ReadPoints(int32_t channel, float head, float* out, Still* still = nullptr, Segment* segment = nullptr);
     float m_holdEnd = 0.0f;  // the colour track ends its holds one frame earlier
 };
 
@@ -197,7 +208,11 @@ public:
     SequenceColourTrack();
     // Channels 0 alpha, 1 red, 2 green, 3 blue packed as 0xAABBGGRR; false
     // (nothing written) when any channel yields nothing.
-    bool EvaluateColour(uint32_t* out, float head, float length, Still* still = nullptr);
+    // segments, when given, takes the four channels' segments.
+    bool EvaluateColour(uint32_t* out, float head, float length, Still* still = nullptr,
+                        Segment* segments = nullptr);
+    // A channel value as its colour byte.
+    static uint32_t ByteOf(float value);
     float PlainValue(const SequenceKeyframeData* data, int32_t channel) const override;
     void BuildChannelPoints(int32_t channel, float length) override;
 };

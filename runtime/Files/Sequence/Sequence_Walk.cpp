@@ -188,6 +188,7 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
             node->m_track = track;
             v.evaluatedHead = -1.0f;
             v.stillTo = v.stillFrom;
+            node->m_plan.count = -1;
             GC_WriteBarrier(node, track);
         }
         const uint64_t inherit =
@@ -195,11 +196,12 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         const bool graphic = track->m_type == SEQ_TRACK_GRAPHIC;
         const ActiveSprite sprite = graphic ? FindSprite(w, track) : ActiveSprite{};
         bool reevaluated = force || v.evaluatedHead != head;
+        // Nothing the last evaluation rested on changed but the head.
+        const bool sameBasis = node->m_stillStamp == Sequence_ChangeCounter() && node->m_stillInherit == inherit;
         // A head that moved within the range where the child tracks hold
-        // their values, with nothing else changed, keeps the node as it is
+        // their values keeps the node as it is, unless the sprite changed
         // (a nested sequence's origins follow its keyframes: always again).
-        if (reevaluated && !force && head >= v.stillFrom && head < v.stillTo &&
-            node->m_stillStamp == Sequence_ChangeCounter() && node->m_stillInherit == inherit &&
+        if (reevaluated && !force && sameBasis && head >= v.stillFrom && head < v.stillTo &&
             track->m_type != SEQ_TRACK_SEQUENCE && node->m_stillSprite == sprite.index &&
             (!sprite.sprite || (node->m_stillOriginX == static_cast<float>(sprite.sprite->m_xOrigin) &&
                                 node->m_stillOriginY == static_cast<float>(sprite.sprite->m_yOrigin)))) {
@@ -207,14 +209,20 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
             v.evaluatedHead = head;
         }
         if (reevaluated) {
-            node->m_stillStamp = Sequence_ChangeCounter();
-            node->m_stillInherit = inherit;
             node->m_stillSprite = sprite.index;
             if (sprite.sprite) {
                 node->m_stillOriginX = static_cast<float>(sprite.sprite->m_xOrigin);
                 node->m_stillOriginY = static_cast<float>(sprite.sprite->m_yOrigin);
             }
-            SequenceTrack_EvaluateChildren(track, &v, inherit, head, sequence->m_length);
+            // Within the segments the last evaluation read, its replay gives
+            // the same values without walking the child tracks.
+            if (sameBasis && node->m_plan.Covers(head)) {
+                node->m_plan.Replay(&v, head);
+            } else {
+                node->m_stillStamp = Sequence_ChangeCounter();
+                node->m_stillInherit = inherit;
+                SequenceTrack_EvaluateChildren(track, &v, inherit, head, sequence->m_length, &node->m_plan);
+            }
             v.evaluatedHead = head;
         }
         // Origins join the node's own only after a re-evaluation, which
@@ -246,9 +254,12 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         case SEQ_TRACK_PARTICLE: ParticleTrack(w, node, track, matrix); break;
         default: break;
         }
-        if (track->m_childHead)
-            EvaluateTracks(element, sequence, &node->m_firstChild, node, matrix, track, head, previous, direction,
-                           track->m_childHead, reevaluated);
+        // Children the walk passes over (the parameter tracks) need no call.
+        SequenceTrack* child = track->m_childHead;
+        while (child && Skipped(child)) child = child->m_next;
+        if (child)
+            EvaluateTracks(element, sequence, &node->m_firstChild, node, matrix, track, head, previous, direction, child,
+                           reevaluated);
         std::memcpy(matrix, saved, sizeof saved);
         slot = &node->m_next;
         holder = node;
