@@ -24,11 +24,15 @@ inline void Sequence_NoteEdit() { ++SequenceDetail::g_changeCounter; }
 // A value on a point-list segment: v0 for a step or a flat piece, else the
 // line from (t0, v0) to (t1, v1) at the head. Evaluation and the replay of
 // an evaluation both use it, so that both give the same bits.
-inline float Sequence_SegmentValue(float t0, float v0, float t1, float v1, bool line, float head) {
-    if (!line) return v0;
+// The head's place on a segment from t0 to t1 (0 for an empty one) and the
+// value there.
+inline float Sequence_SegmentPlace(float t0, float t1, float head) {
     const float span = t1 - t0;
-    const float t = span > 0.0f ? (head - t0) / span : 0.0f;
-    return v1 * t + (1.0f - t) * v0;
+    return span > 0.0f ? (head - t0) / span : 0.0f;
+}
+inline float Sequence_LineValue(float v0, float v1, float place) { return v1 * place + (1.0f - place) * v0; }
+inline float Sequence_SegmentValue(float t0, float v0, float t1, float v1, bool line, float head) {
+    return line ? Sequence_LineValue(v0, v1, Sequence_SegmentPlace(t0, t1, head)) : v0;
 }
 
 class SequenceBaseObject : public CObjectBase {

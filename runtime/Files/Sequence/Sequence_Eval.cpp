@@ -418,9 +418,20 @@ void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
     v->flags = flags;
     v->appliedMask &= keepApplied;
     auto* base = reinterpret_cast<unsigned char*>(v);
+    // Channels of one track share their segments: the place is worked out
+    // once for each run of ops on the same segment.
+    float placeFrom = std::numeric_limits<float>::quiet_NaN(), placeTo = placeFrom, place = 0.0f;
     for (int32_t i = 0; i < count; ++i) {
         const Op& op = ops[i];
-        float value = Sequence_SegmentValue(op.t0, op.v0, op.t1, op.v1, op.line, head);
+        float value = op.v0;
+        if (op.line) {
+            if (!(op.t0 == placeFrom && op.t1 == placeTo)) {
+                place = Sequence_SegmentPlace(op.t0, op.t1, head);
+                placeFrom = op.t0;
+                placeTo = op.t1;
+            }
+            value = Sequence_LineValue(op.v0, op.v1, place);
+        }
         if (op.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
         std::memcpy(base + op.offset, &value, sizeof value);
     }
