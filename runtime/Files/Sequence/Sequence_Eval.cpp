@@ -104,9 +104,8 @@ void FinishList(SequenceParamTrack::Channel* list) {
     const std::vector<SequenceParamTrack::Point>& p = list->points;
     list->count = static_cast<int32_t>(p.size());
     list->hint = 0;
-    list->sorted = true;
     for (size_t i = 1; i < p.size(); ++i)
-        if (!(p[i - 1].time <= p[i].time)) list->sorted = false;
+        if (!(p[i - 1].time <= p[i].time)) list->hint = -1;
 }
 
 }  // namespace
@@ -164,20 +163,24 @@ bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out, Sti
     if (channel < 0 || static_cast<size_t>(channel) >= m_channels.size()) return false;
     Channel& list = m_channels[static_cast<size_t>(channel)];
     if (list.count <= 0) return false;
+    return ReadList(list, head, out, still, segment);
+}
+
+bool SequenceParamTrack::ReadList(Channel& list, float head, float* out, Still* still, Segment* segment) const {
     const Point* p = list.points.data();
     const auto n = static_cast<int32_t>(list.points.size());
-    Segment s{};
-    s.known = list.sorted;
+    // The last point at or before the head (-1 before the first).
+    int32_t lo;
     if (head < p[0].time) {
-        s = {-kForever, p[0].time, p[0].time, p[0].value, p[0].time, p[0].value, false, true};
+        lo = -1;
     } else if (head > p[n - 1].time) {
-        s = {p[n - 1].time, kForever, p[n - 1].time, p[n - 1].value, p[n - 1].time, p[n - 1].value, false, list.sorted};
+        lo = n - 1;
     } else {
-        // The last point at or before the head: in a list whose times never
-        // fall the segment of the last read usually still holds it (heads
-        // move little between steps).
-        int32_t lo = list.hint;
-        if (!(list.sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
+        // In a list whose times never fall the segment of the last read
+        // usually still holds the head (heads move little between steps).
+        const bool sorted = list.hint >= 0;
+        lo = list.hint;
+        if (!(sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
             int32_t low = 0, high = n;
             while (high - low > 1) {
                 const int32_t mid = (low + high) / 2;
@@ -187,19 +190,26 @@ bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out, Sti
                     high = mid;
             }
             lo = low;
-            list.hint = low;
+            if (sorted) list.hint = low;
         }
-        const Point a = p[lo], b = lo + 1 < n ? p[lo + 1] : Point{kForever, a.value};
-        // A step, or a flat segment, gives its first value exactly.
-        s = {a.time, b.time, a.time, a.value, b.time, b.value, m_interpolation != 0 && a.value != b.value,
-             list.sorted};
     }
-    *out = s.Value(head);
+    const Point a = p[lo < 0 ? 0 : lo];
+    const bool last = lo < 0 || lo + 1 == n;
+    const Point b = last ? a : p[lo + 1];
+    // A step, or a flat segment, gives its first value exactly.
+    const bool line = !last && m_interpolation != 0 && a.value != b.value;
+    *out = line ? Sequence_LineValue(a.value, b.value, Sequence_SegmentPlace(a.time, b.time, head)) : a.value;
+    if (!still && !segment) return true;
+    // Before the first point any list holds; elsewhere only one whose times
+    // never fall is known to.
+    const bool known = lo < 0 || list.hint >= 0;
+    const float from = lo < 0 ? -kForever : a.time;
+    const float to = lo < 0 ? a.time : last ? kForever : b.time;
     if (still) {
-        if (s.known && !s.line) still->Narrow(s.from, s.to);
+        if (known && !line) still->Narrow(from, to);
         else still->Clear();
     }
-    if (segment) *segment = s;
+    if (segment) *segment = {from, to, a.time, a.value, b.time, b.value, line, known};
     return true;
 }
 
@@ -357,7 +367,7 @@ bool EvalNumber(SequenceTrack* end, int32_t channel, float* out, float head, flo
             return false;
         return track->ReadChannel(channel, out, head, length, still);
     }
-    still->Clear();
+    if (still) still->Clear();
     return track->Evaluate(channel, out, head, length);
 }
 
@@ -444,7 +454,10 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     v->originX = v->originY = 0.0f;
     v->setMask = 0;
     v->flags = 0;
+    // The range where the values hold matters only to the walk, which keeps
+    // a plan; an evaluation without one leaves it empty and reads no ranges.
     SequenceParamTrack::Still still{-kForever, kForever};
+    SequenceParamTrack::Still* const held = plan ? &still : nullptr;
     const uint64_t m = static_cast<uint32_t>(inheritMask) & ~(uint32_t{1} << SEQ_PROP_ORIGIN);
     v->appliedMask &= m;
     // The replay being made: plannable until a read it cannot give.
@@ -498,17 +511,17 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         SequenceTrack* end = child->LinkChainEnd();
         float a = 0.0f;
         // A real track's channel is read with its segment, for the replay.
-        const auto number = [&](int32_t channel, float* field) {
+        const auto number = [&](int32_t channel, float* field) __attribute__((always_inline)) {
             if (end->m_type != SEQ_TRACK_REAL) {
                 plannable = false;
-                if (EvalNumber(end, channel, &a, head, length, &still)) *field = a;
+                if (EvalNumber(end, channel, &a, head, length, held)) *field = a;
                 return;
             }
             auto* real = static_cast<SequenceParamTrack*>(end);
             if (real->HasModifier(SEQ_MODIFIER_DISABLED) || !real->m_store || real->m_store->GetKeyframeCount() == 0)
                 return;
             SequenceParamTrack::Segment segment;
-            if (!real->ReadChannel(channel, &a, head, length, &still, &segment)) return;
+            if (!real->ReadChannel(channel, &a, head, length, held, plannable ? &segment : nullptr)) return;
             *field = a;
             record(field, segment, false);
         };
@@ -520,7 +533,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         const auto colour = [&](uint32_t* packed, float* alpha) {
             plannable = false;
             uint32_t c;
-            if (!EvalColour(end, &c, head, length, &still)) return;
+            if (!EvalColour(end, &c, head, length, held)) return;
             *packed = c;
             *alpha = static_cast<float>(c >> 24) / 255.0f;
         };
@@ -537,8 +550,9 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
             SequenceParamTrack::Segment segments[4];
             if (end->m_type != SEQ_TRACK_COLOUR) {
                 plannable = false;
-                EvalColour(end, &c, head, length, &still);
-            } else if (static_cast<SequenceColourTrack*>(end)->EvaluateColour(&c, head, length, &still, segments)) {
+                EvalColour(end, &c, head, length, held);
+            } else if (static_cast<SequenceColourTrack*>(end)->EvaluateColour(&c, head, length, held,
+                                                                               plannable ? segments : nullptr)) {
                 // Channels alpha, red, green and blue land in red, green,
                 // blue, alpha order.
                 static constexpr int32_t kSlot[4] = {3, 0, 1, 2};
@@ -614,9 +628,12 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         v->setMask |= bit;
     }
     v->appliedMask &= m;
+    if (!plan) {
+        v->stillFrom = v->stillTo = 0.0f;
+        return;
+    }
     v->stillFrom = still.from;
     v->stillTo = still.to;
-    if (!plan) return;
     plan->count = plannable ? ops : -1;
     if (!plannable) return;
     plan->from = planFrom;

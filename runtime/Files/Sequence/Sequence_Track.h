@@ -131,10 +131,11 @@ public:
         float time, value;
     };
     struct Channel {
-        int32_t count = -1;  // -1: never built
-        bool sorted = true;  // times never fall: a read may start from the hint
-        int32_t hint = 0;    // the segment the last read found
         std::vector<Point> points;
+        int32_t count = -1;  // -1: never built
+        // The segment the last read found, where a read starts; -1 when the
+        // list's times fall somewhere (every read searches).
+        int32_t hint = 0;
     };
     // The head range [from, to) over which every read so far gives the same
     // value; reads narrow it.
@@ -166,6 +167,11 @@ public:
     // still to the range where the value holds and giving the segment read.
     bool ReadChannel(int32_t channel, float* out, float head, float length, Still* still,
                      Segment* segment = nullptr) {
+        if (static_cast<size_t>(channel) < m_channels.size()) {
+            Channel& list = m_channels[static_cast<size_t>(channel)];
+            if (list.count > 0 && m_checkedStamp >= Sequence_ChangeCounter())
+                return ReadList(list, head, out, still, segment);
+        }
         Refresh(channel, length);
         return ReadPoints(channel, head, out, still, segment);
     }
@@ -195,6 +201,8 @@ protected:
     }
     void RefreshStale(int32_t channel, float length);
     bool ReadPoints(int32_t channel, float head, float* out, Still* still = nullptr, Segment* segment = nullptr);
+    // ReadPoints of a list with points.
+    bool ReadList(Channel& list, float head, float* out, Still* still, Segment* segment) const;
     float m_holdEnd = 0.0f;  // the colour track ends its holds one frame earlier
 };
 
