@@ -4,6 +4,7 @@
 // of them after the death fall; time up and the death fall's game over.
 #include "game/entities/EntitiesTestSupport.h"
 #include "modes/Modes.h"
+#include "widgets/Widgets.h"
 
 #include "IO/iPad/SystemServices.h"
 
@@ -136,6 +137,80 @@ TEST(HarnessModesRound, ThreeWaysPauseTheRoundButNoneAfterTheDeathFall) {
     TestButtons().pressed = {};
     game.Frames(60);
     EXPECT_LT(game.Member(state, "mPanelYOffset").Real(), -100);
+    EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace entitiestest;
+
+// The vertical layout: the panel at 1.225 and the pause button 23 in; the
+// desktop build: the same scale, no on-screen controls, a screen border.
+TEST(HarnessModesRound, TheVerticalLayoutAndTheDesktopBuildPlaceThePanelAndControls) {
+    for (bool desktop : {false, true}) {
+        GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 0"}, {"ZENTRIK_TARGET", desktop ? "desktop" : "arcade"}},
+                         "-noaudio");
+        ASSERT_TRUE(game.Started()) << game.Error();
+        game.Frames(3);
+        Value state = game.Call("ds_list_find_value", {game.Member(game.Global("gameStateManager"), "mStates"), Value(0.0)});
+        if (!desktop) {
+            EXPECT_DOUBLE_EQ(game.Member(state, "mPanelScale").Real(), 1.0);
+            // A round made in the vertical layout, built in this room.
+            Script(zkc_Script_set_tate_mode, {Value::Bool(true)});
+            state = New(zkc_Script_GamePlayState_code, {Value(0.0)});
+            Method(game, state, "OnRoomStart");
+        }
+        EXPECT_DOUBLE_EQ(game.Member(state, "mPanelScale").Real(), 1.225) << desktop;
+        const Value pause = game.Member(state, "mPauseButton");
+        EXPECT_EQ(KindOf(pause) == KIND_UNDEFINED, desktop);
+        EXPECT_EQ(game.Count(obj::o_ScreenBorder.index), desktop ? 1 : 0);
+        if (!desktop) {
+            const Value offset = game.Member(pause, "offset");
+            ASSERT_EQ(KindOf(offset), KIND_ARRAY);
+            EXPECT_EQ(zk::At(offset, 0).Real(), 23);
+            EXPECT_EQ(zk::At(offset, 1).Real(), 23 + Script(zkc_Script_get_offset_y).Real() / 2);
+        }
+        game.Frames(30);
+        EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace entitiestest;
+
+// Time up: event 21 puts the spawner in sudden death, the lying time
+// pick-ups vanish, the room takes the sudden-death tile, the schedule reaches
+// its last stage within four frames and new saws take the sudden-death look.
+TEST(HarnessModesRound, TimeUpStartsSuddenDeath) {
+    GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 1"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    game.Frames(5);
+    const Value states = game.Member(game.Global("gameStateManager"), "mStates");
+    const Value state = game.Call("ds_list_find_value", {states, Value(0.0)});
+    const Value spawner = game.Member(state, "mSawSpawner");
+    game.SetGlobal("debugGodMode", Value::Bool(true));
+    const Value pool = game.Call("ds_map_find_value", {game.Global("pools"), obj::o_TimeCollectible.AsValue()});
+    for (int32_t i = 0; i < 3; ++i) Set(game, Method(game, pool, "Spawn"), "y", Value(150.0));
+    Method(game, game.Member(spawner, "mGameTimer"), "SetTime", {Value(0.01)});
+    game.Frames(2);
+    EXPECT_TRUE(static_cast<bool>(game.Member(spawner, "mIsSuddenDeath")));
+    EXPECT_EQ(game.Count(obj::o_TimeCollectible.index), 0);
+    const Value layer = game.Call("layer_background_get_id", {game.Call("layer_get_id", {Value::String("Background")})});
+    const Value bg = zk::At(game.Global("backgrounds"), game.Member(state, "mBgIndex").Int());
+    EXPECT_EQ(game.Call("layer_background_get_sprite", {layer}).Real(), game.Member(bg, "suddenDeathSprite").Real());
+    game.Frames(4);
+    EXPECT_EQ(game.Member(spawner, "mSpawnStateIndex").Real(), 4);
+    EXPECT_FALSE(static_cast<bool>(Method(game, spawner, "ShouldSpawnCollectible")));
+    game.Frames(60);
+    bool sawSuddenDeathLook = false;
+    for (int32_t i = 0; i < game.Count(obj::o_Saw.index); ++i)
+        sawSuddenDeathLook |= game.Member(game.Find(obj::o_Saw.index, i), "sprite_index").Real() == spr::s_SawSuddenDeath.index;
+    EXPECT_TRUE(sawSuddenDeathLook);
     EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
 }
 
