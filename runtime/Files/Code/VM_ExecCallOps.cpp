@@ -343,8 +343,7 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
 namespace {
 inline uint8_t* Branch(uint32_t word, uint8_t* sp, VMFrame* frame) {
     const int32_t target = frame->m_current + 4 * VMWord::BranchWords(word);
-    frame->m_ip = target;
-    frame->m_nextIndex = frame->m_offsetMap[target / 4];
+    VM_Jump(frame, target, frame->m_offsetMap[target / 4]);
     return sp;
 }
 }  // namespace
