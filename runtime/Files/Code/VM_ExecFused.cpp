@@ -129,7 +129,9 @@ uint8_t* VM_FusedLocalRealArith(uint32_t word, uint8_t* sp, const uint8_t* opera
         const double value = VMWord::Handler(op) == kHandlerAdd ? a->val + r : a->val - r;
         // A real added to a value keeps the value's flags.
         const uint32_t flags = a->flags;
-        if (RValue* cell = PlainDestination(frame, start + 28)) {
+        // i = i + 1: the destination is the cell just read.
+        const bool same = ((VM_Read<uint32_t>(operand) ^ VM_Read<uint32_t>(start + 28)) & kRefSlotMask) == 0;
+        if (RValue* cell = same ? const_cast<RValue*>(a) : PlainDestination(frame, start + 28)) {
             cell->val = value;
             cell->flags = flags;
             cell->kind = KIND_NUMBER;
