@@ -5,6 +5,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_Variable.h"
 #include "Code/ZK_Kit.h"
+#include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObject.h"
 #include "VM_ExecTestSupport.h"
 
@@ -104,6 +105,18 @@ ZK_SCRIPT(eq_cell) {
     fn.ret(zk::At(zk::At(fn.arg(0), i), j));
 }
 
+// function plus_px(a) { return eq_px + a; }  (a method: self is its struct)
+ZK_SCRIPT(eq_plus_px) {
+    fn.line(1);
+    fn.ret(zk::Value(fn.self[var::eq_px]) + fn.arg(0));
+}
+
+// function call_method(m, a) { return m(a); }
+ZK_SCRIPT(eq_call_method) {
+    fn.line(1);
+    fn.ret(fn.callValue(fn.arg(0), fn.arg(1)));
+}
+
 namespace {
 
 using vmtest::Outcome;
@@ -152,6 +165,9 @@ const Script kScripts[] = {
     {"with_set", zkc_Script_eq_with_set,
      ".args 1|call.i @@NewObject@@ 0|pop.v.v local.s|push.v local.s|pushenv end object|body:|push.v arg.argument0|"
      "pop.v.v self.eq_total|popenv body|end:|push.v local.s|push.v stack.eq_total|ret.v"},
+    // The callee's self below it (undefined: the method's own self counts).
+    {"call_method", zkc_Script_eq_call_method,
+     ".args 3|push.v arg.argument1|push.v arg.argument2|push.v arg.argument0|callv.v 1|ret.v"},
     {"cell", zkc_Script_eq_cell,
      ".args 3|push.v arg.argument1|conv.v.i|push.v arg.argument0[]|push.v arg.argument2|conv.v.i|pushaf|ret.v"},
 };
@@ -209,6 +225,8 @@ protected:
 
 TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
     std::map<std::string, int32_t> codes;
+    // The bytecode form of plus_px, the first script (id 100000).
+    Add("eq_bc_plus_px", ".args 1|push.v self.eq_px|push.v arg.argument0|add.v.v|ret.v", true);
     for (const Script& s : kScripts) codes[s.name] = Add(std::string("eq_") + s.name, s.bytecode);
     ASSERT_TRUE(LoadGame()) << Error();
     // The compiled forms' names take the slots the loader gave the bytecode's.
@@ -217,6 +235,19 @@ TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
         ASSERT_GE(name->Slot(), 0) << name->Name();
     }
     const double nan = std::nan("");
+    // Methods bound to a struct whose eq_px is 10: over the compiled form and
+    // over the bytecode form (each form of call_method calls both).
+    zk::Value holder = zk::NewStruct();
+    zk::On(holder)[var::eq_px] = zk::Value(10);
+    const zk::Value compiledMethod = zk::MakeMethod(zkc_Script_eq_plus_px, holder.pObj);
+    zk::Value bytecodeMethod = zk::Value::Undefined();
+    RValue methodArgs[2] = {holder, R(100000)};
+    F_Method(bytecodeMethod, nullptr, nullptr, 2, methodArgs);
+    auto copyOf = [](const RValue& value) {
+        RValue out;
+        RValue_Copy(&out, &value);
+        return out;
+    };
     const std::vector<Row> rows = {
         {"add_twice", {R(1.5), R(2)}},                 // reals
         {"add_twice", {S("a"), S("b")}},               // string building
@@ -248,6 +279,11 @@ TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
         {"struct_sum", {R(-0.5)}},
         {"with_set", {R(7)}},                          // with over a struct: self is the struct
         {"with_set", {S("text")}},
+        // A method value with its bound self: bytecode calling compiled code
+        // and compiled code calling bytecode, an error crossing back.
+        {"call_method", {copyOf(compiledMethod), R(5)}},
+        {"call_method", {copyOf(bytecodeMethod), R(5)}},
+        {"call_method", {copyOf(bytecodeMethod), S("x")}},
         {"cell", {Grid(1, 2, 3, 4), R(1), R(0)}},      // 2-D read
         {"cell", {Grid(1, 2, 3, 4), R(0), R(1)}},
     };
