@@ -502,6 +502,44 @@ TEST_F(Interpreter, AConstructorSeesItsPrototypeWhileItRuns) {
     EXPECT_EQ(s.pObj->m_prototype, before);
 }
 
+// A built-in's runtime error ends the call: the arguments on the value stack
+// are released, whether the error leaves the code or a try in it catches it.
+TEST_F(Interpreter, ABuiltinsErrorReleasesItsArguments) {
+    const int32_t uncaught = Add("uncaught", "push.v arg.argument0|push.v arg.argument0|call.i abs 2|ret.v");
+    const int32_t caught = Add("caught", R"(
+        push.i -1
+        conv.i.v
+        push.i @handler
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        push.v arg.argument0
+        call.i abs 1
+        popz.v
+        call.i @@try_unhook@@ 0
+        popz.v
+        push.d 0
+        ret.d
+    handler:
+        popz.v
+        call.i @@finish_catch@@ 0
+        popz.v
+        push.d 1
+        ret.d)");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue text = S("not a number");
+    RefString* string = text.pRefString;
+    for (const int32_t code : {uncaught, caught}) {
+        RValue argument;
+        RValue_Copy(&argument, &text);
+        const Outcome out = Run(code, nullptr, {argument});
+        EXPECT_EQ(out.kind, code == caught ? "real" : "error") << out.text;
+        EXPECT_EQ(string->m_refCount, 1) << (code == caught ? "caught" : "uncaught");
+    }
+    RValue_Free(&text);
+    JS_ResetExceptionState();
+}
+
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
     // try { throw "boom" } catch (e) { return e + "!" }
     const int32_t caught = Add("caught", R"(
