@@ -12,6 +12,7 @@
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Packets.h"
+#include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -310,6 +311,26 @@ void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
 }
 }  // namespace
 
+void Debug_WriteTextureLists(IBuffer* reply, bool present) {
+    const int32_t textures = Debug_Placeholder(reply);
+    const int32_t surfaces = Debug_Placeholder(reply);
+    if (!present) return;
+    uint32_t t = 0, n = 0;
+    for (int32_t i = 0; i < Texture_Count(); ++i) {
+        if (Texture_GetIfUsed(i) == nullptr) continue;
+        Debug_PutS32(reply, i);
+        ++t;
+    }
+    for (int32_t id = 0; id < Surface_NextId && n < static_cast<uint32_t>(Surface_Count()); ++id) {
+        if (!Surface_Exists(id)) continue;
+        Debug_PutS32(reply, id);
+        Debug_PutS32(reply, Surface_GetTexture(id));
+        ++n;
+    }
+    Debug_Patch(reply, textures, t);
+    Debug_Patch(reply, surfaces, n);
+}
+
 void Debug_WriteState(IBuffer* reply, int32_t flags) {
     VMFrame* frame = VM_GetCurrentFrame();
     if (frame != nullptr) {
@@ -332,10 +353,18 @@ void Debug_WriteState(IBuffer* reply, int32_t flags) {
     Debug_WriteConsoleText(reply);
     Debug_WriteDSCounts(reply);
     Debug_WriteRoomInstances(reply, (flags & 1) != 0);
+    if ((flags & 2) != 0) {
+        // The drawing state: the render-state block, the draw colour and alpha.
+        uint32_t states[40] = {};
+        const int32_t written = g_RenderStates.WriteStates(states);
+        Debug_PutU32(reply, 40);
+        for (int32_t i = 0; i < 37; ++i) Debug_PutU32(reply, i < written ? states[i] : 0);
+        // The colour word carries the alpha in its top byte; the alpha word is that byte.
+        Debug_PutU32(reply, GR_Draw_GetColour());
+        Debug_PutU32(reply, GR_Draw_GetColour() >> 24);
+    }
     Debug_PutU32(reply, 0);
-    // The texture and surface lists are not sent: two zero counts.
-    Debug_PutU32(reply, 0);
-    Debug_PutU32(reply, 0);
+    Debug_WriteTextureLists(reply, (flags & 4) != 0);
     Debug_WriteLastError(reply);
 }
 

@@ -188,6 +188,9 @@ struct PausedState {
     InstanceRecord instance;
     bool hasStack = false;
     std::vector<Frame> callers;
+    uint32_t drawColour = 0, drawAlpha = 0;
+    std::vector<int32_t> textures;
+    std::map<int32_t, int32_t> surfaces;  // id -> texture id
     std::string lastError;
 };
 
@@ -349,7 +352,19 @@ public:
         for (int32_t i = 0; i < 6; ++i) r.U32();  // data-structure counts
         const uint32_t instances = r.U32();
         r.at += 8 * instances;
-        for (int32_t i = 0; i < 3; ++i) r.U32();
+        if ((flags & 2) != 0) {
+            EXPECT_EQ(r.U32(), 40u);
+            r.at += 4 * 37;
+            s.drawColour = r.U32();
+            s.drawAlpha = r.U32();
+        }
+        EXPECT_EQ(r.U32(), 0u);
+        const uint32_t textures = r.U32(), surfaces = r.U32();
+        for (uint32_t i = 0; i < textures; ++i) s.textures.push_back(r.S32());
+        for (uint32_t i = 0; i < surfaces; ++i) {
+            const int32_t id = r.S32();
+            s.surfaces[id] = r.S32();
+        }
         s.lastError = r.Text();
         EXPECT_TRUE(r.End());
         return s;
@@ -488,15 +503,20 @@ TEST_F(DebuggerEndToEnd, ADebuggerDrivesABytecodeGame) {
     Pack::Object main;
     main.name = "o_main";
     main.events = {{EVENT_CREATE, 0, create}, {EVENT_STEP, 0, step}};
-    m_game.objects = {main};
+    Pack::Object other;
+    other.name = "o_other";
+    m_game.objects = {main, other};
+    // A placed instance with creation code of its own, named in the debug file.
+    const int32_t placed = Add("r_main_placed", "push.d 3|pop.v.d self.k");
     Pack::Room room;
     room.name = "r_main";
-    room.instances = {{16, 16, 0, 100003}};
+    room.instances = {{16, 16, 0, 100003}, {32, 16, 1, 100004, placed}};
     m_game.rooms = {room};
     m_game.header.roomOrder = {0};
     m_game.header.lastInstanceId = 100010;
 
     Pack::DebugInfo debug;
+    debug.instanceNames = {"inst_100004_Create"};
     Pack::AddLines(add, addLines, &debug);
     Pack::AddLines(step, stepLines, &debug);
     std::string error;
@@ -618,7 +638,11 @@ TEST_F(DebuggerEndToEnd, ADebuggerDrivesABytecodeGame) {
         EXPECT_EQ(r.U32(), 1u);
         EXPECT_EQ(r.Text(), "r_main");
         EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
-        EXPECT_EQ(r.U32(), 0u);
+        EXPECT_EQ(r.U32(), 1u);
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(placed));
+        EXPECT_EQ(r.U64() >> 32, static_cast<uint64_t>(placed) + 1);
+        EXPECT_EQ(r.Text(), "inst_100004_Create");
+        EXPECT_EQ(r.U32(), 100004u);
         EXPECT_EQ(r.U32(), 0x544D4C4Eu);
         EXPECT_EQ(r.U32(), 0u);
         EXPECT_TRUE(r.End());
@@ -683,6 +707,15 @@ TEST_F(DebuggerEndToEnd, ADebuggerDrivesABytecodeGame) {
         EXPECT_TRUE(s.hasStack);
         EXPECT_TRUE(s.callers.empty());
         EXPECT_EQ(Watch(client, "push.v self.n|ret.v").number + 10, r);
+    }
+    // The drawing state and the texture and surface lists.
+    {
+        const PausedState s = client.State(2 | 4);
+        EXPECT_EQ(s.drawAlpha, s.drawColour >> 24);
+        ASSERT_TRUE(s.surfaces.count(static_cast<int32_t>(surface)));
+        EXPECT_NE(std::find(s.textures.begin(), s.textures.end(), s.surfaces.at(static_cast<int32_t>(surface))),
+                  s.textures.end());
+        EXPECT_TRUE(client.State(0).surfaces.empty());
     }
     // A batch while paused: {15, 1}.
     {
