@@ -764,13 +764,21 @@ void VM_AddBreakpoint(uint8_t* address, int32_t value, void* data) {
     }
 }
 
+// A breakpoint taken away while the break words are in the code (a stop of a
+// step) puts its saved word back first: no break word outlives its entry.
 void VM_RemoveBreakpoint(uint8_t* address) {
-    for (Breakpoint& b : s_breakpoints)
-        if (b.address == address) b.address = nullptr;
+    for (Breakpoint& b : s_breakpoints) {
+        if (b.address != address) continue;
+        if (VM_Read<uint32_t>(address) == kVMBreakWord) VM_Write<uint32_t>(address, b.saved);
+        b.address = nullptr;
+    }
 }
 
 void VM_ClearBreakpoints() {
-    for (Breakpoint& b : s_breakpoints) b.address = nullptr;
+    for (Breakpoint& b : s_breakpoints) {
+        if (b.address && VM_Read<uint32_t>(b.address) == kVMBreakWord) VM_Write<uint32_t>(b.address, b.saved);
+        b.address = nullptr;
+    }
 }
 
 void VM_InsertBreakpoints() {
