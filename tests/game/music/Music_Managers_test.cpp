@@ -12,6 +12,8 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <set>
 
 namespace {
@@ -41,7 +43,11 @@ public:
                 {"ZENTRIK_AUDIO_DEVICE", ("file:" + wav).c_str()}}) {}
     bool Ready() {
         if (!game.Started()) return false;
-        for (int i = 0; i < 300 && !game.Call("audio_group_is_loaded", {Value(1.0)}); ++i) game.Frames(1);
+        // The group decodes on a thread: up to 60 s of wall time on a busy machine.
+        for (int i = 0; i < 6000 && !game.Call("audio_group_is_loaded", {Value(1.0)}); ++i) {
+            game.Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         game.Frames(1);  // the test state in place
         return static_cast<bool>(game.Call("audio_group_is_loaded", {Value(1.0)}));
     }
