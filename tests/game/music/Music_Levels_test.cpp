@@ -236,4 +236,72 @@ TEST(HarnessMusicHeard, ALoopingTrackAnnouncesBeatZeroAgainAfterItsLoopAndStaysO
     }
 }
 
+
+// The first sample of every kick of the round music in a stretch: where its
+// low end (a 100 Hz one-pole low-pass of the left channel) first rises over
+// the level, at least 0.3 s after the previous kick, traced back to where
+// that rise began (the last sample before it at or below a tenth of it).
+std::vector<int64_t> Kicks(const qbaltest::Render& r, int64_t from, int64_t to) {
+    std::vector<double> low(static_cast<size_t>(std::max<int64_t>(to - from, 0)));
+    const double a = 1 - std::exp(-2 * M_PI * 100.0 / kRate);
+    double y = 0;
+    for (int64_t i = from; i < to; ++i) low[static_cast<size_t>(i - from)] = y += a * (r.At(i, 0) - y);
+    std::vector<int64_t> kicks;
+    int64_t last = -kRate;
+    for (size_t i = 0; i < low.size(); ++i) {
+        if (std::fabs(low[i]) < 0.15 || static_cast<int64_t>(i) - last < kRate * 3 / 10) continue;
+        size_t start = i;
+        while (start > 0 && std::fabs(low[start - 1]) > 0.01 && std::fabs(low[start - 1]) <= std::fabs(low[start])) --start;
+        kicks.push_back(from + static_cast<int64_t>(start));
+        last = static_cast<int64_t>(i);
+    }
+    return kicks;
+}
+
+// The round music as the game ships it, started by the play state's event.
+TEST(HarnessMusicHeard, TheRoundMusicsKicksFallOnItsAnnouncedBeats) {
+    testsupport::TempDir dir("music_kicks");
+    struct Announcement {
+        int64_t sample;
+        double number;
+    };
+    std::vector<Announcement> beats;
+    int64_t started = 0;
+    double length = 0;
+    {
+        HeardGame m(dir);
+        ASSERT_TRUE(m.Ready()) << m.game.Error();
+        const Value ingame = m.game.Global("ingameMusicManager");
+        Value mode = m.game.Call("json_parse", {Value::String("{\"mode\":0}")});
+        m.Send("ingameMusicManager", 4, mode);
+        started = m.Now();
+        length = m.game.Call("audio_sound_length", {Value(0.0)}).Real();
+        double beat = 0;
+        for (int i = 0; i < 240; ++i) {  // 4 s
+            Method(m.game, ingame, "Update");
+            const double now = m.game.Member(ingame, "mCurrBeat").Real();
+            if (now != beat) beats.push_back({m.Now(), now});
+            beat = now;
+            m.game.Frames(1);
+        }
+    }
+    const qbaltest::Render r = qbaltest::ReadFloatWav(dir.String() + "/out.wav");
+    const std::vector<int64_t> kicks = Kicks(r, started - 2 * kBlock, r.Frames());
+    // The loop point on the grid: 80 measures of 60/130 s beats.
+    EXPECT_NEAR(length / (60.0 / 130), 320, 1e-4);
+    // The kicks at 130 beats a minute from the music's first sample, no drift.
+    const double interval = 60.0 / 130 * kRate;
+    ASSERT_GE(kicks.size(), beats.size() + 1);
+    EXPECT_LE(std::abs(kicks[0] - started), kBlock);
+    for (size_t k = 0; k < kicks.size(); ++k)
+        EXPECT_NEAR(kicks[k] - kicks[0], k * interval, 48) << "kick " << k;
+    // Beat k announced no earlier than kick k, within a block and a frame.
+    ASSERT_GE(beats.size(), 7u);
+    for (size_t k = 1; k <= beats.size(); ++k) {
+        EXPECT_EQ(beats[k - 1].number, static_cast<double>(k));
+        EXPECT_GE(beats[k - 1].sample, kicks[k]) << "beat " << k;
+        EXPECT_LE(beats[k - 1].sample, kicks[k] + kBlock + kSamplesPerFrame) << "beat " << k;
+    }
+}
+
 }  // namespace
