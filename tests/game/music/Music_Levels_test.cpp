@@ -242,6 +242,8 @@ TEST(HarnessMusicHeard, ALoopingTrackAnnouncesBeatZeroAgainAfterItsLoopAndStaysO
 // the level, at least 0.3 s after the previous kick, traced back to where
 // that rise began (the last sample before it at or below a tenth of it).
 std::vector<int64_t> Kicks(const qbaltest::Render& r, int64_t from, int64_t to) {
+    from = std::max<int64_t>(from, 0);
+    to = std::min(to, r.Frames());
     std::vector<double> low(static_cast<size_t>(std::max<int64_t>(to - from, 0)));
     const double a = 1 - std::exp(-2 * M_PI * 100.0 / kRate);
     double y = 0;
@@ -258,50 +260,73 @@ std::vector<int64_t> Kicks(const qbaltest::Render& r, int64_t from, int64_t to) 
     return kicks;
 }
 
-// The round music as the game ships it, started by the play state's event.
-TEST(HarnessMusicHeard, TheRoundMusicsKicksFallOnItsAnnouncedBeats) {
+// The round music as the game ships it: the classic mode's started by the
+// play state's event 4, stopped by the quit (29) with the confirm sound (28)
+// still heard, then the phantom mode's started by event 5 on its own grid.
+TEST(HarnessMusicHeard, TheRoundMusicsKicksFallOnTheAnnouncedBeatsUntilTheQuit) {
     testsupport::TempDir dir("music_kicks");
-    struct Announcement {
-        int64_t sample;
-        double number;
+    struct Segment {
+        double interval;
+        int64_t start = 0, end = 0;
+        std::vector<std::pair<int64_t, double>> beats;  // (sample, beat) announced
     };
-    std::vector<Announcement> beats;
-    int64_t started = 0;
+    Segment classic{60.0 / 130}, phantom{60.0 / 115};
+    int64_t quit = 0, quietEnd = 0;
     double length = 0;
     {
         HeardGame m(dir);
         ASSERT_TRUE(m.Ready()) << m.game.Error();
         const Value ingame = m.game.Global("ingameMusicManager");
-        Value mode = m.game.Call("json_parse", {Value::String("{\"mode\":0}")});
-        m.Send("ingameMusicManager", 4, mode);
-        started = m.Now();
         length = m.game.Call("audio_sound_length", {Value(0.0)}).Real();
-        double beat = 0;
-        for (int i = 0; i < 240; ++i) {  // 4 s
-            Method(m.game, ingame, "Update");
-            const double now = m.game.Member(ingame, "mCurrBeat").Real();
-            if (now != beat) beats.push_back({m.Now(), now});
-            beat = now;
-            m.game.Frames(1);
-        }
+        // Four seconds of the manager's steps as the play state runs them.
+        auto play = [&](Segment& s) {
+            s.start = m.Now();
+            double beat = m.game.Member(ingame, "mCurrBeat").Real();
+            for (int i = 0; i < 240; ++i) {
+                Method(m.game, ingame, "Update");
+                const double now = m.game.Member(ingame, "mCurrBeat").Real();
+                if (now != beat) s.beats.push_back({m.Now(), now});
+                beat = now;
+                m.game.Frames(1);
+            }
+            s.end = m.Now();
+        };
+        m.Send("ingameMusicManager", 4, m.game.Call("json_parse", {Value::String("{\"mode\":0}")}));
+        play(classic);
+        m.Send("ingameMusicManager", 29);
+        m.Send("sfxManager", 28);
+        quit = m.Now();
+        m.game.Frames(60);
+        quietEnd = m.Now();
+        Set(m.game, ingame, "mBeatInterval", Value(phantom.interval));  // as the play state sets it
+        m.Send("ingameMusicManager", 5);
+        play(phantom);
     }
     const qbaltest::Render r = qbaltest::ReadFloatWav(dir.String() + "/out.wav");
-    const std::vector<int64_t> kicks = Kicks(r, started - 2 * kBlock, r.Frames());
     // The loop point on the grid: 80 measures of 60/130 s beats.
     EXPECT_NEAR(length / (60.0 / 130), 320, 1e-4);
-    // The kicks at 130 beats a minute from the music's first sample, no drift.
-    const double interval = 60.0 / 130 * kRate;
-    ASSERT_GE(kicks.size(), beats.size() + 1);
-    EXPECT_LE(std::abs(kicks[0] - started), kBlock);
-    for (size_t k = 0; k < kicks.size(); ++k)
-        EXPECT_NEAR(kicks[k] - kicks[0], k * interval, 48) << "kick " << k;
-    // Beat k announced no earlier than kick k, within a block and a frame.
-    ASSERT_GE(beats.size(), 7u);
-    for (size_t k = 1; k <= beats.size(); ++k) {
-        EXPECT_EQ(beats[k - 1].number, static_cast<double>(k));
-        EXPECT_GE(beats[k - 1].sample, kicks[k]) << "beat " << k;
-        EXPECT_LE(beats[k - 1].sample, kicks[k] + kBlock + kSamplesPerFrame) << "beat " << k;
+    for (const Segment* s : {&classic, &phantom}) {
+        // The kicks on the tempo's grid from the music's first sample, no drift.
+        const std::vector<int64_t> kicks = Kicks(r, s->start - 2 * kBlock, s->end);
+        ASSERT_GE(kicks.size(), 8u) << s->interval;
+        EXPECT_LE(std::abs(kicks[0] - s->start), kBlock) << s->interval;
+        for (size_t k = 0; k < kicks.size(); ++k)
+            EXPECT_NEAR(kicks[k] - kicks[0], k * s->interval * kRate, 48) << "kick " << k << " " << s->interval;
+        // Beat n announced no earlier than kick n, within a block and a frame.
+        ASSERT_GE(s->beats.size(), 7u);
+        for (size_t i = 0; i < s->beats.size(); ++i) {
+            const auto [sample, beat] = s->beats[i];
+            ASSERT_LT(beat, kicks.size());
+            EXPECT_EQ(beat, static_cast<double>(i + (s == &classic ? 1 : 0))) << s->interval;
+            const int64_t kick = kicks[static_cast<size_t>(beat)];
+            EXPECT_GE(sample, kick) << "beat " << beat << " " << s->interval;
+            EXPECT_LE(sample, kick + kBlock + kSamplesPerFrame) << "beat " << beat << " " << s->interval;
+        }
     }
+    // After the quit no kick, only the confirm sound (up to the phantom
+    // music's start, within a block before the frame it was started in).
+    EXPECT_TRUE(Kicks(r, quit + 2 * kBlock, quietEnd - kBlock).empty());
+    EXPECT_GT(Level(r, quit + kBlock, quit + 6 * kBlock), 0.005);
 }
 
 }  // namespace
