@@ -67,9 +67,17 @@ namespace effects {
 zk::Value SpawnFromPool(zk::Call& fn, zk::ObjectId object) {
     const zk::Value map = zk::global[var::pools];
     if (!fn.call(fun::ds_exists, map, kDsTypeMap)) return zk::Value::Undefined();
-    const zk::Value pool = fn.call(fun::ds_map_find_value, map, object.AsValue());
+    zk::Value pool = fn.call(fun::ds_map_find_value, map, object.AsValue());
+    // The pools of objects without events of their own (o_RunFx) are kept
+    // under the object's plain index.
+    if (!fn.call(fun::is_struct, pool))
+        pool = fn.call(fun::ds_map_find_value, map, static_cast<double>(object.Index()));
     if (!fn.call(fun::is_struct, pool)) return zk::Value::Undefined();
     return fn.callOn(pool, var::Spawn);
+}
+
+void SetOn(zk::Call& fn, const zk::Value& instance, const zk::VariableName& name, const zk::Value& value) {
+    for (zk::Self self : zk::With(fn, instance)) self[name] = value;
 }
 
 }  // namespace effects
@@ -84,13 +92,21 @@ void Shake(zk::Call& fn, double k, double d) {
     fn.call(zkc_Script_camera_shake, amount * k, d, zk::Value::Bool(true));
 }
 
-// Members set on a spawned instance; a skipped spawn sets nothing.
+// A spawned instance whose members the manager sets; a skipped spawn sets
+// nothing.
 struct Placed {
+    zk::Call* fn;
     zk::Value instance;
+    struct Field {
+        const Placed& of;
+        const zk::VariableName& name;
+        void operator=(const zk::Value& value) const { effects::SetOn(*of.fn, of.instance, name, value); }
+        zk::Value Get() const { return zk::On(of.instance)[name]; }
+    };
     explicit operator bool() const { return KindOf(instance) != KIND_UNDEFINED; }
-    zk::TargetMember operator[](const zk::VariableName& name) const { return zk::On(instance)[name]; }
+    Field operator[](const zk::VariableName& name) const { return {*this, name}; }
 };
-Placed Take(zk::Call& fn, zk::ObjectId object) { return {SpawnFromPool(fn, object)}; }
+Placed Take(zk::Call& fn, zk::ObjectId object) { return {&fn, SpawnFromPool(fn, object)}; }
 
 zk::Value Player() { return obj::o_Player.AsValue(); }
 
