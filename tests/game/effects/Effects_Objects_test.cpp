@@ -222,3 +222,68 @@ TEST_F(HarnessEffectsObjects, TheHypeRingWritesAnAfterimageEveryFourOrFiveStepsA
 }
 
 }  // namespace
+
+namespace {
+
+using namespace entitiestest;
+
+struct HarnessEffectsPhantom : ::testing::Test {
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 0 1"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
+    void SetUp() override {
+        ASSERT_TRUE(game.Started()) << game.Error();
+        for (int i = 0; i < 20 && game.Count(obj::o_Player.index) == 0; ++i) game.Frames(1);
+        ASSERT_EQ(game.Count(obj::o_Player.index), 1);
+        Script(zkc_Script_init_pools, {Value(1.0)});
+        Messages().clear();
+    }
+    double Get(const Value& holder, const char* name) { return game.Member(holder, name).Real(); }
+};
+
+TEST_F(HarnessEffectsPhantom, GlitchImagesComeFromTheSecondScoringLandingOneAtATime) {
+    Value spawner = New(zkc_Script_GlitchPlayerImageSpawner_code);
+    const Value scored = New(zkc_Script_Message_code, {Value(10.0), Value(-4.0)});
+    const Value other = New(zkc_Script_Message_code, {Value(15.0), Value(-4.0)});
+    const int counts[] = {0, 1, 1};
+    for (int landing = 0; landing < 3; ++landing) {
+        Method(game, spawner, "OnEvent", {other});
+        Method(game, spawner, "OnEvent", {scored});
+        EXPECT_EQ(game.Count(obj::o_PhantomPlayerFx.index), counts[landing]) << landing;
+    }
+    EXPECT_EQ(Get(spawner, "mTriggerCount"), 3);
+    // Drawn by the effect pass: alpha 0.7, then 0.625 after 0.15 s, scaled by the time left; gone after 0.35 s.
+    const Value image = game.Find(obj::o_PhantomPlayerFx.index);
+    EXPECT_NEAR(Get(image, "image_alpha"), 0.7, 1e-6);
+    game.SetGlobal("dt2", Value(0.1));
+    Method(game, image, "Draw");
+    EXPECT_NEAR(Get(image, "image_alpha"), 0.7, 1e-6);
+    Method(game, image, "Draw");
+    EXPECT_NEAR(Get(image, "image_alpha"), 0.625, 1e-6);
+    EXPECT_EQ(Get(image, "x"), Get(game.Find(obj::o_Player.index), "x"));
+    Method(game, image, "Draw");
+    Method(game, image, "Draw");
+    EXPECT_FALSE(static_cast<bool>(game.Call("instance_exists", {image})));
+}
+
+TEST_F(HarnessEffectsPhantom, TheFadeOutBlinksForTwoSecondsThenReportsItsEndOnce) {
+    const Value fade = Create(game, obj::o_PhantomPlayerFadeOut, 0, 0);
+    game.SetGlobal("dt", Value(0.05));
+    std::vector<double> alphas;
+    for (int i = 0; i < 40; ++i) {
+        Method(game, fade, "Draw");
+        alphas.push_back(Get(fade, "image_alpha"));
+    }
+    EXPECT_EQ(alphas[0], 1);
+    EXPECT_EQ(alphas[1], 0);  // the first blink 0.1 s after its start
+    EXPECT_EQ(alphas[3], 1);
+    game.SetGlobal("dt", Value(0.0));  // paused: it stands
+    Method(game, fade, "Draw");
+    EXPECT_TRUE(static_cast<bool>(game.Call("instance_exists", {fade})));
+    game.SetGlobal("dt", Value(0.05));
+    Method(game, fade, "Draw");  // the time runs below 0
+    Method(game, fade, "Draw");  // and it reports
+    EXPECT_FALSE(static_cast<bool>(game.Call("instance_exists", {fade})));
+    game.Frames(2);
+    EXPECT_EQ(MessagesOf(6).size(), 1u);
+}
+
+}  // namespace
