@@ -11,7 +11,7 @@ namespace {
 using namespace entitiestest;
 
 struct HarnessEffectsBackdrops : ::testing::Test {
-    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 0 -1"}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestEntitiesState 0 -1"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
     void SetUp() override {
         ASSERT_TRUE(game.Started()) << game.Error();
         game.Frames(2);

@@ -81,7 +81,7 @@ bool Near(uint32_t a, uint32_t b) {
 }
 
 struct HarnessEffectsPost : ::testing::Test {
-    GameHarness game{{{"ZENTRIK_START_STATE", "TestPostState"}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestPostState"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
     void SetUp() override { ASSERT_TRUE(game.Started()) << game.Error(); }
 };
 
@@ -188,7 +188,7 @@ TEST_F(HarnessEffectsPost, LostSurfacesAreMadeAgainAndTheDisplacementMapStartsBl
 }
 
 struct HarnessEffectsPostTablet : ::testing::Test {
-    GameHarness game{{{"ZENTRIK_START_STATE", "TestPostState"}, {"ZENTRIK_TABLET", "1"}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestPostState"}, {"ZENTRIK_TABLET", "1"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
     void SetUp() override { ASSERT_TRUE(game.Started()) << game.Error(); }
 };
 

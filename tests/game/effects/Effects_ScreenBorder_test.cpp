@@ -29,7 +29,7 @@ namespace {
 using namespace entitiestest;
 
 struct HarnessEffectsBorder : ::testing::Test {
-    GameHarness game{{{"ZENTRIK_START_STATE", "TestBorderState"}, {"ZENTRIK_TARGET", "desktop"}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "TestBorderState"}, {"ZENTRIK_TARGET", "desktop"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio"};
     Value border, post;
     void SetUp() override {
         ASSERT_TRUE(game.Started()) << game.Error();
