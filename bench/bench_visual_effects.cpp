@@ -25,6 +25,7 @@ ZK_VARIABLE(mHyperEmitter)
 ZK_VARIABLE(mFXManager)
 ZK_VARIABLE(benchManager)
 ZK_VARIABLE(benchFrame)
+ZK_VARIABLE(benchRing)
 ZK_VARIABLE(sawCount)
 ZK_VARIABLE(facing)
 ZK_VARIABLE(angle)
@@ -35,6 +36,7 @@ ZK_VARIABLE(debugGodMode)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(instance_exists)
+ZK_FUNCTION(is_struct)
 
 namespace {
 // Frames between the rarer events of the volley.
@@ -53,6 +55,11 @@ ZK_SCRIPT(bench_vfx_volley) {
     zk::global[var::benchFrame] = static_cast<double>(frame + 1);
     const zk::Value player = obj::o_Player.AsValue();
     if (!fn.call(fun::instance_exists, player)) return;
+    const zk::Value ring = zk::global[var::benchRing];
+    if (fn.call(fun::is_struct, ring)) {  // the hype ring kept on, whatever the meter does
+        fn.callOn(ring, var::SetActive, zk::Value::Bool(true));
+        fn.callOn(ring, var::SetVisible, zk::Value::Bool(true));
+    }
     const zk::Value px = zk::On(player)[var::x], py = zk::On(player)[var::y];
     auto send = [&](GameEvent evt, const zk::Value& parameters) {
         fn.callOn(manager, var::OnEvent, zk::New(fn, zkc_Script_Message_code, zk::Event(evt), parameters));
@@ -115,13 +122,9 @@ void BM_BarrageRoundFrame(benchmark::State& state) {
     if (!effects) game.Call("variable_struct_set", {manager, zk::Value::String("OnEvent"), zk::MakeMethod(zkc_Method_BenchQuietManager_OnEvent)});
     game.SetGlobal("benchManager", manager);
     game.SetGlobal("benchFrame", zk::Value(0.0));
-    const zk::Value ring = game.Member(game.Find(obj::o_Player.index), "mHyperEmitter");
+    game.SetGlobal("benchRing", effects ? game.Member(game.Find(obj::o_Player.index), "mHyperEmitter") : zk::Value::Undefined());
     std::string error;
     auto frame = [&] {
-        if (effects) {
-            game.Call("method_call", {game.Member(ring, "SetActive"), game.Call("array_create", {zk::Value(1.0), zk::Value::Bool(true)})});
-            game.Call("method_call", {game.Member(ring, "SetVisible"), game.Call("array_create", {zk::Value(1.0), zk::Value::Bool(true)})});
-        }
         if (!Run(zkc_Script_bench_vfx_volley, &error)) return false;
         return game.Frames(1);
     };

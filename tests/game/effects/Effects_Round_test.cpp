@@ -51,6 +51,9 @@ TEST(HarnessEffectsRound, AClassicRoundDressesMovesScoringPickupsAndTheHit) {
                                       "300 end\n");
     GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 0"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio -playback " + file);
     ASSERT_TRUE(game.Started()) << game.Error();
+    // The log of this run only (the process's log holds earlier runs' lines).
+    const size_t start = game.Log().size();
+    auto runLog = [&] { return game.Log().substr(start); };
     struct Counts {
         int run, jump, doubleJump, land, burst;
     };
@@ -70,6 +73,7 @@ TEST(HarnessEffectsRound, AClassicRoundDressesMovesScoringPickupsAndTheHit) {
     ASSERT_GE(player.Real(), 0);
     Post(game, GameEvent::SAWS_SCORED, R"({"array": [[60, 120, 0, 0]], "hypeMode": false})");
     step();
+    const int64_t scoredAt = game.FrameCount();
     const Value burst = game.Find(obj::o_BurstFx.index);
     ASSERT_GE(burst.Real(), 0);
     EXPECT_EQ(game.Member(burst, "image_blend").Real(), 0x3046C8);
@@ -90,10 +94,17 @@ TEST(HarnessEffectsRound, AClassicRoundDressesMovesScoringPickupsAndTheHit) {
     const double near = std::abs(game.Member(trail, "x").Real() - targetX) + std::abs(game.Member(trail, "y").Real() - targetY);
     EXPECT_LT(near, far);
 
-    while (game.Running() && game.FrameCount() < 300 && BusFrame(game.Log(), 13) < 0) step();
-    const std::string log = game.Log();
+    while (game.Running() && game.FrameCount() < 300 && BusFrame(runLog(), 13) < 0) step();
+    const std::string log = runLog();
+    // The log counts the process's frames: the scoring posted above gives
+    // the offset to this run's.
+    const int64_t offset = BusFrame(log, 10) - scoredAt;
+    auto at = [&](int evt) {
+        const int64_t frame = BusFrame(log, evt);
+        return frame < 0 ? frame : frame - offset;
+    };
     // Each move's effect is out of its pool the frame its message is delivered.
-    const int64_t ran = BusFrame(log, 8), jumped = BusFrame(log, 7), doubled = BusFrame(log, 12), landed = BusFrame(log, 15);
+    const int64_t ran = at(8), jumped = at(7), doubled = at(12), landed = at(15);
     ASSERT_GT(ran, 0);
     ASSERT_GT(jumped, 0);
     ASSERT_GT(landed, jumped);
@@ -102,7 +113,7 @@ TEST(HarnessEffectsRound, AClassicRoundDressesMovesScoringPickupsAndTheHit) {
     if (doubled > 0) EXPECT_GE(seen.at(doubled).doubleJump, 1);
     EXPECT_GE(seen.at(landed).land, 2);
     // The hit: the flash starts at 0.75 and falls; a dark burst on the player.
-    const int64_t hit = BusFrame(log, 13);
+    const int64_t hit = at(13);
     ASSERT_GT(hit, 0) << "the round's saws never hit the player";
     for (int i = 0; i < 5; ++i) step();
     ASSERT_TRUE(flash.count(hit) && flash.count(hit + 5));
@@ -137,6 +148,7 @@ TEST(HarnessEffectsRound, APhantomRoundShowsAGlitchImageFromTheSecondScoringLand
     for (int i = 0; i < 60 && game.Count(obj::o_Player.index) == 0; ++i) game.Frames(1);
     game.SetGlobal("debugGodMode", Value::Bool(true));
     game.Frames(10);
+    const size_t begin = game.Log().size();
     const char* scored = R"({"array": [[70, 100, 0, 0]], "hypeMode": false})";
     Post(game, GameEvent::SAWS_SCORED, scored);
     game.Frames(1);
@@ -146,11 +158,15 @@ TEST(HarnessEffectsRound, APhantomRoundShowsAGlitchImageFromTheSecondScoringLand
     Post(game, GameEvent::SAWS_SCORED, scored);
     game.Frames(1);
     EXPECT_EQ(game.Count(obj::o_PhantomPlayerFx.index), 1);
-    // The fade-out ends after two seconds of game time and says so once.
-    const int64_t from = game.FrameCount();
+    // The fade-out ends after two seconds of game time and says so once
+    // (the log counts the process's frames; this run's first scoring gives
+    // the offset).
+    const size_t start = game.Log().size();
     game.Frames(150);
-    const int64_t faded = BusFrame(game.Log(), 6, from);
-    EXPECT_GT(faded, from + 110);
+    const std::string log = game.Log();
+    const int64_t faded = BusFrame(log.substr(start), 6), first = BusFrame(log.substr(begin), 10);
+    EXPECT_GT(faded - first, 110);
+    EXPECT_LT(faded - first, 135);
     EXPECT_EQ(game.Count(obj::o_PhantomPlayerFadeOut.index), 0);
 }
 
