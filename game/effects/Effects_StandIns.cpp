@@ -8,7 +8,3 @@ ZK_VARIABLE(OnResize)
 
 ZK_METHOD(AudioManager, OnEvent) {}
 
-ZK_METHOD(o_PostProcessing, OnResize) {}
-ZK_EVENT(o_PostProcessing, Create) {  // stands in until "Visual effects"
-    fn.self[var::OnResize] = fn.method(zkc_Method_o_PostProcessing_OnResize);
-}

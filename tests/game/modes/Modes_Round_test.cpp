@@ -32,6 +32,8 @@ void Land(GameHarness& game, int32_t saws, bool hype) {
         Value saw = zk::NewArray();
         zk::Store(saw, 0, Num(10 + 20 * i));
         zk::Store(saw, 1, Num(100 + i));
+        zk::Store(saw, 2, spr::s_SawSawblade.AsValue());  // the sprite and frame, as the player's rows carry them
+        zk::Store(saw, 3, Num(0));
         zk::Store(list, i, saw);
     }
     Value params = game.Call("json_parse", {Value::String("{}")});

@@ -62,7 +62,7 @@ int First(const RoundRun& run, int evt) {
 TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
     testsupport::TempDir dir("zentrik_modes_run");
     const std::string script = dir.String() + "/input.txt", playback = dir.String() + "/input.rec";
-    std::ofstream(script) << "20 key right down\n60 key right up\n70 key space down\n80 key space up\n"
+    std::ofstream(script) << "20 key right down\n40 key right up\n70 key space down\n80 key space up\n"
                              "100 key left down\n160 key left up\n260 end\n";
     ASSERT_EQ(std::system((std::string(ZENTRIK_INPUT_TOOL) + " " + script + " -o " + playback + " > /dev/null").c_str()), 0);
     const RoundRun run = PlayRound(dir, "a", playback, "60,150,250");
@@ -91,7 +91,8 @@ TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
         for (size_t i = 0; i + 3 < end; i += 4) n += test(rgba[i], rgba[i + 1], rgba[i + 2]);
         return n;
     };
-    auto red = [](int r, int g, int b) { return r > 170 && g < 100 && b < 80; };
+    // The overlay's red under the hit's white camera flash, still fading.
+    auto red = [](int r, int g, int b) { return r > 170 && r > g + 50 && r > b + 60; };
     auto gold = [](int r, int g, int b) { return r > 190 && g > 170 && b < 80; };
     auto grey = [](int r, int g, int b) { return r > 200 && std::abs(r - g) < 8 && std::abs(g - b) < 8; };
     EXPECT_GT(count("frame_000060.png", grey), 40000);
