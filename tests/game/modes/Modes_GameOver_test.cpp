@@ -270,7 +270,7 @@ TEST_F(HarnessGameOver, RestartAndQuitLeaveThroughTheWipe) {
         round.SetSave("backgroundIndex", r.tile);
         const Value tileBefore = game.Global("backgroundTile");
         const Value state = round.PushGameOver(6, 1, false, 2);
-        round.FramesUntilTweenedIn(state);
+        Set(game, state, "mIsElementsTweenedIn", Value::Bool(true));  // (the slide-in has its own test)
         round.Clear();
         if (!r.restart) {
             Press("up");
