@@ -271,6 +271,7 @@ TEST_F(HarnessGameOver, RestartAndQuitLeaveThroughTheWipe) {
         const Value tileBefore = game.Global("backgroundTile");
         const Value state = round.PushGameOver(6, 1, false, 2);
         Set(game, state, "mIsElementsTweenedIn", Value::Bool(true));  // (the slide-in has its own test)
+        game.Frames(1);
         round.Clear();
         if (!r.restart) {
             Press("up");
