@@ -104,8 +104,8 @@ using zk::Value;
 using namespace gameover;
 
 namespace {
-// The option lists' size, and how far above the view's centre they rest
-// once slid in (plus the layout's offset); they start 10 below the view.
+// The option lists' size; they rest 30 below the view's centre (plus the
+// layout's offset) once slid in, and start 10 below the view's bottom edge.
 constexpr double kListWidth = 160;
 constexpr double kListHeight = 60;
 constexpr double kListRest = 30;
@@ -129,9 +129,8 @@ constexpr double kDaily = 1;
 Value Save() { return zk::global[var::saveData]; }
 Value Manager() { return zk::global[var::gameStateManager]; }
 void Post(zk::Call& fn, GameEvent id) { fn.call(zkc_Script_trigger_event, zk::Event(id), widgets::kNoone); }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed,
-                                       Value::String(button)));
+bool Pressed(zk::Call& fn, const Value& button) {
+    return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, button));
 }
 bool Defined(const Value& v) { return v.Kind() != KIND_UNDEFINED && v.Kind() != KIND_UNSET; }
 
@@ -188,7 +187,8 @@ const zk::VariableName* HighscoreOf(const Value& mode) {
 // For the round's mode: saws += mJumpOverCount; deaths += 1; a score above
 // the highscore is stored and celebrated; a sudden death counts (classic
 // and phantom only).
-static void RecordRound(zk::Call& fn) {
+namespace {
+void RecordRound(zk::Call& fn) {
     const ModeRecord* record = RecordOf(fn.self[var::mMode]);
     if (!record) return;
     const Value held = Save();
@@ -206,6 +206,7 @@ static void RecordRound(zk::Call& fn) {
     if (record->suddenDeaths && fn.self[var::mIsSuddenDeath].Get())
         save[*record->suddenDeaths] = save[*record->suddenDeaths].Get() + 1.0;
 }
+}  // namespace
 
 // DoConfetti = function() {
 //     if (mScore >= 5) { mConfettiRenderer = new GameOverConfettiRenderer(); mConfettiRenderer.Init(); }
@@ -496,10 +497,10 @@ ZK_METHOD(GameOverState, OnUpdate) {
     fn.line(9);
     if (fn.self[var::mIsElementsTweenedIn].Get()) {
         fn.line(10);
-        if (Pressed(fn, "up")) fn.callOn(shown, var::NextOption, -1.0);
-        else if (Pressed(fn, "down")) fn.callOn(shown, var::NextOption, 1.0);
+        if (Pressed(fn, ZK_STR("up"))) fn.callOn(shown, var::NextOption, -1.0);
+        else if (Pressed(fn, ZK_STR("down"))) fn.callOn(shown, var::NextOption, 1.0);
         fn.line(12);
-        if (Pressed(fn, "select")) fn.callOn(shown, var::SelectCurrentOption);
+        if (Pressed(fn, ZK_STR("select"))) fn.callOn(shown, var::SelectCurrentOption);
     }
     fn.line(14);
     ZK_WITH(obj::o_ScreenBorder.AsValue()) fn.callValue(fn.self[var::Update].Get());

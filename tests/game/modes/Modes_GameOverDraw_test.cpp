@@ -1,7 +1,8 @@
 // The game-over screen as drawn over a test round (a flat 0x404040 ground),
 // read back from the presented frame: nothing before 1.0 s, the rank's
-// colours and "nice.", the highscore corner hidden while celebrating, and
-// the mode's decoration beside the score label.
+// colours and "nice.", the highscore corner hidden while celebrating, the
+// mode's decoration beside the score label, and the corners' margins in the
+// vertical layout.
 #include "game/modes/ModesTestSupport.h"
 
 #include <algorithm>
@@ -72,6 +73,18 @@ struct HarnessGameOverDraw : ::testing::Test {
             }
         return hi - lo;
     }
+    // The first column and row (frame pixels) holding the colour in a box.
+    std::pair<int32_t, int32_t> Corner(const GameHarness::Frame& f, uint32_t rgb, const Box& box) {
+        int32_t left = f.width, topRow = f.height;
+        for (int32_t y = static_cast<int32_t>(box.y0 * scale); y < box.y1 * scale; ++y)
+            for (int32_t x = static_cast<int32_t>(box.x0 * scale); x < box.x1 * scale; ++x)
+                if (Count(f, rgb, {static_cast<int32_t>(x / scale), static_cast<int32_t>(y / scale),
+                                   static_cast<int32_t>(x / scale) + 1, static_cast<int32_t>(y / scale) + 1}) > 0) {
+                    left = std::min(left, x);
+                    topRow = std::min(topRow, y);
+                }
+        return {left, topRow};
+    }
 };
 
 TEST_F(HarnessGameOverDraw, NothingShowsBeforeTheLabelsGrowIn) {
@@ -119,6 +132,16 @@ TEST_F(HarnessGameOverDraw, ANewHighscoreHidesTheHighscoreCornerAndTheModesDecor
     EXPECT_GT(Count(Drawn(12, 0), kGround, beside), area * 95 / 100);
     EXPECT_LT(Count(Drawn(12, 1), kGround, beside), area * 90 / 100);
     EXPECT_LT(Count(Drawn(12, 2), kGround, beside), area * 90 / 100);
+}
+
+TEST_F(HarnessGameOverDraw, TheCornersSitSixteenInInTheVerticalLayout) {
+    const Box topLeft{0, static_cast<int32_t>(top), 40, static_cast<int32_t>(top + 40)};
+    const auto flat = Corner(Drawn(12, 0), kValueGrey, topLeft);
+    Script(zkc_Script_set_tate_mode, {Value::Bool(true)});
+    const auto tate = Corner(Drawn(12, 0), kValueGrey, topLeft);
+    Script(zkc_Script_set_tate_mode, {Value::Bool(false)});
+    EXPECT_NEAR(tate.first - flat.first, 12 * scale, scale) << "the side margin, 16 instead of 4";
+    EXPECT_NEAR(tate.second - flat.second, 12 * scale, scale) << "the top margin, 16 instead of 4";
 }
 
 }  // namespace
