@@ -1,7 +1,7 @@
 // The flow screens start-up and the controller check name: the splash video
 // screen (room 5, the splash logo on black), the desktop's and other
-// targets' first screens, the menu, the black cover and the transition
-// screens, each doing only what the framework needs of it.
+// targets' first screens, the menu and the black cover, each doing only
+// what the framework needs of it.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 
@@ -75,13 +75,4 @@ ZK_CONSTRUCTOR(BlackScreenState) {  // stands in until "Flow screens II"
                     {var::OnDraw, zkc_Method_BlackScreenState_OnDraw},
                     {var::OnEvent, zkc_Method_FlowScreen_OnEvent}});
     fn.self[var::mFramesToWait] = 5;
-}
-
-ZK_CONSTRUCTOR(TransitInState) {  // stands in until "Cloud-wipe transitions"
-    fn.constructor(zkc_Script_GameState_code, {{var::OnEvent, zkc_Method_FlowScreen_OnEvent}});
-    fn.self[var::mName] = ZK_STR("TransitInState");
-}
-ZK_CONSTRUCTOR(TransitOutState) {  // stands in until "Cloud-wipe transitions"
-    fn.constructor(zkc_Script_GameState_code, {{var::OnEvent, zkc_Method_FlowScreen_OnEvent}});
-    fn.self[var::mName] = ZK_STR("TransitOutState");
 }

@@ -5,6 +5,7 @@
 // tweens fired afterwards between seconds and steps.
 #include "tween/Tween_Units.h"
 
+#include <utility>
 #include <vector>
 
 ZK_VARIABLE(_)
@@ -14,6 +15,18 @@ ZK_FUNCTION(variable_instance_get)
 ZK_FUNCTION(variable_instance_set)
 ZK_FUNCTION(script_execute_ext)
 ZK_FUNCTION(array_push)
+ZK_FUNCTION(method)
+ZK_VARIABLE(TweenEasyUseDelta)
+ZK_VARIABLE(TweenEasyMove)
+ZK_VARIABLE(TweenEasyScale)
+ZK_VARIABLE(TweenEasyRotate)
+ZK_VARIABLE(TweenEasyFade)
+ZK_VARIABLE(TweenEasyBlend)
+ZK_VARIABLE(TweenEasyImage)
+ZK_VARIABLE(TweenEasyTurn)
+ZK_VARIABLE(TweenEasySpeed)
+ZK_VARIABLE(TweenEasySpeedHV)
+ZK_VARIABLE(TweenEasyPath)
 
 ZK_DECLARE_SCRIPT(TweenEasyUseDelta);
 ZK_DECLARE_SCRIPT(TweenEasyMove);
@@ -118,4 +131,23 @@ ZK_SCRIPT(TweenEasyPath) {
         zk::Store(property, 3, fn.call(fun::variable_instance_get, fn.self.AsValue(), ZK_STR("y")));
     }
     Easy(fn, zkc_Script_TweenEasyPath_code, "__TweenEasyPath", 6, 4, 2, {property, Value(0.0), Value(1.0)});
+}
+
+// The unit's global code: the eleven functions as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_1_EasyTweens) {
+    fn.line(1);
+    const std::pair<const zk::VariableName*, const zk::Code*> bound[] = {
+        {&var::TweenEasyUseDelta, &zkc_Script_TweenEasyUseDelta_code},
+        {&var::TweenEasyMove, &zkc_Script_TweenEasyMove_code},
+        {&var::TweenEasyScale, &zkc_Script_TweenEasyScale_code},
+        {&var::TweenEasyRotate, &zkc_Script_TweenEasyRotate_code},
+        {&var::TweenEasyFade, &zkc_Script_TweenEasyFade_code},
+        {&var::TweenEasyBlend, &zkc_Script_TweenEasyBlend_code},
+        {&var::TweenEasyImage, &zkc_Script_TweenEasyImage_code},
+        {&var::TweenEasyTurn, &zkc_Script_TweenEasyTurn_code},
+        {&var::TweenEasySpeed, &zkc_Script_TweenEasySpeed_code},
+        {&var::TweenEasySpeedHV, &zkc_Script_TweenEasySpeedHV_code},
+        {&var::TweenEasyPath, &zkc_Script_TweenEasyPath_code}};
+    for (const auto& [name, code] : bound)
+        zk::global[*name] = fn.call(fun::method, Value::Undefined(), zk::FunctionRef(*code));
 }

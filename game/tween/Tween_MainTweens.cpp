@@ -13,6 +13,7 @@
 // and hand it to TZKQ_Tween, which reads it.
 #include "tween/Tween_Units.h"
 
+#include <utility>
 #include <vector>
 
 ZK_VARIABLE(_)
@@ -23,6 +24,15 @@ ZK_FUNCTION(array_copy)
 ZK_FUNCTION(array_length)
 ZK_FUNCTION(script_execute_ext)
 ZK_FUNCTION(array_create)
+ZK_FUNCTION(method)
+ZK_VARIABLE(TweenFire)
+ZK_VARIABLE(TweenCreate)
+ZK_VARIABLE(TweenPlay)
+ZK_VARIABLE(TweenPlayDelay)
+ZK_VARIABLE(TweenMore)
+ZK_VARIABLE(TweenScript)
+ZK_VARIABLE(TweenMoreScript)
+ZK_VARIABLE(TweenDefine)
 
 ZK_DECLARE_SCRIPT(TweenPlayDelay);
 ZK_DECLARE_SCRIPT(TweenMore);
@@ -283,4 +293,16 @@ ZK_SCRIPT(TweenDefine) {
     const Value list = IsLabelled(fn.arg(1)) ? Labelled(fn, 1) : Positional(fn, 1, 6, 15);
     fn.line(8);
     fn.ret(fn.call(zkc_Script_TZKQ_Tween, zk::FunctionRef(zkc_Script_TweenDefine_code), list, fn.arg(0)));
+}
+
+// The unit's global code: the eight functions as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_0_MainTweens) {
+    fn.line(1);
+    const std::pair<const zk::VariableName*, const zk::Code*> bound[] = {
+        {&var::TweenFire, &zkc_Script_TweenFire_code},         {&var::TweenCreate, &zkc_Script_TweenCreate_code},
+        {&var::TweenPlay, &zkc_Script_TweenPlay_code},         {&var::TweenPlayDelay, &zkc_Script_TweenPlayDelay_code},
+        {&var::TweenMore, &zkc_Script_TweenMore_code},         {&var::TweenScript, &zkc_Script_TweenScript_code},
+        {&var::TweenMoreScript, &zkc_Script_TweenMoreScript_code}, {&var::TweenDefine, &zkc_Script_TweenDefine_code}};
+    for (const auto& [name, code] : bound)
+        zk::global[*name] = fn.call(fun::method, Undefined(), zk::FunctionRef(*code));
 }

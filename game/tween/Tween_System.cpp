@@ -902,7 +902,9 @@ ZK_SCRIPT(TZKQ_Tween) {
     fn.line(7);
     if (maker == Maker::Create) return fn.ret(tweenArg);
     if (maker == Maker::Define) return fn.ret(fn.call(zkc_Script_TZKQ_TweenPreprocess, record));
-    const Value id = zk::At(record, tween::kId);
+    // A new tween gives its id; a played one the tween argument as resolved
+    // (the record that a number of 0 or less named).
+    const Value result = maker == Maker::Play ? tweenArg : zk::At(record, tween::kId);
     const Value target = TargetValue(zk::At(record, tween::kTarget));
     delay = zk::At(record, tween::kDelay);
     if (delay == 0) {
@@ -916,7 +918,7 @@ ZK_SCRIPT(TZKQ_Tween) {
                     zk::At(record, tween::kPropertyData), target);
             fn.call(zkc_Script_TZKQ_ExecuteEvent, record, tween::kEventPlay);
         }
-        return fn.ret(id);
+        return fn.ret(result);
     }
     if (playNow) zk::Store(record, tween::kState, tween::kDelaying);
     if (delay < 0) {
@@ -926,7 +928,7 @@ ZK_SCRIPT(TZKQ_Tween) {
                 target);
     }
     fn.call(fun::ds_list_add, zk::On(tweener)[var::delayedTweens].Get(), record);
-    fn.ret(id);
+    fn.ret(result);
 }
 
 // The unit's global code: the first room of the game gets the shared tweener.

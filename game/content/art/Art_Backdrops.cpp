@@ -52,11 +52,12 @@ void ScreenNoise(Pack::Image& image, int32_t) {
         for (int32_t x = 0; x < image.width; ++x) Plot(image, x, y, greys[scenery::Pick(x, y, 191, 7)]);
 }
 
-// Puffs hanging from a solid top row in the curtain's red, with a darker
-// line along their lower rims; they repeat across the tile's width.
+// Round puffs of four sizes hanging from a solid top band in the curtain's
+// red, with a darker rim along their undersides; the puffs wrap across the
+// tile's sides, so a row of tiles reads as one cloud bank.
 void CloudEdge(Pack::Image& image, int32_t) {
     const int32_t w = image.width;
-    const float puffs[][3] = {{0, 3, 11}, {17, 5, 9}, {33, 3, 10.5f}};
+    const float puffs[][3] = {{6, 8, 8}, {19, 5, 6}, {28, 10, 9}, {41, 7, 7}};
     scenery::Mask cloud(w, image.height);
     cloud.Rect(0, 0, w, 4);
     for (int32_t y = 0; y < image.height; ++y)

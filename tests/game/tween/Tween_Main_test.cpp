@@ -1,16 +1,28 @@
 // The main tween functions in the running game: firing and creating (the
 // settings a short call leaves to the template), play and replay, delayed
-// play, redefinition, chains, script tweens, easy tweens and the animation
-// wrapper's road under the frame clock.
+// play, redefinition, chains, script tweens, easy tweens, the units' global
+// function values and the animation wrapper's road, from a screen state
+// pushed on the game's stack, under the frame clock.
+#include "content/Game_Assets.h"
+#include "framework/Framework.h"
 #include "game/support/GameHarness.h"
 #include "tween/Tween.h"
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 ZK_VARIABLE(gMainHeard)
+ZK_VARIABLE(gMainSelves)
+ZK_VARIABLE(mAnimProgress)
+ZK_VARIABLE(OnEnter)
+ZK_VARIABLE(OnEvent)
+ZK_VARIABLE(OnFinished)
+ZK_VARIABLE(OnStarted)
+ZK_VARIABLE(mDelayed)
 ZK_FUNCTION(array_push)
+ZK_FUNCTION(instance_find)
 
 ZK_DECLARE_SCRIPT(TweenPlayDelay);
 ZK_DECLARE_SCRIPT(TweenMore);
@@ -20,6 +32,13 @@ ZK_DECLARE_SCRIPT(TweenEasyMove);
 ZK_DECLARE_SCRIPT(TweenEasyScale);
 ZK_DECLARE_SCRIPT(TweenEasyFade);
 ZK_DECLARE_SCRIPT(TweenEasyUseDelta);
+ZK_DECLARE_SCRIPT(TweenEasyRotate);
+ZK_DECLARE_SCRIPT(TweenEasyBlend);
+ZK_DECLARE_SCRIPT(TweenEasyImage);
+ZK_DECLARE_SCRIPT(TweenEasyTurn);
+ZK_DECLARE_SCRIPT(TweenEasySpeed);
+ZK_DECLARE_SCRIPT(TweenEasySpeedHV);
+ZK_DECLARE_SCRIPT(TweenEasyPath);
 ZK_DECLARE_SCRIPT(DoTween);
 
 using testsupport::GameHarness;
@@ -28,6 +47,37 @@ using zk::Value;
 // A callback noting its argument (or 0 without one) and its self's v.
 ZK_SCRIPT(test_main_hear) {
     fn.call(fun::array_push, Value(zk::global[var::gMainHeard]), fn.argCount() > 0 ? fn.arg(0) : Value(0.0));
+}
+
+// The road's screen: entering, it animates its own mAnimProgress from 0 to 1
+// in 0.25 s and hears of the end (1) with its own self; delayed, it animates
+// the manager instance's, 0.5 s later, and hears of the start (2) too.
+void NoteRoad(zk::Call& fn, double event) {
+    fn.call(fun::array_push, Value(zk::global[var::gMainHeard]), event);
+    fn.call(fun::array_push, Value(zk::global[var::gMainSelves]), fn.self.AsValue());
+}
+ZK_METHOD(TestTweenRoadState, OnFinished) { NoteRoad(fn, 1); }
+ZK_METHOD(TestTweenRoadState, OnStarted) { NoteRoad(fn, 2); }
+ZK_METHOD(TestTweenRoadState, OnEvent) {}
+ZK_METHOD(TestTweenRoadState, OnEnter) {
+    const Value ease = zk::FunctionRef(zkc_Script_EaseLinear_code);
+    if (fn.self[var::mDelayed].Get()) {
+        const Value manager = fn.call(fun::instance_find, obj::o_GameManager, 0.0);
+        zk::On(manager)[var::mAnimProgress] = -1.0;
+        fn.call(zkc_Script_DoTween, manager, ease, 0.5, 0.25, Value::String("mAnimProgress"), 0.0, 1.0,
+                fn.self[var::OnFinished].Get(), fn.self[var::OnStarted].Get());
+    } else {
+        fn.call(zkc_Script_DoTween, fn.self.AsValue(), ease, 0.0, 0.25, Value::String("mAnimProgress"), 0.0, 1.0,
+                fn.self[var::OnFinished].Get());
+    }
+}
+ZK_CONSTRUCTOR(TestTweenRoadState) {
+    fn.constructor(zkc_Script_GameState_code, {{var::OnEnter, zkc_Method_TestTweenRoadState_OnEnter},
+                                               {var::OnFinished, zkc_Method_TestTweenRoadState_OnFinished},
+                                               {var::OnStarted, zkc_Method_TestTweenRoadState_OnStarted},
+                                               {var::OnEvent, zkc_Method_TestTweenRoadState_OnEvent}});
+    fn.self[var::mDelayed] = fn.arg(0);
+    fn.self[var::mAnimProgress] = 0.0;
 }
 
 namespace {
@@ -41,6 +91,7 @@ struct Tweens {
     bool Start() {
         if (!game.Started() || !game.Frames(2)) return false;
         game.SetGlobal("gMainHeard", game.Call("array_create", {Num(0)}));
+        game.SetGlobal("gMainSelves", game.Call("array_create", {Num(0)}));
         return true;
     }
     Value RunOn(CInstance* self, CompiledScriptFunction function, std::vector<Value> values) {
@@ -143,8 +194,10 @@ TEST(HarnessTweenMain, PlayRestartsAndRedefinesByTheFormOfItsSecondArgument) {
     }
     // 0 names the newest tween and gives its record; a negative number none.
     const Value newest = t.Run(zkc_Script_TweenCreate, t.Args(s, 30));
-    t.Run(zkc_Script_TweenPlay, {Num(0)});
+    const Value played = t.Run(zkc_Script_TweenPlay, {Num(0)});
+    EXPECT_TRUE(tween::IsArray(played) && played.pArray == t.Record(newest).pArray) << "the newest tween's record";
     EXPECT_TRUE(t.Playing(newest));
+    EXPECT_EQ(t.Run(zkc_Script_TweenPlay, {played}).pArray, played.pArray) << "a record given comes back";
     EXPECT_EQ(t.Run(zkc_Script_TweenPlay, {Num(-1)}).Kind(), KIND_UNDEFINED);
     // Delayed play: the delay written, the tween waiting; a missing delay is 0.
     const Value later = t.Run(zkc_Script_TweenCreate, t.Args(s, 30));
@@ -249,22 +302,26 @@ TEST(HarnessTweenMain, EasyTweensReplaceOnlyTheirOwnKindOnTheirOwnCaller) {
     t.Run(zkc_Script_TweenEasyUseDelta, {kNo});
 }
 
-// The animation wrapper's road under the frame clock: whole-microsecond
-// frames of 16,666 us; the frame after the fire counts no time yet, and 15
-// frames (0.24999 s) reach 0.25 s within the finish test's epsilon; v
-// follows t / 0.25 until then and the finish callback runs once.
-TEST(HarnessTweenMain, DoTweenFollowsTheClockAndFinishesOnce) {
+// The animation wrapper's road from a pushed screen state, under the frame
+// clock: whole-microsecond frames of 16,666 us; the frame after the fire
+// counts no time yet, and 15 frames (0.24999 s) reach 0.25 s within the
+// finish test's epsilon; mAnimProgress follows t / 0.25 until then and the
+// finish callback runs once, with the state as self.
+TEST(HarnessTweenMain, DoTweenFromAPushedStateFollowsTheClockAndFinishesOnce) {
     Tweens t;
     ASSERT_TRUE(t.Start()) << t.game.Error();
-    const Value s = t.Struct("gDoTween");
-    EXPECT_EQ(t.Run(zkc_Script_DoTween, {s, t.Linear(), Num(0), Num(0.25), Str("v"), Num(0), Num(1), t.Hear()}).Kind(),
-              KIND_UNDEFINED);
+    const Value index = t.game.Member(t.game.Global("TZKQ"), "TweenIndex");
+    ASSERT_TRUE(t.game.PushState("TestTweenRoadState", {0}));
+    const Value states = t.game.Member(t.game.Global("gameStateManager"), "mStates");
+    const Value top = Num(t.game.Call("ds_list_size", {states}).Real() - 1);
+    const Value state = t.game.Call("ds_list_find_value", {states, top});
     const Value id = t.game.Member(t.game.Global("TZKQ"), "TweenIndex");
+    EXPECT_EQ(id.Real(), index.Real() + 1) << "one tween fired on entering";
     std::vector<double> vs;
     int finishedAt = -1;
     for (int step = 1; step <= 20; ++step) {
         t.game.Frames(1);
-        vs.push_back(t.game.Member(s, "v").Real());
+        vs.push_back(t.game.Member(state, "mAnimProgress").Real());
         if (finishedAt < 0 && !t.Heard().empty()) finishedAt = step;
     }
     const double dt = 16666e-6;
@@ -274,14 +331,48 @@ TEST(HarnessTweenMain, DoTweenFollowsTheClockAndFinishesOnce) {
     for (int step = 1; step < reach + 1; ++step)
         EXPECT_NEAR(vs[step - 1], (step - 1) * dt / 0.25, 1e-6) << "step " << step;
     EXPECT_EQ(vs.back(), 1);
-    EXPECT_EQ(t.Heard().size(), 1u);
+    EXPECT_EQ(t.Heard(), std::vector<double>{1});
+    EXPECT_EQ(zk::At(t.game.Global("gMainSelves"), 0).pObj, state.pObj) << "the state is the callback's self";
     EXPECT_FALSE(t.Exists(id));
-    // A delayed one: the start callback runs when the delay ends, not before.
-    t.Run(zkc_Script_DoTween, {s, t.Linear(), Num(0.5), Num(0.25), Str("v"), Num(0), Num(1), Value::Undefined(), t.Hear()});
-    t.game.Frames(20);
+    // An instance target, 0.5 s of delay: the start callback runs when the
+    // delay ends (frame 31 counts 0.49998 s, frame 32 passes it), bound to
+    // the instance, and the finish follows 0.25 s later.
+    ASSERT_TRUE(t.game.PushState("TestTweenRoadState", {1}));
+    const Value manager = t.game.Find(obj::o_GameManager.index);
+    t.game.Frames(30);
     EXPECT_EQ(t.Heard().size(), 1u);
-    t.game.Frames(12);
-    EXPECT_EQ(t.Heard().size(), 2u);
+    EXPECT_EQ(t.game.Member(manager, "mAnimProgress").Real(), -1) << "untouched while it waits";
+    t.game.Frames(2);
+    EXPECT_EQ(t.Heard(), (std::vector<double>{1, 2}));
+    EXPECT_EQ(zk::At(t.game.Global("gMainSelves"), 1).Real(), manager.Real()) << "bound to the tween's target";
+    t.game.Frames(16);
+    EXPECT_EQ(t.Heard(), (std::vector<double>{1, 2, 1}));
+    EXPECT_EQ(t.game.Member(manager, "mAnimProgress").Real(), 1);
+}
+
+// The units' global code binds every public function of the main and easy
+// tween units, and the wrapper, to a global function value of its name.
+TEST(HarnessTweenMain, TheUnitsBindTheirFunctionsAsGlobalFunctionValues) {
+    Tweens t;
+    ASSERT_TRUE(t.Start()) << t.game.Error();
+    const std::pair<const char*, const zk::Code*> bound[] = {
+        {"TweenFire", &zkc_Script_TweenFire_code},           {"TweenCreate", &zkc_Script_TweenCreate_code},
+        {"TweenPlay", &zkc_Script_TweenPlay_code},           {"TweenPlayDelay", &zkc_Script_TweenPlayDelay_code},
+        {"TweenMore", &zkc_Script_TweenMore_code},           {"TweenScript", &zkc_Script_TweenScript_code},
+        {"TweenMoreScript", &zkc_Script_TweenMoreScript_code}, {"TweenDefine", &zkc_Script_TweenDefine_code},
+        {"TweenEasyUseDelta", &zkc_Script_TweenEasyUseDelta_code}, {"TweenEasyMove", &zkc_Script_TweenEasyMove_code},
+        {"TweenEasyScale", &zkc_Script_TweenEasyScale_code}, {"TweenEasyRotate", &zkc_Script_TweenEasyRotate_code},
+        {"TweenEasyFade", &zkc_Script_TweenEasyFade_code},   {"TweenEasyBlend", &zkc_Script_TweenEasyBlend_code},
+        {"TweenEasyImage", &zkc_Script_TweenEasyImage_code}, {"TweenEasyTurn", &zkc_Script_TweenEasyTurn_code},
+        {"TweenEasySpeed", &zkc_Script_TweenEasySpeed_code}, {"TweenEasySpeedHV", &zkc_Script_TweenEasySpeedHV_code},
+        {"TweenEasyPath", &zkc_Script_TweenEasyPath_code},   {"DoTween", &zkc_Script_DoTween_code}};
+    for (const auto& [name, code] : bound) {
+        const Value value = t.game.Global(name);
+        ASSERT_TRUE(static_cast<bool>(t.game.Call("is_method", {value}))) << name;
+        EXPECT_EQ(t.game.Call("method_get_index", {value}).v64, RefType_Encode(REFTYPE_SCRIPT, code->Id())) << name;
+    }
+    // Called through its value, a function does its work.
+    EXPECT_FALSE(static_cast<bool>(t.game.Call("script_execute", {t.game.Global("TweenEasyUseDelta")})));
 }
 
 }  // namespace
