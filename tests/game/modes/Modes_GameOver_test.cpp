@@ -8,9 +8,6 @@
 
 #include <cmath>
 
-ZK_DECLARE_METHOD(GameOverState, OnRestartCovered);
-ZK_DECLARE_METHOD(GameOverState, OnQuitCovered);
-
 ZK_SCRIPT(modes_test_ticket_text) { fn.ret(gameover::TicketText(fn, fn.arg(0))); }
 // A leaderboard service whose player is signed in.
 ZK_SCRIPT(modes_test_signed_in) { fn.ret(zk::Value::Bool(true)); }
@@ -18,12 +15,6 @@ ZK_SCRIPT(modes_test_signed_in) { fn.ret(zk::Value::Bool(true)); }
 namespace {
 
 using namespace modestest;
-
-// A compiled method run with the struct as self.
-void RunOn(const Value& self, CompiledScriptFunction function) {
-    Value result = Value::Undefined();
-    function(zk::AsInstance(self.pObj), nullptr, result, 0, nullptr);
-}
 
 struct HarnessGameOver : ::testing::Test {
     Round round;
@@ -279,9 +270,11 @@ TEST_F(HarnessGameOver, RestartAndQuitLeaveThroughTheWipe) {
         Press("select");
         EXPECT_EQ(round.Ids(), r.restart ? "28 " : "28 29 ");
         EXPECT_EQ(round.Stack(), "TestRoundState GameOverState TransitOutState ");
-        // The wipe has covered the screen: it pops itself and calls back.
-        round.Pop();
-        RunOn(state, r.restart ? zkc_Method_GameOverState_OnRestartCovered : zkc_Method_GameOverState_OnQuitCovered);
+        // The wipe covers the screen in 0.35 s, pops itself and calls back,
+        // then uncovers the next screen.
+        for (int32_t f = 0; f < 60 && round.Stack().find("GameOverState") != std::string::npos; ++f) game.Frames(1);
+        EXPECT_NE(round.Stack().find("TransitInState"), std::string::npos) << round.Stack();
+        game.Frames(30);
         EXPECT_EQ(game.Member(state, "mUIContainer").Kind(), KIND_UNDEFINED) << "exited";
         const Value tiles = game.Member(zk::At(game.Global("backgrounds"), 0), "checkeredSprites");
         if (!r.restart) {
