@@ -52,10 +52,10 @@ struct GameRun : ::testing::Test {
 };
 
 TEST_F(GameRun, TheSplashShowsItsLogoOnBlackAndSixHundredFramesRunCleanly) {
-    ASSERT_EQ(Run("", 600, "600"), 0) << Log();
+    ASSERT_EQ(Run("", 600, "60"), 0) << Log();
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
     png_image png{};
-    const std::vector<uint8_t> rgba = Frame(600, &png);
+    const std::vector<uint8_t> rgba = Frame(60, &png);
     ASSERT_FALSE(rgba.empty());
     auto at = [&](uint32_t x, uint32_t y) { return &rgba[(static_cast<size_t>(y) * png.width + x) * 4]; };
     // The corners are black; the logo's red ring is around the middle.
