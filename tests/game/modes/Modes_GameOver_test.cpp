@@ -251,7 +251,10 @@ TEST_F(HarnessGameOver, ABeatPulsesTheScoreWhichRelaxesByDt2) {
 }
 
 TEST_F(HarnessGameOver, RestartAndQuitLeaveThroughTheWipe) {
-    entitiestest::UseTestInput(game);
+    // The test's buttons choose; the game's input manager is back for the
+    // screens that follow (the menu's controller check asks it).
+    const Value input = game.Global("inputManager");
+    game.SetGlobal("modesTestGameInput", input);  // (a C++ local is no root of the collector)
     struct Row {
         double tile;
         bool restart;
@@ -264,12 +267,14 @@ TEST_F(HarnessGameOver, RestartAndQuitLeaveThroughTheWipe) {
         Set(game, state, "mIsElementsTweenedIn", Value::Bool(true));  // (the slide-in has its own test)
         game.Frames(1);
         round.Clear();
+        entitiestest::UseTestInput(game);
         if (!r.restart) {
             Press("up");
         }
         Press("select");
         EXPECT_EQ(round.Ids(), r.restart ? "28 " : "28 29 ");
         EXPECT_EQ(round.Stack(), "TestRoundState GameOverState TransitOutState ");
+        game.SetGlobal("inputManager", input);
         // The wipe covers the screen in 0.35 s, pops itself and calls back,
         // then uncovers the next screen.
         for (int32_t f = 0; f < 60 && round.Stack().find("GameOverState") != std::string::npos; ++f) game.Frames(1);
