@@ -237,3 +237,67 @@ TEST(HarnessModesPieces, BarrageCornersCapsAndCoolDowns) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace entitiestest;
+
+// The rows a surface's white pixels span in the columns from x0 to x1.
+std::pair<int32_t, int32_t> WhiteRows(GameHarness& game, const Value& surface, int32_t x0, int32_t x1, int32_t height) {
+    int32_t top = -1, bottom = -1;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = x0; x <= x1; x += 2)
+            if ((game.Call("surface_getpixel", {surface, Value(double(x)), Value(double(y))}).Int() & 0xFF) > 128) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    return {top, bottom};
+}
+
+// Font 1 serves the resting score at 6.75 times its size and the floating
+// texts from half their size: the score's digit stands 6.75 times as tall as
+// the font's own (over 20 play-area units on the panel's surface, centred on
+// its line), and the half-size text still has rows.
+TEST(HarnessModesPieces, TheScoreFontReadsAtBothEndsOfItsSizes) {
+    GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    game.Frames(2);
+    game.SetGlobal("dt", Value(0.0));
+    const Value surface = game.Call("surface_create", {Value(420.0), Value(570.0)});
+    auto text = [&](const char* words, double scale) {
+        game.Call("surface_set_target", {surface});
+        game.Call("draw_clear", {Value(0.0)});
+        game.Call("draw_set_font", {Value(1.0)});
+        game.Call("draw_set_halign", {Value(1.0)});
+        game.Call("draw_set_valign", {Value(1.0)});
+        const Value white(16777215.0);
+        game.Call("draw_text_transformed_color", {Value(210.0), Value(285.0), Value::String(words), Value(scale),
+                                                  Value(scale), Value(0.0), white, white, white, white, Value(1.0)});
+        game.Call("surface_reset_target");
+        const auto [top, bottom] = WhiteRows(game, surface, 190, 230, 570);
+        return top < 0 ? 0 : bottom - top + 1;
+    };
+    const int32_t digit = text("8", 1);
+    ASSERT_GT(digit, 0);
+    const Value display = New(zkc_Script_ScoreDisplay_code);
+    Set(game, display, "mTextColor", Value(16777215.0));
+    Method(game, display, "SetDisplay", {Value(8.0)});
+    Set(game, display, "_scale", Value(1.0));  // the pop at rest
+    game.Call("surface_set_target", {surface});
+    game.Call("draw_clear", {Value(0.0)});
+    Method(game, display, "Draw", {Value(70.0), Value(89.0), Value(3.0)});
+    game.Call("surface_reset_target");
+    const auto [top, bottom] = WhiteRows(game, surface, 180, 260, 570);
+    ASSERT_GE(top, 0);
+    EXPECT_NEAR(bottom - top + 1, 6.75 * digit, 7.0);
+    EXPECT_GT(bottom - top + 1, 20 * 3);
+    EXPECT_NEAR((top + bottom) / 2.0, 89 * 3, 12);
+    const int32_t small = text("NICE", 0.5);
+    EXPECT_GE(small, 4);
+    EXPECT_LE(small, digit);
+    game.Call("surface_free", {surface});
+    EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
+}
+
+}  // namespace

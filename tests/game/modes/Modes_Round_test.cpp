@@ -215,3 +215,38 @@ TEST(HarnessModesRound, TimeUpStartsSuddenDeath) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace entitiestest;
+
+// Phantom: the first scoring landing hides the player behind a fading
+// phantom and starts the glitch display (event 5, once); two seconds later
+// the phantom is gone (event 6) and the invisibility warning starts; the
+// hit shows the player again.
+TEST(HarnessModesRound, PhantomHidesThePlayerAfterTheFirstScore) {
+    GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 1"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    game.Frames(5);
+    const Value state = Top(game);
+    const Value piece = game.Member(game.Member(state, "mGameModeBuilder"), "mShaderUpdater");
+    const Value player = game.Find(obj::o_Player.index);
+    game.SetGlobal("debugGodMode", Value::Bool(true));
+    Land(game, 1, false);
+    Land(game, 2, false);
+    EXPECT_EQ(game.Member(piece, "mShowGlitchDisplay").Real(), 1);
+    EXPECT_FALSE(static_cast<bool>(game.Member(player, "mVisible")));
+    EXPECT_EQ(game.Count(obj::o_PhantomPlayerFadeOut.index), 1);
+    game.Frames(1);
+    EXPECT_EQ(Posted(game.Log(), 5), 1);
+    game.Frames(125);
+    EXPECT_EQ(Posted(game.Log(), 6), 1);
+    EXPECT_TRUE(static_cast<bool>(game.Member(state, "mDisplayWarningInvisible")));
+    Script(zkc_Script_trigger_event, {zk::Event(GameEvent::PLAYER_DIED), game.Call("json_parse", {Value::String("{}")})});
+    game.Frames(1);
+    EXPECT_TRUE(static_cast<bool>(game.Member(player, "mVisible")));
+    EXPECT_EQ(game.Member(piece, "mShowGlitchDisplay").Real(), 0);
+    EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
+}
+
+}  // namespace
