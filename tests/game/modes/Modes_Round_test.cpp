@@ -128,13 +128,13 @@ TEST(HarnessModesRound, ThreeWaysPauseTheRoundButNoneAfterTheDeathFall) {
     EXPECT_FALSE(static_cast<bool>(game.Member(state, "mGameIsRunning")));
     Script(zkc_Script_trigger_event, {zk::Event(GameEvent::PLAYER_DEATH_SHOWN), game.Call("json_parse", {Value::String("{}")})});
     game.Frames(1);
-    EXPECT_EQ(Text(game.Member(Top(game), "mName")), "GameOverState");
+    EXPECT_EQ(Text(game.Call("instanceof", {Top(game)})), "GameOverState");
     EXPECT_FALSE(static_cast<bool>(game.Member(game.Member(state, "mSawSpawner"), "mEnabled")));
     EXPECT_EQ(game.Member(state, "mPanelYOffset").Real(), 0);  // the slide waits half a second
     TestButtons().pressed = {"pause"};
     RequestPauseEvent();
     game.Frames(2);
-    EXPECT_EQ(Text(game.Member(Top(game), "mName")), "GameOverState");
+    EXPECT_EQ(Text(game.Call("instanceof", {Top(game)})), "GameOverState");
     EXPECT_EQ(Depth(game), 2);
     TestButtons().pressed = {};
     game.Frames(60);

@@ -75,13 +75,17 @@ TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
     const int hit = First(run, 13), fall = First(run, 14);
     ASSERT_GT(hit, 0);
     EXPECT_GT(fall, hit);
-    EXPECT_NE(run.log.find("GameOverState: stand-in"), std::string::npos);
+    // The game-over screen has recorded the round and saved it.
+    std::ifstream saved(dir.String() + "/a/save/save.dat");
+    const std::string record{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    EXPECT_NE(record.find("\"totalDeaths\":1.0"), std::string::npos) << record;
     EXPECT_EQ(PlayRound(dir, "b", playback, "0").bus, run.bus);
 
     // Frame 60: the panel with its backdrop and the timer bar's gold under
     // it; frame 150 (between the hit and the fall): the red overlay; frame
     // 250: the panel has slid away, only the checkered room shows where it
-    // was (the rows above the on-screen buttons).
+    // was (the rows above the on-screen buttons), under the game-over
+    // screen's texts (its score is the one light grey left).
     auto count = [&](const std::string& name, auto test) {
         png_image png{};
         const std::vector<uint8_t> rgba = Frame(dir.String() + "/a/frames/" + name, &png);
@@ -100,7 +104,7 @@ TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
     ASSERT_LT(hit, 150);
     ASSERT_GT(fall, 150);
     EXPECT_GT(count("frame_000150.png", red), 150000);
-    EXPECT_LT(count("frame_000250.png", grey), 1000);
+    EXPECT_LT(count("frame_000250.png", grey), 4000);
 }
 
 }  // namespace
