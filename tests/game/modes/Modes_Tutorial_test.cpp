@@ -135,10 +135,10 @@ TEST(HarnessModesTutorial, TheFourStepsLeadToARoundAndReleaseTheirSurfaces) {
     // fresh fourth step) ...
     Set(game, step, "mNextState", zk::FunctionRef(zkc_Script_Tutorial4State_code));
     const size_t confirms = FramesOf(game.Log(), 28).size();
-    const int64_t start = game.FrameCount();
     Method(game, step, "ToNextRoom");
-    for (int32_t i = 0; i < 60 && FramesOf(game.Log(), 28).size() == confirms; ++i) game.Frames(1);
-    EXPECT_NEAR(FramesOf(game.Log(), 28).back() - start, 30, 2);
+    int32_t waited = 0;
+    for (; waited < 60 && FramesOf(game.Log(), 28).size() == confirms; ++waited) game.Frames(1);
+    EXPECT_NEAR(waited, 30, 2);
     ASSERT_TRUE(RunUntilTop(game, "Tutorial4State"));
     step = Top(game);
     // ... and three scoring landings complete it, 1.5 s before the round.
@@ -328,7 +328,7 @@ TEST(HarnessModesTutorial, PlayedThroughFromAPlayback) {
     std::map<std::string, double> highest;  // the player's least y in each step
     Value firstFourth = Value::Undefined(), retried = Value::Undefined();
     int32_t landings = 0, sinceRetry = 0;
-    while (game.Running() && game.FrameCount() < 1100 && TopType(game) != "GamePlayState") {
+    for (int32_t frames = 0; frames < 1100 && game.Running() && TopType(game) != "GamePlayState"; ++frames) {
         game.Frames(1);
         const std::string type = TopType(game);
         if (type.rfind("Tutorial", 0) != 0 || game.Count(obj::o_Player.index) == 0) continue;
