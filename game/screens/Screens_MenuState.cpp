@@ -141,6 +141,14 @@ ZK_DECLARE_SCRIPT(get_sawblade_unlock_cost);
 ZK_DECLARE_SCRIPT(get_background_unlock_cost);
 ZK_DECLARE_SCRIPT(UnlockIndicator);
 ZK_DECLARE_SCRIPT(MenuState);
+ZK_DECLARE_METHOD(MenuState, EnterRound);
+ZK_DECLARE_METHOD(MenuState, StartGame);
+ZK_DECLARE_METHOD(MenuState, OpenCustomisation);
+ZK_DECLARE_METHOD(MenuState, OpenGameService);
+ZK_DECLARE_METHOD(MenuState, OpenStats);
+ZK_DECLARE_METHOD(MenuState, OpenSettings);
+ZK_DECLARE_METHOD(MenuState, OpenCredits);
+ZK_DECLARE_METHOD(MenuState, QuitGame);
 
 using zk::Value;
 
@@ -249,13 +257,15 @@ ZK_METHOD(MenuState, OnRoomStart) {
     fn.call(zkc_Script_init_basic_buttons, ZK_MENU_CONTROLS);
     fn.line(11);
     const Value list = fn.self[var::mUIContainer];
-    const zk::VariableName* handlers[] = {&var::StartGame,    &var::OpenCustomisation, &var::OpenGameService, &var::OpenStats,
-                                          &var::OpenSettings, &var::OpenCredits,       &var::QuitGame};
+    const CompiledScriptFunction handlers[] = {
+        zkc_Method_MenuState_StartGame,    zkc_Method_MenuState_OpenCustomisation, zkc_Method_MenuState_OpenGameService,
+        zkc_Method_MenuState_OpenStats,    zkc_Method_MenuState_OpenSettings,      zkc_Method_MenuState_OpenCredits,
+        zkc_Method_MenuState_QuitGame};
     const int32_t count = Desktop(fn) ? kDesktopEntries : kMobileEntries;
     for (int32_t i = 0; i < count; ++i) {
         const Value text = kEntryKeys[i] ? fn.call(zkc_Script_get_text, Value::String(kEntryKeys[i]))
                                          : fn.callOn(fn.self.AsValue(), var::GetGameServicesName);
-        fn.callOn(list, var::AddOption, text, fn.self[*handlers[i]].Get());
+        fn.callOn(list, var::AddOption, text, fn.method(handlers[i]));
     }
     fn.line(12);
     fn.callOn(list, var::Update);
@@ -534,7 +544,7 @@ ZK_METHOD(MenuState, StartGame) {
     Post(fn, GameEvent::TRANSITION_STARTED);
     Post(fn, GameEvent::LEAVING_MENUS);
     fn.line(13);
-    fn.callOn(Manager(), var::PushState, zk::New(fn, zkc_Script_TransitOutState_code, fn.self[var::EnterRound].Get()));
+    fn.callOn(Manager(), var::PushState, zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_MenuState_EnterRound)));
 }
 
 // The start entry's continuation under the wipe: the menu leaves and the

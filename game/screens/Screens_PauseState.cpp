@@ -67,6 +67,11 @@ ZK_DECLARE_SCRIPT(draw_basic_buttons);
 ZK_DECLARE_SCRIPT(is_rendering_in_mfi_controller_mode);
 ZK_DECLARE_SCRIPT(change_background_tile);
 ZK_DECLARE_SCRIPT(change_background_tile_specific);
+ZK_DECLARE_METHOD(PauseState, Resume);
+ZK_DECLARE_METHOD(PauseState, Restart);
+ZK_DECLARE_METHOD(PauseState, ReturnToMenu);
+ZK_DECLARE_METHOD(PauseState, RestartRound);
+ZK_DECLARE_METHOD(PauseState, QuitToMenu);
 
 namespace {
 // The dim over the round: the round shows through at 35 %.
@@ -105,12 +110,12 @@ ZK_METHOD(PauseState, OnEnter) {
     }
     const zk::Value list = fn.self[var::mUIContainer];
     fn.line(4);
-    fn.callOn(list, var::AddOption, fn.call(zkc_Script_get_text, ZK_STR("resume")), fn.self[var::Resume].Get());
+    fn.callOn(list, var::AddOption, fn.call(zkc_Script_get_text, ZK_STR("resume")), fn.method(zkc_Method_PauseState_Resume));
     fn.line(5);
-    fn.callOn(list, var::AddOption, fn.call(zkc_Script_get_text, ZK_STR("restart")), fn.self[var::Restart].Get());
+    fn.callOn(list, var::AddOption, fn.call(zkc_Script_get_text, ZK_STR("restart")), fn.method(zkc_Method_PauseState_Restart));
     fn.line(6);
     fn.callOn(list, var::AddOption, fn.call(zkc_Script_get_text, ZK_STR("return_to_menu")),
-              fn.self[var::ReturnToMenu].Get());
+              fn.method(zkc_Method_PauseState_ReturnToMenu));
     fn.line(7);
     fn.callOn(list, var::Update);
 }
@@ -231,7 +236,7 @@ ZK_METHOD(PauseState, Restart) {
     fn.line(4);
     ConsumeJump(fn);
     fn.line(5);
-    fn.callOn(Manager(), var::PushState, zk::New(fn, zkc_Script_TransitOutState_code, fn.self[var::RestartRound].Get()));
+    fn.callOn(Manager(), var::PushState, zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_PauseState_RestartRound)));
 }
 
 // RestartRound = function() {
@@ -267,7 +272,7 @@ ZK_METHOD(PauseState, ReturnToMenu) {
     fn.line(3);
     ConsumeJump(fn);
     fn.line(4);
-    fn.callOn(Manager(), var::PushState, zk::New(fn, zkc_Script_TransitOutState_code, fn.self[var::QuitToMenu].Get()));
+    fn.callOn(Manager(), var::PushState, zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_PauseState_QuitToMenu)));
 }
 
 // QuitToMenu = function() { gameStateManager.PopState(); gameStateManager.ChangeState(new MenuState()); };
