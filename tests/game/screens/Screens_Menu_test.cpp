@@ -166,6 +166,41 @@ TEST(HarnessScreensPause, ThePauseMenuDimsLeavesOnceAStepAndCarriesOutItsOptions
     EXPECT_EQ(t.Stack(), "MenuState");
 }
 
+// The credits over the menu: rows 32 units higher a second later, "select"
+// and "quit" in one step leaving once, and visits leaving no
+// surface, list or camera object behind (counted from the fifth visit on).
+TEST(HarnessScreensCredits, TheCreditsScrollLeaveOnceAndReleaseWhatTheyMade) {
+    Menu t("MenuState");
+    ASSERT_TRUE(t.game.Started()) << t.game.Error();
+    ASSERT_TRUE(t.Until("MenuState"));
+    t.game.Frames(2);
+    auto counts = [&] {
+        const Value census = t.game.Call("debug_event", {Value::String("ResourceCounts"), Value::Bool(true)});
+        return std::vector<double>{t.game.Member(census, "surfaceCount").Real(), t.game.Member(census, "listCount").Real(),
+                                   t.game.Call("instance_number", {Value(9.0)}).Real()};
+    };
+    std::vector<double> first;
+    for (int visit = 0; visit < 24; ++visit) {
+        ASSERT_TRUE(t.game.PushState("CreditsState"));
+        t.game.Frames(visit == 0 ? 20 : 2);
+        ASSERT_EQ(t.Stack(), "MenuState,CreditsState");
+        if (visit == 0) {
+            const double offset = t.game.Member(t.Top(), "mCreditsOffset").Real();
+            EXPECT_GT(t.game.Call("ds_list_size", {t.game.Member(t.Top(), "mLines")}).Real(), 5);
+            t.game.Frames(60);
+            EXPECT_NEAR(offset - t.game.Member(t.Top(), "mCreditsOffset").Real(), 32, 0.01);
+            t.Press({kSpace, kBackspace});
+            EXPECT_EQ(t.Stack(), "MenuState") << "one leave in the step";
+            continue;
+        }
+        t.Press({kBackspace});
+        ASSERT_EQ(t.Stack(), "MenuState");
+        if (visit == 4) first = counts();  // after the tween pools have grown
+    }
+    EXPECT_EQ(counts(), first);
+    EXPECT_EQ(first[2], 1) << "one camera object";
+}
+
 // A high score of 35 on a phone asks once for a review, saved at once: a
 // second run with the same save asks no more.
 TEST(HarnessScreensMenu, TheReviewIsAskedForOncePerSaveRecord) {
