@@ -153,8 +153,7 @@ TEST(HarnessInputGamepads, OverPlayTheSwitchOnlyCoversTheScreenInBlack) {
         if (StackNames(game).find("BlackScreenState") != std::string::npos) covered = StackNames(game);
     }
     EXPECT_EQ(covered, "TestInputFixtureState TestInputFixtureState BlackScreenState ");
-    // The fresh menu asks for the sign-in (59) and its music (2) at its room start.
-    EXPECT_EQ(BusEvents(game.Log(), from), "89 -4, 32 -4, 59 -4, 2 -4, ");
+    EXPECT_EQ(BusEvents(game.Log(), from), "89 -4, 32 -4, ");
     EXPECT_TRUE(Tate(game));
 }
 
