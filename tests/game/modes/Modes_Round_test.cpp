@@ -114,7 +114,7 @@ TEST(HarnessModesRound, ThreeWaysPauseTheRoundButNoneAfterTheDeathFall) {
         } else {
             Method(game, state, "OnUpdate");
         }
-        EXPECT_EQ(Text(game.Member(Top(game), "mName")), "PauseState") << way;
+        EXPECT_EQ(Text(game.Call("instanceof", {Top(game)})), "PauseState") << way;
         EXPECT_EQ(game.Member(game.Member(state, "mSawSpawner"), "mStateElapsed").Real(), spawnerTime);
         Set(game, pause, "isPressed", Value::Bool(false));
         TestButtons().pressed = {};
