@@ -450,6 +450,16 @@ TEST(HarnessTween, TheStepAdvancesOnlyTweensWhoseTargetIsThere) {
         }
         if (row.change == Change::Deactivate) t.game.Call("instance_deactivate_object", {target});
         ASSERT_TRUE(t.game.Frames(2));
+        if (row.change == Change::Collect) {
+            // The requested collection ends at a frame's end, at times one
+            // frame later when a cycle was under way: the tween may take one
+            // step before the struct is gone, and none after.
+            const double steps = t.Slot(record, tween::kTime).Real();
+            EXPECT_LE(steps, 1);
+            ASSERT_TRUE(t.game.Frames(3));
+            EXPECT_EQ(t.Slot(record, tween::kTime).Real(), steps) << "the tween went on after its struct was gone";
+            continue;
+        }
         EXPECT_EQ(t.Slot(record, tween::kTime).Real(), row.time);
         if (row.change == Change::None)
             EXPECT_NEAR(row.onStruct ? t.game.Member(t.game.Global("gTweenKept"), "v").Real()
