@@ -202,13 +202,16 @@ void RainBatch(zk::Call& fn) {
     const double count = std::floor(((right - left) / 40.0).Real());
     for (double i = 0; i < count; ++i) {
         const Value saw = fn.callOn(fn.self[var::mSawPool].Get(), var::Spawn);
-        zk::Target s = zk::On(saw);
-        s[var::visible] = Value::Bool(true);
-        s[var::x] = fn.call(fun::irandom_range, left, right);
-        s[var::y] = fn.call(fun::irandom_range, -20.0, -10.0);
-        fn.callOn(s[var::mVel].Get(), var::Set, fn.call(fun::irandom_range, -15.0, 15.0),
-                  fn.call(fun::irandom_range, 50.0, 80.0));
-        s[var::image_xscale] = fn.call(fun::choose, -1.0, 1.0);
+        const Value x = fn.call(fun::irandom_range, left, right), y = fn.call(fun::irandom_range, -20.0, -10.0);
+        const Value vx = fn.call(fun::irandom_range, -15.0, 15.0), vy = fn.call(fun::irandom_range, 50.0, 80.0);
+        const Value facing = fn.call(fun::choose, -1.0, 1.0);
+        for (zk::Self s : zk::With(fn, saw)) {
+            s[var::visible] = Value::Bool(true);
+            s[var::x] = x;
+            s[var::y] = y;
+            fn.callOn(s[var::mVel].Get(), var::Set, vx, vy);
+            s[var::image_xscale] = facing;
+        }
     }
     const Value bottom = fn.call(zkc_Script_get_screen_bottom) + 10.0;
     ZK_WITH(obj::o_TitleSaw.AsValue()) {

@@ -119,6 +119,11 @@ TEST(HarnessScreensSplash, TheFirstRunGoesFromTheClipToTheTitleAndOnToTheMenu) {
     // The rain, then the reveal at 2 s.
     road.game.Frames(60);
     EXPECT_GT(road.game.Count(obj::o_TitleSaw.index), 5);
+    const Value saw = road.game.Find(obj::o_TitleSaw.index);
+    EXPECT_GT(road.game.Member(saw, "y").Real(), 0) << "the first batch falls into view";
+    EXPECT_LT(road.game.Member(saw, "y").Real(), 90);
+    EXPECT_GE(road.game.Member(saw, "x").Real(), 0);
+    EXPECT_LE(road.game.Member(saw, "x").Real(), 180);
     EXPECT_FALSE(static_cast<bool>(road.game.Member(title, "mShowTitle")));
     road.game.Frames(70);
     EXPECT_TRUE(static_cast<bool>(road.game.Member(title, "mShowTitle")));
