@@ -6,6 +6,7 @@
 // hurries the reveal. "quit" ends the game except on desktop.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
+#include "screens/Screens.h"
 
 #include <cmath>
 
@@ -98,6 +99,15 @@ ZK_DECLARE_SCRIPT(TransitOutState);
 ZK_DECLARE_SCRIPT(MenuState);
 
 using zk::Value;
+
+namespace screens {
+
+void UpdateTitleMusic(zk::Call& fn) {
+    const Value music = zk::global[var::titleMusicManager];
+    if (fn.call(fun::variable_struct_exists, music, ZK_STR("Update"))) fn.callOn(music, var::Update);
+}
+
+}  // namespace screens
 
 namespace {
 constexpr double kBatchSeconds = 0.2;       // between saw batches
@@ -251,9 +261,7 @@ ZK_METHOD(TitleState, OnUpdate) {
             fn.self[var::mIntroElapsed] = kStartGateSeconds;
         }
     }
-    // (The music manager's stand-in, until the music lands, has no Update.)
-    const Value music = zk::global[var::titleMusicManager];
-    if (fn.call(fun::variable_struct_exists, music, ZK_STR("Update"))) fn.callOn(music, var::Update);
+    screens::UpdateTitleMusic(fn);
     if (Pressed(fn, "quit") && !fn.call(zkc_Script_is_targeting_desktop)) fn.call(fun::game_end);
 }
 
