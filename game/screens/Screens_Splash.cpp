@@ -87,7 +87,8 @@ Value Dt2() { return zk::global[var::dt2]; }
 
 // if (saveData.playedTutorial) trigger_event(59, -4);
 void AskForSignIn(zk::Call& fn) {
-    if (zk::On(zk::global[var::saveData].Get())[var::playedTutorial].Get()) fn.call(zkc_Script_trigger_event, 59.0, -4.0);
+    if (zk::On(zk::global[var::saveData].Get())[var::playedTutorial].Get())
+        fn.call(zkc_Script_trigger_event, 59.0, -4.0);
 }
 
 // if (should_switch_to_mfi_controller_mode()) {

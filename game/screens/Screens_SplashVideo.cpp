@@ -64,6 +64,7 @@ ZK_FUNCTION(surface_get_height)
 ZK_FUNCTION(draw_surface_ext)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(array_length)
+ZK_FUNCTION(instance_exists)
 ZK_FUNCTION(mouse_check_button_pressed)
 ZK_FUNCTION(show_debug_message)
 ZK_DECLARE_SCRIPT(instance_create);
@@ -256,7 +257,10 @@ ZK_METHOD(SplashVideoState, OnUpdate) {
         const Value video = fn.call(zkc_Script_instance_create, 0.0, 0.0, VideoObject());
         fn.callOn(video, var::Init);
     }
-    if (zk::On(VideoObject())[var::mHasStopped].Get())
+    // A room restart takes the video object with it: the splash goes on.
+    const bool gone = !fn.call(fun::instance_exists, VideoObject());
+    if (gone && fn.call(fun::video_get_status) != 0.0) fn.call(fun::video_close);
+    if (gone || zk::On(VideoObject())[var::mHasStopped].Get())
         fn.callOn(zk::global[var::gameStateManager].Get(), var::ChangeState,
                   zk::New(fn, zkc_Script_SplashArcadeState_code));
 }

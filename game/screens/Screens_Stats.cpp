@@ -316,7 +316,8 @@ ZK_METHOD(StatsState, OnResize) {
 // The page just turned to starts 8 px off to the side it came from.
 ZK_METHOD(StatsState, OnPageTurn) {
     const Value pages = fn.self[var::mPages];
-    const Value page = fn.call(fun::ds_list_find_value, zk::On(pages)[var::mPages].Get(), zk::On(pages)[var::mPageIndex].Get());
+    const Value page =
+        fn.call(fun::ds_list_find_value, zk::On(pages)[var::mPages].Get(), zk::On(pages)[var::mPageIndex].Get());
     zk::On(page)[var::offset][0] = Layout(fn, "ModeSelectionStateOffsetX") - fn.arg(0) * 8.0;
 }
 

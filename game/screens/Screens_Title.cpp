@@ -172,8 +172,9 @@ ZK_METHOD(o_TitleSaw, Update) {
 // right wall's), and the parent bounces it.
 ZK_METHOD(o_TitleSaw, OnCollision) {
     const Value nx = zk::On(zk::On(fn.arg(0))[var::contactNormal].Get())[var::x];
-    const Value data = nx == 0.0 ? Value(zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, 190.0}, {var::angle, 90.0}})
-                                 : Value(zk::Struct{{var::x, 140.0}, {var::y, fn.self[var::y].Get()}, {var::angle, 180.0}});
+    const Value data =
+        nx == 0.0 ? Value(zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, 190.0}, {var::angle, 90.0}})
+                  : Value(zk::Struct{{var::x, 140.0}, {var::y, fn.self[var::y].Get()}, {var::angle, 180.0}});
     fn.call(zkc_Script_trigger_event, 19.0, data);
     fn.ret(Value::Bool(true));
 }

@@ -96,7 +96,8 @@ TEST(HarnessScreensSplash, TheFirstRunGoesFromTheClipToTheTitleAndOnToTheMenu) {
         if (video.Real() < 0 || road.game.Count(obj::o_SplashVideo.index) == 0) continue;
         EXPECT_FALSE(static_cast<bool>(road.game.Member(video, "mEarlyExit")));
         played |= static_cast<bool>(road.game.Member(video, "mIsPlaying"));
-        if (!drawn && static_cast<bool>(road.game.Member(video, "mIsPlaying")) && frame > 60) drawn = Bright(road.game.Capture()) > 50;
+        if (!drawn && static_cast<bool>(road.game.Member(video, "mIsPlaying")) && frame > 60)
+            drawn = Bright(road.game.Capture()) > 50;
     }
     EXPECT_TRUE(played);
     EXPECT_TRUE(drawn) << "the clip's logo on screen";
@@ -135,6 +136,11 @@ TEST(HarnessScreensSplash, TheFirstRunGoesFromTheClipToTheTitleAndOnToTheMenu) {
     road.Press(32);
     EXPECT_EQ(road.Stack(), "TitleState,TransitOutState");
     EXPECT_NE(road.game.Log().find(" event 28 "), std::string::npos);
+    road.game.Frames(10);
+    const GameHarness::Frame wipe = road.game.Capture();
+    ASSERT_GT(wipe.width, 0);
+    const uint8_t* top = wipe.At(wipe.width / 2, 10);
+    EXPECT_EQ((std::vector<int>{top[0], top[1], top[2]}), (std::vector<int>{200, 70, 48})) << "the curtain up top";
     EXPECT_TRUE(road.Until("MenuState,TransitInState", 40));
     EXPECT_TRUE(road.Until("MenuState", 40));
 }
@@ -161,12 +167,14 @@ TEST(HarnessScreensSplash, AReturningPlayerSkipsTheClipAndTheLogo) {
     road.Press(32);
     const Value splash = road.Top();
     EXPECT_EQ(road.game.Member(splash, "mState").Real(), 2);
-    EXPECT_EQ(road.game.Member(splash, "mElapsed").Real(), road.game.Global("dt2").Real()) << "the fade's first step came with the skip";
+    EXPECT_EQ(road.game.Member(splash, "mElapsed").Real(), road.game.Global("dt2").Real())
+        << "the fade's first step came with the skip";
     EXPECT_TRUE(road.Until("TitleState,SplashFadeOutState", 15));
     EXPECT_NE(road.game.Log().find("splash: audio is off"), std::string::npos);
 }
 
-// A video object whose player never answers stops itself after 3 s.
+// A video object whose player never answers stops itself after 3 s; one
+// whose clip is missing stops when the player gives up on it.
 TEST(HarnessScreensSplash, AClipThatNeverStartsIsGivenUpAfterThreeSeconds) {
     GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
@@ -178,6 +186,13 @@ TEST(HarnessScreensSplash, AClipThatNeverStartsIsGivenUpAfterThreeSeconds) {
     game.Frames(15);
     EXPECT_TRUE(static_cast<bool>(game.Member(video, "mHasStopped")));
     EXPECT_NE(game.Log().find("splash video: did not start in 3 s"), std::string::npos);
+    // A clip that is missing ends at once: the player answers "video_end".
+    const Value missing = game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0),
+                                                              Value(static_cast<double>(obj::o_SplashVideo.index))});
+    game.Call("video_open", {Value::String("SpashVideos/none.mp4")});
+    game.Frames(60);
+    EXPECT_TRUE(static_cast<bool>(game.Member(missing, "mHasStopped")));
+    EXPECT_FALSE(static_cast<bool>(game.Member(missing, "mIsPlaying")));
 }
 
 // Each of the twelve clips opens under its name as the screen spells it.
@@ -190,7 +205,8 @@ TEST(HarnessScreensSplash, EveryClipOpensUnderItsMixedCaseName) {
     const Value entries = game.Member(video, "mVideos");
     std::vector<std::string> paths;
     for (int32_t i = 0; i < 6; ++i)
-        for (const char* side : {"portrait", "landscape"}) paths.push_back(Text(zk::At(game.Member(zk::At(entries, i), side), 0)));
+        for (const char* side : {"portrait", "landscape"})
+            paths.push_back(Text(zk::At(game.Member(zk::At(entries, i), side), 0)));
     game.Call("instance_destroy", {video});
     ASSERT_EQ(paths.size(), 12u);
     for (const std::string& path : paths) {

@@ -20,8 +20,9 @@ std::string Text(const Value& v) { return v.Kind() == KIND_STRING ? v.pRefString
 
 struct Stats {
     testsupport::TempDir dir{"zentrik_stats"};
-    GameHarness game{{{"ZENTRIK_START_STATE", "MenuState"}, {"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_BUS_LOG", "1"}},
-                     "-noaudio"};
+    GameHarness game{
+        {{"ZENTRIK_START_STATE", "MenuState"}, {"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_BUS_LOG", "1"}},
+        "-noaudio"};
     Value States() { return game.Member(game.Global("gameStateManager"), "mStates"); }
     int32_t Depth() { return game.Call("ds_list_size", {States()}).Int(); }
     Value Top() { return game.Call("ds_list_find_value", {States(), Value(Depth() - 1.0)}); }
