@@ -74,21 +74,14 @@ struct Road {
     }
 };
 
-// Pixels of the frame brighter than dark grey.
-int32_t Bright(const GameHarness::Frame& f) {
-    int32_t n = 0;
-    for (int32_t y = 0; y < f.height; y += 2)
-        for (int32_t x = 0; x < f.width; x += 2) n += f.At(x, y)[0] + f.At(x, y)[1] + f.At(x, y)[2] > 300;
-    return n;
-}
-
 TEST(HarnessScreensSplash, TheFirstRunGoesFromTheClipToTheTitleAndOnToTheMenu) {
     Road road;
     ASSERT_TRUE(road.game.Started()) << road.game.Error();
     road.game.Frames(2);
     EXPECT_EQ(road.Stack(), "SplashVideoState");
-    // The clip plays; a first player's press does not skip it.
-    bool played = false, drawn = false;
+    // The clip plays; a first player's press does not skip it. (Its
+    // picture on screen is checked by the start-up run in a process of its own.)
+    bool played = false;
     for (int frame = 0; frame < 400 && road.Stack() == "SplashVideoState"; ++frame) {
         const Value video = road.Video();
         if (frame == 30) road.Press(32);
@@ -96,11 +89,8 @@ TEST(HarnessScreensSplash, TheFirstRunGoesFromTheClipToTheTitleAndOnToTheMenu) {
         if (video.Real() < 0 || road.game.Count(obj::o_SplashVideo.index) == 0) continue;
         EXPECT_FALSE(static_cast<bool>(road.game.Member(video, "mEarlyExit")));
         played |= static_cast<bool>(road.game.Member(video, "mIsPlaying"));
-        if (!drawn && static_cast<bool>(road.game.Member(video, "mIsPlaying")) && frame > 60)
-            drawn = Bright(road.game.Capture()) > 50;
     }
     EXPECT_TRUE(played);
-    EXPECT_TRUE(drawn) << "the clip's logo on screen";
     // The logo fades in, holds and fades out; the title comes with the cover.
     ASSERT_EQ(road.Stack(), "SplashArcadeState");
     std::vector<double> phases;
