@@ -4,11 +4,13 @@
 #include "framework/Framework.h"
 
 ZK_VARIABLE(OnEvent)
+ZK_VARIABLE(Update)
 ZK_VARIABLE(OnResize)
 
 ZK_METHOD(AudioManager, OnEvent) {}
-ZK_CONSTRUCTOR(SfxManager) { fn.constructor({{var::OnEvent, zkc_Method_AudioManager_OnEvent}}); }          // stands in until "Music and sound"
-ZK_CONSTRUCTOR(IngameMusicManager) { fn.constructor({{var::OnEvent, zkc_Method_AudioManager_OnEvent}}); }  // stands in until "Music and sound"
+ZK_METHOD(AudioManager, Update) {}
+ZK_CONSTRUCTOR(SfxManager) { fn.constructor({{var::OnEvent, zkc_Method_AudioManager_OnEvent}, {var::Update, zkc_Method_AudioManager_Update}}); }          // stands in until "Music and sound"
+ZK_CONSTRUCTOR(IngameMusicManager) { fn.constructor({{var::OnEvent, zkc_Method_AudioManager_OnEvent}, {var::Update, zkc_Method_AudioManager_Update}}); }  // stands in until "Music and sound"
 ZK_CONSTRUCTOR(TitleMusicManager) { fn.constructor({{var::OnEvent, zkc_Method_AudioManager_OnEvent}}); }   // stands in until "Music and sound"
 
 ZK_METHOD(o_PostProcessing, OnResize) {}

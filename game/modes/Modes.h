@@ -1,6 +1,32 @@
-// What the modes' units offer the rest of the game: the cameras.
+// What the modes' units offer the rest of the game: the cameras, the play
+// state and the pieces a round is made of.
 #pragma once
 #include "Code/ZK_Kit.h"
 
 ZK_DECLARE_SCRIPT(BaseCamera);
 ZK_DECLARE_SCRIPT(FollowCamera);
+// The round.
+ZK_DECLARE_SCRIPT(GamePlayState);
+ZK_DECLARE_SCRIPT(GameOverState);
+ZK_DECLARE_SCRIPT(GameModeBuilder);
+ZK_DECLARE_SCRIPT(ShaderUpdater);
+ZK_DECLARE_SCRIPT(MonochromePanel);
+ZK_DECLARE_SCRIPT(GamePanel);
+// Spawners, their stages and the round timer.
+ZK_DECLARE_SCRIPT(BaseSpawner);
+ZK_DECLARE_SCRIPT(SpawnerState);
+ZK_DECLARE_SCRIPT(SawSpawner);
+ZK_DECLARE_SCRIPT(BarrageSawSpawner);
+ZK_DECLARE_SCRIPT(GameTimer);
+// The score texts.
+ZK_DECLARE_SCRIPT(FlavorText);
+ZK_DECLARE_SCRIPT(ScoreMultiplierText);
+ZK_DECLARE_SCRIPT(ScoreDisplay);
+
+namespace modes {
+// target.name = value for a target that may be an instance: built-in
+// variables (x, sprite_index ...) go through their setters.
+inline void Put(const zk::Value& target, const zk::VariableName& name, const zk::Value& value) {
+    Variable_SetOnTargetChecked(&target, name.Slot(), ARRAY_INDEX_WHOLE, &value);
+}
+}  // namespace modes

@@ -4,6 +4,7 @@
 #include "Platform_Shell.h"
 
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_Link.h"
 #include "Debug/InputQuery.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "IO/Gamepad_Class.h"
@@ -83,6 +84,13 @@ void FillPaths() {
 }
 
 void OnSignal(int) { s_signals = s_signals + 1; }
+
+// The debugger's pause loop runs inside a frame: it pumps the window's
+// events itself and lets go once a stop has been asked for.
+bool PumpWhilePaused() {
+    Display_PumpEvents();
+    return s_signals > 0;
+}
 
 void InstallSignals() {
     struct sigaction action {};
@@ -248,6 +256,7 @@ int Shell_Main(int argc, char** argv) {
     KeepArguments(argc, argv);
     Runner_SetProgramArguments(argc, s_argumentPointers.data());
     InstallSignals();
+    Debug_SetShellPump(&PumpWhilePaused);
     s_unpaced = EnvFlag("ZENTRIK_UNPACED");
     s_fixedClock = EnvFlag("ZENTRIK_FIXED_CLOCK");
     g_FrameWaitDisabled = s_unpaced || s_fixedClock;

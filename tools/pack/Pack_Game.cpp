@@ -1275,7 +1275,11 @@ void WriteDebugFile(const DebugInfo& info, std::vector<uint8_t>* bytes) {
 
     chunk = image.BeginChunk(Tag::INST);
     image.U32(static_cast<uint32_t>(info.instanceNames.size()));
-    for (uint32_t v : info.instanceNames) image.U32(v);
+    std::vector<uint32_t> nameAt(info.instanceNames.size());
+    for (size_t i = 0; i < info.instanceNames.size(); ++i) {
+        nameAt[i] = image.Pos();
+        image.U32(0);
+    }
     image.EndChunk(chunk);
 
     // Per code index: the offset of a word that holds the source text's
@@ -1298,6 +1302,12 @@ void WriteDebugFile(const DebugInfo& info, std::vector<uint8_t>* bytes) {
         image.Bytes(info.sources[i].c_str(), info.sources[i].size() + 1);
         image.Align4();
         image.PatchU32(entryAt[i], word);
+    }
+    for (size_t i = 0; i < info.instanceNames.size(); ++i) {
+        if (info.instanceNames[i].empty()) continue;
+        image.PatchU32(nameAt[i], image.Pos());
+        image.Bytes(info.instanceNames[i].c_str(), info.instanceNames[i].size() + 1);
+        image.Align4();
     }
     image.EndChunk(chunk);
     image.PatchU32(kContainerBodySize, image.Pos() - kContainerHeaderSize);

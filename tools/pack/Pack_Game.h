@@ -750,7 +750,9 @@ struct DebugInfo {
     std::vector<int32_t> codeToRecord;
     // Each record: a count, then the words (a code's line table).
     std::vector<std::vector<uint32_t>> records;
-    std::vector<uint32_t> instanceNames;
+    // The creation-code names of the rooms' instances, in order across all
+    // rooms (the INST table: each entry the offset of its text, 0 for none).
+    std::vector<std::string> instanceNames;
     // Source text per code index (empty: none).
     std::vector<std::string> sources;
 };

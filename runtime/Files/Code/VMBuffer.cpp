@@ -26,6 +26,7 @@ namespace {
 struct ConvertedForm {
     VMHandler* handlers;
     int32_t* offsetMap;
+    VMStep* steps;
     int32_t users;
 };
 
@@ -74,6 +75,7 @@ void VMBuffer::Convert() {
         ++(*shared)->users;
         m_handlers = (*shared)->handlers;
         m_offsetMap = (*shared)->offsetMap;
+        m_steps = (*shared)->steps;
         return;
     }
     const int32_t size = static_cast<int32_t>(m_length);
@@ -86,7 +88,8 @@ void VMBuffer::Convert() {
     int32_t count = 0;
     for (int32_t at = 0; at + 4 <= size; ++count) at += VM_InstructionLength(wordAt(at));
     auto* form = new ConvertedForm{new VMHandler[static_cast<size_t>(count) + 1](),
-                                   new int32_t[static_cast<size_t>(size > 0 ? size / 4 : 0) + 1], 1};
+                                   new int32_t[static_cast<size_t>(size > 0 ? size / 4 : 0) + 1],
+                                   new VMStep[static_cast<size_t>(count) + 2], 1};
     for (int32_t i = 0; i <= (size > 0 ? size / 4 : 0); ++i) form->offsetMap[i] = -1;
     int32_t index = 0;
     for (int32_t at = 0; at + 4 <= size; ++index) {
@@ -116,9 +119,23 @@ void VMBuffer::Convert() {
     }
     // The spare entry: the loop may read it after the last instruction.
     form->handlers[count] = &VM_DoExit;
+    // The run loop's steps; the last one stands at the code's end.
+    index = 0;
+    int32_t at = 0;
+    for (; at + 4 <= size; ++index) {
+        const uint32_t word = VM_Read<uint32_t>(m_bytecode + at);
+        form->steps[index] = {form->handlers[index], word, at};
+        at += static_cast<int32_t>(VM_InstructionLength(wordAt(at)));
+    }
+    // The end step (twice: the loop reads the offset after the running step).
+    form->steps[count] = {&VM_EndOfCode, 0, at < size ? at : size};
+    form->steps[count + 1] = form->steps[count];
+    // A branch to the code's end lands on the end step.
+    if (size > 0 && form->offsetMap[size / 4] < 0) form->offsetMap[size / 4] = count;
     map.Insert(m_bytecode, form);
     m_handlers = form->handlers;
     m_offsetMap = form->offsetMap;
+    m_steps = form->steps;
 }
 
 void VMBuffer::Release() {
@@ -127,11 +144,13 @@ void VMBuffer::Release() {
     ConvertedForm** entry = map.Find(m_bytecode);
     m_handlers = nullptr;
     m_offsetMap = nullptr;
+    m_steps = nullptr;
     if (!entry || --(*entry)->users > 0) return;
     ConvertedForm* form = *entry;
     map.Remove(m_bytecode);
     delete[] form->handlers;
     delete[] form->offsetMap;
+    delete[] form->steps;
     delete form;
 }
 

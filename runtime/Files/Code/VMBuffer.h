@@ -51,6 +51,14 @@ inline uint32_t VM_InstructionLength(uint32_t word) {
     return 4 + ((word & VMWord::OperandBit) ? g_VMExtraBytes[VMWord::Type1(word)] : 0);
 }
 
+// One instruction of the converted form as the run loop takes it: its
+// handler, its word as conversion found it and its byte offset.
+struct VMStep {
+    VMHandler handler;
+    uint32_t word;
+    int32_t offset;
+};
+
 class VMBuffer {
 public:
     VMBuffer() = default;
@@ -73,6 +81,7 @@ public:
     uint8_t* m_bytecode = nullptr;
     VMHandler* m_handlers = nullptr;  // one per instruction, plus a spare
     int32_t* m_offsetMap = nullptr;   // instruction index per 4-byte unit, -1 inside an operand
+    VMStep* m_steps = nullptr;        // one per instruction, then the code's end (twice)
 };
 
 // Checks what conversion trusts: every instruction inside the code, every

@@ -30,6 +30,7 @@
 using namespace ScriptObjectDetail;
 
 #include <cstring>
+#include <exception>
 #include <vector>
 
 namespace {
@@ -81,6 +82,19 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
                 if (profiled) Profiler::Pop();
             }
         } restore{saved, pushContext, g_ProfilerActive, GCContext_GetDepth()};
+        // A runtime error leaving the built-in: its arguments and whatever it
+        // put in the result go with the value stack they lie on.
+        struct ReleaseOnError {
+            RValue* args;
+            int32_t n;
+            RValue* result;
+            int uncaught;
+            ~ReleaseOnError() {
+                if (std::uncaught_exceptions() <= uncaught) return;
+                for (int32_t i = 0; i < n; ++i) RValue_Free(&args[i]);
+                RValue_Free(result);
+            }
+        } release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
         g_VM.callContextDepth = restore.depth;
         if (restore.profiled) Profiler::Push(0, static_cast<uint32_t>(id));
         g_pCurrentBuiltin = row;
@@ -343,8 +357,7 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
 namespace {
 inline uint8_t* Branch(uint32_t word, uint8_t* sp, VMFrame* frame) {
     const int32_t target = frame->m_current + 4 * VMWord::BranchWords(word);
-    frame->m_ip = target;
-    frame->m_nextIndex = frame->m_offsetMap[target / 4];
+    VM_Jump(frame, target, frame->m_offsetMap[target / 4]);
     return sp;
 }
 }  // namespace

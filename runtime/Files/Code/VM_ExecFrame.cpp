@@ -101,6 +101,7 @@ void VM_Error(VMFrame* frame, const char* format, ...) {
         if (frame) {
             frame->m_ip = frame->m_size;
             frame->m_done = true;
+            frame->m_jump |= kVMJumpReload;
         }
         return;
     }
@@ -128,6 +129,8 @@ uint8_t* VM_EnsureStack(uint8_t* sp, VMFrame* frame, int32_t need) {
     if (frame->m_argBase) frame->m_argBase = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(frame->m_argBase) + moved);
     if (g_VM.frame == frame && g_pScriptArguments)
         g_pScriptArguments = reinterpret_cast<RValue*>(reinterpret_cast<uint8_t*>(g_pScriptArguments) + moved);
+    // The run loop keeps the stack's bounds: it reads them again.
+    frame->m_jump |= kVMJumpReload;
     return sp + moved;
 }
 
@@ -157,6 +160,15 @@ uint32_t VM_TakeItem(uint32_t type, const uint8_t* sp, RValue* out) {
 
 // ---------------------------------------------------------------------------
 // Calls and returns
+
+CObjectBase* VM_MakeLocals(VMFrame* frame) {
+    CCode* code = frame->m_code;
+    frame->m_locals = VM_CreateLocals(code && code->m_locals > 0 ? code->m_locals : g_VMLocalsCount);
+    frame->m_localsBorrowed = 0;
+    CurrentRecord(frame)->m_calleeLocals = frame->m_locals;
+    VM_ForgetLocalCells(frame);
+    return frame->m_locals;
+}
 
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals) {
     if (!script) {
@@ -222,7 +234,9 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     frame->m_argCount = argc;
     frame->m_handlers = buffer->m_handlers;
     frame->m_offsetMap = buffer->m_offsetMap;
+    frame->m_steps = buffer->m_steps;
     frame->m_nextIndex = 0;
+    frame->m_jump |= kVMJumpReload;
     g_pScriptArguments = frame->m_argBase;
     g_ScriptArgumentCount = argc;
     g_CurrentArrayOwner = reinterpret_cast<int64_t>(frame->m_self);
@@ -233,11 +247,13 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
         frame->m_locals = locals;
         frame->m_localsBorrowed = 1;
     } else {
-        frame->m_locals = VM_CreateLocals(code->m_locals > 0 ? code->m_locals : g_VMLocalsCount);
-        frame->m_localsBorrowed = 0;
-        record->m_calleeLocals = frame->m_locals;
+        // Made when the call first needs them: many calls use none.
+        frame->m_locals = nullptr;
+        frame->m_localsBorrowed = kVMLocalsOnUse;
     }
-    VM_ForgetLocalCells(frame);
+    // The caller's cached cells stay: they are tagged with the caller's
+    // locals, and a call without locals of its own never touches them.
+    if (frame->m_locals) VM_ForgetLocalCells(frame);
     ++frame->m_depth;
     if (g_ProfilerActive) {
         Profiler::Push(1, static_cast<uint32_t>(code->m_index));
@@ -292,7 +308,9 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     frame->m_source = record->m_source;
     frame->m_name = record->m_name;
     frame->m_locals = record->m_locals;
-    VM_ForgetLocalCells(frame);
+    // Locals the call made are gone: a later object at their address must
+    // not meet their cells.
+    if (record->m_calleeLocals) VM_ForgetLocalCells(frame);
     g_CurrentArrayOwner = record->m_ownerStamp;
     g_ScriptArgumentCount = record->m_argCount;
     frame->m_argCount = record->m_argCount;
@@ -302,7 +320,9 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     frame->m_size = static_cast<int32_t>(frame->m_buffer->m_length);
     frame->m_handlers = frame->m_buffer->m_handlers;
     frame->m_offsetMap = frame->m_buffer->m_offsetMap;
+    frame->m_steps = frame->m_buffer->m_steps;
     frame->m_nextIndex = record->m_nextIndex;
+    frame->m_jump |= kVMJumpReload;
     --frame->m_depth;
     uint8_t* top = slotEnd - len;
     std::memcpy(top, saved, len);
@@ -314,9 +334,17 @@ namespace {
 uint8_t* EndCode(uint8_t* sp, VMFrame* frame) {
     frame->m_ip = frame->m_size;
     frame->m_done = true;
+    frame->m_jump |= kVMJumpReload;
     return sp;
 }
 }  // namespace
+
+uint8_t* VM_EndOfCode(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (frame->m_depth == 0 || frame->m_done) return EndCode(sp, frame);
+    // Code that runs off its end returns 0.
+    const double zero = 0.0;
+    return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 8);
+}
 
 uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     uint32_t type = VMWord::Type1(word);
@@ -403,8 +431,8 @@ bool VM_ResumeAtHandler(VMFrame* frame) {
     frame->m_resumeWithValue = target >= 0;
     if (target < 0) target = handler->m_finallyOffset;
     MM_FREE(handler);
-    frame->m_ip = target;
-    frame->m_nextIndex = frame->m_offsetMap[target / 4];
+    VM_Jump(frame, target, frame->m_offsetMap[target / 4]);
+    frame->m_jump |= kVMJumpReload;
     frame->m_resumeTop = sp;
     return true;
 }
@@ -444,31 +472,43 @@ uint8_t* Resume(VMFrame* frame) {
     return sp;
 }
 
-// Dispatch through the converted handlers; the current frame register stays
-// this frame while its handlers run.
+// Dispatch through the converted steps. The step index and the stack's
+// bounds stay in registers; the frame gets the running instruction's offset,
+// the next one's and its index before each handler (calls save them, errors
+// report them), and a handler that moves execution elsewhere sets m_jump.
+// The current frame register stays this frame while its handlers run.
 uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
     for (;;) {
-        const int32_t ip = frame->m_ip;
-        if (ip >= frame->m_size) {
-            if (frame->m_depth == 0 || frame->m_done) return sp;
-            // Code that runs off its end returns 0.
-            const double zero = 0.0;
-            sp = VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 8);
-            continue;
-        }
-        if (sp - frame->m_stack < kVMStackReserve) [[unlikely]]
-            sp = VM_EnsureStack(sp, frame);
-        if (sp > frame->m_entryRecord) [[unlikely]]
-            StackUnderflow(frame);
-        const uint8_t* at = frame->m_bytes + ip;
-        const uint32_t word = VM_Read<uint32_t>(at);
-        frame->m_current = ip;
-        frame->m_ip = ip + static_cast<int32_t>(VM_InstructionLength(word));
-        const int32_t index = frame->m_nextIndex;
-        frame->m_nextIndex = index + 1;
-        sp = frame->m_handlers[index](word, sp, at + 4, frame);
+        frame->m_jump = 0;
+        if (frame->m_done) return sp;
         if (frame->m_resumeTop) [[unlikely]]
             sp = Resume(frame);
+        if (sp - frame->m_stack < kVMStackReserve) [[unlikely]] {
+            sp = VM_EnsureStack(sp, frame);
+            frame->m_jump = 0;
+        }
+        if (sp > frame->m_entryRecord) [[unlikely]]
+            StackUnderflow(frame);
+        const uint8_t* const limit = frame->m_stack + kVMStackReserve;
+        const uint8_t* const floor = frame->m_entryRecord;
+        const uint8_t* const bytes = frame->m_bytes;
+        const VMStep* const steps = frame->m_steps;
+        int32_t index = frame->m_nextIndex;
+        for (;;) {
+            const VMStep* step = steps + index;
+            const int32_t at = step->offset;
+            frame->m_current = at;
+            frame->m_ip = step[1].offset;
+            frame->m_nextIndex = ++index;
+            sp = step->handler(step->word, sp, bytes + at + 4, frame);
+            if (const uint8_t jump = frame->m_jump) {
+                if (jump & kVMJumpReload) break;
+                frame->m_jump = 0;
+                index = frame->m_nextIndex;
+            }
+            if (sp < limit || sp > floor) [[unlikely]]
+                break;
+        }
     }
 }
 
@@ -639,6 +679,7 @@ void VM_RunCode(CCode* code, CInstance* self, CInstance* other, RValue* result, 
     frame.m_size = static_cast<int32_t>(buffer->m_length);
     frame.m_handlers = buffer->m_handlers;
     frame.m_offsetMap = buffer->m_offsetMap;
+    frame.m_steps = buffer->m_steps;
     frame.m_debug = code->m_pDebugLines;
     frame.m_source = code->m_source;
     frame.m_name = code->m_name;
@@ -723,13 +764,21 @@ void VM_AddBreakpoint(uint8_t* address, int32_t value, void* data) {
     }
 }
 
+// A breakpoint taken away while the break words are in the code (a stop of a
+// step) puts its saved word back first: no break word outlives its entry.
 void VM_RemoveBreakpoint(uint8_t* address) {
-    for (Breakpoint& b : s_breakpoints)
-        if (b.address == address) b.address = nullptr;
+    for (Breakpoint& b : s_breakpoints) {
+        if (b.address != address) continue;
+        if (VM_Read<uint32_t>(address) == kVMBreakWord) VM_Write<uint32_t>(address, b.saved);
+        b.address = nullptr;
+    }
 }
 
 void VM_ClearBreakpoints() {
-    for (Breakpoint& b : s_breakpoints) b.address = nullptr;
+    for (Breakpoint& b : s_breakpoints) {
+        if (b.address && VM_Read<uint32_t>(b.address) == kVMBreakWord) VM_Write<uint32_t>(b.address, b.saved);
+        b.address = nullptr;
+    }
 }
 
 void VM_InsertBreakpoints() {

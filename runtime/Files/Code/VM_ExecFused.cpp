@@ -12,6 +12,9 @@
 
 #include <cmath>
 
+uint8_t* VM_FusedCompareLocalBranch(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+uint8_t* VM_FusedCompareRealBranch(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+
 namespace {
 
 constexpr uint32_t kRefImmediateTarget = 1u << 29, kRefNoIndex = 1u << 31, kRefSlotMask = 0x07FFFFFFu;
@@ -49,8 +52,7 @@ inline RValue* PlainDestination(VMFrame* frame, const uint8_t* operand) {
 
 // Leaves the run: the next instruction is the one after it.
 inline uint8_t* Past(VMFrame* frame, int32_t bytes, uint8_t* sp) {
-    frame->m_ip = frame->m_current + bytes;
-    frame->m_nextIndex += 3;
+    VM_Jump(frame, frame->m_current + bytes, frame->m_nextIndex + 3);
     return sp;
 }
 
@@ -58,9 +60,41 @@ inline uint8_t* BranchOrPast(VMFrame* frame, int32_t branchAt, uint32_t branchWo
     const bool taken = VMWord::Handler(branchWord) == kHandlerBranchTrue ? condition : !condition;
     if (!taken) return Past(frame, branchAt + 4, sp);
     const int32_t target = frame->m_current + branchAt + 4 * VMWord::BranchWords(branchWord);
-    frame->m_ip = target;
-    frame->m_nextIndex = frame->m_offsetMap[target / 4];
+    VM_Jump(frame, target, frame->m_offsetMap[target / 4]);
     return sp;
+}
+
+uint8_t* CompareLocalBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+uint8_t* CompareRealBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame);
+
+constexpr uint32_t kHandlerBranch = 22;
+
+// Leaves an arithmetic run. A loop's step (i += 1) is usually followed by
+// the branch back to the loop's test, itself a fused comparison: both are
+// done here, so a counted loop's overhead is one dispatch. The test never
+// goes on the same way, so runs chain at most once.
+inline uint8_t* PastArith(VMFrame* frame, int32_t bytes, uint8_t* sp) {
+    const int32_t next = frame->m_current + bytes;
+    if (next + 4 <= frame->m_size) {
+        const uint32_t word = VM_Read<uint32_t>(frame->m_bytes + next);
+        if (VMWord::Handler(word) == kHandlerBranch && !(word & VMWord::OperandBit) && word != kVMBreakWord) {
+            const int32_t target = next + 4 * VMWord::BranchWords(word);
+            const int32_t index = frame->m_offsetMap[target / 4];
+            const VMStep* step = frame->m_steps + index;
+            VM_Jump(frame, step[1].offset, index + 1);
+            if (step->handler != &VM_FusedCompareLocalBranch && step->handler != &VM_FusedCompareRealBranch) {
+                frame->m_ip = target;
+                frame->m_nextIndex = index;
+                return sp;
+            }
+            // The test runs as the instruction at the target.
+            frame->m_current = target;
+            const uint8_t* operand = frame->m_bytes + target + 4;
+            return step->handler == &VM_FusedCompareLocalBranch ? CompareLocalBranch(step->word, sp, operand, frame)
+                                                                : CompareRealBranch(step->word, sp, operand, frame);
+        }
+    }
+    return Past(frame, bytes, sp);
 }
 
 }  // namespace
@@ -79,7 +113,7 @@ uint8_t* VM_FusedLocalLocalArith(uint32_t word, uint8_t* sp, const uint8_t* oper
             cell->val = value;
             cell->flags = 0;
             cell->kind = KIND_NUMBER;
-            return Past(frame, 28, sp);
+            return PastArith(frame, 28, sp);
         }
     }
     return VM_PushLocalFast(word, sp, operand, frame);
@@ -95,17 +129,20 @@ uint8_t* VM_FusedLocalRealArith(uint32_t word, uint8_t* sp, const uint8_t* opera
         const double value = VMWord::Handler(op) == kHandlerAdd ? a->val + r : a->val - r;
         // A real added to a value keeps the value's flags.
         const uint32_t flags = a->flags;
-        if (RValue* cell = PlainDestination(frame, start + 28)) {
+        // i = i + 1: the destination is the cell just read.
+        const bool same = ((VM_Read<uint32_t>(operand) ^ VM_Read<uint32_t>(start + 28)) & kRefSlotMask) == 0;
+        if (RValue* cell = same ? const_cast<RValue*>(a) : PlainDestination(frame, start + 28)) {
             cell->val = value;
             cell->flags = flags;
             cell->kind = KIND_NUMBER;
-            return Past(frame, 32, sp);
+            return PastArith(frame, 32, sp);
         }
     }
     return VM_PushLocalFast(word, sp, operand, frame);
 }
 
-uint8_t* VM_FusedCompareLocalBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+namespace {
+inline uint8_t* CompareLocalBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const uint8_t* start = operand - 4;
     const uint32_t set = VM_Read<uint32_t>(start + 16), branch = VM_Read<uint32_t>(start + 20);
     const RValue* a = RealLocal(frame, operand);
@@ -115,13 +152,23 @@ uint8_t* VM_FusedCompareLocalBranch(uint32_t word, uint8_t* sp, const uint8_t* o
     return VM_PushLocalFast(word, sp, operand, frame);
 }
 
-uint8_t* VM_FusedCompareRealBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+inline uint8_t* CompareRealBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
     const uint8_t* start = operand - 4;
     const uint32_t set = VM_Read<uint32_t>(start + 20), branch = VM_Read<uint32_t>(start + 24);
     const RValue* a = RealLocal(frame, operand);
     if (a && VM_Read<uint32_t>(start + 8) != kVMBreakWord && set != kVMBreakWord && branch != kVMBreakWord)
         return BranchOrPast(frame, 24, branch, CompareReals(VMWord::Mode(set), a->val, VM_Read<double>(start + 12)), sp);
     return VM_PushLocalFast(word, sp, operand, frame);
+}
+
+}  // namespace
+
+uint8_t* VM_FusedCompareLocalBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    return CompareLocalBranch(word, sp, operand, frame);
+}
+
+uint8_t* VM_FusedCompareRealBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    return CompareRealBranch(word, sp, operand, frame);
 }
 
 VMHandler VM_ChooseFused(const VMHandler* handlers, int32_t index, int32_t count, const uint8_t* at, int32_t left) {

@@ -5,6 +5,7 @@
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_GCPtrSet.h"
@@ -508,6 +509,7 @@ void GC_CollectGeneration(int32_t generation, int32_t tick, uint32_t flags) {
     GCGeneration::ClearExtraRoots(&record);
     GCGeneration::AddExtraRoot(&record, Room_GetLayerRoot(), true);
     GCGeneration::AddExtraRoot(&record, Room_GetCameraRoot(), true);
+    GCGeneration::AddExtraRoot(&record, Debug_GetWatchContext(), true);
     for (int32_t i = 0; i < record.m_extraCount; ++i) PushRoot(record.m_extraRoots[i]);
 
     // Pacing: the more objects are being made, the longer before the clock is read.

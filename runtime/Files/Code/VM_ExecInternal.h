@@ -20,6 +20,8 @@ struct VMFrame {
     uint8_t* m_block = nullptr;  // what to give back: a pool block or a grown block
     uint8_t* m_stack = nullptr;  // usable start
     int32_t m_stackLength = 0;   // block bytes
+    // 1: the locals belong to someone else; 0: the running call made them;
+    // kVMLocalsOnUse: the running call makes them when first needed.
     int32_t m_localsBorrowed = 1;
     CObjectBase* m_locals = nullptr;
     CInstance* m_self = nullptr;
@@ -41,7 +43,14 @@ struct VMFrame {
     int32_t m_size = 0;
     VMHandler* m_handlers = nullptr;
     int32_t* m_offsetMap = nullptr;
+    const VMStep* m_steps = nullptr;
     VMFrame* m_previous = nullptr;
+    // Set by a handler that moved execution elsewhere: kVMJumpIndex for
+    // another instruction of the same code (a branch), kVMJumpReload when
+    // the loop must take everything again from the frame (a call, a return,
+    // a resumed try, the end, a grown stack). Otherwise the loop goes on to
+    // the next step.
+    uint8_t m_jump = 0;
     // Set when a throw moved execution to a try handler: the loop resumes with this top.
     uint8_t* m_resumeTop = nullptr;
     bool m_resumeWithValue = false;  // the catch finds the thrown value on top
@@ -65,6 +74,12 @@ struct VMFrame {
     LocalCell m_localCache[kLocalCacheSize] = {};
 };
 
+constexpr int32_t kVMLocalsOnUse = 2;
+// The running call's locals, made now when the call makes them on first use.
+CObjectBase* VM_MakeLocals(VMFrame* frame);
+inline CObjectBase* VM_Locals(VMFrame* frame) {
+    return frame->m_locals || frame->m_localsBorrowed != kVMLocalsOnUse ? frame->m_locals : VM_MakeLocals(frame);
+}
 // The cell of a local variable, created when asked (null without locals).
 RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create);
 // The cache entry of a slot: a multiplicative hash spreads slots that differ
@@ -80,6 +95,14 @@ inline RValue* VM_LocalCell(VMFrame* frame, int32_t slot, bool create) {
 }
 // Forgets the cached cells (the locals object changed or may be reused).
 inline void VM_ForgetLocalCells(VMFrame* frame) { frame->m_cacheLocals = nullptr; }
+
+constexpr uint8_t kVMJumpIndex = 1, kVMJumpReload = 2;
+// Moves execution to the instruction of the same code at a byte offset with its index.
+inline void VM_Jump(VMFrame* frame, int32_t ip, int32_t index) {
+    frame->m_ip = ip;
+    frame->m_nextIndex = index;
+    frame->m_jump |= kVMJumpIndex;
+}
 
 constexpr uint32_t kVMRecordMarker = 0xAABBCCDDu;
 // The word a breakpoint writes over an instruction.
@@ -226,3 +249,5 @@ uint8_t* VM_PushEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_PopEnv(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_DoRet(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_DoExit(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+// The step past the last instruction: the code ends, or its call returns 0.
+uint8_t* VM_EndOfCode(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

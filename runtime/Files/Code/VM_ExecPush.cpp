@@ -330,7 +330,7 @@ bool Write(const VarRef& ref, VMFrame* frame, const RValue* value) {
         return true;
     }
     case kTargetLocal: {
-        CObjectBase* locals = frame->m_locals;
+        CObjectBase* locals = VM_Locals(frame);
         if (!locals) return true;
         GCContextScope scope(locals);
         RValue_ArraySet(locals->GetOwnVar(ref.slot), value, locals, ref.index);
@@ -450,7 +450,7 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
 }
 
 RValue* VM_LocalCellMiss(VMFrame* frame, int32_t slot, bool create) {
-    CObjectBase* locals = frame->m_locals;
+    CObjectBase* locals = create ? VM_Locals(frame) : frame->m_locals;
     if (!locals) return nullptr;
     if (frame->m_cacheLocals != locals) {
         for (VMFrame::LocalCell& e : frame->m_localCache) e = {-1, nullptr};
@@ -553,7 +553,7 @@ uint8_t* VM_PopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
     }
     if (!(op & kRefImmediateTarget)) sp += 4;
     auto* value = reinterpret_cast<RValue*>(sp);
-    if (CObjectBase* locals = frame->m_locals) {
+    if (CObjectBase* locals = VM_Locals(frame)) {
         RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(op & kRefSlotMask), true);
         if (index == static_cast<int32_t>(ARRAY_INDEX_WHOLE) && !KindIsOwning(value->kind) && !KindIsOwning(cell->kind)) {
             // A number into a cell that holds no reference: a plain copy.

@@ -24,6 +24,9 @@ void Debug_WriteDSCounts(IBuffer* reply);
 void Debug_WriteRoomInstances(IBuffer* reply, bool present);
 void Debug_WriteRunningState(IBuffer* reply, int32_t flags);
 void Debug_WriteState(IBuffer* reply, int32_t flags);
+// Texture slots in use and surfaces: two counts, each slot's index, then each
+// surface's {id, texture id}; without present just the two zero counts.
+void Debug_WriteTextureLists(IBuffer* reply, bool present);
 // kind 0 list, 1 map, 2 stack, 3 queue, 4 priority queue, 5 grid.
 void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t start);
 bool Debug_SetDSEntry(int32_t kind, int32_t index, int32_t b, int32_t c, const RValue* value);

@@ -17,6 +17,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Main.h"
+#include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 
@@ -122,6 +123,8 @@ void WriteFunctions(IBuffer* reply) {
 }
 
 void WriteRooms(IBuffer* reply) {
+    // Instance names come from the debug file's table, in order across all rooms.
+    uint32_t named = 0;
     const int32_t rooms = Room_GetCount();
     Debug_PutU32(reply, static_cast<uint32_t>(rooms > 0 ? rooms : 0));
     for (int32_t r = 0; r < rooms; ++r) {
@@ -146,7 +149,7 @@ void WriteRooms(IBuffer* reply) {
             if (code == nullptr) continue;
             Debug_PutU32(reply, static_cast<uint32_t>(code->m_index));
             Debug_PutU64(reply, IdentityOf(code));
-            Debug_WriteString(reply, code->m_name);
+            Debug_WriteString(reply, DebugInfo_GetInstanceName(named++));
             Debug_PutU32(reply, static_cast<uint32_t>(id));
             ++n;
         }

@@ -34,6 +34,7 @@ namespace {
 qbServer* s_server = nullptr;
 qbSocket* s_client = nullptr;
 DebugSendHook s_sendHook = nullptr;
+DebugShellPump s_shellPump = nullptr;
 char s_token[DEBUG_TOKEN_CHARS + 1] = {};
 constexpr int32_t kSampleCapacity = 128;
 constexpr int64_t kPingInterval = 500000;
@@ -192,6 +193,22 @@ void Debug_ReinsertBreakpoints() {
     g_VMBreakpointsSuspended = false;
 }
 
+void Debug_SetShellPump(DebugShellPump pump) { s_shellPump = pump; }
+
+namespace {
+// Pumps the shell's events; true (and the pause let go, with one log line)
+// once the run has been asked to end.
+bool RunEnding() {
+    if (s_shellPump == nullptr || !s_shellPump()) return false;
+    VM_BeginStep(-1);  // no step left waiting either
+    if (WaitingForDebugger) {
+        LogConsole.Output("Debugger: the run is ending, the game resumes\n");
+        Debug_SetPaused(0);
+    }
+    return true;
+}
+}  // namespace
+
 void Debug_Poll() {
     if (s_server == nullptr) return;
     DebugLink& link = g_DebugLink;
@@ -203,6 +220,8 @@ void Debug_Poll() {
         if (link.samples == nullptr)
             link.samples = static_cast<float*>(MemoryManager::Alloc(kSampleCapacity * sizeof(float), __FILE__, __LINE__, true));
         if (link.sampleCount < kSampleCapacity) link.samples[link.sampleCount++] = g_FrameTiming.fpsReal;
+    } else {
+        RunEnding();
     }
     if (!link.connected && link.quitRequested) {
         LogConsole.Output("Killing debug server\n");
@@ -215,10 +234,12 @@ int Debug_WaitWhilePaused() {
     // Without a debugger there is nobody to resume the game.
     if (s_server == nullptr || s_client == nullptr) return 0;
     g_DebugLink.stepKind = -1;
+    if (RunEnding()) return 0;
     WaitingForDebugger = true;
     while (true) {
         g_DebugLink.lastPollTime = Timing_Time();
         ProcessMessages();
+        if (RunEnding()) return 0;
         if (s_server->m_listen != nullptr) {
             pollfd fd{s_server->m_listen->m_descriptor, POLLIN, 0};
             if (s_client == nullptr) poll(&fd, 1, 5);

@@ -81,6 +81,12 @@ void Debug_DebuggerGone(qbSocket* socket);
 void Debug_ClearBreakpoints();
 void Debug_ReinsertBreakpoints();
 
+// The shell's event pump: handles the window's events and answers true once
+// the run has been asked to end (a closed window, SIGTERM). The pause loop
+// calls it each turn, and a run that is ending is never held paused.
+using DebugShellPump = bool (*)();
+void Debug_SetShellPump(DebugShellPump pump);
+
 void Debug_Poll();
 int Debug_WaitWhilePaused();
 void Debug_PingIP();

@@ -13,3 +13,7 @@ bool Debug_HasServer();
 // With a debugger connected: pauses with the text as the last error until
 // the debugger resumes, and answers true (no error box is shown then).
 bool Debug_PauseOnError(const char* text);
+// The debugger's watch context (the watch instance), null until the first
+// watch ran: the collector keeps it as one of its extra roots.
+class CObjectBase;
+CObjectBase* Debug_GetWatchContext();

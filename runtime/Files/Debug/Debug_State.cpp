@@ -5,12 +5,14 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/Code_Variable.h"
+#include "Code/VMBuffer.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecInternal.h"
 #include "Debug/Debug_Commands.h"
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Packets.h"
+#include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -39,6 +41,7 @@ namespace {
 constexpr int32_t kUserSlotBase = 100000;
 constexpr int32_t kWindow = 50;
 constexpr int32_t kGridCells = 400;
+constexpr uint32_t kMaxCallers = 256;
 
 // ---- instance record
 
@@ -59,7 +62,10 @@ double BuiltIn(CInstance* instance, const char* name, int32_t arrayIndex, RValue
         return 0.0;
     }
     const uint32_t kind = KindOf(value);
-    const double number = KindIsNumeric(kind) ? RValue_ToReal(&value) : 0.0;
+    // A reference (an instance id, a sprite) travels as its index.
+    const double number = KindIsNumeric(kind)  ? RValue_ToReal(&value)
+                          : kind == KIND_REF ? static_cast<double>(static_cast<int32_t>(value.v64 & 0xFFFFFFFF))
+                                             : 0.0;
     RValue_Free(&value);
     return number;
 }
@@ -256,6 +262,32 @@ void WriteArgs(IBuffer* reply, VMFrame* frame) {
     for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(reply, &frame->m_argBase[i]);
 }
 
+// The calls still open inside a frame, innermost first: each record holds
+// its caller's place, self, other, arguments and locals.
+void WriteOpenCalls(IBuffer* reply, VMFrame* frame, uint32_t* written) {
+    uint8_t* end = frame->m_stack + frame->m_stackLength;
+    uint8_t* base = frame->m_stackBase;
+    for (int32_t up = 0; up < frame->m_depth && base != nullptr && *written < kMaxCallers; ++up) {
+        auto* record = reinterpret_cast<VMCallRecord*>(base);
+        if (base < frame->m_stack || base + sizeof(VMCallRecord) > end || record->m_marker != kVMRecordMarker) break;
+        Debug_PutU64(reply, Debug_CodeIdentity(record->m_buffer != nullptr ? record->m_buffer->m_bytecode : nullptr));
+        Debug_PutU32(reply, static_cast<uint32_t>(record->m_ip));
+        WriteSelf(reply, record->m_self);
+        WriteSelf(reply, record->m_other);
+        // The caller's arguments lie on this frame's stack.
+        const auto* args = reinterpret_cast<const RValue*>(end - record->m_argBasePos);
+        const bool argsInside = record->m_argBasePos > 0 && record->m_argCount > 0 &&
+                                reinterpret_cast<const uint8_t*>(args) >= frame->m_stack &&
+                                reinterpret_cast<const uint8_t*>(args + record->m_argCount) <= end;
+        const int32_t argc = argsInside ? record->m_argCount : 0;
+        Debug_PutU32(reply, static_cast<uint32_t>(argc));
+        for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(reply, &args[i]);
+        WriteLocals(reply, record->m_locals, true);
+        ++*written;
+        base = record->m_stackBasePos < 0 ? nullptr : end - record->m_stackBasePos;
+    }
+}
+
 void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
     if (!present) {
         Debug_PutU32(reply, DEBUG_MISSING);
@@ -264,8 +296,8 @@ void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
     WriteArgs(reply, current);
     const int32_t count = Debug_Placeholder(reply);
     uint32_t written = 0;
-    int32_t guard = 0;
-    for (VMFrame* f = current->m_previous; f != nullptr && guard < 256; f = f->m_previous, ++guard) {
+    WriteOpenCalls(reply, current, &written);
+    for (VMFrame* f = current->m_previous; f != nullptr && written < kMaxCallers; f = f->m_previous) {
         Debug_PutU64(reply, Debug_CodeIdentity(f->m_bytes));
         Debug_PutU32(reply, static_cast<uint32_t>(f->m_current));
         WriteSelf(reply, f->m_self);
@@ -273,10 +305,31 @@ void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
         WriteArgs(reply, f);
         WriteLocals(reply, f->m_locals, true);
         ++written;
+        WriteOpenCalls(reply, f, &written);
     }
     Debug_Patch(reply, count, written);
 }
 }  // namespace
+
+void Debug_WriteTextureLists(IBuffer* reply, bool present) {
+    const int32_t textures = Debug_Placeholder(reply);
+    const int32_t surfaces = Debug_Placeholder(reply);
+    if (!present) return;
+    uint32_t t = 0, n = 0;
+    for (int32_t i = 0; i < Texture_Count(); ++i) {
+        if (Texture_GetIfUsed(i) == nullptr) continue;
+        Debug_PutS32(reply, i);
+        ++t;
+    }
+    for (int32_t id = 0; id < Surface_NextId && n < static_cast<uint32_t>(Surface_Count()); ++id) {
+        if (!Surface_Exists(id)) continue;
+        Debug_PutS32(reply, id);
+        Debug_PutS32(reply, Surface_GetTexture(id));
+        ++n;
+    }
+    Debug_Patch(reply, textures, t);
+    Debug_Patch(reply, surfaces, n);
+}
 
 void Debug_WriteState(IBuffer* reply, int32_t flags) {
     VMFrame* frame = VM_GetCurrentFrame();
@@ -300,10 +353,18 @@ void Debug_WriteState(IBuffer* reply, int32_t flags) {
     Debug_WriteConsoleText(reply);
     Debug_WriteDSCounts(reply);
     Debug_WriteRoomInstances(reply, (flags & 1) != 0);
+    if ((flags & 2) != 0) {
+        // The drawing state: the render-state block, the draw colour and alpha.
+        uint32_t states[40] = {};
+        const int32_t written = g_RenderStates.WriteStates(states);
+        Debug_PutU32(reply, 40);
+        for (int32_t i = 0; i < 37; ++i) Debug_PutU32(reply, i < written ? states[i] : 0);
+        // The colour word carries the alpha in its top byte; the alpha word is that byte.
+        Debug_PutU32(reply, GR_Draw_GetColour());
+        Debug_PutU32(reply, GR_Draw_GetColour() >> 24);
+    }
     Debug_PutU32(reply, 0);
-    // The texture and surface lists are not sent: two zero counts.
-    Debug_PutU32(reply, 0);
-    Debug_PutU32(reply, 0);
+    Debug_WriteTextureLists(reply, (flags & 4) != 0);
     Debug_WriteLastError(reply);
 }
 

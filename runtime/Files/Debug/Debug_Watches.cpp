@@ -14,6 +14,7 @@
 #include "Debug/Debug_Commands.h"
 #include "Debug/Debug_Console.h"
 #include "Debug/Debug_Link.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
 #include "Debug/Profiler.h"
 #include "Instance/Instance_Class.h"
@@ -146,11 +147,17 @@ bool ReadExpression(DebugReader& in, Expression& e, bool condition) {
 
 CInstance* WatchInstance() {
     if (s_watchInstance == nullptr) {
+        // Kept for the rest of the run; the collector holds it as an extra root.
         s_watchInstance = new CInstance(0, 0, false, 0.0f, 0.0f);
-        GC_AddRoot(s_watchInstance);
     }
     return s_watchInstance;
 }
+
+}  // namespace
+
+CObjectBase* Debug_GetWatchContext() { return s_watchInstance; }
+
+namespace {
 
 // Runs checked, patched code in a throw-away frame; errors only mark the
 // evaluation failed.
@@ -206,12 +213,6 @@ struct Condition {
     uint32_t length;
 };
 std::vector<Condition> s_conditions;
-
-Condition* ConditionAt(const uint8_t* address) {
-    for (Condition& c : s_conditions)
-        if (c.address == address) return &c;
-    return nullptr;
-}
 
 void ForgetCondition(const uint8_t* address) {
     for (size_t i = 0; i < s_conditions.size(); ++i) {

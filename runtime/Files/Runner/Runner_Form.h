@@ -159,6 +159,10 @@ const uint8_t* DebugInfo_GetRecord(int32_t codeIndex);
 const char* DebugInfo_GetSource(int32_t codeIndex);
 // The whole debug file as read at start-up (null and 0 when there is none).
 const uint8_t* DebugInfo_GetFile(int32_t* length);
+// Name i of the debug file's instance-name table (the rooms' instance
+// creation code, in order across all rooms); null when the table has no
+// such entry or its text lies outside the file.
+const char* DebugInfo_GetInstanceName(uint32_t index);
 // Count and entries of the debug file's instance-name table.
 extern uint32_t g_DebugInstanceCount;
 extern const uint8_t* g_pDebugInstances;

@@ -172,3 +172,8 @@ const char* DebugInfo_GetSource(int32_t codeIndex) {
     return text == 0 ? nullptr : reinterpret_cast<const char*>(s_debugImage + text);
 }
 
+const char* DebugInfo_GetInstanceName(uint32_t index) {
+    if (g_pDebugInstances == nullptr || index >= g_DebugInstanceCount) return nullptr;
+    const uint32_t text = U32(g_pDebugInstances + 4 * static_cast<size_t>(index));
+    return text != 0 && DebugTextFits(text) ? reinterpret_cast<const char*>(s_debugImage + text) : nullptr;
+}

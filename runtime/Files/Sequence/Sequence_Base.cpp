@@ -3,11 +3,12 @@
 
 #include "Instance/Instance_GC.h"
 
+int64_t SequenceDetail::g_changeCounter = 1;
+
 namespace {
-int64_t s_changeCounter = 1;
+int64_t& s_changeCounter = SequenceDetail::g_changeCounter;
 }  // namespace
 
-int64_t Sequence_ChangeCounter() { return s_changeCounter; }
 int64_t Sequence_NextChangeStamp() { return s_changeCounter++; }
 
 SequenceBaseObject::SequenceBaseObject(int32_t objectKind) : CObjectBase(0, KIND_UNSET) {

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 // ---------------------------------------------------------------------------
 // Point lists
@@ -96,6 +98,16 @@ void AddKeyframePoints(SequenceParamTrack* track, std::vector<SequenceParamTrack
         points->push_back({key->m_frame + s.x * duration, s.y * scale});
 }
 
+// Counts the points, notes whether their times never fall and starts the
+// reads' hint afresh.
+void FinishList(SequenceParamTrack::Channel* list) {
+    const std::vector<SequenceParamTrack::Point>& p = list->points;
+    list->count = static_cast<int32_t>(p.size());
+    list->hint = 0;
+    for (size_t i = 1; i < p.size(); ++i)
+        if (!(p[i - 1].time <= p[i].time)) list->hint = -1;
+}
+
 }  // namespace
 
 void SequenceParamTrack::BuildChannelPoints(int32_t channel, float length) {
@@ -107,7 +119,7 @@ void SequenceParamTrack::BuildChannelPoints(int32_t channel, float length) {
     const SequenceKeyframeStore* store = LinkChainEnd()->m_store;
     const int32_t n = store ? store->GetKeyframeCount() : 0;
     for (int32_t k = 0; k < n; ++k) AddKeyframePoints(this, &list.points, store, k, channel, length, 1.0f, m_holdEnd);
-    list.count = static_cast<int32_t>(list.points.size());
+    FinishList(&list);
 }
 
 void SequenceColourTrack::BuildChannelPoints(int32_t channel, float length) {
@@ -120,10 +132,10 @@ void SequenceColourTrack::BuildChannelPoints(int32_t channel, float length) {
     const int32_t n = store ? store->GetKeyframeCount() : 0;
     for (int32_t k = 0; k < n; ++k)
         AddKeyframePoints(this, &list.points, store, k, channel, length, 1.0f / 255.0f, m_holdEnd);
-    list.count = static_cast<int32_t>(list.points.size());
+    FinishList(&list);
 }
 
-void SequenceParamTrack::Refresh(int32_t channel, float length) {
+void SequenceParamTrack::RefreshStale(int32_t channel, float length) {
     const auto slots = static_cast<int32_t>(m_channels.size());
     const bool built = channel < slots && m_channels[static_cast<size_t>(channel)].count > 0;
     if (built) {
@@ -143,34 +155,61 @@ void SequenceParamTrack::Refresh(int32_t channel, float length) {
 // ---------------------------------------------------------------------------
 // Reading a channel
 
-bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out) const {
+namespace {
+constexpr float kForever = std::numeric_limits<float>::infinity();
+}  // namespace
+
+bool SequenceParamTrack::ReadPoints(int32_t channel, float head, float* out, Still* still, Segment* segment) {
     if (channel < 0 || static_cast<size_t>(channel) >= m_channels.size()) return false;
-    const Channel& list = m_channels[static_cast<size_t>(channel)];
+    Channel& list = m_channels[static_cast<size_t>(channel)];
     if (list.count <= 0) return false;
-    const std::vector<Point>& p = list.points;
-    if (head < p.front().time) {
-        *out = p.front().value;
-        return true;
-    }
-    if (head > p.back().time) {
-        *out = p.back().value;
-        return true;
-    }
-    size_t lo = 0, hi = p.size();
-    while (hi - lo > 1) {
-        const size_t mid = (lo + hi) / 2;
-        if (p[mid].time <= head)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    if (m_interpolation != 0 && lo + 1 < p.size()) {
-        const float span = p[lo + 1].time - p[lo].time;
-        const float t = span > 0.0f ? (head - p[lo].time) / span : 0.0f;
-        *out = p[lo + 1].value * t + (1.0f - t) * p[lo].value;
+    return ReadList(list, head, out, still, segment);
+}
+
+bool SequenceParamTrack::ReadList(Channel& list, float head, float* out, Still* still, Segment* segment) const {
+    const Point* p = list.points.data();
+    const auto n = static_cast<int32_t>(list.points.size());
+    // The last point at or before the head (-1 before the first).
+    int32_t lo;
+    if (head < p[0].time) {
+        lo = -1;
+    } else if (head > p[n - 1].time) {
+        lo = n - 1;
     } else {
-        *out = p[lo].value;
+        // In a list whose times never fall the segment of the last read
+        // usually still holds the head (heads move little between steps).
+        const bool sorted = list.hint >= 0;
+        lo = list.hint;
+        if (!(sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
+            int32_t low = 0, high = n;
+            while (high - low > 1) {
+                const int32_t mid = (low + high) / 2;
+                if (p[mid].time <= head)
+                    low = mid;
+                else
+                    high = mid;
+            }
+            lo = low;
+            if (sorted) list.hint = low;
+        }
     }
+    const Point a = p[lo < 0 ? 0 : lo];
+    const bool last = lo < 0 || lo + 1 == n;
+    const Point b = last ? a : p[lo + 1];
+    // A step, or a flat segment, gives its first value exactly.
+    const bool line = !last && m_interpolation != 0 && a.value != b.value;
+    *out = line ? Sequence_LineValue(a.value, b.value, Sequence_SegmentPlace(a.time, b.time, head)) : a.value;
+    if (!still && !segment) return true;
+    // Before the first point any list holds; elsewhere only one whose times
+    // never fall is known to.
+    const bool known = lo < 0 || list.hint >= 0;
+    const float from = lo < 0 ? -kForever : a.time;
+    const float to = lo < 0 ? a.time : last ? kForever : b.time;
+    if (still) {
+        if (known && !line) still->Narrow(from, to);
+        else still->Clear();
+    }
+    if (segment) *segment = {from, to, a.time, a.value, b.time, b.value, line, known};
     return true;
 }
 
@@ -186,14 +225,18 @@ bool SequenceParamTrack::Evaluate(int32_t channel, float* out, float head, float
     return EvaluateChannel(channel, out, head, length);
 }
 
-bool SequenceColourTrack::EvaluateColour(uint32_t* out, float head, float length) {
+uint32_t SequenceColourTrack::ByteOf(float value) {
+    const float scaled = value * 255.0f;
+    return scaled > 0.0f ? std::min(static_cast<uint32_t>(scaled), 255u) : 0u;
+}
+
+bool SequenceColourTrack::EvaluateColour(uint32_t* out, float head, float length, Still* still, Segment* segments) {
     if (HasModifier(SEQ_MODIFIER_DISABLED) || !m_store || m_store->GetKeyframeCount() == 0) return false;
     uint32_t bytes[4];  // alpha, red, green, blue
     for (int32_t c = 0; c < 4; ++c) {
         float value;
-        if (!SequenceParamTrack::EvaluateChannel(c, &value, head, length)) return false;
-        const float scaled = value * 255.0f;
-        bytes[c] = scaled > 0.0f ? std::min(static_cast<uint32_t>(scaled), 255u) : 0u;
+        if (!ReadChannel(c, &value, head, length, still, segments ? &segments[c] : nullptr)) return false;
+        bytes[c] = ByteOf(value);
     }
     *out = bytes[0] << 24 | bytes[3] << 16 | bytes[2] << 8 | bytes[1];
     return true;
@@ -306,27 +349,34 @@ bool IsParametric(int32_t type) {
 
 // A number from one channel of the end of a child's link chain. A colour
 // track gives its packed colour as the number; bool and string tracks give
-// nothing.
-bool EvalNumber(SequenceTrack* end, int32_t channel, float* out, float head, float length) {
+// nothing. Real and colour reads narrow still; other reads clear it.
+bool EvalNumber(SequenceTrack* end, int32_t channel, float* out, float head, float length,
+                SequenceParamTrack::Still* still) {
     if (end->m_type == SEQ_TRACK_COLOUR) {
         uint32_t colour;
-        if (!static_cast<SequenceColourTrack*>(end)->EvaluateColour(&colour, head, length)) return false;
+        if (!static_cast<SequenceColourTrack*>(end)->EvaluateColour(&colour, head, length, still)) return false;
         *out = static_cast<float>(colour);
         return true;
     }
     if (!IsParametric(end->m_type)) return false;
     auto* track = static_cast<SequenceParamTrack*>(end);
-    // A real track evaluates as the base class does, without the two
-    // virtual calls.
-    if (end->m_type == SEQ_TRACK_REAL) return track->SequenceParamTrack::Evaluate(channel, out, head, length);
+    // A real track evaluates as the base class does, without the virtual
+    // calls.
+    if (end->m_type == SEQ_TRACK_REAL) {
+        if (track->HasModifier(SEQ_MODIFIER_DISABLED) || !track->m_store || track->m_store->GetKeyframeCount() == 0)
+            return false;
+        return track->ReadChannel(channel, out, head, length, still);
+    }
+    if (still) still->Clear();
     return track->Evaluate(channel, out, head, length);
 }
 
 // A packed colour from channel 0; a real value is read as a colour number.
-bool EvalColour(SequenceTrack* end, uint32_t* out, float head, float length) {
-    if (end->m_type == SEQ_TRACK_COLOUR) return static_cast<SequenceColourTrack*>(end)->EvaluateColour(out, head, length);
+bool EvalColour(SequenceTrack* end, uint32_t* out, float head, float length, SequenceParamTrack::Still* still) {
+    if (end->m_type == SEQ_TRACK_COLOUR)
+        return static_cast<SequenceColourTrack*>(end)->EvaluateColour(out, head, length, still);
     float value;
-    if (!EvalNumber(end, 0, &value, head, length)) return false;
+    if (!EvalNumber(end, 0, &value, head, length, still)) return false;
     *out = static_cast<uint32_t>(static_cast<int64_t>(value));
     return true;
 }
@@ -372,13 +422,60 @@ void DriveParams(Target* target, SequenceTrack* end, float head, float length) {
 
 }  // namespace
 
+void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
+    v->originX = v->originY = 0.0f;
+    v->setMask = setMask;
+    v->flags = flags;
+    v->appliedMask &= keepApplied;
+    auto* base = reinterpret_cast<unsigned char*>(v);
+    // Channels of one track share their segments: the place is worked out
+    // once for each run of ops on the same segment.
+    float placeFrom = std::numeric_limits<float>::quiet_NaN(), placeTo = placeFrom, place = 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const Op& op = ops[i];
+        float value = op.v0;
+        if (op.line) {
+            if (!(op.t0 == placeFrom && op.t1 == placeTo)) {
+                place = Sequence_SegmentPlace(op.t0, op.t1, head);
+                placeFrom = op.t0;
+                placeTo = op.t1;
+            }
+            value = Sequence_LineValue(op.v0, op.v1, place);
+        }
+        if (op.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
+        std::memcpy(base + op.offset, &value, sizeof value);
+    }
+    v->stillFrom = stillFrom;
+    v->stillTo = stillTo;
+}
+
 void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v, uint64_t inheritMask, float head,
-                                    float length) {
+                                    float length, SequenceEvalPlan* plan) {
     v->originX = v->originY = 0.0f;
     v->setMask = 0;
     v->flags = 0;
+    // The range where the values hold matters only to the walk, which keeps
+    // a plan; an evaluation without one leaves it empty and reads no ranges.
+    SequenceParamTrack::Still still{-kForever, kForever};
+    SequenceParamTrack::Still* const held = plan ? &still : nullptr;
     const uint64_t m = static_cast<uint32_t>(inheritMask) & ~(uint32_t{1} << SEQ_PROP_ORIGIN);
     v->appliedMask &= m;
+    // The replay being made: plannable until a read it cannot give.
+    bool plannable = plan != nullptr;
+    int32_t ops = 0;
+    float planFrom = -kForever, planTo = kForever;
+    uint64_t cleared = 0;
+    const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte) {
+        if (!plannable) return;
+        if (!s.known || ops == SequenceEvalPlan::kMaxOps) {
+            plannable = false;
+            return;
+        }
+        planFrom = std::max(planFrom, s.from);
+        planTo = std::min(planTo, s.to);
+        const auto offset = reinterpret_cast<const unsigned char*>(field) - reinterpret_cast<const unsigned char*>(v);
+        plan->ops[ops++] = {s.t0, s.v0, s.t1, s.v1, static_cast<uint16_t>(offset), s.line, colourByte};
+    };
     for (SequenceTrack* child = track->m_childHead; child; child = child->m_next) {
         const int32_t type = child->m_type;
         if (type != SEQ_TRACK_REAL && type != SEQ_TRACK_COLOUR && type != SEQ_TRACK_BOOL && type != SEQ_TRACK_STRING &&
@@ -388,10 +485,14 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         const int32_t property = child->m_subType;
         const uint64_t bit = property >= 0 && property < 64 ? uint64_t{1} << property : 0;
         if (child->m_isCreationTrack) {
+            // What it applies depends on what it applied before.
+            still.Clear();
+            plannable = false;
             if (v->appliedMask & bit) continue;
             if (!(v->setMask & bit)) v->appliedMask |= bit;
         } else {
             v->appliedMask &= ~bit;
+            cleared |= bit;
         }
         if (property < SEQ_PROP_GAIN || property > SEQ_PROP_AUDIO_TREMOLO || property == 11 || property == 12 ||
             property == 13 || property == 19)
@@ -409,16 +510,30 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         if (child->m_isCreationTrack && (v->setMask & bit)) continue;
         SequenceTrack* end = child->LinkChainEnd();
         float a = 0.0f;
-        const auto one = [&](float* field) {
-            if (EvalNumber(end, 0, &a, head, length)) *field = a;
+        // A real track's channel is read with its segment, for the replay.
+        const auto number = [&](int32_t channel, float* field) __attribute__((always_inline)) {
+            if (end->m_type != SEQ_TRACK_REAL) {
+                plannable = false;
+                if (EvalNumber(end, channel, &a, head, length, held)) *field = a;
+                return;
+            }
+            auto* real = static_cast<SequenceParamTrack*>(end);
+            if (real->HasModifier(SEQ_MODIFIER_DISABLED) || !real->m_store || real->m_store->GetKeyframeCount() == 0)
+                return;
+            SequenceParamTrack::Segment segment;
+            if (!real->ReadChannel(channel, &a, head, length, held, plannable ? &segment : nullptr)) return;
+            *field = a;
+            record(field, segment, false);
         };
+        const auto one = [&](float* field) { number(0, field); };
         const auto two = [&](float* x, float* y) {
-            if (EvalNumber(end, 0, &a, head, length)) *x = a;
-            if (EvalNumber(end, 1, &a, head, length)) *y = a;
+            number(0, x);
+            number(1, y);
         };
         const auto colour = [&](uint32_t* packed, float* alpha) {
+            plannable = false;
             uint32_t c;
-            if (!EvalColour(end, &c, head, length)) return;
+            if (!EvalColour(end, &c, head, length, held)) return;
             *packed = c;
             *alpha = static_cast<float>(c >> 24) / 255.0f;
         };
@@ -431,8 +546,21 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_BLEND_ADD:
         case SEQ_PROP_BLEND_MULTIPLY: {
             uint32_t c = property == SEQ_PROP_BLEND_ADD ? 0u : 0xFFFFFFFFu;
-            EvalColour(end, &c, head, length);
-            UnpackColour(c, property == SEQ_PROP_BLEND_ADD ? v->colourAdd : v->colourMultiply);
+            float* target = property == SEQ_PROP_BLEND_ADD ? v->colourAdd : v->colourMultiply;
+            SequenceParamTrack::Segment segments[4];
+            if (end->m_type != SEQ_TRACK_COLOUR) {
+                plannable = false;
+                EvalColour(end, &c, head, length, held);
+            } else if (static_cast<SequenceColourTrack*>(end)->EvaluateColour(&c, head, length, held,
+                                                                               plannable ? segments : nullptr)) {
+                // Channels alpha, red, green and blue land in red, green,
+                // blue, alpha order.
+                static constexpr int32_t kSlot[4] = {3, 0, 1, 2};
+                for (int32_t channel = 0; channel < 4; ++channel) record(&target[kSlot[channel]], segments[channel], true);
+            } else {
+                plannable = false;
+            }
+            UnpackColour(c, target);
             break;
         }
         case SEQ_PROP_POSITION: two(&v->posX, &v->posY); break;
@@ -440,6 +568,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_ORIGIN: two(&v->originX, &v->originY); break;
         case SEQ_PROP_IMAGE_SPEED: {
             one(&v->imageSpeed);
+            still.Clear();  // the frames advanced grow with the head
+            plannable = false;
             v->flags |= SEQ_EVAL_IMAGE_SPEED_SET;
             v->speedAdvancedFrames = -1.0f;
             if (track->m_type != SEQ_TRACK_GRAPHIC && track->m_type != SEQ_TRACK_INSTANCE) break;
@@ -470,6 +600,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         case SEQ_PROP_TEXT_SHADOW_OFFSET: two(&text.shadowOffsetX, &text.shadowOffsetY); break;
         case SEQ_PROP_TEXT_SHADOW_COLOUR: colour(&text.shadowColour, &text.shadowAlpha); break;
         case SEQ_PROP_AUDIO_BUS: {
+            still.Clear();
+            plannable = false;
             if (track->m_type != SEQ_TRACK_AUDIO) break;
             auto* audio = static_cast<SequenceAudioTrack*>(track);
             if (audio->EnsureBus()) DriveParams(audio->m_bus, end, head, length);
@@ -478,6 +610,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         default: {
             // 35 to 45: the child's own effect, pushed onto the parent's bus
             // when made; a full bus raises its error after the effect is kept.
+            still.Clear();
+            plannable = false;
             auto* effectTrack = static_cast<SequenceAudioEffectTrack*>(child);
             if (!effectTrack->m_effect) {
                 auto* effect = static_cast<AudioEffectStruct*>(Audio_CreateEffect(EffectTypeOf(property), nullptr));
@@ -494,4 +628,19 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         v->setMask |= bit;
     }
     v->appliedMask &= m;
+    if (!plan) {
+        v->stillFrom = v->stillTo = 0.0f;
+        return;
+    }
+    v->stillFrom = still.from;
+    v->stillTo = still.to;
+    plan->count = plannable ? ops : -1;
+    if (!plannable) return;
+    plan->from = planFrom;
+    plan->to = planTo;
+    plan->stillFrom = still.from;
+    plan->stillTo = still.to;
+    plan->setMask = v->setMask;
+    plan->flags = v->flags;
+    plan->keepApplied = m & ~cleared;
 }

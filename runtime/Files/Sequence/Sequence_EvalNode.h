@@ -44,6 +44,10 @@ struct SequenceTextEffects {
 struct SequenceEvalValues {
     float matrix[16] = {};
     float evaluatedHead = -1.0f;
+    // The heads [stillFrom, stillTo) at which the child tracks give these
+    // same values (empty when that is not known).
+    float stillFrom = 0.0f, stillTo = 0.0f;
+    int32_t spriteIndex = 0;  // graphic
     uint8_t flags = 0;
     uint64_t appliedMask = 0;  // property bits creation tracks have applied
     uint64_t setMask = 0;      // property bits set in the current evaluation
@@ -59,13 +63,37 @@ struct SequenceEvalValues {
     float speedAdvancedFrames = 0.0f;
     SequenceTextEffects text;
     // The part of the node's track kind.
-    int32_t spriteIndex = 0;  // graphic
     int32_t emitterIndex = 0, soundIndex = 0;  // audio
     int32_t instanceId = 0;  // instance
     CSequence* sequence = nullptr;  // sequence track: the nested sequence and its id
     int32_t sequenceId = 0;
     float frameSizeX = 0.0f, frameSizeY = 0.0f;  // text
     float characterSpacing = 0.0f, lineSpacing = 0.0f, paragraphSpacing = 0.0f;
+};
+
+// A replay of the last evaluation of a track's child tracks: the values it
+// wrote, each from the point-list segment it read, and what it left in the
+// masks and flags. It holds for heads in [from, to) while the change counter
+// and the inherit mask are those it was made under; count -1 when the
+// evaluation read what a replay cannot give.
+struct SequenceEvalPlan {
+    static constexpr int32_t kMaxOps = 12;
+    struct Op {
+        float t0, v0, t1, v1;
+        uint16_t offset;  // of the float written, in SequenceEvalValues
+        bool line;
+        bool colourByte;  // a colour channel, written as its byte / 255
+    };
+    int32_t count = -1;
+    float from = 0.0f, to = 0.0f;
+    float stillFrom = 0.0f, stillTo = 0.0f;
+    uint64_t setMask = 0, keepApplied = 0;
+    uint8_t flags = 0;
+    Op ops[kMaxOps];
+
+    bool Covers(float head) const { return count >= 0 && head >= from && head < to; }
+    // What the evaluation would write at the head.
+    void Replay(SequenceEvalValues* values, float head) const;
 };
 
 class SequenceEvalNode : public SequenceBaseObject {
@@ -78,18 +106,29 @@ public:
     static void BuildMatrix(float matrix[16], float posX, float posY, float scaleX, float scaleY, float rotation,
                             float originX, float originY);
 
+    // What every step reads comes first, close together.
     SequenceTrack* m_track = nullptr;
-    SequenceEvalValues m_values;
     SequenceEvalNode* m_next = nullptr;
     SequenceEvalNode* m_parent = nullptr;
     SequenceEvalNode* m_firstChild = nullptr;
+    // What the last evaluation of the child tracks rested on besides the
+    // head: the module's change counter, the inherit mask and, for a graphic
+    // track, the sprite and its origin. While all hold and the head stays in
+    // [stillFrom, stillTo), evaluating again would give the same values.
+    int64_t m_stillStamp = -1;
+    uint64_t m_stillInherit = 0;
+    int32_t m_stillSprite = -1;
+    float m_stillOriginX = 0.0f, m_stillOriginY = 0.0f;
+    SequenceEvalValues m_values;
+    SequenceEvalPlan m_plan;
 };
 
 // Evaluates the child tracks of a track at a head position into the values
 // of the track's node; inheritMask is the parent node's applied mask OR the
 // complement of its set mask (all ones without a parent).
+// A plan, when given, takes the replay of this evaluation.
 void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* values, uint64_t inheritMask,
-                                    float head, float length);
+                                    float head, float length, SequenceEvalPlan* plan = nullptr);
 void Sequence_ForgetNodePrototypes();
 // The node's 50 script properties.
 struct NativeMethodRow;

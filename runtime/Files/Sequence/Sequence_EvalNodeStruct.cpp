@@ -88,6 +88,7 @@ PROPERTY(GetScalar) {
 
 template <float SequenceEvalValues::*F, int32_t Property, After A>
 PROPERTY(SetScalar) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     SequenceEvalNode* node = Node(self);
     SequenceEvalValues& v = node->m_values;
@@ -118,6 +119,7 @@ PROPERTY(GetMatrix) {
 }
 
 PROPERTY(SetMatrix) {
+    Sequence_NoteEdit();
     const int64_t index = IndexOf(args, 1);
     SequenceEvalValues& v = Node(self)->m_values;
     if (Whole(index)) {
@@ -157,6 +159,7 @@ PROPERTY(GetBlend) {
 
 template <bool Multiply>
 PROPERTY(SetBlend) {
+    Sequence_NoteEdit();
     const int64_t index = IndexOf(args, 1);
     SequenceEvalValues& v = Node(self)->m_values;
     float* c = Multiply ? v.colourMultiply : v.colourAdd;
@@ -219,6 +222,7 @@ PROPERTY(GetTextValue) {
 
 template <float SequenceEvalValues::*F, int32_t Property>
 PROPERTY(SetTextValue) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     SequenceEvalNode* node = Node(self);
     if (!IsText(node)) return result;
@@ -237,6 +241,7 @@ PROPERTY(GetEffect) {
 
 template <float SequenceTextEffects::*F, int32_t Property>
 PROPERTY(SetEffect) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     SequenceEvalNode* node = Node(self);
     if (!IsText(node)) return result;
@@ -255,6 +260,7 @@ PROPERTY(GetFlag) {
 
 template <bool SequenceTextEffects::*F>
 PROPERTY(SetFlag) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     SequenceEvalNode* node = Node(self);
     if (IsText(node)) node->m_values.text.*F = RValue_ToBool(args[0]);
@@ -285,6 +291,7 @@ PROPERTY(GetEffectColour) {
 
 template <uint32_t SequenceTextEffects::*C, float SequenceTextEffects::*A, int32_t Property>
 PROPERTY(SetEffectColour) {
+    Sequence_NoteEdit();
     const int64_t index = IndexOf(args, 1);
     SequenceEvalNode* node = Node(self);
     if (!Whole(index) && (index < 0 || index >= 4)) {

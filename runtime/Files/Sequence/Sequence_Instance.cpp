@@ -370,13 +370,18 @@ void SequenceManager::AddRoomSequenceElements(CRoom* room, const int32_t* indice
 // ---------------------------------------------------------------------------
 // The update
 
+namespace {
+void UpdateOnLayer(CLayerSequenceElement* element, CLayer* layer, int32_t flags);
+}  // namespace
+
 void SequenceManager::UpdateAll(CRoom* room) {
     SequenceEvents_BeginUpdate();
     if (room) {
         for (int32_t i = 0; i < room->m_playingSequences.m_count; ++i) {
-            CLayerElementBase* e = CLayerManager::GetElementFromID(room, room->m_playingSequences.m_items[i]);
+            CLayer* layer = nullptr;
+            CLayerElementBase* e = CLayerManager::GetElementFromID(room, room->m_playingSequences.m_items[i], &layer);
             if (e && e->m_type == LAYER_ELEMENT_SEQUENCE)
-                UpdateElement(room, static_cast<CLayerSequenceElement*>(e), 0);
+                UpdateOnLayer(static_cast<CLayerSequenceElement*>(e), layer, 0);
         }
     }
     SequenceEvents_DispatchMessages();
@@ -384,7 +389,16 @@ void SequenceManager::UpdateAll(CRoom* room) {
 }
 
 void SequenceManager::UpdateElement(CRoom* room, CLayerSequenceElement* element, int32_t flags) {
-    CSequenceInstance* instance = element ? GetInstance(element->m_instanceIndex) : nullptr;
+    CLayer* layer = nullptr;
+    if (room && element) CLayerManager::GetElementFromID(room, element->m_id, &layer);
+    UpdateOnLayer(element, layer, flags);
+}
+
+namespace {
+
+// UpdateElement with the element's layer already found (null for none).
+void UpdateOnLayer(CLayerSequenceElement* element, CLayer* layer, int32_t flags) {
+    CSequenceInstance* instance = element ? SequenceManager::GetInstance(element->m_instanceIndex) : nullptr;
     if (!instance) return;
     const bool evaluateOnly = (flags & 1) != 0;
     if (element->m_changedMask == 0 &&
@@ -392,17 +406,15 @@ void SequenceManager::UpdateElement(CRoom* room, CLayerSequenceElement* element,
         return;
     const double fps = FrameClock_GetFPS();
     instance->m_wrapped = false;
-    CLayer* layer = nullptr;
-    if (room) CLayerManager::GetElementFromID(room, element->m_id, &layer);
     if (!instance->m_started) {
-        if (CSequence* sequence = GetSequence(instance->m_sequenceIndex)) {
+        if (CSequence* sequence = SequenceManager::GetSequence(instance->m_sequenceIndex)) {
             PathScope scope(sequence);
             instance->SetupInstanceTracks(sequence->m_trackHead, -1, -1, layer ? layer->m_id : -1);
             instance->SetupAudioTracks(sequence->m_trackHead);
         }
         instance->m_started = true;
     }
-    CSequence* sequence = GetSequence(instance->m_sequenceIndex);
+    CSequence* sequence = SequenceManager::GetSequence(instance->m_sequenceIndex);
     if (!sequence) return;
     PathScope scope(sequence);
     instance->m_lastHeadPosition = instance->m_headPosition;
@@ -459,3 +471,5 @@ void SequenceManager::UpdateElement(CRoom* room, CLayerSequenceElement* element,
     instance->m_finished = finished;
     element->m_changedMask = 0;
 }
+
+}  // namespace

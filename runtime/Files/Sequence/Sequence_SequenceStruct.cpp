@@ -201,6 +201,7 @@ SEQ_PROPERTY(GetSeqName) {
     return result;
 }
 SEQ_PROPERTY(SetSeqName) {
+    Sequence_NoteEdit();
     if (!RefuseIndex(IndexOf(args, 1))) SetText(&Seq(self)->m_name, &Seq(self)->m_named, args[0]);
     return result;
 }
@@ -212,6 +213,7 @@ SEQ_PROPERTY(GetInt) {
 }
 
 SEQ_PROPERTY(SetLoopmode) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     const int32_t mode = RValue_ToInt32(args[0]);
     if (mode >= 0 && mode <= 2) Seq(self)->m_loopmode = mode;
@@ -219,6 +221,7 @@ SEQ_PROPERTY(SetLoopmode) {
     return result;
 }
 SEQ_PROPERTY(SetSpeedType) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     const int32_t type = RValue_ToInt32(args[0]);
     if (type == 0 || type == 1) Seq(self)->m_playbackSpeedType = type;
@@ -236,6 +239,7 @@ SEQ_PROPERTY(GetSeqFloat) {
 // Bound 1: negative (and NaN) values store 0.
 template <float CSequence::*F, bool NotNegative>
 SEQ_PROPERTY(SetSeqFloat) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     float v = ToFloat(args[0]);
     if (NotNegative && !(v >= 0.0f)) v = 0.0f;
@@ -248,6 +252,7 @@ SEQ_PROPERTY(GetMessages) {
     return result;
 }
 SEQ_PROPERTY(SetMessages) {
+    Sequence_NoteEdit();
     ReplaceKeyframes(args[0], IndexOf(args, 1), Seq(self)->m_messageEventKeyframes, "Sequence data is corrupted");
     return result;
 }
@@ -256,6 +261,7 @@ SEQ_PROPERTY(GetMoments) {
     return result;
 }
 SEQ_PROPERTY(SetMoments) {
+    Sequence_NoteEdit();
     ReplaceKeyframes(args[0], IndexOf(args, 1), Seq(self)->m_momentKeyframes, "Sequence data is corrupted");
     return result;
 }
@@ -264,6 +270,7 @@ SEQ_PROPERTY(GetSeqTracks) {
     return result;
 }
 SEQ_PROPERTY(SetSeqTracks) {
+    Sequence_NoteEdit();
     ReplaceTracks(args[0], IndexOf(args, 1), ListOf(Seq(self)), nullptr, Seq(self));
     return result;
 }
@@ -282,6 +289,7 @@ SEQ_PROPERTY(GetTrackName) {
     return result;
 }
 SEQ_PROPERTY(SetTrackName) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     SequenceTrack* track = Track(self);
     SetText(&track->m_name, &track->m_named, args[0]);
@@ -297,6 +305,7 @@ SEQ_PROPERTY(GetTraits) {
     return result;
 }
 SEQ_PROPERTY(SetTraits) {
+    Sequence_NoteEdit();
     if (!RefuseIndex(IndexOf(args, 1))) Track(self)->m_traits = RValue_ToInt32(args[0]);
     return result;
 }
@@ -305,6 +314,7 @@ SEQ_PROPERTY(GetTrackTracks) {
     return result;
 }
 SEQ_PROPERTY(SetTrackTracks) {
+    Sequence_NoteEdit();
     ReplaceTracks(args[0], IndexOf(args, 1), ListOf(Track(self)), Track(self), Track(self));
     return result;
 }
@@ -316,6 +326,7 @@ SEQ_PROPERTY(GetModifierFlag) {
 }
 template <int32_t Kind>
 SEQ_PROPERTY(SetModifierFlag) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     SequenceTrack* track = Track(self);
     const bool on = RValue_ToBool(args[0]);
@@ -362,6 +373,7 @@ SEQ_PROPERTY(GetPart) {
 // newest end; it leaves its old list first.
 template <int32_t Type>
 SEQ_PROPERTY(SetPart) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     SequenceTrack* owner = Track(self);
     const char* what = Type == SEQ_TRACK_CLIPMASK_MASK ? "mask" : "subject";
@@ -399,6 +411,7 @@ SEQ_PROPERTY(GetInterpolation) {
     return result;
 }
 SEQ_PROPERTY(SetInterpolation) {
+    Sequence_NoteEdit();
     if (RefuseIndex(IndexOf(args, 1))) return result;
     auto* track = static_cast<SequenceParamTrack*>(Track(self));
     const int32_t value = RValue_ToInt32(args[0]);

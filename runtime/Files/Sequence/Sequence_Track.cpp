@@ -164,6 +164,7 @@ SequenceTrack::SequenceTrack(int32_t type)
 void SequenceTrack::Release() {
     if (m_released) return;
     m_released = true;
+    Sequence_NoteEdit();  // links to it now lead nowhere
     if (s_tracks.byId.Get(m_id) == this) s_tracks.byId.Remove(m_id);
     for (AnimationCurve* curve : m_ownedCurves) AnimCurveManager::FreeCurve(curve);
 }
@@ -212,14 +213,14 @@ bool SequenceTrack::Mark(uint32_t* bitmap, int32_t bitCount) {
     return true;
 }
 
-bool SequenceTrack::HasModifier(int32_t kind) const { return m_modifiers && m_modifiers->Contains(kind); }
-
 void SequenceTrack::AddModifier(int32_t kind, int32_t targetId) {
+    Sequence_NoteEdit();
     if (!m_modifiers) m_modifiers = std::make_unique<SeqIntMap<TrackModifier>>(8);
     m_modifiers->Insert(kind, TrackModifier{kind, targetId});
 }
 
 void SequenceTrack::AddChild(SequenceTrack* child) {
+    Sequence_NoteEdit();
     child->m_parent = this;
     child->m_prev = nullptr;
     child->m_next = m_childHead;
@@ -263,8 +264,7 @@ SequenceTrack* SequenceTrack::GetLinkedTrack() {
     return m_linkTarget;
 }
 
-SequenceTrack* SequenceTrack::LinkChainEnd() {
-    if (!m_modifiers) return this;  // most tracks: no link to follow
+SequenceTrack* SequenceTrack::FollowLinks() {
     // The tracks met so far: a chain is short, so a small array serves and
     // longer chains spill into a list.
     SequenceTrack* metSmall[16];

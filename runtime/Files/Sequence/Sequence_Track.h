@@ -84,14 +84,14 @@ public:
     // The end of the link chain: the last track reached by following links,
     // the track itself without a link. A chain that comes back on itself
     // ends at the track itself (logged once per track).
-    SequenceTrack* LinkChainEnd();
+    SequenceTrack* LinkChainEnd() { return m_modifiers ? FollowLinks() : this; }
     // The keyframe count of the end of the link chain's own store.
     int32_t GetKeyframeCount();
     // The image index of a sprite-frames track at a head position (its own
     // store), -1 when no keyframe covers the head.
     float GetFrameAt(float head) const;
 
-    bool HasModifier(int32_t kind) const;
+    bool HasModifier(int32_t kind) const { return m_modifiers && m_modifiers->Contains(kind); }
     void AddModifier(int32_t kind, int32_t targetId);
     // Puts the child at the head of the children list.
     void AddChild(SequenceTrack* child);
@@ -116,6 +116,8 @@ public:
     bool m_loopLogged = false;
 
 private:
+    // LinkChainEnd for a track with modifiers.
+    SequenceTrack* FollowLinks();
     // Leaves the id map and releases the owned curves, once.
     void Release();
     bool m_released = false;
@@ -129,8 +131,21 @@ public:
         float time, value;
     };
     struct Channel {
-        int32_t count = -1;  // -1: never built
         std::vector<Point> points;
+        int32_t count = -1;  // -1: never built
+        // The segment the last read found, where a read starts; -1 when the
+        // list's times fall somewhere (every read searches).
+        int32_t hint = 0;
+    };
+    // The head range [from, to) over which every read so far gives the same
+    // value; reads narrow it.
+    struct Still {
+        float from, to;
+        void Narrow(float a, float b) {
+            from = a > from ? a : from;
+            to = b < to ? b : to;
+        }
+        void Clear() { to = from; }
     };
 
     using SequenceTrack::SequenceTrack;
@@ -138,6 +153,28 @@ public:
     // The value of one channel at the head, from its point list (rebuilt
     // first when stale); false when the channel has no point.
     virtual bool EvaluateChannel(int32_t channel, float* out, float head, float length);
+    // The piece of a point list a read found: at heads in [from, to) the
+    // value is v0 (a step or a flat piece) or on the line from (t0, v0) to
+    // (t1, v1). Not known when the list's times fall somewhere.
+    struct Segment {
+        float from, to;
+        float t0, v0, t1, v1;
+        bool line;
+        bool known;
+        float Value(float head) const { return Sequence_SegmentValue(t0, v0, t1, v1, line, head); }
+    };
+    // EvaluateChannel of a real or colour track (no virtual call), narrowing
+    // still to the range where the value holds and giving the segment read.
+    bool ReadChannel(int32_t channel, float* out, float head, float length, Still* still,
+                     Segment* segment = nullptr) {
+        if (static_cast<size_t>(channel) < m_channels.size()) {
+            Channel& list = m_channels[static_cast<size_t>(channel)];
+            if (list.count > 0 && m_checkedStamp >= Sequence_ChangeCounter())
+                return ReadList(list, head, out, still, segment);
+        }
+        Refresh(channel, length);
+        return ReadPoints(channel, head, out, still, segment);
+    }
     // False for a disabled track or one without keyframes, else
     // EvaluateChannel.
     virtual bool Evaluate(int32_t channel, float* out, float head, float length);
@@ -155,8 +192,17 @@ public:
 
 protected:
     // Makes the channel's list fresh; false when there is nowhere to read.
-    void Refresh(int32_t channel, float length);
-    bool ReadPoints(int32_t channel, float head, float* out) const;
+    void Refresh(int32_t channel, float length) {
+        // A built channel is fresh while nothing in the module changed.
+        if (static_cast<size_t>(channel) < m_channels.size() && m_channels[static_cast<size_t>(channel)].count > 0 &&
+            m_checkedStamp >= Sequence_ChangeCounter())
+            return;
+        RefreshStale(channel, length);
+    }
+    void RefreshStale(int32_t channel, float length);
+    bool ReadPoints(int32_t channel, float head, float* out, Still* still = nullptr, Segment* segment = nullptr);
+    // ReadPoints of a list with points.
+    bool ReadList(Channel& list, float head, float* out, Still* still, Segment* segment) const;
     float m_holdEnd = 0.0f;  // the colour track ends its holds one frame earlier
 };
 
@@ -170,7 +216,11 @@ public:
     SequenceColourTrack();
     // Channels 0 alpha, 1 red, 2 green, 3 blue packed as 0xAABBGGRR; false
     // (nothing written) when any channel yields nothing.
-    bool EvaluateColour(uint32_t* out, float head, float length);
+    // segments, when given, takes the four channels' segments.
+    bool EvaluateColour(uint32_t* out, float head, float length, Still* still = nullptr,
+                        Segment* segments = nullptr);
+    // A channel value as its colour byte.
+    static uint32_t ByteOf(float value);
     float PlainValue(const SequenceKeyframeData* data, int32_t channel) const override;
     void BuildChannelPoints(int32_t channel, float length) override;
 };

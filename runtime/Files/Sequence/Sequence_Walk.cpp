@@ -147,7 +147,15 @@ struct Walk {
     float head, previous, direction;
 };
 
-void GraphicTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool reevaluated);
+// The sprite of the graphic keyframe covering the head.
+struct ActiveSprite {
+    SequenceKeyframeStore* store = nullptr;
+    int32_t k = -1;
+    int32_t index = -1;  // -1 when no keyframe covers the head or it names no sprite
+    CSprite* sprite = nullptr;
+};
+ActiveSprite FindSprite(const Walk& w, SequenceTrack* track);
+void GraphicTrack(const Walk& w, SequenceEvalNode* node, const ActiveSprite& a, bool reevaluated);
 void SequenceTrackPass(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool originPass, float* world,
                        bool reevaluated);
 void AudioTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, const float* world);
@@ -160,8 +168,9 @@ void TextTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track);
 void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, SequenceEvalNode** slot,
                                        CObjectBase* parent, float matrix[16], SequenceTrack* parentTrack, float head,
                                        float previous, float direction, SequenceTrack* first, bool force) {
-    SequenceEvalNode* parentNode =
-        parent && parent->m_objectKind == OBJECT_KIND_EVAL_NODE ? static_cast<SequenceEvalNode*>(parent) : nullptr;
+    // The parent is the instance itself at the top, else a node (told apart
+    // without reading the parent).
+    SequenceEvalNode* parentNode = parent && parent != this ? static_cast<SequenceEvalNode*>(parent) : nullptr;
     CObjectBase* holder = parent;
     const Walk w{this, element, sequence, head, previous, direction};
     for (SequenceTrack* track = first; track; track = track->m_next) {
@@ -174,22 +183,51 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
             *slot = node;
             GC_WriteBarrier(holder, node);
         }
+        SequenceEvalValues& v = node->m_values;
         if (node->m_track != track) {
             node->m_track = track;
-            node->m_values.evaluatedHead = -1.0f;
+            v.evaluatedHead = -1.0f;
+            v.stillTo = v.stillFrom;
+            node->m_plan.count = -1;
             GC_WriteBarrier(node, track);
         }
-        SequenceEvalValues& v = node->m_values;
-        const bool reevaluated = force || v.evaluatedHead != head;
+        const uint64_t inherit =
+            parentNode ? (parentNode->m_values.appliedMask | ~parentNode->m_values.setMask) : ~uint64_t{0};
+        const bool graphic = track->m_type == SEQ_TRACK_GRAPHIC;
+        const ActiveSprite sprite = graphic ? FindSprite(w, track) : ActiveSprite{};
+        bool reevaluated = force || v.evaluatedHead != head;
+        // Nothing the last evaluation rested on changed but the head.
+        const bool sameBasis = node->m_stillStamp == Sequence_ChangeCounter() && node->m_stillInherit == inherit;
+        // A head that moved within the range where the child tracks hold
+        // their values keeps the node as it is, unless the sprite changed
+        // (a nested sequence's origins follow its keyframes: always again).
+        if (reevaluated && !force && sameBasis && head >= v.stillFrom && head < v.stillTo &&
+            track->m_type != SEQ_TRACK_SEQUENCE && node->m_stillSprite == sprite.index &&
+            (!sprite.sprite || (node->m_stillOriginX == static_cast<float>(sprite.sprite->m_xOrigin) &&
+                                node->m_stillOriginY == static_cast<float>(sprite.sprite->m_yOrigin)))) {
+            reevaluated = false;
+            v.evaluatedHead = head;
+        }
         if (reevaluated) {
-            const uint64_t inherit =
-                parentNode ? (parentNode->m_values.appliedMask | ~parentNode->m_values.setMask) : ~uint64_t{0};
-            SequenceTrack_EvaluateChildren(track, &v, inherit, head, sequence->m_length);
+            node->m_stillSprite = sprite.index;
+            if (sprite.sprite) {
+                node->m_stillOriginX = static_cast<float>(sprite.sprite->m_xOrigin);
+                node->m_stillOriginY = static_cast<float>(sprite.sprite->m_yOrigin);
+            }
+            // Within the segments the last evaluation read, its replay gives
+            // the same values without walking the child tracks.
+            if (sameBasis && node->m_plan.Covers(head)) {
+                node->m_plan.Replay(&v, head);
+            } else {
+                node->m_stillStamp = Sequence_ChangeCounter();
+                node->m_stillInherit = inherit;
+                SequenceTrack_EvaluateChildren(track, &v, inherit, head, sequence->m_length, &node->m_plan);
+            }
             v.evaluatedHead = head;
         }
         // Origins join the node's own only after a re-evaluation, which
         // reset them; the matrix is rebuilt only then as well.
-        if (track->m_type == SEQ_TRACK_GRAPHIC) GraphicTrack(w, node, track, reevaluated);
+        if (graphic) GraphicTrack(w, node, sprite, reevaluated);
         if (track->m_type == SEQ_TRACK_SEQUENCE && reevaluated) SequenceTrackPass(w, node, track, true, matrix, false);
         if (reevaluated) {
             node->RebuildMatrix();
@@ -216,9 +254,12 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         case SEQ_TRACK_PARTICLE: ParticleTrack(w, node, track, matrix); break;
         default: break;
         }
-        if (track->m_childHead)
-            EvaluateTracks(element, sequence, &node->m_firstChild, node, matrix, track, head, previous, direction,
-                           track->m_childHead, reevaluated);
+        // Children the walk passes over (the parameter tracks) need no call.
+        SequenceTrack* child = track->m_childHead;
+        while (child && Skipped(child)) child = child->m_next;
+        if (child)
+            EvaluateTracks(element, sequence, &node->m_firstChild, node, matrix, track, head, previous, direction, child,
+                           reevaluated);
         std::memcpy(matrix, saved, sizeof saved);
         slot = &node->m_next;
         holder = node;
@@ -230,18 +271,28 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
 
 namespace {
 
-void GraphicTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool reevaluated) {
+ActiveSprite FindSprite(const Walk& w, SequenceTrack* track) {
+    ActiveSprite a;
+    a.store = StoreOf(track);
+    a.k = a.store ? a.store->FindKeyframeAt(w.head, w.sequence->m_length) : -1;
+    if (a.k < 0) return a;
+    const SequenceKeyframeData* data = a.store->At(a.k)->FirstChannel();
+    if (!data || data->m_type != SEQ_TRACK_GRAPHIC) return a;
+    const int32_t index = static_cast<const SequenceGraphicKeyframeData*>(data)->m_spriteIndex;
+    a.sprite = Sprite_Data(index);
+    if (a.sprite) a.index = index;
+    return a;
+}
+
+void GraphicTrack(const Walk& w, SequenceEvalNode* node, const ActiveSprite& a, bool reevaluated) {
     SequenceEvalValues& v = node->m_values;
     v.spriteIndex = -1;
-    SequenceKeyframeStore* store = StoreOf(track);
+    if (!a.sprite) return;
+    SequenceKeyframeStore* store = a.store;
     const float length = w.sequence->m_length;
-    const int32_t k = store ? store->FindKeyframeAt(w.head, length) : -1;
-    if (k < 0) return;
-    const SequenceKeyframeData* data = store->At(k)->FirstChannel();
-    if (!data || data->m_type != SEQ_TRACK_GRAPHIC) return;
-    const int32_t index = static_cast<const SequenceGraphicKeyframeData*>(data)->m_spriteIndex;
-    CSprite* sprite = Sprite_Data(index);
-    if (!sprite) return;
+    const int32_t k = a.k;
+    CSprite* sprite = a.sprite;
+    const int32_t index = a.index;
     v.spriteIndex = index;
     if (reevaluated) {
         if (!(v.flags & SEQ_EVAL_ORIGIN_X_SET)) v.originX += static_cast<float>(sprite->m_xOrigin);

@@ -3,7 +3,9 @@
 // message, compared row by row. A row where the two forms are specified to
 // differ states both outcomes.
 #include "Code/Code_Main.h"
+#include "Code/Code_Variable.h"
 #include "Code/ZK_Kit.h"
+#include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObject.h"
 #include "VM_ExecTestSupport.h"
 
@@ -75,6 +77,46 @@ ZK_SCRIPT(eq_cow) {
     fn.ret(zk::At(fn.arg(0), 0) + zk::At(b, 0));
 }
 
+ZK_VARIABLE(eq_px)
+ZK_VARIABLE(eq_total)
+
+// function struct_sum(a) { var s = {}; s.eq_px = a; s.eq_px += 1; return s.eq_px * 2; }
+ZK_SCRIPT(eq_struct_sum) {
+    fn.line(1);
+    zk::Value s = zk::NewStruct();
+    zk::On(s)[var::eq_px] = fn.arg(0);
+    zk::On(s)[var::eq_px] += zk::Value(1);
+    fn.ret(zk::Value(zk::On(s)[var::eq_px]) * zk::Value(2));
+}
+
+// function with_set(a) { var s = {}; with (s) eq_total = a; return s.eq_total; }
+ZK_SCRIPT(eq_with_set) {
+    fn.line(1);
+    zk::Value s = zk::NewStruct();
+    ZK_WITH(s) { fn.self[var::eq_total] = fn.arg(0); }
+    fn.ret(zk::Value(zk::On(s)[var::eq_total]));
+}
+
+// function cell(g, i, j) { return g[i][j]; }
+ZK_SCRIPT(eq_cell) {
+    fn.line(1);
+    const auto i = static_cast<int32_t>(RValue_ToReal(&fn.arg(1)));
+    const auto j = static_cast<int32_t>(RValue_ToReal(&fn.arg(2)));
+    fn.ret(zk::At(zk::At(fn.arg(0), i), j));
+}
+
+// function plus_px(a) { return eq_px + a; }  (a method: self is its struct)
+ZK_SCRIPT(eq_plus_px) {
+    fn.line(1);
+    fn.ret(zk::Value(fn.self[var::eq_px]) + fn.arg(0));
+}
+
+// function call_method(m, a) { return m(a); }
+ZK_SCRIPT(eq_call_method) {
+    fn.line(1);
+    fn.ret(fn.callValue(fn.arg(0), fn.arg(1)));
+}
+
 namespace {
 
 using vmtest::Outcome;
@@ -116,6 +158,18 @@ const Script kScripts[] = {
     {"guarded_mod", zkc_Script_eq_guarded_mod, kGuardedMod.c_str()},
     {"cow", zkc_Script_eq_cow, ".args 1|push.v arg.argument0|pop.v.v local.b|push.d 99|push.i 0|pop.v.d local.b[]|"
                                "push.i 0|push.v arg.argument0[]|push.i 0|push.v local.b[]|add.v.v|ret.v"},
+    {"struct_sum", zkc_Script_eq_struct_sum,
+     ".args 1|call.i @@NewObject@@ 0|pop.v.v local.s|push.v arg.argument0|push.v local.s|pop.v.v stack.eq_px|"
+     "push.v local.s|push.v stack.eq_px|push.d 1|add.d.v|push.v local.s|pop.v.v stack.eq_px|push.v local.s|"
+     "push.v stack.eq_px|push.d 2|mul.d.v|ret.v"},
+    {"with_set", zkc_Script_eq_with_set,
+     ".args 1|call.i @@NewObject@@ 0|pop.v.v local.s|push.v local.s|pushenv end object|body:|push.v arg.argument0|"
+     "pop.v.v self.eq_total|popenv body|end:|push.v local.s|push.v stack.eq_total|ret.v"},
+    // The callee's self below it (undefined: the method's own self counts).
+    {"call_method", zkc_Script_eq_call_method,
+     ".args 3|push.v arg.argument1|push.v arg.argument2|push.v arg.argument0|callv.v 1|ret.v"},
+    {"cell", zkc_Script_eq_cell,
+     ".args 3|push.v arg.argument1|conv.v.i|push.v arg.argument0[]|push.v arg.argument2|conv.v.i|pushaf|ret.v"},
 };
 
 // An array value [first, second].
@@ -125,6 +179,19 @@ RValue Array2(double first, double second) {
     zk::Store(a, 1, second);
     RValue out;
     RValue_Copy(&out, &a);
+    return out;
+}
+
+// [[a, b], [c, d]]
+RValue Grid(double a, double b, double c, double d) {
+    zk::Value rows = zk::NewArray();
+    RValue first = Array2(a, b), second = Array2(c, d);
+    zk::Store(rows, 0, zk::As(first));
+    zk::Store(rows, 1, zk::As(second));
+    RValue_Free(&first);
+    RValue_Free(&second);
+    RValue out;
+    RValue_Copy(&out, &rows);
     return out;
 }
 
@@ -158,9 +225,29 @@ protected:
 
 TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
     std::map<std::string, int32_t> codes;
+    // The bytecode form of plus_px, the first script (id 100000).
+    Add("eq_bc_plus_px", ".args 1|push.v self.eq_px|push.v arg.argument0|add.v.v|ret.v", true);
     for (const Script& s : kScripts) codes[s.name] = Add(std::string("eq_") + s.name, s.bytecode);
     ASSERT_TRUE(LoadGame()) << Error();
+    // The compiled forms' names take the slots the loader gave the bytecode's.
+    for (zk::VariableName* name : {&var::eq_px, &var::eq_total}) {
+        name->m_record.m_slot = Variable_FindSlot(nullptr, name->Name());
+        ASSERT_GE(name->Slot(), 0) << name->Name();
+    }
     const double nan = std::nan("");
+    // Methods bound to a struct whose eq_px is 10: over the compiled form and
+    // over the bytecode form (each form of call_method calls both).
+    zk::Value holder = zk::NewStruct();
+    zk::On(holder)[var::eq_px] = zk::Value(10);
+    const zk::Value compiledMethod = zk::MakeMethod(zkc_Script_eq_plus_px, holder.pObj);
+    zk::Value bytecodeMethod = zk::Value::Undefined();
+    RValue methodArgs[2] = {holder, R(100000)};
+    F_Method(bytecodeMethod, nullptr, nullptr, 2, methodArgs);
+    auto copyOf = [](const RValue& value) {
+        RValue out;
+        RValue_Copy(&out, &value);
+        return out;
+    };
     const std::vector<Row> rows = {
         {"add_twice", {R(1.5), R(2)}},                 // reals
         {"add_twice", {S("a"), S("b")}},               // string building
@@ -188,6 +275,17 @@ TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
         {"guarded_mod", {R(7.5), R(2)}},
         {"guarded_mod", {R(5), R(0)}},                 // a runtime error caught
         {"cow", {Array2(1, 2)}},                       // copy on write: the caller's array keeps its 1
+        {"struct_sum", {R(4)}},                        // a struct's member written, read and added to
+        {"struct_sum", {R(-0.5)}},
+        {"with_set", {R(7)}},                          // with over a struct: self is the struct
+        {"with_set", {S("text")}},
+        // A method value with its bound self: bytecode calling compiled code
+        // and compiled code calling bytecode, an error crossing back.
+        {"call_method", {copyOf(compiledMethod), R(5)}},
+        {"call_method", {copyOf(bytecodeMethod), R(5)}},
+        {"call_method", {copyOf(bytecodeMethod), S("x")}},
+        {"cell", {Grid(1, 2, 3, 4), R(1), R(0)}},      // 2-D read
+        {"cell", {Grid(1, 2, 3, 4), R(0), R(1)}},
     };
     auto rowCopy = [](const std::vector<RValue>& args) {
         std::vector<RValue> copy(args.size());

@@ -502,6 +502,44 @@ TEST_F(Interpreter, AConstructorSeesItsPrototypeWhileItRuns) {
     EXPECT_EQ(s.pObj->m_prototype, before);
 }
 
+// A built-in's runtime error ends the call: the arguments on the value stack
+// are released, whether the error leaves the code or a try in it catches it.
+TEST_F(Interpreter, ABuiltinsErrorReleasesItsArguments) {
+    const int32_t uncaught = Add("uncaught", "push.v arg.argument0|push.v arg.argument0|call.i abs 2|ret.v");
+    const int32_t caught = Add("caught", R"(
+        push.i -1
+        conv.i.v
+        push.i @handler
+        conv.i.v
+        call.i @@try_hook@@ 2
+        popz.v
+        push.v arg.argument0
+        call.i abs 1
+        popz.v
+        call.i @@try_unhook@@ 0
+        popz.v
+        push.d 0
+        ret.d
+    handler:
+        popz.v
+        call.i @@finish_catch@@ 0
+        popz.v
+        push.d 1
+        ret.d)");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue text = S("not a number");
+    RefString* string = text.pRefString;
+    for (const int32_t code : {uncaught, caught}) {
+        RValue argument;
+        RValue_Copy(&argument, &text);
+        const Outcome out = Run(code, nullptr, {argument});
+        EXPECT_EQ(out.kind, code == caught ? "real" : "error") << out.text;
+        EXPECT_EQ(string->m_refCount, 1) << (code == caught ? "caught" : "uncaught");
+    }
+    RValue_Free(&text);
+    JS_ResetExceptionState();
+}
+
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
     // try { throw "boom" } catch (e) { return e + "!" }
     const int32_t caught = Add("caught", R"(
@@ -774,6 +812,42 @@ TEST_F(Interpreter, SteppingStopsWhereTheStepKindSays) {
     VM_SetDebugLoop(false);
 }
 
+// A script call makes its locals when it first needs them: a callee with
+// none leaves the caller's locals as they were, one that writes its own
+// gets fresh ones at each depth, and one that only reads an unset local
+// fails as it would with an empty locals struct.
+TEST_F(Interpreter, ScriptCallsMakeTheirLocalsWhenFirstNeeded) {
+    Add("no_locals", ".args 1|push.v arg.argument0|push.d 1|add.d.v|ret.v", true);
+    Add("own_locals", ".args 1|push.v arg.argument0|pop.v.v local.a|push.v local.a|push.d 10|add.d.v|ret.v", true);
+    // depth(n): var a = n; if (n > 0) a += depth(n - 1); return a;
+    Add("depth", ".args 1|push.v arg.argument0|pop.v.v local.a|push.v local.a|push.d 0|set.d.v gt|bf out|"
+                 "push.v local.a|push.d 1|sub.d.v|call.i depth 1|push.v local.a|add.v.v|pop.v.v local.a|out:|"
+                 "push.v local.a|ret.v", true);
+    Add("reads_unset", "push.v local.never|ret.v", true);
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"push.d 5|pop.v.d local.a|push.d 1|conv.d.v|call.i no_locals 1|push.v local.a|add.v.v|ret.v", "7"},
+        {"push.d 5|pop.v.d local.a|push.d 1|conv.d.v|call.i own_locals 1|push.v local.a|add.v.v|ret.v", "16"},
+        {"push.d 30|conv.d.v|call.i depth 1|ret.v", "465"},
+        {"call.i reads_unset 0|ret.v", "error"},
+    };
+    std::vector<int32_t> indices;
+    for (const auto& row : rows) indices.push_back(Add("caller" + std::to_string(indices.size()), Lines(row.first.c_str())));
+    ASSERT_TRUE(LoadGame()) << Error();
+    for (bool debug : {false, true}) {
+        VM_SetDebugLoop(debug);
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const Outcome out = Run(indices[i]);
+            if (rows[i].second == "error") {
+                EXPECT_EQ(out.kind, "error") << rows[i].first;
+                EXPECT_NE(out.text.find("never"), std::string::npos) << out.text;
+            } else {
+                EXPECT_EQ(out.text, rows[i].second) << rows[i].first << (debug ? " (debugging loop)" : "");
+            }
+        }
+    }
+    VM_SetDebugLoop(false);
+}
+
 TEST_F(Interpreter, TheDebuggingLoopGivesTheSameResults) {
     VM_SetDebugLoop(true);
     RunTable({
@@ -818,6 +892,20 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
          "push.v local.a|ret.v", {}, "real", "11"},
         {"push.v arg.argument1|push.v arg.argument0|add.v.v|ret.v", {S("x"), S("y")}, "string", "yx"},
         {"push.v arg.argument2|ret.v", {R(1)}, "undefined", ""},
+        // A loop's step and its branch back run the loop's test in one dispatch:
+        // a bound that is no real (the test's own handlers), a test that is no
+        // fused run, a test whose exit is the code's end.
+        {"push.d 0|pop.v.d local.i|push.v arg.argument0|pop.v.v local.n|top:|push.v local.i|push.v local.n|"
+         "set.v.v lt|bf done|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|push.v local.i|ret.v",
+         {S("3")}, "", ""},
+        {"push.d 0|pop.v.d local.i|push.v arg.argument0|pop.v.v local.n|top:|push.v local.i|push.v local.n|"
+         "set.v.v lt|bf done|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|push.v local.i|ret.v",
+         {R(4)}, "real", "4"},
+        {"push.d 0|pop.v.d local.i|top:|push.i 3|conv.i.v|push.v local.i|set.v.v gt|bf done|push.v local.i|push.d 1|"
+         "add.d.v|pop.v.v local.i|b top|done:|push.v local.i|ret.v", {}, "real", "3"},
+        {"push.d 0|pop.v.d global.fused_i|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 2|set.d.v lt|bf end|"
+         "push.v local.i|push.d 1|add.d.v|pop.v.v local.i|push.v local.i|pop.v.v global.fused_i|b top|end:",
+         {}, "", ""},
     };
     std::vector<int32_t> indices;
     for (const FusedRow& row : rows) indices.push_back(Add("fused" + std::to_string(indices.size()), Lines(row.code.c_str())));

@@ -522,6 +522,12 @@ TEST_F(DebuggerLink, BreakpointsOnlyAtInstructionStartsOfLiveCode) {
     EXPECT_FALSE(VM_BreakpointSavedWord(bytes + 12, &saved));
     Send(Packet(9, Bytes().U32(1).U64(id + 12).U32(1).U32(1000)));
     EXPECT_FALSE(VM_BreakpointSavedWord(bytes + 12, &saved));
+    // Taken away while the break words are in the code (a step's stop): the
+    // instruction comes back, so the code never keeps a break word without its entry.
+    Send(Packet(9, Bytes().U32(1).U64(id + 12).U32(1).U32(0)));
+    VM_InsertBreakpoints();
+    Send(Packet(9, Bytes().U32(1).U64(id + 12).U32(0).U32(0)));
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + original.size()), original);
 }
 
 TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {

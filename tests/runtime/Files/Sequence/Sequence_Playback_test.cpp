@@ -18,7 +18,9 @@
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -187,6 +189,64 @@ TEST_F(Playback, AGraphicTrackIsPlacedByItsPositionTrackUnderTheElement) {
     SequenceManager::UpdateElement(Run_Room, static_cast<CLayerSequenceElement*>(
                                                  CLayerManager::GetElementFromID(Run_Room, element)), 1);
     EXPECT_EQ(N("layer_sequence_get_headpos", {element}), 5);
+}
+
+// A step keeps a node whose child tracks hold their values and replays the
+// segments it read while the head stays on them: every step's node equals a
+// fresh evaluation at the head, bit for bit, through lines, flat pieces,
+// steps, colours, wraps and turns.
+TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
+    // A real or colour track of one property from (frame, value) keys.
+    const auto track = [](int32_t type, int32_t property, int32_t interpolation, int32_t channels,
+                          std::vector<std::pair<float, double>> keys) {
+        auto* t = static_cast<SequenceParamTrack*>(SequenceTrack_Create(type));
+        t->m_subType = property;
+        t->m_interpolation = interpolation;
+        for (auto [frame, value] : keys) {
+            KeyframeChannelMap map(2);
+            for (int32_t c = 0; c < channels; ++c) {
+                SequenceKeyframeData* data = SequenceKeyframeData_Create(type);
+                data->m_channel = c;
+                if (type == SEQ_TRACK_COLOUR)
+                    static_cast<SequenceColourKeyframeData*>(data)->m_colour = static_cast<uint32_t>(value);
+                else
+                    static_cast<SequenceRealKeyframeData*>(data)->m_value = static_cast<float>(value * (c + 1));
+                map.Insert(c, data);
+            }
+            t->GetOwnKeyframes()->AddKeyframe(false, false, std::move(map), frame, 1);
+        }
+        return t;
+    };
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        CSequence* s = NewSequence(mode, 30, 0.75f);
+        SequenceTrack* graphic = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
+        AddKey(graphic, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, 30);
+        graphic->AddChild(Position(10, 0, 5, 100, 50));
+        graphic->AddChild(track(SEQ_TRACK_REAL, SEQ_PROP_ROTATION, 0, 1, {{0, 0}, {5, 45}, {20, 90}}));
+        graphic->AddChild(track(SEQ_TRACK_REAL, SEQ_PROP_SCALE, 1, 2, {{0, 1}, {8, 2}, {16, 2}, {24, 0.5}}));
+        graphic->AddChild(
+            track(SEQ_TRACK_COLOUR, SEQ_PROP_BLEND_MULTIPLY, 1, 4, {{0, 0xFFFFFFFF}, {15, 0x80FF0000}}));
+        s->AddTrack(graphic);
+        CSequenceInstance* instance = InstanceOf(Play(s));
+        ASSERT_NE(instance, nullptr);
+        for (int32_t step = 0; step < 100; ++step) {
+            Steps(1);
+            ASSERT_NE(instance->m_root, nullptr);
+            const SequenceEvalValues& kept = instance->m_root->m_values;
+            SequenceEvalValues fresh;
+            SequenceTrack_EvaluateChildren(graphic, &fresh, ~uint64_t{0}, instance->m_headPosition, 30);
+            SCOPED_TRACE(testing::Message() << "head " << instance->m_headPosition);
+            const float got[] = {kept.posX, kept.posY, kept.rotation, kept.scaleX, kept.scaleY,
+                                 kept.colourMultiply[0], kept.colourMultiply[1], kept.colourMultiply[2],
+                                 kept.colourMultiply[3]};
+            const float want[] = {fresh.posX, fresh.posY, fresh.rotation, fresh.scaleX, fresh.scaleY,
+                                  fresh.colourMultiply[0], fresh.colourMultiply[1], fresh.colourMultiply[2],
+                                  fresh.colourMultiply[3]};
+            for (size_t i = 0; i < std::size(got); ++i) ASSERT_EQ(got[i], want[i]) << "value " << i;
+            ASSERT_EQ(kept.setMask, fresh.setMask);
+        }
+    }
 }
 
 TEST_F(Playback, ASequenceAlreadyOnThePathIsNotEnteredAgain) {

@@ -20,6 +20,7 @@
 #include "Sequence/Sequence_Track.h"
 #include "Variable/Variable_BuiltIn.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -392,6 +393,67 @@ TEST_F(SequenceStructs, ASequenceBuiltFromNothingPlaysAndFollowsAnEditMidPlay) {
     EXPECT_FLOAT_EQ(x(), 20);  // head 2
     ASSERT_EQ(Set(lastX, "value", A(200)), "");  // x at frame 10 becomes 200
     EXPECT_FLOAT_EQ(x(), 60);  // head 3: 200 x 3 / 10
+    SequenceManager::FreeInstance(instance);
+}
+
+// A step keeps a node whose child tracks hold their values and replays the
+// segments it last read; each edit below, made while it would, still shows
+// in the next step.
+TEST_F(SequenceStructs, EditsReachTheNextStepWhileTheNodeIsKeptOrReplayed) {
+    CObjectBase* sequence = Make("sequence_create", {});
+    ASSERT_EQ(Set(sequence, "length", A(40)), "");
+    ASSERT_EQ(Set(sequence, "playbackSpeedType", A(1)), "");
+    ASSERT_EQ(Set(sequence, "playbackSpeed", A(1)), "");
+    CObjectBase* graphic = Make("sequence_track_new", {A(1)});
+    CObjectBase* position = Make("sequence_track_new", {A(3)});
+    ASSERT_EQ(Set(position, "name", A("position")), "");
+    ASSERT_EQ(Set(position, "interpolation", A(1)), "");
+    std::vector<A> keys;
+    CObjectBase* lastKey = nullptr;
+    CObjectBase* lastX = nullptr;
+    for (float frame : {0.0f, 10.0f}) {  // x from 0 to 100 over frames 0 to 10, then held
+        lastKey = Make("sequence_keyframe_new", {A(3)});
+        Set(lastKey, "frame", A(frame));
+        lastX = Make("sequence_keyframedata_new", {A(3)});
+        Set(lastX, "value", A(frame * 10));
+        Set(lastKey, "channels", A::Arr({Obj(lastX)}));
+        keys.push_back(Obj(lastKey));
+    }
+    ASSERT_EQ(Set(position, "keyframes", List(keys)), "");
+    ASSERT_EQ(Set(graphic, "tracks", A::Arr({Obj(position)})), "");
+    ASSERT_EQ(Set(sequence, "tracks", A::Arr({Obj(graphic)})), "");
+    CSequenceInstance* instance = SequenceManager::NewInstance();
+    ASSERT_EQ(Set(instance, "sequence", Obj(sequence)), "");
+    CLayerSequenceElement element;
+    element.m_instanceIndex = instance->m_id;
+    const auto node = [&] { return instance->m_root; };
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        int32_t steps;
+        float x, rotation;
+    } rows[] = {
+        {"plays", [] {}, 2, 20, 0},
+        {"interpolation off", [&] { Set(position, "interpolation", A(0)); }, 1, 0, 0},
+        {"interpolation on", [&] { Set(position, "interpolation", A(1)); }, 1, 40, 0},
+        {"last key moved", [&] { Set(lastKey, "frame", A(20)); }, 1, 25, 0},
+        {"held", [] {}, 20, 100, 0},
+        {"held value edited", [&] { Set(lastX, "value", A(300)); }, 1, 300, 0},
+        {"node written", [&] { Set(node(), "posx", A(555)); }, 1, 300, 0},
+        {"renamed", [&] { Set(position, "name", A("rotation")); }, 1, 300, 300},
+        {"disabled", [&] {
+             Set(position, "name", A("position"));
+             Set(position, "enabled", A(0));
+             Set(node(), "posx", A(7));
+         }, 1, 7, 300},
+    };
+    for (const auto& row : rows) {
+        row.edit();
+        for (int32_t i = 0; i < row.steps; ++i) SequenceManager::UpdateElement(nullptr, &element, 0);
+        ASSERT_NE(node(), nullptr);
+        EXPECT_FLOAT_EQ(node()->m_values.posX, row.x) << row.what;
+        EXPECT_FLOAT_EQ(node()->m_values.rotation, row.rotation) << row.what;
+    }
     SequenceManager::FreeInstance(instance);
 }
 
