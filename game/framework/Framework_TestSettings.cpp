@@ -19,10 +19,9 @@ const char* StartStateSetting() {
     return Setting("ZENTRIK_START_STATE");
 }
 
-bool BusLogOn() {
-    static const bool s_on = std::strcmp(Setting("ZENTRIK_BUS_LOG"), "1") == 0;
-    return s_on;
-}
+// Read at each message, so that each game run in one process (the tests'
+// harness) follows its own setting.
+bool BusLogOn() { return std::strcmp(Setting("ZENTRIK_BUS_LOG"), "1") == 0; }
 
 bool TargetDesktopSetting() {
     return std::strcmp(Setting("ZENTRIK_TARGET"), "desktop") == 0;

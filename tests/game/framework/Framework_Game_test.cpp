@@ -76,8 +76,8 @@ TEST(HarnessFramework, FrameTimeFollowsTheFixedClockAndStopsWhilePaused) {
 TEST(HarnessFramework, APushedStateRunsOnTopOfTheStack) {
     GameHarness game({}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
-    game.Frames(2);
-    // The splash's logo: red in the upper middle.
+    game.Frames(200);
+    // The splash's logo, after the clip: red in the upper middle.
     auto reds = [](const GameHarness::Frame& frame) {
         int32_t red = 0;
         for (int32_t y = frame.height / 2 - 100; y < frame.height / 2; ++y)
@@ -98,7 +98,8 @@ TEST(HarnessFramework, APushedStateRunsOnTopOfTheStack) {
 }
 
 TEST(HarnessFramework, TheFullscreenQuadCoversExactlyTheView) {
-    GameHarness game({}, "-noaudio");
+    // Over the menu: the splash clip below would draw over it in the GUI pass.
+    GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(2);
     ASSERT_TRUE(game.PushState("TestQuadState"));

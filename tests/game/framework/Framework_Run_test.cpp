@@ -52,10 +52,11 @@ struct GameRun : ::testing::Test {
 };
 
 TEST_F(GameRun, TheSplashShowsItsLogoOnBlackAndSixHundredFramesRunCleanly) {
-    ASSERT_EQ(Run("", 600, "60"), 0) << Log();
+    ASSERT_EQ(Run("", 600, "75"), 0) << Log();
     EXPECT_EQ(Log().find("ERROR"), std::string::npos) << Log();
     png_image png{};
-    const std::vector<uint8_t> rgba = Frame(60, &png);
+    // Frame 75: the splash clip, its logo at full strength.
+    const std::vector<uint8_t> rgba = Frame(75, &png);
     ASSERT_FALSE(rgba.empty());
     auto at = [&](uint32_t x, uint32_t y) { return &rgba[(static_cast<size_t>(y) * png.width + x) * 4]; };
     // The corners are black; the logo's red ring is around the middle.

@@ -219,7 +219,8 @@ Box WhiteBox(GameHarness& game) {
 }
 
 TEST(HarnessFrameworkTables, DrawingHelpersDrawInPlayUnits) {
-    Started s;
+    // Over the menu: the splash clip would draw over the test's drawing.
+    Started s({{"ZENTRIK_START_STATE", "MenuState"}});
     GameHarness& game = s.game;
     ASSERT_TRUE(game.PushState("TestDrawState"));
     const Value camera = game.Call("view_get_camera", {Num(0)});

@@ -125,7 +125,7 @@ TEST(ScreensTransit, TheCloudRowOverhangsBothEdgesAlike) {
 
 struct Transit {
     testsupport::TempDir dir{"zentrik_transit"};
-    GameHarness game{{{"ZENTRIK_SAVE_DIR", dir.c_str()}}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio"};
     bool Start() {
         if (!game.Started() || !game.Frames(2)) return false;
         game.SetGlobal("gTransitLog", game.Call("array_create", {Value(0.0)}));

@@ -57,7 +57,7 @@ std::string Text(const RValue& value) {
 
 // The running game with the library's entry points at hand.
 struct Tweens {
-    GameHarness game{{}, "-noaudio"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio"};  // no splash changing rooms
 
     // A compiled function called with self (null: none) and the arguments.
     Value Run(CompiledScriptFunction function, std::initializer_list<Value> args, CInstance* self = nullptr) {

@@ -280,8 +280,9 @@ void FeedSound() {
 // ---- opening, closing and the end
 
 // What a script's name reaches. An address opens only with the http or
-// https scheme. A file name is looked for as the bundle's file of that name,
-// the same under the bundle's "games/", the working directory followed by the
+// https scheme. A file name is looked for as the bundle's file of that name
+// (through the bundle-name mapping every bundle file goes through, which
+// lower-cases it), the working directory followed by the
 // name, and the name itself (a relative one mapped into the save area, as
 // every file read maps it); the first that opens as a regular file lying in
 // the game's folders is read through its descriptor. A name that reaches
@@ -299,12 +300,11 @@ VideoSource Resolve(const char* name) {
         LogConsole.Output("Error reaching video resource %s error:%s\n", text.c_str(), source.refusal.c_str());
         return source;
     }
-    const char* bundle = GetBundleDirectory();
     std::vector<std::string> candidates;
-    if (bundle != nullptr && !text.empty() && text[0] != '/') {
-        candidates.push_back(std::string(bundle) + text);
-        candidates.push_back(std::string(bundle) + "games/" + text);
-    }
+    char bundled[LOADSAVE_PATH_SIZE];
+    if (!text.empty() && text[0] != '/' && LoadSave_BundleFileName(bundled, sizeof bundled, text.c_str()) == 0 &&
+        bundled[0] != '\0')
+        candidates.push_back(bundled);
     if (g_pWorkingDirectory != nullptr) candidates.push_back(std::string(g_pWorkingDirectory) + text);
     char saved[LOADSAVE_PATH_SIZE];
     if (!text.empty() && text[0] == '/') candidates.push_back(text);
