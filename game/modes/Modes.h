@@ -1,5 +1,6 @@
 // What the modes' units offer the rest of the game: the cameras, the play
-// state and the pieces a round is made of.
+// state and the pieces a round is made of, the game-over state with its rank
+// table, and the bounding-box helpers.
 #pragma once
 #include "Code/ZK_Kit.h"
 
@@ -22,6 +23,12 @@ ZK_DECLARE_SCRIPT(GameTimer);
 ZK_DECLARE_SCRIPT(FlavorText);
 ZK_DECLARE_SCRIPT(ScoreMultiplierText);
 ZK_DECLARE_SCRIPT(ScoreDisplay);
+// The rank table and the bounding-box helpers.
+ZK_DECLARE_SCRIPT(get_rank);
+ZK_DECLARE_SCRIPT(bbox_left_real);
+ZK_DECLARE_SCRIPT(bbox_right_real);
+ZK_DECLARE_SCRIPT(bbox_top_real);
+ZK_DECLARE_SCRIPT(bbox_bottom_real);
 
 namespace modes {
 // target.name = value for a target that may be an instance: built-in

@@ -143,7 +143,7 @@ TEST_F(World, EveryObjectHasItsIndexParentAndFlags) {
         {"o_ScreenResizer", "", true, false},
         {"o_SharedTweener", "", true, false},
         {"o_SmokeFx", "o_BaseFx", false, false},
-        {"o_SpawnCollectibleFx", "o_BaseFx", false, false},
+        {"o_SpawnCollectibleFx", "o_BgFx", false, false},
         {"o_SplashVideo", "", false, false},
         {"o_Steamworks", "", true, false},
         {"o_TimeCollectible", "o_Collectible", false, false},

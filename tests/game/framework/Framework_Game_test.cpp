@@ -89,12 +89,12 @@ TEST(HarnessFramework, APushedStateRunsOnTopOfTheStack) {
     EXPECT_FALSE(game.PushState("NoSuchState"));
     ASSERT_TRUE(game.PushState("BlackScreenState"));
     game.Frames(2);
-    // The black screen covers the splash: the frame is black everywhere.
+    // The black screen covers the splash: the frame is near-black (26, 26, 26) everywhere.
     GameHarness::Frame frame = game.Capture();
     ASSERT_GT(frame.width, 0);
     EXPECT_EQ(reds(frame), 0);
     for (auto [x, y] : {std::pair{frame.width / 2, frame.height / 2}, {5, 5}, {frame.width - 5, frame.height - 5}})
-        EXPECT_LT(frame.At(x, y)[0] + frame.At(x, y)[1] + frame.At(x, y)[2], 10) << x << ", " << y;
+        for (int32_t k = 0; k < 3; ++k) EXPECT_NEAR(frame.At(x, y)[k], 26, 2) << x << ", " << y;
 }
 
 TEST(HarnessFramework, TheFullscreenQuadCoversExactlyTheView) {

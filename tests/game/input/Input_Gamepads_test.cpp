@@ -123,14 +123,15 @@ TEST(HarnessInputGamepads, AnMFiPadOverTheMenuSwitchesTheDisplayAndLosingItResto
     auto pad = std::make_unique<Pad>("MFi");
     game.Frames(62);  // the check runs every 60 steps
     EXPECT_TRUE(Method(game, game.Global("inputManager"), "IsMFiControllerAttached"));
-    EXPECT_EQ(BusEvents(game.Log(), from), "89 -4, 32 -4, ");
+    // The fresh menu asks for the sign-in (59) and its music (2) at its room start.
+    EXPECT_EQ(BusEvents(game.Log(), from), "89 -4, 32 -4, 59 -4, 2 -4, ");
     EXPECT_TRUE(Tate(game));  // the saved controller setting
     EXPECT_EQ(StackNames(game).rfind("MenuState ", 0), 0u) << StackNames(game);
     EXPECT_EQ(StackNames(game).find("TestInputFixtureState"), std::string::npos) << StackNames(game);
     from = game.Log().size();
     pad->Detach();
     game.Frames(62);
-    EXPECT_EQ(BusEvents(game.Log(), from), "90 -4, 33 -4, ");
+    EXPECT_EQ(BusEvents(game.Log(), from), "90 -4, 33 -4, 59 -4, 2 -4, ");
     EXPECT_FALSE(Tate(game));  // the player's own setting
 }
 

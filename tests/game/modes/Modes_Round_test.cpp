@@ -32,6 +32,8 @@ void Land(GameHarness& game, int32_t saws, bool hype) {
         Value saw = zk::NewArray();
         zk::Store(saw, 0, Num(10 + 20 * i));
         zk::Store(saw, 1, Num(100 + i));
+        zk::Store(saw, 2, spr::s_SawSawblade.AsValue());  // the sprite and frame, as the player's rows carry them
+        zk::Store(saw, 3, Num(0));
         zk::Store(list, i, saw);
     }
     Value params = game.Call("json_parse", {Value::String("{}")});
@@ -112,7 +114,7 @@ TEST(HarnessModesRound, ThreeWaysPauseTheRoundButNoneAfterTheDeathFall) {
         } else {
             Method(game, state, "OnUpdate");
         }
-        EXPECT_EQ(Text(game.Member(Top(game), "mName")), "PauseState") << way;
+        EXPECT_EQ(Text(game.Call("instanceof", {Top(game)})), "PauseState") << way;
         EXPECT_EQ(game.Member(game.Member(state, "mSawSpawner"), "mStateElapsed").Real(), spawnerTime);
         Set(game, pause, "isPressed", Value::Bool(false));
         TestButtons().pressed = {};
@@ -126,13 +128,13 @@ TEST(HarnessModesRound, ThreeWaysPauseTheRoundButNoneAfterTheDeathFall) {
     EXPECT_FALSE(static_cast<bool>(game.Member(state, "mGameIsRunning")));
     Script(zkc_Script_trigger_event, {zk::Event(GameEvent::PLAYER_DEATH_SHOWN), game.Call("json_parse", {Value::String("{}")})});
     game.Frames(1);
-    EXPECT_EQ(Text(game.Member(Top(game), "mName")), "GameOverState");
+    EXPECT_EQ(Text(game.Call("instanceof", {Top(game)})), "GameOverState");
     EXPECT_FALSE(static_cast<bool>(game.Member(game.Member(state, "mSawSpawner"), "mEnabled")));
     EXPECT_EQ(game.Member(state, "mPanelYOffset").Real(), 0);  // the slide waits half a second
     TestButtons().pressed = {"pause"};
     RequestPauseEvent();
     game.Frames(2);
-    EXPECT_EQ(Text(game.Member(Top(game), "mName")), "GameOverState");
+    EXPECT_EQ(Text(game.Call("instanceof", {Top(game)})), "GameOverState");
     EXPECT_EQ(Depth(game), 2);
     TestButtons().pressed = {};
     game.Frames(60);

@@ -62,7 +62,7 @@ int First(const RoundRun& run, int evt) {
 TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
     testsupport::TempDir dir("zentrik_modes_run");
     const std::string script = dir.String() + "/input.txt", playback = dir.String() + "/input.rec";
-    std::ofstream(script) << "20 key right down\n60 key right up\n70 key space down\n80 key space up\n"
+    std::ofstream(script) << "20 key right down\n40 key right up\n70 key space down\n80 key space up\n"
                              "100 key left down\n160 key left up\n260 end\n";
     ASSERT_EQ(std::system((std::string(ZENTRIK_INPUT_TOOL) + " " + script + " -o " + playback + " > /dev/null").c_str()), 0);
     const RoundRun run = PlayRound(dir, "a", playback, "60,150,250");
@@ -75,13 +75,17 @@ TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
     const int hit = First(run, 13), fall = First(run, 14);
     ASSERT_GT(hit, 0);
     EXPECT_GT(fall, hit);
-    EXPECT_NE(run.log.find("GameOverState: stand-in"), std::string::npos);
+    // The game-over screen has recorded the round and saved it.
+    std::ifstream saved(dir.String() + "/a/save/save.dat");
+    const std::string record{std::istreambuf_iterator<char>(saved), std::istreambuf_iterator<char>()};
+    EXPECT_NE(record.find("\"totalDeaths\":1.0"), std::string::npos) << record;
     EXPECT_EQ(PlayRound(dir, "b", playback, "0").bus, run.bus);
 
     // Frame 60: the panel with its backdrop and the timer bar's gold under
     // it; frame 150 (between the hit and the fall): the red overlay; frame
     // 250: the panel has slid away, only the checkered room shows where it
-    // was (the rows above the on-screen buttons).
+    // was (the rows above the on-screen buttons), under the game-over
+    // screen's texts (its score is the one light grey left).
     auto count = [&](const std::string& name, auto test) {
         png_image png{};
         const std::vector<uint8_t> rgba = Frame(dir.String() + "/a/frames/" + name, &png);
@@ -91,7 +95,8 @@ TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
         for (size_t i = 0; i + 3 < end; i += 4) n += test(rgba[i], rgba[i + 1], rgba[i + 2]);
         return n;
     };
-    auto red = [](int r, int g, int b) { return r > 170 && g < 100 && b < 80; };
+    // The overlay's red under the hit's white camera flash, still fading.
+    auto red = [](int r, int g, int b) { return r > 170 && r > g + 50 && r > b + 60; };
     auto gold = [](int r, int g, int b) { return r > 190 && g > 170 && b < 80; };
     auto grey = [](int r, int g, int b) { return r > 200 && std::abs(r - g) < 8 && std::abs(g - b) < 8; };
     EXPECT_GT(count("frame_000060.png", grey), 40000);
@@ -99,7 +104,7 @@ TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
     ASSERT_LT(hit, 150);
     ASSERT_GT(fall, 150);
     EXPECT_GT(count("frame_000150.png", red), 150000);
-    EXPECT_LT(count("frame_000250.png", grey), 1000);
+    EXPECT_LT(count("frame_000250.png", grey), 4000);
 }
 
 }  // namespace

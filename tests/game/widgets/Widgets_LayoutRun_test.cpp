@@ -185,15 +185,16 @@ TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
         const char* layout;  // display, camera, port and GUI as the state's OnResize sees them
         const char* surface;
         unsigned frame[2];
+        char title;  // where the title lands: at the top, or, on a turned display, at the right or left side
     } cases[] = {
         {"long phone", "540x1170", "", "display 540x1170 camera 180x390 port 540x1170 gui 540x1170", "540x1170",
-         {540, 1170}},
+         {540, 1170}, 't'},
         {"phone, tate", "750x1334", "ZENTRIK_START_STATE='LayoutFixtureState 1'",
-         "display 750x1334 camera 569.17x320 port 1707x960 gui 960x1707", "960x1707", {750, 1334}},
+         "display 750x1334 camera 569.17x320 port 1707x960 gui 960x1707", "960x1707", {750, 1334}, 'r'},
         {"tablet", "768x1024", "ZENTRIK_TABLET=1", "display 768x1024 camera 426.67x320 port 1280x960 gui 960x1280",
-         "960x1280", {768, 1024}},
+         "960x1280", {768, 1024}, 'l'},
         {"tablet, tate", "768x1024", "ZENTRIK_TABLET=1 ZENTRIK_START_STATE='LayoutFixtureState 1'",
-         "display 768x1024 camera 240x320 port 720x960 gui 720x960", "720x960", {768, 1024}},
+         "display 768x1024 camera 240x320 port 720x960 gui 720x960", "720x960", {768, 1024}, 't'},
     };
     for (const Case& c : cases) {
         const std::string name = "shape" + std::to_string(&c - cases);
@@ -209,7 +210,12 @@ TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
         ASSERT_FALSE(f.rgba.empty()) << c.what;
         EXPECT_EQ(f.png.width, c.frame[0]) << c.what;
         EXPECT_EQ(f.png.height, c.frame[1]) << c.what;
-        EXPECT_GT(f.Count(0, 0, c.frame[0] - 1, c.frame[1] / 5, Gold), 100) << c.what;  // the title at the top
+        // The title at the top of the picture; a turned picture (-90 degrees on
+        // a phone, 90 on a tablet) has its top at the right or left side.
+        const unsigned w = c.frame[0], h = c.frame[1];
+        if (c.title == 't') EXPECT_GT(f.Count(0, 0, w - 1, h / 5, Gold), 100) << c.what;
+        if (c.title == 'r') EXPECT_GT(f.Count(w - w / 5, h / 3, w - 1, h * 2 / 3, Gold), 100) << c.what;
+        if (c.title == 'l') EXPECT_GT(f.Count(0, h / 3, w / 5, h * 2 / 3, Gold), 100) << c.what;
     }
 }
 

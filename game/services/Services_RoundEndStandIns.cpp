@@ -1,0 +1,56 @@
+// The online prompt and the ad breaks, as far as the end of a round needs
+// them: the not-signed-in prompt closes itself at once, no ad break is ever
+// due, and an ad break would hand over to its next screen at once.
+#include "framework/Framework.h"
+
+ZK_VARIABLE(gameStateManager)
+ZK_VARIABLE(mName)
+ZK_VARIABLE(mText)
+ZK_VARIABLE(mNext)
+ZK_VARIABLE(mNextArgument)
+ZK_VARIABLE(OnUpdate)
+ZK_VARIABLE(OnEvent)
+ZK_VARIABLE(PopState)
+ZK_VARIABLE(ChangeState)
+ZK_FUNCTION(show_debug_message)
+
+ZK_METHOD(NotSignedInState, OnEvent) {}
+ZK_METHOD(NotSignedInState, OnUpdate) {
+    static bool told = false;
+    if (!told) {
+        told = true;
+        fn.call(fun::show_debug_message, ZK_STR("NotSignedInState: stand-in: the prompt closes without showing"));
+    }
+    fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState);
+}
+ZK_CONSTRUCTOR(NotSignedInState) {  // stands in until "Online services I"
+    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_NotSignedInState_OnUpdate},
+                                               {var::OnEvent, zkc_Method_NotSignedInState_OnEvent}});
+    fn.self[var::mName] = ZK_STR("NotSignedInState");
+    fn.self[var::mText] = fn.arg(0).Kind() == KIND_UNDEFINED ? ZK_STR("not_signed_in") : fn.arg(0);
+}
+
+ZK_SCRIPT(should_show_interstitial_ad) { fn.ret(zk::Value::Bool(false)); }  // stands in until "Online services II"
+
+// The next screen, made from the constructor and its argument (none when
+// the argument is undefined), in place of the ad break.
+ZK_METHOD(SponsorState, OnEvent) {}
+ZK_METHOD(SponsorState, OnUpdate) {
+    const zk::Value next = fn.self[var::mNext];
+    const zk::Value argument = fn.self[var::mNextArgument];
+    const zk::Value state = argument.Kind() == KIND_UNDEFINED ? fn.call(fun::NewZKCObject, next)
+                                                              : fn.call(fun::NewZKCObject, next, argument);
+    fn.callOn(zk::global[var::gameStateManager].Get(), var::ChangeState, state);
+}
+ZK_CONSTRUCTOR(SponsorState) {  // stands in until "Online services II"
+    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_SponsorState_OnUpdate},
+                                               {var::OnEvent, zkc_Method_SponsorState_OnEvent}});
+    fn.self[var::mNext] = fn.arg(0);
+    fn.self[var::mNextArgument] = fn.arg(1);
+}
+ZK_CONSTRUCTOR(SponsorAutoState) {  // stands in until "Online services II"
+    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_SponsorState_OnUpdate},
+                                               {var::OnEvent, zkc_Method_SponsorState_OnEvent}});
+    fn.self[var::mNext] = fn.arg(0);
+    fn.self[var::mNextArgument] = fn.arg(1);
+}
