@@ -216,6 +216,12 @@ TEST_F(HarnessEffectsManager, OtherEventsMissingPoolsAndNoPoolsChangeNothing) {
     Send(10, R"({"array": [[30, 40, 5, 2]], "hypeMode": true})");
     EXPECT_EQ(game.Count(obj::o_BaseFx.index) + game.Count(obj::o_BgFx.index), before);
     EXPECT_NEAR(Get(camera, "mShakeIntensity"), 0.0065, 1e-6);
+    // A screen that never built pools (the title's saws bounce off its walls).
+    game.SetGlobal("pools", Value::Undefined());
+    Send(19, R"({"x": 20, "y": 30})");
+    Send(7, R"({"x": 20, "y": 30})");
+    EXPECT_TRUE(game.Error().empty()) << game.Error();
+    EXPECT_EQ(game.Count(obj::o_BaseFx.index) + game.Count(obj::o_BgFx.index), before);
 }
 
 }  // namespace
