@@ -26,9 +26,11 @@ struct Recorders {
     std::deque<int32_t> freeHandles;
     int32_t counter = 0;
 };
+// Never destroyed: the exit hook's shutdown closes the recorders while the
+// statics are already going, and this state may be younger than that hook.
 Recorders& State() {
-    static Recorders state;
-    return state;
+    static Recorders* state = new Recorders();
+    return *state;
 }
 
 Recorder* Live(int32_t handle) {

@@ -103,7 +103,10 @@ TEST(HarnessFramework, TheFullscreenQuadCoversExactlyTheView) {
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(2);
     ASSERT_TRUE(game.PushState("TestQuadState"));
-    // With the view moved, the quad follows it.
+    // With the view moved, the quad follows it. The menu's camera man would
+    // put the view back every End Step, so it goes first.
+    EXPECT_EQ(game.Count(obj::o_CameraMan.index), 1);
+    game.Call("instance_destroy", {zk::Value(static_cast<double>(obj::o_CameraMan.index))});
     game.Call("camera_set_view_pos", {game.Call("view_get_camera", {zk::Value(0.0)}), zk::Value(100.0), zk::Value(50.0)});
     game.Frames(1);
     EXPECT_EQ(game.Call("camera_get_view_x", {game.Call("view_get_camera", {zk::Value(0.0)})}).Real(), 100);

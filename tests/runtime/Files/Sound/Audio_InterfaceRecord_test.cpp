@@ -7,6 +7,7 @@
 #include "Buffer/IBuffer.h"
 #include "qbal/qbal_Record.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -55,6 +56,18 @@ TEST_F(AudioRecord, StartStopAndHandleReuse) {
     int16_t sample = 0;
     EXPECT_EQ(qbal::QBAL_InputGetData(handle, &sample, 3), 1);  // odd byte count
     EXPECT_EQ(qbal::QBAL_InputGetData(5, &sample, 2), 1);     // not live
+}
+
+// The exit hook shuts the mixer down while the statics go; the recorders'
+// state, first used after the hook was set, must still be there for it.
+TEST_F(AudioRecord, AProcessEndingWhileRecordingClosesItsRecorderCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Audio_StartRecording(0);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(AudioRecord, CapturedAudioArrivesAsSixteenKilohertzBuffers) {
