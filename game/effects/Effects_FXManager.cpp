@@ -45,6 +45,7 @@ ZK_BUILTIN_VARIABLE(bbox_right)
 ZK_BUILTIN_VARIABLE(bbox_top)
 ZK_BUILTIN_VARIABLE(bbox_bottom)
 ZK_FUNCTION(ds_exists)
+ZK_FUNCTION(is_numeric)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(is_struct)
 ZK_FUNCTION(is_undefined)
@@ -66,7 +67,8 @@ namespace effects {
 
 zk::Value SpawnFromPool(zk::Call& fn, zk::ObjectId object) {
     const zk::Value map = zk::global[var::pools];
-    if (!fn.call(fun::ds_exists, map, kDsTypeMap)) return zk::Value::Undefined();
+    // Screens without a round (the title's saws) have no pools at all.
+    if (!fn.call(fun::is_numeric, map) || !fn.call(fun::ds_exists, map, kDsTypeMap)) return zk::Value::Undefined();
     zk::Value pool = fn.call(fun::ds_map_find_value, map, object.AsValue());
     // The pools of objects without events of their own (o_RunFx) are kept
     // under the object's plain index.

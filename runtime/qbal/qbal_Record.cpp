@@ -27,7 +27,9 @@ struct Recorders {
     int32_t counter = 0;
 };
 Recorders& State() {
-    static Recorders state;
+    // Never destroyed: the audio shutdown may run from an exit handler,
+    // after function-local statics are gone.
+    static Recorders& state = *new Recorders;
     return state;
 }
 
