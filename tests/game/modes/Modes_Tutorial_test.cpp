@@ -336,7 +336,7 @@ TEST(HarnessModesTutorial, PlayedThroughFromAPlayback) {
         if (Top(game) != firstFourth && KindOf(retried) == KIND_UNDEFINED) retried = Top(game);
         if (KindOf(retried) != KIND_UNDEFINED && ++sinceRetry % 20 == 0 && landings < 3) {
             EXPECT_LT(game.Member(retried, "mScore").Real(), 3);
-            Script(zkc_Script_trigger_event, {Num(10), game.Call("json_parse", {Value::String("{}")})});
+            Script(zkc_Script_trigger_event, {Num(10), game.Call("json_parse", {Value::String(R"({"array": [[70, 100, 0, 0]], "hypeMode": false})")})});
             ++landings;
         }
     }
