@@ -73,6 +73,18 @@ struct HarnessGameOverDraw : ::testing::Test {
             }
         return hi - lo;
     }
+    // The view's image of a frame the post-processing turned a quarter
+    // clockwise onto the display (its top-left corner at the display's
+    // top-right); the parts turned off the display stay black.
+    static GameHarness::Frame Upright(const GameHarness::Frame& turned) {
+        GameHarness::Frame f{turned.width, turned.height, std::vector<uint8_t>(turned.rgba.size())};
+        for (int32_t y = 0; y < f.height; ++y)
+            for (int32_t x = 0; x < std::min(f.width, turned.height); ++x) {
+                const int32_t tx = turned.width - 1 - y;
+                if (tx >= 0) std::copy_n(turned.At(tx, x), 4, &f.rgba[(static_cast<size_t>(y) * f.width + x) * 4]);
+            }
+        return f;
+    }
     // The first column and row (frame pixels) holding the colour in a box.
     std::pair<int32_t, int32_t> Corner(const GameHarness::Frame& f, uint32_t rgb, const Box& box) {
         int32_t left = f.width, topRow = f.height;
@@ -134,11 +146,12 @@ TEST_F(HarnessGameOverDraw, ANewHighscoreHidesTheHighscoreCornerAndTheModesDecor
     EXPECT_LT(Count(Drawn(12, 2), kGround, beside), area * 90 / 100);
 }
 
+// The vertical layout turns the display, so its frame is read upright.
 TEST_F(HarnessGameOverDraw, TheCornersSitSixteenInInTheVerticalLayout) {
     const Box topLeft{0, static_cast<int32_t>(top), 40, static_cast<int32_t>(top + 40)};
     const auto flat = Corner(Drawn(12, 0), kValueGrey, topLeft);
     Script(zkc_Script_set_tate_mode, {Value::Bool(true)});
-    const auto tate = Corner(Drawn(12, 0), kValueGrey, topLeft);
+    const auto tate = Corner(Upright(Drawn(12, 0)), kValueGrey, topLeft);
     Script(zkc_Script_set_tate_mode, {Value::Bool(false)});
     EXPECT_NEAR(tate.first - flat.first, 12 * scale, scale) << "the side margin, 16 instead of 4";
     EXPECT_NEAR(tate.second - flat.second, 12 * scale, scale) << "the top margin, 16 instead of 4";

@@ -55,10 +55,12 @@ bool RunUntilTop(GameHarness& game, const std::string& type) {
     }
     return false;
 }
-Value Message(GameHarness& game, int32_t evt) {
+// A bus message; a landing (10) carries its scored saws as the player posts
+// them, one saw unless given.
+Value Message(GameHarness& game, int32_t evt, const char* scored = R"({"array": [[70, 100, 0, 0]], "hypeMode": false})") {
     Value message = game.Call("json_parse", {Value::String("{}")});
     Set(game, message, "evt", Num(evt));
-    Set(game, message, "parameters", Num(-4));
+    Set(game, message, "parameters", evt == 10 ? game.Call("json_parse", {Value::String(scored)}) : Num(-4));
     return message;
 }
 void PlacePlayer(GameHarness& game, double x, double y) {
@@ -215,12 +217,7 @@ TEST(HarnessModesTutorial, FourthStepLaunchesCountsAndStartsOneTransition) {
         }
     }
     // A landing over two saws counts once; the counter pulses to 1.875.
-    Value landing = Message(game, 10);
-    Value saws = zk::NewArray();
-    zk::Store(saws, 0, Num(1));
-    zk::Store(saws, 1, Num(2));
-    Set(game, landing, "parameters", saws);
-    Method(game, step, "OnEvent", {landing});
+    Method(game, step, "OnEvent", {Message(game, 10, R"({"array": [[70, 100, 0, 0], [40, 90, 0, 0]], "hypeMode": false})")});
     EXPECT_EQ(game.Member(step, "mScore").Real(), 1);
     EXPECT_EQ(game.Member(step, "mScoreScale").Real() * 1.25, 1.875);
     game.Frames(120);
@@ -339,7 +336,7 @@ TEST(HarnessModesTutorial, PlayedThroughFromAPlayback) {
         if (Top(game) != firstFourth && KindOf(retried) == KIND_UNDEFINED) retried = Top(game);
         if (KindOf(retried) != KIND_UNDEFINED && ++sinceRetry % 20 == 0 && landings < 3) {
             EXPECT_LT(game.Member(retried, "mScore").Real(), 3);
-            Script(zkc_Script_trigger_event, {Num(10), game.Call("json_parse", {Value::String("{}")})});
+            Script(zkc_Script_trigger_event, {Num(10), game.Call("json_parse", {Value::String(R"({"array": [[70, 100, 0, 0]], "hypeMode": false})")})});
             ++landings;
         }
     }
