@@ -1,5 +1,5 @@
-// The round's pieces on their own, in the running game: spawn stages, the
-// saw spawner's rules, stage moves, spacing and aim, the round timer's
+// The round's spawners, timer and texts on their own, in the running game:
+// spawn stages, the saw spawner's rules, stage moves, spacing and aim, the round timer's
 // events and blink, the barrage spawner's corner count, caps and
 // cool-downs, the texts' show times and the mode builder's defaults.
 #include "game/entities/EntitiesTestSupport.h"
@@ -33,7 +33,7 @@ void Step(GameHarness& game, const Value& holder, const char* method, int32_t fr
     }
 }
 
-TEST(HarnessModesPieces, StagesSpawnerRulesTimerAndTexts) {
+TEST(HarnessModesSpawning, StagesSpawnerRulesTimerAndTexts) {
     GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 0"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(3);
@@ -165,7 +165,7 @@ TEST(HarnessModesPieces, StagesSpawnerRulesTimerAndTexts) {
     EXPECT_EQ(game.Log().find("ERROR"), std::string::npos) << game.Log();
 }
 
-TEST(HarnessModesPieces, BarrageCornersCapsAndCoolDowns) {
+TEST(HarnessModesSpawning, BarrageCornersCapsAndCoolDowns) {
     GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 2"}, {"ZENTRIK_BUS_LOG", "1"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(3);
@@ -259,7 +259,7 @@ std::pair<int32_t, int32_t> WhiteRows(GameHarness& game, const Value& surface, i
 // texts from half their size: the score's digit stands 6.75 times as tall as
 // the font's own (over 20 play-area units on the panel's surface, centred on
 // its line), and the half-size text still has rows.
-TEST(HarnessModesPieces, TheScoreFontReadsAtBothEndsOfItsSizes) {
+TEST(HarnessModesSpawning, TheScoreFontReadsAtBothEndsOfItsSizes) {
     GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(2);
