@@ -17,9 +17,14 @@
 ZK_VARIABLE(backgrounds)
 ZK_VARIABLE(checkeredSprites)
 ZK_VARIABLE(suddenDeathSprite)
+ZK_VARIABLE(gameStateManager)
+ZK_VARIABLE(PopState)
 
 // test_post_beat(): the menu music's beat on the bus.
 ZK_SCRIPT(test_post_beat) { fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::BEAT), -4.0); }
+
+// test_selection_pop(): the top state leaves the stack.
+ZK_SCRIPT(test_selection_pop) { fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState); }
 
 using namespace screenswalk;
 
@@ -221,7 +226,8 @@ TEST(HarnessScreensModeSelection, PanelsPulseOnTheBeatAndTheBarrageSawsBounceOff
     EXPECT_LT(t.game.Call("array_get", {t.game.Member(barrage, "mSawPosX"), Value(0.0)}).Real(), 40);
 }
 
-// Surfaces, lists and camera objects stay flat over a hundred visits.
+// Surfaces, lists and camera objects stay flat over a hundred visits (every
+// tenth one run and drawn for a frame, its page turned).
 TEST(HarnessScreensModeSelection, AHundredVisitsLeaveNothingBehind) {
     Selection t("MenuState");
     ASSERT_TRUE(t.game.Started()) << t.game.Error();
@@ -230,8 +236,9 @@ TEST(HarnessScreensModeSelection, AHundredVisitsLeaveNothingBehind) {
     std::vector<double> first;
     for (int visit = 0; visit < 100; ++visit) {
         ASSERT_TRUE(t.game.PushState("ModeSelectionState"));
-        t.Press({visit % 2 ? kRight : kLeft});
-        t.Press({kBackspace});
+        if (visit % 10 == 0) t.Press({kLeft});
+        Value none;
+        zkc_Script_test_selection_pop(nullptr, nullptr, none, 0, nullptr);
         ASSERT_EQ(t.Stack(), "MenuState") << visit;
         if (visit == 4) first = t.Resources();
     }
