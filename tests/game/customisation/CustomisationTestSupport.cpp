@@ -34,10 +34,11 @@ ZK_DECLARE_SCRIPT(MovementInputZone);
 ZK_DECLARE_SCRIPT(init_basic_buttons);
 ZK_DECLARE_SCRIPT(draw_fullscreen_quad);
 
-// The hub's drawing: a light backdrop, the preview and its name (the
-// machine is left to the screens that draw it).
+// The hub's drawing: a light backdrop, the preview and its name; the machine
+// is placed but left to the screens that draw it.
 ZK_METHOD(TestCustomisationHub, OnDraw) {
     fn.call(zkc_Script_draw_fullscreen_quad, 0xB0B0B0, 1.0);
+    fn.callOn(fn.self[var::mGachapon].Get(), var::Update);
     for (const zk::VariableName* member : {&var::mSawDisplay, &var::mSawName}) {
         const zk::Value element = fn.self[*member];
         fn.callOn(element, var::Update);

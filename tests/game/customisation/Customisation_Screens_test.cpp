@@ -103,6 +103,8 @@ TEST(HarnessCustomisationUnlock, BuyingASawBladeSpendsAtTheOpeningTapAndSavesOnl
             EXPECT_EQ(unlocked, unlockedBefore);
         }
         EXPECT_EQ(hub.SaveFile(), fileBefore) << "nothing written at the opening tap";
+        hub.Press(kSpace);
+        EXPECT_EQ(hub.Depth(), 2) << "a tap while the blade grows is ignored";
 
         // The closing tap leaves and saves.
         Until(hub, "mState", 5, row.micros);
