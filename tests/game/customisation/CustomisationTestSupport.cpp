@@ -7,6 +7,9 @@
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"
 
+#include <chrono>
+#include <thread>
+
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(mGachapon)
 ZK_VARIABLE(mPages)
@@ -111,14 +114,24 @@ void Push(Screen screen) {
     zkc_Script_customisation_test_push(nullptr, nullptr, result, 1, args);
 }
 
-Hub::Hub()
+Hub::Hub(bool audio)
     : game({{"ZENTRIK_START_STATE", "TestCustomisationHub"},
             {"ZENTRIK_BUS_LOG", "1"},
             {"ZENTRIK_SAVE_DIR", dir.c_str()},
-            {"ZENTRIK_DATE", kDate}},
-           "-noaudio") {
+            {"ZENTRIK_DATE", kDate},
+            {"ZENTRIK_AUDIO_DEVICE", device.c_str()}},
+           audio ? "" : "-noaudio") {
     EXPECT_TRUE(game.Started()) << game.Error();
-    game.Frames(3);
+    // The start waits for the music's group when there is audio (decoded
+    // on a thread: up to a minute of wall time on a busy machine).
+    const auto ready = [&] {
+        return Depth() > 0 && game.Call("variable_struct_exists", {Top(), zk::Value::String("mGachapon")}).Real() != 0;
+    };
+    for (int i = 0; i < 6000 && game.Running() && !ready(); ++i) {
+        game.Frames(1);
+        if (audio) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    game.Frames(2);
 }
 
 }  // namespace customisationtest

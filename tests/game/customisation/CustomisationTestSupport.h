@@ -30,8 +30,10 @@ void Push(Screen screen);
 
 struct Hub {
     testsupport::TempDir dir{"zentrik_customisation"};
+    std::string device = "file:" + dir.String() + "/out.wav";
     testsupport::GameHarness game;
-    Hub();
+    // With `audio`, the mixer runs on the file device; otherwise there is none.
+    explicit Hub(bool audio = false);
     Value States() { return game.Member(game.Global("gameStateManager"), "mStates"); }
     int32_t Depth() { return game.Call("ds_list_size", {States()}).Int(); }
     Value Top() { return game.Call("ds_list_find_value", {States(), Value(static_cast<double>(Depth() - 1))}); }

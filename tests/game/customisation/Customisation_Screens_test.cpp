@@ -7,8 +7,11 @@
 #include "game/customisation/CustomisationTestSupport.h"
 #include "game/widgets/WidgetsTestSupport.h"
 #include "progression/Progression.h"
+#include "qbal/qbal_Audio.h"
 
 #include <algorithm>
+#include <cmath>
+#include <set>
 #include <regex>
 
 namespace {
@@ -41,8 +44,16 @@ int Until(Hub& hub, const char* member, double value, int64_t micros = 0, int li
     return frames;
 }
 
+// The pitches of the click sound's voices playing now.
+std::set<double> ClickPitches() {
+    std::set<double> out;
+    for (qbal::AudioVoice* v : qbal::Audio().voices)
+        if (v && v->IsActive() && static_cast<int32_t>(v->soundId) == 57) out.insert(std::round(v->pitch * 1000) / 1000);
+    return out;
+}
+
 TEST(HarnessCustomisationUnlock, BuyingASawBladeSpendsAtTheOpeningTapAndSavesOnlyOnLeaving) {
-    Hub hub;
+    Hub hub(true);
     const Value machine = hub.game.Member(hub.HubState(), "mGachapon");
     int surfaces = -1;  // as the first purchase leaves them (the machine's own made)
     // The first purchase runs at 60 frames a second and is timed; the others
@@ -79,7 +90,17 @@ TEST(HarnessCustomisationUnlock, BuyingASawBladeSpendsAtTheOpeningTapAndSavesOnl
             EXPECT_NEAR(turned, 60, 2) << "one second's turn from 0 degrees";
             hub.Press(kSpace);
             EXPECT_EQ(hub.Num(screen, "mState"), 1);
-            EXPECT_NEAR(Until(hub, "mState", 3) + 2, 120 + 30, 3) << "two seconds' squeeze, half a second's capsule";
+            // The clicks rise: pitch 1 + 0.225 n for click n.
+            std::set<double> pitches;
+            int frames = 2;
+            for (; frames < 400 && hub.Num(hub.Top(), "mState") != 3; ++frames) {
+                hub.game.Frames(1);
+                for (double p : ClickPitches()) pitches.insert(p);
+            }
+            EXPECT_NEAR(frames, 120 + 30, 3) << "two seconds' squeeze, half a second's capsule";
+            ASSERT_GE(pitches.size(), 10u);
+            int n = 0;
+            for (double p : pitches) EXPECT_NEAR(p, 1 + 0.225 * n++, 1e-3);
         } else {
             if (row.angle == 180) EXPECT_NEAR(turned, 15, 1) << "0.75 s from 180 degrees";
             Until(hub, "mState", 3, row.micros);
