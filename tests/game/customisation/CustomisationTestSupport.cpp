@@ -118,7 +118,6 @@ Hub::Hub(bool audio)
     : game({{"ZENTRIK_START_STATE", "TestCustomisationHub"},
             {"ZENTRIK_BUS_LOG", "1"},
             {"ZENTRIK_SAVE_DIR", dir.c_str()},
-            {"ZENTRIK_DATE", kDate},
             {"ZENTRIK_AUDIO_DEVICE", device.c_str()}},
            audio ? "" : "-noaudio") {
     EXPECT_TRUE(game.Started()) << game.Error();

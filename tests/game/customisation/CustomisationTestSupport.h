@@ -21,8 +21,6 @@ using zk::Value;
 // The hub's screens: 0 the unlock screen, 1 the not-enough-tickets prompt,
 // 2 the saw-blade selection.
 enum Screen { kUnlock = 0, kNotEnoughTickets = 1, kSelection = 2 };
-// The calendar the runs start on.
-inline constexpr const char* kDate = "2026-03-14T12:00:00";
 inline constexpr double kBackspace = 8, kSpace = 32, kLeft = 37, kRight = 39;
 
 // Pushes a screen over the hub (the hub at the top of the stack).

@@ -117,7 +117,10 @@ TEST(HarnessCustomisationUnlock, BuyingASawBladeSpendsAtTheOpeningTapAndSavesOnl
             EXPECT_EQ(unlocked.size(), unlockedBefore.size() + 1);
             EXPECT_EQ(unlocked.back(), won);
             EXPECT_EQ(hub.Save("sawbladeIndex").Real(), row.chosen >= 0 ? won : row.chosen);
-            EXPECT_EQ(hub.Save("characterTimeStamp").Real() != 1.0, row.chosen >= 0) << "renewed only for a chosen blade";
+            // Renewed, on the calendar's day, only for a chosen blade.
+            const double stamp = hub.Save("characterTimeStamp").Real();
+            const double today = std::floor(hub.game.Call("date_current_datetime").Real());
+            EXPECT_EQ(row.chosen >= 0 ? std::floor(stamp) : stamp, row.chosen >= 0 ? today : 1);
         } else {
             EXPECT_EQ(won, -1);
             EXPECT_EQ(hub.Save("tickets").Real(), cost - 1);
