@@ -26,6 +26,7 @@
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
 
 #include <cstdarg>
@@ -176,6 +177,9 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
         return args;
     }
     CCode* code = script->GetCode();
+    // A script of the compiled game called from bytecode.
+    if (!code && script->m_pCompiled && script->m_pCompiled->m_script)
+        return VM_CallCompiledScript(script->m_pCompiled->m_script, argc, args, frame);
     if (!code || !code->m_pBytecode) {
         RValue undefined;
         RValue_SetUndefined(&undefined);

@@ -169,6 +169,10 @@ bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, i
 CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals);
+// Calls a compiled script function with the n arguments at sp (released after
+// the call, also when an error leaves it); returns the new top with the result.
+uint8_t* VM_CallCompiledScript(RValue& (*function)(CInstance*, CInstance*, RValue&, int32_t, RValue**), int32_t n,
+                               uint8_t* sp, VMFrame* frame);
 // Returns from the innermost call record: the value (len bytes at sp) goes to the
 // caller's deepest argument slot; returns the caller's new top.
 uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len);
