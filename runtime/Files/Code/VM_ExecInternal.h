@@ -2,6 +2,7 @@
 // record a bytecode call leaves on the value stack, the process-wide
 // registers and the handlers.
 #pragma once
+#include <vector>
 #include "Code/Code_Value.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_ExecCompiled.h"
@@ -169,6 +170,14 @@ bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, i
 CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals);
+// The item types on the value stack before the instruction at offset (from
+// the bottom up) and how many of them it takes; false when the bytecode does
+// not tell them for certain.
+bool VM_StackShape(const uint8_t* code, int32_t length, int32_t offset, std::vector<uint8_t>* items, int32_t* inputs);
+// After a runtime error: releases the values and texts the code pushed below
+// the failing instruction's operands, in the innermost call level and the
+// levels around it (levels in all), those that lie below limit.
+void VM_ReleaseStackItems(VMFrame* frame, int32_t levels, const uint8_t* limit);
 // Calls a compiled script function with the n arguments at sp (released after
 // the call, also when an error leaves it); returns the new top with the result.
 uint8_t* VM_CallCompiledScript(RValue& (*function)(CInstance*, CInstance*, RValue&, int32_t, RValue**), int32_t n,
