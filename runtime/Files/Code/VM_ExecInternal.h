@@ -2,12 +2,12 @@
 // record a bytecode call leaves on the value stack, the process-wide
 // registers and the handlers.
 #pragma once
-#include <vector>
 #include "Code/Code_Value.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_ExecCompiled.h"
 
 #include <cstdint>
+#include <vector>
 
 class CCode;
 class CInstance;

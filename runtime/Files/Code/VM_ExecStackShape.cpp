@@ -21,7 +21,7 @@ namespace {
 
 using Shape = std::vector<uint8_t>;  // item types from the bottom up
 
-constexpr uint32_t kRefChained = 1u << 28, kRefImmediateTarget = 1u << 29, kRefNoIndex = 1u << 31;
+constexpr uint32_t kRefImmediateTarget = 1u << 29, kRefNoIndex = 1u << 31;
 constexpr int32_t kTargetStack = -9, kTargetKey = -10;
 
 // What one instruction does to the stack: how many items it takes, the items
@@ -48,7 +48,6 @@ bool ReferenceItems(uint32_t word, const uint8_t* operand, int32_t* count) {
     *count = 0;
     if (!(op & kRefNoIndex)) ++*count;
     if (!(op & kRefImmediateTarget)) return false;  // the target is known only at run time
-    (void)kRefChained;
     const int32_t target = VMWord::Immediate(word);
     if (target == kTargetStack) *count += 1;
     if (target == kTargetKey) *count += 2;
@@ -130,8 +129,11 @@ Effect EffectOf(uint32_t word, const uint8_t* operand, int32_t at, int32_t lengt
         give(VM_VARIABLE);
         return e;
     }
-    case 28:
-    case 29: e.falls = false; return e;  // ret, exit: the code's end for the walk
+    case 28:  // ret: its value is its operand
+        e.falls = false;
+        e.take = t1 <= VM_STRING ? 1 : 0;
+        return e;
+    case 29: e.falls = false; return e;  // exit
     case 30:
     case 31:
         if (VMWord::Opcode(word) != 0xFF) {  // popz
