@@ -457,6 +457,9 @@ TEST_F(BoundEquivalence, StaticsAndConstructorsAgreeAcrossTheForms) {
         {"call_id", {R(bytecodeCounter), U()}, zkc_Script_eq_call_id, "real 3", {R(compiledCounter), U()}},
         {"by_name", {R(bytecodePoint)}, zkc_Script_eq_make, "real 10"},
         {"by_name", {R(compiledPoint)}, zkc_Script_eq_make, "real 10"},
+        // An error in the compiled script crossing back into the bytecode.
+        {"by_name", {S("nope")}, zkc_Script_eq_make, "error"},
+        {"by_name", {R(bytecodeCounter)}, zkc_Script_eq_make, "error"},
     };
     for (int pass = 0; pass < 2; ++pass) {
         VM_SetDebugLoop(pass == 1);
