@@ -50,15 +50,18 @@ CCode::CCode(int32_t index, bool secondForm) {
     m_value.kind = KIND_UNSET;
 
     FormCodeEntry entry;
-    if (g_pCompiledGame != nullptr) {
-        // An index outside the function table has no compiled entry.
-        if (codeIndex < g_pCompiledGame->m_codeCount) {
-            m_pCompiled = &g_pCompiledGame->m_functions[codeIndex];
-            m_name = m_pCompiled->m_name;
-            m_scriptFlag = StartsWith(m_name, kScriptPrefix) || StartsWith(m_name, kGlobalScriptPrefix) ? 1 : 0;
-        }
+    // A compiled function runs where the compiled game has one; the file's
+    // bytecode runs for the other entries.
+    const CompiledFunctionEntry* compiled =
+        g_pCompiledGame != nullptr && codeIndex < g_pCompiledGame->m_codeCount ? &g_pCompiledGame->m_functions[codeIndex]
+                                                                               : nullptr;
+    if (compiled != nullptr && compiled->m_script == nullptr && Form_GetCodeEntry(codeIndex, &entry)) compiled = nullptr;
+    if (compiled != nullptr) {
+        m_pCompiled = compiled;
+        m_name = m_pCompiled->m_name;
+        m_scriptFlag = StartsWith(m_name, kScriptPrefix) || StartsWith(m_name, kGlobalScriptPrefix) ? 1 : 0;
         m_source = VM_EmptyText;
-    } else if (codeIndex < g_CodeCount && Form_GetCodeEntry(codeIndex, &entry)) {
+    } else if (Form_GetCodeEntry(codeIndex, &entry)) {
         auto* holder = new VMBuffer();
         holder->m_length = entry.m_length;
         holder->m_bytecode = entry.m_bytecode;

@@ -111,6 +111,46 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
     return FinishCall(sp, n, &result);
 }
 
+}  // namespace
+
+uint8_t* VM_CallCompiledScript(CompiledScriptFunction function, int32_t n, uint8_t* sp, VMFrame* frame) {
+    RValue result;
+    RValue_SetUndefined(&result);
+    RValue* small[16];
+    std::vector<RValue*> large;
+    RValue** pointers = small;
+    if (n > 16) {
+        large.resize(static_cast<size_t>(n));
+        pointers = large.data();
+    }
+    for (int32_t i = 0; i < n; ++i) pointers[i] = reinterpret_cast<RValue*>(sp) + i;
+    {
+        // Arguments and a partial result go when a runtime error leaves the call.
+        struct ReleaseOnError {
+            RValue* args;
+            int32_t n;
+            RValue* result;
+            int uncaught;
+            ~ReleaseOnError() {
+                if (std::uncaught_exceptions() <= uncaught) return;
+                for (int32_t i = 0; i < n; ++i) RValue_Free(&args[i]);
+                RValue_Free(result);
+            }
+        } release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
+        GCContextScope scope(nullptr);
+        function(frame->m_self, frame->m_other, result, n, n > 0 ? pointers : nullptr);
+    }
+    g_VM.frame = frame;
+    if (g_JSUnwinding) {
+        RValue_Free(&result);
+        for (int32_t i = 0; i < n; ++i) RValue_Free(reinterpret_cast<RValue*>(sp) + i);
+        return sp;
+    }
+    return FinishCall(sp, n, &result);
+}
+
+namespace {
+
 uint8_t* CallExtension(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame) {
     RValue result;
     RValue_SetUndefined(&result);

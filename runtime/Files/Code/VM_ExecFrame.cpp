@@ -26,11 +26,13 @@
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 // ---------------------------------------------------------------------------
 // Registers and small services
@@ -176,6 +178,9 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
         return args;
     }
     CCode* code = script->GetCode();
+    // A script of the compiled game called from bytecode.
+    if (!code && script->m_pCompiled && script->m_pCompiled->m_script)
+        return VM_CallCompiledScript(script->m_pCompiled->m_script, argc, args, frame);
     if (!code || !code->m_pBytecode) {
         RValue undefined;
         RValue_SetUndefined(&undefined);
@@ -415,6 +420,18 @@ bool VM_HasInterpreterHandler() {
 bool VM_ResumeAtHandler(VMFrame* frame) {
     const int32_t up = HandlerDepth(frame);
     if (up < 0) return false;
+    // What the code pushed after the try goes with the error.
+    {
+        uint8_t* end = StackEnd(frame);
+        uint8_t* base = frame->m_stackBase;
+        for (int32_t i = 0; i < up && base; ++i) {
+            const auto* record = reinterpret_cast<const VMCallRecord*>(base);
+            base = record->m_stackBasePos < 0 ? nullptr : end - record->m_stackBasePos;
+        }
+        const auto* owner = reinterpret_cast<const VMCallRecord*>(base ? base : frame->m_entryRecord);
+        if (owner->m_marker == kVMRecordMarker && owner->m_handlers)
+            VM_ReleaseStackItems(frame, up + 1, end - owner->m_handlers->m_stackPosition);
+    }
     for (int32_t i = 0; i < up; ++i) {
         RValue undefined;
         RValue_SetUndefined(&undefined);
@@ -578,8 +595,9 @@ struct FrameLink {
     RValue* savedArgBase;
     int32_t savedArgCount;
     int64_t savedOwner;
+    int uncaught;
     FrameLink(VMFrame* f) : frame(f), savedArgBase(g_pScriptArguments), savedArgCount(g_ScriptArgumentCount),
-                            savedOwner(g_CurrentArrayOwner) {
+                            savedOwner(g_CurrentArrayOwner), uncaught(std::uncaught_exceptions()) {
         f->m_previous = g_VM.frame;
         g_VM.frame = f;
         // Without a compiled game the list's head is the interpreter's own.
@@ -591,7 +609,9 @@ struct FrameLink {
     ~FrameLink() {
         if (g_ppScriptCallFrames && *g_ppScriptCallFrames == &frame->m_callFrame)
             *g_ppScriptCallFrames = frame->m_callFrame.m_pPrev;
-        // Calls still open (an exception left them) give back what they hold.
+        // An error leaving the code: the values it pushed go, then the calls
+        // still open give back what they hold.
+        if (std::uncaught_exceptions() > uncaught) VM_ReleaseStackItems(frame, frame->m_depth + 1, StackEnd(frame));
         while (frame->m_depth > 0) {
             auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
             if (!record || record->m_marker != kVMRecordMarker) break;

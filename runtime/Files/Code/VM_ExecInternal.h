@@ -7,6 +7,7 @@
 #include "Code/VM_ExecCompiled.h"
 
 #include <cstdint>
+#include <vector>
 
 class CCode;
 class CInstance;
@@ -169,6 +170,18 @@ bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, i
 CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals);
+// The item types on the value stack before the instruction at offset (from
+// the bottom up) and how many of them it takes; false when the bytecode does
+// not tell them for certain.
+bool VM_StackShape(const uint8_t* code, int32_t length, int32_t offset, std::vector<uint8_t>* items, int32_t* inputs);
+// After a runtime error: releases the values and texts the code pushed below
+// the failing instruction's operands, in the innermost call level and the
+// levels around it (levels in all), those that lie below limit.
+void VM_ReleaseStackItems(VMFrame* frame, int32_t levels, const uint8_t* limit);
+// Calls a compiled script function with the n arguments at sp (released after
+// the call, also when an error leaves it); returns the new top with the result.
+uint8_t* VM_CallCompiledScript(RValue& (*function)(CInstance*, CInstance*, RValue&, int32_t, RValue**), int32_t n,
+                               uint8_t* sp, VMFrame* frame);
 // Returns from the innermost call record: the value (len bytes at sp) goes to the
 // caller's deepest argument slot; returns the caller's new top.
 uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len);

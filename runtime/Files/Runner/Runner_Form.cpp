@@ -24,6 +24,7 @@
 #include "Room/Room_Load.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_StartUp.h"
+#include "Runner/Runner_FormCompiled.h"
 #include "Runner/Runner_FormInternal.h"
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
@@ -88,6 +89,7 @@ const uint8_t* g_pStringOffsets = nullptr;
 bool g_CodeChunkPresent = false;
 int32_t g_CodeCount = 0;
 const uint8_t* g_pCodeOffsets = nullptr;
+int32_t g_CodeTableCount = 0;
 
 int32_t g_GlobalInitCount = 0;
 const int32_t* g_pGlobalInitCodes = nullptr;
@@ -576,7 +578,8 @@ void Form_ForgetImage() {
     g_StringCount = 0;
     g_CodeChunkPresent = false;
     g_pCodeOffsets = nullptr;
-    if (g_pCompiledGame == nullptr) g_CodeCount = 0;
+    g_CodeTableCount = 0;
+    g_CodeCount = g_pCompiledGame == nullptr ? 0 : g_pCompiledGame->m_codeCount;
     g_pGlobalInitCodes = nullptr;
     g_GlobalInitCount = 0;
     g_pGameEndCodes = nullptr;
@@ -613,10 +616,9 @@ bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
     g_StringCount = 0;
     g_CodeChunkPresent = false;
     Extension_Free();
-    if (g_pCompiledGame == nullptr) {
-        g_pCodeOffsets = nullptr;
-        g_CodeCount = 0;
-    }
+    g_pCodeOffsets = nullptr;
+    g_CodeTableCount = 0;
+    g_CodeCount = g_pCompiledGame == nullptr ? 0 : g_pCompiledGame->m_codeCount;
     if (fileBase == nullptr) return true;
     if (!CheckContainer(fileBase, size)) return false;
     if (size < 9) return true;
@@ -713,8 +715,8 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
         if (!whole) result = false;
     }
     if (!result) return false;
-    // Bytecode runs only without a compiled game: its operands are checked.
-    if (g_pCompiledGame == nullptr && g_CodeChunkPresent && !Form_CheckCodeOperands()) return false;
+    // Bytecode's operands are checked before any of it runs.
+    if (g_CodeChunkPresent && !Form_CheckCodeOperands()) return false;
     EmbeddedImage_FindFallback();
     Font_InitSDFShaders();
     CompiledGame_Bind();

@@ -56,10 +56,13 @@ extern const uint8_t* g_pStringOffsets;
 // The text of string i, null out of range.
 const char* GameFile_GetString(uint32_t index);
 
-// Code table (CODE): taken only when the program holds no compiled game.
+// Code table (CODE). With a compiled game bound, its entries run where the
+// compiled game has no function; the code count is the larger of the two.
 extern bool g_CodeChunkPresent;
 extern int32_t g_CodeCount;
 extern const uint8_t* g_pCodeOffsets;
+// Entries of the file's code table (0 without one).
+extern int32_t g_CodeTableCount;
 
 // Global-initialisation code list (GLOB) and game-end code list (ZKEN).
 extern int32_t g_GlobalInitCount;

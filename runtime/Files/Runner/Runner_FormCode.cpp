@@ -181,7 +181,6 @@ bool Form_ReadCodeEntry(uint32_t entryOffset, FormCodeEntry* out) {
 bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
     g_CodeChunkPresent = true;
     Form_SetCodeChunk(body, size);
-    if (g_pCompiledGame != nullptr) return true;
     if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize) ||
         U32(body) > 0x7FFFFFFFu) {
         GameFile_Error("Damaged game file: code count does not fit in its chunk (%u bytes)", size);
@@ -192,13 +191,15 @@ bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
         FormCodeEntry entry;
         if (!Form_ReadCodeEntry(U32(body + kListCountSize + 4 * i), &entry)) return false;
     }
-    g_CodeCount = static_cast<int32_t>(count);
+    g_CodeTableCount = static_cast<int32_t>(count);
     g_pCodeOffsets = body + kListCountSize;
+    const int32_t compiled = g_pCompiledGame != nullptr ? g_pCompiledGame->m_codeCount : 0;
+    g_CodeCount = compiled > g_CodeTableCount ? compiled : g_CodeTableCount;
     return true;
 }
 
 bool Form_CheckCodeOperands() {
-    for (int32_t i = 0; i < g_CodeCount; ++i) {
+    for (int32_t i = 0; i < g_CodeTableCount; ++i) {
         FormCodeEntry entry;
         if (!Form_GetCodeEntry(i, &entry)) continue;
         char message[256];
@@ -211,7 +212,7 @@ bool Form_CheckCodeOperands() {
 }
 
 bool Form_GetCodeEntry(int32_t index, FormCodeEntry* out) {
-    if (g_pCodeOffsets == nullptr || index < 0 || index >= g_CodeCount) return false;
+    if (g_pCodeOffsets == nullptr || index < 0 || index >= g_CodeTableCount) return false;
     return Form_ReadCodeEntry(U32(g_pCodeOffsets + 4 * static_cast<size_t>(index)), out);
 }
 
@@ -378,7 +379,9 @@ void CompiledGame_BindGlobals() {
     if (game == nullptr) return;
     if (g_pGlobal == nullptr && game->m_globalCount > 0) g_VariGlobalCount = game->m_globalCount;
     if (game->m_userCount >= 1) g_VariInstanceCount = game->m_userCount;
-    Variable_InitTables(g_VariGlobalCount, g_VariInstanceCount);
+    // Bytecode beside the compiled game: its variable chunk made the tables,
+    // and the compiled names take the slots its names have.
+    if (g_CodeTableCount == 0 || !Variable_NameMapExists()) Variable_InitTables(g_VariGlobalCount, g_VariInstanceCount);
     if (game->m_variables == nullptr) return;
     for (int32_t i = 0; i < g_VariGlobalCount && game->m_variables[i] != nullptr; ++i) {
         CompiledVariable* variable = game->m_variables[i];

@@ -13,6 +13,7 @@
 #include "Code/Code_MainCodeObject.h"
 #include "Code/VM_ExecError.h"
 #include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormInternal.h"
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
 
@@ -167,10 +168,24 @@ bool Script_Class::Prepare() {
         return true;
     }
     int32_t index = CodeIndex();
-    if (index >= game->m_codeCount) return false;
-    m_pCompiled = &game->m_functions[index];
-    // The lookup by function may have cached a miss for this entry.
-    s_functionCache.Clear();
+    if (index < game->m_codeCount && game->m_functions[index].m_script != nullptr) {
+        m_pCompiled = &game->m_functions[index];
+        // The lookup by function may have cached a miss for this entry.
+        s_functionCache.Clear();
+        return true;
+    }
+    // No compiled function: the file's bytecode for the entry, when it has one.
+    FormCodeEntry entry;
+    if (!Form_GetCodeEntry(index, &entry)) {
+        if (index >= game->m_codeCount) return false;
+        m_pCompiled = &game->m_functions[index];
+        s_functionCache.Clear();
+        return true;
+    }
+    delete m_pCode;
+    m_pCode = new CCode(index, false);
+    if (IsConstructor()) m_pCode->m_flags |= CODE_FLAG_CONSTRUCTOR;
+    s_codeIndexCache.Clear();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "Code/ZK_Kit.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObject.h"
+#include "Runner/Runner_FormCompiled.h"
 #include "VM_ExecTestSupport.h"
 
 #include <functional>
@@ -317,6 +318,191 @@ TEST_F(Equivalence, BytecodeAndCompiledCodeAgreeRowByRow) {
         for (RValue a : row.args) RValue_Free(&a);
     // The last thrown value is held until the next throw.
     JS_ResetExceptionState();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// With a compiled game bound: the file's bytecode runs where the compiled game
+// has no function, both kinds of script share the script table, and statics
+// and constructors meet across the two forms.
+
+ZK_VARIABLE(eq_n)
+ZK_FUNCTION(instanceof)
+
+// function eq_counter() { static n = 0; n += 1; return n; }
+ZK_SCRIPT(eq_counter) {
+    fn.line(1);
+    const zk::Statics statics = zk::StaticsOf(zkc_Script_eq_counter_code);
+    statics.init(var::eq_n, zk::Value(0));
+    statics[var::eq_n] = zk::Value(statics[var::eq_n]) + zk::Value(1);
+    fn.ret(zk::Value(statics[var::eq_n]));
+}
+
+// function EqPoint(x) constructor { eq_px = x * 2; }
+ZK_CONSTRUCTOR(EqPoint) {
+    fn.constructor();
+    fn.line(1);
+    fn.self[var::eq_px] = fn.arg(0) * zk::Value(2);
+}
+
+// function eq_make(ctor, x) { var p = new ctor(x); return p.eq_px; }
+ZK_SCRIPT(eq_make) {
+    fn.line(1);
+    const zk::Value p = fn.call(fun::NewZKCObject, fn.arg(0), fn.arg(1));
+    fn.ret(zk::Value(zk::On(p)[var::eq_px]));
+}
+
+// function eq_kind(ctor) { return instanceof(new ctor(1)); }
+ZK_SCRIPT(eq_kind) {
+    fn.line(1);
+    const zk::Value p = fn.call(fun::NewZKCObject, fn.arg(0), zk::Value(1));
+    fn.ret(fn.call(fun::instanceof, p));
+}
+
+// function eq_call_id(f, a) { return f(a); }  (f a function id)
+ZK_SCRIPT(eq_call_id) {
+    fn.line(1);
+    fn.ret(fn.callValue(fn.arg(0), fn.arg(1)));
+}
+
+namespace {
+
+class BoundEquivalence : public Equivalence {
+protected:
+    // The compiled functions take code indices 0.. (their entries in the
+    // file's code table hold no bytecode); the bytecode entries follow.
+    void Bind(std::initializer_list<zk::Code*> compiled) {
+        for (zk::Code* code : compiled) {
+            m_functions.push_back(code->m_entry);
+            Pack::Code empty;
+            empty.name = code->Name();
+            const auto index = static_cast<int32_t>(m_game.code.size());
+            m_game.code.push_back(empty);
+            const uint32_t flag = code->IsConstructor() ? SCRIPT_CODE_CONSTRUCTOR : 0u;
+            m_game.scripts.push_back({code->Name(), static_cast<int32_t>(static_cast<uint32_t>(index) | flag)});
+        }
+        m_descriptor.m_codeCount = static_cast<int32_t>(m_functions.size());
+        m_descriptor.m_functions = m_functions.data();
+        m_names = {&fun::NewZKCObject.m_record, &fun::instanceof.m_record, nullptr};
+        m_descriptor.m_functionNames = m_names.data();
+        g_pCompiledGame = &m_descriptor;
+    }
+    // Adds a bytecode script; flags may mark it a constructor.
+    int32_t AddScript(const std::string& name, const std::string& text, uint32_t flags = 0) {
+        const int32_t index = Add(name, text);
+        m_game.scripts.push_back({name, static_cast<int32_t>(static_cast<uint32_t>(index) | flags)});
+        return index;
+    }
+    static int32_t IdOf(const char* name) {
+        int id = -1;
+        FindFunctionId(name, &id);
+        return id;
+    }
+
+    std::vector<CompiledFunctionEntry> m_functions;
+    std::vector<CompiledFunctionName*> m_names;
+    CompiledGameDescriptor m_descriptor{};
+};
+
+TEST_F(BoundEquivalence, StaticsAndConstructorsAgreeAcrossTheForms) {
+    Bind({&zkc_Script_eq_counter_code, &zkc_Script_EqPoint_code, &zkc_Script_eq_make_code, &zkc_Script_eq_kind_code,
+          &zkc_Script_eq_call_id_code});
+    std::map<std::string, int32_t> codes;
+    codes["counter"] = AddScript("bc_counter", "isstaticok|bt ready|push.d 0|pop.v.d static.eq_n|setstatic|ready:|"
+                                               "push.v static.eq_n|push.d 1|add.d.v|pop.v.v static.eq_n|"
+                                               "push.v static.eq_n|ret.v");
+    AddScript("bc_point", ".args 1|push.v arg.argument0|push.d 2|mul.d.v|pop.v.v self.eq_px|push.d 0|conv.d.v|ret.v",
+              SCRIPT_CODE_CONSTRUCTOR);
+    codes["make"] = AddScript("bc_make", ".args 2|push.v arg.argument1|push.v arg.argument0|call.i @@NewZKCObject@@ 2|"
+                                         "pop.v.v local.p|push.v local.p|push.v stack.eq_px|ret.v");
+    codes["kind"] = AddScript("bc_kind", ".args 1|push.d 1|conv.d.v|push.v arg.argument0|call.i @@NewZKCObject@@ 2|"
+                                         "call.i instanceof 1|ret.v");
+    codes["call_id"] = AddScript("bc_call_id", ".args 2|push.v arg.argument1|push.i 0|conv.i.v|push.v arg.argument0|"
+                                               "callv.v 1|ret.v");
+    // Bytecode calling a compiled script by name, and its error crossing back.
+    codes["by_name"] = AddScript("bc_by_name", ".args 1|push.d 5|conv.d.v|push.v arg.argument0|"
+                                               "call.i zkc_Script_eq_make 2|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    for (zk::VariableName* name : {&var::eq_px, &var::eq_n}) {
+        name->m_record.m_slot = Variable_FindSlot(nullptr, name->Name());
+        ASSERT_GE(name->Slot(), 0) << name->Name();
+    }
+    // The loader gave the compiled entries their functions and the others their bytecode.
+    for (const char* name : {"zkc_Script_eq_counter", "zkc_Script_EqPoint", "bc_counter", "bc_point"}) {
+        Script_Class* script = Script_GetByIndex(IdOf(name) - FUNCTION_ID_SCRIPT_BASE);
+        ASSERT_NE(script, nullptr) << name;
+        EXPECT_EQ(script->GetCode() != nullptr, name[0] == 'b') << name;
+    }
+    const double compiledPoint = IdOf("zkc_Script_EqPoint"), bytecodePoint = IdOf("bc_point");
+    const double compiledCounter = IdOf("zkc_Script_eq_counter"), bytecodeCounter = IdOf("bc_counter");
+    struct BoundRow {
+        const char* script;
+        std::vector<RValue> args;
+        Compiled compiled;
+        std::string expected;  // "kind text" (an error's kind alone), both forms, on the first pass
+        std::vector<RValue> bytecodeArgs = {};  // when the bytecode form is given others
+    };
+    const std::vector<BoundRow> rows = {
+        // A static set on the first call only, kept between calls.
+        {"counter", {}, zkc_Script_eq_counter, "real 1"},
+        {"counter", {}, zkc_Script_eq_counter, "real 2"},
+        // new over a compiled and over a bytecode constructor, from either form.
+        {"make", {R(compiledPoint), R(4)}, zkc_Script_eq_make, "real 8"},
+        {"make", {R(bytecodePoint), R(4)}, zkc_Script_eq_make, "real 8"},
+        {"make", {R(bytecodePoint), S("x")}, zkc_Script_eq_make, "error"},
+        {"kind", {R(compiledPoint)}, zkc_Script_eq_kind, "string EqPoint"},
+        {"kind", {R(bytecodePoint)}, zkc_Script_eq_kind, "string bc_point"},
+        // Each form calls the other's counter by its id; each counter has its own static.
+        {"call_id", {R(bytecodeCounter), U()}, zkc_Script_eq_call_id, "real 3", {R(compiledCounter), U()}},
+        {"by_name", {R(bytecodePoint)}, zkc_Script_eq_make, "real 10"},
+        {"by_name", {R(compiledPoint)}, zkc_Script_eq_make, "real 10"},
+        // An error in the compiled script crossing back into the bytecode.
+        {"by_name", {S("nope")}, zkc_Script_eq_make, "error"},
+        {"by_name", {R(bytecodeCounter)}, zkc_Script_eq_make, "error"},
+    };
+    for (int pass = 0; pass < 2; ++pass) {
+        VM_SetDebugLoop(pass == 1);
+        for (const BoundRow& row : rows) {
+            const std::vector<RValue>& given = row.bytecodeArgs.empty() ? row.args : row.bytecodeArgs;
+            std::vector<RValue> compiledArgs(row.args.size()), bytecodeArgs(given.size());
+            for (size_t i = 0; i < row.args.size(); ++i) RValue_Copy(&compiledArgs[i], &row.args[i]);
+            for (size_t i = 0; i < given.size(); ++i) RValue_Copy(&bytecodeArgs[i], &given[i]);
+            // by_name's compiled side is eq_make itself, given the same constructor and 5.
+            if (std::string(row.script) == "by_name") compiledArgs.push_back(R(5));
+            const Outcome compiled = RunCompiled(row.compiled, compiledArgs);
+            for (RValue& a : compiledArgs) RValue_Free(&a);
+            const Outcome bytecode = Run(codes[row.script], nullptr, bytecodeArgs);
+            // The counters go on counting on the second pass.
+            const bool counts = std::string(row.script) == "counter" || std::string(row.script) == "call_id";
+            const std::string expected = pass == 0 || !counts ? row.expected : "";
+            for (const Outcome* out : {&compiled, &bytecode}) {
+                const std::string got = out->kind + (out->kind == "error" ? "" : " " + out->text);
+                if (!expected.empty())
+                    EXPECT_EQ(got, expected) << row.script << (out == &compiled ? " compiled" : " bytecode") << ": "
+                                             << out->text;
+            }
+            EXPECT_EQ(bytecode.kind, compiled.kind) << row.script;
+            EXPECT_EQ(bytecode.text, compiled.text) << row.script;
+        }
+    }
+    VM_SetDebugLoop(false);
+    for (const BoundRow& row : rows) {
+        for (RValue a : row.args) RValue_Free(&a);
+        for (RValue a : row.bytecodeArgs) RValue_Free(&a);
+    }
+    JS_ResetExceptionState();
+}
+
+// Bytecode beside a compiled game is checked at load like any other.
+TEST_F(BoundEquivalence, DamagedBytecodeBesideACompiledGameFailsTheLoad) {
+    Bind({&zkc_Script_eq_counter_code});
+    Add("bad", "b far|push.d 0|ret.d|far:");
+    // The branch now points two words past the end of its code.
+    Pack::Code& bad = m_game.code.back();
+    bad.bytecode[0] = static_cast<uint8_t>(bad.bytecode[0] + 2);
+    EXPECT_FALSE(LoadGame());
+    EXPECT_NE(Error().find("bad"), std::string::npos) << Error();
 }
 
 }  // namespace

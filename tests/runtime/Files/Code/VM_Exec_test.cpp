@@ -540,6 +540,55 @@ TEST_F(Interpreter, ABuiltinsErrorReleasesItsArguments) {
     JS_ResetExceptionState();
 }
 
+// An error ends the code with values still on the value stack under the
+// failing instruction's operands: they are released whether the error leaves
+// the code (from the failing call and the calls around it) or a try in it
+// catches it; what the code pushed before the try stays.
+TEST_F(Interpreter, AnErrorReleasesTheValuesPushedBelowIt) {
+    // argument0 a text, argument1 undefined: "undefined + 1" fails.
+    const std::string fail = "push.v arg.argument1|push.d 1|add.d.v|";
+    const std::string hook = "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const std::string caught = "call.i @@try_unhook@@ 0|popz.v|b after|catch:|popz.v|call.i @@finish_catch@@ 0|popz.v|";
+    Add("failing", ".args 2|push.v arg.argument1|" + fail + "ret.v", true);
+    struct Case {
+        const char* what;
+        int32_t code;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"uncaught, two values below", Add("two", "push.v arg.argument0|push.v arg.argument0|" + fail + "ret.v"), "error"},
+        {"uncaught, a dup below", Add("dup", "push.v arg.argument0|dup.v 0|" + fail + "ret.v"), "error"},
+        {"uncaught, a real and a value below",
+         Add("mixed", "push.v arg.argument0|push.d 2|push.v arg.argument0|conv.v.s|" + fail + "ret.v"), "error"},
+        {"uncaught in a called script",
+         Add("caller", "push.v arg.argument0|push.v arg.argument1|push.v arg.argument0|call.i failing 2|add.v.v|ret.v"),
+         "error"},
+        {"caught", Add("caught", hook + "push.v arg.argument0|push.v arg.argument0|" + fail + "popz.v|popz.v|popz.v|" +
+                                     caught + "after:|push.d 1|conv.d.v|ret.v"),
+         "real"},
+        {"caught, the value before the try kept",
+         Add("kept", "push.v arg.argument0|" + hook + "push.v arg.argument0|" + fail + "popz.v|popz.v|" + caught +
+                         "after:|ret.v"),
+         "string"},
+    };
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue text = S("pushed");
+    RefString* string = text.pRefString;
+    for (const bool debugLoop : {false, true}) {
+        VM_SetDebugLoop(debugLoop);
+        for (const Case& c : cases) {
+            RValue argument;
+            RValue_Copy(&argument, &text);
+            const Outcome out = Run(c.code, nullptr, {argument, U()});
+            EXPECT_EQ(out.kind, c.kind) << c.what << ": " << out.text;
+            EXPECT_EQ(string->m_refCount, 1) << c.what << (debugLoop ? " (debugging loop)" : "");
+        }
+    }
+    VM_SetDebugLoop(false);
+    RValue_Free(&text);
+    JS_ResetExceptionState();
+}
+
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
     // try { throw "boom" } catch (e) { return e + "!" }
     const int32_t caught = Add("caught", R"(
