@@ -2,7 +2,9 @@
 // game run headless through the game harness: the screen runs 5 s first so
 // that saws fall across the whole screen, then each timed step is the
 // title state's update of a 60th of a second (batches, the saws' own
-// updates, their physics against the side walls, the culls).
+// updates, their physics against the side walls, the culls), after the
+// frame's reset of the step's vector and contact pools that the game
+// manager's Begin Step makes (without it the pools grow every step).
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
 #include "content/Game_Assets.h"
@@ -14,11 +16,16 @@
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(mStates)
 ZK_VARIABLE(OnUpdate)
+ZK_VARIABLE(Reset)
+ZK_VARIABLE(CollisionEventPool)
+ZK_VARIABLE(Vec2EventPool)
 ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
 
-// The timed step: the top state's update of 1/60 s.
+// The timed step: the pools' reset, then the top state's update of 1/60 s.
 ZK_SCRIPT(bench_title_step) {
+    fn.callOn(zk::global[var::CollisionEventPool].Get(), var::Reset);
+    fn.callOn(zk::global[var::Vec2EventPool].Get(), var::Reset);
     const zk::Value states = zk::On(zk::global[var::gameStateManager].Get())[var::mStates];
     const zk::Value top = fn.call(fun::ds_list_find_value, states, fn.call(fun::ds_list_size, states) - 1.0);
     fn.callOn(top, var::OnUpdate, 1.0 / 60.0);
