@@ -2,11 +2,14 @@
 // game run headless through the game harness: the screen runs 5 s first so
 // that saws fall across the whole screen, then each timed step is the
 // title state's update of a 60th of a second (batches, the saws' own
-// updates, their physics against the side walls, the culls), after the
-// frame's reset of the step's vector and contact pools that the game
-// manager's Begin Step makes (without it the pools grow every step).
+// updates, their physics against the side walls, the culls), framed as a
+// frame frames it: first the reset of the step's vector and contact pools
+// that the game manager's Begin Step makes, last the phase end's update of
+// the active lists (without them the pools grow every step, and the pending
+// activation list that every `with` reads grows to the whole pool).
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
+#include "Run/Run_Step.h"
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
@@ -41,6 +44,7 @@ void BM_TitleStep(benchmark::State& state) {
         zk::Value result = zk::Value::Undefined();
         try {
             zkc_Script_bench_title_step(nullptr, nullptr, result, 0, nullptr);
+            UpdateActiveLists();
         } catch (const QBZKCException& e) {
             return state.SkipWithError(e.Message());
         }
