@@ -30,6 +30,15 @@ ZK_DECLARE_SCRIPT(camera_recoil);
 ZK_DECLARE_SCRIPT(HypeMeter);
 
 namespace entities {
+// A hitbox's edges as its edge methods give them (left, top, right, bottom).
+struct BoxEdges {
+    zk::Value left, top, right, bottom;
+};
+// Reads the edges without calling the methods while the box's four edge
+// members are the `Hitbox` methods themselves and its owner's position, the
+// offset and the size are plain numbers; false otherwise (the caller then
+// calls the members).
+bool ReadHitboxEdges(const zk::Value& box, BoxEdges* edges);
 // The player's passed-over check (a step of its Update), run on the player.
 void CheckPassedOver(zk::Call& fn);
 // Steps of the saws' Update, run on a saw: the spin and the facing by the

@@ -7,6 +7,9 @@
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 
+#include <cmath>
+#include <utility>
+
 ZK_VARIABLE(_obj)
 ZK_VARIABLE(dim)
 ZK_VARIABLE(mVel)
@@ -48,6 +51,34 @@ void FillPair(zk::Call& fn, const zk::Value& a, const zk::Value& b, const zk::Va
     fn.callOn(zk::On(event)[var::thisVel].Get(), var::SetVec, VelOf(a));
     zk::On(event)[var::otherHitbox] = b;
     fn.callOn(zk::On(event)[var::otherVel].Get(), var::SetVec, VelOf(b));
+}
+bool Number(const zk::Value& v) { return v.Kind() == KIND_NUMBER; }
+
+// ray_aabb2 on numbers: the origin, the direction, its length and the two
+// corners as values; the same operations and tests as the script, and the
+// same writes to the record. max and min take the later argument only when
+// it is strictly beyond, as the built-ins do.
+bool RayBox(zk::Call& fn, const zk::Value& ox, const zk::Value& oy, const zk::Value& dx, const zk::Value& dy,
+            const zk::Value& len, const zk::Value& minX, const zk::Value& minY, const zk::Value& maxX,
+            const zk::Value& maxY, const zk::Value& event) {
+    const zk::Value rdX = dx * len, rdY = dy * len;
+    zk::Value nearX = (minX - ox) / rdX, nearY = (minY - oy) / rdY;
+    zk::Value farX = (maxX - ox) / rdX, farY = (maxY - oy) / rdY;
+    if (std::isnan(nearX.Real()) || std::isnan(nearY.Real())) return false;
+    if (std::isnan(farX.Real()) || std::isnan(farY.Real())) return false;
+    if (nearX > farX) std::swap(nearX, farX);
+    if (nearY > farY) std::swap(nearY, farY);
+    if (nearX > farY || nearY > farX) return false;
+    const zk::Value& tNear = nearY.Real() > nearX.Real() ? nearY : nearX;
+    const zk::Value& tFar = farY.Real() < farX.Real() ? farY : farX;
+    if (tFar < 0.0) return false;
+    zk::On(event)[var::contactTime] = tNear;
+    if (nearX > nearY) {
+        fn.callOn(zk::On(event)[var::contactNormal].Get(), var::Set, rdX < 0.0 ? 1.0 : -1.0, 0.0);
+    } else if (nearX < nearY) {
+        fn.callOn(zk::On(event)[var::contactNormal].Get(), var::Set, 0.0, rdY < 0.0 ? 1.0 : -1.0);
+    }
+    return true;
 }
 }  // namespace
 
@@ -177,17 +208,35 @@ ZK_SCRIPT(ray_aabb) {
 //     if (hit) (the pair and its velocities);
 //     return hit && event.contactTime >= 0 && event.contactTime <= 1;
 // }
+// Every physics entity runs it against each target every step, so with
+// plain hitboxes and numbers the ray test runs here on the values
+// themselves: the same operations in the same order give the same bits and
+// the same writes to the record, without the nine pooled vectors.
 ZK_SCRIPT(swept_aabb) {
     const zk::Value& a = fn.arg(0);
     const zk::Value& aVel = fn.arg(1);
     const zk::Value& b = fn.arg(2);
     const zk::Value& bVel = fn.arg(3);
+    const zk::Value& dt = fn.arg(4);
     const zk::Value& event = fn.arg(5);
     fn.line(2);
-    if (X(aVel) - X(bVel) == 0.0 && Y(aVel) - Y(bVel) == 0.0) return fn.ret(zk::Value::Bool(false));
+    const zk::Value ax = X(aVel), ay = Y(aVel), bx = X(bVel), by = Y(bVel);
+    if (ax - bx == 0.0 && ay - by == 0.0) return fn.ret(zk::Value::Bool(false));
     fn.line(3);
     zk::Value dims = zk::On(a)[var::dim];
     const zk::Value w = X(dims), h = Y(dims);
+    entities::BoxEdges ea, eb;
+    if (Number(ax) && Number(ay) && Number(bx) && Number(by) && Number(w) && Number(h) && Number(dt) &&
+        entities::ReadHitboxEdges(a, &ea) && entities::ReadHitboxEdges(b, &eb)) {
+        fn.line(8);
+        const bool hit = RayBox(fn, ea.left + w / 2.0, ea.top + h / 2.0, ax - bx, ay - by, dt, eb.left - w / 2.0,
+                                eb.top - h / 2.0, eb.right + w / 2.0, eb.bottom + h / 2.0, event);
+        fn.line(9);
+        if (hit) FillPair(fn, a, b, event);
+        fn.line(10);
+        const zk::Value t = zk::On(event)[var::contactTime];
+        return fn.ret(zk::Value::Bool(hit && t >= 0.0 && t <= 1.0));
+    }
     fn.line(4);
     zk::Value origin = fn.call(zkc_Script_get_vec2, Edge(fn, a, var::GetLeft) + w / 2.0, Edge(fn, a, var::GetTop) + h / 2.0);
     fn.line(5);
@@ -199,7 +248,7 @@ ZK_SCRIPT(swept_aabb) {
     zk::Value maxCorner =
         fn.call(zkc_Script_get_vec2, Edge(fn, b, var::GetRight) + w / 2.0, Edge(fn, b, var::GetBottom) + h / 2.0);
     fn.line(8);
-    const bool hit = static_cast<bool>(fn.call(zkc_Script_ray_aabb2, origin, relative, fn.arg(4), minCorner, maxCorner, event));
+    const bool hit = static_cast<bool>(fn.call(zkc_Script_ray_aabb2, origin, relative, dt, minCorner, maxCorner, event));
     fn.line(9);
     if (hit) FillPair(fn, a, b, event);
     fn.line(10);

@@ -69,6 +69,37 @@ ZK_METHOD(Hitbox, GetBottom) {
     fn.ret(top + zk::On(fn.self[var::dim].Get())[var::y].Get());
 }
 
+namespace {
+// Whether the member is the unbound method over the compiled function.
+bool IsMethodOver(const zk::Value& box, const zk::VariableName& name, CompiledScriptFunction function) {
+    const zk::Value member = zk::On(box)[name];
+    if (member.Kind() != KIND_OBJECT || !member.pObj || member.pObj->m_objectKind != OBJECT_KIND_METHOD) return false;
+    const auto* method = static_cast<const CMethodObject*>(member.pObj);
+    return method->m_compiled == function && KindOf(method->m_boundSelf) != KIND_OBJECT;
+}
+bool Plain(const zk::Value& v) { return v.Kind() == KIND_NUMBER; }
+}  // namespace
+
+bool entities::ReadHitboxEdges(const zk::Value& box, BoxEdges* edges) {
+    if (box.Kind() != KIND_OBJECT || !box.pObj) return false;
+    if (!IsMethodOver(box, var::GetLeft, zkc_Method_Hitbox_GetLeft) ||
+        !IsMethodOver(box, var::GetTop, zkc_Method_Hitbox_GetTop) ||
+        !IsMethodOver(box, var::GetRight, zkc_Method_Hitbox_GetRight) ||
+        !IsMethodOver(box, var::GetBottom, zkc_Method_Hitbox_GetBottom))
+        return false;
+    const zk::Value owner = zk::On(box)[var::_obj], pos = zk::On(box)[var::_pos], dim = zk::On(box)[var::dim];
+    const zk::Value ox = zk::On(owner)[var::x], oy = zk::On(owner)[var::y];
+    const zk::Value px = zk::On(pos)[var::x], py = zk::On(pos)[var::y];
+    const zk::Value dx = zk::On(dim)[var::x], dy = zk::On(dim)[var::y];
+    if (!Plain(ox) || !Plain(oy) || !Plain(px) || !Plain(py) || !Plain(dx) || !Plain(dy)) return false;
+    // The methods' own sums, in their order.
+    edges->left = ox + px;
+    edges->top = oy + py;
+    edges->right = edges->left + dx;
+    edges->bottom = edges->top + dy;
+    return true;
+}
+
 // function Hitbox(obj) constructor {
 //     static ... (the five methods above)
 //     _obj = obj; _pos = new Vec2(0, 0); dim = new Vec2(0, 0);

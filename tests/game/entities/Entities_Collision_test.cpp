@@ -3,6 +3,9 @@
 #include "game/entities/EntitiesTestSupport.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 namespace {
 
@@ -142,6 +145,54 @@ TEST_F(HarnessEntitiesCollision, SweptTestsReportTheContactTimeWithinTheStepOnly
                                           New(zkc_Script_Vec2_code, {Value(12.0), Value(12.0)}), event})));
     EXPECT_LT(game.Member(event, "contactTime").Real(), 0);
     EXPECT_TRUE(static_cast<bool>(Script(zkc_Script_discrete_aabb, {inner, outer, event})));
+}
+
+// Plain hitboxes take a direct way through the swept test; a box whose edge
+// method is bound to it (the same edges) takes the scripted way. Both must
+// give the same answer and the same record bit for bit, on a grid of
+// touching, grazing, corner, slab-edge, paused and same-speed cases.
+TEST_F(HarnessEntitiesCollision, TheDirectSweptTestEqualsTheScriptedOneBitForBit) {
+    auto bound = [&](const Value& box) {
+        Value edge = game.Member(box, "GetLeft");
+        Set(game, box, "GetLeft", game.Call("method", {box, edge}));
+        return box;
+    };
+    auto bits = [](double d) {
+        uint64_t u;
+        std::memcpy(&u, &d, sizeof u);
+        return u;
+    };
+    const double columns[] = {-10, 5, 10, 12.5}, rows[] = {0, 10, 12.5};
+    const double speeds[][2] = {{0, 0}, {100, 0}, {0, -60}, {30, 30}, {-45, 15.5}, {1e-12, 0}};
+    const double steps[] = {0, 1.0 / 60, 1};
+    int cases = 0, hits = 0;
+    for (double bx : columns)
+        for (double by : rows)
+            for (const auto& v : speeds)
+                for (double dt : steps) {
+                    const std::string what = std::to_string(bx) + "," + std::to_string(by) + " v " +
+                                             std::to_string(v[0]) + "," + std::to_string(v[1]) + " dt " + std::to_string(dt);
+                    Value results[2], events[2];
+                    for (int scripted = 0; scripted < 2; ++scripted) {
+                        Value a = Box(0, 0, 10, 10, v[0], v[1]), b = Box(bx, by, 10, 5);
+                        if (scripted) bound(b);
+                        events[scripted] = New(zkc_Script_CollisionEvent_code);
+                        SetVec(game, events[scripted], "contactNormal", 0.25, 0.5);
+                        Set(game, events[scripted], "contactTime", Value(7.0));
+                        results[scripted] =
+                            Script(zkc_Script_swept_aabb, {a, Vel(a), b, Vel(b), Value(dt), events[scripted]});
+                    }
+                    ASSERT_EQ(static_cast<bool>(results[0]), static_cast<bool>(results[1])) << what;
+                    EXPECT_EQ(bits(game.Member(events[0], "contactTime").Real()),
+                              bits(game.Member(events[1], "contactTime").Real())) << what;
+                    EXPECT_EQ(bits(VX(game, events[0], "contactNormal")), bits(VX(game, events[1], "contactNormal"))) << what;
+                    EXPECT_EQ(bits(VY(game, events[0], "contactNormal")), bits(VY(game, events[1], "contactNormal"))) << what;
+                    EXPECT_EQ(game.Member(events[0], "thisHitbox").Kind(), game.Member(events[1], "thisHitbox").Kind()) << what;
+                    ++cases;
+                    hits += static_cast<bool>(results[0]);
+                }
+    EXPECT_GT(hits, cases / 20);  // the grid reaches both answers
+    EXPECT_LT(hits, cases / 2);
 }
 
 TEST_F(HarnessEntitiesCollision, ACornerHitKeepsTheNormalTheRecordHeld) {
