@@ -5,6 +5,7 @@
 #include "game/input/InputTestSupport.h"
 
 #include "IO/IO_Touch.h"
+#include "framework/Framework.h"
 
 #include <string>
 
