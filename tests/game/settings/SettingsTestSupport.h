@@ -7,6 +7,7 @@
 #include "IO/IO_Touch.h"
 #include "framework/Framework.h"
 
+#include <memory>
 #include <string>
 
 namespace settingstest {
@@ -21,14 +22,18 @@ constexpr double kScale = 3;  // window pixels per view unit
 
 struct Game {
     testsupport::TempDir dir{"zentrik_settings"};
-    GameHarness game;
+    std::unique_ptr<GameHarness> owned;
+    GameHarness& game;
     // target: "desktop" for the desktop build's answers, else "".
     explicit Game(const char* target = "")
-        : game({{"ZENTRIK_START_STATE", "MenuState"},
-                {"ZENTRIK_SAVE_DIR", dir.c_str()},
-                {"ZENTRIK_BUS_LOG", "1"},
-                {"ZENTRIK_TARGET", target}},
-               "-noaudio") {}
+        : owned(new GameHarness({{"ZENTRIK_START_STATE", "MenuState"},
+                                 {"ZENTRIK_SAVE_DIR", dir.c_str()},
+                                 {"ZENTRIK_BUS_LOG", "1"},
+                                 {"ZENTRIK_TARGET", target}},
+                                "-noaudio")),
+          game(*owned) {}
+    // A game started elsewhere (its own settings).
+    explicit Game(GameHarness& started) : game(started) {}
     bool Start() {
         if (!game.Started()) return false;
         game.Frames(3);

@@ -103,4 +103,46 @@ TEST(HarnessSettingsMenu, DesktopMenuHasFiveEntriesAndLeavesOncePerStep) {
     EXPECT_EQ(s.Stack(), "MenuState");
 }
 
+// The mode entry turns the picture, covers it for five updates and reopens
+// the settings on "mode", navigation held back for a step; a new run in the
+// same save area starts turned.
+TEST(HarnessSettingsMenu, TheModeEntryTurnsThePictureAndTheNextRunStartsTurned) {
+    testsupport::TempDir saves("zentrik_settings_mode");
+    auto viewWide = [](Game& s) {
+        const Value camera = s.game.Call("view_get_camera", {Value(0.0)});
+        return s.game.Call("camera_get_view_width", {camera}).Real() > s.game.Call("camera_get_view_height", {camera}).Real();
+    };
+    {
+        GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}, {"ZENTRIK_SAVE_DIR", saves.c_str()}}, "-noaudio");
+        Game s(game);
+        ASSERT_TRUE(s.Start()) << game.Error();
+        EXPECT_FALSE(viewWide(s));
+        const Value menu = s.OpenSettings();
+        s.Choose(menu, 3);
+        EXPECT_EQ(s.Stack(), "MenuState,SettingsState,BlackScreenState");
+        EXPECT_EQ(s.Save("display").Real(), 1);
+        const Value fresh = s.State(1);
+        EXPECT_NE(fresh.pObj, menu.pObj);
+        EXPECT_EQ(s.game.Member(s.Options(fresh), "mIndex").Real(), 3);
+        EXPECT_EQ(s.Label(fresh, 3), "MODE: TABLET");
+        for (int i = 0; i < 4; ++i) s.Step();
+        EXPECT_EQ(s.TopName(), "BlackScreenState") << "four updates";
+        s.Step();
+        EXPECT_EQ(s.TopName(), "SettingsState") << "the fifth";
+        EXPECT_TRUE(viewWide(s)) << "the picture turned";
+        // Its first step reads no navigation (it only finds the buttons up);
+        // "down" counts from the next.
+        EXPECT_TRUE(static_cast<bool>(s.game.Member(fresh, "mIgnoreInput")));
+        s.Step({kDown});
+        EXPECT_EQ(s.game.Member(s.Options(fresh), "mIndex").Real(), 3);
+        s.Step({kDown});
+        EXPECT_EQ(s.game.Member(s.Options(fresh), "mIndex").Real(), 4);
+        s.Step({kBackspace});
+    }
+    GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}, {"ZENTRIK_SAVE_DIR", saves.c_str()}}, "-noaudio");
+    Game s(game);
+    ASSERT_TRUE(s.Start()) << game.Error();
+    EXPECT_TRUE(viewWide(s));
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ double Number(const std::string& json, const std::string& field) {
     return std::regex_search(json, m, number) ? std::stod(m[1]) : NAN;
 }
 
-TEST(SettingsRoundTrip, SettingsChangedInOneRunAreKeptForTheNext) {
+TEST(HarnessSettingsRoundTrip, SettingsChangedInOneRunAreKeptForTheNext) {
     testsupport::TempDir root("zentrik_settings_trip");
     const std::string one = root.String() + "/one", two = root.String() + "/two";
     std::filesystem::create_directories(one);
@@ -152,6 +152,52 @@ TEST(SettingsRoundTrip, SettingsChangedInOneRunAreKeptForTheNext) {
     ASSERT_GT(preview, 0);
     const double ratio = Peak(wav, preview - 4, preview + 30) / Peak(sfx::PageTurn());
     EXPECT_NEAR(ratio, 0.5 * std::cos(M_PI / 4), 0.03) << "peak ratio to the sound's own";
+
+    // The second run, in the same save area: the menu in the language and on
+    // the tile chosen, the music group silent, each page at the saved values.
+    {
+        const std::string device = "file:" + two + "/out.wav";
+        const std::string saves = root.String() + "/save";
+        GameHarness game({{"ZENTRIK_START_STATE", "MenuState"},
+                          {"ZENTRIK_SAVE_DIR", saves.c_str()},
+                          {"ZENTRIK_AUDIO_DEVICE", device.c_str()}});
+        ASSERT_TRUE(game.Started()) << game.Error();
+        Game s{game};
+        for (int i = 0; i < 400 && s.TopName() != "MenuState"; ++i) game.Frames(1);
+        game.Frames(30);
+        ASSERT_EQ(s.TopName(), "MenuState");
+        const Value menu = s.Top();
+        EXPECT_EQ(s.game.Member(s.game.Global("textManager"), "mLocale").Real(), 1);
+        EXPECT_EQ(Text(s.game.Member(s.game.Call("ds_list_find_value",
+                                                 {s.game.Member(s.game.Member(menu, "mUIContainer"), "elements"),
+                                                  Value(0.0)}),
+                                     "mText")),
+                  "JOGAR");
+        const Value tiles = s.game.Member(s.game.Call("array_get", {s.game.Global("backgrounds"), Value(0.0)}),
+                                          "checkeredSprites");
+        EXPECT_EQ(s.game.Global("backgroundTile").Real(), zk::At(tiles, 1).Real()) << "LIME";
+        EXPECT_EQ(s.game.Call("audio_group_get_gain", {Value(1.0)}).Real(), 0);
+        // The pages open at the saved values.
+        auto progress = [&](const Value& page, const char* slider) {
+            return s.game.Member(s.game.Member(page, slider), "mProgress").Real();
+        };
+        const Value settings = s.OpenSettings();
+        s.Choose(settings, 0);
+        EXPECT_EQ(progress(s.Top(), "mMusicVolSlider"), 0);
+        EXPECT_NEAR(progress(s.Top(), "mSfxVolSlider"), 0.5, 0.02);
+        s.Step({kBackspace});
+        s.Choose(settings, 1);
+        const Value gameplay = s.Top();
+        EXPECT_EQ(s.Label(gameplay, 2), "AVISO DE TEMPO: OFF");
+        s.Choose(gameplay, 0);
+        EXPECT_NEAR(progress(s.Top(), "mCamShakeSlider"), 0.25, 0.02);
+        s.Step({kBackspace});
+        s.Choose(gameplay, 1);
+        const Value score = s.Top();
+        EXPECT_EQ(s.Label(score, 0), "VISIBILIDADE: OFF");
+        s.Choose(score, 1);
+        EXPECT_EQ(progress(s.Top(), "mPosXSlider"), 1);
+    }
 }
 
 }  // namespace
