@@ -218,4 +218,36 @@ TEST(HarnessSettingsPages, DesktopMetersSweepAtTheUnscaledClockAndMapOntoTheirRa
     }
 }
 
+TEST(HarnessSettingsPages, TheScoreDisplayPageHidesAndResetsTheDisplayAndLeavesTheSavingToTheGameplayPage) {
+    Game s;
+    ASSERT_TRUE(s.Start()) << s.game.Error();
+    const Value gameplay = OpenPage(s, 1);
+    s.Choose(gameplay, 1);
+    const Value page = s.Top();
+    ASSERT_EQ(s.TopName(), "ScoreDisplayState");
+    EXPECT_EQ(s.Labels(page), "VISIBILITY: ON|POSITION & SIZE|RESET|BACK");
+    // Hidden, and shown in the label of the same step.
+    s.Choose(page, 0);
+    EXPECT_FALSE(static_cast<bool>(s.Save("scoreDisplay")));
+    EXPECT_EQ(s.Label(page, 0), "VISIBILITY: OFF");
+    // The reset restores a new record's place and size, and shows it.
+    s.SetSave("scoreDisplayOffsetX", Value(12.0));
+    s.SetSave("scoreDisplayOffsetY", Value(-30.0));
+    s.SetSave("scoreDisplaySize", Value(1.4));
+    s.Choose(page, 2);
+    EXPECT_EQ(s.Save("scoreDisplayOffsetX").Real(), 0);
+    EXPECT_EQ(s.Save("scoreDisplayOffsetY").Real(), 0);
+    EXPECT_EQ(s.Save("scoreDisplaySize").Real(), 1);
+    EXPECT_TRUE(static_cast<bool>(s.Save("scoreDisplay")));
+    // Leaving it writes nothing; leaving the gameplay page below writes it all.
+    s.Choose(page, 0);
+    const std::string file = s.dir.String() + "/save.dat";
+    const std::string before = inputtest::FileText(file);
+    s.Choose(page, 3);
+    EXPECT_EQ(s.TopName(), "GamePlaySettingsState");
+    EXPECT_EQ(inputtest::FileText(file), before);
+    s.Step({kBackspace});
+    EXPECT_NE(inputtest::FileText(file).find("\"scoreDisplay\":false"), std::string::npos);
+}
+
 }  // namespace
