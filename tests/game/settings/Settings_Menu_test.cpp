@@ -5,6 +5,8 @@
 // five entries under the desktop build.
 #include "game/settings/SettingsTestSupport.h"
 
+#include "content/Game_Assets.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -143,6 +145,25 @@ TEST(HarnessSettingsMenu, TheModeEntryTurnsThePictureAndTheNextRunStartsTurned) 
     Game s(game);
     ASSERT_TRUE(s.Start()) << game.Error();
     EXPECT_TRUE(viewWide(s));
+}
+
+// With a game controller attached the mode entry names and flips the
+// controller's own screen mode, leaving the player's layout alone.
+TEST(HarnessSettingsMenu, WithAControllerTheModeEntryFlipsTheControllersScreenMode) {
+    Game s;
+    ASSERT_TRUE(s.Start()) << s.game.Error();
+    inputtest::Pad pad("MFi");
+    for (int i = 0; i < 70 && !static_cast<bool>(s.game.Member(s.game.Find(obj::o_ScreenResizer.index), "mTateMode")); ++i)
+        s.Step();
+    for (int i = 0; i < 8 && s.TopName() != "MenuState"; ++i) s.Step();  // the black cover
+    ASSERT_EQ(s.TopName(), "MenuState");
+    const Value menu = s.OpenSettings();
+    EXPECT_EQ(s.Label(menu, 3), "MODE: LANDSCAPE");
+    s.Choose(menu, 3);
+    EXPECT_EQ(s.Save("backboneControllerScreenDisplay").Real(), 0);
+    EXPECT_EQ(s.Save("display").Real(), 0);
+    EXPECT_EQ(s.Label(s.State(1), 3), "MODE: PORTRAIT");
+    EXPECT_FALSE(static_cast<bool>(s.game.Member(s.game.Find(obj::o_ScreenResizer.index), "mTateMode")));
 }
 
 }  // namespace
