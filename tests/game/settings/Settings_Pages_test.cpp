@@ -1,7 +1,8 @@
 // The settings pages in the running game: the gameplay list by what is
 // unlocked, a switch's label a step after it flips, the tutorial option
 // leaving only the tutorial, the touch volume page's write rules, the
-// camera preview's bounds, and under the desktop build the meters' sweep
+// camera preview's bounds, the score display page's switch and reset, and
+// under the desktop build the meters' sweep (and their stillness at an end)
 // and the score display's ranges.
 #include "game/settings/SettingsTestSupport.h"
 
@@ -198,6 +199,22 @@ TEST(HarnessSettingsPages, DesktopMetersSweepAtTheUnscaledClockAndMapOntoTheirRa
         for (int32_t i = 0; i < 6 && s.Depth() > 1; ++i) s.Step({kEscape});
         s.Step();
     }
+    // A meter at its end held further, or held both ways: nothing written.
+    s.SetSave("playMusic", Value(1.0));
+    s.Choose(s.OpenSettings(), 0);
+    ASSERT_EQ(s.TopName(), "DesktopAudioVolumeState");
+    s.Step();
+    const size_t mark = s.Mark();
+    for (auto keys : {std::initializer_list<double>{kRight}, std::initializer_list<double>{kLeft, kRight}}) {
+        for (double key : keys) s.game.Call("keyboard_key_press", {Value(key)});
+        s.game.Frames(5);
+        for (double key : keys) s.game.Call("keyboard_key_release", {Value(key)});
+        s.game.Frames(1);
+    }
+    EXPECT_EQ(inputtest::Count(s.Since(mark), " event 56 "), 0u);
+    EXPECT_EQ(s.Save("playMusic").Real(), 1);
+    for (int32_t i = 0; i < 4 && s.Depth() > 1; ++i) s.Step({kEscape});
+    s.Step();
     // Progress 0.5 on each score display meter: 0, 5 and 0.85; the ends exact.
     const Value page = [&] {
         Value screen = s.OpenSettings();
