@@ -1,6 +1,6 @@
 // What the input tests share: a started game with its input manager, method
 // calls by name, the logical buttons' answers as one line of text, and
-// playback files written by zentrik-input.
+// playback files written by zentrik-input, and a virtual game controller.
 #pragma once
 #include "game/support/GameHarness.h"
 
@@ -10,6 +10,7 @@
 #include "Code/VM_ExecCall.h"
 #include "Code/ZK_Kit.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -135,5 +136,35 @@ inline std::string Playback(const testsupport::TempDir& dir, const std::string& 
     EXPECT_EQ(std::system(command.c_str()), 0) << script;
     return file;
 }
+
+// A virtual controller with SDL's controller layout, attached until
+// destroyed or detached.
+class Pad {
+public:
+    explicit Pad(const char* name) {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        desc.name = name;
+        const int device = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(device, 0) << SDL_GetError();
+        m_stick = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
+    }
+    ~Pad() { Detach(); }
+    void Button(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(m_stick, button, down); }
+    void Detach() {
+        if (!m_stick) return;
+        const SDL_JoystickID id = SDL_JoystickInstanceID(m_stick);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        SDL_JoystickClose(m_stick);
+        m_stick = nullptr;
+    }
+
+private:
+    SDL_Joystick* m_stick = nullptr;
+};
 
 }  // namespace inputtest

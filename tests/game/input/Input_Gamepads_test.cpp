@@ -11,8 +11,6 @@
 #include "IO/IO_Touch.h"
 #include "Platform_Input.h"
 
-#include <SDL.h>
-
 #include <regex>
 
 ZK_VARIABLE(OnEvent)
@@ -28,36 +26,6 @@ ZK_CONSTRUCTOR(TestInputFixtureState) {
 namespace {
 
 using namespace inputtest;
-
-// A virtual controller with SDL's controller layout, attached until
-// destroyed or detached.
-class Pad {
-public:
-    explicit Pad(const char* name) {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-        desc.name = name;
-        const int device = SDL_JoystickAttachVirtualEx(&desc);
-        EXPECT_GE(device, 0) << SDL_GetError();
-        m_stick = device >= 0 ? SDL_JoystickOpen(device) : nullptr;
-    }
-    ~Pad() { Detach(); }
-    void Button(SDL_GameControllerButton button, bool down) { SDL_JoystickSetVirtualButton(m_stick, button, down); }
-    void Detach() {
-        if (!m_stick) return;
-        const SDL_JoystickID id = SDL_JoystickInstanceID(m_stick);
-        for (int i = 0; i < SDL_NumJoysticks(); ++i)
-            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
-        SDL_JoystickClose(m_stick);
-        m_stick = nullptr;
-    }
-
-private:
-    SDL_Joystick* m_stick = nullptr;
-};
 
 // The bus messages of the log, "event parameter" each, from the given
 // log position on.

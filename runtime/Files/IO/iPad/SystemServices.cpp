@@ -331,7 +331,7 @@ void OpenURLText(const char* url) {
         if (!SDLServices_OpenURL(url)) LogConsole.Output("Unable to open URL %s\n", url);
         return;
     }
-    LogConsole.Output("url_open: %s\n", url);
+    LogConsole.Output("Opening URL (no window, nothing started): %s\n", url);
 }
 
 void ShowStoreRatingPrompt(const char*, const char*, const char*, const char*) {

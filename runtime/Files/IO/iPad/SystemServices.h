@@ -49,7 +49,8 @@ void SystemServices_ResetLocale();
 bool Net_IsInternetAvailable();
 
 // Opens the URL with the desktop's opener when there is a window (no shell is
-// involved); headless nothing starts and the line "url_open: <url>" is logged.
+// involved); headless nothing starts and the line
+// "Opening URL (no window, nothing started): <url>" is logged.
 void OpenURLText(const char* url);
 // Does nothing on a system version of 10.3 or more, which this one is.
 void ShowStoreRatingPrompt(const char* text, const char* yes, const char* no, const char* url);

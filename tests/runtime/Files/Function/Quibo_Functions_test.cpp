@@ -185,7 +185,8 @@ TEST_F(PlatformBuiltins, UrlsAnalyticsAndNetworkChecksRaiseTheirErrors) {
 }
 
 // The desktop is handed only http, https and mailto addresses and files lying
-// in the save area or the bundle; headless each is logged as "url_open: <url>".
+// in the save area or the bundle; headless each is logged as
+// "Opening URL (no window, nothing started): <url>".
 TEST_F(PlatformBuiltins, UrlOpenHandsTheDesktopOnlyWebAndMailAddressesAndTheGamesOwnFiles) {
     Put(root / "outside.html", "<p>");
     std::filesystem::create_symlink(root / "outside.html", save / "saved-link.html");
@@ -198,10 +199,10 @@ TEST_F(PlatformBuiltins, UrlOpenHandsTheDesktopOnlyWebAndMailAddressesAndTheGame
     struct Row {
         std::string url, result, logged;
     } rows[] = {
-        {"http://example.org/a?b=c", "0", "url_open: http://example.org/a?b=c"},
-        {"HTTPS://example.org/", "0", "url_open: HTTPS://example.org/"},
-        {"mailto:someone@example.org", "0", "url_open: mailto:someone@example.org"},
-        {"manual.html", "0", "url_open: file:/" + (games / "manual.html").string()},  // an included file
+        {"http://example.org/a?b=c", "0", "Opening URL (no window, nothing started): http://example.org/a?b=c"},
+        {"HTTPS://example.org/", "0", "Opening URL (no window, nothing started): HTTPS://example.org/"},
+        {"mailto:someone@example.org", "0", "Opening URL (no window, nothing started): mailto:someone@example.org"},
+        {"manual.html", "0", "Opening URL (no window, nothing started): file:/" + (games / "manual.html").string()},  // an included file
         {"ftp://example.org/", unsupported, ""},
         {"smb://host/share", unsupported, ""},
         {"data:text/html,<script>x</script>", unsupported, ""},
@@ -217,7 +218,7 @@ TEST_F(PlatformBuiltins, UrlOpenHandsTheDesktopOnlyWebAndMailAddressesAndTheGame
         g_Log.clear();
         EXPECT_EQ(Run("url_open", {row.url.c_str()}), row.result);
         if (!row.logged.empty()) EXPECT_TRUE(Logged(row.logged + "\n"));
-        else EXPECT_FALSE(Logged("url_open:"));
+        else EXPECT_FALSE(Logged("Opening URL"));
     }
 }
 
