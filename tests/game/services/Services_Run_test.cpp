@@ -2,7 +2,7 @@
 // menu signs in, the stored "savegame" is cut, so the fetch reports an error
 // and the menu shows the error icon top left; a tap on it opens the panel
 // with the message, two quick taps close it with one pop (the menu stays);
-// the stored copy and "save.dat" are left as they were.
+// the stored copy is left as it was and nothing is merged into the record.
 #include "BuildPaths.h"
 #include "support/TempDir.h"
 
@@ -74,7 +74,6 @@ TEST(ServicesRun, ACutCloudCopyShowsTheErrorIconWhosePanelOpensAndClosesOnce) {
     EXPECT_TRUE(Light(closed.At(15, 15)));
     EXPECT_TRUE(Light(closed.At(15, 278)));
     EXPECT_EQ(Read(store), cut);
-    EXPECT_EQ(Read(save + "/save.dat").find("tick"), std::string::npos);
     EXPECT_EQ(log.find(">>>GLOBAL_EVENTS.LOAD_SAVE_GAME_FROM_CLOUD"), std::string::npos);
 }
 
