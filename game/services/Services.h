@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+ZK_FUNCTION(extension_stubfunc_real)
+
 // Leaderboard and achievement services.
 ZK_DECLARE_SCRIPT(ILeaderboardManager);
 ZK_DECLARE_SCRIPT(IOSLeaderboard);
@@ -32,10 +34,12 @@ inline bool IsText(const zk::Value& value, const char* text) {
            std::strcmp(value.pRefString->m_text, text) == 0;
 }
 
-// The Play services and Steam functions: on this platform each is the stub
-// built-in (0 or the empty text, no answer), so a request made through these
-// only names what it would ask.
-zk::Value PlayServicesCall(zk::Call& fn, const char* request);
-zk::Value SteamCall(zk::Call& fn, const char* request);
+// A Play services or Steam request with its arguments. This platform has
+// neither service: each of their functions is the stub built-in, which
+// answers 0 whatever it is given and never answers later.
+template <class... A>
+zk::Value PlatformStubCall(zk::Call& fn, const char* /*request*/, const A&... args) {
+    return fn.call(fun::extension_stubfunc_real, args...);
+}
 
 }  // namespace services

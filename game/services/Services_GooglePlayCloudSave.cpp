@@ -60,7 +60,11 @@ void MergeIntoCopy(zk::Call& fn, const Value& record) {
         fn.self[var::mCloudData] = DeepCopy(fn, record);
     }
 }
-Value CopyText(zk::Call& fn) { return fn.call(fun::json_stringify, fn.self[var::mCloudData].Get()); }
+// The copy committed to the snapshot "savegame" (new, or closing the open one).
+void Commit(zk::Call& fn, const char* request) {
+    services::PlatformStubCall(fn, request, ZK_STR("savegame"), ZK_STR("save game"),
+                               fn.call(fun::json_stringify, fn.self[var::mCloudData].Get()), fn.self[var::mThumbnailPath].Get());
+}
 
 void OnLoad(zk::Call& fn, const Value& map) {
     Log(fn, ZK_STR("===GooglePlayServices_SavedGames_Load==="));
@@ -75,7 +79,7 @@ void OnLoad(zk::Call& fn, const Value& map) {
         const Value entry = zk::At(snapshots, i);
         if (fn.call(fun::is_struct, entry) && fn.call(fun::variable_struct_exists, entry, ZK_STR("uniqueName")) &&
             services::IsText(zk::On(entry)[var::uniqueName].Get(), "savegame")) {
-            services::PlayServicesCall(fn, "GooglePlayServices_SavedGames_Open");
+            services::PlatformStubCall(fn, "GooglePlayServices_SavedGames_Open", ZK_STR("savegame"));
             return;
         }
     }
@@ -85,7 +89,7 @@ void OnLoad(zk::Call& fn, const Value& map) {
 
 void OnOpen(zk::Call& fn, const Value& map) {
     if (!Find(fn, map, "success")) {
-        services::PlayServicesCall(fn, "GooglePlayServices_SavedGames_Load");
+        services::PlatformStubCall(fn, "GooglePlayServices_SavedGames_Load", Value::Bool(true));
         return;
     }
     const Value record = Parse(fn, Find(fn, map, "data"));
@@ -105,8 +109,7 @@ void OnOpen(zk::Call& fn, const Value& map) {
         fn.self[var::mToSave] = Value::Bool(false);
         MergeIntoCopy(fn, fn.self[var::mToSaveRecord].Get());
         fn.self[var::mToSaveRecord] = Value::Undefined();
-        CopyText(fn);
-        services::PlayServicesCall(fn, "GooglePlayServices_SavedGames_CommitAndClose");
+        Commit(fn, "GooglePlayServices_SavedGames_CommitAndClose");
     }
 }
 }  // namespace
@@ -115,7 +118,7 @@ void OnOpen(zk::Call& fn, const Value& map) {
 //     GooglePlayServices_SavedGames_Load(true); mToLoad = true; sprite_save_w(s_SaveThumbnail, 0, mThumbnailPath);
 // };
 ZK_METHOD(GooglePlayCloudSave, FetchSaveData) {
-    services::PlayServicesCall(fn, "GooglePlayServices_SavedGames_Load");
+    services::PlatformStubCall(fn, "GooglePlayServices_SavedGames_Load", Value::Bool(true));
     fn.self[var::mToLoad] = Value::Bool(true);
     fn.call(zkc_Script_sprite_save_w, 137.0, 0.0, fn.self[var::mThumbnailPath].Get());
 }
@@ -125,18 +128,16 @@ ZK_METHOD(GooglePlayCloudSave, SaveGame) {
     const Value& record = fn.arg(0);
     if (fn.self[var::mIsSlotOpened].Get()) {
         MergeIntoCopy(fn, record);
-        CopyText(fn);
-        services::PlayServicesCall(fn, "GooglePlayServices_SavedGames_CommitAndClose");
+        Commit(fn, "GooglePlayServices_SavedGames_CommitAndClose");
     } else if (fn.self[var::mDataLoadedStatus].Get() == -1.0) {
         MergeIntoCopy(fn, record);
-        CopyText(fn);
-        services::PlayServicesCall(fn, "GooglePlayServices_SavedGames_CommitNew");
+        Commit(fn, "GooglePlayServices_SavedGames_CommitNew");
     } else {
         // The snapshot opens first; its answer merges the record into the
         // copy it reads and commits that.
         fn.self[var::mToSave] = Value::Bool(true);
         fn.self[var::mToSaveRecord] = DeepCopy(fn, record);
-        services::PlayServicesCall(fn, "GooglePlayServices_SavedGames_Open");
+        services::PlatformStubCall(fn, "GooglePlayServices_SavedGames_Open", ZK_STR("savegame"));
     }
 }
 

@@ -30,7 +30,7 @@ void PostSignIn(zk::Call& fn, bool ok) {
 
 ZK_METHOD(GooglePlayLeaderboard, IsUserAutheticated) { fn.ret(fn.self[var::isSignedIn].Get()); }
 ZK_METHOD(GooglePlayLeaderboard, AutheticateUser) {
-    if (!fn.self[var::signInPrompted].Get()) services::PlayServicesCall(fn, "GooglePlayServices_IsAuthenticated");
+    if (!fn.self[var::signInPrompted].Get()) services::PlatformStubCall(fn, "GooglePlayServices_IsAuthenticated");
 }
 
 ZK_METHOD(GooglePlayLeaderboard, OnAsyncEvent) {
@@ -43,7 +43,7 @@ ZK_METHOD(GooglePlayLeaderboard, OnAsyncEvent) {
             fn.self[var::signInPrompted] = Value::Bool(true);
             fn.self[var::isSignedIn] = Value::Bool(true);
         } else {
-            services::PlayServicesCall(fn, "GooglePlayServices_SignIn");
+            services::PlatformStubCall(fn, "GooglePlayServices_SignIn");
         }
     } else if (services::IsText(type, "GooglePlayServices_SignIn")) {
         fn.self[var::signInPrompted] = Value::Bool(true);
@@ -59,12 +59,13 @@ ZK_METHOD(GooglePlayLeaderboard, OnAsyncEvent) {
     }
 }
 
-// Requests with their arguments (id, score, ""), (id), (), (), (id).
-ZK_METHOD(GooglePlayLeaderboard, SubmitScore) { services::PlayServicesCall(fn, "GooglePlayServices_Leaderboard_SubmitScore"); }
-ZK_METHOD(GooglePlayLeaderboard, ShowLeaderboard) { services::PlayServicesCall(fn, "GooglePlayServices_Leaderboard_Show"); }
-ZK_METHOD(GooglePlayLeaderboard, ShowAllLeaderboards) { services::PlayServicesCall(fn, "GooglePlayServices_Leaderboard_ShowAll"); }
-ZK_METHOD(GooglePlayLeaderboard, ShowAchievements) { services::PlayServicesCall(fn, "GooglePlayServices_Achievements_Show"); }
-ZK_METHOD(GooglePlayLeaderboard, SubmitAchievement) { services::PlayServicesCall(fn, "GooglePlayServices_Achievements_Unlock"); }
+ZK_METHOD(GooglePlayLeaderboard, SubmitScore) {
+    services::PlatformStubCall(fn, "GooglePlayServices_Leaderboard_SubmitScore", fn.arg(0), fn.arg(1), ZK_STR(""));
+}
+ZK_METHOD(GooglePlayLeaderboard, ShowLeaderboard) { services::PlatformStubCall(fn, "GooglePlayServices_Leaderboard_Show", fn.arg(0)); }
+ZK_METHOD(GooglePlayLeaderboard, ShowAllLeaderboards) { services::PlatformStubCall(fn, "GooglePlayServices_Leaderboard_ShowAll"); }
+ZK_METHOD(GooglePlayLeaderboard, ShowAchievements) { services::PlatformStubCall(fn, "GooglePlayServices_Achievements_Show"); }
+ZK_METHOD(GooglePlayLeaderboard, SubmitAchievement) { services::PlatformStubCall(fn, "GooglePlayServices_Achievements_Unlock", fn.arg(0)); }
 
 ZK_CONSTRUCTOR(GooglePlayLeaderboard) {
     fn.constructor(zkc_Script_ILeaderboardManager_code,

@@ -126,7 +126,7 @@ void PushTable(zk::Call& fn, const Value& ids) {
 // ---- Methods
 
 ZK_METHOD(SteamLeaderboard, Nothing) {}
-ZK_METHOD(SteamLeaderboard, IsUserAutheticated) { fn.ret(services::SteamCall(fn, "steam_is_user_logged_on")); }
+ZK_METHOD(SteamLeaderboard, IsUserAutheticated) { fn.ret(services::PlatformStubCall(fn, "steam_is_user_logged_on")); }
 
 ZK_METHOD(SteamLeaderboard, OnAsyncEvent) {
     const Value type = Find(fn, fn.arg(0), "event_type");
@@ -136,7 +136,7 @@ ZK_METHOD(SteamLeaderboard, OnAsyncEvent) {
 
 // SubmitScore = function(id, score) { if (steam_upload_score(id, score) == -1) show_debug_message(...); };
 ZK_METHOD(SteamLeaderboard, SubmitScore) {
-    if (services::SteamCall(fn, "steam_upload_score") == -1.0) Log(fn, ZK_STR(">>steam_upload_score failed"));
+    if (services::PlatformStubCall(fn, "steam_upload_score", fn.arg(0), fn.arg(1)) == -1.0) Log(fn, ZK_STR(">>steam_upload_score failed"));
 }
 ZK_METHOD(SteamLeaderboard, ShowLeaderboard) {
     Value ids = zk::NewArray();
@@ -155,12 +155,12 @@ ZK_METHOD(SteamLeaderboard, ShowAllLeaderboards) {
 }
 ZK_METHOD(SteamLeaderboard, ShowDefaultView) { fn.callOn(fn.self.AsValue(), var::ShowAllLeaderboards); }
 ZK_METHOD(SteamLeaderboard, SubmitAchievement) {
-    if (fn.self[var::statsReady].Get()) services::SteamCall(fn, "steam_set_achievement");
+    if (fn.self[var::statsReady].Get()) services::PlatformStubCall(fn, "steam_set_achievement", fn.arg(0));
 }
 // Update = function() { if (!statsReady) { statsReady = steam_stats_ready(); trigger_event(60, { success: true }); } };
 ZK_METHOD(SteamLeaderboard, Update) {
     if (fn.self[var::statsReady].Get()) return;
-    fn.self[var::statsReady] = services::SteamCall(fn, "steam_stats_ready");
+    fn.self[var::statsReady] = services::PlatformStubCall(fn, "steam_stats_ready");
     fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::AUTHENTICATION_RESULT),
             zk::Struct{{var::success, Value::Bool(true)}});
 }
