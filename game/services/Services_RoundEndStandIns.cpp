@@ -1,34 +1,14 @@
-// The online prompt and the ad breaks, as far as the end of a round needs
-// them: the not-signed-in prompt closes itself at once, no ad break is ever
-// due, and an ad break would hand over to its next screen at once.
+// The ad breaks, as far as the end of a round needs them: no ad break is
+// ever due, and an ad break would hand over to its next screen at once.
 #include "framework/Framework.h"
 
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(mName)
-ZK_VARIABLE(mText)
 ZK_VARIABLE(mNext)
 ZK_VARIABLE(mNextArgument)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnEvent)
-ZK_VARIABLE(PopState)
 ZK_VARIABLE(ChangeState)
-ZK_FUNCTION(show_debug_message)
-
-ZK_METHOD(NotSignedInState, OnEvent) {}
-ZK_METHOD(NotSignedInState, OnUpdate) {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        fn.call(fun::show_debug_message, ZK_STR("NotSignedInState: stand-in: the prompt closes without showing"));
-    }
-    fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState);
-}
-ZK_CONSTRUCTOR(NotSignedInState) {  // stands in until "Online services I"
-    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_NotSignedInState_OnUpdate},
-                                               {var::OnEvent, zkc_Method_NotSignedInState_OnEvent}});
-    fn.self[var::mName] = ZK_STR("NotSignedInState");
-    fn.self[var::mText] = fn.arg(0).Kind() == KIND_UNDEFINED ? ZK_STR("not_signed_in") : fn.arg(0);
-}
 
 ZK_SCRIPT(should_show_interstitial_ad) { fn.ret(zk::Value::Bool(false)); }  // stands in until "Online services II"
 

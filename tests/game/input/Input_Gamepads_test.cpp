@@ -91,8 +91,9 @@ TEST(HarnessInputGamepads, AnMFiPadOverTheMenuSwitchesTheDisplayAndLosingItResto
     auto pad = std::make_unique<Pad>("MFi");
     game.Frames(62);  // the check runs every 60 steps
     EXPECT_TRUE(Method(game, game.Global("inputManager"), "IsMFiControllerAttached"));
-    // The fresh menu asks for the sign-in (59) and its music (2) at its room start.
-    EXPECT_EQ(BusEvents(game.Log(), from), "89 -4, 32 -4, 59 -4, 2 -4, ");
+    // The fresh menu asks for the sign-in (59) and its music (2) at its room
+    // start; the cloud fetch after the first menu's sign-in finds no copy (87).
+    EXPECT_EQ(BusEvents(game.Log(), from), "89 -4, 87 -4, 32 -4, 59 -4, 2 -4, ");
     EXPECT_TRUE(Tate(game));  // the saved controller setting
     EXPECT_EQ(StackNames(game).rfind("MenuState ", 0), 0u) << StackNames(game);
     EXPECT_EQ(StackNames(game).find("TestInputFixtureState"), std::string::npos) << StackNames(game);

@@ -5,6 +5,7 @@
 
 #include "Platform/Timing.h"
 #include "modes/Modes_GameOver.h"
+#include "services/Services.h"
 
 #include <cmath>
 
@@ -190,7 +191,9 @@ TEST_F(HarnessGameOver, OptionsTakeInputOnlyOnceSlidInAndTheLeaderboardOptionHas
     EXPECT_EQ(Get(state, "mUIContainerY"), 30);
     EXPECT_EQ(zk::At(game.Member(list, "offset"), 1).Real(), 30);
 
-    // Not signed in, the option active: the all-time board is asked for.
+    // Not signed in, the option active: the all-time board is asked for
+    // (with no service there, nothing answers with the notice).
+    game.SetGlobal("leaderboard", Value::Undefined());
     round.Clear();
     Press("down");
     EXPECT_EQ(Selected(list), 1);
@@ -201,7 +204,7 @@ TEST_F(HarnessGameOver, OptionsTakeInputOnlyOnceSlidInAndTheLeaderboardOptionHas
     EXPECT_EQ(Get(state, "mPageIndex"), 0);
 
     // Signed in: the option's available colours, and the second page.
-    const Value board = game.Call("json_parse", {Value::String("{}")});
+    const Value board = New(zkc_Script_ILeaderboardManager_code);
     Set(game, board, "IsUserAutheticated", zk::MakeMethod(zkc_Script_modes_test_signed_in));
     game.SetGlobal("leaderboard", board);
     game.Frames(1);
@@ -212,7 +215,11 @@ TEST_F(HarnessGameOver, OptionsTakeInputOnlyOnceSlidInAndTheLeaderboardOptionHas
     EXPECT_EQ(round.Ids(), "32 ");
     EXPECT_EQ(Get(state, "mPageIndex"), 1);
     EXPECT_EQ(Selected(boards), 0);
-    // "daily" asks for index 1 and returns to the standard page at once.
+    // "daily" asks for index 1 and returns to the standard page at once
+    // (the service taken away, so that the leaderboard controller's waiting
+    // screen does not cover the round).
+    game.SetGlobal("testKeptBoard", board);
+    game.SetGlobal("leaderboard", Value::Undefined());
     Press("down");
     round.Clear();
     Press("select");
@@ -221,6 +228,7 @@ TEST_F(HarnessGameOver, OptionsTakeInputOnlyOnceSlidInAndTheLeaderboardOptionHas
     EXPECT_EQ(PayloadMember(63, "showall"), 0);
     EXPECT_EQ(Get(state, "mPageIndex"), 0);
     // "back" from the second page.
+    game.SetGlobal("leaderboard", board);
     Press("select");
     Press("down");
     Press("down");
@@ -235,7 +243,8 @@ TEST_F(HarnessGameOver, OptionsTakeInputOnlyOnceSlidInAndTheLeaderboardOptionHas
     game.Frames(1);
     entitiestest::TestButtons().pressed.clear();
     EXPECT_EQ(round.Stack(), "TestRoundState GameOverState NotSignedInState ");
-    EXPECT_EQ(Text(game.Member(round.Top(), "mText")), "work_in_progress");
+    EXPECT_EQ(Text(game.Member(game.Member(round.Top(), "mText"), "mText")),
+              Text(Script(zkc_Script_get_text, {Value::String("work_in_progress")})));
     EXPECT_EQ(Get(option, "mDefaultColor"), 6908272);
 }
 

@@ -51,6 +51,9 @@ struct Stats {
 TEST(HarnessScreensStats, PagesFromTheSaveRecordAndOneLeavePerStep) {
     Stats s;
     ASSERT_TRUE(s.game.Started()) << s.game.Error();
+    // No leaderboard service: the menu's sign-in request starts no cloud
+    // fetch, whose answers would come and go while the lists are counted.
+    s.game.SetGlobal("leaderboard", Value::Undefined());
     ASSERT_TRUE(s.game.Frames(3));
     ASSERT_EQ(s.TopName(), "MenuState");
     s.Set("highscore", 39);

@@ -127,7 +127,11 @@ struct Transit {
     testsupport::TempDir dir{"zentrik_transit"};
     GameHarness game{{{"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio"};
     bool Start() {
-        if (!game.Started() || !game.Frames(2)) return false;
+        if (!game.Started()) return false;
+        // No leaderboard service: the menu's sign-in request starts no cloud
+        // fetch, whose answers the test screens would hear.
+        game.SetGlobal("leaderboard", Value::Undefined());
+        if (!game.Frames(2)) return false;
         game.SetGlobal("gTransitLog", game.Call("array_create", {Value(0.0)}));
         return true;
     }

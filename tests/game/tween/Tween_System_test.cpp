@@ -114,6 +114,9 @@ void BeginStep(const Value& tweener) {
 
 bool Started(Tweens& t) {
     if (!t.game.Started()) return false;
+    // No leaderboard service, so the menu's sign-in request starts nothing:
+    // the cloud fetch after a sign-in would fire a tween of its own.
+    t.game.SetGlobal("leaderboard", Value::Undefined());
     return t.game.Frames(3);
 }
 

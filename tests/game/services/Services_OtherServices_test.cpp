@@ -1,0 +1,163 @@
+// The services that only tests construct: the Steam leaderboard's answers
+// (the padded table of 301 entries), the Play services leaderboard's sign-in
+// answers and its cloud save's snapshot answers, the file-backed cloud save
+// on its own and the offline test leaderboard.
+#include "game/services/ServicesTestSupport.h"
+
+namespace {
+
+using namespace servicestest;
+
+using HarnessServicesOther = HarnessServices;
+
+std::vector<int32_t> Seen(std::initializer_list<int32_t> of) {
+    std::vector<int32_t> out;
+    for (const auto& m : Messages())
+        for (int32_t evt : of)
+            if (m.evt == evt) out.push_back(evt);
+    return out;
+}
+
+TEST_F(HarnessServicesOther, SteamDownloadsFillAPaddedTableAndUploadsAreAnswered) {
+    const Value steam = Keep(game, New(zkc_Script_SteamLeaderboard_code));
+    EXPECT_FALSE(static_cast<bool>(game.Member(steam, "statsReady")));
+    entitiestest::Set(game, steam, "scoreRequestGlobalID", Value(7.0));
+    entitiestest::Set(game, steam, "scoreRequestFriendsID", Value(8.0));
+    const char* three = R"({"entries":[{"rank":1,"name":"me","score":55,"userID":42},)"
+                        R"({"rank":2,"name":"b","score":50,"userID":2},{"rank":3,"name":"c","score":40,"userID":3}]})";
+    auto download = [&](double id, const char* entries) {
+        Messages().clear();
+        Method(game, steam, "OnAsyncEvent",
+               {Map({{"event_type", S("leaderboard_download")}, {"id", Value(id)}, {"entries", S(entries)}})});
+        game.Frames(1);
+        return Seen({64}).size();
+    };
+    auto entry = [&](int32_t i, const char* member) {
+        return Show(game, game.Member(zk::At(game.Member(steam, "mScoreGlobalEntries"), i), member));
+    };
+    EXPECT_EQ(download(9, three), 0u);  // no request of ours
+    EXPECT_EQ(game.Call("array_length", {game.Member(steam, "mScoreGlobalEntries")}).Int(), 0);
+    EXPECT_EQ(download(7, three), 1u);
+    EXPECT_EQ(game.Call("array_length", {game.Member(steam, "mScoreGlobalEntries")}).Int(), 301);
+    EXPECT_EQ(entry(0, "rank") + entry(0, "name") + entry(0, "score") + entry(0, "userID"), "1\"test name\"10000");
+    EXPECT_EQ(entry(200, "rank") + entry(200, "name") + entry(200, "userID"), "201\"me\"42");
+    EXPECT_EQ(entry(300, "rank") + entry(300, "score"), "30110");
+    // The friends' list keeps its download; the global table is made again.
+    EXPECT_EQ(download(8, three), 1u);
+    EXPECT_EQ(game.Call("array_length", {game.Member(steam, "mScoreFriendsEntries")}).Int(), 3);
+    EXPECT_EQ(game.Call("array_length", {game.Member(steam, "mScoreGlobalEntries")}).Int(), 301);
+    // A cut download changes nothing; an empty one leaves no rank 201.
+    EXPECT_EQ(download(7, R"({"entries":[{"rank")"), 0u);
+    EXPECT_EQ(download(7, R"({"entries":[]})"), 1u);
+    EXPECT_EQ(game.Call("array_length", {game.Member(steam, "mScoreGlobalEntries")}).Int(), 300);
+
+    Messages().clear();
+    Method(game, steam, "OnAsyncEvent",
+           {Map({{"event_type", S("leaderboard_upload")}, {"post_id", Value(5.0)},
+                 {"lb_name", S("grp.vudirivud_all_time_highscore")}, {"success", Value(1.0)},
+                 {"score", Value(42.0)}, {"updated", Value(1.0)}})});
+    game.Frames(1);
+    EXPECT_NE(Log().find("leaderboard post ID:5 to lb:grp.vudirivud_all_time_highscore with score:42 updated=1"),
+              std::string::npos);
+    EXPECT_NE(Log().find("- Succeeded"), std::string::npos);
+    ASSERT_EQ(MessagesOf(62).size(), 1u);
+    EXPECT_EQ(Fields(game, MessagesOf(62)[0], {"success"}), "1");
+    // Statistics never ready here: every poll says signed in again.
+    Messages().clear();
+    Method(game, steam, "Update");
+    Method(game, steam, "Update");
+    game.Frames(1);
+    EXPECT_EQ(MessagesOf(60).size(), 2u);
+}
+
+TEST_F(HarnessServicesOther, PlayServicesSignInAnswersSetTheFlagsOnce) {
+    struct Case {
+        const char* what;
+        const char* type;
+        double success, authenticated;
+        std::vector<std::string> posted;  // payloads of events 60 and 62
+        bool prompted, signedIn;
+    } cases[] = {
+        {"query, signed in", "GooglePlayServices_IsAuthenticated", 1, 1, {R"({"success":true})"}, true, true},
+        {"query, signed out", "GooglePlayServices_IsAuthenticated", 1, 0, {}, false, false},
+        {"query failed", "GooglePlayServices_IsAuthenticated", 0, 1, {}, false, false},
+        {"sign-in refused", "GooglePlayServices_SignIn", 1, 0, {R"({"success":false})"}, true, false},
+        {"sign-in", "GooglePlayServices_SignIn", 1, 1, {R"({"success":true})"}, true, true},
+        {"score failed", "GooglePlayServices_Leaderboard_SubmitScore", 0, 0, {}, false, false},
+        {"score", "GooglePlayServices_Leaderboard_SubmitScore", 1, 0, {"{\"success\":1.0}"}, false, false},
+        {"another service", "GameCenter_Authenticate", 1, 1, {}, false, false},
+    };
+    for (const Case& c : cases) {
+        const Value play = Keep(game, New(zkc_Script_GooglePlayLeaderboard_code));
+        Messages().clear();
+        Method(game, play, "OnAsyncEvent",
+               {Map({{"type", S(c.type)}, {"success", Value(c.success)}, {"isAuthenticated", Value(c.authenticated)}})});
+        game.Frames(1);
+        std::vector<std::string> posted;
+        for (const auto& m : Messages())
+            if (m.evt == 60 || m.evt == 62) posted.push_back(m.text);
+        EXPECT_EQ(posted, c.posted) << c.what;
+        EXPECT_EQ(static_cast<bool>(game.Member(play, "signInPrompted")), c.prompted) << c.what;
+        EXPECT_EQ(static_cast<bool>(Method(game, play, "IsUserAutheticated")), c.signedIn) << c.what;
+    }
+}
+
+TEST_F(HarnessServicesOther, PlayServicesSnapshotsLoadOpenAndTellBadData) {
+    const Value play = Keep(game, New(zkc_Script_GooglePlayCloudSave_code));
+    auto answer = [&](const char* type, double success, const char* key, const char* value) {
+        Messages().clear();
+        Method(game, play, "OnAsyncEvent", {Map({{"type", S(type)}, {"success", Value(success)}, {key, S(value)}})});
+        game.Frames(1);
+        return Seen({85, 87, 88});
+    };
+    // Nothing answers a fetch here: the status stays 0 and saves write nothing.
+    Method(game, play, "FetchSaveData");
+    game.Frames(2);
+    EXPECT_EQ(game.Member(play, "mDataLoadedStatus").Real(), 0);
+    EXPECT_EQ(answer("GooglePlayServices_SavedGames_Load", 0, "snapshots", "[]"), std::vector<int32_t>{87});
+    EXPECT_EQ(game.Member(play, "mDataLoadedStatus").Real(), 0);
+    EXPECT_EQ(answer("GooglePlayServices_SavedGames_Load", 1, "snapshots", R"([{"uniqueName":"other"}])"),
+              std::vector<int32_t>{87});
+    EXPECT_EQ(game.Member(play, "mDataLoadedStatus").Real(), -1);
+    EXPECT_EQ(answer("GooglePlayServices_SavedGames_Open", 1, "data", R"({"version":4,"ti)"), std::vector<int32_t>{88});
+    EXPECT_EQ(game.Member(play, "mCloudData").Kind(), static_cast<uint32_t>(KIND_UNDEFINED));
+    EXPECT_EQ(answer("GooglePlayServices_SavedGames_Open", 1, "data", R"({"version":4,"totalSaws":3})"),
+              std::vector<int32_t>{85});
+    EXPECT_TRUE(static_cast<bool>(game.Member(play, "mIsSlotOpened")));
+    // A save into the open snapshot merges the record into the copy.
+    entitiestest::Set(game, Save(game), "totalSaws", Value(9.0));
+    Method(game, play, "SaveGame", {Save(game)});
+    EXPECT_EQ(Json(game, game.Member(play, "mCloudData"), "totalSaws"), "9");
+    answer("GooglePlayServices_SavedGames_CommitAndClose", 1, "x", "");
+    EXPECT_FALSE(static_cast<bool>(game.Member(play, "mIsSlotOpened")));
+}
+
+TEST_F(HarnessServicesOther, TheFileCloudSaveAndTheOfflineLeaderboard) {
+    const Value file = Keep(game, New(zkc_Script_TestCloudSave_code));
+    game.Frames(1);
+    EXPECT_EQ(MessagesOf(60).size(), 1u);
+    Method(game, file, "SaveGame", {Save(game)});
+    EXPECT_FALSE(dir.Exists("cloudsavegame"));  // nothing before a fetch
+    Messages().clear();
+    Method(game, file, "FetchSaveData");
+    game.Frames(1);
+    EXPECT_EQ(Seen({85, 87, 88}), std::vector<int32_t>{87});
+    Method(game, file, "SaveGame", {Save(game)});
+    EXPECT_TRUE(dir.Exists("cloudsavegame"));
+    dir.Write("cloudsavegame", R"({"version":4,"tot)");
+    Messages().clear();
+    Method(game, file, "FetchSaveData");
+    game.Frames(1);
+    EXPECT_EQ(Seen({85, 87, 88}), std::vector<int32_t>{88});
+    EXPECT_EQ(dir.Read("cloudsavegame"), R"({"version":4,"tot)");
+
+    const Value offline = Keep(game, New(zkc_Script_TestLeaderboard_code));
+    Messages().clear();
+    for (const char* method : {"SubmitScore", "SubmitScore", "ShowDefaultView", "ShowAchievements", "SubmitAchievement"})
+        Method(game, offline, method);
+    Method(game, offline, "ShowLeaderboard", {S("id")});
+    game.Frames(1);
+    EXPECT_EQ(Seen({60, 62, 67, 72}), (std::vector<int32_t>{62, 62, 72}));
+}
+
+}  // namespace
