@@ -374,6 +374,9 @@ bool Display_WritePNG(const char* path) {
     std::vector<uint8_t> pixels;
     int32_t w = 0, h = 0;
     if (!Display_ReadFrame(&pixels, &w, &h)) return false;
+    // The window shows the frame opaque, whatever alpha the drawing left in it:
+    // the capture does too, so a translucent layer looks as a player sees it.
+    for (size_t i = 3; i < pixels.size(); i += 4) pixels[i] = 255;
 
     // Written whole: a temporary file renamed over the name.
     const std::string temporary = std::string(path) + ".tmp";
