@@ -155,7 +155,7 @@ TEST(ModesEndToEnd, AClassicRoundIsPlayedRestartedLostAndQuitByPlayback) {
     const std::string rec = MakePlayback(out, kFrames);
     const ChildRun run = Play(out, "-playback " + rec,
                          "ZENTRIK_START_STATE='GamePlayState 0' ZENTRIK_MAX_FRAMES=" + std::to_string(kFrames) +
-                             " ZENTRIK_CAPTURE_FRAMES=385,445,810 ZENTRIK_AUDIO_DEVICE=file:" + out + "/out.wav");
+                             " ZENTRIK_CAPTURE_FRAMES=198,204,385,445,810 ZENTRIK_AUDIO_DEVICE=file:" + out + "/out.wav");
     EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log.substr(0, 4000);
 
     // Round 1: start, a scoring landing, the time pickup, the hit, the fall
@@ -177,10 +177,17 @@ TEST(ModesEndToEnd, AClassicRoundIsPlayedRestartedLostAndQuitByPlayback) {
     EXPECT_EQ(Member(record, "phantomTotalDeaths"), 0);
     EXPECT_EQ(Member(record, "barrageTotalDeaths"), 0);
 
+    // The beat bars (0xC7CFC4) rise over the far scenery on the beat of
+    // frame 197 and sink by frame 204.
+    const std::string frames = out + "/frames/";
+    auto bar = [](int r, int g, int b) { return std::abs(r - 196) + std::abs(g - 207) + std::abs(b - 199) < 6; };
+    const int risen = Count(frames + "frame_000198.png", 0, 720, bar);
+    EXPECT_GT(risen, 3000);
+    EXPECT_LT(Count(frames + "frame_000204.png", 0, 720, bar), risen);
+
     // Frames: 0.93 s after the fall nothing of the screen has grown in; at
     // 1.93 s the labels, score, rank, corners and the highlighted "RESTART"
     // show; after two Downs in round 2's screen "QUIT" is the highlighted one.
-    const std::string frames = out + "/frames/";
     EXPECT_EQ(Count(frames + "frame_000385.png", 0, 720, Yellow), 0);
     EXPECT_GT(Count(frames + "frame_000445.png", 80, 130, Yellow), 300);   // "SCORE"
     EXPECT_GT(Count(frames + "frame_000445.png", 300, 350, Yellow), 300);  // "RANK"
