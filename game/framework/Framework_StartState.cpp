@@ -1,14 +1,20 @@
 // The test setting ZENTRIK_START_STATE: the first state is this one, which
-// waits for the music's audio group (at most 300 frames; at once without
-// audio) and then changes to the named screen state, made by its
-// constructor from the script table with the setting's numeric arguments.
-// An unknown name ends the game with status 1.
+// waits for the music's audio group (at once without audio) and then changes
+// to the named screen state, made by its constructor from the script table
+// with the setting's numeric arguments. While the group's loader thread is
+// still decoding, the hand-over holds its frame until it is done (at most a
+// minute of wall time), so a run under the fixed clock reaches its round at
+// the same frame however busy the machine is; a group that never loads is
+// waited for 300 frames. An unknown name ends the game with status 1.
 #include "Run/Run_StartUp.h"
 #include "framework/Framework.h"
+#include "qbal/qbal_System.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 ZK_VARIABLE(gameStateManager)
@@ -25,6 +31,19 @@ ZK_FUNCTION(game_end)
 namespace {
 // The most frames the hand-over waits for the music.
 constexpr double kMusicWaitFrames = 300;
+// The most wall time one frame holds for the loader thread.
+constexpr auto kDecodeWait = std::chrono::seconds(60);
+constexpr int32_t kMusicGroup = 1;
+
+// Holds the frame while the music's group is loading and its loader has not
+// finished; the next frame's audio update then marks it loaded.
+void AwaitMusicDecode() {
+    const qbal::AudioGroup* group = qbal::AudioGroup_Find(kMusicGroup);
+    if (group == nullptr || group->state != 1) return;
+    const auto until = std::chrono::steady_clock::now() + kDecodeWait;
+    while (!group->loadDone.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
 
 struct StartSetting {
     std::string name;
@@ -54,6 +73,7 @@ ZK_METHOD(StartStateHandover, OnUpdate) {
     fn.self[var::mFrames] += 1;
     // A run without sound has no music to wait for.
     const bool loaded = g_RunnerOptions.noAudio || static_cast<bool>(fn.call(fun::audio_group_is_loaded, 1.0));
+    if (!loaded) AwaitMusicDecode();
     if (!loaded && fn.self[var::mFrames].Get() < kMusicWaitFrames) return;
     if (!loaded) fn.call(fun::show_debug_message, ZK_STR("start state: the music did not load in 300 frames"));
     const StartSetting setting = ParseSetting();

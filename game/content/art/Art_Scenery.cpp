@@ -35,11 +35,13 @@ void Mountains(Pack::Image& image, const std::vector<Peak>& peaks, float base, u
 
 void Classic(Pack::Image& image, int32_t frame, const Look& look) {
     if (frame == kFar) {
-        Disc(image, 24, 46, 9, look.glow);
-        Mountains(image, {{14, 40, 30}, {44, 58, 28}, {118, 36, 32}, {92, 56, 26}, {68, 66, 22}}, 96, look.farLight,
+        // Low enough that the beat bars, drawn behind this layer from 2
+        // units over the panel's bottom, rise above it between the peaks.
+        Disc(image, 24, 58, 9, look.glow);
+        Mountains(image, {{14, 76, 30}, {44, 86, 28}, {118, 74, 32}, {92, 84, 26}, {68, 90, 22}}, 104, look.farLight,
                   look.far);
         Mask hills(kSceneW, kSceneH);
-        hills.Ground(Hills(kSceneW, 86, {4, 140, 0.3f, 2, 47, 1.2f}));
+        hills.Ground(Hills(kSceneW, 98, {4, 140, 0.3f, 2, 47, 1.2f}));
         hills.Paint(image, {look.farShade, look.far});
         return;
     }

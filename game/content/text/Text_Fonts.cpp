@@ -59,7 +59,7 @@ constexpr std::initializer_list<int32_t> kAllLocales = {0, 1, 2, 3, 4, 5, 6, 7, 
 std::vector<Pack::FontText> Text_MainFont(const Pack::GameTexts& texts) {
     std::vector<Pack::FontText> out;
     AddColumns(texts, {0}, {}, &out);
-    AddColumns(texts, kAllLocales, {"name_", "sawname_", "bg_", "mode_"}, &out);
+    AddColumns(texts, kAllLocales, {"name_", "sawname_", "bg_", "mode_", "rank_"}, &out);
     for (const char* literal : kMainLiterals) out.push_back({"the literal \"" + std::string(literal) + "\"", literal});
     AddFileLines(texts, &out);
     return out;

@@ -12,8 +12,8 @@ inline constexpr char kUnifontFile[] = "/usr/share/fonts/opentype/unifont/unifon
 inline constexpr char kDejaVuMonoFile[] = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 // fnt_main: the English column, the names of characters, saw blades,
-// backgrounds and modes in every locale, the code's literal texts, and the
-// credits and testers files.
+// backgrounds and modes and the rank titles (the game-over screen's rank) in
+// every locale, the code's literal texts, and the credits and testers files.
 std::vector<Pack::FontText> Text_MainFont(const Pack::GameTexts& texts);
 // fnt_vietnamese: locale 11's column.
 std::vector<Pack::FontText> Text_VietnameseFont(const Pack::GameTexts& texts);

@@ -23,7 +23,7 @@ constexpr int32_t kRate = 48000;
 constexpr double kSamplesPerFrame = kRate * 0.016666;  // engine frame n ends at sample n x this
 constexpr int32_t kBlock = 1600;
 constexpr double kInterval = 60.0 / 130 * kRate;  // the round music's beat in samples
-constexpr int kFrames = 2200;  // the music group's load (up to 300 frames), then over 30 s
+constexpr int kFrames = 1880;  // a few frames for the music's group, then over 30 s
 
 struct Announced {
     int frame;
@@ -64,18 +64,11 @@ TEST(MusicRound, TheRoundsAnnouncedBeatsFollowTheKicksOfItsMusicForThirtySeconds
                                 " ZENTRIK_SAVE_DIR=" + out + "/save ZENTRIK_AUDIO_DEVICE=file:" + out + "/out.wav" +
                                 " timeout -k 5 600 " + ZENTRIK_EXECUTABLE + " -headless -playback " + out +
                                 "/input.rec > " + out + "/log 2>&1";
-    // The round waits a bounded number of frames for the music's group,
-    // which decodes on a thread in wall time: on a busy machine the round
-    // may start before it, without music, and the run is made again.
-    std::string log;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        std::ifstream in(out + "/log");
-        log.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        const size_t loaded = log.find("Audio group 1 -> Loaded"), round = log.find(" event 4 ");
-        if (loaded != std::string::npos && loaded < round) break;
-        if (attempt == 1) GTEST_SKIP() << "the music's group loaded after the round started, twice: no music to check";
-    }
+    // The round starts once the music's group has decoded (the start state
+    // holds its frame for the loader), at the same frame in every run.
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out + "/log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_EQ(log.find("ERROR"), std::string::npos) << log.substr(0, 4000);
 
     // The round's start and every beat and half-beat the bus delivered, in
@@ -91,6 +84,8 @@ TEST(MusicRound, TheRoundsAnnouncedBeatsFollowTheKicksOfItsMusicForThirtySeconds
         if (evt == 55) halfBeats.push_back({frame, static_cast<int>(halfBeats.size()) + 1});
     }
     ASSERT_GE(start, 0);
+    EXPECT_LE(start, 5) << "the round did not wait for the music's group by its state";
+    EXPECT_NE(log.find("Audio group 1 -> Loaded"), std::string::npos);
     const qbaltest::Render r = qbaltest::ReadFloatWav(out + "/out.wav");
     ASSERT_EQ(r.rate, kRate);
     // The music's first kick where the round started (within a block and a frame).
