@@ -72,6 +72,7 @@ ZK_VARIABLE(Update)
 ZK_VARIABLE(PostUpdate)
 ZK_VARIABLE(Draw)
 ZK_VARIABLE(PopState)
+ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(titleMusicManager)
 ZK_FUNCTION(array_length)
@@ -420,6 +421,9 @@ ZK_METHOD(BackgroundSelectState, OnExit) {
     custom::SetOffset(fn.self[var::mBackgroundName].Get(), 1, fn.self[var::mInitialBackgroundNameOffsetY].Get());
     fn.line(4);
     fn.self[var::mRandomChkBox] = Value::Undefined();
+    // The confirm option's and the counter container's lists go with the screen.
+    fn.callOn(fn.self[var::mConfirmButton].Get(), var::Cleanup);
+    fn.callOn(fn.self[var::mUIContainer].Get(), var::Cleanup);
 }
 
 // OnEvent = function(message) {

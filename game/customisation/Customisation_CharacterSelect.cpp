@@ -69,6 +69,7 @@ ZK_VARIABLE(Update)
 ZK_VARIABLE(PostUpdate)
 ZK_VARIABLE(Draw)
 ZK_VARIABLE(PopState)
+ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(titleMusicManager)
 ZK_FUNCTION(array_length)
@@ -414,6 +415,9 @@ ZK_METHOD(CharacterSelectState, OnExit) {
     custom::SetOffset(fn.self[var::mCharName].Get(), 1, fn.self[var::mInitialCharNameOffsetY].Get());
     fn.line(4);
     fn.self[var::mRandomChkBox] = Value::Undefined();
+    // The confirm option's and the counter container's lists go with the screen.
+    fn.callOn(fn.self[var::mConfirmButton].Get(), var::Cleanup);
+    fn.callOn(fn.self[var::mUIContainer].Get(), var::Cleanup);
 }
 
 // OnEvent = function(message) { sfxManager.OnEvent(message); titleMusicManager.OnEvent(message); };

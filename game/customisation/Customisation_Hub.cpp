@@ -194,9 +194,10 @@ void Change(zk::Call& fn, CategoryId id) {
     const Category& c = CategoryOf(id);
     const Value page = Page(fn, c.selectPage);
     fn.line(2);
-    custom::PushScreen(fn, custom::NewNamed(fn, c.selectScreen, Controls(fn, 0), Controls(fn, 1), Controls(fn, 2),
-                                            Controls(fn, 3), zk::On(page)[var::mItemDisplay].Get(),
-                                            zk::On(page)[var::mItemName].Get()));
+    if (!custom::PushScreen(fn, custom::NewNamed(fn, c.selectScreen, Controls(fn, 0), Controls(fn, 1), Controls(fn, 2),
+                                                 Controls(fn, 3), zk::On(page)[var::mItemDisplay].Get(),
+                                                 zk::On(page)[var::mItemName].Get())))
+        return;
     fn.line(3);
     zk::On(zk::On(page)[var::mChangeButton].Get())[var::visible] = Value::Bool(false);
     if (id == kBackgrounds) {
@@ -459,16 +460,21 @@ ZK_METHOD(CharactersState, OnUpdate) {
     if (fn.call(fun::variable_struct_exists, music, ZK_STR("Update"))) fn.callOn(music, var::Update);
 }
 
-// OnExit = function() { (the unlock pages dropped; the selection pages' OnExit, then dropped); mPages.Cleanup(); }
-// The page turner's lists go with the hub.
+// OnExit = function() { (the unlock pages dropped; the selection pages' OnExit, then dropped) }
+// The page turner's lists, the pages' containers and their buttons' lists go
+// with the hub.
 ZK_METHOD(CharactersState, OnExit) {
     fn.line(2);
-    for (const zk::VariableName* page : {&var::mCharacterUnlockPage, &var::mSawbladeUnlockPage, &var::mBackgroundUnlockPage})
-        if (fn.self[*page].Get() != custom::kNone) fn.self[*page] = Value::Undefined();
+    for (const zk::VariableName* page : {&var::mCharacterUnlockPage, &var::mSawbladeUnlockPage, &var::mBackgroundUnlockPage}) {
+        if (fn.self[*page].Get() == custom::kNone) continue;
+        fn.callOn(zk::On(fn.self[*page].Get())[var::mUnlockButton].Get(), var::Cleanup);
+        fn.self[*page] = Value::Undefined();
+    }
     fn.line(3);
     for (const zk::VariableName* page : {&var::mCharacterSelectPage, &var::mVudirivuDelectPage, &var::mBackgroundSelectPage}) {
         if (fn.self[*page].Get() == custom::kNone) continue;
         fn.callOn(fn.self[*page].Get(), var::OnExit);
+        fn.callOn(zk::On(fn.self[*page].Get())[var::mChangeButton].Get(), var::Cleanup);
         fn.self[*page] = Value::Undefined();
     }
     fn.line(4);
