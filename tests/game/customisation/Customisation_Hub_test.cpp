@@ -17,6 +17,7 @@
 #include <vector>
 
 ZK_VARIABLE(OnResume)
+ZK_VARIABLE(OnResize)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(GetCharNumberString)
 ZK_VARIABLE(GetBgNumberString)
@@ -28,6 +29,8 @@ ZK_DECLARE_SCRIPT(get_offset_y);
 
 // test_custom_resume(state): the state's OnResume, as a pop above it runs it.
 ZK_SCRIPT(test_custom_resume) { fn.callOn(fn.arg(0), var::OnResume); }
+// test_custom_resize(state): the state's OnResize, as a window resize runs it.
+ZK_SCRIPT(test_custom_resize) { fn.callOn(fn.arg(0), var::OnResize); }
 // test_custom_counter(screen, position): the selection screen's counter text.
 ZK_SCRIPT(test_custom_counter) {
     const zk::Value screen = fn.arg(0);
@@ -54,13 +57,19 @@ Value RunScript(CompiledScriptFunction script, std::initializer_list<Value> args
     return result;
 }
 
-constexpr double vk_space = 32, vk_backspace = 8, vk_left = 37, vk_right = 39, vk_down = 40;
+constexpr double vk_space = 32, vk_backspace = 8, vk_tab = 9, vk_left = 37, vk_right = 39, vk_down = 40;
 
 std::string Text(const Value& v) { return v.Kind() == KIND_STRING ? v.pRefString->m_text : "?"; }
 
 struct Hub {
     testsupport::TempDir dir{"zentrik_custom"};
-    GameHarness game{{{"ZENTRIK_START_STATE", "MenuState"}, {"ZENTRIK_SAVE_DIR", dir.c_str()}}, "-noaudio"};
+    GameHarness game;
+    explicit Hub(bool desktop = false)
+        : game(desktop ? GameHarness({{"ZENTRIK_START_STATE", "MenuState"},
+                                      {"ZENTRIK_SAVE_DIR", dir.c_str()},
+                                      {"ZENTRIK_TARGET", "desktop"}},
+                                     "-noaudio")
+                       : GameHarness({{"ZENTRIK_START_STATE", "MenuState"}, {"ZENTRIK_SAVE_DIR", dir.c_str()}}, "-noaudio")) {}
 
     Value States() { return game.Member(game.Global("gameStateManager"), "mStates"); }
     int32_t Depth() { return game.Call("ds_list_size", {States()}).Int(); }
@@ -306,6 +315,48 @@ TEST(HarnessCustomisationHub, SelectionListsCountersCheckboxAndSaves) {
     const std::string saved = h.SavedFile();
     EXPECT_NE(saved.find("\"characterIndex\":-1"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\"tickets\":4"), std::string::npos) << saved;
+}
+
+// On a desktop build: the pages anchored by the window's shape after a
+// resize (a window narrower than 1.6 : 1 anchors them right, 20 in), the
+// checkbox at the right edge, and "includeinrandom" clearing the shown
+// character before the random entry is confirmed: both are saved with a
+// new time stamp.
+TEST(HarnessCustomisationHub, DesktopLayoutAndTheExclusionSavedWithRandom) {
+    Hub h(true);
+    ASSERT_TRUE(h.game.Started()) << h.game.Error();
+    h.OpenHub();
+    EXPECT_EQ(h.game.Member(h.State(1), "mPageY").Real(), 24 - 42);
+    RunScript(zkc_Script_test_custom_resize, {h.State(1)});
+    for (int32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(h.game.Member(h.HubPage(i), "hAnchor").Real(), 2) << i;
+        EXPECT_EQ(h.game.Call("array_get", {h.game.Member(h.HubPage(i), "offset"), Value(0.0)}).Real(), 20) << i;
+    }
+
+    h.Set("unlockedCharacters", h.Array({0, 5}));
+    h.Set("characterIndex", Value(5.0));
+    const double before = h.Get("characterTimeStamp").Real();
+    h.TurnTo(1);
+    h.Press({vk_space});
+    ASSERT_EQ(h.Stack(), "MenuState,CharactersState,CharacterSelectState");
+    const Value box = h.game.Member(h.Top(), "mRandomChkBox");
+    h.game.Frames(20);
+    EXPECT_TRUE(static_cast<bool>(h.game.Member(box, "visible")));
+    EXPECT_EQ(h.game.Member(box, "hAnchor").Real(), 2);
+    EXPECT_TRUE(static_cast<bool>(h.game.Member(box, "isSelected")));
+    h.Press({vk_tab});
+    EXPECT_FALSE(static_cast<bool>(h.game.Member(box, "isSelected")));
+    EXPECT_EQ(h.Numbers(h.Get("excludedCharacters")), (std::vector<double>{5}));
+    h.Press({vk_tab});
+    EXPECT_TRUE(h.Numbers(h.Get("excludedCharacters")).empty()) << "ticking again removes it";
+    h.Press({vk_tab});
+    while (h.Get("characterIndex").Real() != -1) h.Press({vk_left});
+    h.Press({vk_space});
+    ASSERT_TRUE(h.Until("MenuState,CharactersState", 30));
+    const std::string saved = h.SavedFile();
+    EXPECT_NE(saved.find("\"characterIndex\":-1"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"excludedCharacters\":[5"), std::string::npos) << saved;
+    EXPECT_GT(h.Get("characterTimeStamp").Real(), before);
 }
 
 // The background page's preview: its panel placed from the display's
