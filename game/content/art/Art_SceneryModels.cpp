@@ -78,7 +78,9 @@ void GlobeDisc(Pack::Image& image, int32_t slice, bool silhouette) {
             const float d = std::sqrt(dx * dx + dy * dy);
             if (d > r) continue;
             if (silhouette) {
-                Plot(image, x, y, kWhite);
+                // Only the lid casts the dark outline: a silhouette of the
+                // glass would darken the capsules the game draws beneath it.
+                if (lid) Plot(image, x, y, kWhite);
                 continue;
             }
             if (lid) {

@@ -127,7 +127,9 @@ TEST(ContentScenery, TheGachaponSlicesHaveABaseThenAGlobeAndTheOutlineMatchesThe
     EXPECT_EQ(machine.xorigin, machine.width / 2);
     EXPECT_EQ(machine.yorigin, machine.height / 2);
     for (int32_t f : {0, 30, 52, 53, 80}) EXPECT_GT(OpaqueCount(Frame(211, f)), 0) << f;
-    for (int32_t f : {53, 80}) EXPECT_GT(OpaqueCount(Frame(212, f)), 0) << f;
+    // The outline is the lid's: the glass casts none, so the capsules under it show.
+    EXPECT_GT(OpaqueCount(Frame(212, machine.frames - 1)), 0);
+    for (int32_t f : {53, 80}) EXPECT_EQ(OpaqueCount(Frame(212, f)), 0) << f;
 }
 
 TEST(ContentScenery, TintedSpritesAreWhiteAndGrey) {

@@ -1,0 +1,241 @@
+// `GachaponMachine`, the capsule-toy machine of the unlock pages and the
+// unlock screen: a widget that stacks the machine's horizontal slices, each
+// turned by `mAngle`, into a surface and draws it squashed to a slanted
+// top-down view, outlined and hue-shifted, with fifty small capsules sorted
+// back to front between the base and the glass globe.
+//   ---- Capsule layout
+//   ---- Drawing
+#include "content/Game_Assets.h"
+#include "customisation/Customisation.h"
+#include "framework/Framework.h"
+#include "widgets/Widgets.h"
+
+ZK_VARIABLE(mSurfaceW)
+ZK_VARIABLE(mSurfaceH)
+ZK_VARIABLE(mSurface)
+ZK_VARIABLE(mAngle)
+ZK_VARIABLE(mScale)
+ZK_VARIABLE(mDrawCapsule)
+ZK_VARIABLE(mHueOffset)
+ZK_VARIABLE(mCapsuleCount)
+ZK_VARIABLE(mCapsules)
+ZK_VARIABLE(PostUpdate)
+ZK_VARIABLE(CompareY)
+ZK_VARIABLE(Draw)
+ZK_VARIABLE(Cleanup)
+ZK_BUILTIN_VARIABLE(x)
+ZK_BUILTIN_VARIABLE(y)
+ZK_FUNCTION(array_create)
+ZK_FUNCTION(irandom_range)
+ZK_FUNCTION(choose)
+ZK_FUNCTION(point_distance)
+ZK_FUNCTION(abs)
+ZK_FUNCTION(cos)
+ZK_FUNCTION(sin)
+ZK_FUNCTION(degtorad)
+ZK_FUNCTION(sprite_get_number)
+ZK_FUNCTION(surface_exists)
+ZK_FUNCTION(surface_create)
+ZK_FUNCTION(surface_free)
+ZK_FUNCTION(surface_set_target)
+ZK_FUNCTION(surface_reset_target)
+ZK_FUNCTION(draw_clear_alpha)
+ZK_FUNCTION(draw_sprite_ext)
+ZK_FUNCTION(draw_surface_ext)
+ZK_FUNCTION(shader_set)
+ZK_FUNCTION(shader_reset)
+ZK_FUNCTION(shader_get_uniform)
+ZK_FUNCTION(shader_set_uniform_f)
+ZK_DECLARE_METHOD(GachaponMachine, CompareY);
+ZK_DECLARE_METHOD(GachaponMachine, PostUpdate);
+ZK_DECLARE_METHOD(GachaponMachine, Draw);
+ZK_DECLARE_METHOD(GachaponMachine, Cleanup);
+
+using zk::Value;
+
+namespace {
+// The work surface, where the slices stand on it (centre x, base line), the
+// vertical squash of the slanted view and the first slice of the globe.
+constexpr double kSurfaceW = 200, kSurfaceH = 256, kBaseLine = 190, kSquash = 0.65;
+constexpr int32_t kGlobeFirstSlice = 53;
+// The capsules: their number, the half width of the floor square, the band
+// of heights (negative is up), their tilt, and the nearness two may not share.
+constexpr double kCapsuleCount = 50, kFloorHalf = 30, kHighest = -100, kLowest = -61, kTilt = 45;
+constexpr double kMinApart = 11, kMinHeightApart = 8;
+// A capsule entry: floor x and z, height, depth after turning, tilt, colour.
+enum CapsuleField : int32_t { kCapX, kCapZ, kCapHeight, kCapDepth, kCapTilt, kCapFrame };
+
+Value RandomIn(zk::Call& fn, double low, double high) { return fn.call(fun::irandom_range, low, high); }
+
+// The machine's surface drawn at the outline's eight offsets in the dark
+// outline colour through the silhouette shader (shader_set(sh_Silhouette)
+// and the draws; shader_reset()).
+void DrawOutline(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale) {
+    fn.call(fun::shader_set, shd::sh_Silhouette);
+    for (const auto& d : customisation::kOutlineOffsets)
+        fn.call(fun::draw_surface_ext, surface, x - (kSurfaceW / 2 + d[0]) * scale, y - (kSurfaceH / 2 + d[1]) * scale,
+                scale, kSquash * scale, 0.0, customisation::kOutlineColour, 1.0);
+    fn.call(fun::shader_reset);
+}
+// The surface drawn once through the hue shader; the uniform is set first
+// when asked (the globe pass keeps the body pass's value).
+void DrawBody(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale, const Value* hue) {
+    fn.call(fun::shader_set, shd::sh_HueShift);
+    if (hue) fn.call(fun::shader_set_uniform_f, fn.call(fun::shader_get_uniform, shd::sh_HueShift, ZK_STR("u_fHueOffset")), *hue);
+    fn.call(fun::draw_surface_ext, surface, x - kSurfaceW / 2 * scale, y - kSurfaceH / 2 * scale, scale, kSquash * scale, 0.0,
+            c_white, 1.0);
+    fn.call(fun::shader_reset);
+}
+// Slices `first` to `last` of a slice sprite, stacked one pixel apart and
+// turned by `angle`, into the cleared surface.
+void StackSlices(zk::Call& fn, const Value& surface, const Value& sprite, int32_t first, int32_t last, const Value& angle) {
+    fn.call(fun::surface_set_target, surface);
+    fn.call(fun::draw_clear_alpha, c_black, 0.0);
+    for (int32_t i = first; i <= last; ++i)
+        fn.call(fun::draw_sprite_ext, sprite, static_cast<double>(i), kSurfaceW / 2, kBaseLine - i, 1.0, 1.0, angle, c_white, 1.0);
+    fn.call(fun::surface_reset_target);
+}
+}  // namespace
+
+// ---- Capsule layout
+
+// function GachaponMachine() : UIElement() constructor {
+//     mSurfaceW = 200; mSurfaceH = 256; mSurface = -4; mAngle = 0; mScale = 1;
+//     mDrawCapsule = true; mHueOffset = 0; mCapsuleCount = 50;
+//     mCapsules = array_create(mCapsuleCount);
+//     for (var i = 0; i < mCapsuleCount; i++) {
+//         mCapsules[i] = [irandom_range(-30, 30), irandom_range(-30, 30), irandom_range(-100, -61), 0,
+//                         irandom_range(-45, 45), choose(0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 4)];
+//         for (var j = 0; j < i; j++) {
+//             var a = mCapsules[i], b = mCapsules[j];
+//             if (point_distance(a[0], a[1], b[0], b[1]) < 11 && abs(a[2] - b[2]) < 8) {
+//                 a[0] = irandom_range(-30, 30); a[1] = irandom_range(-30, 30); a[2] = irandom_range(-100, -61);
+//                 j = -1;
+//             }
+//         }
+//     }
+// }
+ZK_CONSTRUCTOR(GachaponMachine) {
+    fn.constructor(zkc_Script_UIElement_code, {{var::PostUpdate, zkc_Method_GachaponMachine_PostUpdate},
+                                               {var::CompareY, zkc_Method_GachaponMachine_CompareY},
+                                               {var::Draw, zkc_Method_GachaponMachine_Draw},
+                                               {var::Cleanup, zkc_Method_GachaponMachine_Cleanup}});
+    fn.line(2);
+    fn.self[var::mSurfaceW] = kSurfaceW;
+    fn.self[var::mSurfaceH] = kSurfaceH;
+    fn.self[var::mSurface] = widgets::kNoone;
+    fn.self[var::mAngle] = 0.0;
+    fn.self[var::mScale] = 1.0;
+    fn.self[var::mDrawCapsule] = Value::Bool(true);
+    fn.self[var::mHueOffset] = 0.0;
+    fn.self[var::mCapsuleCount] = kCapsuleCount;
+    fn.line(5);
+    Value capsules = fn.call(fun::array_create, fn.self[var::mCapsuleCount].Get());
+    fn.self[var::mCapsules] = capsules;
+    const auto count = static_cast<int32_t>(fn.self[var::mCapsuleCount].Get().Real());
+    for (int32_t i = 0; i < count; ++i) {
+        fn.line(7);
+        Value entry = zk::NewArray();
+        zk::Store(entry, kCapX, RandomIn(fn, -kFloorHalf, kFloorHalf));
+        zk::Store(entry, kCapZ, RandomIn(fn, -kFloorHalf, kFloorHalf));
+        zk::Store(entry, kCapHeight, RandomIn(fn, kHighest, kLowest));
+        zk::Store(entry, kCapDepth, 0.0);
+        zk::Store(entry, kCapTilt, RandomIn(fn, -kTilt, kTilt));
+        zk::Store(entry, kCapFrame, fn.call(fun::choose, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 2.0, 2.0, 2.0, 3.0, 4.0));
+        fn.line(9);
+        for (int32_t j = 0; j < i; ++j) {
+            const Value other = zk::At(capsules, j);
+            if (fn.call(fun::point_distance, zk::At(entry, kCapX), zk::At(entry, kCapZ), zk::At(other, kCapX),
+                        zk::At(other, kCapZ)) < kMinApart &&
+                fn.call(fun::abs, zk::At(entry, kCapHeight) - zk::At(other, kCapHeight)) < kMinHeightApart) {
+                fn.line(12);
+                zk::Store(entry, kCapX, RandomIn(fn, -kFloorHalf, kFloorHalf));
+                zk::Store(entry, kCapZ, RandomIn(fn, -kFloorHalf, kFloorHalf));
+                zk::Store(entry, kCapHeight, RandomIn(fn, kHighest, kLowest));
+                j = -1;
+            }
+        }
+        zk::Store(capsules, i, entry);
+    }
+}
+
+// PostUpdate = function() {};
+ZK_METHOD(GachaponMachine, PostUpdate) {}
+
+// CompareY = function(a, b) { return a[3] < b[3]; };
+ZK_METHOD(GachaponMachine, CompareY) {
+    fn.line(2);
+    fn.ret(Value::Bool(zk::At(fn.arg(0), kCapDepth) < zk::At(fn.arg(1), kCapDepth)));
+}
+
+// Cleanup = function() { if (surface_exists(mSurface)) surface_free(mSurface); };
+// The owner calls it when it drops the machine; a later Draw makes the surface again.
+ZK_METHOD(GachaponMachine, Cleanup) {
+    fn.line(2);
+    if (fn.call(fun::surface_exists, fn.self[var::mSurface].Get())) fn.call(fun::surface_free, fn.self[var::mSurface].Get());
+}
+
+// ---- Drawing
+
+// Draw = function() {
+//     if (mAngle >= 360) mAngle -= 360;
+//     var ca = cos(degtorad(-mAngle)), sa = sin(degtorad(-mAngle));
+//     for (var i = 0; i < mCapsuleCount; i++) mCapsules[i][3] = mCapsules[i][0] * sa + mCapsules[i][1] * ca;
+//     quicksort_array(mCapsules, 0, mCapsuleCount - 1, CompareY);
+//     if (!surface_exists(mSurface)) mSurface = surface_create(mSurfaceW, mSurfaceH);
+//     (base slices 0..52 of s_GachaponSlices into the surface; eight outline draws; the hue-shifted body)
+//     if (mDrawCapsule) for each capsule e, back to front:
+//         px = ca * e[0] - sa * e[1] + cx; py = sa * e[0] + ca * e[1] + e[2] + by;
+//         draw_sprite_ext(s_CapsuleSmall, e[5], x - mSurfaceW / 2 * mScale + px * mScale,
+//                         y - mSurfaceH / 2 * mScale + py * mScale * 0.65, mScale, mScale, e[4], c_white, 1);
+//     (globe slices 53.. of s_GachaponGlobeSlices into the surface; eight outline draws)
+//     (globe slices 53.. of s_GachaponSlices into the surface; the hue-shifted body)
+// };
+ZK_METHOD(GachaponMachine, Draw) {
+    fn.line(2);
+    if (fn.self[var::mAngle].Get() >= 360.0) fn.self[var::mAngle] -= 360.0;
+    fn.line(3);
+    const Value angle = fn.self[var::mAngle];
+    const Value ca = fn.call(fun::cos, fn.call(fun::degtorad, -angle)), sa = fn.call(fun::sin, fn.call(fun::degtorad, -angle));
+    fn.line(4);
+    Value capsules = fn.self[var::mCapsules];
+    const Value count = fn.self[var::mCapsuleCount];
+    const auto n = static_cast<int32_t>(count.Real());
+    for (int32_t i = 0; i < n; ++i) {
+        Value e = zk::At(capsules, i);
+        zk::Store(e, kCapDepth, zk::At(e, kCapX) * sa + zk::At(e, kCapZ) * ca);
+    }
+    fn.line(5);
+    fn.call(zkc_Script_quicksort_array, capsules, 0.0, count - 1.0, fn.self[var::CompareY].Get());
+    fn.line(6);
+    if (!fn.call(fun::surface_exists, fn.self[var::mSurface].Get()))
+        fn.self[var::mSurface] = fn.call(fun::surface_create, fn.self[var::mSurfaceW].Get(), fn.self[var::mSurfaceH].Get());
+    const Value surface = fn.self[var::mSurface], x = fn.self[var::x], y = fn.self[var::y], scale = fn.self[var::mScale];
+    const auto slices = static_cast<int32_t>(fn.call(fun::sprite_get_number, spr::s_GachaponSlices).Real());
+    fn.line(7);
+    StackSlices(fn, surface, spr::s_GachaponSlices, 0, kGlobeFirstSlice - 1, angle);
+    fn.line(8);
+    DrawOutline(fn, surface, x, y, scale);
+    fn.line(9);
+    const Value hue = fn.self[var::mHueOffset];
+    DrawBody(fn, surface, x, y, scale, &hue);
+    fn.line(10);
+    if (fn.self[var::mDrawCapsule].Get()) {
+        const Value left = x - kSurfaceW / 2 * scale, top = y - kSurfaceH / 2 * scale;
+        for (int32_t i = 0; i < n; ++i) {
+            const Value e = zk::At(capsules, i);
+            fn.line(12);
+            const Value px = ca * zk::At(e, kCapX) - sa * zk::At(e, kCapZ) + kSurfaceW / 2;
+            const Value py = sa * zk::At(e, kCapX) + ca * zk::At(e, kCapZ) + zk::At(e, kCapHeight) + kBaseLine;
+            fn.line(13);
+            fn.call(fun::draw_sprite_ext, spr::s_CapsuleSmall, zk::At(e, kCapFrame), left + px * scale,
+                    top + py * scale * kSquash, scale, scale, zk::At(e, kCapTilt), c_white, 1.0);
+        }
+    }
+    fn.line(16);
+    StackSlices(fn, surface, spr::s_GachaponGlobeSlices, kGlobeFirstSlice, slices - 1, angle);
+    DrawOutline(fn, surface, x, y, scale);
+    fn.line(17);
+    StackSlices(fn, surface, spr::s_GachaponSlices, kGlobeFirstSlice, slices - 1, angle);
+    DrawBody(fn, surface, x, y, scale, nullptr);
+}
