@@ -4,6 +4,7 @@
 // character beside it that changes five times a second. It starts on the
 // saved choice and animates on unscaled time.
 #include "content/Game_Assets.h"
+#include "customisation/Customisation.h"
 #include "customisation/Customisation_Hub.h"
 #include "progression/Progression.h"
 #include "widgets/Widgets.h"
@@ -29,7 +30,6 @@ ZK_FUNCTION(sprite_get_number)
 ZK_FUNCTION(draw_sprite)
 ZK_FUNCTION(draw_sprite_ext)
 ZK_FUNCTION(round)
-ZK_FUNCTION(variable_struct_exists)
 
 using zk::Value;
 
@@ -61,8 +61,7 @@ Value SpriteOf(zk::Call& fn, const Value& index, const char* suffix) {
 // Cleanup = function() { mDice.Cleanup(); };
 ZK_METHOD(CharacterDisplay, Cleanup) {
     fn.line(2);
-    const Value dice = fn.self[var::mDice];
-    if (fn.call(fun::variable_struct_exists, dice, ZK_STR("Cleanup"))) fn.callOn(dice, var::Cleanup);
+    fn.callOn(fn.self[var::mDice].Get(), var::Cleanup);
 }
 
 // SetSprite = function(index) {
@@ -174,7 +173,7 @@ ZK_CONSTRUCTOR(CharacterDisplay) {
     fn.self[var::mColor] = c_white;
     fn.self[var::mGeneralElapsed] = 0.0;
     fn.line(3);
-    fn.self[var::mDice] = custom::NewElementNamed(fn, "Dice");
+    fn.self[var::mDice] = zk::New(fn, zkc_Script_Dice_code);
     fn.line(4);
     fn.callOn(fn.self.AsValue(), var::SetSprite, zk::On(zk::global[var::saveData].Get())[var::characterIndex].Get());
 }

@@ -11,6 +11,7 @@
 //   ---- Page turner hooks
 //   ---- State events
 #include "content/Game_Assets.h"
+#include "customisation/Customisation.h"
 #include "customisation/Customisation_Hub.h"
 #include "progression/Progression.h"
 #include "widgets/Widgets.h"
@@ -108,7 +109,7 @@ struct Category {
     CompiledScriptFunction locked;
     const char* unlockScreen;
     const char* selectTitle;
-    const char* display;
+    const zk::Code& display;
     const zk::VariableName& current;
     CompiledScriptFunction name;
     const char* selectScreen;
@@ -117,13 +118,13 @@ enum CategoryId { kCharacters, kSawblades, kBackgrounds };
 const Category& CategoryOf(CategoryId id) {
     static const Category categories[] = {
         {var::mCharacterUnlockPage, var::mCharacterSelectPage, "new_character", zkc_Script_get_unlock_cost,
-         zkc_Script_get_random_locked_character, "CharacterUnlockState", "characters", "CharacterDisplay",
+         zkc_Script_get_random_locked_character, "CharacterUnlockState", "characters", zkc_Script_CharacterDisplay_code,
          var::characterIndex, zkc_Script_get_character_display_name, "CharacterSelectState"},
         {var::mSawbladeUnlockPage, var::mVudirivuDelectPage, "new_sawblade", zkc_Script_get_sawblade_unlock_cost,
-         zkc_Script_get_random_locked_sawblade, "SawbladeUnlockState", "vudirivud", "SawbladeDisplay",
+         zkc_Script_get_random_locked_sawblade, "SawbladeUnlockState", "vudirivud", zkc_Script_SawbladeDisplay_code,
          var::sawbladeIndex, zkc_Script_get_sawblade_display_name, "VudirivuDelectState"},
         {var::mBackgroundUnlockPage, var::mBackgroundSelectPage, "new_background", zkc_Script_get_background_unlock_cost,
-         zkc_Script_get_random_locked_background, "BackgroundUnlockState", "background_full", "BackgroundDisplay",
+         zkc_Script_get_random_locked_background, "BackgroundUnlockState", "background_full", zkc_Script_BackgroundDisplay_code,
          var::gameBackgroundIndex, zkc_Script_get_background_display_name, "BackgroundSelectState"},
     };
     return categories[id];
@@ -156,10 +157,6 @@ Value Controls(zk::Call& fn, int32_t i) {
     static const zk::VariableName* controls[] = {&var::mLeftButton, &var::mRightButton, &var::mJumpButton,
                                                  &var::mMovementZone};
     return fn.self[*controls[i]];
-}
-Value DisplayType(zk::Call& fn, const Category& c) {
-    const Value type = custom::ConstructorNamed(fn, c.display);
-    return custom::Defined(fn, type) ? type : zk::FunctionRef(zkc_Script_UIElement_code);
 }
 
 }  // namespace
@@ -212,8 +209,6 @@ void Preview(zk::Call& fn, CategoryId id) {
     const Category& c = CategoryOf(id);
     const Value display = zk::On(Page(fn, c.selectPage))[var::mItemDisplay];
     fn.line(2);
-    if (!fn.call(fun::variable_struct_exists, display, id == kBackgrounds ? ZK_STR("SetBackground") : ZK_STR("SetSprite")))
-        return;
     fn.callOn(display, id == kBackgrounds ? var::SetBackground : var::SetSprite, Current(c));
 }
 
@@ -338,13 +333,12 @@ ZK_METHOD(CharactersState, OnEnter) {
         fn.line(6);
         const Value select = zk::New(fn, zkc_Script_ItemSelectPage_code, addPage(kPageHeight));
         fn.self[c.selectPage] = select;
-        fn.callOn(select, var::Init, DisplayType(fn, c), custom::Text(fn, c.selectTitle), fn.method(f.name),
+        fn.callOn(select, var::Init, zk::FunctionRef(c.display), custom::Text(fn, c.selectTitle), fn.method(f.name),
                   custom::Text(fn, "change_character"), fn.method(f.change), fn.method(f.preview), fn.method(f.extra));
         const Value display = zk::On(select)[var::mItemDisplay];
         if (id == kSawblades) {
             fn.line(7);
             custom::SetOffset(display, 1, kSawDisplayY);
-            if (!fn.call(fun::variable_struct_exists, display, ZK_STR("mScale"))) zk::On(display)[var::mScale] = kSawRest;
         } else if (id == kBackgrounds) {
             fn.line(8);
             const Value name = zk::On(select)[var::mItemName];
@@ -461,13 +455,14 @@ ZK_METHOD(CharactersState, OnUpdate) {
 }
 
 // OnExit = function() { (the unlock pages dropped; the selection pages' OnExit, then dropped) }
-// The page turner's lists, the pages' containers and their buttons' lists go
-// with the hub.
+// The page turner's lists, the pages' containers, their buttons' lists and
+// the machines' surfaces go with the hub.
 ZK_METHOD(CharactersState, OnExit) {
     fn.line(2);
     for (const zk::VariableName* page : {&var::mCharacterUnlockPage, &var::mSawbladeUnlockPage, &var::mBackgroundUnlockPage}) {
         if (fn.self[*page].Get() == custom::kNone) continue;
         fn.callOn(zk::On(fn.self[*page].Get())[var::mUnlockButton].Get(), var::Cleanup);
+        fn.callOn(zk::On(fn.self[*page].Get())[var::mGachapon].Get(), var::Cleanup);
         fn.self[*page] = Value::Undefined();
     }
     fn.line(3);
@@ -505,8 +500,7 @@ ZK_METHOD(CharactersState, OnEvent) {
     if (custom::Defined(fn, fn.self[var::mMenuVaraduv])) fn.callOn(fn.self[var::mMenuVaraduv].Get(), var::OnEvent, message);
     fn.line(4);
     if (zk::On(message)[var::evt].Get() == zk::Event(GameEvent::BEAT)) {
-        const Value saw = zk::On(fn.self[var::mVudirivuDelectPage].Get())[var::mItemDisplay];
-        if (fn.call(fun::variable_struct_exists, saw, ZK_STR("OnBeat"))) fn.callOn(saw, var::OnBeat);
+        fn.callOn(zk::On(fn.self[var::mVudirivuDelectPage].Get())[var::mItemDisplay].Get(), var::OnBeat);
     }
     fn.line(5);
     fn.callOn(zk::On(fn.self[var::mBackgroundSelectPage].Get())[var::mItemDisplay].Get(), var::OnEvent, message);

@@ -28,9 +28,9 @@ void SetOffset(const zk::Value& element, int32_t index, const zk::Value& value);
 // The message handed to the sound manager, then to the menu music manager.
 void ForwardToSound(zk::Call& fn, const zk::Value& message);
 
-// A struct type found by its constructor's name (one that other screens'
-// work may not have built yet): its constructor's id, or undefined with one
-// log line naming it.
+// A screen found by its constructor's name (one that other work may not
+// have built yet): its constructor's id, or undefined with one log line
+// naming it.
 zk::Value ConstructorNamed(zk::Call& fn, const char* name);
 template <typename... Args>
 zk::Value NewNamed(zk::Call& fn, const char* name, const Args&... args) {
@@ -38,21 +38,10 @@ zk::Value NewNamed(zk::Call& fn, const char* name, const Args&... args) {
     if (constructor.Kind() == KIND_UNDEFINED) return constructor;
     return fn.call(fun::NewZKCObject, constructor, args...);
 }
-// As NewNamed, but a plain widget element stands in for a missing type, so
-// that a page keeps its layout and members.
-template <typename... Args>
-zk::Value NewElementNamed(zk::Call& fn, const char* name, const Args&... args) {
-    zk::Value made = NewNamed(fn, name, args...);
-    if (made.Kind() != KIND_UNDEFINED) return made;
-    return fn.call(fun::NewZKCObject, ConstructorNamed(fn, "UIElement"));
-}
 // The beat bounce of the background preview and the background unlock
 // screen: odd beats lift the clouds 6 and give a bounce of 3.25, even beats
 // 4 and 2.5. Sets the clouds' offset and returns the bounce.
 double BeatBounce(const zk::Value& clouds, const zk::Value& beat);
-// A new gachapon machine; a still element with the machine's members while
-// the machine's type is missing.
-zk::Value NewMachine(zk::Call& fn);
 // Whether the running state is the top of the state stack (a push or pop
 // of this step has not moved it away).
 bool IsTopState(zk::Call& fn);

@@ -28,7 +28,6 @@ ZK_VARIABLE(OnExit)
 ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(AddElement)
 ZK_VARIABLE(AddOption)
-ZK_FUNCTION(variable_struct_exists)
 
 using zk::Value;
 
@@ -113,8 +112,7 @@ ZK_METHOD(ItemSelectPage, OnResume) {
 // OnExit = function() { mItemDisplay.Cleanup(); };
 ZK_METHOD(ItemSelectPage, OnExit) {
     fn.line(2);
-    const Value display = fn.self[var::mItemDisplay];
-    if (fn.call(fun::variable_struct_exists, display, ZK_STR("Cleanup"))) fn.callOn(display, var::Cleanup);
+    fn.callOn(fn.self[var::mItemDisplay].Get(), var::Cleanup);
 }
 
 // function ItemSelectPage(page) constructor { mPage = page; (the elements -4, the functions empty) }

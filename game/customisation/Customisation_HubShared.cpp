@@ -19,10 +19,6 @@ ZK_VARIABLE(Draw)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_VARIABLE(mStates)
-ZK_VARIABLE(mAngle)
-ZK_VARIABLE(mScale)
-ZK_VARIABLE(mDrawCapsule)
-ZK_VARIABLE(mHueOffset)
 ZK_VARIABLE(GetValue)
 ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(OnEvent)
@@ -97,17 +93,6 @@ zk::Value ConstructorNamed(zk::Call& fn, const char* name) {
     if (constructor >= 0 && fn.call(fun::script_exists, constructor)) return constructor;
     fn.call(fun::show_debug_message, ZK_STR("Customisation: no type named ") + zk::Value::String(name) + ZK_STR(" yet"));
     return zk::Value::Undefined();
-}
-
-zk::Value NewMachine(zk::Call& fn) {
-    zk::Value machine = NewNamed(fn, "GachaponMachine");
-    if (Defined(fn, machine)) return machine;
-    machine = zk::New(fn, zkc_Script_UIElement_code);
-    zk::On(machine)[var::mAngle] = 0.0;
-    zk::On(machine)[var::mScale] = 1.0;
-    zk::On(machine)[var::mDrawCapsule] = zk::Value::Bool(true);
-    zk::On(machine)[var::mHueOffset] = 0.0;
-    return machine;
 }
 
 bool IsTopState(zk::Call& fn) {

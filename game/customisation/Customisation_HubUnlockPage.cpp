@@ -4,6 +4,7 @@
 // tickets. With nothing left to unlock the machine is empty, the title reads
 // "out of order" and the price and the button are hidden. The hub gives the
 // category through four functions and activates the button itself.
+#include "customisation/Customisation.h"
 #include "customisation/Customisation_Hub.h"
 #include "widgets/Widgets.h"
 
@@ -83,7 +84,7 @@ ZK_METHOD(ItemUnlockPage, Init) {
     fn.self[var::mGetUnlockCostFunc] = fn.arg(3);
     const bool has = HasItem(fn);
     fn.line(3);
-    const Value machine = custom::NewMachine(fn);
+    const Value machine = zk::New(fn, zkc_Script_GachaponMachine_code);
     zk::On(machine)[var::hAnchor] = kCentre;
     zk::On(machine)[var::vAnchor] = kCentre;
     custom::SetOffset(machine, 1, kMachineY);

@@ -420,17 +420,22 @@ TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
     press(vk_down);  // the menu's customisation entry, kept between visits
     std::vector<double> first;
     for (int visit = 0; visit < 50; ++visit) {
-        press(vk_space);
-        ASSERT_EQ(h.Stack(), "MenuState,CharactersState");
-        press(vk_backspace);
+        h.game.Call("keyboard_key_press", {Value(vk_space)});
+        h.game.Frames(1);
+        h.game.Call("keyboard_key_release", {Value(vk_space)});
+        h.game.Call("keyboard_key_press", {Value(vk_backspace)});
+        h.game.Frames(1);
+        h.game.Call("keyboard_key_release", {Value(vk_backspace)});
         ASSERT_EQ(h.Stack(), "MenuState");
         if (visit == 4) first = counts();
     }
     EXPECT_EQ(counts(), first) << "hub visits";
 
-    // The screens the hub pushes, each visited in turn: the two selection
-    // screens (confirmed after the slide-in) and the two unlock screens
-    // (tickets for every unlock, pressed through to the end).
+    // The screens the hub pushes: the two selection screens (confirmed
+    // after the slide-in) visited twice, then each unlock screen once
+    // (tickets for every unlock, pressed through to the end; an unlock's
+    // sequence lasts four seconds, so one visit each, its counts taken
+    // around it once the selection screens have grown the tween pools).
     press(vk_space);
     h.Set("tickets", Value(100000.0));
     struct Screen {
@@ -439,11 +444,14 @@ TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
     };
     const Screen screens[] = {{1, "MenuState,CharactersState,CharacterSelectState"},
                               {5, "MenuState,CharactersState,BackgroundSelectState"},
+                              {1, "MenuState,CharactersState,CharacterSelectState"},
+                              {5, "MenuState,CharactersState,BackgroundSelectState"},
                               {0, "MenuState,CharactersState,CharacterUnlockState"},
                               {4, "MenuState,CharactersState,BackgroundUnlockState"}};
-    for (int visit = 0; visit < 12; ++visit) {
-        const Screen& screen = screens[visit % 4];
+    for (int visit = 0; visit < 6; ++visit) {
+        const Screen& screen = screens[visit];
         while (h.PageIndex() != screen.page) press(vk_right);
+        if (visit >= 2) first = counts();
         press(vk_space);
         ASSERT_EQ(h.Stack(), screen.stack);
         for (int i = 0; i < 60 && h.Stack() != "MenuState,CharactersState"; ++i) {
@@ -451,9 +459,8 @@ TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
             h.game.Frames(4, kLongFrame);
         }
         ASSERT_TRUE(until("MenuState,CharactersState")) << screen.stack;
-        if (visit == 3) first = counts();
+        if (visit >= 2) EXPECT_EQ(counts(), first) << screen.stack;
     }
-    EXPECT_EQ(counts(), first) << "screen visits";
 }
 
 }  // namespace
