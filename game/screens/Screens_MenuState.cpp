@@ -140,6 +140,8 @@ ZK_DECLARE_SCRIPT(get_unlock_cost);
 ZK_DECLARE_SCRIPT(get_sawblade_unlock_cost);
 ZK_DECLARE_SCRIPT(get_background_unlock_cost);
 ZK_DECLARE_SCRIPT(UnlockIndicator);
+ZK_DECLARE_SCRIPT(ModeSelectionState);
+ZK_DECLARE_SCRIPT(MenuVaraduv);
 ZK_DECLARE_SCRIPT(MenuState);
 ZK_DECLARE_METHOD(MenuState, EnterRound);
 ZK_DECLARE_METHOD(MenuState, StartGame);
@@ -537,7 +539,9 @@ ZK_METHOD(MenuState, StartGame) {
     if (Save(var::unlockedModes) != 1.0) {
         fn.line(9);
         Post(fn, GameEvent::OPTION_SELECTED);
-        PushScreen(fn, "ModeSelectionState", ZK_MENU_CONTROLS, fn.self[var::mMenuVaraduv].Get());
+        fn.self[var::mPaused] = Value::Bool(true);
+        fn.callOn(Manager(), var::PushState,
+                  zk::New(fn, zkc_Script_ModeSelectionState_code, ZK_MENU_CONTROLS, fn.self[var::mMenuVaraduv].Get()));
         return;
     }
     fn.line(12);
@@ -642,7 +646,7 @@ ZK_CONSTRUCTOR(MenuState) {
     fn.callOn(indicator, var::UpdateVisibility);
     fn.line(11);
     fn.self[var::mMenuVaraduv] = Value::Undefined();
-    if (Desktop(fn)) fn.self[var::mMenuVaraduv] = NewScreen(fn, "MenuVaraduv");
+    if (Desktop(fn)) fn.self[var::mMenuVaraduv] = zk::New(fn, zkc_Script_MenuVaraduv_code);
     fn.line(12);
     fn.self[var::mLeftButton] = Value::Undefined();
     fn.self[var::mRightButton] = Value::Undefined();
