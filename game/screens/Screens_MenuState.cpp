@@ -125,6 +125,7 @@ ZK_FUNCTION(MobileReview_Show)
 ZK_DECLARE_SCRIPT(TransitOutState);
 ZK_DECLARE_SCRIPT(GamePlayState);
 ZK_DECLARE_SCRIPT(MovementInputZone);
+ZK_DECLARE_SCRIPT(PhantomModeUnlockState);
 ZK_DECLARE_SCRIPT(init_basic_buttons);
 ZK_DECLARE_SCRIPT(adjust_button_margin);
 ZK_DECLARE_SCRIPT(draw_basic_buttons);
@@ -517,10 +518,10 @@ ZK_METHOD(MenuState, StartGame) {
     for (double mode : {1.0, 2.0}) {
         if (!fn.call(zkc_Script_should_unlock_mode, mode)) continue;
         fn.line(mode == 1.0 ? 4 : 6);
-        const Value announcement =
-            NewScreen(fn, mode == 1.0 ? "PhantomModeUnlockState" : "BarrageModeUnlockState");
+        const Value announcement = mode == 1.0 ? zk::New(fn, zkc_Script_PhantomModeUnlockState_code)
+                                               : NewScreen(fn, "BarrageModeUnlockState");
         if (Defined(fn, announcement)) return (void)fn.callOn(Manager(), var::ChangeState, announcement);
-        // Until the announcements exist: the mode is unlocked and saved, and
+        // Until the barrage announcement exists: the mode is unlocked and saved, and
         // a fresh menu opens with the mode selection over it.
         const auto modes = static_cast<int64_t>(Save(var::unlockedModes).Real()) | (int64_t{1} << int64_t(mode));
         zk::On(SaveRecord())[var::unlockedModes] = static_cast<double>(modes);
