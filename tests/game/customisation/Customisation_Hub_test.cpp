@@ -26,6 +26,7 @@ ZK_VARIABLE(parameters)
 ZK_VARIABLE(beat)
 ZK_FUNCTION(variable_struct_exists)
 ZK_DECLARE_SCRIPT(get_offset_y);
+ZK_DECLARE_SCRIPT(get_text);
 
 // test_custom_resume(state): the state's OnResume, as a pop above it runs it.
 ZK_SCRIPT(test_custom_resume) { fn.callOn(fn.arg(0), var::OnResume); }
@@ -255,9 +256,51 @@ TEST(HarnessCustomisationHub, TenTicketsUnlockACharacterAndLandOnItsSelectionPag
     h.Set("tickets", Value(9.9));
     RunScript(zkc_Script_test_custom_resume, {h.State(1)});
     h.Press({vk_space});
-    EXPECT_NE(h.Stack(), "MenuState,CharactersState,CharacterUnlockState");
+    EXPECT_EQ(h.Stack(), "MenuState,CharactersState,NotEnoughTicketsState");
+    ASSERT_TRUE(h.PressUntil("MenuState,CharactersState"));
     EXPECT_EQ(h.Get("tickets").Real(), 9.9);
     EXPECT_EQ(h.Numbers(h.Get("unlockedCharacters")).size(), 2u);
+    EXPECT_EQ(h.PageIndex(), 0);
+
+    // The saw-blade pages open the saw-blade screens.
+    h.Set("tickets", Value(1000.0));
+    struct Row {
+        int32_t page;
+        const char* stack;
+    };
+    for (const Row& row : std::vector<Row>{{2, "MenuState,CharactersState,SawbladeUnlockState"},
+                                           {3, "MenuState,CharactersState,VudirivuDelectState"}}) {
+        h.TurnTo(row.page);
+        h.Press({vk_space});
+        EXPECT_EQ(h.Stack(), row.stack);
+        ASSERT_TRUE(h.PressUntil("MenuState,CharactersState")) << row.stack;
+    }
+    EXPECT_EQ(h.Numbers(h.Get("unlockedVudirivud")).size(), 2u) << "one saw blade bought";
+}
+
+// With a save meeting the barrage mode's rule only, "start_game" shows the
+// barrage announcement with the phantom description's text; "select" saves
+// the barrage bit beside the others and ends, through the wipe, on the mode
+// selection over a fresh, paused menu.
+TEST(HarnessCustomisationHub, TheBarrageAnnouncementSavesItsBitAndOpensTheModeSelection) {
+    Hub h;
+    ASSERT_TRUE(h.game.Started()) << h.game.Error();
+    ASSERT_TRUE(h.Until("MenuState"));
+    h.game.Frames(2);
+    h.Set("unlockedModes", Value(3.0));
+    h.Set("highscore", Value(60.0));
+    h.Set("totalSaws", Value(2000.0));
+    h.Press({vk_space});
+    ASSERT_EQ(h.Stack(), "BarrageModeUnlockState");
+    const Value screen = h.Top();
+    EXPECT_EQ(Text(h.game.Member(screen, "mModeDescription")),
+              Text(RunScript(zkc_Script_get_text, {Value::String("phantom_mode_description")})));
+    h.game.Frames(30);
+    h.Press({vk_space});
+    EXPECT_EQ(h.Get("unlockedModes").Real(), 7);
+    EXPECT_NE(h.SavedFile().find("\"unlockedModes\":7"), std::string::npos) << "saved before the wipe";
+    ASSERT_TRUE(h.Until("MenuState,ModeSelectionState", 240)) << h.Stack();
+    EXPECT_TRUE(static_cast<bool>(h.game.Member(h.State(0), "mPaused")));
 }
 
 // The character list's order and counters, browsing onto locked and random
