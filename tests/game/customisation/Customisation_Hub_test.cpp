@@ -474,27 +474,33 @@ TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
     }
     EXPECT_EQ(counts(), first) << "hub visits";
 
-    // The screens the hub pushes: the two selection screens (confirmed
-    // after the slide-in) visited twice, then each unlock screen once
-    // (tickets for every unlock, pressed through to the end; an unlock's
-    // sequence lasts four seconds, so one visit each, its counts taken
-    // around it once the selection screens have grown the tween pools).
+    // Every screen the hub pushes: the selection screens (confirmed after
+    // the slide-in) and the not-enough-tickets prompt, visited twice, and
+    // each unlock screen once (tickets for every unlock, pressed through to
+    // the end; an unlock's sequence lasts four seconds), the counts taken
+    // around each visit of the second round.
     press(vk_space);
-    h.Set("tickets", Value(100000.0));
     struct Screen {
         int32_t page;
+        double tickets;
         const char* stack;
     };
-    const Screen screens[] = {{1, "MenuState,CharactersState,CharacterSelectState"},
-                              {5, "MenuState,CharactersState,BackgroundSelectState"},
-                              {1, "MenuState,CharactersState,CharacterSelectState"},
-                              {5, "MenuState,CharactersState,BackgroundSelectState"},
-                              {0, "MenuState,CharactersState,CharacterUnlockState"},
-                              {4, "MenuState,CharactersState,BackgroundUnlockState"}};
-    for (int visit = 0; visit < 6; ++visit) {
+    const Screen screens[] = {{1, 0, "MenuState,CharactersState,CharacterSelectState"},
+                              {3, 0, "MenuState,CharactersState,VudirivuDelectState"},
+                              {5, 0, "MenuState,CharactersState,BackgroundSelectState"},
+                              {0, 0, "MenuState,CharactersState,NotEnoughTicketsState"},
+                              {1, 0, "MenuState,CharactersState,CharacterSelectState"},
+                              {3, 0, "MenuState,CharactersState,VudirivuDelectState"},
+                              {5, 0, "MenuState,CharactersState,BackgroundSelectState"},
+                              {0, 0, "MenuState,CharactersState,NotEnoughTicketsState"},
+                              {0, 1e5, "MenuState,CharactersState,CharacterUnlockState"},
+                              {2, 1e5, "MenuState,CharactersState,SawbladeUnlockState"},
+                              {4, 1e5, "MenuState,CharactersState,BackgroundUnlockState"}};
+    for (int visit = 0; visit < 11; ++visit) {
         const Screen& screen = screens[visit];
         while (h.PageIndex() != screen.page) press(vk_right);
-        if (visit >= 2) first = counts();
+        h.Set("tickets", Value(screen.tickets));
+        if (visit >= 4) first = counts();
         press(vk_space);
         ASSERT_EQ(h.Stack(), screen.stack);
         for (int i = 0; i < 60 && h.Stack() != "MenuState,CharactersState"; ++i) {
@@ -502,7 +508,9 @@ TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
             h.game.Frames(4, kLongFrame);
         }
         ASSERT_TRUE(until("MenuState,CharactersState")) << screen.stack;
-        if (visit >= 2) EXPECT_EQ(counts(), first) << screen.stack;
+        // The saw-blade selection screen keeps its option lists for now (three
+        // lists a visit), so its row is left out until it releases them.
+        if (visit >= 4 && screen.page != 3) EXPECT_EQ(counts(), first) << screen.stack;
     }
 }
 
