@@ -126,6 +126,7 @@ ZK_DECLARE_SCRIPT(TransitOutState);
 ZK_DECLARE_SCRIPT(GamePlayState);
 ZK_DECLARE_SCRIPT(MovementInputZone);
 ZK_DECLARE_SCRIPT(PhantomModeUnlockState);
+ZK_DECLARE_SCRIPT(BarrageModeUnlockState);
 ZK_DECLARE_SCRIPT(init_basic_buttons);
 ZK_DECLARE_SCRIPT(adjust_button_margin);
 ZK_DECLARE_SCRIPT(draw_basic_buttons);
@@ -519,21 +520,8 @@ ZK_METHOD(MenuState, StartGame) {
         if (!fn.call(zkc_Script_should_unlock_mode, mode)) continue;
         fn.line(mode == 1.0 ? 4 : 6);
         const Value announcement = mode == 1.0 ? zk::New(fn, zkc_Script_PhantomModeUnlockState_code)
-                                               : NewScreen(fn, "BarrageModeUnlockState");
-        if (Defined(fn, announcement)) return (void)fn.callOn(Manager(), var::ChangeState, announcement);
-        // Until the barrage announcement exists: the mode is unlocked and saved, and
-        // a fresh menu opens with the mode selection over it.
-        const auto modes = static_cast<int64_t>(Save(var::unlockedModes).Real()) | (int64_t{1} << int64_t(mode));
-        zk::On(SaveRecord())[var::unlockedModes] = static_cast<double>(modes);
-        fn.callOn(SaveRecord(), var::SaveToFile);
-        const Value menu = zk::New(fn, zkc_Script_MenuState_code);
-        zk::On(menu)[var::mPaused] = Value::Bool(true);
-        fn.callOn(Manager(), var::ChangeState, menu);
-        const auto on = zk::On(menu);
-        const Value selection = NewScreen(fn, "ModeSelectionState", on[var::mLeftButton].Get(), on[var::mRightButton].Get(),
-                                          on[var::mJumpButton].Get(), on[var::mMovementZone].Get());
-        if (Defined(fn, selection)) fn.callOn(Manager(), var::PushState, selection);
-        else on[var::mPaused] = Value::Bool(false);
+                                               : zk::New(fn, zkc_Script_BarrageModeUnlockState_code);
+        fn.callOn(Manager(), var::ChangeState, announcement);
         return;
     }
     fn.line(8);
