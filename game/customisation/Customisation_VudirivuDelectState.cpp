@@ -73,6 +73,7 @@ ZK_VARIABLE(IsSawbladeExcluded)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(ChangeSawblade)
 ZK_VARIABLE(OnExit)
+ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(OnPause)
 ZK_VARIABLE(OnResume)
 ZK_VARIABLE(OnEvent)
@@ -500,6 +501,9 @@ ZK_METHOD(VudirivuDelectState, OnExit) {
     SetOffset(fn.self[var::mSawName].Get(), 1, fn.self[var::mInitialSawNameOffsetY].Get());
     fn.line(4);
     fn.self[var::mRandomChkBox] = Value::Undefined();
+    // The confirm option's and the counter container's lists go with the screen.
+    fn.callOn(fn.self[var::mConfirmButton].Get(), var::Cleanup);
+    fn.callOn(fn.self[var::mUIContainer].Get(), var::Cleanup);
 }
 
 ZK_METHOD(VudirivuDelectState, Nothing) {}

@@ -446,6 +446,9 @@ TEST(HarnessCustomisationHub, BackgroundPreviewPlacementBounceAndList) {
 TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
     Hub h;
     ASSERT_TRUE(h.game.Started()) << h.game.Error();
+    // No leaderboard service: the menu's sign-in request starts no cloud
+    // fetch, whose answers would come and go while the lists are counted.
+    h.game.SetGlobal("leaderboard", Value::Undefined());
     ASSERT_TRUE(h.Until("MenuState"));
     h.game.Frames(2);
     constexpr int64_t kLongFrame = 33334;
@@ -508,9 +511,7 @@ TEST(HarnessCustomisationHub, VisitsLeaveNoListMapOrSurfaceBehind) {
             h.game.Frames(4, kLongFrame);
         }
         ASSERT_TRUE(until("MenuState,CharactersState")) << screen.stack;
-        // The saw-blade selection screen keeps its option lists for now (three
-        // lists a visit), so its row is left out until it releases them.
-        if (visit >= 4 && screen.page != 3) EXPECT_EQ(counts(), first) << screen.stack;
+        if (visit >= 4) EXPECT_EQ(counts(), first) << screen.stack;
     }
 }
 
