@@ -1,6 +1,6 @@
 // The online prompt and the ad breaks, as far as the end of a round needs
-// them: the not-signed-in prompt closes itself at once, no ad break is ever
-// due, and an ad break would hand over to its next screen at once.
+// them: the not-signed-in prompt closes itself at once, and an ad break
+// hands over to its next screen at once.
 #include "framework/Framework.h"
 
 ZK_VARIABLE(gameStateManager)
@@ -30,7 +30,6 @@ ZK_CONSTRUCTOR(NotSignedInState) {  // stands in until "Online services I"
     fn.self[var::mText] = fn.arg(0).Kind() == KIND_UNDEFINED ? ZK_STR("not_signed_in") : fn.arg(0);
 }
 
-ZK_SCRIPT(should_show_interstitial_ad) { fn.ret(zk::Value::Bool(false)); }  // stands in until "Online services II"
 
 // The next screen, made from the constructor and its argument (none when
 // the argument is undefined), in place of the ad break.
