@@ -1,6 +1,6 @@
 // The online prompt and the ad breaks, as far as the end of a round needs
-// them: the not-signed-in prompt closes itself at once, and an ad break
-// hands over to its next screen at once.
+// them: the not-signed-in prompt closes itself at once, and the ad break
+// with a play option hands over to its next screen at once.
 #include "framework/Framework.h"
 
 ZK_VARIABLE(gameStateManager)
@@ -42,12 +42,6 @@ ZK_METHOD(SponsorState, OnUpdate) {
     fn.callOn(zk::global[var::gameStateManager].Get(), var::ChangeState, state);
 }
 ZK_CONSTRUCTOR(SponsorState) {  // stands in until "Online services II"
-    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_SponsorState_OnUpdate},
-                                               {var::OnEvent, zkc_Method_SponsorState_OnEvent}});
-    fn.self[var::mNext] = fn.arg(0);
-    fn.self[var::mNextArgument] = fn.arg(1);
-}
-ZK_CONSTRUCTOR(SponsorAutoState) {  // stands in until "Online services II"
     fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_SponsorState_OnUpdate},
                                                {var::OnEvent, zkc_Method_SponsorState_OnEvent}});
     fn.self[var::mNext] = fn.arg(0);

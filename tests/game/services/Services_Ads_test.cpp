@@ -10,16 +10,21 @@ ZK_DECLARE_SCRIPT(IAdsController);
 ZK_DECLARE_SCRIPT(GameAdsController);
 ZK_DECLARE_SCRIPT(can_show_internal_ad);
 ZK_DECLARE_SCRIPT(should_show_interstitial_ad);
+ZK_DECLARE_SCRIPT(SponsorAutoState);
 
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(testReward)
+ZK_VARIABLE(testArgument)
 
 // The ad controller's reward callback: keeps the flag it is called with.
 ZK_SCRIPT(ads_test_reward) { zk::global[var::testReward] = fn.arg(0); }
 
 // A screen that does nothing, so that keys reach only the banner.
 ZK_METHOD(TestAdsState, OnEvent) {}
-ZK_CONSTRUCTOR(TestAdsState) { fn.constructor(zkc_Script_GameState_code, {{var::OnEvent, zkc_Method_TestAdsState_OnEvent}}); }
+ZK_CONSTRUCTOR(TestAdsState) {
+    fn.constructor(zkc_Script_GameState_code, {{var::OnEvent, zkc_Method_TestAdsState_OnEvent}});
+    zk::global[var::testArgument] = fn.arg(0);
+}
 
 namespace {
 
@@ -53,6 +58,16 @@ struct HarnessServicesAds : ::testing::Test {
     }
     bool Due() { return static_cast<bool>(Script(zkc_Script_should_show_interstitial_ad)); }
     double Gain() { return game.Call("audio_get_master_gain", {Value(0.0)}).Real(); }
+    // The names of the states on the stack, bottom first.
+    std::string Stack() {
+        const Value states = game.Member(game.Global("gameStateManager"), "mStates");
+        std::string names;
+        for (int32_t i = 0; i < game.Call("ds_list_size", {states}).Int(); ++i) {
+            const Value state = game.Call("ds_list_find_value", {states, Value(double(i))});
+            names += Text(game.Call("instanceof", {state})) + " ";
+        }
+        return names;
+    }
     Value Answer(const char* type) {
         Value map = game.Call("ds_map_create");
         if (type) game.Call("ds_map_add", {map, Value::String("type"), Value::String(type)});
@@ -187,6 +202,37 @@ TEST_F(HarnessServicesAds, AnInterstitialRequestShowsTheBannerWhichOnlyItsKeysCl
         EXPECT_EQ(Occurrences(game.Log(), " event 74 "), closed + 1) << key;
     }
     EXPECT_EQ(Occurrences(game.Log(), "Opening URL"), 0u);
+}
+
+TEST_F(HarnessServicesAds, TheAutomaticBreakAsksAfterTwoSecondsOfGameTimeAndLeavesWhenTheBannerCloses) {
+    UseTestInput(game);
+    const Value next = zk::FunctionRef(zkc_Script_TestAdsState_code);
+    Method(game, game.Global("gameStateManager"), "ChangeState",
+           {New(zkc_Script_SponsorAutoState_code, {next, Value(7.0)})});
+    game.Frames(2);
+    const Value state = game.Call("ds_list_find_value",
+                                  {game.Member(game.Global("gameStateManager"), "mStates"), Value(0.0)});
+    // Exactly two seconds are not enough, and paused (dt 0) they stay two.
+    game.SetGlobal("testArgument", Value::Undefined());
+    Set(game, state, "mElapsed", Value(2.0));
+    game.SetGlobal("dt", Value(0.0));
+    Method(game, state, "OnUpdate");
+    EXPECT_EQ(game.Member(state, "mAdTriggered"), Value::Bool(false));
+    game.Frames(3);  // the first step past two seconds asks, once
+    EXPECT_EQ(Occurrences(game.Log(), " event 73 "), 1u);
+    game.Frames(60);
+    EXPECT_EQ(Occurrences(game.Log(), " event 73 "), 1u);
+    ASSERT_EQ(game.Count(obj::o_InternalAds.index), 1);
+    EXPECT_EQ(Gain(), 0);
+    EXPECT_EQ(Stack(), "SponsorAutoState ");
+    TestButtons().pressed = {"quit"};
+    game.Frames(2);
+    TestButtons().pressed = {};
+    game.Frames(90);
+    EXPECT_EQ(Gain(), 1);
+    EXPECT_EQ(game.Count(obj::o_InternalAds.index), 0);
+    EXPECT_EQ(Stack(), "TestAdsState ");
+    EXPECT_EQ(game.Global("testArgument").Real(), 7);
 }
 
 }  // namespace
