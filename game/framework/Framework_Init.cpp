@@ -31,6 +31,7 @@ ZK_VARIABLE(LoadFromFile)
 ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(LoadConfig)
 ZK_VARIABLE(Load)
+ZK_VARIABLE(mCallback)
 ZK_FUNCTION(os_get_info)
 ZK_FUNCTION(device_mouse_dbclick_enable)
 ZK_FUNCTION(surface_depth_disable)
@@ -159,6 +160,9 @@ ZK_ROOM_CREATION(init) {
 //     if (is_targeting_arcade() && saveData.sessionCount == 1) saveData.SaveToFile();
 //     instance_create(0, 0, o_Leaderboard);
 //     instance_create(0, 0, o_CloudSaveController);
+//     instance_create(0, 0, o_DelayedFunctionCall).mCallback = function() {
+//         instance_create(0, 0, o_AdController);
+//     };
 //     textManager.Load("gameText.csv");
 //     haptics_init();
 //     uiLayoutConfigManager = new UILayoutConfigManager();
@@ -167,6 +171,9 @@ ZK_ROOM_CREATION(init) {
 //         ds_list_add(mResizeCallbacks, uiLayoutConfigManager);
 //     }
 // }
+// The ad controller comes a quarter of a second after the other managers.
+ZK_METHOD(make_persistent_managers, CreateAdController) { Create(fn, obj::o_AdController); }
+
 ZK_SCRIPT(make_persistent_managers) {
     fn.line(2);
     zk::global[var::saveData] = zk::New(fn, zkc_Script_GameSaveData_code);
@@ -221,6 +228,8 @@ ZK_SCRIPT(make_persistent_managers) {
     Create(fn, obj::o_Leaderboard);
     fn.line(26);
     Create(fn, obj::o_CloudSaveController);
+    zk::On(fn.call(zkc_Script_instance_create, 0.0, 0.0, obj::o_DelayedFunctionCall))[var::mCallback] =
+        zk::MakeMethod(zkc_Method_make_persistent_managers_CreateAdController);
     fn.line(27);
     fn.callOn(zk::global[var::textManager].Get(), var::Load, ZK_STR("gameText.csv"));
     fn.line(28);

@@ -1,5 +1,5 @@
-// The ad breaks, as far as the end of a round needs them: no ad break is
-// ever due, and an ad break would hand over to its next screen at once.
+// The ad break with a play option, as far as the end of a round needs it:
+// it hands over to its next screen at once.
 #include "framework/Framework.h"
 
 ZK_VARIABLE(gameStateManager)
@@ -9,8 +9,6 @@ ZK_VARIABLE(mNextArgument)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(ChangeState)
-
-ZK_SCRIPT(should_show_interstitial_ad) { fn.ret(zk::Value::Bool(false)); }  // stands in until "Online services II"
 
 // The next screen, made from the constructor and its argument (none when
 // the argument is undefined), in place of the ad break.
@@ -23,12 +21,6 @@ ZK_METHOD(SponsorState, OnUpdate) {
     fn.callOn(zk::global[var::gameStateManager].Get(), var::ChangeState, state);
 }
 ZK_CONSTRUCTOR(SponsorState) {  // stands in until "Online services II"
-    fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_SponsorState_OnUpdate},
-                                               {var::OnEvent, zkc_Method_SponsorState_OnEvent}});
-    fn.self[var::mNext] = fn.arg(0);
-    fn.self[var::mNextArgument] = fn.arg(1);
-}
-ZK_CONSTRUCTOR(SponsorAutoState) {  // stands in until "Online services II"
     fn.constructor(zkc_Script_GameState_code, {{var::OnUpdate, zkc_Method_SponsorState_OnUpdate},
                                                {var::OnEvent, zkc_Method_SponsorState_OnEvent}});
     fn.self[var::mNext] = fn.arg(0);
