@@ -38,15 +38,15 @@ using zk::Value;
 // lands on it (a score), runs left and jumps into the time pickup, then
 // runs right and jumps into a saw; restart (Space) once the options have
 // slid in; round 2 runs left and jumps into a saw; Down to the leaderboard
-// (Space: not signed in), Down to quit, Space.
+// (Space: the not-signed-in notice, two seconds), Down to quit, Space.
 constexpr const char* kPlayback =
     "10 key space down\n38 key space up\n48 key space down\n60 key space up\n64 key left down\n78 key left up\n"
     "97 key space down\n111 key space up\n124 key space down\n135 key space up\n144 key right down\n"
     "165 key right up\n166 key left down\n206 key left up\n190 key space down\n202 key space up\n"
     "245 key right down\n270 key right up\n275 key space down\n285 key space up\n450 press space\n"
     "510 key left down\n530 key left up\n540 key space down\n550 key space up\n"
-    "770 press down\n780 press space\n800 press down\n820 press space\n";
-constexpr int kFrames = 870;
+    "770 press down\n780 press space\n910 press down\n930 press space\n";
+constexpr int kFrames = 980;
 
 constexpr int32_t kRate = 48000;
 constexpr double kSamplesPerFrame = kRate * 0.016666;
@@ -155,7 +155,7 @@ TEST(ModesEndToEnd, AClassicRoundIsPlayedRestartedLostAndQuitByPlayback) {
     const std::string rec = MakePlayback(out, kFrames);
     const ChildRun run = Play(out, "-playback " + rec,
                          "ZENTRIK_START_STATE='GamePlayState 0' ZENTRIK_MAX_FRAMES=" + std::to_string(kFrames) +
-                             " ZENTRIK_CAPTURE_FRAMES=198,204,385,445,810 ZENTRIK_AUDIO_DEVICE=file:" + out + "/out.wav");
+                             " ZENTRIK_CAPTURE_FRAMES=198,204,385,445,920 ZENTRIK_AUDIO_DEVICE=file:" + out + "/out.wav");
     EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log.substr(0, 4000);
 
     // Round 1: start, a scoring landing, the time pickup, the hit, the fall
@@ -163,7 +163,7 @@ TEST(ModesEndToEnd, AClassicRoundIsPlayedRestartedLostAndQuitByPlayback) {
     // mode; its hit and fall (score 0: nothing announced); the leaderboard
     // (63) and the quit (28, 29) to the menu (2).
     EXPECT_EQ(run.Events({2, 4, 10, 13, 14, 16, 28, 29, 61, 63}),
-              "3:4 165:10 216:16 297:13 329:14 329:61 451:28 495:4 619:13 651:14 781:63 821:28 821:29 844:2 ");
+              "3:4 165:10 216:16 297:13 329:14 329:61 451:28 495:4 619:13 651:14 781:63 931:28 931:29 954:2 ");
 
     // save.dat: one line of JSON with both classic rounds, the best of 1 and
     // a tenth of a ticket; the other modes untouched.
@@ -193,8 +193,8 @@ TEST(ModesEndToEnd, AClassicRoundIsPlayedRestartedLostAndQuitByPlayback) {
     EXPECT_GT(Count(frames + "frame_000445.png", 300, 350, Yellow), 300);  // "RANK"
     EXPECT_GT(Count(frames + "frame_000445.png", 470, 520, Yellow), 1000); // "RESTART"
     EXPECT_GT(Count(frames + "frame_000445.png", 0, 60, Yellow), 200);     // the ticket corners
-    EXPECT_EQ(Count(frames + "frame_000810.png", 470, 520, Yellow), 0);
-    EXPECT_GT(Count(frames + "frame_000810.png", 600, 660, Yellow), 300);
+    EXPECT_EQ(Count(frames + "frame_000920.png", 470, 520, Yellow), 0);
+    EXPECT_GT(Count(frames + "frame_000920.png", 600, 660, Yellow), 300);
 
     // The WAV: the round music's kicks on its grid from round 1's start, on
     // through the restart; none of it later than two blocks after the quit
@@ -203,7 +203,7 @@ TEST(ModesEndToEnd, AClassicRoundIsPlayedRestartedLostAndQuitByPlayback) {
     const qbaltest::Render r = qbaltest::ReadFloatWav(out + "/out.wav");
     ASSERT_EQ(r.rate, kRate);
     const std::vector<double> low = LowEnd(r);
-    const double start = 3 * kSamplesPerFrame, quit = 821 * kSamplesPerFrame, menu = 844 * kSamplesPerFrame;
+    const double start = 3 * kSamplesPerFrame, quit = 931 * kSamplesPerFrame, menu = 954 * kSamplesPerFrame;
     for (int beat : {0, 2, 16, 20, 28})
         EXPECT_GT(Peak(low, start + beat * kBeat, start + beat * kBeat + kBlock), 0.15) << "beat " << beat;
     const double next = start + std::ceil((quit - start) / kBeat) * kBeat;

@@ -44,17 +44,33 @@ TEST(HarnessSettingsMenu, EntriesChangeTheirSettingsAndShowItInTheSameStep) {
                       .Real());
     }
 
-    // Cloud save without a game service: grey, refused with the prompt.
+    // Cloud save with the local game service signed in: the toggle flips and
+    // confirms (32), and turning it on asks for a sync (86).
+    size_t mark = s.Mark();
+    s.Choose(menu, 5);
+    EXPECT_FALSE(static_cast<bool>(s.Save("cloudSave")));
+    EXPECT_NE(s.Since(mark).find(" event 32 "), std::string::npos);
+    mark = s.Mark();
+    s.Choose(menu, 5);
+    EXPECT_TRUE(static_cast<bool>(s.Save("cloudSave")));
+    EXPECT_NE(s.Since(mark).find(" event 86 "), std::string::npos);
+
+    // Without a game service: grey, refused with the not-signed-in notice,
+    // which closes by itself.
+    const Value service = s.game.Global("leaderboard");
+    s.game.SetGlobal("leaderboard", Value::Undefined());
+    s.Step();
     const Value cloud = s.Entry(menu, 5);
     EXPECT_EQ(s.game.Member(cloud, "mDefaultColor").Real(), 6908272);
     EXPECT_EQ(s.game.Member(cloud, "mHighlightColor").Real(), 4010395);
-    size_t mark = s.Mark();
+    mark = s.Mark();
     s.Choose(menu, 5);
     EXPECT_EQ(s.TopName(), "NotSignedInState");
     EXPECT_TRUE(static_cast<bool>(s.Save("cloudSave")));
     EXPECT_EQ(s.Since(mark).find(" event 32 "), std::string::npos) << "a refused toggle confirms nothing";
-    s.Step();
+    for (int i = 0; i < 200 && s.TopName() != "SettingsState"; ++i) s.Step();
     ASSERT_EQ(s.TopName(), "SettingsState");
+    s.game.SetGlobal("leaderboard", service);
 
     // The feedback form: its address logged once.
     mark = s.Mark();
