@@ -639,6 +639,10 @@ void GC_ReleaseGlobals() {
     if (g_pGlobal) GC_RemoveFromGenerations(g_pGlobal);
     g_pGlobal = nullptr;
     g_pGCRootSet = nullptr;
+    GC_ForgetPrototypes();
+}
+
+void GC_ForgetPrototypes() {
     JS_ForgetObjectPrototype();
     Method_ForgetPrototype();
     Struct_ForgetPrototype();

@@ -60,5 +60,9 @@ void GC_ResetGenerations();
 // Shutdown: waits for the collector thread and forgets the global object, the
 // root set and the shared prototypes, so that a full collection frees them.
 void GC_ReleaseGlobals();
+// Forgets the built-in classes' shared prototypes: their members are keyed by
+// the variable slots of the game that made them, so a game binding new
+// variable tables must make them again.
+void GC_ForgetPrototypes();
 // Takes an object out of the remembered sets of generations 0 to its own.
 void GC_RemoveFromGenerations(CObjectBase* object);

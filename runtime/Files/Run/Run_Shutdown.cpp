@@ -26,6 +26,7 @@
 #include "Sound/Audio_Interface.h"
 #include "Graphics/Graphics_Gif.h"
 #include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"
@@ -124,6 +125,7 @@ void Runner_ReleaseGame() {
     Particle_Shutdown();
     Sprite_Free();
     VertexFormat_FreeAll();
+    g_RenderStates.ClearStack();  // the start's saved levels, never popped
     Background_Free();
     // Graphics resources and textures: none kept yet.
     Script_Free();

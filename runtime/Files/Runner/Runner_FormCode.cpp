@@ -4,6 +4,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Exec.h"
+#include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
@@ -381,7 +382,10 @@ void CompiledGame_BindGlobals() {
     if (game->m_userCount >= 1) g_VariInstanceCount = game->m_userCount;
     // Bytecode beside the compiled game: its variable chunk made the tables,
     // and the compiled names take the slots its names have.
-    if (g_CodeTableCount == 0 || !Variable_NameMapExists()) Variable_InitTables(g_VariGlobalCount, g_VariInstanceCount);
+    if (g_CodeTableCount == 0 || !Variable_NameMapExists()) {
+        Variable_InitTables(g_VariGlobalCount, g_VariInstanceCount);
+        GC_ForgetPrototypes();  // keyed by the slots of the tables just replaced
+    }
     if (game->m_variables == nullptr) return;
     for (int32_t i = 0; i < g_VariGlobalCount && game->m_variables[i] != nullptr; ++i) {
         CompiledVariable* variable = game->m_variables[i];

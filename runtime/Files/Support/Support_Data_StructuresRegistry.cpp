@@ -189,19 +189,24 @@ CDS_CollectorWrapper** WrapperSlot(int32_t kind, void* container) {
 
 }  // namespace
 
+void CDS_CollectorWrapper::DetachFromContainer() {
+    if (m_kind == -1) return;
+    CDS_CollectorWrapper** slot = WrapperSlot(m_kind, m_container);
+    if (slot && *slot == this) *slot = nullptr;
+    m_kind = -1;
+}
+
+// A wrapper freed while still attached (the root set forgotten at the end of
+// the game) leaves its container without a dangling pointer, on either path
+// of the collector: the container may outlive it until the next game's end.
 void CDS_CollectorWrapper::Free(uint32_t flags) {
-    // A wrapper freed while still attached (the root set forgotten at the end
-    // of the game) leaves its container without a dangling pointer.
-    if (m_kind != -1) {
-        CDS_CollectorWrapper** slot = WrapperSlot(m_kind, m_container);
-        if (slot && *slot == this) *slot = nullptr;
-        m_kind = -1;
-    }
+    DetachFromContainer();
     FreeVariables(flags, nullptr);
     delete this;
 }
 
 void CDS_CollectorWrapper::FreeDeferred(uint32_t flags, GCReleaseList* list) {
+    DetachFromContainer();
     FreeVariables(flags, list);
     delete this;
 }

@@ -13,6 +13,9 @@ public:
     void Free(uint32_t flags) override;
     void FreeDeferred(uint32_t flags, GCReleaseList* list) override;
 
+    // Clears the container's pointer to this wrapper when it still holds it.
+    void DetachFromContainer();
+
     // The container's kind number; -1 once detached.
     int32_t m_kind;
     void* m_container;

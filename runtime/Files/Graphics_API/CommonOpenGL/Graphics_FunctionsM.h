@@ -112,6 +112,9 @@ public:
     void RestoreState(bool rebindTextures);
     uint32_t PeekPrevState(int32_t id) const;
     int32_t StackDepth() const { return m_depth; }
+    // Drops every saved level: a game that ends leaves the stack empty for
+    // the next start, which saves its own base levels.
+    void ClearStack() { m_depth = 0; }
 
     // Sends every pending state to GL.
     void Flush();

@@ -190,6 +190,8 @@ std::string MissingInOrder(const std::vector<std::string>& lines, const std::vec
     Runner_Frame();
     const bool stopped = !GameRunning;
     Runner_End();
+    // Levels the start saved are gone with the game (a next start saves its own).
+    const int32_t gpuLevels = g_RenderStates.StackDepth();
     ConsoleOutputHook = nullptr;
     const std::string missing = MissingInOrder(
         lines, {"*     Quibo Games iPad Runner V0.1      *", "CommandLine: " + game, "MemoryManager allocated:",
@@ -201,11 +203,11 @@ std::string MissingInOrder(const std::vector<std::string>& lines, const std::vec
                 "VM Init", "Create Load Form", "Do The Work", "Variable_Global_Init()", "PrepareGame()", "Run_Start",
                 "**********************************.", "Entering main loop.",
                 "**********************************.", "Current Memory Stats"});
-    std::fprintf(stderr, "missing=[%s] stopped=%d failed=%d lines=%zu\n", missing.c_str(), stopped ? 1 : 0,
-                 g_RunnerStartUpFailed ? 1 : 0, lines.size());
+    std::fprintf(stderr, "missing=[%s] stopped=%d failed=%d gpu levels=%d lines=%zu\n", missing.c_str(),
+                 stopped ? 1 : 0, g_RunnerStartUpFailed ? 1 : 0, gpuLevels, lines.size());
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
-    std::_Exit(missing.empty() && stopped && !g_RunnerStartUpFailed ? 0 : 3);
+    std::_Exit(missing.empty() && stopped && !g_RunnerStartUpFailed && gpuLevels == 0 ? 0 : 3);
 }
 
 class RunnerWholeStart : public ::testing::Test {
@@ -232,7 +234,8 @@ protected:
 
 TEST_F(RunnerWholeStart, LogLinesComeInTheirOrderAndTheGameEnds) {
     const std::string game = (m_dir / "games" / "game.ios").string();
-    EXPECT_EXIT(RunWholeStart(game, 3, m_dir.Path()), ::testing::ExitedWithCode(0), "missing=\\[\\] stopped=1 failed=0");
+    EXPECT_EXIT(RunWholeStart(game, 3, m_dir.Path()), ::testing::ExitedWithCode(0),
+                "missing=\\[\\] stopped=1 failed=0 gpu levels=0 ");
 }
 
 // The options and run state the preparation reads and writes, put back after

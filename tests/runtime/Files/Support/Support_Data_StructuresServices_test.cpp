@@ -168,3 +168,30 @@ TEST_F(ServicesTest, OnlyArraysStructsAndAccessorsGiveAContainerItsWrapper) {
     EXPECT_EQ(g_DSPriorities.At(0)->m_wrapper->m_kind, DS_KIND_PRIORITY);
     RValue_Free(&array);
 }
+
+// The collector frees an unreachable wrapper on either path (in place, or on
+// its thread when the game's root set was forgotten at its end) while the
+// container lives on; the container's later release must not reach it.
+TEST_F(ServicesTest, AWrapperFreedByTheCollectorLeavesItsContainerWithoutIt) {
+    for (const bool deferred : {false, true}) {
+        Result list = Call("ds_list_create");
+        RValue array;
+        RValue_SetUndefined(&array);
+        RValue element = N(0);
+        RValue_ArraySet(&array, &element, nullptr, 0);
+        Call("ds_list_add", {list, Copy(array)});
+        RValue_Free(&array);
+        CDS_List* made = g_DSLists.At(static_cast<int32_t>(list.v.val));
+        CDS_CollectorWrapper* wrapper = made->m_wrapper;
+        ASSERT_NE(wrapper, nullptr);
+        // What a sweep does with it: out of the roots and the table, then freed.
+        GC_RemoveRoot(wrapper);
+        GCObjectTable::Release(&g_GCObjectTable, wrapper->m_handle);
+        if (deferred)
+            wrapper->FreeDeferred(0, nullptr);
+        else
+            wrapper->Free(0);
+        EXPECT_EQ(made->m_wrapper, nullptr) << deferred;
+        Call("ds_list_destroy", {list});
+    }
+}
