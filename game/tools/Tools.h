@@ -8,6 +8,8 @@ ZK_DECLARE_SCRIPT(DebugConsoleState);
 ZK_DECLARE_SCRIPT(print_to_screen);
 ZK_DECLARE_SCRIPT(AddCustomCommands);
 ZK_DECLARE_SCRIPT(is_god_mode_enabled);
+ZK_DECLARE_SCRIPT(MergeCSVState);
+ZK_DECLARE_SCRIPT(OutlineGenState);
 
 namespace tools {
 

@@ -61,10 +61,8 @@ void Run(zk::Call& fn, Action action) {
 }
 
 void GenOutline(zk::Call& fn, const Value& words) {
-    // The outline tool's state is found by name: the command reports an
-    // error line where the tool is not part of the game.
-    const Value state = NewById(fn, fn.call(fun::asset_get_index, ZK_STR("OutlineGenState")));
-    (void)words;
+    const Value state = zk::New(fn, zkc_Script_OutlineGenState_code, fn.call(fun::real, Word(words, 1)),
+                                fn.call(fun::real, Word(words, 2)));
     fn.callOn(Manager(), var::PushState, state);
 }
 
@@ -107,8 +105,7 @@ void Unlock(zk::Call& fn, const Value& words) {
 }
 
 void MergeCsv(zk::Call& fn, const Value&) {
-    // Found by name, as the outline tool's state.
-    fn.callOn(Manager(), var::PushState, NewById(fn, fn.call(fun::asset_get_index, ZK_STR("MergeCSVState"))));
+    fn.callOn(Manager(), var::PushState, zk::New(fn, zkc_Script_MergeCSVState_code));
 }
 
 void LocalizeTest(zk::Call& fn, const Value&) {

@@ -25,6 +25,9 @@ void InputQuery_AnswerLogin(int32_t id, int32_t n, const char* text);
 void InputQuery_ShowNext();
 // The id of the dialog on screen, -1 when none.
 int32_t InputQuery_CurrentId();
+// A file dialog's answer in a played-back run (the answers file's next
+// line); false when not playing back or no line is left.
+bool InputQuery_NextFileAnswer(std::string* answer);
 // Forgets the queue and the answers read (the game's end; tests).
 void InputQuery_Reset();
 // Whether text input and login are drawn in the window (the shell turns it

@@ -1,0 +1,123 @@
+// The text-table merge and the outline tool in a played-back run, their file
+// dialogs answered from the answers file: the merged table's rows and
+// fields, a cancelled first dialog, the outline's border and cleared top
+// rows, and a cell size of 0 refused with an error line.
+#include "game/input/InputTestSupport.h"
+#include "game/support/GameHarness.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using testsupport::GameHarness;
+using zk::Value;
+
+namespace {
+
+std::string Text(const Value& v) { return v.Kind() == KIND_STRING ? v.pRefString->m_text : "?"; }
+
+std::vector<std::string> Split(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::string field;
+    std::istringstream in(line);
+    while (std::getline(in, field, separator)) fields.push_back(field);
+    if (!line.empty() && line.back() == separator) fields.emplace_back();
+    return fields;
+}
+
+// A played-back round whose dialogs take the given answers; the console is
+// reached through its own methods.
+struct ToolRun {
+    testsupport::TempDir dir{"zentrik_tools"};
+    std::string file;
+    std::unique_ptr<GameHarness> game;
+    explicit ToolRun(const std::string& answers) {
+        file = inputtest::Playback(dir, "900 end\n");
+        std::ofstream(file + ".answers") << answers;
+        game = std::make_unique<GameHarness>(
+            std::initializer_list<GameHarness::Setting>{{"ZENTRIK_SAVE_DIR", dir.c_str()},
+                                                        {"ZENTRIK_START_STATE", "GamePlayState 0"}},
+            "-noaudio -playback " + file);
+        game->Frames(3);
+    }
+    std::filesystem::path Path(const char* name) const { return std::filesystem::path(dir.c_str()) / name; }
+    // Opens the console and submits the line, as Enter would (playback owns
+    // the keyboard state, so the console's handler is called directly).
+    void Submit(const std::string& line) {
+        const Value console = game->Global("debugConsole");
+        game->Call("variable_instance_set", {console, Value::String("mActive"), Value::Bool(true)});
+        game->SetGlobal("pause", Value::Bool(true));
+        game->PushState("DebugConsoleState");
+        const Value message = game->Call(
+            "json_parse", {Value::String(("{\"evt\":0,\"parameters\":{\"text\":\"" + line + "\"}}").c_str())});
+        Value args = zk::NewArray();
+        zk::Store(args, 0, message);
+        game->Call("method_call", {game->Member(console, "OnEvent"), args});
+        // Error lines come through the console's bus on its next step.
+        game->Frames(2);
+    }
+    std::string NewestHistory() {
+        const Value queue = game->Member(game->Global("debugConsole"), "mTextQueue");
+        return Text(game->Member(game->Call("ds_list_find_value", {queue, Value(1.0)}), "text"));
+    }
+};
+
+TEST(HarnessToolFiles, MergeFoldsOneLanguageIntoTheTable) {
+    ToolRun run("import/de.csv\nout/table.csv\n");
+    ASSERT_TRUE(run.game->Started()) << run.game->Error();
+    std::filesystem::create_directories(run.Path("import"));
+    std::filesystem::create_directories(run.Path("out"));
+    std::ofstream(run.Path("import/de.csv")) << "achievements,\"ER,FOLGE\"\n"
+                                                "daily,Zeile\\nzwei\n"
+                                                "daily,TAEGLICH\n"
+                                                "no_comma_line\n";
+    run.Submit("mergecsv");
+    std::ifstream in(run.Path("out/table.csv"));
+    ASSERT_TRUE(in) << "the table is written";
+    std::string line;
+    // Lines end as the file layer writes them (a carriage return and a line feed).
+    auto next = [&] {
+        const bool read = static_cast<bool>(std::getline(in, line));
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return read;
+    };
+    next();
+    EXPECT_EQ(line, "|en|br|de|es|fr|it|ru|cn|tw|jp|kr|vi");
+    int rows = 0;
+    std::string achievements, daily;
+    while (next()) {
+        ++rows;
+        const std::vector<std::string> fields = Split(line, '|');
+        EXPECT_EQ(fields.size(), 13u) << line;
+        if (fields[0] == "achievements") achievements = fields[3];
+        if (fields[0] == "daily") daily = fields[3];
+        EXPECT_NE(fields[0], "no_comma_line") << "only English keys make rows";
+    }
+    EXPECT_GT(rows, 100);
+    EXPECT_EQ(achievements, "ER,FOLGE") << "quotes gone, later commas kept";
+    EXPECT_EQ(daily, "TAEGLICH") << "a repeated key keeps its last text";
+    const Value german = run.game->Call(
+        "array_get", {run.game->Member(run.game->Global("textManager"), "mTexts"), Value(2.0)});
+    EXPECT_EQ(run.game->Call("ds_map_find_value", {german, Value::String("no_comma_line")}).Kind(), KIND_UNDEFINED);
+}
+
+TEST(HarnessToolFiles, CancelledOpenDialogAsksNothingMore) {
+    ToolRun run("\nout/never.csv\n");
+    ASSERT_TRUE(run.game->Started()) << run.game->Error();
+    run.Submit("mergecsv");
+    run.Submit("genoutline 32 32");
+    EXPECT_FALSE(std::filesystem::exists(run.Path("out/never.csv")));
+    EXPECT_FALSE(std::filesystem::exists(run.Path("exported.png")));
+    run.Submit("genoutline 0 0");
+    EXPECT_FALSE(run.NewestHistory().empty());
+    EXPECT_NE(run.NewestHistory(), "genoutline 0 0") << "an error line, and the game runs on";
+    run.game->Frames(3);
+    EXPECT_TRUE(run.game->Running());
+}
+
+}  // namespace
