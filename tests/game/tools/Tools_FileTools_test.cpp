@@ -7,6 +7,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,61 @@ TEST(HarnessToolFiles, CancelledOpenDialogAsksNothingMore) {
     EXPECT_NE(run.NewestHistory(), "genoutline 0 0") << "an error line, and the game runs on";
     run.game->Frames(3);
     EXPECT_TRUE(run.game->Running());
+}
+
+// A 64 x 32 sheet of two 32 x 32 cells: a white square in the first cell
+// (x and y 10 to 19) and one white pixel on its last column (31, 16).
+void WriteSheet(const std::filesystem::path& path) {
+    std::vector<uint8_t> rgba(64 * 32 * 4, 0);
+    auto put = [&](int x, int y) { std::fill_n(&rgba[(y * 64 + x) * 4], 4, uint8_t{255}); };
+    for (int y = 10; y < 20; ++y)
+        for (int x = 10; x < 20; ++x) put(x, y);
+    put(31, 16);
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = 64;
+    png.height = 32;
+    png.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), 0, nullptr));
+}
+
+TEST(HarnessToolFiles, OutlineBordersEachCellAndClearsTheTopRows) {
+    ToolRun run("sheet.png\nexported.png\n");
+    ASSERT_TRUE(run.game->Started()) << run.game->Error();
+    WriteSheet(run.Path("sheet.png"));
+    run.Submit("genoutline 32 32");
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&png, run.Path("exported.png").c_str())) << run.NewestHistory();
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> rgba(PNG_IMAGE_SIZE(png));
+    ASSERT_TRUE(png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr));
+    ASSERT_EQ(png.width, 64u);
+    ASSERT_EQ(png.height, 32u);
+    auto at = [&](int x, int y) { return &rgba[(y * 64 + x) * 4]; };
+    auto grey = [&](int x, int y) {
+        const uint8_t* p = at(x, y);
+        return std::abs(p[0] - 26) <= 2 && std::abs(p[1] - 26) <= 2 && std::abs(p[2] - 26) <= 2 && p[3] > 250;
+    };
+    struct Probe {
+        int x, y;
+        const char* expected;  // "grey", "white" or "clear"
+    };
+    const Probe probes[] = {
+        {15, 15, "white"}, {9, 15, "grey"},  {8, 15, "grey"},  {7, 15, "clear"}, {20, 15, "grey"},
+        {21, 15, "grey"},  {22, 15, "clear"}, {15, 21, "grey"}, {15, 22, "clear"}, {32, 16, "grey"},
+        {15, 0, "clear"},  {15, 1, "clear"},  {40, 5, "clear"},
+    };
+    for (const Probe& p : probes) {
+        const uint8_t* px = at(p.x, p.y);
+        const std::string e = p.expected;
+        if (e == "grey")
+            EXPECT_TRUE(grey(p.x, p.y)) << p.x << "," << p.y;
+        else if (e == "white")
+            EXPECT_TRUE(px[0] > 250 && px[3] > 250) << p.x << "," << p.y;
+        else
+            EXPECT_EQ(px[3], 0) << p.x << "," << p.y;
+    }
 }
 
 }  // namespace
