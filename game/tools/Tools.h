@@ -10,6 +10,7 @@ ZK_DECLARE_SCRIPT(AddCustomCommands);
 ZK_DECLARE_SCRIPT(is_god_mode_enabled);
 ZK_DECLARE_SCRIPT(MergeCSVState);
 ZK_DECLARE_SCRIPT(OutlineGenState);
+ZK_DECLARE_SCRIPT(ScreenCaptureState);
 
 namespace tools {
 

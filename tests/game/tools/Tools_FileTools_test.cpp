@@ -3,12 +3,14 @@
 // fields, a cancelled first dialog, the outline's border and cleared top
 // rows, and a cell size of 0 refused with an error line.
 #include "game/input/InputTestSupport.h"
+#include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -174,6 +176,65 @@ TEST(HarnessToolFiles, OutlineBordersEachCellAndClearsTheTopRows) {
         else
             EXPECT_EQ(px[3], 0) << p.x << "," << p.y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The PNG files of the save folder whose names end so, with their sizes.
+std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>> Pngs(const std::filesystem::path& dir,
+                                                                         const std::string& ending) {
+    std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>> found;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() < ending.size() || name.compare(name.size() - ending.size(), ending.size(), ending) != 0)
+            continue;
+        png_image png{};
+        png.version = PNG_IMAGE_VERSION;
+        if (png_image_begin_read_from_file(&png, entry.path().c_str())) found.push_back({name, {png.width, png.height}});
+        png_image_free(&png);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+TEST(HarnessToolFiles, CaptureRunSavesThreeStoreSizesAndRestoresAnimation) {
+    testsupport::TempDir dir{"zentrik_capture"};
+    GameHarness game({{"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_START_STATE", "GamePlayState 0"}}, "-noaudio");
+    ASSERT_TRUE(game.Started()) << game.Error();
+    game.Frames(3);
+    const Value capture = game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0),
+                                                              Value(static_cast<double>(obj::o_ScreenCapture.index))});
+    game.Call("variable_instance_set", {capture, Value::String("index"), Value(1.0)});
+    const Value wall = game.Find(obj::o_Wall.index);
+    ASSERT_TRUE(game.PushState("ScreenCaptureState"));
+    const Value states = game.Member(game.Global("gameStateManager"), "mStates");
+    const int32_t depth = game.Call("ds_list_size", {states}).Int();
+    game.Frames(2);
+    EXPECT_EQ(game.Member(wall, "image_speed").Real(), 0.0) << "entities stand still during the run";
+    for (int i = 0; i < 120 && game.Call("ds_list_size", {states}).Int() == depth; ++i) game.Frames(1);
+    EXPECT_EQ(game.Call("ds_list_size", {states}).Int(), depth - 1) << "the run pops itself";
+    EXPECT_EQ(game.Member(capture, "index").Real(), 1.0) << "back at the entry it started from";
+    EXPECT_EQ(game.Member(wall, "image_speed").Real(), 1.0);
+    const auto pngs = Pngs(dir.c_str(), ".png");
+    ASSERT_EQ(pngs.size(), 3u);
+    const std::string prefix = pngs[0].first.substr(0, pngs[0].first.size() - 6);
+    const std::pair<uint32_t, uint32_t> sizes[] = {{1242, 2688}, {1242, 2208}, {2048, 2732}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pngs[i].first, prefix + "_" + std::to_string(i) + ".png");
+        EXPECT_EQ(pngs[i].second, sizes[i]) << pngs[i].first;
+    }
+    // End before any Page Down (index 0 again after a Page Down from 2) captures the entry set last.
+    game.Call("variable_instance_set", {capture, Value::String("index"), Value(0.0)});
+    for (const auto& p : pngs) std::filesystem::remove(std::filesystem::path(dir.c_str()) / p.first);
+    game.Call("keyboard_key_press", {Value(35.0)});
+    game.Frames(1);
+    game.Call("keyboard_key_release", {Value(35.0)});
+    game.Frames(1);
+    const auto end = Pngs(dir.c_str(), "_2.png");
+    ASSERT_EQ(end.size(), 1u);
+    EXPECT_EQ(end[0].second, sizes[2]);
 }
 
 }  // namespace
