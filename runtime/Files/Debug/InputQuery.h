@@ -8,7 +8,9 @@
 // playback file (its name + ".answers": one answer per line in queue order,
 // "OK", "Yes", "No", "Cancel" or the text; a login as name, tab, password);
 // with no answer left a dialog is cancelled. A recording writes the answers
-// given beside its file.
+// given beside its file. There are no file dialogs on this system: they
+// answer with an empty name, except in a played-back run, where each takes
+// the next answer line as the chosen path (a test setting).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // over a round, typed keys edit the input line, each command line leaves
 // the stack, the globals and the history as it should, the on-screen log
 // keeps its pinned lines, and debug drawing skips a destroyed target.
+#include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
 #include "support/TempDir.h"
@@ -125,6 +126,7 @@ TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
         {"unlock 0", true, "Character already unlocked", kRed},
         {"debugdraw", true, "", kWhite},
         {"hype", false, "", kWhite},
+        {"localizetest", false, "", kWhite},
         {"changestate MenuState", false, "", kWhite},
     };
     Console c;
@@ -150,6 +152,7 @@ TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
     }
     EXPECT_TRUE(static_cast<bool>(c.Get("mDebugDraw")));
     EXPECT_EQ(c.TopType(), "MenuState");
+    EXPECT_EQ(c.game.Count(obj::o_LocalizationTest.index), 0) << "no walk left behind to hold the save back";
 }
 
 TEST(HarnessConsole, RestartGameLeavesOneFreshRound) {

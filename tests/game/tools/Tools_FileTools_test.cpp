@@ -3,6 +3,7 @@
 // fields, a cancelled first dialog, the outline's border and cleared top
 // rows, and a cell size of 0 refused with an error line.
 #include "game/input/InputTestSupport.h"
+#include "Debug/InputQuery.h"
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "support/TempDir.h"
@@ -42,6 +43,7 @@ struct ToolRun {
     explicit ToolRun(const std::string& answers) {
         file = inputtest::Playback(dir, "900 end\n");
         std::ofstream(file + ".answers") << answers;
+        InputQuery_Reset();  // the answers of an earlier run in this process are forgotten
         game = std::make_unique<GameHarness>(
             std::initializer_list<GameHarness::Setting>{{"ZENTRIK_SAVE_DIR", dir.c_str()},
                                                         {"ZENTRIK_START_STATE", "GamePlayState 0"}},
