@@ -22,6 +22,7 @@ ZK_VARIABLE(mGameTimer)
 ZK_VARIABLE(_maxTime)
 ZK_VARIABLE(tickets)
 ZK_VARIABLE(AddCommand)
+ZK_VARIABLE(mCommands)
 ZK_VARIABLE(PushState)
 ZK_VARIABLE(PopState)
 ZK_VARIABLE(ChangeState)
@@ -31,6 +32,7 @@ ZK_FUNCTION(real)
 ZK_FUNCTION(asset_get_index)
 ZK_FUNCTION(variable_instance_set)
 ZK_FUNCTION(ds_list_size)
+ZK_FUNCTION(ds_map_exists)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(game_restart)
 
@@ -176,7 +178,11 @@ ZK_SCRIPT(AddCustomCommands) {
         {"hype", zkc_Method_o_DebugConsole_HypeCommand},
         {"t", zkc_Method_o_DebugConsole_PhantomUnlockCommand},
         {"sunray", zkc_Method_o_DebugConsole_SunRayCommand}};
-    for (zk::Self console : zk::With(fn, obj::o_DebugConsole))
+    // A console that already holds the set (a second console made while the
+    // first lives) is left as it is: registering twice would throw.
+    for (zk::Self console : zk::With(fn, obj::o_DebugConsole)) {
+        if (fn.call(fun::ds_map_exists, console[var::mCommands].Get(), ZK_STR("genoutline"))) continue;
         for (const auto& [name, handler] : commands)
             fn.callOn(console.AsValue(), var::AddCommand, Value::String(name), fn.method(handler));
+    }
 }
