@@ -8,6 +8,7 @@
 #include "widgets/Widgets.h"
 
 ZK_VARIABLE(saveData)
+ZK_VARIABLE(debugGodMode)
 ZK_VARIABLE(mGodModeEnabled)
 ZK_VARIABLE(sessionCount)
 ZK_VARIABLE(unlockedModes)
@@ -23,6 +24,7 @@ ZK_BUILTIN_VARIABLE(y)
 ZK_BUILTIN_VARIABLE(image_xscale)
 ZK_BUILTIN_VARIABLE(image_yscale)
 ZK_FUNCTION(instance_exists)
+ZK_FUNCTION(variable_global_exists)
 ZK_FUNCTION(draw_set_font)
 ZK_FUNCTION(draw_set_halign)
 ZK_FUNCTION(draw_set_valign)
@@ -36,8 +38,13 @@ constexpr double kAlignLeft = 0, kAlignRight = 2, kAlignTop = 0;
 
 }  // namespace
 
-// function is_god_mode_enabled() -> a cheat object exists with god mode on
+// function is_god_mode_enabled() -> a cheat object exists with god mode on.
+// The round tests switch it on alone through the global `debugGodMode` (a
+// test setting: no shipped code sets it), keeping saves and scores live.
 ZK_SCRIPT(is_god_mode_enabled) {
+    if (fn.call(fun::variable_global_exists, ZK_STR("debugGodMode")) &&
+        static_cast<bool>(zk::global[var::debugGodMode].Get()))
+        return fn.ret(Value::Bool(true));
     fn.ret(Value::Bool(fn.call(fun::instance_exists, obj::o_ArcadeCheats) &&
                        static_cast<bool>(zk::On(obj::o_ArcadeCheats)[var::mGodModeEnabled].Get())));
 }
