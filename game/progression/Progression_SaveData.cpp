@@ -297,10 +297,12 @@ ZK_SCRIPT(sanitise_savedata) {
 
 // Writes the record as one line of JSON to "save.dat" (the file layer writes
 // it whole through a temporary file, or keeps the old file and logs why) and,
-// unless told not to, tells the bus (event 84). Cheats on: nothing.
+// unless told not to, tells the bus (event 84). Cheats on, or the localisation walk running: nothing.
 ZK_METHOD(SaveData, SaveToFile) {
     const bool notify = fn.argCount() < 1 || fn.arg(0).Kind() == KIND_UNDEFINED || static_cast<bool>(fn.arg(0));
-    if (fn.call(zkc_Script_is_cheats_enabled)) return;
+    // The localisation walk fills the record with made-up unlocks: while it
+    // runs nothing is written, so the player's own record survives it.
+    if (fn.call(zkc_Script_is_cheats_enabled) || fn.call(fun::instance_exists, obj::o_LocalizationTest)) return;
     const Value text = fn.call(fun::json_stringify, fn.self.AsValue());
     const Value file = fn.call(fun::file_text_open_write, ZK_STR("save.dat"));
     fn.call(fun::file_text_write_string, file, text);

@@ -166,6 +166,21 @@ void AnswerFromFile(const DialogRequest& request) {
     AnswerWith(request, &answer);
 }
 
+}  // namespace
+
+// A file dialog's answer in a played-back run: the next line of the answers
+// file (a test setting: there is no file dialog on this system).
+bool InputQuery_NextFileAnswer(std::string* answer) {
+    if (!PlayingBack()) return false;
+    ReadAnswers();
+    if (s_answers.empty()) return false;
+    *answer = s_answers.front();
+    s_answers.pop_front();
+    return true;
+}
+
+namespace {
+
 // Whether text input and login are drawn in the window.
 bool s_windowDialogs = false;
 

@@ -8,7 +8,9 @@
 // playback file (its name + ".answers": one answer per line in queue order,
 // "OK", "Yes", "No", "Cancel" or the text; a login as name, tab, password);
 // with no answer left a dialog is cancelled. A recording writes the answers
-// given beside its file.
+// given beside its file. There are no file dialogs on this system: they
+// answer with an empty name, except in a played-back run, where each takes
+// the next answer line as the chosen path (a test setting).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +27,9 @@ void InputQuery_AnswerLogin(int32_t id, int32_t n, const char* text);
 void InputQuery_ShowNext();
 // The id of the dialog on screen, -1 when none.
 int32_t InputQuery_CurrentId();
+// A file dialog's answer in a played-back run (the answers file's next
+// line); false when not playing back or no line is left.
+bool InputQuery_NextFileAnswer(std::string* answer);
 // Forgets the queue and the answers read (the game's end; tests).
 void InputQuery_Reset();
 // Whether text input and login are drawn in the window (the shell turns it

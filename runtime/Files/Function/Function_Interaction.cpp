@@ -13,6 +13,7 @@
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/InputQuery.h"
 #include "Function/Function_Result.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Window.h"
@@ -22,6 +23,7 @@
 #include "Runner/Runner_Form.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -109,12 +111,15 @@ void F_LoadInfo(RValue& result, CInstance*, CInstance*, int, RValue*) {
     Result_SetReal(result, 0);
 }
 
-// No file dialogs: an empty name, and the input state is cleared as when a
-// dialog had been shown.
+// No file dialogs: an empty name (a played-back run takes the next line of
+// its answers file), and the input state is cleared as when a dialog had
+// been shown.
 void F_FileDialog(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     for (int i = 0; i < argc; ++i) (void)QBGetString(argc, args, i);
+    std::string answer;
+    if (!InputQuery_NextFileAnswer(&answer)) answer.clear();
     RValue_Free(&result);
-    RValue_SetString(&result, "");
+    RValue_SetString(&result, answer.c_str());
     IO_Clear();
 }
 

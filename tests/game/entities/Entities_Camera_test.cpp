@@ -36,10 +36,10 @@ struct HarnessEntitiesCamera : ::testing::Test {
 TEST_F(HarnessEntitiesCamera, ShakesFlashesAndRecoilsFollowTheirRules) {
     const Value made[] = {Create(game, obj::o_CameraMan, 0, 0), Create(game, obj::o_CameraMan, 0, 0)};
     // Both registered for the debug console's drawing.
-    Value targets = game.Member(game.Global("debugConsole"), "mDebugDrawTargets");
-    ASSERT_EQ(game.Call("array_length", {targets}).Real(), 2);
-    EXPECT_EQ(Elem(targets, 0), made[0].Real());
-    EXPECT_EQ(Elem(targets, 1), made[1].Real());
+    Value targets = game.Member(game.Global("debugConsole"), "mDebugDrawObjs");
+    ASSERT_EQ(game.Call("ds_list_size", {targets}).Real(), 2);
+    EXPECT_EQ(game.Call("ds_list_find_value", {targets, Value(0.0)}).Real(), made[0].Real());
+    EXPECT_EQ(game.Call("ds_list_find_value", {targets, Value(1.0)}).Real(), made[1].Real());
     // In the order the camera functions visit them.
     Value order = Script(zkc_Script_entities_test_cameras_in_order);
     Value first = game.Call("array_get", {order, Value(0.0)}), second = game.Call("array_get", {order, Value(1.0)});

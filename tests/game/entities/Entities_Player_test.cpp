@@ -45,7 +45,11 @@ TEST_F(HarnessEntitiesPlayer, EachSawContactCostsOneHealthPoint) {
         double health;
     } cases[] = {{"god mode", 1, true, false, 1}, {"a harmless saw", 1, false, true, 1}, {"two saws at once", 2, false, false, -1}};
     for (const Case& c : cases) {
-        game.SetGlobal("debugGodMode", Value::Bool(c.god));
+        // God mode is the cheat object's switch.
+        if (game.Count(obj::o_ArcadeCheats.index) == 0)
+            game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0), obj::o_ArcadeCheats.AsValue()});
+        game.Call("variable_instance_set", {game.Find(obj::o_ArcadeCheats.index), Value::String("mGodModeEnabled"),
+                                            Value::Bool(c.god)});
         std::vector<Value> saws;
         for (int i = 0; i < c.saws; ++i) {
             saws.push_back(Saw(68 + 4 * i, 184, 0, 0));
