@@ -166,37 +166,61 @@ bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32
                       name ? name : "<unnamed>", at, what, static_cast<long long>(value));
         return false;
     };
-    // The instruction starts, one bit per 4-byte unit.
-    std::vector<bool> starts(length / 4 + 1, false);
+    // One walk: it marks the instruction starts (one bit per 4-byte unit),
+    // checks operands and keeps the branches, whose targets are checked once
+    // every start is known. A walk that runs past the end outranks any other
+    // fault, then the first fault by address wins.
+    struct Branch {
+        uint32_t at;
+        int64_t target;
+    };
+    thread_local std::vector<uint64_t> starts;
+    thread_local std::vector<Branch> branches;
+    starts.assign(length / 256 + 1, 0);
+    branches.clear();
+    uint64_t* const bits = starts.data();
+    const char* operandFault = nullptr;
+    uint32_t operandAt = 0;
+    int64_t operandValue = 0;
     for (uint32_t at = 0; at + 4 <= length;) {
-        starts[at / 4] = true;
-        const uint32_t step = VM_InstructionLength(VM_Read<uint32_t>(code + at));
-        if (step > length - at) return fail("runs past the end of its code", at, step);
-        at += step;
-    }
-    for (uint32_t at = 0; at + 4 <= length;) {
+        bits[at / 256] |= uint64_t{1} << ((at / 4) & 63);
         const uint32_t word = VM_Read<uint32_t>(code + at);
+        const uint32_t step = VM_InstructionLength(word);
+        if (step > length - at) return fail("runs past the end of its code", at, step);
         const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
         const bool operand = (word & VMWord::OperandBit) != 0;
         if ((word & VMWord::BranchBit) && !operand && handler >= 22 && handler <= 27 && handler != 25 &&
             !(handler == 27 && ((word >> 16) & 0xFF) == 0xF0)) {
-            const int64_t target = static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word));
-            if (target < 0 || target > length || (target < length && !starts[static_cast<size_t>(target / 4)]) ||
-                (target & 3))
-                return fail("branches outside its code or into an operand", at, target);
+            branches.push_back({at, static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word))});
         }
-        if (operand && (type1 == VM_STRING || type1 == VM_DEBUGSTRING) && (handler == 0)) {
-            const uint32_t index = VM_Read<uint32_t>(code + at + 4);
-            if (index >= stringCount) return fail("names a string past the string table", at, index);
+        if (operandFault == nullptr && operand) {
+            if ((type1 == VM_STRING || type1 == VM_DEBUGSTRING) && handler == 0) {
+                const uint32_t index = VM_Read<uint32_t>(code + at + 4);
+                if (index >= stringCount) {
+                    operandFault = "names a string past the string table";
+                    operandAt = at;
+                    operandValue = index;
+                }
+            } else if (handler == 25 && type1 == VM_INT) {
+                const int32_t id = VM_Read<int32_t>(code + at + 4);
+                const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
+                const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
+                if (!builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE) {
+                    operandFault = "calls a function id that names nothing";
+                    operandAt = at;
+                    operandValue = id;
+                }
+            }
         }
-        if (operand && handler == 25 && type1 == VM_INT) {
-            const int32_t id = VM_Read<int32_t>(code + at + 4);
-            const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
-            const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
-            if (!builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE)
-                return fail("calls a function id that names nothing", at, id);
-        }
-        at += VM_InstructionLength(word);
+        at += step;
     }
+    for (const Branch& b : branches) {
+        if (operandFault != nullptr && b.at > operandAt) break;
+        const int64_t t = b.target;
+        if (t < 0 || t > length || (t & 3) ||
+            (t < length && ((bits[t / 256] >> ((t / 4) & 63)) & 1) == 0))
+            return fail("branches outside its code or into an operand", b.at, t);
+    }
+    if (operandFault != nullptr) return fail(operandFault, operandAt, operandValue);
     return true;
 }

@@ -510,9 +510,11 @@ void GR_D3D_Finish() {
     }
     Surface_FreeAll();
     VertexBuffer_ReleaseGPUBuffers();
+    VertexBatch_ReleaseStream();
 }
 
 void GR_ReleaseGLResources() {
+    VertexBatch_ReleaseStream();
     GLProgram_ReleaseAll();
     Graphics::FreeWhiteTexture();
     Texture_FlushAll(1);

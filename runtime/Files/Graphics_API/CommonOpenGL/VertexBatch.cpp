@@ -82,6 +82,8 @@ void MakeJoinCopies() {
     s_batch.join = 0;
 }
 
+void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t layout);
+
 }  // namespace
 
 void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32_t n) {
@@ -147,7 +149,7 @@ void VertexBatch_Flush() {
     if (b.kind >= 0) {
         if (b.kind == PRIM_TRIANGLESTRIP && b.join >= 1) MakeJoinCopies();
         if (g_BaseTextureStage >= 0) Graphics::SetTexture(g_BaseTextureStage, b.texture);
-        if (b.used > 0) GR_DrawPrimitives(b.kind, b.used, 0, b.block, b.layout);
+        if (b.used > 0) DrawStreamed(b.kind, b.used, b.block, b.layout);
         b.kind = -1;
         b.used = 0;
         b.join = 0;
@@ -196,6 +198,46 @@ struct EnabledArrays {
         for (int32_t i = 0; i < count; ++i) glDisableVertexAttribArray(locations[i]);
     }
 };
+
+// The stream buffer: each batch's vertices are written behind the previous
+// batch's, unsynchronised, so the driver neither waits for draws still in
+// flight nor copies client memory at draw time; when the buffer is full its
+// storage is orphaned (a fresh store, the old one freed once its draws end).
+struct StreamBuffer {
+    GLuint name = 0;
+    GLsizeiptr size = 0;
+    GLsizeiptr offset = 0;
+};
+StreamBuffer s_stream;
+constexpr GLsizeiptr kStreamMinBytes = GLsizeiptr{4} << 20;
+
+// Copies bytes into the stream buffer, left bound to GL_ARRAY_BUFFER, and
+// gives their offset in it; -1 when it cannot (the caller draws from memory).
+GLsizeiptr StreamUpload(const uint8_t* bytes, GLsizeiptr size) {
+    StreamBuffer& s = s_stream;
+    if (s.name == 0) glGenBuffers(1, &s.name);
+    if (s.name == 0) return -1;
+    glBindBuffer(GL_ARRAY_BUFFER, s.name);
+    if (s.offset + size > s.size) {
+        GLsizeiptr grown = s.size > kStreamMinBytes ? s.size : kStreamMinBytes;
+        while (grown < size) grown <<= 1;
+        glBufferData(GL_ARRAY_BUFFER, grown, nullptr, GL_STREAM_DRAW);
+        s.size = grown;
+        s.offset = 0;
+    }
+    const GLsizeiptr at = s.offset;
+    void* to = glMapBufferRange(GL_ARRAY_BUFFER, at, size,
+                                GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (to == nullptr) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        return -1;
+    }
+    std::memcpy(to, bytes, static_cast<size_t>(size));
+    glUnmapBuffer(GL_ARRAY_BUFFER);
+    // Later uploads start on a 64-byte boundary, whatever their stride.
+    s.offset = (at + size + 63) & ~GLsizeiptr{63};
+    return at;
+}
 
 int32_t ProgramAttributeOfUsage(const GLProgram* p, int32_t usage) {
     switch (usage) {
@@ -246,6 +288,27 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
     }
     Graphics::RebindMarkedStages(p->samplerCount);
     glDrawArrays(GLModeOf(kind), first, count);
+}
+
+namespace {
+
+void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t layout) {
+    const int32_t stride = StrideOf(layout);
+    const GLsizeiptr at = StreamUpload(vertices, static_cast<GLsizeiptr>(count) * stride);
+    if (at < 0) {
+        GR_DrawPrimitives(kind, count, 0, vertices, layout);
+        return;
+    }
+    // Attribute offsets within the bound buffer are its byte offsets.
+    GR_DrawPrimitives(kind, count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), layout);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+}  // namespace
+
+void VertexBatch_ReleaseStream() {
+    if (s_stream.name != 0) glDeleteBuffers(1, &s_stream.name);
+    s_stream = StreamBuffer{};
 }
 
 void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records) {

@@ -42,8 +42,11 @@ void VertexBatch_Unalloc(int32_t n);
 int32_t VertexBatch_MaxVerts();      // 16384 per reservation
 int32_t VertexBatch_MaxBytes();      // 589824 per reservation
 bool VertexBatch_SupportsBufferObjects();
+// Deletes the buffer the batch streams its vertices through (made again on
+// the next draw); for when the graphics objects are released.
+void VertexBatch_ReleaseStream();
 // Draws issued in the current frame (the profiler's frame start zeroes it).
 extern int32_t g_VertexBatchCount;
-// Draws count vertices from vertex first of data (client memory) with a
-// primitive kind and layout through the program selected for them.
+// Draws count vertices from vertex first of data (client memory, or a byte
+// offset in the buffer bound to GL_ARRAY_BUFFER) with a primitive kind and layout through the program selected for them.
 void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* data, int32_t layout);

@@ -734,6 +734,11 @@ TEST_F(Interpreter, DamagedOperandsFailTheLoad) {
         {{0xC0060000u, 99}, "names a string past the string table"},
         {{0xD9020000u, 99999}, "calls a function id that names nothing"},
         {{0xD9020000u, static_cast<uint32_t>(-5)}, "calls a function id that names nothing"},
+        // Two faults: the first by address is reported, except that a walk
+        // running past the end outranks any other.
+        {{0xC0060000u, 99, 0xB6000010u}, "names a string past the string table"},
+        {{0xB6000010u, 0xC0060000u, 99}, "branches outside its code"},
+        {{0xC0060000u, 99, 0xC0000000u}, "instruction at 8 runs past its 12 bytes"},
     };
     for (const Case& c : cases) {
         Pack::Game game;
