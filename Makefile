@@ -12,7 +12,7 @@ FUZZ_TARGETS ?=
 FUZZ_JOBS ?= 1
 # The compiler cache is found by CMake itself, after `deps` has installed it.
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test bench fuzz clean screenshots
 
 deps:
 	./scripts/install-deps.sh
@@ -21,8 +21,12 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# `make run` opens the window with sound where a display exists (X11 or
+# Wayland) and runs headless where none does; ARGS=-headless forces it.
+RUN_MODE = $(if $(filter -headless,$(ARGS)),,$(if $(DISPLAY)$(WAYLAND_DISPLAY),,-headless))
+
 run: build
-	./$(BUILD_DIR)/zentrik $(ARGS)
+	./$(BUILD_DIR)/zentrik $(RUN_MODE) $(ARGS)
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
