@@ -33,6 +33,18 @@ test: deps
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The journeys played headless, their frames kept: per journey, in
+# $(SHOTS_DIR)/<journey>/, its captures and contact.png (the frames in a grid
+# with their numbers); later runs of a journey in run2/, run3/, ...
+SHOTS_DIR ?= $(TEST_DIR)/screenshots
+
+screenshots: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik zentrik-input zentrik_tests
+	mkdir -p $(SHOTS_DIR)
+	ZENTRIK_JOURNEY_OUT=$(abspath $(SHOTS_DIR)) ./$(TEST_DIR)/tests/zentrik_tests --gtest_filter='Journeys*' --gtest_brief=1
+	@echo "Frames and contact sheets in $(SHOTS_DIR)/"
+
 bench: deps
 	./scripts/install-deps.sh bench
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZENTRIK_BENCH=ON

@@ -19,8 +19,10 @@
 //   #> damage cut|garbage|version   save.dat damaged after this run
 //   #> run                       the game closed; a new run starts (same save)
 //
-// Every run's log is scanned for what a player must not meet: a stand-in, a
-// screen not there, an unhandled script error. With ZENTRIK_JOURNEY_OUT set
+// The audio goes to a WAV file, which paces the music (and all that keeps
+// time with it) by the frame, so runs repeat exactly. Every run's log is
+// scanned for what a player must not meet: a stand-in, a screen not there,
+// an unhandled script error. With ZENTRIK_JOURNEY_OUT set
 // the captures stay in OUT/<journey>/ (later runs in run2/, …), each run's
 // beside its contact sheet (contact.png).
 #include "BuildPaths.h"
@@ -209,7 +211,7 @@ TEST_P(Journeys, PlayThrough) {
         const std::string frames = r == 0 ? out : tag;  // later runs' captures in folders of their own
         fs::create_directories(frames);
         std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_BUS_LOG=1 ZENTRIK_DATE=2026-03-14T10:00:00 "
-                              "ZENTRIK_NETWORK=connected ZENTRIK_AUDIO_DEVICE=null ZENTRIK_SAVE_DIR=" +
+                              "ZENTRIK_NETWORK=connected ZENTRIK_AUDIO_DEVICE=file:" + tag + ".wav ZENTRIK_SAVE_DIR=" +
                               save + " ZENTRIK_CAPTURE_DIR=" + frames + " ZENTRIK_MAX_FRAMES=" + std::to_string(run.frames);
         if (!run.capture.empty()) command += " ZENTRIK_CAPTURE_FRAMES=" + run.capture;
         for (const std::string& e : run.env) command += " " + e;
