@@ -12,7 +12,7 @@ FUZZ_TARGETS ?=
 FUZZ_JOBS ?= 1
 # The compiler cache is found by CMake itself, after `deps` has installed it.
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test bench fuzz clean screenshots
 
 deps:
 	./scripts/install-deps.sh
@@ -21,13 +21,29 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# `make run` opens the window with sound where a display exists (X11 or
+# Wayland) and runs headless where none does; ARGS=-headless forces it.
+RUN_MODE = $(if $(filter -headless,$(ARGS)),,$(if $(DISPLAY)$(WAYLAND_DISPLAY),,-headless))
+
 run: build
-	./$(BUILD_DIR)/zentrik $(ARGS)
+	./$(BUILD_DIR)/zentrik $(RUN_MODE) $(ARGS)
 
 test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# The journeys played headless, their frames kept: per journey, in
+# $(SHOTS_DIR)/<journey>/, its captures and contact.png (the frames in a grid
+# with their numbers); later runs of a journey in run2/, run3/, ...
+SHOTS_DIR ?= $(TEST_DIR)/screenshots
+
+screenshots: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik zentrik-input zentrik_tests
+	mkdir -p $(SHOTS_DIR)
+	ZENTRIK_JOURNEY_OUT=$(abspath $(SHOTS_DIR)) ./$(TEST_DIR)/tests/zentrik_tests --gtest_filter='Journeys*' --gtest_brief=1
+	@echo "Frames and contact sheets in $(SHOTS_DIR)/"
 
 bench: deps
 	./scripts/install-deps.sh bench

@@ -27,6 +27,7 @@ ZK_FUNCTION(file_text_close)
 ZK_FUNCTION(json_parse)
 ZK_FUNCTION(json_stringify)
 ZK_FUNCTION(is_struct)
+ZK_FUNCTION(is_numeric)
 ZK_FUNCTION(variable_struct_get_names)
 ZK_FUNCTION(variable_struct_exists)
 ZK_FUNCTION(variable_struct_get)
@@ -54,12 +55,13 @@ struct MemberInfo {
     int32_t lo, hi;  // Clamp bounds; for lists the catalogue (0 characters, 1 saw blades, 2 backgrounds)
 };
 
+constexpr double kSaveVersion = 4;  // the record's version, as this game writes it
 constexpr double kTablet = -100;  // `display`: 1 on a tablet, else 0
 constexpr double kSystemLocale = -101;
 
 // The record's members in their order of declaration.
 constexpr MemberInfo kMembers[] = {
-    {"version", Kind::Number, 4, Rule::None, 0, 0},
+    {"version", Kind::Number, kSaveVersion, Rule::None, 0, 0},
     {"unlockedModes", Kind::Number, 1, Rule::Modes, 0, 0},
     {"totalSaws", Kind::Number, 0, Rule::Counter, 0, 0},
     {"phantomTotalSaws", Kind::Number, 0, Rule::Counter, 0, 0},
@@ -333,6 +335,15 @@ ZK_METHOD(SaveData, LoadFromFile) {
     if (!fn.call(fun::is_struct, loaded)) {
         MoveAside(fn, "holds no save record");
         return;
+    }
+    // A record of a version this game does not know (newer than its own)
+    // cannot be read safely: it is kept aside like a damaged one.
+    if (fn.call(fun::variable_struct_exists, loaded, ZK_STR("version"))) {
+        const Value version = fn.call(fun::variable_struct_get, loaded, ZK_STR("version"));
+        if (fn.call(fun::is_numeric, version) && version.Real() > kSaveVersion) {
+            MoveAside(fn, "is of a newer version");
+            return;
+        }
     }
     const Value self = fn.self.AsValue();
     const Value names = fn.call(fun::variable_struct_get_names, loaded);

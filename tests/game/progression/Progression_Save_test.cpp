@@ -90,7 +90,8 @@ TEST_F(HarnessProgressionSave, OlderVersionsAreUpgradedToFour) {
         {"{\"version\":2,\"locale\":5,\"display\":1}", 4, 5, 0},
         {"{\"version\":3,\"locale\":5,\"display\":1}", 4, 5, 0},
         {"{\"version\":4,\"locale\":5,\"display\":1}", 4, 5, 1},
-        {"{\"version\":5,\"locale\":5,\"display\":1}", 5, 5, 1},
+        // a newer version than the game's own is moved aside: the initial values stay
+        {"{\"version\":5,\"locale\":5,\"display\":1}", 4, 0, 0},
     };
     for (const Case& c : cases) {
         dir.Write("save.dat", c.file);
