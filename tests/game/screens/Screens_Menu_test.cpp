@@ -172,6 +172,9 @@ TEST(HarnessScreensPause, ThePauseMenuDimsLeavesOnceAStepAndCarriesOutItsOptions
 TEST(HarnessScreensCredits, TheCreditsScrollLeaveOnceAndReleaseWhatTheyMade) {
     Menu t("MenuState");
     ASSERT_TRUE(t.game.Started()) << t.game.Error();
+    // No leaderboard service: the menu's sign-in request starts no cloud
+    // fetch, whose answers would come and go while the lists are counted.
+    t.game.SetGlobal("leaderboard", Value::Undefined());
     ASSERT_TRUE(t.Until("MenuState"));
     t.game.Frames(2);
     auto counts = [&] {
@@ -195,8 +198,12 @@ TEST(HarnessScreensCredits, TheCreditsScrollLeaveOnceAndReleaseWhatTheyMade) {
         }
         t.Press({kBackspace});
         ASSERT_EQ(t.Stack(), "MenuState");
-        if (visit == 4) first = counts();  // after the tween pools have grown
+        if (visit == 4) {  // after the tween pools have grown, with no tween in flight
+            t.game.Frames(60);
+            first = counts();
+        }
     }
+    t.game.Frames(60);
     EXPECT_EQ(counts(), first);
     EXPECT_EQ(first[2], 1) << "one camera object";
 }
