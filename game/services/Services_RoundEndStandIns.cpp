@@ -9,6 +9,7 @@ ZK_VARIABLE(mNextArgument)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(ChangeState)
+ZK_FUNCTION(show_debug_message)
 
 // The next screen, made from the constructor and its argument (none when
 // the argument is undefined), in place of the ad break.
@@ -25,4 +26,9 @@ ZK_CONSTRUCTOR(SponsorState) {  // stands in until "Online services II"
                                                {var::OnEvent, zkc_Method_SponsorState_OnEvent}});
     fn.self[var::mNext] = fn.arg(0);
     fn.self[var::mNextArgument] = fn.arg(1);
+    static bool said = false;  // once a run: the break is skipped every time
+    if (!said) {
+        said = true;
+        fn.call(fun::show_debug_message, ZK_STR("SponsorState: the ad break with a play option is not built yet"));
+    }
 }
