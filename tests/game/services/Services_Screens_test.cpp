@@ -59,7 +59,10 @@ struct HarnessServicesScreens : ::testing::Test {
         ASSERT_TRUE(game.Started()) << game.Error();
         game.Frames(20);  // the ad controller is made a quarter of a second in
     }
-    void TearDown() override { unsetenv("ZENTRIK_NETWORK"); }
+    void TearDown() override {
+        unsetenv("ZENTRIK_NETWORK");
+        unsetenv("ZENTRIK_TARGET");
+    }
     // Keys from the test's button lists; no game controller.
     void UseKeys() {
         UseTestInput(game);
@@ -143,6 +146,20 @@ TEST_F(HarnessServicesScreens, TheAdBreakTakesSelectAfterItsSlideInAsksForTheAdA
     EXPECT_EQ(game.Call("audio_get_master_gain", {Value(0.0)}).Real(), 1);
     EXPECT_EQ(Stack(), "TestScreensState ");
     EXPECT_EQ(game.Global("screensArgument").Real(), 7);
+
+    // A desktop target offline, with no promotion to stand in, ends the break
+    // itself right after asking.
+    setenv("ZENTRIK_TARGET", "desktop", 1);
+    unsetenv("ZENTRIK_NETWORK");
+    Method(game, Manager(), "ChangeState", {New(zkc_Script_SponsorState_code, {next, Value(8.0)})});
+    game.Frames(50);
+    Mark();
+    Press({"select"});
+    game.Frames(20);
+    EXPECT_EQ(ToldOnly({"73", "74"}), (Events{"73", "74"}));
+    game.Frames(90);
+    EXPECT_EQ(Stack(), "TestScreensState ");
+    EXPECT_EQ(game.Global("screensArgument").Real(), 8);
 }
 
 TEST_F(HarnessServicesScreens, TheRunnerSpeedsUpWithItsSawsAndTurnsOnlyWhenTheLastHasPassedTheEdge) {
