@@ -1,7 +1,8 @@
-// The service screens as the player meets them: the ad break with a play
-// option and its running character, the processing overlay's count-down,
-// the signing-in screen's hand-over, and the game service's menu page with
-// the menu entry that opens it.
+// The service screens as the player meets them: the round's end choosing
+// its ad break, the ad break with a play option and its running character,
+// the processing overlay's count-down, the signing-in screen's hand-over,
+// and the game service's menu page with the menu entry that opens it.
+#include "game/modes/ModesTestSupport.h"
 #include "game/services/ServicesTestSupport.h"
 
 #include <algorithm>
@@ -111,6 +112,50 @@ struct HarnessServicesScreens : ::testing::Test {
 };
 
 using Events = std::vector<std::string>;
+
+// ---- The round's end
+
+// Restart after a round when a break is due (a minute in the play room and
+// a score of 12): the break the save's ad mode names, and only with a network.
+TEST(HarnessServicesRoundEnd, RestartMeetsTheAdBreakOfTheAdModeOnlyWhenOneIsDueAndOnline) {
+    modestest::Round round;
+    GameHarness& game = round.game;
+    ASSERT_TRUE(game.Started()) << game.Error();
+    ASSERT_TRUE(round.Start()) << round.Stack();
+    game.Frames(20);
+    const Value controller = game.Find(obj::o_AdController.index);
+    const Value input = game.Global("inputManager");
+    game.SetGlobal("modesTestGameInput", input);
+    struct Row {
+        const char* network;
+        double adMode, score;
+        const char* next;
+    } rows[] = {
+        {"connected", 0, 12, "SponsorState "},  {"connected", 1, 12, "SponsorAutoState "},
+        {"connected", 0, 11, "GamePlayState "}, {"none", 0, 12, "GamePlayState "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.network) + " " + std::to_string(r.adMode) + " " + std::to_string(r.score));
+        setenv("ZENTRIK_NETWORK", r.network, 1);
+        round.SetSave("adMode", r.adMode);
+        const Value state = round.PushGameOver(r.score, 1, false, 0);
+        Set(game, state, "mIsElementsTweenedIn", Value::Bool(true));
+        game.Frames(1);
+        Set(game, controller, "mElapsed", Value(60.0));
+        Set(game, controller, "mAdShownCount", Value(0.0));
+        entitiestest::UseTestInput(game);
+        entitiestest::TestButtons().pressed = {"select"};
+        game.Frames(1);
+        entitiestest::TestButtons().pressed.clear();
+        game.SetGlobal("inputManager", input);
+        for (int32_t f = 0; f < 90 && round.Stack().find("GameOverState") != std::string::npos; ++f) game.Frames(1);
+        game.Frames(30);
+        EXPECT_EQ(round.Stack(), r.next);
+        Method(game, game.Global("gameStateManager"), "ChangeState", {New(zkc_Script_TestRoundState_code)});
+        game.Frames(2);
+    }
+    unsetenv("ZENTRIK_NETWORK");
+}
 
 // ---- The ad break with a play option
 
