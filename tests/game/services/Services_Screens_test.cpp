@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -83,21 +82,15 @@ struct HarnessServicesScreens : ::testing::Test {
         const Value states = game.Member(Manager(), "mStates");
         return game.Call("ds_list_find_value", {states, Value(game.Call("ds_list_size", {states}).Real() - 1)});
     }
-    // The bus's events (and their payloads) told since the last Mark().
+    // The ids the bus told since the last Mark(), of those asked for, in order.
     void Mark() { mark = game.Log().size(); }
-    std::vector<std::string> Told() {
+    std::vector<std::string> ToldOnly(std::initializer_list<const char*> ids) {
         const std::string log = game.Log().substr(mark);
         std::vector<std::string> out;
-        const std::regex line(R"(bus: frame \d+ event (\d+) ([^\n]*))");
+        const std::regex line(R"(bus: frame \d+ event (\d+))");
         for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it)
-            out.push_back((*it)[1].str());
-        return out;
-    }
-    std::vector<std::string> ToldOnly(std::initializer_list<const char*> ids) {
-        std::vector<std::string> out;
-        for (const std::string& e : Told())
             for (const char* id : ids)
-                if (e.rfind(id, 0) == 0 && (e.size() == std::strlen(id) || e[std::strlen(id)] == ' ')) out.push_back(e);
+                if ((*it)[1].str() == id) out.push_back(id);
         return out;
     }
     void Press(std::vector<std::string> keys, int frames = 1) {
@@ -207,7 +200,25 @@ TEST_F(HarnessServicesScreens, TheAdBreakTakesSelectAfterItsSlideInAsksForTheAdA
     EXPECT_EQ(game.Global("screensArgument").Real(), 8);
 }
 
-TEST_F(HarnessServicesScreens, TheRunnerSpeedsUpWithItsSawsAndTurnsOnlyWhenTheLastHasPassedTheEdge) {
+TEST_F(HarnessServicesScreens, TheRunnerShowsTheSavedLookSpeedsUpWithItsSawsAndTurnsOnlyPastTheEdge) {
+    const Value save = game.Global("saveData");
+    struct Look {
+        double character, sawblade;
+    } looks[] = {{0, 0}, {0, 3}, {-1, -1}, {0, -2}};  // -1 and -2: a random unlocked one
+    for (const Look& r : looks) {
+        Set(game, save, "characterIndex", Value(r.character));
+        Set(game, save, "sawbladeIndex", Value(r.sawblade));
+        const Value made = Keep(game, New(zkc_Script_RunningCharacter_code, {Value(100.0)}));
+        const Value sprite = game.Member(made, "mSprite");
+        EXPECT_GE(sprite.Real(), 0) << r.character;
+        EXPECT_TRUE(Text(game.Call("sprite_get_name", {sprite})).find("Run") != std::string::npos) << r.character;
+        const double shown = game.Member(made, "mSawbladeIdx").Real();
+        if (r.sawblade >= 0) EXPECT_EQ(shown, r.sawblade);
+        else EXPECT_GE(shown, 0) << r.sawblade;
+        EXPECT_GE(game.Member(made, "mSawSprite").Real(), 0) << r.sawblade;
+        EXPECT_EQ(game.Member(save, "sawbladeIndex").Real(), r.sawblade);  // nothing written back
+    }
+
     const Value runner = Keep(game, New(zkc_Script_RunningCharacter_code, {Value(100.0)}));
     const double left = game.Member(runner, "LEFT").Real(), right = game.Member(runner, "RIGHT").Real();
     EXPECT_EQ(game.Member(runner, "x").Real(), left);
@@ -231,26 +242,6 @@ TEST_F(HarnessServicesScreens, TheRunnerSpeedsUpWithItsSawsAndTurnsOnlyWhenTheLa
         EXPECT_NEAR(game.Member(runner, "x").Real(), r.xAfter, 1e-9) << r.saws << " " << r.x;
         EXPECT_EQ(game.Member(runner, "mDirection").Real(), r.directionAfter) << r.saws << " " << r.x;
         EXPECT_EQ(game.Member(runner, "mNumSaws").Real(), r.sawsAfter) << r.saws << " " << r.x;
-    }
-}
-
-TEST_F(HarnessServicesScreens, TheRunnerTakesTheSavedLookAndARandomUnlockedOneForTheSpecialChoices) {
-    const Value save = game.Global("saveData");
-    struct Row {
-        double character, sawblade;
-    } rows[] = {{0, 0}, {0, 3}, {-1, -1}, {0, -2}};
-    for (const Row& r : rows) {
-        Set(game, save, "characterIndex", Value(r.character));
-        Set(game, save, "sawbladeIndex", Value(r.sawblade));
-        const Value runner = Keep(game, New(zkc_Script_RunningCharacter_code, {Value(100.0)}));
-        const Value sprite = game.Member(runner, "mSprite");
-        EXPECT_GE(sprite.Real(), 0) << r.character;
-        EXPECT_TRUE(Text(game.Call("sprite_get_name", {sprite})).find("Run") != std::string::npos) << r.character;
-        const double shown = game.Member(runner, "mSawbladeIdx").Real();
-        if (r.sawblade >= 0) EXPECT_EQ(shown, r.sawblade);
-        else EXPECT_GE(shown, 0) << r.sawblade;
-        EXPECT_GE(game.Member(runner, "mSawSprite").Real(), 0) << r.sawblade;
-        EXPECT_EQ(game.Member(save, "sawbladeIndex").Real(), r.sawblade);  // nothing written back
     }
 }
 
