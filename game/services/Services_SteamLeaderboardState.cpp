@@ -70,6 +70,7 @@ ZK_VARIABLE(UpdateX)
 ZK_VARIABLE(_DrawEntry)
 ZK_VARIABLE(GetValue)
 ZK_VARIABLE(AddPage)
+ZK_VARIABLE(GetPageCount)
 ZK_VARIABLE(AddElement)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(PostUpdate)
@@ -314,9 +315,11 @@ ZK_METHOD(SteamLeaderboardState, OnEvent) {
 ZK_METHOD(SteamLeaderboardState, PopulateTable) {
     const Value props = fn.arg(0);
     fn.line(2);
+    // Without a service there is nothing to fill.
     const Value service = zk::global[var::leaderboard];
-    const Value list = zk::On(props)[var::friend_].Get() ? zk::On(service)[var::mScoreFriendsEntries].Get()
-                                                         : zk::On(service)[var::mScoreGlobalEntries].Get();
+    const Value list = service.Kind() == KIND_UNDEFINED    ? zk::NewArray()
+                       : zk::On(props)[var::friend_].Get() ? zk::On(service)[var::mScoreFriendsEntries].Get()
+                                                           : zk::On(service)[var::mScoreGlobalEntries].Get();
     fn.line(3);
     const Value entries = fn.self[var::mEntries];
     const double rows = fn.call(fun::array_length, entries).Real();
@@ -358,7 +361,9 @@ ZK_METHOD(SteamLeaderboardState, OnDraw) {
     fn.line(3);
     fn.callOn(fn.self[var::mMenuKing].Get(), var::Draw);
     fn.callOn(fn.self[var::mTitle].Get(), var::Draw);
-    fn.callOn(fn.self[var::mPages].Get(), var::Draw);
+    // No page without a service: background, title and mascot only.
+    const Value pages = fn.self[var::mPages];
+    if (fn.callOn(pages, var::GetPageCount) > 0.0) fn.callOn(pages, var::Draw);
 }
 
 ZK_METHOD(SteamLeaderboardState, OnResize) {

@@ -136,7 +136,7 @@ TEST_F(HarnessServicesSteam, TheTableCentresOnThePlayerInGoldScrollsAndClampsAtT
     EXPECT_EQ(Offset(), 96);
     Scroll(-1);
     EXPECT_EQ(Ranks(), "291..300");
-    for (int i = 0; i < 300; ++i) Scroll(-1);
+    Scroll(-300);
     EXPECT_EQ(Ranks(), "1..10");
     EXPECT_EQ(Offset(), -195);
 }
@@ -193,6 +193,25 @@ TEST_F(HarnessServicesSteam, QuitLeavesWithTheWaitingScreenAndResizeMovesEveryPa
     TestButtons().pressed = {};
     game.Frames(2);
     EXPECT_NE(game.Log().find(" event 72 "), std::string::npos);
+    EXPECT_EQ(Top(), "TestEntitiesState");
+}
+
+TEST_F(HarnessServicesSteam, WithoutAServiceTheScreenShowsNoTableAndStillLeaves) {
+    Method(game, game.Global("gameStateManager"), "PopState");
+    game.SetGlobal("leaderboard", Value::Undefined());
+    Value ids = zk::NewArray();
+    zk::Store(ids, 0, S("grp.vudirivud_all_time_highscore"));
+    state = New(zkc_Script_SteamLeaderboardState_code, {ids});
+    Method(game, game.Global("gameStateManager"), "PushState", {state});
+    UseTestInput(game);
+    TestButtons().held = {"down"};
+    game.Frames(3);
+    TestButtons().held = {};
+    EXPECT_EQ(game.Call("array_length", {game.Member(state, "mEntries")}).Int(), 0);
+    TestButtons().pressed = {"quit"};
+    game.Frames(1);
+    TestButtons().pressed = {};
+    game.Frames(2);
     EXPECT_EQ(Top(), "TestEntitiesState");
 }
 
