@@ -144,6 +144,27 @@ TEST_F(HarnessServicesAdService, FailedShowsEndTheAdAsACloseDoes) {
     EXPECT_EQ(Logged(">>>>AdMob_RewardedVideo_OnShowFailed"), 1u);
 }
 
+TEST(HarnessServicesAdServiceConsent, AConsentFormIsLoadedShownOnceInTheMenuAndSettlesConsent) {
+    // Status 2 asks for the form; once it is shown the status still reads 2,
+    // which grants consent.
+    AnswersFile answers{"tracking_available = 1\ntracking_status = 1\nconsent_status = 2\ninterstitial_loads = ok\n"};
+    GameHarness game{{{"ZENTRIK_START_STATE", "MenuState"},
+                      {"ZENTRIK_BUS_LOG", "1"},
+                      {"ZENTRIK_ADS_ANSWERS", answers.path.c_str()}},
+                     "-noaudio"};
+    ASSERT_TRUE(game.Started()) << game.Error();
+    game.Frames(40);
+    ASSERT_EQ(game.Count(obj::o_AdController.index), 1);
+    const Value controller = game.Find(obj::o_AdController.index);
+    const Value ads = game.Member(controller, "mAdController");
+    EXPECT_EQ(game.Member(controller, "mConsentShown"), Value::Bool(true));
+    EXPECT_EQ(Occurrences(game.Log(), " event 77 "), 1u);
+    EXPECT_EQ(Occurrences(game.Log(), " event 78 "), 1u);
+    EXPECT_EQ(game.Member(ads, "consentLoaded"), Value::Bool(false));
+    EXPECT_EQ(game.Member(ads, "consentGranted"), Value::Bool(true));
+    EXPECT_EQ(Method(game, ads, "IsInterstitialLoaded"), Value::Bool(true));
+}
+
 // ---- The banner's touches
 
 struct Devices {
