@@ -45,7 +45,8 @@ void PrintHelp() {
         "  ZENTRIK_BUS_LOG      1: a log line for every message the game's bus delivers\n"
         "  ZENTRIK_TARGET       desktop: the build-target tests answer as a desktop build\n"
         "  ZENTRIK_HAPTICS      N: what the haptics query answers (2 is supported; unset: 0)\n"
-        "  ZENTRIK_TABLET       1: the device is a tablet (\"uiIdiom\" 1, os_device 2)\n");
+        "  ZENTRIK_TABLET       1: the device is a tablet (\"uiIdiom\" 1, os_device 2)\n"
+        "  ZENTRIK_ADS_ANSWERS  a file the local ad service answers from (docs/ad-service-answers.md)\n");
 }
 }  // namespace
 
