@@ -36,7 +36,7 @@ ZK_CONSTRUCTOR(TestScreensState) {
 // The test input manager's answer for a game controller: none attached.
 ZK_SCRIPT(screens_test_no_controller) { fn.ret(zk::Value::Bool(false)); }
 
-// Stands in for the leaderboard controller's bus listener: keeps the
+// Put in the leaderboard controller's place as its bus listener: keeps the
 // `showall` of the last request for the leaderboards (bus event 63).
 ZK_SCRIPT(screens_test_listen) {
     const zk::Value message = fn.arg(0);
