@@ -4,6 +4,7 @@
 #include "Object/Object_Class.h"
 
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_AssetUse.h"
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Layout.h"
@@ -235,6 +236,7 @@ void AddNode(CGameObject* owner, CInstance* instance, bool withDescendants) {
 }  // namespace
 
 void CGameObject::AddInstance(CInstance* instance) {
+    AssetUse_Note(kAssetUseObject, m_index);
     AddNode(this, instance, false);
     // Bounded by the object count, so a damaged parent chain cannot loop.
     int32_t steps = ObjectCount + 1;
