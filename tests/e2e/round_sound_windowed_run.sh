@@ -1,13 +1,13 @@
 #!/bin/sh
 # The game in a window with sound, under Xvfb with SDL's real video driver and
 # its disk audio driver:
-#  1. a round played from an input script, paused: the window is the data
-#     file's size and, once the paused round stands still, a screenshot of it
-#     matches the headless capture of the same script's frame;
+#  1. a round played from an input script and paused: the window is the
+#     data file's size and, once the paused round has settled, a screenshot
+#     of it matches the headless capture of the same script's frame;
 #  2. from the splash to the title: the audio written carries the title music;
 #  3. the same with the music setting off in the save file: silent but for
 #     the title's own one-shot sound.
-# Each step waits for what it needs (a window, a bus event, a still screen),
+# Each step waits for what it needs (a window, a bus event, a frame written),
 # with generous limits for a loaded two-core machine.
 # Usage: round_sound_windowed_run.sh ZENTRIK GAME_DATA ZENTRIK_INPUT
 set -u
