@@ -70,7 +70,8 @@ void TimedBody(int32_t* context) {
     s_draw += std::chrono::duration<double>(t2 - t1).count();
 }
 
-// The profiler's milliseconds a frame of one engine section, from its dump.
+// The profiler's milliseconds a frame of one engine section, from its dump
+// (-1: the section never ran).
 double SectionMs(const std::string& dump, const char* section) {
     std::istringstream in(dump);
     const std::string key = std::string("[") + section + "]";
@@ -81,7 +82,7 @@ double SectionMs(const std::string& dump, const char* section) {
             row >> ms;
             return ms;
         }
-    return 0;
+    return -1;
 }
 
 void BM_ClassicBusiestFrame(benchmark::State& state) {

@@ -1,7 +1,7 @@
 // The run's asset use, as the unused-asset check reads it: a round's first
-// frames mark the play room, the player and the sprites drawn, and leave
-// the ad-break room and the localisation walk untouched; every asset of the
-// marked kinds gets a line.
+// frames mark the play room, the player (and its ancestors) and the sprites
+// drawn, and leave the ad-break room and the localisation walk untouched;
+// every asset of the marked kinds gets a line.
 #include "Debug/Debug_AssetUse.h"
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
@@ -52,6 +52,7 @@ TEST(HarnessAssetUse, ARoundMarksWhatItUsesAndListsTheRest) {
         {"room 1", 1},                                                  // the play room
         {"room 6", 0},                                                  // the ad-break room
         {"object " + std::to_string(obj::o_Player.index), 1},           //
+        {"object " + std::to_string(obj::o_PhysicsEntity.index), 1},    // the player's ancestor
         {"object " + std::to_string(obj::o_LocalizationTest.index), 0}, //
     };
     for (const auto& c : cases) {
