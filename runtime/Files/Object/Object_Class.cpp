@@ -239,7 +239,8 @@ void CGameObject::AddInstance(CInstance* instance) {
     // An instance uses its object and, through inheritance, the ancestors.
     if (g_AssetUseOn) {
         int32_t n = ObjectCount + 1;
-        for (const CGameObject* o = this; o != nullptr && n-- > 0; o = o->m_pParent) AssetUse_Mark(kAssetUseObject, o->m_index);
+        for (const CGameObject* o = this; o != nullptr && n-- > 0; o = o->m_pParent)
+            AssetUse_Mark(kAssetUseObject, o->m_index);
     }
     AddNode(this, instance, false);
     // Bounded by the object count, so a damaged parent chain cannot loop.
