@@ -2,6 +2,7 @@
 
 #include "Tags/TagManager.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,14 +33,10 @@ void AssetUse_Mark(AssetUseKind kind, int32_t index) {
     used[static_cast<size_t>(index)] = 1;
 }
 
+// One write in append mode, so that runs ending at once do not mix lines.
 void AssetUse_Write() {
     if (!g_AssetUseOn) return;
-    FILE* out = std::fopen(s_path.c_str(), "a");
-    if (out == nullptr) {
-        std::fprintf(stderr, "zentrik: ZENTRIK_ASSET_USE: cannot append to %s\n", s_path.c_str());
-        return;
-    }
-    std::fprintf(out, "# run %d\n", static_cast<int>(getpid()));
+    std::string text = "# run " + std::to_string(getpid()) + "\n";
     for (AssetUseKind kind : kKinds) {
         std::vector<int32_t> ids;
         Asset_CollectIds(kind, &ids);
@@ -47,8 +44,12 @@ void AssetUse_Write() {
         for (int32_t id : ids) {
             const char* name = Asset_GetName(id, kind);
             const bool hit = static_cast<size_t>(id) < used.size() && used[static_cast<size_t>(id)] != 0;
-            std::fprintf(out, "%s %d %s %d\n", kKindNames[kind], id, name != nullptr && name[0] ? name : "-", hit);
+            text += std::string(kKindNames[kind]) + " " + std::to_string(id) + " " +
+                    (name != nullptr && name[0] != '\0' ? name : "-") + (hit ? " 1\n" : " 0\n");
         }
     }
-    std::fclose(out);
+    const int fd = open(s_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const bool written = fd >= 0 && write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    if (fd >= 0) close(fd);
+    if (!written) std::fprintf(stderr, "zentrik: ZENTRIK_ASSET_USE: cannot append to %s\n", s_path.c_str());
 }
