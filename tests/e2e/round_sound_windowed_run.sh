@@ -76,7 +76,7 @@ SESSION
 # 1. The round in a window: once its own capture of frame 250 is written
 # (the paused round has settled), the screen is kept.
 mkdir -p "$work/wcap"
-windowed round "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/round.raw ZENTRIK_FIXED_CLOCK=1 ZENTRIK_START_STATE='GamePlayState 0' ZENTRIK_CAPTURE_DIR=$work/wcap ZENTRIK_CAPTURE_FRAMES=250" \
+windowed round "SDL_AUDIODRIVER=dummy ZENTRIK_FIXED_CLOCK=1 ZENTRIK_START_STATE='GamePlayState 0' ZENTRIK_CAPTURE_DIR=$work/wcap ZENTRIK_CAPTURE_FRAMES=250" \
     "-noaudio -playback $work/round.rec" '
 python3 "'"$here"'/x11_window.py" geometry "'"$title"'" >"'"$work"'/geometry"
 tries=0
@@ -93,8 +93,7 @@ import struct, sys, zlib
 
 def read_png(path):
     data = open(path, "rb").read()
-    chunks, i = {}, 8
-    idat = b""
+    i, idat = 8, b""
     while i < len(data):
         n, kind = struct.unpack(">I4s", data[i:i + 8])
         body = data[i + 8:i + 8 + n]
