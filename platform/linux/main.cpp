@@ -38,6 +38,8 @@ void PrintHelp() {
         "                       machine; 1: whether the machine has a default route; unset: none\n"
         "  ZENTRIK_CAPTURE_DIR  write presented frames as PNG files into this folder\n"
         "  ZENTRIK_CAPTURE_FRAMES  which engine frames to capture, e.g. 1,5,10-12\n"
+        "  ZENTRIK_ASSET_USE    append the sprites drawn, sounds played, rooms entered, objects\n"
+        "                       made, fonts and shaders used to this file at the end\n"
         "  ZENTRIK_HTTP_MAX_BODY   the largest HTTP response body in bytes (256 MiB unless set)\n"
         "  ZENTRIK_HTTP_CA_FILE    the certificates HTTP trusts in place of the system's\n"
         "  ZENTRIK_START_STATE  the first screen state instead of the splash, by constructor name and\n"
