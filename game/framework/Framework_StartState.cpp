@@ -6,6 +6,9 @@
 // minute of wall time), so a run under the fixed clock reaches its round at
 // the same frame however busy the machine is; a group that never loads is
 // waited for 300 frames. An unknown name ends the game with status 1.
+// The splash it stands in for asks a returning player's sign-in to the game
+// service; the hand-over asks it too, so a round started here submits its
+// score as one reached through the splash does.
 #include "Run/Run_StartUp.h"
 #include "framework/Framework.h"
 #include "qbal/qbal_System.h"
@@ -22,6 +25,8 @@ ZK_VARIABLE(mFrames)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(ChangeState)
+ZK_VARIABLE(saveData)
+ZK_VARIABLE(playedTutorial)
 ZK_FUNCTION(audio_group_is_loaded)
 ZK_FUNCTION(asset_get_index)
 ZK_FUNCTION(script_exists)
@@ -84,6 +89,9 @@ ZK_METHOD(StartStateHandover, OnUpdate) {
         fn.call(fun::game_end, 1.0);
         return;
     }
+    // if (saveData.playedTutorial) trigger_event(59, -4);  (as the splash)
+    if (zk::On(zk::global[var::saveData].Get())[var::playedTutorial].Get())
+        fn.call(zkc_Script_trigger_event, 59.0, -4.0);
     fn.callOn(zk::global[var::gameStateManager].Get(), var::ChangeState, Construct(fn, constructor, setting.arguments));
 }
 

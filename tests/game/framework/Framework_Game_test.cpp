@@ -4,8 +4,12 @@
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 ZK_VARIABLE(OnDraw)
 ZK_VARIABLE(OnEvent)
@@ -116,6 +120,29 @@ TEST(HarnessFramework, TheFullscreenQuadCoversExactlyTheView) {
     for (int32_t y = 0; y < frame.height; ++y)
         for (int32_t x = 0; x < frame.width; ++x) notWhite += frame.At(x, y)[0] < 250 || frame.At(x, y)[2] < 250;
     EXPECT_EQ(notWhite, 0) << "of " << frame.width << " x " << frame.height;
+}
+
+// A round started by the start-state setting asks a returning player's
+// sign-in to the game service (59, answered by 60) as the splash it skips
+// does; a new player's is asked by the menu, so none is asked here.
+TEST(HarnessFramework, TheStartStateAsksAReturningPlayersSignInAsTheSplashDoes) {
+    struct Row {
+        const char* record;
+        bool asked;
+    };
+    for (const Row& row : {Row{R"({"playedTutorial":true})", true}, Row{R"({"playedTutorial":false})", false}}) {
+        SCOPED_TRACE(row.record);
+        testsupport::TempDir saves("zentrik_start_sign_in");
+        std::ofstream(saves / "save.dat") << row.record;
+        GameHarness game({{"ZENTRIK_SAVE_DIR", saves.c_str()}, {"ZENTRIK_START_STATE", "GamePlayState 0"},
+                          {"ZENTRIK_BUS_LOG", "1"}},
+                         "-noaudio");
+        ASSERT_TRUE(game.Started()) << game.Error();
+        ASSERT_TRUE(game.Frames(5)) << game.Log();
+        const std::string log = game.Log();
+        EXPECT_EQ(log.find(" event 59 ") != std::string::npos, row.asked);
+        EXPECT_EQ(log.find(" event 60 ") != std::string::npos, row.asked) << "signed in";
+    }
 }
 
 }  // namespace

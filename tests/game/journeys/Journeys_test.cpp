@@ -13,6 +13,9 @@
 //   #> nolog TEXT                the log holds no TEXT
 //   #> save MEMBER VALUE         save.dat's MEMBER is VALUE
 //   #> file NAME                 the save area holds NAME
+//   #> holds NAME TEXT           the save area's file NAME holds TEXT
+//   #> record TEXT               save.dat is TEXT before the run (a set-up:
+//                                a partial record, the rest initial values)
 //   #> pixels F X0 Y0 X1 Y1 RRGGBB TOL MIN
 //                                frame F has at least MIN pixels within TOL
 //                                (per channel) of RRGGBB in [X0,X1)x[Y0,Y1)
@@ -53,6 +56,7 @@ struct JourneyRun {
     std::string capture;                 // "F,F,..."
     std::vector<std::string> checks;     // the "#>" check lines, in order
     std::string damage;                  // after the run
+    std::string record;                  // save.dat before the run
 };
 
 std::vector<JourneyRun> ParseJourney(const std::string& path) {
@@ -74,6 +78,7 @@ std::vector<JourneyRun> ParseJourney(const std::string& path) {
         else if (verb == "frames") run.frames = std::stoi(rest);
         else if (verb == "capture") run.capture = rest;
         else if (verb == "damage") run.damage = rest;
+        else if (verb == "record") run.record = rest;
         else run.checks.push_back(verb + " " + rest);
     }
     return runs;
@@ -208,6 +213,7 @@ TEST_P(Journeys, PlayThrough) {
                                   .c_str()),
                   0)
             << ReadFile(tag + ".input.log");
+        if (!run.record.empty()) std::ofstream(save + "/save.dat", std::ios::binary | std::ios::trunc) << run.record;
         const std::string frames = r == 0 ? out : tag;  // later runs' captures in folders of their own
         fs::create_directories(frames);
         std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_BUS_LOG=1 ZENTRIK_DATE=2026-03-14T10:00:00 "
@@ -249,6 +255,11 @@ TEST_P(Journeys, PlayThrough) {
                 EXPECT_EQ(Member(record, member), value) << record.substr(0, 2000);
             } else if (verb == "file") {
                 EXPECT_TRUE(fs::exists(save + "/" + rest)) << rest;
+            } else if (verb == "holds") {
+                const size_t space = rest.find(' ');
+                const std::string file = rest.substr(0, space), text = rest.substr(space + 1);
+                const std::string held = ReadFile(save + "/" + file);
+                EXPECT_NE(held.find(text), std::string::npos) << file << " lacks \"" << text << "\": " << held.substr(0, 2000);
             } else if (verb == "pixels") {
                 int frame, x0, y0, x1, y1, tol, min;
                 std::string hex;
