@@ -8,19 +8,22 @@
 
 namespace {
 
-// The first slot array's size; it doubles when four fifths full.
+// The first arrays' slot count; they double when four fifths full.
 constexpr uint32_t kMinimumSlots = 8;
 
-// Slot arrays from this size on sit on huge pages where the system grants
-// them: a lookup lands anywhere in the array, and with small pages nearly
-// every lookup in a large map missed the address translation cache too.
+// What one slot takes in the shared block: hash word, links and entry.
+constexpr size_t kSlotBytes = sizeof(uint64_t) + sizeof(CHashLinks) + sizeof(CHashNode);
+
+// Blocks from this size on sit on huge pages where the system grants them: a
+// lookup lands anywhere in the arrays, and with small pages nearly every
+// lookup in a large map missed the address translation cache too.
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// A slot array, every slot free.
-CHashNode* AllocSlots(uint32_t slots) {
-    const size_t bytes = slots * sizeof(CHashNode);
-    if (bytes < kHugePage) return static_cast<CHashNode*>(MM_CALLOC(bytes));
-    auto* block = static_cast<CHashNode*>(MemoryManager::AllocAligned(bytes, kHugePage, __FILE__, __LINE__));
+// The block for `slots` slots, every slot free (all hash words 0).
+void* AllocBlock(uint32_t slots) {
+    const size_t bytes = slots * kSlotBytes;
+    if (bytes < kHugePage) return MM_CALLOC(bytes);
+    void* block = MemoryManager::AllocAligned(bytes, kHugePage, __FILE__, __LINE__);
     if (!block) return nullptr;
     // Asked before the pages are first touched, so the clearing faults them in whole.
     madvise(block, (bytes + kHugePage - 1) & ~(kHugePage - 1), MADV_HUGEPAGE);
@@ -29,46 +32,56 @@ CHashNode* AllocSlots(uint32_t slots) {
 }
 
 // Whether one more node keeps the slots at most four fifths full (linear
-// probes stay short; the array stays small enough to keep in cache).
+// probes stay short; the arrays stay small enough to keep in cache).
 inline bool HasRoom(uint32_t count, uint32_t slotCount) { return count + 1 <= slotCount / 5 * 4; }
 
 }  // namespace
 
 uint32_t CHash::FreeSlot(uint32_t hash) const {
     uint32_t slot = Home(hash);
-    while (m_slots[slot].m_live) slot = (slot + 1) & m_slotMask;
+    while (m_meta[slot]) slot = (slot + 1) & m_slotMask;
     return slot;
 }
 
+void CHash::Relink(uint32_t slot) {
+    const CHashLinks& links = m_links[slot];
+    CHashBucket& bucket = m_buckets[static_cast<uint32_t>(m_meta[slot]) & static_cast<uint32_t>(m_mask)];
+    if (links.m_prev >= 0) m_links[links.m_prev].m_next = static_cast<int32_t>(slot);
+    else bucket.m_first = static_cast<int32_t>(slot);
+    if (links.m_next >= 0) m_links[links.m_next].m_prev = static_cast<int32_t>(slot);
+    else bucket.m_last = static_cast<int32_t>(slot);
+}
+
 bool CHash::Grow() {
-    uint32_t slots = m_slots ? (m_slotMask + 1) * 2 : kMinimumSlots;
-    auto* fresh = AllocSlots(slots);
-    if (!fresh) return false;
-    CHashNode* old = m_slots;
-    m_slots = fresh;
+    const uint32_t slots = m_meta ? (m_slotMask + 1) * 2 : kMinimumSlots;
+    void* block = AllocBlock(slots);
+    if (!block) return false;
+    uint64_t* oldMeta = m_meta;
+    const CHashLinks* oldLinks = m_links;
+    const CHashNode* oldSlots = m_slots;
+    m_meta = static_cast<uint64_t*>(block);
+    m_links = reinterpret_cast<CHashLinks*>(m_meta + slots);
+    m_slots = reinterpret_cast<CHashNode*>(m_links + slots);
     m_slotMask = slots - 1;
     m_shift = 32;
     for (uint32_t n = slots; n > 1; n >>= 1) --m_shift;
-    if (!old) return true;
+    if (!oldMeta) return true;
     // Chain by chain, so nodes of one hash keep their order in the probes.
     for (int32_t b = 0; b <= m_mask; ++b) {
         CHashBucket& bucket = m_buckets[b];
         int32_t previous = -1;
-        for (int32_t from = bucket.m_first; from >= 0;) {
-            const CHashNode& node = old[from];
-            uint32_t slot = FreeSlot(node.m_hash);
-            CHashNode& moved = m_slots[slot];
-            std::memcpy(&moved, &node, sizeof moved);
-            moved.m_prev = previous;
-            moved.m_next = -1;
-            if (previous >= 0) m_slots[previous].m_next = static_cast<int32_t>(slot);
+        for (int32_t from = bucket.m_first; from >= 0; from = oldLinks[from].m_next) {
+            const uint32_t slot = FreeSlot(static_cast<uint32_t>(oldMeta[from]));
+            m_meta[slot] = oldMeta[from];
+            std::memcpy(&m_slots[slot], &oldSlots[from], sizeof(CHashNode));
+            m_links[slot] = CHashLinks{previous, -1};
+            if (previous >= 0) m_links[previous].m_next = static_cast<int32_t>(slot);
             else bucket.m_first = static_cast<int32_t>(slot);
             previous = static_cast<int32_t>(slot);
-            from = node.m_next;
         }
         bucket.m_last = previous;
     }
-    MM_FREE(old);
+    MM_FREE(oldMeta);
     return true;
 }
 
@@ -86,6 +99,8 @@ CHash* CHash::Create(int32_t bucketCount) {
     hash->m_buckets = buckets;
     hash->m_mask = bucketCount - 1;
     hash->m_count = 0;
+    hash->m_meta = nullptr;
+    hash->m_links = nullptr;
     hash->m_slots = nullptr;
     hash->m_slotMask = 0;
     hash->m_shift = 32;
@@ -101,70 +116,68 @@ void CHash::Destroy(CHash* hash, CHashEntryRelease release) {
 
 CHashNode* CHash::Append(uint32_t hash, size_t entrySize) {
     (void)entrySize;
-    if (!HasRoom(static_cast<uint32_t>(m_count), m_slots ? m_slotMask + 1 : 0) && !Grow()) {
-        // No room for a larger array (the allocator reported it): fill the one
-        // there is, keeping one slot free to end the probes.
-        if (!m_slots || static_cast<uint32_t>(m_count) >= m_slotMask) std::abort();
+    if (!HasRoom(static_cast<uint32_t>(m_count), m_meta ? m_slotMask + 1 : 0) && !Grow()) {
+        // No room for larger arrays (the allocator reported it): fill the ones
+        // there are, keeping one slot free to end the probes.
+        if (!m_meta || static_cast<uint32_t>(m_count) >= m_slotMask) std::abort();
     }
-    int32_t slot = static_cast<int32_t>(FreeSlot(hash));
-    CHashNode& node = m_slots[slot];
+    const uint32_t slot = FreeSlot(hash);
     CHashBucket& bucket = m_buckets[hash & static_cast<uint32_t>(m_mask)];
-    node.m_hash = hash;
-    node.m_prev = bucket.m_last;
-    node.m_next = -1;
-    node.m_live = 1;
-    std::memset(node.m_bytes, 0, sizeof node.m_bytes);
-    if (bucket.m_last >= 0) m_slots[bucket.m_last].m_next = slot;
-    else bucket.m_first = slot;
-    bucket.m_last = slot;
+    m_meta[slot] = kLive | hash;
+    m_links[slot] = CHashLinks{bucket.m_last, -1};
+    if (bucket.m_last >= 0) m_links[bucket.m_last].m_next = static_cast<int32_t>(slot);
+    else bucket.m_first = static_cast<int32_t>(slot);
+    bucket.m_last = static_cast<int32_t>(slot);
     ++m_count;
+    CHashNode& node = m_slots[slot];
+    std::memset(node.m_bytes, 0, sizeof node.m_bytes);
     return &node;
 }
 
 void CHash::RemoveNode(CHashNode* node, CHashEntryRelease release) {
-    CHashBucket& bucket = m_buckets[node->m_hash & static_cast<uint32_t>(m_mask)];
-    if (node->m_prev >= 0) m_slots[node->m_prev].m_next = node->m_next;
-    else bucket.m_first = node->m_next;
-    if (node->m_next >= 0) m_slots[node->m_next].m_prev = node->m_prev;
-    else bucket.m_last = node->m_prev;
+    uint32_t hole = static_cast<uint32_t>(SlotOf(node));
+    const CHashLinks links = m_links[hole];
+    CHashBucket& bucket = m_buckets[static_cast<uint32_t>(m_meta[hole]) & static_cast<uint32_t>(m_mask)];
+    if (links.m_prev >= 0) m_links[links.m_prev].m_next = links.m_next;
+    else bucket.m_first = links.m_next;
+    if (links.m_next >= 0) m_links[links.m_next].m_prev = links.m_prev;
+    else bucket.m_last = links.m_prev;
     // The entry is released once the table is whole again.
-    alignas(8) unsigned char entry[kHashEntryBytes];
-    std::memcpy(entry, node->m_bytes, sizeof entry);
+    CHashNode entry;
+    std::memcpy(&entry, node, sizeof entry);
     --m_count;
     // Backward shift: later nodes of the run move into the hole unless their
     // home lies after it, so every node stays reachable from its home and
     // nodes of one hash keep their order.
-    uint32_t hole = static_cast<uint32_t>(SlotOf(node));
-    for (uint32_t next = (hole + 1) & m_slotMask; m_slots[next].m_live; next = (next + 1) & m_slotMask) {
-        uint32_t home = Home(m_slots[next].m_hash);
+    for (uint32_t next = (hole + 1) & m_slotMask; m_meta[next]; next = (next + 1) & m_slotMask) {
+        const uint32_t home = Home(static_cast<uint32_t>(m_meta[next]));
         if (((next - home) & m_slotMask) < ((next - hole) & m_slotMask)) continue;
-        CHashNode& moved = m_slots[hole];
-        std::memcpy(&moved, &m_slots[next], sizeof moved);
-        CHashBucket& chain = m_buckets[moved.m_hash & static_cast<uint32_t>(m_mask)];
-        if (moved.m_prev >= 0) m_slots[moved.m_prev].m_next = static_cast<int32_t>(hole);
-        else chain.m_first = static_cast<int32_t>(hole);
-        if (moved.m_next >= 0) m_slots[moved.m_next].m_prev = static_cast<int32_t>(hole);
-        else chain.m_last = static_cast<int32_t>(hole);
+        m_meta[hole] = m_meta[next];
+        m_links[hole] = m_links[next];
+        std::memcpy(&m_slots[hole], &m_slots[next], sizeof(CHashNode));
+        Relink(hole);
         hole = next;
     }
-    m_slots[hole].m_live = 0;
-    release(reinterpret_cast<CHashEntry*>(entry));
+    m_meta[hole] = 0;
+    release(entry.Entry());
 }
 
 void CHash::ClearAll(CHashEntryRelease release) {
     for (int32_t b = m_mask; b >= 0 && m_count > 0; --b) {
         CHashBucket& bucket = m_buckets[b];
         for (int32_t slot = bucket.m_first; slot >= 0;) {
-            CHashNode& node = m_slots[slot];
-            slot = node.m_next;
-            node.m_live = 0;
+            const int32_t next = m_links[slot].m_next;
+            m_meta[slot] = 0;
             --m_count;
-            release(node.Entry());
+            release(m_slots[slot].Entry());
+            slot = next;
         }
         bucket.m_first = bucket.m_last = -1;
     }
     m_count = 0;
-    MM_FREE(m_slots);
+    MM_FREE(m_meta);
+    m_meta = nullptr;
+    m_links = nullptr;
     m_slots = nullptr;
     m_slotMask = 0;
     m_shift = 32;
@@ -178,8 +191,10 @@ CHashNode* CHash::First() const {
 }
 
 CHashNode* CHash::Next(const CHashNode* node) const {
-    if (node->m_next >= 0) return &m_slots[node->m_next];
-    for (int32_t b = static_cast<int32_t>(node->m_hash & static_cast<uint32_t>(m_mask)) + 1; b <= m_mask; ++b)
+    const int32_t slot = SlotOf(node);
+    if (m_links[slot].m_next >= 0) return &m_slots[m_links[slot].m_next];
+    for (int32_t b = static_cast<int32_t>(static_cast<uint32_t>(m_meta[slot]) & static_cast<uint32_t>(m_mask)) + 1;
+         b <= m_mask; ++b)
         if (m_buckets[b].m_first >= 0) return &m_slots[m_buckets[b].m_first];
     return nullptr;
 }

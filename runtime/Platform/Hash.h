@@ -3,15 +3,16 @@
 // Entries are visited bucket by bucket from bucket 0, and within a bucket from
 // the first node to the last.
 //
-// The nodes themselves live in one open-addressed array, placed by their
-// key's full 32-bit hash (linear probing), each holding its entry in place:
-// a lookup reads the slot its hash names and the few after it, and finds the
-// hash, the key and the value together. The chains link slots by number. The
-// array doubles when half full; growing and removing move nodes between
-// slots (their chain places stay), so a node or entry pointer is good only
-// until the next Append or RemoveNode. Nodes of one hash sit in the probe
-// order in the order they were appended, as they do in their chain, so a
-// lookup answers the first match in chain order.
+// The nodes live in one open-addressed array, placed by their key's full
+// 32-bit hash (linear probing), each holding its entry in place. Beside it
+// run a compact array of the slots' hashes (what a lookup probes) and one of
+// the chain links (slot numbers), which only adding, removing and visiting
+// read. A lookup probes the hashes, which stay in the nearer caches, and
+// reads one entry. The arrays double when four fifths full; growing and
+// removing move nodes between slots (their chain places stay), so a node or
+// entry pointer is good only until the next Append or RemoveNode. Nodes of
+// one hash sit in the probe order in the order they were appended, as they
+// do in their chain, so a lookup answers the first match in chain order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -24,17 +25,18 @@ struct CHashEntry;
 using CHashEntryRelease = void (*)(CHashEntry* entry);
 constexpr size_t kHashEntryBytes = 32;
 
+// A slot's entry.
 struct CHashNode {
-    uint32_t m_hash;
-    // Neighbours in the chain, as slot numbers; -1 for none.
-    int32_t m_prev;
-    int32_t m_next;
-    // Nonzero while the slot holds a node.
-    uint32_t m_live;
     alignas(8) unsigned char m_bytes[kHashEntryBytes];
 
     CHashEntry* Entry() { return reinterpret_cast<CHashEntry*>(m_bytes); }
     const CHashEntry* Entry() const { return reinterpret_cast<const CHashEntry*>(m_bytes); }
+};
+
+// A slot's neighbours in its chain, as slot numbers; -1 for none.
+struct CHashLinks {
+    int32_t m_prev;
+    int32_t m_next;
 };
 
 struct CHashBucket {
@@ -48,11 +50,17 @@ struct CHash {
     // Bucket count - 1; a key's bucket is its hash & m_mask.
     int32_t m_mask;
     int32_t m_count;
-    // The node slots (null until the first Append); slot count - 1.
+    // Per slot: the hash in the low 32 bits and kLive above while the slot
+    // holds a node, else 0. The three arrays share one block (null until the
+    // first Append); slot count - 1.
+    uint64_t* m_meta = nullptr;
+    CHashLinks* m_links = nullptr;
     CHashNode* m_slots = nullptr;
     uint32_t m_slotMask = 0;
     // 32 - log2(slot count): a hash's home slot is its mixed top bits.
     uint32_t m_shift = 32;
+
+    static constexpr uint64_t kLive = uint64_t{1} << 32;
 
     // An empty table of bucketCount buckets (at least 1).
     static CHash* Create(int32_t bucketCount);
@@ -60,7 +68,7 @@ struct CHash {
     static void Destroy(CHash* hash, CHashEntryRelease release);
 
     // A new node with that hash appended to the end of its bucket, its entry
-    // left for the caller to fill (entrySize at most kHashEntryBytes).
+    // zeroed and left for the caller to fill (entrySize at most kHashEntryBytes).
     CHashNode* Append(uint32_t hash, size_t entrySize);
     // Unlinks the node, releases its entry and frees its slot.
     void RemoveNode(CHashNode* node, CHashEntryRelease release);
@@ -70,23 +78,19 @@ struct CHash {
     CHashNode* First() const;
     CHashNode* Next(const CHashNode* node) const;
     CHashNode* Last() const;
-    // The next node of the node's chain, or null.
-    CHashNode* ChainNext(const CHashNode* node) const { return node->m_next < 0 ? nullptr : &m_slots[node->m_next]; }
-    // The first node of the key's bucket (walk it with ChainNext).
-    CHashNode* BucketOf(uint32_t hash) const {
-        int32_t first = m_buckets[hash & static_cast<uint32_t>(m_mask)].m_first;
-        return first < 0 ? nullptr : &m_slots[first];
-    }
+    // The node's key hash.
+    uint32_t HashOf(const CHashNode* node) const { return static_cast<uint32_t>(m_meta[SlotOf(node)]); }
 
     // The first node in chain order with that hash for which match(node)
     // holds, or null.
     template <typename Match>
     CHashNode* FindFirst(uint32_t hash, Match&& match) const {
-        if (!m_slots) return nullptr;
+        if (!m_meta) return nullptr;
+        const uint64_t wanted = kLive | hash;
         for (uint32_t slot = Home(hash);; slot = (slot + 1) & m_slotMask) {
-            CHashNode& node = m_slots[slot];
-            if (!node.m_live) return nullptr;
-            if (node.m_hash == hash && match(&node)) return &node;
+            const uint64_t meta = m_meta[slot];
+            if (meta == wanted && match(&m_slots[slot])) return &m_slots[slot];
+            if (!meta) return nullptr;
         }
     }
 
@@ -95,6 +99,8 @@ private:
     int32_t SlotOf(const CHashNode* node) const { return static_cast<int32_t>(node - m_slots); }
     // A free slot for the hash (the table has room).
     uint32_t FreeSlot(uint32_t hash) const;
+    // Relinks the chain neighbours of the node now in slot `slot`.
+    void Relink(uint32_t slot);
     // Doubles the slots, moving every node in chain order.
     bool Grow();
 };

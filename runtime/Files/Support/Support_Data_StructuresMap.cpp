@@ -188,7 +188,7 @@ void CDS_Map::Copy(const CDS_Map* source) {
     const CHash* from = source->m_hash;
     for (CHashNode* node = from->First(); node; node = from->Next(node)) {
         // Equal keys hash alike, so the stored hash is the key's hash.
-        CHashEntry* entry = m_hash->Append(node->m_hash, sizeof(CHashEntry))->Entry();
+        CHashEntry* entry = m_hash->Append(from->HashOf(node), sizeof(CHashEntry))->Entry();
         RValue_Copy(&entry->m_key, &node->Entry()->m_key);
         RValue_Copy(&entry->m_value, &node->Entry()->m_value);
     }
