@@ -1,40 +1,48 @@
 // The hash table behind maps: a fixed number of buckets (it never changes
 // after construction), each a doubly linked chain of nodes in insertion order.
-// A node keeps its key's full 32-bit hash, so a lookup compares values only
-// for the nodes whose hash matches. Entries are visited bucket by bucket from
-// bucket 0, and within a bucket from the first node to the last.
+// Entries are visited bucket by bucket from bucket 0, and within a bucket from
+// the first node to the last.
 //
-// Once the table holds more nodes than buckets it also keeps a key index: an
-// open-addressed table of every node by its full hash, so a lookup stays one
-// or two probes however long the chains grow. The index never changes which
-// node a lookup answers or the visiting order: nodes of equal hash sit in the
-// index in the order they were appended, as they do in their chain.
+// The nodes live in one open-addressed array, placed by their key's full
+// 32-bit hash (linear probing), each holding its entry in place. Beside it
+// run a compact array of the slots' hashes (what a lookup probes) and one of
+// the chain links (slot numbers), which only adding, removing and visiting
+// read. A lookup probes the hashes, which stay in the nearer caches, and
+// reads one entry. The arrays double when four fifths full; growing and
+// removing move nodes between slots (their chain places stay), so a node or
+// entry pointer is good only until the next Append or RemoveNode. Nodes of
+// one hash sit in the probe order in the order they were appended, as they
+// do in their chain, so a lookup answers the first match in chain order.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 // What a node carries: a map's key and value, defined by the maps that use
-// the table (Support/Support_Data_StructuresMap.h). The table only sizes an
-// entry and has the map release it.
+// the table (Support/Support_Data_StructuresMap.h), at most kHashEntryBytes
+// and aligned to 8. The table only stores the bytes and has the map release
+// them.
 struct CHashEntry;
 using CHashEntryRelease = void (*)(CHashEntry* entry);
+constexpr size_t kHashEntryBytes = 32;
 
+// A slot's entry.
 struct CHashNode {
-    CHashNode* m_prev;
-    CHashNode* m_next;
-    uint32_t m_hash;
-    CHashEntry* m_entry;
+    alignas(8) unsigned char m_bytes[kHashEntryBytes];
+
+    CHashEntry* Entry() { return reinterpret_cast<CHashEntry*>(m_bytes); }
+    const CHashEntry* Entry() const { return reinterpret_cast<const CHashEntry*>(m_bytes); }
+};
+
+// A slot's neighbours in its chain, as slot numbers; -1 for none.
+struct CHashLinks {
+    int32_t m_prev;
+    int32_t m_next;
 };
 
 struct CHashBucket {
-    CHashNode* m_first;
-    CHashNode* m_last;
-};
-
-// A key index slot: a node and its hash (no node: the slot is free).
-struct CHashSlot {
-    CHashNode* m_node;
-    uint32_t m_hash;
+    // Slot numbers of the chain's ends; -1 while the bucket is empty.
+    int32_t m_first;
+    int32_t m_last;
 };
 
 struct CHash {
@@ -42,19 +50,27 @@ struct CHash {
     // Bucket count - 1; a key's bucket is its hash & m_mask.
     int32_t m_mask;
     int32_t m_count;
-    // The key index (null while the chains are short); slot count - 1.
-    CHashSlot* m_index = nullptr;
-    uint32_t m_indexMask = 0;
+    // Per slot: the hash in the low 32 bits and kLive above while the slot
+    // holds a node, else 0. The three arrays share one block (null until the
+    // first Append); slot count - 1.
+    uint64_t* m_meta = nullptr;
+    CHashLinks* m_links = nullptr;
+    CHashNode* m_slots = nullptr;
+    uint32_t m_slotMask = 0;
+    // 32 - log2(slot count): a hash's home slot is its mixed top bits.
+    uint32_t m_shift = 32;
+
+    static constexpr uint64_t kLive = uint64_t{1} << 32;
 
     // An empty table of bucketCount buckets (at least 1).
     static CHash* Create(int32_t bucketCount);
     // ClearAll, then frees the buckets and the table.
     static void Destroy(CHash* hash, CHashEntryRelease release);
 
-    // A new node with that hash appended to the end of its bucket, with room
-    // for an entry of entrySize bytes that is left for the caller to fill.
+    // A new node with that hash appended to the end of its bucket, its entry
+    // zeroed and left for the caller to fill (entrySize at most kHashEntryBytes).
     CHashNode* Append(uint32_t hash, size_t entrySize);
-    // Unlinks the node, releases its entry and frees it.
+    // Unlinks the node, releases its entry and frees its slot.
     void RemoveNode(CHashNode* node, CHashEntryRelease release);
     // Removes every entry (buckets from the last to the first); count 0.
     void ClearAll(CHashEntryRelease release);
@@ -62,30 +78,29 @@ struct CHash {
     CHashNode* First() const;
     CHashNode* Next(const CHashNode* node) const;
     CHashNode* Last() const;
-    // The first node of the key's bucket (walk it with m_next).
-    CHashNode* BucketOf(uint32_t hash) const { return m_buckets[hash & static_cast<uint32_t>(m_mask)].m_first; }
+    // The node's key hash.
+    uint32_t HashOf(const CHashNode* node) const { return static_cast<uint32_t>(m_meta[SlotOf(node)]); }
 
     // The first node in chain order with that hash for which match(node)
     // holds, or null.
     template <typename Match>
     CHashNode* FindFirst(uint32_t hash, Match&& match) const {
-        if (m_index) {
-            for (uint32_t slot = IndexHome(hash);; slot = (slot + 1) & m_indexMask) {
-                const CHashSlot& entry = m_index[slot];
-                if (!entry.m_node) return nullptr;
-                if (entry.m_hash == hash && match(entry.m_node)) return entry.m_node;
-            }
+        if (!m_meta) return nullptr;
+        const uint64_t wanted = kLive | hash;
+        for (uint32_t slot = Home(hash);; slot = (slot + 1) & m_slotMask) {
+            const uint64_t meta = m_meta[slot];
+            if (meta == wanted && match(&m_slots[slot])) return &m_slots[slot];
+            if (!meta) return nullptr;
         }
-        for (CHashNode* node = BucketOf(hash); node; node = node->m_next)
-            if (node->m_hash == hash && match(node)) return node;
-        return nullptr;
     }
 
 private:
-    uint32_t IndexHome(uint32_t hash) const { return (hash * 0x9E3779B1u >> 7) & m_indexMask; }
-    void IndexInsert(CHashNode* node);
-    void IndexRemove(const CHashNode* node);
-    // Builds the index at twice the slots for count nodes, from the chains.
-    void IndexRebuild();
-    void IndexFree();
+    uint32_t Home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> m_shift; }
+    int32_t SlotOf(const CHashNode* node) const { return static_cast<int32_t>(node - m_slots); }
+    // A free slot for the hash (the table has room).
+    uint32_t FreeSlot(uint32_t hash) const;
+    // Relinks the chain neighbours of the node now in slot `slot`.
+    void Relink(uint32_t slot);
+    // Doubles the slots, moving every node in chain order.
+    bool Grow();
 };

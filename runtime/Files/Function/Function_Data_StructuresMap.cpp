@@ -62,7 +62,7 @@ void ToArray(RValue& result, int argc, RValue* args, bool keys) {
     int32_t k = 0;
     const CHash* hash = map->m_hash;
     for (CHashNode* node = hash->First(); node; node = hash->Next(node), ++k) {
-        RValue element = keys ? node->m_entry->m_key : node->m_entry->m_value;
+        RValue element = keys ? node->Entry()->m_key : node->Entry()->m_value;
         element.kind &= KIND_MASK;
         RValue_ArraySet(&result, &element, nullptr, first + k);
     }

@@ -274,7 +274,7 @@ json_object* JSON_FromDsMap(CDS_Map* map) {
     ContainerScope scope(map);
     JsonHold json(json_object_new_object());
     for (CHashNode* node = map->m_hash->First(); node; node = map->m_hash->Next(node)) {
-        const CHashEntry* entry = node->m_entry;
+        const CHashEntry* entry = node->Entry();
         std::string name = KindOf(entry->m_key) == KIND_STRING ? TextOf(&entry->m_key) : TextForm(&entry->m_key);
         RValue value;
         RValue_Copy(&value, &entry->m_value);
@@ -609,7 +609,7 @@ private:
         ContainerScope scope(map);
         std::vector<std::pair<std::string, std::string>> members;
         for (CHashNode* node = map->m_hash->First(); node; node = map->m_hash->Next(node)) {
-            const CHashEntry* entry = node->m_entry;
+            const CHashEntry* entry = node->Entry();
             std::string name = KindOf(entry->m_key) == KIND_STRING ? TextOf(&entry->m_key) : TextForm(&entry->m_key);
             RValue value;
             RValue_Copy(&value, &entry->m_value);

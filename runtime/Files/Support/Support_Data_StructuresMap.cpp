@@ -66,7 +66,9 @@ uint32_t DS_MapKeyHash(const RValue* key) {
 
 namespace {
 
-// Releases what an entry holds; its block goes with the node.
+static_assert(sizeof(CHashEntry) <= kHashEntryBytes && alignof(CHashEntry) <= 8, "an entry fits a hash node");
+
+// Releases what an entry holds; its bytes go with the node.
 void ReleaseEntry(CHashEntry* entry) {
     RValue_Free(&entry->m_key);
     RValue_Free(&entry->m_value);
@@ -93,21 +95,24 @@ int32_t CDS_Map::Size() const { return m_hash->m_count; }
 namespace {
 
 CHashNode* FindNode(const CHash* hash, uint32_t keyHash, const RValue* key) {
-    return hash->FindFirst(keyHash, [key](const CHashNode* node) { return KeysEqual(&node->m_entry->m_key, key); });
+    return hash->FindFirst(keyHash, [key](const CHashNode* node) { return KeysEqual(&node->Entry()->m_key, key); });
 }
 
 }  // namespace
 
 CHashEntry* CDS_Map::Find(const RValue* key) const {
     CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key);
-    return node ? node->m_entry : nullptr;
+    return node ? node->Entry() : nullptr;
 }
 
 void CDS_Map::AppendEntry(uint32_t hash, const RValue* key, const RValue* value) {
-    CHashEntry* entry = m_hash->Append(hash, sizeof(CHashEntry))->m_entry;
-    DS_StoreScope scope(m_wrapper, DS_NeedsWrapper(key) || DS_NeedsWrapper(value));
-    RValue_Copy(&entry->m_key, key);
-    RValue_Copy(&entry->m_value, value);
+    // The key or value may sit in this table, whose nodes move when it grows:
+    // they are copied from their bits as they were (what they hold stays put).
+    const RValue keyBits = *key, valueBits = *value;
+    CHashEntry* entry = m_hash->Append(hash, sizeof(CHashEntry))->Entry();
+    DS_StoreScope scope(m_wrapper, DS_NeedsWrapper(&keyBits) || DS_NeedsWrapper(&valueBits));
+    RValue_Copy(&entry->m_key, &keyBits);
+    RValue_Copy(&entry->m_value, &valueBits);
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value) {
@@ -128,7 +133,7 @@ bool CDS_Map::Set(const RValue* key, const RValue* value, RValue* out) {
     DS_WrapperFor(&m_wrapper, DS_KIND_MAP, this, value);
     uint32_t hash = DS_MapKeyHash(key);
     if (CHashNode* node = FindNode(m_hash, hash, key)) {
-        CHashEntry* entry = node->m_entry;
+        CHashEntry* entry = node->Entry();
         if (out) DS_CopyOut(out, &entry->m_value);
         DS_StoreScope scope(m_wrapper, DS_NeedsWrapper(key) || DS_NeedsWrapper(value));
         RValue_Assign(&entry->m_key, key);
@@ -164,7 +169,7 @@ void CDS_Map::Clear() {
     DS_LockGuard lock;
     DS_FlagScope clearing(&m_clearing);
     for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
-        CHashEntry* entry = node->m_entry;
+        CHashEntry* entry = node->Entry();
         if (entry->m_value.kind & DS_MARKS) DS_DestroyNested(&m_nested, &entry->m_value);
         DS_ReleaseCell(&entry->m_key);
         DS_ReleaseCell(&entry->m_value);
@@ -183,21 +188,21 @@ void CDS_Map::Copy(const CDS_Map* source) {
     const CHash* from = source->m_hash;
     for (CHashNode* node = from->First(); node; node = from->Next(node)) {
         // Equal keys hash alike, so the stored hash is the key's hash.
-        CHashEntry* entry = m_hash->Append(node->m_hash, sizeof(CHashEntry))->m_entry;
-        RValue_Copy(&entry->m_key, &node->m_entry->m_key);
-        RValue_Copy(&entry->m_value, &node->m_entry->m_value);
+        CHashEntry* entry = m_hash->Append(from->HashOf(node), sizeof(CHashEntry))->Entry();
+        RValue_Copy(&entry->m_key, &node->Entry()->m_key);
+        RValue_Copy(&entry->m_value, &node->Entry()->m_value);
     }
     DS_NestedLinks_Copy(&m_nested, &source->m_nested);
 }
 
 CHashEntry* CDS_Map::FindFirst() const {
     CHashNode* node = m_hash->First();
-    return node ? node->m_entry : nullptr;
+    return node ? node->Entry() : nullptr;
 }
 
 CHashEntry* CDS_Map::FindLast() const {
     CHashNode* node = m_hash->Last();
-    return node ? node->m_entry : nullptr;
+    return node ? node->Entry() : nullptr;
 }
 
 CHashEntry* CDS_Map::FindNext(const RValue* key) const {
@@ -206,16 +211,16 @@ CHashEntry* CDS_Map::FindNext(const RValue* key) const {
     CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key);
     if (!node) return nullptr;
     CHashNode* next = m_hash->Next(node);
-    return next ? next->m_entry : nullptr;
+    return next ? next->Entry() : nullptr;
 }
 
 CHashEntry* CDS_Map::FindPrevious(const RValue* key) const {
     CHashEntry* previous = nullptr;
     for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
-        RValue stored = node->m_entry->m_key;
+        RValue stored = node->Entry()->m_key;
         stored.kind &= KIND_MASK;
         if (KeysEqual(key, &stored)) return previous;
-        previous = node->m_entry;
+        previous = node->Entry();
     }
     return nullptr;
 }
@@ -238,7 +243,7 @@ bool CDS_Map::AddKeyValue(const char* key, const char* text, double number) {
 
 void CDS_Map::MarkValues(CObjectBase* wrapper) const {
     for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
-        GC_MarkValue(&node->m_entry->m_key, wrapper);
-        GC_MarkValue(&node->m_entry->m_value, wrapper);
+        GC_MarkValue(&node->Entry()->m_key, wrapper);
+        GC_MarkValue(&node->Entry()->m_value, wrapper);
     }
 }

@@ -399,7 +399,7 @@ void ForEachNested(int32_t kind, const void* holder, Visit visit) {
     }
     const auto* map = static_cast<const CDS_Map*>(holder);
     for (CHashNode* node = map->m_hash->First(); node; node = map->m_hash->Next(node)) {
-        const RValue* value = &node->m_entry->m_value;
+        const RValue* value = &node->Entry()->m_value;
         if (!(value->kind & DS_MARKS)) continue;
         int32_t nestedKind = 0;
         if (void* target = DS_NestedTarget(&map->m_nested, value, &nestedKind)) visit(nestedKind, target);

@@ -539,8 +539,8 @@ void CDS_Map::WriteToString(char** out) const {
     RecordOut record(kMapMarker);
     record.stream.WriteInteger(Size());
     for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
-        record.writer.Value(&node->m_entry->m_key, 0);
-        record.writer.Value(&node->m_entry->m_value, 0);
+        record.writer.Value(&node->Entry()->m_key, 0);
+        record.writer.Value(&node->Entry()->m_value, 0);
     }
     record.Finish(out);
 }

@@ -1,71 +1,102 @@
 #include "Hash.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
 
 int32_t IdOf(const CHashNode* node) {
     int32_t id;
-    std::memcpy(&id, node->m_entry, sizeof id);
+    std::memcpy(&id, node->Entry(), sizeof id);
     return id;
 }
 
-void NoRelease(CHashEntry*) {}
+std::vector<int32_t> g_Released;
+void Record(CHashEntry* entry) {
+    int32_t id;
+    std::memcpy(&id, entry, sizeof id);
+    g_Released.push_back(id);
+}
 
-// The answer of a plain walk of the key's chain: the first node of that hash
-// whose id passes the filter.
-CHashNode* WalkChain(const CHash* hash, uint32_t keyHash, int32_t minimumId) {
-    for (CHashNode* node = hash->BucketOf(keyHash); node; node = node->m_next)
-        if (node->m_hash == keyHash && IdOf(node) >= minimumId) return node;
-    return nullptr;
+// The table as plain chains: per bucket, (hash, id) in append order.
+using Model = std::vector<std::vector<std::pair<uint32_t, int32_t>>>;
+
+int32_t ModelFind(const Model& model, uint32_t keyHash, int32_t minimumId) {
+    for (const auto& [h, id] : model[keyHash % model.size()])
+        if (h == keyHash && id >= minimumId) return id;
+    return -1;
+}
+
+CHashNode* NodeOf(const CHash* hash, uint32_t keyHash, int32_t id) {
+    return hash->FindFirst(keyHash, [id](const CHashNode* n) { return IdOf(n) == id; });
 }
 
 }  // namespace
 
-// Many nodes in few buckets, with hashes repeating (as equal keys' would) and
-// spread, added and removed in random order: every lookup through the key
-// index answers what the chain walk answers, including which of several nodes
-// of one hash comes first, and the visiting order stays the chains'.
-TEST(HashTest, KeyIndexAnswersAsTheChainsDo) {
-    for (uint32_t seed : {1u, 2u, 3u}) {
-        std::mt19937 rng(seed);
-        CHash* hash = CHash::Create(4);
-        std::vector<CHashNode*> live;
-        int32_t nextId = 0;
-        auto hashFor = [&rng]() { return rng() % 3 ? rng() % 40 : rng(); };
-        for (int round = 0; round < 3000; ++round) {
-            if (live.empty() || rng() % 3) {
-                CHashNode* node = hash->Append(hashFor(), sizeof(int32_t));
-                std::memcpy(node->m_entry, &nextId, sizeof nextId);
-                ++nextId;
-                live.push_back(node);
-            } else {
-                size_t victim = rng() % live.size();
-                hash->RemoveNode(live[victim], &NoRelease);
-                live.erase(live.begin() + static_cast<std::ptrdiff_t>(victim));
-            }
-            if (round % 97 == 0 || round == 2999) {
-                ASSERT_EQ(hash->m_count, static_cast<int32_t>(live.size()));
-                for (CHashNode* node : live) {
-                    int32_t minimumId = IdOf(node) - static_cast<int32_t>(rng() % 50);
-                    auto match = [minimumId](const CHashNode* n) { return IdOf(n) >= minimumId; };
-                    ASSERT_EQ(hash->FindFirst(node->m_hash, match), WalkChain(hash, node->m_hash, minimumId));
+// Nodes in few and many buckets, with hashes repeating (as equal keys' would)
+// and spread, added and removed in random order while the slots grow and
+// shift: every lookup answers what a walk of the chains answers, including
+// which of several nodes of one hash comes first; the visiting order, both
+// ends and what a clear releases stay the chains'.
+TEST(HashTest, LookupsAndOrderFollowTheChains) {
+    for (int32_t buckets : {1, 4, 256}) {
+        for (uint32_t seed : {1u, 2u}) {
+            std::mt19937 rng(seed);
+            CHash* hash = CHash::Create(buckets);
+            Model model(static_cast<size_t>(buckets));
+            int32_t nextId = 0;
+            auto hashFor = [&rng]() { return rng() % 3 ? rng() % 40 : rng(); };
+            for (int round = 0; round < 3000; ++round) {
+                int32_t live = hash->m_count;
+                if (live == 0 || rng() % 3) {
+                    uint32_t h = hashFor();
+                    CHashNode* node = hash->Append(h, sizeof(int32_t));
+                    std::memcpy(node->Entry(), &nextId, sizeof nextId);
+                    model[h % static_cast<uint32_t>(buckets)].emplace_back(h, nextId++);
+                } else {
+                    auto& chain = model[rng() % model.size()];
+                    if (chain.empty()) continue;
+                    size_t victim = rng() % chain.size();
+                    g_Released.clear();
+                    hash->RemoveNode(NodeOf(hash, chain[victim].first, chain[victim].second), &Record);
+                    ASSERT_EQ(g_Released, std::vector<int32_t>{chain[victim].second});
+                    chain.erase(chain.begin() + static_cast<std::ptrdiff_t>(victim));
                 }
-                EXPECT_EQ(hash->FindFirst(41u, [](const CHashNode*) { return true; }), WalkChain(hash, 41u, 0));
+                if (round % 97 == 0 || round == 2999) {
+                    std::vector<int32_t> expected;
+                    for (const auto& chain : model)
+                        for (const auto& [h, id] : chain) {
+                            expected.push_back(id);
+                            int32_t minimumId = id - static_cast<int32_t>(rng() % 50);
+                            CHashNode* found =
+                                hash->FindFirst(h, [minimumId](const CHashNode* n) { return IdOf(n) >= minimumId; });
+                            ASSERT_NE(found, nullptr);
+                            ASSERT_EQ(IdOf(found), ModelFind(model, h, minimumId));
+                        }
+                    ASSERT_EQ(hash->m_count, static_cast<int32_t>(expected.size()));
+                    EXPECT_EQ(hash->FindFirst(41u, [](const CHashNode*) { return true; }) != nullptr,
+                              ModelFind(model, 41u, 0) >= 0);
+                    std::vector<int32_t> visited;
+                    for (CHashNode* node = hash->First(); node; node = hash->Next(node)) visited.push_back(IdOf(node));
+                    ASSERT_EQ(visited, expected);
+                    if (!expected.empty()) EXPECT_EQ(IdOf(hash->Last()), expected.back());
+                }
             }
+            // A clear releases the buckets from the last to the first, each
+            // chain from its first node.
+            std::vector<int32_t> expected;
+            for (auto chain = model.rbegin(); chain != model.rend(); ++chain)
+                for (const auto& node : *chain) expected.push_back(node.second);
+            g_Released.clear();
+            hash->ClearAll(&Record);
+            EXPECT_EQ(g_Released, expected);
+            EXPECT_EQ(hash->m_count, 0);
+            EXPECT_EQ(hash->First(), nullptr);
+            EXPECT_EQ(hash->FindFirst(1u, [](const CHashNode*) { return true; }), nullptr);
+            CHash::Destroy(hash, &Record);
         }
-        EXPECT_NE(hash->m_index, nullptr);
-        // Visiting order: bucket by bucket, each chain in append order.
-        std::vector<int32_t> visited, expected;
-        for (CHashNode* node = hash->First(); node; node = hash->Next(node)) visited.push_back(IdOf(node));
-        for (uint32_t b = 0; b < 4; ++b)
-            for (CHashNode* node = hash->m_buckets[b].m_first; node; node = node->m_next) expected.push_back(IdOf(node));
-        EXPECT_EQ(visited, expected);
-        hash->ClearAll(&NoRelease);
-        EXPECT_EQ(hash->m_index, nullptr);
-        EXPECT_EQ(hash->FindFirst(1u, [](const CHashNode*) { return true; }), nullptr);
-        CHash::Destroy(hash, &NoRelease);
     }
 }
