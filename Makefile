@@ -12,7 +12,7 @@ FUZZ_TARGETS ?=
 FUZZ_JOBS ?= 1
 # The compiler cache is found by CMake itself, after `deps` has installed it.
 
-.PHONY: deps build run test bench fuzz clean screenshots
+.PHONY: deps build run test bench fuzz clean screenshots asset-use
 
 deps:
 	./scripts/install-deps.sh
@@ -63,3 +63,16 @@ fuzz: deps
 
 clean:
 	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+
+# Which of the game's assets no journey reaches: the journeys played with
+# the runtime's asset use appended to $(ASSET_USE), then every asset never
+# used listed by kind, with its reason from tests/journeys/unreached.list
+# where it has one (it fails when one has none).
+ASSET_USE ?= $(TEST_DIR)/asset-use.txt
+
+asset-use: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik zentrik-input zentrik_tests
+	rm -f $(ASSET_USE)
+	-ZENTRIK_ASSET_USE=$(abspath $(ASSET_USE)) ./$(TEST_DIR)/tests/zentrik_tests --gtest_filter='Journeys*' --gtest_brief=1
+	python3 scripts/asset_use.py $(ASSET_USE) tests/journeys/unreached.list

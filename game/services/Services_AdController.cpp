@@ -45,8 +45,9 @@ ZK_FUNCTION(show_debug_message)
 ZK_FUNCTION(string)
 ZK_FUNCTION(instance_exists)
 ZK_FUNCTION(audio_master_gain)
-ZK_FUNCTION(extension_stubfunc_real)
-ZK_FUNCTION(extension_stubfunc_string)
+ZK_FUNCTION(AdService_TrackingAvailable)
+ZK_FUNCTION(AdService_TrackingStatus)
+ZK_FUNCTION(AdService_RequestTracking)
 ZK_DECLARE_SCRIPT(GameAdsController);
 ZK_DECLARE_SCRIPT(is_desktop);
 ZK_DECLARE_SCRIPT(get_app_id);
@@ -57,9 +58,10 @@ ZK_DECLARE_SCRIPT(can_show_internal_ad);
 namespace {
 using zk::Value;
 constexpr double kMenuRoom = 3, kGameplayRoom = 1;
-// The tracking-authorisation calls (answered by the stubs here).
-Value TrackingAvailable(const zk::Call& fn) { return fn.call(fun::extension_stubfunc_real); }
-Value TrackingStatus(const zk::Call& fn) { return fn.call(fun::extension_stubfunc_real); }
+// The tracking-authorisation calls (the local ad service answers 0 unless a
+// test gives it answers).
+Value TrackingAvailable(const zk::Call& fn) { return fn.call(fun::AdService_TrackingAvailable); }
+Value TrackingStatus(const zk::Call& fn) { return fn.call(fun::AdService_TrackingStatus); }
 Value Controller(const zk::Call& fn) { return fn.self[var::mAdController].Get(); }
 void Log(const zk::Call& fn, const Value& text) { fn.call(fun::show_debug_message, text); }
 }  // namespace
@@ -147,7 +149,7 @@ ZK_EVENT(o_AdController, Create) {
         if (status == 0) {
             Log(fn, ZK_STR(">>>>Request ATT"));
             zk::global[var::attAuthorized] = Value::Bool(false);
-            fn.call(fun::extension_stubfunc_string);  // ask the player
+            fn.call(fun::AdService_RequestTracking);  // ask the player
         } else if (status == 2) {
             zk::global[var::attAuthorized] = Value::Bool(false);
         }

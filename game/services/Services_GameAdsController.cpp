@@ -3,8 +3,8 @@
 // and rewarded ads, turns the service's answers (social asynchronous maps
 // keyed by "type") into state and bus events, mutes the game while an ad is
 // up, and shows the house promotion banner whenever no network ad can be
-// shown. The service's functions are answered by the stub built-ins here
-// (0 and ""), so it never answers and every show is the banner.
+// shown. The service is the local one: unless a test gives it answers, it
+// answers 0 and "" and posts nothing, so every show is the banner.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 
@@ -41,17 +41,27 @@ ZK_FUNCTION(ds_map_exists)
 ZK_FUNCTION(ds_map_find_value)
 ZK_FUNCTION(json_encode)
 ZK_FUNCTION(string)
-ZK_FUNCTION(extension_stubfunc_real)
-ZK_FUNCTION(extension_stubfunc_string)
+ZK_FUNCTION(AdService_Initialise)
+ZK_FUNCTION(AdService_RequestConsentInfo)
+ZK_FUNCTION(AdService_SetInterstitialUnit)
+ZK_FUNCTION(AdService_SetRewardedUnit)
+ZK_FUNCTION(AdService_LoadInterstitial)
+ZK_FUNCTION(AdService_LoadRewarded)
+ZK_FUNCTION(AdService_ConsentStatus)
+ZK_FUNCTION(AdService_ConsentType)
+ZK_FUNCTION(AdService_LoadConsentForm)
+ZK_FUNCTION(AdService_ShowConsentForm)
+ZK_FUNCTION(AdService_ShowInterstitial)
+ZK_FUNCTION(AdService_ShowRewarded)
+ZK_FUNCTION(AdService_InterstitialReady)
+ZK_FUNCTION(AdService_RewardedReady)
+ZK_FUNCTION(AdService_UseTestAds)
 ZK_DECLARE_SCRIPT(IAdsController);
 ZK_DECLARE_SCRIPT(is_desktop);
 
 namespace {
 using zk::Value;
 
-// A call of the ad service with a numeric or a text result.
-Value Real(const zk::Call& fn) { return fn.call(fun::extension_stubfunc_real); }
-Value Text(const zk::Call& fn) { return fn.call(fun::extension_stubfunc_string); }
 void Log(const zk::Call& fn, const Value& text) { fn.call(fun::show_debug_message, text); }
 bool Is(const zk::Call& fn, const zk::VariableName& name) { return static_cast<bool>(fn.self[name].Get()); }
 
@@ -73,29 +83,29 @@ ZK_METHOD(GameAdsController, Init) {
     fn.self[var::mAppID] = fn.arg(0);
     fn.self[var::mInterstitialID] = fn.arg(1);
     fn.self[var::mRewardedID] = fn.arg(2);
-    Real(fn);                                // initialise the service
-    Text(fn);                                // request the consent information (3)
-    Real(fn);                                // the interstitial unit
-    if (Is(fn, var::doRewardedAds)) Real(fn);  // the rewarded unit
+    fn.call(fun::AdService_Initialise);
+    fn.call(fun::AdService_RequestConsentInfo, 3.0);
+    fn.call(fun::AdService_SetInterstitialUnit, fn.self[var::mInterstitialID].Get());
+    if (Is(fn, var::doRewardedAds)) fn.call(fun::AdService_SetRewardedUnit, fn.self[var::mRewardedID].Get());
 }
 
 ZK_METHOD(GameAdsController, LoadInterstitial) {
     if (!Is(fn, var::consentGranted)) return;
     Log(fn, ZK_STR(">>>>>>>Load Interstitial"));
-    Real(fn);
+    fn.call(fun::AdService_LoadInterstitial);
 }
 
 ZK_METHOD(GameAdsController, LoadRewarded) {
     if (!Is(fn, var::doRewardedAds) || !Is(fn, var::consentGranted)) return;
     Log(fn, ZK_STR(">>>>>>>Load Rewarded"));
-    Real(fn);
+    fn.call(fun::AdService_LoadRewarded);
 }
 
 // Status 3 asks for the consent type (1 and 2 grant); any other status grants.
 ZK_METHOD(GameAdsController, UpdateConsent) {
-    const Value status = Real(fn);
+    const Value status = fn.call(fun::AdService_ConsentStatus);
     if (status == 3) {
-        const Value type = Real(fn);
+        const Value type = fn.call(fun::AdService_ConsentType);
         Log(fn, ZK_STR("=====CONSENT TYPE====="));
         Log(fn, ZK_STR(">") + fn.call(fun::string, type));
         fn.self[var::consentType] = type;
@@ -116,8 +126,8 @@ ZK_METHOD(GameAdsController, AsyncUpdate) {
     const bool rewarded = Is(fn, var::doRewardedAds);
     switch (row) {
     case 0:
-        if (Real(fn) == 2) {
-            if (att) Text(fn);  // load the consent form
+        if (fn.call(fun::AdService_ConsentStatus) == 2) {
+            if (att) fn.call(fun::AdService_LoadConsentForm);
         } else {
             fn.callOn(fn.self.AsValue(), var::UpdateConsent);
             if (Is(fn, var::consentGranted)) {
@@ -168,7 +178,8 @@ ZK_METHOD(GameAdsController, AsyncUpdate) {
 ZK_METHOD(GameAdsController, ShowInterstitial) {
     Log(fn, ZK_STR(">>>>ShowInterstitial"));
     fn.call(fun::audio_master_gain, 0.0);
-    if (Is(fn, var::consentGranted) && fn.callOn(fn.self.AsValue(), var::IsInterstitialLoaded)) Real(fn);
+    if (Is(fn, var::consentGranted) && fn.callOn(fn.self.AsValue(), var::IsInterstitialLoaded))
+        fn.call(fun::AdService_ShowInterstitial);
     else fn.call(zkc_Script_instance_create, 0.0, 0.0, obj::o_InternalAds);
 }
 
@@ -177,7 +188,7 @@ ZK_METHOD(GameAdsController, ShowRewarded) {
     fn.self[var::shouldReward] = Value::Bool(false);
     fn.call(fun::audio_master_gain, 0.0);
     if (Is(fn, var::consentGranted) && fn.callOn(fn.self.AsValue(), var::IsRewardedLoaded)) {
-        Real(fn);
+        fn.call(fun::AdService_ShowRewarded);
     } else {
         const Value banner = fn.call(zkc_Script_instance_create, 0.0, 0.0, obj::o_InternalAds);
         zk::On(banner)[var::isRewarded] = Value::Bool(true);
@@ -186,11 +197,11 @@ ZK_METHOD(GameAdsController, ShowRewarded) {
 
 // Ready when the service says so, or on a desktop build with consent.
 ZK_METHOD(GameAdsController, IsInterstitialLoaded) {
-    const bool ready = Real(fn) != 0 || (fn.call(zkc_Script_is_desktop) && Is(fn, var::consentGranted));
+    const bool ready = fn.call(fun::AdService_InterstitialReady) != 0 || (fn.call(zkc_Script_is_desktop) && Is(fn, var::consentGranted));
     fn.ret(Value::Bool(ready));
 }
 ZK_METHOD(GameAdsController, IsRewardedLoaded) {
-    const bool ready = Real(fn) != 0 || (fn.call(zkc_Script_is_desktop) && Is(fn, var::consentGranted));
+    const bool ready = fn.call(fun::AdService_RewardedReady) != 0 || (fn.call(zkc_Script_is_desktop) && Is(fn, var::consentGranted));
     fn.ret(Value::Bool(ready));
 }
 
@@ -207,11 +218,11 @@ ZK_METHOD(GameAdsController, OnRewardedClosed) {
     fn.callOn(fn.self.AsValue(), var::LoadRewarded);
 }
 
-ZK_METHOD(GameAdsController, ShowConsent) { Text(fn); }
+ZK_METHOD(GameAdsController, ShowConsent) { fn.call(fun::AdService_ShowConsentForm); }
 ZK_METHOD(GameAdsController, ShouldShowConsent) {
     fn.ret(Value::Bool(Is(fn, var::consentLoaded) && zk::global[var::attAuthorized].Get()));
 }
-ZK_METHOD(GameAdsController, UseTestAds) { Text(fn); }
+ZK_METHOD(GameAdsController, UseTestAds) { fn.call(fun::AdService_UseTestAds); }
 
 ZK_CONSTRUCTOR(GameAdsController) {
     fn.constructor(zkc_Script_IAdsController_code, {});

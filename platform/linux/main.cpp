@@ -38,6 +38,8 @@ void PrintHelp() {
         "                       machine; 1: whether the machine has a default route; unset: none\n"
         "  ZENTRIK_CAPTURE_DIR  write presented frames as PNG files into this folder\n"
         "  ZENTRIK_CAPTURE_FRAMES  which engine frames to capture, e.g. 1,5,10-12\n"
+        "  ZENTRIK_ASSET_USE    append the sprites drawn, sounds played, rooms entered, objects\n"
+        "                       made, fonts and shaders used to this file at the end\n"
         "  ZENTRIK_HTTP_MAX_BODY   the largest HTTP response body in bytes (256 MiB unless set)\n"
         "  ZENTRIK_HTTP_CA_FILE    the certificates HTTP trusts in place of the system's\n"
         "  ZENTRIK_START_STATE  the first screen state instead of the splash, by constructor name and\n"
@@ -45,7 +47,8 @@ void PrintHelp() {
         "  ZENTRIK_BUS_LOG      1: a log line for every message the game's bus delivers\n"
         "  ZENTRIK_TARGET       desktop: the build-target tests answer as a desktop build\n"
         "  ZENTRIK_HAPTICS      N: what the haptics query answers (2 is supported; unset: 0)\n"
-        "  ZENTRIK_TABLET       1: the device is a tablet (\"uiIdiom\" 1, os_device 2)\n");
+        "  ZENTRIK_TABLET       1: the device is a tablet (\"uiIdiom\" 1, os_device 2)\n"
+        "  ZENTRIK_ADS_ANSWERS  a file the local ad service answers from (docs/ad-service-answers.md)\n");
 }
 }  // namespace
 

@@ -14,11 +14,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb"
 "$pack" --tween-blend -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
 
-. "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+cat >"$work/check.sh" <<'CHECK'
+# Passes (status 0) when the screen copy $1 shows the end state; says why not.
+screen=$1
 # The window sits centred on the screen, at (440, 412). The blade's blue
 # pixels: the middle and the width of their box, and how many red ones remain.
-found=$(python3 - "$work/screen.xwd" <<'XWD'
+found=$(python3 - "$screen" <<'XWD'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 fields = struct.unpack(">25I", data[:100])
@@ -49,3 +50,7 @@ if [ "$3" -lt 40 ] || [ "$4" -gt 0 ]; then
     echo "the blade is $3 pixels wide with $4 red pixels: not the doubled blue blade"; exit 1
 fi
 echo "tween blend windowed run: ok (middle $1, $2; $3 pixels wide)"
+CHECK
+. "$here/windowed_session.sh"
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+sh "$work/check.sh" "$work/screen.xwd" || exit 1

@@ -14,13 +14,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb"
 "$pack" --tween-patrol -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
 
-. "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 4
+cat >"$work/check.sh" <<'CHECK'
+# Passes (status 0) when the screen copy $1 shows the end state; says why not.
+screen=$1
 # The window sits centred on the screen, at (540, 382). Each blade's row is a
 # band 48 pixels high around its y (20, 50, 80, 110 of the room); the middle
 # of its light pixels is the blade's, but for the pointer at the screen's
 # middle (100, 130 in the window).
-middles=$(python3 - "$work/screen.xwd" <<'XWD'
+middles=$(python3 - "$screen" <<'XWD'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 fields = struct.unpack(">25I", data[:100])
@@ -51,3 +52,7 @@ if [ "$bounce" -lt 37 ] || [ "$bounce" -gt 43 ] || [ "$delayed" -lt 157 ] || [ "
     echo "the bounced and delayed blades' middles are at $bounce and $delayed, not 40 and 160"; exit 1
 fi
 echo "tween patrol windowed run: ok ($middles)"
+CHECK
+. "$here/windowed_session.sh"
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 4
+sh "$work/check.sh" "$work/screen.xwd" || exit 1

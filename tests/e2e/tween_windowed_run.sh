@@ -15,12 +15,14 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/games" "$work/fb"
 "$pack" "$blade" -o "$work/games/game.ios" >"$work/pack.log" 2>&1 || { echo "pack failed"; cat "$work/pack.log"; exit 1; }
 
-. "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+cat >"$work/check.sh" <<'CHECK'
+# Passes (status 0) when the screen copy $1 shows the end state; says why not.
+screen=$1
+blade=${2:-}
 # The window sits centred on the screen, at (480, 452): the middle of its
 # light pixels is the blade's, but for the pointer at the screen's middle
 # (160 into the window).
-middle=$(python3 - "$work/screen.xwd" <<'XWD'
+middle=$(python3 - "$screen" <<'XWD'
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 fields = struct.unpack(">25I", data[:100])
@@ -41,3 +43,7 @@ if [ "$middle" -lt 237 ] || [ "$middle" -gt 243 ]; then
     echo "the blade's middle is at $middle in the window, not 240"; exit 1
 fi
 echo "tween windowed run ($blade): ok"
+CHECK
+. "$here/windowed_session.sh"
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+sh "$work/check.sh" "$work/screen.xwd" "$blade" || exit 1

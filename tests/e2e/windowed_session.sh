@@ -4,6 +4,10 @@
 # more seconds, copies the X screen to WORK/screen.xwd, closes the window with
 # a window-close event and checks that the run ended with status 0 in a
 # window. It exits the calling script with status 1 when any of that fails.
+# Where WORK holds a check.sh (a script that takes a screen copy and exits 0
+# when it shows what the test waits for), the copy is taken again each second
+# until the check passes or 60 more seconds are over: a loaded machine draws
+# fewer frames in the settle time.
 # Needs $here, the folder of x11_window.py; WORK must hold an "fb" folder.
 run_windowed() {
     _program=$1
@@ -25,6 +29,13 @@ until python3 "$here/x11_window.py" find "Made with Zentrik"; do
 done
 sleep $_settle
 cp "$_work/fb/Xvfb_screen0" "$_work/screen.xwd"
+if [ -f "$_work/check.sh" ]; then
+    waited=0
+    until sh "$_work/check.sh" "$_work/screen.xwd" >/dev/null 2>&1 || [ \$waited -ge 60 ]; do
+        sleep 1; waited=\$((waited + 1))
+        cp "$_work/fb/Xvfb_screen0" "$_work/screen.xwd"
+    done
+fi
 python3 "$here/x11_window.py" close "Made with Zentrik"
 wait \$pid
 echo "status \$?" >"$_work/status"

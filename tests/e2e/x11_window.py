@@ -5,6 +5,7 @@
                                  (the WM_DELETE_WINDOW message a window manager sends)
   x11_window.py find TITLE       exits 0 once such a window exists
   x11_window.py pixel XWD X Y    prints the pixel of an XWD screen image as R G B
+  x11_window.py geometry TITLE   prints such a window's X Y WIDTH HEIGHT on the screen
 """
 import ctypes
 import struct
@@ -79,6 +80,28 @@ def find(title):
     sys.exit(0 if found else 1)
 
 
+def geometry(title):
+    x, display = open_x11()
+    window = find_window(x, display, title)
+    if window is None:
+        sys.exit("no window titled %s" % title)
+    x.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+        [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+    x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                        ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int),
+                                        ctypes.POINTER(ctypes.c_ulong)]
+    root = ctypes.c_ulong()
+    gx, gy = ctypes.c_int(), ctypes.c_int()
+    width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+    x.XGetGeometry(display, window, ctypes.byref(root), ctypes.byref(gx), ctypes.byref(gy), ctypes.byref(width),
+                   ctypes.byref(height), ctypes.byref(border), ctypes.byref(depth))
+    sx, sy, child = ctypes.c_int(), ctypes.c_int(), ctypes.c_ulong()
+    x.XTranslateCoordinates(display, window, x.XDefaultRootWindow(display), 0, 0, ctypes.byref(sx), ctypes.byref(sy),
+                            ctypes.byref(child))
+    print(sx.value, sy.value, width.value, height.value)
+    x.XCloseDisplay(display)
+
+
 def pixel(path, px, py):
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
@@ -100,6 +123,8 @@ if __name__ == "__main__":
         close(sys.argv[2])
     elif command == "find":
         find(sys.argv[2])
+    elif command == "geometry":
+        geometry(sys.argv[2])
     elif command == "pixel":
         pixel(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:

@@ -3,6 +3,7 @@
 #include "Graphics/Graphics_Text.h"
 
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_AssetUse.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_Graphics.h"
@@ -152,6 +153,7 @@ float AlignX(CFont* font, const uint32_t* line, float x) {
 // Runs the drawing of a text once, or twice with a shadow pass first.
 template <typename DrawPass>
 void RunPasses(CFont* font, const FontEffectParams* params, DrawPass draw) {
+    AssetUse_Note(kAssetUseFont, s_text.font);
     const bool shadow = Font_NeedsDropShadowPass(font, params);
     for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
         const bool shadowPass = pass == 0;

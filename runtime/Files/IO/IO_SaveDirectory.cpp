@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 char* s_saveDirectory = nullptr;
@@ -54,7 +56,13 @@ const char* GetSaveDirectory() {
         s_chosenFor = key;
         std::string path;
         if (!override.empty()) {
+            // A relative override is taken from the working folder the run
+            // started in: the file layer opens only absolute area paths.
             path = override;
+            if (path[0] != '/') {
+                char cwd[4096];
+                if (getcwd(cwd, sizeof cwd) != nullptr) path = std::string(cwd) + "/" + path;
+            }
         } else if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] != '\0') {
             path = std::string(data) + "/zentrik/" + game;
         } else {

@@ -4,6 +4,7 @@
 #include "Object/Object_Class.h"
 
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_AssetUse.h"
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Layout.h"
@@ -235,6 +236,12 @@ void AddNode(CGameObject* owner, CInstance* instance, bool withDescendants) {
 }  // namespace
 
 void CGameObject::AddInstance(CInstance* instance) {
+    // An instance uses its object and, through inheritance, the ancestors.
+    if (g_AssetUseOn) {
+        int32_t n = ObjectCount + 1;
+        for (const CGameObject* o = this; o != nullptr && n-- > 0; o = o->m_pParent)
+            AssetUse_Mark(kAssetUseObject, o->m_index);
+    }
     AddNode(this, instance, false);
     // Bounded by the object count, so a damaged parent chain cannot loop.
     int32_t steps = ObjectCount + 1;

@@ -10,6 +10,7 @@
 #include "Code/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_AssetUse.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
@@ -330,6 +331,7 @@ void Run_RoomEnd(bool ending) {
 
 void Run_RoomStart(int32_t roomIndex, bool starting) {
     NewRoom = -1;
+    AssetUse_Note(kAssetUseRoom, roomIndex);
     if (starting) IO_Clear();
     ParticleEffect_ClearAll();
     g_RoomCurrentIndex = roomIndex;

@@ -9,6 +9,7 @@
 #include "Run/Run_StartUp.h"
 
 #include "Buffer/Buffer_Manager.h"
+#include "Debug/Debug_AssetUse.h"
 #include "Function/Function_File.h"
 #include "IO/LoadSave.h"
 #include "IO/iPad/VideoPlayback.h"
@@ -76,6 +77,7 @@ int32_t Runner_Frame() {
 }
 
 void Runner_End() {
+    AssetUse_Write();
     Runner_Guarded([] {
         Run_GameEnd();
         IO_End();

@@ -5,6 +5,7 @@
 #include "Shader/Shader_Main.h"
 
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_AssetUse.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
@@ -198,6 +199,7 @@ void Shader_ListIndices(int32_t* out, int32_t* count) {
 // Pending and current shader
 
 void Shader_SetPending(CShader* shader) {
+    if (shader != nullptr) AssetUse_Note(kAssetUseShader, shader->id);
     s_shaders.pending = shader;
     s_shaders.applyNeeded = s_shaders.pending != s_shaders.current;
 }

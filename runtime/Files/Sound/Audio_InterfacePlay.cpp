@@ -7,6 +7,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Value.h"
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_AssetUse.h"
 #include "IO/LoadSave.h"
 #include "Instance/ScriptObject.h"
 #include "qbal/qbal_System.h"
@@ -86,6 +87,7 @@ void Audio_SetStreamChecked(int32_t soundId, bool checked) {
 }
 
 int32_t Audio_PlaySound(const SoundPlayParams& params) {
+    AssetUse_Note(kAssetUseSound, params.sound);
     if (Audio_IsOff()) return -1;
     qbal::SoundAsset* sound = qbal::Audio_FindSound(params.sound);
     if (sound && !sound->fileName.empty() && !s_checkedStreams.count(params.sound)) {

@@ -4,6 +4,7 @@
 // routines of the texture table.
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_AssetUse.h"
 #include "Debug/Profiler.h"
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
@@ -80,6 +81,7 @@ int32_t CSprite::WrapFrame(int32_t frame) const {
 
 intptr_t CSprite::GetTexture(int32_t frame) const {
     if (m_type == SPRITE_TYPE_VECTOR || m_numb < 1) return -1;
+    AssetUse_Note(kAssetUseSprite, m_index);  // bound as a texture
     const int32_t i = WrapFrame(frame);
     if (m_ppEntries != nullptr) {
         TPE* entry = GetFrameEntry(i);
@@ -106,6 +108,7 @@ struct FrameSource {
 };
 
 FrameSource SourceOf(const CSprite* sprite, int32_t frame) {
+    AssetUse_Note(kAssetUseSprite, sprite->m_index);
     FrameSource s;
     if (sprite->m_ppEntries != nullptr) {
         s.fromEntries = true;

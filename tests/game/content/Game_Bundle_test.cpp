@@ -80,6 +80,13 @@ TEST_F(GameBundle, TheExtensionsAreBoundToMethodsOfThePlatformClasses) {
           "TapticEngine_SelectionFeedbackGenerator_prepare", "TapticEngine_SelectionFeedbackGenerator_selectionChanged",
           "TapticEngine_SelectionFeedbackGenerator_release"}},
         {"MobileReview", {"MobileReview_Show"}},
+        {"AdService",
+         {"AdService_TrackingAvailable", "AdService_TrackingStatus", "AdService_RequestTracking",
+          "AdService_Initialise", "AdService_RequestConsentInfo", "AdService_ConsentStatus", "AdService_ConsentType",
+          "AdService_LoadConsentForm", "AdService_ShowConsentForm", "AdService_SetInterstitialUnit",
+          "AdService_SetRewardedUnit", "AdService_LoadInterstitial", "AdService_LoadRewarded",
+          "AdService_InterstitialReady", "AdService_RewardedReady", "AdService_ShowInterstitial",
+          "AdService_ShowRewarded", "AdService_UseTestAds"}},
     };
     for (const auto& e : expected) {
         const int32_t index = Extension_FindIndex(e.extension);
@@ -114,8 +121,8 @@ TEST_F(GameBundle, OptionsIniKeepsTheDebugOverlayOffAndNamesTheClasses) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
-              "[iOS]\nDebug=0\nQBNumExtensionClasses=3\nQBExtensionClass0=GameCenter\n"
-              "QBExtensionClass1=TapticEngine\nQBExtensionClass2=MobileReview\n");
+              "[iOS]\nDebug=0\nQBNumExtensionClasses=4\nQBExtensionClass0=GameCenter\n"
+              "QBExtensionClass1=TapticEngine\nQBExtensionClass2=MobileReview\nQBExtensionClass3=AdService\n");
 }
 
 // Each splash clip under the lower-case name the bundle mapping looks up:

@@ -65,7 +65,7 @@ double Centre(const GameHarness::Frame& f, int32_t half, double scale) {
 
 TEST(HarnessScreensArrow, TheArrowsBobAsMirrorImages) {
     testsupport::TempDir dir("zentrik_arrow");
-    GameHarness game({{"ZENTRIK_SAVE_DIR", dir.c_str()}}, "-noaudio");
+    GameHarness game({{"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
     game.Frames(2);
     ASSERT_TRUE(game.PushState("TestArrowScreen"));

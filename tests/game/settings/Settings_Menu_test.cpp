@@ -45,15 +45,23 @@ TEST(HarnessSettingsMenu, EntriesChangeTheirSettingsAndShowItInTheSameStep) {
     }
 
     // Cloud save with the local game service signed in: the toggle flips and
-    // confirms (32), and turning it on asks for a sync (86).
+    // confirms (32), and turning it on asks for a sync (86); each switch
+    // shows the processing overlay until it leaves by itself.
+    auto waitProcessing = [&] {
+        EXPECT_EQ(s.TopName(), "WaitingState");
+        for (int i = 0; i < 300 && s.TopName() != "SettingsState"; ++i) s.Step();
+        ASSERT_EQ(s.TopName(), "SettingsState");
+    };
     size_t mark = s.Mark();
     s.Choose(menu, 5);
     EXPECT_FALSE(static_cast<bool>(s.Save("cloudSave")));
     EXPECT_NE(s.Since(mark).find(" event 32 "), std::string::npos);
+    waitProcessing();
     mark = s.Mark();
     s.Choose(menu, 5);
     EXPECT_TRUE(static_cast<bool>(s.Save("cloudSave")));
     EXPECT_NE(s.Since(mark).find(" event 86 "), std::string::npos);
+    waitProcessing();
 
     // Without a game service: grey, refused with the not-signed-in notice,
     // which closes by itself.

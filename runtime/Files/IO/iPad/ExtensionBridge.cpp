@@ -29,7 +29,8 @@ ExtensionObjects& s_objects = *new ExtensionObjects();
 // The registry of classes by name: this platform's own, then any registered.
 std::vector<const ExtensionClass*>& Classes() {
     static std::vector<const ExtensionClass*> classes = {&kGameCenterClass, &kTapticEngineClass,
-                                                         &kMobileReviewClass, &kDeviceOrientationClass};
+                                                         &kMobileReviewClass, &kDeviceOrientationClass,
+                                                         &kAdServiceClass};
     return classes;
 }
 

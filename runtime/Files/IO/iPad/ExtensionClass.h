@@ -83,6 +83,7 @@ extern const ExtensionClass kGameCenterClass;
 extern const ExtensionClass kTapticEngineClass;
 extern const ExtensionClass kMobileReviewClass;
 extern const ExtensionClass kDeviceOrientationClass;
+extern const ExtensionClass kAdServiceClass;
 
 // The extension objects made by SetupExtensions, in creation order.
 int32_t Extension_ObjectCount();

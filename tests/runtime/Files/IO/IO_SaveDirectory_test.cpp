@@ -7,6 +7,7 @@
 #include "Runner/Runner_Form.h"
 #include "runtime/Files/IO/FileAreaTest.h"
 
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -77,6 +78,11 @@ TEST_F(GameFolders, EachGameHasItsOwnSaveAndCacheFolder) {
     // The override still wins, for tests.
     setenv("ZENTRIK_SAVE_DIR", save.c_str(), 1);
     EXPECT_EQ(std::string(GetSaveDirectory()), save.string() + "/");
+    // A relative one names a folder of the working folder (the file layer
+    // would refuse it as it stands, and nothing would be saved).
+    setenv("ZENTRIK_SAVE_DIR", "saves/run1", 1);
+    EXPECT_EQ(std::string(GetSaveDirectory()), (std::filesystem::current_path() / "saves/run1").string() + "/");
+    setenv("ZENTRIK_SAVE_DIR", save.c_str(), 1);
 }
 
 TEST_F(GameFolders, AGameCannotReachAnothersSaves) {
