@@ -139,7 +139,7 @@ Value PageElements(const zk::Call& fn, const Value& screen, double n) {
 
 // A screen made by its constructor's name: undefined, said in the log, when
 // there is none yet, or when it lacks the member the step reads (a screen
-// still standing in for later work).
+// not finished yet).
 template <typename... Args>
 Value NewScreen(const zk::Call& fn, const char* name, const char* needs, const Args&... args) {
     const Value constructor = fn.call(fun::asset_get_index, Value::String(name));
