@@ -38,7 +38,8 @@ void PrintHelp() {
         "60 frames a second; '#' starts a comment.\n"
         "  end                      the file ends before this frame (default: two after the last action)\n"
         "  key NAME down|up         a key: A..Z, 0..9, space, enter, escape, backspace, tab,\n"
-        "                           left, right, up, down, shift, control, alt, or a key code\n"
+        "                           left, right, up, down, shift, control, alt, backquote (`),\n"
+        "                           or a key code\n"
         "  press NAME               the key down in this frame, up in the next\n"
         "  type TEXT                each character a key stroke (characters without a key,\n"
         "                           such as '-', type as codeless keys)\n"
@@ -92,6 +93,7 @@ bool KeyOf(const std::string& name, int32_t* key, uint32_t* character) {
         {"space", {32, ' '}}, {"enter", {13, 0}},  {"escape", {27, 0}}, {"backspace", {8, 0}},
         {"tab", {9, 9}},      {"left", {37, 0}},   {"up", {38, 0}},     {"right", {39, 0}},
         {"down", {40, 0}},    {"shift", {160, 0}}, {"control", {162, 0}}, {"alt", {164, 0}},
+        {"backquote", {192, '`'}}, {"`", {192, '`'}},
     };
     if (auto it = kNamed.find(name); it != kNamed.end()) {
         *key = it->second.first;

@@ -30,6 +30,9 @@ uint32_t GetU32(const uint8_t* at) {
 }
 int32_t GetS32(const uint8_t* at) { return static_cast<int32_t>(GetU32(at)); }
 
+// The first frame of a playback sets every field.
+bool s_firstPlayedFrame = true;
+
 bool IsCodePoint(uint32_t c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
 int32_t KeyOrZero(int32_t key) { return key >= 0 && key < IO_KEY_COUNT ? key : 0; }
 int32_t ButtonOrZero(int32_t button) { return button >= 0 && button <= IO_BUTTON_COUNT ? button : 0; }
@@ -71,8 +74,6 @@ void IO_EncodeRecordFrame(uint8_t frame[IO_RECORD_FRAME_SIZE]) {
 
 void IO_DecodeRecordFrame(const uint8_t frame[IO_RECORD_FRAME_SIZE]) {
     InputState& s = IO_State;
-    const uint32_t lastChar = GetU32(frame + IO_REC_LAST_CHAR);
-    s.lastChar = IsCodePoint(lastChar) ? lastChar : 0;
     int32_t n = 0;
     for (int32_t i = 0; i < IO_TEXT_MAX; ++i) {
         const uint32_t c = GetU32(frame + IO_REC_TEXT + 4 * i);
@@ -83,7 +84,6 @@ void IO_DecodeRecordFrame(const uint8_t frame[IO_RECORD_FRAME_SIZE]) {
     // The working text follows, so live typing resumes from what was played.
     std::memcpy(s.workingText, s.keyboardText, sizeof s.workingText);
     s.workingLength = n;
-    s.lastKey = KeyOrZero(GetS32(frame + IO_REC_LAST_KEY));
     s.currentKey = KeyOrZero(GetS32(frame + IO_REC_CURRENT_KEY));
     GetBytes(s.keyDown, frame + IO_REC_KEYS_HELD, IO_KEY_COUNT);
     GetBytes(s.keyReleased, frame + IO_REC_KEYS_RELEASED, IO_KEY_COUNT);
@@ -100,6 +100,21 @@ void IO_DecodeRecordFrame(const uint8_t frame[IO_RECORD_FRAME_SIZE]) {
     s.codelessPressed = frame[IO_REC_CODELESS + 0] ? 1 : 0;
     s.codelessReleased = frame[IO_REC_CODELESS + 1] ? 1 : 0;
     s.codelessHeld = frame[IO_REC_CODELESS + 2] ? 1 : 0;
+    // As live, the last key changes only in a frame where a key went down,
+    // the last character in one where any key went down or up: between
+    // strokes the game's own write (-1 to consume a press) stands, instead of
+    // the last stroke coming back every frame.
+    bool pressed = s_firstPlayedFrame, edge = s_firstPlayedFrame || s.codelessPressed || s.codelessReleased;
+    for (int32_t k = 0; k < IO_KEY_COUNT; ++k) {
+        pressed = pressed || s.keyPressed[k];
+        edge = edge || s.keyPressed[k] || s.keyReleased[k];
+    }
+    s_firstPlayedFrame = false;
+    if (edge) {
+        const uint32_t lastChar = GetU32(frame + IO_REC_LAST_CHAR);
+        s.lastChar = IsCodePoint(lastChar) ? lastChar : 0;
+    }
+    if (pressed) s.lastKey = KeyOrZero(GetS32(frame + IO_REC_LAST_KEY));
     s.mouseX = GetS32(frame + IO_REC_MOUSE_X);
     s.mouseY = GetS32(frame + IO_REC_MOUSE_Y);
     // The record keeps only the mouse position; device 0 is the mouse, and
@@ -129,6 +144,7 @@ void IO_OpenRecordOrPlayback() {
     IO_CloseRecordOrPlayback();
     const RunnerOptions& o = g_RunnerOptions;
     s_files = RecordFiles{};
+    s_firstPlayedFrame = true;
     s_files.playback = o.playback;
     s_files.record = o.record && !o.playback;
     // Each option keeps its own file name: `-record a -playback b` plays b

@@ -152,7 +152,7 @@ TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
     }
     EXPECT_TRUE(static_cast<bool>(c.Get("mDebugDraw")));
     EXPECT_EQ(c.TopType(), "MenuState");
-    EXPECT_EQ(c.game.Count(obj::o_LocalizationTest.index), 0) << "no walk left behind to hold the save back";
+    EXPECT_EQ(c.game.Count(obj::o_LocalizationTest.index), 1) << "the walk runs on after the commands that follow";
 }
 
 TEST(HarnessConsole, RestartGameLeavesOneFreshRound) {

@@ -7,6 +7,8 @@
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "support/TempDir.h"
+#include "BuildPaths.h"
+#include "Pack_Text.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -123,6 +125,43 @@ TEST(HarnessToolFiles, CancelledOpenDialogAsksNothingMore) {
     EXPECT_NE(run.NewestHistory(), "genoutline 0 0") << "an error line, and the game runs on";
     run.game->Frames(3);
     EXPECT_TRUE(run.game->Running());
+}
+
+// The game's own locale files fed to the tool one by one give the table the
+// pack step merges from them: the same header and the same rows (the tool
+// writes the keys in its map's order).
+TEST(HarnessToolFiles, MergingTheGamesOwnLocaleFilesGivesThePackedTable) {
+    std::string answers;
+    for (int32_t i = 1; i < Pack::kLocaleCount; ++i)
+        answers += std::string("import/") + Pack::kLocales[static_cast<size_t>(i)].file + "\nout/table.csv\n";
+    ToolRun run(answers);
+    ASSERT_TRUE(run.game->Started()) << run.game->Error();
+    std::filesystem::create_directories(run.Path("import"));
+    std::filesystem::create_directories(run.Path("out"));
+    const std::string source = std::string(ZENTRIK_CONTENT_SOURCE_DIR) + "/text";
+    for (int32_t i = 1; i < Pack::kLocaleCount; ++i) {
+        const char* file = Pack::kLocales[static_cast<size_t>(i)].file;
+        std::filesystem::copy_file(source + "/" + file, run.Path("import") / file);
+        run.Submit("mergecsv");
+    }
+    Pack::GameTexts packed;
+    std::string error;
+    ASSERT_TRUE(Pack::ReadGameTexts(source, {}, &packed, &error)) << error;
+    auto rows = [](std::istream& in) {
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (!line.empty()) lines.push_back(line);
+        }
+        if (!lines.empty()) std::sort(lines.begin() + 1, lines.end());
+        return lines;
+    };
+    std::ifstream tool(run.Path("out/table.csv"));
+    std::istringstream pack(Pack::TextTableFile(packed.table));
+    const std::vector<std::string> merged = rows(tool), expected = rows(pack);
+    ASSERT_EQ(merged.size(), expected.size());
+    ASSERT_EQ(merged.size(), packed.table.keys.size() + 1);
+    for (size_t i = 0; i < merged.size(); ++i) EXPECT_EQ(merged[i], expected[i]);
 }
 
 // A 64 x 32 sheet of two 32 x 32 cells: a white square in the first cell

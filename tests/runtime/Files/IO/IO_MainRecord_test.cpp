@@ -257,6 +257,33 @@ TEST_F(InputRecording, AMissingPlaybackFileKeepsLiveInputOff) {
     EXPECT_EQ(Count("Unable to open input playback file"), 1);
 }
 
+// A played stroke sets the last key in its down frame only: a game that
+// consumes the press (-1) does not get it back from the frames after it,
+// while the last character follows the key's up frame too.
+TEST_F(InputRecording, APlayedStrokeSetsTheLastKeyOnceSoAConsumedPressStaysConsumed) {
+    auto frame = [](int32_t edgeAt, uint32_t character) {
+        std::vector<uint8_t> f(IO_RECORD_FRAME_SIZE, 0);
+        for (int i = 0; i < 4; ++i) {
+            f[static_cast<size_t>(IO_REC_LAST_CHAR + i)] = static_cast<uint8_t>(character >> (8 * i));
+            f[static_cast<size_t>(IO_REC_LAST_KEY + i)] = static_cast<uint8_t>(65u >> (8 * i));
+        }
+        if (edgeAt >= 0) f[static_cast<size_t>(edgeAt + 65)] = 1;
+        return std::string(f.begin(), f.end());
+    };
+    // Down, up (its character again), then nothing: the record keeps 65.
+    Put(root / "stroke.rec", frame(IO_REC_KEYS_PRESSED, 'a') + frame(IO_REC_KEYS_RELEASED, 'A') + frame(-1, 'a'));
+    StartWith("-playback " + Path("stroke.rec"));
+    Frame();
+    EXPECT_EQ(IO_GetLastKey(), 65);
+    IO_SetLastKey(-1);
+    Frame();
+    EXPECT_EQ(IO_GetLastKey(), -1);
+    EXPECT_EQ(IO_GetLastChar(), static_cast<uint32_t>('A'));
+    Frame();
+    EXPECT_EQ(IO_GetLastKey(), -1);
+    EXPECT_EQ(IO_GetLastChar(), static_cast<uint32_t>('A'));
+}
+
 // ---------------------------------------------------------------------------
 // The script recorder
 
