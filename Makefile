@@ -42,7 +42,7 @@ screenshots: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik zentrik-input zentrik_tests
 	mkdir -p $(SHOTS_DIR)
-	ZENTRIK_JOURNEY_OUT=$(abspath $(SHOTS_DIR)) ./$(TEST_DIR)/tests/zentrik_tests --gtest_filter='Journeys*' --gtest_brief=1
+	ZENTRIK_JOURNEY_OUT=$(abspath $(SHOTS_DIR)) ./$(TEST_DIR)/tests/zentrik_tests --gtest_filter='Journeys*:HarnessLocalisationWalk*' --gtest_brief=1
 	@echo "Frames and contact sheets in $(SHOTS_DIR)/"
 
 bench: deps

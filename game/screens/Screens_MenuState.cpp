@@ -561,11 +561,11 @@ ZK_METHOD(MenuState, OpenCustomisation) {
     PushScreen(fn, "CharactersState", ZK_MENU_CONTROLS, fn.self[var::mMenuVaraduv].Get());
 }
 
-// The game service's page (its leaderboards, its achievements) over the
-// menu, with the menu's controls.
+// The game service decides between its view and its sign-in prompt (its
+// page of leaderboards and achievements is the localisation walk's only).
 ZK_METHOD(MenuState, OpenGameService) {
     fn.line(2);
-    PushScreen(fn, "GooglePlayState", ZK_MENU_CONTROLS);
+    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::SHOW_GAME_CENTER), zk::NewStruct());
 }
 
 ZK_METHOD(MenuState, OpenStats) {

@@ -104,7 +104,8 @@ ZK_SCRIPT(entities_test_new) {
     case 1: return fn.ret(fn.call(fun::NewZKCObject, c));
     case 2: return fn.ret(fn.call(fun::NewZKCObject, c, fn.arg(1)));
     case 3: return fn.ret(fn.call(fun::NewZKCObject, c, fn.arg(1), fn.arg(2)));
-    default: return fn.ret(fn.call(fun::NewZKCObject, c, fn.arg(1), fn.arg(2), fn.arg(3)));
+    case 4: return fn.ret(fn.call(fun::NewZKCObject, c, fn.arg(1), fn.arg(2), fn.arg(3)));
+    default: return fn.ret(fn.call(fun::NewZKCObject, c, fn.arg(1), fn.arg(2), fn.arg(3), fn.arg(4)));
     }
 }
 

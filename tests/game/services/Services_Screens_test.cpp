@@ -1,7 +1,7 @@
 // The service screens as the player meets them: the round's end choosing
 // its ad break, the ad break with a play option and its running character,
 // the processing overlay's count-down, the signing-in screen's hand-over,
-// and the game service's menu page with the menu entry that opens it.
+// and the game service's menu page.
 #include "game/modes/ModesTestSupport.h"
 #include "game/services/ServicesTestSupport.h"
 
@@ -323,11 +323,19 @@ TEST_F(HarnessServicesScreens, SigningInWaitsHalfASecondAndTheAnswerThenHandsOve
 
 // ---- The game service's menu page
 
-TEST_F(HarnessServicesScreens, TheMenusServiceEntryOpensThePageWhichAsksForTheViewsAndClosesOnBackOrQuit) {
+TEST_F(HarnessServicesScreens, ThePageOverAPausedMenuAsksForTheViewsAndClosesOnBackOrQuit) {
     UseKeys();
     Method(game, Manager(), "ChangeState", {New(zkc_Script_MenuState_code)});
     game.Frames(3);
     const Value menu = TopState();
+    // As the localisation walk opens it: over the paused menu, with its controls.
+    auto control = [&](const char* name) { return game.Call("variable_struct_get", {menu, Value::String(name)}); };
+    auto open = [&] {
+        Set(game, menu, "mPaused", Value::Bool(true));
+        const Value page = New(zkc_Script_GooglePlayState_code, {control("mLeftButton"), control("mRightButton"),
+                                                                 control("mJumpButton"), control("mMovementZone")});
+        Method(game, Manager(), "PushState", {page});
+    };
     Set(game, game.Find(obj::o_Leaderboard.index), "OnEvent",
         game.Call("method", {Value::Undefined(), zk::FunctionRef(zkc_Script_screens_test_listen_code)}));
     struct Row {
@@ -344,11 +352,11 @@ TEST_F(HarnessServicesScreens, TheMenusServiceEntryOpensThePageWhichAsksForTheVi
     };
     for (const Row& r : rows) {
         while (Stack() != "MenuState ") Method(game, Manager(), "PopState");
-        Method(game, menu, "OpenGameService");
+        open();
         ASSERT_EQ(Stack(), "MenuState GooglePlayState ");
-        EXPECT_EQ(game.Member(menu, "mPaused"), Value::Bool(true));
         const Value page = TopState();
-        EXPECT_EQ(game.Member(page, "mJumpButton"), game.Member(menu, "mJumpButton"));
+        EXPECT_EQ(game.Call("variable_struct_get", {page, Value::String("mJumpButton")}), control("mJumpButton"));
+        EXPECT_NE(control("mJumpButton"), Value::Undefined());
         game.Frames(1);
         Mark();
         game.SetGlobal("screensShowAll", Value::Undefined());
@@ -361,7 +369,7 @@ TEST_F(HarnessServicesScreens, TheMenusServiceEntryOpensThePageWhichAsksForTheVi
     }
     // A touch on the list (event 30) makes the three buttons flicker.
     while (Stack() != "MenuState ") Method(game, Manager(), "PopState");
-    Method(game, menu, "OpenGameService");
+    open();
     const Value page = TopState();
     Method(game, page, "OnEvent", {New(zkc_Script_Message_code, {Value(30.0), Value(-4.0)})});
     EXPECT_TRUE(static_cast<bool>(Method(game, game.Member(page, "mUIFlickerBehavior"), "IsFlickering")));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -164,6 +165,16 @@ TEST(HarnessLocalisationWalk, TheLastStepsInTwelveLocalesThenTheGameRestartsWith
     }
     ASSERT_EQ(offsets.size(), 12u);
     for (const auto& [locale, offset] : offsets) EXPECT_EQ(offset, locale == 9 || locale == 10 ? 3 : 7) << kCodes[locale];
+
+    // `make screenshots` keeps the walk's captures beside the journeys'.
+    if (const char* keep = std::getenv("ZENTRIK_JOURNEY_OUT")) {
+        const std::filesystem::path out = std::filesystem::path(keep) / "localisation-walk";
+        std::filesystem::create_directories(out);
+        for (const auto& entry : std::filesystem::directory_iterator(save))
+            if (entry.path().extension() == ".png")
+                std::filesystem::copy_file(entry.path(), out / entry.path().filename(),
+                                           std::filesystem::copy_options::overwrite_existing);
+    }
 }
 
 }  // namespace
