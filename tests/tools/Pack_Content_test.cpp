@@ -4,6 +4,7 @@
 // draws, and the texts become bundle files; and each fault of a content stops
 // the packing step with a message naming the asset.
 #include "Pack_Content.h"
+#include "Pack_FontFace.h"
 
 #include "Code/ZK_Kit.h"
 #include "Runner/Runner_FormCompiled.h"
@@ -190,6 +191,31 @@ TEST(PackContent, AFaceFontHoldsItsRangeAndTheCharactersOfTheTextsItDraws) {
               "|en|br|de|es|fr|it|ru|cn|tw|jp|kr|vi\n"
               "hello|HELLO|HELLO|HELLO|HELLO|HELLO|HELLO|ПРИВЕТ|HELLO|HELLO|HELLO|HELLO|HELLO\n");
     EXPECT_EQ(BundleFile(game, "credits.txt"), "*CODE\nNOBODY\n");
+}
+
+// A face whose zero carries a slash: emboldened, the counter stays open, so
+// the glyph's middle column is ink only at the ring's top and bottom.
+TEST(PackContent, AnEmboldenedZeroKeepsItsCounterOpen) {
+    const std::string unifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!std::ifstream(unifont)) GTEST_SKIP() << "no " << unifont;
+    Pack::Font record;
+    Pack::Image page;
+    char32_t missing = 0;
+    std::string error;
+    ASSERT_TRUE(Pack::RasteriseFace({unifont, 16, 1, false}, {U'0'}, &record, &page, &missing, &error)) << error;
+    ASSERT_EQ(record.glyphs.size(), 1u);
+    const Pack::FontGlyph& g = record.glyphs[0];
+    auto ink = [&](int32_t x, int32_t y) { return page.At(g.x + x, g.y + y)[3] != 0; };
+    int32_t left = g.w, right = -1;
+    for (int32_t y = 0; y < g.h; ++y)
+        for (int32_t x = 0; x < g.w; ++x)
+            if (ink(x, y)) left = std::min(left, x), right = std::max(right, x);
+    ASSERT_LT(left, right);
+    for (int32_t column : {(left + right) / 2, (left + right + 1) / 2}) {
+        int32_t runs = 0;
+        for (int32_t y = 0; y < g.h; ++y) runs += ink(column, y) && (y == 0 || !ink(column, y - 1));
+        EXPECT_EQ(runs, 2) << "column " << column;
+    }
 }
 
 TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {

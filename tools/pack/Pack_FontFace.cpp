@@ -54,6 +54,25 @@ Coverage Embolden(const Coverage& in, int32_t texels) {
     return out;
 }
 
+// A zero's slash or dot, kept inside its counter, would fill the counter once
+// emboldened (the zero then reads as an S). Each row crossing the counter
+// (two runs of ink or more) keeps only its two walls, each as thick as the
+// thinner of its first and last runs.
+void ClearCounter(Coverage& glyph) {
+    for (int32_t y = 0; y < glyph.height; ++y) {
+        auto ink = [&](int32_t x) { return glyph.At(x, y) != 0; };
+        int32_t left = 0, right = glyph.width - 1;
+        while (left < glyph.width && !ink(left)) ++left;
+        while (right > left && !ink(right)) --right;
+        int32_t leftEnd = left, rightStart = right;
+        while (leftEnd <= right && ink(leftEnd)) ++leftEnd;
+        while (rightStart >= left && ink(rightStart)) --rightStart;
+        if (leftEnd > rightStart) continue;  // one run: the ring's top or bottom
+        const int32_t wall = std::min(leftEnd - left, right - rightStart);
+        for (int32_t x = left + wall; x <= right - wall; ++x) glyph.alpha[static_cast<size_t>(y) * glyph.width + x] = 0;
+    }
+}
+
 struct FaceHandle {
     FT_Library library = nullptr;
     FT_Face face = nullptr;
@@ -119,6 +138,7 @@ bool RasteriseFace(const FaceRaster& raster, const std::vector<char32_t>& charac
         r.offset = face->glyph->bitmap_left;
         r.shift = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
         if (raster.embolden > 0 && TakesEmboldening(ch)) {
+            if (ch == U'0') ClearCounter(r.coverage);
             r.coverage = Embolden(r.coverage, raster.embolden);
             r.shift += raster.embolden;
         }
