@@ -159,12 +159,51 @@ int32_t VM_ConvertedFormCount() { return static_cast<int32_t>(CodeBufferMap().Co
 // ---------------------------------------------------------------------------
 // Operand checks
 
+namespace {
+
+// The branch target of a branch instruction's word at `at`; false for any
+// other instruction.
+bool BranchTarget(uint32_t word, uint32_t at, int64_t* target) {
+    const uint32_t handler = VMWord::Handler(word);
+    if (!(word & VMWord::BranchBit) || (word & VMWord::OperandBit) || handler < 22 || handler > 27 || handler == 25 ||
+        (handler == 27 && ((word >> 16) & 0xFF) == 0xF0))
+        return false;
+    *target = static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word));
+    return true;
+}
+
+// The fault of an instruction's operand, or nullptr.
+const char* OperandFault(uint32_t word, const uint8_t* operand, uint32_t stringCount, int64_t* value) {
+    if (!(word & VMWord::OperandBit)) return nullptr;
+    const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+    if ((type1 == VM_STRING || type1 == VM_DEBUGSTRING) && handler == 0) {
+        const uint32_t index = VM_Read<uint32_t>(operand);
+        *value = index;
+        return index >= stringCount ? "names a string past the string table" : nullptr;
+    }
+    if (handler == 25 && type1 == VM_INT) {
+        const int32_t id = VM_Read<int32_t>(operand);
+        const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
+        const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
+        *value = id;
+        return !builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE ? "calls a function id that names nothing"
+                                                                        : nullptr;
+    }
+    return nullptr;
+}
+
+bool CheckFailed(char* message, size_t messageSize, const char* name, const char* what, uint32_t at, int64_t value) {
+    std::snprintf(message, messageSize, "Damaged game file: code %s: the instruction at %u %s (%lld)",
+                  name ? name : "<unnamed>", at, what, static_cast<long long>(value));
+    return false;
+}
+
+}  // namespace
+
 bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
                   size_t messageSize) {
     auto fail = [&](const char* what, uint32_t at, int64_t value) {
-        std::snprintf(message, messageSize, "Damaged game file: code %s: the instruction at %u %s (%lld)",
-                      name ? name : "<unnamed>", at, what, static_cast<long long>(value));
-        return false;
+        return CheckFailed(message, messageSize, name, what, at, value);
     };
     // One walk: it marks the instruction starts (one bit per 4-byte unit),
     // checks operands and keeps the branches, whose targets are checked once
@@ -187,31 +226,10 @@ bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32
         const uint32_t word = VM_Read<uint32_t>(code + at);
         const uint32_t step = VM_InstructionLength(word);
         if (step > length - at) return fail("runs past the end of its code", at, step);
-        const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
-        const bool operand = (word & VMWord::OperandBit) != 0;
-        if ((word & VMWord::BranchBit) && !operand && handler >= 22 && handler <= 27 && handler != 25 &&
-            !(handler == 27 && ((word >> 16) & 0xFF) == 0xF0)) {
-            branches.push_back({at, static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word))});
-        }
-        if (operandFault == nullptr && operand) {
-            if ((type1 == VM_STRING || type1 == VM_DEBUGSTRING) && handler == 0) {
-                const uint32_t index = VM_Read<uint32_t>(code + at + 4);
-                if (index >= stringCount) {
-                    operandFault = "names a string past the string table";
-                    operandAt = at;
-                    operandValue = index;
-                }
-            } else if (handler == 25 && type1 == VM_INT) {
-                const int32_t id = VM_Read<int32_t>(code + at + 4);
-                const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
-                const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
-                if (!builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE) {
-                    operandFault = "calls a function id that names nothing";
-                    operandAt = at;
-                    operandValue = id;
-                }
-            }
-        }
+        int64_t target;
+        if (BranchTarget(word, at, &target)) branches.push_back({at, target});
+        if (operandFault == nullptr && (operandFault = OperandFault(word, code + at + 4, stringCount, &operandValue)))
+            operandAt = at;
         at += step;
     }
     for (const Branch& b : branches) {
@@ -223,4 +241,83 @@ bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32
     }
     if (operandFault != nullptr) return fail(operandFault, operandAt, operandValue);
     return true;
+}
+
+VMCodeWalk VM_WalkCode(const uint8_t* code, uint32_t length, uint64_t* operands, uint64_t firstUnit,
+                       uint32_t stringCount, std::vector<uint32_t>* calls) {
+    struct Branch {
+        uint32_t at;
+        int64_t target;
+    };
+    thread_local std::vector<uint64_t> starts;
+    thread_local std::vector<Branch> branches;
+    starts.assign(length / 256 + 1, 0);
+    branches.clear();
+    VMCodeWalk walk;
+    // The starts of the current 64 words gather in a register.
+    uint64_t* const bits = starts.data();
+    uint32_t block = 0;
+    uint64_t gathered = 0;
+    uint32_t at = 0;
+    while (at < length) {
+        if (length - at < 4) {
+            walk.end = VMCodeWalk::EndsInside;
+            break;
+        }
+        const uint32_t word = VM_Read<uint32_t>(code + at);
+        const uint32_t step = VM_InstructionLength(word);
+        if (step > length - at) {
+            walk.end = VMCodeWalk::RunsPast;
+            break;
+        }
+        if (at / 256 != block) {
+            bits[block] = gathered;
+            block = at / 256;
+            gathered = 0;
+        }
+        gathered |= uint64_t{1} << ((at / 4) & 63);
+        if (word & (VMWord::BranchBit | VMWord::OperandBit)) {
+            const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+            int64_t target;
+            if (BranchTarget(word, at, &target)) {
+                branches.push_back({at, target});
+            } else if (word & VMWord::OperandBit) {
+                if (handler == 25 && type1 == VM_INT) calls->push_back(at);
+                if ((type1 == VM_STRING || type1 == VM_DEBUGSTRING) && handler == 0) {
+                    int64_t value;
+                    if (walk.fault == nullptr && (walk.fault = OperandFault(word, code + at + 4, stringCount, &value))) {
+                        walk.faultAt = at;
+                        walk.faultValue = value;
+                    }
+                } else {
+                    for (uint64_t unit = firstUnit + at / 4 + 1, end = firstUnit + (at + step) / 4; unit < end; ++unit)
+                        operands[unit / 64] |= uint64_t{1} << (unit & 63);
+                }
+            }
+        }
+        at += step;
+    }
+    walk.endAt = at;
+    if (walk.end != VMCodeWalk::Whole) return walk;
+    bits[block] = gathered;
+    for (const Branch& b : branches) {
+        if (walk.fault != nullptr && b.at > walk.faultAt) break;
+        const int64_t t = b.target;
+        if (t < 0 || t > length || (t & 3) || (t < length && ((bits[t / 256] >> ((t / 4) & 63)) & 1) == 0)) {
+            walk.fault = "branches outside its code or into an operand";
+            walk.faultAt = b.at;
+            walk.faultValue = t;
+            break;
+        }
+    }
+    return walk;
+}
+
+const char* VM_CallFault(const uint8_t* code, uint32_t at, int64_t* value) {
+    return OperandFault(VM_Read<uint32_t>(code + at), code + at + 4, 0, value);
+}
+
+void VM_CheckMessage(char* message, size_t messageSize, const char* name, const char* what, uint32_t at,
+                     int64_t value) {
+    CheckFailed(message, messageSize, name, what, at, value);
 }

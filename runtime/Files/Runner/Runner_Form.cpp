@@ -129,6 +129,11 @@ bool Form_InCodeChunk(int64_t offset, uint32_t length) {
            static_cast<uint64_t>(offset) + length <= s_codeEnd;
 }
 
+void Form_CodeChunkBounds(uint64_t* start, uint64_t* end) {
+    *start = s_codeStart;
+    *end = s_codeEnd;
+}
+
 const char* GameFile_GetError() { return s_hasError ? s_error : nullptr; }
 uint32_t GameFile_ErrorCount() { return s_errorCount; }
 
@@ -676,6 +681,7 @@ namespace {
 // Steps 6 to 9 of the chunk pass.
 bool WalkImage(uint8_t* fileBase, uint32_t size) {
     SetImage(fileBase, size);
+    Code_ForgetOperandMap();
     // Lists of an earlier image are forgotten; this image's chunks set them.
     TextureGroup_FreeAll();
     EmbeddedImage_Free();
