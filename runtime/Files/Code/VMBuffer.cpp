@@ -243,67 +243,99 @@ bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32
     return true;
 }
 
-VMCodeWalk VM_WalkCode(const uint8_t* code, uint32_t length, uint64_t* operands, uint64_t firstUnit,
-                       uint32_t stringCount, std::vector<uint32_t>* calls) {
-    struct Branch {
-        uint32_t at;
-        int64_t target;
-    };
-    thread_local std::vector<uint64_t> starts;
-    thread_local std::vector<Branch> branches;
-    starts.assign(length / 256 + 1, 0);
-    branches.clear();
+namespace {
+
+struct WalkBranch {
+    uint32_t at;
+    int64_t target;
+};
+
+// One code's walk in progress: what each instruction touches, kept apart from
+// the rest so that it can stay in registers.
+struct WalkLane {
+    const uint8_t* code;
+    uint32_t length;
+    uint32_t at;
+    uint64_t firstUnit;
+    uint64_t* starts;  // one bit per word of the code
+    uint32_t block;    // the starts of words [64 * block, 64 * block + 64) gather in `gathered`
+    uint64_t gathered;
+    uint32_t index;  // of its side
+    VMCodeWalk::End end;
+};
+
+// The rest of a walk: its branches, its calls and its first fault.
+struct WalkSide {
+    std::vector<uint64_t> starts;
+    std::vector<WalkBranch> branches;
+    std::vector<uint32_t>* calls;
     VMCodeWalk walk;
-    // The starts of the current 64 words gather in a register.
-    uint64_t* const bits = starts.data();
-    uint32_t block = 0;
-    uint64_t gathered = 0;
-    uint32_t at = 0;
-    while (at < length) {
-        if (length - at < 4) {
-            walk.end = VMCodeWalk::EndsInside;
-            break;
-        }
-        const uint32_t word = VM_Read<uint32_t>(code + at);
-        const uint32_t step = VM_InstructionLength(word);
-        if (step > length - at) {
-            walk.end = VMCodeWalk::RunsPast;
-            break;
-        }
-        if (at / 256 != block) {
-            bits[block] = gathered;
-            block = at / 256;
-            gathered = 0;
-        }
-        gathered |= uint64_t{1} << ((at / 4) & 63);
-        if (word & (VMWord::BranchBit | VMWord::OperandBit)) {
-            const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
-            int64_t target;
-            if (BranchTarget(word, at, &target)) {
-                branches.push_back({at, target});
-            } else if (word & VMWord::OperandBit) {
-                if (handler == 25 && type1 == VM_INT) calls->push_back(at);
-                if ((type1 == VM_STRING || type1 == VM_DEBUGSTRING) && handler == 0) {
-                    int64_t value;
-                    if (walk.fault == nullptr && (walk.fault = OperandFault(word, code + at + 4, stringCount, &value))) {
-                        walk.faultAt = at;
-                        walk.faultValue = value;
-                    }
-                } else {
-                    for (uint64_t unit = firstUnit + at / 4 + 1, end = firstUnit + (at + step) / 4; unit < end; ++unit)
-                        operands[unit / 64] |= uint64_t{1} << (unit & 63);
-                }
-            }
-        }
-        at += step;
+};
+
+thread_local WalkSide t_sides[kVMWalkLanes];
+
+// A branch, a call or a string index: kept or checked.
+[[gnu::noinline]] void WalkRare(uint32_t side, const uint8_t* code, uint32_t word, uint32_t at, uint32_t stringCount) {
+    WalkSide& s = t_sides[side];
+    int64_t value;
+    if (BranchTarget(word, at, &value)) {
+        s.branches.push_back({at, value});
+    } else if ((word & VMWord::OperandBit) && VMWord::Handler(word) == 25) {
+        s.calls->push_back(at);
+    } else if (s.walk.fault == nullptr && (s.walk.fault = OperandFault(word, code + at + 4, stringCount, &value))) {
+        s.walk.faultAt = at;
+        s.walk.faultValue = value;
     }
-    walk.endAt = at;
+}
+
+// One instruction of a lane; false once its walk has ended (again on every
+// later call).
+[[gnu::always_inline]] inline bool WalkStep(WalkLane& lane, uint64_t* operands, uint32_t stringCount) {
+    const uint32_t at = lane.at;
+    if (at >= lane.length) return false;
+    if (lane.length - at < 4) {
+        lane.end = VMCodeWalk::EndsInside;
+        return false;
+    }
+    const uint32_t word = VM_Read<uint32_t>(lane.code + at);
+    const uint32_t step = VM_InstructionLength(word);
+    if (step > lane.length - at) {
+        lane.end = VMCodeWalk::RunsPast;
+        return false;
+    }
+    if (at / 256 != lane.block) {
+        lane.starts[lane.block] = lane.gathered;
+        lane.block = at / 256;
+        lane.gathered = 0;
+    }
+    lane.gathered |= uint64_t{1} << ((at / 4) & 63);
+    if (word & VMWord::OperandBit) {
+        const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+        const bool text = handler == 0 && (type1 == VM_STRING || type1 == VM_DEBUGSTRING);
+        if (text || (handler == 25 && type1 == VM_INT)) WalkRare(lane.index, lane.code, word, at, stringCount);
+        // Every operand word but a string index's may be patched later.
+        if (!text)
+            for (uint64_t unit = lane.firstUnit + at / 4 + 1, end = unit + (step - 4) / 4; unit < end; ++unit)
+                operands[unit / 64] |= uint64_t{1} << (unit & 63);
+    } else if (word & VMWord::BranchBit) {
+        WalkRare(lane.index, lane.code, word, at, stringCount);
+    }
+    lane.at = at + step;
+    return true;
+}
+
+// The end of a lane's walk: its branches' targets against its starts.
+VMCodeWalk FinishLane(const WalkLane& lane) {
+    VMCodeWalk walk = t_sides[lane.index].walk;
+    walk.end = lane.end;
+    walk.endAt = lane.at;
     if (walk.end != VMCodeWalk::Whole) return walk;
-    bits[block] = gathered;
-    for (const Branch& b : branches) {
+    lane.starts[lane.block] = lane.gathered;
+    const uint32_t length = lane.length;
+    for (const WalkBranch& b : t_sides[lane.index].branches) {
         if (walk.fault != nullptr && b.at > walk.faultAt) break;
         const int64_t t = b.target;
-        if (t < 0 || t > length || (t & 3) || (t < length && ((bits[t / 256] >> ((t / 4) & 63)) & 1) == 0)) {
+        if (t < 0 || t > length || (t & 3) || (t < length && ((lane.starts[t / 256] >> ((t / 4) & 63)) & 1) == 0)) {
             walk.fault = "branches outside its code or into an operand";
             walk.faultAt = b.at;
             walk.faultValue = t;
@@ -311,6 +343,42 @@ VMCodeWalk VM_WalkCode(const uint8_t* code, uint32_t length, uint64_t* operands,
         }
     }
     return walk;
+}
+
+}  // namespace
+
+void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, uint32_t stringCount,
+                  VMCodeWalk* walks, std::vector<uint32_t>* calls) {
+    if (count > kVMWalkLanes) count = kVMWalkLanes;
+    WalkLane lanes[kVMWalkLanes];
+    for (uint32_t i = 0; i < count; ++i) {
+        WalkSide& side = t_sides[i];
+        side.starts.assign(codes[i].length / 256 + 1, 0);
+        side.branches.clear();
+        side.calls = &calls[i];
+        side.calls->clear();
+        side.walk = VMCodeWalk{};
+        lanes[i] = {codes[i].code, codes[i].length, 0, codes[i].firstUnit, side.starts.data(), 0, 0, i,
+                    VMCodeWalk::Whole};
+    }
+    // Four walks side by side: each instruction's length waits on its word,
+    // and one walk's wait overlaps the others'.
+    if (count == kVMWalkLanes) {
+        WalkLane a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+        while (WalkStep(a, operands, stringCount) & WalkStep(b, operands, stringCount) &
+               WalkStep(c, operands, stringCount) & WalkStep(d, operands, stringCount)) {
+        }
+        lanes[0] = a;
+        lanes[1] = b;
+        lanes[2] = c;
+        lanes[3] = d;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        WalkLane lane = lanes[i];
+        while (WalkStep(lane, operands, stringCount)) {
+        }
+        walks[i] = FinishLane(lane);
+    }
 }
 
 const char* VM_CallFault(const uint8_t* code, uint32_t at, int64_t* value) {

@@ -142,7 +142,24 @@ void GameFile_ClearError() {
     s_error[0] = '\0';
 }
 
+namespace {
+// While set, errors are noted here instead of reported.
+bool s_errorsMuted = false;
+bool s_mutedError = false;
+}  // namespace
+
+void GameFile_MuteErrors(bool muted) {
+    s_errorsMuted = muted;
+    s_mutedError = false;
+}
+
+bool GameFile_MutedError() { return s_mutedError; }
+
 void GameFile_Error(const char* format, ...) {
+    if (s_errorsMuted) {
+        s_mutedError = true;
+        return;
+    }
     ++s_errorCount;
     if (s_hasError) return;
     va_list args;

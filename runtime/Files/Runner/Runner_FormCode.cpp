@@ -393,26 +393,18 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
     // Top-level entries do not share bytecode, so together they hold no more
     // than the file does.
     uint64_t walked = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        FormCodeEntry entry;
-        if (!Form_ReadCodeEntry(U32(body + kListCountSize + 4 * i), &entry)) return false;
-        // A child function shares its parent's bytecode, which is walked once.
-        if (g_NewCodeLayout && entry.m_parentOffset != 0) continue;
-        walked += entry.m_length;
-        if (walked > g_GameFileSize) {
-            GameFile_Error("Damaged game file: the bytecode of the code entries adds up to more than the file");
-            return false;
-        }
+    auto entryOffset = [body](uint32_t i) { return U32(body + kListCountSize + 4 * i); };
+    auto fits = [&](const FormCodeEntry& entry, uint64_t walkedBefore, uint64_t endBefore) {
         const uint64_t at = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase);
-        if ((at & 3) != 0 || at < chunkStart || at < previousEnd || at + entry.m_length > chunkEnd) mapped = false;
-        previousEnd = at + entry.m_length;
-        if (!mapped) {
-            if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
-            continue;
-        }
-        const auto callsFrom = static_cast<uint32_t>(s_operands.calls.size());
-        const VMCodeWalk walk = VM_WalkCode(entry.m_bytecode, entry.m_length, s_operands.bits.data(),
-                                            at / 4 - s_operands.base, g_StringCount, &s_operands.calls);
+        return walkedBefore + entry.m_length <= g_GameFileSize && (at & 3) == 0 && at >= chunkStart &&
+               at >= endBefore && at + entry.m_length <= chunkEnd;
+    };
+    auto span = [](const FormCodeEntry& entry) {
+        return VMCodeSpan{entry.m_bytecode, entry.m_length,
+                          static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) / 4 - s_operands.base};
+    };
+    // Keeps a mapped code's facts; false (reported) when its walk left the code.
+    auto keep = [](uint32_t i, const FormCodeEntry& entry, const VMCodeWalk& walk, const std::vector<uint32_t>& calls) {
         if (walk.end == VMCodeWalk::EndsInside) {
             GameFile_Error("Damaged game file: code %s ends inside an instruction", entry.m_name);
             return false;
@@ -422,8 +414,68 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
                            walk.endAt, entry.m_length);
             return false;
         }
-        s_operands.facts[i] = {callsFrom, static_cast<uint32_t>(s_operands.calls.size()), walk.faultAt, walk.faultValue,
-                               walk.fault};
+        const auto callsFrom = static_cast<uint32_t>(s_operands.calls.size());
+        s_operands.calls.insert(s_operands.calls.end(), calls.begin(), calls.end());
+        s_operands.facts[i] = {callsFrom, static_cast<uint32_t>(s_operands.calls.size()), walk.faultAt,
+                               walk.faultValue, walk.fault};
+        return true;
+    };
+    thread_local std::vector<uint32_t> calls[kVMWalkLanes];
+    for (uint32_t i = 0; i < count;) {
+        // Codes walked side by side: a group of mapped top-level codes, read
+        // without reporting; the entry that ends a short group goes the
+        // one-at-a-time way below, which reports as always.
+        if (mapped) {
+            uint32_t index[kVMWalkLanes], n = 0, next = i;
+            FormCodeEntry entries[kVMWalkLanes];
+            uint64_t groupWalked = walked, groupEnd = previousEnd;
+            GameFile_MuteErrors(true);
+            for (FormCodeEntry entry; n < kVMWalkLanes && next < count && Form_ReadCodeEntry(entryOffset(next), &entry);
+                 ++next) {
+                if (entry.m_parentOffset != 0) continue;
+                if (!fits(entry, groupWalked, groupEnd)) break;
+                groupWalked += entry.m_length;
+                groupEnd = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) + entry.m_length;
+                index[n] = next;
+                entries[n++] = entry;
+            }
+            GameFile_MuteErrors(false);
+            if (n == kVMWalkLanes) {
+                VMCodeSpan spans[kVMWalkLanes];
+                VMCodeWalk walks[kVMWalkLanes];
+                for (uint32_t j = 0; j < n; ++j) spans[j] = span(entries[j]);
+                VM_WalkCodes(spans, n, s_operands.bits.data(), g_StringCount, walks, calls);
+                for (uint32_t j = 0; j < n; ++j)
+                    if (!keep(index[j], entries[j], walks[j], calls[j])) return false;
+                walked = groupWalked;
+                previousEnd = groupEnd;
+                i = next;
+                continue;
+            }
+        }
+        FormCodeEntry entry;
+        if (!Form_ReadCodeEntry(entryOffset(i), &entry)) return false;
+        // A child function shares its parent's bytecode, which is walked once.
+        if (g_NewCodeLayout && entry.m_parentOffset != 0) {
+            ++i;
+            continue;
+        }
+        if (!fits(entry, walked, previousEnd)) mapped = false;
+        walked += entry.m_length;
+        if (walked > g_GameFileSize) {
+            GameFile_Error("Damaged game file: the bytecode of the code entries adds up to more than the file");
+            return false;
+        }
+        previousEnd = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) + entry.m_length;
+        if (!mapped) {
+            if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
+        } else {
+            const VMCodeSpan one = span(entry);
+            VMCodeWalk walk;
+            VM_WalkCodes(&one, 1, s_operands.bits.data(), g_StringCount, &walk, calls);
+            if (!keep(i, entry, walk, calls[0])) return false;
+        }
+        ++i;
     }
     s_operands.valid = mapped;
     return true;
