@@ -33,10 +33,15 @@ const std::vector<uint8_t>& Image() {
             Pack::Code code;
             code.name = "zkc_Script_code_" + std::to_string(c);
             code.bytecode.assign(length, 0);
-            // Groups of 16 bytes: a reference (instruction and argument word),
-            // then an instruction with 4 immediate bytes.
+            // Groups of 16 bytes: a reference (instruction and argument word:
+            // a variable push in the first 16 groups, a call in the next 4, two
+            // plain instructions after), then an instruction with 4 immediate
+            // bytes.
             for (uint32_t at = 0; at + 16 <= length; at += 16) {
+                const uint32_t group = at / 16;
+                const uint32_t reference = group < 16 ? 0x40050000u : group < 20 ? 0x59020000u : 0u;
                 const uint32_t word = 0x40010000u;
+                std::memcpy(&code.bytecode[at], &reference, 4);
                 std::memcpy(&code.bytecode[at + 8], &word, 4);
             }
             game.code.push_back(std::move(code));

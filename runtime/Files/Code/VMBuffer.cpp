@@ -159,12 +159,51 @@ int32_t VM_ConvertedFormCount() { return static_cast<int32_t>(CodeBufferMap().Co
 // ---------------------------------------------------------------------------
 // Operand checks
 
+namespace {
+
+// The branch target of a branch instruction's word at `at`; false for any
+// other instruction.
+bool BranchTarget(uint32_t word, uint32_t at, int64_t* target) {
+    const uint32_t handler = VMWord::Handler(word);
+    if (!(word & VMWord::BranchBit) || (word & VMWord::OperandBit) || handler < 22 || handler > 27 || handler == 25 ||
+        (handler == 27 && ((word >> 16) & 0xFF) == 0xF0))
+        return false;
+    *target = static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word));
+    return true;
+}
+
+// The fault of an instruction's operand, or nullptr.
+const char* OperandFault(uint32_t word, const uint8_t* operand, uint32_t stringCount, int64_t* value) {
+    if (!(word & VMWord::OperandBit)) return nullptr;
+    const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+    if ((type1 == VM_STRING || type1 == VM_DEBUGSTRING) && handler == 0) {
+        const uint32_t index = VM_Read<uint32_t>(operand);
+        *value = index;
+        return index >= stringCount ? "names a string past the string table" : nullptr;
+    }
+    if (handler == 25 && type1 == VM_INT) {
+        const int32_t id = VM_Read<int32_t>(operand);
+        const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
+        const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
+        *value = id;
+        return !builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE ? "calls a function id that names nothing"
+                                                                        : nullptr;
+    }
+    return nullptr;
+}
+
+bool CheckFailed(char* message, size_t messageSize, const char* name, const char* what, uint32_t at, int64_t value) {
+    std::snprintf(message, messageSize, "Damaged game file: code %s: the instruction at %u %s (%lld)",
+                  name ? name : "<unnamed>", at, what, static_cast<long long>(value));
+    return false;
+}
+
+}  // namespace
+
 bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
                   size_t messageSize) {
     auto fail = [&](const char* what, uint32_t at, int64_t value) {
-        std::snprintf(message, messageSize, "Damaged game file: code %s: the instruction at %u %s (%lld)",
-                      name ? name : "<unnamed>", at, what, static_cast<long long>(value));
-        return false;
+        return CheckFailed(message, messageSize, name, what, at, value);
     };
     // One walk: it marks the instruction starts (one bit per 4-byte unit),
     // checks operands and keeps the branches, whose targets are checked once
@@ -187,31 +226,10 @@ bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32
         const uint32_t word = VM_Read<uint32_t>(code + at);
         const uint32_t step = VM_InstructionLength(word);
         if (step > length - at) return fail("runs past the end of its code", at, step);
-        const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
-        const bool operand = (word & VMWord::OperandBit) != 0;
-        if ((word & VMWord::BranchBit) && !operand && handler >= 22 && handler <= 27 && handler != 25 &&
-            !(handler == 27 && ((word >> 16) & 0xFF) == 0xF0)) {
-            branches.push_back({at, static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word))});
-        }
-        if (operandFault == nullptr && operand) {
-            if ((type1 == VM_STRING || type1 == VM_DEBUGSTRING) && handler == 0) {
-                const uint32_t index = VM_Read<uint32_t>(code + at + 4);
-                if (index >= stringCount) {
-                    operandFault = "names a string past the string table";
-                    operandAt = at;
-                    operandValue = index;
-                }
-            } else if (handler == 25 && type1 == VM_INT) {
-                const int32_t id = VM_Read<int32_t>(code + at + 4);
-                const bool builtin = id >= 0 && id < g_BuiltinFunctionCount;
-                const bool script = id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE;
-                if (!builtin && !script && id <= FUNCTION_ID_EXTENSION_BASE) {
-                    operandFault = "calls a function id that names nothing";
-                    operandAt = at;
-                    operandValue = id;
-                }
-            }
-        }
+        int64_t target;
+        if (BranchTarget(word, at, &target)) branches.push_back({at, target});
+        if (operandFault == nullptr && (operandFault = OperandFault(word, code + at + 4, stringCount, &operandValue)))
+            operandAt = at;
         at += step;
     }
     for (const Branch& b : branches) {
@@ -223,4 +241,151 @@ bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32
     }
     if (operandFault != nullptr) return fail(operandFault, operandAt, operandValue);
     return true;
+}
+
+namespace {
+
+struct WalkBranch {
+    uint32_t at;
+    int64_t target;
+};
+
+// One code's walk in progress: what each instruction touches, kept apart from
+// the rest so that it can stay in registers.
+struct WalkLane {
+    const uint8_t* code;
+    uint32_t length;
+    uint32_t at;
+    uint64_t firstUnit;
+    uint64_t* starts;  // one bit per word of the code
+    uint32_t block;    // the starts of words [64 * block, 64 * block + 64) gather in `gathered`
+    uint64_t gathered;
+    uint32_t index;  // of its side
+    VMCodeWalk::End end;
+};
+
+// The rest of a walk: its branches, its calls and its first fault.
+struct WalkSide {
+    std::vector<uint64_t> starts;
+    std::vector<WalkBranch> branches;
+    std::vector<uint32_t>* calls;
+    VMCodeWalk walk;
+};
+
+thread_local WalkSide t_sides[kVMWalkLanes];
+
+// A branch, a call or a string index: kept or checked.
+[[gnu::noinline]] void WalkRare(uint32_t side, const uint8_t* code, uint32_t word, uint32_t at, uint32_t stringCount) {
+    WalkSide& s = t_sides[side];
+    int64_t value;
+    if (BranchTarget(word, at, &value)) {
+        s.branches.push_back({at, value});
+    } else if ((word & VMWord::OperandBit) && VMWord::Handler(word) == 25) {
+        s.calls->push_back(at);
+    } else if (s.walk.fault == nullptr && (s.walk.fault = OperandFault(word, code + at + 4, stringCount, &value))) {
+        s.walk.faultAt = at;
+        s.walk.faultValue = value;
+    }
+}
+
+// One instruction of a lane; false once its walk has ended (again on every
+// later call).
+[[gnu::always_inline]] inline bool WalkStep(WalkLane& lane, uint64_t* operands, uint32_t stringCount) {
+    const uint32_t at = lane.at;
+    if (at >= lane.length) return false;
+    if (lane.length - at < 4) {
+        lane.end = VMCodeWalk::EndsInside;
+        return false;
+    }
+    const uint32_t word = VM_Read<uint32_t>(lane.code + at);
+    const uint32_t step = VM_InstructionLength(word);
+    if (step > lane.length - at) {
+        lane.end = VMCodeWalk::RunsPast;
+        return false;
+    }
+    if (at / 256 != lane.block) {
+        lane.starts[lane.block] = lane.gathered;
+        lane.block = at / 256;
+        lane.gathered = 0;
+    }
+    lane.gathered |= uint64_t{1} << ((at / 4) & 63);
+    if (word & VMWord::OperandBit) {
+        const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+        const bool text = handler == 0 && (type1 == VM_STRING || type1 == VM_DEBUGSTRING);
+        if (text || (handler == 25 && type1 == VM_INT)) WalkRare(lane.index, lane.code, word, at, stringCount);
+        // Every operand word but a string index's may be patched later.
+        if (!text)
+            for (uint64_t unit = lane.firstUnit + at / 4 + 1, end = unit + (step - 4) / 4; unit < end; ++unit)
+                operands[unit / 64] |= uint64_t{1} << (unit & 63);
+    } else if (word & VMWord::BranchBit) {
+        WalkRare(lane.index, lane.code, word, at, stringCount);
+    }
+    lane.at = at + step;
+    return true;
+}
+
+// The end of a lane's walk: its branches' targets against its starts.
+VMCodeWalk FinishLane(const WalkLane& lane) {
+    VMCodeWalk walk = t_sides[lane.index].walk;
+    walk.end = lane.end;
+    walk.endAt = lane.at;
+    if (walk.end != VMCodeWalk::Whole) return walk;
+    lane.starts[lane.block] = lane.gathered;
+    const uint32_t length = lane.length;
+    for (const WalkBranch& b : t_sides[lane.index].branches) {
+        if (walk.fault != nullptr && b.at > walk.faultAt) break;
+        const int64_t t = b.target;
+        if (t < 0 || t > length || (t & 3) || (t < length && ((lane.starts[t / 256] >> ((t / 4) & 63)) & 1) == 0)) {
+            walk.fault = "branches outside its code or into an operand";
+            walk.faultAt = b.at;
+            walk.faultValue = t;
+            break;
+        }
+    }
+    return walk;
+}
+
+}  // namespace
+
+void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, uint32_t stringCount,
+                  VMCodeWalk* walks, std::vector<uint32_t>* calls) {
+    if (count > kVMWalkLanes) count = kVMWalkLanes;
+    WalkLane lanes[kVMWalkLanes];
+    for (uint32_t i = 0; i < count; ++i) {
+        WalkSide& side = t_sides[i];
+        side.starts.assign(codes[i].length / 256 + 1, 0);
+        side.branches.clear();
+        side.calls = &calls[i];
+        side.calls->clear();
+        side.walk = VMCodeWalk{};
+        lanes[i] = {codes[i].code, codes[i].length, 0, codes[i].firstUnit, side.starts.data(), 0, 0, i,
+                    VMCodeWalk::Whole};
+    }
+    // Four walks side by side: each instruction's length waits on its word,
+    // and one walk's wait overlaps the others'.
+    if (count == kVMWalkLanes) {
+        WalkLane a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
+        while (WalkStep(a, operands, stringCount) & WalkStep(b, operands, stringCount) &
+               WalkStep(c, operands, stringCount) & WalkStep(d, operands, stringCount)) {
+        }
+        lanes[0] = a;
+        lanes[1] = b;
+        lanes[2] = c;
+        lanes[3] = d;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        WalkLane lane = lanes[i];
+        while (WalkStep(lane, operands, stringCount)) {
+        }
+        walks[i] = FinishLane(lane);
+    }
+}
+
+const char* VM_CallFault(const uint8_t* code, uint32_t at, int64_t* value) {
+    return OperandFault(VM_Read<uint32_t>(code + at), code + at + 4, 0, value);
+}
+
+void VM_CheckMessage(char* message, size_t messageSize, const char* name, const char* what, uint32_t at,
+                     int64_t value) {
+    CheckFailed(message, messageSize, name, what, at, value);
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct VMFrame;
 
@@ -90,6 +91,37 @@ public:
 // script id or an extension. False with the message for the first fault.
 bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
                   size_t messageSize);
+// The first walk of codes at load, which does the check's work once: it
+// stops where the walk leaves the code (ending inside an instruction, or an
+// instruction running past the end), notes the first fault by address that
+// does not depend on call operands (a branch or a string index), appends the
+// offsets of call-by-id instructions to its calls, whose ids are checked later
+// (references are patched between), and marks in `operands` the operand words
+// whose later change leaves the check's answer to the call ids alone: every
+// operand word but a string index's, the code's first word being unit
+// `firstUnit`.
+struct VMCodeWalk {
+    enum End { Whole, EndsInside, RunsPast } end = Whole;
+    uint32_t endAt = 0;
+    const char* fault = nullptr;  // nullptr: none besides the calls'
+    uint32_t faultAt = 0;
+    int64_t faultValue = 0;
+};
+// Walks up to kVMWalkLanes codes side by side, each as one walk would:
+// `walks[i]` and `calls[i]` for `codes[i]`.
+constexpr uint32_t kVMWalkLanes = 4;
+struct VMCodeSpan {
+    const uint8_t* code;
+    uint32_t length;
+    uint64_t firstUnit;
+};
+void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, uint32_t stringCount,
+                  VMCodeWalk* walks, std::vector<uint32_t>* calls);
+// The fault of the call instruction at `code + at`, or nullptr.
+const char* VM_CallFault(const uint8_t* code, uint32_t at, int64_t* value);
+// The check's message for a fault.
+void VM_CheckMessage(char* message, size_t messageSize, const char* name, const char* what, uint32_t at,
+                     int64_t value);
 
 // Converted forms alive (tests).
 int32_t VM_ConvertedFormCount();

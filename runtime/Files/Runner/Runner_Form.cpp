@@ -129,6 +129,11 @@ bool Form_InCodeChunk(int64_t offset, uint32_t length) {
            static_cast<uint64_t>(offset) + length <= s_codeEnd;
 }
 
+void Form_CodeChunkBounds(uint64_t* start, uint64_t* end) {
+    *start = s_codeStart;
+    *end = s_codeEnd;
+}
+
 const char* GameFile_GetError() { return s_hasError ? s_error : nullptr; }
 uint32_t GameFile_ErrorCount() { return s_errorCount; }
 
@@ -137,7 +142,24 @@ void GameFile_ClearError() {
     s_error[0] = '\0';
 }
 
+namespace {
+// While set, errors are noted here instead of reported.
+bool s_errorsMuted = false;
+bool s_mutedError = false;
+}  // namespace
+
+void GameFile_MuteErrors(bool muted) {
+    s_errorsMuted = muted;
+    s_mutedError = false;
+}
+
+bool GameFile_MutedError() { return s_mutedError; }
+
 void GameFile_Error(const char* format, ...) {
+    if (s_errorsMuted) {
+        s_mutedError = true;
+        return;
+    }
     ++s_errorCount;
     if (s_hasError) return;
     va_list args;
@@ -676,6 +698,7 @@ namespace {
 // Steps 6 to 9 of the chunk pass.
 bool WalkImage(uint8_t* fileBase, uint32_t size) {
     SetImage(fileBase, size);
+    Code_ForgetOperandMap();
     // Lists of an earlier image are forgotten; this image's chunks set them.
     TextureGroup_FreeAll();
     EmbeddedImage_Free();

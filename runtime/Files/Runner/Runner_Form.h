@@ -124,6 +124,8 @@ extern int32_t g_VariMaxLocals;
 bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase);
 bool VARI_LoadOld(uint8_t* body, uint32_t size, uint8_t* fileBase);
 bool Code_Prepare(uint8_t* body, uint32_t ignored, uint8_t* fileBase);
+// Drops what the prepare walk learnt of the bytecode (a new image is walked).
+void Code_ForgetOperandMap();
 bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase);
 bool FUNC_LoadOld(uint8_t* body, uint32_t size, uint8_t* fileBase);
 

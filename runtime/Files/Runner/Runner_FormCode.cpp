@@ -14,6 +14,7 @@
 #include "Runner/Runner_FormView.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace FormLayout;
 using FormView::CountFits;
@@ -52,6 +53,35 @@ int32_t LowSigned(uint32_t word, uint32_t bits) {
     return static_cast<int32_t>(word << (32 - bits)) >> (32 - bits);
 }
 
+// What the prepare walk learnt of each top-level code, so that the operand
+// check after the references are patched need not walk again: the first fault
+// that patching cannot change, and the call instructions whose ids it checks
+// then. `bits` marks, one bit per 4-byte word of the code chunk, the operand
+// words a reference may be patched into without changing the rest; a later
+// write to any other word (only damage does that) drops all of it, and the
+// check walks every code again.
+struct CodeFacts {
+    uint32_t callsFrom, callsEnd;  // the code's calls in `calls`
+    uint32_t faultAt;
+    int64_t faultValue;
+    const char* fault;
+};
+struct OperandMap {
+    std::vector<uint64_t> bits;
+    uint64_t base = 0;  // the chunk's first word
+    std::vector<uint32_t> calls;
+    std::vector<CodeFacts> facts;  // by code index
+    bool valid = false;
+};
+OperandMap s_operands;
+
+void NoteCodeWrite(int64_t at) {
+    if (!s_operands.valid) return;
+    const uint64_t unit = static_cast<uint64_t>(at) / 4 - s_operands.base;
+    if ((at & 3) != 0 || unit / 64 >= s_operands.bits.size() || ((s_operands.bits[unit / 64] >> (unit & 63)) & 1) == 0)
+        s_operands.valid = false;
+}
+
 // Writes the slot into each of a variable's references; the argument word
 // sits 4 bytes after each occurrence and holds the distance to the next one.
 bool PatchVariable(const char* name, int32_t slot, uint32_t count, uint32_t first, uint32_t distanceBits) {
@@ -64,6 +94,7 @@ bool PatchVariable(const char* name, int32_t slot, uint32_t count, uint32_t firs
             return false;
         }
         uint8_t* argument = g_pGameFileBase + occurrence + Vari::ArgumentWord;
+        NoteCodeWrite(occurrence + Vari::ArgumentWord);
         const uint32_t old = U32(argument);
         FormView::PutU32(argument, (old & Bytecode::VariableKeepMask) |
                                        (static_cast<uint32_t>(slot) & Bytecode::VariableSlotMask));
@@ -88,6 +119,7 @@ bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first,
             return false;
         }
         uint8_t* argument = g_pGameFileBase + at;
+        NoteCodeWrite(at);
         const int32_t old = I32(argument);
         uint32_t value = static_cast<uint32_t>(id);
         if (current && FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker)
@@ -96,6 +128,100 @@ bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first,
         occurrence += old;
     }
     return true;
+}
+
+// Reference chains walked side by side. Each reference's distance to the
+// next is read from the reference itself: in a large file one cache miss
+// after another. Walking several chains at once overlaps their misses. A
+// group's chains are first walked without writing, then patched entry by
+// entry in the table's order, as a walk of one chain at a time would. A chain
+// that leaves the code, meets a word it or another chain of the group met
+// already, or lies off the 4-byte grid ends the group before its entry; that
+// entry then goes the one-at-a-time way, which reports any damage as before.
+constexpr uint32_t kChainLanes = 16;
+// References a group holds at most; a longer chain goes on its own.
+constexpr uint32_t kGroupReferences = 1u << 16;
+
+struct ChainStart {
+    int64_t first;
+    uint32_t count;
+};
+
+struct ChainWalk {
+    std::vector<uint64_t> seen;       // one bit per 4-byte word of the code chunk
+    uint64_t start = 0, end = 0;      // the code chunk, as file offsets
+    std::vector<uint32_t> positions;  // the words to patch, chain after chain
+    uint32_t from[kChainLanes + 1] = {};
+};
+
+ChainWalk& Chains() {
+    thread_local ChainWalk walk;
+    return walk;
+}
+
+void StartChains() {
+    ChainWalk& w = Chains();
+    Form_CodeChunkBounds(&w.start, &w.end);
+    w.seen.assign((w.end / 4 - w.start / 4) / 64 + 2, 0);
+}
+
+// Walks the group's chains side by side; `step` gives a reference's patched
+// word and the next reference, or false when the reference lies outside the
+// code. Returns how many leading chains were walked whole, their words in
+// positions[from[j] .. from[j + 1]).
+template <class Step>
+uint32_t WalkChains(const ChainStart* chains, uint32_t n, Step step) {
+    ChainWalk& w = Chains();
+    uint32_t total = 0;
+    for (uint32_t j = 0; j < n; ++j) {
+        w.from[j] = total;
+        total += chains[j].count;
+    }
+    w.from[n] = total;
+    if (w.positions.size() < total) w.positions.resize(total);
+    int64_t at[kChainLanes];
+    for (uint32_t j = 0; j < n; ++j) at[j] = chains[j].first;
+    uint32_t whole = n;
+    const uint64_t base = w.start / 4;
+    uint64_t* const seen = w.seen.data();
+    for (uint32_t i = 0, active = whole; active > 0; ++i) {
+        active = 0;
+        for (uint32_t j = 0; j < whole; ++j) {
+            if (i >= chains[j].count) continue;
+            int64_t word, next;
+            if (!step(at[j], &word, &next) || (word & 3) != 0) {
+                whole = j;
+                break;
+            }
+            const uint64_t unit = static_cast<uint64_t>(word) / 4 - base;
+            const uint64_t bit = uint64_t{1} << (unit & 63);
+            if (seen[unit / 64] & bit) {
+                whole = j;
+                break;
+            }
+            seen[unit / 64] |= bit;
+            w.positions[w.from[j] + i] = static_cast<uint32_t>(word);
+            at[j] = next;
+            ++active;
+        }
+    }
+    return whole;
+}
+
+// Gathers the next group from entry `first` on: `entry(i, &chain)` gives an
+// entry's chain or false at the table's end. The group stops before an entry
+// whose count the reference budget (or the group) cannot hold.
+template <class Entry>
+uint32_t GatherChains(uint32_t first, Entry entry, ChainStart* chains) {
+    uint64_t budget = s_referencesLeft, total = 0;
+    uint32_t n = 0;
+    for (ChainStart chain; n < kChainLanes && entry(first + n, &chain); ++n) {
+        if (chain.count > budget || total + chain.count > kGroupReferences) break;
+        budget -= chain.count;
+        total += chain.count;
+        chains[n] = chain;
+    }
+    return n;
 }
 
 const char* EntryName(uint32_t offset, const char* what, bool* ok) {
@@ -181,6 +307,7 @@ bool Form_ReadCodeEntry(uint32_t entryOffset, FormCodeEntry* out) {
 
 bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
     g_CodeChunkPresent = true;
+    s_operands.valid = false;
     Form_SetCodeChunk(body, size);
     if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize) ||
         U32(body) > 0x7FFFFFFFu) {
@@ -204,7 +331,33 @@ bool Form_CheckCodeOperands() {
         FormCodeEntry entry;
         if (!Form_GetCodeEntry(i, &entry)) continue;
         char message[256];
-        if (!VM_CheckCode(entry.m_bytecode, entry.m_length, entry.m_name, g_StringCount, message, sizeof message)) {
+        if (!s_operands.valid || entry.m_parentOffset != 0 || static_cast<size_t>(i) >= s_operands.facts.size()) {
+            if (!VM_CheckCode(entry.m_bytecode, entry.m_length, entry.m_name, g_StringCount, message,
+                              sizeof message)) {
+                GameFile_Error("%s", message);
+                return false;
+            }
+            continue;
+        }
+        // A top-level code the prepare walk saw: the first fault by address
+        // of the one it noted and its calls' ids as patched.
+        const CodeFacts& facts = s_operands.facts[static_cast<size_t>(i)];
+        const char* fault = facts.fault;
+        uint32_t faultAt = facts.faultAt;
+        int64_t faultValue = facts.faultValue;
+        for (uint32_t c = facts.callsFrom; c < facts.callsEnd; ++c) {
+            const uint32_t at = s_operands.calls[c];
+            if (fault != nullptr && at > faultAt) break;
+            int64_t value;
+            if (const char* callFault = VM_CallFault(entry.m_bytecode, at, &value)) {
+                fault = callFault;
+                faultAt = at;
+                faultValue = value;
+                break;
+            }
+        }
+        if (fault != nullptr) {
+            VM_CheckMessage(message, sizeof message, entry.m_name, fault, faultAt, faultValue);
             GameFile_Error("%s", message);
             return false;
         }
@@ -219,28 +372,116 @@ bool Form_GetCodeEntry(int32_t index, FormCodeEntry* out) {
 
 bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
     Form_SetCodeChunk(body, size);
+    s_operands.valid = false;
     if (size < kListCountSize || !CountFits(U32(body), kListEntrySize, size - kListCountSize)) {
         GameFile_Error("Damaged game file: code count does not fit in its chunk (%u bytes)", size);
         return false;
     }
     const uint32_t count = U32(body);
+    // The facts hold codes that lie in the chunk on the 4-byte grid, each
+    // after the one before.
+    uint64_t chunkStart, chunkEnd;
+    Form_CodeChunkBounds(&chunkStart, &chunkEnd);
+    bool mapped = g_NewCodeLayout;
+    if (mapped) {
+        s_operands.base = chunkStart / 4;
+        s_operands.bits.assign((chunkEnd / 4 - s_operands.base) / 64 + 2, 0);
+        s_operands.calls.clear();
+        s_operands.facts.assign(count, CodeFacts{0, 0, 0, 0, nullptr});
+    }
+    uint64_t previousEnd = 0;
     // Top-level entries do not share bytecode, so together they hold no more
     // than the file does.
     uint64_t walked = 0;
-    for (uint32_t i = 0; i < count; ++i) {
+    auto entryOffset = [body](uint32_t i) { return U32(body + kListCountSize + 4 * i); };
+    auto fits = [&](const FormCodeEntry& entry, uint64_t walkedBefore, uint64_t endBefore) {
+        const uint64_t at = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase);
+        return walkedBefore + entry.m_length <= g_GameFileSize && (at & 3) == 0 && at >= chunkStart &&
+               at >= endBefore && at + entry.m_length <= chunkEnd;
+    };
+    auto span = [](const FormCodeEntry& entry) {
+        return VMCodeSpan{entry.m_bytecode, entry.m_length,
+                          static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) / 4 - s_operands.base};
+    };
+    // Keeps a mapped code's facts; false (reported) when its walk left the code.
+    auto keep = [](uint32_t i, const FormCodeEntry& entry, const VMCodeWalk& walk, const std::vector<uint32_t>& calls) {
+        if (walk.end == VMCodeWalk::EndsInside) {
+            GameFile_Error("Damaged game file: code %s ends inside an instruction", entry.m_name);
+            return false;
+        }
+        if (walk.end == VMCodeWalk::RunsPast) {
+            GameFile_Error("Damaged game file: code %s: instruction at %u runs past its %u bytes", entry.m_name,
+                           walk.endAt, entry.m_length);
+            return false;
+        }
+        const auto callsFrom = static_cast<uint32_t>(s_operands.calls.size());
+        s_operands.calls.insert(s_operands.calls.end(), calls.begin(), calls.end());
+        s_operands.facts[i] = {callsFrom, static_cast<uint32_t>(s_operands.calls.size()), walk.faultAt,
+                               walk.faultValue, walk.fault};
+        return true;
+    };
+    thread_local std::vector<uint32_t> calls[kVMWalkLanes];
+    for (uint32_t i = 0; i < count;) {
+        // Codes walked side by side: a group of mapped top-level codes, read
+        // without reporting; the entry that ends a short group goes the
+        // one-at-a-time way below, which reports as always.
+        if (mapped) {
+            uint32_t index[kVMWalkLanes], n = 0, next = i;
+            FormCodeEntry entries[kVMWalkLanes];
+            uint64_t groupWalked = walked, groupEnd = previousEnd;
+            GameFile_MuteErrors(true);
+            for (FormCodeEntry entry; n < kVMWalkLanes && next < count && Form_ReadCodeEntry(entryOffset(next), &entry);
+                 ++next) {
+                if (entry.m_parentOffset != 0) continue;
+                if (!fits(entry, groupWalked, groupEnd)) break;
+                groupWalked += entry.m_length;
+                groupEnd = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) + entry.m_length;
+                index[n] = next;
+                entries[n++] = entry;
+            }
+            GameFile_MuteErrors(false);
+            if (n == kVMWalkLanes) {
+                VMCodeSpan spans[kVMWalkLanes];
+                VMCodeWalk walks[kVMWalkLanes];
+                for (uint32_t j = 0; j < n; ++j) spans[j] = span(entries[j]);
+                VM_WalkCodes(spans, n, s_operands.bits.data(), g_StringCount, walks, calls);
+                for (uint32_t j = 0; j < n; ++j)
+                    if (!keep(index[j], entries[j], walks[j], calls[j])) return false;
+                walked = groupWalked;
+                previousEnd = groupEnd;
+                i = next;
+                continue;
+            }
+        }
         FormCodeEntry entry;
-        if (!Form_ReadCodeEntry(U32(body + kListCountSize + 4 * i), &entry)) return false;
+        if (!Form_ReadCodeEntry(entryOffset(i), &entry)) return false;
         // A child function shares its parent's bytecode, which is walked once.
-        if (g_NewCodeLayout && entry.m_parentOffset != 0) continue;
+        if (g_NewCodeLayout && entry.m_parentOffset != 0) {
+            ++i;
+            continue;
+        }
+        if (!fits(entry, walked, previousEnd)) mapped = false;
         walked += entry.m_length;
         if (walked > g_GameFileSize) {
             GameFile_Error("Damaged game file: the bytecode of the code entries adds up to more than the file");
             return false;
         }
-        if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
+        previousEnd = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) + entry.m_length;
+        if (!mapped) {
+            if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
+        } else {
+            const VMCodeSpan one = span(entry);
+            VMCodeWalk walk;
+            VM_WalkCodes(&one, 1, s_operands.bits.data(), g_StringCount, &walk, calls);
+            if (!keep(i, entry, walk, calls[0])) return false;
+        }
+        ++i;
     }
+    s_operands.valid = mapped;
     return true;
 }
+
+void Code_ForgetOperandMap() { s_operands.valid = false; }
 
 // ---------------------------------------------------------------------------
 // Variables
@@ -275,22 +516,59 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
     g_VMLocalsCount = locals;
     Variable_InitTables(globals, static_cast<int32_t>((size + 7) / Vari::EntrySize));
     StartReferenceBudget();
+    StartChains();
 
-    for (uint32_t i = 0; i < entries; ++i) {
-        const uint8_t* entry = body + Vari::HeaderSize + Vari::EntrySize * i;
-        const uint32_t nameOffset = U32(entry + Vari::EntryName);
-        if (nameOffset == 0) break;
+    const uint8_t* const table = body + Vari::HeaderSize;
+    auto entryAt = [table](uint32_t i) { return table + Vari::EntrySize * i; };
+    auto chainOf = [&](uint32_t i, ChainStart* chain) {
+        if (i >= entries || U32(entryAt(i) + Vari::EntryName) == 0) return false;
+        *chain = {U32(entryAt(i) + Vari::EntryFirstOccurrence), U32(entryAt(i) + Vari::EntryOccurrences)};
+        return true;
+    };
+    const int64_t start = static_cast<int64_t>(Chains().start), end = static_cast<int64_t>(Chains().end);
+    auto step = [start, end](int64_t occurrence, int64_t* word, int64_t* next) {
+        if (occurrence < start || occurrence + Vari::ArgumentWord + 4 > end) return false;
+        *word = occurrence + Vari::ArgumentWord;
+        *next = occurrence + LowSigned(U32(g_pGameFileBase + *word), Vari::DistanceBits);
+        return true;
+    };
+    auto slotOf = [&](uint32_t i, const char** name, int32_t* slot) {
         bool ok = true;
-        const char* name = GameFile_Text(nameOffset, "variable name", &ok);
+        *name = GameFile_Text(U32(entryAt(i) + Vari::EntryName), "variable name", &ok);
         if (!ok) return false;
-        const int32_t slot = FindVariableSlot(name);
-        if (slot < 0) {
-            GameFile_Error("Error on load\nUnable to find variable %s\n", name);
+        *slot = FindVariableSlot(*name);
+        if (*slot < 0) {
+            GameFile_Error("Error on load\nUnable to find variable %s\n", *name);
             return false;
         }
-        if (!PatchVariable(name, slot, U32(entry + Vari::EntryOccurrences), U32(entry + Vari::EntryFirstOccurrence),
-                           Vari::DistanceBits))
+        return true;
+    };
+    ChainStart chains[kChainLanes];
+    for (uint32_t i = 0; chainOf(i, chains);) {
+        const uint32_t n = GatherChains(i, chainOf, chains);
+        const uint32_t whole = n > 0 ? WalkChains(chains, n, step) : 0;
+        const ChainWalk& walked = Chains();
+        for (uint32_t j = 0; j < whole; ++j) {
+            const char* name;
+            int32_t slot;
+            if (!slotOf(i + j, &name, &slot) || !OccurrencesFit(chains[j].count, name)) return false;
+            for (uint32_t k = walked.from[j]; k < walked.from[j + 1]; ++k) {
+                uint8_t* argument = g_pGameFileBase + walked.positions[k];
+                NoteCodeWrite(walked.positions[k]);
+                FormView::PutU32(argument, (U32(argument) & Bytecode::VariableKeepMask) |
+                                               (static_cast<uint32_t>(slot) & Bytecode::VariableSlotMask));
+            }
+        }
+        i += whole;
+        if (whole == n && n > 0) continue;
+        // The entry that ended the group, on its own.
+        const char* name;
+        int32_t slot;
+        if (!slotOf(i, &name, &slot) ||
+            !PatchVariable(name, slot, U32(entryAt(i) + Vari::EntryOccurrences),
+                           U32(entryAt(i) + Vari::EntryFirstOccurrence), Vari::DistanceBits))
             return false;
+        ++i;
     }
     return true;
 }
@@ -322,16 +600,22 @@ bool VARI_LoadOld(uint8_t* body, uint32_t size, uint8_t*) {
 // Functions
 
 namespace {
-bool LoadFunctionEntry(const uint8_t* entry, bool current) {
+bool FunctionOf(const uint8_t* entry, const char** name, int* id) {
     bool ok = true;
-    const char* name = EntryName(U32(entry + Func::EntryName), "function entry", &ok);
+    *name = EntryName(U32(entry + Func::EntryName), "function entry", &ok);
     if (!ok) return false;
-    int id;
-    if (!FindFunctionId(name, &id)) {
-        GameFile_Error("Error on load\nUnable to find function %s\n", name);
+    if (!FindFunctionId(*name, id)) {
+        GameFile_Error("Error on load\nUnable to find function %s\n", *name);
         return false;
     }
-    return PatchFunction(name, id, U32(entry + Func::EntryOccurrences), U32(entry + Func::EntryFirstOccurrence),
+    return true;
+}
+
+bool LoadFunctionEntry(const uint8_t* entry, bool current) {
+    const char* name;
+    int id;
+    return FunctionOf(entry, &name, &id) &&
+           PatchFunction(name, id, U32(entry + Func::EntryOccurrences), U32(entry + Func::EntryFirstOccurrence),
                          current);
 }
 }  // namespace
@@ -348,8 +632,44 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
     const uint32_t count = U32(body);
     const uint8_t* entries = body + kListCountSize;
     StartReferenceBudget();
-    for (uint32_t i = 0; i < count; ++i)
-        if (!LoadFunctionEntry(entries + Func::EntrySize * i, true)) return false;
+    StartChains();
+    auto entryAt = [entries](uint32_t i) { return entries + Func::EntrySize * i; };
+    auto chainOf = [&](uint32_t i, ChainStart* chain) {
+        if (i >= count) return false;
+        *chain = {U32(entryAt(i) + Func::EntryFirstOccurrence), U32(entryAt(i) + Func::EntryOccurrences)};
+        return true;
+    };
+    // The occurrence is the argument word, after its instruction word.
+    const int64_t start = static_cast<int64_t>(Chains().start), end = static_cast<int64_t>(Chains().end);
+    auto step = [start, end](int64_t occurrence, int64_t* word, int64_t* next) {
+        if (occurrence - 4 < start || occurrence + 4 > end) return false;
+        *word = occurrence;
+        *next = occurrence + I32(g_pGameFileBase + occurrence);
+        return true;
+    };
+    ChainStart chains[kChainLanes];
+    for (uint32_t i = 0; i < count;) {
+        const uint32_t n = GatherChains(i, chainOf, chains);
+        const uint32_t whole = n > 0 ? WalkChains(chains, n, step) : 0;
+        const ChainWalk& walked = Chains();
+        for (uint32_t j = 0; j < whole; ++j) {
+            const char* name;
+            int id;
+            if (!FunctionOf(entryAt(i + j), &name, &id) || !OccurrencesFit(chains[j].count, name)) return false;
+            for (uint32_t k = walked.from[j]; k < walked.from[j + 1]; ++k) {
+                uint8_t* argument = g_pGameFileBase + walked.positions[k];
+                NoteCodeWrite(walked.positions[k]);
+                uint32_t value = static_cast<uint32_t>(id);
+                if (FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker) value |= Bytecode::FunctionRefFlag;
+                FormView::PutU32(argument, value);
+            }
+        }
+        i += whole;
+        if (whole == n && n > 0) continue;
+        // The entry that ended the group, on its own.
+        if (!LoadFunctionEntry(entryAt(i), true)) return false;
+        ++i;
+    }
     const uint8_t* locals = entries + static_cast<size_t>(Func::EntrySize) * count;
     if (locals < body + size &&
         !CodeLocals_Load(locals, body + size, g_pGameFileBase, g_pGameFileEnd)) {

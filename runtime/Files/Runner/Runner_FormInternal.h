@@ -38,3 +38,9 @@ void Form_ForgetImage();
 void Form_SetCodeChunk(const uint8_t* body, uint32_t size);
 // True when [offset, offset + length) lies inside the CODE chunk's body.
 bool Form_InCodeChunk(int64_t offset, uint32_t length);
+// While muted, an error is only noted (GameFile_MutedError): a reader tries
+// whether something reads without reporting anything yet.
+void GameFile_MuteErrors(bool muted);
+bool GameFile_MutedError();
+// The CODE chunk's body as file offsets [*start, *end).
+void Form_CodeChunkBounds(uint64_t* start, uint64_t* end);

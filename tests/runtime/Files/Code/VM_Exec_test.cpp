@@ -740,17 +740,32 @@ TEST_F(Interpreter, DamagedOperandsFailTheLoad) {
         {{0xB6000010u, 0xC0060000u, 99}, "branches outside its code"},
         {{0xC0060000u, 99, 0xC0000000u}, "instruction at 8 runs past its 12 bytes"},
     };
-    for (const Case& c : cases) {
-        Pack::Game game;
+    auto codeOf = [](const char* name, const std::vector<uint32_t>& words) {
         Pack::Code code;
-        code.name = "damaged";
-        for (uint32_t w : c.words)
+        code.name = name;
+        for (uint32_t w : words)
             for (int i = 0; i < 4; ++i) code.bytecode.push_back(static_cast<uint8_t>(w >> (8 * i)));
-        game.code.push_back(code);
-        EXPECT_FALSE(Load(formtest::Write(game))) << c.message;
-        EXPECT_NE(Error().find(c.message), std::string::npos) << Error();
-        EXPECT_NE(Error().find("code damaged"), std::string::npos) << Error();
+        return code;
+    };
+    auto check = [&](const std::vector<Pack::Code>& codes, const char* message, const char* name) {
+        Pack::Game game;
+        game.code = codes;
+        EXPECT_FALSE(Load(formtest::Write(game))) << message;
+        EXPECT_NE(Error().find(message), std::string::npos) << Error();
+        EXPECT_NE(Error().find(name), std::string::npos) << Error();
+    };
+    // Alone, and amid sound codes (codes are walked several at a time).
+    const Pack::Code sound = codeOf("sound", {0, 0, 0});
+    for (const Case& c : cases) {
+        check({codeOf("damaged", c.words)}, c.message, "code damaged");
+        check({sound, sound, codeOf("damaged", c.words), sound, sound}, c.message, "code damaged");
     }
+    // Two damaged codes walked together: the earlier one's fault, except that
+    // a walk running past the end outranks any other.
+    check({sound, codeOf("first", {0xC0060000u, 99}), codeOf("second", {0xB6000010u}), sound},
+          "names a string past the string table", "code first");
+    check({sound, codeOf("first", {0xC0060000u, 99}), codeOf("second", {0xC0000000u}), sound},
+          "runs past its 4 bytes", "code second");
 }
 
 TEST(CodeBuffers, ConversionSharesFormsAndChoosesFastPaths) {

@@ -2,6 +2,7 @@
 // packing tool writes.
 #include "Runner_FormTestSupport.h"
 
+#include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_Object.h"
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -332,6 +334,31 @@ const Damage kDamages[] = {
          WriteU32(f, first + 4, 0x07FFFFF0);  // distance to the next reference
      },
      "reference 1 to variable score"},
+    // Chains that meet: the later entry reads the word as the earlier one
+    // patched it (a user slot, far past the code).
+    {"VariableChainsThatMeet",
+     [](Pack::Game& g) {
+         g.code[0].bytecode.assign(64, 0);
+         g.variables.push_back({"late", -1, 1, {{0, 32}, {0, 40}}});
+     },
+     [](auto& f) {
+         const uint32_t entries = Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize;
+         WriteU32(f, entries + FormLayout::Vari::EntrySize + FormLayout::Vari::EntryFirstOccurrence,
+                  ReadU32(f, entries + FormLayout::Vari::EntryFirstOccurrence));
+     },
+     "reference 1 to variable late"},
+    // An earlier entry's damage is reported before a later entry's.
+    {"EarlierVariableDamageFirst",
+     [](Pack::Game& g) {
+         g.code[0].bytecode.assign(64, 0);
+         g.variables.push_back({"late", -1, 1, {{0, 32}}});
+     },
+     [](auto& f) {
+         const uint32_t entries = Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize;
+         WriteU32(f, ReadU32(f, entries + FormLayout::Vari::EntryFirstOccurrence) + 4, 0x07FFFFF0);
+         WriteU32(f, entries + FormLayout::Vari::EntrySize + FormLayout::Vari::EntryName, 0xFFFFFFF0);
+     },
+     "reference 1 to variable score"},
     {"VariableReferenceOutsideTheCode", nullptr,
      [](auto& f) {
          const uint32_t entry = Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize;
@@ -378,6 +405,40 @@ const Damage kDamages[] = {
     {"PageEntryOutsideItsChunk", nullptr, [](auto& f) { WriteU32(f, Body(f, Tag::TPAG) + 4, Body(f, Tag::STRG)); },
      "lies outside its chunk"},
 };
+
+// More variables than are walked together, with chains that cross: every
+// reference gets its own variable's slot and every call the function's id.
+TEST_F(FormLoad, EveryReferenceOfManyVariablesIsPatched) {
+    RegisterBuiltinFunction("test_builtin", &TestBuiltin, 0);
+    Pack::Game game = GameWithCode();
+    const uint32_t variables = 40, words = 2 * variables + 2;
+    std::vector<uint8_t>& bytecode = game.code[0].bytecode;
+    bytecode.assign(8 * words, 0);
+    auto instruction = [&](uint32_t at, uint32_t word) { std::memcpy(&bytecode[at], &word, 4); };
+    game.variables.clear();
+    for (uint32_t v = 0; v < variables; ++v) {
+        const uint32_t first = 8 * v, second = 8 * (2 * variables - 1 - v);
+        instruction(first, 0x40050000u);  // push of a variable
+        instruction(second, 0x40050000u);
+        game.variables.push_back({"v" + std::to_string(v), -1, static_cast<int32_t>(v), {{0, first}, {0, second}}});
+    }
+    instruction(8 * (words - 2), 0x59020000u);  // calls by id
+    instruction(8 * (words - 1), 0x59020000u);
+    game.functions = {{"test_builtin", {{0, 8 * (words - 2)}, {0, 8 * (words - 1)}}}};
+    game.globalVariables = static_cast<int32_t>(variables);
+    ASSERT_TRUE(Load(Write(game))) << Error();
+    FormCodeEntry code;
+    ASSERT_TRUE(Form_GetCodeEntry(0, &code));
+    for (uint32_t v = 0; v < variables; ++v) {
+        const uint32_t slot = static_cast<uint32_t>(FindVariableSlot(("v" + std::to_string(v)).c_str()));
+        for (const Pack::Reference& r : game.variables[v].references)
+            EXPECT_EQ(ReadU32(code.m_bytecode + r.offset + 4) & FormLayout::Bytecode::VariableSlotMask, slot) << v;
+    }
+    int id = -1;
+    ASSERT_TRUE(FindFunctionId("test_builtin", &id));
+    for (const Pack::Reference& r : game.functions[0].references)
+        EXPECT_EQ(ReadU32(code.m_bytecode + r.offset + 4), static_cast<uint32_t>(id));
+}
 
 class DamagedFile : public LoaderTest, public ::testing::WithParamInterface<Damage> {};
 
