@@ -207,7 +207,7 @@ void Run_Update() {
         }
         anyTimeline = anyTimeline || (instance->m_Instflags & INSTANCE_TIMELINE_RUNNING);
         Run_AnimateInstance(instance);
-    });
+    }, &Run_WarmInstanceFirstLine);
     room->StepLayers();
 
     SequenceManager_DispatchEvent(room, EVENT_STEP, 1);

@@ -15,13 +15,15 @@ inline bool Run_IsEligible(const CInstance* instance, int64_t stamp) {
     return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS) && instance->m_CreateCounter <= stamp;
 }
 
-// Fetches the lines of an instance that every per-frame walk reads (flags,
-// object, image, position, motion, the links), ahead of its visit.
+// Fetches the two lines of an instance that the per-frame walks read (flags,
+// object, image, position, motion, path), ahead of its visit; the first holds
+// all that the previous-position and animation walk reads.
 inline void Run_WarmInstance(const CInstance* instance) {
     const char* hot = reinterpret_cast<const char*>(&instance->m_CreateCounter);
     __builtin_prefetch(hot);
     __builtin_prefetch(hot + 64);
 }
+inline void Run_WarmInstanceFirstLine(const CInstance* instance) { __builtin_prefetch(&instance->m_CreateCounter); }
 
 // Visits every instance of the objects in the event's object list, in list
 // order, skipping instances that are dead, deactivated or newer than the
@@ -50,9 +52,9 @@ void Run_WalkEventInstances(int32_t type, int32_t subtype, int64_t stamp, Visit&
 // Visits every instance of a room list in list order, as a walk along the
 // links that reads each instance's next link before visiting it; over the
 // list's compact order while the visits leave the list as it is.
-template <class Visit>
-void Run_WalkRoomInstances(RoomInstanceList* list, Visit&& visit) {
+template <class Visit, class Warm = decltype(&Run_WarmInstance)>
+void Run_WalkRoomInstances(RoomInstanceList* list, Visit&& visit, Warm warm = &Run_WarmInstance) {
     ListOrder_Walk(
         list->m_order, list->m_pFirst, list->m_count, [](CInstance* instance) { return instance->m_pNext; },
-        [](CInstance*) {}, Run_WarmInstance, visit);
+        [](CInstance*) {}, warm, visit);
 }
