@@ -118,7 +118,11 @@ struct InstanceBBox {
     float bottom = 0.0f;
 };
 
-class CInstance : public CObjectBase {
+// Aligned to a cache line, so that the fields every frame reads (from
+// m_CreateCounter on, right after the 128-byte object base) fill exactly two
+// lines, the first holding all that the previous-position and animation walk
+// reads.
+class alignas(64) CInstance : public CObjectBase {
 public:
     // Constructs with the id, the object (linked into its instance lists
     // when asked) and the position; enters nothing else.
@@ -243,12 +247,12 @@ public:
     float i_yprevious = 0.0f;
     float i_speed = 0.0f;
     float i_friction = 0.0f;
+    InstancePath* pPath = nullptr;
     float i_gravitydir = 270.0f;
     float i_gravity = 0.0f;
     float i_hspeed = 0.0f;
     float i_vspeed = 0.0f;
     CSkeletonInstance* m_pSkeletonAnim = nullptr;
-    InstancePath* pPath = nullptr;
     // Links of the room's active or deactivated list.
     CInstance* m_pNext = nullptr;
     CInstance* m_pPrev = nullptr;

@@ -27,7 +27,9 @@ void FreeNodes(ObjectInstanceList* list) {
         MemoryManager::Free(node);
         node = next;
     }
-    *list = ObjectInstanceList{};
+    list->m_pFirst = list->m_pLast = nullptr;
+    list->m_count = 0;
+    list->m_order.Changed();
 }
 
 }  // namespace
@@ -213,12 +215,14 @@ void Append(ObjectInstanceList* list, ObjectInstanceNode* node) {
     (list->m_pLast ? list->m_pLast->m_pNext : list->m_pFirst) = node;
     list->m_pLast = node;
     ++list->m_count;
+    list->m_order.Appended(node);
 }
 
 void Unlink(ObjectInstanceList* list, ObjectInstanceNode* node) {
     (node->m_pPrev ? node->m_pPrev->m_pNext : list->m_pFirst) = node->m_pNext;
     (node->m_pNext ? node->m_pNext->m_pPrev : list->m_pLast) = node->m_pPrev;
     --list->m_count;
+    list->m_order.Changed();
 }
 
 void AddNode(CGameObject* owner, CInstance* instance, bool withDescendants) {

@@ -3,6 +3,7 @@
 // its event table completed by inheritance, and the two lists of its live
 // instances.
 #pragma once
+#include "Instance/Instance_ListOrder.h"
 #include "Object/Object_HashMap.h"
 
 #include <cstdint>
@@ -118,6 +119,8 @@ struct ObjectInstanceList {
     ObjectInstanceNode* m_pFirst = nullptr;
     ObjectInstanceNode* m_pLast = nullptr;
     int32_t m_count = 0;
+    // The nodes in list order for the event walks.
+    ListOrder<ObjectInstanceNode> m_order;
 };
 
 class CGameObject {

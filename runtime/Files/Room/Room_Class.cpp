@@ -415,11 +415,7 @@ void CRoom::AddExistingInstance(CInstance* instance) {
 }
 
 void CRoom::UnlinkInstance(CInstance* instance) {
-    RoomInstanceList* list = (instance->m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) ? &m_deactivated : &m_active;
-    (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->m_pFirst) = instance->m_pNext;
-    (instance->m_pNext ? instance->m_pNext->m_pPrev : list->m_pLast) = instance->m_pPrev;
-    instance->m_pNext = instance->m_pPrev = nullptr;
-    --list->m_count;
+    RoomInstanceList_Unlink((instance->m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) ? &m_deactivated : &m_active, instance);
     GC_RemoveRoot(instance);
 }
 

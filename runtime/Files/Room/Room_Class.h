@@ -2,6 +2,7 @@
 // built from one when the room starts. The live room owns every instance
 // (its active and deactivated lists) and its layers.
 #pragma once
+#include "Instance/Instance_ListOrder.h"
 #include "Layer/Layer_Types.h"
 
 #include <cstdint>
@@ -16,9 +17,16 @@ struct RoomInstanceList {
     CInstance* m_pFirst = nullptr;
     CInstance* m_pLast = nullptr;
     int32_t m_count = 0;
+    // The instances in list order for the per-frame walks; every change of
+    // the links goes through the functions below, which keep it.
+    ListOrder<CInstance> m_order;
 };
 // Links the instance at the end of the list.
 void RoomInstanceList_Append(RoomInstanceList* list, CInstance* instance);
+// Links the instance at the front of the list.
+void RoomInstanceList_Prepend(RoomInstanceList* list, CInstance* instance);
+// Takes the instance out of the list.
+void RoomInstanceList_Unlink(RoomInstanceList* list, CInstance* instance);
 
 struct CRoomView {
     bool visible = false;

@@ -21,13 +21,6 @@ namespace {
 
 constexpr int32_t kCollisionRebuildLimit = 250;
 
-void Unlink(RoomInstanceList* list, CInstance* instance) {
-    (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->m_pFirst) = instance->m_pNext;
-    (instance->m_pNext ? instance->m_pNext->m_pPrev : list->m_pLast) = instance->m_pPrev;
-    instance->m_pNext = instance->m_pPrev = nullptr;
-    --list->m_count;
-}
-
 bool Contains(const RoomInstanceList* list, const CInstance* instance) {
     for (const CInstance* i = list->m_pFirst; i; i = i->m_pNext)
         if (i == instance) return true;
@@ -89,7 +82,7 @@ void CRoom::ApplyActivationChanges() {
     for (CInstance* instance = m_deactivated.m_pFirst; instance;) {
         CInstance* next = instance->m_pNext;
         if (!(instance->m_Instflags & INSTANCE_DEACTIVATED)) {
-            Unlink(&m_deactivated, instance);
+            RoomInstanceList_Unlink(&m_deactivated, instance);
             RoomInstanceList_Append(&m_active, instance);
             instance->m_Instflags &= ~INSTANCE_IN_DEACTIVATED_LIST;
             if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
@@ -100,7 +93,7 @@ void CRoom::ApplyActivationChanges() {
     for (CInstance* instance = m_active.m_pFirst; instance;) {
         CInstance* next = instance->m_pNext;
         if (instance->m_Instflags & INSTANCE_DEACTIVATED) {
-            Unlink(&m_active, instance);
+            RoomInstanceList_Unlink(&m_active, instance);
             RoomInstanceList_Append(&m_deactivated, instance);
             if (instance->m_pObject) instance->m_pObject->RemoveInstance(instance);
             instance->m_Instflags |= INSTANCE_IN_DEACTIVATED_LIST;
@@ -117,7 +110,7 @@ void CRoom::DeleteInstance(CInstance* instance, bool dropRoot, bool takeOffLayer
     Instance_RemoveFromIdTable(instance);
     if (!dropRoot) {
         // Taken out to live on elsewhere: only unlinked.
-        Unlink(list, instance);
+        RoomInstanceList_Unlink(list, instance);
         return;
     }
     instance->Detach();
@@ -125,10 +118,10 @@ void CRoom::DeleteInstance(CInstance* instance, bool dropRoot, bool takeOffLayer
         // The collector frees it once nothing holds it: method values bound
         // to it, weak references and stored ids may outlive the room.
         GC_RemoveRoot(instance);
-        Unlink(list, instance);
+        RoomInstanceList_Unlink(list, instance);
         return;
     }
-    Unlink(list, instance);
+    RoomInstanceList_Unlink(list, instance);
     delete instance;
 }
 
@@ -207,4 +200,22 @@ void RoomInstanceList_Append(RoomInstanceList* list, CInstance* instance) {
     (list->m_pLast ? list->m_pLast->m_pNext : list->m_pFirst) = instance;
     list->m_pLast = instance;
     ++list->m_count;
+    list->m_order.Appended(instance);
+}
+
+void RoomInstanceList_Prepend(RoomInstanceList* list, CInstance* instance) {
+    instance->m_pPrev = nullptr;
+    instance->m_pNext = list->m_pFirst;
+    (list->m_pFirst ? list->m_pFirst->m_pPrev : list->m_pLast) = instance;
+    list->m_pFirst = instance;
+    ++list->m_count;
+    list->m_order.Changed();
+}
+
+void RoomInstanceList_Unlink(RoomInstanceList* list, CInstance* instance) {
+    (instance->m_pPrev ? instance->m_pPrev->m_pNext : list->m_pFirst) = instance->m_pNext;
+    (instance->m_pNext ? instance->m_pNext->m_pPrev : list->m_pLast) = instance->m_pPrev;
+    instance->m_pNext = instance->m_pPrev = nullptr;
+    --list->m_count;
+    list->m_order.Changed();
 }

@@ -219,12 +219,7 @@ void CarryIn(CRoom* room) {
         if (element && element->m_pLayer && element->m_pLayer->m_id != layerId)
             CLayerManager::RemoveElement(room, element->m_id, true, false);
         carried->RebuildPhysicsBody(room);
-        RoomInstanceList& list = room->m_active;
-        carried->m_pPrev = nullptr;
-        carried->m_pNext = list.m_pFirst;
-        (list.m_pFirst ? list.m_pFirst->m_pPrev : list.m_pLast) = carried;
-        list.m_pFirst = carried;
-        ++list.m_count;
+        RoomInstanceList_Prepend(&room->m_active, carried);
         Instance_AddToIdTable(carried);
         Place(room, carried, layerId);
         if (CGameObject* object = carried->m_pObject; object && !(object->m_flags & 0x28u)) {

@@ -180,8 +180,7 @@ bool HandleInstanceMovement(bool anyPath) {
         return true;
     }
     const int64_t stamp = Run_TakeStepStamp();
-    for (CInstance* instance = room->m_active.m_pFirst; instance;) {
-        CInstance* next = instance->m_pNext;
+    Run_WalkRoomInstances(&room->m_active, [anyPath, stamp](CInstance* instance) {
         instance->ApplyFrictionAndGravity();
         // A path step that left nothing for the move by speed leaves it out.
         const int32_t path = anyPath ? instance->StepPath() : PATH_STEP_MOVE;
@@ -189,8 +188,7 @@ bool HandleInstanceMovement(bool anyPath) {
             PerformEventOnInstance(instance, instance, EVENT_OTHER, 8);
         if (path != PATH_STEP_STILL)
             instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
-        instance = next;
-    }
+    });
     return false;
 }
 
@@ -200,8 +198,7 @@ void Run_Update() {
     if (!room) return;
     bool anyPath = false;
     bool anyTimeline = false;
-    for (CInstance* instance = room->m_active.m_pFirst; instance;) {
-        CInstance* next = instance->m_pNext;
+    Run_WalkRoomInstances(&room->m_active, [&anyPath, &anyTimeline](CInstance* instance) {
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;
         if (instance->pPath) {
@@ -210,8 +207,7 @@ void Run_Update() {
         }
         anyTimeline = anyTimeline || (instance->m_Instflags & INSTANCE_TIMELINE_RUNNING);
         Run_AnimateInstance(instance);
-        instance = next;
-    }
+    }, &Run_WarmInstanceFirstLine);
     room->StepLayers();
 
     SequenceManager_DispatchEvent(room, EVENT_STEP, 1);
