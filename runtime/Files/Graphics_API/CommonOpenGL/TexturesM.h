@@ -165,6 +165,8 @@ const RenderTargetEntry& CurrentRenderTarget();
 // as a write to the current target; a target written since its creation
 // clear stops being blank (TargetIsBlank); a freed texture is forgotten.
 void CountTargetWrite();
+// Settles the current target's writes now (before the batch count restarts).
+void SettleTargetWrites();
 bool TargetIsBlank(GPUTexture* texture);
 void ForgetTarget(const GPUTexture* texture);
 

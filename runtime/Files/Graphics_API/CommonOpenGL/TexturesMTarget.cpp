@@ -247,6 +247,8 @@ const RenderTargetEntry& CurrentRenderTarget() { return Current(); }
 
 void CountTargetWrite() { ++s_otherWrites; }
 
+void SettleTargetWrites() { Settle(); }
+
 bool TargetIsBlank(GPUTexture* texture) {
     Settle();
     return texture != nullptr && texture->blank;
