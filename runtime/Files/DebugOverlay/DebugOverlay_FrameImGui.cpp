@@ -120,6 +120,7 @@ void DrawMenuBar();
 void DebugOverlay_BeginFrame() {
     TimingState& t = g_TimingBars;
     g_TextureSwitchCount = 0;
+    Graphics::SettleTargetWrites();  // before the batch count restarts
     g_VertexBatchCount = 0;
     if (t.frameBegun && t.beforeScene) {
         // The scene starts after bars of the main loop (the wait): they stay,

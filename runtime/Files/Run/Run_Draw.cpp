@@ -525,7 +525,12 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float width,
             right = left + drawn;
         }
     }
-    Surface_DrawStretched(surface, 0xFFFFFF, left + x, top + y, right - left, bottom - top, 1.0f);
+    // A surface nothing has drawn into since it was made (a game that draws
+    // its views elsewhere) is transparent black: covering the window with it
+    // is a clear.
+    if (!resetState || !GR_ClearForBlankCover(Surface_GetGPUTexture(surface), left + x, top + y, right + x,
+                                              bottom + y, GR_Depth))
+        Surface_DrawStretched(surface, 0xFFFFFF, left + x, top + y, right - left, bottom - top, 1.0f);
     VertexBatch_Flush();
     if (resetState) {
         g_RenderStates.ForceAll();

@@ -51,6 +51,7 @@ void GLVertexBuffer_Draw(int32_t kind, int32_t count, int32_t byteOffset, uint32
     const VertexFormat* format = VertexFormat_Find(formatId);
     const int32_t stride = format != nullptr && format->stride > 0 ? format->stride : 1;
     glBindBuffer(GL_ARRAY_BUFFER, r->name);
+    Graphics::CountTargetWrite();
     GR_DrawPrimitives(kind, count, byteOffset / stride, nullptr, static_cast<int32_t>(formatId));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

@@ -21,6 +21,8 @@
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -457,6 +459,7 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     GraphicsDevice& d = g_Graphics;
     if (flags == 0 || !d.ready) return;
     VertexBatch_Flush();
+    Graphics::CountTargetWrite();
     if (d.quadClear) return QuadClear(colour, flags, depth);
 
     RenderStateManager& rs = g_RenderStates;
@@ -491,6 +494,43 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     }
     DebugOverlay_PopTimer();
     rs.RestoreState(false);
+}
+
+bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, float y1, float z) {
+    if (!g_Graphics.ready) return false;
+    VertexBatch_Flush();
+    if (!Graphics::TargetIsBlank(texture)) return false;
+    GLint viewport[4], scissor[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    if (glIsEnabled(GL_SCISSOR_TEST) != GL_TRUE || viewport[2] <= 0 || viewport[3] <= 0) return false;
+    for (int i = 0; i < 4; ++i)
+        if (viewport[i] != scissor[i]) return false;
+    // An affine, unrotated projection: the quad stays an axis-aligned
+    // rectangle; every corner inside the depth range and every pixel centre
+    // of the viewport inside the rectangle.
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f || m[1] != 0.0f || m[4] != 0.0f) return false;
+    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
+    for (const float x : {x0, x1})
+        for (const float y : {y0, y1}) {
+            const float nz = m[2] * x + m[6] * y + m[10] * z + m[14];
+            if (!(nz >= -1.0f && nz <= 1.0f)) return false;
+            const float px = (m[0] * x + m[8] * z + m[12] + 1.0f) * 0.5f * static_cast<float>(viewport[2]);
+            const float py = (m[5] * y + m[9] * z + m[13] + 1.0f) * 0.5f * static_cast<float>(viewport[3]);
+            left = std::min(left, px);
+            right = std::max(right, px);
+            bottom = std::min(bottom, py);
+            top = std::max(top, py);
+        }
+    const float margin = 0.25f;
+    if (!(left <= margin && bottom <= margin && right >= static_cast<float>(viewport[2]) - margin &&
+          top >= static_cast<float>(viewport[3]) - margin))
+        return false;
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    Graphics::CountTargetWrite();
+    return true;
 }
 
 // ---------------------------------------------------------------------------

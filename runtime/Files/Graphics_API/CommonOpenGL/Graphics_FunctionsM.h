@@ -254,6 +254,13 @@ void GR_GetBackBufferSize(int32_t* width, int32_t* height);
 // Clears the current target: flags bit 0 colour, bit 1 depth and stencil.
 // The colour has red in the low byte and alpha in the top byte.
 void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
+// A blend-free, shader-free draw of the blank render target `texture` as the
+// quad x0,y0 to x1,y1 at depth z writes transparent black over the viewport
+// when the quad covers it: done here as a clear of the viewport, which is
+// the same pixels for far less fill. False (nothing done) when the texture is
+// not blank, the quad does not cover the viewport under the current matrices
+// or the scissor box is not the viewport: the caller draws.
+bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, float y1, float z);
 
 // Pixels of the current target, top row first, in a new block the caller frees.
 uint8_t* GR_ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, int32_t* outFormat);

@@ -130,6 +130,7 @@ void GR_Texture_UpdateRegion(const uint8_t* pixels, GPUTexture* texture, int32_t
     int32_t height = h + (y < 0 ? y : 0);
     if (y0 + height > texture->height) height = texture->height - y0;
     if (width < 1 || height < 1 || texture->glTexture == kNoGLName) return;
+    texture->blank = false;
     glBindTexture(GL_TEXTURE_2D, texture->glTexture);
     Graphics::MarkStageDirty();
     uint32_t internal, glFormat, glType;
@@ -151,6 +152,7 @@ void GR_Surface_Copy(GPUTexture* dst, int32_t dx, int32_t dy, GPUTexture* src, i
                      int32_t h) {
     if (dst == nullptr || src == nullptr || src->width <= 0 || src->height <= 0) return;
     VertexBatch_Flush();
+    dst->blank = false;
     Matrix world, view, projection;
     GR_GetMatrix(MATRIX_WORLD, &world);
     GR_GetMatrix(MATRIX_VIEW, &view);

@@ -58,6 +58,7 @@ struct GPUTexture {
     const uint8_t* data;        // encoded image bytes, or null
     int32_t dataSize;
     bool ownsData;              // the encoded bytes are freed with the record
+    bool blank;                 // a render target holding only its creation clear (transparent black)
     GPUTexture* next;
 };
 constexpr uint32_t kNoGLName = 0xFFFFFFFFu;
@@ -69,6 +70,7 @@ struct RenderTargetEntry {
     uint32_t attachments[3];  // GL textures at colour attachments 1..3, 0 none
     int32_t formats[4];
     int32_t width, height;
+    GPUTexture* texture;  // the render-target texture at attachment 0, null for the engine's framebuffer
 };
 
 // Binds counted by SetTexture and the white texture's rebinding.
@@ -159,6 +161,14 @@ uint32_t CurrentFramebuffer();
 int32_t CurrentTargetFormat();
 int32_t RenderTargetIndex();
 const RenderTargetEntry& CurrentRenderTarget();
+// Render-target blankness: a draw or clear outside the vertex batch counts
+// as a write to the current target; a target written since its creation
+// clear stops being blank (TargetIsBlank); a freed texture is forgotten.
+void CountTargetWrite();
+// Settles the current target's writes now (before the batch count restarts).
+void SettleTargetWrites();
+bool TargetIsBlank(GPUTexture* texture);
+void ForgetTarget(const GPUTexture* texture);
 
 }  // namespace Graphics
 

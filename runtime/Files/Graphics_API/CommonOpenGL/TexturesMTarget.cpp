@@ -48,6 +48,24 @@ RenderTargetEntry& Current() {
     return s_targets.entries[s_targets.index];
 }
 
+// The render-target texture drawing goes to now, and the write count when it
+// became current: a count that moved since means it was drawn into.
+GPUTexture* s_watched = nullptr;
+uint64_t s_watchedFrom = 0;
+uint64_t s_otherWrites = 0;
+
+uint64_t WriteCount() { return static_cast<uint32_t>(g_VertexBatchCount) + s_otherWrites; }
+
+void Settle() {
+    if (s_watched != nullptr && WriteCount() != s_watchedFrom) s_watched->blank = false;
+    s_watchedFrom = WriteCount();
+}
+
+void Watch(GPUTexture* t) {
+    Settle();
+    s_watched = t;
+}
+
 void DetachExtras(RenderTargetEntry& e) {
     for (int32_t slot = 1; slot < s_targets.attachmentCount; ++slot) {
         if (e.attachments[slot - 1] == 0) continue;
@@ -128,6 +146,7 @@ void CreateTargetBuffers(GPUTexture* t, int32_t width, int32_t height) {
     glDisable(GL_SCISSOR_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
+    t->blank = true;
     const GraphicsDevice& d = g_Graphics;
     const int32_t gy = d.verticalFlip == 1 ? Window_GetHeight() - d.viewportY - d.viewportHeight : d.viewportY;
     glViewport(d.viewportX, gy, d.viewportWidth, d.viewportHeight);
@@ -156,6 +175,7 @@ void InitRenderTargetStack() {
     }
     s_targets.index = 0;
     s_targets.initialised = false;
+    s_watched = nullptr;
 }
 
 bool PushRenderTarget() {
@@ -177,6 +197,7 @@ bool PopRenderTarget() {
     const RenderTargetEntry& beneath = s_targets.entries[s_targets.index - 1];
     BindFramebuffer(beneath.framebuffer, "TexturesM", __LINE__);
     MakeCurrent(beneath);
+    Watch(beneath.texture);
     --s_targets.index;
     if (s_targets.index == 0) g_Graphics.defaultTarget = 1;
     return true;
@@ -190,6 +211,8 @@ bool SetRenderTargetSlot(int32_t slot, GPUTexture* t) {
     if (slot == 0) {
         if (t->framebuffer != 0) {
             SetRenderTarget(t->framebuffer, t->width, t->height, t->format);
+            e.texture = t;
+            s_watched = t;
             g_Graphics.defaultTarget = -1;
         }
     } else if (e.framebuffer != 0 && e.framebuffer != g_DefaultFramebuffer) {
@@ -209,7 +232,9 @@ void SetRenderTarget(uint32_t framebuffer, int32_t width, int32_t height, int32_
     e.width = width;
     e.height = height;
     e.formats[0] = format;
+    e.texture = nullptr;
     MakeCurrent(e);
+    Watch(nullptr);
 }
 
 // The read-back reads the framebuffer bound now, so the format it needs is
@@ -219,5 +244,20 @@ uint32_t CurrentFramebuffer() { return Current().framebuffer; }
 int32_t CurrentTargetFormat() { return Current().formats[0]; }
 int32_t RenderTargetIndex() { return s_targets.index; }
 const RenderTargetEntry& CurrentRenderTarget() { return Current(); }
+
+void CountTargetWrite() { ++s_otherWrites; }
+
+void SettleTargetWrites() { Settle(); }
+
+bool TargetIsBlank(GPUTexture* texture) {
+    Settle();
+    return texture != nullptr && texture->blank;
+}
+
+void ForgetTarget(const GPUTexture* texture) {
+    if (s_watched == texture) s_watched = nullptr;
+    for (RenderTargetEntry& e : s_targets.entries)
+        if (e.texture == texture) e.texture = nullptr;
+}
 
 }  // namespace Graphics

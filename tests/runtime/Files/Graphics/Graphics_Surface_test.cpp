@@ -1,7 +1,8 @@
 // Surfaces on llvmpipe: ids that are never reused, the 17-entry stack with
 // repeat sets, extra slots and an unbalanced reset, a reset after the saved
 // camera was destroyed, resizing, and reading back inside and outside the
-// surface (with the sizes scripts may pass).
+// surface (with the sizes scripts may pass), and a blank surface covering the
+// window taken as a clear until something writes it.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -11,8 +12,10 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -180,6 +183,51 @@ TEST_F(SurfaceTest, SurfacesDrawnIntoSurfacesAndTheWindowStayTheRightWayUp) {
     EXPECT_EQ(gltest::GLPixel(130, 479 - 110) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(gltest::GLPixel(130, 479 - 150) & 0xFFFFFF, 0xFF0000u);
     EXPECT_EQ(gltest::GLPixel(90, 479 - 110) & 0xFFFFFF, 0u);
+}
+
+TEST_F(SurfaceTest, ABlankSurfaceCoveringTheWindowIsAClearUntilSomethingWritesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(int32_t)> write;
+        float left;  // the quad's left edge; the rest covers the window
+        bool cleared;
+    };
+    const int32_t red = Filled(16, 16, 0xFF0000FFu);
+    const std::vector<Case> cases = {
+        {"nothing written", [](int32_t) {}, 0.0f, true},
+        {"set and reset with nothing drawn", [](int32_t s) { Surface_SetTarget(0, s); Surface_ResetTarget(); }, 0.0f, true},
+        {"a quad short of the window", [](int32_t) {}, 1.0f, false},
+        {"a draw",
+         [&](int32_t s) {
+             Surface_SetTarget(0, s);
+             Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 4, 4, 1.0f);
+             Surface_ResetTarget();
+         },
+         0.0f, false},
+        {"a clear",
+         [](int32_t s) {
+             Surface_SetTarget(0, s);
+             GR_Clear(0, 0, 1, 1.0f);
+             Surface_ResetTarget();
+         },
+         0.0f, false},
+        {"a copy",
+         [&](int32_t s) { GR_Surface_Copy(Surface_GetGPUTexture(s), 0, 0, Surface_GetGPUTexture(red), 0, 0, 4, 4); },
+         0.0f, false},
+    };
+    for (const Case& c : cases) {
+        const int32_t s = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+        c.write(s);
+        GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
+        GR_SetViewport(0, 0, 640, 480);
+        GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+        EXPECT_EQ(GR_ClearForBlankCover(Surface_GetGPUTexture(s), c.left, 0, 640, 480, 0.0f), c.cleared) << c.what;
+        // What a blend-free draw of transparent black writes, corner to corner.
+        const uint32_t expected = c.cleared ? 0u : 0xFF00FF00u;
+        EXPECT_EQ(gltest::GLPixel(0, 0), expected) << c.what;
+        EXPECT_EQ(gltest::GLPixel(639, 479), expected) << c.what;
+        Surface_Free(s, true);
+    }
 }
 
 }  // namespace
