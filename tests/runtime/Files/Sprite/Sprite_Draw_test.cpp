@@ -57,6 +57,7 @@ protected:
         m_sprite.m_entryCount = 4;
         m_sprite.m_pName = "spr_blocks";
         m_sprite.ComputeCullRadius();
+        g_SpriteCullingOff = false;  // as a frame drawing to the window has it, whatever ran before
         Begin();
         ConsoleOutputHook = Capture;
         s_log = &m_log;
