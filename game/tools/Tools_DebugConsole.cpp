@@ -47,6 +47,7 @@ ZK_VARIABLE(OnPause)
 ZK_VARIABLE(OnResume)
 ZK_VARIABLE(OnDraw)
 ZK_VARIABLE(PushState)
+ZK_VARIABLE(mStates)
 ZK_VARIABLE(PopState)
 ZK_VARIABLE(Subscribe)
 ZK_VARIABLE(Notify)
@@ -58,6 +59,7 @@ ZK_BUILTIN_VARIABLE(object_index)
 ZK_BUILTIN_VARIABLE(keyboard_lastkey)
 ZK_BUILTIN_VARIABLE(keyboard_lastchar)
 ZK_FUNCTION(ds_list_create)
+ZK_FUNCTION(instanceof)
 ZK_FUNCTION(ds_list_add)
 ZK_FUNCTION(ds_list_set)
 ZK_FUNCTION(ds_list_insert)
@@ -322,12 +324,24 @@ ZK_EVENT(o_DebugConsole, Create) {
     fn.call(zkc_Script_AddCustomCommands);
 }
 
+// Whether a cloud wipe is under way: its screen pops the top state when it
+// ends, so a console pushed over it would be popped in its place and the
+// next screen entered twice. The console opens only when it is over.
+static bool InTransit(zk::Call& fn, const Value& manager) {
+    const Value states = zk::On(manager)[var::mStates];
+    const Value n = fn.call(fun::ds_list_size, states);
+    if (!(n > 0)) return false;
+    const Value top = fn.call(fun::instanceof, fn.call(fun::ds_list_find_value, states, n - 1.0));
+    return top == ZK_STR("TransitOutState") || top == ZK_STR("TransitInState");
+}
+
 // Keys: the backquote toggles the console; backspace, enter and typed
 // characters edit and submit the input line (open or closed); then the
 // console's bus delivers a submitted line in this same step.
 ZK_EVENT(o_DebugConsole, Step) {
     const Value manager = zk::global[var::gameStateManager];
-    if (fn.builtin(var::keyboard_lastkey).Get() != -1.0 && fn.builtin(var::keyboard_lastchar).Get() == ZK_STR("`")) {
+    if (fn.builtin(var::keyboard_lastkey).Get() != -1.0 && fn.builtin(var::keyboard_lastchar).Get() == ZK_STR("`") &&
+        (static_cast<bool>(fn.self[var::mActive].Get()) || !InTransit(fn, manager))) {
         const bool open = !static_cast<bool>(fn.self[var::mActive].Get());
         fn.self[var::mActive] = Value::Bool(open);
         if (open)

@@ -110,6 +110,29 @@ TEST(HarnessConsole, BackquoteOpensOverTheRoundAndTypedKeysEditTheInputLine) {
     EXPECT_EQ(c.LineText(1), "l5");
 }
 
+// A cloud wipe pops the top state when it ends: the backquote does nothing
+// while one is on top (a console over it would be popped in its place and the
+// next screen entered twice), and opens the console once the wipe is over.
+TEST(HarnessConsole, BackquoteWaitsForTheWipe) {
+    Console c;
+    ASSERT_TRUE(c.game.Started()) << c.game.Error();
+    const int32_t depth = c.Depth();
+    ASSERT_TRUE(c.game.PushState("TransitOutState"));
+    c.game.Frames(1);
+    c.Toggle();
+    EXPECT_FALSE(c.Open());
+    EXPECT_EQ(c.TopType(), "TransitOutState");
+    c.game.Frames(25);  // out over, the wipe coming in
+    EXPECT_EQ(c.TopType(), "TransitInState");
+    c.Toggle();
+    EXPECT_FALSE(c.Open());
+    c.game.Frames(40);
+    EXPECT_EQ(c.Depth(), depth) << "the wipe took itself off, nothing else";
+    c.Toggle();
+    EXPECT_TRUE(c.Open());
+    EXPECT_EQ(c.TopType(), "DebugConsoleState");
+}
+
 // Each line typed into an open console: whether it stays open, the newest
 // history line's text, colour and alpha, and what else it changed.
 TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
