@@ -95,6 +95,9 @@ TEST(ToolsTypedCommands, ConsoleAndCheatsPlayedFromTheKeyboardOnTheDebugContent)
     shot("debug drawing twice");
     s.Line("screenshot");
     shot("screenshot");
+    // The line's Enter, once the console has closed, reaches the menu too: its
+    // first entry starts the wipe into play, and the console waits for it.
+    s.Wait(60);
     s.Type('`');
     shot("opened again");
     s.Type('`');
