@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cctype>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,8 +42,9 @@ void PrintHelp() {
         "                           left, right, up, down, shift, control, alt, backquote (`),\n"
         "                           or a key code\n"
         "  press NAME               the key down in this frame, up in the next\n"
-        "  type TEXT                each character a key stroke (characters without a key,\n"
-        "                           such as '-', type as codeless keys)\n"
+        "  type TEXT                each character a key stroke (punctuation on its US keyboard\n"
+        "                           key; characters without a key, such as '~', type as\n"
+        "                           codeless keys)\n"
         "  touch X Y                device 0 touches the window pixel (X, Y)\n"
         "  move X Y                 the touch moves\n"
         "  release                  the touch ends\n"
@@ -89,6 +91,17 @@ bool KeyOf(const std::string& name, int32_t* key, uint32_t* character) {
         *character = static_cast<uint32_t>(name[0]);
         return true;
     }
+    // The punctuation keys of a US keyboard, each typing its character (the
+    // shifted ones with the same key).
+    static const std::string kPunctuation[] = {"-_", "=+", ",<", ".>", "/?", ";:", "'\"", "[{", "]}", "\\|"};
+    static const int32_t kPunctuationKeys[] = {189, 187, 188, 190, 191, 186, 222, 219, 221, 220};
+    if (name.size() == 1)
+        for (size_t i = 0; i < std::size(kPunctuation); ++i)
+            if (kPunctuation[i].find(name[0]) != std::string::npos) {
+                *key = kPunctuationKeys[i];
+                *character = static_cast<unsigned char>(name[0]);
+                return true;
+            }
     static const std::map<std::string, std::pair<int32_t, uint32_t>> kNamed = {
         {"space", {32, ' '}}, {"enter", {13, 0}},  {"escape", {27, 0}}, {"backspace", {8, 0}},
         {"tab", {9, 9}},      {"left", {37, 0}},   {"up", {38, 0}},     {"right", {39, 0}},

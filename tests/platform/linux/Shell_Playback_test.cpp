@@ -100,9 +100,10 @@ TEST_F(InputPlayback, ARecordedSessionPlaysBackFrameForFrame) {
 
 TEST_F(InputPlayback, AScriptPlaysBackTheInputItDescribes) {
     const std::string script = (m_dir / "input.txt").string();
-    std::ofstream(script) << "# a key, a minus, a tap and a drag\n"
+    std::ofstream(script) << "# a key, a tilde (no key types it), an underscore, a tap and a drag\n"
                              "5 press A\n"
-                             "8 type b-\n"
+                             "8 type b~\n"
+                             "12 type _\n"
                              "20 tap 100 120\n"
                              "50 drag 200 200 320 200 6\n"
                              "90 end\n";
@@ -118,9 +119,12 @@ TEST_F(InputPlayback, AScriptPlaysBackTheInputItDescribes) {
         "probe: A held (frame 5)",
         "probe: key released (frame 6)",
         "probe: key pressed, last key 66 (frame 8)",
-        "probe: key released (frame 8)",  // the minus went up in its own frame
-        "probe: text \"ab-\" (frame 8)",
+        "probe: key released (frame 8)",  // the tilde went up in its own frame
+        "probe: text \"ab~\" (frame 8)",
         "probe: key released (frame 9)",
+        "probe: key pressed, last key 189 (frame 12)",  // the underscore on the minus key
+        "probe: text \"ab~_\" (frame 12)",
+        "probe: key released (frame 13)",
         "probe: mouse pressed at 100,120 (frame 20)",
         "probe: mouse held at 100,120 (frame 20)",
         "probe: tap at 100,120 (frame 21)",
