@@ -81,7 +81,8 @@ std::string ConsoleKeys(int frame, const std::string& offered, const std::string
     std::string keys = std::to_string(frame) + " type `\n";
     auto stroke = [&](const std::string& action) { keys += std::to_string(frame += 2) + " " + action + "\n"; };
     for (size_t i = shared; i < offered.size(); ++i) stroke("press backspace");
-    for (size_t i = shared; i < line.size(); ++i) stroke(line[i] == ' ' ? "press space" : std::string("type ") + line[i]);
+    for (size_t i = shared; i < line.size(); ++i)
+        stroke(line[i] == ' ' ? "press space" : std::string("type ") + line[i]);
     stroke("press enter");
     return keys;
 }
@@ -114,8 +115,9 @@ std::vector<JourneyRun> ParseJourney(const std::string& path) {
             std::getline(parts >> std::ws, line);
             run.script += ConsoleKeys(frame, run.consoleLine, line);
             run.consoleLine = line;
-        } else if (verb == "put") run.puts.emplace_back(rest.substr(0, rest.find(' ')), rest.substr(rest.find(' ') + 1));
-        else run.checks.push_back(verb + " " + rest);
+        } else if (verb == "put") {
+            run.puts.emplace_back(rest.substr(0, rest.find(' ')), rest.substr(rest.find(' ') + 1));
+        } else run.checks.push_back(verb + " " + rest);
     }
     return runs;
 }
@@ -279,7 +281,8 @@ TEST_P(Journeys, PlayThrough) {
         if (!run.record.empty()) std::ofstream(save + "/save.dat", std::ios::binary | std::ios::trunc) << run.record;
         for (size_t p = 0; p < run.puts.size(); ++p) {
             const auto& [file, text] = run.puts[p];
-            const bool first = std::none_of(run.puts.begin(), run.puts.begin() + p, [&](auto& q) { return q.first == file; });
+            const bool first =
+                std::none_of(run.puts.begin(), run.puts.begin() + p, [&](auto& q) { return q.first == file; });
             std::ofstream(save + "/" + file, first ? std::ios::trunc : std::ios::app) << text << "\n";
         }
         const std::string frames = r == 0 ? out : tag;  // later runs' captures in folders of their own
