@@ -9,6 +9,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
 #include "Code/VM_ExecError.h"
+#include "Debug/Debug_AssetUse.h"
 #include "Debug/Debug_Console.h"
 #include "Function/Function_MathArray.h"
 #include "Graphics/Graphics_Texture.h"
@@ -222,6 +223,7 @@ struct FrameSource {
 };
 
 bool SourceOf(const CSprite* sprite, int32_t frame, FrameSource* s) {
+    AssetUse_Note(kAssetUseSprite, sprite->m_index);
     TexturePage* page = nullptr;
     if (sprite->m_ppEntries != nullptr) {
         const TPE* e = sprite->GetFrameEntry(frame);

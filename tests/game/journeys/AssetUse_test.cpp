@@ -1,7 +1,7 @@
 // The run's asset use, as the unused-asset check reads it: a round's first
 // frames mark the play room, the player (and its ancestors) and the sprites
-// drawn, and leave the ad-break room and the localisation walk untouched;
-// every asset of the marked kinds gets a line.
+// drawn (nine-sliced ones too), and leave the ad-break room and the
+// localisation walk untouched; every asset of the marked kinds gets a line.
 #include "Debug/Debug_AssetUse.h"
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
@@ -54,6 +54,7 @@ TEST(HarnessAssetUse, ARoundMarksWhatItUsesAndListsTheRest) {
         {"object " + std::to_string(obj::o_Player.index), 1},           //
         {"object " + std::to_string(obj::o_PhysicsEntity.index), 1},    // the player's ancestor
         {"object " + std::to_string(obj::o_LocalizationTest.index), 0}, //
+        {"sprite " + std::to_string(spr::s_PanelShape.index), 1},       // drawn nine-sliced (the panel's shadow)
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(used.count(c.asset)) << c.asset << " has no line";
