@@ -21,6 +21,8 @@
 //                                (per channel) of RRGGBB in [X0,X1)x[Y0,Y1)
 //   #> damage cut|garbage|version   save.dat damaged after this run
 //   #> run                       the game closed; a new run starts (same save)
+//   #> again                     the game closed; a new run starts with this
+//                                run's script, settings and checks (same save)
 //
 // The audio goes to a WAV file, which paces the music (and all that keeps
 // time with it) by the frame, so runs repeat exactly. Every run's log is
@@ -74,6 +76,12 @@ std::vector<JourneyRun> ParseJourney(const std::string& path) {
         std::getline(words >> std::ws, rest);
         JourneyRun& run = runs.back();
         if (verb == "run") runs.emplace_back();
+        else if (verb == "again") {
+            JourneyRun next = run;  // a copy: the push may move the runs
+            next.record.clear();
+            next.damage.clear();
+            runs.push_back(std::move(next));
+        }
         else if (verb == "env") run.env.push_back(rest);
         else if (verb == "frames") run.frames = std::stoi(rest);
         else if (verb == "capture") run.capture = rest;
