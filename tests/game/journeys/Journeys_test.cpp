@@ -23,6 +23,17 @@
 //   #> run                       the game closed; a new run starts (same save)
 //   #> again                     the game closed; a new run starts with this
 //                                run's script, settings and checks (same save)
+//   #> put NAME TEXT             the save area's file NAME holds the line TEXT
+//                                before the run (each put adds a line; an env
+//                                line reaches it as $ZENTRIK_SAVE_DIR/NAME)
+//   #> quiet F0 F1               the WAV is silent from frame F0 to F1
+//   #> loud F0 F1                the WAV is not quiet from frame F0 to F1
+//   #> once TEXT                 the log holds TEXT exactly once
+//   #> console F LINE            from frame F the debug console opened (a
+//                                backquote) and LINE typed, a key every two
+//                                frames, then Enter; the line the console
+//                                offers (the run's last) is edited: its end
+//                                past what the two share rubbed out first
 //
 // The audio goes to a WAV file, which paces the music (and all that keeps
 // time with it) by the frame, so runs repeat exactly. Every run's log is
@@ -39,6 +50,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -59,7 +71,23 @@ struct JourneyRun {
     std::vector<std::string> checks;     // the "#>" check lines, in order
     std::string damage;                  // after the run
     std::string record;                  // save.dat before the run
+    std::vector<std::pair<std::string, std::string>> puts;  // save-area files before the run
+    std::string consoleLine;             // the console's last line, offered when it opens
 };
+
+// A console line as the input tool's lines: one key every two frames from
+// `frame` (a character's own key; a space is the space bar).
+std::string ConsoleKeys(int frame, const std::string& offered, const std::string& line) {
+    size_t shared = 0;
+    while (shared < offered.size() && shared < line.size() && offered[shared] == line[shared]) ++shared;
+    std::string keys = std::to_string(frame) + " type `\n";
+    auto stroke = [&](const std::string& action) { keys += std::to_string(frame += 2) + " " + action + "\n"; };
+    for (size_t i = shared; i < offered.size(); ++i) stroke("press backspace");
+    for (size_t i = shared; i < line.size(); ++i)
+        stroke(line[i] == ' ' ? "press space" : std::string("type ") + line[i]);
+    stroke("press enter");
+    return keys;
+}
 
 std::vector<JourneyRun> ParseJourney(const std::string& path) {
     std::ifstream in(path);
@@ -80,14 +108,24 @@ std::vector<JourneyRun> ParseJourney(const std::string& path) {
             JourneyRun next = run;  // a copy: the push may move the runs
             next.record.clear();
             next.damage.clear();
+            next.puts.clear();
             runs.push_back(std::move(next));
-        }
-        else if (verb == "env") run.env.push_back(rest);
+        } else if (verb == "env") run.env.push_back(rest);
         else if (verb == "frames") run.frames = std::stoi(rest);
         else if (verb == "capture") run.capture = rest;
         else if (verb == "damage") run.damage = rest;
         else if (verb == "record") run.record = rest;
-        else run.checks.push_back(verb + " " + rest);
+        else if (verb == "console") {
+            std::istringstream parts(rest);
+            int frame = 0;
+            std::string line;
+            parts >> frame;
+            std::getline(parts >> std::ws, line);
+            run.script += ConsoleKeys(frame, run.consoleLine, line);
+            run.consoleLine = line;
+        } else if (verb == "put") {
+            run.puts.emplace_back(rest.substr(0, rest.find(' ')), rest.substr(rest.find(' ') + 1));
+        } else run.checks.push_back(verb + " " + rest);
     }
     return runs;
 }
@@ -197,6 +235,33 @@ void Damage(const std::string& save, const std::string& how) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+// The sound written from frame `from` to `to`: the peak and the root mean
+// square of the file device's float WAV, which holds 1/60 s of samples a
+// frame. False when the file or the span is missing.
+bool Loudness(const std::string& wav, int from, int to, double& peak, double& rms) {
+    const std::string bytes = ReadFile(wav);
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    if (bytes.size() < 44 || bytes.compare(0, 4, "RIFF") != 0 || bytes.compare(36, 4, "data") != 0) return false;
+    const size_t channels = static_cast<uint8_t>(bytes[22]), rate = u32(24), perFrame = rate / 60 * channels;
+    const size_t count = std::min<size_t>(u32(40), bytes.size() - 44) / 4;
+    const size_t first = static_cast<size_t>(from) * perFrame, last = static_cast<size_t>(to) * perFrame;
+    if (from < 0 || first >= last || last > count) return false;
+    double sum = 0;
+    peak = 0;
+    for (size_t i = first; i < last; ++i) {
+        float sample;
+        std::memcpy(&sample, bytes.data() + 44 + i * 4, 4);
+        peak = std::max(peak, static_cast<double>(std::fabs(sample)));
+        sum += static_cast<double>(sample) * sample;
+    }
+    rms = std::sqrt(sum / static_cast<double>(last - first));
+    return true;
+}
+
 // What a player must not meet, in any run's log.
 const char* const kMustNotMeet[] = {"stands in", "no screen named", "unhandled exception", "########"};
 
@@ -222,6 +287,12 @@ TEST_P(Journeys, PlayThrough) {
                   0)
             << ReadFile(tag + ".input.log");
         if (!run.record.empty()) std::ofstream(save + "/save.dat", std::ios::binary | std::ios::trunc) << run.record;
+        for (size_t p = 0; p < run.puts.size(); ++p) {
+            const auto& [file, text] = run.puts[p];
+            const bool first =
+                std::none_of(run.puts.begin(), run.puts.begin() + p, [&](auto& q) { return q.first == file; });
+            std::ofstream(save + "/" + file, first ? std::ios::trunc : std::ios::app) << text << "\n";
+        }
         const std::string frames = r == 0 ? out : tag;  // later runs' captures in folders of their own
         fs::create_directories(frames);
         std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_BUS_LOG=1 ZENTRIK_DATE=2026-03-14T10:00:00 "
@@ -285,6 +356,17 @@ TEST_P(Journeys, PlayThrough) {
                              std::abs(p[2] - want[2]) <= tol;
                     }
                 EXPECT_GE(n, min) << "pixels of " << hex << " in frame " << frame;
+            } else if (verb == "quiet" || verb == "loud") {
+                int from = 0, to = 0;
+                std::istringstream(rest) >> from >> to;
+                double peak = 0, rms = 0;
+                ASSERT_TRUE(Loudness(tag + ".wav", from, to, peak, rms)) << "no sound written for frames " << rest;
+                if (verb == "quiet") EXPECT_LT(peak, 1e-4) << "sound in frames " << rest;
+                else EXPECT_GT(rms, 0.02) << "silence in frames " << rest;
+            } else if (verb == "once") {
+                const size_t at = log.find(rest);
+                EXPECT_NE(at, std::string::npos) << "the log lacks \"" << rest << "\"";
+                EXPECT_EQ(log.find(rest, at + 1), std::string::npos) << "the log holds \"" << rest << "\" twice";
             } else {
                 ADD_FAILURE() << "unknown check";
             }
