@@ -21,6 +21,8 @@
 //                                (per channel) of RRGGBB in [X0,X1)x[Y0,Y1)
 //   #> damage cut|garbage|version   save.dat damaged after this run
 //   #> run                       the game closed; a new run starts (same save)
+//   #> again                     the game closed; a new run starts with this
+//                                run's script, settings and checks (same save)
 //   #> put NAME TEXT             the save area's file NAME holds the line TEXT
 //                                before the run (each put adds a line; an env
 //                                line reaches it as $ZENTRIK_SAVE_DIR/NAME)
@@ -102,7 +104,13 @@ std::vector<JourneyRun> ParseJourney(const std::string& path) {
         std::getline(words >> std::ws, rest);
         JourneyRun& run = runs.back();
         if (verb == "run") runs.emplace_back();
-        else if (verb == "env") run.env.push_back(rest);
+        else if (verb == "again") {
+            JourneyRun next = run;  // a copy: the push may move the runs
+            next.record.clear();
+            next.damage.clear();
+            next.puts.clear();
+            runs.push_back(std::move(next));
+        } else if (verb == "env") run.env.push_back(rest);
         else if (verb == "frames") run.frames = std::stoi(rest);
         else if (verb == "capture") run.capture = rest;
         else if (verb == "damage") run.damage = rest;
