@@ -22,6 +22,8 @@ ZK_FUNCTION(draw_set_font)
 ZK_FUNCTION(draw_set_halign)
 ZK_FUNCTION(draw_set_valign)
 ZK_FUNCTION(draw_text_ext_transformed)
+ZK_FUNCTION(draw_set_colour)
+ZK_FUNCTION(draw_get_colour)
 
 using zk::Value;
 
@@ -33,8 +35,10 @@ ZK_METHOD(CloudErrorState, Nothing) {}
 //         var half = (get_screen_bottom() - get_screen_top()) * 0.5;
 //         draw_sprite_ext(s_Pixel, 0, get_screen_left(), get_screen_top(), width, half * mErrorT, 0, c_black, 0.65);
 //         draw_set_font(fnt_main); draw_set_halign(fa_left); draw_set_valign(fa_top);
+//         var colour = draw_get_colour(); draw_set_colour(c_white);
 //         draw_text_ext_transformed(10, mErrorT * (10 + get_offset_y()), mErrorMsg, 20, (width - 20) / 0.4,
 //                                   0.4, 0.4 * mErrorT, 0);
+//         draw_set_colour(colour);
 //     }
 // };
 ZK_METHOD(CloudErrorState, OnDraw) {
@@ -47,8 +51,13 @@ ZK_METHOD(CloudErrorState, OnDraw) {
         fn.call(fun::draw_set_font, fnt::fnt_main);
         fn.call(fun::draw_set_halign, 0.0);
         fn.call(fun::draw_set_valign, 0.0);
+        // The message in white over the dark band: in whatever colour the
+        // screens below left set it could not be read.
+        const Value colour = fn.call(fun::draw_get_colour);
+        fn.call(fun::draw_set_colour, 0xFFFFFF);
         fn.call(fun::draw_text_ext_transformed, 10.0, t * (fn.call(zkc_Script_get_offset_y) + 10.0),
                 fn.self[var::mErrorMsg].Get(), 20.0, (width - 20.0) / 0.4, 0.4, t * 0.4, 0.0);
+        fn.call(fun::draw_set_colour, colour);
     }
 }
 

@@ -291,6 +291,7 @@ TEST_P(Journeys, PlayThrough) {
             const auto& [file, text] = run.puts[p];
             const bool first =
                 std::none_of(run.puts.begin(), run.puts.begin() + p, [&](auto& q) { return q.first == file; });
+            fs::create_directories(fs::path(save + "/" + file).parent_path());
             std::ofstream(save + "/" + file, first ? std::ios::trunc : std::ios::app) << text << "\n";
         }
         const std::string frames = r == 0 ? out : tag;  // later runs' captures in folders of their own
