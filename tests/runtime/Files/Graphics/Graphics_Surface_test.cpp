@@ -252,8 +252,9 @@ TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePi
         {"a whole opaque upload", [&](int32_t s) { upload(s, opaque); }, 1.0f, true},
         {"drawn at less than full alpha", [&](int32_t s) { upload(s, opaque); }, 0.5f, false},
         {"one texel short of full alpha", [&](int32_t s) { upload(s, translucent); }, 1.0f, false},
-        {"part uploaded", [&](int32_t s) { GR_Texture_UpdateRegion(opaque.data(), Surface_GetGPUTexture(s), 0, 0, 1, 1); },
-         1.0f, false},
+        {"part uploaded",
+         [&](int32_t s) { GR_Texture_UpdateRegion(opaque.data(), Surface_GetGPUTexture(s), 0, 0, 1, 1); }, 1.0f,
+         false},
         {"only cleared", [](int32_t) {}, 1.0f, false},
         {"drawn into after the upload",
          [&](int32_t s) {
