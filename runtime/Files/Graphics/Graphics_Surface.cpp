@@ -8,6 +8,7 @@
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
@@ -368,22 +369,46 @@ void Surface_ForgetCamera(int32_t cameraId) {
 // ---------------------------------------------------------------------------
 // Drawing
 
+namespace {
+
+// Draws a surface through `draw`; a surface known opaque drawn at full alpha
+// with the plain source-over blend goes alone with blending off, which gives
+// the same pixels (see GR_OpaqueDrawNeedsNoBlend).
+template <typename Draw>
+bool DrawSurface(int32_t id, float alpha, Draw draw) {
+    if (!GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(id), alpha)) return draw();
+    VertexBatch_Flush();
+    const uint32_t blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
+    g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+    const bool drawn = draw();
+    VertexBatch_Flush();
+    g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
+    return drawn;
+}
+
+}  // namespace
+
 bool Surface_Draw(int32_t id, float x, float y) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && GR_Texture_Draw(texture, 0xFFFFFF, 0, 0, x, y, 1, 1, 0, 1.0f);
+    return texture >= 0 &&
+           DrawSurface(id, 1.0f, [&] { return GR_Texture_Draw(texture, 0xFFFFFF, 0, 0, x, y, 1, 1, 0, 1.0f); });
 }
 
 bool Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float angle,
                      float alpha) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && GR_Texture_Draw(texture, colour, 0, 0, x, y, xscale, yscale, angle * kDegToRad, alpha);
+    return texture >= 0 && DrawSurface(id, alpha, [&] {
+               return GR_Texture_Draw(texture, colour, 0, 0, x, y, xscale, yscale, angle * kDegToRad, alpha);
+           });
 }
 
 bool Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha) {
     const Surface* s = Surface_Get(id);
     if (!s || s->textureId < 0 || s->width <= 0 || s->height <= 0) return false;
-    return GR_Texture_Draw(s->textureId, colour, 0, 0, x, y, width / static_cast<float>(s->width),
-                           height / static_cast<float>(s->height), 0, alpha);
+    return DrawSurface(id, alpha, [&] {
+        return GR_Texture_Draw(s->textureId, colour, 0, 0, x, y, width / static_cast<float>(s->width),
+                               height / static_cast<float>(s->height), 0, alpha);
+    });
 }
 
 bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y,
@@ -393,22 +418,28 @@ bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float 
         RuntimeError_Printf("Trying to use non-existing surface.");
         return false;
     }
-    return GR_Texture_DrawPart(texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
+    return DrawSurface(id, alpha, [&] {
+        return GR_Texture_DrawPart(texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
+    });
 }
 
 bool Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float left, float top,
                          float width, float height, float x, float y, float xscale, float yscale, float angle,
                          float alpha) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && GR_Texture_DrawGeneral(texture, c1, c2, c3, c4, left, top, width, height, x, y, xscale,
-                                                  yscale, angle * kDegToRad, alpha);
+    return texture >= 0 && DrawSurface(id, alpha, [&] {
+               return GR_Texture_DrawGeneral(texture, c1, c2, c3, c4, left, top, width, height, x, y, xscale, yscale,
+                                             angle * kDegToRad, alpha);
+           });
 }
 
 bool Surface_DrawTiled(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float alpha,
                        float areaLeft, float areaTop, float areaWidth, float areaHeight) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && GR_Texture_DrawTiled(texture, true, true, colour, 0, 0, x, y, xscale, yscale, areaLeft,
-                                                 areaTop, areaWidth, areaHeight, alpha);
+    return texture >= 0 && DrawSurface(id, alpha, [&] {
+               return GR_Texture_DrawTiled(texture, true, true, colour, 0, 0, x, y, xscale, yscale, areaLeft, areaTop,
+                                           areaWidth, areaHeight, alpha);
+           });
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
+#include "Shader/Shader_Main.h"
 #include "Timing.h"
 
 #include <GLES3/gl3.h>
@@ -530,6 +531,28 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     Graphics::CountTargetWrite();
+    return true;
+}
+
+bool GR_OpaqueDrawNeedsNoBlend(const GPUTexture* texture, float alpha) {
+    if (texture == nullptr || !texture->opaque || !(alpha >= 1.0f) || Shader_GetPending() != nullptr) return false;
+    const RenderStateManager& s = g_RenderStates;
+    if (s.GetRenderState(RS_BLENDENABLE) == 0 || s.GetRenderState(RS_ALPHATESTENABLE) != 0 ||
+        s.GetRenderState(RS_FOGENABLE) != 0 || s.GetRenderState(RS_LIGHTING) != 0)
+        return false;
+    // Equations 1 to 4 subtract or take the minimum or maximum; the rest add.
+    for (const int32_t id : {RS_BLENDEQUATION, RS_BLENDEQUATIONALPHA}) {
+        const uint32_t e = s.GetRenderState(id);
+        if (e >= 1 && e <= 4) return false;
+    }
+    for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) {
+        const uint32_t f = s.GetRenderState(id);
+        if (f != BLEND_SRCALPHA && f != BLEND_ONE) return false;
+    }
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) {
+        const uint32_t f = s.GetRenderState(id);
+        if (f != BLEND_INVSRCALPHA && f != BLEND_ZERO) return false;
+    }
     return true;
 }
 

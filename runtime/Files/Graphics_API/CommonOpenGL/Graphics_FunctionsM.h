@@ -261,6 +261,14 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
 // not blank, the quad does not cover the viewport under the current matrices
 // or the scissor box is not the viewport: the caller draws.
 bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, float y1, float z);
+// Whether drawing `texture` now with draw alpha `alpha` leaves the same
+// pixels with blending off: the texture is known opaque (GPUTexture::opaque),
+// the alpha full, no shader set, no alpha test, fog or lighting, and the
+// blend adds the source scaled by source alpha or one to the destination
+// scaled by one minus source alpha or zero, which at full alpha is the source
+// as it stands. Blending off lets the rasteriser skip reading the target and
+// drop what a covering draw hides.
+bool GR_OpaqueDrawNeedsNoBlend(const GPUTexture* texture, float alpha);
 
 // Pixels of the current target, top row first, in a new block the caller frees.
 uint8_t* GR_ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, int32_t* outFormat);

@@ -29,6 +29,13 @@ void ReadBound(int32_t x, int32_t y, int32_t w, int32_t h, int32_t format, uint8
     glReadPixels(x, y, w, h, glFormat, glType, out);
 }
 
+// Whether every one of `count` RGBA pixels has alpha 255.
+bool AllAlphaFull(const uint8_t* pixels, int64_t count) {
+    uint8_t all = 0xFF;
+    for (int64_t i = 0; i < count; ++i) all &= pixels[i * 4 + 3];
+    return all == 0xFF;
+}
+
 }  // namespace
 
 uint8_t* GR_ReadBackBuffer(int32_t x, int32_t y, int32_t w, int32_t h, int32_t* outFormat) {
@@ -131,6 +138,10 @@ void GR_Texture_UpdateRegion(const uint8_t* pixels, GPUTexture* texture, int32_t
     if (y0 + height > texture->height) height = texture->height - y0;
     if (width < 1 || height < 1 || texture->glTexture == kNoGLName) return;
     texture->blank = false;
+    // A whole upload of 8-bit pixels, every alpha full, leaves the texture
+    // opaque; any other write leaves that unknown.
+    texture->opaque = x == 0 && y == 0 && w == texture->width && h == texture->height &&
+                      texture->format == SURFACE_RGBA8UNORM && AllAlphaFull(pixels, static_cast<int64_t>(w) * h);
     glBindTexture(GL_TEXTURE_2D, texture->glTexture);
     Graphics::MarkStageDirty();
     uint32_t internal, glFormat, glType;
@@ -152,7 +163,7 @@ void GR_Surface_Copy(GPUTexture* dst, int32_t dx, int32_t dy, GPUTexture* src, i
                      int32_t h) {
     if (dst == nullptr || src == nullptr || src->width <= 0 || src->height <= 0) return;
     VertexBatch_Flush();
-    dst->blank = false;
+    dst->blank = dst->opaque = false;
     Matrix world, view, projection;
     GR_GetMatrix(MATRIX_WORLD, &world);
     GR_GetMatrix(MATRIX_VIEW, &view);

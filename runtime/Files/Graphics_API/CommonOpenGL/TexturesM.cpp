@@ -309,7 +309,7 @@ void FlushTexture(GPUTexture* t) {
 void UploadTexture(GPUTexture* t, bool rebindWhite, int32_t mode, const uint8_t* pixels, int32_t width,
                    int32_t height) {
     if (t == nullptr) return;
-    t->blank = false;
+    t->blank = t->opaque = false;
     if (rebindWhite) TexturesInternal::BindWhiteFirst();
     uint32_t internal, glFormat, glType;
     const bool supported = GetGLFormat(t->format, &internal, &glFormat, &glType);
@@ -555,7 +555,7 @@ bool UpdateTextureRegion(GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t
     int32_t x1 = x + w < t->width ? x + w : t->width;
     int32_t y1 = y + h < t->height ? y + h : t->height;
     if (x1 <= x0 || y1 <= y0) return true;
-    t->blank = false;
+    t->blank = t->opaque = false;
     TexturesInternal::BindWhiteFirst();
     glBindTexture(GL_TEXTURE_2D, t->glTexture);
     MarkStageDirty();

@@ -59,6 +59,7 @@ struct GPUTexture {
     int32_t dataSize;
     bool ownsData;              // the encoded bytes are freed with the record
     bool blank;                 // a render target holding only its creation clear (transparent black)
+    bool opaque;                // every texel's alpha full: its last write was a whole upload of opaque pixels
     GPUTexture* next;
 };
 constexpr uint32_t kNoGLName = 0xFFFFFFFFu;

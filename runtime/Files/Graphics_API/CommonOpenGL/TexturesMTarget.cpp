@@ -57,7 +57,7 @@ uint64_t s_otherWrites = 0;
 uint64_t WriteCount() { return static_cast<uint32_t>(g_VertexBatchCount) + s_otherWrites; }
 
 void Settle() {
-    if (s_watched != nullptr && WriteCount() != s_watchedFrom) s_watched->blank = false;
+    if (s_watched != nullptr && WriteCount() != s_watchedFrom) s_watched->blank = s_watched->opaque = false;
     s_watchedFrom = WriteCount();
 }
 
@@ -147,6 +147,7 @@ void CreateTargetBuffers(GPUTexture* t, int32_t width, int32_t height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     t->blank = true;
+    t->opaque = false;
     const GraphicsDevice& d = g_Graphics;
     const int32_t gy = d.verticalFlip == 1 ? Window_GetHeight() - d.viewportY - d.viewportHeight : d.viewportY;
     glViewport(d.viewportX, gy, d.viewportWidth, d.viewportHeight);

@@ -1,8 +1,9 @@
 // Surfaces on llvmpipe: ids that are never reused, the 17-entry stack with
 // repeat sets, extra slots and an unbalanced reset, a reset after the saved
 // camera was destroyed, resizing, and reading back inside and outside the
-// surface (with the sizes scripts may pass), and a blank surface covering the
-// window taken as a clear until something writes it.
+// surface (with the sizes scripts may pass), a blank surface covering the
+// window taken as a clear until something writes it, and a surface known
+// opaque drawn without blending for the same pixels.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -10,6 +11,7 @@
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
 #include <functional>
@@ -228,6 +230,87 @@ TEST_F(SurfaceTest, ABlankSurfaceCoveringTheWindowIsAClearUntilSomethingWritesIt
         EXPECT_EQ(gltest::GLPixel(639, 479), expected) << c.what;
         Surface_Free(s, true);
     }
+}
+
+TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePixels) {
+    // Four texels of different colours (RGBA bytes), one of them made
+    // translucent by the cases that need it.
+    const std::vector<uint8_t> opaque = {200, 10, 30, 255, 0, 128, 255, 255, 17, 34, 51, 255, 255, 255, 0, 255};
+    std::vector<uint8_t> translucent = opaque;
+    translucent[7] = 254;
+    struct Case {
+        const char* what;
+        std::function<void(int32_t)> make;
+        float alpha;
+        bool blendFree;
+    };
+    const int32_t red = Filled(2, 2, 0xFF0000FFu);
+    const auto upload = [](int32_t s, const std::vector<uint8_t>& pixels) {
+        GR_Texture_UpdateRegion(pixels.data(), Surface_GetGPUTexture(s), 0, 0, 2, 2);
+    };
+    const std::vector<Case> cases = {
+        {"a whole opaque upload", [&](int32_t s) { upload(s, opaque); }, 1.0f, true},
+        {"drawn at less than full alpha", [&](int32_t s) { upload(s, opaque); }, 0.5f, false},
+        {"one texel short of full alpha", [&](int32_t s) { upload(s, translucent); }, 1.0f, false},
+        {"part uploaded",
+         [&](int32_t s) { GR_Texture_UpdateRegion(opaque.data(), Surface_GetGPUTexture(s), 0, 0, 1, 1); }, 1.0f,
+         false},
+        {"only cleared", [](int32_t) {}, 1.0f, false},
+        {"drawn into after the upload",
+         [&](int32_t s) {
+             upload(s, opaque);
+             Surface_SetTarget(0, s);
+             Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 1, 1, 0.5f);
+             Surface_ResetTarget();
+         },
+         1.0f, false},
+        {"copied into after the upload",
+         [&](int32_t s) {
+             upload(s, opaque);
+             GR_Surface_Copy(Surface_GetGPUTexture(s), 0, 0, Surface_GetGPUTexture(red), 0, 0, 1, 1);
+         },
+         1.0f, false},
+    };
+    for (const Case& c : cases) {
+        const int32_t s = Surface_Create(2, 2, -1, SURFACE_RGBA8UNORM);
+        c.make(s);
+        EXPECT_EQ(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(s), c.alpha), c.blendFree) << c.what;
+        Surface_Free(s, true);
+    }
+
+    // Blend modes and shaders that do not keep the source as it stands at
+    // full alpha keep blending.
+    const int32_t s = Surface_Create(2, 2, -1, SURFACE_RGBA8UNORM);
+    upload(s, opaque);
+    const GPUTexture* texture = Surface_GetGPUTexture(s);
+    struct State {
+        int32_t id;
+        uint32_t value;
+    };
+    for (const State state : {State{RS_DESTBLEND, BLEND_ONE}, State{RS_SRCBLENDALPHA, BLEND_DESTALPHA},
+                              State{RS_BLENDEQUATION, 2}, State{RS_ALPHATESTENABLE, 1}, State{RS_BLENDENABLE, 0}}) {
+        const uint32_t was = g_RenderStates.GetRenderState(state.id);
+        g_RenderStates.SetRenderState(state.id, state.value);
+        EXPECT_FALSE(GR_OpaqueDrawNeedsNoBlend(texture, 1.0f)) << state.id;
+        g_RenderStates.SetRenderState(state.id, was);
+    }
+    EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(texture, 1.0f));
+
+    // The same pixels as the blended draw, over a half-transparent target,
+    // and blending is on again after it.
+    GR_Clear(0x8000FF00u, 0, 3, 1.0f);
+    GR_SetViewport(0, 0, 640, 480);
+    GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+    ASSERT_TRUE(Surface_DrawStretched(s, 0xFFFFFF, 0, 0, 32, 32, 1.0f));
+    EXPECT_EQ(g_RenderStates.GetRenderState(RS_BLENDENABLE), 1u);
+    ASSERT_TRUE(GR_Texture_Draw(Surface_GetTexture(s), 0xFFFFFF, 0, 0, 100, 0, 16, 16, 0, 1.0f));
+    VertexBatch_Flush();
+    for (const int32_t x : {4, 20})
+        for (const int32_t y : {4, 20}) {
+            const uint32_t direct = gltest::GLPixel(x, 479 - y), blended = gltest::GLPixel(100 + x, 479 - y);
+            EXPECT_EQ(direct, blended) << x << "," << y;
+            EXPECT_EQ(direct >> 24, 0xFFu) << x << "," << y;
+        }
 }
 
 }  // namespace
