@@ -169,6 +169,24 @@ void BM_CollisionPhase(benchmark::State& state) { CollisionPhase(state, Order::R
 // At least two seconds each: a frame of 100,000 takes about half a second.
 BENCHMARK(BM_CollisionPhase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The collision event phase alone (the scripts' moves and queries run
+// untimed): its searches, the pairs and the events, apart from the tree
+// upkeep the scripts' place_meeting calls do.
+void BM_CollisionEventPhaseAlone(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    const Balls balls = Populate(count);
+    g_BenchCollisions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MoveAndAsk(balls);
+        state.ResumeTiming();
+        HandleCollision();
+    }
+    PerInstance(state, count);
+    DestroyAll();
+}
+BENCHMARK(BM_CollisionEventPhaseAlone)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
 // The same phase with the instances created along rows: the work of the
 // tree apart from the cache misses that scripts running in random places
 // cost once the tree and the instances outgrow the caches.

@@ -8,6 +8,7 @@
 #include "MemoryManager.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -93,7 +94,7 @@ RTreeNode* RTree::NewNode() {
         node = m_pool.freeList;
         m_pool.freeList = node->parent;
     } else {
-        static_assert(alignof(RTreeNode) == 64 && sizeof(RTreeNode) % 64 == 0, "nodes fill whole cache lines");
+        static_assert(alignof(RTreeNode) == 64 && sizeof(RTreeNode) == 192, "nodes fill three cache lines");
         if (m_pool.blockCount == 0 || m_pool.usedInLast == m_pool.nodesPerBlock) {
             auto** blocks = static_cast<void**>(
                 MM_REALLOC(m_pool.blocks, sizeof(void*) * static_cast<size_t>(m_pool.blockCount + 1)));
@@ -144,7 +145,7 @@ void RTree::Insert(const RTreeBranch& branch, int32_t level) {
     const RTreeRect& r = branch.rect;
     if (!(r.minX == r.minX && r.minY == r.minY && r.maxX == r.maxX && r.maxY == r.maxY)) m_unordered = true;
     RTreeNode* newNode = nullptr;
-    if (!InsertRec(m_root, branch, level, &newNode)) return;
+    if (!InsertRec(m_root, branch, level, &newNode, 0)) return;
     RTreeNode* root = NewNode();
     root->level = m_root->level + 1;
     Append(root, RTreeBranch{Cover(m_root), m_root, nullptr});
@@ -152,7 +153,9 @@ void RTree::Insert(const RTreeBranch& branch, int32_t level) {
     m_root = root;
 }
 
-bool RTree::InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level, RTreeNode** newNode) {
+bool RTree::InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level, RTreeNode** newNode,
+                      int32_t depth) {
+    m_path[depth] = node;
     if (node->level > level) {
         // The entry whose box grows least, then the smaller box, then the earlier.
         float area[RTREE_MAX_ENTRIES], increase[RTREE_MAX_ENTRIES];
@@ -171,13 +174,15 @@ bool RTree::InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level,
             if (increase[i] < increase[best] || (increase[i] == increase[best] && area[i] < area[best])) best = i;
         RTreeNode* split = nullptr;
         RTreeNode* child = node->ref[best].child;
-        if (!InsertRec(child, branch, level, &split)) {
+        if (!InsertRec(child, branch, level, &split, depth + 1)) {
             node->SetRect(best, Union(node->Rect(best), b));
             return false;
         }
         node->SetRect(best, Cover(child));
         return AddBranch(node, RTreeBranch{Cover(split), split, nullptr}, newNode);
     }
+    if (node->level == 0)
+        for (int32_t k = 0; k < 3; ++k) node->above[k] = depth >= k + 2 ? m_path[depth - k - 2] : nullptr;
     return AddBranch(node, branch, newNode);
 }
 
@@ -263,6 +268,7 @@ void RTree::SplitNode(RTreeNode* node, const RTreeBranch& branch, RTreeNode** ne
 
     RTreeNode* other = NewNode();
     other->level = node->level;
+    std::memcpy(other->above, node->above, sizeof(node->above));
     node->count = 0;
     for (int32_t i = 0; i < kTotal; ++i)
         Append(group[i] == 0 ? node : other, buffer[i], group[i] != 0 || i == RTREE_MAX_ENTRIES);
@@ -360,6 +366,11 @@ bool RTree::RemoveFromLeaf(RTreeNode* leaf, CInstance* instance) {
     int32_t at = 0;
     while (at < leaf->count && leaf->ref[at].data != instance) ++at;
     if (at == leaf->count) return false;
+    // An insertion follows most removals, and a moved entry's new path
+    // mostly runs through its old leaf's ancestors: fetch them together
+    // rather than one after another on the way down.
+    for (const RTreeNode* up : {leaf->parent, leaf->above[0], leaf->above[1], leaf->above[2]})
+        if (up) RTree_Prefetch(up);
     RTreeNode* reinsert[64];
     int32_t reinsertCount = 0;
     // A parent's entry holds its child's cover, so once a node keeps its

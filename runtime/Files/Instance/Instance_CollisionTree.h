@@ -38,6 +38,10 @@ struct alignas(64) RTreeNode {
         CInstance* data;   // leaves
     } ref[RTREE_MAX_ENTRIES];
     RTreeNode* parent;  // null at the root; the next free node while pooled
+    // In a leaf: the nodes two, three and four levels above it when an
+    // insertion last reached it (read only to start fetching them, so they
+    // may be out of date, or null).
+    RTreeNode* above[3];
 
     RTreeRect Rect(int32_t i) const { return RTreeRect{minX[i], minY[i], maxX[i], maxY[i]}; }
     void SetRect(int32_t i, const RTreeRect& r) {
@@ -111,7 +115,7 @@ public:
 private:
     RTreeNode* NewNode();
     void FreeNode(RTreeNode* node);
-    bool InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level, RTreeNode** newNode);
+    bool InsertRec(RTreeNode* node, const RTreeBranch& branch, int32_t level, RTreeNode** newNode, int32_t depth);
     bool AddBranch(RTreeNode* node, const RTreeBranch& branch, RTreeNode** newNode);
     void SplitNode(RTreeNode* node, const RTreeBranch& branch, RTreeNode** newNode);
     bool RemoveRec(RTreeNode* node, const RTreeRect& rect, CInstance* instance, RTreeNode** reinsert,
@@ -123,11 +127,21 @@ private:
     RTreeNodePool m_pool;
     RTreeNode* m_root = nullptr;
     RTreePlacedHook m_placed = nullptr;
+    // The nodes an insertion walks through, from the root.
+    RTreeNode* m_path[64];
     uint32_t m_serial;
     // Set once a box with NaN entered: covers then depend on the order of
     // their unions, and removal walks to the root.
     bool m_unordered = false;
 };
+
+// Starts fetching a node's three cache lines.
+inline void RTree_Prefetch(const RTreeNode* node) {
+    const auto* bytes = reinterpret_cast<const char*>(node);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + 128);
+}
 
 // The rectangle of an instance box, minima and maxima sorted.
 inline RTreeRect RTree_Normalise(float left, float top, float right, float bottom) {

@@ -16,6 +16,7 @@
 #include "Object/Object_Main.h"
 #include "Sprite/Sprite_Class.h"
 
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -34,14 +35,12 @@ struct CollisionPhase {
 };
 CollisionPhase s_phase;
 
-bool HasCollisionEvent(CInstance* self, const CInstance* other) {
-    return self->m_pObject && self->m_pObject->HasEvent(EVENT_COLLISION, other->i_objectindex);
-}
-
 // The searches of one phase. They run in the spatial order of the searched
-// boxes, so that consecutive walks meet the tree's nodes still cached; the
-// pairs found are then put back into the check list's order, which fixes
-// the order of the events.
+// boxes, so that consecutive walks meet the tree's nodes still cached, and
+// only gather the overlapping entries; a flat pass over those then keeps
+// the pairs either object has a Collision event for, fetching candidates
+// ahead (the walks would wait on each one in turn), and the pairs are put
+// back into the check list's order, which fixes the order of the events.
 struct FoundPair {
     int32_t query;  // position of the query instance in the check list
     CInstance* candidate;
@@ -49,24 +48,51 @@ struct FoundPair {
 // Spatial key (high half) and position in the check list (low half).
 std::vector<uint64_t> s_order, s_orderScratch;
 std::vector<FoundPair> s_found;
-// By position in the check list: the instance and its box.
+// By position in the check list: the instance, its box and its object.
 std::vector<CInstance*> s_queries;
 std::vector<RTreeRect> s_boxes;
+std::vector<const RTreeNode*> s_leaves;  // the leaf holding the instance's entry (or null)
+std::vector<CGameObject*> s_objects;
+std::vector<int32_t> s_objectIndices;
 std::vector<int32_t> s_firstPair;
 int32_t s_querySeq = 0;
 
-// Each overlapping entry of the searched instance's box: a pair when either
-// object has a Collision event for the other. A candidate searched before
-// the query instance in this phase (it comes earlier in the check list)
-// found the pair from its own side.
+// Each overlapping entry of the searched instance's box but the instance's own.
 int Collision_PairCallback(CInstance* candidate, void* context) {
-    auto* query = static_cast<CInstance*>(context);
-    if (candidate == query ||
-        (candidate->m_CollisionStamp == s_phase.stamp && candidate->m_collisionSeq < s_querySeq))
-        return 1;
-    if (!HasCollisionEvent(query, candidate) && !HasCollisionEvent(candidate, query)) return 1;
-    s_found.push_back(FoundPair{s_querySeq, candidate});
+    if (candidate != static_cast<CInstance*>(context)) s_found.push_back(FoundPair{s_querySeq, candidate});
     return 1;
+}
+
+// Keeps, in order, the pairs where either object has a Collision event for
+// the other. A candidate searched before the query instance in this phase
+// (it comes earlier in the check list) found the pair from its own side.
+void KeepEventPairs() {
+    constexpr size_t kAhead = 16;
+    const size_t n = s_found.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) __builtin_prefetch(&s_found[i + kAhead].candidate->m_CollisionStamp);
+        const FoundPair f = s_found[i];
+        const CInstance* candidate = f.candidate;
+        CGameObject* candidateObject;
+        int32_t candidateIndex;
+        if (candidate->m_CollisionStamp == s_phase.stamp) {
+            const int32_t seq = candidate->m_collisionSeq;
+            if (seq < f.query) continue;
+            candidateObject = s_objects[static_cast<size_t>(seq)];
+            candidateIndex = s_objectIndices[static_cast<size_t>(seq)];
+        } else {
+            candidateObject = candidate->m_pObject;
+            candidateIndex = candidate->i_objectindex;
+        }
+        CGameObject* queryObject = s_objects[static_cast<size_t>(f.query)];
+        const int32_t queryIndex = s_objectIndices[static_cast<size_t>(f.query)];
+        if (!(queryObject && queryObject->HasEvent(EVENT_COLLISION, candidateIndex)) &&
+            !(candidateObject && candidateObject->HasEvent(EVENT_COLLISION, queryIndex)))
+            continue;
+        s_found[kept++] = f;
+    }
+    s_found.resize(kept);
 }
 
 // 16 bits of a coordinate's place within [lo, lo + span].
@@ -126,11 +152,24 @@ void SearchAll() {
     const size_t n = s_order.size();
     if (n > 1) SortSearches();
     s_found.clear();
-    for (const uint64_t item : s_order) {
-        const auto seq = static_cast<size_t>(item & 0xFFFFFFFFu);
+    // The records of later searches are fetched ahead, and so is the leaf
+    // holding each searched instance's own entry, which its walk reaches.
+    constexpr size_t kRecordsAhead = 16, kLeafAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kRecordsAhead < n) {
+            const auto later = static_cast<size_t>(s_order[i + kRecordsAhead] & 0xFFFFFFFFu);
+            __builtin_prefetch(&s_boxes[later]);
+            __builtin_prefetch(&s_queries[later]);
+            __builtin_prefetch(&s_leaves[later]);
+        }
+        if (i + kLeafAhead < n)
+            if (const RTreeNode* leaf = s_leaves[static_cast<size_t>(s_order[i + kLeafAhead] & 0xFFFFFFFFu)])
+                RTree_Prefetch(leaf);
+        const auto seq = static_cast<size_t>(s_order[i] & 0xFFFFFFFFu);
         s_querySeq = static_cast<int32_t>(seq);
         Collision_Search(s_boxes[seq], Collision_PairCallback, s_queries[seq]);
     }
+    KeepEventPairs();
     // A stable counting sort of the pairs by their query's position.
     s_firstPair.assign(n + 1, 0);
     for (const FoundPair& f : s_found) ++s_firstPair[static_cast<size_t>(f.query) + 1];
@@ -216,7 +255,11 @@ void HandleCollision() {
         s_order.clear();
         s_queries.clear();
         s_boxes.clear();
+        s_leaves.clear();
+        s_objects.clear();
+        s_objectIndices.clear();
         const SpatialKey spatialKey;
+        const uint32_t serial = g_Collision.tree->Serial();
         for (CInstance* instance = g_Collision.check.m_pFirst; instance;) {
             CInstance* next = instance->m_collisionCheck.m_pNext;
             if (instance->m_Instflags & INSTANCE_SKIP_EVENTS) {
@@ -229,6 +272,9 @@ void HandleCollision() {
             const RTreeRect rect = RTree_Normalise(box.left, box.top, box.right, box.bottom);
             s_queries.push_back(instance);
             s_boxes.push_back(rect);
+            s_leaves.push_back(instance->m_collisionTreeSerial == serial ? instance->m_collisionLeaf : nullptr);
+            s_objects.push_back(instance->m_pObject);
+            s_objectIndices.push_back(instance->i_objectindex);
             s_order.push_back((static_cast<uint64_t>(spatialKey(rect)) << 32) | static_cast<uint32_t>(seq));
             instance->m_collisionSeq = seq;
             CollisionList_UnlinkCheck(instance);
@@ -245,6 +291,18 @@ void HandleCollision() {
     ++s_phase.stamp;
     while (CInstance* instance = g_Collision.check.m_pFirst) CollisionList_UnlinkCheck(instance);
     while (CInstance* instance = keep.m_pFirst) CollisionList_PushCheck(instance);
-    for (int32_t i = 0; i < s_phase.count; ++i) Collision_HandlePair(s_phase.pairs[i]);
+    // Each pair's test reads both instances' flags and boxes: fetched a few
+    // pairs ahead (events run in between may move instances, not free them).
+    constexpr int32_t kPairsAhead = 8;
+    for (int32_t i = 0; i < s_phase.count; ++i) {
+        if (i + kPairsAhead < s_phase.count) {
+            const CollisionPair& later = s_phase.pairs[i + kPairsAhead];
+            for (const CInstance* instance : {later.query, later.candidate}) {
+                __builtin_prefetch(&instance->m_Instflags);
+                __builtin_prefetch(&instance->i_bbox);
+            }
+        }
+        Collision_HandlePair(s_phase.pairs[i]);
+    }
     if (g_Collision.rollback) CollisionPairSet_ForEach(ManagedPair, nullptr);
 }
