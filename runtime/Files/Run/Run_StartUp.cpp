@@ -326,7 +326,7 @@ void Runner_Main() {
     }
     LogConsole.Output("CommandLine: %s\n", CommandLine);
     MemoryManager::Init();
-    LogConsole.Output("MemoryManager allocated: %d\n", static_cast<int>(MemoryManager::GetStats().bytesInUse));
+    LogConsole.Output("MemoryManager allocated: %lld\n", static_cast<long long>(MemoryManager::GetStats().bytesInUse));
     g_RunnerStartUpFailed = true;
     g_RunnerRestartPending = false;
     Runner_ParseCommandLine(CommandLine);

@@ -138,6 +138,17 @@ TEST(ContentInterface, DownLooksAreTheKeyTwoTexelsLower) {
     }
 }
 
+TEST(ContentInterface, TheTimersZeroIsAnOpenRing) {
+    // Digit glyphs stand at (1, 1): a zero's counter (glyph columns 1-3,
+    // rows 1-5) holds no white, so no slash reads as another glyph.
+    const Pack::Image zero = Paint(*FindSprite("s_TimerDigits"), 0);
+    for (int32_t y = 2; y <= 6; ++y)
+        for (int32_t x = 2; x <= 4; ++x) {
+            const uint8_t* p = zero.At(x, y);
+            EXPECT_FALSE(p[3] != 0 && p[0] == 255) << x << ", " << y;
+        }
+}
+
 TEST(ContentInterface, TintedSpritesAreWhiteAndGreys) {
     // The one-pixel block is a single white pixel with its origin on it.
     const Pack::Image block = Paint(*FindSprite("s_Pixel"), 0);
