@@ -10,6 +10,7 @@
 #include "Code/Code_Value.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_GC.h"
+#include "Instance/Instance_Memory.h"
 #include "Instance/Instance_ObjectPool.h"
 #include "MemoryManager.h"
 #include "Object/Object_Class.h"
@@ -18,7 +19,19 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Main.h"
 
+#include <cstddef>
 #include <cstring>
+
+// The per-frame walks fetch two lines an instance (Run_StepWalk.h): the hot
+// fields must keep to them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+static_assert(offsetof(CInstance, m_CreateCounter) % 64 == 0);
+static_assert(offsetof(CInstance, m_pObject) + sizeof(CGameObject*) == offsetof(CInstance, m_CreateCounter) + 64,
+              "the first hot line ends with the object");
+static_assert(offsetof(CInstance, m_pPrev) + sizeof(CInstance*) <= offsetof(CInstance, m_CreateCounter) + 128,
+              "the second hot line holds the animation fields, the path block and the room-list links");
+#pragma GCC diagnostic pop
 
 bool g_IntegerCollision = false;
 uint64_t g_InstanceDestroyMarks = 0;
@@ -43,6 +56,9 @@ CObjectBase* InstancePrototype() {
 void Instance_ForgetPrototype() { s_instancePrototype = nullptr; }
 
 ObjectInstanceNode*& Instance_ObjectNodes(CInstance* instance) { return instance->m_pObjectNodes; }
+
+void* CInstance::operator new(std::size_t size, std::align_val_t) { return Instance_AllocMemory(size); }
+void CInstance::operator delete(void* block, std::align_val_t) { Instance_FreeMemory(block); }
 
 CInstance::CInstance(int32_t id, int32_t objectIndex, bool link, float x, float y)
     : CObjectBase(0, KIND_UNSET), m_CreateCounter(StepStamp) {

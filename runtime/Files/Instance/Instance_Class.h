@@ -6,7 +6,9 @@
 #pragma once
 #include "Instance/Instance_Object.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 class CGameObject;
 class CPhysicsObject;
@@ -120,14 +122,17 @@ struct InstanceBBox {
 
 // Aligned to a cache line, so that the fields every frame reads (from
 // m_CreateCounter on, right after the 128-byte object base) fill exactly two
-// lines, the first holding all that the previous-position and animation walk
-// reads.
+// lines.
 class alignas(64) CInstance : public CObjectBase {
 public:
     // Constructs with the id, the object (linked into its instance lists
     // when asked) and the position; enters nothing else.
     CInstance(int32_t id, int32_t objectIndex, bool link, float x, float y);
     ~CInstance() override;
+
+    // Instances are placed together on huge pages (Instance_Memory.h).
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* block, std::align_val_t alignment);
 
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void Free(uint32_t flags) override;
@@ -231,32 +236,36 @@ public:
     bool OrientedBoxOverlapsEllipse(float cx, float cy, float rx, float ry);
     bool OrientedBoxOverlapsLine(float x1, float y1, float x2, float y2);
 
-    // The fields every frame reads for every instance (event walks, previous
-    // position, animation, motion, the room list and the collision dirty
-    // list) sit together at the front, so that work touches few cache lines.
+    // The fields every frame reads for every instance sit together at the
+    // front, in two cache lines after the object base. The first holds all
+    // that an event walk's visit (flags, stamp, object, position and speed,
+    // as a Step event moving the instance reads them) and the motion walk
+    // read (friction, gravity, the move by speed and its collision mark);
+    // the second what the previous-position and animation walk reads beside
+    // the first, and the path block and room-list links.
     int64_t m_CreateCounter;
     uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
     int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
+    float i_x = 0.0f;
+    float i_y = 0.0f;
+    float i_hspeed = 0.0f;
+    float i_vspeed = 0.0f;
+    float i_friction = 0.0f;
+    float i_gravity = 0.0f;
+    float i_speed = 0.0f;
+    CSkeletonInstance* m_pSkeletonAnim = nullptr;
+    CGameObject* m_pObject = nullptr;
+    float i_xprevious = 0.0f;
+    float i_yprevious = 0.0f;
     float i_imageindex = 0.0f;
     float i_pendingFrames = 0.0f;
     float i_imagespeed = 1.0f;
-    float i_x = 0.0f;
-    float i_y = 0.0f;
-    float i_xprevious = 0.0f;
-    float i_yprevious = 0.0f;
-    float i_speed = 0.0f;
-    float i_friction = 0.0f;
-    InstancePath* pPath = nullptr;
     float i_gravitydir = 270.0f;
-    float i_gravity = 0.0f;
-    float i_hspeed = 0.0f;
-    float i_vspeed = 0.0f;
-    CSkeletonInstance* m_pSkeletonAnim = nullptr;
+    InstancePath* pPath = nullptr;
     // Links of the room's active or deactivated list.
     CInstance* m_pNext = nullptr;
     CInstance* m_pPrev = nullptr;
-    CGameObject* m_pObject = nullptr;
     CollisionLink m_collisionDirty;
     CPhysicsObject* m_pPhysicsObject = nullptr;
     CSkeletonInstance* m_pMaskSkeletonAnim = nullptr;

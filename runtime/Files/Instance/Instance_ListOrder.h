@@ -12,11 +12,30 @@
 #pragma once
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <utility>
 
-template <class T>
+// What a walk visits for an entry: the entry itself.
+struct ListOrderSelf {
+    template <class T>
+    static T* Of(T* item) {
+        return item;
+    }
+};
+
+// `Project::Of(entry)` names what a visit works on (an object list's node
+// names its instance); when that is not the entry itself the array keeps it
+// beside each entry, so a walk reaches it without reading the entry. It must
+// not change while the entry is in the list.
+template <class T, class Project = ListOrderSelf>
 struct ListOrder {
+    using Target = std::remove_pointer_t<decltype(Project::Of(static_cast<T*>(nullptr)))>;
+    static constexpr bool kSeparate = !std::is_same_v<T, Target>;
+
     T** items = nullptr;
+    // Project::Of of each entry (the same array as `items` when the entry
+    // is what is visited).
+    Target** targets = nullptr;
     int32_t count = 0;
     int32_t capacity = 0;
     bool stale = true;
@@ -28,12 +47,12 @@ struct ListOrder {
     ListOrder(ListOrder&& other) noexcept { Take(other); }
     ListOrder& operator=(ListOrder&& other) noexcept {
         if (this != &other) {
-            std::free(items);
+            Release();
             Take(other);
         }
         return *this;
     }
-    ~ListOrder() { std::free(items); }
+    ~ListOrder() { Release(); }
 
     void Appended(T* item) {
         ++changes;
@@ -42,6 +61,7 @@ struct ListOrder {
             stale = true;
             return;
         }
+        if constexpr (kSeparate) targets[count] = Project::Of(item);
         items[count++] = item;
     }
     // Any change but an append at the end.
@@ -59,6 +79,7 @@ struct ListOrder {
         int32_t n = 0;
         for (T* item = first; item; item = next(item)) {
             if (n == listCount) return false;
+            if constexpr (kSeparate) targets[n] = Project::Of(item);
             items[n++] = item;
         }
         if (n != listCount) return false;
@@ -73,11 +94,24 @@ private:
         void* grown = std::realloc(items, sizeof(T*) * static_cast<size_t>(wanted));
         if (!grown) return false;
         items = static_cast<T**>(grown);
+        if constexpr (kSeparate) {
+            void* grownTargets = std::realloc(targets, sizeof(Target*) * static_cast<size_t>(wanted));
+            // The entries kept their place; the capacity stays that of both.
+            if (!grownTargets) return false;
+            targets = static_cast<Target**>(grownTargets);
+        } else {
+            targets = items;
+        }
         capacity = wanted;
         return true;
     }
+    void Release() {
+        if constexpr (kSeparate) std::free(targets);
+        std::free(items);
+    }
     void Take(ListOrder& other) {
         items = std::exchange(other.items, nullptr);
+        targets = std::exchange(other.targets, nullptr);
         count = std::exchange(other.count, 0);
         capacity = std::exchange(other.capacity, 0);
         stale = std::exchange(other.stale, true);
@@ -121,6 +155,38 @@ void ListOrder_Walk(ListOrder<T>& order, T* first, int32_t listCount, Next next,
     for (T* item = rest; item;) {
         T* following = next(item);
         visit(item);
+        item = following;
+    }
+}
+
+// The same walk over the entries' targets (ListOrder's Project): `warm(t)`
+// fetches what a visit reads of a target kListOrderAhead entries ahead, and
+// `visit(t)` visits it; the entries themselves are read only along the links,
+// from a visit that changed the list on.
+template <class T, class Project, class Next, class Warm, class Visit>
+void ListOrder_WalkTargets(ListOrder<T, Project>& order, T* first, int32_t listCount, Next next, Warm warm,
+                           Visit visit) {
+    T* rest = first;
+    if (order.Refresh(first, listCount, next)) {
+        const uint32_t changes = order.changes;
+        T** items = order.items;
+        auto** targets = order.targets;
+        const int32_t n = order.count;
+        for (int32_t i = 0; i < n && i < kListOrderAhead; ++i) warm(targets[i]);
+        rest = nullptr;
+        for (int32_t i = 0; i < n; ++i) {
+            if (i + kListOrderAhead < n) warm(targets[i + kListOrderAhead]);
+            T* following = i + 1 < n ? items[i + 1] : nullptr;
+            visit(targets[i]);
+            if (order.changes != changes) {
+                rest = following;
+                break;
+            }
+        }
+    }
+    for (T* item = rest; item;) {
+        T* following = next(item);
+        visit(Project::Of(item));
         item = following;
     }
 }

@@ -115,12 +115,17 @@ struct ObjectInstanceNode {
     bool m_withDescendants;  // which of the owner's two lists
 };
 
+// What an event walk visits for a node: its instance.
+struct ObjectNodeInstance {
+    static CInstance* Of(ObjectInstanceNode* node) { return node->m_pInstance; }
+};
+
 struct ObjectInstanceList {
     ObjectInstanceNode* m_pFirst = nullptr;
     ObjectInstanceNode* m_pLast = nullptr;
     int32_t m_count = 0;
-    // The nodes in list order for the event walks.
-    ListOrder<ObjectInstanceNode> m_order;
+    // The nodes and their instances in list order for the event walks.
+    ListOrder<ObjectInstanceNode, ObjectNodeInstance> m_order;
 };
 
 class CGameObject {

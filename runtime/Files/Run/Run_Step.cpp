@@ -180,7 +180,7 @@ bool HandleInstanceMovement(bool anyPath) {
         return true;
     }
     const int64_t stamp = Run_TakeStepStamp();
-    Run_WalkRoomInstances(&room->m_active, [anyPath, stamp](CInstance* instance) {
+    const auto move = [anyPath, stamp](CInstance* instance) {
         instance->ApplyFrictionAndGravity();
         // A path step that left nothing for the move by speed leaves it out.
         const int32_t path = anyPath ? instance->StepPath() : PATH_STEP_MOVE;
@@ -188,7 +188,12 @@ bool HandleInstanceMovement(bool anyPath) {
             PerformEventOnInstance(instance, instance, EVENT_OTHER, 8);
         if (path != PATH_STEP_STILL)
             instance->SetPosition(instance->i_x + instance->i_hspeed, instance->i_y + instance->i_vspeed);
-    });
+    };
+    // Without paths the walk reads only the first hot line of each instance.
+    if (anyPath)
+        Run_WalkRoomInstances(&room->m_active, move);
+    else
+        Run_WalkRoomInstances(&room->m_active, move, [](const CInstance* i) { Run_WarmInstanceFirstLine(i); });
     return false;
 }
 
@@ -207,7 +212,7 @@ void Run_Update() {
         }
         anyTimeline = anyTimeline || (instance->m_Instflags & INSTANCE_TIMELINE_RUNNING);
         Run_AnimateInstance(instance);
-    }, &Run_WarmInstanceFirstLine);
+    });
     room->StepLayers();
 
     SequenceManager_DispatchEvent(room, EVENT_STEP, 1);

@@ -15,20 +15,28 @@ inline bool Run_IsEligible(const CInstance* instance, int64_t stamp) {
     return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS) && instance->m_CreateCounter <= stamp;
 }
 
-// Fetches the two lines of an instance that the per-frame walks read (flags,
-// object, image, position, motion, path), ahead of its visit; the first holds
-// all that the previous-position and animation walk reads.
+// Fetch what the per-frame walks read of an instance ahead of its visit. The
+// first line after the object base holds all that the motion walk reads
+// without paths; the second what the previous-position and animation walk
+// and the path step read beside it.
+inline void Run_WarmInstanceFirstLine(const CInstance* instance) { __builtin_prefetch(&instance->m_CreateCounter); }
 inline void Run_WarmInstance(const CInstance* instance) {
     const char* hot = reinterpret_cast<const char*>(&instance->m_CreateCounter);
     __builtin_prefetch(hot);
     __builtin_prefetch(hot + 64);
 }
-inline void Run_WarmInstanceFirstLine(const CInstance* instance) { __builtin_prefetch(&instance->m_CreateCounter); }
+// An event's visit reads the first line and the object base's line with its
+// kind (checked by the dispatch and by every variable access of the event).
+inline void Run_WarmEventInstance(const CInstance* instance) {
+    __builtin_prefetch(&instance->m_objectKind);
+    __builtin_prefetch(&instance->m_CreateCounter);
+}
 
 // Visits every instance of the objects in the event's object list, in list
 // order, skipping instances that are dead, deactivated or newer than the
 // stamp. The next node is kept before each visit, so an instance that
-// destroys itself or others does not break the walk.
+// destroys itself or others does not break the walk. The instances come from
+// the list's compact order, without reading the nodes.
 template <class Visit>
 void Run_WalkEventInstances(int32_t type, int32_t subtype, int64_t stamp, Visit&& visit) {
     const ObjectEventList* list = ObjectLists_Get(type, subtype);
@@ -37,13 +45,10 @@ void Run_WalkEventInstances(int32_t type, int32_t subtype, int64_t stamp, Visit&
         CGameObject* object = Object_Data(list->m_objects[i]);
         if (!object) continue;
         ObjectInstanceList& instances = object->m_instances;
-        ListOrder_Walk(
+        ListOrder_WalkTargets(
             instances.m_order, instances.m_pFirst, instances.m_count,
-            [](ObjectInstanceNode* node) { return node->m_pNext; },
-            [](ObjectInstanceNode* node) { __builtin_prefetch(node); },
-            [](ObjectInstanceNode* node) { Run_WarmInstance(node->m_pInstance); },
-            [&visit, stamp](ObjectInstanceNode* node) {
-                CInstance* instance = node->m_pInstance;
+            [](ObjectInstanceNode* node) { return node->m_pNext; }, &Run_WarmEventInstance,
+            [&visit, stamp](CInstance* instance) {
                 if (Run_IsEligible(instance, stamp)) visit(instance);
             });
     }
@@ -52,9 +57,14 @@ void Run_WalkEventInstances(int32_t type, int32_t subtype, int64_t stamp, Visit&
 // Visits every instance of a room list in list order, as a walk along the
 // links that reads each instance's next link before visiting it; over the
 // list's compact order while the visits leave the list as it is.
-template <class Visit, class Warm = decltype(&Run_WarmInstance)>
-void Run_WalkRoomInstances(RoomInstanceList* list, Visit&& visit, Warm warm = &Run_WarmInstance) {
+template <class Visit, class Warm>
+void Run_WalkRoomInstances(RoomInstanceList* list, Visit&& visit, Warm warm) {
     ListOrder_Walk(
         list->m_order, list->m_pFirst, list->m_count, [](CInstance* instance) { return instance->m_pNext; },
         [](CInstance*) {}, warm, visit);
+}
+// The same, fetching both hot lines of each instance ahead.
+template <class Visit>
+void Run_WalkRoomInstances(RoomInstanceList* list, Visit&& visit) {
+    Run_WalkRoomInstances(list, visit, [](const CInstance* instance) { Run_WarmInstance(instance); });
 }

@@ -1,6 +1,6 @@
 // The walk over a list's compact order visits exactly what a walk along the
 // links visits (each next link read before its visit), whatever a visit does
-// to the list.
+// to the list; so does the walk over the entries' targets kept beside them.
 #include "Instance/Instance_ListOrder.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,23 @@
 
 namespace {
 
+struct Item;
+
+// What a visit of an entry works on, apart from the entry (as an object
+// list's node and its instance).
+struct Target {
+    Item* owner = nullptr;
+};
+
 struct Item {
     int id;
     Item* next = nullptr;
     Item* prev = nullptr;
+    Target target;
+};
+
+struct ItemTarget {
+    static Target* Of(Item* item) { return &item->target; }
 };
 
 struct List {
@@ -23,8 +36,13 @@ struct List {
     Item* last = nullptr;
     int32_t count = 0;
     ListOrder<Item> order;
+    ListOrder<Item, ItemTarget> targets;
 
-    Item* Make(int id) { return &store.emplace_back(Item{id}); }
+    Item* Make(int id) {
+        Item* item = &store.emplace_back(Item{id});
+        item->target.owner = item;
+        return item;
+    }
     void Append(Item* item) {
         item->next = nullptr;
         item->prev = last;
@@ -32,6 +50,7 @@ struct List {
         last = item;
         ++count;
         order.Appended(item);
+        targets.Appended(item);
     }
     void Prepend(Item* item) {
         item->prev = nullptr;
@@ -40,6 +59,7 @@ struct List {
         first = item;
         ++count;
         order.Changed();
+        targets.Changed();
     }
     void Unlink(Item* item) {
         (item->prev ? item->prev->next : first) = item->next;
@@ -47,18 +67,23 @@ struct List {
         item->next = item->prev = nullptr;
         --count;
         order.Changed();
+        targets.Changed();
     }
 };
 
 enum class Action { None, AppendNew, PrependNew, UnlinkSelf, UnlinkNext, UnlinkFirst };
+enum class Way { Links, Order, Targets };
 
-// A list 0..n-1 (the array built by a first walk when warm), then a walk
+// A list 0..n-1 (the arrays built by a first walk when warm), then a walk
 // that acts at the visit of `at`; answers the ids visited.
-std::vector<int> Walk(bool linksOnly, bool warm, int n, int at, Action action) {
+std::vector<int> Walk(Way way, bool warm, int n, int at, Action action) {
     List list;
     for (int i = 0; i < n; ++i) list.Append(list.Make(i));
     const auto next = [](Item* item) { return item->next; };
-    if (warm) ListOrder_Walk(list.order, list.first, list.count, next, [](Item*) {}, [](Item*) {}, [](Item*) {});
+    if (warm) {
+        ListOrder_Walk(list.order, list.first, list.count, next, [](Item*) {}, [](Item*) {}, [](Item*) {});
+        ListOrder_WalkTargets(list.targets, list.first, list.count, next, [](Target*) {}, [](Target*) {});
+    }
     std::vector<int> seen;
     int made = 100;
     const auto visit = [&](Item* item) {
@@ -75,14 +100,21 @@ std::vector<int> Walk(bool linksOnly, bool warm, int n, int at, Action action) {
             case Action::UnlinkFirst: list.Unlink(list.first); break;
         }
     };
-    if (linksOnly) {
-        for (Item* item = list.first; item;) {
-            Item* following = item->next;
-            visit(item);
-            item = following;
-        }
-    } else {
-        ListOrder_Walk(list.order, list.first, list.count, next, [](Item*) {}, [](Item*) {}, visit);
+    switch (way) {
+        case Way::Links:
+            for (Item* item = list.first; item;) {
+                Item* following = item->next;
+                visit(item);
+                item = following;
+            }
+            break;
+        case Way::Order:
+            ListOrder_Walk(list.order, list.first, list.count, next, [](Item*) {}, [](Item*) {}, visit);
+            break;
+        case Way::Targets:
+            ListOrder_WalkTargets(list.targets, list.first, list.count, next, [](Target*) {},
+                                  [&](Target* target) { visit(target->owner); });
+            break;
     }
     return seen;
 }
@@ -102,12 +134,16 @@ TEST(InstanceListOrder, WalkVisitsWhatTheLinksWalkVisits) {
         {40, 5, Action::AppendNew},  {40, 39, Action::AppendNew}, {40, 5, Action::PrependNew},
         {40, 5, Action::UnlinkSelf}, {40, 5, Action::UnlinkNext}, {40, 38, Action::UnlinkNext},
         {40, 0, Action::UnlinkFirst}, {3, 2, Action::AppendNew},
+        // An append in a full array moves it while the walk is over it.
+        {64, 10, Action::AppendNew}, {100, 99, Action::AppendNew},
     };
     for (const auto& c : cases)
         for (const bool warm : {false, true}) {
             SCOPED_TRACE("n=" + std::to_string(c.n) + " at=" + std::to_string(c.at) + " action=" +
                          std::to_string(static_cast<int>(c.action)) + (warm ? " warm" : " cold"));
-            EXPECT_EQ(Text(Walk(false, warm, c.n, c.at, c.action)), Text(Walk(true, warm, c.n, c.at, c.action)));
+            const std::string links = Text(Walk(Way::Links, warm, c.n, c.at, c.action));
+            EXPECT_EQ(Text(Walk(Way::Order, warm, c.n, c.at, c.action)), links);
+            EXPECT_EQ(Text(Walk(Way::Targets, warm, c.n, c.at, c.action)), links);
         }
 }
 
@@ -116,10 +152,15 @@ TEST(InstanceListOrder, ArrayFollowsAppendsAndRebuildsAfterOtherChanges) {
     std::vector<Item*> items;
     for (int i = 0; i < 5; ++i) items.push_back(list.Make(i));
     const auto next = [](Item* item) { return item->next; };
+    // The ids in the order's walk; the targets' walk must agree.
     const auto ids = [&] {
-        std::vector<int> seen;
+        std::vector<int> seen, seenTargets;
         ListOrder_Walk(list.order, list.first, list.count, next, [](Item*) {}, [](Item*) {},
                        [&](Item* item) { seen.push_back(item->id); });
+        ListOrder_WalkTargets(list.targets, list.first, list.count, next, [](Target*) {},
+                              [&](Target* target) { seenTargets.push_back(target->owner->id); });
+        EXPECT_EQ(Text(seenTargets), Text(seen));
+        EXPECT_EQ(list.targets.stale, list.order.stale);
         return Text(seen);
     };
     for (Item* item : items) list.Append(item);
