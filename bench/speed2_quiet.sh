@@ -26,13 +26,19 @@
 # goes to a log folder named at the start; the table is printed last.
 set -euo pipefail
 if [ "${1:-}" = "-h" ] || [ "${1:-}" = "--help" ]; then
-  sed -n '2,27p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,/^[^#]/p' "$0" | grep '^#' | sed 's/^# \{0,1\}//'
   exit 0
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
 build=$(cd "${1:-$root/build-bench}" && pwd)
-peers=${2:-$root/../shared/peers}
+# The peers live beside the checkout, in its parent's shared/peers folder (a
+# worktree one level further down looks one more level up).
+peers=${2:-}
+if [ -z "$peers" ]; then
+  peers=$root/../shared/peers
+  [ -d "$peers" ] || peers=$root/../../shared/peers
+fi
 bin="$build/bench"
 runs=${SPEED2_RUNS:-3}
 only=${SPEED2_ONLY:-"sprites frames maps collector collision loading round"}
@@ -104,8 +110,8 @@ if wants sprites; then
       mine+=" $(tfield "$logs/bunny_zentrik_${n}_$r.txt" avg_ms=)"
       plain+=" $(tfield "$logs/bunny_zentrik_noflush_${n}_$r.txt" avg_ms=)"
       theirs+=" $(tfield "$logs/bunny_love_${n}_$r.txt" avg_ms=)"
-      echo "sprites $n run $r: zentrik$(echo "$mine" | awk '{print $NF}') ms," \
-        "without early flushes$(echo "$plain" | awk '{print $NF}') ms, love$(echo "$theirs" | awk '{print $NF}') ms"
+      echo "sprites $n run $r: zentrik $(echo "$mine" | awk '{print $NF}') ms," \
+        "without early flushes $(echo "$plain" | awk '{print $NF}') ms, love $(echo "$theirs" | awk '{print $NF}') ms"
     done
     a=$(echo "$mine" | minof) c=$(echo "$plain" | minof) b=$(echo "$theirs" | minof)
     goal=$([ "$n" = 10000 ] && echo 1.5 || echo 1.0)
@@ -146,7 +152,7 @@ if wants collector; then
   full="" churn="" lfull="" lchurn=""
   for r in $(seq "$runs"); do
     gbench "gc_$r" bench_gc 'BM_FullCollection/1000000$|BM_Churn'
-    full+=" $(gfield "gc_$r" BM_FullCollection/1000000 cpu_time)"
+    full+=" $(calc "$(gfield "gc_$r" BM_FullCollection/1000000 cpu_time)")"
     churn+=" $(calc "$(gfield "gc_$r" BM_Churn/iterations:3 per_struct) * 1e9")"
     (cd "$here/lua" && lua5.4 gc.lua) >"$logs/gc_lua_$r.txt"
     lfull+=" $(tfield "$logs/gc_lua_$r.txt" 'full_collect_1000000 ')"
@@ -168,8 +174,8 @@ fi
 
 if wants loading; then
   gbench load bench_load 'BM_LoadHeaderAndChunks|BM_PreadFromPageCache'
-  load=$(gfield load BM_LoadHeaderAndChunks real_time)
-  pread=$(gfield load BM_PreadFromPageCache real_time)
+  load=$(calc "$(gfield load BM_LoadHeaderAndChunks real_time)")
+  pread=$(calc "$(gfield load BM_PreadFromPageCache real_time)")
   put loading "50 MB file, ms (load, pread); pread/load" "$load" "$pread" "$(calc "$pread / $load")" 0.8 ge
 fi
 
