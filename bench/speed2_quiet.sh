@@ -183,7 +183,7 @@ if wants round; then
   taskset -c 0,1 "$bin/bench_round" --benchmark_format=json >"$logs/round.json" 2>"$logs/round.err"
   frame=$(gfield round BM_ClassicBusiestFrame/iterations:600/manual_time frame_ms)
   share=$(gfield round BM_ClassicBusiestFrame/iterations:600/manual_time frame_share)
-  put round "busiest frame on 2 cores, ms; share of 1/60 s" "$(calc "$frame")" "16.667" "$(calc "$share")" 0.5 le
+  put round "busiest frame, 2 cores, ms; share of 1/60 s" "$(calc "$frame")" "16.667" "$(calc "$share")" 0.5 le
 fi
 
 echo
