@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
             "60 warm-up frames then 300 measured (by default), through draw_sprite_ext\n"
             "(sprite, the default) or as quads written straight into the vertex batch,\n"
             "and prints one BUNNY line with the mean frame time, the draw pass's share\n"
-            "and llvmpipe's thread count.\n",
+            "and llvmpipe's thread count. BUNNY_EARLY_FLUSH=V: the batch hands its work\n"
+            "to the driver after V streamed vertices (0 only at the frame's end).\n",
             argv[0]);
         return 0;
     }
@@ -122,6 +123,13 @@ int main(int argc, char** argv) {
     const int32_t warmup = argc > 2 ? std::atoi(argv[2]) : 60;
     const int32_t frames = argc > 3 ? std::atoi(argv[3]) : 300;
     const bool quads = argc > 4 && std::strcmp(argv[4], "quads") == 0;
+    // BUNNY_EARLY_FLUSH sets how many streamed vertices make the batch hand
+    // its work to the driver before the frame ends (0 never): the run beside
+    // the default one shows what the early flushes are worth.
+    const char* earlyFlush = std::getenv("BUNNY_EARLY_FLUSH");
+    if (earlyFlush != nullptr) VertexBatch_SetEarlyFlushVerts(std::atoi(earlyFlush));
+    const int32_t flushVerts = VertexBatch_SetEarlyFlushVerts(0);
+    VertexBatch_SetEarlyFlushVerts(flushVerts);
     if (n < 0 || warmup < 0 || frames < 1) {
         std::fprintf(stderr, "bench_bunnymark: N and warm-up must be 0 or more, frames 1 or more\n");
         return 2;
@@ -154,8 +162,8 @@ int main(int argc, char** argv) {
         if (frame == warmup + 1) start = t0;
         Update(bunnies, rng);
         const double t1 = Now();
-        const int32_t before = g_VertexBatchCount;
         Start_Frame();
+        const int32_t before = g_VertexBatchCount;
         GR_Clear(0xFF261A1Au, 0, 1, 1.0f);
         if (quads)
             Draw(bunnies, texture);
@@ -180,9 +188,9 @@ int main(int argc, char** argv) {
     const int32_t threads = lpThreads != nullptr ? std::atoi(lpThreads) : static_cast<int32_t>(std::thread::hardware_concurrency());
     std::printf(
         "BUNNY engine=zentrik mode=%s n=%d warmup=%d frames=%d avg_ms=%.4f fps=%.2f update_ms=%.4f draw_ms=%.4f "
-        "finish_ms=%.4f draw_share=%.2f batches=%d llvmpipe_threads=%d check=%.1f\n",
+        "finish_ms=%.4f draw_share=%.2f batches=%d early_flush=%d llvmpipe_threads=%d check=%.1f\n",
         quads ? "quads" : "sprite", n, warmup, frames, ms, 1000.0 / ms, update / frames * 1000.0,
-        draw / frames * 1000.0, finish / frames * 1000.0, draw / frames * 1000.0 / ms, batches, threads, check);
+        draw / frames * 1000.0, finish / frames * 1000.0, draw / frames * 1000.0 / ms, batches, flushVerts, threads, check);
     std::fflush(stdout);
     Sprite_Free();
     Graphics::FreeTexture(texture);

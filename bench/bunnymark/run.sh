@@ -15,8 +15,10 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 build=${1:-$root/build-bench}
-# The peers live beside the checkout, in its parent's shared/peers folder.
+# The peers live beside the checkout, in its parent's shared/peers folder (a
+# worktree one level further down looks one more level up).
 peer=${2:-$root/../shared/peers/bunnymark}
+[ -n "${2:-}" ] || [ -d "$peer" ] || peer=$root/../../shared/peers/bunnymark
 ours="$build/bench/bench_bunnymark"
 counts=${BUNNY_COUNTS:-"10000 50000"}
 [ -x "$ours" ] || { echo "no $ours: run make bench first" >&2; exit 1; }

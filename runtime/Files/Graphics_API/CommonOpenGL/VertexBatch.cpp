@@ -210,6 +210,10 @@ struct StreamBuffer {
 };
 StreamBuffer s_stream;
 constexpr GLsizeiptr kStreamMinBytes = GLsizeiptr{4} << 20;
+// Vertices drawn from the stream buffer since the last flush it asked for,
+// and how many make it ask for one.
+int32_t s_unflushedVerts = 0;
+int32_t s_earlyFlushVerts = kMaxVerts / 2;
 
 // Copies bytes into the stream buffer, left bound to GL_ARRAY_BUFFER, and
 // gives their offset in it; -1 when it cannot (the caller draws from memory).
@@ -302,9 +306,25 @@ void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t 
     // Attribute offsets within the bound buffer are its byte offsets.
     GR_DrawPrimitives(kind, count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), layout);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // Once half a full batch's worth of vertices is queued, the driver is asked
+    // to start drawing them: a software rasteriser then fills the earlier
+    // batches on its threads while this one prepares the next, and each
+    // queued piece of work stays small enough for the caches.
+    s_unflushedVerts += count;
+    if (s_earlyFlushVerts > 0 && s_unflushedVerts >= s_earlyFlushVerts) {
+        glFlush();
+        s_unflushedVerts = 0;
+    }
 }
 
 }  // namespace
+
+int32_t VertexBatch_SetEarlyFlushVerts(int32_t verts) {
+    const int32_t previous = s_earlyFlushVerts;
+    s_earlyFlushVerts = verts > 0 ? verts : 0;
+    s_unflushedVerts = 0;
+    return previous;
+}
 
 void VertexBatch_ReleaseStream() {
     if (s_stream.name != 0) glDeleteBuffers(1, &s_stream.name);

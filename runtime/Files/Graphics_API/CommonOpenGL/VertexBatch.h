@@ -45,6 +45,10 @@ bool VertexBatch_SupportsBufferObjects();
 // Deletes the buffer the batch streams its vertices through (made again on
 // the next draw); for when the graphics objects are released.
 void VertexBatch_ReleaseStream();
+// How many vertices drawn from the stream make the batch ask the driver to
+// start on them (glFlush) before the frame ends; 0 never. By default half a
+// full batch. Returns the previous setting.
+int32_t VertexBatch_SetEarlyFlushVerts(int32_t verts);
 // Draws issued in the current frame (the profiler's frame start zeroes it).
 extern int32_t g_VertexBatchCount;
 // Draws count vertices from vertex first of data (client memory, or a byte

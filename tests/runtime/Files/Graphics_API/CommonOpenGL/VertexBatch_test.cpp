@@ -1,8 +1,12 @@
 // The vertex batch: which reservations share a draw, the degenerate joins of
-// triangle strips, and the flush before a state change.
+// triangle strips, the flush before a state change, and batches streamed past
+// the end of the stream buffer.
 #include "support/GLDevice.h"
 
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -78,6 +82,37 @@ TEST_F(Batch, AReservationLeavingFewerThanThreeSpareVerticesFlushesFirst) {
     VertexBatch_Alloc(PRIM_POINTLIST, nullptr, kLayoutTextured, 1);
     EXPECT_EQ(g_VertexBatchCount, start + 1);
     VertexBatch_Flush();
+}
+
+TEST_F(Batch, BatchesStreamedPastTheBufferDrawTheSameWhenAndHowOftenTheDriverIsFlushed) {
+    // 24 large batches (more than the stream buffer holds: it is renewed in
+    // the frame), each degenerate triangles but for one last 2 x 2 quad of
+    // its own colour at its own place, drawn with the driver flushed never,
+    // after every draw and at the default threshold.
+    constexpr int32_t kBatches = 24, kVerts = 16374;
+    auto colourOf = [](int32_t i) {
+        return 0xFF000000u | static_cast<uint32_t>(10 * i + 5) | static_cast<uint32_t>(250 - 9 * i) << 8 |
+               static_cast<uint32_t>(7 * i) << 16;
+    };
+    const int32_t before = VertexBatch_SetEarlyFlushVerts(0);
+    for (int32_t every : {0, 1, before}) {
+        VertexBatch_SetEarlyFlushVerts(every);
+        GR_Clear(0xFF000000u, 0, 1, 1.0f);
+        for (int32_t i = 0; i < kBatches; ++i) {
+            auto* v = static_cast<Vertex16*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutColour, kVerts));
+            std::memset(v, 0, sizeof(Vertex16) * kVerts);
+            const float x0 = 10.0f + 4.0f * static_cast<float>(i), y0 = 20.0f, x1 = x0 + 2.0f, y1 = y0 + 2.0f;
+            const uint32_t c = colourOf(i);
+            Vertex16* q = v + kVerts - 6;
+            q[0] = {x0, y0, 0, c}, q[1] = {x1, y0, 0, c}, q[2] = {x1, y1, 0, c};
+            q[3] = {x1, y1, 0, c}, q[4] = {x0, y1, 0, c}, q[5] = {x0, y0, 0, c};
+            VertexBatch_Flush();
+        }
+        for (int32_t i = 0; i < kBatches; ++i)
+            EXPECT_EQ(gltest::GLPixel(11 + 4 * i, 479 - 21) & 0xFFFFFFu, colourOf(i) & 0xFFFFFFu)
+                << "batch " << i << ", flushed every " << every << " vertices";
+    }
+    VertexBatch_SetEarlyFlushVerts(before);
 }
 
 }  // namespace
