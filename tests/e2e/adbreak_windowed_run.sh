@@ -1,7 +1,7 @@
 #!/bin/sh
 # An ad break in a window with sound (SDL's disk audio driver), with a
-# network: a classic round lost, the debug console standing for a minute of
-# rounds and a round scoring 12 (as the ad-break journey types it), then
+# network: the debug console standing for a minute of rounds and a round
+# scoring 12 (as the ad-break journey types it) and ending the round, then
 # "restart" opens the ad break and "select" brings the house banner. A
 # screenshot of the X screen once the banner is in shows it over the whole
 # window with its close button; a tap on the button ends the break and the
@@ -20,42 +20,28 @@ title="Made with Zentrik"
 fail() { echo "$*"; exit 1; }
 mkdir -p "$work/fb" "$work/save" "$work/cap"
 
-# The classic round's moves, the console's two lines (a key every two
-# frames; the second edits the first, which the console offers again), the
-# restart, the option and, well after the banner is in, a tap on its close
-# button.
+# The debug console stands for a minute of rounds and a round scoring 12,
+# then ends the round at once: with the music playing in real time the saws
+# come differently from run to run, so the death is not left to them. Each
+# line is typed a key every two frames and edits the one before, which the
+# console offers again. Then the restart, the option and, well after the
+# banner is in, a tap on its close button.
 python3 - >"$work/input.txt" <<'PY'
-moves = """10 key space down
-38 key space up
-48 key space down
-60 key space up
-64 key left down
-78 key left up
-97 key space down
-111 key space up
-124 key space down
-135 key space up
-144 key right down
-165 key right up
-166 key left down
-206 key left up
-190 key space down
-202 key space up
-245 key right down
-270 key right up
-275 key space down
-285 key space up"""
-lines = moves.split("\n")
+lines = []
 def console(frame, keys):
     lines.append("%d type `" % frame)
     for key in keys:
         frame += 2
         lines.append("%d %s" % (frame, key))
     lines.append("%d press enter" % (frame + 2))
+    return frame + 2
 typed = lambda text: ["press space" if c == " " else "type " + c for c in text]
-console(300, typed("setreal o_AdController mElapsed 60"))
-console(376, ["press backspace"] * len("mElapsed 60") + typed("mScore 12"))
-lines += ["500 press space", "630 press space", "900 tap 520 20"]
+back = lambda text: ["press backspace"] * len(text)
+end = console(10, typed("setreal o_AdController mElapsed 60"))
+end = console(end + 10, back("mElapsed 60") + typed("mScore 12"))
+end = console(end + 10, back("AdController mScore 12") + typed("Player mHealth 0"))
+restart = end + 202
+lines += ["%d press space" % restart, "%d press space" % (restart + 130), "%d tap 520 20" % (restart + 400)]
 print("\n".join(lines))
 PY
 "$input" "$work/input.txt" -o "$work/input.rec" >/dev/null || fail "the input script did not convert"
@@ -67,7 +53,7 @@ cat >"$work/session.sh" <<SESSION
 last() { sed -n 's/^bus: frame \([0-9]*\) event .*/\1/p' "$work/out" | tail -n 1; }
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_FIXED_CLOCK=1 \
 ZENTRIK_NETWORK=connected ZENTRIK_START_STATE="GamePlayState 0" ZENTRIK_BUS_LOG=1 \
-ZENTRIK_CAPTURE_DIR="$work/cap" ZENTRIK_CAPTURE_FRAMES=720 \
+ZENTRIK_CAPTURE_DIR="$work/cap" ZENTRIK_CAPTURE_FRAMES=700 \
 "$zentrik" -game "$game" -playback "$work/input.rec" >"$work/out" 2>&1 &
 pid=\$!
 tries=0
@@ -76,7 +62,7 @@ until python3 "$here/x11_window.py" find "$title"; do
     sleep 0.2
 done
 tries=0
-until [ -f "$work/cap/frame_000720.png" ]; do
+until [ -f "$work/cap/frame_000700.png" ]; do
     tries=\$((tries + 1)); [ \$tries -gt 900 ] && { echo "the banner never came"; kill \$pid; exit 3; }
     sleep 0.1
 done
