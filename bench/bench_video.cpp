@@ -1,6 +1,6 @@
 // Video: a 1280x720 clip at 30 pictures a second (four seconds of a scrolling
-// pattern with a moving box, MPEG-4 part 2 from libavcodec's own encoder, a
-// key picture each second) made at start, then
+// pattern with a moving box, MPEG-4 part 2 in MP4 from the pack tool's clip
+// writer) made at start, then
 //   BM_DecodeAdapter  the media adapter decoding the whole clip to RGBA
 //                     pictures (its decoder runs two threads), the process
 //                     held to two processors;
@@ -16,7 +16,7 @@
 // goals: decoding at least 4 times real time on two processors, a copy under
 // an eighth of a 60 Hz frame (2,083 us).
 #include "BenchMain.h"
-#include "../tests/runtime/Files/IO/iPad/VideoClip.h"
+#include "Pack_Video.h"
 
 #include "IO/iPad/VideoDecoder.h"
 #include "IO/iPad/VideoPlayback.h"
@@ -27,6 +27,7 @@
 #include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -42,65 +43,35 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 720, kFps = 30, kSeconds = 4;
 constexpr int kPictures = kFps * kSeconds;
 
-// The clip: luma a sum of two sine waves scrolling at different speeds
-// across and down, chroma a slower diagonal wave, and a light 160x160 box
+// The clip: brightness a sum of two sine waves scrolling at different speeds
+// across and down, tinted by a slower diagonal wave, and a light 160x160 box
 // crossing the picture.
 bool WriteMovingClip(const std::string& path) {
-    AVFormatContext* format = nullptr;
-    if (avformat_alloc_output_context2(&format, nullptr, "mp4", path.c_str()) < 0) return false;
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-    AVStream* stream = avformat_new_stream(format, nullptr);
-    AVCodecContext* video = avcodec_alloc_context3(codec);
-    video->width = kWidth;
-    video->height = kHeight;
-    video->time_base = AVRational{1, kFps};
-    video->framerate = AVRational{kFps, 1};
-    video->pix_fmt = AV_PIX_FMT_YUV420P;
-    video->gop_size = kFps;
-    video->flags |= AV_CODEC_FLAG_QSCALE;
-    video->global_quality = FF_QP2LAMBDA * 4;
-    video->thread_count = 2;
-    if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    bool ok = avcodec_open2(video, codec, nullptr) >= 0;
-    ok = ok && avcodec_parameters_from_context(stream->codecpar, video) >= 0;
-    stream->time_base = video->time_base;
-    ok = ok && avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE) >= 0;
-    ok = ok && avformat_write_header(format, nullptr) >= 0;
-    AVFrame* frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = kWidth;
-    frame->height = kHeight;
-    ok = ok && av_frame_get_buffer(frame, 0) >= 0;
     std::vector<uint8_t> wave(1024);
     for (size_t i = 0; i < wave.size(); ++i)
         wave[i] = static_cast<uint8_t>(48 + 40 * std::sin(2 * M_PI * static_cast<double>(i) / 256.0));
-    for (int t = 0; ok && t < kPictures; ++t) {
-        ok = av_frame_make_writable(frame) >= 0;
+    Pack::VideoClip clip;
+    clip.width = kWidth;
+    clip.height = kHeight;
+    clip.fps = kFps;
+    clip.pictures = kPictures;
+    clip.paint = [&wave](int32_t t, Pack::Image& picture) {
         const int boxX = t * (kWidth - 160) / kPictures, boxY = (kHeight - 160) / 2 + (t % 60 - 30) * 4;
         for (int y = 0; y < kHeight; ++y) {
-            uint8_t* row = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
             const int down = wave[static_cast<size_t>((y + 5 * t) & 1023)];
             for (int x = 0; x < kWidth; ++x) {
+                uint8_t* px = picture.At(x, y);
                 const bool box = x >= boxX && x < boxX + 160 && y >= boxY && y < boxY + 160;
-                row[x] = box ? 220 : static_cast<uint8_t>(wave[static_cast<size_t>((x + 8 * t) & 1023)] + down);
+                const int luma = box ? 220 : wave[static_cast<size_t>((x + 8 * t) & 1023)] + down;
+                const int tint = wave[static_cast<size_t>((x / 2 + y / 2 + 3 * t) & 1023)] - 48;
+                px[0] = static_cast<uint8_t>(std::min(255, luma + tint));
+                px[1] = static_cast<uint8_t>(luma);
+                px[2] = static_cast<uint8_t>(std::max(0, luma - tint));
+                px[3] = 255;
             }
         }
-        for (int plane = 1; plane <= 2; ++plane)
-            for (int y = 0; y < kHeight / 2; ++y) {
-                uint8_t* row = frame->data[plane] + static_cast<ptrdiff_t>(y) * frame->linesize[plane];
-                for (int x = 0; x < kWidth / 2; ++x)
-                    row[x] = static_cast<uint8_t>(80 + wave[static_cast<size_t>((x + y + (plane == 1 ? 3 : -3) * t) & 1023)]);
-            }
-        frame->pts = t;
-        ok = ok && videotest::detail::Drain(format, video, stream, frame);
-    }
-    ok = ok && videotest::detail::Drain(format, video, stream, nullptr);
-    ok = av_write_trailer(format) >= 0 && ok;
-    av_frame_free(&frame);
-    avcodec_free_context(&video);
-    if (format->pb != nullptr) avio_closep(&format->pb);
-    avformat_free_context(format);
-    return ok;
+    };
+    return Pack::WriteVideoClip(path, clip);
 }
 
 // The clip lies in a save area of its own: the player opens only files of
@@ -112,8 +83,7 @@ const std::string& ClipPath() {
         folder = dir.String();
         setenv("ZENTRIK_SAVE_DIR", folder.c_str(), 1);
         path = (dir / "clip.mp4").string();
-        if (!WriteMovingClip(path)) std::fprintf(stderr, "the clip could not be made
-");
+        if (!WriteMovingClip(path)) std::fprintf(stderr, "the clip could not be made\n");
     }
     return path;
 }
