@@ -555,7 +555,7 @@ const SplitCase kSplitCases[] = {
          WriteU32(f, second + FormLayout::Func::EntryFirstOccurrence,
                   ReadU32(f, Body(f, Tag::FUNC) + 4 + FormLayout::Func::EntryFirstOccurrence) + 4);
      },
-     ""},
+     "code zkc_Script_code0: the instruction at 40 calls a function id that names nothing"},
 };
 
 class SplitLoad : public LoaderTest, public ::testing::WithParamInterface<SplitCase> {
