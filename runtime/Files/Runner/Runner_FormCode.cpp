@@ -315,12 +315,14 @@ bool TextMeetsCode(const ChainTable& t, uint32_t offset) {
 // Patches the table's `count` leading entries in parts when nothing is odd.
 // `chainOf(i, &chain, &nameOffset)` gives an entry; `step` as for WalkChains;
 // `valueOf(i, &value)` resolves an entry's name on the calling thread in
-// table order (false once it reported); `patch(word, value)` writes one word.
+// table order (false once it reported); `patch(word, value)` writes one word;
+// `markerWord`: a patch reads the word before its own; `namesReadImage`: the
+// name look-up reads other names in the image.
 // Answers false (and touches nothing) when the table must go the ordinary
 // way; else *ok is what the load of the table answers.
 template <class ChainOf, class Step, class ValueOf, class Patch>
 bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valueOf, Patch patch, bool markerWord,
-                        bool* ok) {
+                        bool namesReadImage, bool* ok) {
     // A static, not a thread_local: the parts' threads reach it through `t`.
     static ChainTable table;
     ChainTable& t = table;
@@ -366,30 +368,41 @@ bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valu
         }
     }
     // The names in table order; patching stops before the first not found.
-    t.values.resize(count);
-    uint32_t resolved = 0;
-    while (resolved < count && valueOf(resolved, &t.values[resolved])) ++resolved;
     const bool checkMap = s_operands.valid;
-    auto write = [&](uint32_t p) {
-        ChainTable::Part& part = t.parts[p];
-        part.outsideMap = false;
-        const uint32_t to = part.to < resolved ? part.to : resolved;
-        for (uint32_t i = part.from; i < to; ++i) {
+    auto writeEntries = [&](uint32_t from, uint32_t to, bool* outsideMap) {
+        for (uint32_t i = from; i < to; ++i) {
             const uint32_t value = t.values[i];
             for (uint64_t k = t.firstPosition[i]; k < t.firstPosition[i + 1]; ++k) {
                 const uint64_t word = t.positions[k];
                 if (checkMap) {
                     const uint64_t unit = word / 4 - s_operands.base;
                     if (unit / 64 >= s_operands.bits.size() || ((s_operands.bits[unit / 64] >> (unit & 63)) & 1) == 0)
-                        part.outsideMap = true;
+                        *outsideMap = true;
                 }
                 patch(g_pGameFileBase + word, value);
             }
         }
     };
-    FormWorkers::Run(n, write);
-    for (uint32_t p = 0; p < n; ++p)
-        if (t.parts[p].outsideMap) s_operands.valid = false;
+    t.values.resize(count);
+    uint32_t resolved = 0;
+    bool outsideMap = false;
+    if (namesReadImage) {
+        // A name is compared with names that may lie in the image (where an
+        // earlier entry's patch could change them): each entry is patched
+        // before the next name is resolved, as one chain at a time would.
+        for (; resolved < count && valueOf(resolved, &t.values[resolved]); ++resolved)
+            writeEntries(resolved, resolved + 1, &outsideMap);
+    } else {
+        while (resolved < count && valueOf(resolved, &t.values[resolved])) ++resolved;
+        auto write = [&](uint32_t p) {
+            ChainTable::Part& part = t.parts[p];
+            part.outsideMap = false;
+            writeEntries(part.from, part.to < resolved ? part.to : resolved, &part.outsideMap);
+        };
+        FormWorkers::Run(n, write);
+        for (uint32_t p = 0; p < n; ++p) outsideMap = outsideMap || t.parts[p].outsideMap;
+    }
+    if (outsideMap) s_operands.valid = false;
     s_referencesLeft -= t.firstPosition[resolved];
     *ok = resolved == count;
     return true;
@@ -828,7 +841,7 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
                 FormView::PutU32(argument, (U32(argument) & Bytecode::VariableKeepMask) |
                                                (slot & Bytecode::VariableSlotMask));
             },
-            false, &ok))
+            false, false, &ok))
         return ok;
     ChainStart chains[kChainLanes];
     for (uint32_t i = 0; chainOf(i, chains);) {
@@ -954,7 +967,7 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
             if (FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker) value |= Bytecode::FunctionRefFlag;
             FormView::PutU32(argument, value);
         },
-        true, &ok);
+        true, true, &ok);
     if (inParts && !ok) return false;
     ChainStart chains[kChainLanes];
     for (uint32_t i = 0; !inParts && i < count;) {
