@@ -12,7 +12,9 @@
 #include "Runner/Runner_FormInternal.h"
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"
+#include "Runner/Runner_FormWorkers.h"
 
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -224,6 +226,285 @@ uint32_t GatherChains(uint32_t first, Entry entry, ChainStart* chains) {
     return n;
 }
 
+// A whole table's chains at once, in parts side by side, when nothing about
+// them is odd: every chain stays in the code on the 4-byte grid, no word is
+// met twice (by any chain), the references fit the budget and no entry's
+// name lies where a patch could change it. Then each chain patches words no
+// other chain reads, and the order of the patches cannot matter: the
+// results, and the error of an entry whose name is not found, are those of
+// one chain at a time. Anything odd leaves the image untouched and the table
+// goes the one-group-at-a-time way, which reports as always.
+struct ChainTable {
+    struct Part {
+        uint32_t from = 0, to = 0;  // its entries
+        bool outsideMap = false;    // a patched word that is not a mapped operand
+    };
+    std::vector<ChainStart> chains;   // by entry
+    std::vector<uint64_t> positions;  // the words to patch, entry after entry
+    std::vector<uint64_t> firstPosition;
+    std::vector<uint32_t> values;     // what each entry writes
+    std::vector<uint64_t> seen;       // one bit per word of the code chunk
+    std::vector<Part> parts;
+    uint64_t start = 0, end = 0;      // the code chunk, as file offsets
+    std::atomic<bool> odd{false};
+};
+
+// A reference costs about a cache miss: this many bytes of bytecode walk.
+constexpr uint64_t kReferenceWork = 128;  // bytes of bytecode walk a reference is worth
+
+// Walks part `p`'s chains, up to kChainLanes side by side, marking their
+// words in the shared bit set; sets `odd` at anything odd.
+template <class Step>
+void WalkChainPart(ChainTable& t, uint32_t p, Step step) {
+    ChainTable::Part& part = t.parts[p];
+    struct Lane {
+        int64_t at;
+        uint64_t out, left;
+    } lanes[kChainLanes];
+    uint32_t active = 0, next = part.from;
+    auto refill = [&](Lane& lane) {
+        for (; next < part.to; ++next) {
+            if (t.chains[next].count == 0) continue;
+            lane = {t.chains[next].first, t.firstPosition[next], t.chains[next].count};
+            ++next;
+            return true;
+        }
+        return false;
+    };
+    while (active < kChainLanes && refill(lanes[active])) ++active;
+    const uint64_t base = t.start / 4;
+    uint64_t* const seen = t.seen.data();
+    uint64_t* const positions = t.positions.data();
+    while (active > 0) {
+        if (t.odd.load(std::memory_order_relaxed)) return;
+        for (uint32_t j = 0; j < active;) {
+            Lane& lane = lanes[j];
+            int64_t word, after;
+            if (!step(lane.at, &word, &after) || (word & 3) != 0) {
+                t.odd.store(true, std::memory_order_relaxed);
+                return;
+            }
+            const uint64_t unit = static_cast<uint64_t>(word) / 4 - base;
+            const uint64_t bit = uint64_t{1} << (unit & 63);
+            if (std::atomic_ref<uint64_t>(seen[unit / 64]).fetch_or(bit, std::memory_order_relaxed) & bit) {
+                t.odd.store(true, std::memory_order_relaxed);
+                return;
+            }
+            positions[lane.out++] = static_cast<uint64_t>(word);
+            lane.at = after;
+            if (--lane.left == 0 && !refill(lane)) {
+                lane = lanes[--active];
+                continue;
+            }
+            ++j;
+        }
+    }
+}
+
+// True when a name's text (its length word to its terminator) may lie in
+// the code chunk, where a patch could change it.
+bool TextMeetsCode(const ChainTable& t, uint32_t offset) {
+    if (offset < kTextLengthSize || offset >= g_GameFileSize) return false;  // reported without reading
+    const uint64_t from = offset - kTextLengthSize;
+    if (from < t.end && static_cast<uint64_t>(offset) + 4 > t.start) return true;
+    const uint32_t length = U32(g_pGameFileBase + from);
+    if (length >= g_GameFileSize - offset) return false;  // reported without reading the text
+    return from < t.end && static_cast<uint64_t>(offset) + length + 1 > t.start;
+}
+
+// Patches the table's `count` leading entries in parts when nothing is odd.
+// `chainOf(i, &chain, &nameOffset)` gives an entry; `step` as for WalkChains;
+// `valueOf(i, &value)` resolves an entry's name on the calling thread in
+// table order (false once it reported); `patch(word, value)` writes one word;
+// `markerWord`: a patch reads the word before its own; `namesReadImage`: the
+// name look-up reads other names in the image.
+// Answers false (and touches nothing) when the table must go the ordinary
+// way; else *ok is what the load of the table answers.
+template <class ChainOf, class Step, class ValueOf, class Patch>
+bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valueOf, Patch patch, bool markerWord,
+                        bool namesReadImage, bool* ok) {
+    // A static, not a thread_local: the parts' threads reach it through `t`.
+    static ChainTable table;
+    ChainTable& t = table;
+    t.chains.resize(count);
+    t.firstPosition.resize(count + 1);
+    Form_CodeChunkBounds(&t.start, &t.end);
+    uint64_t total = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t name;
+        chainOf(i, &t.chains[i], &name);
+        if (TextMeetsCode(t, name)) return false;
+        t.firstPosition[i] = total;
+        total += t.chains[i].count;
+    }
+    t.firstPosition[count] = total;
+    if (total > s_referencesLeft) return false;
+    uint32_t n = FormWorkers::Parts(total * kReferenceWork);
+    if (n <= 1 || count < 2) return false;  // small: the ordinary way is as quick
+    if (n > count) n = count;
+    t.parts.resize(n);
+    for (uint32_t p = 0, i = 0; p < n; ++p) {
+        t.parts[p].from = i;
+        const uint64_t upTo = total * (p + 1) / n;
+        while (i < count && (t.firstPosition[i + 1] <= upTo || i == t.parts[p].from)) ++i;
+        t.parts[p].to = p + 1 == n ? count : i;
+        i = t.parts[p].to;
+    }
+    t.seen.assign((t.end / 4 - t.start / 4) / 64 + 2, 0);
+    t.positions.resize(total);
+    t.odd.store(false, std::memory_order_relaxed);
+    auto walk = [&](uint32_t p) { WalkChainPart(t, p, step); };
+    FormWorkers::Run(n, walk);
+    if (t.odd.load(std::memory_order_relaxed)) return false;
+    // A function reference's flag comes from the word before it: that word
+    // must be no reference's.
+    if (markerWord) {
+        const uint64_t base = t.start / 4;
+        for (uint64_t k = 0; k < total; ++k) {
+            const uint64_t word = t.positions[k] - 4;
+            if (word < t.start) continue;
+            const uint64_t unit = word / 4 - base;
+            if ((t.seen[unit / 64] >> (unit & 63)) & 1) return false;
+        }
+    }
+    // The names in table order; patching stops before the first not found.
+    const bool checkMap = s_operands.valid;
+    auto writeEntries = [&](uint32_t from, uint32_t to, bool* outsideMap) {
+        for (uint32_t i = from; i < to; ++i) {
+            const uint32_t value = t.values[i];
+            for (uint64_t k = t.firstPosition[i]; k < t.firstPosition[i + 1]; ++k) {
+                const uint64_t word = t.positions[k];
+                if (checkMap) {
+                    const uint64_t unit = word / 4 - s_operands.base;
+                    if (unit / 64 >= s_operands.bits.size() || ((s_operands.bits[unit / 64] >> (unit & 63)) & 1) == 0)
+                        *outsideMap = true;
+                }
+                patch(g_pGameFileBase + word, value);
+            }
+        }
+    };
+    t.values.resize(count);
+    uint32_t resolved = 0;
+    bool outsideMap = false;
+    if (namesReadImage) {
+        // A name is compared with names that may lie in the image (where an
+        // earlier entry's patch could change them): each entry is patched
+        // before the next name is resolved, as one chain at a time would.
+        for (; resolved < count && valueOf(resolved, &t.values[resolved]); ++resolved)
+            writeEntries(resolved, resolved + 1, &outsideMap);
+    } else {
+        while (resolved < count && valueOf(resolved, &t.values[resolved])) ++resolved;
+        auto write = [&](uint32_t p) {
+            ChainTable::Part& part = t.parts[p];
+            part.outsideMap = false;
+            writeEntries(part.from, part.to < resolved ? part.to : resolved, &part.outsideMap);
+        };
+        FormWorkers::Run(n, write);
+        for (uint32_t p = 0; p < n; ++p) outsideMap = outsideMap || t.parts[p].outsideMap;
+    }
+    if (outsideMap) s_operands.valid = false;
+    s_referencesLeft -= t.firstPosition[resolved];
+    *ok = resolved == count;
+    return true;
+}
+
+// A run of mapped top-level codes (consecutive in the table and in the
+// chunk), walked in parts side by side. Each part marks its codes' operand
+// words in a bit set of its own, then copies it into the shared one: the
+// words inside its span are its alone, the two at its ends (which a
+// neighbouring part may share) it adds by atomic or.
+struct CodeRun {
+    struct Part {
+        uint32_t from = 0, to = 0;  // its codes
+        std::vector<uint64_t> bits;
+        std::vector<uint32_t> calls;
+    };
+    std::vector<uint32_t> index;  // in the code table
+    std::vector<FormCodeEntry> entries;
+    std::vector<VMCodeSpan> spans;
+    std::vector<VMCodeWalk> walks;
+    std::vector<uint32_t> partOf, callsFrom, callsEnd;
+    std::vector<Part> parts;
+    uint64_t* shared = nullptr;
+    uint32_t stringCount = 0;
+
+    void Clear() {
+        index.clear();
+        entries.clear();
+        spans.clear();
+    }
+
+    void Add(uint32_t i, const FormCodeEntry& entry, const VMCodeSpan& span) {
+        index.push_back(i);
+        entries.push_back(entry);
+        spans.push_back(span);
+    }
+
+    // Walks every code of the run (`bytes` of bytecode in all).
+    void Walk(uint64_t bytes, uint64_t* operands, uint32_t strings) {
+        const auto codes = static_cast<uint32_t>(spans.size());
+        walks.resize(codes);
+        partOf.resize(codes);
+        callsFrom.resize(codes);
+        callsEnd.resize(codes);
+        shared = operands;
+        stringCount = strings;
+        uint32_t n = FormWorkers::Parts(bytes);
+        if (n > codes) n = codes > 0 ? codes : 1;
+        if (parts.size() < n) parts.resize(n);
+        // Parts of about equal bytes.
+        uint64_t before = 0;
+        for (uint32_t p = 0, k = 0; p < n; ++p) {
+            parts[p].from = k;
+            const uint64_t upTo = p + 1 == n ? bytes : bytes * (p + 1) / n;
+            while (k < codes && (before < upTo || k == parts[p].from)) before += spans[k++].length;
+            parts[p].to = p + 1 == n ? codes : k;
+            k = parts[p].to;
+        }
+        auto work = [this, n](uint32_t p) { WalkPart(p, n == 1); };
+        FormWorkers::Run(n, work);
+    }
+
+    void WalkPart(uint32_t p, bool alone) {
+        Part& part = parts[p];
+        part.calls.clear();
+        if (part.from >= part.to) return;
+        const uint64_t firstWord = alone ? 0 : spans[part.from].firstUnit / 64;
+        const uint64_t lastWord = (spans[part.to - 1].firstUnit + spans[part.to - 1].length / 4) / 64;
+        uint64_t* bits = shared;
+        if (!alone) {
+            part.bits.assign(lastWord - firstWord + 1, 0);
+            bits = part.bits.data();
+        }
+        thread_local std::vector<uint32_t> laneCalls[kVMWalkLanes];
+        for (uint32_t k = part.from; k < part.to; k += kVMWalkLanes) {
+            const uint32_t m = part.to - k < kVMWalkLanes ? part.to - k : kVMWalkLanes;
+            VMCodeSpan lanes[kVMWalkLanes];
+            for (uint32_t j = 0; j < m; ++j) {
+                lanes[j] = spans[k + j];
+                lanes[j].firstUnit -= firstWord * 64;
+            }
+            VM_WalkCodes(lanes, m, bits, stringCount, &walks[k], laneCalls);
+            for (uint32_t j = 0; j < m; ++j) {
+                partOf[k + j] = p;
+                callsFrom[k + j] = static_cast<uint32_t>(part.calls.size());
+                part.calls.insert(part.calls.end(), laneCalls[j].begin(), laneCalls[j].end());
+                callsEnd[k + j] = static_cast<uint32_t>(part.calls.size());
+            }
+        }
+        if (alone) return;
+        std::atomic_ref<uint64_t>(shared[firstWord]).fetch_or(part.bits[0], std::memory_order_relaxed);
+        if (lastWord == firstWord) return;
+        for (uint64_t w = firstWord + 1; w < lastWord; ++w) shared[w] |= part.bits[w - firstWord];
+        std::atomic_ref<uint64_t>(shared[lastWord]).fetch_or(part.bits.back(), std::memory_order_relaxed);
+    }
+
+    void CallsOf(size_t k, const uint32_t** from, size_t* count) const {
+        *from = parts[partOf[k]].calls.data() + callsFrom[k];
+        *count = callsEnd[k] - callsFrom[k];
+    }
+};
+
 const char* EntryName(uint32_t offset, const char* what, bool* ok) {
     const char* name = GameFile_Text(offset, what, ok);
     if (*ok && name == nullptr) {
@@ -404,7 +685,8 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
                           static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) / 4 - s_operands.base};
     };
     // Keeps a mapped code's facts; false (reported) when its walk left the code.
-    auto keep = [](uint32_t i, const FormCodeEntry& entry, const VMCodeWalk& walk, const std::vector<uint32_t>& calls) {
+    auto keep = [](uint32_t i, const FormCodeEntry& entry, const VMCodeWalk& walk, const uint32_t* calls,
+                   size_t callCount) {
         if (walk.end == VMCodeWalk::EndsInside) {
             GameFile_Error("Damaged game file: code %s ends inside an instruction", entry.m_name);
             return false;
@@ -415,40 +697,40 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
             return false;
         }
         const auto callsFrom = static_cast<uint32_t>(s_operands.calls.size());
-        s_operands.calls.insert(s_operands.calls.end(), calls.begin(), calls.end());
+        s_operands.calls.insert(s_operands.calls.end(), calls, calls + callCount);
         s_operands.facts[i] = {callsFrom, static_cast<uint32_t>(s_operands.calls.size()), walk.faultAt,
                                walk.faultValue, walk.fault};
         return true;
     };
-    thread_local std::vector<uint32_t> calls[kVMWalkLanes];
+    thread_local CodeRun run;
     for (uint32_t i = 0; i < count;) {
-        // Codes walked side by side: a group of mapped top-level codes, read
-        // without reporting; the entry that ends a short group goes the
-        // one-at-a-time way below, which reports as always.
+        // The mapped top-level codes from here on, read without reporting and
+        // walked in parts side by side; their facts are then kept in table
+        // order. The entry that ends the run (one that does not read or does
+        // not fit) goes the one-at-a-time way below, which reports as always.
         if (mapped) {
-            uint32_t index[kVMWalkLanes], n = 0, next = i;
-            FormCodeEntry entries[kVMWalkLanes];
-            uint64_t groupWalked = walked, groupEnd = previousEnd;
+            run.Clear();
+            uint32_t next = i;
+            uint64_t runWalked = walked, runEnd = previousEnd;
             GameFile_MuteErrors(true);
-            for (FormCodeEntry entry; n < kVMWalkLanes && next < count && Form_ReadCodeEntry(entryOffset(next), &entry);
-                 ++next) {
+            for (FormCodeEntry entry; next < count && Form_ReadCodeEntry(entryOffset(next), &entry); ++next) {
                 if (entry.m_parentOffset != 0) continue;
-                if (!fits(entry, groupWalked, groupEnd)) break;
-                groupWalked += entry.m_length;
-                groupEnd = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) + entry.m_length;
-                index[n] = next;
-                entries[n++] = entry;
+                if (!fits(entry, runWalked, runEnd)) break;
+                runWalked += entry.m_length;
+                runEnd = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) + entry.m_length;
+                run.Add(next, entry, span(entry));
             }
             GameFile_MuteErrors(false);
-            if (n == kVMWalkLanes) {
-                VMCodeSpan spans[kVMWalkLanes];
-                VMCodeWalk walks[kVMWalkLanes];
-                for (uint32_t j = 0; j < n; ++j) spans[j] = span(entries[j]);
-                VM_WalkCodes(spans, n, s_operands.bits.data(), g_StringCount, walks, calls);
-                for (uint32_t j = 0; j < n; ++j)
-                    if (!keep(index[j], entries[j], walks[j], calls[j])) return false;
-                walked = groupWalked;
-                previousEnd = groupEnd;
+            if (next > i) {
+                run.Walk(runWalked - walked, s_operands.bits.data(), g_StringCount);
+                for (size_t k = 0; k < run.index.size(); ++k) {
+                    const uint32_t* from = nullptr;
+                    size_t callCount = 0;
+                    run.CallsOf(k, &from, &callCount);
+                    if (!keep(run.index[k], run.entries[k], run.walks[k], from, callCount)) return false;
+                }
+                walked = runWalked;
+                previousEnd = runEnd;
                 i = next;
                 continue;
             }
@@ -467,14 +749,9 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
             return false;
         }
         previousEnd = static_cast<uint64_t>(entry.m_bytecode - g_pGameFileBase) + entry.m_length;
-        if (!mapped) {
-            if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
-        } else {
-            const VMCodeSpan one = span(entry);
-            VMCodeWalk walk;
-            VM_WalkCodes(&one, 1, s_operands.bits.data(), g_StringCount, &walk, calls);
-            if (!keep(i, entry, walk, calls[0])) return false;
-        }
+        // Here the codes are no longer mapped (a mapped one joins the run
+        // above): each is only walked for its bounds.
+        if (!WalkBytecode(entry, !g_NewCodeLayout)) return false;
         ++i;
     }
     s_operands.valid = mapped;
@@ -543,6 +820,29 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         }
         return true;
     };
+    uint32_t named = 0;
+    while (named < entries && U32(entryAt(named) + Vari::EntryName) != 0) ++named;
+    bool ok = true;
+    if (PatchChainsInParts(
+            named,
+            [&](uint32_t i, ChainStart* chain, uint32_t* name) {
+                chainOf(i, chain);
+                *name = U32(entryAt(i) + Vari::EntryName);
+            },
+            step,
+            [&](uint32_t i, uint32_t* value) {
+                const char* name;
+                int32_t slot;
+                if (!slotOf(i, &name, &slot)) return false;
+                *value = static_cast<uint32_t>(slot);
+                return true;
+            },
+            [](uint8_t* argument, uint32_t slot) {
+                FormView::PutU32(argument, (U32(argument) & Bytecode::VariableKeepMask) |
+                                               (slot & Bytecode::VariableSlotMask));
+            },
+            false, false, &ok))
+        return ok;
     ChainStart chains[kChainLanes];
     for (uint32_t i = 0; chainOf(i, chains);) {
         const uint32_t n = GatherChains(i, chainOf, chains);
@@ -647,8 +947,30 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         *next = occurrence + I32(g_pGameFileBase + occurrence);
         return true;
     };
+    bool ok = true;
+    const bool inParts = PatchChainsInParts(
+        count,
+        [&](uint32_t i, ChainStart* chain, uint32_t* name) {
+            chainOf(i, chain);
+            *name = U32(entryAt(i) + Func::EntryName);
+        },
+        step,
+        [&](uint32_t i, uint32_t* value) {
+            const char* name;
+            int id;
+            if (!FunctionOf(entryAt(i), &name, &id)) return false;
+            *value = static_cast<uint32_t>(id);
+            return true;
+        },
+        [](uint8_t* argument, uint32_t id) {
+            uint32_t value = id;
+            if (FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker) value |= Bytecode::FunctionRefFlag;
+            FormView::PutU32(argument, value);
+        },
+        true, true, &ok);
+    if (inParts && !ok) return false;
     ChainStart chains[kChainLanes];
-    for (uint32_t i = 0; i < count;) {
+    for (uint32_t i = 0; !inParts && i < count;) {
         const uint32_t n = GatherChains(i, chainOf, chains);
         const uint32_t whole = n > 0 ? WalkChains(chains, n, step) : 0;
         const ChainWalk& walked = Chains();

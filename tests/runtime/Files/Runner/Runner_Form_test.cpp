@@ -9,6 +9,7 @@
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_FormView.h"
+#include "Runner/Runner_FormWorkers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace formtest;
@@ -456,6 +458,138 @@ TEST_P(DamagedFile, FailsWithOneMessageNamingTheProblem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corruptions, DamagedFile, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// The split load: codes walked and reference chains patched in parts on
+// several threads. Every file, whole or damaged, loads as on one thread: the
+// same answer, the same message and the same image after.
+
+// Twelve codes of 8 blocks: a variable push, a call, a string push, a branch
+// back to the block's start and a plain instruction (32 bytes a block).
+constexpr uint32_t kSplitCodes = 12, kBlock = 32;
+
+Pack::Game ManyCodes() {
+    Pack::Game game = SmallGame();
+    for (int v = 0; v < 6; ++v) game.variables.push_back({"v" + std::to_string(v), -1, v, {}});
+    game.functions = {{"test_builtin", {}}, {"other_builtin", {}}};
+    for (uint32_t c = 0; c < kSplitCodes; ++c) {
+        Pack::Code code;
+        code.name = "zkc_Script_code" + std::to_string(c);
+        code.bytecode.assign(8 * kBlock, 0);
+        for (uint32_t k = 0; k < 8; ++k) {
+            const uint32_t at = k * kBlock;
+            const uint32_t words[] = {0x40050000u, 0, 0x59020000u, 0, 0x40060000u, 1, 0x36000000u | (0x7FFFFFu & -6u), 0};
+            std::memcpy(&code.bytecode[at], words, sizeof words);
+            const auto index = static_cast<int32_t>(c);
+            game.variables[(c + k) % 6].references.push_back({index, at});
+            game.functions[k % 2].references.push_back({index, at + 8});
+        }
+        game.code.push_back(code);
+    }
+    game.globalVariables = 6;
+    game.instanceVariables = 6;
+    return game;
+}
+
+// The file offset of code c's bytecode.
+uint32_t CodeBytes(const std::vector<uint8_t>& f, uint32_t c) {
+    const uint32_t entry = ReadU32(f, Body(f, Tag::CODE) + 4 + 4 * c) + FormLayout::Code::BytecodeOffset;
+    return entry + ReadU32(f, entry);
+}
+
+uint32_t VariableEntry(const std::vector<uint8_t>& f, uint32_t v) {
+    return Body(f, Tag::VARI) + FormLayout::Vari::HeaderSize + FormLayout::Vari::EntrySize * v;
+}
+
+struct SplitCase {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> corrupt;
+    const char* message;  // empty: the file loads
+};
+
+const SplitCase kSplitCases[] = {
+    {"Whole", nullptr, ""},
+    // A walk leaving a later code outranks an earlier code's operand fault.
+    {"LaterCodeRunsPast",
+     [](auto& f) {
+         WriteU32(f, CodeBytes(f, 2) + 20, 999);
+         WriteU32(f, CodeBytes(f, 9) + 8 * kBlock - 4, 0x40000000u);
+     },
+     "code zkc_Script_code9: instruction at 252 runs past"},
+    // Operand faults in two codes: the first code's is reported.
+    {"FirstCodesFaultReported",
+     [](auto& f) {
+         WriteU32(f, CodeBytes(f, 7) + kBlock + 24, 0x36000001u);
+         WriteU32(f, CodeBytes(f, 3) + 2 * kBlock + 20, 999);
+     },
+     "code zkc_Script_code3: the instruction at 80 names a string past the string table (999)"},
+    // Codes out of order in the chunk: from there on the operand check walks
+    // each code again.
+    {"CodesOutOfOrder",
+     [](auto& f) {
+         const uint32_t list = Body(f, Tag::CODE) + 4;
+         const uint32_t fourth = ReadU32(f, list + 16);
+         WriteU32(f, list + 16, ReadU32(f, list + 20));
+         WriteU32(f, list + 20, fourth);
+     },
+     ""},
+    // Chains of two variables far apart in the table meet: the one-thread
+    // order decides what the later one reads.
+    {"VariableChainsMeet",
+     [](auto& f) {
+         WriteU32(f, VariableEntry(f, 5) + FormLayout::Vari::EntryFirstOccurrence,
+                  ReadU32(f, VariableEntry(f, 0) + FormLayout::Vari::EntryFirstOccurrence));
+     },
+     "to variable v5"},
+    // A later variable's name cannot be read: the earlier ones are patched.
+    {"LaterVariableNameOutsideTheFile",
+     [](auto& f) { WriteU32(f, VariableEntry(f, 4) + FormLayout::Vari::EntryName, 0xFFFFFFF0u); },
+     "variable name text at offset 4294967280 lies outside the file"},
+    // A function reference lands on the word after another one's, so that
+    // its marker word is a reference the one-thread order patches first.
+    {"FunctionMarkerIsAReference",
+     [](auto& f) {
+         const uint32_t second = Body(f, Tag::FUNC) + 4 + FormLayout::Func::EntrySize;
+         WriteU32(f, second + FormLayout::Func::EntryOccurrences, 1);
+         WriteU32(f, second + FormLayout::Func::EntryFirstOccurrence,
+                  ReadU32(f, Body(f, Tag::FUNC) + 4 + FormLayout::Func::EntryFirstOccurrence) + 4);
+     },
+     "code zkc_Script_code0: the instruction at 40 calls a function id that names nothing"},
+};
+
+class SplitLoad : public LoaderTest, public ::testing::WithParamInterface<SplitCase> {
+protected:
+    void TearDown() override {
+        FormWorkers::SetGrain(0);
+        LoaderTest::TearDown();
+    }
+    std::tuple<bool, std::string, std::vector<uint8_t>> LoadCopy(const std::vector<uint8_t>& image) {
+        const bool ok = Load(image);
+        return {ok, Error(), std::vector<uint8_t>(m_image->data(), m_image->data() + m_image->size())};
+    }
+};
+
+TEST_P(SplitLoad, AnswersReportsAndPatchesAsOnOneThread) {
+    RegisterBuiltinFunction("test_builtin", &TestBuiltin, 0);
+    RegisterBuiltinFunction("other_builtin", &TestBuiltin, 0);
+    std::vector<uint8_t> image = Write(ManyCodes());
+    if (GetParam().corrupt) GetParam().corrupt(image);
+    const auto one = LoadCopy(image);
+    FormWorkers::SetGrain(1);
+    const auto split = LoadCopy(image);
+    EXPECT_EQ(std::get<0>(split), std::get<0>(one));
+    EXPECT_EQ(std::get<1>(split), std::get<1>(one));
+    EXPECT_TRUE(std::get<2>(split) == std::get<2>(one));
+    if (GetParam().message[0] == '\0') {
+        EXPECT_TRUE(std::get<0>(one)) << std::get<1>(one);
+    } else {
+        EXPECT_FALSE(std::get<0>(one));
+        EXPECT_NE(std::get<1>(one).find(GetParam().message), std::string::npos) << std::get<1>(one);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SplitLoad, ::testing::ValuesIn(kSplitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
