@@ -22,14 +22,15 @@
 #include <cstddef>
 #include <cstring>
 
-// The per-frame walks fetch two lines an instance (Run_StepWalk.h): the hot
-// fields must keep to them.
+// The per-frame walks fetch one or two lines an instance (Run_StepWalk.h)
+// from Instance_HotLine on: the hot fields must keep to them.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-static_assert(offsetof(CInstance, m_CreateCounter) % 64 == 0);
-static_assert(offsetof(CInstance, m_pObject) + sizeof(CGameObject*) == offsetof(CInstance, m_CreateCounter) + 64,
+static_assert(offsetof(CInstance, m_Instflags) == sizeof(CObjectBase) - sizeof(uint32_t),
+              "the first field shares the object base's last word's line");
+static_assert(offsetof(CInstance, m_pObject) + sizeof(CGameObject*) == offsetof(CInstance, m_Instflags) + 60,
               "the first hot line ends with the object");
-static_assert(offsetof(CInstance, m_pPrev) + sizeof(CInstance*) <= offsetof(CInstance, m_CreateCounter) + 128,
+static_assert(offsetof(CInstance, m_pPrev) + sizeof(CInstance*) <= offsetof(CInstance, m_Instflags) + 124,
               "the second hot line holds the animation fields, the path block and the room-list links");
 #pragma GCC diagnostic pop
 
@@ -57,8 +58,8 @@ void Instance_ForgetPrototype() { s_instancePrototype = nullptr; }
 
 ObjectInstanceNode*& Instance_ObjectNodes(CInstance* instance) { return instance->m_pObjectNodes; }
 
-void* CInstance::operator new(std::size_t size, std::align_val_t) { return Instance_AllocMemory(size); }
-void CInstance::operator delete(void* block, std::align_val_t) { Instance_FreeMemory(block); }
+void* CInstance::operator new(std::size_t size) { return Instance_AllocMemory(size); }
+void CInstance::operator delete(void* block) { Instance_FreeMemory(block); }
 
 CInstance::CInstance(int32_t id, int32_t objectIndex, bool link, float x, float y)
     : CObjectBase(0, KIND_UNSET), m_CreateCounter(StepStamp) {

@@ -120,10 +120,11 @@ struct InstanceBBox {
     float bottom = 0.0f;
 };
 
-// Aligned to a cache line, so that the fields every frame reads (from
-// m_CreateCounter on, right after the 128-byte object base) fill exactly two
-// lines.
-class alignas(64) CInstance : public CObjectBase {
+// Placed (Instance_Memory.h) so that the object base's last word, with the
+// type word, starts a cache line: that line holds the type word and the
+// fields an event's visit and the motion walk read, the next one the rest
+// of what the per-frame walks read.
+class CInstance : public CObjectBase {
 public:
     // Constructs with the id, the object (linked into its instance lists
     // when asked) and the position; enters nothing else.
@@ -131,8 +132,8 @@ public:
     ~CInstance() override;
 
     // Instances are placed together on huge pages (Instance_Memory.h).
-    static void* operator new(std::size_t size, std::align_val_t alignment);
-    static void operator delete(void* block, std::align_val_t alignment);
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block);
 
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     void Free(uint32_t flags) override;
@@ -237,14 +238,16 @@ public:
     bool OrientedBoxOverlapsLine(float x1, float y1, float x2, float y2);
 
     // The fields every frame reads for every instance sit together at the
-    // front, in two cache lines after the object base. The first holds all
-    // that an event walk's visit (flags, stamp, object, position and speed,
-    // as a Step event moving the instance reads them) and the motion walk
-    // read (friction, gravity, the move by speed and its collision mark);
-    // the second what the previous-position and animation walk reads beside
-    // the first, and the path block and room-list links.
-    int64_t m_CreateCounter;
+    // front, right after the object base's type word, in two cache lines
+    // (Instance_HotLine). The first holds, beside the type word, all that an
+    // event walk's visit (flags, stamp, object, position and speed, as a
+    // Step event moving the instance reads them) and the motion walk read
+    // (friction, gravity, the move by speed and its collision mark); the
+    // second what the previous-position and animation walk reads beside the
+    // first, what motion reads only with friction or gravity, the path
+    // block and the room-list links.
     uint32_t m_Instflags = INSTANCE_DRAWN_BY_SEQUENCE;
+    int64_t m_CreateCounter;
     int32_t i_objectindex = 0;
     int32_t i_spriteindex = -1;
     float i_x = 0.0f;
@@ -253,7 +256,6 @@ public:
     float i_vspeed = 0.0f;
     float i_friction = 0.0f;
     float i_gravity = 0.0f;
-    float i_speed = 0.0f;
     CSkeletonInstance* m_pSkeletonAnim = nullptr;
     CGameObject* m_pObject = nullptr;
     float i_xprevious = 0.0f;
@@ -261,11 +263,12 @@ public:
     float i_imageindex = 0.0f;
     float i_pendingFrames = 0.0f;
     float i_imagespeed = 1.0f;
-    float i_gravitydir = 270.0f;
+    float i_speed = 0.0f;
     InstancePath* pPath = nullptr;
     // Links of the room's active or deactivated list.
     CInstance* m_pNext = nullptr;
     CInstance* m_pPrev = nullptr;
+    float i_gravitydir = 270.0f;
     CollisionLink m_collisionDirty;
     CPhysicsObject* m_pPhysicsObject = nullptr;
     CSkeletonInstance* m_pMaskSkeletonAnim = nullptr;
@@ -310,11 +313,18 @@ public:
     CollisionLink m_scratchLink;
 };
 
-// The collision sprite: the mask when set, else the sprite.
+// The first hot line of an instance: the object base's last word, where the
+// type word is, and the fields after it. An instance made with new starts
+// this at a cache line.
+inline const char* Instance_HotLine(const CInstance* instance) {
+    return reinterpret_cast<const char*>(&instance->m_Instflags) - sizeof(uint32_t);
+}
+
 inline void Instance_NoteDestroyMark(const CInstance* instance) {
     if (instance->m_Instflags & INSTANCE_DESTROYED) ++g_InstanceDestroyMarks;
 }
 
+// The collision sprite: the mask when set, else the sprite.
 inline int32_t Instance_CollisionSprite(const CInstance* instance) {
     return instance->i_maskindex >= 0 ? instance->i_maskindex : instance->i_spriteindex;
 }

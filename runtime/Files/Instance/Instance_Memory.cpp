@@ -2,6 +2,8 @@
 
 #include "Instance/Instance_Class.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <sys/mman.h>
@@ -47,11 +49,20 @@ void InstanceArena::Free(void* slot) {
 
 namespace {
 
+// Where in its slot an instance starts, so that its first hot line
+// (Instance_HotLine) starts a cache line.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr size_t kHotLineAt = offsetof(CInstance, m_Instflags) - sizeof(uint32_t);
+#pragma GCC diagnostic pop
+constexpr size_t kPlacement = (64 - kHotLineAt % 64) % 64;
+constexpr std::align_val_t kSlotAlignment{64};
+
 #if !defined(__SANITIZE_ADDRESS__)
 // Made on first use and never destroyed: instances may be freed late in the
 // process's exit.
 InstanceArena& Arena() {
-    static InstanceArena* arena = new InstanceArena(sizeof(CInstance));
+    static InstanceArena* arena = new InstanceArena(sizeof(CInstance) + kPlacement);
     return *arena;
 }
 #endif
@@ -60,19 +71,20 @@ InstanceArena& Arena() {
 
 void* Instance_AllocMemory(size_t size) {
 #if defined(__SANITIZE_ADDRESS__)
-    return ::operator new(size, std::align_val_t{alignof(CInstance)});
+    return static_cast<char*>(::operator new(size + kPlacement, kSlotAlignment)) + kPlacement;
 #else
     InstanceArena& arena = Arena();
-    void* block = size <= arena.SlotBytes() ? arena.Alloc() : nullptr;
+    void* block = size + kPlacement <= arena.SlotBytes() ? arena.Alloc() : nullptr;
     if (!block) throw std::bad_alloc();
-    return block;
+    return static_cast<char*>(block) + kPlacement;
 #endif
 }
 
 void Instance_FreeMemory(void* block) {
+    if (!block) return;
 #if defined(__SANITIZE_ADDRESS__)
-    ::operator delete(block, std::align_val_t{alignof(CInstance)});
+    ::operator delete(static_cast<char*>(block) - kPlacement, kSlotAlignment);
 #else
-    Arena().Free(block);
+    Arena().Free(static_cast<char*>(block) - kPlacement);
 #endif
 }

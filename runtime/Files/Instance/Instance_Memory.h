@@ -37,8 +37,9 @@ private:
     char* m_bumpEnd = nullptr;
 };
 
-// The memory of one CInstance (its operator new and delete). Under the
-// address sanitizer instances come from the ordinary heap, so its checks
-// still see each one.
+// The memory of one CInstance (its operator new and delete), placed in a
+// 64-byte aligned slot so that the instance's first hot line
+// (Instance_HotLine) starts a cache line. Under the address sanitizer
+// instances come from the ordinary heap, so its checks still see each one.
 void* Instance_AllocMemory(size_t size);
 void Instance_FreeMemory(void* block);

@@ -156,8 +156,12 @@ public:
     int32_t m_generation = 0;
     uint32_t m_creationCycle = 0;
     int32_t m_handle = -1;
-    int32_t m_objectKind = OBJECT_KIND_STRUCT;
-    uint32_t m_defaultKind = KIND_UNSET;
+    // The value kind new slots take (every kind fits in 24 bits) and the
+    // type word share the base's last word, which leaves the base's tail
+    // free: a derived class's first field follows the type word directly,
+    // so an instance's visit reads both from one cache line.
+    uint32_t m_defaultKind : 24 = KIND_UNSET;
+    int32_t m_objectKind : 8 = OBJECT_KIND_STRUCT;
 };
 
 // The function object behind method values and constructors.

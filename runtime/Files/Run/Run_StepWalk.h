@@ -15,21 +15,16 @@ inline bool Run_IsEligible(const CInstance* instance, int64_t stamp) {
     return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS) && instance->m_CreateCounter <= stamp;
 }
 
-// Fetch what the per-frame walks read of an instance ahead of its visit. The
-// first line after the object base holds all that the motion walk reads
-// without paths; the second what the previous-position and animation walk
-// and the path step read beside it.
-inline void Run_WarmInstanceFirstLine(const CInstance* instance) { __builtin_prefetch(&instance->m_CreateCounter); }
+// Fetch what the per-frame walks read of an instance ahead of its visit.
+// The first hot line (the type word and the fields after it) holds all that
+// an event's visit (the dispatch and every variable access read the type
+// word) and the motion walk without paths read; the second what the
+// previous-position and animation walk and the path step read beside it.
+inline void Run_WarmInstanceFirstLine(const CInstance* instance) { __builtin_prefetch(Instance_HotLine(instance)); }
 inline void Run_WarmInstance(const CInstance* instance) {
-    const char* hot = reinterpret_cast<const char*>(&instance->m_CreateCounter);
+    const char* hot = Instance_HotLine(instance);
     __builtin_prefetch(hot);
     __builtin_prefetch(hot + 64);
-}
-// An event's visit reads the first line and the object base's line with its
-// kind (checked by the dispatch and by every variable access of the event).
-inline void Run_WarmEventInstance(const CInstance* instance) {
-    __builtin_prefetch(&instance->m_objectKind);
-    __builtin_prefetch(&instance->m_CreateCounter);
 }
 
 // Visits every instance of the objects in the event's object list, in list
@@ -47,7 +42,7 @@ void Run_WalkEventInstances(int32_t type, int32_t subtype, int64_t stamp, Visit&
         ObjectInstanceList& instances = object->m_instances;
         ListOrder_WalkTargets(
             instances.m_order, instances.m_pFirst, instances.m_count,
-            [](ObjectInstanceNode* node) { return node->m_pNext; }, &Run_WarmEventInstance,
+            [](ObjectInstanceNode* node) { return node->m_pNext; }, &Run_WarmInstanceFirstLine,
             [&visit, stamp](CInstance* instance) {
                 if (Run_IsEligible(instance, stamp)) visit(instance);
             });

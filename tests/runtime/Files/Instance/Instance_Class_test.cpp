@@ -59,6 +59,18 @@ TEST_F(Instances, NewInstanceTakesItsObjectsSettings) {
     EXPECT_EQ(static_cast<void*>(static_cast<CObjectBase*>(wall)), static_cast<void*>(wall));
 }
 
+TEST_F(Instances, NewInstanceStartsItsHotLineAtACacheLineWithItsTypeWord) {
+    ASSERT_TRUE(LoadObjects({Object("o_A")}));
+    for (int32_t i = 0; i < 3; ++i) {
+        CInstance* instance = Place(0, 1.0f, 2.0f);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(Instance_HotLine(instance)) % 64, 0u);
+        EXPECT_EQ(Instance_HotLine(instance) + 64, reinterpret_cast<const char*>(&instance->m_pObject + 1));
+        EXPECT_EQ(ObjectBase_GetObjectKind(instance), OBJECT_KIND_INSTANCE);
+        EXPECT_EQ(instance->m_defaultKind, static_cast<uint32_t>(KIND_UNSET));
+        EXPECT_EQ(instance->m_Instflags & INSTANCE_DRAWN_BY_SEQUENCE, INSTANCE_DRAWN_BY_SEQUENCE);
+    }
+}
+
 TEST_F(Instances, ObjectMinusOneBecomesZeroWithoutAnObject) {
     ASSERT_TRUE(LoadObjects({Object("o_A")}));
     CInstance* none = Place(-1);

@@ -380,6 +380,24 @@ TEST(ObjectCreation, HandlesComeFromTheGlobalTableAndAreReused) {
     GC_FreeObject(b, 0);
 }
 
+TEST(ObjectCreation, TypeWordAndDefaultKindKeepTheirValuesSideBySide) {
+    struct Case {
+        int32_t type;
+        uint32_t defaultKind;
+    };
+    // New, then recycled from the type's free list with the other default.
+    const Case cases[] = {{OBJECT_KIND_STRUCT, KIND_UNSET},   {OBJECT_KIND_STRUCT, KIND_UNDEFINED},
+                          {OBJECT_KIND_STRUCT, KIND_UNSET},   {OBJECT_KIND_PROTOTYPE, KIND_UNDEFINED},
+                          {OBJECT_KIND_PROTOTYPE, KIND_UNSET}};
+    for (const Case& c : cases) {
+        CObjectBase* object = CObjectBase::Alloc(0, c.defaultKind, c.type, false);
+        EXPECT_EQ(object->m_objectKind, c.type);
+        EXPECT_EQ(object->m_defaultKind, c.defaultKind);
+        EXPECT_EQ(object->GetOwnVar(Slot("kindOfNewCell"))->kind, c.defaultKind);
+        GC_FreeObject(object, 0);
+    }
+}
+
 TEST(ObjectCreation, TableGrowsByHalfWhenFull) {
     std::vector<CObjectBase*> objects;
     int32_t start = g_GCObjectTable.m_capacity;
