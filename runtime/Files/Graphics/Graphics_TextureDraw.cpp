@@ -6,8 +6,11 @@
 #include "Camera/Camera_Manager.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -284,6 +287,58 @@ bool GR_Texture_DrawTiled(int32_t id, bool tileX, bool tileY, uint32_t colour, f
     return true;
 }
 
+namespace {
+
+// Whether x (in room units, along the axis whose matrix scale and offset
+// are given) falls on a whole pixel of a viewport `size` pixels across.
+bool OnPixel(float x, float scale, float offset, int32_t size) {
+    const float p = (scale * x + offset + 1.0f) * 0.5f * static_cast<float>(size);
+    return std::fabs(p - std::round(p)) < 0.001f;
+}
+
+// Whether the tiles at left + k * stepX, top + r * stepY, width x height each,
+// have every edge on a whole pixel under the current transform (scale and
+// offset only): then no pixel centre lies within half a pixel of an edge, and
+// nearest sampling reads only the entry's own texels.
+bool TileEdgesOnPixels(float left, float top, float width, float height, float stepX, float stepY) {
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[1] != 0.0f || m[4] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return false;
+    const int32_t w = g_Graphics.viewportWidth, h = g_Graphics.viewportHeight;
+    const float zx = m[8] * GR_Depth + m[12], zy = m[9] * GR_Depth + m[13];
+    for (const float x : {left, left + width, left + stepX})
+        if (!OnPixel(x, m[0], zx, w)) return false;
+    for (const float y : {top, top + height, top + stepY})
+        if (!OnPixel(y, m[5], zy, h)) return false;
+    return true;
+}
+
+// Whether the tiles of an entry drawn now give the same pixels with blending
+// off: the draw's state allows it (GR_OpaqueSourceNeedsNoBlend), the page is
+// sampled nearest without mipmaps from the entry's rectangle only (its tiles'
+// edges on whole pixels, see TileEdgesOnPixels), and those texels all have
+// full alpha, as the page was decoded.
+bool TilesNeedNoBlend(const TexturePage* page, float u0, float v0, float u1, float v1, float alpha) {
+    const GPUTexture* t = page->texture;
+    if (t == nullptr || t->fullAlpha == nullptr || (t->flags & GPUTEX_HASMIPS) != 0 || g_BaseTextureStage < 0 ||
+        !GR_OpaqueSourceNeedsNoBlend(alpha))
+        return false;
+    const RenderStateManager& s = g_RenderStates;
+    if (s.GetSamplerState(g_BaseTextureStage, SS_MAGFILTER) != 0 || s.GetSamplerState(g_BaseTextureStage, SS_MINFILTER) != 0)
+        return false;
+    // The entry's rectangle in the page's texels (whole texels only).
+    int32_t edge[4];
+    const float at[4] = {u0 * static_cast<float>(t->width), v0 * static_cast<float>(t->height),
+                         u1 * static_cast<float>(t->width), v1 * static_cast<float>(t->height)};
+    for (int i = 0; i < 4; ++i) {
+        edge[i] = static_cast<int32_t>(std::lround(at[i]));
+        if (!(std::fabs(at[i] - static_cast<float>(edge[i])) < 0.001f)) return false;
+    }
+    const int32_t x0 = std::min(edge[0], edge[2]), y0 = std::min(edge[1], edge[3]);
+    return Graphics::TexelsOpaque(t, x0, y0, std::max(edge[0], edge[2]) - x0, std::max(edge[1], edge[3]) - y0);
+}
+
+}  // namespace
+
 bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float xorigin, float yorigin, float x,
                       float y, float xscale, float yscale, float alpha) {
     if (std::fabs(xscale) < 0.0001f || std::fabs(yscale) < 0.0001f) return false;
@@ -314,6 +369,17 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
     const float u0 = entry->x * page->texelWidth, v0 = entry->y * page->texelHeight;
     const float u1 = (entry->x + entry->width) * page->texelWidth, v1 = (entry->y + entry->height) * page->texelHeight;
     const float w = entry->targetWidth * xscale, h = entry->targetHeight * yscale;
+    // Opaque tiles go alone with blending off: the same pixels, and the
+    // rasteriser neither reads the target under them nor keeps what they hide.
+    const float left = startX + entry->xOffset * ax, top = startY + entry->yOffset * ay;
+    const bool unblended =
+        TilesNeedNoBlend(page, u0, v0, u1, v1, alpha) && TileEdgesOnPixels(left, top, w, h, tw, th);
+    uint32_t blend = 0;
+    if (unblended) {
+        VertexBatch_Flush();
+        blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
+        g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+    }
     const int64_t total = static_cast<int64_t>(columns) * rows * 6;
     int64_t written = 0;
     Vertex24* v = nullptr;
@@ -328,7 +394,7 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
                     VertexBatch_Alloc(PRIM_TRIANGLELIST, page->texture, kLayoutTextured, static_cast<int32_t>(ask)));
                 room = ask;
             }
-            const Point tl = {startX + entry->xOffset * ax + k * tw, startY + entry->yOffset * ay + r * th};
+            const Point tl = {left + k * tw, top + r * th};
             const Point tr = {tl.x + w, tl.y}, br = {tl.x + w, tl.y + h}, bl = {tl.x, tl.y + h};
             Put(&v[0], tl, colours[0], u0, v0);
             Put(&v[1], tr, colours[1], u1, v0);
@@ -340,6 +406,10 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
             room -= 6;
             written += 6;
         }
+    }
+    if (unblended) {
+        VertexBatch_Flush();
+        g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
     }
     return true;
 }

@@ -535,7 +535,11 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
 }
 
 bool GR_OpaqueDrawNeedsNoBlend(const GPUTexture* texture, float alpha) {
-    if (texture == nullptr || !texture->opaque || !(alpha >= 1.0f) || Shader_GetPending() != nullptr) return false;
+    return texture != nullptr && texture->opaque && GR_OpaqueSourceNeedsNoBlend(alpha);
+}
+
+bool GR_OpaqueSourceNeedsNoBlend(float alpha) {
+    if (!(alpha >= 1.0f) || Shader_GetPending() != nullptr) return false;
     const RenderStateManager& s = g_RenderStates;
     if (s.GetRenderState(RS_BLENDENABLE) == 0 || s.GetRenderState(RS_ALPHATESTENABLE) != 0 ||
         s.GetRenderState(RS_FOGENABLE) != 0 || s.GetRenderState(RS_LIGHTING) != 0)
@@ -549,11 +553,10 @@ bool GR_OpaqueDrawNeedsNoBlend(const GPUTexture* texture, float alpha) {
         const uint32_t f = s.GetRenderState(id);
         if (f != BLEND_SRCALPHA && f != BLEND_ONE) return false;
     }
-    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) {
-        const uint32_t f = s.GetRenderState(id);
-        if (f != BLEND_INVSRCALPHA && f != BLEND_ZERO) return false;
-    }
-    return true;
+    // At full source alpha the destination's colour is scaled by zero; its
+    // alpha may be scaled by anything, the sum clamping to the source's one.
+    const uint32_t f = s.GetRenderState(RS_DESTBLEND);
+    return f == BLEND_INVSRCALPHA || f == BLEND_ZERO;
 }
 
 // ---------------------------------------------------------------------------

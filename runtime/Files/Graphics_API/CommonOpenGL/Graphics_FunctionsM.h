@@ -265,10 +265,14 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),
 // the alpha full, no shader set, no alpha test, fog or lighting, and the
 // blend adds the source scaled by source alpha or one to the destination
-// scaled by one minus source alpha or zero, which at full alpha is the source
-// as it stands. Blending off lets the rasteriser skip reading the target and
+// (its colour scaled by one minus source alpha or zero, its alpha by any
+// factor: the sum clamps to one), which at full alpha is the source as it
+// stands. Blending off lets the rasteriser skip reading the target and
 // drop what a covering draw hides.
 bool GR_OpaqueDrawNeedsNoBlend(const GPUTexture* texture, float alpha);
+// The same for a source known opaque by other means (texels sampled only
+// from a rectangle of full alpha): the draw state's half of the test.
+bool GR_OpaqueSourceNeedsNoBlend(float alpha);
 
 // Pixels of the current target, top row first, in a new block the caller frees.
 uint8_t* GR_ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, int32_t* outFormat);

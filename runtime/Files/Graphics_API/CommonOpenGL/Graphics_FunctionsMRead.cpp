@@ -138,6 +138,7 @@ void GR_Texture_UpdateRegion(const uint8_t* pixels, GPUTexture* texture, int32_t
     if (y0 + height > texture->height) height = texture->height - y0;
     if (width < 1 || height < 1 || texture->glTexture == kNoGLName) return;
     texture->blank = false;
+    Graphics::ForgetTexelAlpha(texture);
     // A whole upload of 8-bit pixels, every alpha full, leaves the texture
     // opaque; any other write leaves that unknown.
     texture->opaque = x == 0 && y == 0 && w == texture->width && h == texture->height &&
@@ -164,6 +165,7 @@ void GR_Surface_Copy(GPUTexture* dst, int32_t dx, int32_t dy, GPUTexture* src, i
     if (dst == nullptr || src == nullptr || src->width <= 0 || src->height <= 0) return;
     VertexBatch_Flush();
     dst->blank = dst->opaque = false;
+    Graphics::ForgetTexelAlpha(dst);
     Matrix world, view, projection;
     GR_GetMatrix(MATRIX_WORLD, &world);
     GR_GetMatrix(MATRIX_VIEW, &view);

@@ -20,6 +20,7 @@
 
 #include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -283,6 +284,7 @@ void FreeTexture(GPUTexture* t) {
     if (t->ownsData && !GameData_Contains(t->data) && !BuiltinImage_Contains(t->data))
         MemoryManager::Free(const_cast<uint8_t*>(t->data));
     MemoryManager::Free(t->pixels);
+    ForgetTexelAlpha(t);
     for (GPUTexture** at = &s_textures; *at != nullptr; at = &(*at)->next) {
         if (*at == t) {
             *at = t->next;
@@ -310,6 +312,7 @@ void UploadTexture(GPUTexture* t, bool rebindWhite, int32_t mode, const uint8_t*
                    int32_t height) {
     if (t == nullptr) return;
     t->blank = t->opaque = false;
+    ForgetTexelAlpha(t);
     if (rebindWhite) TexturesInternal::BindWhiteFirst();
     uint32_t internal, glFormat, glType;
     const bool supported = GetGLFormat(t->format, &internal, &glFormat, &glType);
@@ -427,6 +430,7 @@ uint32_t LoadDecoded(GPUTexture* t, int32_t mode, DecodeFn decode, ReleaseFn rel
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     t->flags |= GPUTEX_DECODED;
     MipsByModeRule(t, mode, w, h, pixels);
+    Graphics::RecordTexelAlpha(t, pixels, w, h);
     release(pixels);
     t->format = SURFACE_RGBA8UNORM;
     return t->glTexture;
@@ -556,6 +560,7 @@ bool UpdateTextureRegion(GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t
     int32_t y1 = y + h < t->height ? y + h : t->height;
     if (x1 <= x0 || y1 <= y0) return true;
     t->blank = t->opaque = false;
+    ForgetTexelAlpha(t);
     TexturesInternal::BindWhiteFirst();
     glBindTexture(GL_TEXTURE_2D, t->glTexture);
     MarkStageDirty();
@@ -566,6 +571,50 @@ bool UpdateTextureRegion(GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t
     glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x1 - x0, y1 - y0, glFormat, glType,
                     t->pixels + (static_cast<int64_t>(y0) * t->width + x0) * bpp);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Texel alpha of decoded pages.
+
+namespace {
+int64_t AlphaWordsPerRow(int32_t width) { return (static_cast<int64_t>(width) + 63) / 64; }
+}  // namespace
+
+void ForgetTexelAlpha(GPUTexture* t) {
+    MemoryManager::Free(t->fullAlpha);
+    t->fullAlpha = nullptr;
+}
+
+void RecordTexelAlpha(GPUTexture* t, const uint8_t* pixels, int32_t width, int32_t height) {
+    ForgetTexelAlpha(t);
+    if (width <= 0 || height <= 0) return;
+    const int64_t words = AlphaWordsPerRow(width);
+    auto* bits = static_cast<uint64_t*>(
+        MemoryManager::Alloc(static_cast<size_t>(words * height) * sizeof(uint64_t), __FILE__, __LINE__, true));
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = pixels + static_cast<int64_t>(y) * width * 4;
+        uint64_t* out = bits + y * words;
+        for (int32_t x = 0; x < width; ++x)
+            if (row[x * 4 + 3] == 0xFF) out[x / 64] |= uint64_t{1} << (x % 64);
+    }
+    t->fullAlpha = bits;
+}
+
+bool TexelsOpaque(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (t == nullptr || t->fullAlpha == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > t->width ||
+        y + h > t->height)
+        return false;
+    const int64_t words = AlphaWordsPerRow(t->width);
+    for (int32_t r = y; r < y + h; ++r) {
+        const uint64_t* row = t->fullAlpha + r * words;
+        for (int32_t c = x; c < x + w;) {
+            const int32_t bit = c % 64, take = std::min(64 - bit, x + w - c);
+            const uint64_t mask = (take == 64 ? ~uint64_t{0} : (uint64_t{1} << take) - 1) << bit;
+            if ((row[c / 64] & mask) != mask) return false;
+            c += take;
+        }
+    }
     return true;
 }
 

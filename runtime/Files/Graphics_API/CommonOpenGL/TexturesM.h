@@ -60,6 +60,7 @@ struct GPUTexture {
     bool ownsData;              // the encoded bytes are freed with the record
     bool blank;                 // a render target holding only its creation clear (transparent black)
     bool opaque;                // every texel's alpha full: its last write was a whole upload of opaque pixels
+    uint64_t* fullAlpha;        // decoded pages: one bit a texel, row by row, set where alpha is full; or null
     GPUTexture* next;
 };
 constexpr uint32_t kNoGLName = 0xFFFFFFFFu;
@@ -120,6 +121,15 @@ void GenerateMipmaps(GPUTexture* texture, int32_t width, int32_t height, int32_t
 int32_t ClampTextureSize(int32_t n);
 // The texture list, newest first.
 GPUTexture* FirstTexture();
+
+// Whether every texel of the rectangle has full alpha, as the texture's image
+// was decoded and uploaded (false when unknown: not a decoded image, written
+// since, or the rectangle not inside it).
+bool TexelsOpaque(const GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+// Records which texels of the texture's freshly decoded RGBA8 pixels have
+// full alpha; ForgetTexelAlpha drops it (the texture's pixels change).
+void RecordTexelAlpha(GPUTexture* texture, const uint8_t* pixels, int32_t width, int32_t height);
+void ForgetTexelAlpha(GPUTexture* texture);
 
 // Decoded RGBA8 pixels of a texture's stored image for reading; the out flag
 // names the decoder whose release function frees them (none: the pixels

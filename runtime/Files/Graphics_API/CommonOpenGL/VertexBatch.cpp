@@ -296,8 +296,67 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
 
 namespace {
 
+// Whether a triangle whose three vertices have alpha 0 leaves every pixel as
+// it was under the state GL holds for the draw: an engine program (its
+// fragment alpha is the vertex alpha times at most the texel's; fog keeps
+// alpha, the alpha test only discards), blending on, adding the source
+// scaled by zero or its alpha (0) to the destination scaled by one or one
+// minus source alpha (1), for colour and alpha alike; no depth or stencil
+// test, which could still write.
+bool InvisibleTrianglesMayGo() {
+    if (GLProgram_GetCurrent() >= 0) return false;
+    const RenderStateManager& s = g_RenderStates;
+    if (s.GetAppliedRenderState(RS_BLENDENABLE) == 0 || s.GetAppliedRenderState(RS_ZTESTENABLE) != 0 ||
+        s.GetAppliedRenderState(RS_STENCILENABLE) != 0 || s.GetAppliedRenderState(RS_BLENDEQUATION) != 0 ||
+        s.GetAppliedRenderState(RS_BLENDEQUATIONALPHA) != 0)
+        return false;
+    for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) {
+        const uint32_t f = s.GetAppliedRenderState(id);
+        if (f != BLEND_SRCALPHA && f != BLEND_ZERO) return false;
+    }
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) {
+        const uint32_t f = s.GetAppliedRenderState(id);
+        if (f != BLEND_INVSRCALPHA && f != BLEND_ONE) return false;
+    }
+    return true;
+}
+
+// The triangles of a list that can change a pixel: those with a vertex of
+// alpha above 0, or all of them when the state lets any triangle show (see
+// InvisibleTrianglesMayGo). A fully transparent rectangle over a large area
+// (a fade at its end) would otherwise cost a blended pass of its size. The
+// kept triangles go to the batch's scratch block in their order; count
+// becomes how many vertices are left.
+std::vector<uint8_t> s_visible;
+const uint8_t* VisibleTriangles(int32_t kind, int32_t layout, const uint8_t* vertices, int32_t* count) {
+    if (kind != PRIM_TRIANGLELIST || (layout != kLayoutColour && layout != kLayoutTextured)) return vertices;
+    constexpr size_t kAlphaByte = 15;  // the colour's top byte (x, y, z, then RGBA)
+    const size_t stride = static_cast<size_t>(layout), triangle = 3 * stride;
+    const int32_t triangles = *count / 3;
+    auto invisible = [&](const uint8_t* t) {
+        return t[kAlphaByte] == 0 && t[stride + kAlphaByte] == 0 && t[2 * stride + kAlphaByte] == 0;
+    };
+    int32_t first = 0;
+    while (first < triangles && !invisible(vertices + first * triangle)) ++first;
+    if (first == triangles || !InvisibleTrianglesMayGo()) return vertices;
+    s_visible.resize(static_cast<size_t>(*count) * stride);
+    std::memcpy(s_visible.data(), vertices, first * triangle);
+    uint8_t* out = s_visible.data() + first * triangle;
+    for (int32_t i = first + 1; i < triangles; ++i) {
+        const uint8_t* t = vertices + i * triangle;
+        if (invisible(t)) continue;
+        std::memcpy(out, t, triangle);
+        out += triangle;
+    }
+    // Vertices past the last whole triangle draw nothing.
+    *count = static_cast<int32_t>((out - s_visible.data()) / static_cast<ptrdiff_t>(stride));
+    return s_visible.data();
+}
+
 void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t layout) {
     const int32_t stride = StrideOf(layout);
+    vertices = VisibleTriangles(kind, layout, vertices, &count);
+    if (count == 0) return;
     const GLsizeiptr at = StreamUpload(vertices, static_cast<GLsizeiptr>(count) * stride);
     if (at < 0) {
         GR_DrawPrimitives(kind, count, 0, vertices, layout);
