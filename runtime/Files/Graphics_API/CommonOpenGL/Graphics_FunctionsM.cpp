@@ -554,9 +554,15 @@ bool GR_OpaqueSourceNeedsNoBlend(float alpha) {
         if (f != BLEND_SRCALPHA && f != BLEND_ONE) return false;
     }
     // At full source alpha the destination's colour is scaled by zero; its
-    // alpha may be scaled by anything, the sum clamping to the source's one.
+    // alpha may be scaled by anything on a fixed-point target, the sum
+    // clamping to the source's one (a float target keeps the sum).
     const uint32_t f = s.GetRenderState(RS_DESTBLEND);
-    return f == BLEND_INVSRCALPHA || f == BLEND_ZERO;
+    if (f != BLEND_INVSRCALPHA && f != BLEND_ZERO) return false;
+    const uint32_t fa = s.GetRenderState(RS_DESTBLENDALPHA);
+    if (fa == BLEND_INVSRCALPHA || fa == BLEND_ZERO) return true;
+    const int32_t target = Graphics::CurrentTargetFormat();
+    return target != SURFACE_R16FLOAT && target != SURFACE_R32FLOAT && target != SURFACE_RGBA16FLOAT &&
+           target != SURFACE_RGBA32FLOAT;
 }
 
 // ---------------------------------------------------------------------------

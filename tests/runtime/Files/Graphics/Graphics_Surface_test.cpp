@@ -3,7 +3,8 @@
 // camera was destroyed, resizing, and reading back inside and outside the
 // surface (with the sizes scripts may pass), a blank surface covering the
 // window taken as a clear until something writes it, and a surface known
-// opaque drawn without blending for the same pixels.
+// opaque drawn without blending for the same pixels, and tiles of an entry
+// whose texels are all opaque drawn the same way.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -12,6 +13,7 @@
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
 #include <functional>
@@ -311,6 +313,80 @@ TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePi
             EXPECT_EQ(direct, blended) << x << "," << y;
             EXPECT_EQ(direct >> 24, 0xFFu) << x << "," << y;
         }
+}
+
+TEST_F(SurfaceTest, OpaqueTilesOnWholePixelsDrawWithoutBlendingForTheSamePixels) {
+    // A 4 x 4 page of opaque texels in four colours; its entry is the whole page.
+    std::vector<uint32_t> pixels(16);
+    for (int32_t i = 0; i < 16; ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(40 * (i % 4) + 20) | static_cast<uint32_t>(50 * (i / 4)) << 8 |
+                    0x00300000u;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
+    const int32_t id = Texture_CreateFromPixels(4, 4, bytes, 64, SURFACE_RGBA8UNORM, 0);
+    ASSERT_GE(id, 0);
+    GPUTexture* texture = Texture_GetIfUsed(id)->texture;
+    TPE entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(id)};
+    GR_SetViewport(0, 0, 640, 480);
+    GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+    // Whether a row of tiles at (x, y) went alone (the batch flushed by the
+    // draw itself), and blending is on again after it.
+    const auto tiles = [&](float x, float y, float xscale, float alpha) {
+        VertexBatch_Flush();
+        const int32_t start = g_VertexBatchCount;
+        EXPECT_TRUE(GR_TPE_DrawTiled(&entry, true, false, 0xFFFFFF, 0, 0, x, y, xscale, 1, alpha));
+        const bool alone = g_VertexBatchCount != start;
+        VertexBatch_Flush();
+        EXPECT_EQ(g_RenderStates.GetRenderState(RS_BLENDENABLE), 1u);
+        return alone;
+    };
+    struct Case {
+        const char* what;
+        float x, xscale, alpha;
+        bool recorded, alone;
+    };
+    const Case cases[] = {
+        {"opaque, on whole pixels", 8, 1, 1, true, true},
+        {"scaled to whole pixels", 8, 2, 1, true, true},
+        {"off the pixel grid", 8.5f, 1, 1, true, false},
+        {"scaled off the grid", 8, 1.1f, 1, true, false},
+        {"at less than full alpha", 8, 1, 0.5f, true, false},
+        {"texel alpha not known", 8, 1, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        if (c.recorded) Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
+        else Graphics::ForgetTexelAlpha(texture);
+        EXPECT_EQ(tiles(c.x, 8, c.xscale, c.alpha), c.alone) << c.what;
+    }
+    Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
+    pixels[5] &= 0xFEFFFFFFu;  // one texel short of full alpha
+    Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
+    EXPECT_FALSE(tiles(8, 8, 1, 1)) << "one translucent texel";
+    pixels[5] |= 0xFF000000u;
+    Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
+
+    // Over a half-transparent target, the row drawn alone matches the same
+    // row drawn blended (texel alpha forgotten), pixel for pixel.
+    GR_Clear(0x8000FF00u, 0, 3, 1.0f);
+    ASSERT_TRUE(tiles(0, 8, 1, 1));
+    Graphics::ForgetTexelAlpha(texture);
+    ASSERT_FALSE(tiles(0, 40, 1, 1));
+    for (int32_t x = 0; x < 640; x += 3)
+        for (int32_t row = 0; row < 4; ++row)
+            EXPECT_EQ(gltest::GLPixel(x, 479 - 8 - row), gltest::GLPixel(x, 479 - 40 - row)) << x << "," << row;
+
+    // Any factor for the destination's alpha keeps the source's full alpha on
+    // a fixed-point target; a float target keeps the sum, so it blends.
+    Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
+    const uint32_t was = g_RenderStates.GetRenderState(RS_DESTBLENDALPHA);
+    g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, BLEND_ONE);
+    EXPECT_TRUE(GR_OpaqueSourceNeedsNoBlend(1.0f));
+    const int32_t floats = Surface_Create(8, 8, -1, SURFACE_RGBA16FLOAT);
+    ASSERT_TRUE(Surface_SetTarget(0, floats));
+    EXPECT_FALSE(GR_OpaqueSourceNeedsNoBlend(1.0f));
+    g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, was);
+    EXPECT_TRUE(GR_OpaqueSourceNeedsNoBlend(1.0f));
+    ASSERT_TRUE(Surface_ResetTarget());
+    Texture_Free(id);
 }
 
 }  // namespace

@@ -394,7 +394,7 @@ TEST(ObjectCreation, TypeWordAndDefaultKindKeepTheirValuesSideBySide) {
         EXPECT_EQ(object->m_objectKind, c.type);
         EXPECT_EQ(object->m_defaultKind, c.defaultKind);
         EXPECT_EQ(object->GetOwnVar(Slot("kindOfNewCell"))->kind, c.defaultKind);
-        GC_FreeObject(object, 0);
+        GC_FreeObject(object, 1);  // recycled whatever its type
     }
 }
 

@@ -1,6 +1,7 @@
 // The vertex batch: which reservations share a draw, the degenerate joins of
 // triangle strips, the flush before a state change, and batches streamed past
-// the end of the stream buffer.
+// the end of the stream buffer, and triangles that can change no pixel left
+// out.
 #include "support/GLDevice.h"
 
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -113,6 +114,48 @@ TEST_F(Batch, BatchesStreamedPastTheBufferDrawTheSameWhenAndHowOftenTheDriverIsF
                 << "batch " << i << ", flushed every " << every << " vertices";
     }
     VertexBatch_SetEarlyFlushVerts(before);
+}
+
+TEST_F(Batch, TrianglesOfAlphaZeroAreLeftOutOnlyWhereTheyChangeNoPixel) {
+    // One batch: a quad of alpha 0 in red, then an opaque green quad; drawn
+    // over a grey target under each blend state. Where blending adds the
+    // source scaled by its alpha (or zero) to the destination scaled by one
+    // minus source alpha (or one), the red quad changes nothing and the
+    // green one still draws; otherwise the red quad changes the grey.
+    struct Case {
+        const char* what;
+        uint32_t blend, src, dest;
+        uint32_t under;  // the pixel under the red quad (0xBBGGRR)
+    };
+    const Case cases[] = {
+        {"the normal blend", 1, BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0x808080u},
+        {"additive", 1, BLEND_SRCALPHA, BLEND_ONE, 0x808080u},
+        {"source times one", 1, BLEND_ONE, BLEND_INVSRCALPHA, 0x8080FFu},
+        {"destination times zero", 1, BLEND_SRCALPHA, BLEND_ZERO, 0x000000u},
+        {"blending off", 0, BLEND_SRCALPHA, BLEND_INVSRCALPHA, 0x0000FFu},
+    };
+    const auto quad = [](Vertex16* q, float x0, uint32_t c) {
+        const float y0 = 20.0f, x1 = x0 + 4.0f, y1 = y0 + 4.0f;
+        q[0] = {x0, y0, 0, c}, q[1] = {x1, y0, 0, c}, q[2] = {x1, y1, 0, c};
+        q[3] = {x1, y1, 0, c}, q[4] = {x0, y1, 0, c}, q[5] = {x0, y0, 0, c};
+    };
+    for (const Case& c : cases) {
+        g_RenderStates.SetRenderState(RS_BLENDENABLE, c.blend);
+        for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) g_RenderStates.SetRenderState(id, c.src);
+        for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) g_RenderStates.SetRenderState(id, c.dest);
+        VertexBatch_Flush();
+        GR_Clear(0xFF808080u, 0, 1, 1.0f);
+        auto* v = static_cast<Vertex16*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutColour, 12));
+        quad(v, 10.0f, 0x000000FFu);
+        quad(v + 6, 30.0f, 0xFF00FF00u);
+        VertexBatch_Flush();
+        EXPECT_EQ(gltest::GLPixel(12, 479 - 22) & 0xFFFFFFu, c.under) << c.what;
+        EXPECT_EQ(gltest::GLPixel(32, 479 - 22) & 0x00FF00u, 0x00FF00u) << c.what;
+    }
+    g_RenderStates.SetRenderState(RS_BLENDENABLE, 1);
+    for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) g_RenderStates.SetRenderState(id, BLEND_SRCALPHA);
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) g_RenderStates.SetRenderState(id, BLEND_INVSRCALPHA);
+    VertexBatch_Flush();
 }
 
 }  // namespace
