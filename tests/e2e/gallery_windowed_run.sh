@@ -20,8 +20,6 @@ ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=210 ZENTRIK_SAVE_DIR="$work/save" ZENTR
     ZENTRIK_CAPTURE_FRAMES=30,200 ZENTRIK_AUDIO_DEVICE=null timeout -k 5 120 "$program" -headless \
     -game "$work/games/game.ios" >"$work/headless.log" 2>&1 || { echo "headless run failed"; cat "$work/headless.log"; exit 1; }
 
-. "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
 # The R G B of a pixel of an 8-bit RGB or RGBA PNG file: png_pixel FILE X Y.
 png_pixel() {
     python3 - "$1" "$2" "$3" <<'PNG'
@@ -61,14 +59,26 @@ PNG
 
 # The window sits centred on the screen, at (370, 32). Points below the blades
 # and beside the character: scenery, walls or backdrop, as one of the two
-# headless frames shows them.
+# headless frames shows them. The check runs on each screen copy until it
+# passes (a loaded machine may show the window before its first frame).
+: >"$work/points"
 for point in "45 400" "150 480" "450 560" "520 700" "330 800" "45 900" "150 940"; do
     set -- $point
-    shown=$(python3 "$here/x11_window.py" pixel "$work/screen.xwd" $(($1 + 370)) $(($2 + 32)))
-    early=$(png_pixel "$work/frames/frame_000030.png" "$1" "$2")
-    late=$(png_pixel "$work/frames/frame_000200.png" "$1" "$2")
-    if [ "$shown" != "$early" ] && [ "$shown" != "$late" ]; then
-        echo "window pixel ($1, $2) is $shown, the headless frames' $early and $late"; exit 1
-    fi
+    echo "$1 $2|$(png_pixel "$work/frames/frame_000030.png" "$1" "$2")|$(png_pixel "$work/frames/frame_000200.png" "$1" "$2")" >>"$work/points"
 done
+cat >"$work/check.sh" <<CHECK
+# Passes (status 0) when the screen copy \$1 shows each point as a headless frame does.
+screen=\$1
+while IFS='|' read -r point early late; do
+    set -- \$point
+    shown=\$(python3 "$here/x11_window.py" pixel "\$screen" \$((\$1 + 370)) \$((\$2 + 32)))
+    if [ "\$shown" != "\$early" ] && [ "\$shown" != "\$late" ]; then
+        echo "window pixel (\$1, \$2) is \$shown, the headless frames' \$early and \$late"; exit 1
+    fi
+done <"$work/points"
+CHECK
+
+. "$here/windowed_session.sh"
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+sh "$work/check.sh" "$work/screen.xwd" || exit 1
 echo "gallery windowed run: ok"
