@@ -157,7 +157,12 @@ def main():
         s.sendall(packet(4))
         s.sendall(packet(20))
         s.close()
+        # The game tears its server down on its next frame; a loaded machine
+        # may take a while to reach it.
+        deadline = time.time() + int(os.environ.get("DEBUGGER_TIMEOUT", "20"))
         time.sleep(0.5)
+        while "Killing debug server" not in output() and time.time() < deadline and proc.poll() is None:
+            time.sleep(0.1)
         if proc.poll() is not None:
             fail("the game ended with the debugger")
         print("debugger session: %d messages, first %r" % (len(messages), messages[:1]))
