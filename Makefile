@@ -28,10 +28,9 @@ RUN_MODE = $(if $(filter -headless,$(ARGS)),,$(if $(DISPLAY)$(WAYLAND_DISPLAY),,
 run: build
 	./$(BUILD_DIR)/zentrik $(RUN_MODE) $(ARGS)
 
+# Prints at its end one line with the build and test minutes.
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
-	cmake --build $(TEST_DIR) -j $(JOBS)
-	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	./scripts/test.sh $(TEST_DIR) $(JOBS)
 
 # The journeys played headless, their frames kept: per journey, in
 # $(SHOTS_DIR)/<journey>/, its captures and contact.png (the frames in a grid

@@ -44,7 +44,7 @@ TEST(FrameCapture, AHeadlessRunWritesTheAskedFramesAtTheWindowSize) {
     ASSERT_EQ(std::system((std::string(ZENTRIK_PACK_TOOL) + " --sample -o " + game + " > /dev/null 2>&1").c_str()), 0);
     const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" + (dir / "save").string() +
                                 " ZENTRIK_CAPTURE_DIR=" + (dir / "frames").string() +
-                                " ZENTRIK_CAPTURE_FRAMES=61,62-63 timeout -k 5 120 " + ZENTRIK_EXECUTABLE +
+                                " ZENTRIK_CAPTURE_FRAMES=61,62-63 timeout -k 5 120 " + ZENTRIK_CHECKED_EXECUTABLE +
                                 " -headless -game " + game + " > " + (dir / "log").string() + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
 

@@ -46,7 +46,7 @@ protected:
         const fs::path log = m_dir / "run.log";
         const std::string command = "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " " + env + " timeout -k 5 " +
                                     std::to_string(seconds) +
-                                    " " + ZENTRIK_EXECUTABLE + " " + arguments + " > " + log.string() + " 2>&1";
+                                    " " + ZENTRIK_CHECKED_EXECUTABLE + " " + arguments + " > " + log.string() + " 2>&1";
         const int raw = std::system(command.c_str());
         std::ifstream in(log);
         std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -59,7 +59,7 @@ protected:
         const std::string log = (m_dir / "run.log").string();
         const std::string command =
             "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " timeout --preserve-status -k 5 60 " +
-            ZENTRIK_EXECUTABLE + " " + arguments + " > " + log + " 2>&1 & pid=$!; i=0; " +
+            ZENTRIK_CHECKED_EXECUTABLE + " " + arguments + " > " + log + " 2>&1 & pid=$!; i=0; " +
             "while [ $i -lt 600 ] && ! grep -q 'Entering main loop.' " + log + "; do sleep 0.1; i=$((i+1)); done; " +
             "kill -TERM $pid; wait $pid";
         const int raw = std::system(command.c_str());
