@@ -17,7 +17,10 @@ import sys
 INCLUDE = re.compile(r'\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
-def batch_text(sources):
+def batch_text(out, sources):
+    # Paths relative to OUT's folder: a checkout elsewhere writes the same
+    # text, so the compiler cache serves its batches too.
+    here = os.path.dirname(os.path.abspath(out))
     lines = ["// Written by cmake/test_batch.py: test sources compiled as one unit."]
     for i, source in enumerate(sources):
         folder = os.path.dirname(source)
@@ -28,11 +31,11 @@ def batch_text(sources):
                     continue
                 local = os.path.join(folder, m.group(2))
                 if m.group(1) == '"' and os.path.exists(local):
-                    lines.append('#include "%s"' % os.path.normpath(local))
+                    lines.append('#include "%s"' % os.path.relpath(local, here))
                 else:
                     lines.append(line.strip())
         lines.append('namespace zentrik_batch_%d {\n#include "%s"\n}  // namespace zentrik_batch_%d'
-                     % (i, source, i))
+                     % (i, os.path.relpath(source, here), i))
     return "\n".join(lines) + "\n"
 
 
@@ -41,7 +44,7 @@ def main(argv):
         print(__doc__.strip())
         return 0 if len(argv) > 1 and argv[1] in ("-h", "--help") else 2
     out, sources = argv[1], argv[2:]
-    text = batch_text(sources)
+    text = batch_text(out, sources)
     try:
         with open(out, encoding="utf-8") as f:
             if f.read() == text:

@@ -1,4 +1,5 @@
 #include "JobManager.h"
+#include "support/TestCores.h"
 #include "Code/VM_ExecError.h"
 #include "Debug/Debug_Console.h"
 #include "MainThread.h"
@@ -73,7 +74,7 @@ struct JobManagerTest : ::testing::Test {
     }
     void TearDown() override {
         Thread_SetCreateHook(nullptr);
-        JobManager::SetReportedCores(0);
+        JobManager::SetReportedCores(testsupport::kTestReportedCores);
         Timing_SetClock(nullptr);
         Console_SetSystemLog(nullptr);
         RuntimeError_ClearOffThreadFlag();

@@ -9,6 +9,7 @@
 #include "MemoryManager.h"
 #include "Pack_Image.h"
 #include "Run/Run_StartUp.h"
+#include "support/TestCores.h"
 
 #include <atomic>
 #include <bzlib.h>
@@ -480,7 +481,7 @@ TEST_F(ImageDecoding, DecodeJobsRunOnWorkersAndReportFailures) {
         Thread_SleepMs(1);
     jobs.StopThreads();
     g_pJobManager = saved;
-    JobManager::SetReportedCores(0);
+    JobManager::SetReportedCores(testsupport::kTestReportedCores);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(g_results[i].calls, 1) << i;
         EXPECT_EQ(g_results[i].width, 6) << i;
