@@ -18,6 +18,7 @@
 #include "Room/Room_Layout.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Form.h"
+#include "Runner/Runner_FormInternal.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 
@@ -31,6 +32,13 @@ constexpr int32_t kEventTypes = 15;
 
 uint64_t IdentityOf(const CCode* code) {
     return code != nullptr && code->m_pBytecode != nullptr ? Debug_CodeIdentity(code->m_pBytecode->m_bytecode) : 0;
+}
+
+// Where the code's first instruction lies in its bytecode: a child function
+// starts inside the bytecode it shares with its parent, other codes at 0.
+uint32_t EntryOffsetOf(const CCode* code) {
+    FormCodeEntry entry;
+    return Form_GetCodeEntry(code->m_index, &entry) ? entry.m_parentOffset : 0;
 }
 
 void WriteCodeBuffers(IBuffer* reply) {
@@ -92,7 +100,7 @@ void WriteScripts(IBuffer* reply) {
             const uint64_t identity = IdentityOf(code);
             Debug_PutU32(reply, static_cast<uint32_t>(code->m_index) & 0x7FFFFFFFu);
             Debug_PutU64(reply, identity);
-            Debug_PutU64(reply, identity);
+            Debug_PutU64(reply, identity + EntryOffsetOf(code));
         }
         Debug_WriteString(reply, Script_Main_names != nullptr ? Script_Main_names[i] : script->m_pName);
     }

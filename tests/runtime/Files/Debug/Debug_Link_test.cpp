@@ -589,7 +589,15 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
 // Game data
 
 TEST_F(DebuggerLink, GameDataBlocksInOrder) {
-    Add("zkc_Script_first", "push.d 1|ret.d", true);
+    const int32_t first = Add("zkc_Script_first", "push.d 1|ret.d", true);
+    // A child function whose code starts at the parent's ret.d (after push.d's 12 bytes).
+    Pack::Code child;
+    child.name = "zkc_Script_inner";
+    child.parent = first;
+    child.offsetInParent = 12;
+    const auto inner = static_cast<int32_t>(m_game.code.size());
+    m_game.code.push_back(child);
+    m_game.scripts.push_back({child.name, inner});
     ASSERT_TRUE(LoadGame()) << Error();
     const auto reply = Reply(Packet(2));
     Reader r{reply};
@@ -619,13 +627,21 @@ TEST_F(DebuggerLink, GameDataBlocksInOrder) {
             }
         }
     }
+    // Per script: code index, the code's identity, the identity of its entry.
     EXPECT_EQ(r.U32(), 0x53435254u);
-    ASSERT_EQ(r.U32(), 1u);
-    r.U32();
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(first));
     const uint64_t identity = r.U64();
     EXPECT_EQ(r.U64(), identity);
     EXPECT_EQ(r.Text(), "zkc_Script_first");
     EXPECT_NE(Debug_ResolveCode(identity), nullptr);
+    // The child shares its parent's bytecode, so its code identity is the
+    // parent's, and its entry lies 12 bytes in.
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(inner));
+    EXPECT_EQ(r.U64(), identity);
+    EXPECT_EQ(r.U64(), identity + 12);
+    EXPECT_EQ(r.Text(), "zkc_Script_inner");
+    EXPECT_NE(Debug_ResolveCode(identity + 12), nullptr);
     EXPECT_EQ(r.U32(), 0x46554E43u);
     const uint32_t builtins = r.U32();
     EXPECT_EQ(builtins, static_cast<uint32_t>(g_BuiltinFunctionCount));
