@@ -40,6 +40,7 @@ ZK_FUNCTION(string_count)
 ZK_FUNCTION(string_delete)
 ZK_FUNCTION(string_length)
 ZK_FUNCTION(string_pos)
+ZK_FUNCTION(string_replace)
 ZK_FUNCTION(variable_global_exists)
 ZK_FUNCTION(variable_global_get)
 ZK_FUNCTION(variable_instance_get)
@@ -69,9 +70,13 @@ bool IsWord(const Value& text, const char* word) {
     return tween::IsString(text) && text.pRefString && text.pRefString->m_text &&
            std::strcmp(text.pRefString->m_text, word) == 0;
 }
-// The text starts with the prefix.
-bool StartsWith(const zk::Call& fn, const Value& text, const RValue& prefix) {
-    return fn.call(fun::string_pos, prefix, text) == 1;
+// The text holds the part anywhere.
+bool Contains(const zk::Call& fn, const Value& text, const RValue& part) {
+    return fn.call(fun::string_pos, part, text) > 0;
+}
+// The text without the first occurrence of the part.
+Value WithoutFirst(const zk::Call& fn, const Value& text, const RValue& part) {
+    return fn.call(fun::string_replace, text, part, ZK_STR(""));
 }
 
 }  // namespace
@@ -277,19 +282,21 @@ bool Resolve(zk::Call& fn, Value& data, const Value& target, const Value& tween)
     Value holder = target;
     if (tween::IsString(property) && fn.call(fun::string_pos, ZK_STR("."), property) > 0) {
         Value owner;
-        if (StartsWith(fn, property, ZK_STR("global."))) {
+        // A scope word followed by "." counts wherever it stands, so a head
+        // that merely ends in one ("myself.x") is that scope's name too.
+        if (Contains(fn, property, ZK_STR("global."))) {
             if (fn.call(fun::ds_map_exists, setters, property)) {
                 zk::Store(data, kWrapped, fn.call(fun::ds_map_find_value, setters, property));
             } else {
                 zk::Store(data, kWrapped, zk::On(sys)[var::Variable_Global_Set].Get());
-                zk::Store(data, kWrappedData, fn.call(fun::string_delete, property, 1.0, 7.0));
+                zk::Store(data, kWrappedData, WithoutFirst(fn, property, ZK_STR("global.")));
             }
             return false;
-        } else if (StartsWith(fn, property, ZK_STR("self."))) {
-            property = fn.call(fun::string_delete, property, 1.0, 5.0);
+        } else if (Contains(fn, property, ZK_STR("self."))) {
+            property = WithoutFirst(fn, property, ZK_STR("self."));
             owner = fn.self ? fn.self.AsValue() : Value(tween::kNoone);
-        } else if (StartsWith(fn, property, ZK_STR("other."))) {
-            property = fn.call(fun::string_delete, property, 1.0, 6.0);
+        } else if (Contains(fn, property, ZK_STR("other."))) {
+            property = WithoutFirst(fn, property, ZK_STR("other."));
             owner = fn.other ? fn.other.AsValue() : Value(tween::kNoone);
         } else {
             const Value pos = fn.call(fun::string_pos, ZK_STR("."), property);

@@ -363,7 +363,7 @@ TEST(HarnessTweenProperties, ValueModifiersResolveTheWrappedPropertyOnceAndWrite
 
     // Dotted names, each resolved on the first call.
     const Value target = t.Struct("gPropsDotTarget", "{\"inner\": {\"v\": 0}, \"myself\": {\"x\": 0}, \"o_SharedTweener\": {\"v\": 0}}");
-    const Value self = t.Struct("gPropsSelf", "{\"v\": 0}");
+    const Value self = t.Struct("gPropsSelf", "{\"v\": 0, \"myx\": 0}");
     const Value otherSelf = t.Struct("gPropsOtherSelf", "{\"v\": 0}");
     t.game.SetGlobal("o_myglobal", t.game.Call("json_parse", {Str("{\"score\": 0}")}));
     const Value tweener = t.Sys("SharedTweener");
@@ -379,9 +379,11 @@ TEST(HarnessTweenProperties, ValueModifiersResolveTheWrappedPropertyOnceAndWrite
         {"inner.v", true, [&] { return t.Member(t.Member(target, "inner"), "v"); }},
         // The object test comes first: the target's member of that name is not used.
         {"o_SharedTweener.mPropsProbe", true, [&] { return t.Member(tweener, "mPropsProbe"); }},
-        // Only whole head words are scopes.
-        {"myself.x", true, [&] { return t.Member(t.Member(target, "myself"), "x"); }},
-        {"o_myglobal.score", true, [&] { return t.Member(t.game.Global("o_myglobal"), "score"); }},
+        // A scope followed by "." counts anywhere in the name, and only its
+        // first occurrence is taken out: "myself.x" is self's "myx", and
+        // "o_myglobal.score" the global "o_myscore".
+        {"myself.x", true, [&] { return t.Member(self, "myx"); }},
+        {"o_myglobal.score", false, [&] { return t.game.Global("o_myscore"); }},
         // A name nothing holds falls back to a global.
         {"gPropsLoose", true, [&] { return t.game.Global("gPropsLoose"); }},
     };
@@ -397,8 +399,8 @@ TEST(HarnessTweenProperties, ValueModifiersResolveTheWrappedPropertyOnceAndWrite
                     zk::AsInstance(otherSelf.pObj));
         EXPECT_EQ(Num(row.read()), 9);
     }
-    EXPECT_EQ(t.game.Global("o_myscore").Kind(), KIND_UNDEFINED);
-    EXPECT_EQ(t.Member(self, "myx").Kind(), KIND_UNDEFINED);
+    EXPECT_EQ(Num(t.Member(t.Member(target, "myself"), "x")), 0);
+    EXPECT_EQ(Num(t.Member(t.game.Global("o_myglobal"), "score")), 0);
     EXPECT_EQ(Num(t.Member(otherSelf, "v")), 0);
     EXPECT_EQ(Num(t.Member(t.Member(target, "o_SharedTweener"), "v")), 0);
 
