@@ -114,7 +114,7 @@ TEST(HarnessFrameworkTables, InitPoolsMakesEachModesPools) {
     EXPECT_EQ(game.Call("ds_map_size", {game.Global("pools")}).Real(), 17);
 }
 
-TEST(HarnessFrameworkTables, AnObjectPoolHandsOutItsLowestFreeEntry) {
+TEST(HarnessFrameworkTables, AnObjectPoolHandsOutItsLowestFreeEntryAndDoublesWhenFull) {
     Started s;
     GameHarness& game = s.game;
     Script(zkc_Script_init_pools, {Num(0)});
@@ -133,6 +133,23 @@ TEST(HarnessFrameworkTables, AnObjectPoolHandsOutItsLowestFreeEntry) {
     EXPECT_EQ(Method(game, pool, "Spawn").Real(), zk::At(entries, 1).Real());
     EXPECT_EQ(Method(game, pool, "Spawn").Real(), zk::At(entries, 3).Real());
     EXPECT_EQ(game.Member(pool, "mPoolSize").Real(), 5);
+
+    // Every entry out: the next Spawn parks five more, hands out the first
+    // of them and doubles the size; the first five stay where they were.
+    std::vector<double> before;
+    for (int i = 0; i < 5; ++i) before.push_back(zk::At(entries, i).Real());
+    EXPECT_EQ(Method(game, pool, "Spawn").Real(), before[4]);
+    const double grown = Method(game, pool, "Spawn").Real();
+    const Value after = game.Member(pool, "mPool");
+    EXPECT_EQ(game.Member(pool, "mPoolSize").Real(), 10);
+    ASSERT_EQ(game.Call("array_length", {after}).Real(), 10);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(zk::At(after, i).Real(), before[i]) << i;
+    EXPECT_EQ(grown, zk::At(after, 5).Real());
+    EXPECT_EQ(game.Count(obj::o_JumpFx.index), 6);  // entries 6 to 9 parked
+    for (int i = 6; i < 10; ++i) EXPECT_FALSE(game.Call("instance_exists", {zk::At(after, i)}).Real()) << i;
+    // The new entries are handed out in order before the pool grows again.
+    EXPECT_EQ(Method(game, pool, "Spawn").Real(), zk::At(after, 6).Real());
+    EXPECT_EQ(game.Member(pool, "mPoolSize").Real(), 10);
 }
 
 TEST(HarnessFrameworkTables, TheVectorPoolsThousandAndFirstGetGrowsIt) {
