@@ -120,7 +120,7 @@ qbSocket* Debug_Client() { return s_client; }
 
 bool Debug_CheckToken(qbSocket* socket, const uint8_t* packet, int32_t size) {
     // magic, 44, length, "TOKN", u32 33, 32 characters, NUL
-    constexpr int32_t kSize = 16 + 4 + DEBUG_TOKEN_CHARS + 1;
+    constexpr int32_t kSize = DEBUG_TOKEN_PACKET_SIZE;
     const bool ok = s_client == nullptr && s_token[0] != '\0' && size == kSize && Word(packet + 8) == kSize &&
                     Word(packet + 12) == DEBUG_TOKEN_COMMAND && Word(packet + 16) == DEBUG_TOKEN_CHARS + 1 &&
                     SameToken(packet + 20, s_token) && packet[20 + DEBUG_TOKEN_CHARS] == 0;

@@ -18,6 +18,11 @@ constexpr uint32_t DEBUG_CONSOLE_CAPACITY = 32768;
 // The command a debugger's first packet carries: "TOKN".
 constexpr uint32_t DEBUG_TOKEN_COMMAND = 0x544F4B4Eu;
 constexpr int32_t DEBUG_TOKEN_CHARS = 32;
+// The token's packet: header words, the command, the text's length, the
+// characters and their NUL.
+constexpr int32_t DEBUG_TOKEN_PACKET_SIZE = 16 + 4 + DEBUG_TOKEN_CHARS + 1;
+// Microseconds a debugger connection may stay without presenting the token.
+constexpr int64_t DEBUG_TOKEN_WAIT = 5000000;
 
 struct DebugMessage {
     uint32_t category;

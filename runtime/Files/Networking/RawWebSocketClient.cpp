@@ -41,7 +41,8 @@ int32_t RawWebSocketClientPlainStream::Read(void* buffer, int32_t size) {
 
 bool RawWebSocketClientPlainStream::HasData() { return m_socket->BytesAvailable() > 0; }
 
-int32_t RawWebSocketClientPlainStream::Write(const void* bytes, int32_t size) { return m_socket->Send(bytes, size); }
+// What the socket does not take at once stays in the client's send buffer.
+int32_t RawWebSocketClientPlainStream::Write(const void* bytes, int32_t size) { return m_socket->SendSome(bytes, size); }
 
 // ---------------------------------------------------------------------------
 // The client
@@ -202,6 +203,10 @@ int32_t RawWebSocketClient::WaitForConnect(int32_t milliseconds) {
 }
 
 bool RawWebSocketClient::SendMessage(const void* bytes, int32_t length, bool text) {
+    if (m_send.size() > WEBSOCKET_SEND_LIMIT) {
+        LogConsole.Output("Socket(%d): %zu bytes wait unsent, refusing a WebSocket message.\n", m_socketId, m_send.size());
+        return false;
+    }
     int32_t size = 0;
     WebSocket_WriteFrame(nullptr, &size, bytes, length, true, text);
     const size_t at = m_send.size();
@@ -239,6 +244,13 @@ bool RawWebSocketClient::DecodeFrames() {
             Refuse("frame", length);
             break;
         }
+        // A control frame is whole and at most 125 bytes (RFC 6455 5.5).
+        if (opcode >= 8 && (length > 125 || !fin)) {
+            LogConsole.Output("Socket(%d): WebSocket control frame (opcode %d) of %llu bytes%s, closing.\n", m_socketId,
+                              opcode, static_cast<unsigned long long>(length), fin ? "" : " without FIN");
+            m_closed = true;
+            break;
+        }
         if (masked) header += 4;
         if (left < header + length) break;
         uint8_t* payload = m_receive.data() + at + header;
@@ -269,14 +281,14 @@ bool RawWebSocketClient::DecodeFrames() {
                 return false;
             case 9: {
                 // A pong echoes the ping's data and is masked, as every
-                // frame a client sends.
+                // frame a client sends; it is written with the next flush.
+                // A server that leaves what was sent unread gets no more.
+                if (m_send.size() >= WEBSOCKET_PONG_LIMIT) break;
                 int32_t size = 0;
                 WebSocket_WriteFrameOp(nullptr, &size, payload, static_cast<int32_t>(n), true, 10);
                 const size_t end = m_send.size();
                 m_send.resize(end + static_cast<size_t>(size));
-                if (WebSocket_WriteFrameOp(m_send.data() + end, &size, payload, static_cast<int32_t>(n), true, 10))
-                    Flush();
-                else
+                if (!WebSocket_WriteFrameOp(m_send.data() + end, &size, payload, static_cast<int32_t>(n), true, 10))
                     m_send.resize(end);
                 break;
             }
@@ -301,20 +313,32 @@ bool RawWebSocketClient::ReceiveMessage(const uint8_t** bytes, int32_t* length, 
         m_message.clear();
         m_messageHandedOut = false;
     }
+    if (!m_polling) {
+        m_polling = true;
+        m_polled = 0;
+    }
+    const auto endPoll = [&]() {
+        m_polling = false;
+        return false;
+    };
     Flush();
     for (;;) {
-        if (m_closed) return false;
-        if (DecodeFrames()) {
+        if (m_closed) return endPoll();
+        const bool complete = DecodeFrames();
+        Flush();  // the pongs the frames asked for
+        if (complete) {
             *bytes = m_message.data();
             *length = static_cast<int32_t>(m_message.size());
             *text = m_messageText;
             m_messageHandedOut = true;
             return true;
         }
-        if (m_closed || !m_stream->HasData()) return false;
-        if (ReadMore() <= 0) {
+        if (m_closed || m_polled >= WEBSOCKET_POLL_READ_LIMIT || !m_stream->HasData()) return endPoll();
+        const int32_t got = ReadMore();
+        if (got <= 0) {
             m_closed = true;
-            return false;
+            return endPoll();
         }
+        m_polled += static_cast<size_t>(got);
     }
 }

@@ -20,9 +20,17 @@ struct WebSocketURL {
 };
 
 // The largest frame or message a client takes, and the largest opening
-// answer (header and body); past either the client closes.
+// answer (header and body); past either the client closes. So it does on a
+// control frame longer than 125 bytes or fragmented.
 constexpr uint64_t WEBSOCKET_CLIENT_LIMIT = 16u << 20;
 constexpr uint64_t WEBSOCKET_ANSWER_LIMIT = 1u << 20;
+// What one poll reads at most (the run of ReceiveMessage calls that ends in
+// false): the rest waits for the next poll.
+constexpr size_t WEBSOCKET_POLL_READ_LIMIT = 1u << 20;
+// Bytes waiting to be written past which a message is refused and a ping
+// gets no pong (the server is not reading).
+constexpr size_t WEBSOCKET_SEND_LIMIT = 4u << 20;
+constexpr size_t WEBSOCKET_PONG_LIMIT = 64u << 10;
 
 // Writes one frame (FIN, opcode 1 for text else 2, masked when asked) into
 // the output when it fits; the capacity becomes the frame's size either way.
@@ -48,7 +56,7 @@ public:
     virtual int32_t Write(const void* bytes, int32_t size) = 0;
 };
 
-// The socket's bytes as they are (ws://).
+// The socket's bytes as they are (ws://); writes never wait.
 class RawWebSocketClientPlainStream final : public RawWebSocketClientStream {
 public:
     explicit RawWebSocketClientPlainStream(qbSocket* socket) : m_socket(socket) {}
@@ -77,9 +85,11 @@ public:
     // or more) have passed.
     virtual int32_t WaitForConnect(int32_t milliseconds);
     // Frames the message and writes what the stream takes; false when no
-    // mask could be had.
+    // mask could be had or more than WEBSOCKET_SEND_LIMIT waits unwritten.
     virtual bool SendMessage(const void* bytes, int32_t length, bool text);
-    // True with one whole message, valid until the next call.
+    // True with one whole message, valid until the next call. A run of calls
+    // that ends in false is one poll, and reads at most
+    // WEBSOCKET_POLL_READ_LIMIT bytes.
     virtual bool ReceiveMessage(const uint8_t** bytes, int32_t* length, bool* text);
     virtual bool IsClosed() const { return m_closed; }
 
@@ -116,4 +126,8 @@ private:
     bool m_messageText = false;
     bool m_messageHandedOut = false;
     std::vector<uint8_t> m_send;
+    // Whether a poll is under way (the last call answered a message) and
+    // what it has read.
+    bool m_polling = false;
+    size_t m_polled = 0;
 };

@@ -97,7 +97,7 @@ void RawWebSocketClientSSLStream::Drain() {
         progress = false;
         const auto send = [&]() {
             if (m_outgoingFill == 0) return;
-            const int32_t sent = m_socket->Send(m_outgoing, static_cast<int32_t>(m_outgoingFill));
+            const int32_t sent = m_socket->SendSome(m_outgoing, static_cast<int32_t>(m_outgoingFill));
             if (sent <= 0) return;
             m_outgoingFill -= sent;
             std::memmove(m_outgoing, m_outgoing + sent, static_cast<size_t>(m_outgoingFill));
@@ -193,6 +193,8 @@ int32_t RawWebSocketClientSSLStream::Read(void* buffer, int32_t size) {
 
 bool RawWebSocketClientSSLStream::HasData() {
     if (m_ssl == nullptr) return false;
+    // Sends never wait: what the socket did not take goes out with each use.
+    Drain();
     Feed();
     const int pending = SSL_pending(m_ssl);
     if (pending != 0) return pending > 0;

@@ -16,6 +16,7 @@
 #include "Networking/qbSocket.h"
 #include "Run/Run_Base64.h"
 #include "Support/Support_Digest.h"
+#include "Timing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,12 @@ qbServer::qbServer(bool raw) : m_raw(raw) {
 }
 
 qbServer::~qbServer() {
+    // Debugger clients live only in the set (others are in the socket
+    // table, which frees them first).
+    for (int32_t position = 0; m_set != nullptr && position < m_set->Count(); ++position) {
+        qbSocket* client = m_set->Get(position);
+        if (client != m_listen && client->m_debugger) delete client;
+    }
     delete m_listen;
     delete m_set;
     MemoryManager::Free(m_datagram);
@@ -116,13 +123,13 @@ void qbServer::Process() {
 
 void qbServer::Accept() {
     const int fd = m_listen->Accept();
+    if (fd >= 0) AddClient(fd);
+}
+
+void qbServer::AddClient(int fd) {
     auto* client = new qbSocket(fd, m_type, true);
     client->m_server = this;
     client->m_raw = m_raw;
-    if (fd < 0) {
-        delete client;
-        return;
-    }
     const auto refuse = [&]() {
         client->ReadPeerName();
         LogConsole.Output("Client Refused: %s\n", client->m_ip);
@@ -142,6 +149,10 @@ void qbServer::Accept() {
     }
     ++m_clientCount;
     m_set->Add(client, true, false, false);
+    client->m_connectStart = Timing_Time();
+    // Until it has presented the token, a debugger client takes no packet
+    // larger than the token's.
+    if (client->m_debugger) client->m_packetLimit = DEBUG_TOKEN_PACKET_SIZE;
     client->ReadPeerName();
     LogConsole.Output("Client(%d) Connected: %s\n", slot, client->m_ip);
     client->m_port = m_listen->m_port;
@@ -166,8 +177,31 @@ void qbServer::Accept() {
     }
 }
 
+void qbServer::SendQueued() {
+    for (int32_t position = 0; position < m_set->Count(); ++position) {
+        qbSocket* socket = m_set->Get(position);
+        if (socket != m_listen) socket->FlushOutgoing();
+    }
+}
+
+void qbServer::DropSilentDebuggers() {
+    const int64_t now = Timing_Time();
+    // From the end: a removal moves the last client into the freed place.
+    for (int32_t position = m_set->Count() - 1; position >= 0; --position) {
+        qbSocket* client = m_set->Get(position);
+        if (client == m_listen || client == Debug_Client() || now - client->m_connectStart < DEBUG_TOKEN_WAIT) continue;
+        LogConsole.Output("Debugger: no token within %d seconds, closing the connection\n",
+                          static_cast<int32_t>(DEBUG_TOKEN_WAIT / 1000000));
+        Drop(client);
+    }
+}
+
 void qbServer::StreamPass() {
     SocketLock lock;
+    SendQueued();
+    // The debugger server has one place: a connection that holds it without
+    // the token gives it up.
+    if (m_listen->m_debugger) DropSilentDebuggers();
     if (m_set->Select(0) == 0) return;
     for (int32_t position = 0; position < m_set->Count(); ++position) {
         if (!m_set->IsReady(position)) continue;
@@ -267,7 +301,10 @@ bool qbServer::OnData(qbSocket* client, uint8_t* packet, int32_t size, const int
     if (client->m_debugger) {
         // A debugger's first packet must carry the run's token; anything else sends it away.
         if (client != Debug_Client()) {
-            if (Debug_CheckToken(client, packet, size)) return false;
+            if (Debug_CheckToken(client, packet, size)) {
+                client->m_packetLimit = SOCKET_PACKET_LIMIT;
+                return false;
+            }
             Drop(client);
             return true;
         }

@@ -3,7 +3,9 @@
 // "ZK:Studio-Connect" and takes their login packet, answers the HTTP upgrade
 // of WebSocket clients and reads its clients every game step; a datagram
 // server takes datagrams from anyone on its port. Clients of a server opened
-// for the debugger link take no table slot and produce no events.
+// for the debugger link take no table slot and produce no events. Sends to
+// clients never block: what a client does not take at once is queued and
+// sent on by each pass.
 #pragma once
 #include <cstdint>
 
@@ -44,6 +46,10 @@ public:
     bool OnData(qbSocket* client, uint8_t* packet, int32_t size, const int32_t* messageType);
     // True when the client was dropped and freed.
     bool UpgradeWebSocket(qbSocket* client, const uint8_t* request, int32_t size);
+    // Takes a connected descriptor as a new client, as an accept does: it is
+    // refused past the maximum, else greeted or awaited as the server's kind
+    // wants (an accept, and the fuzz target over a socket pair).
+    void AddClient(int descriptor);
 
     qbSocket* m_listen = nullptr;
     qbSocketSet* m_set = nullptr;
@@ -60,6 +66,11 @@ private:
     void StreamPass();
     void DatagramPass();
     void Accept();
+    // Sends on what waits in each client's queue.
+    void SendQueued();
+    // Drops every debugger client that has not presented the token within
+    // DEBUG_TOKEN_WAIT of its accept.
+    void DropSilentDebuggers();
     // Drops a client that failed its login or upgrade.
     void Drop(qbSocket* client);
 };

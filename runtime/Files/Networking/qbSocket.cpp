@@ -51,10 +51,14 @@ constexpr int32_t kMessageBinary = SOCKET_MESSAGE_BINARY;
 bool Socket_Grow(uint8_t** block, int32_t* capacity, int64_t size) {
     if (size <= *capacity) return true;
     if (size > 0x7FFFFFFF) return false;
+    // Doubling keeps a packet that arrives in many reads from being copied
+    // once per read.
+    const int64_t doubled = std::min<int64_t>(2 * static_cast<int64_t>(*capacity), 0x7FFFFFFF);
+    const int64_t length = std::max(size, doubled);
     void* grown = *block;
-    MemoryManager::SetLength(&grown, static_cast<size_t>(size), __FILE__, __LINE__);
+    MemoryManager::SetLength(&grown, static_cast<size_t>(length), __FILE__, __LINE__);
     *block = static_cast<uint8_t*>(grown);
-    *capacity = static_cast<int32_t>(size);
+    *capacity = static_cast<int32_t>(length);
     return true;
 }
 
@@ -76,6 +80,7 @@ qbSocket::~qbSocket() {
     MemoryManager::Free(m_carry);
     MemoryManager::Free(m_frameCarry);
     MemoryManager::Free(m_message);
+    MemoryManager::Free(m_outgoing);
     delete m_debugBuffer;
     MemoryManager::Free(m_wsProtocol);
     delete m_wsUrl;
@@ -93,6 +98,11 @@ void qbSocket::AllocReceiveBuffer(int32_t size) {
 // Unpacking
 
 bool UnpackZKE(qbSocket* s, uint8_t** begin, uint8_t** end, uint8_t** packet, int32_t* size) {
+    // A peer being dropped has nothing more unpacked.
+    if (s->m_overLimit) {
+        *begin = *end;
+        return false;
+    }
     uint8_t* start = *begin;
     int64_t length = *end - *begin;
     if (s->m_carryLength != 0) {
@@ -128,11 +138,22 @@ bool UnpackZKE(qbSocket* s, uint8_t** begin, uint8_t** end, uint8_t** packet, in
         return false;
     } else if (length >= 12) {
         const uint32_t magic = Word(start), header = Word(start + 4), third = Word(start + 8);
-        // Sizes are compared in 64 bits; a size no packet can have is
-        // malformed, as is a debugger total below its own header.
-        const bool framed = magic == ZKE_MAGIC && header == ZKE_HEADER_SIZE && third <= ZKE_MAX_PAYLOAD;
-        const bool debug = magic == ZKE_DEBUG_MAGIC && header == ZKE_DEBUG_HEADER_SIZE &&
-                           third >= ZKE_DEBUG_HEADER_SIZE && third <= ZKE_MAX_DEBUG_TOTAL;
+        // Sizes are compared in 64 bits; a debugger total below its own
+        // header is malformed.
+        const bool framed = magic == ZKE_MAGIC && header == ZKE_HEADER_SIZE;
+        const bool debug = magic == ZKE_DEBUG_MAGIC && header == ZKE_DEBUG_HEADER_SIZE && third >= ZKE_DEBUG_HEADER_SIZE;
+        const int64_t announced = framed ? 12 + static_cast<int64_t>(third) : static_cast<int64_t>(third);
+        if ((framed || debug) && !datagram && announced > s->m_packetLimit) {
+            // Waiting for it would hold the bytes of a packet the socket will
+            // never take: the peer goes (its reader acts on the flag).
+            LogConsole.Output("Socket(%d): a packet of %lld bytes is over the limit of %lld, dropping the peer.\n",
+                              s->m_id, static_cast<long long>(announced), static_cast<long long>(s->m_packetLimit));
+            s->m_overLimit = true;
+            s->m_carryLength = 0;
+            *begin = stop;
+            *end = stop;
+            return false;
+        }
         if (framed) {
             if (length >= 12 + static_cast<int64_t>(third)) return produce(start + 12, third, start + 12 + third);
         } else if (debug) {
@@ -192,6 +213,13 @@ bool qbSocket::UnpackAll(qbServer* server, uint8_t* begin, uint8_t* end, const i
 }
 
 int32_t qbSocket::ReadStream(qbServer* server) {
+    // A peer whose header announced too large a packet: an accepted client
+    // goes as if it had closed, a socket of its own is closed.
+    const auto overLimit = [&]() {
+        if (m_server != nullptr) return static_cast<int32_t>(SOCKET_READ_GONE);
+        Close();
+        return static_cast<int32_t>(SOCKET_READ_OK);
+    };
     if (Socket_IsWebSocket(m_type) && m_server == nullptr) {
         if (m_wsClient == nullptr) return 0;
         const uint8_t* bytes = nullptr;
@@ -206,7 +234,11 @@ int32_t qbSocket::ReadStream(qbServer* server) {
             const int32_t type = text ? kMessageText : kMessageBinary;
             if (UnpackZKE(this, &begin, &end, &packet, &length)) {
                 if (HandOn(server, packet, length, &type)) return SOCKET_READ_FREED;
-            } else LogConsole.Output("Got a WebSocket message, but UnpackZKE() didn't like it, dropping!\n");
+            } else if (m_overLimit) {
+                return overLimit();
+            } else {
+                LogConsole.Output("Got a WebSocket message, but UnpackZKE() didn't like it, dropping!\n");
+            }
         } while (m_wsClient != nullptr && m_wsClient->ReceiveMessage(&bytes, &size, &text));
         return SOCKET_READ_OK;
     }
@@ -224,18 +256,23 @@ int32_t qbSocket::ReadStream(qbServer* server) {
     if (read == 0) return 0;
     uint8_t* begin = m_receive;
     uint8_t* end = m_receive + read;
-    if (m_server == nullptr || m_type != eSocketType_ws)
-        return UnpackAll(server, begin, end, nullptr) ? SOCKET_READ_FREED : SOCKET_READ_OK;
+    if (m_server == nullptr || m_type != eSocketType_ws) {
+        if (UnpackAll(server, begin, end, nullptr)) return SOCKET_READ_FREED;
+        return m_overLimit ? overLimit() : SOCKET_READ_OK;
+    }
     for (;;) {
         uint8_t* message = nullptr;
         int32_t size = 0;
         bool text = false;
         const WsFrames got = ReadWebSocketFrames(&begin, &end, &message, &size, &text);
-        if (got == WsFrames::Oversize) return SOCKET_READ_GONE;
+        if (got == WsFrames::Drop) return SOCKET_READ_GONE;
         if (got == WsFrames::None) break;
         const int32_t type = text ? kMessageText : kMessageBinary;
         if (UnpackAll(server, message, message + size, &type)) return SOCKET_READ_FREED;
+        if (m_overLimit) return SOCKET_READ_GONE;
     }
+    // The pongs the frames asked for go out together.
+    FlushOutgoing();
     return SOCKET_READ_OK;
 }
 
@@ -288,7 +325,7 @@ WsFrames qbSocket::ReadWebSocketFrames(uint8_t** begin, uint8_t** end, uint8_t**
     int64_t left = *end - *begin;
     if (m_frameCarryLength != 0) {
         const int64_t combined = static_cast<int64_t>(m_frameCarryLength) + left;
-        if (!Socket_Grow(&m_frameCarry, &m_frameCarryCapacity, combined)) return WsFrames::Oversize;
+        if (!Socket_Grow(&m_frameCarry, &m_frameCarryCapacity, combined)) return WsFrames::Drop;
         if (left > 0) std::memmove(m_frameCarry + m_frameCarryLength, p, static_cast<size_t>(left));
         m_frameCarryLength = 0;
         p = m_frameCarry;
@@ -300,7 +337,7 @@ WsFrames qbSocket::ReadWebSocketFrames(uint8_t** begin, uint8_t** end, uint8_t**
         LogConsole.Output("Socket(%d): WebSocket frame or message of %llu bytes is over the limit, dropping the client.\n",
                           m_id, static_cast<unsigned long long>(n));
         *begin = *end;
-        return WsFrames::Oversize;
+        return WsFrames::Drop;
     };
     while (left > 0) {
         if (left < 2) break;
@@ -320,6 +357,13 @@ WsFrames qbSocket::ReadWebSocketFrames(uint8_t** begin, uint8_t** end, uint8_t**
             header = 10;
         }
         if (length > SOCKET_WS_LIMIT) return oversize(length);
+        // A control frame is whole and at most 125 bytes (RFC 6455 5.5).
+        if (opcode >= 8 && (length > 125 || !fin)) {
+            LogConsole.Output("Socket(%d): WebSocket control frame (opcode %d) of %llu bytes%s, dropping the client.\n",
+                              m_id, opcode, static_cast<unsigned long long>(length), fin ? "" : " without FIN");
+            *begin = *end;
+            return WsFrames::Drop;
+        }
         if (masked) header += 4;
         if (left < header + static_cast<int64_t>(length)) break;
         uint8_t* payload = p + header;
@@ -364,12 +408,11 @@ WsFrames qbSocket::ReadWebSocketFrames(uint8_t** begin, uint8_t** end, uint8_t**
                 *begin = next;
                 return WsFrames::None;
             case 9: {
-                uint8_t pong[10 + 125];
+                // Queued, and sent when the read is done; a peer that leaves
+                // its pongs unread gets none past the queue's limit.
+                uint8_t pong[2 + 125];
                 int32_t capacity = sizeof pong;
-                if (n <= 125 && WebSocket_WriteFrame(pong, &capacity, payload, n, false, false)) {
-                    pong[0] = 0x8A;
-                    Send(pong, capacity);
-                }
+                if (WebSocket_WriteFrameOp(pong, &capacity, payload, n, false, 10)) QueueOutgoing(pong, capacity);
                 break;
             }
             case 10: break;
@@ -382,7 +425,7 @@ WsFrames qbSocket::ReadWebSocketFrames(uint8_t** begin, uint8_t** end, uint8_t**
         *begin = next;
     }
     if (left > 0) {
-        if (!Socket_Grow(&m_frameCarry, &m_frameCarryCapacity, left)) return WsFrames::Oversize;
+        if (!Socket_Grow(&m_frameCarry, &m_frameCarryCapacity, left)) return WsFrames::Drop;
         std::memmove(m_frameCarry, p, static_cast<size_t>(left));
         m_frameCarryLength = static_cast<int32_t>(left);
     }
@@ -419,6 +462,28 @@ void qbSocket::DeliverPacket(int32_t size, const uint8_t* packet, const int32_t*
     if (size > 0) std::memcpy(buffer->m_pData, packet, static_cast<size_t>(size));
     buffer->m_UsedSize = size;
     Network_PostDataEvent(m_id, index, size, messageType);
+}
+
+bool qbSocket::QueueOutgoing(const void* bytes, int32_t size) {
+    if (size <= 0) return true;
+    if (m_outgoingLength > SOCKET_SEND_QUEUE_LIMIT) return false;
+    if (!Socket_Grow(&m_outgoing, &m_outgoingCapacity, static_cast<int64_t>(m_outgoingLength) + size)) return false;
+    std::memcpy(m_outgoing + m_outgoingLength, bytes, static_cast<size_t>(size));
+    m_outgoingLength += size;
+    return true;
+}
+
+bool qbSocket::FlushOutgoing() {
+    if (m_outgoingLength == 0) return true;
+    const int32_t sent = SendSome(m_outgoing, m_outgoingLength);
+    if (sent < 0) {
+        // The connection failed: its reader sees the peer gone.
+        m_outgoingLength = 0;
+        return false;
+    }
+    m_outgoingLength -= sent;
+    if (sent > 0 && m_outgoingLength > 0) std::memmove(m_outgoing, m_outgoing + sent, static_cast<size_t>(m_outgoingLength));
+    return true;
 }
 
 int32_t qbSocket::SendPacket(const void* payload, int32_t n) {

@@ -32,13 +32,17 @@ constexpr uint32_t ZKE_HEADER_SIZE = 12;
 // The debugger packet's header: magic, header size, total size.
 constexpr uint32_t ZKE_DEBUG_MAGIC = 0xBE11C0DEu;
 constexpr uint32_t ZKE_DEBUG_HEADER_SIZE = 44;
-// The largest payload a framed header may announce, and the largest debugger
-// packet: a packet's size must fit a signed 32-bit count.
-constexpr uint64_t ZKE_MAX_PAYLOAD = 0x7FFFFFFFull - ZKE_HEADER_SIZE;
-constexpr uint64_t ZKE_MAX_DEBUG_TOTAL = 0x7FFFFFFFull;
 // The largest WebSocket frame or message a server-side socket takes; past it
 // the client is dropped.
 constexpr uint64_t SOCKET_WS_LIMIT = 16u << 20;
+// The largest framed or debugger packet a stream socket takes, header
+// included, as large as a WebSocket message: a header announcing more drops
+// the peer (a datagram is never larger, and arrives whole).
+constexpr int64_t SOCKET_PACKET_LIMIT = static_cast<int64_t>(SOCKET_WS_LIMIT);
+// An accepted client's bytes not yet sent: a send is refused while more than
+// this waits (the peer is not reading), so the queue holds at most this and
+// one more send.
+constexpr int32_t SOCKET_SEND_QUEUE_LIMIT = 4 << 20;
 
 // Connection states.
 enum : int32_t {
@@ -55,8 +59,10 @@ constexpr int32_t SOCKET_MESSAGE_TEXT = 2;
 
 enum : int32_t { SOCKET_READ_GONE = 0, SOCKET_READ_OK = 1, SOCKET_READ_FREED = 2 };
 
-// A result of reading server-side WebSocket frames.
-enum class WsFrames { None, Message, Oversize };
+// A result of reading server-side WebSocket frames: nothing whole yet, a
+// message, or a frame that drops the client (over the limit, or a control
+// frame longer than 125 bytes or fragmented).
+enum class WsFrames { None, Message, Drop };
 
 // The receive buffer of a datagram socket: room for any UDP payload (65507
 // bytes over IPv4, 65527 over IPv6).
@@ -67,6 +73,8 @@ public:
     // A socket without a descriptor and without a receive buffer.
     explicit qbSocket(int32_t type);
     // An accepted descriptor; with receiveBuffer a 4096-byte receive buffer.
+    // Sends to a socket that has a server never block: what the peer does not
+    // take at once waits in the socket's queue (qbServer::Process sends it on).
     qbSocket(int descriptor, int32_t type, bool receiveBuffer);
     ~qbSocket();
     qbSocket(const qbSocket&) = delete;
@@ -87,8 +95,22 @@ public:
     // valid until its next call) and port.
     int32_t RecvFrom(void* buffer, int32_t size, int32_t flags, const char** address, int32_t* port);
     int32_t BytesAvailable();
+    // A whole send: blocking (up to the write time-out) on a socket of its
+    // own; on an accepted client the bytes are sent as far as the peer takes
+    // them at once and the rest is queued, and the result is the size, or -1
+    // when the send failed or the queue is over SOCKET_SEND_QUEUE_LIMIT.
     int32_t Send(const void* bytes, int32_t size);
+    // One send that never waits: the bytes taken (0 when none fit), or -1
+    // when the connection failed.
+    int32_t SendSome(const void* bytes, int32_t size);
+    // Appends to the queue of bytes not sent yet without sending; false (and
+    // nothing queued) while the queue is over SOCKET_SEND_QUEUE_LIMIT.
+    bool QueueOutgoing(const void* bytes, int32_t size);
+    // Sends what waits in the queue as far as the peer takes it without
+    // waiting; false when the connection failed (the queue is dropped).
+    bool FlushOutgoing();
     int32_t SendTo(const char* host, int32_t port, const void* bytes, int32_t size);
+    // Closes the descriptor; a closed socket carries and queues nothing.
     void Close();
     int32_t SetTimeouts(int32_t readMs, int32_t writeMs);
     int32_t DisableLinger();
@@ -106,9 +128,11 @@ public:
     // ---- Packets (qbSocket.cpp)
     // Reads what a stream socket has waiting and hands every packet on:
     // SOCKET_READ_GONE when nothing could be read (an accepted client's peer
-    // has closed) or a WebSocket frame was over the limit, SOCKET_READ_OK, or
+    // has closed), a WebSocket frame dropped the client or a packet header
+    // announced more than the packet limit, SOCKET_READ_OK, or
     // SOCKET_READ_FREED when the server freed this client while handling its
-    // data (the object is gone).
+    // data (the object is gone). A socket of its own whose peer announced too
+    // large a packet is closed.
     int32_t ReadStream(qbServer* server);
     // Receives every waiting datagram, one packet each.
     void ReadDatagrams();
@@ -144,7 +168,7 @@ public:
     bool m_broadcastSet = false;
     int32_t m_handshakeState = 0;
     int64_t m_handshakeStart = 0;
-    int64_t m_connectStart = 0;
+    int64_t m_connectStart = 0;  // an accepted client's: when it was accepted
     IBuffer* m_debugBuffer = nullptr;
     uint8_t* m_receive = nullptr;
     int32_t m_receiveCapacity = 0;
@@ -158,6 +182,16 @@ public:
     uint8_t* m_frameCarry = nullptr;
     int32_t m_frameCarryLength = 0;
     int32_t m_frameCarryCapacity = 0;
+    // The largest packet taken, header included (a debugger client takes
+    // only the token's packet until it has presented it), and whether a
+    // header announced more: the peer is then dropped and nothing more of
+    // it is unpacked.
+    int64_t m_packetLimit = SOCKET_PACKET_LIMIT;
+    bool m_overLimit = false;
+    // Bytes queued for sending.
+    uint8_t* m_outgoing = nullptr;
+    int32_t m_outgoingLength = 0;
+    int32_t m_outgoingCapacity = 0;
     int32_t m_id = -1;
     char m_ip[64] = {};
     int32_t m_port = 0;
@@ -195,6 +229,6 @@ bool UnpackZKE(qbSocket* socket, uint8_t** begin, uint8_t** end, uint8_t** packe
 void DumpHex(CConsole* console, const uint8_t* bytes, int32_t size);
 // The "-networkdebug" setting: received and written packets are dumped.
 extern bool g_NetworkDebug;
-// Grows a byte block to at least the size (contents kept); false when the
-// size cannot be had.
+// Grows a byte block to at least the size, at least doubling it (contents
+// kept); false when the size cannot be had.
 bool Socket_Grow(uint8_t** block, int32_t* capacity, int64_t size);

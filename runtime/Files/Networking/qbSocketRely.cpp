@@ -1,5 +1,6 @@
 // Reliable UDP: building packets, sending with a pending entry, receiving
-// with duplicate detection, and the acknowledgement and resend timers.
+// with duplicate detection in a bounded list of peers, and the
+// acknowledgement, resend and expiry timers.
 #include "Networking/qbSocketRely.h"
 
 #include "Buffer/Buffer_Manager.h"
@@ -27,6 +28,7 @@ struct RELY_Peer {
     uint8_t acked;
     uint8_t write;
     int64_t lastAck;
+    int64_t lastHeard;  // the last packet from the peer
 };
 
 struct RELY_Pending {
@@ -41,8 +43,8 @@ struct RELY_Pending {
 
 struct RelyState {
     uint32_t counter = 1;
-    std::vector<RELY_Peer*> peers;
-    std::list<RELY_Pending> pending;
+    std::vector<RELY_Peer*> peers;    // at most RELY_MAX_PEERS
+    std::list<RELY_Pending> pending;  // data packets not acknowledged yet
 };
 RelyState s_rely;
 
@@ -88,6 +90,9 @@ RELY_Peer* FindPeer(int32_t socketId, const char* address, int32_t port) {
     return nullptr;
 }
 
+// Sends the numbers received and not acknowledged yet, once: an
+// acknowledgement is not kept for resending (a peer that missed it sends its
+// packet again, and that is acknowledged again).
 int32_t SendAcks(RELY_Peer& peer) {
     const int32_t count = PendingOf(peer);
     if (count <= 0) return 0;
@@ -97,29 +102,53 @@ int32_t SendAcks(RELY_Peer& peer) {
     uint32_t sequence;
     const int32_t packet = BuildPacket(RELY_KIND_ACK, numbers.data(), count * 4, &sequence);
     const int32_t result = RELY_SendRaw(peer.socketId, peer.address.c_str(), peer.port, packet, -1);
-    AddPending(sequence, packet, peer.address.c_str(), peer.port, peer.socketId);
+    Buffer_Delete(packet);
     peer.acked = peer.write;
     peer.lastAck = Timing_Time();
     return result;
 }
 
-// Whether the number is new for the peer; records it.
-bool RecordReceived(int32_t socketId, const char* address, int32_t port, uint32_t number) {
-    RELY_Peer* peer = FindPeer(socketId, address, port);
-    if (peer != nullptr) {
-        for (uint32_t seen : peer->ring)
-            if (seen == number) {
-                LogConsole.Output("Already received packet %d from %s:%d\n", static_cast<int32_t>(number), address, port);
-                return false;
-            }
-    } else {
-        peer = new RELY_Peer{address, port, socketId, {}, 0, 0, Timing_Time()};
-        s_rely.peers.push_back(peer);
+// The sender's peer, made when new; with the list full, the peer heard from
+// longest ago goes first (what it has not had acknowledged is acknowledged).
+RELY_Peer* PeerOf(int32_t socketId, const char* address, int32_t port) {
+    if (RELY_Peer* peer = FindPeer(socketId, address, port)) return peer;
+    if (static_cast<int32_t>(s_rely.peers.size()) >= RELY_MAX_PEERS) {
+        auto oldest = s_rely.peers.begin();
+        for (auto it = s_rely.peers.begin(); it != s_rely.peers.end(); ++it)
+            if ((*it)->lastHeard < (*oldest)->lastHeard) oldest = it;
+        SendAcks(**oldest);
+        delete *oldest;
+        s_rely.peers.erase(oldest);
     }
-    peer->ring[peer->write] = number;
-    peer->write = static_cast<uint8_t>((peer->write + 1) % RELY_RING_SIZE);
+    const int64_t now = Timing_Time();
+    auto* peer = new RELY_Peer{address, port, socketId, {}, 0, 0, now, now};
+    s_rely.peers.push_back(peer);
+    return peer;
+}
+
+// Queues the number for the next acknowledgement.
+void Remember(RELY_Peer& peer, uint32_t number) {
+    peer.ring[peer.write] = number;
+    peer.write = static_cast<uint8_t>((peer.write + 1) % RELY_RING_SIZE);
     // The ring would soon overwrite numbers not acknowledged yet.
-    if (PendingOf(*peer) >= RELY_EARLY_ACK) SendAcks(*peer);
+    if (PendingOf(peer) >= RELY_EARLY_ACK) SendAcks(peer);
+}
+
+// Whether the number is new for the peer; records it. A number seen before
+// is acknowledged again unless it waits for acknowledgement already.
+bool RecordReceived(int32_t socketId, const char* address, int32_t port, uint32_t number) {
+    RELY_Peer* peer = PeerOf(socketId, address, port);
+    peer->lastHeard = Timing_Time();
+    for (uint32_t seen : peer->ring) {
+        if (seen != number) continue;
+        LogConsole.Output("Already received packet %d from %s:%d\n", static_cast<int32_t>(number), address, port);
+        bool waiting = false;
+        for (int32_t i = 0, at = peer->acked; i < PendingOf(*peer) && !waiting; ++i, at = (at + 1) % RELY_RING_SIZE)
+            waiting = peer->ring[at] == number;
+        if (!waiting) Remember(*peer, number);
+        return false;
+    }
+    Remember(*peer, number);
     return true;
 }
 
@@ -188,6 +217,12 @@ uint8_t* RELY_Receive(int32_t socketId, uint8_t* datagram, int32_t size, const c
 void RELY_Update() {
     for (RELY_Peer* peer : s_rely.peers)
         if (SecondsSince(peer->lastAck) > kAckInterval && PendingOf(*peer) >= 1) SendAcks(*peer);
+    // A peer silent this long sends nothing that it has not had acknowledged.
+    std::erase_if(s_rely.peers, [](RELY_Peer* peer) {
+        if (SecondsSince(peer->lastHeard) <= static_cast<float>(RELY_PEER_EXPIRY) || PendingOf(*peer) != 0) return false;
+        delete peer;
+        return true;
+    });
     while (!s_rely.pending.empty()) {
         RELY_Pending entry = std::move(s_rely.pending.front());
         if (SecondsSince(entry.sent) <= kResendInterval) {
@@ -212,4 +247,5 @@ void RELY_Reset() {
 }
 
 int32_t RELY_PendingCount() { return static_cast<int32_t>(s_rely.pending.size()); }
+int32_t RELY_PeerCount() { return static_cast<int32_t>(s_rely.peers.size()); }
 uint32_t RELY_NextSequence() { return s_rely.counter; }

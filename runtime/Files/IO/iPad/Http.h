@@ -45,3 +45,7 @@ void Http_Poll();
 void Http_CancelAll();
 // Transfers not finished yet.
 int32_t Http_InFlight();
+// Tests and fuzzing: called with each new transfer's libcurl handle (a CURL*)
+// once its options are set, to change how it connects; null for none.
+using HttpTransferHook = void (*)(void* easy);
+void Http_SetTransferHook(HttpTransferHook hook);

@@ -92,6 +92,7 @@ struct HttpState {
     double beginMicros = 0;
 };
 HttpState g_Http;
+HttpTransferHook g_TransferHook = nullptr;
 
 // libcurl's socket callback: what to watch a socket for, or to stop. A
 // socket libcurl stops watching stays in the epoll set (a kept connection is
@@ -385,6 +386,7 @@ Transfer* NewTransfer(const char* url, int32_t id) {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
+    if (g_TransferHook != nullptr) g_TransferHook(easy);
     return transfer;
 }
 
@@ -630,3 +632,5 @@ void Http_CancelAll() {
 }
 
 int32_t Http_InFlight() { return static_cast<int32_t>(g_Http.transfers.size()); }
+
+void Http_SetTransferHook(HttpTransferHook hook) { g_TransferHook = hook; }

@@ -353,8 +353,30 @@ int32_t qbSocket::BytesAvailable() {
 
 int32_t qbSocket::Send(const void* bytes, int32_t size) {
     if (m_descriptor < 0 || size < 0) return -1;
-    const ssize_t n = ::send(m_descriptor, bytes, static_cast<size_t>(size), m_ioFlags | kSendFlags);
-    return n < 0 ? -1 : static_cast<int32_t>(n);
+    if (m_server == nullptr) {
+        const ssize_t n = ::send(m_descriptor, bytes, static_cast<size_t>(size), m_ioFlags | kSendFlags);
+        return n < 0 ? -1 : static_cast<int32_t>(n);
+    }
+    // An accepted client: a peer that reads slowly, or not at all, must not
+    // hold the frame. Bytes queued earlier go first.
+    int32_t sent = 0;
+    if (m_outgoingLength == 0) {
+        sent = SendSome(bytes, size);
+        if (sent < 0) return -1;
+    }
+    if (sent < size && !QueueOutgoing(static_cast<const uint8_t*>(bytes) + sent, size - sent)) {
+        LogConsole.Output("Socket(%d): %d bytes wait unsent, refusing a send of %d.\n", m_id, m_outgoingLength, size);
+        return -1;
+    }
+    return size;
+}
+
+int32_t qbSocket::SendSome(const void* bytes, int32_t size) {
+    if (m_descriptor < 0 || size < 0) return -1;
+    if (size == 0) return 0;
+    const ssize_t n = ::send(m_descriptor, bytes, static_cast<size_t>(size), m_ioFlags | kSendFlags | MSG_DONTWAIT);
+    if (n >= 0) return static_cast<int32_t>(n);
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? 0 : -1;
 }
 
 int32_t qbSocket::SendTo(const char* host, int32_t port, const void* bytes, int32_t size) {
@@ -371,6 +393,11 @@ int32_t qbSocket::SendTo(const char* host, int32_t port, const void* bytes, int3
 }
 
 void qbSocket::Close() {
+    m_carryLength = 0;
+    m_frameCarryLength = 0;
+    m_messageLength = 0;
+    m_outgoingLength = 0;
+    m_overLimit = false;
     if (m_descriptor < 0) return;
     ::shutdown(m_descriptor, SHUT_RDWR);
     ::close(m_descriptor);

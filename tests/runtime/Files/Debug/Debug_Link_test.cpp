@@ -14,12 +14,14 @@
 #include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
 #include "Networking/qbServer.h"
+#include "Timing.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "runtime/Files/Code/VM_ExecTestSupport.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -263,6 +265,82 @@ TEST_F(DebuggerLink, TheServerListensOnLoopbackAndWantsTheTokenFirst) {
     EXPECT_FALSE(Debug_IsConnected());
     Debug_CloseServer();
     EXPECT_FALSE(Debug_HasServer());
+}
+
+int64_t s_clock = 0;
+int64_t FixedClock() { return s_clock; }
+
+// Whether the server closed the connection (it closes abortively).
+bool ClosedByServer(int fd) {
+    for (int turn = 0; turn < 200; ++turn) {
+        Debug_Poll();
+        char c;
+        const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    return false;
+}
+
+TEST_F(DebuggerLink, BeforeTheTokenOnlyItsPacketIsTakenAndASilentConnectionGivesUpThePlace) {
+    Debug_SetSendHook(nullptr);
+    Timing_SetClock(&FixedClock);
+    s_clock = 1000000;
+    ASSERT_TRUE(Debug_OpenServer(0));
+    const int port = Debug_ServerPort();
+    auto connected = [&]() {
+        const int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in to{};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(static_cast<uint16_t>(port));
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+        return fd;
+    };
+    auto loggedIn = [&]() {
+        const int fd = connected();
+        EXPECT_EQ(ReadSome(fd, ZKE_GREETING_SIZE).size(), static_cast<size_t>(ZKE_GREETING_SIZE));
+        const uint32_t login[4] = {ZKE_LOGIN_SIG1, ZKE_LOGIN_SIG2, ZKE_LOGIN_SIZE, 0};
+        send(fd, login, sizeof login, 0);
+        EXPECT_EQ(ReadSome(fd, ZKE_ANSWER_SIZE).size(), static_cast<size_t>(ZKE_ANSWER_SIZE));
+        return fd;
+    };
+    // A header announcing more than the token's packet closes the connection.
+    const int big = loggedIn();
+    const auto huge = Bytes().U32(0xBE11C0DEu).U32(44).U32(320u << 20).U32(DEBUG_TOKEN_COMMAND).b;
+    send(big, huge.data(), huge.size(), 0);
+    EXPECT_TRUE(ClosedByServer(big));
+    close(big);
+    // A connection that says nothing gives up the one place after the wait.
+    const int silent = loggedIn();
+    s_clock += DEBUG_TOKEN_WAIT - 1;
+    for (int i = 0; i < 5; ++i) Debug_Poll();
+    const int refused = connected();
+    EXPECT_EQ(ReadSome(refused, 64), "ZK:BYE");  // the place is still taken
+    close(refused);
+    s_clock += 2;
+    EXPECT_TRUE(ClosedByServer(silent));
+    close(silent);
+    // The place is free again; after the token, packets past its size pass.
+    const int debugger = loggedIn();
+    const auto tokn = Packet(DEBUG_TOKEN_COMMAND, Bytes().Text(Debug_Token()));
+    send(debugger, tokn.data(), tokn.size(), 0);
+    ReadSome(debugger, 1);
+    EXPECT_TRUE(Debug_IsConnected());
+    s_clock += 10 * DEBUG_TOKEN_WAIT;
+    auto ping = Padded(Packet(15));
+    ping.resize(4096);
+    const uint32_t total = static_cast<uint32_t>(ping.size());
+    std::memcpy(ping.data() + 8, &total, 4);
+    send(debugger, ping.data(), ping.size(), 0);
+    const std::string pong = ReadSome(debugger, 16);
+    ASSERT_EQ(pong.size(), 16u);
+    EXPECT_EQ(static_cast<uint8_t>(pong[8]), 15);
+    EXPECT_TRUE(Debug_IsConnected());
+    close(debugger);
+    Debug_CloseServer();
+    Timing_SetClock(nullptr);
 }
 
 // ---------------------------------------------------------------------------

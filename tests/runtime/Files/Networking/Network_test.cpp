@@ -8,6 +8,7 @@
 #include "Code/Code_Value.h"
 #include "Function/Function_Network.h"
 #include "Hash.h"
+#include "MemoryManager.h"
 #include "Networking/Network_Table.h"
 #include "Networking/RawWebSocketClient.h"
 #include "Networking/qbServer.h"
@@ -77,6 +78,7 @@ TEST(NetworkUnpack, StreamsAndDatagramsAreCutByTheirRules) {
         bool raw;
         std::vector<std::string> reads;
         std::vector<std::string> packets;
+        bool dropsPeer = false;  // nothing after it is unpacked
     } cases[] = {
         {"a packet in two reads", 0, false, {Framed("hello").substr(0, 7), Framed("hello").substr(7)}, {"hello"}},
         {"two packets in one read", 0, false, {Framed("ab") + Framed("cde")}, {"ab", "cde"}},
@@ -86,15 +88,45 @@ TEST(NetworkUnpack, StreamsAndDatagramsAreCutByTheirRules) {
         {"a debugger total of 0 is malformed", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 0), Framed("next")}, {"next"}},
         {"a debugger total below its header is malformed", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 43) + std::string(40, 'x'), Framed("z")}, {"z"}},
         {"a whole debugger packet comes with its header", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, 44) + std::string(32, 'd')}, {Header(ZKE_DEBUG_MAGIC, 44, 44) + std::string(32, 'd')}},
-        {"an announcement of 2^32 - 4 bytes is dropped", 0, false, {Header(ZKE_MAGIC, 12, 0xFFFFFFFCu) + "tail", Framed("after")}, {"after"}},
+        {"an announcement of 2^32 - 4 bytes drops the peer", 0, false, {Header(ZKE_MAGIC, 12, 0xFFFFFFFCu) + "tail", Framed("after")}, {}, true},
+        {"a packet of the limit, header included, is waited for", 0, false, {Header(ZKE_MAGIC, 12, SOCKET_PACKET_LIMIT - 12)}, {}},
+        {"one byte more drops the peer", 0, false, {Header(ZKE_MAGIC, 12, SOCKET_PACKET_LIMIT - 11)}, {}, true},
+        {"a debugger total past the limit drops the peer", 0, false, {Header(ZKE_DEBUG_MAGIC, 44, SOCKET_PACKET_LIMIT + 1)}, {}, true},
+        {"a WebSocket message's announcement past the limit drops the peer", 6, false, {Header(ZKE_MAGIC, 12, 1u << 30)}, {}, true},
         {"a short unframed datagram arrives whole", 1, false, {"12345"}, {"12345"}},
         {"a datagram promising more arrives whole", 1, false, {Header(ZKE_MAGIC, 12, 100) + "12345678"}, {Header(ZKE_MAGIC, 12, 100) + "12345678"}},
         {"a framed datagram gives its payload", 1, false, {Framed("udp")}, {"udp"}},
+        {"a datagram announcing past the limit arrives whole", 1, false, {Header(ZKE_MAGIC, 12, 0xFFFFFFFCu) + "x"}, {Header(ZKE_MAGIC, 12, 0xFFFFFFFCu) + "x"}},
     };
     for (const Case& c : cases) {
         qbSocket socket(c.type);
         socket.m_raw = c.raw;
         EXPECT_EQ(Unpack(socket, c.reads), c.packets) << c.name;
+        EXPECT_EQ(socket.m_overLimit, c.dropsPeer) << c.name;
+        EXPECT_EQ(socket.m_carryLength, c.dropsPeer ? 0 : socket.m_carryLength) << c.name << ": nothing carried";
+    }
+}
+
+TEST(NetworkUnpack, BlocksGrowAtLeastTwofold) {
+    struct Row {
+        int32_t capacity;
+        int64_t wanted;
+        bool grows;
+        int32_t after;
+    } rows[] = {
+        {0, 10, true, 10},
+        {100, 100, true, 100},
+        {100, 101, true, 200},  // a read of one byte more doubles it, not one more copy per read
+        {100, 300, true, 300},
+        {100, 0x80000000ll, false, 100},  // past what a count holds
+    };
+    for (const Row& row : rows) {
+        uint8_t* block = nullptr;
+        int32_t capacity = 0;
+        if (row.capacity > 0) ASSERT_TRUE(Socket_Grow(&block, &capacity, row.capacity));
+        EXPECT_EQ(Socket_Grow(&block, &capacity, row.wanted), row.grows) << row.capacity << " to " << row.wanted;
+        EXPECT_EQ(capacity, row.after) << row.capacity << " to " << row.wanted;
+        MemoryManager::Free(block);
     }
 }
 
@@ -117,7 +149,7 @@ std::string Frame(int opcode, bool fin, const std::string& payload, bool mask) {
 }
 
 // The messages (with "t" or "b" in front) server-side frames yield.
-std::vector<std::string> Messages(qbSocket& socket, const std::vector<std::string>& reads, bool* oversize = nullptr) {
+std::vector<std::string> Messages(qbSocket& socket, const std::vector<std::string>& reads, bool* dropped = nullptr) {
     std::vector<std::string> out;
     for (std::string read : reads) {
         uint8_t* begin = reinterpret_cast<uint8_t*>(read.data());
@@ -127,7 +159,7 @@ std::vector<std::string> Messages(qbSocket& socket, const std::vector<std::strin
             int32_t size = 0;
             bool text = false;
             const WsFrames got = socket.ReadWebSocketFrames(&begin, &end, &message, &size, &text);
-            if (got == WsFrames::Oversize && oversize) *oversize = true;
+            if (got == WsFrames::Drop && dropped) *dropped = true;
             if (got != WsFrames::Message) break;
             out.push_back((text ? "t" : "b") + std::string(reinterpret_cast<char*>(message), static_cast<size_t>(size)));
         }
@@ -156,18 +188,43 @@ TEST(NetworkWebSocketFrames, ServerSideFramesBecomeMessages) {
     }
 }
 
-TEST(NetworkWebSocketFrames, FramesAndMessagesPastTheLimitDropTheClient) {
+TEST(NetworkWebSocketFrames, FramesPastTheLimitAndLongOrFragmentedControlFramesDropTheClient) {
     std::string header = {static_cast<char>(0x82), 127};
     for (int i = 7; i >= 0; --i) header += static_cast<char>(((SOCKET_WS_LIMIT + 1) >> (8 * i)) & 0xFF);
     std::string huge64 = {static_cast<char>(0x82), 127, 0x7F, static_cast<char>(0xFF), static_cast<char>(0xFF),
                           static_cast<char>(0xFF), static_cast<char>(0xFF), static_cast<char>(0xFF),
                           static_cast<char>(0xFF), static_cast<char>(0xFF)};
-    for (const std::string& read : {header, huge64}) {
+    const struct {
+        const char* name;
+        std::string read;
+    } rows[] = {
+        {"a frame one byte past the limit", header},
+        {"a 64-bit length near 2^63", huge64},
+        {"a ping of 126 bytes", Frame(9, true, std::string(126, 'p'), true) + Frame(2, true, "x", true)},
+        {"a ping of 32 KiB, only its header in", Frame(9, true, std::string(1u << 15, 'p'), true).substr(0, 8)},
+        {"a close of 200 bytes", Frame(8, true, std::string(200, 'c'), true)},
+        {"a pong without FIN", Frame(10, false, "", true)},
+    };
+    for (const auto& row : rows) {
         qbSocket socket(eSocketType_ws);
-        bool oversize = false;
-        EXPECT_TRUE(Messages(socket, {read}, &oversize).empty());
-        EXPECT_TRUE(oversize);
+        bool dropped = false;
+        EXPECT_TRUE(Messages(socket, {row.read}, &dropped).empty()) << row.name;
+        EXPECT_TRUE(dropped) << row.name;
     }
+}
+
+TEST(NetworkWebSocketFrames, PongsWaitInAQueueThatStopsAtItsLimit) {
+    // Pings of 125 bytes, well past what the queue takes, as one read; a
+    // message after them still comes.
+    std::string pings;
+    const std::string ping = Frame(9, true, std::string(125, 'p'), true);
+    while (pings.size() < 2u * static_cast<size_t>(SOCKET_SEND_QUEUE_LIMIT)) pings += ping;
+    qbSocket socket(eSocketType_ws);
+    EXPECT_EQ(Messages(socket, {Frame(9, true, "hi", true), pings + Frame(2, true, "after", true)}),
+              std::vector<std::string>{"bafter"});
+    ASSERT_GE(socket.m_outgoingLength, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(socket.m_outgoing), 4), std::string("\x8A\x02hi", 4));
+    EXPECT_LE(socket.m_outgoingLength, SOCKET_SEND_QUEUE_LIMIT + 2 + 125);
 }
 
 TEST(NetworkWebSocket, UrlsParseOrFail) {
@@ -345,6 +402,16 @@ struct Network : World {
         });
     }
     void Send(int fd, const std::string& bytes) { ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size())); }
+    // Sends more than the connection holds at once, stepping the game
+    // between sends so that it reads.
+    bool SendStepping(int fd, const std::string& bytes) {
+        size_t sent = 0;
+        return StepUntil([&] {
+            const ssize_t n = ::send(fd, bytes.data() + sent, bytes.size() - sent, MSG_DONTWAIT);
+            if (n > 0) sent += static_cast<size_t>(n);
+            return sent == bytes.size();
+        });
+    }
 
     std::string Login() {
         std::string out(16, '\0');
@@ -469,6 +536,74 @@ TEST_F(Network, AFramedClientAndServerOfOneProgramConnectTalkAndPart) {
     EXPECT_EQ(m_events[3]["type"], NETWORK_EVENT_DISCONNECT);
     EXPECT_EQ(m_events[3]["socket"], accepted);
     EXPECT_FALSE(g_SocketTable[accepted].inUse);  // its id is free again
+}
+
+TEST_F(Network, APacketPastTheLimitDropsThePeerLargeOnesUnderItArriveWhole) {
+    const int32_t server = Network_CreateServer(eSocketType_tcp, 0, 4, false);
+    const int peer = Peer(ServerPort(server));
+    EXPECT_EQ(Read(peer, 18).size(), 18u);
+    Send(peer, Login());
+    EXPECT_EQ(Read(peer, 12).size(), 12u);
+    ASSERT_TRUE(EventCount(1));
+    // 4 MiB over many reads: one packet.
+    std::string big(4u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+    ASSERT_TRUE(SendStepping(peer, Framed(big)));
+    ASSERT_TRUE(EventCount(2));
+    EXPECT_TRUE(m_events[1].bytes == big) << m_events[1].bytes.size() << " bytes";
+    // A header announcing past the limit: the client goes as if it had closed.
+    Send(peer, Header(ZKE_MAGIC, 12, static_cast<uint32_t>(SOCKET_PACKET_LIMIT)));
+    ASSERT_TRUE(EventCount(3));
+    EXPECT_EQ(m_events[2]["type"], NETWORK_EVENT_DISCONNECT);
+    EXPECT_TRUE(Closed(peer));
+
+    // A socket of the game's own: closed, which its server sees.
+    m_events.clear();
+    const int32_t client = Network_CreateSocket(eSocketType_tcp, false, 0);
+    ASSERT_EQ(Network_Connect(3, client, "127.0.0.1", ServerPort(server), false, false), 0);
+    ASSERT_TRUE(EventCount(1));
+    const int32_t accepted = static_cast<int32_t>(m_events[0]["socket"]);
+    const std::string header = Header(ZKE_DEBUG_MAGIC, 44, 320u << 20);
+    EXPECT_EQ(Network_SendRaw(accepted, reinterpret_cast<const uint8_t*>(header.data()), 12, 0), 12);
+    ASSERT_TRUE(EventCount(2));
+    EXPECT_EQ(m_events[1]["type"], NETWORK_EVENT_DISCONNECT);
+    EXPECT_EQ(m_events[1]["socket"], accepted);
+    EXPECT_EQ(Network_SocketOf(client)->m_descriptor, -1);
+}
+
+TEST_F(Network, SendsToAClientThatDoesNotReadAreQueuedUpToTheLimitAndArriveInOrder) {
+    const int32_t server = Network_CreateServer(eSocketType_tcp, 0, 4, true);
+    const int peer = Peer(ServerPort(server));
+    ASSERT_TRUE(EventCount(1));
+    const int32_t accepted = static_cast<int32_t>(m_events[0]["socket"]);
+    // Every send is taken whole, at once, until the queue passes its limit.
+    std::string chunk(64u << 10, '\0');
+    std::string expected;
+    int32_t result = 0;
+    for (int i = 0; i < 1000 && result >= 0; ++i) {
+        std::memset(chunk.data(), 'a' + i % 26, chunk.size());
+        result = Network_SendRaw(accepted, reinterpret_cast<const uint8_t*>(chunk.data()), static_cast<int32_t>(chunk.size()), 0);
+        if (result >= 0) {
+            ASSERT_EQ(result, static_cast<int32_t>(chunk.size())) << "send " << i;
+            expected += chunk;
+        }
+    }
+    EXPECT_EQ(result, -1);
+    const qbSocket* socket = Network_SocketOf(accepted);
+    EXPECT_GT(socket->m_outgoingLength, SOCKET_SEND_QUEUE_LIMIT);
+    EXPECT_LE(socket->m_outgoingLength, SOCKET_SEND_QUEUE_LIMIT + static_cast<int32_t>(chunk.size()));
+    // Once the peer reads, the game's steps send the rest, in order.
+    std::string got;
+    ASSERT_TRUE(StepUntil([&] {
+        char bytes[65536];
+        ssize_t n;
+        while ((n = ::recv(peer, bytes, sizeof bytes, MSG_DONTWAIT)) > 0) got.append(bytes, static_cast<size_t>(n));
+        return got.size() >= expected.size();
+    }));
+    EXPECT_TRUE(got == expected) << got.size() << " of " << expected.size() << " bytes";
+    EXPECT_EQ(socket->m_outgoingLength, 0);
+    EXPECT_EQ(Network_SendRaw(accepted, reinterpret_cast<const uint8_t*>("ok"), 2, 0), 2);
+    EXPECT_EQ(Read(peer, 2), "ok");
 }
 
 TEST_F(Network, AnAsynchronousConnectEndsInExactlyOneTypeFourEvent) {
@@ -705,11 +840,11 @@ TEST_F(Network, AForgedAcknowledgementLeavesTheEntryWhichIsResent) {
     ASSERT_EQ(::recv(fd, packet, sizeof packet, 0), 22);
     std::memcpy(&sequence, packet + 8, 4);
     EXPECT_EQ(sequence, 1u);
-    // The real acknowledgement, from the receiver's own port, cancels it;
-    // what stays pending is the acknowledgement sent to the forger.
-    const int32_t before = RELY_PendingCount();
+    // The real acknowledgement, from the receiver's own port, cancels it
+    // (the acknowledgement sent to the forger is not kept).
+    EXPECT_EQ(RELY_PendingCount(), 1);
     ASSERT_EQ(::sendto(fd, ack.data(), ack.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 16);
-    EXPECT_TRUE(StepUntil([&] { return RELY_PendingCount() == before - 1; }));
+    EXPECT_TRUE(StepUntil([&] { return RELY_PendingCount() == 0; }));
     Buffer_Delete(buffer);
 }
 
@@ -726,6 +861,18 @@ TEST_F(Network, AWebSocketFrameOverTheLimitDropsItsClient) {
     Send(peer, huge);
     ASSERT_TRUE(EventCount(3));
     EXPECT_EQ(m_events[2]["type"], NETWORK_EVENT_DISCONNECT);
+    EXPECT_TRUE(Closed(peer));
+}
+
+TEST_F(Network, ALongPingDropsItsWebSocketClient) {
+    const int32_t server = Network_CreateServer(eSocketType_ws, 0, 4, true);
+    const int peer = WebSocketPeer(server);
+    ASSERT_TRUE(EventCount(1));
+    Send(peer, Frame(9, true, std::string(125, 'p'), true));
+    EXPECT_EQ(Read(peer, 127).size(), 127u);
+    Send(peer, Frame(9, true, std::string(126, 'p'), true));
+    ASSERT_TRUE(EventCount(2));
+    EXPECT_EQ(m_events[1]["type"], NETWORK_EVENT_DISCONNECT);
     EXPECT_TRUE(Closed(peer));
 }
 
@@ -871,9 +1018,59 @@ TEST_F(Network, ReliableUdpNumbersItsPacketsDropsRepeatsAndAcknowledgesASecondLa
     std::memcpy(&ackSequence, ack.data() + 8, 4);
     EXPECT_EQ(ack, Rely(RELY_KIND_ACK, ackSequence, Words({10, 11, 12})));
     // The peer's acknowledgement of 1-3 ends their resends; the game's own
-    // acknowledgement stays pending.
+    // acknowledgement is sent once and never again.
     SendTo(peer, BoundPort(game), Rely(RELY_KIND_ACK, 40, Words({1, 2, 3})));
-    EXPECT_TRUE(StepUntil([] { return RELY_PendingCount() == 1; }));
+    EXPECT_TRUE(StepUntil([] { return RELY_PendingCount() == 0; }));
+    s_clock += 1100000;
+    Step();
+    EXPECT_EQ(Receive(peer), Rely(RELY_KIND_ACK, ackSequence + 1, Words({40})));  // the peer's, acknowledged
+    s_clock += 3100000;
+    Step();
+    EXPECT_EQ(Receive(peer, 50), "");
+    // A packet that comes again (its acknowledgement was lost) is not
+    // delivered again but acknowledged again, with the next one.
+    SendTo(peer, BoundPort(game), Rely(RELY_KIND_DATA, 11, "y"));
+    SendTo(peer, BoundPort(game), Rely(RELY_KIND_DATA, 13, "w"));
+    ASSERT_TRUE(EventCount(4));
+    s_clock += 1100000;
+    Step();
+    EXPECT_EQ(Receive(peer), Rely(RELY_KIND_ACK, ackSequence + 2, Words({11, 13})));
+    for (int i = 0; i < 5; ++i) Step();
+    ASSERT_EQ(m_events.size(), 4u);
+    EXPECT_EQ(m_events[3].bytes, "w");
+}
+
+TEST_F(Network, ReliableUdpKnowsABoundedNumberOfSendersAndForgetsSilentOnes) {
+    Timing_SetClock(FixedClock);
+    s_clock = 1000000;
+    RELY_Reset();
+    const int32_t game = Network_CreateSocket(eSocketType_udp, true, 0);
+    Network_SlotSocket(game)->m_reliable = true;
+    // More senders than the list holds, one packet each: every packet is
+    // delivered, and the list stays at its bound.
+    const int senders = RELY_MAX_PEERS + 44;
+    std::vector<int> fds;
+    for (int i = 0; i < senders; ++i) {
+        int port = 0;
+        fds.push_back(UdpPeer(&port));
+        SendTo(fds.back(), BoundPort(game), Rely(RELY_KIND_DATA, 1, "p"));
+        if (i % 64 == 63) ASSERT_TRUE(EventCount(static_cast<size_t>(i + 1)));
+        s_clock += 1000;  // each heard a little later than the one before
+    }
+    ASSERT_TRUE(EventCount(static_cast<size_t>(senders)));
+    EXPECT_EQ(RELY_PeerCount(), RELY_MAX_PEERS);
+    // The first ones made room; each had its packet acknowledged as it went.
+    EXPECT_EQ(Receive(fds[0]).substr(12), Words({1}));
+    // One sender keeps talking; the silent ones are forgotten after a minute.
+    s_clock += 30000000;
+    SendTo(fds.back(), BoundPort(game), Rely(RELY_KIND_DATA, 2, "q"));
+    ASSERT_TRUE(EventCount(static_cast<size_t>(senders + 1)));
+    s_clock += (RELY_PEER_EXPIRY - 30) * 1000000ll + 1000000;
+    Step();
+    EXPECT_EQ(RELY_PeerCount(), 1);
+    s_clock += RELY_PEER_EXPIRY * 1000000ll;
+    Step();
+    EXPECT_EQ(RELY_PeerCount(), 0);
 }
 
 TEST_F(Network, BroadcastIsRefusedUnlessTheGameEnablesIt) {

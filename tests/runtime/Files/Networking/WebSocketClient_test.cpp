@@ -21,6 +21,7 @@ std::vector<std::string> g_Lines;
 struct Wire {
     std::deque<std::string> in;
     std::string out;
+    bool full = false;  // the server reads nothing: writes take no byte
 };
 
 class ScriptedStream final : public RawWebSocketClientStream {
@@ -38,6 +39,7 @@ public:
     }
     bool HasData() override { return !m_wire->in.empty(); }
     int32_t Write(const void* bytes, int32_t size) override {
+        if (m_wire->full) return 0;
         m_wire->out.append(static_cast<const char*>(bytes), static_cast<size_t>(size));
         return size;
     }
@@ -148,14 +150,22 @@ struct WebSocketClient : ::testing::Test {
         wire.out.clear();
         return result;
     }
-    // Every message the client hands out now, "t" or "b" in front.
-    std::vector<std::string> Messages() {
+    // Every message one poll hands out, "t" or "b" in front.
+    std::vector<std::string> Poll() {
         std::vector<std::string> out;
         const uint8_t* bytes = nullptr;
         int32_t length = 0;
         bool text = false;
         while (client->ReceiveMessage(&bytes, &length, &text))
             out.push_back((text ? "t" : "b") + std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length)));
+        return out;
+    }
+    // Every message the client hands out, polled until the wire is read.
+    std::vector<std::string> Messages() {
+        std::vector<std::string> out;
+        do {
+            for (std::string& m : Poll()) out.push_back(std::move(m));
+        } while (!wire.in.empty() && !client->IsClosed());
         return out;
     }
     bool Logged(const std::string& line) const {
@@ -241,6 +251,11 @@ TEST_F(WebSocketClient, ServerFramesBecomeMessagesOrCloseTheClient) {
         {"a close without one", "", {Frame(8, true, "")}, {}, true, "WebSocket connection closed, no error.\n"},
         {"a frame over 16 MiB", "", {LongHeader((16u << 20) + 1)}, {}, true, "WebSocket frame of 16777217 bytes is over the limit"},
         {"a length that would wrap", "", {LongHeader(~0ull) + "abcd"}, {}, true, "WebSocket frame of 18446744073709551615 bytes"},
+        {"a ping of 125 bytes is answered", "", {Frame(9, true, std::string(125, 'p')) + Frame(1, true, "ok")}, {"tok"}, false, nullptr},
+        {"a ping of 126 bytes", "", {Frame(9, true, std::string(126, 'p')) + Frame(1, true, "late")}, {}, true, "WebSocket control frame (opcode 9) of 126 bytes, closing"},
+        {"a ping of 1 MiB, only its header in", "", {LongHeader(1u << 20).replace(0, 1, 1, '\x89')}, {}, true, "control frame (opcode 9) of 1048576 bytes"},
+        {"a close of 200 bytes", "", {Frame(8, true, std::string(200, 'c'))}, {}, true, "control frame (opcode 8) of 200 bytes"},
+        {"a ping without FIN", "", {Frame(9, false, "p") + Frame(1, true, "late")}, {}, true, "control frame (opcode 9) of 1 bytes without FIN"},
     };
     for (const Case& c : cases) {
         Reset();
@@ -275,6 +290,41 @@ TEST_F(WebSocketClient, APingIsAnsweredByAMaskedPongEchoingItsData) {
     const ClientFrame pong = Parse(wire.out);
     EXPECT_EQ(pong.first, 0x8A);
     EXPECT_EQ(pong.payload, "abc");
+}
+
+TEST_F(WebSocketClient, APollReadsAtMostItsLimitAndUnreadPongsAndMessagesStopAtTheirs) {
+    ASSERT_EQ(OpenWell(), 1);
+    // A server that reads nothing sends two MiB of pings, then a message.
+    wire.full = true;
+    const std::string ping = Frame(9, true, std::string(125, 'p'));
+    std::string pings;
+    while (pings.size() < 64u << 10) pings += ping;
+    size_t sent = 0;
+    for (; sent < 2u << 20; sent += pings.size()) wire.in.push_back(pings);
+    wire.in.push_back(Frame(1, true, "after"));
+    // One poll reads its limit and leaves the rest for later polls.
+    EXPECT_TRUE(Poll().empty());
+    size_t left = 0;
+    for (const std::string& read : wire.in) left += read.size();
+    EXPECT_GE(left, sent - WEBSOCKET_POLL_READ_LIMIT - pings.size());
+    EXPECT_EQ(Messages(), std::vector<std::string>{"tafter"});
+    EXPECT_FALSE(client->IsClosed());
+    // Only the pongs up to their limit waited; the server reads them now.
+    wire.full = false;
+    EXPECT_TRUE(Poll().empty());
+    EXPECT_GT(wire.out.size(), 0u);
+    EXPECT_LE(wire.out.size(), WEBSOCKET_PONG_LIMIT + 2 + 4 + 125);
+    // Messages the server does not read are refused past their limit.
+    wire.out.clear();
+    wire.full = true;
+    const std::string big(1u << 20, 'm');
+    int taken = 0;
+    while (taken < 16 && client->SendMessage(big.data(), static_cast<int32_t>(big.size()), false)) ++taken;
+    EXPECT_EQ(taken, 4);  // the fifth finds more than 4 MiB waiting
+    EXPECT_TRUE(Logged("wait unsent, refusing a WebSocket message"));
+    wire.full = false;
+    EXPECT_TRUE(Poll().empty());
+    EXPECT_EQ(wire.out.size(), static_cast<size_t>(taken) * (big.size() + 14));
 }
 
 TEST_F(WebSocketClient, ClientFramesGrowTheirHeaderAndAreMaskedAnewEachTime) {
