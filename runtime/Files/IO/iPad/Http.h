@@ -41,7 +41,7 @@ void Http_Request(const char* url, const char* method, const char* headers, cons
 // least one piece of work), and reports the finished ones.
 void Http_Poll();
 // Drops every transfer unreported (the pending list is going away), and the
-// finished handles kept for reuse.
+// receive buffers kept for the next transfers.
 void Http_CancelAll();
 // Transfers not finished yet.
 int32_t Http_InFlight();

@@ -57,7 +57,6 @@ using Clock = std::chrono::steady_clock;
 
 // libcurl's receive buffer: a 64 KiB body and its headers come in one read.
 constexpr long kReceiveBuffer = 65536 + 1024;
-constexpr size_t kMaxIdleHandles = 256;
 constexpr auto kIdleKeep = std::chrono::seconds(10);
 
 // What the epoll set holds of a socket, as far as the client knows.
@@ -67,11 +66,12 @@ struct HttpState {
     CURLM* multi = nullptr;
     std::vector<Transfer*> transfers;  // every transfer not reported yet
     std::deque<Transfer*> waiting;     // of those, the ones not begun yet
-    // Finished handles kept for the next requests, reset to the defaults:
-    // their structures and receive buffers are reused, not made afresh
-    // (fresh memory costs a page fault per page). They go once no transfer
-    // has run for kIdleKeep.
-    std::vector<CURL*> idle;
+    // Each transfer has an easy handle of its own, cleaned up when it ends:
+    // a handle reset and used again keeps a pointer to the last header of
+    // its previous answer, which libcurl (7.88) follows when the next
+    // answer's first header line is folded. The receive buffers are kept
+    // (curl_memory), until no transfer has run for kIdleKeep.
+    bool buffersKept = false;
     Clock::time_point lastFinish;
     int watch = -1;  // epoll set of the sockets libcurl watches
     std::vector<uint8_t> sockets;  // by socket number: kNotInSet, kWatched or kUnwatched
@@ -133,7 +133,7 @@ int OnTimer(CURLM*, long milliseconds, void*) {
 // freed when it ends; fresh memory costs a page fault a page, more than the
 // reads themselves. Every block libcurl takes carries its size in a header,
 // so receive buffers coming back are kept for the next transfers (up to
-// kKeptBuffers, let go with the idle handles). Any thread (resolvers too).
+// kKeptBuffers, let go once transfers have stopped). Any thread (resolvers too).
 namespace curl_memory {
 
 constexpr size_t kHeader = 16;  // keeps the block behind it 16-byte aligned
@@ -234,12 +234,8 @@ void Release(Transfer* transfer) {
     curl_multi_remove_handle(g_Http.multi, transfer->easy);
     if (transfer->paused) std::erase(g_Http.paused, transfer);
     g_Http.lastFinish = Clock::now();
-    if (g_Http.idle.size() < kMaxIdleHandles) {
-        curl_easy_reset(transfer->easy);
-        g_Http.idle.push_back(transfer->easy);
-    } else {
-        curl_easy_cleanup(transfer->easy);
-    }
+    g_Http.buffersKept = true;
+    curl_easy_cleanup(transfer->easy);
     curl_slist_free_all(transfer->requestHeaders);
     delete transfer;
 }
@@ -353,13 +349,7 @@ Transfer* NewTransfer(const char* url, int32_t id) {
     Multi();
     auto* transfer = new Transfer();
     transfer->id = id;
-    CURL* easy = nullptr;
-    if (!g_Http.idle.empty()) {
-        easy = g_Http.idle.back();
-        g_Http.idle.pop_back();
-    } else {
-        easy = curl_easy_init();
-    }
+    CURL* easy = curl_easy_init();
     transfer->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, url != nullptr ? url : "");
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
@@ -556,9 +546,8 @@ struct Pieces {
 
 void Http_Poll() {
     if (g_Http.transfers.empty()) {
-        if (!g_Http.idle.empty() && Clock::now() - g_Http.lastFinish > kIdleKeep) {
-            for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
-            g_Http.idle.clear();
+        if (g_Http.buffersKept && Clock::now() - g_Http.lastFinish > kIdleKeep) {
+            g_Http.buffersKept = false;
             curl_memory::LetKeptGo();
             Async_LetKeptBlocksGo();
         }
@@ -625,8 +614,6 @@ void Http_CancelAll() {
     g_Http.transfers.clear();
     g_Http.waiting.clear();
     g_Http.paused.clear();
-    for (CURL* easy : g_Http.idle) curl_easy_cleanup(easy);
-    g_Http.idle.clear();
     curl_memory::LetKeptGo();
     Async_LetKeptBlocksGo();
 }

@@ -12,6 +12,7 @@
 //                  request's content type and "X-Method" its method
 //   /headers       200, the body lists the request headers "name: value\n"
 //   /redirect      302 to /text
+//   /folded        200 "ok" whose first header line is folded (begins with spaces)
 //   /big?N         200 with N bytes (byte i is i % 251); the first half is
 //                  sent at once, the rest once Release() is called (or after
 //                  five seconds)
@@ -245,6 +246,9 @@ private:
             return SendAll(connection, Answer(200, "OK", "", body.size()) + body);
         }
         if (path == "/redirect") return SendAll(connection, Answer(302, "Found", "Location: /text\r\n", 0));
+        if (path == "/folded")
+            return SendAll(connection, "HTTP/1.1 200 OK\r\n  X-Folded: first\r\nContent-Length: 2\r\n" +
+                                           std::string(m_keepAlive ? "" : "Connection: close\r\n") + "\r\nok");
         if (path.rfind("/big?", 0) == 0) {
             const size_t n = static_cast<size_t>(std::atoll(path.c_str() + 5));
             if (!SendAll(connection, Answer(200, "OK", "", n) + Pattern(0, n / 2))) return false;

@@ -115,6 +115,10 @@ TEST_F(HttpRequests, AGetDeliversStatusBodyResponseHeadersAndTheFinalUrl) {
         EXPECT_EQ(answer.headers.count("Location"), 0u) << "the redirect's own headers are not the answer's";
     }
     EXPECT_EQ(Get(m_server.Url("/text")).headers["X-Test"], "yes");
+    // An answer whose first header line is folded, after those: refused
+    // (libcurl follows no header of an earlier answer), and the next is read.
+    EXPECT_NE(Get(m_server.Url("/folded")).status, 200);
+    EXPECT_EQ(Get(m_server.Url("/text")).body, "hello");
 }
 
 TEST_F(HttpRequests, APostSendsItsTextAsAFormWhateverTheText) {
