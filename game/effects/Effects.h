@@ -31,8 +31,5 @@ inline constexpr double kFloorY = 190;
 // undefined when `pools` is not a live map or holds no pool for the object
 // (a screen that built none, a mode without that pool): the spawn is skipped.
 zk::Value SpawnFromPool(zk::Call& fn, zk::ObjectId object);
-// instance.name = value on an instance id, as a with block on it does, so
-// that built-in variables (x, image_xscale, ...) take their setters.
-void SetOn(zk::Call& fn, const zk::Value& instance, const zk::VariableName& name, const zk::Value& value);
 
 }  // namespace effects

@@ -78,10 +78,6 @@ zk::Value SpawnFromPool(zk::Call& fn, zk::ObjectId object) {
     return fn.callOn(pool, var::Spawn);
 }
 
-void SetOn(zk::Call& fn, const zk::Value& instance, const zk::VariableName& name, const zk::Value& value) {
-    for (zk::Self self : zk::With(fn, instance)) self[name] = value;
-}
-
 }  // namespace effects
 
 namespace {
@@ -97,18 +93,11 @@ void Shake(zk::Call& fn, double k, double d) {
 // A spawned instance whose members the manager sets; a skipped spawn sets
 // nothing.
 struct Placed {
-    zk::Call* fn;
     zk::Value instance;
-    struct Field {
-        const Placed& of;
-        const zk::VariableName& name;
-        void operator=(const zk::Value& value) const { effects::SetOn(*of.fn, of.instance, name, value); }
-        zk::Value Get() const { return zk::On(of.instance)[name]; }
-    };
     explicit operator bool() const { return KindOf(instance) != KIND_UNDEFINED; }
-    Field operator[](const zk::VariableName& name) const { return {*this, name}; }
+    zk::TargetMember operator[](const zk::VariableName& name) const { return zk::On(instance)[name]; }
 };
-Placed Take(zk::Call& fn, zk::ObjectId object) { return {&fn, SpawnFromPool(fn, object)}; }
+Placed Take(zk::Call& fn, zk::ObjectId object) { return {SpawnFromPool(fn, object)}; }
 
 zk::Value Player() { return obj::o_Player.AsValue(); }
 

@@ -74,13 +74,13 @@ ZK_METHOD(GlitchPlayerImageSpawner, SetupSprite) {
     const zk::Value& target = fn.arg(0);
     const zk::Value player = Player();
     fn.line(2);
-    effects::SetOn(fn, target, var::sprite_index, PlayerSprite(fn, fn.self[var::mGetRandCharSpriteFunc]));
+    zk::On(target)[var::sprite_index] = PlayerSprite(fn, fn.self[var::mGetRandCharSpriteFunc]);
     fn.line(3);
-    effects::SetOn(fn, target, var::image_index, zk::On(player)[var::image_index]);
-    effects::SetOn(fn, target, var::x, zk::On(player)[var::x]);
-    effects::SetOn(fn, target, var::y, zk::On(player)[var::y]);
+    zk::On(target)[var::image_index] = zk::On(player)[var::image_index];
+    zk::On(target)[var::x] = zk::On(player)[var::x];
+    zk::On(target)[var::y] = zk::On(player)[var::y];
     fn.line(4);
-    effects::SetOn(fn, target, var::image_xscale, zk::On(player)[var::image_xscale]);
+    zk::On(target)[var::image_xscale] = zk::On(player)[var::image_xscale];
 }
 // OnEvent = function(msg) {
 //     if (msg.evt != 10) return;

@@ -286,8 +286,8 @@ ZK_EVENT(o_DestroyedSawblade, Step) {
         fn.self[var::mElapsed] -= 0.1;
         const zk::Value smoke = effects::SpawnFromPool(fn, obj::o_SmokeFx);
         if (KindOf(smoke) != KIND_UNDEFINED) {
-            effects::SetOn(fn, smoke, var::x, fn.self[var::x]);
-            effects::SetOn(fn, smoke, var::y, fn.self[var::y]);
+            zk::On(smoke)[var::x] = fn.self[var::x].Get();
+            zk::On(smoke)[var::y] = fn.self[var::y].Get();
         }
     }
     fn.line(4);

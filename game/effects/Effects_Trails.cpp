@@ -104,17 +104,17 @@ ZK_METHOD(SpriteTrailRenderer, Update) {
             if (KindOf(fx) != KIND_UNDEFINED) {
                 const zk::Value target = fn.self[var::targetObj];
                 fn.line(8);
-                effects::SetOn(fn, fx, var::x, zk::On(target)[var::x]);
-                effects::SetOn(fn, fx, var::y, zk::On(target)[var::y]);
+                zk::On(fx)[var::x] = zk::On(target)[var::x];
+                zk::On(fx)[var::y] = zk::On(target)[var::y];
                 fn.line(9);
                 const zk::Value func = fn.self[var::spriteFunc];
-                effects::SetOn(fn, fx, var::sprite_index,
-                               fn.call(fun::is_undefined, func) ? zk::On(target)[var::sprite_index].Get() : fn.callValue(func));
+                zk::On(fx)[var::sprite_index] =
+                    fn.call(fun::is_undefined, func) ? zk::On(target)[var::sprite_index].Get() : fn.callValue(func);
                 fn.line(10);
-                effects::SetOn(fn, fx, var::image_index, zk::On(target)[var::image_index]);
-                effects::SetOn(fn, fx, var::image_angle, zk::On(target)[var::image_angle]);
+                zk::On(fx)[var::image_index] = zk::On(target)[var::image_index];
+                zk::On(fx)[var::image_angle] = zk::On(target)[var::image_angle];
                 fn.line(11);
-                effects::SetOn(fn, fx, var::image_xscale, zk::On(target)[var::image_xscale]);
+                zk::On(fx)[var::image_xscale] = zk::On(target)[var::image_xscale];
             }
         }
     }

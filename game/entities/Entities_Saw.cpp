@@ -79,14 +79,10 @@ void SpinAndFace(zk::Call& fn, const zk::Value& dt) {
 void LayTrailPiece(zk::Call& fn, zk::ObjectId object) {
     zk::Value pool = fn.call(fun::ds_map_find_value, zk::global[var::pools].Get(), object);
     zk::Value trail = fn.callOn(pool, var::Spawn);
-    const zk::Value sawId = fn.self[var::id], sawX = fn.self[var::x], sawY = fn.self[var::y];
-    const zk::Value sawAngle = fn.self[var::image_angle];
-    for (zk::Self piece : zk::With(fn, trail)) {
-        piece[var::mOwner] = sawId;
-        piece[var::x] = sawX;
-        piece[var::y] = sawY;
-        piece[var::image_angle] = sawAngle;
-    }
+    zk::On(trail)[var::mOwner] = fn.self[var::id].Get();
+    zk::On(trail)[var::x] = fn.self[var::x].Get();
+    zk::On(trail)[var::y] = fn.self[var::y].Get();
+    zk::On(trail)[var::image_angle] = fn.self[var::image_angle].Get();
 }
 
 // if (mVel.y < 0 && y + sprite_height / 2 < 0) instance_deactivate_object(id);

@@ -148,20 +148,16 @@ ZK_SCRIPT(merge_colliders) {
         fn.line(23);
         zk::Value rect = fn.call(fun::ds_list_find_value, rects, static_cast<double>(i));
         zk::Value inst = fn.call(zkc_Script_instance_create, zk::On(rect)[var::x], zk::On(rect)[var::y], grid.object);
-        // (inst's built-ins are written inside a with over it)
-        for (zk::Self self : zk::With(fn, inst)) {
-            (void)self;
-            fn.line(24);
-            fn.self[var::image_xscale] = zk::On(rect)[var::w].Get();
-            fn.self[var::image_yscale] = zk::On(rect)[var::h].Get();
-            fn.line(25);
-            if (fn.call(fun::object_is_ancestor, fn.self[var::object_index].Get(), obj::o_PhysicsEntity)) {
-                const zk::Value left = fn.self[var::bbox_left], top = fn.self[var::bbox_top];
-                const zk::Value right = fn.self[var::bbox_right], bottom = fn.self[var::bbox_bottom];
-                zk::Value hitbox = fn.call(fun::ds_list_find_value, fn.self[var::mHitboxs].Get(), 0.0);
-                fn.callOn(hitbox, var::Init, left - fn.self[var::x].Get(), top - fn.self[var::y].Get(), right - left,
-                          bottom - top);
-            }
+        fn.line(24);
+        zk::On(inst)[var::image_xscale] = zk::On(rect)[var::w];
+        zk::On(inst)[var::image_yscale] = zk::On(rect)[var::h];
+        fn.line(25);
+        if (fn.call(fun::object_is_ancestor, zk::On(inst)[var::object_index], obj::o_PhysicsEntity)) {
+            const zk::Value left = zk::On(inst)[var::bbox_left], top = zk::On(inst)[var::bbox_top];
+            const zk::Value right = zk::On(inst)[var::bbox_right], bottom = zk::On(inst)[var::bbox_bottom];
+            zk::Value hitbox = fn.call(fun::ds_list_find_value, zk::On(inst)[var::mHitboxs], 0.0);
+            fn.callOn(hitbox, var::Init, left - zk::On(inst)[var::x].Get(), top - zk::On(inst)[var::y].Get(),
+                      right - left, bottom - top);
         }
     }
     fn.line(28);

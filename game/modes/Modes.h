@@ -29,11 +29,3 @@ ZK_DECLARE_SCRIPT(bbox_left_real);
 ZK_DECLARE_SCRIPT(bbox_right_real);
 ZK_DECLARE_SCRIPT(bbox_top_real);
 ZK_DECLARE_SCRIPT(bbox_bottom_real);
-
-namespace modes {
-// target.name = value for a target that may be an instance: built-in
-// variables (x, sprite_index ...) go through their setters.
-inline void Put(const zk::Value& target, const zk::VariableName& name, const zk::Value& value) {
-    Variable_SetOnTargetChecked(&target, name.Slot(), ARRAY_INDEX_WHOLE, &value);
-}
-}  // namespace modes

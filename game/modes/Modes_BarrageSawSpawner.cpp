@@ -207,23 +207,23 @@ ZK_METHOD(BarrageSawSpawner, SpawnCornerSawblade) {
     const zk::Value entry = zk::At(zk::global[var::vudirivud], 0);
     const zk::Value saw = fn.callOn(Pool(fn, obj::o_CornerSaw), var::Spawn);
     fn.line(4);
-    modes::Put(saw, var::sprite_index, spr::s_CornerSaw.AsValue());
-    modes::Put(saw, var::mRotationSpeed, zk::At(entry, 4));
-    modes::Put(saw, var::mToFlipSprite, zk::Value::Bool(true));
+    zk::On(saw)[var::sprite_index] = spr::s_CornerSaw.AsValue();
+    zk::On(saw)[var::mRotationSpeed] = zk::At(entry, 4);
+    zk::On(saw)[var::mToFlipSprite] = zk::Value::Bool(true);
     fn.line(5);
-    modes::Put(saw, var::mCustomUpdate, zk::Value::Undefined());
-    modes::Put(saw, var::y, -12.0);
+    zk::On(saw)[var::mCustomUpdate] = zk::Value::Undefined();
+    zk::On(saw)[var::y] = -12.0;
     fn.line(6);
     const zk::Value r = fn.call(fun::irandom_range, 20.0, 40.0);
     const zk::Value speed = fn.call(fun::ds_map_find_value, fn.self[var::mSawSpeed].Get(), zk::At(entry, 2));
     zk::Value direction;
     fn.line(7);
     if (fn.arg(0) > 0.0) {
-        modes::Put(saw, var::x, r);
+        zk::On(saw)[var::x] = r;
         direction = fn.call(fun::point_direction, r, -12.0, kWidth, kFloor);
     } else {
         fn.line(8);
-        modes::Put(saw, var::x, kWidth - r);
+        zk::On(saw)[var::x] = kWidth - r;
         direction = fn.call(fun::point_direction, kWidth - r, -12.0, 0.0, kFloor);
     }
     fn.line(9);
@@ -352,15 +352,15 @@ ZK_METHOD(BarrageSawSpawner, OnSpawn) {
     fn.line(3);
     const zk::Value saw = fn.callOn(Pool(fn, obj::o_BarrageSaw), var::Spawn);
     fn.line(4);
-    modes::Put(saw, var::x, fn.call(fun::irandom_range, fn.self[var::SPAWN_MIN_X].Get(), fn.self[var::SPAWN_MAX_X].Get()));
-    modes::Put(saw, var::y, fn.self[var::SPAWN_Y].Get());
+    zk::On(saw)[var::x] = fn.call(fun::irandom_range, fn.self[var::SPAWN_MIN_X].Get(), fn.self[var::SPAWN_MAX_X].Get());
+    zk::On(saw)[var::y] = fn.self[var::SPAWN_Y].Get();
     fn.line(5);
     const zk::Value e = zk::At(zk::global[var::vudirivud], fn.self[var::mSawbladeIndex].Get().Int());
     fn.line(6);
-    modes::Put(saw, var::sprite_index, zk::At(e, 1));
-    modes::Put(saw, var::mRotationSpeed, zk::At(e, 3));
-    modes::Put(saw, var::mToFlipSprite, zk::At(e, 5));
-    modes::Put(saw, var::mCustomUpdate, zk::At(e, 6));
+    zk::On(saw)[var::sprite_index] = zk::At(e, 1);
+    zk::On(saw)[var::mRotationSpeed] = zk::At(e, 3);
+    zk::On(saw)[var::mToFlipSprite] = zk::At(e, 5);
+    zk::On(saw)[var::mCustomUpdate] = zk::At(e, 6);
     fn.line(7);
     const zk::Value onSpawn = zk::At(e, 7);
     if (!fn.call(fun::is_undefined, onSpawn)) fn.callValue(onSpawn, saw);

@@ -104,8 +104,8 @@ const char* Praise(double count) {
 void Puff(zk::Call& fn, zk::ObjectId object) {
     for (zk::Self pickup : zk::With(fn, object.AsValue())) {
         const zk::Value fx = fn.callOn(Pool(fn, obj::o_CollectibleFx3), var::Spawn);
-        modes::Put(fx, var::x, pickup[var::x].Get());
-        modes::Put(fx, var::y, pickup[var::y].Get());
+        zk::On(fx)[var::x] = pickup[var::x].Get();
+        zk::On(fx)[var::y] = pickup[var::y].Get();
         fn.call(fun::instance_deactivate_object, pickup[var::id].Get());
     }
 }
@@ -149,12 +149,12 @@ void Score(zk::Call& fn, const zk::Value& params) {
         const zk::Value pickup = fn.callOn(Pool(fn, type), var::Spawn);
         const zk::Value saw = zk::At(saws, i % count.Int());
         fn.line(27);
-        modes::Put(pickup, var::x, zk::At(saw, 0));
-        modes::Put(pickup, var::y, zk::At(saw, 1));
+        zk::On(pickup)[var::x] = zk::At(saw, 0);
+        zk::On(pickup)[var::y] = zk::At(saw, 1);
         fn.line(28);
         const zk::Value fx = fn.callOn(Pool(fn, obj::o_SpawnCollectibleFx), var::Spawn);
-        modes::Put(fx, var::x, zk::On(pickup)[var::x].Get());
-        modes::Put(fx, var::y, zk::On(pickup)[var::y].Get());
+        zk::On(fx)[var::x] = zk::On(pickup)[var::x].Get();
+        zk::On(fx)[var::y] = zk::On(pickup)[var::y].Get();
     }
 }
 

@@ -269,31 +269,31 @@ ZK_METHOD(SawSpawner, OnSpawn) {
         fn.callOn(fn.call(fun::ds_map_find_value, zk::global[var::pools], obj::o_Saw), var::Spawn);
     fn.line(5);
     const zk::Value minX = fn.self[var::SPAWN_MIN_X], maxX = fn.self[var::SPAWN_MAX_X];
-    modes::Put(saw, var::x, fn.call(fun::irandom_range, minX, maxX));
-    modes::Put(saw, var::y, -12.0);
+    zk::On(saw)[var::x] = fn.call(fun::irandom_range, minX, maxX);
+    zk::On(saw)[var::y] = -12.0;
     fn.line(6);
     const zk::Value entry = zk::At(zk::global[var::vudirivud], fn.self[var::mSawbladeIndex].Get().Int());
     fn.line(7);
     if (SuddenDeath(fn)) {
         fn.line(8);
-        modes::Put(saw, var::sprite_index, zk::At(entry, 2));
-        modes::Put(saw, var::mRotationSpeed, zk::At(entry, 4));
-        modes::Put(saw, var::mToFlipSprite, zk::Value::Bool(true));
+        zk::On(saw)[var::sprite_index] = zk::At(entry, 2);
+        zk::On(saw)[var::mRotationSpeed] = zk::At(entry, 4);
+        zk::On(saw)[var::mToFlipSprite] = zk::Value::Bool(true);
         fn.line(9);
-        modes::Put(saw, var::mCustomUpdate, zk::Value::Undefined());
+        zk::On(saw)[var::mCustomUpdate] = zk::Value::Undefined();
         aim = fn.self[var::mSpawnCount].Get() % zk::Value(10.0) == 0.0;
     } else {
         fn.line(11);
-        modes::Put(saw, var::sprite_index, zk::At(entry, 1));
-        modes::Put(saw, var::mRotationSpeed, zk::At(entry, 3));
-        modes::Put(saw, var::mToFlipSprite, zk::At(entry, 5));
+        zk::On(saw)[var::sprite_index] = zk::At(entry, 1);
+        zk::On(saw)[var::mRotationSpeed] = zk::At(entry, 3);
+        zk::On(saw)[var::mToFlipSprite] = zk::At(entry, 5);
         fn.line(12);
-        modes::Put(saw, var::mCustomUpdate, zk::At(entry, 6));
+        zk::On(saw)[var::mCustomUpdate] = zk::At(entry, 6);
         const zk::Value onSpawn = zk::At(entry, 7);
         if (!fn.call(fun::is_undefined, onSpawn)) fn.callValue(onSpawn, saw);
     }
     fn.line(14);
-    while (fn.callOn(fn.self.AsValue(), var::IsSawOverlapping, saw)) modes::Put(saw, var::x, fn.call(fun::irandom_range, minX, maxX));
+    while (fn.callOn(fn.self.AsValue(), var::IsSawOverlapping, saw)) zk::On(saw)[var::x] = fn.call(fun::irandom_range, minX, maxX);
     fn.line(15);
     const zk::Value side = fn.call(fun::choose, 1.0, -1.0);
     fn.line(16);

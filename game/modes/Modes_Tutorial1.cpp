@@ -74,10 +74,10 @@ ZK_METHOD(o_TutorialWaypoint, Update) {
     fn.self[var::mElapsed] += zk::global[var::dt2].Get();
     const zk::Value t = fn.call(fun::sin, fn.self[var::mElapsed].Get() * 6.0);
     fn.line(3);
-    modes::Put(fn.self.AsValue(), var::y, fn.self[var::ystart].Get() + t * 10.0);
+    fn.self[var::y] = fn.self[var::ystart].Get() + t * 10.0;
     fn.line(4);
-    modes::Put(fn.self.AsValue(), var::image_yscale, fn.call(zkc_Script_map_range, -1.0, 1.0, 1.0, 0.7, t));
-    modes::Put(fn.self.AsValue(), var::image_xscale, fn.call(zkc_Script_map_range, -1.0, 1.0, 0.9, 1.15, t));
+    fn.self[var::image_yscale] = fn.call(zkc_Script_map_range, -1.0, 1.0, 1.0, 0.7, t);
+    fn.self[var::image_xscale] = fn.call(zkc_Script_map_range, -1.0, 1.0, 0.9, 1.15, t);
     fn.line(5);
     if (fn.self[var::mTickTweenFinished].Get()) fn.self[var::mTickElapsed] += zk::global[var::dt2].Get();
 }

@@ -96,8 +96,8 @@ ZK_METHOD(Tutorial4State, OnPostUpdate) {
     if (fn.self[var::mElapsed].Get() >= 2.0) {
         fn.line(5);
         const zk::Value saw = fn.callOn(fn.call(fun::ds_map_find_value, zk::global[var::pools].Get(), obj::o_Saw), var::Spawn);
-        modes::Put(saw, var::x, kLaunchX);
-        modes::Put(saw, var::y, kLaunchY);
+        zk::On(saw)[var::x] = kLaunchX;
+        zk::On(saw)[var::y] = kLaunchY;
         fn.line(6);
         const double direction = 1 * 30 - 90;
         fn.callOn(zk::On(saw)[var::mVel].Get(), var::Set, fn.call(fun::lengthdir_x, kLaunchSpeed, direction),

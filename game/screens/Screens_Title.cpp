@@ -154,14 +154,10 @@ ZK_METHOD(o_TitleSaw, Update) {
             fn.self[var::mElapsed] -= Value(0.05);
             const Value pool = fn.call(fun::ds_map_find_value, zk::global[var::pools].Get(), obj::o_SawTrail);
             const Value trail = fn.callOn(pool, var::Spawn);
-            const Value sawId = fn.self[var::id], sawX = fn.self[var::x], sawY = fn.self[var::y];
-            const Value sawAngle = fn.self[var::image_angle];
-            for (zk::Self piece : zk::With(fn, trail)) {
-                piece[var::mOwner] = sawId;
-                piece[var::x] = sawX;
-                piece[var::y] = sawY;
-                piece[var::image_angle] = sawAngle;
-            }
+            zk::On(trail)[var::mOwner] = fn.self[var::id].Get();
+            zk::On(trail)[var::x] = fn.self[var::x].Get();
+            zk::On(trail)[var::y] = fn.self[var::y].Get();
+            zk::On(trail)[var::image_angle] = fn.self[var::image_angle].Get();
         }
     }
     if (vy < 0.0 && fn.self[var::y].Get() + fn.self[var::sprite_height].Get() / 2.0 < 0.0)
@@ -216,13 +212,12 @@ void RainBatch(zk::Call& fn) {
         const Value x = fn.call(fun::irandom_range, left, right), y = fn.call(fun::irandom_range, -20.0, -10.0);
         const Value vx = fn.call(fun::irandom_range, -15.0, 15.0), vy = fn.call(fun::irandom_range, 50.0, 80.0);
         const Value facing = fn.call(fun::choose, -1.0, 1.0);
-        for (zk::Self s : zk::With(fn, saw)) {
-            s[var::visible] = Value::Bool(true);
-            s[var::x] = x;
-            s[var::y] = y;
-            fn.callOn(s[var::mVel].Get(), var::Set, vx, vy);
-            s[var::image_xscale] = facing;
-        }
+        zk::Target s = zk::On(saw);
+        s[var::visible] = Value::Bool(true);
+        s[var::x] = x;
+        s[var::y] = y;
+        fn.callOn(s[var::mVel].Get(), var::Set, vx, vy);
+        s[var::image_xscale] = facing;
     }
     const Value bottom = fn.call(zkc_Script_get_screen_bottom) + 10.0;
     ZK_WITH(obj::o_TitleSaw.AsValue()) {

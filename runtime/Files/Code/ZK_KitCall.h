@@ -17,6 +17,7 @@
 // index, fn.callValue(value, ...) and fn.callOn(target, var::method, ...) for
 // method values.
 #pragma once
+#include "Code/Code_Variable.h"
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/ZK_KitNames.h"
@@ -288,8 +289,12 @@ public:
         return out;
     }
     Value Get() const { return *this; }
+    // A user variable is written into each designated instance's own cell,
+    // silently when none is there; a built-in variable through its setter
+    // on each, and a target that designates no instance is an error.
     const TargetMember& operator=(const Value& value) const {
-        Variable_SetOnTarget(&m_target, m_slot, m_index, &value);
+        if (m_slot < VARIABLE_SLOT_USER) Variable_SetOnTargetChecked(&m_target, m_slot, m_index, &value);
+        else Variable_SetOnTarget(&m_target, m_slot, m_index, &value);
         return *this;
     }
     const TargetMember& operator=(const TargetMember& other) const { return *this = other.Get(); }

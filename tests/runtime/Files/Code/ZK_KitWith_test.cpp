@@ -1,5 +1,6 @@
-// With blocks and try blocks of compiled code, run through the kit against
-// the runtime in the room of VM_ExecWithTestSupport.h.
+// With blocks, dotted writes on instances and try blocks of compiled code,
+// run through the kit against the runtime in the room of
+// VM_ExecWithTestSupport.h.
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 
 #include "Code/Code_Function.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,6 +159,71 @@ TEST_F(WithFixture, TargetsOfOtherKindsAreRefused) {
     EXPECT_EQ(self, caller);
     g_SilentErrors = 0;
     g_EvaluationFailed = 0;
+}
+
+// target.x = value reaches the built-in of every instance the target
+// designates, through its setter, as a with block over the target would; a
+// user variable is written silently where nothing is designated, a
+// built-in's write that finds no instance is an error.
+TEST_F(WithFixture, DottedWritesReachBuiltInVariablesOfTheInstancesATargetDesignates) {
+    const int32_t x = Variable_BuiltIn_Find("x"), id = Variable_BuiltIn_Find("id");
+    const int32_t name = kit::KitFixture::SlotOf("mName");
+    ASSERT_GE(x, 0);
+    RValue int32Id;
+    int32Id.v64 = k1->i_id;
+    int32Id.flags = 0;
+    int32Id.kind = KIND_INT32;
+    struct Row {
+        const char* label;
+        Value target;
+        std::vector<CInstance*> written;
+    };
+    const std::vector<Row> rows = {
+        {"instance id", Id(p1->i_id), {p1}},
+        {"int32 id", Value(int32Id), {k1}},
+        {"instance value", zk::ObjectValue(p2), {p2}},
+        {"object index", Id(kCaller), {caller, callerOther}},
+        {"a destroyed instance's id", Id(k2->i_id), {}},
+    };
+    CInstance* const all[] = {p1, k1, p2, k2, p3, k3, p4, caller, callerOther};
+    float next = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        std::vector<float> before;
+        for (CInstance* instance : all) before.push_back(instance->i_x);
+        zk::TargetMember(row.target, x) = Value(next);
+        for (size_t i = 0; i < std::size(all); ++i) {
+            const bool designated = std::find(row.written.begin(), row.written.end(), all[i]) != row.written.end();
+            EXPECT_EQ(all[i]->i_x, designated ? next : before[i]) << NameOf(all[i]);
+        }
+        ++next;
+    }
+
+    // A user variable through an id lands in the instance's own cell, and
+    // where nothing is designated nothing happens.
+    zk::TargetMember(Id(p1->i_id), name) = Value::String("renamed");
+    EXPECT_EQ(Text(Member(zk::ObjectValue(p1), "mName")), "renamed");
+    EXPECT_NO_THROW(zk::TargetMember(Id(999999), name) = Value::String("nobody"));
+    EXPECT_NO_THROW(zk::TargetMember(Id(kLonely), name) = Value::String("nobody"));
+
+    struct Failure {
+        Value target;
+        int32_t slot;
+        const char* message;
+    } const failures[] = {
+        {Id(999999), x, "Unable to find any instance for object index '999999'"},
+        {Id(kLonely), x, "Unable to find any instance for object index '2' name 'o_Lonely'"},
+        {Id(p1->i_id), id, "unable to set built in variable id"},
+    };
+    for (const Failure& f : failures) {
+        try {
+            zk::TargetMember(f.target, f.slot) = Value(1.0);
+            ADD_FAILURE() << "no error: " << f.message;
+        } catch (const QBZKCException& e) {
+            EXPECT_NE(std::string(e.Message()).find(f.message), std::string::npos) << e.Message();
+        }
+    }
+    EXPECT_EQ(p1->i_x, 10);
 }
 
 TEST_F(WithFixture, BreakReturnAndNestedBlocksLeaveSelfAndOtherAsTheyWere) {
