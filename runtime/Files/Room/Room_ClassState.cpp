@@ -68,8 +68,17 @@ void Adopt(CRoom* room, RoomInstanceList* list, CInstance* instance, bool curren
             instance->m_pObject->AddInstance(instance);
     }
     // Kept rooms keep their instances' layer elements between visits, so
-    // every room gets them back, not only the current one.
-    CLayerManager::AddInstanceByDepth(room, instance);
+    // every room gets them back, not only the current one. A kept room's
+    // instance goes only onto the layer its record names: one that names no
+    // layer of the room (it was off its layer when saved) waits for the
+    // room's next start, which places it by depth, so that a load adds no
+    // layer the save did not hold and saving again gives the same bytes.
+    if (current) {
+        CLayerManager::AddInstanceByDepth(room, instance);
+    } else if (instance->m_nLayerID != -1) {
+        if (CLayer* layer = CLayerManager::GetLayerFromID(room, instance->m_nLayerID))
+            CLayerManager::AddInstanceToLayer(room, layer, instance);
+    }
 }
 
 }  // namespace

@@ -413,6 +413,36 @@ TEST_F(SaveLoad, APendingRoomChangeIsRestoredAndActedOnAfterTheLoadsFrame) {
     EXPECT_EQ(Room_GetCurrentIndex(), 1);
 }
 
+// A kept room's instance whose destroy waits for a later frame (as a
+// rollback game defers those of managed instances) is taken off its layer
+// when the room is left: a load leaves it off (no layer is made for it in the
+// kept room), so saving again gives the same bytes, and the room's next start
+// places it.
+TEST_F(SaveLoad, AKeptRoomsInstanceOffItsLayerStaysOffThroughALoad) {
+    CInstance* waiting = Instance_FindById(kOneA);
+    ASSERT_NE(waiting, nullptr);
+    waiting->m_Instflags |= INSTANCE_DESTROY_PENDING;
+    waiting->m_DestroyFrame = 1 << 30;
+    ++Run_Room->m_pendingCount;
+    Switch(1);
+    ASSERT_EQ(waiting->m_nLayerID, -1);
+    const std::string bytes = SaveBytes();
+    const int32_t layers = Room_GetLive(0)->m_layerCount;
+
+    EXPECT_TRUE(Run_QueueLoadBuffer(BufferOf(bytes)));
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(Room_GetLive(0)->m_layerCount, layers);
+    EXPECT_EQ(Differ(SaveBytes(), bytes), -1);
+
+    CInstance* kept = nullptr;
+    for (CInstance* i = Room_GetLive(0)->m_active.m_pFirst; i; i = i->m_pNext)
+        if (i->i_id == kOneA) kept = i;
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(kept->m_Instflags & INSTANCE_ON_LAYER);
+    Switch(0);
+    EXPECT_TRUE(kept->m_Instflags & INSTANCE_ON_LAYER);
+}
+
 TEST_F(SaveLoad, ARoomWithPhysicsCannotBeSavedAndLeavesNothingBehind) {
     Switch(1);  // rm_One kept
     Room_GetLive(0)->m_physicsWorld = true;
