@@ -27,7 +27,6 @@ ZK_FUNCTION(file_text_close)
 ZK_FUNCTION(json_parse)
 ZK_FUNCTION(json_stringify)
 ZK_FUNCTION(is_struct)
-ZK_FUNCTION(is_numeric)
 ZK_FUNCTION(variable_struct_get_names)
 ZK_FUNCTION(variable_struct_exists)
 ZK_FUNCTION(variable_struct_get)
@@ -313,8 +312,10 @@ ZK_METHOD(SaveData, SaveToFile) {
 }
 
 // Takes the members "save.dat" holds that the record declares, then
-// sanitises them. A file that is no JSON object is moved aside with one line
-// and the initial values stay. Cheats on or no file: the initial values.
+// sanitises them; a record of any version, a newer one too, is taken so (its
+// version stays, the keys the record does not declare go). A file that is no
+// JSON object is moved aside with one line and the initial values stay.
+// Cheats on or no file: the initial values.
 ZK_METHOD(SaveData, LoadFromFile) {
     if (fn.call(zkc_Script_is_cheats_enabled)) return;
     if (!fn.call(fun::file_exists, ZK_STR("save.dat"))) return;
@@ -335,15 +336,6 @@ ZK_METHOD(SaveData, LoadFromFile) {
     if (!fn.call(fun::is_struct, loaded)) {
         MoveAside(fn, "holds no save record");
         return;
-    }
-    // A record of a version this game does not know (newer than its own)
-    // cannot be read safely: it is kept aside like a damaged one.
-    if (fn.call(fun::variable_struct_exists, loaded, ZK_STR("version"))) {
-        const Value version = fn.call(fun::variable_struct_get, loaded, ZK_STR("version"));
-        if (fn.call(fun::is_numeric, version) && version.Real() > kSaveVersion) {
-            MoveAside(fn, "is of a newer version");
-            return;
-        }
     }
     const Value self = fn.self.AsValue();
     const Value names = fn.call(fun::variable_struct_get_names, loaded);

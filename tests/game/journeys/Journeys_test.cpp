@@ -19,7 +19,7 @@
 //   #> pixels F X0 Y0 X1 Y1 RRGGBB TOL MIN
 //                                frame F has at least MIN pixels within TOL
 //                                (per channel) of RRGGBB in [X0,X1)x[Y0,Y1)
-//   #> damage cut|garbage|version   save.dat damaged after this run
+//   #> damage cut|garbage        save.dat damaged after this run
 //   #> run                       the game closed; a new run starts (same save)
 //   #> again                     the game closed; a new run starts with this
 //                                run's script, settings and checks (same save)
@@ -223,14 +223,12 @@ std::vector<int> ParseFrames(const std::string& list) {
     return frames;
 }
 
-// save.dat damaged between runs: cut short, garbage, or a whole record of a
-// version the game does not know.
+// save.dat damaged between runs: cut short or garbage.
 void Damage(const std::string& save, const std::string& how) {
     const std::string path = save + "/save.dat";
     std::string text = ReadFile(path);
     if (how == "cut") text = text.substr(0, text.size() / 2);
     else if (how == "garbage") text = std::string("\x89\x01garbage\xff\x00 not a record", 24);
-    else if (how == "version") text = std::regex_replace(text, std::regex(R"("version":[0-9.]+)"), "\"version\":99");
     else ADD_FAILURE() << "unknown damage " << how;
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }

@@ -83,25 +83,31 @@ TEST_F(HarnessProgressionSave, OlderVersionsAreUpgradedToFour) {
     GameHarness& g = *game;
     struct Case {
         const char* file;
-        double version, locale, display;
+        double version, locale, display, highscore;
     } cases[] = {
         // display is set again from the tablet test (no tablet here) by the step from 3 to 4
-        {"{\"version\":1,\"locale\":5,\"display\":1}", 4, 0, 0},
-        {"{\"version\":2,\"locale\":5,\"display\":1}", 4, 5, 0},
-        {"{\"version\":3,\"locale\":5,\"display\":1}", 4, 5, 0},
-        {"{\"version\":4,\"locale\":5,\"display\":1}", 4, 5, 1},
-        // a newer version than the game's own is moved aside: the initial values stay
-        {"{\"version\":5,\"locale\":5,\"display\":1}", 4, 0, 0},
+        {"{\"version\":1,\"locale\":5,\"display\":1,\"highscore\":50}", 4, 0, 0, 50},
+        {"{\"version\":2,\"locale\":5,\"display\":1}", 4, 5, 0, 0},
+        {"{\"version\":3,\"locale\":5,\"display\":1}", 4, 5, 0, 0},
+        {"{\"version\":4,\"locale\":5,\"display\":1}", 4, 5, 1, 0},
+        // a newer version than the game's own loads as it stands; a key the
+        // record does not declare is dropped
+        {"{\"version\":5,\"locale\":5,\"display\":1,\"highscore\":50,\"mFutureKey\":7}", 5, 5, 1, 50},
     };
     for (const Case& c : cases) {
         dir.Write("save.dat", c.file);
+        const std::string before = g.Log();
         const Value record = Fresh();
         LoadRecord(record);
         Script(zkc_Script_HandleSaveDataVersionUpgrade, {record});
         EXPECT_EQ(g.Member(record, "version").Real(), c.version) << c.file;
         EXPECT_EQ(g.Member(record, "locale").Real(), c.locale) << c.file;
         EXPECT_EQ(g.Member(record, "display").Real(), c.display) << c.file;
+        EXPECT_EQ(g.Member(record, "highscore").Real(), c.highscore) << c.file;
         EXPECT_EQ(g.Member(record, "tickets").Real(), 10) << c.file;
+        EXPECT_FALSE(g.Call("variable_struct_exists", {record, Value::String("mFutureKey")})) << c.file;
+        EXPECT_EQ(Count(g.Log().substr(before.size()), "moved aside"), 0u) << c.file;
+        EXPECT_EQ(dir.Read("save.dat"), c.file);
     }
 }
 
