@@ -90,16 +90,25 @@ void PageFromFile(skel::AtlasPage* page, const char* path) {
         pixels = ReadJPEG(data, length, &w, &h, false);
         release = FreeJPEG;
     } else if (first == kWordASTC) {
-        // Handed on whole as encoded data; the page keeps its declared size.
+        // The file is the texture's image: the texture takes the bytes over
+        // (it reads them whenever it is made again on the GPU), and the page
+        // takes the size its header gives, as a decoded page takes its own.
         auto* record = new SkeletonPageTexture();
-        record->textureId = Texture_CreateFromPixels(page->width, page->height, data, size, kFormatRGBA8, 0);
+        record->textureId = Texture_TakeFileData(data, size);
+        if (const TexturePage* texture = Texture_GetIfUsed(record->textureId);
+            texture && texture->width > 0 && texture->height > 0) {
+            page->width = texture->width;
+            page->height = texture->height;
+        }
         page->rendererObject = record;
-        MM_FREE(data);
         return;
     }
     if (pixels && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide) {
+        // The texture is made at the decoded size, whatever size the atlas
+        // declares: the pixels are copied, and their block goes below. (At
+        // another size they would be taken for an encoded file and kept.)
         auto* record = new SkeletonPageTexture();
-        record->textureId = Texture_CreateFromPixels(page->width, page->height, pixels, w * h * 4, kFormatRGBA8, 0);
+        record->textureId = Texture_CreateFromPixels(w, h, pixels, w * h * 4, kFormatRGBA8, 0);
         page->width = w;
         page->height = h;
         page->rendererObject = record;

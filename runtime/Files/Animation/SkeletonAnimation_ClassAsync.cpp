@@ -135,15 +135,13 @@ bool CSkeletonSprite::FinishAsyncLoad(FileRequest* r) {
             Image_Recognise(r->extraData[i], static_cast<uint32_t>(r->extraSize[i])) != IMAGE_UNKNOWN) {
             // The texture takes the file's bytes; decoded pixels, when the
             // loader decoded on workers, are uploaded into it.
-            record->textureId = Texture_CreateFromFileData(r->extraData[i], r->extraSize[i]);
+            record->textureId = Texture_TakeFileData(r->extraData[i], r->extraSize[i]);
+            r->extraData[i] = nullptr;
             TexturePage* texture = Texture_GetIfUsed(record->textureId);
-            if (texture && texture->texture) {
-                texture->texture->ownsData = true;
-                r->extraData[i] = nullptr;
-                if (r->extraPixels && r->extraPixels[i] && r->extraWidth[i] > 0 && r->extraHeight[i] > 0)
-                    Graphics::PrepareTextureWithPixels(texture->texture, r->extraPixels[i], r->extraWidth[i],
-                                                       r->extraHeight[i]);
-            }
+            if (texture && texture->texture && r->extraPixels && r->extraPixels[i] && r->extraWidth[i] > 0 &&
+                r->extraHeight[i] > 0)
+                Graphics::PrepareTextureWithPixels(texture->texture, r->extraPixels[i], r->extraWidth[i],
+                                                   r->extraHeight[i]);
         }
         page->rendererObject = record;
     }

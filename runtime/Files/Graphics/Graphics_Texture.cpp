@@ -229,6 +229,17 @@ int32_t Texture_CreateFromFileData(const uint8_t* data, int32_t size) {
     return id;
 }
 
+int32_t Texture_TakeFileData(uint8_t* data, int32_t size) {
+    const int32_t id = data != nullptr && size > 0 ? Texture_CreateFromFileData(data, size) : -1;
+    TexturePage* page = Texture_GetIfUsed(id);
+    if (page == nullptr || page->texture == nullptr) {
+        MemoryManager::Free(data);
+        return id;
+    }
+    page->texture->ownsData = true;
+    return id;
+}
+
 int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* pixels, int32_t size, int32_t format,
                                  uint32_t flags) {
     if (static_cast<int64_t>(width) * height * BytesPerPixel(format) != size)

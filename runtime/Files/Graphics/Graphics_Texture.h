@@ -55,6 +55,9 @@ int32_t Texture_CreateRenderTarget(int32_t width, int32_t height, bool renderTar
                                    bool depth = true);
 // Encoded image bytes that outlive the texture.
 int32_t Texture_CreateFromFileData(const uint8_t* data, int32_t size);
+// Encoded image bytes (a memory-manager block) the texture takes over: they
+// are freed with it, or at once when no texture could be made (-1).
+int32_t Texture_TakeFileData(uint8_t* data, int32_t size);
 // Raw pixels of a surface format when size matches, else encoded image data.
 int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const uint8_t* pixels, int32_t size, int32_t format,
                                  uint32_t flags);

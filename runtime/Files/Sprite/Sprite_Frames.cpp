@@ -34,14 +34,7 @@ int32_t TextureFromOwnedCopy(const uint8_t* data, int32_t size) {
     if (data == nullptr || size <= 0) return -1;
     auto* copy = static_cast<uint8_t*>(MM_ALLOC(static_cast<size_t>(size)));
     std::memcpy(copy, data, static_cast<size_t>(size));
-    const int32_t id = Texture_CreateFromFileData(copy, size);
-    TexturePage* page = Texture_GetIfUsed(id);
-    if (page == nullptr || page->texture == nullptr) {
-        MM_FREE(copy);
-        return id;
-    }
-    page->texture->ownsData = true;
-    return id;
+    return Texture_TakeFileData(copy, size);
 }
 
 void FreeBitmapArray(CSprite* s) {

@@ -9,9 +9,13 @@
 
 #include "Debug/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Runner/Runner_Form.h"
 #include "Sprite/Sprite_Main.h"
 
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -27,6 +31,29 @@ std::string Raw(uint32_t w, uint32_t h, size_t pixelBytes) {
     std::string out = "RAW ";
     for (uint32_t v : {w, h, 0u}) out.append(reinterpret_cast<const char*>(&v), 4);
     out.append(pixelBytes, '\xff');
+    return out;
+}
+
+// The image at twice its size, each pixel a 2 x 2 square.
+Pack::Image Doubled(const Pack::Image& image) {
+    Pack::Image out(image.width * 2, image.height * 2);
+    for (int32_t y = 0; y < out.height; ++y)
+        for (int32_t x = 0; x < out.width; ++x) std::memcpy(out.At(x, y), image.At(x / 2, y / 2), 4);
+    return out;
+}
+
+// An ASTC file of 4 x 4 blocks, every block the one constant colour
+// (0xBBGGRR, opaque).
+std::string Astc(uint32_t w, uint32_t h, uint32_t colour) {
+    std::string out = {'\x13', '\xab', '\xa1', '\x5c', 4, 4, 1};
+    for (uint32_t v : {w, h, 1u})
+        for (int shift : {0, 8, 16}) out.push_back(static_cast<char>(v >> shift & 0xFF));
+    std::string block = {'\xfc', '\xfd', '\xff', '\xff', '\xff', '\xff', '\xff', '\xff'};
+    for (int shift : {0, 8, 16, 24}) {
+        const char channel = static_cast<char>(shift < 24 ? colour >> shift & 0xFF : 0xFF);
+        block += {channel, channel};  // UNORM16: the byte twice
+    }
+    for (uint32_t i = 0; i < (w + 3) / 4 * ((h + 3) / 4); ++i) out += block;
     return out;
 }
 
@@ -86,29 +113,59 @@ TEST_F(SkeletonData, FilePairsLoadFromTheSaveAreaOrTheBundleWhateverThePathsEndi
     EXPECT_FALSE(missing.IsLoaded());
 }
 
+// Each page is drawn after the load (the texture reads its image then): the
+// body's colour at the body's place. An image of another size than the atlas
+// declares fills the same parts of the page.
 TEST_F(SkeletonData, PageFilesAreReadByTheirFirstWordAndShortOrHugeRawFilesGiveNoTexture) {
     const Pack::SkeletonSource s = Pack::MakeSkeletonFixture();
+    constexpr uint32_t kBody = 0xFF8040, kWhite = 0xFFFFFF, kNone = 0xFFFFFFFF;
     const struct {
         const char* what;
         std::string bytes;
-        bool texture;
+        int32_t side;     // the page's size after the load; 0: no texture
+        uint32_t colour;  // drawn at the body's place
     } rows[] = {
-        {"PNG", Bytes(Pack::EncodePNG(s.page)), true},
-        {"QOI", Bytes(Pack::EncodeQOIF(s.page)), true},
-        {"JPEG", Bytes(Pack::EncodeJPEG(s.page)), true},
-        {"whole RAW", Raw(64, 64, 64 * 64 * 4), true},
-        {"RAW a byte short", Raw(64, 64, 64 * 64 * 4 - 1), false},
-        {"RAW wider than 16384", Raw(16385, 1, 16385 * 4), false},
-        {"RAW header only", "RAW ", false},
-        {"unknown", "ZZZZ and more", false},
+        {"PNG", Bytes(Pack::EncodePNG(s.page)), 64, kBody},
+        {"QOI", Bytes(Pack::EncodeQOIF(s.page)), 64, kBody},
+        {"JPEG", Bytes(Pack::EncodeJPEG(s.page)), 64, kBody},
+        {"whole RAW", Raw(64, 64, 64 * 64 * 4), 64, kWhite},
+        {"PNG twice the declared size", Bytes(Pack::EncodePNG(Doubled(s.page))), 128, kBody},
+        {"QOI twice the declared size", Bytes(Pack::EncodeQOIF(Doubled(s.page))), 128, kBody},
+        {"RAW half the declared size", Raw(32, 32, 32 * 32 * 4), 32, kWhite},
+        {"ASTC twice the declared size", Astc(128, 128, kBody), 128, kBody},
+        {"RAW a byte short", Raw(64, 64, 64 * 64 * 4 - 1), 0, kNone},
+        {"RAW wider than 16384", Raw(16385, 1, 16385 * 4), 0, kNone},
+        {"RAW header only", "RAW ", 0, kNone},
+        {"unknown", "ZZZZ and more", 0, kNone},
     };
     for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
         Write(games / "p" / "figure.png", row.bytes);
         Write(games / "p" / "hero.json", s.json);
         Write(games / "p" / "hero.atlas", s.atlas);
         CSkeletonSprite skeleton("p/hero.json", -1);
-        ASSERT_TRUE(skeleton.IsLoaded()) << row.what;
-        EXPECT_EQ(skeleton.GetAtlasPageTexture(0) >= 0, row.texture) << row.what;
+        ASSERT_TRUE(skeleton.IsLoaded());
+        const int32_t id = skeleton.GetAtlasPageTexture(0);
+        EXPECT_EQ(id >= 0, row.side > 0);
+        if (id < 0) continue;
+        const TexturePage* page = Texture_GetIfUsed(id);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->width, row.side);
+        EXPECT_EQ(skeleton.m_pAtlas->pages->width, row.side);
+        if (row.bytes[0] == '\x13') {
+            // The file is the texture's image, which it keeps for itself.
+            ASSERT_NE(page->texture, nullptr);
+            EXPECT_TRUE(page->texture->ownsData);
+            EXPECT_EQ(page->texture->dataSize, static_cast<int32_t>(row.bytes.size()));
+            if (!g_GraphicsCaps.astc) continue;  // nothing to draw on a context without ASTC
+        }
+        GR_Clear(0xFF000000u, 0, 3, 1.0f);
+        skeleton.DrawNamed(nullptr, nullptr, 0xFFFFFF, nullptr, nullptr, 0, 100, 100, 1, 1, 0, 1);
+        VertexBatch_Flush();
+        const uint32_t drawn = gltest::GLPixel(100, 479 - 88) & 0xFFFFFF;
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(static_cast<int>(drawn >> shift & 0xFF), static_cast<int>(row.colour >> shift & 0xFF), 16)
+                << std::hex << drawn;
     }
 }
 
