@@ -280,11 +280,11 @@ void FeedSound() {
 // ---- opening, closing and the end
 
 // What a script's name reaches. An address opens only with the http or
-// https scheme. A file name is looked for as the bundle's file of that name
-// (through the bundle-name mapping every bundle file goes through, which
-// lower-cases it), the working directory followed by the
-// name, and the name itself (a relative one mapped into the save area, as
-// every file read maps it); the first that opens as a regular file lying in
+// https scheme. A file name is looked for as the bundle's file of that name,
+// then as the save area's: each through the mapping every file of its area
+// goes through (the bundle's lower-cases the name below the game's folder
+// and refuses a hidden component there, so a data file in a home folder
+// cannot reach its ".ssh"); the first that opens as a regular file lying in
 // the game's folders is read through its descriptor. A name that reaches
 // nothing is logged and plays as a file that cannot be played.
 VideoSource Resolve(const char* name) {
@@ -302,13 +302,11 @@ VideoSource Resolve(const char* name) {
     }
     std::vector<std::string> candidates;
     char bundled[LOADSAVE_PATH_SIZE];
-    if (!text.empty() && text[0] != '/' && LoadSave_BundleFileName(bundled, sizeof bundled, text.c_str()) == 0 &&
-        bundled[0] != '\0')
+    if (!text.empty() && LoadSave_BundleFileName(bundled, sizeof bundled, text.c_str()) == 0 && bundled[0] != '\0')
         candidates.push_back(bundled);
-    if (g_pWorkingDirectory != nullptr) candidates.push_back(std::string(g_pWorkingDirectory) + text);
     char saved[LOADSAVE_PATH_SIZE];
-    if (!text.empty() && text[0] == '/') candidates.push_back(text);
-    else if (LoadSave_SaveFileName(saved, sizeof saved, text.c_str()) == 0 && saved[0] != '\0') candidates.push_back(saved);
+    if (!text.empty() && LoadSave_SaveFileName(saved, sizeof saved, text.c_str()) == 0 && saved[0] != '\0')
+        candidates.push_back(saved);
     std::string why = "the file does not exist or cannot be read";
     for (const std::string& path : candidates) {
         std::string reason;

@@ -203,9 +203,10 @@ TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoe
     }
 }
 
-// Names that lead outside the game's folders, or to anything but an http or
-// https address, end as a file that cannot be played, though each would
-// reach a playable clip or a private file.
+// Names that lead outside the game's folders or to a hidden file or folder
+// in them, or to anything but an http or https address, end as a file that
+// cannot be played, though each would reach a playable clip or a private
+// file.
 TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnplayable) {
     const std::string outside = (root / "outside.mp4").string();
     Pack::VideoClip green = Pack::ColourClip({0x00ff00}, 10, 0);
@@ -215,6 +216,11 @@ TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnpla
     Put(secret, "private");
     std::filesystem::create_symlink(outside, save / "link.mp4");
     std::filesystem::create_symlink(outside, games / "bundled.mp4");
+    // Playable clips in hidden folders and files of the game's folder (a
+    // game file in a home folder has ".ssh" there).
+    std::filesystem::create_directories(games / ".ssh");
+    std::filesystem::copy_file(m_clip, games / ".ssh" / "id_rsa");
+    std::filesystem::copy_file(m_clip, games / ".hidden.mp4");
     const std::string rows[] = {
         "concat:" + m_clip + "|" + secret,               // a clip's header, then a private file
         "subfile:,,start,0,end,0,,:" + outside,          // a window onto any file
@@ -227,6 +233,10 @@ TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnpla
         "tcp://127.0.0.1:9/",                            // a raw connection
         "link.mp4",                                      // a link out of the save area
         "bundled.mp4",                                   // a link out of the bundle
+        ".ssh/id_rsa",                                   // a hidden folder of the game's folder
+        ".hidden.mp4",                                   // a hidden file there
+        "clips/../.ssh/id_rsa",                          // the same, reached through another folder
+        (games / ".ssh" / "id_rsa").string(),            // the same, by its full path
     };
     for (const std::string& name : rows) {
         SCOPED_TRACE(name);
@@ -251,8 +261,8 @@ TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnpla
     EXPECT_TRUE(Logged("Error attempting to play media"));
 }
 
-// A clip named as the game names it, from the bundle or the save area, and a
-// clip at a loopback http address still play.
+// A clip named as the game names it or by its full path, from the bundle or
+// the save area, and a clip at a loopback http address still play.
 TEST_F(VideoPlayer, BundleAndSavedClipsAndAnHttpAddressStillPlay) {
     setenv("no_proxy", "*", 1);
     Pack::VideoClip streamed = Pack::ColourClip({0xff0000, 0x0000ff}, 10, 0);
@@ -264,7 +274,8 @@ TEST_F(VideoPlayer, BundleAndSavedClipsAndAnHttpAddressStillPlay) {
     std::filesystem::copy_file(m_clip, save / "saved.mp4");
     int id = -1;
     ASSERT_TRUE(FindFunctionId("video_open", &id));
-    const std::string rows[] = {"colours.mp4", "saved.mp4", server.Url("/clip.mp4")};
+    const std::string rows[] = {"colours.mp4", m_clip, "saved.mp4", (save / "saved.mp4").string(),
+                                server.Url("/clip.mp4")};
     for (const std::string& name : rows) {
         SCOPED_TRACE(name);
         Async_FreeAll();
