@@ -178,6 +178,42 @@ std::string FindOpenableFile(const char* name) {
     return "";
 }
 
+// The kinds of file url_open hands to the desktop, by extension: documents
+// and media that a browser or viewer shows. Any other kind (a launcher, a
+// script, a program) the desktop's opener may run instead of showing it.
+constexpr const char* kOpenableFileTypes[] = {"html", "htm", "txt", "pdf", "png",  "jpg", "jpeg", "gif",
+                                              "webp", "bmp", "mp3", "ogg", "wav", "mp4", "webm"};
+
+bool OpenableFileType(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    const std::string extension = path.substr(dot + 1);
+    for (const char* type : kOpenableFileTypes)
+        if (strcasecmp(extension.c_str(), type) == 0) return true;
+    return false;
+}
+
+// The file address of an absolute path: "file://" and the path, every byte
+// but the unreserved ones and '/' percent-encoded (a space, '#', '?' or '%'
+// in a name stays part of the path).
+std::string FileUrl(const std::string& path) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool alphanumeric = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alphanumeric || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            url += c;
+        } else {
+            url += '%';
+            url += kHex[byte >> 4];
+            url += kHex[byte & 15];
+        }
+    }
+    return url;
+}
+
 // True when the address's scheme is one the desktop may open for a game:
 // http, https or mailto; an address holding a control character is none.
 bool OpenableAddress(const char* text) {
@@ -202,7 +238,13 @@ void OpenUrl(int argc, RValue* args) {
                 "file.");
             return;
         }
-        OpenURLText(("file:/" + path).c_str());
+        if (!OpenableFileType(path)) {
+            LogConsole.Output("url_open: %s is not a document or media file; it is not handed to the desktop\n",
+                              text);
+            RuntimeError_Printf("Requested URI protocol is not supported.");
+            return;
+        }
+        OpenURLText(FileUrl(path).c_str());
         return;
     }
     if (!OpenableAddress(text)) {

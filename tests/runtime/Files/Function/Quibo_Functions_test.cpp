@@ -159,7 +159,7 @@ TEST_F(PlatformBuiltins, UrlsAnalyticsAndNetworkChecksRaiseTheirErrors) {
     EXPECT_EQ(Run("url_open", {1}), "error: Illegal argument type");
     // Headless nothing starts: the URL is logged.
     EXPECT_EQ(Run("url_open", {"page.html"}), "0");
-    EXPECT_TRUE(Logged("file:/" + (save / "page.html").string()));
+    EXPECT_TRUE(Logged("file://" + (save / "page.html").string() + "\n"));
     EXPECT_EQ(Run("url_open_ext", {"https://example.org/", "_blank"}), "0");
     EXPECT_TRUE(Logged("https://example.org/"));
 
@@ -184,14 +184,22 @@ TEST_F(PlatformBuiltins, UrlsAnalyticsAndNetworkChecksRaiseTheirErrors) {
               "error: os_is_network_connected called with unsupported attempt_connection parameter (4)\n");
 }
 
-// The desktop is handed only http, https and mailto addresses and files lying
-// in the save area or the bundle; headless each is logged as
+// The desktop is handed only http, https and mailto addresses and documents
+// and media lying in the save area or the bundle, the latter as file
+// addresses of their whole paths; headless each is logged as
 // "Opening URL (no window, nothing started): <url>".
 TEST_F(PlatformBuiltins, UrlOpenHandsTheDesktopOnlyWebAndMailAddressesAndTheGamesOwnFiles) {
     Put(root / "outside.html", "<p>");
     std::filesystem::create_symlink(root / "outside.html", save / "saved-link.html");
     std::filesystem::create_symlink(root / "outside.html", games / "bundled-link.html");
     Put(games / "manual.html", "<p>");
+    for (const char* name : {"my manual.pdf", "a#b.png", "100%.jpg", "what?.txt", "photo.PNG", "launcher.desktop",
+                             "run.sh", "program", "launcher.desktop.bak"})
+        Put(save / name, "data");
+    std::filesystem::create_symlink(save / "launcher.desktop", save / "picture.png");
+    // The folders' paths hold only bytes a file address keeps as they are.
+    const std::string opened = "Opening URL (no window, nothing started): file://";
+    const std::string saved = opened + save.string() + "/", bundled = opened + games.string() + "/";
     const std::string unsupported = "error: Requested URI protocol is not supported.";
     const std::string missing =
         "error: Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or "
@@ -202,7 +210,17 @@ TEST_F(PlatformBuiltins, UrlOpenHandsTheDesktopOnlyWebAndMailAddressesAndTheGame
         {"http://example.org/a?b=c", "0", "Opening URL (no window, nothing started): http://example.org/a?b=c"},
         {"HTTPS://example.org/", "0", "Opening URL (no window, nothing started): HTTPS://example.org/"},
         {"mailto:someone@example.org", "0", "Opening URL (no window, nothing started): mailto:someone@example.org"},
-        {"manual.html", "0", "Opening URL (no window, nothing started): file:/" + (games / "manual.html").string()},  // an included file
+        {"manual.html", "0", bundled + "manual.html"},  // an included file
+        {"my manual.pdf", "0", saved + "my%20manual.pdf"},  // a saved file
+        {"a#b.png", "0", saved + "a%23b.png"},
+        {"100%.jpg", "0", saved + "100%25.jpg"},
+        {"what?.txt", "0", saved + "what%3F.txt"},
+        {"photo.PNG", "0", saved + "photo.PNG"},
+        {"launcher.desktop", unsupported, ""},  // a launcher the desktop would run
+        {"run.sh", unsupported, ""},
+        {"program", unsupported, ""},
+        {"launcher.desktop.bak", unsupported, ""},
+        {"picture.png", unsupported, ""},  // a link to the launcher, beside it
         {"ftp://example.org/", unsupported, ""},
         {"smb://host/share", unsupported, ""},
         {"data:text/html,<script>x</script>", unsupported, ""},
