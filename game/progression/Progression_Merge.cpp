@@ -28,7 +28,8 @@ Rule RuleOf(const std::string& name) {
     static const char* const larger[] = {"totalSaws", "phantomTotalSaws", "barrageTotalSaws", "totalDeaths",
                                          "phantomTotalDeaths", "barrageTotalDeaths", "highscore", "phantomHighscore",
                                          "barrageHighscore", "suddenDeathCount", "phantomSuddenDeathCount",
-                                         "unlockCount", "sessionCount", "earlyPlayer", "playedTutorial"};
+                                         "unlockCount", "sessionCount", "earlyPlayer", "playedTutorial",
+                                         "consoleEdited"};
     static const char* const selection[] = {"characterIndex", "sawbladeIndex", "gameBackgroundIndex",
                                             "excludedCharacters", "excludedVudirivud", "excludedBackgrounds"};
     for (const char* n : larger)

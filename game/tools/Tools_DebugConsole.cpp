@@ -1,13 +1,16 @@
 // The debug console: a one-line command console at the bottom of the GUI
 // layer (backquote opens and closes it, freezing the game under a blocking
 // `DebugConsoleState`), its five built-in commands, the on-screen log with
-// pinned lines, and debug drawing of registered targets.
+// pinned lines, and debug drawing of registered targets. The console takes
+// keys only in a run started with -debug or in the debug content: in the
+// shipped game a player's keys never reach its commands.
 //   ---- Console lines and the blocking state
 //   ---- Methods
 //   ---- Built-in commands
 //   ---- Events
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
+#include "progression/Progression.h"
 #include "tools/Tools.h"
 
 #include <utility>
@@ -97,6 +100,8 @@ ZK_FUNCTION(room_goto)
 ZK_FUNCTION(room_get_name)
 ZK_FUNCTION(asset_get_index)
 ZK_FUNCTION(screen_save)
+ZK_FUNCTION(parameter_count)
+ZK_FUNCTION(parameter_string)
 
 using zk::Value;
 
@@ -335,12 +340,30 @@ static bool InTransit(zk::Call& fn, const Value& manager) {
     return top == ZK_STR("TransitOutState") || top == ZK_STR("TransitInState");
 }
 
-// Keys: the backquote toggles the console; backspace, enter and typed
-// characters edit and submit the input line (open or closed); then the
-// console's bus delivers a submitted line in this same step.
+// Whether key presses reach the console: in a run started with -debug
+// (before the game file, as the runner reads its options) or in the debug
+// content (the cheat object placed). Elsewhere the console keeps its
+// on-screen log and debug drawing, but its commands, which edit the save,
+// cannot be typed.
+static bool KeysReachConsole(zk::Call& fn) {
+    if (fn.call(zkc_Script_is_cheats_enabled)) return true;
+    const double n = fn.call(fun::parameter_count).Real();
+    for (double i = 0; i < n; ++i) {
+        const Value parameter = fn.call(fun::parameter_string, i);
+        if (parameter == ZK_STR("-game")) return false;
+        if (parameter == ZK_STR("-debug")) return true;
+    }
+    return false;
+}
+
+// Keys (where they reach the console): the backquote toggles the console;
+// backspace, enter and typed characters edit and submit the input line (open
+// or closed); then the console's bus delivers a submitted line in this same
+// step.
 ZK_EVENT(o_DebugConsole, Step) {
     const Value manager = zk::global[var::gameStateManager];
-    if (fn.builtin(var::keyboard_lastkey).Get() != -1.0 && fn.builtin(var::keyboard_lastchar).Get() == ZK_STR("`") &&
+    const bool keys = fn.builtin(var::keyboard_lastkey).Get() != -1.0 && KeysReachConsole(fn);
+    if (keys && fn.builtin(var::keyboard_lastchar).Get() == ZK_STR("`") &&
         (static_cast<bool>(fn.self[var::mActive].Get()) || !InTransit(fn, manager))) {
         const bool open = !static_cast<bool>(fn.self[var::mActive].Get());
         fn.self[var::mActive] = Value::Bool(open);
@@ -353,7 +376,7 @@ ZK_EVENT(o_DebugConsole, Step) {
         if (open) zk::On(Entry(fn, 0))[var::text] = fn.self[var::mPrevCommand].Get();
     }
     const Value key = fn.builtin(var::keyboard_lastkey);
-    if (key != -1.0) {
+    if (keys && key != -1.0) {
         const Value input = Entry(fn, 0);
         if (key == 8.0) {
             const Value typed = zk::On(input)[var::text];

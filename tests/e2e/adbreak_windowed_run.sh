@@ -20,8 +20,8 @@ title="Made with Zentrik"
 fail() { echo "$*"; exit 1; }
 mkdir -p "$work/fb" "$work/save" "$work/cap"
 
-# The debug console stands for a minute of rounds and a round scoring 12,
-# then ends the round at once: with the music playing in real time the saws
+# The debug console (which takes keys under -debug) stands for a minute of
+# rounds and a round scoring 12, then ends the round at once: with the music playing in real time the saws
 # come differently from run to run, so the death is not left to them. Each
 # line is typed a key every two frames and edits the one before, which the
 # console offers again. Then the restart, the option and, well after the
@@ -54,7 +54,7 @@ last() { sed -n 's/^bus: frame \([0-9]*\) event .*/\1/p' "$work/out" | tail -n 1
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_FIXED_CLOCK=1 \
 ZENTRIK_NETWORK=connected ZENTRIK_START_STATE="GamePlayState 0" ZENTRIK_BUS_LOG=1 \
 ZENTRIK_CAPTURE_DIR="$work/cap" ZENTRIK_CAPTURE_FRAMES=700 \
-"$zentrik" -game "$game" -playback "$work/input.rec" >"$work/out" 2>&1 &
+"$zentrik" -debug -game "$game" -playback "$work/input.rec" >"$work/out" 2>&1 &
 pid=\$!
 tries=0
 until python3 "$here/x11_window.py" find "$title"; do

@@ -33,7 +33,9 @@
 //                                backquote) and LINE typed, a key every two
 //                                frames, then Enter; the line the console
 //                                offers (the run's last) is edited: its end
-//                                past what the two share rubbed out first
+//                                past what the two share rubbed out first.
+//                                The run starts with -debug, which the
+//                                console needs to take keys
 //
 // The audio goes to a WAV file, which paces the music (and all that keeps
 // time with it) by the frame, so runs repeat exactly. Every run's log is
@@ -73,6 +75,7 @@ struct JourneyRun {
     std::string record;                  // save.dat before the run
     std::vector<std::pair<std::string, std::string>> puts;  // save-area files before the run
     std::string consoleLine;             // the console's last line, offered when it opens
+    bool console = false;                // the run types into the console (started with -debug)
 };
 
 // A console line as the input tool's lines: one key every two frames from
@@ -123,6 +126,7 @@ std::vector<JourneyRun> ParseJourney(const std::string& path) {
             std::getline(parts >> std::ws, line);
             run.script += ConsoleKeys(frame, run.consoleLine, line);
             run.consoleLine = line;
+            run.console = true;
         } else if (verb == "put") {
             run.puts.emplace_back(rest.substr(0, rest.find(' ')), rest.substr(rest.find(' ') + 1));
         } else run.checks.push_back(verb + " " + rest);
@@ -299,8 +303,8 @@ TEST_P(Journeys, PlayThrough) {
                               save + " ZENTRIK_CAPTURE_DIR=" + frames + " ZENTRIK_MAX_FRAMES=" + std::to_string(run.frames);
         if (!run.capture.empty()) command += " ZENTRIK_CAPTURE_FRAMES=" + run.capture;
         for (const std::string& e : run.env) command += " " + e;
-        command += std::string(" timeout -k 5 300 ") + ZENTRIK_EXECUTABLE + " -headless -playback " + tag + ".rec > " +
-                   tag + ".log 2>&1";
+        command += std::string(" timeout -k 5 300 ") + ZENTRIK_EXECUTABLE + " -headless" +
+                   (run.console ? " -debug" : "") + " -playback " + tag + ".rec > " + tag + ".log 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(tag + ".log").substr(0, 4000);
         const std::string log = ReadFile(tag + ".log");
         for (const char* bad : kMustNotMeet)

@@ -39,9 +39,10 @@ TEST_F(HarnessProgressionSave, ANewRecordHoldsTheInitialValuesAndComesBackEqualF
                  {"playMusic", "true"}, {"playedTutorial", "false"}, {"backgroundIndex", "-1"},
                  {"unlockedCharacters", "[0]"}, {"unlockedVudirivud", "[0]"}, {"unlockedBackgrounds", "[0]"},
                  {"excludedCharacters", "[]"}, {"camShakeAmt", "1"}, {"useHaptics", "true"},
-                 {"zaDiruzivUduzadOvive", "false"}, {"raVirarivAzIdarur", "false"}, {"display", "0"}};
+                 {"zaDiruzivUduzadOvive", "false"}, {"raVirarivAzIdarur", "false"}, {"display", "0"},
+                 {"consoleEdited", "false"}};
     for (const Case& c : cases) EXPECT_EQ(Json(g, record, c.member), c.json) << c.member;
-    EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 52);
+    EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 53);
 
     // Saved without notice: one line of JSON, no bus event; loaded into a new
     // record, every member compares equal.
@@ -105,6 +106,7 @@ TEST_F(HarnessProgressionSave, OlderVersionsAreUpgradedToFour) {
         EXPECT_EQ(g.Member(record, "display").Real(), c.display) << c.file;
         EXPECT_EQ(g.Member(record, "highscore").Real(), c.highscore) << c.file;
         EXPECT_EQ(g.Member(record, "tickets").Real(), 10) << c.file;
+        EXPECT_FALSE(static_cast<bool>(g.Member(record, "consoleEdited"))) << c.file << ": a file without the mark";
         EXPECT_FALSE(g.Call("variable_struct_exists", {record, Value::String("mFutureKey")})) << c.file;
         EXPECT_EQ(Count(g.Log().substr(before.size()), "moved aside"), 0u) << c.file;
         EXPECT_EQ(dir.Read("save.dat"), c.file);

@@ -1,7 +1,9 @@
-// The debug console in the running game: the backquote opens and closes it
-// over a round, typed keys edit the input line, each command line leaves
-// the stack, the globals and the history as it should, the on-screen log
-// keeps its pinned lines, and debug drawing skips a destroyed target.
+// The debug console in the running game: keys reach it only in a run
+// started with -debug; there the backquote opens and closes it over a round,
+// typed keys edit the input line, each command line leaves the stack, the
+// globals, the history and the save record's mark as it should, the
+// on-screen log keeps its pinned lines, and debug drawing skips a destroyed
+// target.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 ZK_VARIABLE(debugConsole)
@@ -44,10 +48,11 @@ std::string Text(const Value& v) { return v.Kind() == KIND_STRING ? v.pRefString
 struct Console {
     testsupport::TempDir dir{"zentrik_console"};
     GameHarness game;
-    Console()
-        : game({{"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_START_STATE", "GamePlayState 0"}}, "-noaudio") {
+    explicit Console(const char* options = "-debug -noaudio")
+        : game({{"ZENTRIK_SAVE_DIR", dir.c_str()}, {"ZENTRIK_START_STATE", "GamePlayState 0"}}, options) {
         game.Frames(3);
     }
+    bool Marked() { return static_cast<bool>(game.Member(game.Global("saveData"), "consoleEdited")); }
     Value Self() { return game.Global("debugConsole"); }
     Value Get(const char* name) { return game.Member(Self(), name); }
     Value States() { return game.Member(game.Global("gameStateManager"), "mStates"); }
@@ -78,6 +83,31 @@ struct Console {
         return game.Call("method_call", {Get(name), array});
     }
 };
+
+// Without -debug the backquote opens nothing and a typed line runs nothing:
+// the shipped game's players cannot reach the commands.
+TEST(HarnessConsole, KeysReachTheConsoleOnlyInARunStartedWithDebug) {
+    const struct {
+        const char* options;
+        bool keys;
+    } rows[] = {{"-noaudio", false}, {"-debug -noaudio", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.options);
+        Console c(row.options);
+        ASSERT_TRUE(c.game.Started()) << c.game.Error();
+        const int32_t depth = c.Depth();
+        const double tickets = c.game.Member(c.game.Global("saveData"), "tickets").Real();
+        c.Toggle();
+        EXPECT_EQ(c.Open(), row.keys);
+        EXPECT_EQ(c.Depth(), depth + (row.keys ? 1 : 0));
+        c.Key('u', "u");
+        EXPECT_EQ(c.LineText(0), row.keys ? "u" : "");
+        c.Submit("unlock 5");
+        EXPECT_EQ(c.LineText(1), row.keys ? "unlock 5" : "");
+        EXPECT_EQ(c.Marked(), row.keys);
+        EXPECT_EQ(c.game.Member(c.game.Global("saveData"), "tickets").Real(), tickets);
+    }
+}
 
 TEST(HarnessConsole, BackquoteOpensOverTheRoundAndTypedKeysEditTheInputLine) {
     Console c;
@@ -134,23 +164,27 @@ TEST(HarnessConsole, BackquoteWaitsForTheWipe) {
 }
 
 // Each line typed into an open console: whether it stays open, the newest
-// history line's text, colour and alpha, and what else it changed.
+// history line's text, colour and alpha, whether the save record is marked
+// (for good: a failed command and one that leaves progress alone mark
+// nothing), and what else it changed.
 TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
     struct Case {
         const char* line;
         bool open;
         const char* history;  // "" = the line itself, dimmed
         double colour;
+        bool marked;
     };
     const Case cases[] = {
-        {"goto rm_nowhere", true, "*", kRed},
-        {"tickets", true, "*", kRed},
-        {"changestate NoSuchState", true, "*", kRed},
-        {"unlock 0", true, "Character already unlocked", kRed},
-        {"debugdraw", true, "", kWhite},
-        {"hype", false, "", kWhite},
-        {"localizetest", false, "", kWhite},
-        {"changestate MenuState", false, "", kWhite},
+        {"goto rm_nowhere", true, "*", kRed, false},
+        {"tickets", true, "*", kRed, false},
+        {"changestate NoSuchState", true, "*", kRed, false},
+        {"unlock 0", true, "Character already unlocked", kRed, false},
+        {"debugdraw", true, "", kWhite, false},
+        {"bgindex 1", false, "", kWhite, false},
+        {"hype", false, "", kWhite, true},
+        {"localizetest", false, "", kWhite, true},
+        {"changestate MenuState", false, "", kWhite, true},
     };
     Console c;
     ASSERT_TRUE(c.game.Started()) << c.game.Error();
@@ -167,6 +201,7 @@ TEST(HarnessConsole, CommandLinesLeaveTheGameAsTheySay) {
             EXPECT_EQ(c.LineText(1), k.history) << k.line;
         else
             EXPECT_FALSE(c.LineText(1).empty()) << k.line;
+        EXPECT_EQ(c.Marked(), k.marked) << k.line;
         if (k.colour == kRed) {
             EXPECT_EQ(c.game.Member(c.Line(1), "alpha").Real(), 1.0) << k.line;
             EXPECT_EQ(c.TopType(), "DebugConsoleState") << k.line;
@@ -199,6 +234,11 @@ TEST(HarnessConsole, TicketsAddsSavesAndRestarts) {
     c.game.Frames(5);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(c.dir.c_str()) / "save.dat"));
     EXPECT_EQ(c.game.Member(c.game.Global("saveData"), "tickets").Real(), before + 50);
+    // The saved record carries the mark, and the restarted game read it back.
+    std::ifstream file(c.dir / "save.dat");
+    const std::string saved{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    EXPECT_NE(saved.find("\"consoleEdited\":true"), std::string::npos) << saved;
+    EXPECT_TRUE(c.Marked());
 }
 
 // LogToScreen: unpinned lines up to 20, pins first and in place.
