@@ -33,9 +33,11 @@
 //                                backquote) and LINE typed, a key every two
 //                                frames, then Enter; the line the console
 //                                offers (the run's last) is edited: its end
-//                                past what the two share rubbed out first.
-//                                The run starts with -debug, which the
-//                                console needs to take keys
+//                                past what the two share rubbed out first
+//
+// A run that opens the console (a console line, or the backquote pressed or
+// typed in its script) starts with -debug, which the console needs to take
+// keys.
 //
 // The audio goes to a WAV file, which paces the music (and all that keeps
 // time with it) by the frame, so runs repeat exactly. Every run's log is
@@ -98,6 +100,8 @@ std::vector<JourneyRun> ParseJourney(const std::string& path) {
     for (std::string line; std::getline(in, line);) {
         if (line.rfind("#>", 0) != 0) {
             runs.back().script += line + "\n";
+            static const std::regex backquote(R"(^\d+\s+\w+\s+(backquote|`)\s*$)");
+            if (std::regex_search(line, backquote)) runs.back().console = true;
             continue;
         }
         std::istringstream words(line.substr(2));
