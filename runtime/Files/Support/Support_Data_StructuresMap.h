@@ -73,7 +73,9 @@ public:
     // The text form (a new MemoryManager block the caller frees) and the
     // rebuilding from one, also from the compact text. The map is emptied
     // first in every case; false for a text of another kind or a damaged one
-    // (then `problem` says what was wrong).
+    // (then `problem` says what was wrong). The text holds the pairs in
+    // iteration order, those whose key hashes by address (arrays, structs)
+    // last in the order of their bytes: the same map writes the same text.
     void WriteToString(char** out) const;
     bool ReadFromString(const char* text, const char** problem = nullptr);
 

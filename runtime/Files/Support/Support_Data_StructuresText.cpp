@@ -22,7 +22,10 @@
 #include "Support/Support_Data_StructuresQueue.h"
 #include "Support/Support_Stream.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -519,14 +522,15 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy, const char** proble
         return in.Refuse(problem);
     }
     SetSize(width, height);
-    // The records come column by column; cell (x, y) is x + y * width.
-    size_t next = 0;
-    for (int32_t x = 0; x < width; ++x) {
-        for (int32_t y = 0; y < height; ++y) {
-            RValue* value = &values[next++];
-            DS_WrapperFor(&m_wrapper, DS_KIND_GRID, this, value);
-            DS_StoreCell(Cell(x, y), value, m_wrapper);
-        }
+    // The records come column by column; cell (x, y) is x + y * width. The
+    // walk goes over the records read, never over a declared side: a grid
+    // with an empty side has none, however long the other side.
+    for (size_t i = 0; i < values.size(); ++i) {
+        RValue* value = &values[i];
+        const auto x = static_cast<int32_t>(static_cast<int64_t>(i) / height);
+        const auto y = static_cast<int32_t>(static_cast<int64_t>(i) % height);
+        DS_WrapperFor(&m_wrapper, DS_KIND_GRID, this, value);
+        DS_StoreCell(Cell(x, y), value, m_wrapper);
     }
     ReleaseAll(&values);
     return true;
@@ -535,12 +539,52 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy, const char** proble
 // ---------------------------------------------------------------------------
 // Map
 
+namespace {
+
+// Keys that hash by the address of what they name: their buckets differ from
+// run to run and from one read of a text to the next, and their records do
+// not carry that address.
+bool KeyHashesByAddress(const RValue* key) {
+    switch (key->kind & KIND_MASK) {
+    case KIND_ARRAY:
+    case KIND_VEC3:
+    case KIND_OBJECT:
+    case KIND_VEC4:
+    case KIND_VEC44:
+    case KIND_ACCESSOR: return true;
+    default: return false;
+    }
+}
+
+// The bytes of one value record.
+std::string RecordBytes(const RValue* value) {
+    CStream stream;
+    Writer(&stream).Value(value, 0);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()), static_cast<size_t>(stream.GetPosition()));
+}
+
+}  // namespace
+
+// The pairs come in the map's iteration order, except those whose key hashes
+// by address: they follow the others, ordered by their key's record bytes and
+// then their value's, so that the same map always writes the same text.
 void CDS_Map::WriteToString(char** out) const {
     RecordOut record(kMapMarker);
     record.stream.WriteInteger(Size());
+    std::vector<std::pair<std::string, std::string>> byAddress;
     for (CHashNode* node = m_hash->First(); node; node = m_hash->Next(node)) {
-        record.writer.Value(&node->Entry()->m_key, 0);
-        record.writer.Value(&node->Entry()->m_value, 0);
+        const CHashEntry* entry = node->Entry();
+        if (KeyHashesByAddress(&entry->m_key)) {
+            byAddress.emplace_back(RecordBytes(&entry->m_key), RecordBytes(&entry->m_value));
+            continue;
+        }
+        record.writer.Value(&entry->m_key, 0);
+        record.writer.Value(&entry->m_value, 0);
+    }
+    std::sort(byAddress.begin(), byAddress.end());
+    for (const auto& [key, value] : byAddress) {
+        record.stream.WriteBytes(key.data(), static_cast<int32_t>(key.size()));
+        record.stream.WriteBytes(value.data(), static_cast<int32_t>(value.size()));
     }
     record.Finish(out);
 }

@@ -176,7 +176,8 @@ TEST_F(DsText, EveryContainerReadsBackWhatItWrote) {
     EXPECT_EQ(Show(Call("ds_grid_get", {grid2, N(0), N(1)}).v), "int64 1099511627776");
     EXPECT_EQ(Write("grid", grid2), Write("grid", grid));
     // A grid with an empty side holds no cells, however long the other side.
-    for (const std::string& empty : {Words({603, 0x60010000, 0}), Words({603, 0, 0x60010000})}) {
+    for (const std::string& empty : {Words({603, 0x60010000, 0}), Words({603, 0, 0x60010000}),
+                                     Words({603, 0x20000000, 0}), Words({603, 0x7FFFFFFF, 0})}) {
         Read("grid", grid2, empty);
         EXPECT_EQ(Num("ds_grid_width", {grid2}) * Num("ds_grid_height", {grid2}), 0);
         EXPECT_EQ(Write("grid", grid2), empty);
@@ -193,6 +194,31 @@ TEST_F(DsText, EveryContainerReadsBackWhatItWrote) {
     EXPECT_EQ(Write("map", map2), Write("map", map));
     EXPECT_EQ(Show(Call("ds_map_find_value", {map2, S("1")}).v), "string \"text\"");
     EXPECT_EQ(Show(Call("ds_map_find_value", {map2, N(2)}).v), "int32 -7");
+}
+
+TEST_F(DsText, AMapWritesTheSameTextWhereverItsArrayKeysLie) {
+    // Array keys hash by address: their pairs follow the others, in the
+    // order of their bytes (2 before 1: 00 before F0 in the double's 7th byte).
+    Result map = Call("ds_map_create");
+    Call("ds_map_add", {map, Arr({N(1)}), S("a")});
+    Call("ds_map_add", {map, S("a"), N(1)});
+    Call("ds_map_add", {map, Arr({N(2)}), S("b")});
+    const std::string one = "000000000000F03F", two = "0000000000000040";
+    EXPECT_EQ(Write("map", map), Words({403, 3, 1, 1}) + "61" + Words({0}) + one +  //
+                                     Words({2, 1, 0}) + two + Words({1, 1}) + "62" +  //
+                                     Words({2, 1, 0}) + one + Words({1, 1}) + "61");
+
+    // Read back, the keys are new arrays elsewhere: the text stays.
+    Result many = Call("ds_map_create");
+    for (int i = 0; i < 12; ++i) Call("ds_map_add", {many, Arr({N(i % 6), S(i < 6 ? "x" : "y")}), N(i)});
+    Call("ds_map_add", {many, N(3), N(4)});
+    const std::string text = Write("map", many);
+    for (int round = 0; round < 3; ++round) {
+        Result again = Call("ds_map_create");
+        Read("map", again, text);
+        EXPECT_EQ(Num("ds_map_size", {again}), 13);
+        EXPECT_EQ(Write("map", again), text) << "round " << round;
+    }
 }
 
 TEST_F(DsText, AQueueTextKeepsItsSlotsHeadAndEnd) {
