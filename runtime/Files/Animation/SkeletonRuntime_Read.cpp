@@ -6,11 +6,13 @@
 //   ---- Skeleton data
 #include "Animation/SkeletonRuntime.h"
 
+#include "Debug/Debug_Console.h"
+
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -432,8 +434,14 @@ private:
             Vertices(e, v.get(), count, where);
             made = std::move(v);
         } else {
-            // Kinds this runtime does not draw are left out.
-            std::fprintf(stderr, "skeleton: %s: attachment type \"%s\" skipped\n", where.c_str(), type.c_str());
+            // Kinds this runtime does not draw are left out, and named once
+            // per file when it has been read.
+            ++m_skipped;
+            const std::string shown = type.substr(0, kSkippedTypeLength);
+            if (std::find(m_skippedTypes.begin(), m_skippedTypes.end(), shown) == m_skippedTypes.end()) {
+                if (m_skippedTypes.size() < kSkippedTypesNamed) m_skippedTypes.push_back(shown);
+                else m_moreSkippedTypes = true;
+            }
             return nullptr;
         }
         made->name = name;
@@ -630,9 +638,26 @@ private:
         return order;
     }
 
+public:
+    // One log line for the attachments skipped, naming their first types.
+    void LogSkipped() const {
+        if (m_skipped == 0) return;
+        std::string types;
+        for (const std::string& type : m_skippedTypes) types += (types.empty() ? "\"" : ", \"") + type + "\"";
+        Console_Output("skeleton: %d attachment%s of types this runtime does not draw skipped (%s%s)\n", m_skipped,
+                       m_skipped == 1 ? "" : "s", types.c_str(), m_moreSkippedTypes ? ", ..." : "");
+    }
+
+private:
+    static constexpr size_t kSkippedTypesNamed = 4;
+    static constexpr size_t kSkippedTypeLength = 32;
+
     SkeletonData* m_data;
     Atlas* m_atlas;
     std::vector<std::pair<ClippingAttachment*, std::string>> m_clipEnds;
+    int32_t m_skipped = 0;
+    std::vector<std::string> m_skippedTypes;  // the first few, distinct
+    bool m_moreSkippedTypes = false;
 };
 }  // namespace
 
@@ -658,7 +683,9 @@ SkeletonData* ReadSkeletonJson(const char* text, int32_t length, Atlas* atlas, s
     }
     auto* data = new SkeletonData();
     try {
-        Reader(data, atlas).Read(root);
+        Reader reader(data, atlas);
+        reader.Read(root);
+        reader.LogSkipped();
     } catch (const ReadError& e) {
         if (error) *error = e.text;
         delete data;

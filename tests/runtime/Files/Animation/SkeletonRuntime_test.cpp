@@ -3,10 +3,13 @@
 // skeleton and atlas texts.
 #include "Animation/SkeletonFormat.h"
 #include "Animation/SkeletonRuntime.h"
+#include "Debug/Debug_Console.h"
 #include "Pack_Skeleton.h"
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +193,28 @@ TEST(SkeletonRuntime, DamagedSkeletonsGiveTheReadersErrorAndNoData) {
     std::string deep(200, '[');
     std::string error;
     EXPECT_FALSE(Load(deep, s.atlas, &error).data);
+}
+
+TEST(SkeletonRuntime, AttachmentsOfOtherTypesAreSkippedWithOneLogLineForTheFile) {
+    static std::vector<std::string> s_log;
+    s_log.clear();
+    Console_SetSystemLog([](const char* line) { s_log.push_back(line); });
+    const Pack::SkeletonSource s = Pack::MakeSkeletonFixture();
+    const std::string json = Replace(s.json, R"({"slot": "body", "name": "body", "y": 12)",
+                                     R"({"slot": "body", "name": "rope", "type": "path"},
+                                        {"slot": "arm", "name": "tip", "type": "point"},
+                                        {"slot": "flag", "name": "rope2", "type": "path"},
+                                        {"slot": "body", "name": "body", "y": 12)");
+    testing::internal::CaptureStderr();
+    std::string error;
+    Loaded l = Load(json, s.atlas, &error);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    Console_SetSystemLog(nullptr);
+    ASSERT_TRUE(l.data) << error;
+    EXPECT_EQ(l.data->defaultSkin->GetAttachment(l.data->FindSlot("body")->index, "rope"), nullptr);
+    EXPECT_EQ(printed, "");
+    ASSERT_EQ(s_log.size(), 1u);
+    EXPECT_EQ(s_log[0], "skeleton: 3 attachments of types this runtime does not draw skipped (\"path\", \"point\")");
 }
 
 TEST(SkeletonRuntime, DamagedAtlasesMakeNoPage) {
