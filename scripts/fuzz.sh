@@ -50,11 +50,12 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || status=1; done
 
 # Each target's figures: its last coverage line and the final statistics.
+# A log holds raw bytes of the inputs, so grep reads it as text (-a).
 for name in "${names[@]}"; do
   log="$dir/logs/$name.log"
   echo "== fuzz_$name"
-  grep -E '^#[0-9]+' "$log" | tail -n 1 || true
-  grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
-  grep -E '^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$log" || true
+  grep -a -E '^#[0-9]+' "$log" | tail -n 1 || true
+  grep -a -E '^stat::(number_of_executed_units|peak_rss_mb)' "$log" || true
+  grep -a -E '^(==[0-9]+==ERROR|SUMMARY|artifact_prefix|Test unit written)' "$log" || true
 done
 exit $status
