@@ -77,7 +77,8 @@ TEST_F(ZentrikRun, HelpNamesTheOptions) {
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("-headless"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("-game"), std::string::npos) << run.output;
-    for (const char* setting : {"ZENTRIK_DATE", "ZENTRIK_NETWORK      connected or none"})
+    for (const char* setting : {"ZENTRIK_DATE", "ZENTRIK_NETWORK      connected or none", "ZENTRIK_AUDIO_DEVICE sdl, null",
+                                "ZENTRIK_AUDIO_CAPTURE  file:PATH"})
         EXPECT_NE(run.output.find(setting), std::string::npos) << setting;
 }
 
