@@ -149,7 +149,9 @@ void CDS_List::Clear() {
     }
     for (int32_t i = 0; i < m_capacity; ++i) DS_ZeroCell(&m_values[i]);
     m_count = 0;
-    DS_DetachWrapper(&m_wrapper);
+    // The wrapper stays until the list is destroyed: a list emptied every
+    // step and filled again with structs would otherwise make a new managed
+    // object each step. Empty, it marks nothing.
     DS_NestedLinks_Clear(&m_nested);
 }
 

@@ -33,7 +33,8 @@ public:
     void Sort(bool ascending);
     // 8 x count swaps of two cells drawn with the random generator.
     void Shuffle();
-    // Destroys marked nested structures, empties the list and detaches the wrapper.
+    // Destroys marked nested structures and empties the list; the collector
+    // wrapper stays (the destructor detaches it).
     void Clear();
     // Takes the source's cells (marks included); a null source clears.
     void Copy(const CDS_List* source);

@@ -2,7 +2,7 @@
 #include "game/entities/EntitiesTestSupport.h"
 
 #include "Instance/Instance_GC.h"
-#include "Support/Support_Data_StructuresWrapper.h"
+#include "Support/Support_Data_StructuresList.h"
 
 #include <cstdio>
 
@@ -186,9 +186,14 @@ int32_t CollectorObjects() {
     int32_t n = 0;
     for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) {
         CObjectBase* object = g_GCObjectTable.m_slots ? g_GCObjectTable.m_slots[i] : nullptr;
-        n += object && !dynamic_cast<CDS_CollectorWrapper*>(object);
+        n += object != nullptr;
     }
     return n;
+}
+
+const void* ListWrapper(const Value& list) {
+    const CDS_List* made = g_DSLists.At(list.Int());
+    return made ? made->m_wrapper : nullptr;
 }
 
 }  // namespace entitiestest

@@ -64,10 +64,11 @@ double VY(GameHarness& game, const Value& holder, const char* name);
 void SetVec(GameHarness& game, const Value& holder, const char* name, double x, double y);
 // An instance of the object made at (x, y) on the "Instances" layer.
 Value Create(GameHarness& game, zk::ObjectId object, double x, double y);
-// The number of the collector's objects, leaving out the data structures'
-// wrappers: a list emptied by ds_list_clear lets go of its wrapper and the
-// next value stored makes a new one, which the collector frees later.
+// The number of the collector's objects, the data structures' wrappers among
+// them.
 int32_t CollectorObjects();
+// The collector wrapper of the list a value names (null while it has none).
+const void* ListWrapper(const Value& list);
 
 inline std::string Text(const Value& v) {
     const char* text = KindOf(v) == KIND_STRING ? testvalues::TextOf(v) : nullptr;

@@ -1,6 +1,7 @@
 // The player in the play room against real saws: damage per contact, the
 // death frame by frame, passing over saws and scoring them at the landing,
-// its drawing read back, and a steady state that allocates nothing.
+// its drawing read back, and a steady state that allocates nothing (data
+// structures' wrappers included).
 #include "game/entities/EntitiesTestSupport.h"
 
 #include <cmath>
@@ -131,8 +132,10 @@ TEST_F(HarnessEntitiesPlayer, SawsPassedOverTurnGreenAndAreScoredAtTheLanding) {
 
 TEST_F(HarnessEntitiesPlayer, TheSteadyStateAllocatesNothing) {
     // Three blocks bouncing between the side walls above the standing player.
+    std::vector<Value> blocks;
     for (double y : {30.0, 70.0, 110.0}) {
         Value block = Create(game, obj::o_Wall, 20, y);
+        blocks.push_back(block);
         Set(game, block, "mStatic", Value::Bool(false));
         Set(game, block, "mBounce", Value::Bool(true));
         Set(game, block, "mCollisionTargets", Parse("[{}]"));
@@ -140,7 +143,23 @@ TEST_F(HarnessEntitiesPlayer, TheSteadyStateAllocatesNothing) {
             obj::o_Wall.AsValue());
         SetVec(game, block, "mVel", 90 + y, 0);
     }
+    // A block's first bounce stores a collision event into its event list,
+    // which makes the list's collector wrapper; the list keeps it while it is
+    // emptied every step.
+    auto wrappers = [&] {
+        std::vector<const void*> made;
+        for (const Value& block : blocks) made.push_back(ListWrapper(game.Member(block, "_collisionEvents")));
+        return made;
+    };
+    auto bounced = [&] {
+        for (const void* wrapper : wrappers())
+            if (!wrapper) return false;
+        return true;
+    };
     game.Frames(30);
+    for (int i = 0; i < 600 && !bounced(); ++i) game.Frames(1);
+    ASSERT_TRUE(bounced());
+    const std::vector<const void*> kept = wrappers();
     auto sizes = [&] {
         return std::array<double, 3>{game.Member(game.Global("CollisionEventPool"), "size").Real(),
                                      game.Member(game.Global("Vec2EventPool"), "size").Real(),
@@ -150,6 +169,7 @@ TEST_F(HarnessEntitiesPlayer, TheSteadyStateAllocatesNothing) {
     const double x = Get(game.Find(obj::o_Wall.index, game.Count(obj::o_Wall.index) - 1), "x");
     game.Frames(600);
     EXPECT_EQ(sizes(), before);
+    EXPECT_EQ(wrappers(), kept);
     EXPECT_NE(Get(game.Find(obj::o_Wall.index, game.Count(obj::o_Wall.index) - 1), "x"), x);  // they moved
     EXPECT_EQ(State(), "IDLE");
     EXPECT_TRUE(Messages().empty());

@@ -114,7 +114,8 @@ TEST_F(DsCollector, ValuesHeldOnlyByStructuresSurviveCollections) {
         EXPECT_TRUE(Alive(made));
     Made wrapper = Watch(g_DSLists.At(0)->m_wrapper);
 
-    // Once let go, the values and the detached wrapper are reclaimed.
+    // Once let go, the values are reclaimed; a cleared list keeps its wrapper
+    // until it is destroyed.
     Call("ds_list_clear", {list});
     Call("ds_map_delete", {map, Number(5)});
     RValue popped = Call("ds_stack_pop", {stack});
@@ -126,13 +127,15 @@ TEST_F(DsCollector, ValuesHeldOnlyByStructuresSurviveCollections) {
     Finish(4);
     for (const Made& made : {inList, inStack, inQueue, priorityValue, priorityKey, arrayHolder})
         EXPECT_FALSE(Alive(made));
-    EXPECT_FALSE(Alive(wrapper));
+    EXPECT_TRUE(Alive(wrapper));
     EXPECT_TRUE(Alive(mapKey));
     EXPECT_TRUE(Alive(mapValue));
     Call("ds_map_destroy", {map});
+    Call("ds_list_destroy", {list});
     Finish(4);
     EXPECT_FALSE(Alive(mapKey));
     EXPECT_FALSE(Alive(mapValue));
+    EXPECT_FALSE(Alive(wrapper));
 }
 
 TEST_F(DsCollector, ACopyKeepsItsValuesAfterTheSourceGoes) {

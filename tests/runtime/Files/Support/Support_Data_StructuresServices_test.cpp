@@ -148,9 +148,15 @@ TEST_F(ServicesTest, OnlyArraysStructsAndAccessorsGiveAContainerItsWrapper) {
     EXPECT_NE(g_DSLists.At(1)->m_wrapper, nullptr);
     EXPECT_NE(g_DSLists.At(1)->m_wrapper, wrapper);
 
-    // Clearing detaches it; the collector reclaims it later.
+    // Clearing a list keeps it, so a list emptied and filled again every step
+    // makes no new one; destroying the list detaches it, and the collector
+    // reclaims it later.
     Call("ds_list_clear", {list});
-    EXPECT_EQ(made->m_wrapper, nullptr);
+    EXPECT_EQ(made->m_wrapper, wrapper);
+    EXPECT_EQ(wrapper->m_kind, DS_KIND_LIST);
+    Call("ds_list_add", {list, Copy(array)});
+    EXPECT_EQ(made->m_wrapper, wrapper);
+    Call("ds_list_destroy", {list});
     EXPECT_EQ(wrapper->m_kind, -1);
 
     // Every kind, and for maps and priority queues either half of a pair.
