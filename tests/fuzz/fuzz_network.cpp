@@ -2,7 +2,8 @@
 // reader and how the rest is cut into reads; every read goes through the
 // packet unpacking of a stream or datagram socket, the server-side WebSocket
 // frame reader, or reliable UDP's receiving, as the socket poll runs them.
-// Every packet handed out must lie inside the bytes given.
+// Every packet handed out must lie inside the read it came from or inside the
+// socket's own carry or message block.
 #include "Buffer/Buffer_Manager.h"
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_GC.h"
@@ -14,14 +15,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 namespace {
 
 void DropLogLine(const char*) {}
 
-void Inside(const uint8_t* packet, int32_t size, const uint8_t* from, const uint8_t* to) {
-    if (size < 0 || packet < from || packet + size > to) std::abort();
+// A block a packet may lie in: [from, to).
+struct Block {
+    const uint8_t* from;
+    const uint8_t* to;
+};
+
+// The packet's bytes lie inside one of the blocks. An empty packet has none:
+// it may point one past a block's end, or be null (an empty message before
+// the socket ever held a message block).
+void Inside(const uint8_t* packet, int32_t size, std::initializer_list<Block> blocks) {
+    if (size < 0) std::abort();
+    if (size == 0 && !packet) return;
+    for (const Block& block : blocks)
+        if (block.from && packet >= block.from && packet <= block.to && size <= block.to - packet) return;
+    std::abort();
 }
 
 }  // namespace
@@ -50,33 +65,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                   rest.begin() + static_cast<std::ptrdiff_t>(at + n));
         uint8_t* begin = read.data();
         uint8_t* end = begin + n;
+        const uint8_t* const begin0 = begin;
+        const uint8_t* const end0 = end;
         uint8_t* packet = nullptr;
         int32_t length = 0;
         bool text = false;
         switch (mode) {
             case 0:
-                while (UnpackZKE(&socket, &begin, &end, &packet, &length)) {
-                    if (packet >= socket.m_carry && packet < socket.m_carry + socket.m_carryCapacity)
-                        Inside(packet, length, socket.m_carry, socket.m_carry + socket.m_carryCapacity);
-                    else
-                        Inside(packet, length, read.data(), read.data() + n);
-                }
+                while (UnpackZKE(&socket, &begin, &end, &packet, &length))
+                    Inside(packet, length, {{socket.m_carry, socket.m_carry + socket.m_carryCapacity}, {begin0, end0}});
                 break;
             case 1:
-                if (UnpackZKE(&socket, &begin, &end, &packet, &length)) Inside(packet, length, read.data(), read.data() + n);
+                if (UnpackZKE(&socket, &begin, &end, &packet, &length)) Inside(packet, length, {{begin0, end0}});
                 break;
             case 2:
-                while (socket.ReadWebSocketFrames(&begin, &end, &packet, &length, &text) == WsFrames::Message) {
-                    const bool inMessage = packet == socket.m_message;
-                    const bool inCarry = packet >= socket.m_frameCarry && packet < socket.m_frameCarry + socket.m_frameCarryCapacity;
-                    if (inMessage) Inside(packet, length, socket.m_message, socket.m_message + socket.m_messageCapacity);
-                    else if (inCarry) Inside(packet, length, socket.m_frameCarry, socket.m_frameCarry + socket.m_frameCarryCapacity);
-                    else Inside(packet, length, read.data(), read.data() + n);
-                }
+                while (socket.ReadWebSocketFrames(&begin, &end, &packet, &length, &text) == WsFrames::Message)
+                    Inside(packet, length,
+                           {{socket.m_message, socket.m_message + socket.m_messageCapacity},
+                            {socket.m_frameCarry, socket.m_frameCarry + socket.m_frameCarryCapacity},
+                            {begin0, end0}});
                 break;
             default:
                 if (uint8_t* payload = RELY_Receive(0, read.data(), static_cast<int32_t>(n), "127.0.0.1", 9))
-                    Inside(payload, 0, read.data(), read.data() + n);
+                    Inside(payload, 0, {{begin0, end0}});
                 break;
         }
     }
