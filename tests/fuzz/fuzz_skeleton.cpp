@@ -2,13 +2,19 @@
 // first NUL; without one, the same bytes as both). Whatever reads is posed,
 // animated, bounded and clipped once; nothing may crash or leak.
 #include "Animation/SkeletonRuntime.h"
+#include "FuzzSupport.h"
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) { return 0; }
+// The reader's one line per file for attachments it skips is dropped.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Console_SetSystemLog(&fuzz::DropLogLine);
+    ConsoleOutputHook = &fuzz::DropLogLine;
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
