@@ -9,8 +9,10 @@
 // whatever the load made is released after it.
 //
 // The target bounds its own work: emitters emit at most 64 particles a
-// step and particle types spawn at most 8 per particle (the runtime allows
-// 2^24 an emitter), and the steps stop once 2^17 particles live.
+// step, particle types spawn at most 8 per particle and a spawned type
+// spawns none (the runtime allows 2^24 an emitter, which a chain of
+// spawning types reaches in one step), and the steps stop once 2^17
+// particles live.
 #include "FuzzSupport.h"
 
 #include "Code/VM_ExecException.h"
@@ -31,6 +33,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -48,10 +51,22 @@ void BoundParticles() {
             if (ParticleEmitter* e = ParticleEmitterAsset_Get(asset->emitters[k]))
                 e->number = std::clamp(e->number, -kMostEmitted, kMostEmitted);
     }
-    for (int32_t i = 0; i < ParticleType_GetCount(); ++i) {
+    // A spawned particle is stepped in the pass that spawned it, so a chain
+    // of spawning types fills an emitter to its cap in one step: the types
+    // that others spawn spawn nothing themselves.
+    const int32_t types = ParticleType_GetCount();
+    std::vector<bool> spawned(static_cast<size_t>(types), false);
+    for (int32_t i = 0; i < types; ++i) {
+        const ParticleType* t = ParticleType_Get(i);
+        if (t == nullptr) continue;
+        for (int32_t kind : {t->step_number != 0 ? t->step_type : -1, t->death_number != 0 ? t->death_type : -1})
+            if (kind >= 0 && kind < types) spawned[static_cast<size_t>(kind)] = true;
+    }
+    for (int32_t i = 0; i < types; ++i) {
         if (ParticleType* t = ParticleType_Get(i)) {
-            t->death_number = std::clamp(t->death_number, -kMostSpawned, kMostSpawned);
-            t->step_number = std::clamp(t->step_number, -kMostSpawned, kMostSpawned);
+            const int32_t most = spawned[static_cast<size_t>(i)] ? 0 : kMostSpawned;
+            t->death_number = std::clamp(t->death_number, -most, most);
+            t->step_number = std::clamp(t->step_number, -most, most);
         }
     }
 }
