@@ -4,7 +4,9 @@
 // that loads measures a line of text (which renders its glyphs into the
 // glyph cache), switches to distance fields and measures it again, and is
 // deleted. A damaged file must fail cleanly; nothing may read or write
-// outside the glyph records, the cache or FreeType's bitmaps.
+// outside the glyph records, the cache or FreeType's bitmaps. The cache
+// texture is at most 256 pixels a side (the page size a game may set is the
+// runtime's bound): a glyph's distance field takes time with its area.
 #include "FuzzSupport.h"
 
 #include "Font/Font_Class.h"
@@ -17,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietRuntime();
     fuzz::TempArea("font");
     Font_Init();
+    g_FontTexturePageSize = 256;
     return 0;
 }
 
