@@ -39,16 +39,20 @@ inline void RemoveArea() {
     std::filesystem::remove_all(g_area, ignored);
 }
 
-// A new folder of the target's own under the temporary folder, made the save
-// area, with an empty folder "bundle/" in it as the bundle folder. Once per
-// process; aborts when the folder cannot be made.
+// A new folder of the target's own, made the save area, with an empty folder
+// "bundle/" in it as the bundle folder: in /dev/shm when there is one (the
+// save area's writes wait for the device, which costs little there), else
+// under the temporary folder. Once per process; aborts when the folder
+// cannot be made.
 inline const std::filesystem::path& TempArea(const char* name) {
     const std::string folder = std::string("zentrik-fuzz-") + name + "-XXXXXX";
-    std::string pattern = (std::filesystem::temp_directory_path() / folder).string();
+    std::error_code failed;
+    const std::filesystem::path memory = "/dev/shm";
+    const bool inMemory = std::filesystem::is_directory(memory, failed) && access(memory.c_str(), W_OK) == 0;
+    std::string pattern = ((inMemory ? memory : std::filesystem::temp_directory_path()) / folder).string();
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     g_area = pattern;
     std::atexit(&RemoveArea);
-    std::error_code failed;
     std::filesystem::create_directories(g_area / "bundle", failed);
     setenv("ZENTRIK_SAVE_DIR", pattern.c_str(), 1);
     g_pBundleDirectory = MemoryManager::StrDup((g_area / "bundle/").c_str());

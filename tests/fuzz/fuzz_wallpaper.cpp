@@ -6,6 +6,7 @@
 #include "FuzzSupport.h"
 
 #include "Code/VM_ExecException.h"
+#include "Code/VM_ExecGC.h"
 #include "IO/IO_Wallpaper.h"
 
 #include <cstdint>
@@ -87,5 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Whatever is left of a packet is dropped with the next pass.
     if (!NetworkManager_Connected()) std::abort();
+    // The messages' values are the collector's to free.
+    GC_CollectAll();
     return 0;
 }
