@@ -1,16 +1,22 @@
-// Shared by the fuzz targets and their seed writers: the runtime set up quiet
-// for a target (its log lines dropped, the collector off), and a seed
-// writer's command line and files.
+// Shared by the fuzz targets: the runtime set up quiet for a target (its log
+// lines dropped, the collector off) and a folder of the target's own as its
+// save area; and, through FuzzSeeds.h, a seed writer's command line and files.
 #pragma once
+#include "FuzzSeeds.h"
+
 #include "Debug/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
+#include "Run/Run_StartUp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 namespace fuzz {
 
@@ -26,33 +32,39 @@ inline void QuietRuntime() {
     g_GC.m_enabled = false;
 }
 
-// A seed writer's folder from its command line ("NAME DIR"), made when
-// missing; empty after printing the usage (*status is the exit code then).
-inline std::string SeedFolder(int argc, char** argv, const char* name, int* status) {
-    const bool help = argc > 1 && std::strcmp(argv[1], "--help") == 0;
-    if (help || argc != 2) {
-        std::fprintf(help ? stdout : stderr, "usage: %s DIR\nWrites the %s fuzz target's seed corpus into DIR.\n",
-                     argv[0], name);
-        *status = help ? 0 : 2;
-        return {};
-    }
-    std::error_code failed;
-    std::filesystem::create_directories(argv[1], failed);
-    *status = 0;
-    return argv[1];
+// The target's folder, removed when the process ends.
+inline std::filesystem::path g_area;
+inline void RemoveArea() {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_area, ignored);
 }
 
-// Writes one seed file; false (with a line naming it) when it failed.
-inline bool WriteSeed(const std::string& dir, const std::string& name, const void* bytes, size_t size) {
-    const std::string path = dir + "/" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    bool ok = file != nullptr && std::fwrite(bytes, 1, size, file) == size;
-    if (file != nullptr) ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::fprintf(stderr, "cannot write the seed %s\n", path.c_str());
-    return ok;
+// A new folder of the target's own, made the save area, with an empty folder
+// "bundle/" in it as the bundle folder: in /dev/shm when there is one (the
+// save area's writes wait for the device, which costs little there), else
+// under the temporary folder. Once per process; aborts when the folder
+// cannot be made.
+inline const std::filesystem::path& TempArea(const char* name) {
+    const std::string folder = std::string("zentrik-fuzz-") + name + "-XXXXXX";
+    std::error_code failed;
+    const std::filesystem::path memory = "/dev/shm";
+    const bool inMemory = std::filesystem::is_directory(memory, failed) && access(memory.c_str(), W_OK) == 0;
+    std::string pattern = ((inMemory ? memory : std::filesystem::temp_directory_path()) / folder).string();
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    g_area = pattern;
+    std::atexit(&RemoveArea);
+    std::filesystem::create_directories(g_area / "bundle", failed);
+    setenv("ZENTRIK_SAVE_DIR", pattern.c_str(), 1);
+    g_pBundleDirectory = MemoryManager::StrDup((g_area / "bundle/").c_str());
+    return g_area;
 }
-inline bool WriteSeed(const std::string& dir, const std::string& name, const std::string& bytes) {
-    return WriteSeed(dir, name, bytes.data(), bytes.size());
+
+// Writes the bytes as the whole file at the path; false when it failed.
+inline bool PutFile(const std::filesystem::path& path, const void* bytes, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    bool ok = file != nullptr && (size == 0 || std::fwrite(bytes, 1, size, file) == size);
+    if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+    return ok;
 }
 
 }  // namespace fuzz

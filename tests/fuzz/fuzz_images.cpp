@@ -1,6 +1,11 @@
 // Fuzz target: any bytes through every image decoder and header probe. A
 // damaged image must fail cleanly, never read or write outside its block.
+// A PNG that decodes is decoded again with the shrink path on, as a game's
+// texture pages are at a texture scale of 2, 4 or 8 (from the block's last
+// byte): through the shared PNG state, halved in place by the scale, to the
+// size the halvings give.
 #include "Debug/Debug_Console.h"
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
@@ -11,6 +16,21 @@
 
 namespace {
 void DropLogLine(const char*) {}
+
+// Decodes the PNG again through the shared state with the shrink path on.
+void Shrink(const uint8_t* block, uint32_t length, int32_t width, int32_t height, int32_t scale) {
+    g_TextureScale = scale;
+    int32_t w = -1, h = -1;
+    const uint8_t* pixels = LoadPNGFile(block, static_cast<int32_t>(length), &w, &h, true);
+    for (int32_t s = scale; width > 1 && height >= 2; s /= 2) {
+        width /= 2;
+        height /= 2;
+        if (s <= 3) break;
+    }
+    if (pixels == nullptr || w != width || h != height) std::abort();
+    FreePNGFile();
+    g_TextureScale = 1;
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -30,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Image_GetSize(block, length, &w, &h);
     ReadDDSHeader(block, length, &w, &h, &format);
     // Every decoder on every input: each must refuse what is not its own.
-    FreeQOIF(ReadPNG(block, length, &w, &h, false));
+    uint8_t* png = ReadPNG(block, length, &w, &h, false);
+    if (png != nullptr) Shrink(block, length, w, h, 2 << (block[size - 1] % 3));
+    FreeQOIF(png);
     FreeJPEG(ReadJPEG(block, length, &w, &h, false));
     FreeGIF(ReadGIF(block, length, &w, &h, false, true));
     FreeQOIF(ReadQOIF(block, length, &w, &h, false));

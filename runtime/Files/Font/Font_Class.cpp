@@ -266,9 +266,10 @@ void CFont::InitFromFile(const char* fileName, bool bold, bool italic, int32_t f
     std::stable_sort(m_glyphs, m_glyphs + m_glyphCount, GlyphLess);
     m_lineHeight = Ceil64(face->size->metrics.height);
 
-    const int32_t cellWidth = Ceil64(face->size->metrics.max_advance) + 4;
-    const int32_t cellHeight = m_lineHeight + 4;
-    const int64_t cellArea = static_cast<int64_t>(std::max(cellWidth, 1)) * std::max(cellHeight, 1);
+    // A damaged face's negative advance or height makes cells of one pixel.
+    const int32_t cellWidth = std::max(Ceil64(face->size->metrics.max_advance) + 4, 1);
+    const int32_t cellHeight = std::max(m_lineHeight + 4, 1);
+    const int64_t cellArea = static_cast<int64_t>(cellWidth) * cellHeight;
     int64_t side = g_FontTexturePageSize;
     if (side < 16) side = 16;
     while (side < 16384 && side * side / cellArea < (side / cellWidth) * (side / cellHeight)) side *= 2;

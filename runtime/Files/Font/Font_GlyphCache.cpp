@@ -36,6 +36,18 @@ uint8_t PixelAlpha(const FT_Bitmap& b, const uint8_t* row, uint32_t x) {
     }
 }
 
+// Whether the loaded glyph's image can fit one cell of the texture: at least
+// its metrics' whole pixels, the distance field's spread on each side in SDF
+// mode and its drop below the ascender, with the cell's border around it.
+bool ImageCanFit(const GlyphCache& cache, const FT_GlyphSlotRec_& slot) {
+    const FT_Glyph_Metrics& m = slot.metrics;
+    const int64_t spread = cache.sdf ? 2 * int64_t{std::max(cache.spread, 0)} : 0;
+    const int64_t top = std::max<int64_t>(0, (cache.face->size->metrics.ascender - m.horiBearingY + 63) >> 6);
+    const int64_t width = (m.width >> 6) + spread + 2 * int64_t{cache.borderX};
+    const int64_t height = top + (m.height >> 6) + spread + 2 * int64_t{cache.borderY};
+    return width <= cache.textureWidth && height <= cache.textureHeight;
+}
+
 }  // namespace
 
 void GlyphCache::Init(int32_t width, int32_t height, FT_FaceRec_* fontFace, int32_t, int32_t sdfSpread) {
@@ -92,9 +104,17 @@ void GlyphCache::Layout() {
 
 GlyphCell* GlyphCache::CacheGlyph(FontGlyph* glyph, int32_t frame, bool antiAliased) {
     FT_GlyphSlot slot = face != nullptr ? face->glyph : nullptr;
-    bool rendered = slot != nullptr &&
-                    FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->ch), FT_LOAD_DEFAULT) == 0 &&
-                    FT_Render_Glyph(slot, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
+    const bool loaded =
+        slot != nullptr && FT_Load_Glyph(face, FT_Get_Char_Index(face, glyph->ch), FT_LOAD_DEFAULT) == 0;
+    // An image that can never fit a cell of the texture is not rendered (a
+    // distance field takes time that grows with the image's area): the glyph
+    // stays uncached and the cells keep their glyphs.
+    if (loaded && !ImageCanFit(*this, *slot)) {
+        LogConsole.Output("Font glyph %u is too large for its glyph cache of %dx%d\n",
+                          static_cast<unsigned>(glyph->ch), textureWidth, textureHeight);
+        return nullptr;
+    }
+    bool rendered = loaded && FT_Render_Glyph(slot, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
     if (rendered && sdf) rendered = FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) == 0;
     int32_t top = 0;
     if (rendered) {

@@ -6,6 +6,7 @@
 #include "Function/Function_MathRandom.h"
 #include "Particle/ParticleSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -91,7 +92,10 @@ bool ParticleEmitter_Reserve(ParticleEmitter* e, int64_t extra, const char* what
         return false;
     }
     if (need < e->capacity) return true;
-    const int64_t capacity = need + 100;
+    // At least 100 past the need, and at least double: spawning one
+    // particle at a time copies the array only a few times.
+    const int64_t doubled = std::min<int64_t>(int64_t{e->capacity} * 2, kParticleEmitterCap);
+    const int64_t capacity = std::max(need + 100, doubled);
     auto* grown = static_cast<Particle**>(std::realloc(e->particles, sizeof(Particle*) * static_cast<size_t>(capacity)));
     std::memset(grown + e->capacity, 0, sizeof(Particle*) * static_cast<size_t>(capacity - e->capacity));
     e->particles = grown;

@@ -463,7 +463,11 @@ Read ReadSavedGame(const std::string& file, SavedGame* out) {
     }
     out->name = json_object_get_string(name);
     out->data = json_object_get_string(data);
-    out->deviceName = json_object_object_get_ex(store.tree, "deviceName", &device) ? json_object_get_string(device) : "";
+    // A device name that is no text (null included) is none.
+    out->deviceName = json_object_object_get_ex(store.tree, "deviceName", &device) &&
+                              json_object_is_type(device, json_type_string)
+                          ? json_object_get_string(device)
+                          : "";
     out->modified = json_object_object_get_ex(store.tree, "modificationDate", &modified) ? json_object_get_int64(modified) : 0;
     return Read::Ok;
 }

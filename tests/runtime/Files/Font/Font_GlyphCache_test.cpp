@@ -119,6 +119,23 @@ TEST_F(GlyphCacheTest, CellsAreReusedInFillOrderWithAFlushForThisFramesCells) {
     EXPECT_GT(g_VertexBatchCount, draws);
 }
 
+// A glyph whose image can never fit a cell is neither rendered nor cached,
+// and the glyphs in the cells stay.
+TEST_F(GlyphCacheTest, AGlyphTooLargeForTheCacheLeavesTheCachedGlyphs) {
+    g_FontTexturePageSize = 32;
+    CFont* font = Add(14);
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->m_cache.textureWidth, 32);
+    const FontGlyph* a = font->GetGlyph('a');
+    ASSERT_GE(a->x, 0);
+    const int32_t rendered = font->m_cache.renderCount;
+    const FontGlyph* wide = font->GetGlyph(0x2031);  // per ten thousand: 31 pixels wide at this size
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->x, -1);
+    EXPECT_GE(a->x, 0);
+    EXPECT_EQ(font->m_cache.renderCount, rendered);
+}
+
 TEST_F(GlyphCacheTest, MissingCharactersUseTheRectangleGlyph) {
     CFont* font = Add(12);
     ASSERT_NE(font, nullptr);

@@ -313,6 +313,20 @@ TEST_F(Particles, DestroyedEmitterKeepsItsParticlesUntilTheyDie) {
     EXPECT_EQ(g_ParticleEmitterLive, 2);
 }
 
+// Emitting one particle at a time grows the particle array at least twofold
+// each time, so a step that spawns many copies it only a few times.
+TEST_F(Particles, OneByOneEmissionGrowsTheArrayGeometrically) {
+    const int32_t t = Still();
+    const int32_t e = ParticleEmitter_Create(system);
+    int32_t growths = 0, capacity = 0;
+    for (int32_t i = 0; i < 20000; ++i) {
+        ParticleEmitter_Burst(system, e, t, 1);
+        if (Emitter(e)->capacity != capacity) ++growths, capacity = Emitter(e)->capacity;
+    }
+    EXPECT_EQ(Emitter(e)->count, 20000);
+    EXPECT_LE(growths, 10);
+}
+
 // Requests past the cap, NaN and infinite numbers make nothing, and say so
 // where the request was a number of particles.
 TEST_F(Particles, OverflowingAndNaNRequestsCreateNothing) {

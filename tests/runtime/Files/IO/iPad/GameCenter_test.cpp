@@ -1,7 +1,8 @@
 // The local Game Center service through the extension bridge: sign-in,
 // scores, leaderboard loads, achievements and saved games answered as
 // social events; a second session finds the files; a damaged store file is
-// reported once and kept aside; nothing is served before sign-in.
+// reported once and kept aside, a saved game's device name that is no text
+// is none; nothing is served before sign-in.
 #include "runtime/Files/IO/FileAreaTest.h"
 
 #include "Base/IniFile.h"
@@ -283,6 +284,18 @@ TEST_F(GameCenterService, SavedGameNamesStayInTheFolderAndSeveralMakeAConflict) 
     EXPECT_EQ(a[0].Number("success"), 1);
     EXPECT_EQ(a[1].Text("data"), "resolved");
     EXPECT_EQ(a[3].Text("slots").find("outside"), std::string::npos);
+}
+
+TEST_F(GameCenterService, ASavedGameWhoseDeviceNameIsNoTextIsServedWithoutOne) {
+    Put(save / "gamecenter" / "saves" / "61.json",
+        R"({"name":"a","data":"kept","deviceName":null,"modificationDate":"soon"})");
+    Call("GameCenter_LocalPlayer_Authenticate");
+    Call("GameCenter_SavedGames_GetData", {T("a")});
+    Call("GameCenter_SavedGames_Fetch");
+    std::vector<Answer> a = Answers();
+    ASSERT_EQ(a.size(), 3u);
+    EXPECT_EQ(a[1].Text("data"), "kept");
+    EXPECT_NE(a[2].Text("slots").find(R"("deviceName":"")"), std::string::npos) << a[2].Text("slots");
 }
 
 TEST_F(GameCenterService, ADamagedStoreFileIsReportedOnceAndKeptAside) {
