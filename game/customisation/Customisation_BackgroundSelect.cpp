@@ -177,7 +177,7 @@ ZK_METHOD(BackgroundSelectState, ChangeBackground) {
     const Value index = fn.arg(0);
     const Value display = fn.self[var::mBackgroundDisplay], name = fn.self[var::mBackgroundName];
     fn.line(2);
-    custom::Post(fn, GameEvent::SELECTION_CHANGED);
+    Post(fn, GameEvent::SELECTION_CHANGED);
     fn.line(3);
     fn.self[var::mMulAnimProgress] = kPulse;
     fn.line(4);
@@ -235,7 +235,7 @@ ZK_METHOD(BackgroundSelectState, OnEnter) {
         }
     fn.self[var::mBackgroundSelectIndex] = at;
     fn.line(4);
-    custom::Post(fn, GameEvent::SELECT_SCREEN_ENTERED);
+    Post(fn, GameEvent::SELECT_SCREEN_ENTERED);
     fn.line(5);
     const Value dA = custom::Layout(fn, "BackgroundSelectStateDisplayAnimOffset");
     const Value nA = custom::Layout(fn, "BackgroundSelectStateNameAnimOffset");
@@ -296,7 +296,7 @@ ZK_METHOD(BackgroundSelectState, OnEnter) {
 ZK_METHOD(BackgroundSelectState, ToggleRandom) {
     const bool ticked = static_cast<bool>(zk::On(fn.self[var::mRandomChkBox].Get())[var::isSelected].Get());
     fn.line(3);
-    custom::Post(fn, ticked ? GameEvent::CHECKBOX_CHECKED : GameEvent::CHECKBOX_UNCHECKED);
+    Post(fn, ticked ? GameEvent::CHECKBOX_CHECKED : GameEvent::CHECKBOX_UNCHECKED);
     Value excluded = zk::On(Save())[var::excludedBackgrounds];
     const Value current = zk::On(Save())[var::gameBackgroundIndex];
     fn.line(4);
@@ -365,15 +365,15 @@ ZK_METHOD(BackgroundSelectState, OnUpdate) {
     fn.callOn(confirm, var::Update);
     fn.line(10);
     const bool selected = static_cast<bool>(fn.self[var::mBackgroundSelected].Get());
-    if (custom::Pressed(fn, "left") && !selected) {
+    if (Pressed(fn, "left") && !selected) {
         Step(fn, -1);
-    } else if (custom::Pressed(fn, "right") && !selected) {
+    } else if (Pressed(fn, "right") && !selected) {
         fn.line(11);
         Step(fn, 1);
-    } else if (custom::Pressed(fn, "select") && p == 1.0 && zk::On(confirm)[var::visible].Get()) {
+    } else if (Pressed(fn, "select") && p == 1.0 && zk::On(confirm)[var::visible].Get()) {
         fn.line(12);
         fn.call(zkc_Script_camera_flash, kFlashAlpha, kFlashFade, custom::kLightGrey);
-        custom::Post(fn, GameEvent::SELECTION_CONFIRMED);
+        Post(fn, GameEvent::SELECTION_CONFIRMED);
         fn.callOn(confirm, var::SelectCurrentOption);
         zk::On(confirm)[var::visible] = Value::Bool(false);
         fn.self[var::mBackgroundSelected] = Value::Bool(true);
@@ -385,7 +385,7 @@ ZK_METHOD(BackgroundSelectState, OnUpdate) {
     custom::SetOffset(check, 1, (fn.call(zkc_Script_get_offset_y) + kCheckboxInset) * p);
     fn.callOn(check, var::Update);
     fn.line(16);
-    if (zk::On(check)[var::visible].Get() && custom::Pressed(fn, "includeinrandom")) {
+    if (zk::On(check)[var::visible].Get() && Pressed(fn, "includeinrandom")) {
         fn.callOn(check, var::SetSelected, Value::Bool(!zk::On(check)[var::isSelected].Get()));
         fn.callOn(check, var::OnSelect);
     }
@@ -499,8 +499,8 @@ ZK_CONSTRUCTOR(BackgroundSelectState) {
     zk::On(confirm)[var::hAnchor] = custom::Layout(fn, "SelectStateHAnchor");
     zk::On(confirm)[var::vAnchor] = 1.0;
     fn.self[var::mConfirmButton] = confirm;
-    fn.self[var::mUIContainer] = custom::kNone;
-    fn.self[var::mBackgroundNumber] = custom::kNone;
+    fn.self[var::mUIContainer] = noone;
+    fn.self[var::mBackgroundNumber] = noone;
     fn.line(10);
     const double offsetY = fn.call(zkc_Script_get_offset_y).Real();
     fn.self[var::mTopBorderY] = kTopBorder + offsetY;

@@ -173,7 +173,7 @@ ZK_METHOD(CharacterSelectState, ChangeCharacter) {
     const Value index = fn.arg(0);
     const Value display = fn.self[var::mCharDisplay], name = fn.self[var::mCharName];
     fn.line(2);
-    custom::Post(fn, GameEvent::SELECTION_CHANGED);
+    Post(fn, GameEvent::SELECTION_CHANGED);
     fn.line(3);
     fn.self[var::mMulAnimProgress] = kPulse;
     fn.line(4);
@@ -231,7 +231,7 @@ ZK_METHOD(CharacterSelectState, OnEnter) {
         }
     fn.self[var::mCharSelectIndex] = at;
     fn.line(4);
-    custom::Post(fn, GameEvent::SELECT_SCREEN_ENTERED);
+    Post(fn, GameEvent::SELECT_SCREEN_ENTERED);
     fn.line(5);
     const Value a = custom::Layout(fn, "CharacterSelectStateAnimOffset");
     const Value displayY = fn.self[var::mInitialCharDisplayOffsetY], nameY = fn.self[var::mInitialCharNameOffsetY];
@@ -292,7 +292,7 @@ ZK_METHOD(CharacterSelectState, ToggleRandom) {
     fn.self[var::mTriggerSave] = Value::Bool(true);
     const bool ticked = static_cast<bool>(zk::On(fn.self[var::mRandomChkBox].Get())[var::isSelected].Get());
     fn.line(3);
-    custom::Post(fn, ticked ? GameEvent::CHECKBOX_CHECKED : GameEvent::CHECKBOX_UNCHECKED);
+    Post(fn, ticked ? GameEvent::CHECKBOX_CHECKED : GameEvent::CHECKBOX_UNCHECKED);
     Value excluded = zk::On(Save())[var::excludedCharacters];
     const Value current = zk::On(Save())[var::characterIndex];
     fn.line(4);
@@ -359,15 +359,15 @@ ZK_METHOD(CharacterSelectState, OnUpdate) {
     fn.callOn(confirm, var::Update);
     fn.line(10);
     const bool selected = static_cast<bool>(fn.self[var::mCharacterSelected].Get());
-    if (custom::Pressed(fn, "left") && !selected) {
+    if (Pressed(fn, "left") && !selected) {
         Step(fn, -1);
-    } else if (custom::Pressed(fn, "right") && !selected) {
+    } else if (Pressed(fn, "right") && !selected) {
         fn.line(11);
         Step(fn, 1);
-    } else if (custom::Pressed(fn, "select") && p == 1.0 && zk::On(confirm)[var::visible].Get()) {
+    } else if (Pressed(fn, "select") && p == 1.0 && zk::On(confirm)[var::visible].Get()) {
         fn.line(12);
         fn.call(zkc_Script_camera_flash, kFlashAlpha, kFlashFade, custom::kLightGrey);
-        custom::Post(fn, GameEvent::SELECTION_CONFIRMED);
+        Post(fn, GameEvent::SELECTION_CONFIRMED);
         fn.callOn(confirm, var::SelectCurrentOption);
         zk::On(confirm)[var::visible] = Value::Bool(false);
         fn.self[var::mCharacterSelected] = Value::Bool(true);
@@ -379,7 +379,7 @@ ZK_METHOD(CharacterSelectState, OnUpdate) {
     custom::SetOffset(check, 1, (fn.call(zkc_Script_get_offset_y) + kCheckboxInset) * p);
     fn.callOn(check, var::Update);
     fn.line(16);
-    if (zk::On(check)[var::visible].Get() && custom::Pressed(fn, "includeinrandom")) {
+    if (zk::On(check)[var::visible].Get() && Pressed(fn, "includeinrandom")) {
         fn.callOn(check, var::SetSelected, Value::Bool(!zk::On(check)[var::isSelected].Get()));
         fn.callOn(check, var::OnSelect);
     }
@@ -490,8 +490,8 @@ ZK_CONSTRUCTOR(CharacterSelectState) {
     zk::On(confirm)[var::hAnchor] = custom::Layout(fn, "SelectStateHAnchor");
     zk::On(confirm)[var::vAnchor] = 1.0;
     fn.self[var::mConfirmButton] = confirm;
-    fn.self[var::mUIContainer] = custom::kNone;
-    fn.self[var::mCharNumber] = custom::kNone;
+    fn.self[var::mUIContainer] = noone;
+    fn.self[var::mCharNumber] = noone;
     fn.line(10);
     const double offsetY = fn.call(zkc_Script_get_offset_y).Real();
     fn.self[var::mTopBorderY] = kTopBorder + offsetY;

@@ -132,7 +132,7 @@ void MusicTest(zk::Call& fn, const Value&) {
     zk::On(timer)[var::_maxTime] = 10000.0;
 }
 
-void Hype(zk::Call& fn, const Value&) { fn.call(zkc_Script_trigger_event, 22.0, zk::NewStruct()); }
+void Hype(zk::Call& fn, const Value&) { Post(fn, GameEvent::HYPE_MODE_STARTED, zk::NewStruct()); }
 
 void PhantomUnlock(zk::Call& fn, const Value&) {
     fn.callOn(Manager(), var::ChangeState, zk::New(fn, zkc_Script_PhantomModeUnlockState_code));

@@ -166,7 +166,7 @@ ZK_METHOD(WidgetsFixtureState, OnDraw) {
 
 // A touch that began in the scroll box (event 30) makes its image flicker.
 ZK_METHOD(WidgetsFixtureState, OnEvent) {
-    if (zk::On(fn.arg(0))[var::evt].Get() == widgets::kEventContainerTouched)
+    if (zk::On(fn.arg(0))[var::evt].Get() == zk::Event(GameEvent::CONTAINER_TOUCHED))
         fn.callOn(fn.self[var::mFlicker].Get(), var::Flicker);
 }
 

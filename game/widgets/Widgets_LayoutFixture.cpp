@@ -21,8 +21,6 @@ ZK_VARIABLE(mHAlign)
 ZK_VARIABLE(mScale)
 ZK_VARIABLE(mLocale)
 ZK_VARIABLE(textManager)
-ZK_VARIABLE(inputManager)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(hAnchor)
 ZK_VARIABLE(vAnchor)
 ZK_VARIABLE(offset)
@@ -63,10 +61,6 @@ constexpr double kFixtureScore = 57;
 
 zk::Value Size(zk::Call& fn, const zk::Value& w, const zk::Value& h) {
     return fn.call(fun::string, w) + ZK_STR("x") + fn.call(fun::string, h);
-}
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, zk::Value::String(button)));
 }
 }  // namespace
 
