@@ -1,6 +1,8 @@
 // Test only: `LayoutFixtureState`, a settings-like screen for the headless
-// checks of the screen layout, reached only through the ZENTRIK_START_STATE
-// setting ("LayoutFixtureState 1" turns tate mode on): a swaying title, an option list with a meter (up and down move the
+// checks of the screen layout, built into the probe programs and the layout
+// benchmark (not the shipped game) and reached only through the
+// ZENTRIK_START_STATE setting ("LayoutFixtureState 1" turns tate mode on): a
+// swaying title, an option list with a meter (up and down move the
 // highlight, left and right sweep the meter) and the rank staircase of a
 // score of 57. Entering it lays the screen out anew at the next step, as
 // the settings screens do; each resize is logged with the display, camera,
