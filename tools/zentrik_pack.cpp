@@ -95,35 +95,13 @@ struct WriteOptions {
     int32_t windowWidth = 0, windowHeight = 0;  // 0: the game's own window size
 };
 
-// "WxH" with both sides from 1 to 8192.
-bool ParseWindow(const char* text, WriteOptions* options) {
-    int width = 0, height = 0;
-    char end = 0;
-    if (std::sscanf(text, "%dx%d%c", &width, &height, &end) != 2) return false;
-    if (width < 1 || width > 8192 || height < 1 || height > 8192) return false;
-    options->windowWidth = width;
-    options->windowHeight = height;
-    return true;
-}
-
 // The game's content, with the cheat object when asked for, added to the
 // description; the report written first, so that faulty art can be seen.
 bool AddGame(const WriteOptions& options, Pack::Game* game, std::string* error) {
     Pack::Content content = Game_Content();
     if (options.report != nullptr && !Pack::WriteContactSheets(content, options.report, error)) return false;
     if (options.cheats && !Game_PlaceCheats(&content, error)) return false;
-    // Another window: the rooms' ports take its size, as the runner fits the
-    // window to a room's ports when the room starts.
-    if (options.windowWidth > 0) {
-        content.windowWidth = options.windowWidth;
-        content.windowHeight = options.windowHeight;
-        for (auto& room : content.rooms) {
-            for (Pack::RoomView& view : room.props.views) {
-                view.portWidth = options.windowWidth;
-                view.portHeight = options.windowHeight;
-            }
-        }
-    }
+    if (options.windowWidth > 0) Game_SetWindow(&content, options.windowWidth, options.windowHeight);
     return Game_AddContentOf(content, game, error);
 }
 
@@ -172,7 +150,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (std::strcmp(arg, "--window") == 0) {
-            if (i + 1 < argc && ParseWindow(argv[i + 1], &options)) {
+            if (i + 1 < argc && Game_ParseWindow(argv[i + 1], &options.windowWidth, &options.windowHeight)) {
                 ++i;
                 continue;
             }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
@@ -92,4 +93,25 @@ bool Game_PlaceCheats(Pack::Content* content, std::string* error) {
     }
     *error = "room init has no instance layer for o_ArcadeCheats";
     return false;
+}
+
+bool Game_ParseWindow(const char* text, int32_t* width, int32_t* height) {
+    int w = 0, h = 0;
+    char end = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &end) != 2) return false;
+    if (w < 1 || w > 8192 || h < 1 || h > 8192) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+void Game_SetWindow(Pack::Content* content, int32_t width, int32_t height) {
+    content->windowWidth = width;
+    content->windowHeight = height;
+    for (auto& room : content->rooms) {
+        for (Pack::RoomView& view : room.props.views) {
+            view.portWidth = width;
+            view.portHeight = height;
+        }
+    }
 }

@@ -115,7 +115,7 @@ ZK_METHOD(BackgroundDisplay, Draw) {
     fn.line(8);
     const Value index =
         fn.self[var::mBackgroundIndex].Get() == -1.0 ? fn.self[var::mRndBackgroundIndex].Get() : fn.self[var::mBackgroundIndex].Get();
-    const Value score = fn.self[var::mShowScore].Get() ? fn.self[var::mScoreDisplay].Get() : Value(custom::kNone);
+    const Value score = fn.self[var::mShowScore].Get() ? fn.self[var::mScoreDisplay].Get() : Value(noone);
     fn.call(zkc_Script_draw_background, index, panel, fn.self[var::mBgMusicBars].Get(), fn.self[var::mBgOffset].Get(),
             fn.self[var::mCloudRenderer].Get(), scale, fn.self[var::mHideBg].Get(), score);
 }

@@ -131,7 +131,7 @@ ZK_METHOD(BackgroundUnlockState, OnExit) {
     fn.self[var::mCloudRenderer] = Value::Undefined();
     fn.self[var::mGamePanel] = Value::Undefined();
     fn.line(5);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::REPORT_ACHIEVEMENTS), zk::NewStruct());
+    Post(fn, GameEvent::REPORT_ACHIEVEMENTS, zk::NewStruct());
 }
 
 ZK_METHOD(BackgroundUnlockState, OnPause) {}

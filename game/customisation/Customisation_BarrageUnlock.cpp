@@ -50,7 +50,7 @@ ZK_METHOD(BarrageModeUnlockState, OnSelectPressed) {
     fn.line(3);
     fn.callOn(save, var::SaveToFile);
     fn.line(4);
-    custom::Post(fn, GameEvent::TRANSITION_STARTED);
+    Post(fn, GameEvent::TRANSITION_STARTED);
     fn.line(5);
     fn.callOn(custom::Manager(), var::PushState,
               zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_BarrageModeUnlockState_ToModeSelection)));

@@ -74,7 +74,7 @@ ZK_METHOD(CharacterDisplay, SetSprite) {
     fn.self[var::mCharacterIndex] = fn.arg(0);
     fn.line(3);
     if (fn.arg(0) == -1.0)
-        fn.self[var::mCharSprite] = custom::kNone;
+        fn.self[var::mCharSprite] = noone;
     else
         fn.line(4), fn.self[var::mCharSprite] = SpriteOf(fn, fn.arg(0), "Run");
 }
@@ -87,7 +87,7 @@ ZK_METHOD(CharacterDisplay, SetSprite) {
 // };
 ZK_METHOD(CharacterDisplay, PostUpdate) {
     fn.line(2);
-    if (fn.self[var::mCharSprite].Get() == custom::kNone) return;
+    if (fn.self[var::mCharSprite].Get() == noone) return;
     const Value dt = zk::global[var::dt2];
     fn.line(3);
     fn.self[var::mAnimElapsed] += dt * kRunFps;
@@ -168,7 +168,7 @@ ZK_CONSTRUCTOR(CharacterDisplay) {
     fn.line(2);
     fn.self[var::mAnimElapsed] = 0.0;
     fn.self[var::mCharacterIndex] = 0.0;
-    fn.self[var::mCharSprite] = custom::kNone;
+    fn.self[var::mCharSprite] = noone;
     fn.self[var::mScale] = 3.5;
     fn.self[var::mColor] = c_white;
     fn.self[var::mGeneralElapsed] = 0.0;

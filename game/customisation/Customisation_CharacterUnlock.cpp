@@ -137,7 +137,7 @@ void Tween(zk::Call& fn, const zk::Code& ease, double delay, double duration, co
             done ? fn.method(done) : Value::Undefined());
 }
 bool PressSeen(zk::Call& fn) {
-    return static_cast<bool>(fn.call(fun::mouse_check_button_pressed, 1.0)) || custom::Pressed(fn, "select");
+    return static_cast<bool>(fn.call(fun::mouse_check_button_pressed, 1.0)) || Pressed(fn, "select");
 }
 }  // namespace
 
@@ -163,7 +163,7 @@ void GachaMembers(zk::Call& fn) {
     fn.self[var::mDootInterval] = kFirstTick;
     fn.self[var::mDootElapsed] = 0.0;
     fn.self[var::mDootCount] = 0.0;
-    fn.self[var::mSunnySurface] = kNone;
+    fn.self[var::mSunnySurface] = noone;
     fn.self[var::mSunnyBG] = zk::New(fn, zkc_Script_SunnyRays_code, kRaySegments, kRayColour,
                                      ViewSize(fn, false) / kRayShrink, ViewSize(fn, true) / kRayShrink);
 }
@@ -211,8 +211,7 @@ void GachaStep(zk::Call& fn, void (*prize)(zk::Call&), double revealScale) {
         if (fn.self[var::mDootElapsed].Get() >= fn.self[var::mDootInterval].Get()) {
             fn.self[var::mDootElapsed] -= fn.self[var::mDootInterval].Get();
             fn.self[var::mDootInterval] = fn.self[var::mDootInterval].Get() * kTickShrink;
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::GACHAPON_TICK),
-                    zk::Struct{{var::beat, fn.self[var::mDootCount].Get()}});
+            Post(fn, GameEvent::GACHAPON_TICK, zk::Struct{{var::beat, fn.self[var::mDootCount].Get()}});
             fn.self[var::mDootCount] += 1.0;
         }
     }
@@ -240,7 +239,7 @@ bool GachaDraw(zk::Call& fn) {
     }
     if (state < kRevealing) return false;
     const double w = ViewSize(fn, false), h = ViewSize(fn, true);
-    if (fn.self[var::mSunnySurface].Get() == kNone || !fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get()))
+    if (fn.self[var::mSunnySurface].Get() == noone || !fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get()))
         fn.self[var::mSunnySurface] = fn.call(fun::surface_create, w / kRayShrink, h / kRayShrink);
     fn.call(fun::surface_set_target, fn.self[var::mSunnySurface].Get());
     fn.call(fun::draw_clear_alpha, 0.0, 0.0);
@@ -253,8 +252,8 @@ bool GachaDraw(zk::Call& fn) {
 
 void GachaRelease(zk::Call& fn) {
     const Value surface = fn.self[var::mSunnySurface];
-    if (surface != kNone && fn.call(fun::surface_exists, surface)) fn.call(fun::surface_free, surface);
-    fn.self[var::mSunnySurface] = kNone;
+    if (surface != noone && fn.call(fun::surface_exists, surface)) fn.call(fun::surface_free, surface);
+    fn.self[var::mSunnySurface] = noone;
 }
 
 }  // namespace custom
@@ -268,7 +267,7 @@ ZK_METHOD(CharacterUnlockState, OnSpun) { fn.self[var::mState] = static_cast<dou
 //     mCapsuleY = get_screen_center_y(); DoTween(self, EaseOutBack, 0, 0.5, "mCapsuleScale", mCapsuleScale, 2.5, ...);
 ZK_METHOD(CharacterUnlockState, OnSqueezed) {
     fn.line(2);
-    custom::Post(fn, GameEvent::GACHAPON_STARTED);
+    Post(fn, GameEvent::GACHAPON_STARTED);
     fn.line(3);
     fn.self[var::mState] = static_cast<double>(kDrop);
     fn.line(4);
@@ -351,7 +350,7 @@ ZK_METHOD(CharacterUnlockState, OnExit) {
     fn.callOn(custom::SaveRecord(), var::SaveToFile);
     custom::GachaRelease(fn);
     fn.line(3);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::REPORT_ACHIEVEMENTS), zk::NewStruct());
+    Post(fn, GameEvent::REPORT_ACHIEVEMENTS, zk::NewStruct());
 }
 
 ZK_METHOD(CharacterUnlockState, OnPause) {}
@@ -371,7 +370,7 @@ ZK_METHOD(CharacterUnlockState, OnDraw) {
     fn.line(2);
     if (!custom::GachaDraw(fn)) return;
     const Value sprite = fn.self[var::mCharSprite];
-    if (sprite == custom::kNone) return;
+    if (sprite == noone) return;
     fn.line(3);
     const double frames = fn.call(fun::sprite_get_number, sprite).Real();
     const double frame = std::fmod(fn.call(fun::floor, kCharFps * fn.self[var::mElapsed].Get()).Real(), frames);
@@ -393,6 +392,6 @@ ZK_CONSTRUCTOR(CharacterUnlockState) {
     fn.line(2);
     fn.self[var::mName] = ZK_STR("CharacterUnlockState");
     custom::GachaMembers(fn);
-    fn.self[var::mCharSprite] = custom::kNone;
+    fn.self[var::mCharSprite] = noone;
     fn.self[var::mUnlockedCharIndex] = 0.0;
 }

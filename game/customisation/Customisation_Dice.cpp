@@ -45,7 +45,7 @@ ZK_CONSTRUCTOR(Dice) {
     fn.line(2);
     fn.self[var::mSurfaceW] = kSurfaceSide;
     fn.self[var::mSurfaceH] = kSurfaceSide;
-    fn.self[var::mSurface] = widgets::kNoone;
+    fn.self[var::mSurface] = noone;
     fn.self[var::mAngle] = 0.0;
     fn.self[var::mScale] = 0.8;
 }

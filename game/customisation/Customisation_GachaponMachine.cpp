@@ -123,7 +123,7 @@ ZK_CONSTRUCTOR(GachaponMachine) {
     fn.line(2);
     fn.self[var::mSurfaceW] = kSurfaceW;
     fn.self[var::mSurfaceH] = kSurfaceH;
-    fn.self[var::mSurface] = widgets::kNoone;
+    fn.self[var::mSurface] = noone;
     fn.self[var::mAngle] = 0.0;
     fn.self[var::mScale] = 1.0;
     fn.self[var::mDrawCapsule] = Value::Bool(true);

@@ -388,17 +388,17 @@ namespace {
 // show, "quit". True when the hub left the top of the stack.
 bool HandleInput(zk::Call& fn) {
     const Value pages = fn.self[var::mPages];
-    if (custom::Pressed(fn, "left")) {
-        custom::Post(fn, GameEvent::PAGE_TURNED);
+    if (Pressed(fn, "left")) {
+        Post(fn, GameEvent::PAGE_TURNED);
         fn.callOn(pages, var::NextPage, -1.0);
-    } else if (custom::Pressed(fn, "right")) {
-        custom::Post(fn, GameEvent::PAGE_TURNED);
+    } else if (Pressed(fn, "right")) {
+        Post(fn, GameEvent::PAGE_TURNED);
         fn.callOn(pages, var::NextPage, 1.0);
     }
-    if (custom::Pressed(fn, "select")) {
+    if (Pressed(fn, "select")) {
         const int32_t index = zk::On(pages)[var::mPageIndex].Get().Int();
         if (index == kReturnPage) {
-            custom::Post(fn, GameEvent::BACK_SELECTED);
+            Post(fn, GameEvent::BACK_SELECTED);
             fn.callOn(fn.call(fun::ds_list_find_value, zk::On(pages)[var::mPages], index), var::SelectCurrentOption);
         } else if (index % 2 == 0) {
             const Value button = zk::On(fn.self[CategoryOf(CategoryId(index / 2)).unlockPage].Get())[var::mUnlockButton];
@@ -409,9 +409,9 @@ bool HandleInput(zk::Call& fn) {
         }
         if (!custom::IsTopState(fn)) return true;
     }
-    if (custom::Pressed(fn, "quit")) {
+    if (Pressed(fn, "quit")) {
         fn.callOn(custom::Manager(), var::PopState);
-        custom::Post(fn, GameEvent::BACK_SELECTED);
+        Post(fn, GameEvent::BACK_SELECTED);
         return true;
     }
     return false;
@@ -460,14 +460,14 @@ ZK_METHOD(CharactersState, OnUpdate) {
 ZK_METHOD(CharactersState, OnExit) {
     fn.line(2);
     for (const zk::VariableName* page : {&var::mCharacterUnlockPage, &var::mSawbladeUnlockPage, &var::mBackgroundUnlockPage}) {
-        if (fn.self[*page].Get() == custom::kNone) continue;
+        if (fn.self[*page].Get() == noone) continue;
         fn.callOn(zk::On(fn.self[*page].Get())[var::mUnlockButton].Get(), var::Cleanup);
         fn.callOn(zk::On(fn.self[*page].Get())[var::mGachapon].Get(), var::Cleanup);
         fn.self[*page] = Value::Undefined();
     }
     fn.line(3);
     for (const zk::VariableName* page : {&var::mCharacterSelectPage, &var::mVudirivuDelectPage, &var::mBackgroundSelectPage}) {
-        if (fn.self[*page].Get() == custom::kNone) continue;
+        if (fn.self[*page].Get() == noone) continue;
         fn.callOn(fn.self[*page].Get(), var::OnExit);
         fn.callOn(zk::On(fn.self[*page].Get())[var::mChangeButton].Get(), var::Cleanup);
         fn.self[*page] = Value::Undefined();
@@ -554,7 +554,7 @@ ZK_CONSTRUCTOR(CharactersState) {
     fn.self[var::mJumpButton] = fn.arg(2);
     fn.self[var::mMovementZone] = fn.arg(3);
     fn.line(4);
-    for (const zk::VariableName* page : kPageOrder) fn.self[*page] = custom::kNone;
+    for (const zk::VariableName* page : kPageOrder) fn.self[*page] = noone;
     fn.self[var::mElapsed] = 0.0;
     fn.line(5);
     fn.self[var::mPageY] = custom::Layout(fn, "CharacterStateOffsetY") - kPageRise;

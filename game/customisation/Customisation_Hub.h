@@ -1,13 +1,11 @@
 // What the customisation hub, its pages, previews and the screens it pushes
-// share: the managers' lookups, the bus, the layout values, widget offsets,
+// share: the managers' lookups, the layout values, widget offsets,
 // the flickering light colour and construction of types found by name.
 #pragma once
 #include "framework/Framework.h"
 
 namespace custom {
 
-// The runtime's value for "no object": a member not made yet.
-inline constexpr double kNone = -4;
 // The light grey of flashes, backdrops and labels (red in the low byte).
 inline constexpr double kLightGrey = 14935011;
 // The near-black of the selection screens' bands and the veils.
@@ -16,8 +14,6 @@ inline constexpr double kDarkGrey = 1710618;
 zk::Value Manager();
 zk::Value SaveRecord();
 bool Defined(const zk::Call& fn, const zk::Value& value);
-bool Pressed(zk::Call& fn, const char* button);
-void Post(zk::Call& fn, GameEvent event);
 zk::Value Layout(zk::Call& fn, const char* key);
 zk::Value Text(zk::Call& fn, const char* key);
 // A new light colour, each channel drawn from 150 to 210 (red, green, blue).

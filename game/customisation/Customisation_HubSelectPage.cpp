@@ -125,7 +125,7 @@ ZK_CONSTRUCTOR(ItemSelectPage) {
     fn.line(2);
     fn.self[var::mPage] = fn.arg(0);
     for (const zk::VariableName* member : {&var::mItemDisplay, &var::mItemName, &var::mChangeButton, &var::mPageTitle})
-        fn.self[*member] = custom::kNone;
+        fn.self[*member] = noone;
     for (const zk::VariableName* member : {&var::mGetDisplayNameFunc, &var::mOnChangeFunc, &var::mSetDisplaySpriteFunc,
                                            &var::mAdditionalUpdateFunc})
         fn.self[*member] = fn.method(zkc_Method_ItemSelectPage_Nothing);

@@ -7,7 +7,6 @@
 #include <cmath>
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(uiLayoutConfigManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -20,7 +19,6 @@ ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_VARIABLE(mStates)
 ZK_VARIABLE(GetValue)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(OnEvent)
 ZK_VARIABLE(PushState)
 ZK_FUNCTION(is_undefined)
@@ -52,13 +50,6 @@ constexpr double kLabelGap = 14, kLabelRise = 8, kLabelWrap = 1000, kLabelScale 
 zk::Value Manager() { return zk::global[var::gameStateManager]; }
 zk::Value SaveRecord() { return zk::global[var::saveData]; }
 bool Defined(const zk::Call& fn, const zk::Value& value) { return !fn.call(fun::is_undefined, value); }
-
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, zk::Value::String(button)));
-}
-
-void Post(zk::Call& fn, GameEvent event) { fn.call(zkc_Script_trigger_event, zk::Event(event), kNone); }
 
 zk::Value Layout(zk::Call& fn, const char* key) {
     return fn.callOn(zk::global[var::uiLayoutConfigManager].Get(), var::GetValue, zk::Value::String(key));

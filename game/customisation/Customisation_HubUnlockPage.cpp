@@ -189,7 +189,7 @@ ZK_CONSTRUCTOR(ItemUnlockPage) {
     fn.self[var::mPage] = fn.arg(0);
     for (const zk::VariableName* member :
          {&var::mGachapon, &var::mUnlockButton, &var::mNewItemLabel, &var::mTicketCost, &var::mTicketCount})
-        fn.self[*member] = custom::kNone;
+        fn.self[*member] = noone;
     for (const zk::VariableName* member : {&var::mHasItemToUnlockFunc, &var::mOnUnlockFunc, &var::mGetUnlockCostFunc})
         fn.self[*member] = fn.method(zkc_Method_ItemUnlockPage_Nothing);
 }

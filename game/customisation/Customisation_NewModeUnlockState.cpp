@@ -176,7 +176,7 @@ ZK_METHOD(NewModeUnlockState, OnRoomStart) {
             fn.self[var::mJumpButton].Get(), fn.self[var::mMovementZone].Get());
     fn.call(zkc_Script_adjust_button_margin, fn.self[var::mMovementZone].Get(), fn.self[var::mJumpButton].Get());
     fn.line(12);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::MODE_UNLOCKED), -4.0);
+    Post(fn, GameEvent::MODE_UNLOCKED);
     fn.line(13);
     Value index = zk::On(zk::global[var::saveData].Get())[var::backgroundIndex];
     if (index < 0.0) index = 0.0;

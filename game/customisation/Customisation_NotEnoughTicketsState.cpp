@@ -11,7 +11,6 @@
 
 ZK_VARIABLE(dt)
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
 ZK_VARIABLE(mLeftButton)
@@ -38,7 +37,6 @@ ZK_VARIABLE(OnDraw)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(Draw)
 ZK_VARIABLE(PopState)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_FUNCTION(is_undefined)
 ZK_DECLARE_SCRIPT(DoTween);
 ZK_DECLARE_SCRIPT(EaseOutBack);
@@ -60,9 +58,6 @@ constexpr double kTurnSpeed = 90;
 // The dark layer: near-black at 90 %.
 constexpr double kDark = 0x1A1A1A, kDarkAlpha = 0.9;
 
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
 }  // namespace
 
 // OnEnter = function() {
@@ -72,7 +67,7 @@ bool Pressed(zk::Call& fn, const char* button) {
 // };
 ZK_METHOD(NotEnoughTicketsState, OnEnter) {
     fn.line(2);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::NOT_ENOUGH_TICKETS), -4.0);
+    Post(fn, GameEvent::NOT_ENOUGH_TICKETS);
     fn.line(3);
     fn.call(zkc_Script_DoTween, fn.self.AsValue(), zk::FunctionRef(zkc_Script_EaseOutBack_code), 0.0, kSlideSeconds,
             ZK_STR("mTextY"), fn.self[var::mTextY].Get(), kTextTo, fn.method(zkc_Method_NotEnoughTicketsState_SlidIn));

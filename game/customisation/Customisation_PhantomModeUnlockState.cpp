@@ -68,7 +68,7 @@ ZK_METHOD(PhantomModeUnlockState, OnSelectPressed) {
     fn.line(3);
     fn.callOn(save, var::SaveToFile);
     fn.line(4);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::TRANSITION_STARTED), -4.0);
+    Post(fn, GameEvent::TRANSITION_STARTED);
     fn.line(5);
     fn.callOn(Manager(), var::PushState,
               zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_PhantomModeUnlockState_OnTransit)));

@@ -61,7 +61,7 @@ ZK_CONSTRUCTOR(SawbladeDisplay) {
                                                {var::OnBeat, zkc_Method_SawbladeDisplay_OnBeat}});
     fn.line(2);
     fn.self[var::mSawbladeIndex] = 0.0;
-    fn.self[var::mSprite] = widgets::kNoone;
+    fn.self[var::mSprite] = noone;
     fn.self[var::mScale] = kRestScale;
     fn.self[var::mColor] = c_white;
     fn.self[var::mGeneralElapsed] = 0.0;
@@ -93,7 +93,7 @@ ZK_METHOD(SawbladeDisplay, SetSprite) {
     fn.self[var::mSawbladeIndex] = index;
     fn.line(3);
     if (index == -1.0 || index == -2.0)
-        fn.self[var::mSprite] = widgets::kNoone;
+        fn.self[var::mSprite] = noone;
     else
         fn.line(4), fn.self[var::mSprite] = fn.call(zkc_Script_get_sawblade_sprite, index);
 }
@@ -118,7 +118,7 @@ ZK_METHOD(SawbladeDisplay, Draw) {
     fn.line(2);
     statics.init(var::prevTick, -1.0);
     statics.init(var::elapsed, 0.0);
-    statics.init(var::sprite, widgets::kNoone);
+    statics.init(var::sprite, noone);
     fn.line(3);
     fn.self[var::mGeneralElapsed] += zk::global[var::dt2].Get();
     const Value index = fn.self[var::mSawbladeIndex], x = fn.self[var::x], y = fn.self[var::y], scale = fn.self[var::mScale];

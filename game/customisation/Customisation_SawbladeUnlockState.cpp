@@ -129,9 +129,6 @@ constexpr double bm_src_alpha = 5, bm_inv_src_alpha = 6, bm_src_alpha_sat = 11;
 Value Manager() { return zk::global[var::gameStateManager]; }
 Value SaveRecord() { return zk::global[var::saveData]; }
 Value Camera(zk::Call& fn) { return fn.builtin(var::view_camera)[0]; }
-void Post(zk::Call& fn, GameEvent event, const Value& parameters = Value(-4.0)) {
-    fn.call(zkc_Script_trigger_event, zk::Event(event), parameters);
-}
 void Tween(zk::Call& fn, const zk::Code& ease, double delay, const Value& seconds, const char* member, const Value& from,
            const Value& to, const Value& onFinish = Value::Undefined()) {
     if (onFinish.Kind() == KIND_UNDEFINED)
@@ -243,7 +240,7 @@ ZK_METHOD(SawbladeUnlockState, OnUpdate) {
         fn.callOn(fn.self.AsValue(), var::UnlockSawblade);
         fn.line(10);
         const Value won = fn.self[var::mUnlockedIndex];
-        fn.self[var::mCharSprite] = won >= 0.0 ? fn.call(zkc_Script_get_sawblade_sprite, won) : Value(widgets::kNoone);
+        fn.self[var::mCharSprite] = won >= 0.0 ? fn.call(zkc_Script_get_sawblade_sprite, won) : Value(noone);
         fn.line(11);
         Tween(fn, zkc_Script_EaseOutBack_code, 0, kBladeSeconds, "mCharScale", 0.0, kBladeScale,
               fn.method(zkc_Method_SawbladeUnlockState_BladeGrown));
@@ -322,7 +319,7 @@ ZK_METHOD(SawbladeUnlockState, OnExit) {
     Post(fn, GameEvent::REPORT_ACHIEVEMENTS, zk::NewStruct());
     fn.line(4);
     if (fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get())) fn.call(fun::surface_free, fn.self[var::mSunnySurface].Get());
-    fn.self[var::mSunnySurface] = widgets::kNoone;
+    fn.self[var::mSunnySurface] = noone;
 }
 
 ZK_METHOD(SawbladeUnlockState, Nothing) {}
@@ -377,7 +374,8 @@ ZK_METHOD(SawbladeUnlockState, OnDraw) {
         const Value camera = Camera(fn);
         const Value w = fn.call(fun::camera_get_view_width, camera), h = fn.call(fun::camera_get_view_height, camera);
         fn.line(12);
-        if (fn.self[var::mSunnySurface].Get() == widgets::kNoone || !fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get()))
+        if (fn.self[var::mSunnySurface].Get() == noone ||
+            !fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get()))
             fn.self[var::mSunnySurface] = fn.call(fun::surface_create, w / 3.0, h / 3.0);
         const Value surface = fn.self[var::mSunnySurface];
         fn.line(13);
@@ -422,12 +420,12 @@ ZK_CONSTRUCTOR(SawbladeUnlockState) {
     fn.self[var::mCapsuleScale] = 0.0;
     fn.self[var::mCapsuleIndex] = fn.call(fun::irandom, 2.0);
     fn.self[var::mCharScale] = 0.0;
-    fn.self[var::mCharSprite] = widgets::kNoone;
+    fn.self[var::mCharSprite] = noone;
     fn.self[var::mElapsed] = 0.0;
     fn.self[var::mDootInterval] = kFirstClick;
     fn.self[var::mDootElapsed] = 0.0;
     fn.self[var::mDootCount] = 0.0;
-    fn.self[var::mSunnySurface] = widgets::kNoone;
+    fn.self[var::mSunnySurface] = noone;
     const Value camera = Camera(fn);
     fn.self[var::mSunnyBG] = zk::New(fn, zkc_Script_SunnyRays_code, kRaySegments, kRayColour,
                                      fn.call(fun::camera_get_view_width, camera) / 3.0,

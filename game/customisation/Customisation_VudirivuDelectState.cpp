@@ -22,7 +22,6 @@
 
 ZK_VARIABLE(dt2)
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(uiLayoutConfigManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -92,7 +91,6 @@ ZK_VARIABLE(Draw)
 ZK_VARIABLE(PopState)
 ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(GetValue)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(array_length)
@@ -162,10 +160,6 @@ Value Save(const zk::VariableName& name) { return zk::On(SaveRecord())[name]; }
 Value Layout(zk::Call& fn, const char* key) {
     return fn.callOn(zk::global[var::uiLayoutConfigManager].Get(), var::GetValue, Value::String(key));
 }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
-void Post(zk::Call& fn, GameEvent event) { fn.call(zkc_Script_trigger_event, zk::Event(event), -4.0); }
 // array_find_index(array, function(e) { return e == value; }).
 int32_t FindIndex(zk::Call& fn, const Value& array, const Value& value) {
     const auto n = static_cast<int32_t>(fn.call(fun::array_length, array).Real());
@@ -624,8 +618,8 @@ ZK_CONSTRUCTOR(VudirivuDelectState) {
     zk::On(confirm)[var::hAnchor] = Layout(fn, "SelectStateHAnchor");
     zk::On(confirm)[var::vAnchor] = zk::Int64(1);
     fn.self[var::mConfirmButton] = confirm;
-    fn.self[var::mUIContainer] = widgets::kNoone;
-    fn.self[var::mSawNumber] = widgets::kNoone;
+    fn.self[var::mUIContainer] = noone;
+    fn.self[var::mSawNumber] = noone;
     fn.line(18);
     fn.self[var::mTopBorderY] = kTopTravel + fn.call(zkc_Script_get_offset_y);
     fn.self[var::mBottomBorderY] = kBottomTravel - fn.call(zkc_Script_get_offset_y);

@@ -103,13 +103,13 @@ ZK_EVENT(o_BurstFx, Create) { ChildCreate(fn, zkc_Method_o_BurstFx_Start); }
 ZK_METHOD(o_JumpedOverFx, Start) {
     fn.line(1);
     fn.self[var::image_index] = 0.0;
-    fn.self[var::mAnchor] = -4.0;
+    fn.self[var::mAnchor] = noone;
 }
 // event_inherited(); mAnchor = noone; Start = ...;
 ZK_EVENT(o_JumpedOverFx, Create) {
     ChildCreate(fn, zkc_Method_o_JumpedOverFx_Start);
     fn.line(3);
-    fn.self[var::mAnchor] = -4.0;
+    fn.self[var::mAnchor] = noone;
 }
 // if (instance_exists(mAnchor)) { x = mAnchor.x; y = mAnchor.y; }
 // A ring whose saw went back to its pool keeps its last place: a pooled saw

@@ -200,7 +200,7 @@ ZK_METHOD(o_PhantomPlayerFadeOut, Draw) {
     fn.line(2);
     if (fn.self[var::mDuration].Get() < 0.0) {
         fn.call(fun::instance_deactivate_object, fn.self[var::id].Get());
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::PHANTOM_FADED_OUT), -4.0);
+        Post(fn, GameEvent::PHANTOM_FADED_OUT);
         return;
     }
     fn.line(3);

@@ -14,7 +14,6 @@
 #include "framework/Framework.h"
 #include "progression/Progression.h"
 
-ZK_VARIABLE(dt)
 ZK_VARIABLE(dt2)
 ZK_VARIABLE(mElapsed)
 ZK_VARIABLE(mFlickerElaspsed)
@@ -75,11 +74,10 @@ constexpr double kRightWall = 140;
 constexpr double kRandomCharacter = 44;
 
 void Deactivate(zk::Call& fn) { fn.call(fun::instance_deactivate_object, fn.self[var::id].Get()); }
-double Dt() { return zk::global[var::dt].Get().Real(); }
 
 // mFlickerElaspsed += dt; if (mFlickerElaspsed > 0.025) { mFlickerElaspsed -= 0.025; mFlickerState = (mFlickerState + 1) % 2; }
 void Flicker(zk::Call& fn) {
-    fn.self[var::mFlickerElaspsed] += Dt();
+    fn.self[var::mFlickerElaspsed] += Dt().Real();
     if (fn.self[var::mFlickerElaspsed].Get() > 0.025) {
         fn.self[var::mFlickerElaspsed] -= 0.025;
         fn.self[var::mFlickerState] = fn.self[var::mFlickerState].Get() == 0.0 ? 1.0 : 0.0;
@@ -111,9 +109,9 @@ ZK_EVENT(o_CollectibleFx1, Create) {
 // (flicker); image_alpha = mFlickerState == 0 ? 0.45 : 0.9;
 ZK_EVENT(o_CollectibleFx1, Step) {
     fn.line(1);
-    fn.self[var::mElapsed] += Dt();
+    fn.self[var::mElapsed] += Dt().Real();
     fn.line(2);
-    fn.self[var::y] -= Dt() * 20.0;
+    fn.self[var::y] -= Dt().Real() * 20.0;
     fn.line(3);
     if (fn.self[var::mElapsed].Get() > 0.25) Deactivate(fn);
     fn.line(4);
@@ -183,9 +181,9 @@ ZK_EVENT(o_BarrageCollectibleFx1, Create) {
 // if (mElapsed > 0.4) instance_deactivate_object(id);
 ZK_EVENT(o_BarrageCollectibleFx1, Step) {
     fn.line(1);
-    fn.self[var::mElapsed] += Dt();
+    fn.self[var::mElapsed] += Dt().Real();
     fn.line(2);
-    fn.self[var::y] += (fn.self[var::mTargetY].Get() - fn.self[var::y].Get()) * Dt() * 12.0;
+    fn.self[var::y] += (fn.self[var::mTargetY].Get() - fn.self[var::y].Get()) * Dt().Real() * 12.0;
     fn.line(3);
     fn.self[var::image_xscale] += (1.0 - fn.self[var::image_xscale].Get()) * zk::global[var::dt2].Get() * 12.0;
     fn.line(4);
@@ -219,7 +217,7 @@ ZK_EVENT(o_SmokeFx, Create) {
 // if (image_alpha <= 0) instance_deactivate_object(id);
 ZK_EVENT(o_SmokeFx, Step) {
     fn.line(1);
-    fn.self[var::image_alpha] -= Dt() * 3.0;
+    fn.self[var::image_alpha] -= Dt().Real() * 3.0;
     fn.self[var::image_alpha] = fn.call(fun::max, 0.0, fn.self[var::image_alpha].Get());
     fn.line(2);
     if (fn.self[var::image_alpha].Get() <= 0.0) Deactivate(fn);
@@ -278,7 +276,7 @@ ZK_EVENT(o_DestroyedSawblade, Step) {
         fn.self[var::mFirstFrame] = zk::Value::Bool(false);
         return;
     }
-    const double dt = Dt();
+    const double dt = Dt().Real();
     fn.line(2);
     fn.self[var::mElapsed] += dt;
     fn.line(3);
@@ -335,7 +333,7 @@ ZK_METHOD(o_DisappearFx, Draw) {
     fn.self[var::x] = zk::On(player)[var::x].Get();
     fn.self[var::y] = zk::On(player)[var::y].Get() - 7.0;
     fn.line(3);
-    fn.self[var::mElapsed] += Dt();
+    fn.self[var::mElapsed] += Dt().Real();
     fn.line(4);
     if (fn.self[var::image_index].Get() < 2.0) {
         ZK_WITH(player) {
@@ -395,8 +393,8 @@ ZK_METHOD(o_GoldenGooseParticles, Start) {
 // };
 ZK_METHOD(o_GoldenGooseParticles, Draw) {
     fn.line(2);
-    fn.self[var::y] += fn.self[var::mSpeedY].Get() * Dt();
-    fn.self[var::mLife] -= Dt();
+    fn.self[var::y] += fn.self[var::mSpeedY].Get() * Dt().Real();
+    fn.self[var::mLife] -= Dt().Real();
     fn.line(3);
     const zk::Value maxLife = fn.self[var::mMaxLife];
     const zk::Value alpha = maxLife == 0.0 ? zk::Value(0.0) : fn.self[var::mLife].Get() / maxLife;

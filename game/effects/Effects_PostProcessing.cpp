@@ -184,7 +184,7 @@ ZK_CONSTRUCTOR(ChromaticAberrationPass) {
     fn.line(3);
     fn.self[var::uportheight] = fn.arg(2);
     fn.self[var::ulineinterval] = fn.arg(3);
-    fn.self[var::displacementMap] = -4.0;
+    fn.self[var::displacementMap] = noone;
 }
 
 // A pass whose Prerender does nothing.
@@ -304,8 +304,8 @@ ZK_METHOD(o_PostProcessing, OnResize) {
 // OnResize = method(id, ...);
 ZK_EVENT(o_PostProcessing, Create) {
     fn.line(1);
-    fn.self[var::mSurface] = -4.0;
-    fn.self[var::mSurface2] = -4.0;
+    fn.self[var::mSurface] = noone;
+    fn.self[var::mSurface2] = noone;
     fn.line(2);
     const zk::Value aberration = shd::sh_ChromaticAberration.AsValue();
     fn.self[var::chromaticAbberation] =

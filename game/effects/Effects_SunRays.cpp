@@ -121,7 +121,7 @@ ZK_METHOD(SunRayState, OnDraw) {
     fn.call(zkc_Script_draw_fullscreen_quad, effects::kFlashGrey, 1.0);
     const zk::Value w = ViewWidth(fn), h = ViewHeight(fn);
     fn.line(3);
-    if (fn.self[var::mSunnySurface].Get() == -4.0 || !fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get()))
+    if (fn.self[var::mSunnySurface].Get() == noone || !fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get()))
         fn.self[var::mSunnySurface] = fn.call(fun::surface_create, w / kReduction, h / kReduction);
     fn.line(5);
     fn.call(fun::surface_set_target, fn.self[var::mSunnySurface].Get());
@@ -138,7 +138,7 @@ ZK_METHOD(SunRayState, OnExit) {
     fn.line(1);
     if (fn.call(fun::surface_exists, fn.self[var::mSunnySurface].Get()))
         fn.call(fun::surface_free, fn.self[var::mSunnySurface].Get());
-    fn.self[var::mSunnySurface] = -4.0;
+    fn.self[var::mSunnySurface] = noone;
 }
 // function SunRayState() : GameState() constructor {
 //     mName = "SunRayState"; mSunnySurface = -4;
@@ -151,7 +151,7 @@ ZK_CONSTRUCTOR(SunRayState) {
                                                {var::OnExit, zkc_Method_SunRayState_OnExit}});
     fn.line(2);
     fn.self[var::mName] = ZK_STR("SunRayState");
-    fn.self[var::mSunnySurface] = -4.0;
+    fn.self[var::mSunnySurface] = noone;
     fn.line(3);
     fn.self[var::mSunnyBG] =
         zk::New(fn, zkc_Script_SunnyRays_code, kSegments, kRayColour, ViewWidth(fn) / kReduction, ViewHeight(fn) / kReduction);

@@ -183,13 +183,13 @@ ZK_EVENT(o_TrailFx, Step) {
 // Start = function() { mOwner = noone; image_alpha = 0.5; };
 ZK_METHOD(o_SawTrail, Start) {
     fn.line(1);
-    fn.self[var::mOwner] = -4.0;
+    fn.self[var::mOwner] = noone;
     fn.self[var::image_alpha] = 0.5;
 }
 // mOwner = noone; Start = ...;
 ZK_EVENT(o_SawTrail, Create) {
     fn.line(1);
-    fn.self[var::mOwner] = -4.0;
+    fn.self[var::mOwner] = noone;
     fn.line(2);
     fn.self[var::Start] = fn.method(zkc_Method_o_SawTrail_Start);
 }

@@ -148,8 +148,8 @@ ZK_METHOD(o_BarrageSaw, Update) {
         fn.line(9);
         zk::On(vel)[var::y] = -zk::On(vel)[var::y].Get();
         fn.line(10);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::SAW_BOUNCED),
-                zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, 0.0}, {var::angle, -90.0}});
+        Post(fn, GameEvent::SAW_BOUNCED,
+             zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, 0.0}, {var::angle, -90.0}});
         fn.line(11);
         if (!fn.self[var::mCollideWithPlayer].Get()) fn.self[var::mFxElapsed] = 0.0;
         fn.line(12);

@@ -37,8 +37,7 @@ void PickUp(zk::Call& fn, GameEvent evt) {
     fn.line(1);
     if (zk::On(obj::o_Player.AsValue())[var::mHealth].Get() <= 0.0) return;
     fn.line(2);
-    fn.call(zkc_Script_trigger_event, zk::Event(evt),
-            zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, fn.self[var::y].Get()}});
+    Post(fn, evt, zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, fn.self[var::y].Get()}});
     fn.line(3);
     fn.call(fun::instance_deactivate_object, fn.self[var::id].Get());
 }

@@ -116,7 +116,7 @@ ZK_METHOD(HypeMeter, Update) {
         const zk::Value state = zk::On(zk::On(obj::o_Player.AsValue())[var::mFSM].Get())[var::mState];
         fn.line(5);
         if (state == ZK_STR("IDLE") || state == ZK_STR("RUN"))
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::HYPE_MODE_STARTED), zk::NewStruct());
+            Post(fn, GameEvent::HYPE_MODE_STARTED, zk::NewStruct());
     }
     fn.line(7);
     fn.self[var::_elapsed] += zk::global[var::dt2].Get();

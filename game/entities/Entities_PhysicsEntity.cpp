@@ -8,7 +8,6 @@
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 
-ZK_VARIABLE(dt)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(PostUpdate)
 ZK_VARIABLE(mCollisionTargets)
@@ -53,7 +52,6 @@ ZK_FUNCTION(array_length)
 ZK_FUNCTION(variable_struct_exists)
 
 namespace {
-zk::Value Dt() { return zk::global[var::dt]; }
 zk::Value Events(zk::Call& fn) { return fn.self[var::_collisionEvents]; }
 zk::Value EventAt(zk::Call& fn, const zk::Value& list, const zk::Value& i) {
     return fn.call(fun::ds_list_find_value, list, i);
@@ -115,7 +113,7 @@ ZK_METHOD(o_PhysicsEntity, GetClosestCollisionIndex) {
     const zk::Value& list = fn.arg(0);
     fn.line(2);
     const zk::Value n = fn.call(fun::ds_list_size, list);
-    if (n == 0.0) return fn.ret(-4.0);
+    if (n == 0.0) return fn.ret(noone);
     fn.line(3);
     zk::Value best = 0.0, bestTime = zk::On(EventAt(fn, list, 0.0))[var::contactTime];
     fn.line(4);

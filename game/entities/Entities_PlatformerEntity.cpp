@@ -11,10 +11,8 @@
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 
-ZK_VARIABLE(dt)
 ZK_VARIABLE(inputManager)
 ZK_VARIABLE(CheckButton)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(mCollisionTargets)
 ZK_VARIABLE(objType)
 ZK_VARIABLE(GRAVITY)
@@ -79,7 +77,6 @@ ZK_FUNCTION(sprite_get_number)
 ZK_FUNCTION(sign)
 
 namespace {
-zk::Value Dt() { return zk::global[var::dt]; }
 zk::Value Sprite(zk::Call& fn, const char* key) {
     return fn.call(fun::ds_map_find_value, fn.self[var::mSprites].Get(), zk::Value::String(key));
 }
@@ -88,7 +85,6 @@ bool Button(zk::Call& fn, const zk::VariableName& check, const char* name) {
     return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), check, zk::Value::String(name)));
 }
 bool Held(zk::Call& fn, const char* name) { return Button(fn, var::CheckButton, name); }
-bool Pressed(zk::Call& fn, const char* name) { return Button(fn, var::CheckButtonPressed, name); }
 zk::Value Self(zk::Call& fn, const zk::VariableName& method) { return fn.callValue(fn.self[method].Get()); }
 bool OnGround(zk::Call& fn) { return static_cast<bool>(Self(fn, var::IsOnGround)); }
 }  // namespace

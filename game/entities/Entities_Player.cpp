@@ -9,7 +9,6 @@
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 
-ZK_VARIABLE(dt)
 ZK_VARIABLE(saveData)
 ZK_VARIABLE(characterIndex)
 ZK_VARIABLE(mCharIndex)
@@ -115,7 +114,6 @@ ZK_DECLARE_METHOD(o_Player, OnLand);
 ZK_DECLARE_METHOD(o_Player, Draw);
 
 namespace {
-zk::Value Dt() { return zk::global[var::dt]; }
 zk::Value Self(zk::Call& fn, const zk::VariableName& method) { return fn.callValue(fn.self[method].Get()); }
 zk::Value Sprite(zk::Call& fn, const char* key) {
     return fn.call(fun::ds_map_find_value, fn.self[var::mSprites].Get(), zk::Value::String(key));
@@ -134,15 +132,15 @@ zk::Value Target(const zk::Value& object, bool sawBox) {
 // OnRun = function() { trigger_event(8, { x: x, y: 190, facing: sign(image_xscale) }); };
 ZK_METHOD(o_Player, OnRun) {
     fn.line(1);
-    fn.call(zkc_Script_trigger_event, 8.0,
-            zk::Struct{{var::x, fn.self[var::x].Get()},
-                       {var::y, 190.0},
-                       {var::facing, fn.call(fun::sign, fn.self[var::image_xscale].Get())}});
+    Post(fn, GameEvent::PLAYER_RAN,
+         zk::Struct{{var::x, fn.self[var::x].Get()},
+                    {var::y, 190.0},
+                    {var::facing, fn.call(fun::sign, fn.self[var::image_xscale].Get())}});
 }
 // OnJump = function() { trigger_event(7, { x: x, y: 190 }); };
 ZK_METHOD(o_Player, OnJump) {
     fn.line(1);
-    fn.call(zkc_Script_trigger_event, 7.0, zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, 190.0}});
+    Post(fn, GameEvent::PLAYER_JUMPED, zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, 190.0}});
 }
 
 // Update = function() {
@@ -235,7 +233,7 @@ ZK_METHOD(o_Player, DoubleJumpEnter) {
     fn.self[var::mHasLetGoOfJump] = zk::Value::Bool(false);
     fn.self[var::mHasDoubleJumped] = zk::Value::Bool(true);
     fn.line(5);
-    fn.call(zkc_Script_trigger_event, 12.0, zk::NewStruct());
+    Post(fn, GameEvent::PLAYER_DOUBLE_JUMPED, zk::NewStruct());
     fn.callOn(fn.self[var::mTrailRenderer].Get(), var::Start, 10.0);
 }
 // DoubleJumpUpdate = function() {
@@ -264,7 +262,7 @@ ZK_METHOD(o_Player, DeathEnter) {
     fn.callOn(fn.self[var::mHyperEmitter].Get(), var::SetVisible, zk::Value::Bool(false));
     fn.line(3);
     fn.call(zkc_Script_trigger_hit_pause, 0.5);
-    fn.call(zkc_Script_trigger_event, 13.0, zk::NewStruct());
+    Post(fn, GameEvent::PLAYER_DIED, zk::NewStruct());
 }
 // DeathUpdate = function() {
 //     if (!instance_exists(o_HitPause) && sprite_index != mSprites[? "death"]) {
@@ -277,7 +275,7 @@ ZK_METHOD(o_Player, DeathUpdate) {
     fn.line(2);
     if (!fn.call(fun::instance_exists, obj::o_HitPause) && fn.self[var::sprite_index].Get() != Sprite(fn, "death")) {
         fn.line(3);
-        fn.call(zkc_Script_trigger_event, 14.0, zk::NewStruct());
+        Post(fn, GameEvent::PLAYER_DEATH_SHOWN, zk::NewStruct());
         zk::On(fn.self[var::mVel].Get())[var::y] = -350.0;
         fn.self[var::sprite_index] = Sprite(fn, "death");
         fn.line(4);

@@ -6,7 +6,6 @@
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 
-ZK_VARIABLE(dt)
 ZK_VARIABLE(mJumpedOver)
 ZK_VARIABLE(mJumpedOverList)
 ZK_VARIABLE(mHasDoubleJumped)
@@ -56,10 +55,6 @@ ZK_FUNCTION(shader_reset)
 ZK_DECLARE_SCRIPT(draw_sprite_special);
 ZK_DECLARE_SCRIPT(character_post_draw);
 
-namespace {
-zk::Value Dt() { return zk::global[var::dt]; }
-}  // namespace
-
 namespace entities {
 
 // with (o_Saw) {
@@ -93,8 +88,8 @@ void CheckPassedOver(zk::Call& fn) {
         zk::Value list = fn.other[var::mJumpedOverList];
         fn.call(fun::ds_list_add, list, fn.self[var::id].Get());
         fn.callValue(fn.self[var::ChangeToGreen].Get());
-        fn.call(zkc_Script_trigger_event, 9.0,
-                zk::Struct{{var::target, fn.self[var::id].Get()}, {var::currentCount, fn.call(fun::ds_list_size, list)}});
+        Post(fn, GameEvent::SAW_JUMPED_OVER,
+             zk::Struct{{var::target, fn.self[var::id].Get()}, {var::currentCount, fn.call(fun::ds_list_size, list)}});
     }
 }
 
@@ -136,12 +131,12 @@ ZK_METHOD(o_Player, OnLand) {
         fn.callOn(saw, var::OnScored);
     }
     fn.line(9);
-    fn.call(zkc_Script_trigger_event, 15.0, zk::Struct{{var::sawCount, sawCount}});
+    Post(fn, GameEvent::PLAYER_LANDED, zk::Struct{{var::sawCount, sawCount}});
     fn.line(10);
     if (sawCount > 0.0) {
         fn.self[var::mFlashElapsed] = 0.5;
-        fn.call(zkc_Script_trigger_event, 10.0,
-                zk::Struct{{var::array, data}, {var::hypeMode, fn.self[var::mIsHypeMode].Get()}});
+        Post(fn, GameEvent::SAWS_SCORED,
+             zk::Struct{{var::array, data}, {var::hypeMode, fn.self[var::mIsHypeMode].Get()}});
     }
     fn.line(11);
     fn.call(fun::ds_list_clear, list);

@@ -7,7 +7,6 @@
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 
-ZK_VARIABLE(dt)
 ZK_VARIABLE(pools)
 ZK_VARIABLE(mCollisionTargets)
 ZK_VARIABLE(objType)
@@ -48,10 +47,6 @@ ZK_FUNCTION(is_undefined)
 ZK_FUNCTION(sign)
 
 ZK_DECLARE_SCRIPT(draw_sprite_special);
-
-namespace {
-zk::Value Dt() { return zk::global[var::dt]; }
-}  // namespace
 
 // Start = function() { mJumpedOver = false; image_index = 0; mElapsed = 0; };
 ZK_METHOD(o_Saw, Start) {
@@ -148,7 +143,7 @@ ZK_METHOD(o_Saw, OnCollision) {
     else if (nx == 1.0) data = zk::Struct{{var::x, 0.0}, {var::y, fn.self[var::y].Get()}, {var::angle, 0.0}};
     else data = zk::Struct{{var::x, 140.0}, {var::y, fn.self[var::y].Get()}, {var::angle, 180.0}};
     fn.line(6);
-    fn.call(zkc_Script_trigger_event, 19.0, data);
+    Post(fn, GameEvent::SAW_BOUNCED, data);
     fn.ret(zk::Value::Bool(false));
 }
 

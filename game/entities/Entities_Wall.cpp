@@ -57,7 +57,7 @@ struct Grid {
 
     // instance_position((c + 0.5) * cellSize, (r + 0.5) * cellSize, object) != noone
     bool Occupied(int32_t c, int32_t r) const {
-        return fn.call(fun::instance_position, (c + 0.5) * cell, (r + 0.5) * cell, object) != -4.0;
+        return fn.call(fun::instance_position, (c + 0.5) * cell, (r + 0.5) * cell, object) != noone;
     }
     bool Visited(int32_t c, int32_t r) const { return static_cast<bool>(zk::At(visited, r * columns + c)); }
     void Visit(int32_t c, int32_t r) { zk::Store(visited, r * columns + c, zk::Value::Bool(true)); }

@@ -1,9 +1,11 @@
 // What the framework's units offer the rest of the game: the compiled
-// functions other files call, and the test settings a run may be started
-// with (environment variables that a shipped run never sets).
+// functions other files call, the helpers every screen uses (posting on the
+// bus, a logical button's press, the step's dt), and the test settings a run
+// may be started with (environment variables that a shipped run never sets).
 #pragma once
 #include "Code/ZK_Kit.h"
 #include "framework/Framework_GameEvents.h"
+#include "framework/Framework_Keywords.h"
 
 // Start-up and frame time.
 ZK_DECLARE_SCRIPT(make_persistent_managers);
@@ -49,6 +51,15 @@ ZK_DECLARE_SCRIPT(string_split_list);
 ZK_DECLARE_SCRIPT(to_string_array);
 ZK_DECLARE_SCRIPT(to_room_space);
 ZK_DECLARE_SCRIPT(sprite_save_w);
+
+// trigger_event(event, parameters): the message posted on the game's bus.
+void Post(const zk::Call& fn, GameEvent event, const zk::Value& parameters = zk::Value(noone));
+// inputManager.CheckButtonPressed(button): whether the logical button went
+// down this step.
+bool Pressed(const zk::Call& fn, const zk::Value& button);
+bool Pressed(const zk::Call& fn, const char* button);
+// The global dt: this step's game time in seconds.
+zk::Value Dt();
 
 namespace framework {
 

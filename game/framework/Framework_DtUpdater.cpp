@@ -41,3 +41,5 @@ ZK_CONSTRUCTOR(DtUpdater) {
     fn.line(3);
     fn.self[var::Update] = fn.method(zkc_Method_DtUpdater_Update);
 }
+
+zk::Value Dt() { return zk::global[var::dt]; }

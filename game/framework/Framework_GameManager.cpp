@@ -275,14 +275,14 @@ ZK_EVENT(o_GameManager, Alarm(0)) {
             fn.line(8);
             fn.call(zkc_Script_set_tate_mode, fn.call(zkc_Script_get_mfi_controller_screen_display_mode));
             fn.line(9);
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::OPTION_SELECTED), -4.0);
+            Post(fn, GameEvent::OPTION_SELECTED);
             fn.line(10);
             RestartMenu(fn);
         } else if (fn.call(zkc_Script_should_undo_mfi_controller_mode)) {
             fn.line(12);
             fn.call(zkc_Script_set_tate_mode, zk::On(zk::global[var::saveData].Get())[var::display].Get());
             fn.line(13);
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::BACK_SELECTED), -4.0);
+            Post(fn, GameEvent::BACK_SELECTED);
             fn.line(14);
             RestartMenu(fn);
         }
@@ -290,11 +290,11 @@ ZK_EVENT(o_GameManager, Alarm(0)) {
         fn.line(17);
         if (fn.call(zkc_Script_should_switch_to_mfi_controller_mode)) {
             fn.call(zkc_Script_set_tate_mode, fn.call(zkc_Script_get_mfi_controller_screen_display_mode));
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::OPTION_SELECTED), -4.0);
+            Post(fn, GameEvent::OPTION_SELECTED);
             CoverPlay(fn);
         } else if (fn.call(zkc_Script_should_undo_mfi_controller_mode)) {
             fn.call(zkc_Script_set_tate_mode, zk::On(zk::global[var::saveData].Get())[var::display].Get());
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::OPTION_SELECTED), -4.0);
+            Post(fn, GameEvent::OPTION_SELECTED);
             CoverPlay(fn);
         }
     }

@@ -189,6 +189,10 @@ ZK_SCRIPT(trigger_event) {
     fn.callOn(bus, var::Notify, fn.arg(0), fn.arg(1));
 }
 
+void Post(const zk::Call& fn, GameEvent event, const zk::Value& parameters) {
+    fn.call(zkc_Script_trigger_event, zk::Event(event), parameters);
+}
+
 // function message_bus_subscribe(listener) { ds_list_add(o_GameManager.mListeners, listener); }
 ZK_SCRIPT(message_bus_subscribe) {
     fn.line(1);

@@ -91,7 +91,7 @@ ZK_METHOD(StartStateHandover, OnUpdate) {
     }
     // if (saveData.playedTutorial) trigger_event(59, -4);  (as the splash)
     if (zk::On(zk::global[var::saveData].Get())[var::playedTutorial].Get())
-        fn.call(zkc_Script_trigger_event, 59.0, -4.0);
+        Post(fn, GameEvent::SIGN_IN_REQUESTED);
     fn.callOn(zk::global[var::gameStateManager].Get(), var::ChangeState, Construct(fn, constructor, setting.arguments));
 }
 

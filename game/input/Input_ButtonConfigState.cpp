@@ -131,7 +131,6 @@ Value RangeValue(const Range& range, bool tate) {
 }
 Value SliderOf(zk::Call& fn, Slider s) { return fn.self[kSliders[s].slider]; }
 Value Layout(zk::Call& fn) { return fn.callOn(zk::global[var::buttonConfigManager].Get(), var::GetConfig); }
-void PostEvent(zk::Call& fn, GameEvent id) { fn.call(zkc_Script_trigger_event, zk::Event(id), widgets::kNoone); }
 }  // namespace
 
 // AreButtonsOverlapping = function() {
@@ -211,16 +210,16 @@ ZK_METHOD(ButtonConfigState, OnUpdate) {
     if (!sliding && fn.callOn(input, var::CheckButtonPressed, ZK_STR("select"))) {
         fn.line(6);
         if (fn.callOn(fn.self.AsValue(), var::AreButtonsOverlapping) != 0.0) {
-            PostEvent(fn, GameEvent::BACK_SELECTED);
+            Post(fn, GameEvent::BACK_SELECTED);
         } else {
             fn.line(7);
             fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState);
-            PostEvent(fn, GameEvent::OPTION_SELECTED);
+            Post(fn, GameEvent::OPTION_SELECTED);
         }
     } else if (fn.callOn(input, var::CheckButtonPressed, ZK_STR("quit"))) {
         fn.line(9);
         fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState);
-        PostEvent(fn, GameEvent::BACK_SELECTED);
+        Post(fn, GameEvent::BACK_SELECTED);
     }
     fn.line(11);
     fn.self[var::mElapsed] += zk::global[var::dt2].Get();

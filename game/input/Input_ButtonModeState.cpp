@@ -32,7 +32,6 @@ ZK_VARIABLE(Reset)
 ZK_VARIABLE(SaveConfig)
 ZK_VARIABLE(inputManager)
 ZK_VARIABLE(CheckButton)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(PushState)
 ZK_VARIABLE(PopState)
@@ -74,10 +73,6 @@ constexpr int64_t kButtonUp = 0;
 
 Value Save() { return zk::global[var::saveData]; }
 Value Input() { return zk::global[var::inputManager]; }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(fn.callOn(Input(), var::CheckButtonPressed, Value::String(button)));
-}
-void PostEvent(zk::Call& fn, GameEvent id) { fn.call(zkc_Script_trigger_event, zk::Event(id), widgets::kNoone); }
 void LayOutButtons(zk::Call& fn) {
     fn.call(zkc_Script_init_basic_buttons, fn.self[var::mLeftButton], fn.self[var::mRightButton],
             fn.self[var::mJumpButton], fn.self[var::mMovementZone]);
@@ -121,7 +116,7 @@ ZK_METHOD(ButtonModeState, ModeAction) {
         zk::On(button)[var::isPressed] = Value::Bool(false);
     }
     fn.line(8);
-    PostEvent(fn, GameEvent::OPTION_SELECTED);
+    Post(fn, GameEvent::OPTION_SELECTED);
 }
 
 // function() {
@@ -135,7 +130,7 @@ ZK_METHOD(ButtonModeState, EditorAction) {
                            fn.self[var::mMovementZone].Get());
     fn.callOn(zk::global[var::gameStateManager].Get(), var::PushState, editor);
     fn.line(3);
-    PostEvent(fn, GameEvent::OPTION_SELECTED);
+    Post(fn, GameEvent::OPTION_SELECTED);
 }
 
 // function() {
@@ -153,7 +148,7 @@ ZK_METHOD(ButtonModeState, ResetAction) {
     fn.line(4);
     fn.callOn(zk::global[var::buttonConfigManager].Get(), var::SaveConfig);
     fn.line(5);
-    PostEvent(fn, GameEvent::OPTION_SELECTED);
+    Post(fn, GameEvent::OPTION_SELECTED);
     fn.line(6);
     fn.call(zkc_Script_adjust_button_margin, fn.self[var::mMovementZone], fn.self[var::mJumpButton]);
 }
@@ -163,7 +158,7 @@ ZK_METHOD(ButtonModeState, HapticsAction) {
     fn.line(2);
     zk::On(Save())[var::useHaptics] = Value::Bool(!static_cast<bool>(zk::On(Save())[var::useHaptics].Get()));
     fn.line(3);
-    PostEvent(fn, GameEvent::OPTION_SELECTED);
+    Post(fn, GameEvent::OPTION_SELECTED);
 }
 
 // function() { gameStateManager.PopState(); trigger_event(33, noone); }
@@ -171,7 +166,7 @@ ZK_METHOD(ButtonModeState, BackAction) {
     fn.line(2);
     fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState);
     fn.line(3);
-    PostEvent(fn, GameEvent::BACK_SELECTED);
+    Post(fn, GameEvent::BACK_SELECTED);
 }
 
 // ---- The screen's hooks
@@ -240,7 +235,7 @@ ZK_METHOD(ButtonModeState, OnUpdate) {
     } else if (Pressed(fn, "quit")) {
         fn.line(8);
         fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState);
-        PostEvent(fn, GameEvent::BACK_SELECTED);
+        Post(fn, GameEvent::BACK_SELECTED);
     }
     fn.line(10);
     zk::On(fn.call(fun::ds_list_find_value, zk::On(options)[var::elements].Get(), 0.0))[var::mText] = ModeLabel(fn);

@@ -19,7 +19,6 @@ ZK_VARIABLE(mElapsed)
 ZK_VARIABLE(mRepeatInterval)
 ZK_VARIABLE(mRepeatIndex)
 ZK_VARIABLE(CheckButton)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(sprites)
 ZK_VARIABLE(scale)
 ZK_VARIABLE(Update)
@@ -50,10 +49,6 @@ constexpr double kGaugeGap = 10;
 
 bool Held(zk::Call& fn, const Value& name) {
     return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), var::CheckButton, name));
-}
-bool Pressed(zk::Call& fn, const Value& name) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, name));
 }
 Value LastIndex(zk::Call& fn) { return fn.call(fun::array_length, fn.self[var::mRepeatInterval]) - 1.0; }
 }  // namespace

@@ -11,6 +11,7 @@
 //   ---- The frame and the end
 #include "framework/Framework.h"
 
+ZK_VARIABLE(inputManager)
 ZK_VARIABLE(CheckButton)
 ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(CheckButtonReleased)
@@ -127,6 +128,11 @@ ZK_METHOD(InputManager, CheckButtonPressed) {
     fn.line(3);
     fn.ret(Value::Bool(AnyBinding(fn, fn.arg(0), var::CheckButtonPressed)));
 }
+
+bool Pressed(const zk::Call& fn, const Value& button) {
+    return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, button));
+}
+bool Pressed(const zk::Call& fn, const char* button) { return Pressed(fn, Value::String(button)); }
 
 // CheckButtonReleased = function(name) {
 //     if (ds_map_exists(mConsumed, name)) ds_map_delete(mConsumed, name);
@@ -252,7 +258,7 @@ ZK_METHOD(InputManager, DetectGamepads) {
         if (isMFi) fn.self[var::_MFiControllerID] = pad;
         fn.line(8);
         if (!fn.self[var::_MFiControllerAttached].Get() && isMFi)
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::GAMEPAD_CONNECTED), -4.0);
+            Post(fn, GameEvent::GAMEPAD_CONNECTED);
         fn.line(9);
         fn.self[var::_MFiControllerAttached] = Value::Bool(isMFi);
     } else if (type == ZK_STR("gamepad lost")) {
@@ -265,7 +271,7 @@ ZK_METHOD(InputManager, DetectGamepads) {
         fn.line(15);
         if (fn.self[var::_MFiControllerAttached].Get() && pad == fn.self[var::_MFiControllerID].Get()) {
             fn.line(16);
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::GAMEPAD_LOST), -4.0);
+            Post(fn, GameEvent::GAMEPAD_LOST);
             fn.line(17);
             fn.self[var::_MFiControllerAttached] = Value::Bool(false);
             fn.line(18);

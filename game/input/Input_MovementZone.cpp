@@ -63,7 +63,7 @@ Area TouchArea(zk::Call& fn) {
 // One arrow goes down (event 51, its OnClick, isDown and isPressed); the
 // other, if it was down, is released.
 void PressArrow(zk::Call& fn, const Value& pressed, const Value& other) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::BUTTON_TOUCHED), zk::NewStruct());
+    Post(fn, GameEvent::BUTTON_TOUCHED, zk::NewStruct());
     zk::On(pressed)[var::state] = zk::Int64(1);
     fn.callOn(pressed, var::OnClick);
     zk::On(pressed)[var::isDown] = Value::Bool(true);

@@ -466,8 +466,8 @@ ZK_METHOD(BarrageSawSpawner, OnEvent) {
         fn.callOn(meter, var::AddHype, 1.0);
         fn.line(6);
         const zk::Value px = zk::On(p)[var::x], py = zk::On(p)[var::y];
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::HYPE_ADDED),
-                zk::Struct{{var::x, px}, {var::y, py}, {var::amt, zk::On(meter)[var::mAmt].Get()}});
+        Post(fn, GameEvent::HYPE_ADDED,
+             zk::Struct{{var::x, px}, {var::y, py}, {var::amt, zk::On(meter)[var::mAmt].Get()}});
         fn.line(7);
         const zk::Value scale = zk::On(fn.self[var::mGamePlayState].Get())[var::mPanelScale];
         const zk::Value trail = fn.callOn(Pool(fn, obj::o_TimeCollectibleTrail), var::Spawn);
@@ -490,7 +490,7 @@ ZK_METHOD(BarrageSawSpawner, OnEvent) {
         const zk::Value n = fn.call(fun::array_length, zk::On(p)[var::array].Get());
         fn.self[var::mCoolDownClearedVudirivud] = n;
         fn.line(15);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::HYPE_MODE_ENDED), zk::Struct{{var::count, n}});
+        Post(fn, GameEvent::HYPE_MODE_ENDED, zk::Struct{{var::count, n}});
     }
 }
 
@@ -554,7 +554,7 @@ ZK_CONSTRUCTOR(BarrageSawSpawner) {
     fn.self[var::mGamePlayState] = fn.arg(2);
     fn.line(8);
     fn.self[var::mHypeMeter] = zk::New(fn, zkc_Script_HypeMeter_code, 0.0, 0.0);
-    fn.self[var::mSurface] = -4.0;
+    fn.self[var::mSurface] = noone;
     fn.line(9);
     const zk::Value speeds = fn.call(fun::ds_map_create);
     fn.self[var::mSawSpeed] = speeds;

@@ -246,7 +246,7 @@ ZK_METHOD(MonochromePanel, OnEvent) {
         fn.call(zkc_Script_camera_flash, 0.75, 0.5, 14935011.0);
         fn.call(zkc_Script_instance_create, 0.0, 0.0, obj::o_PhantomPlayerFadeOut);
         fn.line(7);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::MONOCHROME_PANEL_REACTED), zk::NewStruct());
+        Post(fn, GameEvent::MONOCHROME_PANEL_REACTED, zk::NewStruct());
     } else if (evt == zk::Event(GameEvent::PLAYER_DIED)) {
         fn.line(8);
         fn.call(fun::instance_destroy, obj::o_PhantomPlayerFadeOut);

@@ -22,7 +22,6 @@
 ZK_VARIABLE(GameOverState)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(saveData)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(uiLayoutConfigManager)
 ZK_VARIABLE(leaderboard)
 ZK_VARIABLE(dt2)
@@ -56,7 +55,6 @@ ZK_VARIABLE(backgroundIndex)
 ZK_VARIABLE(adMode)
 ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(GetValue)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(IsUserAutheticated)
 ZK_VARIABLE(PushState)
 ZK_VARIABLE(PopState)
@@ -128,10 +126,6 @@ constexpr double kDaily = 1;
 
 Value Save() { return zk::global[var::saveData]; }
 Value Manager() { return zk::global[var::gameStateManager]; }
-void Post(zk::Call& fn, GameEvent id) { fn.call(zkc_Script_trigger_event, zk::Event(id), widgets::kNoone); }
-bool Pressed(zk::Call& fn, const Value& button) {
-    return static_cast<bool>(fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, button));
-}
 bool Defined(const Value& v) { return v.Kind() != KIND_UNDEFINED && v.Kind() != KIND_UNSET; }
 
 // The leaderboard service is there and its player signed in.
@@ -151,8 +145,8 @@ Value ShownList(zk::Call& fn) {
 
 // trigger_event(63, {showall: false, index, mode: mMode})
 void ShowLeaderboard(zk::Call& fn, double which) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::SHOW_LEADERBOARD),
-            zk::Struct{{var::showall, Value::Bool(false)}, {var::index, which}, {var::mode, fn.self[var::mMode]}});
+    Post(fn, GameEvent::SHOW_LEADERBOARD,
+         zk::Struct{{var::showall, Value::Bool(false)}, {var::index, which}, {var::mode, fn.self[var::mMode]}});
 }
 
 // The save record's members a round of a mode counts into; a mode without
@@ -451,8 +445,8 @@ ZK_METHOD(GameOverState, OnEnter) {
 
     fn.line(19);
     if (fn.self[var::mScore].Get() > 0.0 && !fn.call(zkc_Script_is_cheats_enabled))
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::ROUND_OVER),
-                zk::Struct{{var::gameScore, fn.self[var::mScore]}, {var::mode, fn.self[var::mMode]}});
+        Post(fn, GameEvent::ROUND_OVER,
+             zk::Struct{{var::gameScore, fn.self[var::mScore]}, {var::mode, fn.self[var::mMode]}});
     RecordRound(fn);
     fn.line(50);
     const Value reward = fn.call(zkc_Script_get_rewarded_tickets, fn.self[var::mScore].Get(), fn.self[var::mMode].Get());

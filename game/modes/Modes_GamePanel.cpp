@@ -133,6 +133,6 @@ ZK_CONSTRUCTOR(GamePanel) {
     fn.self[var::x] = fn.arg(0);
     fn.self[var::y] = fn.arg(1);
     fn.line(5);
-    fn.self[var::mSurface] = -4.0;
+    fn.self[var::mSurface] = noone;
     fn.self[var::mBorderFlash] = 0.0;
 }

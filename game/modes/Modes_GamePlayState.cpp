@@ -126,7 +126,7 @@ zk::Value Save(const zk::VariableName& name) { return zk::On(zk::global[var::sav
 
 // Event 4 with {mode: mMode}.
 void PostRoundStarted(zk::Call& fn) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::PLAY_STARTED), zk::Struct{{var::mode, fn.self[var::mMode].Get()}});
+    Post(fn, GameEvent::PLAY_STARTED, zk::Struct{{var::mode, fn.self[var::mMode].Get()}});
 }
 zk::Value NewButton(zk::Call& fn, zk::SpriteId normal, zk::SpriteId second) {
     return zk::New(fn, zkc_Script_UIButton_code, normal, second);
@@ -250,10 +250,10 @@ ZK_METHOD(GamePlayState, OnRoomStart) {
                             zk::On(panel)[var::width].Get() / 2.0 * fn.self[var::mPanelScale].Get();
     fn.line(38);
     const zk::Value blade = Save(var::sawbladeIndex) == -2.0 ? zk::Value(-2.0) : zk::On(spawner)[var::mSawbladeIndex].Get();
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::ROUND_STARTED),
-            zk::Struct{{var::charIndex, zk::On(obj::o_Player.AsValue())[var::mCharIndex].Get()},
-                       {var::sawbladeIndex, blade},
-                       {var::bgIndex, fn.self[var::mBgIndex].Get()}});
+    Post(fn, GameEvent::ROUND_STARTED,
+         zk::Struct{{var::charIndex, zk::On(obj::o_Player.AsValue())[var::mCharIndex].Get()},
+                    {var::sawbladeIndex, blade},
+                    {var::bgIndex, fn.self[var::mBgIndex].Get()}});
     fn.line(39);
     ZK_WITH(obj::o_ScreenBorder.AsValue()) fn.callValue(fn.self[var::FadeIn].Get());
 }

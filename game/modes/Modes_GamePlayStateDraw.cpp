@@ -121,7 +121,7 @@ void DrawBackground(zk::Call& fn, const zk::Value& bg, int32_t sd) {
     const zk::Value width = zk::On(panel)[var::width], height = zk::On(panel)[var::height];
     const zk::Value sprite = Pair(bg, var::bgSprite, sd), tile = zk::On(bg)[var::bgTile];
     fn.line(8);
-    if (tile == -4.0)
+    if (tile == noone)
         fn.call(zkc_Script_draw_sprite_special, spr::s_Pixel, 0.0, 0.0, 0.0, width, height, 0.0, Pair(bg, var::bgColor, sd), 1.0);
     else
         fn.call(fun::draw_sprite_tiled_ext, tile, static_cast<double>(sd), 0.0, 0.0, 3.0, 3.0, c_white, 1.0);

@@ -132,7 +132,7 @@ void Score(zk::Call& fn, const zk::Value& params) {
         fn.callOn(fn.self[var::mScoreMultiplierText].Get(), var::Show,
                   ZK_STR("+") + fn.call(fun::string, points) + ZK_STR(" PTS!!"));
         fn.line(20);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::POINTS_AWARDED), zk::Struct{{var::multiplier, multiplier}});
+        Post(fn, GameEvent::POINTS_AWARDED, zk::Struct{{var::multiplier, multiplier}});
     }
     fn.line(22);
     if (!fn.self[var::mGameIsRunning].Get() || !zk::On(builder)[var::mHasCollectible].Get() ||

@@ -115,7 +115,7 @@ ZK_METHOD(GamePlayState, OnUpdate) {
     fn.line(10);
     const zk::Value before = fn.self[var::mFrameElapsed];
     fn.self[var::mFrameElapsed] += 1.0;
-    if (before == 30.0) fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::REPORT_ACHIEVEMENTS), zk::NewStruct());
+    if (before == 30.0) Post(fn, GameEvent::REPORT_ACHIEVEMENTS, zk::NewStruct());
     fn.line(11);
     fn.callOn(fn.self[var::mScoreDisplay].Get(), var::Update);
     fn.callOn(fn.self[var::mBgMusicBars].Get(), var::Update);

@@ -97,7 +97,7 @@ ZK_METHOD(GameTimer, Update) {
         fn.line(6);
         if (fn.self[var::mTime].Get() == 0.0) {
             fn.self[var::enabled] = zk::Value::Bool(false);
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::TIME_UP), -4.0);
+            Post(fn, GameEvent::TIME_UP);
         }
     }
     fn.line(8);
@@ -107,7 +107,7 @@ ZK_METHOD(GameTimer, Update) {
         fn.line(10);
         if (!fn.self[var::mWarningTriggered].Get()) {
             fn.self[var::mWarningTriggered] = zk::Value::Bool(true);
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::TIME_LOW), -4.0);
+            Post(fn, GameEvent::TIME_LOW);
         }
     } else if (fn.self[var::mTimeLimitAnim].Get() && fn.self[var::mTime].Get() >= kBlinkEndsAt) {
         fn.line(12);

@@ -164,8 +164,7 @@ ZK_METHOD(Tutorial1State, OnPostUpdate) {
     fn.line(5);
     if (fn.self[var::mPrevTriggered].Get() != met) {
         fn.self[var::mPrevTriggered] = met;
-        fn.call(zkc_Script_trigger_event,
-                zk::Event(met == 1 ? GameEvent::TUTORIAL_WAYPOINT_REACHED : GameEvent::TUTORIAL_STEP_DONE), -4.0);
+        Post(fn, met == 1 ? GameEvent::TUTORIAL_WAYPOINT_REACHED : GameEvent::TUTORIAL_STEP_DONE);
     }
     fn.line(7);
     if (!fn.self[var::mTutorialDone].Get() && met >= 2) {

@@ -75,7 +75,7 @@ ZK_METHOD(HeightTutorial, OnPostUpdate) {
     if (fn.self[var::mTutorialDone].Get() || !fn.call(fun::instance_exists, obj::o_Player)) return;
     if (!(zk::On(obj::o_Player.AsValue())[var::y].Get() <= fn.self[var::mHeightReq].Get())) return;
     fn.line(5);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::TUTORIAL_STEP_DONE), -4.0);
+    Post(fn, GameEvent::TUTORIAL_STEP_DONE);
     fn.line(6);
     fn.self[var::mTutorialDone] = zk::Value::Bool(true);
     fn.line(7);

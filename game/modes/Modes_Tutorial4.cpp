@@ -161,7 +161,7 @@ ZK_METHOD(Tutorial4State, OnEvent) {
         fn.line(10);
         fn.self[var::mInstructionText] = fn.call(zkc_Script_get_text, ZK_STR("tutorial_5"));
         fn.line(11);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::TUTORIAL_STEP_DONE), -4.0);
+        Post(fn, GameEvent::TUTORIAL_STEP_DONE);
         fn.line(12);
         fn.callOn(fn.self.AsValue(), var::ToNextRoom, 1.5);
         fn.line(13);

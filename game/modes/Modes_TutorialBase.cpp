@@ -161,7 +161,7 @@ ZK_METHOD(BaseTutorialState, ToNextRoom) {
 // The tween's end: event 28, and the wipe that covers the screen.
 ZK_METHOD(BaseTutorialState, Covering) {
     fn.line(3);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::TRANSITION_STARTED), -4.0);
+    Post(fn, GameEvent::TRANSITION_STARTED);
     fn.line(4);
     fn.callOn(zk::global[var::gameStateManager].Get(), var::PushState,
               zk::New(fn, zkc_Script_TransitOutState_code, fn.method(zkc_Method_BaseTutorialState_Leave)));

@@ -69,13 +69,12 @@ void FollowBeats(zk::Call& fn) {
     fn.line(5);
     if (h != fn.self[var::mCurrHalfBeat].Get()) {
         fn.self[var::mCurrHalfBeat] = h;
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::HALF_BEAT),
-                zk::Struct{{var::halfBeat, h}, {var::beat, fn.self[var::mCurrBeat].Get()}});
+        Post(fn, GameEvent::HALF_BEAT, zk::Struct{{var::halfBeat, h}, {var::beat, fn.self[var::mCurrBeat].Get()}});
     }
     fn.line(6);
     if (b != fn.self[var::mCurrBeat].Get()) {
         fn.self[var::mCurrBeat] = b;
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::BEAT), zk::Struct{{var::beat, b}});
+        Post(fn, GameEvent::BEAT, zk::Struct{{var::beat, b}});
     }
 }
 

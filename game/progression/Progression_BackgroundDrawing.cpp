@@ -66,7 +66,7 @@ Value Sprite(int32_t index) { return zk::SpriteId{index}.AsValue(); }
 bool Flag(const Value& v) { return v.Real() != 0; }
 
 void Draw(zk::Call& fn, const Value& sprite, double frame, double x, double y, double xs = 1, double ys = 1,
-          double colour = 16777215.0, double alpha = 1) {
+          double colour = c_white, double alpha = 1) {
     fn.call(zkc_Script_draw_sprite_special, sprite, frame, x, y, xs, ys, 0.0, colour, alpha);
 }
 void Fill(zk::Call& fn, double x, double y, double w, double h, double colour) {
@@ -101,10 +101,10 @@ ZK_SCRIPT(starfield_fx) {
     const Value s = Sprite(Flag(fn.arg(0)) ? 62 : 61);
     const double h = Height(fn, s), t = Seconds(fn);
     const double a = std::fmod(t * 80, h), b = std::fmod(t * 50, h);
-    Draw(fn, s, 1, 0, -b, 1, 1, 16777215.0, 0.9);
-    Draw(fn, s, 1, 0, -b + h, 1, 1, 16777215.0, 0.9);
-    Draw(fn, s, 0, 0, -a, 1, 1, 16777215.0, 0.75);
-    Draw(fn, s, 0, 0, -a + h, 1, 1, 16777215.0, 0.75);
+    Draw(fn, s, 1, 0, -b, 1, 1, c_white, 0.9);
+    Draw(fn, s, 1, 0, -b + h, 1, 1, c_white, 0.9);
+    Draw(fn, s, 0, 0, -a, 1, 1, c_white, 0.75);
+    Draw(fn, s, 0, 0, -a + h, 1, 1, c_white, 0.75);
 }
 
 ZK_SCRIPT(underwater_fx) {}
@@ -217,7 +217,7 @@ ZK_SCRIPT(draw_background) {
     const double offset = fn.arg(3).Real();
     const Value scale = fn.arg(5).Kind() == KIND_UNDEFINED ? Value(1.0) : fn.arg(5);
     const bool hide = fn.arg(6).Kind() != KIND_UNDEFINED && static_cast<bool>(fn.arg(6));
-    const Value score = fn.arg(7).Kind() == KIND_UNDEFINED ? Value(-4.0) : fn.arg(7);
+    const Value score = fn.arg(7).Kind() == KIND_UNDEFINED ? Value(noone) : fn.arg(7);
     fn.callOn(panel, var::BeginDraw, scale);
     const double width = zk::On(panel)[var::width].Get().Real(), height = zk::On(panel)[var::height].Get().Real();
     if (hide) {
@@ -229,8 +229,8 @@ ZK_SCRIPT(draw_background) {
         const Value tile = zk::On(row)[var::bgTile];
         const Value cloud = zk::At(zk::On(row)[var::cloudColor], 0);
         const Value fx1 = zk::On(row)[var::bgFxFunc], fx2 = zk::On(row)[var::bgFxFunc2], fx3 = zk::On(row)[var::bgFxFunc3];
-        if (tile == -4.0) Fill(fn, 0, 0, width, height, fill.Real());
-        else fn.call(fun::draw_sprite_tiled_ext, tile, 0.0, 0.0, 0.0, 3.0, 3.0, 16777215.0, 1.0);
+        if (tile == noone) Fill(fn, 0, 0, width, height, fill.Real());
+        else fn.call(fun::draw_sprite_tiled_ext, tile, 0.0, 0.0, 0.0, 3.0, 3.0, c_white, 1.0);
         if (fx1.Kind() != KIND_UNDEFINED) fn.callValue(fx1, Value::Bool(false), 25.0);
         zk::On(bars)[var::mHeightScale] = zk::On(row)[var::barScale].Get();
         zk::On(bars)[var::mColor] = zk::At(zk::On(row)[var::barColor], 0);
@@ -240,7 +240,7 @@ ZK_SCRIPT(draw_background) {
         if (fx3.Kind() != KIND_UNDEFINED) fn.callValue(fx3, Value::Bool(false), height);
         Draw(fn, scenery, 0, 0, height - offset);
         fn.callOn(clouds, var::Draw, cloud);
-        if (score != -4.0) {
+        if (score != noone) {
             const Value save = zk::global[var::saveData];
             zk::On(score)[var::mTextColor] = zk::At(zk::On(row)[var::scoreColor], 0);
             zk::On(score)[var::mScale] = zk::On(save)[var::scoreDisplaySize].Get();

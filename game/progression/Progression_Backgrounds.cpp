@@ -109,7 +109,7 @@ ZK_GLOBAL_SCRIPT(backgrounds) {
                        {var::cloudColor, Pair(r.cloud[0], r.cloud[1])},
                        {var::bgColor, Pair(r.bg[0], r.bg[1])},
                        {var::bgSprite, SpritePair(r.sprite)},
-                       {var::bgTile, r.tile < 0 ? Value(-4.0) : zk::SpriteId{r.tile}.AsValue()},
+                       {var::bgTile, r.tile < 0 ? Value(noone) : zk::SpriteId{r.tile}.AsValue()},
                        {var::scoreColor, Pair(r.score[0], r.score[1])},
                        {var::barColor, Pair(r.bar[0], r.bar[1])},
                        {var::warningColor, Value(static_cast<double>(r.warning))},

@@ -95,13 +95,13 @@ ZK_SCRIPT(golden_goose_post_draw) {
     if (timer >= 0.1) {
         timer -= 0.1;
         SetEntry(kGoose, 3, timer);
-        fn.call(zkc_Script_trigger_event, 24.0, zk::Struct{{var::x, x}, {var::y, y - 7}});
+        Post(fn, GameEvent::CHARACTER_STEPPED, zk::Struct{{var::x, x}, {var::y, y - 7}});
     } else {
         SetEntry(kGoose, 3, timer);
     }
     fn.call(fun::gpu_set_blendmode_ext_sepalpha, 5.0, 2.0, 5.0, 11.0);
     fn.call(fun::draw_sprite_ext, fn.arg(2), fn.arg(3), x * scale, y * scale, xscale * scale, std::fabs(xscale) * scale,
-            fn.arg(6), 16777215.0, 0.1 * std::sin(5 * fn.arg(5).Real()) + 0.1);
+            fn.arg(6), c_white, 0.1 * std::sin(5 * fn.arg(5).Real()) + 0.1);
     fn.call(fun::gpu_set_blendmode_ext_sepalpha, 5.0, 6.0, 5.0, 11.0);
 }
 
@@ -127,7 +127,7 @@ ZK_SCRIPT(glitch_post_draw) {
     fn.call(fun::shader_set_uniform_f, fn.call(fun::shader_get_uniform, shader, ZK_STR("u_fUVOffset")), offset);
     const int32_t other = IndexOf(zk::At(Entry(kGlitch), 5));
     fn.call(fun::draw_sprite_ext, SpriteOf(fn, other < 0 ? 0 : other, suffix), fn.arg(3), x * scale, y * scale,
-            xscale * scale, std::fabs(xscale) * scale, fn.arg(6), 16777215.0, 1.0);
+            xscale * scale, std::fabs(xscale) * scale, fn.arg(6), c_white, 1.0);
     fn.call(fun::shader_reset);
 }
 
@@ -158,7 +158,7 @@ ZK_SCRIPT(init_character_names) {
 
 ZK_SCRIPT(get_character_asset_name) {
     const int32_t index = IndexOf(fn.arg(0));
-    if (index < 0) return fn.ret(-4.0);
+    if (index < 0) return fn.ret(noone);
     fn.ret(Value::String(kNames[index]));
 }
 

@@ -312,7 +312,7 @@ ZK_METHOD(SaveData, SaveToFile) {
     const Value file = fn.call(fun::file_text_open_write, ZK_STR("save.dat"));
     fn.call(fun::file_text_write_string, file, text);
     fn.call(fun::file_text_close, file);
-    if (notify) fn.call(zkc_Script_trigger_event, 84.0, -4.0);
+    if (notify) Post(fn, GameEvent::SAVE_WRITTEN);
 }
 
 // Takes the members "save.dat" holds that the record declares, then

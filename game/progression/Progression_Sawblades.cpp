@@ -166,7 +166,7 @@ ZK_SCRIPT(get_sawblade_display_name) {
 }
 ZK_SCRIPT(get_sawblade_sprite) {
     const int32_t index = IndexOf(fn.arg(0));
-    fn.ret(index < 0 ? Value(-4.0) : zk::At(Entry(index), 1));
+    fn.ret(index < 0 ? Value(noone) : zk::At(Entry(index), 1));
 }
 ZK_SCRIPT(get_sawblade_rotation_speed) {
     const int32_t index = IndexOf(fn.arg(0));

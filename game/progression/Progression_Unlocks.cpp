@@ -49,7 +49,7 @@ void Unlock(zk::Call& fn, const zk::VariableName& member, bool counted, bool alr
     zk::Store(list, Length(fn, list), fn.arg(0));
     zk::On(Save())[member] = list;
     if (counted) zk::On(Save())[var::unlockCount] += 1;
-    fn.call(zkc_Script_trigger_event, 70.0, zk::NewStruct());
+    Post(fn, GameEvent::ITEM_UNLOCKED, zk::NewStruct());
 }
 
 // min(200, below threshold ? base + 5 (n - 1) : high + 5 (n - threshold))

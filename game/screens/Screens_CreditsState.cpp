@@ -10,7 +10,6 @@
 #include "widgets/Widgets.h"
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(uiLayoutConfigManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -48,7 +47,6 @@ ZK_VARIABLE(Update)
 ZK_VARIABLE(Draw)
 ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(SelectCurrentOption)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(PopState)
 ZK_FUNCTION(is_undefined)
 ZK_FUNCTION(instance_exists)
@@ -105,10 +103,6 @@ constexpr double kListWidth = 160, kListHeight = 20, kBackRow = 72;
 constexpr double bm_src_alpha = 5, bm_inv_src_alpha = 6, bm_src_alpha_sat = 11;
 
 Value Manager() { return zk::global[var::gameStateManager]; }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
 Value Layout(zk::Call& fn, const char* key) {
     return fn.callOn(zk::global[var::uiLayoutConfigManager].Get(), var::GetValue, Value::String(key));
 }
@@ -230,7 +224,7 @@ ZK_METHOD(CreditsState, OnUpdate) {
     fn.line(7);
     if (Pressed(fn, "quit")) {
         fn.callOn(Manager(), var::PopState);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::BACK_SELECTED), widgets::kNoone);
+        Post(fn, GameEvent::BACK_SELECTED);
         return;
     }
     fn.line(8);
@@ -241,7 +235,7 @@ ZK_METHOD(CreditsState, OnUpdate) {
 // Back = function() { trigger_event(33, undefined); gameStateManager.PopState(); };
 ZK_METHOD(CreditsState, Back) {
     fn.line(2);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::BACK_SELECTED), Value::Undefined());
+    Post(fn, GameEvent::BACK_SELECTED, Value::Undefined());
     fn.line(3);
     fn.callOn(Manager(), var::PopState);
 }
@@ -250,7 +244,7 @@ ZK_METHOD(CreditsState, Back) {
 ZK_METHOD(CreditsState, OnExit) {
     if (fn.call(fun::surface_exists, fn.self[var::mCreditSurface].Get()))
         fn.call(fun::surface_free, fn.self[var::mCreditSurface].Get());
-    fn.self[var::mCreditSurface] = widgets::kNoone;
+    fn.self[var::mCreditSurface] = noone;
     fn.call(fun::ds_list_destroy, fn.self[var::mLines].Get());
     fn.call(fun::ds_list_destroy, fn.self[var::mColor].Get());
     fn.callOn(fn.self[var::mUIContainer].Get(), var::Cleanup);
@@ -357,7 +351,7 @@ ZK_CONSTRUCTOR(CreditsState) {
     fn.self[var::mUIContainer] = list;
     fn.line(14);
     fn.self[var::mIsElementsTweenedIn] = Value::Bool(false);
-    fn.self[var::mCreditSurface] = widgets::kNoone;
+    fn.self[var::mCreditSurface] = noone;
     fn.self[var::mSurfaceHeight] = kColumnHeight;
     fn.self[var::mCreditsOffset] = kColumnHeight - kRestartGap;
 }

@@ -14,7 +14,6 @@
 #include "widgets/Widgets.h"
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(uiLayoutConfigManager)
 ZK_VARIABLE(leaderboard)
 ZK_VARIABLE(sfxManager)
@@ -88,7 +87,6 @@ ZK_VARIABLE(NextOption)
 ZK_VARIABLE(SelectCurrentOption)
 ZK_VARIABLE(GetStringWidth)
 ZK_VARIABLE(GetStringHeight)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(IsUserAutheticated)
 ZK_VARIABLE(IsFlickering)
 ZK_VARIABLE(StopFlickering)
@@ -178,12 +176,7 @@ bool Defined(const zk::Call& fn, const Value& value) { return !fn.call(fun::is_u
 Value Manager() { return zk::global[var::gameStateManager]; }
 Value SaveRecord() { return zk::global[var::saveData]; }
 Value Save(const zk::VariableName& name) { return zk::On(zk::global[var::saveData].Get())[name]; }
-void Post(zk::Call& fn, GameEvent event) { fn.call(zkc_Script_trigger_event, zk::Event(event), widgets::kNoone); }
 bool Desktop(zk::Call& fn) { return static_cast<bool>(fn.call(zkc_Script_is_targeting_desktop)); }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
 Value Entry(zk::Call& fn, double index) {
     return fn.call(fun::ds_list_find_value, zk::On(fn.self[var::mUIContainer].Get())[var::elements], index);
 }
@@ -344,7 +337,7 @@ ZK_METHOD(MenuState, OnUpdate) {
         !(Save(var::cloudSave) && !fn.callOn(fn.self.AsValue(), var::IsCloudDataLoaded))) {
         fn.line(3);
         fn.self[var::mAchievementsReported] = Value::Bool(true);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::ITEM_UNLOCKED), zk::NewStruct());
+        Post(fn, GameEvent::ITEM_UNLOCKED, zk::NewStruct());
         ZK_WITH(obj::o_Leaderboard.AsValue()) fn.call(fun::alarm_set, 0.0, kReportAlarm);
     }
     fn.line(6);
@@ -565,7 +558,7 @@ ZK_METHOD(MenuState, OpenCustomisation) {
 // page of leaderboards and achievements is the localisation walk's only).
 ZK_METHOD(MenuState, OpenGameService) {
     fn.line(2);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::SHOW_GAME_CENTER), zk::NewStruct());
+    Post(fn, GameEvent::SHOW_GAME_CENTER, zk::NewStruct());
 }
 
 ZK_METHOD(MenuState, OpenStats) {

@@ -19,7 +19,6 @@
 #include "widgets/Widgets.h"
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(uiLayoutConfigManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -93,7 +92,6 @@ ZK_VARIABLE(SelectCurrentOption)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(Draw)
 ZK_VARIABLE(Cleanup)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(PopState)
 ZK_VARIABLE(PushState)
 ZK_VARIABLE(ChangeState)
@@ -154,11 +152,6 @@ constexpr const char* kModeNames[] = {"mode_classic", "mode_phantom", "mode_barr
 
 Value Manager() { return zk::global[var::gameStateManager]; }
 bool Defined(const zk::Call& fn, const Value& value) { return !fn.call(fun::is_undefined, value); }
-void Post(zk::Call& fn, GameEvent event) { fn.call(zkc_Script_trigger_event, zk::Event(event), widgets::kNoone); }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
 Value Layout(zk::Call& fn, const char* key) {
     return fn.callOn(zk::global[var::uiLayoutConfigManager].Get(), var::GetValue, Value::String(key));
 }
@@ -540,7 +533,7 @@ ZK_CONSTRUCTOR(ModeSelectionState) {
     fn.self[var::mBarragePanel] = Value::Undefined();
     fn.self[var::mNameDisplay] = widgets::Array({Value::Undefined(), Value::Undefined(), Value::Undefined()});
     fn.self[var::mMulAnimProgress] = 1.0;
-    fn.self[var::mArrowContainer] = widgets::kNoone;
+    fn.self[var::mArrowContainer] = noone;
     fn.self[var::mArrows] = widgets::Array({zk::New(fn, zkc_Script_CharNavigationArrow_code, Value::Bool(false)),
                                             zk::New(fn, zkc_Script_CharNavigationArrow_code, Value::Bool(true))});
     fn.line(19);

@@ -49,7 +49,6 @@ ZK_VARIABLE(Draw)
 ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(NextOption)
 ZK_VARIABLE(SelectCurrentOption)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(ConsumeInput)
 ZK_VARIABLE(PopState)
 ZK_VARIABLE(PushState)
@@ -81,11 +80,6 @@ constexpr double kTitleColour = 0xE3E3E3, kTitleScale = 0.5, kTitleTop = 60;
 
 bool Defined(const zk::Call& fn, const zk::Value& value) { return !fn.call(fun::is_undefined, value); }
 zk::Value Manager() { return zk::global[var::gameStateManager]; }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, zk::Value::String(button)));
-}
-void Post(zk::Call& fn, GameEvent event) { fn.call(zkc_Script_trigger_event, zk::Event(event), -4.0); }
 void ConsumeJump(zk::Call& fn) { fn.callOn(zk::global[var::inputManager].Get(), var::ConsumeInput, ZK_STR("jump")); }
 }  // namespace
 

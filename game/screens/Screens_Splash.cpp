@@ -53,7 +53,6 @@ ZK_DECLARE_SCRIPT(get_screen_bottom);
 ZK_DECLARE_SCRIPT(get_screen_center_x);
 ZK_DECLARE_SCRIPT(get_screen_center_y);
 ZK_DECLARE_SCRIPT(interpolate_cubic);
-ZK_DECLARE_SCRIPT(trigger_event);
 ZK_DECLARE_SCRIPT(should_switch_to_mfi_controller_mode);
 ZK_DECLARE_SCRIPT(get_mfi_controller_screen_display_mode);
 ZK_DECLARE_SCRIPT(set_tate_mode);
@@ -88,7 +87,7 @@ Value Dt2() { return zk::global[var::dt2]; }
 // if (saveData.playedTutorial) trigger_event(59, -4);
 void AskForSignIn(zk::Call& fn) {
     if (zk::On(zk::global[var::saveData].Get())[var::playedTutorial].Get())
-        fn.call(zkc_Script_trigger_event, 59.0, -4.0);
+        Post(fn, GameEvent::SIGN_IN_REQUESTED);
 }
 
 // if (should_switch_to_mfi_controller_mode()) {

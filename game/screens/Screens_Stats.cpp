@@ -11,7 +11,6 @@
 #include <string>
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(saveData)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
@@ -70,13 +69,11 @@ ZK_VARIABLE(Draw)
 ZK_VARIABLE(Flicker)
 ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(PopState)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(is_undefined)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(max)
-ZK_DECLARE_SCRIPT(trigger_event);
 ZK_DECLARE_SCRIPT(get_text);
 ZK_DECLARE_SCRIPT(is_mode_unlocked);
 ZK_DECLARE_SCRIPT(update_basic_buttons);
@@ -120,10 +117,6 @@ void Place(const Value& element, double h, double v, double x, double y) {
     zk::On(element)[var::hAnchor] = h;
     zk::On(element)[var::vAnchor] = v;
     zk::On(element)[var::offset] = Pair(x, y);
-}
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
 }
 // Whether this screen is still the top of the stack (no leave this step yet).
 bool OnTop(zk::Call& fn) {
@@ -253,10 +246,10 @@ ZK_METHOD(StatsState, OnUpdate) {
     fn.callOn(fn.self[var::mUIContainerTouchBehavior].Get(), var::Update);
     fn.callOn(fn.self[var::mUIFlickerBehavior].Get(), var::Update);
     if (Pressed(fn, "left")) {
-        fn.call(zkc_Script_trigger_event, 34.0, -4.0);
+        Post(fn, GameEvent::PAGE_TURNED);
         fn.callOn(pages, var::NextPage, -1.0);
     } else if (Pressed(fn, "right")) {
-        fn.call(zkc_Script_trigger_event, 34.0, -4.0);
+        Post(fn, GameEvent::PAGE_TURNED);
         fn.callOn(pages, var::NextPage, 1.0);
     }
     const Value count = fn.callOn(pages, var::GetPageCount);
@@ -267,7 +260,7 @@ ZK_METHOD(StatsState, OnUpdate) {
     }
     if (Pressed(fn, "quit")) {
         fn.callOn(Manager(), var::PopState);
-        fn.call(zkc_Script_trigger_event, 33.0, -4.0);
+        Post(fn, GameEvent::BACK_SELECTED);
         return;
     }
     screens::UpdateTitleMusic(fn);
@@ -291,7 +284,8 @@ ZK_METHOD(StatsState, OnEvent) {
     fn.callOn(zk::global[var::titleMusicManager].Get(), var::OnEvent, message);
     const Value mascot = fn.self[var::mMenuVaraduv];
     if (!fn.call(fun::is_undefined, mascot)) fn.callOn(mascot, var::OnEvent, message);
-    if (zk::On(message)[var::evt].Get() == 30.0) fn.callOn(fn.self[var::mUIFlickerBehavior].Get(), var::Flicker);
+    if (zk::On(message)[var::evt].Get() == zk::Event(GameEvent::CONTAINER_TOUCHED))
+        fn.callOn(fn.self[var::mUIFlickerBehavior].Get(), var::Flicker);
 }
 
 ZK_METHOD(StatsState, OnDraw) {
@@ -332,7 +326,7 @@ ZK_METHOD(StatsState, OnPageUpdate) {
 }
 
 ZK_METHOD(StatsState, OnReturnToMenu) {
-    fn.call(zkc_Script_trigger_event, 33.0, -4.0);
+    Post(fn, GameEvent::BACK_SELECTED);
     fn.callOn(Manager(), var::PopState);
 }
 
@@ -360,7 +354,7 @@ ZK_CONSTRUCTOR(StatsState) {
     zk::On(pages)[var::OnPageTurn] = fn.method(zkc_Method_StatsState_OnPageTurn);
     zk::On(pages)[var::OnPageUpdate] = fn.method(zkc_Method_StatsState_OnPageUpdate);
     fn.self[var::mPages] = pages;
-    fn.self[var::mUIContainerTouchBehavior] = -4.0;
+    fn.self[var::mUIContainerTouchBehavior] = noone;
     Value buttons = zk::NewArray();
     zk::Store(buttons, 0, fn.self[var::mLeftButton].Get());
     zk::Store(buttons, 1, fn.self[var::mRightButton].Get());

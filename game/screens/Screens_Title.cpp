@@ -11,11 +11,9 @@
 #include <cmath>
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
 ZK_VARIABLE(pools)
-ZK_VARIABLE(dt)
 ZK_VARIABLE(dt2)
 ZK_VARIABLE(evt)
 ZK_VARIABLE(mFXManager)
@@ -49,7 +47,6 @@ ZK_VARIABLE(Set)
 ZK_VARIABLE(PushState)
 ZK_VARIABLE(PopState)
 ZK_VARIABLE(ChangeState)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_BUILTIN_VARIABLE(id)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
@@ -77,7 +74,6 @@ ZK_FUNCTION(gpu_set_blendmode)
 ZK_FUNCTION(game_end)
 ZK_FUNCTION(variable_struct_exists)
 ZK_DECLARE_SCRIPT(instance_create);
-ZK_DECLARE_SCRIPT(trigger_event);
 ZK_DECLARE_SCRIPT(camera_flash);
 ZK_DECLARE_SCRIPT(make_hitbox);
 ZK_DECLARE_SCRIPT(update_physics);
@@ -118,11 +114,6 @@ constexpr double kBackdropColour = 1710618;  // 0x1A1A1A
 constexpr double kTextColour = 11255459;     // 0xABBEA3
 constexpr double kSawsPooled = 1000;
 Value Manager() { return zk::global[var::gameStateManager]; }
-Value Dt() { return zk::global[var::dt]; }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
 // Whether the controller mode draws the screen turned (display mode 1).
 bool ControllerTurned(zk::Call& fn) {
     return fn.call(zkc_Script_is_rendering_in_mfi_controller_mode) &&
@@ -171,7 +162,7 @@ ZK_METHOD(o_TitleSaw, OnCollision) {
     const Value data =
         nx == 0.0 ? Value(zk::Struct{{var::x, fn.self[var::x].Get()}, {var::y, 190.0}, {var::angle, 90.0}})
                   : Value(zk::Struct{{var::x, 140.0}, {var::y, fn.self[var::y].Get()}, {var::angle, 180.0}});
-    fn.call(zkc_Script_trigger_event, 19.0, data);
+    Post(fn, GameEvent::SAW_BOUNCED, data);
     fn.ret(Value::Bool(true));
 }
 
@@ -198,7 +189,7 @@ ZK_METHOD(TitleState, OnEnter) { fn.call(fun::room_goto, rm::rm_title); }
 ZK_METHOD(TitleState, OnRoomStart) {
     fn.call(zkc_Script_instance_create, 0.0, 0.0, obj::o_CameraMan);
     fn.self[var::mSawPool] = zk::New(fn, zkc_Script_ObjectPool_code, obj::o_TitleSaw.AsValue(), kSawsPooled);
-    fn.call(zkc_Script_trigger_event, 0.0, -4.0);
+    Post(fn, GameEvent::TITLE_STARTED);
 }
 
 namespace {
@@ -238,7 +229,7 @@ ZK_METHOD(TitleState, OnUpdate) {
     const Value scale = fn.self[var::mScale];
     fn.self[var::mScale] += (Value(1.0) - scale) * zk::global[var::dt2].Get() * 10.0;
     if (fn.self[var::mIntroElapsed].Get() >= kRevealSeconds && !fn.self[var::mShowTitle].Get()) {
-        fn.call(zkc_Script_trigger_event, 1.0, -4.0);
+        Post(fn, GameEvent::TITLE_REVEALED);
         fn.call(zkc_Script_camera_flash, 1.0, 0.4, kFlashColour);
         fn.self[var::mShowTitle] = Value::Bool(true);
     } else if (fn.self[var::mShowTitle].Get()) {
@@ -250,7 +241,7 @@ ZK_METHOD(TitleState, OnUpdate) {
     fn.call(zkc_Script_update_physics);
     if (Pressed(fn, "any")) {
         if (fn.self[var::mIntroElapsed].Get() > kStartGateSeconds) {
-            fn.call(zkc_Script_trigger_event, 28.0, -4.0);
+            Post(fn, GameEvent::TRANSITION_STARTED);
             fn.callOn(Manager(), var::PushState,
                       zk::New(fn, zkc_Script_TransitOutState_code, fn.self[var::OnStart].Get()));
         } else {
@@ -272,7 +263,7 @@ ZK_METHOD(TitleState, OnEvent) {
     fn.callOn(fn.self[var::mFXManager].Get(), var::OnEvent, message);
     fn.callOn(zk::global[var::sfxManager].Get(), var::OnEvent, message);
     fn.callOn(zk::global[var::titleMusicManager].Get(), var::OnEvent, message);
-    if (zk::On(message)[var::evt].Get() == 54.0) fn.self[var::mScale] = 1.1;
+    if (zk::On(message)[var::evt].Get() == zk::Event(GameEvent::BEAT)) fn.self[var::mScale] = 1.1;
 }
 
 ZK_METHOD(TitleState, OnExit) { fn.self[var::mSawPool] = Value::Undefined(); }
@@ -336,7 +327,7 @@ ZK_CONSTRUCTOR(TitleState) {
                                                {var::OnExit, zkc_Method_TitleState_OnExit},
                                                {var::OnStart, zkc_Method_TitleState_OnStart}});
     fn.self[var::mFXManager] = zk::New(fn, zkc_Script_FXManager_code);
-    fn.self[var::mSawPool] = -4.0;
+    fn.self[var::mSawPool] = noone;
     fn.self[var::mElapsed] = 0.0;
     fn.self[var::mIntroElapsed] = 0.0;
     fn.self[var::mTitleElapsed] = 0.0;

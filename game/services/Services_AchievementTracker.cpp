@@ -70,9 +70,9 @@ ZK_METHOD(AchievementTracker, OnEvent) {
         Value key = fn.call(fun::ds_map_find_first, queue);
         for (int32_t i = 0; i < n; ++i) {
             const Value profile = fn.call(fun::ds_map_find_value, queue, key);
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::ACHIEVEMENT_PROGRESS),
-                    zk::Struct{{var::achievementID, zk::On(profile)[var::idString]},
-                               {var::percent, zk::On(profile)[var::percent]}});
+            Post(fn, GameEvent::ACHIEVEMENT_PROGRESS,
+                 zk::Struct{{var::achievementID, zk::On(profile)[var::idString]},
+                            {var::percent, zk::On(profile)[var::percent]}});
             if (zk::On(profile)[var::percent].Get() >= 100.0) zk::On(profile)[var::fulfilled] = Value::Bool(true);
             key = fn.call(fun::ds_map_find_next, queue, key);
         }

@@ -79,13 +79,13 @@ ZK_METHOD(o_AdController, OnEvent) {
     const Value message = fn.arg(0);
     const Value evt = zk::On(message)[var::evt].Get();
     const bool desktop = static_cast<bool>(fn.call(zkc_Script_is_desktop));
-    if (evt == 73) {
+    if (evt == zk::Event(GameEvent::SHOW_INTERSTITIAL_AD)) {
         fn.callOn(Controller(fn), var::ShowInterstitial);
-    } else if (evt == 74) {
+    } else if (evt == zk::Event(GameEvent::AD_CLOSED)) {
         if (desktop) fn.call(fun::audio_master_gain, 1.0);
-    } else if (evt == 75) {
+    } else if (evt == zk::Event(GameEvent::SHOW_REWARDED_AD)) {
         if (fn.callOn(fn.self.AsValue(), var::CanShowRewarded)) fn.callOn(Controller(fn), var::ShowRewarded);
-    } else if (evt == 76) {
+    } else if (evt == zk::Event(GameEvent::REWARDED_AD_CLOSED)) {
         if (desktop) fn.call(fun::audio_master_gain, 1.0);
         const Value callback = fn.self[var::mRewardCallback].Get();
         if (callback.Kind() != KIND_UNDEFINED)
@@ -97,10 +97,10 @@ ZK_METHOD(o_AdController, OnEvent) {
 ZK_METHOD(o_AdController, OnCustomEvent) {
     const Value parameters = zk::On(fn.arg(0))[var::parameters].Get();
     const Value evt = zk::On(fn.arg(0))[var::evt].Get();
-    if (evt == 73) {
+    if (evt == zk::Event(GameEvent::SHOW_INTERSTITIAL_AD)) {
         fn.self[var::mElapsed] = 0.0;
         fn.self[var::mAdShownCount] += 1;
-    } else if (evt == 61) {
+    } else if (evt == zk::Event(GameEvent::ROUND_OVER)) {
         fn.self[var::mScore] = zk::On(parameters)[var::gameScore].Get();
     }
 }
@@ -119,7 +119,7 @@ ZK_METHOD(o_AdController, OnUpdate) {
         }
     } else if (fn.builtin(var::room).Get() == kMenuRoom && fn.callOn(controller, var::ShouldShowConsent) &&
                !fn.self[var::mConsentShown].Get()) {
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CONSENT_SHOWN), -4.0);
+        Post(fn, GameEvent::CONSENT_SHOWN);
         fn.callOn(controller, var::ShowConsent);
         fn.self[var::mConsentShown] = Value::Bool(true);
     }

@@ -54,7 +54,7 @@ ZK_METHOD(CloudErrorState, OnDraw) {
         // The message in white over the dark band: in whatever colour the
         // screens below left set it could not be read.
         const Value colour = fn.call(fun::draw_get_colour);
-        fn.call(fun::draw_set_colour, 0xFFFFFF);
+        fn.call(fun::draw_set_colour, c_white);
         fn.call(fun::draw_text_ext_transformed, 10.0, t * (fn.call(zkc_Script_get_offset_y) + 10.0),
                 fn.self[var::mErrorMsg].Get(), 20.0, (width - 20.0) / 0.4, 0.4, t * 0.4, 0.0);
         fn.call(fun::draw_set_colour, colour);

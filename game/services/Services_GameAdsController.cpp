@@ -139,7 +139,7 @@ ZK_METHOD(GameAdsController, AsyncUpdate) {
     case 2: fn.self[var::consentLoaded] = Value::Bool(true); break;
     case 4:
         fn.self[var::consentLoaded] = Value::Bool(false);
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CONSENT_LOADED), -4.0);
+        Post(fn, GameEvent::CONSENT_LOADED);
         fn.callOn(fn.self.AsValue(), var::UpdateConsent);
         if (Is(fn, var::consentGranted)) {
             if (!fn.callOn(fn.self.AsValue(), var::IsInterstitialLoaded))
@@ -208,13 +208,13 @@ ZK_METHOD(GameAdsController, IsRewardedLoaded) {
 ZK_METHOD(GameAdsController, OnInterstitialClosed) {
     Log(fn, ZK_STR(">>>>>>>Interstitial Closed"));
     fn.call(fun::audio_master_gain, 1.0);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::AD_CLOSED), -4.0);
+    Post(fn, GameEvent::AD_CLOSED);
 }
 
 ZK_METHOD(GameAdsController, OnRewardedClosed) {
     Log(fn, ZK_STR(">>>>>>>Rewarded Closed"));
     fn.call(fun::audio_master_gain, 1.0);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::REWARDED_AD_CLOSED), zk::Struct{{var::reward, fn.arg(0)}});
+    Post(fn, GameEvent::REWARDED_AD_CLOSED, zk::Struct{{var::reward, fn.arg(0)}});
     fn.callOn(fn.self.AsValue(), var::LoadRewarded);
 }
 

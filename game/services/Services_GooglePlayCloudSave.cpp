@@ -38,7 +38,6 @@ Value Find(zk::Call& fn, const Value& map, const char* key) {
     return fn.call(fun::ds_map_find_value, map, Value::String(key));
 }
 void Log(zk::Call& fn, const Value& text) { fn.call(fun::show_debug_message, text); }
-void Post(zk::Call& fn, GameEvent evt) { fn.call(zkc_Script_trigger_event, zk::Event(evt), -4.0); }
 Value Parse(zk::Call& fn, const Value& text) {
     if (KindOf(text) != KIND_STRING) return Value::Undefined();
     try {
@@ -94,8 +93,8 @@ void OnOpen(zk::Call& fn, const Value& map) {
     }
     const Value record = Parse(fn, Find(fn, map, "data"));
     if (!fn.call(fun::is_struct, record)) {
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CLOUD_ERROR),
-                zk::Struct{{var::msg, ZK_STR("Cloud save: the saved game is damaged and was not loaded.")}});
+        Post(fn, GameEvent::CLOUD_ERROR,
+             zk::Struct{{var::msg, ZK_STR("Cloud save: the saved game is damaged and was not loaded.")}});
         return;
     }
     fn.self[var::mCloudData] = record;

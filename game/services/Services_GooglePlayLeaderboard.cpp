@@ -24,7 +24,7 @@ Value Find(zk::Call& fn, const Value& map, const char* key) {
     return fn.call(fun::ds_map_find_value, map, Value::String(key));
 }
 void PostSignIn(zk::Call& fn, bool ok) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::AUTHENTICATION_RESULT), zk::Struct{{var::success, Value::Bool(ok)}});
+    Post(fn, GameEvent::AUTHENTICATION_RESULT, zk::Struct{{var::success, Value::Bool(ok)}});
 }
 }  // namespace
 
@@ -55,7 +55,7 @@ ZK_METHOD(GooglePlayLeaderboard, OnAsyncEvent) {
         }
     } else if (services::IsText(type, "GooglePlayServices_Leaderboard_SubmitScore")) {
         const Value ok = Find(fn, map, "success");
-        if (ok) fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::SCORE_SUBMITTED), zk::Struct{{var::success, ok}});
+        if (ok) Post(fn, GameEvent::SCORE_SUBMITTED, zk::Struct{{var::success, ok}});
     }
 }
 

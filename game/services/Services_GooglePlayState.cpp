@@ -9,7 +9,6 @@
 #include "widgets/Widgets.h"
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
 ZK_VARIABLE(mLeftButton)
@@ -28,7 +27,6 @@ ZK_VARIABLE(evt)
 ZK_VARIABLE(AddOption)
 ZK_VARIABLE(NextOption)
 ZK_VARIABLE(SelectCurrentOption)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(Flicker)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(Draw)
@@ -51,13 +49,6 @@ constexpr double kListWidth = 160, kListHeight = 80;
 // The list's offset from the view's middle, before and after its rise.
 constexpr double kStartY = -18, kRisenY = -40, kRiseSeconds = 0.2;
 Value Manager() { return zk::global[var::gameStateManager]; }
-void Post(zk::Call& fn, GameEvent id, const Value& parameters = Value(widgets::kNoone)) {
-    fn.call(zkc_Script_trigger_event, zk::Event(id), parameters);
-}
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
 }  // namespace
 
 ZK_METHOD(GooglePlayState, Nothing) {}

@@ -36,7 +36,7 @@ ZK_SCRIPT(haptics_destroy) { fn.call(fun::TapticEngine_SelectionFeedbackGenerato
 ZK_METHOD(o_Haptics, OnEvent) {
     const zk::Value message = fn.arg(0);
     zk::On(message)[var::parameters].Get();
-    if (zk::On(message)[var::evt].Get() != 51) return;
+    if (zk::On(message)[var::evt].Get() != zk::Event(GameEvent::BUTTON_TOUCHED)) return;
     if (fn.self[var::isHapticsSupported].Get() && zk::On(zk::global[var::saveData].Get())[var::useHaptics].Get())
         fn.call(zkc_Script_haptics_tick);
 }

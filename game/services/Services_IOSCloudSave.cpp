@@ -56,7 +56,7 @@ Value Find(zk::Call& fn, const Value& map, const char* key) {
     return fn.call(fun::ds_map_find_value, map, Value::String(key));
 }
 void PostError(zk::Call& fn, const char* message) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CLOUD_ERROR), zk::Struct{{var::msg, Value::String(message)}});
+    Post(fn, GameEvent::CLOUD_ERROR, zk::Struct{{var::msg, Value::String(message)}});
 }
 
 // json_parse of a text, trapped: undefined when it is no JSON.
@@ -106,7 +106,6 @@ bool InPass(zk::Call& fn) {
     const Value slots = fn.self[var::mConflictSlots];
     return fn.call(fun::is_array, slots) && fn.call(fun::array_length, slots) > 0.0;
 }
-void Post(zk::Call& fn, GameEvent evt) { fn.call(zkc_Script_trigger_event, zk::Event(evt), -4.0); }
 
 // ---- Answers
 
@@ -264,7 +263,7 @@ ZK_METHOD(IOSCloudSave, TriggerErrorMessage) {
     if (fn.call(fun::ds_map_exists, map, ZK_STR("error_code")) && fn.call(fun::ds_map_exists, map, ZK_STR("error_message")))
         message = ZK_STR("Error: ") + Text(fn, Find(fn, map, "error_code")) + ZK_STR(" - ") +
                   Text(fn, Find(fn, map, "error_message"));
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CLOUD_ERROR), zk::Struct{{var::msg, message}});
+    Post(fn, GameEvent::CLOUD_ERROR, zk::Struct{{var::msg, message}});
 }
 
 ZK_METHOD(IOSCloudSave, OnAsyncEvent) {

@@ -30,8 +30,7 @@ using zk::Value;
 namespace {
 // trigger_event(evt, { success: map[? "success"] });
 void PostSuccess(zk::Call& fn, GameEvent evt, const Value& map) {
-    fn.call(zkc_Script_trigger_event, zk::Event(evt),
-            zk::Struct{{var::success, fn.call(fun::ds_map_find_value, map, ZK_STR("success"))}});
+    Post(fn, evt, zk::Struct{{var::success, fn.call(fun::ds_map_find_value, map, ZK_STR("success"))}});
 }
 }  // namespace
 
@@ -58,12 +57,12 @@ ZK_METHOD(IOSLeaderboard, OnAsyncEvent) {
     } else if (services::IsText(type, "GameCenter_Achievement_ResetAll")) {
         // nothing
     } else if (services::IsText(type, "GameCenter_PresentView_DidFinish")) {
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::GAME_CENTER_VIEW_CLOSED), -4.0);
+        Post(fn, GameEvent::GAME_CENTER_VIEW_CLOSED);
     }
 }
 
 // SubmitScore = function(id, score) { GameCenter_Leaderboard_Submit(id, score, noone); };
-ZK_METHOD(IOSLeaderboard, SubmitScore) { fn.call(fun::GameCenter_Leaderboard_Submit, fn.arg(0), fn.arg(1), -4.0); }
+ZK_METHOD(IOSLeaderboard, SubmitScore) { fn.call(fun::GameCenter_Leaderboard_Submit, fn.arg(0), fn.arg(1), noone); }
 // ShowLeaderboard = function(id) { GameCenter_PresentView_Leaderboard(id, 2, 1); };
 ZK_METHOD(IOSLeaderboard, ShowLeaderboard) { fn.call(fun::GameCenter_PresentView_Leaderboard, fn.arg(0), 2.0, 1.0); }
 ZK_METHOD(IOSLeaderboard, ShowAllLeaderboards) { fn.call(fun::GameCenter_PresentView_Leaderboards); }

@@ -50,9 +50,8 @@ double Height(const zk::Call& fn, zk::SpriteId sprite) { return fn.call(fun::spr
 // The end of the ad the banner stands for.
 void Close(zk::Call& fn) {
     if (fn.self[var::isRewarded].Get())
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::REWARDED_AD_CLOSED),
-                zk::Struct{{var::reward, Value::Bool(true)}});
-    else fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::AD_CLOSED), -4.0);
+        Post(fn, GameEvent::REWARDED_AD_CLOSED, zk::Struct{{var::reward, Value::Bool(true)}});
+    else Post(fn, GameEvent::AD_CLOSED);
     fn.call(fun::audio_master_gain, 1.0);
     fn.call(fun::instance_destroy);
 }
@@ -114,9 +113,8 @@ ZK_EVENT(o_InternalAds, DrawGui) {
     const double scale = fn.self[var::mAdScale].Get().Real();
     const double alpha = fn.self[var::mAlpha].Get().Real();
     fn.call(fun::draw_sprite_tiled_ext, spr::s_AdBanner, 0.0, 0.0,
-            fn.self[var::mElapsed].Get().Real() * fn.self[var::mScrollSpd].Get().Real(), scale, scale, 16777215.0,
-            alpha);
+            fn.self[var::mElapsed].Get().Real() * fn.self[var::mScrollSpd].Get().Real(), scale, scale, c_white, alpha);
     if (alpha >= 1)
         fn.call(fun::draw_sprite_ext, spr::s_AdCloseButton, 0.0, fn.self[var::mCloseBtnPos][0].Get(),
-                fn.self[var::mCloseBtnPos][1].Get(), scale, scale, 0.0, 16777215.0, kCloseAlpha);
+                fn.self[var::mCloseBtnPos][1].Get(), scale, scale, 0.0, c_white, kCloseAlpha);
 }

@@ -47,7 +47,7 @@ ZK_METHOD(NotSignedInState, Nothing) {}
 //     mText.Update();
 // };
 ZK_METHOD(NotSignedInState, OnEnter) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::NOT_SIGNED_IN), -4.0);
+    Post(fn, GameEvent::NOT_SIGNED_IN);
     fn.call(zkc_Script_DoTween, fn.self.AsValue(), zk::FunctionRef(zkc_Script_EaseOutBack_code), 0.0, 0.25,
             ZK_STR("mTextY"), fn.self[var::mTextY].Get(), -24.0);
     fn.callOn(fn.self[var::mText].Get(), var::Update);

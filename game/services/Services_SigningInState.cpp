@@ -49,7 +49,6 @@ constexpr double kTextColour = 3163848;  // red 0xC8, green 0x46, blue 0x30
 constexpr double kDimColour = 1710618;   // 0x1A1A1A
 constexpr double kMinSeconds = 0.5;
 Value Manager() { return zk::global[var::gameStateManager]; }
-void Post(zk::Call& fn, GameEvent id) { fn.call(zkc_Script_trigger_event, zk::Event(id), widgets::kNoone); }
 }  // namespace
 
 ZK_METHOD(SigningInState, Nothing) {}

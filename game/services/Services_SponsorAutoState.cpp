@@ -35,7 +35,6 @@ ZK_DECLARE_SCRIPT(is_desktop);
 namespace {
 using zk::Value;
 constexpr double kAdRoom = 6, kWait = 2, kHeadingGrey = 0xE3E3E3;
-void Post(const zk::Call& fn, GameEvent id) { fn.call(zkc_Script_trigger_event, zk::Event(id), -4.0); }
 }  // namespace
 
 ZK_METHOD(SponsorAutoState, Nothing) {}

@@ -14,7 +14,6 @@
 #include "widgets/Widgets.h"
 
 ZK_VARIABLE(gameStateManager)
-ZK_VARIABLE(inputManager)
 ZK_VARIABLE(sfxManager)
 ZK_VARIABLE(titleMusicManager)
 ZK_VARIABLE(saveData)
@@ -66,7 +65,6 @@ ZK_VARIABLE(StartAd)
 ZK_VARIABLE(AddOption)
 ZK_VARIABLE(NextOption)
 ZK_VARIABLE(SelectCurrentOption)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(Draw)
@@ -99,7 +97,7 @@ using zk::Value;
 
 namespace {
 constexpr double kAdRoom = 6;
-constexpr double kLightGrey = 0xE3E3E3, kWhite = 0xFFFFFF;
+constexpr double kLightGrey = 0xE3E3E3;
 // The list: its size, its rest offset, and its gap below the view at first.
 constexpr double kListWidth = 160, kListHeight = 60, kListRestY = 65, kListBelowGap = 10;
 // The slide-ins: 30 units up, the prompt from 0.35 s and the list from 0.5 s.
@@ -116,11 +114,6 @@ constexpr double kSawTurn = 720, kSawTurnDivisor = 800;
 
 Value Manager() { return zk::global[var::gameStateManager]; }
 Value Save() { return zk::global[var::saveData]; }
-void Post(zk::Call& fn, GameEvent id) { fn.call(zkc_Script_trigger_event, zk::Event(id), widgets::kNoone); }
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
 }  // namespace
 
 // ---- The break
@@ -386,13 +379,13 @@ ZK_METHOD(RunningCharacter, Draw) {
     const Value x = fn.self[var::x], y = fn.self[var::y];
     fn.line(2);
     const Value frame = fn.call(fun::floor, fn.self[var::mAnimationElapsed].Get()) % fn.call(fun::sprite_get_number, sprite);
-    fn.call(fun::draw_sprite_ext, sprite, frame, x, y, direction, 1.0, 0.0, kWhite, 1.0);
+    fn.call(fun::draw_sprite_ext, sprite, frame, x, y, direction, 1.0, 0.0, c_white, 1.0);
     fn.line(3);
     const Value saws = fn.self[var::mNumSaws];
     for (double i = 0; Value(i) < saws; ++i)
         fn.line(4), fn.call(fun::draw_sprite_ext, fn.self[var::mSawSprite].Get(), 0.0,
                             x - direction * (kFirstSawGap + kSawGap * i), y - kSawLift, direction, 1.0,
-                            -direction * fn.self[var::mSawElapsed].Get(), kWhite, 1.0);
+                            -direction * fn.self[var::mSawElapsed].Get(), c_white, 1.0);
 }
 
 // function RunningCharacter(lineY) constructor {
@@ -429,7 +422,7 @@ ZK_CONSTRUCTOR(RunningCharacter) {
     fn.self[var::mSawbladeIdx] = save[var::sawbladeIndex].Get();
     fn.self[var::mSawSprite] = fn.call(zkc_Script_get_sawblade_sprite, fn.self[var::mSawbladeIdx].Get());
     fn.line(9);
-    if (fn.self[var::mSawSprite].Get() == widgets::kNoone) {
+    if (fn.self[var::mSawSprite].Get() == noone) {
         fn.self[var::mSawbladeIdx] = fn.call(zkc_Script_sawblade_get_random_unlocked);
         fn.self[var::mSawSprite] = fn.call(zkc_Script_get_sawblade_sprite, fn.self[var::mSawbladeIdx].Get());
     }

@@ -48,9 +48,6 @@ using zk::Value;
 
 namespace {
 
-// Bus event 64: Steam leaderboard entries were downloaded.
-constexpr int64_t kEntriesDownloaded = 64;
-
 Value Find(zk::Call& fn, const Value& map, const char* key) {
     return fn.call(fun::ds_map_find_value, map, Value::String(key));
 }
@@ -66,7 +63,7 @@ void OnUpload(zk::Call& fn, const Value& map) {
     Log(fn, ZK_STR("leaderboard post ID:") + text("post_id") + ZK_STR(" to lb:") + text("lb_name") +
                 ZK_STR(" with score:") + text("score") + ZK_STR(" updated=") + text("updated"));
     const bool ok = static_cast<bool>(Find(fn, map, "success"));
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::SCORE_SUBMITTED), zk::Struct{{var::success, Value::Bool(ok)}});
+    Post(fn, GameEvent::SCORE_SUBMITTED, zk::Struct{{var::success, Value::Bool(ok)}});
     Log(fn, ok ? ZK_STR("- Succeeded") : ZK_STR("- Failed"));
 }
 
@@ -97,7 +94,7 @@ void OnDownload(zk::Call& fn, const Value& map) {
     }
     if (global) fn.self[var::mScoreGlobalEntries] = list;
     else fn.self[var::mScoreFriendsEntries] = list;
-    fn.call(zkc_Script_trigger_event, zk::Int64(kEntriesDownloaded), zk::NewStruct());
+    Post(fn, GameEvent::LEADERBOARD_DOWNLOADED, zk::NewStruct());
     // The table: 200 made-up rows, the first downloaded entry at rank 201
     // (none when nothing was downloaded), 100 made-up rows.
     Value table = zk::NewArray();
@@ -161,8 +158,7 @@ ZK_METHOD(SteamLeaderboard, SubmitAchievement) {
 ZK_METHOD(SteamLeaderboard, Update) {
     if (fn.self[var::statsReady].Get()) return;
     fn.self[var::statsReady] = services::PlatformStubCall(fn, "steam_stats_ready");
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::AUTHENTICATION_RESULT),
-            zk::Struct{{var::success, Value::Bool(true)}});
+    Post(fn, GameEvent::AUTHENTICATION_RESULT, zk::Struct{{var::success, Value::Bool(true)}});
 }
 
 ZK_CONSTRUCTOR(SteamLeaderboard) {

@@ -108,8 +108,6 @@ using zk::Value;
 
 namespace {
 
-// Bus event 64: the Steam service downloaded leaderboard entries.
-constexpr double kEntriesDownloaded = 64;
 // Row text, the player's own row, and the shadows beneath.
 constexpr double kRowColour = 0xE3E3E3, kPlayerColour = 0x24CBDD, kShadowColour = 0x1A1A1A;
 // Names longer than this are cut and marked with "..".
@@ -251,7 +249,7 @@ ZK_METHOD(SteamLeaderboardState, OnUpdate) {
     fn.self[var::mBackgroundElapsed] += dt * 15.0;
     fn.line(4);
     if (InputCall(fn, var::CheckButtonPressed, "quit"))
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::GAME_CENTER_VIEW_CLOSED), -4.0);
+        Post(fn, GameEvent::GAME_CENTER_VIEW_CLOSED);
     fn.line(5);
     const Value title = fn.self[var::mTitle];
     fn.callOn(title, var::Update);
@@ -259,9 +257,9 @@ ZK_METHOD(SteamLeaderboardState, OnUpdate) {
     // One page: left and right only give the paged screens' signal.
     fn.line(7);
     if (InputCall(fn, var::CheckButtonPressed, "left"))
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::PAGE_TURNED), -4.0);
+        Post(fn, GameEvent::PAGE_TURNED);
     else if (InputCall(fn, var::CheckButtonPressed, "right"))
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::PAGE_TURNED), -4.0);
+        Post(fn, GameEvent::PAGE_TURNED);
     fn.line(9);
     const Value dir = InputCall(fn, var::CheckButton, "down") - InputCall(fn, var::CheckButton, "up");
     fn.line(10);
@@ -305,7 +303,8 @@ ZK_METHOD(SteamLeaderboardState, OnEvent) {
         fn.callOn(manager, var::PopState);
     }
     fn.line(9);
-    if (evt == kEntriesDownloaded) fn.callOn(fn.self.AsValue(), var::PopulateTable, fn.self[var::mTableProperties].Get());
+    if (evt == zk::Event(GameEvent::LEADERBOARD_DOWNLOADED))
+        fn.callOn(fn.self.AsValue(), var::PopulateTable, fn.self[var::mTableProperties].Get());
 }
 
 // The window of ten rows: centred on the player's entry (the first when it

@@ -39,7 +39,7 @@ ZK_METHOD(TestCloudSave, Nothing) {}
 ZK_METHOD(TestCloudSave, FetchSaveData) {
     if (!fn.call(fun::file_exists, ZK_STR("cloudsavegame"))) {
         fn.self[var::mDataLoadedStatus] = -1.0;
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CLOUD_DATA_UNAVAILABLE), -4.0);
+        Post(fn, GameEvent::CLOUD_DATA_UNAVAILABLE);
         return;
     }
     const Value file = fn.call(fun::file_text_open_read, ZK_STR("cloudsavegame"));
@@ -51,13 +51,13 @@ ZK_METHOD(TestCloudSave, FetchSaveData) {
     } catch (const zk::Exception&) {
     }
     if (!fn.call(fun::is_struct, record)) {
-        fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CLOUD_ERROR),
-                zk::Struct{{var::msg, ZK_STR("Cloud save: the stored copy is damaged and was not loaded.")}});
+        Post(fn, GameEvent::CLOUD_ERROR,
+             zk::Struct{{var::msg, ZK_STR("Cloud save: the stored copy is damaged and was not loaded.")}});
         return;
     }
     fn.self[var::mCloudData] = record;
     fn.self[var::mDataLoadedStatus] = 1.0;
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::CLOUD_DATA_LOADED), -4.0);
+    Post(fn, GameEvent::CLOUD_DATA_LOADED);
 }
 
 // SaveGame = function(record) {
@@ -83,6 +83,5 @@ ZK_CONSTRUCTOR(TestCloudSave) {
                                                        {var::OnAsyncEvent, zkc_Method_TestCloudSave_Nothing}});
     fn.self[var::mDataLoadedStatus] = 0.0;
     fn.self[var::mCloudData] = Value::Undefined();
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::AUTHENTICATION_RESULT),
-            zk::Struct{{var::success, Value::Bool(true)}});
+    Post(fn, GameEvent::AUTHENTICATION_RESULT, zk::Struct{{var::success, Value::Bool(true)}});
 }

@@ -23,16 +23,13 @@ ZK_METHOD(TestLeaderboard, Nothing) {}
 ZK_METHOD(TestLeaderboard, IsUserAutheticated) { fn.ret(fn.self[var::signInPrompted].Get()); }
 // SubmitScore = function(id, score) { trigger_event(62, { success: true }); };
 ZK_METHOD(TestLeaderboard, SubmitScore) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::SCORE_SUBMITTED), zk::Struct{{var::success, Value::Bool(true)}});
+    Post(fn, GameEvent::SCORE_SUBMITTED, zk::Struct{{var::success, Value::Bool(true)}});
 }
 // ShowLeaderboard = function(id) { trigger_event(72, -4); };
-ZK_METHOD(TestLeaderboard, ShowLeaderboard) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::GAME_CENTER_VIEW_CLOSED), -4.0);
-}
+ZK_METHOD(TestLeaderboard, ShowLeaderboard) { Post(fn, GameEvent::GAME_CENTER_VIEW_CLOSED); }
 // The construction tween's end: trigger_event(60, { success: true });
 ZK_METHOD(TestLeaderboard, OnSignedIn) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::AUTHENTICATION_RESULT),
-            zk::Struct{{var::success, Value::Bool(true)}});
+    Post(fn, GameEvent::AUTHENTICATION_RESULT, zk::Struct{{var::success, Value::Bool(true)}});
 }
 
 // function TestLeaderboard() : ILeaderboardManager() constructor {

@@ -28,7 +28,7 @@ using zk::Value;
 
 namespace {
 constexpr double kDefaultSeconds = 3;
-constexpr double kBlack = 0, kDarkGrey = 1710618, kLightGrey = 14935011;  // 0x1A1A1A, 0xE3E3E3
+constexpr double kDarkGrey = 1710618, kLightGrey = 14935011;  // 0x1A1A1A, 0xE3E3E3
 // The text's rest point above the centre and its sway: 1.5 units sideways,
 // 2 up and down, at 4.5 and 5 radians per second of the count-down.
 constexpr double kAbove = 30, kSwayX = 1.5, kSwayXRate = 4.5, kSwayY = 2, kSwayYRate = 5;
@@ -64,7 +64,7 @@ ZK_METHOD(WaitingState, OnDraw) {
     fn.line(2);
     fn.call(zkc_Script_draw_set_font_localized);
     fn.line(3);
-    fn.call(zkc_Script_draw_fullscreen_quad, kBlack, 0.9);
+    fn.call(zkc_Script_draw_fullscreen_quad, c_black, 0.9);
     fn.line(4);
     fn.call(fun::draw_set_halign, 1.0);
     fn.call(fun::draw_set_valign, 1.0);

@@ -248,7 +248,7 @@ ZK_EVENT(o_CloudSaveController, DrawEnd) {
         for (int32_t i = 0; i < kDots; ++i) {
             const Value angle = turned + static_cast<double>(i) * (360.0 / kDots);
             fn.call(fun::draw_sprite_ext, spr::s_LoadingDot, 0.0, cx + fn.call(fun::lengthdir_x, kRadius, angle),
-                    cy + fn.call(fun::lengthdir_y, kRadius, angle), 1.0, 1.0, 0.0, 16777215.0, 1.0);
+                    cy + fn.call(fun::lengthdir_y, kRadius, angle), 1.0, 1.0, 0.0, c_white, 1.0);
         }
     }
     const Value states = zk::On(Manager())[var::mStates];
@@ -257,5 +257,5 @@ ZK_EVENT(o_CloudSaveController, DrawEnd) {
     const Value top = fn.call(fun::ds_list_find_value, states, Value(n - 1));
     if (services::IsText(zk::On(top)[var::mName].Get(), "MenuState") && fn.self[var::mHasError].Get() &&
         !fn.self[var::mShowingError].Get())
-        fn.call(fun::draw_sprite_ext, spr::s_CloudErrorIcon, 0.0, 8.0, 8.0, 1.0, 1.0, 0.0, 16777215.0, 1.0);
+        fn.call(fun::draw_sprite_ext, spr::s_CloudErrorIcon, 0.0, 8.0, 8.0, 1.0, 1.0, 0.0, c_white, 1.0);
 }

@@ -275,7 +275,7 @@ ZK_METHOD(o_Leaderboard, OnEvent) {
             const Value score = zk::On(params)[var::gameScore];
             fn.callOn(board, var::SubmitScore, zk::At(row, 0), score);
             fn.callOn(board, var::SubmitScore, zk::At(row, 1), score);
-            fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::REPORT_ACHIEVEMENTS), zk::NewStruct());
+            Post(fn, GameEvent::REPORT_ACHIEVEMENTS, zk::NewStruct());
         }
     } else if (Is(evt, GameEvent::SHOW_LEADERBOARD)) {
         const bool signedIn = static_cast<bool>(fn.callOn(board, var::IsUserAutheticated));
@@ -325,9 +325,7 @@ ZK_EVENT(o_Leaderboard, Create) {
 }
 
 // Alarm 0: trigger_event(69, {});
-ZK_EVENT(o_Leaderboard, Alarm(0)) {
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::REPORT_ACHIEVEMENTS), zk::NewStruct());
-}
+ZK_EVENT(o_Leaderboard, Alarm(0)) { Post(fn, GameEvent::REPORT_ACHIEVEMENTS, zk::NewStruct()); }
 // Alarm 1: if (!is_undefined(leaderboard)) { leaderboard.Update(); alarm[1] = 60; }
 ZK_EVENT(o_Leaderboard, Alarm(1)) {
     const Value board = Service();

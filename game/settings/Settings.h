@@ -1,7 +1,6 @@
-// What the settings screens share: the names they use, reading the logical
-// buttons, posting bus messages, texts and layout values, the two menus'
-// background and language entries, the camera pages' preview shake and the
-// caption the touch pages draw above a slider.
+// What the settings screens share: the names they use, texts and layout
+// values, the two menus' background and language entries, the camera pages'
+// preview shake and the caption the touch pages draw above a slider.
 #pragma once
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
@@ -120,14 +119,9 @@ inline zk::Member Saved(const zk::VariableName& field) {
 }
 inline bool Defined(const zk::Call& fn, const zk::Value& value) { return !fn.call(fun::is_undefined, value); }
 inline bool Desktop(zk::Call& fn) { return static_cast<bool>(fn.call(zkc_Script_is_targeting_desktop)); }
-inline void Post(zk::Call& fn, GameEvent event) {
-    fn.call(zkc_Script_trigger_event, zk::Event(event), widgets::kNoone);
-}
 inline zk::Value Text(zk::Call& fn, const char* key) { return fn.call(zkc_Script_get_text, zk::Value::String(key)); }
 // The key's text followed by ": ON" or ": OFF".
 zk::Value Switch(zk::Call& fn, const char* key, bool on);
-// inputManager.CheckButtonPressed(button).
-bool Pressed(zk::Call& fn, const char* button);
 // uiLayoutConfigManager.GetValue(key).
 zk::Value Layout(zk::Call& fn, const char* key);
 // The last state of the stack, and whether it is this screen.

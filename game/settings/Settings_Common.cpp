@@ -39,11 +39,6 @@ namespace settings {
 
 Value Switch(zk::Call& fn, const char* key, bool on) { return Text(fn, key) + Value::String(on ? ": ON" : ": OFF"); }
 
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, Value::String(button)));
-}
-
 Value Layout(zk::Call& fn, const char* key) {
     return fn.callOn(zk::global[var::uiLayoutConfigManager].Get(), var::GetValue, Value::String(key));
 }

@@ -148,7 +148,7 @@ void MusicTest(zk::Call& fn, const Value&) {
 
 void Hype(zk::Call& fn, const Value&) {
     MarkProgressEdited();
-    fn.call(zkc_Script_trigger_event, 22.0, zk::NewStruct());
+    Post(fn, GameEvent::HYPE_MODE_STARTED, zk::NewStruct());
 }
 
 void PhantomUnlock(zk::Call& fn, const Value&) {

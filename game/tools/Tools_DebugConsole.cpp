@@ -106,8 +106,6 @@ ZK_FUNCTION(parameter_string)
 using zk::Value;
 
 namespace {
-constexpr double kWhite = 16777215;
-constexpr double kRed = 255;
 constexpr double kLogLimit = 20;
 constexpr double kPinnedLogLimit = 10;
 constexpr double kAlignLeft = 0, kAlignTop = 0, kAlignBottom = 2;
@@ -121,7 +119,7 @@ Value Entry(const zk::Call& fn, double i) { return fn.call(fun::ds_list_find_val
 ZK_CONSTRUCTOR(TextEntry) {
     fn.constructor();
     fn.self[var::text] = ZK_STR("");
-    fn.self[var::color] = kWhite;
+    fn.self[var::color] = c_white;
     fn.self[var::alpha] = 1.0;
 }
 
@@ -165,7 +163,7 @@ ZK_METHOD(o_DebugConsole, Log) {
     const Value input = Entry(fn, 0);
     const Value committed = zk::On(input)[var::text];
     zk::On(input)[var::text] = ZK_STR("");
-    zk::On(input)[var::color] = kWhite;
+    zk::On(input)[var::color] = c_white;
     zk::On(input)[var::alpha] = 1.0;
     fn.ret(committed);
 }
@@ -216,7 +214,7 @@ ZK_METHOD(o_DebugConsole, OnEvent) {
     if (zk::On(fn.arg(0))[var::evt].Get() == 1.0) {
         const Value input = Entry(fn, 0);
         zk::On(input)[var::text] = text;
-        zk::On(input)[var::color] = kRed;
+        zk::On(input)[var::color] = c_red;
         fn.callOn(fn.self.AsValue(), var::Log, 1.0);
         return;
     }
@@ -416,7 +414,7 @@ ZK_EVENT(o_DebugConsole, DrawGuiEnd) {
     const Value logs = fn.self[var::mScreenLogs], pins = fn.self[var::mScreenLogsPinNames];
     const double pinned = fn.call(fun::ds_list_size, pins).Real();
     for (double i = 0; i < fn.call(fun::ds_list_size, logs).Real(); ++i) {
-        const double colour = i < pinned ? kRed : kWhite;
+        const double colour = i < pinned ? c_red : c_white;
         Value line = fn.call(fun::ds_list_find_value, logs, i);
         if (i < pinned) line = fn.call(fun::ds_list_find_value, pins, i) + ZK_STR(": ") + line;
         fn.call(fun::draw_text_color, 5.0, 30.0 + i * 14.0, line, colour, colour, colour, colour, 1.0);

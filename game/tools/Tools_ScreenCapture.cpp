@@ -117,7 +117,7 @@ ZK_EVENT(o_ScreenCapture, Create) {
     fn.self[var::dimensions] = dimensions;
     fn.self[var::aspects] = aspects;
     fn.self[var::index] = 0.0;
-    fn.self[var::surf] = -4.0;
+    fn.self[var::surf] = noone;
     fn.self[var::SetupScreen] = fn.method(zkc_Method_o_ScreenCapture_SetupScreen);
     fn.self[var::Capture] = fn.method(zkc_Method_o_ScreenCapture_Capture);
 }

@@ -4,6 +4,7 @@
 // destruction of a tween's events map, the live callback lists).
 #pragma once
 #include "Code/ZK_Kit.h"
+#include "framework/Framework_Keywords.h"
 
 // The system unit.
 ZK_DECLARE_SCRIPT(TZKQ_Begin);
@@ -98,8 +99,7 @@ inline constexpr int32_t kEventCount = 13;
 inline constexpr double kEventPlay = 0;
 inline constexpr double kEventFinishDelay = 10;
 
-// The script language's keywords as values.
-inline constexpr double kNoone = -4;
+// The script language's all, every instance, as a value.
 inline constexpr double kAll = -3;
 // Where a script reference's value starts (100000 + script index).
 inline constexpr double kScriptIndexBase = FUNCTION_ID_SCRIPT_BASE;

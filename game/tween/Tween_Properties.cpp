@@ -294,10 +294,10 @@ bool Resolve(zk::Call& fn, Value& data, const Value& target, const Value& tween)
             return false;
         } else if (Contains(fn, property, ZK_STR("self."))) {
             property = WithoutFirst(fn, property, ZK_STR("self."));
-            owner = fn.self ? fn.self.AsValue() : Value(tween::kNoone);
+            owner = fn.self ? fn.self.AsValue() : Value(noone);
         } else if (Contains(fn, property, ZK_STR("other."))) {
             property = WithoutFirst(fn, property, ZK_STR("other."));
-            owner = fn.other ? fn.other.AsValue() : Value(tween::kNoone);
+            owner = fn.other ? fn.other.AsValue() : Value(noone);
         } else {
             const Value pos = fn.call(fun::string_pos, ZK_STR("."), property);
             const Value head = fn.call(fun::string_copy, property, 1.0, pos - 1.0);

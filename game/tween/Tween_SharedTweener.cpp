@@ -166,7 +166,7 @@ ZK_EVENT(o_SharedTweener, Create) {
     fn.line(3);
     const Value self = fn.self[var::id];
     const Value registered = zk::On(sys)[var::SharedTweener];
-    if (Is(registered, tween::kNoone)) {
+    if (Is(registered, noone)) {
         zk::On(sys)[var::SharedTweener] = self;
     } else if (fn.call(fun::instance_exists, registered)) {
         fn.call(fun::instance_destroy, self, Bool(false));
@@ -211,7 +211,7 @@ ZK_EVENT(o_SharedTweener, Create) {
     zk::On(sys)[var::tween_user_get] = 0;
     zk::On(sys)[var::user_value] = 0;
     zk::On(sys)[var::user_data] = Value::Undefined();
-    zk::On(sys)[var::user_target] = tween::kNoone;
+    zk::On(sys)[var::user_target] = noone;
 }
 
 // if (id == TZKQ.SharedTweener) TZKQ_Cleanup();

@@ -147,7 +147,7 @@ Value Held(const zk::Call& fn, const Value& value) {
     return zk::On(value)[var::id];
 }
 Value HeldSelf(const zk::Call& fn, const zk::Self& self) {
-    if (static_cast<CInstance*>(self) == nullptr) return Value(tween::kNoone);
+    if (static_cast<CInstance*>(self) == nullptr) return Value(noone);
     return Held(fn, self.AsValue());
 }
 
@@ -216,12 +216,12 @@ struct Default {
 };
 constexpr Default kTemplate[] = {
     {tween::kState, tween::kStopped, false}, {tween::kDuration, 1, false},    {tween::kDelta, 0, true},
-    {tween::kScale, 1, false},               {tween::kTime, 0, false},        {tween::kTarget, tween::kNoone, false},
+    {tween::kScale, 1, false},               {tween::kTime, 0, false},        {tween::kTarget, noone, false},
     {tween::kPropertyData, 0, false},        {tween::kRawPropertyData, -1, false}, {tween::kGroup, 0, false},
     {tween::kDirection, 1, false},           {tween::kEventsMap, tween::kNoEvents, false},
     {tween::kDestroyFlag, 1, false},         {tween::kMode, 0, false},        {tween::kDelay, 0, false},
     {tween::kDelayStart, 0, false},          {tween::kId, 1, false},          {tween::kAmount, 0, false},
-    {tween::kCaller, tween::kNoone, false},  {tween::kCallerOther, tween::kNoone, false},
+    {tween::kCaller, noone, false},          {tween::kCallerOther, noone, false},
     {tween::kRest, 0, false},                {tween::kContinueCount, -1, false}, {tween::kEasePair, 0, false},
 };
 
@@ -246,7 +246,7 @@ ZK_SCRIPT(TZKQ_Begin) {
     zk::global[var::TZKQ] = zk::NewStruct();
     const Value sys = tween::System();
     fn.line(4);
-    Sys(sys, var::SharedTweener) = tween::kNoone;
+    Sys(sys, var::SharedTweener) = noone;
     Sys(sys, var::tween_self) = Undefined();
     fn.line(5);
     for (const zk::VariableName* map : {&var::TweenIndexMap, &var::GroupScales, &var::PropertySetters,
@@ -359,9 +359,9 @@ ZK_SCRIPT(SharedTweener) {
 ZK_SCRIPT(TZKQ_Cleanup) {
     const Value sys = tween::System();
     fn.line(1);
-    if (Value(Sys(sys, var::SharedTweener)) == tween::kNoone) return;
+    if (Value(Sys(sys, var::SharedTweener)) == noone) return;
     fn.line(2);
-    Sys(sys, var::SharedTweener) = tween::kNoone;
+    Sys(sys, var::SharedTweener) = noone;
     fn.line(3);
     fn.call(zkc_Script_TweenSystemClearRoom, tween::kAll);
     fn.line(4);

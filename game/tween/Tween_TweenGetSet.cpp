@@ -185,7 +185,7 @@ void SetByNumber(const zk::Call& fn, Value& record, int32_t n, const Value& valu
             return;
         case tween::kTarget: {
             const Value held = zk::At(record, tween::kTarget);
-            if (!tween::IsStruct(held) && held == tween::kNoone) return;
+            if (!tween::IsStruct(held) && held == noone) return;
             zk::Store(record, tween::kTarget,
                       tween::IsStruct(value) ? fn.call(fun::weak_ref_create, value) : Value(zk::On(value)[var::id]));
             if (tween::unit::IsPlayingState(fn, state)) zk::Store(record, tween::kState, zk::At(record, tween::kTarget));

@@ -251,7 +251,7 @@ ZK_SCRIPT(TweenDestroy) {
             fn.call(fun::instance_destroy, target);
         }
         fn.line(5);
-        zk::Store(record, tween::kTarget, tween::kNoone);
+        zk::Store(record, tween::kTarget, noone);
     });
 }
 

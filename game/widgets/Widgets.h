@@ -65,14 +65,8 @@ namespace widgets {
 
 // The number of locales: the size of the text manager's tables.
 inline constexpr int32_t kLocaleCount = 12;
-// The runtime's value for "no instance", a parent-less element's parent.
-inline constexpr double kNoone = -4;
 // The near-black of text outlines.
 inline constexpr double kOutlineColour = 1710618;
-// Bus event posted on every press of a control.
-inline constexpr double kEventControlPressed = 51;
-// Bus event posted when a touch begins inside a watched container.
-inline constexpr double kEventContainerTouched = 30;
 // Touch devices polled by the widgets.
 inline constexpr int32_t kTouchDevices = 10;
 

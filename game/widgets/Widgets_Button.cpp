@@ -140,7 +140,7 @@ ZK_METHOD(UIButton, Update) {
                 fn.self[var::isPressed] = zk::Value::Bool(true);
                 fn.self[var::state] = zk::Int64(1);
                 fn.line(15);
-                fn.call(zkc_Script_trigger_event, widgets::kEventControlPressed, zk::NewStruct());
+                Post(fn, GameEvent::BUTTON_TOUCHED, zk::NewStruct());
             }
             fn.line(17);
             if (fn.self[var::state].Get() == 1.0) fn.self[var::isDown] = zk::Value::Bool(true);

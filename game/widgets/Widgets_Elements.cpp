@@ -35,8 +35,6 @@ ZK_FUNCTION(ds_list_set)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(ds_list_destroy)
 
-using widgets::kNoone;
-
 namespace {
 
 // One axis of the position rules: 0 horizontal (left, width, hAnchor,
@@ -57,7 +55,7 @@ const Axis& AxisOf(int32_t index) {
 // 0) for an element without a parent.
 void ParentFrame(zk::Call& fn, const Axis& axis, zk::Value& origin, zk::Value& extent) {
     zk::Value parent = fn.self[var::parent];
-    if (parent == kNoone) {
+    if (parent == noone) {
         origin = 0.0;
         zk::Value camera = fn.builtin(var::view_camera)[0];
         extent = axis.index == 0 ? fn.call(fun::camera_get_view_width, camera)
@@ -118,7 +116,7 @@ ZK_CONSTRUCTOR(UIElement) {
     fn.self[var::hAnchor] = zk::Int64(0);
     fn.self[var::vAnchor] = zk::Int64(0);
     fn.self[var::offset] = widgets::Array({0.0, 0.0});
-    fn.self[var::parent] = kNoone;
+    fn.self[var::parent] = noone;
     fn.self[var::active] = zk::Value::Bool(true);
     fn.self[var::visible] = zk::Value::Bool(true);
     fn.self[var::x] = 0.0;

@@ -226,7 +226,7 @@ ZK_METHOD(SelectableOptionsContainer, NextOption) {
     if (fn.self[var::mIndex].Get() < 0.0) fn.self[var::mIndex] = count - 1.0;
     else if (fn.self[var::mIndex].Get() >= count) fn.self[var::mIndex] = 0.0;
     fn.callOn(Current(fn), var::OnHighlight);
-    fn.call(zkc_Script_trigger_event, zk::Event(GameEvent::OPTION_HIGHLIGHTED), widgets::kNoone);
+    Post(fn, GameEvent::OPTION_HIGHLIGHTED);
 }
 
 ZK_METHOD(SelectableOptionsContainer, SelectCurrentOption) {

@@ -143,7 +143,7 @@ ZK_METHOD(UIContainerTouchBehavior, Update) {
     if (fn.call(fun::mouse_check_button_pressed, 1.0) &&
         fn.call(zkc_Script_is_between, px, left, left + zk::On(container)[var::width]) &&
         fn.call(zkc_Script_is_between, py, top, top + zk::On(container)[var::height]))
-        fn.call(zkc_Script_trigger_event, widgets::kEventContainerTouched, widgets::kNoone);
+        Post(fn, GameEvent::CONTAINER_TOUCHED);
 }
 
 ZK_CONSTRUCTOR(UIContainerTouchBehavior) {

@@ -1,10 +1,12 @@
 // zentrik_probe_pack: writes the game data file of one probe game (the
 // probes compiled into this program, as into zentrik_probes that runs them),
-// or of the gallery (the game's content with a room of its own), for the
-// end-to-end tests. Before writing, every event the probes register must
-// belong to an object of some probe, once.
+// of the gallery (the game's content with a room of its own) or of the game
+// with the test-only screens, for the end-to-end tests. Before writing,
+// every event the probes register must belong to an object of some probe,
+// once.
 #include "Probe_Content.h"
 
+#include "Game_Content.h"
 #include "Pack_Content.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
@@ -50,7 +52,7 @@ const Probe kProbes[] = {
 
 void PrintHelp() {
     std::printf(
-        "Usage: zentrik_probe_pack PROBE|--gallery [-o FILE]\n"
+        "Usage: zentrik_probe_pack PROBE|--gallery|--game [--window WxH] [-o FILE]\n"
         "Writes the game data file of one probe game (one room holding the probe) for the\n"
         "end-to-end tests, which run it with zentrik_probes.\n\n"
         "Probes:\n");
@@ -68,8 +70,12 @@ void PrintHelp() {
         "                      and a fourth animation curve\n"
         "  --tween-ease-plain  the same, the game's three named curves renamed\n"
         "  --tween-dotween     the ease blade sliding in through DoTween over one second\n"
+        "  --game              the game's content as zentrik-pack writes it, with the\n"
+        "                      test-only screens this program carries (ZENTRIK_START_STATE\n"
+        "                      WidgetsFixtureState or LayoutFixtureState)\n"
         "\nOptions:\n"
         "  -o, --output FILE   write the game data file to FILE (default: game.ios)\n"
+        "  --window WxH        with --game: the game for another window size\n"
         "  --help              show this text and exit\n");
 }
 
@@ -96,9 +102,18 @@ bool CheckEvents(std::string* error) {
     return true;
 }
 
+// The game's own content, for a window of its own size unless given one.
+bool AddWholeGame(int32_t windowWidth, int32_t windowHeight, Pack::Game* game, std::string* error) {
+    Pack::Content content = Game_Content();
+    if (windowWidth > 0) Game_SetWindow(&content, windowWidth, windowHeight);
+    return Game_AddContentOf(content, game, error);
+}
+
 // Writes the probe's game, or the gallery when probe is null.
 // tweenEase: 0 none, 1 with the game's named curves, 2 with them renamed.
-int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend, bool tweenPatrol, int tweenEase) {
+// window: the whole game's window (0 by 0 without --window), when wholeGame.
+int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend, bool tweenPatrol, int tweenEase,
+          bool wholeGame, const int32_t (&window)[2]) {
     static CompiledGameDescriptor descriptor{};
     Pack::Game game;
     Pack::AddCompiledGame(*CompiledGame_Describe(&descriptor), &game);
@@ -109,6 +124,11 @@ int Write(const char* path, const Probe* probe, bool tweenBlade, bool tweenBlend
     }
     if (probe != nullptr) {
         probe->add(&game);
+    } else if (wholeGame) {
+        if (!AddWholeGame(window[0], window[1], &game, &error)) {
+            std::fprintf(stderr, "zentrik_probe_pack: the game's content: %s\n", error.c_str());
+            return 1;
+        }
     } else if (tweenPatrol) {
         if (!Probe_AddTweenPatrol(&game, &error)) {
             std::fprintf(stderr, "zentrik_probe_pack: the patrol blades: %s\n", error.c_str());
@@ -150,6 +170,8 @@ int main(int argc, char** argv) {
     bool tweenBlend = false;
     bool tweenPatrol = false;
     int tweenEase = 0;
+    bool wholeGame = false;
+    int32_t window[2] = {0, 0};
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
@@ -173,6 +195,13 @@ int main(int argc, char** argv) {
             tweenEase = std::strcmp(arg, "--tween-ease") == 0 ? 1 : 2;
         } else if (std::strcmp(arg, "--tween-dotween") == 0) {
             tweenEase = 3;
+        } else if (std::strcmp(arg, "--game") == 0) {
+            wholeGame = true;
+        } else if (std::strcmp(arg, "--window") == 0) {
+            if (i + 1 >= argc || !Game_ParseWindow(argv[++i], &window[0], &window[1])) {
+                std::fprintf(stderr, "zentrik_probe_pack: --window takes WIDTHxHEIGHT, each from 1 to 8192\n");
+                return 2;
+            }
         } else if ((std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0) && i + 1 < argc) {
             output = argv[++i];
         } else {
@@ -180,11 +209,15 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if ((chosen != nullptr) + gallery + tweenBlade + tweenBlend + tweenPatrol + (tweenEase != 0) != 1) {
-        std::fprintf(stderr, "zentrik_probe_pack: name one probe or the gallery (see --help)\n");
+    if ((chosen != nullptr) + gallery + tweenBlade + tweenBlend + tweenPatrol + (tweenEase != 0) + wholeGame != 1) {
+        std::fprintf(stderr, "zentrik_probe_pack: name one probe, the gallery or the game (see --help)\n");
+        return 2;
+    }
+    if (window[0] > 0 && !wholeGame) {
+        std::fprintf(stderr, "zentrik_probe_pack: --window goes with --game\n");
         return 2;
     }
     Runner_InstallPlatformReporting();
     MemoryManager::Init();
-    return Write(output, chosen, tweenBlade, tweenBlend, tweenPatrol, tweenEase);
+    return Write(output, chosen, tweenBlade, tweenBlend, tweenPatrol, tweenEase, wholeGame, window);
 }

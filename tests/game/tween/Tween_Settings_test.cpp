@@ -148,7 +148,7 @@ TEST(HarnessTweenSettings, LabelsReadAndWriteTheirSlots) {
     t.Run(zkc_Script_TweenSet, {record, Str("target"), other});
     EXPECT_EQ(t.game.Member(zk::At(record, tween::kState), "ref").pObj, other.pObj);
     t.Run(zkc_Script_TweenSet, {Value(1.0), Str("target"), other});
-    EXPECT_EQ(zk::At(t.Sys("TweenDefault"), tween::kTarget).Real(), tween::kNoone);
+    EXPECT_EQ(zk::At(t.Sys("TweenDefault"), tween::kTarget).Real(), noone);
     t.Run(zkc_Script_TweenSet, {record, Str("&"), Value(7.0)});
     const Value cell = t.game.Call("ds_map_find_value", {t.Sys("GroupScales"), Value(7.0)});
     EXPECT_EQ(zk::At(cell, 0).Real(), 1);
@@ -202,7 +202,7 @@ TEST(HarnessTweenSettings, DefaultsShapeLaterTweensAndGroupCellsAreShared) {
     EXPECT_EQ(zk::At(after, tween::kGroup).Real(), 4);
     EXPECT_EQ(zk::At(after, tween::kDelay).Real(), 0) << "the template's delay does not run";
     const Value template_ = t.Sys("TweenDefault");
-    EXPECT_EQ(zk::At(template_, tween::kTarget).Real(), tween::kNoone);
+    EXPECT_EQ(zk::At(template_, tween::kTarget).Real(), noone);
 
     // Group cells: made once, shared by every holder, written in place.
     const Value nine = t.Run(zkc_Script_TweenGroupGetTimeScale, {Value(9.0)});

@@ -1,10 +1,11 @@
 // The screen layout in the game as a player runs it, headless with the fixed
-// clock: the test-only layout screen in English, German and Japanese driven
-// by a written input script (down to the meter, right held, down twice), its
-// frames read back; and the game packed for other windows (a long phone, a
-// phone in tate mode, a tablet with tate off and on), each laid out for the
-// shape it reports.
+// clock: the test-only layout screen (in the game as the probe programs carry
+// it) in English, German and Japanese driven by a written input script (down
+// to the meter, right held, down twice), its frames read back; and the game
+// packed for other windows (a long phone, a phone in tate mode, a tablet with
+// tate off and on), each laid out for the shape it reports.
 #include "BuildPaths.h"
+#include "support/ProbeRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -76,7 +77,8 @@ struct WidgetsLayoutRun : ::testing::Test {
         const std::string command = settings + " ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=" + std::to_string(frames) +
                                     " ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() +
                                     " ZENTRIK_CAPTURE_DIR=" + (m_dir / name).string() +
-                                    " ZENTRIK_CAPTURE_FRAMES=" + capture + " timeout -k 5 300 " + ZENTRIK_EXECUTABLE +
+                                    " ZENTRIK_CAPTURE_FRAMES=" + capture + " timeout -k 5 300 " +
+                                    ZENTRIK_PROBE_EXECUTABLE +
                                     " -headless -noaudio " + args + " > " + (m_dir / (name + ".log")).string() +
                                     " 2>&1";
         const int status = std::system(command.c_str());
@@ -123,9 +125,11 @@ TEST_F(WidgetsLayoutRun, TheLayoutScreenInThreeLocalesFollowsTheKeys) {
         const char* lang;
         int index;
     } locales[] = {{"en", "en_US", 0}, {"de", "de_DE", 2}, {"ja", "ja_JP", 9}};
+    ASSERT_TRUE(testsupport::PackFixtureGame(m_dir.Path()));
+    const std::string game = "-game " + (m_dir / "games" / "game.ios").string();
     for (const Locale& l : locales) {
         ASSERT_EQ(Run(std::string("LC_ALL=") + l.lang + ".UTF-8 ZENTRIK_START_STATE=LayoutFixtureState ZENTRIK_BUS_LOG=1",
-                      106, "35,75,95,96", "-playback " + playback.string(), l.name),
+                      106, "35,75,95,96", game + " -playback " + playback.string(), l.name),
                   0)
             << Log(l.name);
         const std::string log = Log(l.name);
@@ -173,8 +177,8 @@ TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
     for (const char* size : {"540x1170", "750x1334", "768x1024"}) {
         const fs::path bundle = m_dir / size;
         fs::copy(fs::path(ZENTRIK_EXECUTABLE).parent_path() / "games", bundle, fs::copy_options::recursive);
-        pack += std::string(ZENTRIK_PACK_TOOL) + " --window " + size + " -o " + (bundle / "game.ios").string() +
-                " > /dev/null 2>&1 & ";
+        pack += std::string(ZENTRIK_PROBE_PACK_TOOL) + " --game --window " + size + " -o " +
+                (bundle / "game.ios").string() + " > /dev/null 2>&1 & ";
     }
     ASSERT_EQ(std::system(("(" + pack + "wait) && test -s " + (m_dir / "768x1024" / "game.ios").string()).c_str()),
               0);

@@ -1,9 +1,11 @@
 // The widgets in the game as a player runs it, headless with the fixed
-// clock: the test-only fixture screen under a German system locale and a
-// fresh save area, driven by a written input script (a tap on the checkbox,
-// a drag of the slider's knob to the middle, a tap on NEXT, the jump button
-// held), its frames read back; and a bundle without its text table.
+// clock: the test-only fixture screen (in the game as the probe programs
+// carry it) under a German system locale and a fresh save area, driven by a
+// written input script (a tap on the checkbox, a drag of the slider's knob
+// to the middle, a tap on NEXT, the jump button held), its frames read back;
+// and the shipped bundle without its text table.
 #include "BuildPaths.h"
+#include "support/ProbeRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +54,15 @@ bool Tinted(const uint8_t* p) {  // neither grey nor the band's near-black
 }
 
 struct WidgetsRun : ::testing::Test {
-    int Run(const std::string& settings, int frames, const std::string& capture, const std::string& args) {
+    // The program (the shipped game or the probe program) run with the settings.
+    int Run(const char* program, const std::string& settings, int frames, const std::string& capture,
+            const std::string& args) {
         fs::create_directories(m_dir / "frames");
         fs::create_directories(m_dir / "save");
         const std::string command = settings + " ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=" + std::to_string(frames) +
                                     " ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() +
                                     " ZENTRIK_CAPTURE_DIR=" + (m_dir / "frames").string() +
-                                    " ZENTRIK_CAPTURE_FRAMES=" + capture + " timeout -k 5 300 " + ZENTRIK_EXECUTABLE +
+                                    " ZENTRIK_CAPTURE_FRAMES=" + capture + " timeout -k 5 300 " + program +
                                     " -headless -noaudio " + args + " > " + (m_dir / "log").string() + " 2>&1";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -94,9 +98,10 @@ TEST_F(WidgetsRun, TheFixtureScreenStartsInGermanAndItsWidgetsAnswerTouches) {
                            " > /dev/null 2>&1")
                               .c_str()),
               0);
-    ASSERT_EQ(Run("LC_ALL=de_DE.UTF-8 ZENTRIK_START_STATE=WidgetsFixtureState ZENTRIK_BUS_LOG=1", 115, "5,100,111",
-                  "-playback " + playback.string()),
-              0)
+    ASSERT_TRUE(testsupport::PackFixtureGame(m_dir.Path()));
+    const std::string settings = "LC_ALL=de_DE.UTF-8 ZENTRIK_START_STATE=WidgetsFixtureState ZENTRIK_BUS_LOG=1";
+    const std::string game = "-game " + (m_dir / "games" / "game.ios").string();
+    ASSERT_EQ(Run(ZENTRIK_PROBE_EXECUTABLE, settings, 115, "5,100,111", game + " -playback " + playback.string()), 0)
         << Log();
     const std::string log = Log();
     EXPECT_NE(log.find("widgets fixture: mLocale 2\n"), std::string::npos) << log;
@@ -137,7 +142,7 @@ TEST_F(WidgetsRun, ABundleWithoutItsTextTableStopsNamingIt) {
     const fs::path bundle = m_dir / "bundle";
     fs::copy(fs::path(ZENTRIK_EXECUTABLE).parent_path() / "games", bundle, fs::copy_options::recursive);
     fs::remove(bundle / "gametext.csv");
-    EXPECT_EQ(Run("", 30, "0", "-game " + (bundle / "game.ios").string()), 1);
+    EXPECT_EQ(Run(ZENTRIK_EXECUTABLE, "", 30, "0", "-game " + (bundle / "game.ios").string()), 1);
     EXPECT_NE(Log().find("gameText.csv does not exists"), std::string::npos) << Log();
 }
 

@@ -1,5 +1,6 @@
 // Test only: `WidgetsFixtureState`, a screen with one of each widget for the
-// headless checks, reached only through the ZENTRIK_START_STATE setting. It
+// headless checks, built into the probe programs (not the shipped game) and
+// reached only through the ZENTRIK_START_STATE setting. It
 // logs the text manager's locale when entered, shows its caption in that
 // locale, one outlined text in each of EN, DE, JA and KO, and the widgets in
 // rows down the 180 x 320 view; a touch starting in the scroll box makes its
@@ -166,7 +167,7 @@ ZK_METHOD(WidgetsFixtureState, OnDraw) {
 
 // A touch that began in the scroll box (event 30) makes its image flicker.
 ZK_METHOD(WidgetsFixtureState, OnEvent) {
-    if (zk::On(fn.arg(0))[var::evt].Get() == widgets::kEventContainerTouched)
+    if (zk::On(fn.arg(0))[var::evt].Get() == zk::Event(GameEvent::CONTAINER_TOUCHED))
         fn.callOn(fn.self[var::mFlicker].Get(), var::Flicker);
 }
 

@@ -1,6 +1,8 @@
 // Test only: `LayoutFixtureState`, a settings-like screen for the headless
-// checks of the screen layout, reached only through the ZENTRIK_START_STATE
-// setting ("LayoutFixtureState 1" turns tate mode on): a swaying title, an option list with a meter (up and down move the
+// checks of the screen layout, built into the probe programs and the layout
+// benchmark (not the shipped game) and reached only through the
+// ZENTRIK_START_STATE setting ("LayoutFixtureState 1" turns tate mode on): a
+// swaying title, an option list with a meter (up and down move the
 // highlight, left and right sweep the meter) and the rank staircase of a
 // score of 57. Entering it lays the screen out anew at the next step, as
 // the settings screens do; each resize is logged with the display, camera,
@@ -21,8 +23,6 @@ ZK_VARIABLE(mHAlign)
 ZK_VARIABLE(mScale)
 ZK_VARIABLE(mLocale)
 ZK_VARIABLE(textManager)
-ZK_VARIABLE(inputManager)
-ZK_VARIABLE(CheckButtonPressed)
 ZK_VARIABLE(hAnchor)
 ZK_VARIABLE(vAnchor)
 ZK_VARIABLE(offset)
@@ -63,10 +63,6 @@ constexpr double kFixtureScore = 57;
 
 zk::Value Size(zk::Call& fn, const zk::Value& w, const zk::Value& h) {
     return fn.call(fun::string, w) + ZK_STR("x") + fn.call(fun::string, h);
-}
-bool Pressed(zk::Call& fn, const char* button) {
-    return static_cast<bool>(
-        fn.callOn(zk::global[var::inputManager].Get(), var::CheckButtonPressed, zk::Value::String(button)));
 }
 }  // namespace
 
