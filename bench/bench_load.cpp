@@ -42,6 +42,9 @@ const std::vector<uint8_t>& Image() {
                 const uint32_t reference = group < 16 ? 0x40050000u : group < 20 ? 0x59020000u : 0u;
                 const uint32_t word = 0x40010000u;
                 std::memcpy(&code.bytecode[at], &reference, 4);
+                // A variable's push takes no index and has its target in the word.
+                const uint32_t argument = group < 16 ? 0xA0000000u : 0u;
+                std::memcpy(&code.bytecode[at + 4], &argument, 4);
                 std::memcpy(&code.bytecode[at + 8], &word, 4);
             }
             game.code.push_back(std::move(code));

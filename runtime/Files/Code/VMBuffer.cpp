@@ -159,18 +159,33 @@ int32_t VM_ConvertedFormCount() { return static_cast<int32_t>(CodeBufferMap().Co
 // ---------------------------------------------------------------------------
 // Operand checks
 
-namespace {
-
-// The branch target of a branch instruction's word at `at`; false for any
-// other instruction.
-bool BranchTarget(uint32_t word, uint32_t at, int64_t* target) {
+// The handlers choose by bits 24 to 28 alone, so a branching handler
+// branches whatever the branch and operand bits say.
+bool VM_BranchTarget(uint32_t word, uint32_t at, int64_t* target) {
     const uint32_t handler = VMWord::Handler(word);
-    if (!(word & VMWord::BranchBit) || (word & VMWord::OperandBit) || handler < 22 || handler > 27 || handler == 25 ||
-        (handler == 27 && ((word >> 16) & 0xFF) == 0xF0))
+    if (handler < 22 || handler > 27 || handler == 25 || (handler == 27 && ((word >> 16) & 0xFF) == 0xF0))
         return false;
     *target = static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word));
     return true;
 }
+
+const char* VM_OperandMissing(uint32_t word) {
+    const uint32_t handler = VMWord::Handler(word), type = VMWord::Type1(word);
+    bool reads = false;
+    switch (handler) {
+    case 1:
+    case 2:
+    case 3: reads = true; break;            // push.l, push.g, push.b: a variable reference
+    case 25: reads = type == VM_INT; break;  // a call by id
+    case 30:
+    case 31: reads = VMWord::Opcode(word) == 0xFF && (word & 0xFFFF) == 0xFFF5; break;  // pushref
+    default: break;
+    }
+    const bool declared = (word & VMWord::OperandBit) && g_VMExtraBytes[type] >= 4;
+    return reads && !declared ? "reads an operand it does not have" : nullptr;
+}
+
+namespace {
 
 // The fault of an instruction's operand, or nullptr.
 const char* OperandFault(uint32_t word, const uint8_t* operand, uint32_t stringCount, int64_t* value) {
@@ -192,6 +207,8 @@ const char* OperandFault(uint32_t word, const uint8_t* operand, uint32_t stringC
     return nullptr;
 }
 
+bool BranchTarget(uint32_t word, uint32_t at, int64_t* target) { return VM_BranchTarget(word, at, target); }
+
 bool CheckFailed(char* message, size_t messageSize, const char* name, const char* what, uint32_t at, int64_t value) {
     std::snprintf(message, messageSize, "Damaged game file: code %s: the instruction at %u %s (%lld)",
                   name ? name : "<unnamed>", at, what, static_cast<long long>(value));
@@ -202,6 +219,12 @@ bool CheckFailed(char* message, size_t messageSize, const char* name, const char
 
 bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
                   size_t messageSize) {
+    return VM_CheckOperands(code, length, name, stringCount, message, messageSize) &&
+           VM_CheckStack(code, length, name, message, messageSize);
+}
+
+bool VM_CheckOperands(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
+                      size_t messageSize) {
     auto fail = [&](const char* what, uint32_t at, int64_t value) {
         return CheckFailed(message, messageSize, name, what, at, value);
     };
@@ -309,17 +332,18 @@ thread_local WalkSide t_sides[kVMWalkLanes];
         lane.gathered = 0;
     }
     lane.gathered |= uint64_t{1} << ((at / 4) & 63);
+    const uint32_t handler = VMWord::Handler(word);
     if (word & VMWord::OperandBit) {
-        const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+        const uint32_t type1 = VMWord::Type1(word);
         const bool text = handler == 0 && (type1 == VM_STRING || type1 == VM_DEBUGSTRING);
         if (text || (handler == 25 && type1 == VM_INT)) WalkRare(lane.index, lane.code, word, at, stringCount);
         // Every operand word but a string index's may be patched later.
         if (!text)
             for (uint64_t unit = lane.firstUnit + at / 4 + 1, end = unit + (step - 4) / 4; unit < end; ++unit)
                 operands[unit / 64] |= uint64_t{1} << (unit & 63);
-    } else if (word & VMWord::BranchBit) {
-        WalkRare(lane.index, lane.code, word, at, stringCount);
     }
+    // The branching handlers (22 to 27 but the call), whatever the other bits.
+    if (handler - 22u <= 5u && handler != 25) WalkRare(lane.index, lane.code, word, at, stringCount);
     lane.at = at + step;
     return true;
 }

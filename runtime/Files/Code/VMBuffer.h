@@ -85,12 +85,33 @@ public:
     VMStep* m_steps = nullptr;        // one per instruction, then the code's end (twice)
 };
 
-// Checks what conversion trusts: every instruction inside the code, every
-// branch onto an instruction start of its code (or its end), every string
-// index inside the string table and every call id naming a built-in, a
-// script id or an extension. False with the message for the first fault.
+// Checks what conversion and the handlers trust: every instruction inside
+// the code, every branch onto an instruction start of its code (or its end),
+// every operand a handler reads present, every string index inside the
+// string table, every call id naming a built-in, a script id or an
+// extension, and the value stack as VM_CheckStack checks it. False with the
+// message for the first fault.
 bool VM_CheckCode(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
                   size_t messageSize);
+// VM_CheckCode without the value stack's check.
+bool VM_CheckOperands(const uint8_t* code, uint32_t length, const char* name, uint32_t stringCount, char* message,
+                      size_t messageSize);
+// The most one code's own items may take on the value stack.
+constexpr uint32_t kVMMaxCodeStack = 4u << 20;
+// Checks the code's use of the value stack along every way through it (its
+// branches and the handlers of its try blocks): no instruction takes more
+// than the code put on the stack, or an item of another kind than lies
+// there (raw numbers, texts, values, with-block records), or what an open
+// try block keeps; every instruction is reached with one stack; the stack
+// stays within kVMMaxCodeStack. False with the message for the first fault.
+bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize);
+// The target of a branching instruction (b, bt, bf, pushenv, popenv other
+// than its leaving form), chosen as the handler chooses: by the handler bits
+// alone; false for any other instruction.
+bool VM_BranchTarget(uint32_t word, uint32_t at, int64_t* target);
+// The fault of an instruction whose handler reads an operand the word does
+// not declare (or declares too short), or nullptr.
+const char* VM_OperandMissing(uint32_t word);
 // The first walk of codes at load, which does the check's work once: it
 // stops where the walk leaves the code (ending inside an instruction, or an
 // instruction running past the end), notes the first fault by address that

@@ -11,6 +11,8 @@ class CObjectBase;
 class CInstance;
 struct RValue;
 struct JSHandlerRecord;
+// A built-in's function (as Code/Code_Function.h has it).
+using BuiltinFunction = void (*)(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
 // An interpreter frame (one per bytecode entry).
 struct VMFrame;
@@ -96,5 +98,19 @@ int32_t VM_StepKind();
 extern void (*g_VMStopHook)();
 
 // An interpreter error: raised as a runtime error; while errors are silenced
-// (a debugger evaluation) it sets the failure flag and ends the frame.
+// (a debugger evaluation) it sets the failure flag. A raise that returns ends
+// the frame.
 void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Bounds the jumps bytecode may take from now on (branches taken, script
+// calls, resumed try blocks; 0: no bound); the code that takes one more ends
+// with an interpreter error. Returns the jumps the previous bound had left
+// (0: none was set), for the caller to put back.
+uint64_t VM_LimitJumps(uint64_t jumps);
+
+// The try hook's test of where it is called from: true when the frame's
+// running instruction is a call by id, with two arguments, of the built-in
+// `function`, and the handler it sets resumes at an instruction of the
+// running code (the catch offset, or the finally offset when there is no
+// catch). The load check follows a try block's handler only from such a call.
+bool VM_CheckTryHook(VMFrame* frame, BuiltinFunction function, int32_t catchOffset, int32_t finallyOffset);

@@ -293,6 +293,25 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
         pointers = large.data();
     }
     for (int32_t i = 0; i < n; ++i) pointers[i] = reinterpret_cast<RValue*>(args) + i;
+    // A runtime error leaving the call: the group and a partial result go
+    // with the value stack they lie on.
+    struct ReleaseOnError {
+        uint8_t* sp;
+        RValue* args;
+        int32_t n;
+        bool inserted;
+        RValue* result;
+        int uncaught;
+        ~ReleaseOnError() {
+            if (std::uncaught_exceptions() <= uncaught) return;
+            if (!inserted) {
+                RValue_Free(reinterpret_cast<RValue*>(sp));
+                RValue_Free(reinterpret_cast<RValue*>(sp + 16));
+            }
+            for (int32_t i = 0; i < n; ++i) RValue_Free(&args[i]);
+            RValue_Free(result);
+        }
+    } release{sp, reinterpret_cast<RValue*>(args), n, inserted, &result, std::uncaught_exceptions()};
     {
         GCContextScope scope(nullptr);
         CallMethodValue(self, frame->m_other, &result, n, callee, pointers);
@@ -303,7 +322,9 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
         RValue_Free(reinterpret_cast<RValue*>(sp + 16));
     }
     if (g_JSUnwinding) {
+        // A throw moved execution to a try handler: the arguments go, no result.
         RValue_Free(&result);
+        for (int32_t i = 0; i < n; ++i) RValue_Free(reinterpret_cast<RValue*>(args) + i);
         return args;
     }
     if (n == 0) {
@@ -313,14 +334,25 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
     return FinishCall(args, n, &result);
 }
 
+// A value call that calls nothing: the callee, self and arguments go, before
+// its error is raised (a raise that unwinds leaves them to no one), and the
+// call gives undefined, as every call gives one value.
+uint8_t* CallsNothing(int32_t n, uint8_t* sp) {
+    auto* group = reinterpret_cast<RValue*>(sp);
+    for (int32_t i = 0; i < n + 2; ++i) RValue_Free(&group[i]);
+    RValue_SetUndefined(&group[n + 1]);
+    return sp + 16 * (n + 1);
+}
+
 uint8_t* CallValue(int32_t n, uint8_t* sp, VMFrame* frame) {
     RValue* vc = reinterpret_cast<RValue*>(sp);
     OwnedValue made;
     if (StandsForFunctionId(vc)) {
         const int32_t id = RValue_ToInt32(vc);
         if (!IsCallableId(id)) {
+            uint8_t* top = CallsNothing(n, sp);
             RuntimeError_Printf("attempting to call invalid function with script index %d", id);
-            return sp + 16;
+            return top;
         }
         RValue methodArgs[2];
         RValue_SetUndefined(&methodArgs[0]);
@@ -334,11 +366,10 @@ uint8_t* CallValue(int32_t n, uint8_t* sp, VMFrame* frame) {
     CObjectBase* object = KindOf(*vc) == KIND_OBJECT ? vc->pObj : nullptr;
     if (!object || object->m_objectKind != OBJECT_KIND_METHOD) {
         const bool unset = KindOf(*vc) == KIND_UNSET;
-        RValue_Free(vc);
-        RValue_SetUndefined(vc);
+        uint8_t* top = CallsNothing(n, sp);
         if (unset) JS_ThrowReferenceError("Invalid callv target");
         else if (!g_VM.lenientTargets) JS_RuntimeError("Invalid callv target #2");
-        return sp + 16;
+        return top;
     }
     auto* function = static_cast<CMethodObject*>(object);
     if (function->m_script) return CallScriptValue(function, n, sp, frame);
@@ -349,10 +380,9 @@ uint8_t* CallValue(int32_t n, uint8_t* sp, VMFrame* frame) {
         RValue_Free(&callee);
         return top;
     }
-    RValue_Free(vc);
-    RValue_SetUndefined(vc);
+    uint8_t* top = CallsNothing(n, sp);
     JS_RuntimeError("Invalid callv target #1");
-    return sp + 16;
+    return top;
 }
 
 }  // namespace
@@ -375,6 +405,11 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
         if (id >= FUNCTION_ID_SCRIPT_BASE && id <= FUNCTION_ID_EXTENSION_BASE) {
             int32_t script = id;
             if (id == FUNCTION_ID_EXTENSION_BASE - 1) {
+                // The script's id is the first of the values passed.
+                if (n < 1) {
+                    VM_Error(frame, "DoCall :: a call by script id passes no id");
+                    return sp;
+                }
                 script = QBGetInt32(1, reinterpret_cast<RValue*>(sp), 0);
                 RValue_Free(reinterpret_cast<RValue*>(sp));
                 sp += 16;
@@ -383,7 +418,7 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
             return VM_CallScript(Script_GetByIndex(script - FUNCTION_ID_SCRIPT_BASE), n, sp, frame, nullptr);
         }
         if (id > FUNCTION_ID_EXTENSION_BASE) return CallExtension(id, n, sp, frame);
-        RuntimeError_Printf("attempting to call invalid function with script index %d", id);
+        VM_Error(frame, "attempting to call invalid function with script index %d", id);
         return sp;
     }
     case VM_VARIABLE: return CallValue(n, sp, frame);
@@ -396,6 +431,7 @@ uint8_t* VM_DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* 
 
 namespace {
 inline uint8_t* Branch(uint32_t word, uint8_t* sp, VMFrame* frame) {
+    if (!VM_CountJump(frame)) return sp;
     const int32_t target = frame->m_current + 4 * VMWord::BranchWords(word);
     VM_Jump(frame, target, frame->m_offsetMap[target / 4]);
     return sp;
@@ -422,12 +458,19 @@ uint8_t* VM_DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (type > VM_STRING) return sp;
     const uint32_t size = g_VMSlotSize[type];
     const uint32_t immediate = word & 0xFFFF;
+    // Held to the items the running level holds, also for code buffers that
+    // arrive after the load check.
+    const auto depth = static_cast<uint32_t>(VM_LevelBase(frame) - sp);
     if (immediate & 0x8000u) {
         if (type != VM_INT && type != VM_VARIABLE) {
             RuntimeError_Printf("Argument type %d currently unhandled by DoDup swap mode", type);
             return sp;
         }
         const uint32_t a = immediate & 0x7FF, b = (immediate >> 11) & 0xF;
+        if ((a + b) * size > depth) {
+            VM_StackRanOut(frame);
+            return sp;
+        }
         std::vector<uint8_t> top(sp, sp + a * size);
         std::memmove(sp, sp + a * size, b * size);
         std::memcpy(sp + b * size, top.data(), top.size());
@@ -435,6 +478,10 @@ uint8_t* VM_DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     }
     const uint32_t count = (immediate & 0x7FFF) + 1;
     const int32_t bytes = static_cast<int32_t>(count * size);
+    if (count * size > depth) {
+        VM_StackRanOut(frame);
+        return sp;
+    }
     // A long dup needs more than the reserve: the stack grows first.
     sp = VM_EnsureStack(sp, frame, bytes);
     uint8_t* copy = sp - bytes;
@@ -465,6 +512,25 @@ uint8_t* VM_DoDup(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 // ---------------------------------------------------------------------------
 // pushenv and popenv
 
+namespace {
+// The word at an offset of the running code (a breakpoint's saved one).
+uint32_t CodeWord(const VMFrame* frame, int32_t at) {
+    const uint8_t* address = frame->m_bytes + at;
+    uint32_t word = VM_Read<uint32_t>(address);
+    if (word == kVMBreakWord) VM_BreakpointSavedWord(address, &word);
+    return word;
+}
+
+// True when the running pushenv comes right after the constant -9 made a
+// value: the target is then the value below (the load check follows the
+// same two instructions, whatever the -9 slot holds at run time).
+bool TargetBelow(const VMFrame* frame) {
+    const int32_t index = frame->m_nextIndex - 1;
+    if (index < 2 || !frame->m_steps) return false;
+    return VM_EnvTakesHolder(frame->m_bytes, frame->m_steps[index - 2].offset, frame->m_steps[index - 1].offset);
+}
+}  // namespace
+
 uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     bool skip = false;
     VMEnvWord* top;
@@ -476,14 +542,23 @@ uint8_t* VM_PushEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) 
     } else {
         RValue target, below;
         std::memcpy(&target, sp, 16);
-        std::memcpy(&below, sp + 16, 16);
-        const bool byValue = RValue_ToInt32(&target) == -9;
-        top = VM_EnvPush(frame, reinterpret_cast<VMEnvWord*>(sp + (byValue ? 32 : 16)), &target, &below,
-                         &frame->m_self, &frame->m_other, &skip);
+        const bool byValue = TargetBelow(frame);
+        if (byValue) std::memcpy(&below, sp + 16, 16);
+        top = VM_EnvPush(frame, reinterpret_cast<VMEnvWord*>(sp + (byValue ? 32 : 16)), &target,
+                         byValue ? &below : nullptr, &frame->m_self, &frame->m_other, &skip);
         RValue_Free(&target);
         if (byValue) RValue_Free(&below);
     }
-    if (skip) Branch(word, nullptr, frame);
+    if (skip) {
+        // Past the body: its popenv ends the record; anywhere else the record
+        // ends here.
+        const int32_t target = frame->m_current + 4 * VMWord::BranchWords(word);
+        if (target >= frame->m_size || VMWord::Handler(CodeWord(frame, target)) != 27) {
+            bool again = false;
+            top = VM_EnvPop(top, true, &frame->m_self, &frame->m_other, &again);
+        }
+        Branch(word, nullptr, frame);
+    }
     return reinterpret_cast<uint8_t*>(top);
 }
 

@@ -76,6 +76,17 @@ uint8_t* PushReal(uint8_t* end, double x) {
     return end - 16;
 }
 
+// A failed operation (its error silenced, or raised without unwinding) still
+// leaves its result's item, as the code after it reads one.
+uint8_t* FailedValue(uint8_t* end) {
+    RValue_SetUndefined(reinterpret_cast<RValue*>(end - 16));
+    return end - 16;
+}
+uint8_t* FailedTruth(uint8_t* end) {
+    VM_Write<int32_t>(end - 4, 0);
+    return end - 4;
+}
+
 double QuietNaN() {
     const uint64_t bits = 0x7FFFFFFFFFFFFFFFull;
     double x;
@@ -138,11 +149,11 @@ uint8_t* VM_DynamicBinary(VMDynamicOp op, uint32_t word, uint8_t* sp, VMFrame*) 
     uint8_t* end = sp + rs + ls;
     if (Unset(left.v)) {
         JS_ThrowReferenceError(texts.missingLeft);
-        return end;
+        return FailedValue(end);
     }
     if (Unset(right.v)) {
         JS_ThrowReferenceError(texts.missingRight);
-        return end;
+        return FailedValue(end);
     }
     // The numbers of both sides, left first.
     RValue ln{.val = 0, .flags = 0, .kind = KIND_NUMBER}, rn{.val = 0, .flags = 0, .kind = KIND_NUMBER};
@@ -163,12 +174,12 @@ uint8_t* VM_DynamicBinary(VMDynamicOp op, uint32_t word, uint8_t* sp, VMFrame*) 
                        "Could not convert left-hand-side of add operator to a primitive") ||
             !Converted(F_JS_ToPrimitive(&rp.v, &right.v, JS_HINT_NUMBER),
                        "Could not convert right-hand-side of add operator to a primitive"))
-            return end;
+            return FailedValue(end);
         if (KindOf(lp.v) == KIND_STRING || KindOf(rp.v) == KIND_STRING) {
             Temp lt, rt;
             if (!Converted(JS_ToString(&lt.v, &lp.v), "Could not convert left-hand-side of add operator to a string") ||
                 !Converted(JS_ToString(&rt.v, &rp.v), "Could not convert right-hand-side of add operator to a string"))
-                return end;
+                return FailedValue(end);
             auto text = [](const RValue& v) -> const char* {
                 return KindOf(v) == KIND_STRING && v.pRefString && v.pRefString->m_text ? v.pRefString->m_text : "";
             };
@@ -183,34 +194,34 @@ uint8_t* VM_DynamicBinary(VMDynamicOp op, uint32_t word, uint8_t* sp, VMFrame*) 
             v->kind = KIND_STRING;
             return end - 16;
         }
-        if (!numbers(lp.v, rp.v)) return end;
+        if (!numbers(lp.v, rp.v)) return FailedValue(end);
         return PushReal(end, Number(ln) + Number(rn));
     }
     case VMDynamicOp::NumericAdd:
-        if (!numbers(left.v, right.v)) return end;
+        if (!numbers(left.v, right.v)) return FailedValue(end);
         return PushReal(end, Number(ln) + Number(rn));
     case VMDynamicOp::Sub:
-        if (!numbers(left.v, right.v)) return end;
+        if (!numbers(left.v, right.v)) return FailedValue(end);
         return PushReal(end, Number(ln) - Number(rn));
     case VMDynamicOp::Mul:
-        if (!numbers(left.v, right.v)) return end;
+        if (!numbers(left.v, right.v)) return FailedValue(end);
         return PushReal(end, Number(ln) * Number(rn));
     case VMDynamicOp::Div:
-        if (!numbers(left.v, right.v)) return end;
+        if (!numbers(left.v, right.v)) return FailedValue(end);
         return PushReal(end, Number(ln) / Number(rn));
     case VMDynamicOp::Mod:
-        if (!numbers(left.v, right.v)) return end;
+        if (!numbers(left.v, right.v)) return FailedValue(end);
         return PushReal(end, ModRule(Number(ln), Number(rn)));
     case VMDynamicOp::And:
     case VMDynamicOp::Or:
     case VMDynamicOp::Xor: {
-        if (!words(true, true)) return end;
+        if (!words(true, true)) return FailedValue(end);
         const int32_t l = static_cast<int32_t>(Number(ln)), r = static_cast<int32_t>(Number(rn));
         const int32_t x = op == VMDynamicOp::And ? (l & r) : op == VMDynamicOp::Or ? (l | r) : (l ^ r);
         return PushReal(end, x);
     }
     case VMDynamicOp::Shl: {
-        if (!words(true, true)) return end;
+        if (!words(true, true)) return FailedValue(end);
         const uint32_t l = static_cast<uint32_t>(static_cast<int32_t>(Number(ln)));
         return PushReal(end, static_cast<int32_t>(l << (static_cast<uint32_t>(static_cast<int64_t>(Number(rn))) & 31)));
     }
@@ -224,7 +235,7 @@ uint8_t* VM_DynamicBinary(VMDynamicOp op, uint32_t word, uint8_t* sp, VMFrame*) 
         return PushReal(end, static_cast<int32_t>(Number(ln)) >> count);
     }
     }
-    return end;
+    return FailedValue(end);
 }
 
 uint8_t* VM_DynamicUnary(bool neg, uint32_t word, uint8_t* sp, VMFrame*) {
@@ -236,16 +247,17 @@ uint8_t* VM_DynamicUnary(bool neg, uint32_t word, uint8_t* sp, VMFrame*) {
         if (Unset(operand.v)) {
             JS_ThrowReferenceError(mode == 1 ? "could not find lhs variable in unary-"
                                              : "could not find lhs variable in unary - #2");
-            return end;
+            return FailedValue(end);
         }
-        if (!Converted(JS_ToNumber(&x, &operand.v, false), "Unary - could not convert expr to a number")) return end;
+        if (!Converted(JS_ToNumber(&x, &operand.v, false), "Unary - could not convert expr to a number"))
+            return FailedValue(end);
         const double n = Number(x);
         return PushReal(end, mode == 2 ? n : (std::isnan(n) ? QuietNaN() : -n));
     }
     if (mode == 1) {
         if (Unset(operand.v)) {
             JS_ThrowReferenceError("could not find lhs variable in logical not");
-            return end;
+            return FailedTruth(end);
         }
         const bool truth = JS_ToBoolean(&operand.v);
         VM_Write<int32_t>(end - 4, truth ? 0 : 1);
@@ -253,9 +265,9 @@ uint8_t* VM_DynamicUnary(bool neg, uint32_t word, uint8_t* sp, VMFrame*) {
     }
     if (Unset(operand.v)) {
         JS_ThrowReferenceError("could not find lhs variable in binary not");
-        return end;
+        return FailedValue(end);
     }
-    if (!Converted(JS_ToInt32(&x, &operand.v), "Unary ~ could not convert expr to a number")) return end;
+    if (!Converted(JS_ToInt32(&x, &operand.v), "Unary ~ could not convert expr to a number")) return FailedValue(end);
     return PushReal(end, ~static_cast<int32_t>(Number(x)));
 }
 
@@ -264,7 +276,7 @@ uint8_t* VM_DynamicConv(uint32_t word, uint8_t* sp, VMFrame*) {
     uint8_t* end = sp + TakeTemp(VMWord::Type1(word), sp, &source.v);
     if (Unset(source.v)) {
         JS_ThrowReferenceError("could not find lhs variable on conv");
-        return end;
+        return VMWord::Mode(word) & 1u ? FailedTruth(end) : FailedValue(end);
     }
     if (VMWord::Mode(word) & 1u) {
         const bool truth = JS_ToBoolean(&source.v);
@@ -272,7 +284,8 @@ uint8_t* VM_DynamicConv(uint32_t word, uint8_t* sp, VMFrame*) {
         return end - 4;
     }
     RValue x{.val = 0, .flags = 0, .kind = KIND_NUMBER};
-    if (!Converted(JS_ToNumber(&x, &source.v, false), "DoConv - could not convert expr to a number")) return end;
+    if (!Converted(JS_ToNumber(&x, &source.v, false), "DoConv - could not convert expr to a number"))
+        return FailedValue(end);
     return PushReal(end, Number(x));
 }
 
@@ -285,13 +298,13 @@ uint8_t* VM_ScriptCompare(uint32_t kind, uint32_t word, uint8_t* sp, VMFrame*) {
     if (kind >= 7 && kind <= 10) {
         if (Unset(left.v) || Unset(right.v)) {
             JS_ThrowReferenceError("could not find lhs variable on assignment");
-            return end;
+            return FailedTruth(end);
         }
         RValue answer{.val = 0, .flags = 0, .kind = KIND_NUMBER};
         const bool swapped = kind == 8 || kind == 9;
         const int32_t code = swapped ? JS_LessThan(&answer, &right.v, &left.v, false)
                                      : JS_LessThan(&answer, &left.v, &right.v, true);
-        if (code != JS_OK) return end;
+        if (code != JS_OK) return FailedTruth(end);
         if (KindOf(answer) != KIND_UNDEFINED) {
             const bool yes = Number(answer) != 0;
             result = (kind == 7 || kind == 8) ? yes : !yes;
@@ -299,20 +312,20 @@ uint8_t* VM_ScriptCompare(uint32_t kind, uint32_t word, uint8_t* sp, VMFrame*) {
     } else if (kind == 11) {
         if (Unset(right.v)) {
             JS_ThrowReferenceError("could not find variable after 'in'");
-            return end;
+            return FailedTruth(end);
         }
         if (KindOf(right.v) != KIND_OBJECT || !right.v.pObj) {
             JS_RuntimeError("right-hand side of in operator must be an object");
-            return end;
+            return FailedTruth(end);
         }
         if (Unset(left.v)) {
             JS_ThrowReferenceError("could not find variable before 'in'");
-            return end;
+            return FailedTruth(end);
         }
         Temp name;
         if (JS_ToString(&name.v, &left.v) != JS_OK || KindOf(name.v) != KIND_STRING) {
             JS_RuntimeError("could not convert left-hand side of in operator to a string");
-            return end;
+            return FailedTruth(end);
         }
         // Members of plain structs by name, then the property protocol.
         Temp member;
@@ -323,14 +336,14 @@ uint8_t* VM_ScriptCompare(uint32_t kind, uint32_t word, uint8_t* sp, VMFrame*) {
     } else if (kind == 12 || kind == 13) {
         if (Unset(left.v)) {
             JS_ThrowReferenceError("could not find variable before comparison");
-            return end;
+            return FailedTruth(end);
         }
         if (Unset(right.v)) {
             JS_ThrowReferenceError("could not find variable after comparison");
-            return end;
+            return FailedTruth(end);
         }
         RValue answer{.val = 0, .flags = 0, .kind = KIND_NUMBER};
-        if (JS_LooseEquals(&answer, &left.v, &right.v) != JS_OK) return end;
+        if (JS_LooseEquals(&answer, &left.v, &right.v) != JS_OK) return FailedTruth(end);
         result = (Number(answer) != 0) == (kind == 12);
     } else if (kind == 14 || kind == 15) {
         const char* op = kind == 14 ? "'==='" : "'!=='";
@@ -338,12 +351,12 @@ uint8_t* VM_ScriptCompare(uint32_t kind, uint32_t word, uint8_t* sp, VMFrame*) {
         if (Unset(left.v)) {
             std::snprintf(text, sizeof text, "could not find variable before %s", op);
             JS_ThrowReferenceError(text);
-            return end;
+            return FailedTruth(end);
         }
         if (Unset(right.v)) {
             std::snprintf(text, sizeof text, "could not find variable after %s", op);
             JS_ThrowReferenceError(text);
-            return end;
+            return FailedTruth(end);
         }
         result = JS_StrictEquals(&left.v, &right.v) == (kind == 14);
     }

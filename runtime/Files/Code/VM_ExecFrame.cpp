@@ -97,17 +97,35 @@ void VM_Error(VMFrame* frame, const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    if (g_SilentErrors) {
-        // A debugger evaluation: the frame ends here.
-        g_EvaluationFailed = 1;
-        if (frame) {
-            frame->m_ip = frame->m_size;
-            frame->m_done = true;
-            frame->m_jump |= kVMJumpReload;
-        }
-        return;
+    if (g_SilentErrors) g_EvaluationFailed = 1;  // a debugger evaluation
+    else RuntimeError_Raise(text, true, false);
+    // Silenced, or shown without unwinding (a game without variable names):
+    // the frame ends here, as the handler's stack is not what the next
+    // instruction expects.
+    if (frame) {
+        frame->m_ip = frame->m_size;
+        frame->m_done = true;
+        frame->m_failed = true;
+        frame->m_jump |= kVMJumpReload;
     }
-    RuntimeError_Raise(text, true, false);
+}
+
+void VM_StackRanOut(VMFrame* frame) {
+    VM_Error(frame, "Damaged bytecode in %s: the value stack ran out at offset %d",
+             frame->m_name ? frame->m_name : "<unknown>", frame->m_current);
+}
+
+uint64_t VM_LimitJumps(uint64_t jumps) {
+    const uint64_t left = g_VM.jumpsLeft;
+    g_VM.jumpsLeft = jumps == 0 ? UINT64_MAX : jumps;
+    return left == UINT64_MAX ? 0 : left;
+}
+
+void VM_JumpLimitReached(VMFrame* frame) {
+    // Spent for good: every later jump fails too, until the limit is set again.
+    g_VM.jumpsLeft = 1;
+    VM_Error(frame, "Stopped %s: the code went on past its limit of jumps",
+             frame && frame->m_name ? frame->m_name : "<unknown>");
 }
 
 void VM_Init() {}
@@ -173,10 +191,18 @@ CObjectBase* VM_MakeLocals(VMFrame* frame) {
 }
 
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals) {
-    if (!script) {
-        VM_Error(frame, "call to non-existent script\n");
+    if (!script || g_VM.jumpsLeft == 1) {
+        // No call: its arguments go before the error is raised (a raise that
+        // unwinds leaves them to no one).
+        for (int32_t i = 0; i < argc; ++i) {
+            RValue_Free(reinterpret_cast<RValue*>(args) + i);
+            RValue_SetUndefined(reinterpret_cast<RValue*>(args) + i);
+        }
+        if (!script) VM_Error(frame, "call to non-existent script\n");
+        else VM_CountJump(frame);
         return args;
     }
+    VM_CountJump(frame);
     CCode* code = script->GetCode();
     // A script of the compiled game called from bytecode.
     if (!code && script->m_pCompiled && script->m_pCompiled->m_script)
@@ -342,13 +368,22 @@ uint8_t* EndCode(uint8_t* sp, VMFrame* frame) {
     frame->m_jump |= kVMJumpReload;
     return sp;
 }
+
+// Code that runs off its end returns the real 0.
+uint8_t* ReturnZero(VMFrame* frame) {
+    RValue zero;
+    zero.val = 0.0;
+    zero.flags = 0;
+    zero.kind = KIND_NUMBER;
+    return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 16);
+}
 }  // namespace
 
 uint8_t* VM_EndOfCode(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
-    if (frame->m_depth == 0 || frame->m_done) return EndCode(sp, frame);
-    // Code that runs off its end returns 0.
-    const double zero = 0.0;
-    return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 8);
+    if (frame->m_done) return EndCode(sp, frame);
+    VM_ReleaseLeftovers(frame, sp);
+    if (frame->m_depth == 0) return EndCode(sp, frame);
+    return ReturnZero(frame);
 }
 
 uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
@@ -360,12 +395,18 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     }
     if (frame->m_depth == 0) {
         RValue_Free(&frame->m_result);
-        return EndCode(sp + VM_TakeItem(type, sp, &frame->m_result), frame);
+        sp += VM_TakeItem(type, sp, &frame->m_result);
+        VM_ReleaseLeftovers(frame, sp);
+        return EndCode(sp, frame);
     }
-    return VM_ReturnFromCall(frame, sp, g_VMSlotSize[type]);
+    // A call's result is always a whole value: the caller's code reads one.
+    RValue value;
+    VM_ReleaseLeftovers(frame, sp + VM_TakeItem(type, sp, &value));
+    return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&value), 16);
 }
 
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    VM_ReleaseLeftovers(frame, sp);
     if (frame->m_depth == 0) return EndCode(sp, frame);
     RValue undefined;
     RValue_SetUndefined(&undefined);
@@ -419,7 +460,7 @@ bool VM_HasInterpreterHandler() {
 
 bool VM_ResumeAtHandler(VMFrame* frame) {
     const int32_t up = HandlerDepth(frame);
-    if (up < 0) return false;
+    if (up < 0 || !VM_CountJump(frame)) return false;
     // What the code pushed after the try goes with the error.
     {
         uint8_t* end = StackEnd(frame);
@@ -567,9 +608,11 @@ uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
     for (;;) {
         const int32_t ip = frame->m_ip;
         if (ip >= frame->m_size) {
-            if (frame->m_depth == 0 || frame->m_done) return sp;
-            const double zero = 0.0;
-            sp = VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 8);
+            if (frame->m_done) return sp;
+            frame->m_current = frame->m_size;
+            VM_ReleaseLeftovers(frame, sp);
+            if (frame->m_depth == 0) return sp;
+            sp = ReturnZero(frame);
             continue;
         }
         if (sp - frame->m_stack < kVMStackReserve) sp = VM_EnsureStack(sp, frame);
@@ -611,7 +654,8 @@ struct FrameLink {
             *g_ppScriptCallFrames = frame->m_callFrame.m_pPrev;
         // An error leaving the code: the values it pushed go, then the calls
         // still open give back what they hold.
-        if (std::uncaught_exceptions() > uncaught) VM_ReleaseStackItems(frame, frame->m_depth + 1, StackEnd(frame));
+        if (std::uncaught_exceptions() > uncaught || frame->m_failed)
+            VM_ReleaseStackItems(frame, frame->m_depth + 1, StackEnd(frame));
         while (frame->m_depth > 0) {
             auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
             if (!record || record->m_marker != kVMRecordMarker) break;
@@ -822,6 +866,23 @@ bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word) {
 }
 
 void VM_SetDebugLoop(bool on) { g_VM.debugLoop = on; }
+
+bool VM_CheckTryHook(VMFrame* frame, BuiltinFunction function, int32_t catchOffset, int32_t finallyOffset) {
+    if (!frame || !frame->m_bytes || frame->m_current < 0 || frame->m_current + 8 > frame->m_size) return false;
+    const uint8_t* at = frame->m_bytes + frame->m_current;
+    uint32_t word = VM_Read<uint32_t>(at);
+    if (word == kVMBreakWord) VM_BreakpointSavedWord(at, &word);
+    const int32_t id = VM_Read<int32_t>(at + 4);
+    if (VMWord::Handler(word) != 25 || VMWord::Type1(word) != VM_INT || !(word & VMWord::OperandBit) ||
+        (word & 0xFFFF) != 2 || id < 0 || id >= g_BuiltinFunctionCount || g_BuiltinFunctions[id].m_function != function)
+        return false;
+    // Where the handler may resume: instruction starts of the running code.
+    auto start = [frame](int32_t offset) {
+        return offset >= 0 && offset < frame->m_size && (offset & 3) == 0 && frame->m_offsetMap[offset / 4] >= 0;
+    };
+    const int32_t resume = catchOffset >= 0 ? catchOffset : finallyOffset;
+    return start(resume) && (catchOffset < 0 || finallyOffset < 0 || start(finallyOffset));
+}
 
 void (*g_VMStopHook)() = nullptr;
 

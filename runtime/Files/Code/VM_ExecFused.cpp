@@ -59,6 +59,7 @@ inline uint8_t* Past(VMFrame* frame, int32_t bytes, uint8_t* sp) {
 inline uint8_t* BranchOrPast(VMFrame* frame, int32_t branchAt, uint32_t branchWord, bool condition, uint8_t* sp) {
     const bool taken = VMWord::Handler(branchWord) == kHandlerBranchTrue ? condition : !condition;
     if (!taken) return Past(frame, branchAt + 4, sp);
+    if (!VM_CountJump(frame)) return sp;
     const int32_t target = frame->m_current + branchAt + 4 * VMWord::BranchWords(branchWord);
     VM_Jump(frame, target, frame->m_offsetMap[target / 4]);
     return sp;
@@ -78,6 +79,7 @@ inline uint8_t* PastArith(VMFrame* frame, int32_t bytes, uint8_t* sp) {
     if (next + 4 <= frame->m_size) {
         const uint32_t word = VM_Read<uint32_t>(frame->m_bytes + next);
         if (VMWord::Handler(word) == kHandlerBranch && !(word & VMWord::OperandBit) && word != kVMBreakWord) {
+            if (!VM_CountJump(frame)) return sp;
             const int32_t target = next + 4 * VMWord::BranchWords(word);
             const int32_t index = frame->m_offsetMap[target / 4];
             const VMStep* step = frame->m_steps + index;

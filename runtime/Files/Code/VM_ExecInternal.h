@@ -59,6 +59,8 @@ struct VMFrame {
     uint8_t* m_entryRecord = nullptr;
     // Set by return and exit at depth 0: the loop stops.
     bool m_done = false;
+    // Set when an interpreter error that did not unwind ended the frame.
+    bool m_failed = false;
     // This frame's entry of the call-stack list that error reports walk: the
     // running code's name, its line filled in when a report is made.
     ScriptCallFrame m_callFrame{nullptr, nullptr, -1};
@@ -148,6 +150,8 @@ struct VMRegisters {
     int32_t lengthSlot = -1;
     // The collector's context depth where the latest built-in call began.
     int32_t callContextDepth = 0;
+    // Jumps bytecode may still take (VM_LimitJumps); it never runs out unset.
+    uint64_t jumpsLeft = UINT64_MAX;
 };
 extern VMRegisters g_VM;
 
@@ -170,10 +174,36 @@ bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, i
 CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals);
-// The item types on the value stack before the instruction at offset (from
-// the bottom up) and how many of them it takes; false when the bytecode does
-// not tell them for certain.
-bool VM_StackShape(const uint8_t* code, int32_t length, int32_t offset, std::vector<uint8_t>* items, int32_t* inputs);
+// The item types on the value stack under the operands of the instruction at
+// offset (the code's length: at its end), from the bottom up: raw numbers as
+// 4-byte ints, kVMEnvItem for a with block's record; false when the walk of
+// the code does not reach it.
+constexpr uint8_t kVMEnvItem = VM_DELETE;
+bool VM_StackShape(const uint8_t* code, int32_t length, int32_t offset, std::vector<uint8_t>* items);
+// Releases what the running level leaves on the value stack from sp up when
+// its code ends or returns (damaged code's leftovers), as the walk of the
+// code finds them under the running instruction's operands.
+void VM_ReleaseLeftovers(VMFrame* frame, uint8_t* sp);
+// True when the pushenv after the instructions at pushAt and convAt takes a
+// target value below its own: the two make the constant -9 a value.
+bool VM_EnvTakesHolder(const uint8_t* code, int32_t pushAt, int32_t convAt);
+// Where the items of the running call level begin: its call record.
+inline uint8_t* VM_LevelBase(const VMFrame* frame) {
+    return frame->m_depth > 0 ? frame->m_stackBase : frame->m_entryRecord;
+}
+// Raises the interpreter's error for damaged code whose instruction would
+// reach past the running level's items.
+void VM_StackRanOut(VMFrame* frame);
+// Counts a jump (a branch taken, a script call, a resumed try) against the
+// jump limit (VM_LimitJumps); false once the limit is spent, after the
+// interpreter's error that ends the frame.
+void VM_JumpLimitReached(VMFrame* frame);
+inline bool VM_CountJump(VMFrame* frame) {
+    if (--g_VM.jumpsLeft != 0) [[likely]]
+        return true;
+    VM_JumpLimitReached(frame);
+    return false;
+}
 // After a runtime error: releases the values and texts the code pushed below
 // the failing instruction's operands, in the innermost call level and the
 // levels around it (levels in all), those that lie below limit.

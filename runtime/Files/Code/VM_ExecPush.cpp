@@ -47,7 +47,12 @@ struct VarRef {
     RValue key;     // the key of -10
 };
 
+// Only a target in the instruction takes the -9 value or the -10 container
+// and key from the stack: a target taken from the stack, or one without an
+// operand, finds them undefined.
 uint8_t* Decode(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef* ref) {
+    RValue_SetUndefined(&ref->holder);
+    RValue_SetUndefined(&ref->key);
     if (!(word & VMWord::OperandBit)) {
         ref->target = VMWord::Immediate(word);
         ref->slot = -1;
@@ -63,13 +68,15 @@ uint8_t* Decode(uint32_t word, uint8_t* sp, const uint8_t* operand, VarRef* ref)
         ref->index = VM_Read<int32_t>(sp);
         sp += 4;
     }
-    if (op & kRefImmediateTarget) {
+    const bool immediate = (op & kRefImmediateTarget) != 0;
+    if (immediate) {
         ref->target = VMWord::Immediate(word);
     } else {
         ref->target = VM_Read<int32_t>(sp);
         sp += 4;
     }
     if (op & kRefAddScriptBase) ref->target += FUNCTION_ID_SCRIPT_BASE;
+    if (!immediate) return sp;
     if (ref->target == kTargetStack) {
         std::memcpy(&ref->holder, sp, 16);
         sp += 16;
@@ -531,7 +538,8 @@ uint8_t* VM_PushBuiltin(uint32_t, uint8_t* sp, const uint8_t* operand, VMFrame* 
     value.val = 0.0;
     value.flags = 0;
     value.kind = KIND_NUMBER;
-    if (slot < g_BuiltinVariableCount)
+    // Without an instance only the global built-ins can be read.
+    if (slot >= g_BuiltinVariableFirstGlobal && slot < g_BuiltinVariableCount)
         Variable_BuiltIn_Get(nullptr, slot, ARRAY_INDEX_WHOLE, &value);
     else
         VM_Error(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", slot, g_BuiltinVariableCount);
@@ -575,6 +583,13 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         // is m bytes up.
         const uint32_t size = type2 <= VM_STRING ? g_VMSlotSize[type2] : 0;
         const int32_t n = 4 * static_cast<int8_t>(word & 0xFF), m = 4 * static_cast<int8_t>((word >> 8) & 0xFF);
+        // Held to the items the running level holds, also for code buffers
+        // that arrive after the load check.
+        const int64_t depth = VM_LevelBase(frame) - sp;
+        if (m < 0 || m > depth || (n > 0 && n + static_cast<int64_t>(size) > depth)) {
+            VM_StackRanOut(frame);
+            return sp;
+        }
         if (n <= 0) return sp + m;
         uint8_t saved[16];
         std::memcpy(saved, sp, size);
@@ -615,7 +630,8 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
             } else if ((ref.target == kTargetKey || ref.target == kTargetStack) && KindOf(ref.holder) == KIND_UNSET) {
                 ReleaseRef(&ref);
                 JS_ThrowReferenceError("Cannot find variable to delete");
-                return at;
+                // Not unwound (silenced): the delete gives false as its value.
+                return VM_PushValue(at, result);
             } else if (ref.target == kTargetKey && KindOf(ref.holder) == KIND_OBJECT && ref.holder.pObj) {
                 // The struct's delete hook answers.
                 CObjectBase* object = ref.holder.pObj;

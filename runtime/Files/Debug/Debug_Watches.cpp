@@ -31,6 +31,9 @@ namespace {
 constexpr uint32_t kSlotBits = 0x7FFFFFFu;
 constexpr uint32_t kDebugStringWord = 0xC0070000u;
 constexpr int32_t kBreakpointSlots = 255;
+// The jumps a watch or a break condition may take (its loops, calls and
+// resumed try blocks): one that goes on longer cannot be evaluated.
+constexpr uint64_t kWatchJumps = 1000000;
 const char kUnable[] = "Unable to evaluate";
 
 CInstance* s_watchInstance = nullptr;
@@ -189,11 +192,13 @@ void EvaluateWatch(Expression& e, RValue* out) {
     holder->m_length = e.length;
     code.m_pBytecode = holder;
     code.m_name = "watch";
+    const uint64_t outerJumps = VM_LimitJumps(kWatchJumps);
     try {
         VM_RunCode(&code, self, other, out, locals, 0, nullptr);
     } catch (...) {
         g_EvaluationFailed = 1;
     }
+    VM_LimitJumps(outerJumps);
     holder->Release();
     holder->m_bytecode = nullptr;  // the expression owns its bytes
     g_DebugLink.stepKind = savedStep;

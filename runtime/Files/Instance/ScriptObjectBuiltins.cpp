@@ -302,6 +302,12 @@ void F_TryHook(RValue&, CInstance* self, CInstance* other, int argc, RValue* arg
     if (!chain) return;
     int32_t catchOffset = QBGetInt32(argc, args, 0);
     int32_t finallyOffset = QBGetInt32(argc, args, 1);
+    // Only a try block's own call sets a handler: the load check follows its
+    // handler from there, with the stack it will resume with.
+    if (!VM_CheckTryHook(frame, &F_TryHook, catchOffset, finallyOffset)) {
+        RuntimeError_Printf("@@try_hook@@ called other than by a try block of the running code");
+        return;
+    }
     auto* record = static_cast<JSHandlerRecord*>(MM_CALLOC(sizeof(JSHandlerRecord)));
     record->m_previous = *chain;
     record->m_self = self;

@@ -14,6 +14,7 @@
 #include "Runner/Runner_FormView.h"
 #include "Runner/Runner_FormWorkers.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -607,17 +608,68 @@ bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
     return true;
 }
 
+namespace {
+
+// The value-stack check of every code entry, in parts side by side (the
+// check reads the image and reports nothing): the first entry in table order
+// whose check fails, or the entry count when none does.
+int32_t FirstStackFault() {
+    const int32_t count = g_CodeTableCount;
+    std::vector<FormCodeEntry> entries(static_cast<size_t>(count));
+    uint64_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!Form_GetCodeEntry(i, &entries[static_cast<size_t>(i)])) entries[static_cast<size_t>(i)].m_length = 0;
+        total += entries[static_cast<size_t>(i)].m_length;
+    }
+    uint32_t n = FormWorkers::Parts(total);
+    if (n > static_cast<uint32_t>(count)) n = count > 0 ? static_cast<uint32_t>(count) : 1;
+    // Parts of about equal bytes, the last one taking what is left.
+    std::vector<int32_t> from(n + 1, count), firstFault(n, count);
+    from[0] = 0;
+    uint64_t before = 0;
+    for (uint32_t p = 1, i = 0; p < n; ++p) {
+        const uint64_t upTo = total * p / n;
+        while (i < static_cast<uint32_t>(count) && (before < upTo || static_cast<int32_t>(i) == from[p - 1]))
+            before += entries[i++].m_length;
+        from[p] = static_cast<int32_t>(i);
+    }
+    auto check = [&](uint32_t p) {
+        char message[256];
+        for (int32_t i = from[p]; i < from[p + 1]; ++i) {
+            const FormCodeEntry& e = entries[static_cast<size_t>(i)];
+            if (e.m_length > 0 && !VM_CheckStack(e.m_bytecode, e.m_length, e.m_name, message, sizeof message)) {
+                firstFault[p] = i;
+                return;
+            }
+        }
+    };
+    FormWorkers::Run(n, check);
+    return *std::min_element(firstFault.begin(), firstFault.end());
+}
+
+}  // namespace
+
 bool Form_CheckCodeOperands() {
+    const int32_t stackFault = FirstStackFault();
     for (int32_t i = 0; i < g_CodeTableCount; ++i) {
         FormCodeEntry entry;
         if (!Form_GetCodeEntry(i, &entry)) continue;
         char message[256];
+        // The entry's value stack, once its operands are found sound.
+        auto stackSound = [&] {
+            if (i != stackFault ||
+                VM_CheckStack(entry.m_bytecode, entry.m_length, entry.m_name, message, sizeof message))
+                return true;
+            GameFile_Error("%s", message);
+            return false;
+        };
         if (!s_operands.valid || entry.m_parentOffset != 0 || static_cast<size_t>(i) >= s_operands.facts.size()) {
-            if (!VM_CheckCode(entry.m_bytecode, entry.m_length, entry.m_name, g_StringCount, message,
-                              sizeof message)) {
+            if (!VM_CheckOperands(entry.m_bytecode, entry.m_length, entry.m_name, g_StringCount, message,
+                                  sizeof message)) {
                 GameFile_Error("%s", message);
                 return false;
             }
+            if (!stackSound()) return false;
             continue;
         }
         // A top-level code the prepare walk saw: the first fault by address
@@ -642,6 +694,7 @@ bool Form_CheckCodeOperands() {
             GameFile_Error("%s", message);
             return false;
         }
+        if (!stackSound()) return false;
     }
     return true;
 }

@@ -21,8 +21,9 @@ bool Form_ReadCodeEntry(uint32_t entryOffset, FormCodeEntry* out);
 bool Form_ReadCodeTable(uint8_t* body, uint32_t size);
 // Code entry i of the code table, false when there is none.
 bool Form_GetCodeEntry(int32_t index, FormCodeEntry* out);
-// Checks the operands of every code entry's bytecode (branches, string
-// indices, call ids) once the chunks are read; false after the load error.
+// Checks every code entry's bytecode once the chunks are read: its operands
+// (branches, string indices, call ids) and its use of the value stack (the
+// check of VM_CheckCode); false after the load error.
 bool Form_CheckCodeOperands();
 
 // Reads the debug file beside the game file when the bundle has one; false

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -123,6 +124,37 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
         const size_t found = text.find(line, at);
         EXPECT_NE(found, std::string::npos) << line << "\n" << text.substr(0, text.find("ERROR: LeakSanitizer"));
         if (found != std::string::npos) at = found;
+    }
+}
+
+// A data file whose object's Create event takes from the value stack more
+// than anything put there is refused at load, before any code runs: the
+// program reports the damaged file and ends without a crash.
+TEST_F(BytecodeGame, ACreateEventThatBreaksTheValueStackIsRefused) {
+    for (const char* create : {"dup.v 32767", "push.d 1|conv.d.v|dup.v 1100|dup.v 2047 15"}) {
+        m_game = Pack::Game();
+        Pack::Object main;
+        main.name = "o_main";
+        main.events = {{EVENT_CREATE, 0, Add("o_main_Create", create)}};
+        m_game.objects = {main};
+        Pack::Room room;
+        room.name = "r_main";
+        room.instances = {{0, 0, 0, 100001}};
+        m_game.rooms = {room};
+        m_game.header.roomOrder = {0};
+        m_game.header.lastInstanceId = 100010;
+        std::string error;
+        ASSERT_TRUE(Pack::WriteGameFiles(m_game, (m_dir / "game.ios").string(), &error)) << error;
+        const std::string log = (m_dir / "log").string();
+        const std::string command = "cd " + m_dir.Path().string() + " && ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 "
+                                    "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " timeout -k 5 120 " +
+                                    ZENTRIK_EXECUTABLE + " -headless -noaudio -game game.ios > " + log + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 124) << create << ": status " << status << "\n" << text;
+        EXPECT_NE(text.find("Damaged game file: code o_main_Create: the instruction at "), std::string::npos)
+            << create << "\n" << text;
     }
 }
 

@@ -281,7 +281,8 @@ TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
             "push.s \"m\"|conv.s.v|push.v local.s|pop.v.~ key.x|popz.v|"
             "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "undefined", ""),
         row("push.d 1|conv.d.v|push.v arg.argument0|push.v key.x|ret.v", {U()}, "error", "cannot be resolved"),
-        row("push.d 1|conv.d.v|push.d 1|conv.d.v|pop.v.d key.x|push.d 1|ret.d", {}, "error", "cannot be resolved"),
+        row("push.d 2|push.d 1|conv.d.v|push.d 1|conv.d.v|pop.v.d key.x|push.d 1|ret.d", {}, "error",
+            "cannot be resolved"),
         row("push.v scope.0:1|ret.v", {R(1), R(2)}, "real", "2"),
         row("push.d 9|pop.v.d scope.0:0|push.v arg.argument0|ret.v", {R(1)}, "real", "9"),
         row("push.d 9|pop.v.d scope.1:0|push.d 1|ret.d", {}, "error", "Unable to find any instance for argument scope '0 / 1'"),
@@ -306,7 +307,7 @@ TEST_F(Interpreter, DeclaredGlobalsAreReachedThroughTheSelfTargets) {
 
 TEST_F(Interpreter, DupCopiesAndSwaps) {
     RunTable({
-        {"push.i 7|push.i 5|dup.i 1|sub.i.i|conv.i.d|pop.v.d local.a|sub.i.i|conv.i.d|push.v local.a|add.v.d|ret.d", {},
+        {"push.i 7|push.i 5|dup.i 1|sub.i.i|conv.i.d|pop.v.d local.a|sub.i.i|conv.i.d|push.v local.a|add.v.d|ret.v", {},
          "real", "4"},
         {"push.v arg.argument0|dup.v 0|add.v.v|ret.v", {S("ab")}, "string", "abab"},
         {"push.s \"x\"|dup.s 0|add.s.s|conv.s.v|ret.v", {}, "string", "xx"},
@@ -390,6 +391,9 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     const int32_t twice = Add("twice", ".args 3|push.v arg.argument0|push.v arg.argument0|add.v.v|"
                                        "push.v arg.argument2|popz.v|ret.v", true);
     (void)twice;
+    Add("gives_real", "push.d 5|ret.d", true);
+    Add("gives_text", "push.s \"x\"|ret.s", true);
+    Add("runs_off", "push.i 1|popz.i", true);
     const int32_t rows[] = {
         // A built-in: max(3, 9, 4).
         Add("r0", Lines("push.d 4|conv.d.v|push.d 9|conv.d.v|push.d 3|conv.d.v|call.i max 3|ret.v")),
@@ -401,8 +405,14 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
         Add("r3", Lines("push.v arg.argument1|push.v arg.argument0|callv.v 0|ret.v")),
         // Assigning to an argument reaches the caller's value.
         Add("r4", Lines("push.d 5|pop.v.d arg.argument0|push.v arg.argument0|ret.v")),
+        // A script's result is a value whatever its return's type, also when
+        // it runs off its end (the real 0).
+        Add("r5", Lines("call.i gives_real 0|call.i runs_off 0|add.v.v|ret.v")),
+        Add("r6", Lines("call.i gives_text 0|push.s \"y\"|conv.s.v|add.v.v|ret.v")),
     };
     ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EQ(Run(rows[5]).text, "5");
+    EXPECT_EQ(Run(rows[6]).text, "xy");
     EXPECT_EQ(Run(rows[0]).text, "9");
     EXPECT_EQ(Run(rows[1]).text, "abab");
     EXPECT_EQ(Run(rows[2], nullptr, {U()}).text, "xyxy");
@@ -560,6 +570,8 @@ TEST_F(Interpreter, AnErrorReleasesTheValuesPushedBelowIt) {
         {"uncaught, a dup below", Add("dup", "push.v arg.argument0|dup.v 0|" + fail + "ret.v"), "error"},
         {"uncaught, a real and a value below",
          Add("mixed", "push.v arg.argument0|push.d 2|push.v arg.argument0|conv.v.s|" + fail + "ret.v"), "error"},
+        {"uncaught, a text negated into a value below a value",
+         Add("negated", "push.s \"5\"|neg.s|push.v arg.argument0|" + fail + "ret.v"), "error"},
         {"uncaught in a called script",
          Add("caller", "push.v arg.argument0|push.v arg.argument1|push.v arg.argument0|call.i failing 2|add.v.v|ret.v"),
          "error"},
@@ -739,6 +751,27 @@ TEST_F(Interpreter, DamagedOperandsFailTheLoad) {
         {{0xC0060000u, 99, 0xB6000010u}, "names a string past the string table"},
         {{0xB6000010u, 0xC0060000u, 99}, "branches outside its code"},
         {{0xC0060000u, 99, 0xC0000000u}, "instruction at 8 runs past its 12 bytes"},
+        // A branching handler branches whatever its branch and operand bits say.
+        {{0x96010000u}, "branches outside its code"},        // b without the branch bit
+        {{0x9A000010u}, "branches outside its code"},        // pushenv without it
+        {{0x9B000010u}, "branches outside its code"},        // popenv without it
+        {{0xF6000010u, 0, 0}, "branches outside its code"},  // b with the operand bit
+        // An operand the handler reads must be there.
+        {{0x83050000u}, "reads an operand it does not have"},  // push.b without its operand
+        {{0xC3080000u}, "reads an operand it does not have"},  // push.b whose type has no operand bytes
+        {{0x99020000u}, "reads an operand it does not have"},  // call.i without its id
+        {{0xFFFFFFF5u}, "reads an operand it does not have"},  // pushref without its operand
+        // The value stack.
+        {{0x86057FFFu}, "copies more of the value stack than the code put on it"},  // dup.v 32767 with nothing pushed
+        // push.d 1, conv.d.v, dup.v 1100 (of one value), dup.v 2047 15
+        {{0xC0000000u, 0, 0x3FF00000u, 0x07500000u, 0x8605044Cu, 0x8605FFFFu}, "copies more of the value stack"},
+        {{0xC0000000u, 0, 0x3FF00000u, 0x07500000u, 0x8605FFFFu}, "moves more of the value stack"},  // the swap alone
+        {{0x9E050000u}, "takes more from the value stack than the code put on it"},  // popz.v with nothing pushed
+        {{0xC0000000u, 0, 0, 0x9E050000u}, "takes an item of another kind"},        // a real dropped as a value
+        {{0x84000001u, 0x055FFF00u}, "moves the value stack's top below"},          // pop.e.v 0 -1
+        // push.i 1, bf past push.i 2: exit is reached with and without it.
+        {{0x84000001u, 0xB8000002u, 0x84000002u, 0x9D000000u}, "is reached with two different value stacks"},
+        {{0xD9020000u, 499999}, "calls a script by an id it does not pass"},  // call by value's id, no values
     };
     auto codeOf = [](const char* name, const std::vector<uint32_t>& words) {
         Pack::Code code;
@@ -766,6 +799,78 @@ TEST_F(Interpreter, DamagedOperandsFailTheLoad) {
           "names a string past the string table", "code first");
     check({sound, codeOf("first", {0xC0060000u, 99}), codeOf("second", {0xC0000000u}), sound},
           "runs past its 4 bytes", "code second");
+}
+
+// What the value stack holds along every way through a code, try handlers
+// and with blocks included, must be what each instruction reads.
+TEST_F(Interpreter, CodeWhoseValueStackDoesNotAddUpFailsTheLoad) {
+    const std::string hook = "push.i -1|conv.i.v|push.i @c|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    // Doubling dups to 65536 values (1 MiB), then seven of 32768 values more.
+    std::string deep = "push.d 1|conv.d.v";
+    for (int32_t k = 1; k <= 32768; k *= 2) deep += "|dup.v " + std::to_string(k - 1);
+    for (int32_t k = 0; k < 7; ++k) deep += "|dup.v 32767";
+    const struct {
+        std::string code;
+        const char* message;
+    } rows[] = {
+        {"push.v self.x|push.v self.y|call.i @@try_hook@@ 2|popz.v|exit.i", "without constant handler offsets"},
+        {"push.i -1|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|exit.i", "whose handler leads nowhere"},
+        // The catch finds the try's stack and the thrown value: one value.
+        {hook + "exit.i|c:|popz.v|popz.v|exit.i", "takes more from the value stack than the code put on it"},
+        // What the stack held at the try stays while the try is open.
+        {"push.d 1|conv.d.v|" + hook + "popz.v|exit.i|c:|popz.v|exit.i", "takes what its open try block keeps"},
+        {"push.i -1|conv.i.v|l:|push.i @c|conv.i.v|call.i @@try_hook@@ 2|popz.v|b l|c:|exit.i",
+         "is a branch target inside the opening of a try block"},
+        // A with block's record is no value.
+        {"push.i -3|conv.i.v|pushenv done|body:|popz.v|popenv body|done:|exit.i", "takes an item of another kind"},
+        {"popenv leave|exit.i", "takes more from the value stack than the code put on it"},
+        {deep + "|exit.i", "grows the value stack past its bound"},
+    };
+    auto codeOf = [](const std::string& text) {
+        Pack::Game game;
+        int32_t index = -1;
+        std::string error;
+        EXPECT_TRUE(Pack::Assemble(Lines(text.c_str()), "damaged", &game, &index, &error)) << error;
+        return game;
+    };
+    for (const auto& row : rows) {
+        EXPECT_FALSE(Load(formtest::Write(codeOf(row.code)))) << row.code;
+        EXPECT_NE(Error().find(row.message), std::string::npos) << row.code << "\n" << Error();
+        EXPECT_NE(Error().find("Damaged game file: code damaged"), std::string::npos) << Error();
+    }
+}
+
+// Code that did not pass the load check (a debugger's, or bytes changed after
+// it) is still held to the items its level holds: dup and the rotation raise
+// the interpreter's error instead of reaching outside them.
+TEST_F(Interpreter, UncheckedDupsAndRotationsStayInsideTheirLevel) {
+    const int32_t code = Add("changed", "exit.i|exit.i|exit.i|exit.i");
+    ASSERT_TRUE(LoadGame()) << Error();
+    FormCodeEntry entry;
+    ASSERT_TRUE(Form_GetCodeEntry(code, &entry));
+    const struct {
+        std::vector<uint32_t> words;
+        const char* kind;
+        const char* text;
+    } rows[] = {
+        {{0x86057FFFu}, "error", "the value stack ran out at offset 0"},           // dup.v 32767, nothing pushed
+        {{0x84000001u, 0x86020001u}, "error", "the value stack ran out at offset 4"},  // dup.i 1, one int pushed
+        {{0x84000001u, 0x8602FFFFu}, "error", "the value stack ran out at offset 4"},  // swap of 17 ints
+        {{0x84000001u, 0x052F0002u}, "error", "the value stack ran out at offset 4"},  // pop.e.i 2 0
+        {{0x84000001u, 0x052F0400u}, "error", "the value stack ran out at offset 4"},  // pop.e.i 0 4
+        {{0x84000001u, 0x052FFF00u}, "error", "the value stack ran out at offset 4"},  // pop.e.i 0 -1
+        {{0x84000007u, 0x86020000u, 0x0C220000u, 0x9C020000u}, "real", "14"},       // dup.i 0, add.i.i, ret.i
+        {{0x84000007u, 0x84000001u, 0x052F0100u, 0x9C020000u}, "real", "7"},        // pop.e.i 0 1 drops the 1
+    };
+    for (const auto& row : rows) {
+        for (size_t i = 0; i < 4; ++i) {
+            const uint32_t word = i < row.words.size() ? row.words[i] : 0x9D000000u;  // exit after the row
+            std::memcpy(entry.m_bytecode + 4 * i, &word, 4);
+        }
+        const Outcome out = Run(code);
+        EXPECT_EQ(out.kind, row.kind) << row.words[0] << " gave " << out.text;
+        EXPECT_NE(out.text.find(row.text), std::string::npos) << out.text;
+    }
 }
 
 TEST(CodeBuffers, ConversionSharesFormsAndChoosesFastPaths) {

@@ -661,6 +661,42 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
     const auto zero = Expression(byZero).b;
     EXPECT_GT(Debug_EvaluateCondition(zero.data(), static_cast<int32_t>(zero.size())), 0.5);
     EXPECT_GT(Debug_EvaluateCondition(zero.data(), 7), 0.5);
+
+    // Code the check refuses, and code that would go on for ever, is not
+    // evaluated; a loop that ends is.
+    auto words = [](std::initializer_list<uint32_t> list) {
+        std::vector<uint8_t> bytes;
+        for (uint32_t w : list)
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(w >> (8 * i)));
+        return bytes;
+    };
+    const struct {
+        std::vector<uint8_t> code;
+        const char* what;
+    } unable[] = {
+        {words({0x96010000u}), "b without the branch bit"},
+        {words({0x9A000010u}), "pushenv without the branch bit"},
+        {words({0x83050000u}), "push.b without its operand"},
+        {words({0x86057FFFu}), "dup.v 32767 with nothing pushed"},
+        {assemble("push.d 1|push.d 2|and.s.d|ret.d"), "a real read as a text"},
+        {assemble("top:|b top"), "a loop without end"},
+    };
+    for (const auto& row : unable) {
+        const auto block = Expression(row.code).b;
+        const auto answer = Reply(Packet(10, Bytes().U32(1).U32(4).Raw(block.data(), block.size())));
+        Reader a{answer};
+        a.at = 12;
+        EXPECT_EQ(a.U32(), static_cast<uint32_t>(KIND_STRING)) << row.what;
+        EXPECT_EQ(a.Text(), "Unable to evaluate") << row.what;
+    }
+    const auto counted = Expression(assemble("push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 1|add.d.v|"
+                                             "pop.v.v local.i|push.v local.i|push.d 1000|set.d.v lt|bt top|"
+                                             "push.v local.i|ret.v")).b;
+    const auto answer = Reply(Packet(10, Bytes().U32(1).U32(5).Raw(counted.data(), counted.size())));
+    Reader c{answer};
+    c.at = 12;
+    EXPECT_EQ(c.U32(), static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(c.F64(), 1000.0);
 }
 
 // ---------------------------------------------------------------------------

@@ -47,7 +47,9 @@ protected:
 
 TEST_F(CodeTables, VariableReferencesGetTheirSlotAndKeepTheirTopBits) {
     const int32_t x = BuiltInVariable("x");
-    Pack::Game game = OneCode({{4, 0xA0000000u}, {12, 0xF0000000u}, {20, 0x00000000u}});
+    // Pushes of the variables: two through their references, one of a built-in.
+    Pack::Game game = OneCode({{0, 0xC005FFFFu}, {4, 0xA0000000u}, {8, 0xC005FFFFu}, {12, 0xF0000000u},
+                               {16, 0xC3050000u}, {20, 0x00000000u}});
     game.variables.push_back({"score", -1, 0, {{0, 0}, {0, 8}}});
     game.variables.push_back({"x", -1, 0, {{0, 16}}});
     game.globalVariables = 1;

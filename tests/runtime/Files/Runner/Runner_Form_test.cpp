@@ -420,8 +420,10 @@ TEST_F(FormLoad, EveryReferenceOfManyVariablesIsPatched) {
     game.variables.clear();
     for (uint32_t v = 0; v < variables; ++v) {
         const uint32_t first = 8 * v, second = 8 * (2 * variables - 1 - v);
-        instruction(first, 0x40050000u);  // push of a variable
+        instruction(first, 0x40050000u);  // push of a variable (no index, its target in the word)
+        instruction(first + 4, 0xA0000000u);
         instruction(second, 0x40050000u);
+        instruction(second + 4, 0xA0000000u);
         game.variables.push_back({"v" + std::to_string(v), -1, static_cast<int32_t>(v), {{0, first}, {0, second}}});
     }
     instruction(8 * (words - 2), 0x59020000u);  // calls by id
