@@ -71,6 +71,7 @@ CCode::CCode(int32_t index, bool secondForm) {
         if (g_NewCodeLayout) {
             holder->m_locals = entry.m_locals;
             holder->m_argumentWord = entry.m_argumentWord;
+            holder->m_entry = entry.m_parentOffset;
             m_locals = static_cast<int32_t>(entry.m_locals);
             m_argCount = static_cast<int32_t>(entry.m_argumentWord & FormLayout::Code::ArgumentCountMask);
             m_flags |= entry.m_argumentWord >> FormLayout::Code::ArgumentFlagShift;

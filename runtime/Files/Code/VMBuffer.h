@@ -77,6 +77,7 @@ public:
     void Release();
 
     uint32_t m_length = 0;  // bytes of bytecode
+    uint32_t m_entry = 0;   // where the code's first instruction lies: a child function's place in the shared bytes
     uint32_t m_locals = 0;
     uint32_t m_argumentWord = 0;
     uint8_t* m_bytecode = nullptr;
@@ -104,7 +105,11 @@ constexpr uint32_t kVMMaxCodeStack = 4u << 20;
 // there (raw numbers, texts, values, with-block records), or what an open
 // try block keeps; every instruction is reached with one stack; the stack
 // stays within kVMMaxCodeStack. False with the message for the first fault.
-bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize);
+// The walk starts, with an empty stack, at 0 and at each of the entries
+// given (the child functions that share the bytes), which must be
+// instruction starts.
+bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize,
+                   const uint32_t* entries = nullptr, size_t entryCount = 0, bool fromStart = true);
 // The target of a branching instruction (b, bt, bf, pushenv, popenv other
 // than its leaving form), chosen as the handler chooses: by the handler bits
 // alone; false for any other instruction.

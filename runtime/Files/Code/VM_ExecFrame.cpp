@@ -214,6 +214,18 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     }
     if (g_VM.trace) LogConsole.Output("script call = %s\n", script->m_pName ? script->m_pName : "");
     VMBuffer* buffer = code->m_pBytecode;
+    // A child function starts at its place in the bytes it shares with its
+    // parent (the load check walked it from there).
+    buffer->Convert();
+    const int32_t entryIndex = buffer->m_entry < buffer->m_length ? buffer->m_offsetMap[buffer->m_entry / 4] : -1;
+    if (entryIndex < 0 && buffer->m_entry != 0) {
+        for (int32_t i = 0; i < argc; ++i) {
+            RValue_Free(reinterpret_cast<RValue*>(args) + i);
+            RValue_SetUndefined(reinterpret_cast<RValue*>(args) + i);
+        }
+        VM_Error(frame, "call to %s, which starts outside its code\n", code->m_name ? code->m_name : "");
+        return args;
+    }
     const int32_t declared = code->m_argCount;
     const int32_t padding = declared > argc ? declared - argc : 0;
     // Room for the padding and the record, beyond the reserve, before writing either.
@@ -250,8 +262,7 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     record->m_profiled = 0;
     VM_EnterConstructor(frame->m_self, code);
 
-    buffer->Convert();
-    frame->m_ip = 0;
+    frame->m_ip = static_cast<int32_t>(buffer->m_entry);
     frame->m_size = static_cast<int32_t>(buffer->m_length);
     frame->m_buffer = buffer;
     frame->m_debug = code->m_pDebugLines;
@@ -266,7 +277,7 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     frame->m_handlers = buffer->m_handlers;
     frame->m_offsetMap = buffer->m_offsetMap;
     frame->m_steps = buffer->m_steps;
-    frame->m_nextIndex = 0;
+    frame->m_nextIndex = entryIndex > 0 ? entryIndex : 0;
     frame->m_jump |= kVMJumpReload;
     g_pScriptArguments = frame->m_argBase;
     g_ScriptArgumentCount = argc;

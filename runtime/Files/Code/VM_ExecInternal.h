@@ -175,11 +175,11 @@ CObjectBase* VM_GetCodeStatic(CCode* code);
 // Starts a bytecode script on the frame: the arguments lie at args; returns the new top.
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals);
 // The item types on the value stack under the operands of the instruction at
-// offset (the code's length: at its end), from the bottom up: raw numbers as
+// offset (the code's length: at its end), walked from the level's entry, from the bottom up: raw numbers as
 // 4-byte ints, kVMEnvItem for a with block's record; false when the walk of
 // the code does not reach it.
 constexpr uint8_t kVMEnvItem = VM_DELETE;
-bool VM_StackShape(const uint8_t* code, int32_t length, int32_t offset, std::vector<uint8_t>* items);
+bool VM_StackShape(const uint8_t* code, int32_t length, uint32_t entry, int32_t offset, std::vector<uint8_t>* items);
 // Releases what the running level leaves on the value stack from sp up when
 // its code ends or returns (damaged code's leftovers), as the walk of the
 // code finds them under the running instruction's operands.

@@ -137,13 +137,19 @@ enum class Flow { Next, Stop, Fault };
 
 class Walk {
 public:
-    void Reset(const uint8_t* code, uint32_t length) {
+    // entries: where else the walk starts with an empty stack (child
+    // functions inside the bytes); fromStart: whether it starts at 0.
+    void Reset(const uint8_t* code, uint32_t length, const uint32_t* entries = nullptr, size_t entryCount = 0,
+               bool fromStart = true) {
         m_code = code;
         m_length = length;
         m_fault = nullptr;
+        m_entries = entries;
+        m_entryCount = entryCount;
+        m_fromStart = fromStart;
     }
 
-    // Walks the code from its start; false with the fault. With a probe
+    // Walks the code from its starts; false with the fault. With a probe
     // offset the walk stops at that instruction, keeping the stack it finds
     // there once the instruction's operands are taken.
     bool Run(int64_t probe = -1);
@@ -205,6 +211,9 @@ private:
 
     const uint8_t* m_code = nullptr;
     uint32_t m_length = 0;
+    const uint32_t* m_entries = nullptr;
+    size_t m_entryCount = 0;
+    bool m_fromStart = true;
     uint32_t m_end = 0;  // past the last whole instruction
     int64_t m_probe = -1;
     bool m_endReached = false;
@@ -707,7 +716,13 @@ bool Walk::Scan() {
     auto lead = [&](int64_t t) {
         if (t < m_length && m_mark[t / 4] == kStart) m_mark[t / 4] = leaders++;
     };
-    if (m_end > 0) lead(0);
+    if (m_end > 0 && m_fromStart) lead(0);
+    for (size_t e = 0; e < m_entryCount; ++e) {
+        if (m_entries[e] >= m_end || !valid(m_entries[e]))
+            return Fail(m_entries[e], "holds a child function that starts outside its code or inside an operand",
+                        m_entries[e]);
+        lead(m_entries[e]);
+    }
     for (const Branch& b : m_branches) {
         if (!valid(b.target)) return Fail(b.at, "branches outside its code or into an operand", b.target);
         lead(b.target);
@@ -778,7 +793,10 @@ bool Walk::Run(int64_t probe) {
     m_endReached = false;
     if (!Scan()) return false;
     m_work.clear();
-    if (m_end == 0 || !Reach(0, State{})) return m_end == 0;
+    if (m_end == 0) return m_entryCount == 0 || Fail(0, "holds a child function but no instruction", m_entries[0]);
+    if (m_fromStart && !Reach(0, State{})) return false;
+    for (size_t e = 0; e < m_entryCount; ++e)
+        if (!Reach(m_entries[e], State{})) return false;
     while (!m_work.empty() && !m_probed) {
         uint32_t at = m_work.back();
         m_work.pop_back();
@@ -826,9 +844,10 @@ void Walk::ItemsOf(const State& s, std::vector<uint8_t>* items) const {
 // ---------------------------------------------------------------------------
 // The load check and the error release
 
-bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize) {
+bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize,
+                   const uint32_t* entries, size_t entryCount, bool fromStart) {
     thread_local Walk* walk = new Walk();
-    walk->Reset(code, length);
+    walk->Reset(code, length, entries, entryCount, fromStart);
     if (walk->Run()) return true;
     VM_CheckMessage(message, messageSize, name, walk->m_fault, walk->m_faultAt, walk->m_faultValue);
     return false;
@@ -839,10 +858,11 @@ bool VM_EnvTakesHolder(const uint8_t* code, int32_t pushAt, int32_t convAt) {
            HolderPattern(code, static_cast<uint32_t>(pushAt), static_cast<uint32_t>(convAt));
 }
 
-bool VM_StackShape(const uint8_t* code, int32_t length, int32_t offset, std::vector<uint8_t>* items) {
+bool VM_StackShape(const uint8_t* code, int32_t length, uint32_t entry, int32_t offset, std::vector<uint8_t>* items) {
     if (!code || length <= 0 || offset < 0 || offset > length) return false;
     Walk walk;
-    walk.Reset(code, static_cast<uint32_t>(length));
+    // A child function's level starts at its entry; the parent's at 0.
+    walk.Reset(code, static_cast<uint32_t>(length), &entry, entry != 0 ? 1 : 0, entry == 0);
     if (!walk.Run(offset) || !walk.m_probed) return false;
     walk.ItemsOf(walk.m_probeState, items);
     return true;
@@ -854,6 +874,7 @@ namespace {
 // a deep recursion repeats one code and offset level after level.
 struct FoundShape {
     const uint8_t* code;
+    uint32_t entry;
     int32_t offset;
     bool found;
     std::vector<uint8_t> items;
@@ -866,10 +887,11 @@ void ReleaseLevel(const VMBuffer* buffer, int32_t offset, uint8_t* bottom, const
     if (!buffer) return;
     const FoundShape* shape = nullptr;
     for (const FoundShape& f : *found)
-        if (f.code == buffer->m_bytecode && f.offset == offset) shape = &f;
+        if (f.code == buffer->m_bytecode && f.entry == buffer->m_entry && f.offset == offset) shape = &f;
     if (!shape) {
-        FoundShape f{buffer->m_bytecode, offset, false, {}};
-        f.found = VM_StackShape(buffer->m_bytecode, static_cast<int32_t>(buffer->m_length), offset, &f.items);
+        FoundShape f{buffer->m_bytecode, buffer->m_entry, offset, false, {}};
+        f.found = VM_StackShape(buffer->m_bytecode, static_cast<int32_t>(buffer->m_length), buffer->m_entry, offset,
+                                &f.items);
         found->push_back(std::move(f));
         shape = &found->back();
     }
@@ -896,8 +918,8 @@ void VM_ReleaseLeftovers(VMFrame* frame, uint8_t* sp) {
     uint8_t* const base = VM_LevelBase(frame);
     std::vector<uint8_t> items;
     if (sp >= base || !frame->m_buffer ||
-        !VM_StackShape(frame->m_buffer->m_bytecode, static_cast<int32_t>(frame->m_buffer->m_length), frame->m_current,
-                       &items))
+        !VM_StackShape(frame->m_buffer->m_bytecode, static_cast<int32_t>(frame->m_buffer->m_length),
+                       frame->m_buffer->m_entry, frame->m_current, &items))
         return;
     // From the top down: a with block's record tells its size by its first word.
     for (size_t i = items.size(); i-- > 0 && sp < base;) {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 using namespace FormLayout;
@@ -610,17 +611,69 @@ bool Form_ReadCodeTable(uint8_t* body, uint32_t size) {
 
 namespace {
 
+// The codes that share one run of bytes: a top-level code and its child
+// functions, each child starting at its offset inside the parent's bytes.
+// One walk of the bytes checks them all, led by the group's first
+// top-level entry (or first child, when no top-level entry has the bytes).
+struct CodeGroups {
+    std::vector<int32_t> leader;                 // per entry: the entry whose walk covers it
+    std::vector<std::vector<uint32_t>> entries;  // per leader: the children's offsets
+    std::vector<uint8_t> fromStart;              // per leader: a top-level code starts at 0
+};
+
+CodeGroups GroupCodes(const std::vector<FormCodeEntry>& codes) {
+    const size_t count = codes.size();
+    CodeGroups g{std::vector<int32_t>(count), std::vector<std::vector<uint32_t>>(count),
+                 std::vector<uint8_t>(count, 0)};
+    std::unordered_map<const uint8_t*, int32_t> byBytes;
+    // Top-level codes lead first, so a child listed before its parent joins the parent.
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t i = 0; i < count; ++i) {
+            const FormCodeEntry& e = codes[i];
+            const bool child = e.m_parentOffset != 0;
+            if (child != (pass == 1)) continue;
+            // An empty code may share its address with the next code's bytes.
+            if (e.m_length == 0 && !child) {
+                g.leader[i] = static_cast<int32_t>(i);
+                g.fromStart[i] = 1;
+                continue;
+            }
+            auto found = byBytes.emplace(e.m_bytecode, static_cast<int32_t>(i));
+            const int32_t lead = found.first->second;
+            g.leader[i] = lead;
+            if (child) g.entries[static_cast<size_t>(lead)].push_back(e.m_parentOffset);
+            else if (lead == static_cast<int32_t>(i)) g.fromStart[i] = 1;
+        }
+    return g;
+}
+
+bool CheckGroupStack(const std::vector<FormCodeEntry>& codes, const CodeGroups& groups, int32_t i, char* message,
+                     size_t messageSize) {
+    const FormCodeEntry& e = codes[static_cast<size_t>(i)];
+    if (groups.leader[static_cast<size_t>(i)] != i || e.m_length == 0) return true;
+    const std::vector<uint32_t>& children = groups.entries[static_cast<size_t>(i)];
+    return VM_CheckStack(e.m_bytecode, e.m_length, e.m_name, message, messageSize, children.data(), children.size(),
+                         groups.fromStart[static_cast<size_t>(i)] != 0);
+}
+
+// The file's code entries, in table order (an entry that cannot be read has
+// no bytes).
+std::vector<FormCodeEntry> CodeEntries() {
+    std::vector<FormCodeEntry> entries(static_cast<size_t>(g_CodeTableCount));
+    for (int32_t i = 0; i < g_CodeTableCount; ++i)
+        if (!Form_GetCodeEntry(i, &entries[static_cast<size_t>(i)])) entries[static_cast<size_t>(i)].m_length = 0;
+    return entries;
+}
+
 // The value-stack check of every code entry, in parts side by side (the
 // check reads the image and reports nothing): the first entry in table order
-// whose check fails, or the entry count when none does.
-int32_t FirstStackFault() {
-    const int32_t count = g_CodeTableCount;
-    std::vector<FormCodeEntry> entries(static_cast<size_t>(count));
+// whose check fails, or the entry count when none does. A child function is
+// checked in the walk of its parent's bytes.
+int32_t FirstStackFault(const std::vector<FormCodeEntry>& entries, const CodeGroups& groups) {
+    const int32_t count = static_cast<int32_t>(entries.size());
     uint64_t total = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        if (!Form_GetCodeEntry(i, &entries[static_cast<size_t>(i)])) entries[static_cast<size_t>(i)].m_length = 0;
-        total += entries[static_cast<size_t>(i)].m_length;
-    }
+    for (int32_t i = 0; i < count; ++i)
+        if (groups.leader[static_cast<size_t>(i)] == i) total += entries[static_cast<size_t>(i)].m_length;
     uint32_t n = FormWorkers::Parts(total);
     if (n > static_cast<uint32_t>(count)) n = count > 0 ? static_cast<uint32_t>(count) : 1;
     // Parts of about equal bytes, the last one taking what is left.
@@ -630,14 +683,16 @@ int32_t FirstStackFault() {
     for (uint32_t p = 1, i = 0; p < n; ++p) {
         const uint64_t upTo = total * p / n;
         while (i < static_cast<uint32_t>(count) && (before < upTo || static_cast<int32_t>(i) == from[p - 1]))
-            before += entries[i++].m_length;
+        {
+            if (groups.leader[i] == static_cast<int32_t>(i)) before += entries[i].m_length;
+            ++i;
+        }
         from[p] = static_cast<int32_t>(i);
     }
     auto check = [&](uint32_t p) {
         char message[256];
         for (int32_t i = from[p]; i < from[p + 1]; ++i) {
-            const FormCodeEntry& e = entries[static_cast<size_t>(i)];
-            if (e.m_length > 0 && !VM_CheckStack(e.m_bytecode, e.m_length, e.m_name, message, sizeof message)) {
+            if (!CheckGroupStack(entries, groups, i, message, sizeof message)) {
                 firstFault[p] = i;
                 return;
             }
@@ -650,16 +705,25 @@ int32_t FirstStackFault() {
 }  // namespace
 
 bool Form_CheckCodeOperands() {
-    const int32_t stackFault = FirstStackFault();
+    const std::vector<FormCodeEntry> entries = CodeEntries();
+    const CodeGroups groups = GroupCodes(entries);
+    // Codes over the same bytes share one converted form: they must agree on its length.
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const FormCodeEntry& lead = entries[static_cast<size_t>(groups.leader[i])];
+        if (groups.leader[i] != static_cast<int32_t>(i) && entries[i].m_length != lead.m_length) {
+            GameFile_Error("Damaged game file: code %s shares the bytecode of %s but gives it another length",
+                           entries[i].m_name, lead.m_name);
+            return false;
+        }
+    }
+    const int32_t stackFault = FirstStackFault(entries, groups);
     for (int32_t i = 0; i < g_CodeTableCount; ++i) {
         FormCodeEntry entry;
         if (!Form_GetCodeEntry(i, &entry)) continue;
         char message[256];
         // The entry's value stack, once its operands are found sound.
         auto stackSound = [&] {
-            if (i != stackFault ||
-                VM_CheckStack(entry.m_bytecode, entry.m_length, entry.m_name, message, sizeof message))
-                return true;
+            if (i != stackFault || CheckGroupStack(entries, groups, i, message, sizeof message)) return true;
             GameFile_Error("%s", message);
             return false;
         };

@@ -2,7 +2,8 @@
 // packing tool's writer and its assembler, run headless by the program
 // without its compiled game: object events, scripts calling scripts and
 // built-ins and a built-in calling a script, with over an object's
-// instances, all instances and a struct, try and catch of a thrown value, a
+// instances, all instances and a struct, a child function starting inside
+// its parent's bytes, try and catch of a thrown value, a
 // deep recursion growing the value stack, and a runtime error's report
 // naming the bytecode's source line.
 #include "BuildPaths.h"
@@ -60,7 +61,16 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
                                          "call.i s_depth 1|push.d 1|add.d.v|ret.v");
     const int32_t thrower = Add("s_thrower", "push.s \"boom\"|conv.s.v|call.i @@throw@@ 1|popz.v|exit.i");
     const int32_t fails = Add("s_fails", "push.i 1|push.i 0|div.i.i|ret.i");
-    m_game.scripts = {{"s_depth", depth}, {"s_thrower", thrower}, {"s_fails", fails}};
+    // s_inner shares s_outer's bytes and starts past its branch.
+    const int32_t outer = Add("s_outer", "b after|push.d 2|conv.d.v|ret.v|after:|push.d 1|conv.d.v|ret.v");
+    Pack::Code inner;
+    inner.name = "s_inner";
+    inner.parent = outer;
+    inner.offsetInParent = 4;
+    m_game.code.push_back(inner);
+    const int32_t innerIndex = static_cast<int32_t>(m_game.code.size()) - 1;
+    m_game.scripts = {{"s_depth", depth},   {"s_thrower", thrower},  {"s_fails", fails},
+                      {"s_outer", outer},   {"s_inner", innerIndex}};
     Pack::DebugInfo debug;
     Pack::AddLines(fails, {{0, 0, 8, 9}, "a = 1;\nb = a / 0;\n"}, &debug);
 
@@ -69,6 +79,7 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
         // Deep recursion, and a built-in calling a script.
         "push.d 3000|conv.d.v|call.i s_depth 1|" + Show("depth ") +
         "push.d 5|conv.d.v|push.i 100000|conv.i.v|call.i script_execute 2|" + Show("execute ") +
+        "call.i s_outer 0|" + Show("outer ") + "call.i s_inner 0|" + Show("inner ") +
         // with over the instances of object 1, then over a struct.
         "push.d 0|pop.v.d global.total|push.i 1|conv.i.v|pushenv end1|body1:|push.v self.hp|push.d 1|add.d.v|"
         "pop.v.v self.hp|push.g global.total|push.v self.hp|add.v.v|pop.v.v global.total|popenv body1|end1:|"
@@ -119,7 +130,7 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
     std::ifstream in(log);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     size_t at = 0;
-    for (const char* line : {"depth 3000", "execute 5", "hp total 22", "all 3", "struct k 7", "caught boom",
+    for (const char* line : {"depth 3000", "execute 5", "outer 1", "inner 2", "hp total 22", "all 3", "struct k 7", "caught boom",
                              "error at s_fails (line 2)"}) {
         const size_t found = text.find(line, at);
         EXPECT_NE(found, std::string::npos) << line << "\n" << text.substr(0, text.find("ERROR: LeakSanitizer"));
@@ -129,13 +140,30 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
 
 // A data file whose object's Create event takes from the value stack more
 // than anything put there is refused at load, before any code runs: the
-// program reports the damaged file and ends without a crash.
+// program reports the damaged file and ends without a crash. So is one with
+// a child function (at the offset given) that does so from its own start,
+// or that starts inside an operand.
 TEST_F(BytecodeGame, ACreateEventThatBreaksTheValueStackIsRefused) {
-    for (const char* create : {"dup.v 32767", "push.d 1|conv.d.v|dup.v 1100|dup.v 2047 15"}) {
+    const struct {
+        const char* create;
+        uint32_t child;
+    } cases[] = {{"dup.v 32767", 0},
+                 {"push.d 1|conv.d.v|dup.v 1100|dup.v 2047 15", 0},
+                 {"b after|popz.v|ret.v|after:", 4},
+                 {"push.d 1|conv.d.v|popz.v", 8}};
+    for (const auto& [create, child] : cases) {
         m_game = Pack::Game();
         Pack::Object main;
         main.name = "o_main";
         main.events = {{EVENT_CREATE, 0, Add("o_main_Create", create)}};
+        if (child != 0) {
+            Pack::Code code;
+            code.name = "s_child";
+            code.parent = main.events[0].codeIndex;
+            code.offsetInParent = child;
+            m_game.code.push_back(code);
+            m_game.scripts = {{"s_child", static_cast<int32_t>(m_game.code.size()) - 1}};
+        }
         m_game.objects = {main};
         Pack::Room room;
         room.name = "r_main";
