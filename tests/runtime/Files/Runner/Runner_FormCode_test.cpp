@@ -163,13 +163,16 @@ TEST_F(OldLayout, OpcodesAreRemappedAndReferencesPatched) {
     const uint32_t thirdName = Text("third_old");
     End(body);
 
-    // Code: a comparison (old opcode 0x11), a push with 8 immediate bytes,
-    // a variable reference at 16 and a function reference at 24.
+    // Code: a branch past the rest (old opcode 0x17), then, never reached
+    // (so the value stack's check has nothing to refuse), a comparison (old
+    // opcode 0x11), a push with 8 immediate bytes, a variable reference at 16
+    // and a function reference at 24 of what follows the branch.
     body = Begin(Tag::CODE);
     U32(1);
     U32(Here() + 4);
     U32(codeName);
-    U32(32);
+    U32(36);
+    U32(0x17000009u);
     const uint32_t code = Here();
     for (uint32_t w : {0x11000000u, 0x40000000u, 0xAAAAAAAAu, 0xBBBBBBBBu, 0x05000000u, 0x20000000u, 0x06000000u, 0u})
         U32(w);
@@ -195,6 +198,7 @@ TEST_F(OldLayout, OpcodesAreRemappedAndReferencesPatched) {
     ASSERT_TRUE(Load(m_bytes)) << Error();
     EXPECT_FALSE(g_NewCodeLayout);
     const uint8_t* words = m_image->data() + code;
+    EXPECT_EQ(ReadU32(words - 4), 0x16000009u);  // opcode 0x17 -> the branch 0x16
     // 0x11 maps to the comparison 0x15 with the kind 0x11 - 0x10 in bits 8 to 15.
     EXPECT_EQ(ReadU32(words), 0x15000100u);
     // The pushed word's opcode 0 stays 0 with bit 30 kept; its immediates are skipped.

@@ -467,8 +467,9 @@ INSTANTIATE_TEST_SUITE_P(Corruptions, DamagedFile, ::testing::ValuesIn(kDamages)
 // several threads. Every file, whole or damaged, loads as on one thread: the
 // same answer, the same message and the same image after.
 
-// Twelve codes of 8 blocks: a variable push, a call, a string push, a branch
-// back to the block's start and a plain instruction (32 bytes a block).
+// Twelve codes of 8 blocks: a variable push (its target in the word), a
+// call, a string push, a branch to the next block over a plain instruction
+// (32 bytes a block).
 constexpr uint32_t kSplitCodes = 12, kBlock = 32;
 
 Pack::Game ManyCodes() {
@@ -481,7 +482,7 @@ Pack::Game ManyCodes() {
         code.bytecode.assign(8 * kBlock, 0);
         for (uint32_t k = 0; k < 8; ++k) {
             const uint32_t at = k * kBlock;
-            const uint32_t words[] = {0x40050000u, 0, 0x59020000u, 0, 0x40060000u, 1, 0x36000000u | (0x7FFFFFu & -6u), 0};
+            const uint32_t words[] = {0x40050000u, 0xA0000000u, 0x59020000u, 0, 0x40060000u, 1, 0x36000002u, 0};
             std::memcpy(&code.bytecode[at], words, sizeof words);
             const auto index = static_cast<int32_t>(c);
             game.variables[(c + k) % 6].references.push_back({index, at});
