@@ -703,12 +703,13 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
 // Game data
 
 TEST_F(DebuggerLink, GameDataBlocksInOrder) {
-    const int32_t first = Add("zkc_Script_first", "push.d 1|ret.d", true);
-    // A child function whose code starts at the parent's ret.d (after push.d's 12 bytes).
+    const int32_t first = Add("zkc_Script_first", "push.d 1|ret.d|push.d 2|ret.d", true);
+    // A child function whose code starts at the parent's second push.d (after
+    // push.d's 12 bytes and ret.d's 4).
     Pack::Code child;
     child.name = "zkc_Script_inner";
     child.parent = first;
-    child.offsetInParent = 12;
+    child.offsetInParent = 16;
     const auto inner = static_cast<int32_t>(m_game.code.size());
     m_game.code.push_back(child);
     m_game.scripts.push_back({child.name, inner});
@@ -750,12 +751,12 @@ TEST_F(DebuggerLink, GameDataBlocksInOrder) {
     EXPECT_EQ(r.Text(), "zkc_Script_first");
     EXPECT_NE(Debug_ResolveCode(identity), nullptr);
     // The child shares its parent's bytecode, so its code identity is the
-    // parent's, and its entry lies 12 bytes in.
+    // parent's, and its entry lies 16 bytes in.
     EXPECT_EQ(r.U32(), static_cast<uint32_t>(inner));
     EXPECT_EQ(r.U64(), identity);
-    EXPECT_EQ(r.U64(), identity + 12);
+    EXPECT_EQ(r.U64(), identity + 16);
     EXPECT_EQ(r.Text(), "zkc_Script_inner");
-    EXPECT_NE(Debug_ResolveCode(identity + 12), nullptr);
+    EXPECT_NE(Debug_ResolveCode(identity + 16), nullptr);
     EXPECT_EQ(r.U32(), 0x46554E43u);
     const uint32_t builtins = r.U32();
     EXPECT_EQ(builtins, static_cast<uint32_t>(g_BuiltinFunctionCount));
