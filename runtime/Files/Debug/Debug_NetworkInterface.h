@@ -17,3 +17,6 @@ bool Debug_PauseOnError(const char* text);
 // watch ran: the collector keeps it as one of its extra roots.
 class CObjectBase;
 CObjectBase* Debug_GetWatchContext();
+// Lets go of the watch context at the game's end: it is no longer a root, so
+// the next collection frees it, and the next watch makes a new one.
+void Debug_ReleaseWatchContext();

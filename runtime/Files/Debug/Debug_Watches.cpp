@@ -150,7 +150,7 @@ bool ReadExpression(DebugReader& in, Expression& e, bool condition) {
 
 CInstance* WatchInstance() {
     if (s_watchInstance == nullptr) {
-        // Kept for the rest of the run; the collector holds it as an extra root.
+        // Kept until the game ends; the collector holds it as an extra root.
         s_watchInstance = new CInstance(0, 0, false, 0.0f, 0.0f);
     }
     return s_watchInstance;
@@ -159,6 +159,8 @@ CInstance* WatchInstance() {
 }  // namespace
 
 CObjectBase* Debug_GetWatchContext() { return s_watchInstance; }
+
+void Debug_ReleaseWatchContext() { s_watchInstance = nullptr; }
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "Code/VM_ExecException.h"
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Console.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Profiler.h"
 #include "DebugOverlay/DebugOverlay_DebugViews.h"
 #include "Font/Font_Main.h"
@@ -142,6 +143,7 @@ void Runner_ReleaseGame() {
     Profiler::Free();
     DebugViews_Clear();
     DbgRef_FreeAll();
+    Debug_ReleaseWatchContext();  // freed by the collection below
     g_pGameWindow = nullptr;  // made again by the next start
     Gif_FreeAll();  // GIFs never saved, with their buffers
     Buffer_FreeAll();

@@ -97,6 +97,7 @@ protected:
     }
     void TearDown() override {
         Debug_ClearBreakpoints();
+        Debug_ReleaseWatchContext();  // as the game's end does
         Debug_SetSendHook(nullptr);
         Debug_ResetLinkState();
         delete m_reply;

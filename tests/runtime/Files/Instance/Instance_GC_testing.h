@@ -7,6 +7,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecGC.h"
+#include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Run/Run_Main.h"
@@ -108,6 +109,10 @@ protected:
         JS_ForgetObjectPrototype();
         Method_ForgetPrototype();
         Struct_ForgetPrototype();
+        // So is the debugger's watch context: the reset below starts the
+        // cycle count again, which would make a root kept from before look
+        // visited and swept while still held.
+        Debug_ReleaseWatchContext();
         ResetCollectorState();
         g_CallLog = CallLog{};
         GC_SetCurrentGeneration(4);
