@@ -491,6 +491,7 @@ bool FullScreenKey(const SDL_Event& event) {
     if (event.key.repeat == 0) {
         const bool full = (SDL_GetWindowFlags(s_display.window) & SDL_WINDOW_FULLSCREEN) != 0;
         SDL_SetWindowFullscreen(s_display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        LogConsole.Output(full ? "Window: windowed\n" : "Window: full screen\n");
     }
     return true;
 }
