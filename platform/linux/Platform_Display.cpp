@@ -497,10 +497,6 @@ bool FullScreenKey(const SDL_Event& event) {
 }
 }  // namespace
 
-bool Display_IsFullScreen() {
-    return s_display.open && !s_display.headless &&
-           (SDL_GetWindowFlags(s_display.window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
 
 void Display_PumpEvents() {
     if (!s_display.open) return;

@@ -27,8 +27,6 @@ bool Display_IsDesktopForm();
 // True once after the desktop window's size changed (the game's display size
 // is then set again).
 bool Display_TakeResize();
-// Whether the window is full screen (F11 or Alt+Enter toggles it).
-bool Display_IsFullScreen();
 
 // Attaches the colour texture of that size (made once per distinct size) to
 // the framebuffer and sizes its depth-stencil storage; publishes the display
