@@ -68,7 +68,9 @@ namespace framework {
 const char* StartStateSetting();
 // ZENTRIK_BUS_LOG=1: every delivered message is logged.
 bool BusLogOn();
-// ZENTRIK_TARGET=desktop: the build-target tests answer as a desktop build.
+// The build target the build-target tests answer as: the desktop build in a
+// window on a desktop, the phone build headless; ZENTRIK_TARGET=desktop or
+// =phone chooses.
 bool TargetDesktopSetting();
 
 }  // namespace framework

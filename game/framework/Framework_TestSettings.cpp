@@ -1,7 +1,9 @@
-// The test settings of the game: environment variables which a shipped run
-// never sets (the README and --help list them). The bus log's switch is read
-// once, as it is asked for every message; the others at each use.
+// The game's settings from the environment (the README and --help list
+// them): the test settings, which a shipped run never sets, and the build
+// target. Each is read at each use.
 #include "framework/Framework.h"
+
+#include "IO/IO_Platform.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +25,13 @@ const char* StartStateSetting() {
 // harness) follows its own setting.
 bool BusLogOn() { return std::strcmp(Setting("ZENTRIK_BUS_LOG"), "1") == 0; }
 
+// A run in a window on a desktop is the desktop build unless ZENTRIK_TARGET
+// names another target ("phone"); a headless run is the phone build unless it
+// says "desktop".
 bool TargetDesktopSetting() {
-    return std::strcmp(Setting("ZENTRIK_TARGET"), "desktop") == 0;
+    const char* target = Setting("ZENTRIK_TARGET");
+    if (target[0] == '\0') return g_DesktopWindow;
+    return std::strcmp(target, "desktop") == 0;
 }
 
 }  // namespace framework

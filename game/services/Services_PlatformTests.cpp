@@ -1,6 +1,6 @@
-// The platform and build-target tests: which build this is (an arcade
-// mobile build; ZENTRIK_TARGET=desktop makes it answer as a desktop build
-// for tests), and what device it runs on (the device facts, the screen
+// The platform and build-target tests: which build this is (the arcade
+// mobile build, or the desktop build in a window on a desktop; the setting
+// ZENTRIK_TARGET chooses either), and what device it runs on (the device facts, the screen
 // resizer's layout flags, the haptics extension). Results keep their kinds:
 // some are numbers, some bools.
 #include "content/Game_Assets.h"

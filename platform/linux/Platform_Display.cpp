@@ -1,6 +1,12 @@
 // The display on SDL2 and OpenGL ES 3: the context, the engine's offscreen
 // framebuffer, presentation, frame capture and the event pump.
 //
+// A window has two forms. The phone's: the window takes the size the game
+// asks for and letterboxes the frame when resized. The desktop's: the window
+// opens landscape at a size of its own and the framebuffer follows its
+// drawable size (a resize is a new display size for the game). In both, F11
+// or Alt+Enter toggles the window between full screen and windowed.
+//
 // Sections: opening and closing; the framebuffer; presentation; capture; events.
 #include "Platform_Display.h"
 
@@ -31,6 +37,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +64,9 @@ struct DisplayState {
     std::string captureDir;
     std::vector<std::pair<int64_t, int64_t>> captureFrames;  // inclusive ranges
     std::vector<DisplayEventHandler> handlers;
+    bool desktopForm = false;
+    bool resized = false;                        // the desktop window's size changed
+    bool swallowed[SDL_NUM_SCANCODES] = {};      // key-downs the window kept: their key-ups too
 };
 DisplayState s_display;
 
@@ -78,6 +88,23 @@ struct DriverAllocations {
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
+// The desktop window's first size: 1280 x 720, or the largest 16:9 size
+// within nine tenths of the screen's usable area when that is smaller.
+void DesktopWindowSize(int32_t* width, int32_t* height) {
+    *width = 1280;
+    *height = 720;
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+    const int32_t w = std::min(*width, bounds.w * 9 / 10), h = std::min(*height, bounds.h * 9 / 10);
+    if (static_cast<int64_t>(w) * 9 <= static_cast<int64_t>(h) * 16) {
+        *width = w;
+        *height = w * 9 / 16;
+    } else {
+        *height = h;
+        *width = h * 16 / 9;
+    }
+}
+
 bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
     DriverAllocations driver;
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -93,6 +120,7 @@ bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     const Uint32 flags = SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    if (!headless && s_display.desktopForm) DesktopWindowSize(&width, &height);
     s_display.window = SDL_CreateWindow("Zentrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (s_display.window != nullptr) s_display.context = SDL_GL_CreateContext(s_display.window);
     if (s_display.context == nullptr) {
@@ -102,8 +130,15 @@ bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
         return false;
     }
     SDL_GL_MakeCurrent(s_display.window, s_display.context);
+    if (!headless && s_display.desktopForm) SDL_SetWindowMinimumSize(s_display.window, 320, 180);
     s_display.headless = headless;
     return true;
+}
+
+// The window's title: the caption a game set, or the game's display name
+// while the caption is still the runtime's own.
+void ShowCaption(const char* caption) {
+    SDL_SetWindowTitle(s_display.window, std::strcmp(caption, kRuntimeCaption) == 0 ? g_pDisplayName : caption);
 }
 
 }  // namespace
@@ -144,10 +179,20 @@ bool Display_Open(bool headless, int32_t width, int32_t height) {
     Display_SetupFBOTexture(width, height);
     g_PlatformSetDisplaySize = &Display_SetupFBOTexture;
     if (!s_display.headless) {
-        g_PlatformSetCaption = [](const char* caption) { SDL_SetWindowTitle(s_display.window, caption); };
-        SDL_SetWindowTitle(s_display.window, WindowCaption);
+        g_PlatformSetCaption = &ShowCaption;
+        // Before the runtime sets a caption the window keeps the program's name.
+        if (WindowCaption[0] != '\0') ShowCaption(WindowCaption);
     }
     return true;
+}
+
+void Display_SetDesktopForm(bool on) { s_display.desktopForm = on; }
+bool Display_IsDesktopForm() { return s_display.open && !s_display.headless && s_display.desktopForm; }
+
+bool Display_TakeResize() {
+    const bool resized = s_display.resized;
+    s_display.resized = false;
+    return resized;
 }
 
 void Display_Close() {
@@ -176,6 +221,16 @@ SDL_Window* Display_Window() { return s_display.window; }
 
 void Display_SetupFBOTexture(int32_t width, int32_t height) {
     if (!s_display.open) return;
+    // The desktop window keeps its size: the framebuffer takes the drawable's.
+    const bool followWindow = !s_display.headless && s_display.desktopForm;
+    if (followWindow) {
+        int drawableW = 0, drawableH = 0;
+        SDL_GL_GetDrawableSize(s_display.window, &drawableW, &drawableH);
+        if (drawableW > 0 && drawableH > 0) {
+            width = drawableW;
+            height = drawableH;
+        }
+    }
     if (width < 1) width = 1;
     if (height < 1) height = 1;
     const InteropTexture* found = nullptr;
@@ -202,7 +257,7 @@ void Display_SetupFBOTexture(int32_t width, int32_t height) {
     DisplayHeight = RenderTargetHeight = height;
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) LogConsole.Output("Failed to make complete framebuffer object %x", status);
-    if (!s_display.headless) {
+    if (!s_display.headless && !followWindow) {
         // The window opened before the game's size was known: centred again
         // at that size, so a tall window stays on the screen.
         SDL_SetWindowSize(s_display.window, width, height);
@@ -417,7 +472,31 @@ bool PollEvent(SDL_Event* event) {
     DriverAllocations driver;
     return SDL_PollEvent(event) != 0;
 }
+
+// F11 or Alt+Enter toggles full screen (the desktop's own size, no mode
+// change). The window keeps those keys: the game sees neither their
+// key-downs nor their key-ups, so Alt+Enter selects nothing.
+bool FullScreenKey(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return false;
+    const SDL_Scancode scancode = event.key.keysym.scancode;
+    if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return false;
+    if (event.type == SDL_KEYUP) {
+        const bool kept = s_display.swallowed[scancode];
+        s_display.swallowed[scancode] = false;
+        return kept;
+    }
+    const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
+    if (scancode != SDL_SCANCODE_F11 && !(enter && (event.key.keysym.mod & KMOD_ALT) != 0)) return false;
+    s_display.swallowed[scancode] = true;
+    if (event.key.repeat == 0) {
+        const bool full = (SDL_GetWindowFlags(s_display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(s_display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        LogConsole.Output(full ? "Window: windowed\n" : "Window: full screen\n");
+    }
+    return true;
+}
 }  // namespace
+
 
 void Display_PumpEvents() {
     if (!s_display.open) return;
@@ -426,6 +505,10 @@ void Display_PumpEvents() {
         if (event.type == SDL_QUIT ||
             (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
             Shell_RequestStop();
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+            s_display.desktopForm && !s_display.headless)
+            s_display.resized = true;
+        if (!s_display.headless && FullScreenKey(event)) continue;
         for (DisplayEventHandler handler : s_display.handlers) handler(event);
     }
 }

@@ -18,6 +18,15 @@ void Display_Close();
 bool Display_IsOpen();
 bool Display_IsHeadless();
 SDL_Window* Display_Window();
+// The desktop form of the window (set before Display_Open; headless runs
+// ignore it): the window opens landscape at a size of its own, keeps the size
+// the user gives it, and the framebuffer follows its drawable size whatever
+// size the game asks for.
+void Display_SetDesktopForm(bool on);
+bool Display_IsDesktopForm();
+// True once after the desktop window's size changed (the game's display size
+// is then set again).
+bool Display_TakeResize();
 
 // Attaches the colour texture of that size (made once per distinct size) to
 // the framebuffer and sizes its depth-stencil storage; publishes the display
@@ -43,8 +52,8 @@ bool Display_ReadFrame(std::vector<uint8_t>* pixels, int32_t* width, int32_t* he
 // Writes the framebuffer (top row first) as a PNG file; false on failure.
 bool Display_WritePNG(const char* path);
 
-// Events: each event polled is handed to every handler; a window-close or
-// quit event asks the run to end.
+// Events: each event polled is handed to every handler, except the keys that
+// toggle full screen; a window-close or quit event asks the run to end.
 using DisplayEventHandler = void (*)(const SDL_Event& event);
 void Display_AddEventHandler(DisplayEventHandler handler);
 void Display_PumpEvents();

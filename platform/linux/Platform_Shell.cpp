@@ -10,6 +10,7 @@
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Platform.h"
 #include "IO/IO_Touch.h"
+#include "Graphics/Graphics_View.h"
 #include "Platform_Audio.h"
 #include "Platform_Input.h"
 #include "MainThread.h"
@@ -202,6 +203,9 @@ void Shell_DrawView() {
         else GameRunning = false;
     }
     if (FrameClock_GetFPS() != s_currentRoomSpeed) Shell_SetFrameTimer();
+    // A desktop window the user resized (or made full screen) is a new
+    // display size for the running game; the framebuffer takes the window's.
+    if (LaunchState == 7 && Display_TakeResize()) GR_SetWindowSize(DisplayWidth, DisplayHeight);
     const int64_t framesBefore = Shell_FrameCount();
     Shell_RenderTheScene();
     // A tick that finished a frame presents it (and captures it when asked).
@@ -281,7 +285,12 @@ int Shell_Main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "-headless") == 0) headless = true;
     Shell_SetOptionsPath(OptionsPathFor(argc, argv).c_str());
+    // A window on a desktop takes the desktop form unless ZENTRIK_TARGET
+    // names another target (the phone's form, as the journeys test it).
+    const char* target = std::getenv("ZENTRIK_TARGET");
+    Display_SetDesktopForm(target == nullptr || target[0] == '\0' || std::strcmp(target, "desktop") == 0);
     if (!Display_Open(headless, DisplayWidth, DisplayHeight)) return 1;
+    g_DesktopWindow = !Display_IsHeadless();
     Display_ReadCaptureSettings();
     // A window delivers input; headless, only input playback and the
     // platform's virtual controllers do.

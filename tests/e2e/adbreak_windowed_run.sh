@@ -16,7 +16,7 @@ input=$(absolute "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-title="Made with Zentrik"
+title="Zentrik"
 fail() { echo "$*"; exit 1; }
 mkdir -p "$work/fb" "$work/save" "$work/cap"
 
@@ -51,7 +51,7 @@ PY
 cat >"$work/session.sh" <<SESSION
 #!/bin/sh
 last() { sed -n 's/^bus: frame \([0-9]*\) event .*/\1/p' "$work/out" | tail -n 1; }
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_FIXED_CLOCK=1 \
+SDL_AUDIODRIVER=disk ZENTRIK_TARGET=phone SDL_DISKAUDIOFILE="$work/audio.raw" ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_FIXED_CLOCK=1 \
 ZENTRIK_NETWORK=connected ZENTRIK_START_STATE="GamePlayState 0" ZENTRIK_BUS_LOG=1 \
 ZENTRIK_CAPTURE_DIR="$work/cap" ZENTRIK_CAPTURE_FRAMES=700 \
 "$zentrik" -debug -game "$game" -playback "$work/input.rec" >"$work/out" 2>&1 &

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
     }
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) setenv("DISPLAY", ":0", 1);
+    // The phone's form: a window of the game's own size, which the session's
+    // points are given in.
+    setenv("ZENTRIK_TARGET", "phone", 0);
     // The overlay's log hook, installed at graphics start-up, passes every
     // line on to this one.
     ConsoleOutputHook = &OnLine;

@@ -19,11 +19,11 @@ mkdir -p "$work/fb" "$work/save"
 # busy machine draws them.
 cat >"$work/session.sh" <<SESSION
 #!/bin/sh
-SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_START_STATE="GamePlayState 0" ZENTRIK_FIXED_CLOCK=1 \
+SDL_AUDIODRIVER=dummy ZENTRIK_TARGET=phone ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_START_STATE="GamePlayState 0" ZENTRIK_FIXED_CLOCK=1 \
 ZENTRIK_BUS_LOG=1 "$zentrik" -noaudio -game "$game" >"$work/out" 2>&1 &
 pid=\$!
 tries=0
-until python3 "$here/x11_window.py" find "Made with Zentrik"; do
+until python3 "$here/x11_window.py" find "Zentrik"; do
     tries=\$((tries + 1)); [ \$tries -gt 450 ] && { echo "no window"; kill \$pid; exit 3; }
     sleep 0.2
 done
@@ -36,7 +36,7 @@ while :; do
     sleep 0.2
 done
 cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
-python3 "$here/x11_window.py" close "Made with Zentrik"
+python3 "$here/x11_window.py" close "Zentrik"
 wait \$pid
 echo "status \$?" >"$work/status"
 SESSION

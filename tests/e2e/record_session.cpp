@@ -83,6 +83,9 @@ int main(int argc, char** argv) {
     // takes input) only where a display is named.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) setenv("DISPLAY", ":0", 1);
+    // The phone's form: a window of the game's own size, which the session's
+    // points are given in.
+    setenv("ZENTRIK_TARGET", "phone", 0);
     ConsoleOutputHook = &OnLine;
     return Shell_Main(argc, argv);
 }

@@ -18,7 +18,7 @@ input=$(absolute "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-title="Made with Zentrik"
+title="Zentrik"
 fail() { echo "$*"; exit 1; }
 
 # The round: a jump, then a tap on the pause button at frame 60. From frame
@@ -42,7 +42,7 @@ reference=$(printf "$work/ref/frame_%06d.png" $frame)
 
 # windowed NAME ENV ARGS BODY: the game with the environment settings ENV
 # and the arguments ARGS in a window under xvfb-run; once the window is
-# there the shell text BODY runs (it sees $pid, the game, and $out, its
+# there with the game loaded the shell text BODY runs (it sees $pid, the game, and $out, its
 # log), then the window is closed and the game must end with status 0.
 windowed() {
     name=$1
@@ -57,7 +57,7 @@ out="$work/$name.out"
 env $env ZENTRIK_SAVE_DIR="$work/$name.save" ZENTRIK_BUS_LOG=1 "$zentrik" -game "$game" $args >"\$out" 2>&1 &
 pid=\$!
 tries=0
-until python3 "$here/x11_window.py" find "$title"; do
+until python3 "$here/x11_window.py" find "$title" && grep -q "^Create Window" "\$out"; do
     tries=\$((tries + 1)); [ \$tries -gt 450 ] && { echo "no window"; kill \$pid; exit 3; }
     sleep 0.2
 done
@@ -76,7 +76,7 @@ SESSION
 # 1. The round in a window: once its own capture of frame 250 is written
 # (the paused round has settled), the screen is kept.
 mkdir -p "$work/wcap"
-windowed round "SDL_AUDIODRIVER=dummy ZENTRIK_FIXED_CLOCK=1 ZENTRIK_START_STATE='GamePlayState 0' ZENTRIK_CAPTURE_DIR=$work/wcap ZENTRIK_CAPTURE_FRAMES=250" \
+windowed round "SDL_AUDIODRIVER=dummy ZENTRIK_TARGET=phone ZENTRIK_FIXED_CLOCK=1 ZENTRIK_START_STATE='GamePlayState 0' ZENTRIK_CAPTURE_DIR=$work/wcap ZENTRIK_CAPTURE_FRAMES=250" \
     "-noaudio -playback $work/round.rec" '
 python3 "'"$here"'/x11_window.py" geometry "'"$title"'" >"'"$work"'/geometry"
 tries=0
@@ -159,12 +159,12 @@ until grep -q "^bus: frame [0-9]* event 0 " "$out"; do
     sleep 0.2
 done
 sleep 4'
-windowed music "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/music.raw" "" "$title_body"
+windowed music "SDL_AUDIODRIVER=disk ZENTRIK_TARGET=phone SDL_DISKAUDIOFILE=$work/music.raw" "" "$title_body"
 # The same save area's record with the music setting off.
 mkdir -p "$work/quiet.save"
 sed 's/"playMusic":[^,}]*/"playMusic":0/' "$work/music.save/save.dat" >"$work/quiet.save/save.dat"
 grep -q '"playMusic":0' "$work/quiet.save/save.dat" || fail "the save record has no music setting"
-windowed quiet "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$work/quiet.raw" "" "$title_body"
+windowed quiet "SDL_AUDIODRIVER=disk ZENTRIK_TARGET=phone SDL_DISKAUDIOFILE=$work/quiet.raw" "" "$title_body"
 
 # Loud tenths of a second (RMS over 0.1 s of 48 kHz float samples above
 # 0.02): the title music fills the seconds after the title starts; without

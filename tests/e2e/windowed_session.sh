@@ -1,5 +1,6 @@
 # Sourced by the windowed end-to-end scripts: run_windowed PROGRAM GAME WORK
-# SCREEN SETTLE runs the program on the data file in a window under xvfb-run
+# SCREEN SETTLE runs the program on the data file in a window (the phone's
+# form: the window takes the game's size) under xvfb-run
 # (a screen of SCREEN, e.g. 1280x1024x24), waits for its window and SETTLE
 # more seconds, copies the X screen to WORK/screen.xwd, closes the window with
 # a window-close event and checks that the run ended with status 0 in a
@@ -15,15 +16,17 @@ run_windowed() {
     _work=$3
     _screen=$4
     _settle=$5
+    # The title: the data file's display name (the packs' and the game's).
+    _title=Zentrik
     cat >"$_work/session.sh" <<SESSION
 #!/bin/sh
 # SDL audio on its dummy driver: the real output path, with no sound server needed.
-SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$_work/save" "$_program" -game "$_game" >"$_work/out" 2>&1 &
+SDL_AUDIODRIVER=dummy ZENTRIK_TARGET=phone ZENTRIK_SAVE_DIR="$_work/save" "$_program" -game "$_game" >"$_work/out" 2>&1 &
 pid=\$!
-# Until the window is there and has shown some frames (up to 90 s: a busy
+# Until the window is there with the game loaded and has shown some frames (up to 90 s: a busy
 # two-core machine takes long to load the gallery's art and music).
 tries=0
-until python3 "$here/x11_window.py" find "Made with Zentrik"; do
+until python3 "$here/x11_window.py" find "$_title" && grep -q "^Create Window" "$_work/out"; do
     tries=\$((tries + 1)); [ \$tries -gt 450 ] && { echo "no window"; kill \$pid; exit 3; }
     sleep 0.2
 done
@@ -36,7 +39,7 @@ if [ -f "$_work/check.sh" ]; then
         cp "$_work/fb/Xvfb_screen0" "$_work/screen.xwd"
     done
 fi
-python3 "$here/x11_window.py" close "Made with Zentrik"
+python3 "$here/x11_window.py" close "$_title"
 wait \$pid
 echo "status \$?" >"$_work/status"
 SESSION

@@ -6,10 +6,15 @@
   x11_window.py find TITLE       exits 0 once such a window exists
   x11_window.py pixel XWD X Y    prints the pixel of an XWD screen image as R G B
   x11_window.py geometry TITLE   prints such a window's X Y WIDTH HEIGHT on the screen
+  x11_window.py resize TITLE W H resizes such a window (as a window manager would)
+  x11_window.py keys TITLE KEY.. the pointer moved into such a window, types each KEY (an X
+                                 key name, or names joined by + held together: Alt_L+Return)
+                                 as a player does: held a little, then let go
 """
 import ctypes
 import struct
 import sys
+import time
 
 
 def open_x11():
@@ -102,6 +107,49 @@ def geometry(title):
     x.XCloseDisplay(display)
 
 
+def resize(title, width, height):
+    x, display = open_x11()
+    window = find_window(x, display, title)
+    if window is None:
+        sys.exit("no window titled %s" % title)
+    x.XResizeWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_uint, ctypes.c_uint]
+    x.XResizeWindow(display, window, width, height)
+    x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
+def keys(title, names):
+    x, display = open_x11()
+    window = find_window(x, display, title)
+    if window is None:
+        sys.exit("no window titled %s" % title)
+    xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+    xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    x.XStringToKeysym.restype = ctypes.c_ulong
+    x.XStringToKeysym.argtypes = [ctypes.c_char_p]
+    x.XKeysymToKeycode.restype = ctypes.c_ubyte
+    x.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+        [ctypes.c_uint] * 2 + [ctypes.c_int] * 2
+    # Keys go where the pointer is when no window manager gives the focus.
+    x.XWarpPointer(display, 0, window, 0, 0, 0, 0, 40, 40)
+    x.XFlush(display)
+    time.sleep(0.1)
+    for name in names:
+        codes = [x.XKeysymToKeycode(display, x.XStringToKeysym(part.encode())) for part in name.split("+")]
+        if 0 in codes:
+            sys.exit("no key %s" % name)
+        for code in codes:
+            xtst.XTestFakeKeyEvent(display, code, 1, 0)
+        x.XFlush(display)
+        time.sleep(0.15)
+        for code in reversed(codes):
+            xtst.XTestFakeKeyEvent(display, code, 0, 0)
+        x.XFlush(display)
+        time.sleep(0.15)
+    x.XCloseDisplay(display)
+
+
 def pixel(path, px, py):
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
@@ -125,6 +173,10 @@ if __name__ == "__main__":
         find(sys.argv[2])
     elif command == "geometry":
         geometry(sys.argv[2])
+    elif command == "resize":
+        resize(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+    elif command == "keys":
+        keys(sys.argv[2], sys.argv[3:])
     elif command == "pixel":
         pixel(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:

@@ -311,7 +311,7 @@ void Interaction_HighscoreRows(int32_t x1, int32_t y1, int32_t x2, int32_t y2, f
 // Registration
 
 void Interaction_RegisterBuiltins() {
-    Window_SetCaption("Made with Zentrik");
+    Window_SetCaption(kRuntimeCaption);
     RegisterBuiltinFunction("show_message", F_ShowMessage, 1);
     RegisterBuiltinFunction("show_message_async", F_ShowMessageAsync, 1);
     RegisterBuiltinFunction("show_question", F_ShowQuestion, 1);

@@ -237,6 +237,9 @@ void GR_SetWindowSize(int32_t width, int32_t height) {
     width = std::clamp(width, 1, limit);
     height = std::clamp(height, 1, limit);
     Display_SetInitialSize(width, height);
+    // The size the display took (a desktop window keeps its own).
+    width = g_WindowWidth;
+    height = g_WindowHeight;
     GR_SetBackBufferSize(width, height);
     GR_SetView2D(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f);
 }

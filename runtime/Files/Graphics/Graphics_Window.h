@@ -5,8 +5,10 @@
 #pragma once
 #include <cstdint>
 
-// The caption, "Made with Zentrik" from the interaction registrar on; never null.
+// The caption, the runtime's own (kRuntimeCaption) from the interaction
+// registrar on; never null.
 extern const char* WindowCaption;
+inline constexpr char kRuntimeCaption[] = "Made with Zentrik";
 // A null or empty text gives the empty caption. The platform's caption hook
 // (the window title when there is a window) hears every change.
 void Window_SetCaption(const char* text);

@@ -24,8 +24,15 @@ const char* GetSaveDirectory();
 // at most 64), '-' and its game id; "default" before a header is read.
 const char* GetGameFolderName();
 
-// The window-creation step: the display and the window take the size, and
-// the platform sizes its window and the framebuffer the engine draws into.
+// The window-creation step: the platform sizes its window and the framebuffer
+// the engine draws into, and the display and the window take the
+// framebuffer's size (the size asked for, unless the platform's window keeps
+// a size of its own).
 void Display_SetInitialSize(int32_t width, int32_t height);
-// Installed by the platform shell: sizes its window and framebuffer.
+// Installed by the platform shell: sizes its window and framebuffer and
+// publishes the framebuffer's size in DisplayWidth and DisplayHeight.
 extern void (*g_PlatformSetDisplaySize)(int32_t width, int32_t height);
+// Set by the platform shell when the program runs in a window on a desktop
+// computer: the game then takes its desktop form unless a setting asks for
+// the phone's.
+extern bool g_DesktopWindow;

@@ -1,12 +1,14 @@
 // The framework's tables in the running game, through the game harness: the
 // round's pools per mode, an object pool's doubling and lowest free entry, the
-// vector pool's 1001st `Get`, the platform tests with their kinds, the
+// vector pool's 1001st `Get`, the build target a run answers as, the
+// platform tests with their kinds, the
 // drawing helpers read back as pixels, and the background tile's choice.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
 
 #include "Code/VM_ExecCall.h"
+#include "IO/IO_Platform.h"
 #include "IO/iPad/SystemServices.h"
 
 #include <gtest/gtest.h>
@@ -168,6 +170,28 @@ TEST(HarnessFrameworkTables, TheVectorPoolsThousandAndFirstGetGrowsIt) {
     EXPECT_NE(extra.pObj, first.pObj);
     Method(game, pool, "Reset");
     EXPECT_EQ(Method(game, pool, "Get").pObj, first.pObj);
+}
+
+// A run in a window on a desktop is the desktop build and a headless one the
+// phone build, unless ZENTRIK_TARGET names the target.
+TEST(HarnessFrameworkTables, TheBuildTargetFollowsTheWindowUnlessTheSettingNamesIt) {
+    const struct {
+        const char* target;  // null: unset
+        bool window, desktop;
+    } cases[] = {
+        {nullptr, false, false}, {nullptr, true, true},    {"", true, true},         {"phone", true, false},
+        {"arcade", true, false}, {"desktop", false, true}, {"desktop", true, true},  {"phone", false, false},
+    };
+    const bool saved = g_DesktopWindow;
+    for (const auto& c : cases) {
+        if (c.target != nullptr) setenv("ZENTRIK_TARGET", c.target, 1);
+        else unsetenv("ZENTRIK_TARGET");
+        g_DesktopWindow = c.window;
+        EXPECT_EQ(framework::TargetDesktopSetting(), c.desktop)
+            << (c.target ? c.target : "unset") << (c.window ? ", in a window" : ", headless");
+    }
+    unsetenv("ZENTRIK_TARGET");
+    g_DesktopWindow = saved;
 }
 
 TEST(HarnessFrameworkTables, ThePlatformTestsKeepTheirKinds) {

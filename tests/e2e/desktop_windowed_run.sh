@@ -1,0 +1,121 @@
+#!/bin/sh
+# The game in a window with no target setting, under xvfb-run: its desktop
+# form. The window opens landscape, titled with the data file's display name
+# ("Zentrik", where the runtime's own caption is "Made with Zentrik"); the
+# main menu, started at once, is drawn at the window's size with no touch
+# buttons and lists a quit entry. F11 and Alt+Enter toggle full screen and
+# reach the game as no key (Alt+Enter selects no entry); a window resized by
+# the user keeps its size and the frame fills it (no letterbox bars); Escape
+# backs out of the credits; the quit entry ends the run with status 0 by
+# itself.
+# Usage: desktop_windowed_run.sh ZENTRIK GAME_DATA
+set -u
+zentrik=$1
+game=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$*"; [ -f "$work/out" ] && tail -n 30 "$work/out"; exit 1; }
+mkdir -p "$work/fb" "$work/save" "$work/cap"
+
+# The session waits for what the run shows (a capture written, a log line,
+# a bus message), however slowly a busy machine draws; the keys are real X
+# key events.
+cat >"$work/session.sh" <<SESSION
+#!/bin/sh
+x="python3 $here/x11_window.py"
+# wait_for TEST WHAT: until the shell test TEST passes (60 s at most).
+wait_for() {
+    tries=0
+    until eval "\$1"; do
+        tries=\$((tries + 1)); [ \$tries -gt 300 ] && { echo "\$2" >"$work/failed"; kill \$pid; exit 3; }
+        sleep 0.2
+    done
+}
+events() { sed -n 's/^bus: frame [0-9]* event \([0-9]*\) .*/\1/p' "$work/out" | grep -E '^(3|26|28|32|33)$' | tr '\n' ' '; }
+
+SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_FIXED_CLOCK=1 ZENTRIK_START_STATE=MenuState \
+ZENTRIK_BUS_LOG=1 ZENTRIK_CAPTURE_DIR="$work/cap" ZENTRIK_CAPTURE_FRAMES=120 \
+"$zentrik" -noaudio -game "$game" >"$work/out" 2>&1 &
+pid=\$!
+wait_for '[ -f "$work/cap/frame_000120.png" ]' "the menu never reached frame 120"
+\$x geometry Zentrik >"$work/geometry"
+\$x keys Zentrik F11 Alt_L+Return
+wait_for 'grep -q "^Window: windowed" "$work/out"' "F11 and Alt+Enter toggled nothing"
+\$x resize Zentrik 800 600
+wait_for '\$x geometry Zentrik | grep -q " 800 600\$"' "the window did not take the new size"
+# The frame takes the new shape: the screen copy is taken again until it fills
+# the window (no black bar at its top).
+wait_for 'cp "$work/fb/Xvfb_screen0" "$work/screen.xwd" &&
+    set -- \$(\$x geometry Zentrik) &&
+    [ "\$(\$x pixel "$work/screen.xwd" \$((\$1 + 400)) \$((\$2 + 30)))" != "0 0 0" ]' "the frame does not fill the resized window"
+\$x keys Zentrik Down Down Down Down Down space
+wait_for '[ "\$(events)" = "26 26 26 26 26 32 " ]' "the credits did not open: \$(events)"
+\$x keys Zentrik Escape
+wait_for '[ "\$(events)" = "26 26 26 26 26 32 33 " ]' "Escape did not leave the credits: \$(events)"
+# The menu takes keys again once the credits' leaving has run its course.
+sleep 1
+\$x keys Zentrik Down
+wait_for '[ "\$(events)" = "26 26 26 26 26 32 33 26 " ]' "the quit entry was not reached: \$(events)"
+\$x keys Zentrik space
+wait_for '! kill -0 \$pid 2>/dev/null' "the quit entry did not end the run"
+wait \$pid
+echo "status \$?" >"$work/status"
+SESSION
+chmod +x "$work/session.sh"
+timeout 240 xvfb-run -a -s "-screen 0 1280x1024x24 -retro -fbdir $work/fb" "$work/session.sh"
+[ -f "$work/failed" ] && fail "$(cat "$work/failed")"
+[ "$(cat "$work/status" 2>/dev/null)" = "status 0" ] || fail "the run did not end well: $(cat "$work/status" 2>/dev/null)"
+grep -q "running headless" "$work/out" && fail "no window was opened"
+grep -q "^Window: full screen" "$work/out" || fail "F11 did not make the window full screen"
+
+# The window is landscape and no wider than the screen; the frame is the
+# window's size; the menu has none of the touch buttons' red or white.
+python3 - "$work/geometry" "$work/cap/frame_000120.png" <<'PY' || exit 1
+import struct, sys, zlib
+x, y, width, height = map(int, open(sys.argv[1]).read().split())
+data = open(sys.argv[2], "rb").read()
+pos, idat = 8, b""
+while pos < len(data):
+    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    if kind == b"IHDR":
+        fw, fh, depth, colour = struct.unpack(">IIBB", body[:10])
+    elif kind == b"IDAT":
+        idat += body
+    pos += 12 + length
+channels = 4 if colour == 6 else 3
+raw = zlib.decompress(idat)
+stride = fw * channels
+previous = bytearray(stride)
+red = white = 0
+for r in range(fh):
+    kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
+    for i in range(stride):
+        a = line[i - channels] if i >= channels else 0
+        b, c = previous[i], previous[i - channels] if i >= channels else 0
+        if kind == 1: line[i] = (line[i] + a) & 255
+        elif kind == 2: line[i] = (line[i] + b) & 255
+        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
+        elif kind == 4:
+            p = a + b - c
+            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    previous = line
+    for i in range(0, stride, channels):
+        pr, pg, pb_ = line[i], line[i + 1], line[i + 2]
+        red += abs(pr - 232) < 6 and abs(pg - 112) < 6 and abs(pb_ - 92) < 6
+        white += pr > 240 and pg > 240 and pb_ > 240
+problems = []
+if not (width > height and width <= 1280):
+    problems.append("the window is %d x %d, not landscape on the screen" % (width, height))
+if (fw, fh) != (width, height):
+    problems.append("the frame is %d x %d in a %d x %d window" % (fw, fh, width, height))
+# The phone's form draws some 6800 pixels of the jump button's red and
+# 14000 of the arrows' white at this menu.
+if red > 100 or white > 2000:
+    problems.append("touch buttons drawn (%d red, %d white pixels)" % (red, white))
+if problems:
+    sys.exit("; ".join(problems))
+PY
+echo "desktop windowed run: ok"
