@@ -277,8 +277,9 @@ void Audio_BindPrototype(CObjectBase* object, CObjectBase** holder, int32_t* han
     CObjectBase* held = *holder;
     bool live = held && *handle >= 0 && *handle < g_GCObjectTable.m_capacity &&
                 g_GCObjectTable.m_slots[*handle] == held && held->m_class == prototypeName;
-    if (live && count > 0) {
-        const int32_t slot = Variable_FindSlot(nullptr, rows[0].m_name);
+    // Every property is checked: a new table may keep one name's slot and move another's.
+    for (int32_t i = 0; live && i < count; ++i) {
+        const int32_t slot = Variable_FindSlot(nullptr, rows[i].m_name);
         const RValue* cell = slot >= 0 ? held->FindOwnVar(slot) : nullptr;
         live = cell && KindOf(*cell) == KIND_OBJECT && ObjectBase_GetObjectKind(cell->pObj) == OBJECT_KIND_PROPERTY;
     }
