@@ -6,44 +6,17 @@ one is paused, and the frame shows both channels' lines in the plot's first
 two colours and the paused source's row in yellow.
 Usage: debug_session_check.py FRAME.png LOG"""
 import re
-import struct
 import sys
-import zlib
+
+import png_rows
 
 
 def read_png(path):
-    """The width and RGBA bytes of an 8-bit RGBA PNG as the frame capture writes it."""
-    data = open(path, "rb").read()
-    pos, idat, width, height = 8, b"", 0, 0
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            width, height = struct.unpack(">II", body[:8])
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    raw, stride = zlib.decompress(idat), width * 4
-    out, prev = bytearray(), bytearray(stride)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - 4] if i >= 4 else 0
-            b = prev[i]
-            c = prev[i - 4] if i >= 4 else 0
-            if kind == 1:
-                line[i] = (line[i] + a) & 255
-            elif kind == 2:
-                line[i] = (line[i] + b) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif kind == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        out += line
-        prev = line
-    return width, height, bytes(out)
+    """The width, height and RGBA bytes of an 8-bit RGBA PNG as the frame capture writes it."""
+    width, height, channels, rows = png_rows.read_png(path)
+    if channels != 4:
+        raise ValueError("not 8-bit RGBA")
+    return width, height, bytes(b"".join(rows))
 
 
 def main():

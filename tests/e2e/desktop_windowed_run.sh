@@ -71,37 +71,14 @@ grep -q "^Window: full screen" "$work/out" || fail "F11 did not make the window 
 
 # The window is landscape and no wider than the screen; the frame is the
 # window's size; the menu has none of the touch buttons' red or white.
-python3 - "$work/geometry" "$work/cap/frame_000120.png" <<'PY' || exit 1
-import struct, sys, zlib
+PYTHONPATH="$here" python3 - "$work/geometry" "$work/cap/frame_000120.png" <<'PY' || exit 1
+import sys
+from png_rows import read_png
 x, y, width, height = map(int, open(sys.argv[1]).read().split())
-data = open(sys.argv[2], "rb").read()
-pos, idat = 8, b""
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        fw, fh, depth, colour = struct.unpack(">IIBB", body[:10])
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
-channels = 4 if colour == 6 else 3
-raw = zlib.decompress(idat)
+fw, fh, channels, rows = read_png(sys.argv[2])
 stride = fw * channels
-previous = bytearray(stride)
 red = white = 0
-for r in range(fh):
-    kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - channels] if i >= channels else 0
-        b, c = previous[i], previous[i - channels] if i >= channels else 0
-        if kind == 1: line[i] = (line[i] + a) & 255
-        elif kind == 2: line[i] = (line[i] + b) & 255
-        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif kind == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    previous = line
+for line in rows:
     for i in range(0, stride, channels):
         pr, pg, pb_ = line[i], line[i + 1], line[i + 2]
         red += abs(pr - 232) < 6 and abs(pg - 112) < 6 and abs(pb_ - 92) < 6

@@ -22,38 +22,12 @@ ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=210 ZENTRIK_SAVE_DIR="$work/save" ZENTR
 
 # The R G B of a pixel of an 8-bit RGB or RGBA PNG file: png_pixel FILE X Y.
 png_pixel() {
-    python3 - "$1" "$2" "$3" <<'PNG'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
+    PYTHONPATH="$here" python3 - "$1" "$2" "$3" <<'PNG'
+import sys
+from png_rows import read_png
+width, height, channels, rows = read_png(sys.argv[1])
 x, y = int(sys.argv[2]), int(sys.argv[3])
-pos, idat, width = 8, b"", 0
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, colour = struct.unpack(">IIBB", body[:10])
-        assert depth == 8 and colour in (2, 6), "8-bit RGB or RGBA only"
-        channels = 4 if colour == 6 else 3
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
-raw = zlib.decompress(idat)
-stride = width * channels
-previous = bytearray(stride)
-for r in range(y + 1):
-    kind, line = raw[r * (stride + 1)], bytearray(raw[r * (stride + 1) + 1:(r + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - channels] if i >= channels else 0
-        b, c = previous[i], previous[i - channels] if i >= channels else 0
-        if kind == 1: line[i] = (line[i] + a) & 255
-        elif kind == 2: line[i] = (line[i] + b) & 255
-        elif kind == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif kind == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    previous = line
-print(*previous[x * channels:x * channels + 3])
+print(*rows[y][x * channels:x * channels + 3])
 PNG
 }
 

@@ -88,39 +88,10 @@ sleep 1
 cp "'"$work"'/round.fb/Xvfb_screen0" "'"$work"'/screen.xwd"'
 [ -f "$work/wcap/frame_000250.png" ] || fail "the windowed round did not reach frame 250"
 
-python3 - "$work/screen.xwd" "$reference" "$work/geometry" <<'PY' || exit 1
-import struct, sys, zlib
+PYTHONPATH="$here" python3 - "$work/screen.xwd" "$reference" "$work/geometry" <<'PY' || exit 1
+import struct, sys
 
-def read_png(path):
-    data = open(path, "rb").read()
-    i, idat = 8, b""
-    while i < len(data):
-        n, kind = struct.unpack(">I4s", data[i:i + 8])
-        body = data[i + 8:i + 8 + n]
-        if kind == b"IHDR": ihdr = struct.unpack(">IIBBBBB", body)
-        if kind == b"IDAT": idat += body
-        i += 12 + n
-    w, h, depth, colour = ihdr[0], ihdr[1], ihdr[2], ihdr[3]
-    bpp = {2: 3, 6: 4}[colour]
-    raw = zlib.decompress(idat)
-    rows, prev, stride = [], bytearray(w * bpp), w * bpp
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for x in range(stride):
-            a = line[x - bpp] if x >= bpp else 0
-            b = prev[x]
-            c = prev[x - bpp] if x >= bpp else 0
-            if f == 1: line[x] = (line[x] + a) & 255
-            elif f == 2: line[x] = (line[x] + b) & 255
-            elif f == 3: line[x] = (line[x] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(line)
-        prev = line
-    return w, h, bpp, rows
+from png_rows import read_png
 
 xwd = open(sys.argv[1], "rb").read()
 f = struct.unpack(">25I", xwd[:100])
