@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,9 @@ void ThroughTheLocalSocket(void* easy) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietRuntime();
     Buffer_InitFunctions();
-    char folder[] = "/tmp/zentrik-fuzz-http-XXXXXX";
-    if (mkdtemp(folder) == nullptr) std::abort();
+    // The server's socket lies in a folder of its own under the temporary folder.
+    std::string folder = (std::filesystem::temp_directory_path() / "zentrik-fuzz-http-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) std::abort();
     s_folder = folder;
     s_path = s_folder + "/server";
     sockaddr_un address{};
