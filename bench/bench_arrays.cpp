@@ -3,7 +3,7 @@
 // Growing includes the allocator's resizes and the first touch of new memory.
 // The per_elem counter is the time per element.
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_Object.h"
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>

@@ -5,7 +5,7 @@
 // - memcpy of the same 64 MiB in the same run, for scale.
 // Bytes per second are reported as bytes_per_second (GB/s = that / 1e9).
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "MainThread.h"
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "BenchMain.h"
 
 #include "Code/Code_MainCodeObject.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_Exec.h"
 #include "Pack_Assembler.h"
 #include "Runner/Runner_Form.h"

@@ -4,7 +4,7 @@
 // values.
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>

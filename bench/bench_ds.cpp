@@ -11,7 +11,7 @@
 //   std::priority_queue. Every query of a priority queue is a linear scan, so
 //   this one grows with N squared.
 // The per_op counter is the time per element operation.
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "BenchMain.h"

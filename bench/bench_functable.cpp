@@ -1,7 +1,7 @@
 // Calling a built-in by table index: the path every built-in call of compiled
 // code takes (save, set and restore the current built-in around the call).
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 #include <string>

@@ -5,7 +5,7 @@
 // and dropped with the per-frame step running every 1000 of them. The same
 // shapes as bench/lua/gc.lua.
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecGC.h"
 #include "Instance/Instance_GC.h"

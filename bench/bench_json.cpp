@@ -10,7 +10,7 @@
 // runs it and prints the ratios to python3's figures (CPU time on both
 // sides, so a loaded machine skews them less).
 #include "BenchMain.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_FileInternal.h"
 #include "MainThread.h"
 #include "Support/Support_Json.h"

@@ -1,7 +1,7 @@
 // Loading a 50 MB game data file (header pass and chunk pass) in MB/s,
 // beside reading the same file from the page cache with pread and copying it
 // with memcpy: the loader's speed against the machine's.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Pack_Game.h"

@@ -6,7 +6,7 @@
 // The maze is a perfect one (one route between any two cells), carved by a
 // seeded depth-first walk; the route runs from one corner to the other.
 #include "BenchMain.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_GamePlanning.h"
 #include "Motion/Motion_Grid.h"
 #include "Path/Path_Class.h"

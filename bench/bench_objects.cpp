@@ -1,6 +1,6 @@
 // Struct member access by slot, the path compiled code takes for every
 // member read and write: on one struct, and across 1,000 structs.
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

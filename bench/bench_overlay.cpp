@@ -2,7 +2,7 @@
 // pixel so the GPU work is counted) with the overlay hidden, with the menu
 // bar and one window open (by its flag bit), and with every window open.
 #include "Debug/Debug_Overlay.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Platform_Display.h"

@@ -5,7 +5,7 @@
 #include "BenchMain.h"
 
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCall.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"

@@ -1,6 +1,6 @@
 // Value copy, release and string creation: the operations compiled code does
 // on every variable access.
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 

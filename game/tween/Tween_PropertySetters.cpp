@@ -13,7 +13,7 @@
 #include "tween/Tween.h"
 
 #include "Code/Code_Variable.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 
 #include <cmath>
 #include <cstdint>

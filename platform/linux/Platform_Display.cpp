@@ -12,7 +12,7 @@
 
 #include "Graphics/Graphics_Window.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "IO/IO_Platform.h"

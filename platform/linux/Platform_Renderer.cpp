@@ -6,7 +6,7 @@
 #include "Platform_Shell.h"
 
 #include "Base/IniFile.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Platform_Display.h"

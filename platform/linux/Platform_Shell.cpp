@@ -3,7 +3,7 @@
 // the game clock's rate, until the run ends.
 #include "Platform_Shell.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/InputQuery.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

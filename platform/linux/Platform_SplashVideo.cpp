@@ -7,7 +7,7 @@
 
 #include "Platform_Shell.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_Touch.h"
 #include "IO/iPad/VideoStream.h"
 #include "Run/Run_Services.h"

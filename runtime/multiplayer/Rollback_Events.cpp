@@ -7,8 +7,8 @@
 #include "multiplayer/Rollback_State.h"
 
 #include "Buffer/IBuffer.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Commands.h"

@@ -8,7 +8,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathRandom.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Commands.h"

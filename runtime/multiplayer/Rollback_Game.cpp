@@ -6,8 +6,8 @@
 #include "multiplayer/Rollback_Session.h"
 
 #include "Code/Code_Variable.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Lookup.h"

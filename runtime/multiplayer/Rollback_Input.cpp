@@ -2,10 +2,10 @@
 
 #include "multiplayer/Rollback_Frames.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_View.h"
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Main.h"

@@ -5,7 +5,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"

@@ -12,7 +12,7 @@
 // more than the bytes left, raises "Rollback state is malformed: ..." before
 // anything is allocated for it.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstdint>
 #include <map>

@@ -6,7 +6,7 @@
 // ("session: ..." lines: the flags words, the Audio window's rectangle, the
 // mixer's output and the source states). Every argument is passed to the
 // program; the console goes to standard output as the program prints it.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "Platform_Shell.h"

@@ -4,7 +4,7 @@
 // probe game reports frame N so that the shell's next tick pumps them. Every
 // argument is passed to the program (give it -game and -record); the console
 // goes to standard output as the program prints it.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Platform_Shell.h"
 
 #include <SDL.h>

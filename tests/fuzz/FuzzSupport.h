@@ -4,7 +4,7 @@
 #pragma once
 #include "FuzzSeeds.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"

@@ -6,9 +6,9 @@
 // Input: byte 0 picks the buffer type, byte 1 the alignment and an offset;
 // the rest are the buffer's bytes.
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"

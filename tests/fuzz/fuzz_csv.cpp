@@ -5,7 +5,7 @@
 // cap allows 2^27 (2 GiB of values), more memory than a run may take.
 #include "FuzzSupport.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Various.h"
 

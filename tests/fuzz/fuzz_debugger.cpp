@@ -4,7 +4,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/VM_ExecException.h"
 #include "Debug/Debug_Commands.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
 #include "FuzzSaveWorld.h"

@@ -4,7 +4,7 @@
 // takes is written, and the written text must read back; written again after
 // that it must not change.
 #include "Code/VM_ExecGC.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"

@@ -2,7 +2,7 @@
 // chunk pass. A damaged file must fail cleanly, never read or write outside
 // its image, and whatever the load made is released after it.
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Run/Run_PlatformReport.h"

@@ -4,7 +4,7 @@
 // texture pages are at a texture scale of 2, 4 or 8 (from the block's last
 // byte): through the shared PNG state, halved in place by the scale, to the
 // size the halvings give.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "MainThread.h"

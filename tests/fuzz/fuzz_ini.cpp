@@ -3,7 +3,7 @@
 // whenever no value holds a double quote or a line end (which the written
 // form cannot carry).
 #include "Base/IniFile.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"

@@ -3,13 +3,13 @@
 // read again; the text written straight from the values must be the tree's.
 // A map written, read and written again must give the same text.
 #include "Code/VM_ExecGC.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Json.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <json-c/json.h>
 

@@ -5,7 +5,7 @@
 // Every packet handed out must lie inside the read it came from or inside the
 // socket's own carry or message block.
 #include "Buffer/Buffer_Manager.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"

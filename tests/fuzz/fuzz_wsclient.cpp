@@ -4,7 +4,7 @@
 // stands for the accept value of the key the client sent, so that inputs get
 // past the opening into the frame decoder. Every message handed out must be
 // within the client's bound.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Networking/RawWebSocketClient.h"

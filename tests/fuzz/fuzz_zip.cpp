@@ -1,7 +1,7 @@
 // Fuzz target: any bytes as a zip archive, extracted into a folder of a save
 // area of its own. Nothing may appear outside the target folder: after each
 // input the save area holds only that folder.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"

@@ -3,7 +3,7 @@
 // result that releases what it holds, and the message a call raises.
 #pragma once
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecException.h"
 #include "support/TestValues.h"
 

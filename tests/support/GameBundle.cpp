@@ -9,7 +9,7 @@
 #include "BuildPaths.h"
 #include "Background/Background_Main.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecException.h"
 #include "Game_Content.h"

@@ -13,7 +13,7 @@
 // directory, the save area is a folder of the suite's own, and the graphics
 // device is open (540 x 960) so that shaders compile and textures exist.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>

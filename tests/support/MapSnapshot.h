@@ -1,7 +1,7 @@
 // A ds_map's entries with every value as text, for tests that compare what a
 // map held: strings as they are, numbers printed with the given format.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 

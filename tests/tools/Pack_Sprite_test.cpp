@@ -8,7 +8,7 @@
 
 #include "../runtime/Files/Runner/Runner_FormTestSupport.h"
 #include "Code/Code_Function.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Room/Room_Class.h"

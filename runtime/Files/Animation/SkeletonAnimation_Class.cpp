@@ -10,7 +10,7 @@
 #include "Animation/SkeletonAnimation_Internal.h"
 #include "Animation/SkeletonFormat.h"
 #include "Animation/SkeletonRuntime.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "IO/LoadSave.h"

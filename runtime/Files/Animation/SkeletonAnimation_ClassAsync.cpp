@@ -7,7 +7,7 @@
 #include "Animation/SkeletonAnimation_Class.h"
 
 #include "Animation/SkeletonRuntime.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/JPEG_Main.h"

@@ -10,7 +10,7 @@
 #include "Animation/SkeletonAnimation_Internal.h"
 #include "Animation/SkeletonRuntime.h"
 #include "Code/Code_MainArith.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Object/Object_Class.h"

@@ -1,7 +1,7 @@
 // What the skeleton files share among themselves: ds_list and ds_map
 // filling (under DsMutex) and the angle constants of drawing and bounds.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresRegistry.h"

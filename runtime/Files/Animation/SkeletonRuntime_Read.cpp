@@ -6,7 +6,7 @@
 //   ---- Skeleton data
 #include "Animation/SkeletonRuntime.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 
 #include <json-c/json.h>
 

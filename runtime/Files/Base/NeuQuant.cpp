@@ -2,7 +2,7 @@
 // green index, mapping.
 #include "Base/NeuQuant.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 
 #include <cfloat>
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
-#include "Function/Function_Result.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Function_Result.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 

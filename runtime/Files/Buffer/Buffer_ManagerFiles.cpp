@@ -10,9 +10,9 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
-#include "Function/Function_Result.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
+#include "Base/Function_Result.h"
 #include "IO/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"

@@ -8,8 +8,8 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
-#include "Code/VM_ExecError.h"
-#include "Function/Function_Result.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Function_Result.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

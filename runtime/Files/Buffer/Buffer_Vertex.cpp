@@ -4,9 +4,9 @@
 // and both writer sets are in Buffer_VertexBuiltins.cpp.
 #include "Buffer/Buffer_Vertex.h"
 
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Graphics_API/CommonOpenGL/GLVertexBuffer.h"

@@ -10,7 +10,7 @@
 // fit, -4 only buffer_u8 is taken. A failed read leaves -3 in its result.
 #pragma once
 #include "Code/Code_MainSerialise.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstdint>
 

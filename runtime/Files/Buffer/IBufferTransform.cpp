@@ -5,7 +5,7 @@
 #include "Buffer/IBuffer.h"
 #include "Buffer/IBufferInternal.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Run/Run_Base64.h"
 #include "Support/Support_Digest.h"

@@ -5,7 +5,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecCall.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"

@@ -5,7 +5,7 @@
 // definitions make cameras when the game data loads; a live room clones the
 // cameras its views use and room end removes the clones.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
 #include <cstdint>

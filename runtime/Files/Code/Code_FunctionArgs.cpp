@@ -4,8 +4,8 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 

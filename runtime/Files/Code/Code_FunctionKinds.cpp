@@ -1,6 +1,6 @@
 // Names of value kinds and reference types, and asset references by name.
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_Object.h"
 #include "Tags/TagManager.h"
 #include <cstring>

@@ -1,7 +1,7 @@
 // The value machinery beyond the primitives of Code_Value.h: the scratch
 // arena, text building and the text form of values, and managed texts.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include <cstddef>
 #include <cstdint>
 

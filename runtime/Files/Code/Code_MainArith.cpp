@@ -2,7 +2,7 @@
 #include "Code/Code_MainArith.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "MemoryManager.h"
 #include "Support/Support_Data_Structures.h"
 #include <cmath>

@@ -5,7 +5,7 @@
 // Every error is a runtime error; where the reporter returns (errors silenced)
 // the routine finishes with its stated default.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include <cstdint>
 
 // Tolerance of every value comparison of compiled code (math_set_epsilon).

@@ -2,8 +2,8 @@
 // and writes compiled code and the interpreter use.
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainObject.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"

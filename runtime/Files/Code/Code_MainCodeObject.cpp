@@ -9,7 +9,7 @@
 #include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"

@@ -3,7 +3,7 @@
 // table of code objects; the lookups of variable slots by name the debugger
 // uses; the code module's allocation shorthands.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VMBuffer.h"
 #include <cstddef>
 #include <cstdint>

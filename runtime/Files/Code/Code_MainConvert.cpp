@@ -4,9 +4,9 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_Main.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCall.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObject.h"
 #include "MemoryManager.h"

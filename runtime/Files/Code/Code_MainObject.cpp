@@ -5,7 +5,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Instance/ScriptObject.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include <cstring>

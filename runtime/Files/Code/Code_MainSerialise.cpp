@@ -3,7 +3,7 @@
 
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 

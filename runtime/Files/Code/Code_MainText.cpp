@@ -6,8 +6,8 @@
 #include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_Object.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include <algorithm>

@@ -13,9 +13,9 @@
 
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_Exec.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/ScriptObject.h"
 #include "Support/Support_Data_Structures.h"
 

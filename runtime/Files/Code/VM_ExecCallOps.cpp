@@ -15,7 +15,7 @@
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecWith.h"
 #include "Debug/Profiler.h"
 #include "Function/Function_MathMethod.h"

@@ -5,7 +5,7 @@
 // equality).
 #include "Code/VM_ExecInternal.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_Exec.h"
 #include "Instance/ScriptObject.h"
 

@@ -1,7 +1,7 @@
 // Runtime errors raised from anywhere (the report they raise is built in
 // VM_ExecErrorReport.cpp), the error state and the text-to-number
 // conversions.
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include <atomic>

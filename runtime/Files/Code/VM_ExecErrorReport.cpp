@@ -2,11 +2,11 @@
 // carries it or the error box that shows it, and the report of an exception
 // nothing caught.
 #include "Code/VM_Exec.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"

@@ -5,7 +5,7 @@
 // "stacktrace" (an array of frame texts, innermost first), whose prototype
 // gives it the struct text form; a thrown value is held as it is.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstdint>
 #include <stdexcept>

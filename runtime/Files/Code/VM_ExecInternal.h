@@ -2,7 +2,7 @@
 // record a bytecode call leaves on the value stack, the process-wide
 // registers and the handlers.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_ExecCompiled.h"
 

@@ -10,7 +10,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

@@ -14,7 +14,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_MainCodeObject.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecWith.h"
 

@@ -4,9 +4,9 @@
 #include "Code/VM_ExecWith.h"
 
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_Exec.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Lookup.h"
 #include "MemoryManager.h"

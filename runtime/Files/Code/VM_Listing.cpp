@@ -9,7 +9,7 @@
 #include "Code/VMBuffer.h"
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_PtrMap.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Runner/Runner_Form.h"
 
 #include <cstdarg>

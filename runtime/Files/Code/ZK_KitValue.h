@@ -6,7 +6,7 @@
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Support/Support_Data_Structures.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
 #include "Debug/Debug_Commands.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
 #include "Debug/Debug_Packets.h"

@@ -4,7 +4,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/VM_Exec.h"
 #include "Debug/Debug_Commands.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Memory.h"
 #include "Debug/Debug_Network.h"
 #include "Debug/Debug_NetworkInterface.h"

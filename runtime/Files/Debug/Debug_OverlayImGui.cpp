@@ -8,7 +8,7 @@
 // input.
 #include "Debug/Debug_Overlay.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/ImGuiAdapter.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"

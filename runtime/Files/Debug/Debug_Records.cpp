@@ -5,7 +5,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainCodeObject.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecInternal.h"

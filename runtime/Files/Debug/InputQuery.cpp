@@ -5,7 +5,7 @@
 // Sections: the queue; presenting; answering; delivery; the blocking box.
 #include "Debug/InputQuery.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/InputQueryWindow.h"
 #include "Debug/InputQuerySDL.h"

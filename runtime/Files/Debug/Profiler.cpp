@@ -8,7 +8,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_MainCodeObject.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"

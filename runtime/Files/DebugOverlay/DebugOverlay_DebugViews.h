@@ -4,7 +4,7 @@
 // built-ins. The model and the built-ins live in DebugOverlay_DebugViews.cpp,
 // the drawing in DebugOverlay_DebugViewsImGui.cpp.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstdint>
 #include <string>

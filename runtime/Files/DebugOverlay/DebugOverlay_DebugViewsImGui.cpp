@@ -10,7 +10,7 @@
 
 #include "Code/Code_MainConvert.h"
 #include "Code/VM_ExecCall.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics/Graphics_Texture.h"
 #include "IO/iPad/SystemServices.h"
 #include "MemoryManager.h"

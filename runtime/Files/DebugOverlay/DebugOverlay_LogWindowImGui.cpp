@@ -8,7 +8,7 @@
 //   ---- The window
 #include "DebugOverlay/DebugOverlay_LogWindow.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"

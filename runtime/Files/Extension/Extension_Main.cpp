@@ -5,7 +5,7 @@
 #include "Extension/Extension_Main.h"
 
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Extension/Extension_Class.h"
 #include "Function/Function_MathArray.h"

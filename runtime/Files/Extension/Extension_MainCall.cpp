@@ -10,8 +10,8 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "IO/iPad/ExtensionBridge.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"

@@ -3,8 +3,8 @@
 #include "Extension/Extension_Class.h"
 #include "Extension/Extension_Main.h"
 
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

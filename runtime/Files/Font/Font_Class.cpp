@@ -4,9 +4,9 @@
 #include "Font/Font_Class.h"
 
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Font/Font_Builtin.h"
 #include "Font/Font_FreeType.h"
 #include "Function/Function_MathUtf8.h"

@@ -1,6 +1,6 @@
 // The glyph cache of fonts rendered at run time, and the glyph look-up every
 // font uses (with its U+25AF fallback).
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Font/Font_Class.h"
 #include "Graphics/Graphics_Texture.h"

@@ -2,7 +2,7 @@
 // start-up and the look-up of the distance-field shaders.
 #include "Font/Font_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_FreeType.h"
 #include "Function/Function_MathUtf8.h"

@@ -6,9 +6,9 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
-#include "Function/Function_Result.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Function_Result.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Main.h"
 

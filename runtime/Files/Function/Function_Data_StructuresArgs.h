@@ -1,8 +1,8 @@
 // Argument helpers shared by the data-structure built-ins.
 #pragma once
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
-#include "Function/Function_Result.h"
+#include "Base/Code_Value.h"
+#include "Base/Function_Result.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 
 namespace ds_args {

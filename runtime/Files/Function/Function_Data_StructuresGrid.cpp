@@ -1,8 +1,8 @@
 // The grid built-ins. They take no lock: grids live on the main thread only.
 #include "Code/Code_Function.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Data_StructuresArgs.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Motion/Motion_Grid.h"

@@ -1,6 +1,6 @@
 // The list built-ins.
 #include "Code/Code_Function.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Data_StructuresArgs.h"
 #include "Function/Function_Data_StructuresBuiltins.h"

@@ -2,7 +2,7 @@
 // built-in holds DsMutex for its whole run.
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Data_StructuresArgs.h"
 #include "Function/Function_Data_StructuresBuiltins.h"

@@ -14,7 +14,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Data_StructuresArgs.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "IO/IO_DeviceIdentifier.h"

@@ -4,7 +4,7 @@
 // is refused quietly.
 #include "Code/Code_Function.h"
 #include "Code/Code_MainConvert.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Data_StructuresArgs.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Support/Support_Data_StructuresGrid.h"

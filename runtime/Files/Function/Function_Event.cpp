@@ -2,7 +2,7 @@
 #include "Function/Function_Event.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"

@@ -5,8 +5,8 @@
 #include "Base/IniFile.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
-#include "Function/Function_Result.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Function_Result.h"
 #include "MemoryManager.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // State and helpers the file built-ins' source files share.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstdint>
 #include <string>

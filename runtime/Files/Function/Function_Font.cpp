@@ -4,11 +4,11 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace {

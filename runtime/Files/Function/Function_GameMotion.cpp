@@ -4,10 +4,10 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_Graphics.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Motion.h"
 #include "Path/Path_Main.h"

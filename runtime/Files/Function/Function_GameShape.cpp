@@ -4,7 +4,7 @@
 #include "Function/Function_GameShape.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <algorithm>
 #include <cmath>

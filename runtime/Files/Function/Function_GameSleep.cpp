@@ -1,8 +1,8 @@
 // Sleeping and the scheduler's resolution.
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_GameInstance.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Run/Run_Frame.h"
 
 // Blocks the main thread for the milliseconds given (at most 3 s a call).

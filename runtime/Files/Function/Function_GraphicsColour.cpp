@@ -7,7 +7,7 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Function/Function_GameColour.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 
 #include <algorithm>
 

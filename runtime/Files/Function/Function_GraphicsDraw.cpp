@@ -8,10 +8,10 @@
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_GameColour.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"

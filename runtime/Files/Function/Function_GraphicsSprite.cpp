@@ -8,9 +8,9 @@
 
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Instance/Instance_Class.h"

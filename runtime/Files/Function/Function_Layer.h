@@ -3,8 +3,8 @@
 // argument (a name, or a layer reference or id) and an element argument (an
 // element id, looked up through the room's cache and id table, of one kind).
 #pragma once
-#include "Code/Code_Value.h"
-#include "Function/Function_Result.h"
+#include "Base/Code_Value.h"
+#include "Base/Function_Result.h"
 #include "Layer/Layer_Types.h"
 
 #include <cstdint>

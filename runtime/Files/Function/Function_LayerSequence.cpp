@@ -4,8 +4,8 @@
 #include "Function/Function_Layer.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Resource.h"
 #include "Layer/Layer_Manager.h"
 #include "Room/Room_Class.h"

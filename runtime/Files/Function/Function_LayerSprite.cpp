@@ -5,7 +5,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Layer/Layer_Manager.h"
 #include "Room/Room_Class.h"

@@ -5,8 +5,8 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Layer/Layer_Manager.h"
 #include "Room/Room_Class.h"
 

@@ -8,7 +8,7 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
 #include "Function/Function_MathArraySearchInternal.h"
 #include "Instance/ScriptObject.h"

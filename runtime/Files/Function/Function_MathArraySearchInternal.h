@@ -1,8 +1,8 @@
 // Helpers shared by the files of the array search built-ins.
 #pragma once
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
-#include "Function/Function_Result.h"
+#include "Base/Code_Value.h"
+#include "Base/Function_Result.h"
 #include "Instance/Instance_GC.h"
 
 namespace array_search {

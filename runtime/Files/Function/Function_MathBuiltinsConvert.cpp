@@ -7,7 +7,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Debug/Debug_Overlay.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_MathUtf8.h"

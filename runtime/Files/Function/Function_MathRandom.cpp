@@ -2,8 +2,8 @@
 #include "Function/Function_MathRandom.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Timing.h"
 #include "multiplayer/Rollback.h"
 

@@ -4,10 +4,10 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Instance/ScriptObject.h"
-#include "Code/Code_Value.h"
-#include "Function/Function_Result.h"
+#include "Base/Code_Value.h"
+#include "Base/Function_Result.h"
 #include "Code/VM_ExecCall.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Object.h"
 
 #include <cmath>

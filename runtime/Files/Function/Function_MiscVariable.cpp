@@ -4,11 +4,11 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
 #include "Code/Code_MainArray.h"
 #include "Instance/Instance_GC.h"

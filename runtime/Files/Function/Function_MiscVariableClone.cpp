@@ -6,10 +6,10 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Sequence/Sequence_Struct.h"

@@ -2,11 +2,11 @@
 // sprite's nine-slice struct, attaching or detaching one, and making one.
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Resource.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_NineSlice.h"
 

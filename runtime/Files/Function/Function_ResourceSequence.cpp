@@ -5,9 +5,9 @@
 // -1 (0 for animcurve_channel_evaluate) and is overwritten on success.
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_Resource.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Code/Code_MainArray.h"
 #include "Function/Function_MathArray.h"
 #include "Object/Object_Main.h"

@@ -8,9 +8,9 @@
 
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
-#include "Function/Function_Result.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
+#include "Base/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Surface.h"

@@ -5,7 +5,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Function/Function_MathArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Instance/Instance_Object.h"

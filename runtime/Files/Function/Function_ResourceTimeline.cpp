@@ -7,10 +7,10 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathMethod.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Instance/ScriptObject.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"

@@ -5,7 +5,7 @@
 #pragma once
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <cstdint>

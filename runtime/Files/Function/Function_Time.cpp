@@ -5,9 +5,9 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Run/Run_Registrars.h"
 #include "TimeLine/TimeSource.h"
 

@@ -4,8 +4,8 @@
 #include "Function/Quibo_Functions.h"
 
 #include "Code/Code_Function.h"
-#include "Debug/Debug_Console.h"
-#include "Function/Function_Result.h"
+#include "Base/Debug_Console.h"
+#include "Base/Function_Result.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #include "Graphics/Graphics_AppSurface.h"
 
 #include "Camera/Camera_Manager.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

@@ -2,7 +2,7 @@
 // the draw_text entries and the block layout of layer text items.
 #include "Graphics/Graphics_Text.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_AssetUse.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"

@@ -2,7 +2,7 @@
 // (or a sprite frame per glyph for sprite fonts), with kerning, the glyph
 // images' one-texel margin and distance-field spread, corner ids, and the
 // distance-field shader passes with the drop shadow.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_GameColour.h"

@@ -4,8 +4,8 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 
-#include "Code/Code_Value.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

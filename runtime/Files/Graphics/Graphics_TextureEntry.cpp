@@ -3,7 +3,7 @@
 // ones registered while they live.
 #include "Graphics/Graphics_TextureEntry.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormLayout.h"

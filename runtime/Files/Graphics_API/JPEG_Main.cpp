@@ -5,7 +5,7 @@
 // their own beside this one.
 #include "Graphics_API/JPEG_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "JobManager.h"
 #include "MemoryManager.h"

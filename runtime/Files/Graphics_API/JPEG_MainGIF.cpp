@@ -6,7 +6,7 @@
 // stops the decode.
 #include "Graphics_API/JPEG_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 // 8-bit RGBA; reads stop at the end of the block.
 #include "Graphics_API/JPEG_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 // over the old one): a failed save leaves the previous file as it was.
 #include "Graphics_API/JPEG_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 

@@ -5,7 +5,7 @@
 // Sections: the pad; readings; slots; constants; arcade stick; the poll.
 #include "IO/Gamepad_Class.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"

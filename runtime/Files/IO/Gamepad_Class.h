@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 // The engine's gamepad constants (gp_face1 .. gp_axisrv).
 enum : int32_t {

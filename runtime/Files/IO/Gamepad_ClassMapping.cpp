@@ -7,7 +7,7 @@
 // Sections: records; parsing; writing; the hardware list; pads.
 #include "IO/Gamepad_Class.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 

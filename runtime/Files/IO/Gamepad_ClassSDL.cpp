@@ -8,7 +8,7 @@
 // not a window pumps events.
 #include "IO/Gamepad_Class.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 
 #include <SDL.h>
 

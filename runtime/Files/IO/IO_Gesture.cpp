@@ -8,7 +8,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Function/Quibo_Functions.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Services.h"

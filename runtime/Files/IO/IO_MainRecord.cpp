@@ -5,7 +5,7 @@
 // Sections: frame records; the files.
 #include "IO/IO_MainRecord.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Services.h"
 #include "Run/Run_StartUp.h"

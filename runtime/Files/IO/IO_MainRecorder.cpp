@@ -12,7 +12,7 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathRandom.h"
 #include "IO/IO_Main.h"
 #include "IO/LoadSave.h"

@@ -2,7 +2,7 @@
 // and settings are kept.
 #include "IO/IO_Platform.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 
 uint32_t g_PlatformOrientations = 15;
 

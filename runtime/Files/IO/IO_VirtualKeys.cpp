@@ -10,7 +10,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Debug/Debug_Overlay.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "IO/IO_Main.h"

@@ -4,9 +4,9 @@
 #include "IO/IO_Wallpaper.h"
 
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Object.h"
 
 #include "Networking/Network_Table.h"

@@ -7,7 +7,7 @@
 #include "Animation/Animation_Skeleton.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainObject.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Memory.h"

@@ -6,8 +6,8 @@
 #include "Debug/Profiler.h"
 
 #include "Animation/Animation_Skeleton.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Collision.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"

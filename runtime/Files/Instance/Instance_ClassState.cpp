@@ -4,7 +4,7 @@
 #include "Instance/Instance_Class.h"
 
 #include "Code/Code_MainSerialise.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_ObjectPool.h"
 

@@ -12,8 +12,8 @@
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_CollisionTree.h"
 
-#include "Code/VM_ExecError.h"
-#include "Code/Code_Value.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"

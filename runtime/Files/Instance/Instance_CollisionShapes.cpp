@@ -12,7 +12,7 @@
 #include "Debug/Profiler.h"
 #include "Instance/Instance_Collision.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>

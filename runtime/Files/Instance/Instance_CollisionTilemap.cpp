@@ -10,8 +10,8 @@
 #include "Instance/Instance_Collision.h"
 
 #include "Background/Background_Main.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Room/Room_Draw.h"

@@ -1,9 +1,9 @@
 // The instance commands: creation, destruction, object change and counting.
 #include "Instance/Instance_Commands.h"
 
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"

@@ -8,8 +8,8 @@
 
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_GameCollision.h"
 #include "Function/Function_Graphics.h"
 #include "Function/Function_MathRandom.h"

@@ -2,7 +2,7 @@
 // records and the mark stack. All of it is main-thread only.
 #include "Instance/Instance_GC.h"
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_Object.h"

@@ -4,7 +4,7 @@
 // object is passed over by one test of its kind.
 #pragma once
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 

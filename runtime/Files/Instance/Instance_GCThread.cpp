@@ -9,8 +9,8 @@
 // of a sleep holds up the next collection step, which cannot sweep until the
 // thread has freed it, so garbage would pile up meanwhile.
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/Instance_ObjectPool.h"

@@ -3,7 +3,7 @@
 // references, root sets, native-backed structs, shared prototypes) and the
 // derived classes of the runtime core.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include <cstdint>
 
 class CInstance;

@@ -3,7 +3,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainObject.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_GCMarkInline.h"

@@ -1,5 +1,5 @@
 // The pool of 16-byte value cells that member maps draw from.
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_ObjectPool.h"
 #include "JobManager.h"

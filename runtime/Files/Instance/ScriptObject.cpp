@@ -10,7 +10,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Variable.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Script/Script_Main.h"

@@ -4,7 +4,7 @@
 #include "Instance/ScriptObject.h"
 
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathNumber.h"
 #include "Instance/Instance_Iterator.h"
 #include "Instance/ScriptObjectInternal.h"

@@ -8,7 +8,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_Exec.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/ScriptObjectInternal.h"

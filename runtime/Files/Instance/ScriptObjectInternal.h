@@ -1,6 +1,6 @@
 // Helpers shared by the files of the script-object runtime.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 

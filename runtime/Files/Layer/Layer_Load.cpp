@@ -5,7 +5,7 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_Main.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"

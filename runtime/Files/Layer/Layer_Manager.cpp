@@ -5,7 +5,7 @@
 #include "Particle/Particle_Main.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"

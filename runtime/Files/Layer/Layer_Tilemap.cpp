@@ -1,6 +1,6 @@
 // Tilemap cells: decoding a template's run-length cells on first touch,
 // the cell under a room pixel, and resizing.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"

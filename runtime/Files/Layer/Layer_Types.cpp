@@ -4,7 +4,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_Main.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 

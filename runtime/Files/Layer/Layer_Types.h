@@ -2,7 +2,7 @@
 // id maps a room finds them through, and the global numbering state. Layers
 // and elements come from pools and go back to them; see Layer_Manager.h.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstdint>
 

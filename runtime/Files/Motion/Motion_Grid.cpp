@@ -4,8 +4,8 @@
 #include "Motion/Motion_Grid.h"
 
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_Class.h"

@@ -3,8 +3,8 @@
 #include "Networking/Network_Table.h"
 
 #include "Buffer/Buffer_Manager.h"
-#include "Code/Code_Value.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Data_Structures.h"
 #include "JobManager.h"
 #include "Networking/Sockets/qbSocketM.h"

@@ -5,7 +5,7 @@
 // client logs one line and closes.
 #include "Networking/RawWebSocketClient.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Networking/qbSocket.h"
 #include "Run/Run_Base64.h"
 #include "Timing.h"

@@ -2,7 +2,7 @@
 // certificate check of the shared client context.
 #include "Networking/RawWebSocketClientSSLStream.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"
 #include "Networking/Sockets/qbSocketM.h"

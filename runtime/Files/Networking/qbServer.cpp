@@ -7,7 +7,7 @@
 #include "Networking/qbServer.h"
 
 #include "Buffer/IBuffer.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
 #include "MemoryManager.h"

@@ -2,7 +2,7 @@
 // asynchronous connect, the WebSocket client's opening, the two handshake
 // steps with a server (greeting, then login and answer) and the per-step
 // progress of asynchronous connects, which ends in exactly one type-4 event.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"
 #include "Networking/RawWebSocketClient.h"

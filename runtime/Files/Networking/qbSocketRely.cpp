@@ -5,7 +5,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"
 #include "Networking/Sockets/qbSocketM.h"

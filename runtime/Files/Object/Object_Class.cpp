@@ -3,7 +3,7 @@
 // descendants of the object they name.
 #include "Object/Object_Class.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_AssetUse.h"
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"

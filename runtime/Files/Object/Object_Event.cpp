@@ -3,8 +3,8 @@
 #include "Object/Object_Event.h"
 
 #include "Code/Code_MainCodeObject.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_Class.h"
 #include "Object/Object_Class.h"

@@ -2,7 +2,7 @@
 // the set of colliding object pairs.
 #include "Object/Object_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Layout.h"

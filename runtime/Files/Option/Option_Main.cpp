@@ -2,7 +2,7 @@
 // negative first word, then a flag word) or the old one (one word per option).
 #include "Option/Option_Main.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Graphics/Graphics_View.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"

@@ -4,7 +4,7 @@
 // built-in shapes.
 #include "Particle/Particle_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Particle/Particle_Layout.h"
 #include "Runner/Runner_Form.h"

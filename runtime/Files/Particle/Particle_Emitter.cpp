@@ -2,7 +2,7 @@
 // particle set-up, emission over a region and loose particles at a point.
 #include "Particle/Particle_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathRandom.h"
 #include "Particle/ParticleSystem.h"
 

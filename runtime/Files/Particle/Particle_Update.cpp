@@ -5,7 +5,7 @@
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Particle/Particle_Main.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_GameColour.h"
 #include "Function/Function_MathRandom.h"
 #include "Graphics/Graphics_Texture.h"

@@ -3,7 +3,7 @@
 #include "Path/Path_Main.h"
 
 #include "Code/Code_Main.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "MemoryManager.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Layout.h"

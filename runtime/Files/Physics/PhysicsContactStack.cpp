@@ -1,7 +1,7 @@
 // Contacts recorded during a step and the Collision events they become.
 #include "Physics/PhysicsContactStack.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"

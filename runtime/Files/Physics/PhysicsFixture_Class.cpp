@@ -1,7 +1,7 @@
 // Fixture definitions and their table.
 #include "Physics/PhysicsFixture_Class.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Box2D.h"

@@ -3,7 +3,7 @@
 #include "Physics/PhysicsWorld_Class.h"
 #include "Debug/Profiler.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"

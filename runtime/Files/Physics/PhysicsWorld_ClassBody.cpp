@@ -1,5 +1,5 @@
 // An instance's body: its state, forces, fixtures by binding id and life.
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Physics/PhysicsContactStack.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"

@@ -5,7 +5,7 @@
 //   ---- Exports
 //   ---- Drawing
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

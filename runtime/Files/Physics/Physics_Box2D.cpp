@@ -1,7 +1,7 @@
 // The checks made before library calls whose assertions would abort.
 #include "Physics/Physics_Box2D.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Physics/PhysicsWorld_Class.h"
 
 #include <algorithm>

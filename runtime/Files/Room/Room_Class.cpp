@@ -5,7 +5,7 @@
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainCodeObject.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_GC.h"

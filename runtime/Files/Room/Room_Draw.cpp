@@ -1,7 +1,7 @@
 // Drawing each kind of layer element into the vertex batch.
 #include "Room/Room_Draw.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

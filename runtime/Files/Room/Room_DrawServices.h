@@ -2,7 +2,7 @@
 // shader, particle systems, sequences,
 // tile sets and layer effects.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
 #include <cstdint>

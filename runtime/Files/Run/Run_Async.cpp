@@ -3,8 +3,8 @@
 #include "Run/Run_Async.h"
 
 #include "Buffer/Buffer_Manager.h"
-#include "Code/Code_Value.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "Instance/ScriptObject.h"
 #include "JobManager.h"
 #include "MemoryManager.h"

@@ -1,7 +1,7 @@
 // Base64 encoding and decoding.
 #include "Run/Run_Base64.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 
 #include <cstring>
 

@@ -10,8 +10,8 @@
 #include "Run/Run_Command.h"
 
 #include "Buffer/Buffer_Manager.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"

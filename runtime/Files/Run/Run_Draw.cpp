@@ -6,7 +6,7 @@
 
 #include "Camera/Camera_Manager.h"
 #include "Code/VM_ExecCall.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_View.h"

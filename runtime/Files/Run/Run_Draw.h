@@ -3,7 +3,7 @@
 // the balance check of the surface stack, the blit of the application
 // surface, the GUI pass with its own matrices and the cursor sprite.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Object/Object_Class.h"  // the draw subtypes
 

@@ -2,7 +2,7 @@
 // nothing caught is reported, the report unwinds the game to the guard, and
 // the process ends there with the report's status.
 #pragma once
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 
 template <class Body>

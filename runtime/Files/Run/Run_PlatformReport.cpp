@@ -1,8 +1,8 @@
 #include "Run/Run_PlatformReport.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_StackBlockPool.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Memory.h"
 #include "Platform_Report.h"
 

@@ -1,6 +1,6 @@
 // Game start before the first room and game end after the last.
 #include "Code/VM_ExecGC.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"

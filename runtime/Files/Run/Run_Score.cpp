@@ -4,7 +4,7 @@
 //   4, i32 score. Little-endian.
 #include "Run/Run_Score.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 #include "Run/Run_Registrars.h"

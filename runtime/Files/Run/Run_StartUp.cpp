@@ -5,9 +5,9 @@
 
 #include "Particle/Particle_Main.h"
 #include "Code/Code_Function.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
 #include "Function/Function_Graphics.h"

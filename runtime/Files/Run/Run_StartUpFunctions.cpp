@@ -3,7 +3,7 @@
 #include "Run/Run_StartUp.h"
 
 #include "Code/Code_Function.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Data_Structures.h"
 #include "Function/Function_Game.h"
 #include "Function/Function_Gamepad.h"

@@ -3,7 +3,7 @@
 // small program and texture, released before the runner starts.
 #include "Run/Run_StartUp.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

@@ -9,7 +9,7 @@
 #include "Code/Code_Main.h"
 #include "Code/VM_Exec.h"
 #include "Instance/ScriptObject.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Texture.h"

@@ -5,7 +5,7 @@
 #include "Code/VMBuffer.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecGC.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"

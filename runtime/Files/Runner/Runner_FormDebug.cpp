@@ -1,7 +1,7 @@
 // The debug information file beside the game data file: the code-to-debug
 // map and debug records, the instance-name table and the script sources.
 // Every table is checked against the file's image when it is read.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"

@@ -5,7 +5,7 @@
 #include "Background/Background_Main.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Base/IniFile.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"

@@ -7,7 +7,7 @@
 //   ---- Reading records
 #include "Sequence/Sequence_AnimCurve.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"

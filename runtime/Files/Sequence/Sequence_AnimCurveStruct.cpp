@@ -4,9 +4,9 @@
 // posx, value).
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Keyframe.h"

@@ -8,7 +8,7 @@
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Track.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sound/Audio_Interface.h"

@@ -5,7 +5,7 @@
 //   ---- The game step's calls
 #include "Sequence/Sequence_Events.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCall.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Object.h"

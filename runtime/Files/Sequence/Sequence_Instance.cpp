@@ -8,8 +8,8 @@
 //   ---- The update
 #include "Sequence/Sequence_Main.h"
 
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Commands.h"

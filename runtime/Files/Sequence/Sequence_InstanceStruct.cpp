@@ -8,7 +8,7 @@
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Main.h"
 #include "Sequence/Sequence_Property.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 
 #include <algorithm>
 #include <cmath>

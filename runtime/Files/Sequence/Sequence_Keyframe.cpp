@@ -5,7 +5,7 @@
 //   ---- Searches by head position
 #include "Sequence/Sequence_Keyframe.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Struct.h"

@@ -8,7 +8,7 @@
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Main.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Function.h"
 #include "Function/Function_MathMethod.h"
 #include "Instance/Instance_GC.h"

@@ -4,10 +4,10 @@
 #pragma once
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Variable/Variable_BuiltIn.h"

@@ -7,7 +7,7 @@
 //   ---- Sequences
 //   ---- Tracks
 //   ---- The classes
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Main.h"
 #include "Sequence/Sequence_Property.h"

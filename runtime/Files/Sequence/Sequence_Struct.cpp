@@ -1,7 +1,7 @@
 // Plain script structs and their shared prototype.
 #include "Sequence/Sequence_Struct.h"
 #include "Instance/ScriptObject.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 

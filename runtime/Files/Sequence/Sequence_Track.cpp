@@ -6,8 +6,8 @@
 //   ---- Audio tracks and their bus
 #include "Sequence/Sequence_Track.h"
 
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Struct.h"

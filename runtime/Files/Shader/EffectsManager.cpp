@@ -12,7 +12,7 @@
 
 #include "Code/Code_Main.h"
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCall.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Instance/Instance_Class.h"
@@ -21,7 +21,7 @@
 #include "Instance/ScriptObjectInternal.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"

@@ -4,9 +4,9 @@
 // uniforms and their setters.
 #include "Shader/Shader_Main.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Debug/Debug_AssetUse.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

@@ -8,7 +8,7 @@
 
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Variable.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/ScriptObject.h"
 #include "Sound/Audio_Interface.h"

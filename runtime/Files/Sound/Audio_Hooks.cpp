@@ -1,6 +1,6 @@
 #include "Sound/Audio_Hooks.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "qbal/qbal.h"

@@ -5,8 +5,8 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Run/Run_Async.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "Support/Support_Data_StructuresServices.h"

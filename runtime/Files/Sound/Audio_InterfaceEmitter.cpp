@@ -3,7 +3,7 @@
 // error; listener operations take listener 0 only.
 #include "Sound/Audio_Interface.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "qbal/qbal_System.h"

@@ -2,7 +2,7 @@
 // emitters, the two level conversions and the audio debug views.
 #include "Sound/Audio_Interface.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Runner/Runner_Form.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "qbal/qbal_System.h"

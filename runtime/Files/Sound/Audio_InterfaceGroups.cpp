@@ -5,7 +5,7 @@
 // Sections: chunk readers, sound queries, group files, group queries.
 #include "Sound/Audio_Interface.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"

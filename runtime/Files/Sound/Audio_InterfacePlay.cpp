@@ -5,8 +5,8 @@
 #include "Sound/Audio_InterfaceInternal.h"
 
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Debug/Debug_AssetUse.h"
 #include "IO/LoadSave.h"
 #include "Instance/ScriptObject.h"

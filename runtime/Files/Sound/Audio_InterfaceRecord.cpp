@@ -5,7 +5,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Run/Run_Async.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "Support/Support_Data_StructuresServices.h"

@@ -1,7 +1,7 @@
 // Sync groups and streams on the engine side: each operation answers as audio
 // off would when the audio-off flag is set, and otherwise forwards to the
 // library; a stream's file name is mapped into the save area or the bundle.
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "IO/LoadSave.h"
 #include "Runner/Runner_Form.h"
 #include "Sound/Audio_Interface.h"

@@ -6,7 +6,7 @@
 #include "Animation/Animation_Skeleton.h"
 #include "Animation/SkeletonFormat.h"
 #include "Animation/SkeletonRuntime.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"

@@ -3,10 +3,10 @@
 // the frame's page entry, or without entries its texture, goes to the quad
 // routines of the texture table.
 #include "Animation/SkeletonAnimation_Class.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Debug/Debug_AssetUse.h"
 #include "Debug/Profiler.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_Class.h"

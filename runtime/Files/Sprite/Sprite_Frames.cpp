@@ -2,8 +2,8 @@
 // entries made from them, frames read back from texture pages, copying a
 // sprite, and the loaders that turn images, files and surfaces into frames.
 #include "Animation/SkeletonAnimation_Class.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"

@@ -5,7 +5,7 @@
 
 #include "Animation/Animation_Skeleton.h"
 #include "Code/Code_StrHashMap.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "MemoryManager.h"

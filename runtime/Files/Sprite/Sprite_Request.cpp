@@ -3,7 +3,7 @@
 // a worker, cut into frame entries with their opaque rectangles and a box,
 // and built into the sprite on the main thread by the texture loader.
 #include "Animation/Animation_Skeleton.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

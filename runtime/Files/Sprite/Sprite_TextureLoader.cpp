@@ -1,7 +1,7 @@
 // The texture loader's page and group requests (see Sprite_TextureLoader.h).
 #include "Sprite/Sprite_TextureLoader.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

@@ -6,7 +6,7 @@
 // Sections: the data; reading; masks and the sprite; drawing.
 #include "Sprite/Sprite_Vector.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_GraphicsDisplay.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

@@ -1,7 +1,7 @@
 // The three-way value comparison and the data-structure precision.
 #include "Support/Support_Data_Structures.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include <cmath>
 #include <cstring>
 

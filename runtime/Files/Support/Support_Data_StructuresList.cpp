@@ -1,7 +1,7 @@
 // Lists.
 #include "Support/Support_Data_StructuresList.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_MathRandom.h"
 #include "Instance/Instance_GC.h"
 #include "Support/Support_Data_Structures.h"

@@ -3,7 +3,7 @@
 
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_StringHash.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Hash.h"
 #include "Instance/Instance_GC.h"
 #include "Support/Support_Data_Structures.h"

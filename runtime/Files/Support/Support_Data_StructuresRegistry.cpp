@@ -4,7 +4,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Hash.h"
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"

@@ -6,7 +6,7 @@
 // Lock order: DsMutex is always taken inside "HttpMutex", never the other way
 // round; nothing here takes "HttpMutex".
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "MemoryManager.h"
 #include <cstdint>
 

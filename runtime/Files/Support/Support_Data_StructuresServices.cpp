@@ -1,7 +1,7 @@
 // Data-structure services for engine code and the end of the game.
 #include "Support/Support_Data_StructuresServices.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_Data_Structures.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresList.h"

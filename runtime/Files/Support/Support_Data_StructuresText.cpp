@@ -10,7 +10,7 @@
 #include "Support/Support_Data_StructuresText.h"
 
 #include "Code/Code_MainArray.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathArray.h"
 #include "Hash.h"
 #include "Instance/Instance_GC.h"

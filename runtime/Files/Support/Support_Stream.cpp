@@ -4,7 +4,7 @@
 // text; inflation.
 #include "Support/Support_Stream.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 
 #include <zlib.h>

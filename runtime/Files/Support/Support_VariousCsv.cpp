@@ -1,7 +1,7 @@
 // CSV files loaded into grids of strings.
 #include "Support/Support_Various.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 #include "Support/Support_Data_StructuresGrid.h"

@@ -8,7 +8,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_StrHashMap.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Font/Font_Main.h"
 #include "HashMapInt.h"
 #include "MemoryManager.h"

@@ -9,8 +9,8 @@
 
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCall.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Runner/Runner_Form.h"

@@ -4,7 +4,7 @@
 // time). The frame driver adds time to the roots; the game step's time-source
 // phase pushes it down the tree and fires the sources that are due.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstdint>
 #include <vector>

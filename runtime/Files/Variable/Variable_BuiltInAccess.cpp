@@ -4,10 +4,10 @@
 
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lookup.h"

@@ -2,7 +2,7 @@
 #pragma once
 #include "Code/Code_Function.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cmath>
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "Variable/Variable_BuiltInInstance.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Class.h"
 #include "Layer/Layer_Manager.h"
 #include "Object/Object_Main.h"

@@ -1,7 +1,7 @@
 // The global variables in saved games: their count, each value serialised,
 // then the count of the global flags (none are kept: 0) and the flags.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include "support/GameBundle.h"
 
 #include "Code/Code_MainCodeObject.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Extension/Extension_Class.h"
 #include "Extension/Extension_Main.h"
 #include "IO/iPad/ExtensionClass.h"

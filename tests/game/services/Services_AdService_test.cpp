@@ -6,7 +6,7 @@
 #include "game/entities/EntitiesTestSupport.h"
 
 #include "Code/Code_Function.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "support/TempDir.h"
 
 #include <cstdlib>

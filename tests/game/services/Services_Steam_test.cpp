@@ -10,7 +10,7 @@
 
 #include "BuildPaths.h"
 #include "Code/Code_Function.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 
 #include <unistd.h>
 

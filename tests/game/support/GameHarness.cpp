@@ -8,7 +8,7 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecException.h"
 #include "Code/ZK_Kit.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Frame.h"

@@ -9,7 +9,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecCall.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "support/TestValues.h"
 
 #include <gtest/gtest.h>

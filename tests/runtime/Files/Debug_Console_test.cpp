@@ -1,4 +1,4 @@
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "JobManager.h"
 #include "support/TestCores.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "Timing.h"
 #include <gtest/gtest.h>

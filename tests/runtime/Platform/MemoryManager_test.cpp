@@ -2,8 +2,8 @@
 // Sizes used here are never served by a bucket, so the checks hold whether or
 // not buckets are on.
 #include "MemoryManager.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_ObjectPool.h"
 #include "MainThread.h"
 #include <gtest/gtest.h>

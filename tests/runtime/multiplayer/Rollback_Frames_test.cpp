@@ -10,7 +10,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Variable.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathRandom.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"

@@ -14,7 +14,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_Collision.h"
 #include "Run/Run_Registrars.h"

@@ -8,7 +8,7 @@
 #include "support/BuiltinCall.h"
 
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCompiled.h"
 #include "IO/IO_Main.h"

@@ -2,7 +2,7 @@
 // through the same program choice and attribute set-up as the vertex batch.
 #include "Graphics_API/CommonOpenGL/GLVertexBuffer.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

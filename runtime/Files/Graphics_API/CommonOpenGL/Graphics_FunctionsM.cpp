@@ -7,7 +7,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Debug/Profiler.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"

@@ -3,7 +3,7 @@
 // and interpolation helpers and the eight lights.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 
 #include <GLES3/gl3.h>

@@ -3,9 +3,9 @@
 // texture into a render target.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_Graphics.h"
-#include "Function/Function_Result.h"
+#include "Base/Function_Result.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

@@ -5,7 +5,7 @@
 // Sections: state set and get; flush and defaults; the stack; depth and colours.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

@@ -8,7 +8,7 @@
 // bound programs; release and restore.
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
 #include "MemoryManager.h"

@@ -7,7 +7,7 @@
 // and probing.
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesMInternal.h"

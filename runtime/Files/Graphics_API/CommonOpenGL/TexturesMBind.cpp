@@ -5,7 +5,7 @@
 // Sections: stage state; the white texture; binding; sampler state.
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesMInternal.h"
 

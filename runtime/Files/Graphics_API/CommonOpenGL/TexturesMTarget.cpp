@@ -3,7 +3,7 @@
 // framebuffer drawing goes to.
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesMInternal.h"

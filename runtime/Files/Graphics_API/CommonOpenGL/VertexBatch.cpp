@@ -6,7 +6,7 @@
 #include "Debug/Profiler.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/BuiltinPrograms.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"

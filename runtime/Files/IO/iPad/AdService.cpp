@@ -12,7 +12,7 @@
 // Sections: the answers file; the service; the methods.
 #include "IO/iPad/ExtensionClass.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "JobManager.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"

@@ -6,7 +6,7 @@
 #include "IO/iPad/ExtensionClass.h"
 
 #include "Base/IniFile.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Runner/Runner_Form.h"
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/GameCenter.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"

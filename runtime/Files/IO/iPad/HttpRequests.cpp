@@ -9,7 +9,7 @@
 // Sections: transfers; request set-up; completion; the flat functions.
 #include "IO/iPad/Http.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "Run/Run_Async.h"
 

@@ -12,7 +12,7 @@
 // stale temporary files.
 #include "IO/LoadSave.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"

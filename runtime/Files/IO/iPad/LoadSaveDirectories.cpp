@@ -2,7 +2,7 @@
 // directories, directory creation and the parts of a file name.
 #include "IO/LoadSave.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"

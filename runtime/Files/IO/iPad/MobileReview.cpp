@@ -4,7 +4,7 @@
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/ExtensionClasses.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the one uname gives, and the figures come from the kernel.
 #include "IO/iPad/SystemServices.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_DeviceInfo.h"
 #include "IO/IO_Platform.h"
 #include "IO/iPad/SystemServicesSDL.h"

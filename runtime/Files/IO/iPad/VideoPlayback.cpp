@@ -12,7 +12,7 @@
 // the frame update; the flat functions.
 #include "IO/iPad/VideoPlayback.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "IO/iPad/FileReach.h"
 #include "IO/iPad/VideoDecoder.h"

@@ -10,8 +10,8 @@
 //   ---- Availability and the bind address
 #include "Networking/Sockets/qbSocketM.h"
 
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "IO/iPad/SystemServices.h"
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"

@@ -1,7 +1,7 @@
 // The TLS client context every wss:// stream shares: TLS 1.2 or later,
 // certificates checked against the system's trusted store (SSL_CERT_FILE
 // names another) through verifySSLCertificateChainApple.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Networking/RawWebSocketClientSSLStream.h"
 #include "Networking/Sockets/qbSocketM.h"
 

@@ -9,9 +9,9 @@
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
-#include "Code/VM_ExecError.h"
-#include "Function/Function_Result.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Function_Result.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_Lookup.h"

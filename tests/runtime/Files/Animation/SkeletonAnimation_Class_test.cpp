@@ -7,7 +7,7 @@
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 #include "support/GLDevice.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

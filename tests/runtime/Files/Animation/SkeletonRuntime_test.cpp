@@ -3,7 +3,7 @@
 // skeleton and atlas texts.
 #include "Animation/SkeletonFormat.h"
 #include "Animation/SkeletonRuntime.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Pack_Skeleton.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "Buffer/Buffer_Manager.h"
 
 #include "Buffer/IBuffer.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Surface.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 

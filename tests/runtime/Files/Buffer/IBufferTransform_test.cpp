@@ -1,7 +1,7 @@
 #include "Buffer/IBuffer.h"
 
 #include "Code/Code_Main.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "support/TestValues.h"

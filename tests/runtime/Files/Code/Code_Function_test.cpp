@@ -1,5 +1,5 @@
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Script/Script_Main.h"
 #include "support/BuiltinCall.h"
 #include <gtest/gtest.h>

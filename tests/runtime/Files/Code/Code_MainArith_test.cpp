@@ -1,5 +1,5 @@
 #include "Code/Code_MainArith.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Code/Code_Function.h"
 #include "support/TestValues.h"

@@ -1,7 +1,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainObject.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

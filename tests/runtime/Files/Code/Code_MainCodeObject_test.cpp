@@ -4,7 +4,7 @@
 
 #include "Code/Code_Main.h"
 #include "Code/Code_Variable.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Object.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"

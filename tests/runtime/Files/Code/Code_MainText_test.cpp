@@ -1,6 +1,6 @@
 #include "Code/Code_Main.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "Code/VM_ExecCompiled.h"
 
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MainThread.h"

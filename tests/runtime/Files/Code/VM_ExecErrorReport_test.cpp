@@ -4,7 +4,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_MathString.h"
 #include "Instance/ScriptObject.h"

@@ -6,7 +6,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Code/Code_MainConvert.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecException.h"
 #include "Code/Code_Function.h"

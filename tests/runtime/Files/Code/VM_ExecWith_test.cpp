@@ -4,8 +4,8 @@
 
 #include "runtime/Files/Code/VM_ExecWithTestSupport.h"
 
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Iterator.h"

@@ -4,7 +4,7 @@
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 
 #include "Code/Code_Function.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Code/VM_ExecWith.h"
 #include "Instance/Instance_GC.h"

@@ -7,7 +7,7 @@
 // set, surface pixels, a forced runtime error as the last error, a batch,
 // restart, a second client, disconnection, and a stop while paused.
 #include "BuildPaths.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Object/Object_Class.h"
 #include "Pack_Assembler.h"
 #include "Pack_Files.h"

@@ -5,7 +5,7 @@
 // clock that stands still, the wait bar, the FPS plot, Force Collection and
 // the texture viewer's alpha view read back as pixels, the log's trimming,
 // and the debug text's layout.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "Code/VM_ExecGC.h"

@@ -2,7 +2,7 @@
 // variables and unknown names, and the order of completion candidates.
 #include "DebugOverlay/DebugOverlay_LogWindow.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "support/GameBundle.h"
 
 #include <cstring>

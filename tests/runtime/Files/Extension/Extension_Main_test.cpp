@@ -5,7 +5,7 @@
 
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Extension/Extension_Class.h"
 #include "Extension/Extension_Main.h"
 #include "Base/IniFile.h"

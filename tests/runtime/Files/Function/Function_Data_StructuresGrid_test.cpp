@@ -2,7 +2,7 @@
 // sizes, sorting and the checking switch.
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Support/Support_Data_StructuresGrid.h"
 
 using namespace dstest;

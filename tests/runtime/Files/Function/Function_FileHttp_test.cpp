@@ -9,7 +9,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_FileInternal.h"
 #include "IO/iPad/Http.h"
 #include "Run/Run_Async.h"

@@ -5,7 +5,7 @@
 
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_Variable.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
 #include "Instance/ScriptObject.h"
 #include "Runner/Runner_Form.h"

@@ -4,7 +4,7 @@
 // by zip_save and read back by both, and CSV files loaded into grids.
 #include "Function/Function_File.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Run/Run_Async.h"
 #include "Run/Run_Command.h"
 #include "Support/Support_Data_StructuresGrid.h"

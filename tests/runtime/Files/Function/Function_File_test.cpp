@@ -3,7 +3,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
 #include "Run/Run_Base64.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"

@@ -7,7 +7,7 @@
 #include "runtime/Files/IO/FileAreaTest.h"
 #include "runtime/Files/IO/GamepadTestSupport.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Gamepad.h"
 #include "runtime/Files/Function/Function_TestCall.h"
 #include "support/BuiltinCall.h"

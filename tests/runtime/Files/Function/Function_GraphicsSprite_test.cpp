@@ -6,7 +6,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Run/Run_Registrars.h"
 #include "Sprite/Sprite_Class.h"

@@ -17,7 +17,7 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_Room.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Run/Run_Registrars.h"

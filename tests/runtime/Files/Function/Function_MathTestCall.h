@@ -4,8 +4,8 @@
 #pragma once
 #include "Code/Code_Function.h"
 #include "support/TestValues.h"
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_MathRandom.h"

@@ -4,7 +4,7 @@
 
 #include "runtime/Files/Function/Function_MiscTest.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Extension/Extension_Main.h"
 #include "Graphics/Graphics_Gif.h"

@@ -4,7 +4,7 @@
 #include "runtime/Files/Function/Function_MiscTest.h"
 
 #include "Code/VM_ExecGC.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Class.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"

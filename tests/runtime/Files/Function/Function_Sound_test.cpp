@@ -6,7 +6,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"

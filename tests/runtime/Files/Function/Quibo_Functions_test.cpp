@@ -6,7 +6,7 @@
 #include "runtime/Files/Function/Function_TestCall.h"
 #include "runtime/Files/IO/FileAreaTest.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Quibo_Functions.h"
 #include "Graphics/Graphics_Window.h"
 #include "IO/IO_Platform.h"

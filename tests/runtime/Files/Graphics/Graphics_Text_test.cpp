@@ -5,7 +5,7 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Run/Run_Registrars.h"

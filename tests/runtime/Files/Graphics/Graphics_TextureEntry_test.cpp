@@ -2,7 +2,7 @@
 // names a page entry only when it is one of the known entries.
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Runner/Runner_Form.h"

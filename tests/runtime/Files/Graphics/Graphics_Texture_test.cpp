@@ -11,8 +11,8 @@
 
 #include "../Runner/Runner_FormTestSupport.h"
 #include "support/GLDevice.h"
-#include "Code/Code_Value.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "Pack_Image.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // directories are made, and a failed save leaves the previous file.
 #include "Graphics_API/JPEG_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "support/TempDir.h"
 

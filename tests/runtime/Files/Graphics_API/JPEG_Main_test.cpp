@@ -3,7 +3,7 @@
 // shrink, and decode jobs on real workers.
 #include "Graphics_API/JPEG_Main.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "JobManager.h"
 #include "MemoryManager.h"

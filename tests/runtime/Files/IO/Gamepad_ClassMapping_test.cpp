@@ -4,7 +4,7 @@
 // mapping under test.
 #include "IO/Gamepad_Class.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 

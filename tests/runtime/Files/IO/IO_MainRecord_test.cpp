@@ -7,7 +7,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Hash.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"

@@ -1,7 +1,7 @@
 // Each game's own save and cache folders, named from its data file's header.
 #include "IO/IO_Platform.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"

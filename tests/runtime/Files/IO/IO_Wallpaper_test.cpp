@@ -4,7 +4,7 @@
 // reconnection when the next ping is due, hosts another user could have put
 // there refused, and the program connecting only with -wallpaper.
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_Wallpaper.h"
 #include "Timing.h"
 #include "BuildPaths.h"

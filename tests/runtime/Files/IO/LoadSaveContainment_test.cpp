@@ -2,7 +2,7 @@
 // midway, and whole-file reads that refuse what is not a whole regular file.
 #include "runtime/Files/IO/FileAreaTest.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"
 
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 #include "ScriptObjectTestSupport.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 
 #include <cmath>
 

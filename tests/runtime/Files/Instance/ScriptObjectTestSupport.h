@@ -1,9 +1,9 @@
 // Values, objects and a fixture for the script-object runtime tests.
 #pragma once
 #include "Code/Code_Main.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/Code_Variable.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

@@ -2,7 +2,7 @@
 // red where forbidden and green where free, in the current alpha.
 #include "support/GLDevice.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_GamePlanning.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

@@ -5,7 +5,7 @@
 
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_Network.h"
 #include "Hash.h"
 #include "MemoryManager.h"

@@ -1,7 +1,7 @@
 // The WebSocket client over a scripted stream (the server's bytes given read
 // by read, what the client writes kept): the opening and its accept value,
 // answers that refuse, frames in and out, and the bounds.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Networking/RawWebSocketClient.h"
 #include "Timing.h"
 

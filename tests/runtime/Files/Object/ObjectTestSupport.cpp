@@ -1,6 +1,6 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
 #include "Path/Path_Main.h"

@@ -1,6 +1,6 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 
 #include <string>

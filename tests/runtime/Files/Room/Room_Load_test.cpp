@@ -5,7 +5,7 @@
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainCodeObject.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"

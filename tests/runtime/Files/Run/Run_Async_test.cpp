@@ -3,7 +3,7 @@
 // progress reports of receiving requests.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Hash.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"

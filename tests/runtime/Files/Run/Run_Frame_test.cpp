@@ -3,9 +3,9 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Buffer/Buffer_Manager.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecGC.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"

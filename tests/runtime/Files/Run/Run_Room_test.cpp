@@ -6,8 +6,8 @@
 #include "runtime/Files/IO/GamepadTestSupport.h"
 
 #include "Camera/Camera_Manager.h"
-#include "Code/VM_ExecError.h"
-#include "Debug/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"

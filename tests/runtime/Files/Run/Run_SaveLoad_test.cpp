@@ -12,7 +12,7 @@
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainSerialise.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"

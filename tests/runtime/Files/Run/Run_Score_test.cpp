@@ -6,7 +6,7 @@
 
 #include "runtime/Files/IO/FileAreaTest.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 
 #include <gtest/gtest.h>
 

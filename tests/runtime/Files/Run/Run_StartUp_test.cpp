@@ -2,7 +2,7 @@
 // the program's arguments; the start-up's log lines in their order; the
 // game-wide preparation and the run state's reset.
 #include "Code/Code_Function.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Graphics.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

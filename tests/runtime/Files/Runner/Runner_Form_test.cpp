@@ -4,7 +4,7 @@
 
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"

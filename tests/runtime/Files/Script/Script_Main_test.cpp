@@ -1,6 +1,6 @@
 #include "Script/Script_Main.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"

@@ -4,7 +4,7 @@
 #include "../Runner/Runner_FormTestSupport.h"
 
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_View.h"

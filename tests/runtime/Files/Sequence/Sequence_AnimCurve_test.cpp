@@ -9,7 +9,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Code/Code_MainObject.h"
 #include "Code/Code_Variable.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Resource.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_AnimCurveLayout.h"

@@ -4,7 +4,7 @@
 // matrix; keyframe counts of tracks; and the playback-mode rule for a head.
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"

@@ -8,8 +8,8 @@
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 
 #include "Code/Code_Function.h"
-#include "Code/Code_Value.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Code_Value.h"
+#include "Base/Debug_Console.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Layout.h"

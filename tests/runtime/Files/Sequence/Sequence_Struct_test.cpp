@@ -7,7 +7,7 @@
 #include "support/BuiltinCall.h"
 
 #include "Code/Code_Function.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_Resource.h"
 #include "Layer/Layer_Types.h"
 #include "Code/Code_MainObject.h"

@@ -4,7 +4,7 @@
 // FEDS chunk written by the packing tool, whole and damaged.
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Shader/EffectsManager.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Function/Function_MathArray.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

@@ -3,7 +3,7 @@
 #include "runtime/qbal/QbalTestSupport.h"
 
 #include "Run/Run_Async.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Sound/Audio_Interface.h"

@@ -4,7 +4,7 @@
 // message of every path when a frame's texture is missing.
 #include "support/GLDevice.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"

@@ -6,7 +6,7 @@
 
 #include "../IO/iPad/HttpTestServer.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "IO/iPad/Http.h"
 #include "JobManager.h"
 #include "Pack_Image.h"

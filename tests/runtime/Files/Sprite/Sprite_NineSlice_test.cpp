@@ -10,7 +10,7 @@
 #include "Code/Code_MainObject.h"
 #include "Code/Code_Variable.h"
 #include "Variable/Variable_BuiltIn.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathArray.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Texture.h"

@@ -26,7 +26,7 @@
 #include "Support/Support_Data_StructuresServices.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "Run/Run_StartUp.h"
 
 #include <chrono>

@@ -4,7 +4,7 @@
 // which are refused without touching the container.
 #include "Support/Support_Data_StructuresText.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MathArray.h"
 #include "Support/Support_Stream.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"

@@ -1,6 +1,6 @@
 #include "Support/Support_Data_Structures.h"
 #include "Code/Code_Function.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "support/TestValues.h"
 #include "MainThread.h"

@@ -1,6 +1,6 @@
 #include "Support/Support_Stream.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #pragma once
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecException.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Run/Run_Registrars.h"
 #include "TimeLine/TimeSource.h"
 #include "runtime/Files/Function/Function_TestCall.h"

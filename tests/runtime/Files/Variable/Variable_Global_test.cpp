@@ -1,8 +1,8 @@
 #include "Variable/Variable_Global.h"
 #include "Script/Script_Main.h"
 
-#include "Code/Code_Value.h"
-#include "Code/VM_ExecError.h"
+#include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "IO/LoadSave.h"
 #include "MainThread.h"

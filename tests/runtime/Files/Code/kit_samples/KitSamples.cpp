@@ -3,7 +3,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_Variable.h"
-#include "Code/VM_ExecError.h"
+#include "Base/VM_ExecError.h"
 #include "Function/Function_Gamepad.h"
 #include "Run/Run_Registrars.h"
 #include "Function/Function_Interaction.h"

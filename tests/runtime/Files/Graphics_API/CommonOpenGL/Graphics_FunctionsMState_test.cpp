@@ -3,7 +3,7 @@
 // the drawing depth and the quad corner colours.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 // conversion, both clear paths, and read-back and region upload.
 #include "support/GLDevice.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Window.h"
 #include "MemoryManager.h"
 
 #include <GLES2/gl2ext.h>
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 #include <cstring>
 #include <string>

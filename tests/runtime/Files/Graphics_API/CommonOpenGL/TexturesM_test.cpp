@@ -4,7 +4,7 @@
 // re-create, and the render-target stack with its "bailing" bind.
 #include "support/GLDevice.h"
 
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
 #include "Pack_Image.h"

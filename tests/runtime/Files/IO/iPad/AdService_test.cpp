@@ -1,7 +1,7 @@
 // The local ad service's answers file: a good file is answered from, and a
 // damaged or missing one is reported in one log line naming the fault, the
 // service then answering as the stubs of an absent service.
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/iPad/ExtensionClass.h"
 
 #include "support/TempDir.h"

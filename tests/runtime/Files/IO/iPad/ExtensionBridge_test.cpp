@@ -2,7 +2,7 @@
 // matching by name prefix, argument count and kinds, the type letters both
 // ways; and the haptics, review and orientation classes.
 #include "Base/IniFile.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/iPad/ExtensionBridge.h"
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/ExtensionClasses.h"

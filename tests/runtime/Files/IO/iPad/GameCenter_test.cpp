@@ -6,7 +6,7 @@
 #include "runtime/Files/IO/FileAreaTest.h"
 
 #include "Base/IniFile.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "Function/Function_MiscDate.h"
 #include "IO/iPad/ExtensionBridge.h"
 #include "IO/iPad/ExtensionClass.h"

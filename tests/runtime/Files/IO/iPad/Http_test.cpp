@@ -7,7 +7,7 @@
 
 #include "HttpTestServer.h"
 
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 #include "IO/LoadSave.h"
 #include "IO/iPad/Http.h"
 #include "Run/Run_Async.h"

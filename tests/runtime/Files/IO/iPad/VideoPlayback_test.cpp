@@ -13,7 +13,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include "IO/iPad/VideoPlayback.h"
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"

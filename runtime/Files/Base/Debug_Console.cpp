@@ -1,5 +1,4 @@
 #include "Debug_Console.h"
-#include "Debug/Debug_Link.h"
 #include "MemoryManager.h"
 #include <cstdio>
 #include <cstring>
@@ -7,7 +6,7 @@
 CLogConsole LogConsole;
 CSilentConsole SilentConsole;
 ConsoleOutputHookFn ConsoleOutputHook = nullptr;
-uint8_t g_ConsoleDebuggerEcho = 0;
+ConsoleEchoFn g_ConsoleDebuggerEcho = nullptr;
 
 namespace {
 ConsoleSystemLogFn g_SystemLog = nullptr;
@@ -29,7 +28,7 @@ void Console_SetSystemLog(ConsoleSystemLogFn fn) { g_SystemLog = fn; }
 void Console_VOutput(const char* format, va_list args) {
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
-    if (g_ConsoleDebuggerEcho) Debug_AppendConsoleText(text);
+    if (g_ConsoleDebuggerEcho) g_ConsoleDebuggerEcho(text);
     if (ConsoleOutputHook) ConsoleOutputHook(text);
     size_t len = std::strlen(text);
     if (len > 0 && text[len - 1] == '\n') text[len - 1] = '\0';

@@ -7,7 +7,7 @@
 // for an exception nothing catches and for errors before the variable tables
 // exist.
 #pragma once
-#include "Debug/Debug_Console.h"
+#include "Base/Debug_Console.h"
 #include <cstdint>
 
 struct RefString;

@@ -1,7 +1,7 @@
 // Result setters shared by the built-ins: each releases what the result held
 // before storing the new value.
 #pragma once
-#include "Code/Code_Value.h"
+#include "Base/Code_Value.h"
 
 inline void Result_SetReal(RValue& result, double value) {
     RValue_Free(&result);

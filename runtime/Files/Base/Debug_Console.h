@@ -39,8 +39,11 @@ void Console_VOutput(const char* format, va_list args);
 // Optional receiver of every formatted line (with its newline), e.g. the overlay log.
 using ConsoleOutputHookFn = void (*)(const char* text);
 extern ConsoleOutputHookFn ConsoleOutputHook;
-// When set, every line is also appended to the debugger's console text.
-extern uint8_t g_ConsoleDebuggerEcho;
+// Set from above to copy every line (with its newline) elsewhere before
+// ConsoleOutputHook sees it, e.g. into the debugger link's console text
+// (Debug_AppendConsoleText). Null by default.
+using ConsoleEchoFn = void (*)(const char* text);
+extern ConsoleEchoFn g_ConsoleDebuggerEcho;
 
 // Where the system log goes: a function taking the finished line without its
 // trailing newline. Null writes to stderr; tests capture it.
