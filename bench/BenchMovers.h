@@ -12,7 +12,6 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Services.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"

@@ -12,7 +12,7 @@
 #include "BenchMain.h"
 #include "../tests/runtime/Files/IO/iPad/HttpTestServer.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "IO/iPad/Http.h"
 #include "Run/Run_Async.h"
 

@@ -12,7 +12,7 @@
 #include "MemoryManager.h"
 #include "Particle/Particle_Main.h"
 #include "Platform_Display.h"
-#include "Run/Run_Services.h"
+#include "Sprite/Sprite_EmbeddedImage.h"
 
 #include <GLES3/gl3.h>
 #include <chrono>

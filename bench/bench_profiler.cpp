@@ -10,7 +10,6 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"

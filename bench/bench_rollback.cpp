@@ -19,7 +19,6 @@
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_RollbackState.h"
-#include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"

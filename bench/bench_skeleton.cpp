@@ -12,7 +12,6 @@
 #include "Pack_Skeleton.h"
 #include "Platform_Display.h"
 #include "Run/Run_Frame.h"
-#include "Run/Run_Services.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <GLES3/gl3.h>

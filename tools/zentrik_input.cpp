@@ -10,7 +10,6 @@
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Run/Run_PlatformReport.h"
-#include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"
 

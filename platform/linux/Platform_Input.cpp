@@ -11,7 +11,7 @@
 #include "IO/IO_Keyboard.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
-#include "Function/Function_MathUtf8.h"
+#include "Base/Utf8.h"
 #include "Runner/Runner_Form.h"
 
 #include <SDL.h>

@@ -10,7 +10,7 @@
 #include "Base/Debug_Console.h"
 #include "IO/IO_Touch.h"
 #include "IO/iPad/VideoStream.h"
-#include "Run/Run_Services.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"
 

@@ -9,7 +9,7 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Object.h"

@@ -4,7 +4,7 @@
 // player instances, the reset; the events a session reports, the players'
 // information and their preferences.
 #pragma once
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 
 #include <cstdint>
 #include <map>

@@ -8,7 +8,6 @@
 #include "FuzzSupport.h"
 
 #include "Debug/InputQuery.h"
-#include "Function/Function_Interaction.h"
 #include "JobManager.h"
 #include "Run/Run_Async.h"
 

@@ -13,7 +13,6 @@
 #include "Buffer/IBuffer.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_MainRecord.h"
-#include "IO/IO_Services.h"
 #include "Run/Run_StartUp.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Buffer/IBuffer.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_MainRecord.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Run/Run_PlatformReport.h"
 
 #include <cstdlib>

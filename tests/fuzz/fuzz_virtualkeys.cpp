@@ -12,7 +12,6 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
 #include "IO/IO_Touch.h"
 #include "IO/IO_VirtualKeys.h"
 

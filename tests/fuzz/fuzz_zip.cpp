@@ -2,7 +2,7 @@
 // area of its own. Nothing may appear outside the target folder: after each
 // input the save area holds only that folder.
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"

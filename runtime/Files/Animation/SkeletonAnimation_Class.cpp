@@ -13,7 +13,7 @@
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Run/Run_Main.h"
 #include "Sprite/Sprite_Class.h"

@@ -11,7 +11,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/JPEG_Main.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"

@@ -1,7 +1,7 @@
 // Ini files: parsing, lookups, changes and writing back.
 #include "Base/IniFile.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 
 #include <cstdlib>

@@ -13,7 +13,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Base/Function_Result.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"

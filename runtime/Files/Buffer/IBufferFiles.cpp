@@ -2,7 +2,7 @@
 // into a buffer.
 #include "Buffer/IBuffer.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 
 #include <cstring>

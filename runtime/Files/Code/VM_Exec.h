@@ -114,3 +114,6 @@ uint64_t VM_LimitJumps(uint64_t jumps);
 // running code (the catch offset, or the finally offset when there is no
 // catch). The load check follows a try block's handler only from such a call.
 bool VM_CheckTryHook(VMFrame* frame, BuiltinFunction function, int32_t catchOffset, int32_t finallyOffset);
+
+// The interpreter's start.
+void VM_Init();

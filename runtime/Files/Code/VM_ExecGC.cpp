@@ -508,7 +508,6 @@ void GC_CollectGeneration(int32_t generation, int32_t tick, uint32_t flags) {
     // Roots the engine holds outside the object graph.
     GCGeneration::ClearExtraRoots(&record);
     GCGeneration::AddExtraRoot(&record, Room_GetLayerRoot(), true);
-    GCGeneration::AddExtraRoot(&record, Room_GetCameraRoot(), true);
     GCGeneration::AddExtraRoot(&record, Debug_GetWatchContext(), true);
     for (int32_t i = 0; i < record.m_extraCount; ++i) PushRoot(record.m_extraRoots[i]);
 

@@ -13,10 +13,8 @@
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
 #include "Run/Run_Frame.h"
-#include "Run/Run_FrameServices.h"
+#include "IO/IO_Platform.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_RoomServices.h"
-#include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 

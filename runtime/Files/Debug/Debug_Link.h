@@ -116,3 +116,11 @@ void Debug_SendRaw(qbSocket* socket, const uint8_t* bytes, int32_t size);
 
 // Forgets every queued message, the console text and the samples (tests).
 void Debug_ResetLinkState();
+
+// A pending request cleared; whether script execution is halted at a
+// breakpoint.
+void Debug_ResetRequest();
+bool Debug_ScriptHalted();
+// The link's start, and the wait for a debugger at start-up.
+void Debug_InitRemoteInterface();
+bool Debug_WaitForDebugger();

@@ -147,3 +147,8 @@ void DebugDraw_Quad(uint32_t colour, float x, float y, float width, float height
 uint32_t Colour_SetAlpha(uint32_t colour, uint32_t alpha);
 // Each of the low three bytes blended (ties to even); top byte 0.
 uint32_t Colour_Lerp(uint32_t a, uint32_t b, float t);
+
+// The overlay's keyboard: a typed character, a named key going down or up.
+// The overlay reaches the input step through IO_SetOverlayKeyHook.
+void DebugOverlay_AddInputCharacter(uint32_t character);
+void DebugOverlay_KeyEvent(const char* key, bool down);

@@ -13,7 +13,7 @@
 #include "DebugOverlay/DebugOverlay_Internal.h"
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
-#include "IO/IO_Services.h"
+#include "IO/IO_Main.h"
 #include "IO/iPad/SystemServices.h"
 #include "MemoryManager.h"
 
@@ -59,6 +59,16 @@ bool AnyClient() {
 // The overlay takes input while it is shown or a client draws in it (the
 // in-window dialogs keep their input while the overlay is hidden).
 bool TakesInput() { return s_glue.initialised && (DebugOverlay_IsOpen() || AnyClient()); }
+
+// Every queued key goes to the overlay before the game: a named key goes as a
+// key even when it types a character (Enter, Backspace and Escape type
+// control characters, which its text fields ignore). The game does not see
+// the key while the overlay takes the keyboard.
+bool OverlayTakesKey(const KeyEvent& e) {
+    if (e.kind == KEY_EVENT_DOWN && e.character != 0) DebugOverlay_AddInputCharacter(e.character);
+    if (const char* key = IO_OverlayKeyFor(e.key)) DebugOverlay_KeyEvent(key, e.kind == KEY_EVENT_DOWN);
+    return DebugOverlay_WantsKeyboard();
+}
 
 const char* GetClipboard(void*) {
     char* text = Clipboard_GetText();
@@ -110,6 +120,7 @@ void DebugOverlay_InitLibrary() {
     // A receiver installed before (a test's) keeps its lines.
     if (ConsoleOutputHook != DebugOverlay_LogAppend) s_previousHook = ConsoleOutputHook;
     ConsoleOutputHook = DebugOverlay_LogAppend;
+    IO_SetOverlayKeyHook(OverlayTakesKey);
 }
 
 bool DebugOverlay_Initialised() { return s_glue.initialised; }

@@ -42,3 +42,9 @@ void InputQuery_WindowAnswered(const char* recorded);
 
 // The blocking box the engine itself uses: the pressed button's index.
 int32_t ShowMessage_Blocking(const char* text);
+
+// The dialog queue: each call answers the new request's id.
+int32_t InputQuery_ShowMessage(const char* title, const char* message);
+int32_t InputQuery_ShowQuestion(const char* title, const char* question);
+int32_t InputQuery_GetString(const char* title, const char* message, const char* defaultText);
+int32_t InputQuery_GetLogin(const char* userName, const char* password);

@@ -9,7 +9,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"
 
@@ -392,3 +392,7 @@ void Free() {
 }
 
 }  // namespace Profiler
+
+void Profiler_BeginFrame() { Profiler::BeginFrame(); }
+void Profiler_EndFrame() { Profiler::EndFrame(); }
+int64_t Profiler_LastOverhead() { return Profiler::LastOverhead(); }

@@ -78,3 +78,8 @@ public:
 private:
     bool m_on;
 };
+
+// The profiler's frame, and the overhead it measured in the last one.
+void Profiler_BeginFrame();
+void Profiler_EndFrame();
+int64_t Profiler_LastOverhead();

@@ -20,7 +20,7 @@
 #include "Base/VM_ExecError.h"
 #include "Function/Function_GraphicsBuiltins.h"
 #include "Base/Function_Result.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/Instance_GCPtrSet.h"

@@ -1,6 +1,6 @@
 #include "Extension/Extension_Class.h"
 
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "MemoryManager.h"
 
 #include <cstdio>

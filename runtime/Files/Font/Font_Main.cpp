@@ -5,7 +5,7 @@
 #include "Base/Debug_Console.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_FreeType.h"
-#include "Function/Function_MathUtf8.h"
+#include "Base/Utf8.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormLayout.h"

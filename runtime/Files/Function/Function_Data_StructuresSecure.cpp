@@ -18,7 +18,7 @@
 #include "Function/Function_Data_StructuresArgs.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "IO/IO_DeviceIdentifier.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "IO/LoadSaveFOpen.h"
 #include "MemoryManager.h"
 #include "Run/Run_Base64.h"

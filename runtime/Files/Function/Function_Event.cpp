@@ -7,6 +7,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Run/Run_Async.h"
+#include "Run/Run_Registrars.h"
 
 #include <cstdint>
 
@@ -53,3 +54,7 @@ void F_EventPerformObject(RValue&, CInstance* self, CInstance* other, int argc, 
     const int32_t subtype = QBGetInt32(argc, args, 2);
     PerformEventOfObject(self, other, object, type, subtype);
 }
+
+// The event built-ins are registered with the miscellaneous ones
+// (Function_Misc.cpp); this group has nothing more of its own.
+void Event_InitFunctions() {}

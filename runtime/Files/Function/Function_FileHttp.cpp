@@ -13,7 +13,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Debug_Console.h"
 #include "Base/Function_Result.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"

@@ -10,7 +10,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Base/Function_Result.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "IO/LoadSaveFOpen.h"
 #include "MemoryManager.h"
 

@@ -13,7 +13,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Function/Function_FileInternal.h"
 #include "Base/Function_Result.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "JobManager.h"

@@ -1,7 +1,7 @@
 // Colour helpers, in single precision.
 #include "Function/Function_GameColour.h"
 
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 
 #include <cmath>
 #include <cstdint>

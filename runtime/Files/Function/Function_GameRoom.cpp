@@ -14,7 +14,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_RoomServices.h"
+#include "Debug/Debug_Link.h"
 #include "Run/Run_SaveLoad.h"
 #include "Runner/Runner_Form.h"
 

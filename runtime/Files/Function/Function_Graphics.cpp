@@ -1,9 +1,8 @@
 // The drawing file's registrar: every drawing, colour, read-back, texture,
 // sprite, text, surface, display and window built-in in its fixed order.
-// Rows of areas not built yet reach their areas' not-available stand-ins.
 #include "Function/Function_GraphicsBuiltins.h"
 #include "Function/Function_GraphicsSkeleton.h"
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_GraphicsText.h"
 

@@ -1,6 +1,4 @@
-// The built-ins of the drawing file, as the registrar enters them. The
-// not-available functions stand for areas not built yet; each raises
-// "<name>() - not available".
+// The built-ins of the drawing file, as the registrar enters them.
 #pragma once
 
 struct RValue;

@@ -15,12 +15,11 @@
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_View.h"
 #include "IO/iPad/SystemServices.h"
 #include "Option/Option_Main.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Services.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // vertex.
 //
 // Sections: state and circle table; shapes; user primitives; built-ins.
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Code/Code_FunctionArgs.h"
@@ -20,7 +20,6 @@
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
-#include "Run/Run_Services.h"
 
 #include <algorithm>
 #include <cmath>

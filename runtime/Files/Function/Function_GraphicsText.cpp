@@ -14,7 +14,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_MathArray.h"
-#include "Function/Function_MathUtf8.h"
+#include "Base/Utf8.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Texture.h"

@@ -17,9 +17,11 @@
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Window.h"
+#include "IO/IO_Keyboard.h"
 #include "IO/IO_Main.h"
 #include "MemoryManager.h"
-#include "Run/Run_RoomServices.h"
+#include "Debug/Debug_Link.h"
+#include "Run/Run_Score.h"
 #include "Runner/Runner_Form.h"
 
 #include <cstdio>
@@ -262,16 +264,6 @@ void F_KeyboardVirtualHeight(RValue& result, CInstance*, CInstance*, int, RValue
 // Readings shared with compiled code and tests
 
 const char* Interaction_DeprecationText() { return s_deprecation; }
-
-bool Interaction_KeyEdge(int32_t code, bool pressed) {
-    const uint8_t* table = pressed ? IO_State.keyPressed : IO_State.keyReleased;
-    if (code == 0 || code == 1) {
-        bool any = false;
-        for (int32_t k = 0; k < IO_KEY_COUNT && !any; ++k) any = table[k] != 0;
-        return code == 1 ? any : !any;
-    }
-    return code >= 2 && code < IO_KEY_COUNT && table[code] != 0;
-}
 
 bool Interaction_MouseCheck(int32_t button, MouseTable table) { return Interaction_MouseCheckDevice(0, button, table); }
 

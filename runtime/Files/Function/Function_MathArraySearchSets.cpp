@@ -10,7 +10,7 @@
 #include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
 #include "Function/Function_MathArraySearchInternal.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Support/Support_Data_Structures.h"
 
 #include <algorithm>

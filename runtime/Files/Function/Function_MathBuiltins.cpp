@@ -7,7 +7,7 @@
 #include "Code/Code_MainArith.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "Base/Code_Value.h"
 #include "Debug/Debug_Overlay.h"
 #include "Function/Function_Data_Structures.h"
-#include "Function/Function_MathUtf8.h"
+#include "Base/Utf8.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Instance/Instance_Main.h"
 #include "Particle/ParticleSystem.h"

@@ -1,8 +1,11 @@
-// The random generator and the random built-ins.
+// The random built-ins and their direct entries, over the generator of
+// Base/Random.h.
+#include "Base/Random.h"
 #include "Function/Function_MathRandom.h"
 
 #include "Code/Code_FunctionArgs.h"
 #include "Base/Code_Value.h"
+#include "Base/Function_Result.h"
 #include "Base/VM_ExecError.h"
 #include "Timing.h"
 #include "multiplayer/Rollback.h"
@@ -11,26 +14,6 @@
 #include <cstdint>
 
 namespace {
-
-// The state seeding with `seed` gives: each pool word is the top half of the
-// next step of the congruential sequence, and that half feeds the next step.
-constexpr RandomState SeededState(uint32_t seed) {
-    RandomState state{};
-    uint32_t x = seed;
-    for (uint32_t& word : state.pool) {
-        x = (x * 214013u + 2531011u) >> 16;
-        word = x;
-    }
-    state.index = 0;
-    state.seed = seed;
-    return state;
-}
-
-// Constant-initialised, so the generator is in its start state before any
-// other static initialiser can draw from it.
-constinit RandomState g_Random = SeededState(0);
-
-constexpr double kTwoToMinus32 = 1.0 / 4294967296.0;
 
 // The draw of the integer built-ins: the first output gives bits 0..31, the
 // low 31 bits of the second bits 32..62, so it is never negative.
@@ -80,12 +63,6 @@ int64_t SaturateToInt64(double d) {
     return static_cast<int64_t>(d);
 }
 
-inline void SetReal(RValue& result, double d) {
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
-
 // Scripts may not re-seed once the rollback layer owns the generator.
 void CheckSeedWritable() {
     if (Rollback_SeedLocked) RuntimeError_Printf("The random number seed is set to be read-only");
@@ -93,42 +70,6 @@ void CheckSeedWritable() {
 
 }  // namespace
 
-void Random_StaticInit() { g_Random = SeededState(0); }
-
-void Random_SetSeed(uint32_t seed) { g_Random = SeededState(seed); }
-
-uint32_t Random_Next() {
-    uint32_t* pool = g_Random.pool;
-    const uint32_t i = g_Random.index;
-    const uint32_t p = pool[i];
-    const uint32_t q = pool[(i + 13) & 15];
-    uint32_t t = pool[(i + 9) & 15];
-    t ^= t >> 11;
-    const uint32_t z = p ^ q ^ (p << 16) ^ (q << 15) ^ t;
-    pool[i] = z;
-    const uint32_t j = (i + 15) & 15;
-    g_Random.index = j;
-    const uint32_t d = pool[j];
-    const uint32_t out = d ^ (d << 2) ^ t ^ (t << 28) ^ ((p ^ q) << 18) ^ ((z << 5) & 0xDA442D20u);
-    pool[j] = out;
-    return out;
-}
-
-double Random_Real(double x) { return static_cast<double>(Random_Next()) * kTwoToMinus32 * x; }
-
-uint32_t Random_Int(int32_t n) {
-    uint32_t out = Random_Next();
-    if (n == 0) return out;
-    uint32_t modulus = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-    return out % modulus;
-}
-
-void Random_SaveState(RandomState* state) { *state = g_Random; }
-
-void Random_RestoreState(const RandomState* state) {
-    g_Random = *state;
-    g_Random.index &= 15;  // a damaged record must not index outside the pool
-}
 
 double random_Direct(double x) { return Random_Real(1.0) * x; }
 
@@ -145,35 +86,37 @@ double irandom_range_Direct(int64_t a, int64_t b) { return static_cast<double>(I
 
 void F_Random(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double fraction = Random_Real(1.0);  // the draw comes before the argument is read
-    SetReal(result, fraction * QBGetReal(argc, args, 0));
+    Result_SetReal(result, fraction * QBGetReal(argc, args, 0));
 }
 
 void F_RandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double a = QBGetReal(argc, args, 0);
     double b = QBGetReal(argc, args, 1);
-    SetReal(result, RandomRange(a, b));
+    Result_SetReal(result, RandomRange(a, b));
 }
 
 void F_IRandom(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int64_t n = QBGetInt64(argc, args, 0);
-    SetReal(result, static_cast<double>(IRandom(n)));
+    Result_SetReal(result, static_cast<double>(IRandom(n)));
 }
 
 void F_IRandomRange(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int64_t a = QBGetInt64(argc, args, 0);
     int64_t b = QBGetInt64(argc, args, 1);
-    SetReal(result, static_cast<double>(IRandomRange(a, b)));
+    Result_SetReal(result, static_cast<double>(IRandomRange(a, b)));
 }
 
 void F_RandomSetSeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     CheckSeedWritable();
     if (Rollback_SeedLocked) return;  // errors are silenced: the seed stays
     Random_SetSeed(QBGetUint32(argc, args, 0));
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
 }
 
 void F_RandomGetSeed(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, static_cast<double>(g_Random.seed));
+    RandomState state;
+    Random_SaveState(&state);
+    Result_SetReal(result, static_cast<double>(state.seed));
 }
 
 void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*) {
@@ -185,5 +128,5 @@ void F_Randomize(RValue& result, CInstance*, CInstance*, int, RValue*) {
     const uint32_t hi = static_cast<uint32_t>(now >> 32);
     const uint32_t seed = ((lo >> 16) | (lo << 16)) ^ (hi + lo);
     Random_SetSeed(seed);
-    SetReal(result, static_cast<double>(seed));
+    Result_SetReal(result, static_cast<double>(seed));
 }

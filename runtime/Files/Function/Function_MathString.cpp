@@ -13,7 +13,7 @@
 #include "Base/Function_Result.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
-#include "Function/Function_MathUtf8.h"
+#include "Base/Utf8.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"

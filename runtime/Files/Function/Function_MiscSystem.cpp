@@ -37,7 +37,7 @@
 #include "Room/Room_Class.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_RoomServices.h"
+#include "Debug/Debug_Link.h"
 #include "Runner/Runner_Form.h"
 #include "Run/Run_StartUp.h"
 #include "Sequence/Sequence_Struct.h"

@@ -9,7 +9,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
@@ -19,7 +19,7 @@
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_RoomServices.h"
+#include "Debug/Debug_Link.h"
 #include "Runner/Runner_Form.h"
 
 namespace {

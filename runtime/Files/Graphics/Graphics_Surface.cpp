@@ -13,7 +13,6 @@
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
 #include "Run/Run_Draw.h"
-#include "Run/Run_Services.h"
 #include "Runner/Runner_Form.h"
 
 #include <algorithm>

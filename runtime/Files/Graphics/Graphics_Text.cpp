@@ -6,8 +6,8 @@
 #include "Debug/Debug_AssetUse.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Function/Function_Graphics.h"
-#include "Function/Function_MathUtf8.h"
+#include "Graphics/Function_Graphics.h"
+#include "Base/Utf8.h"
 #include "MemoryManager.h"
 #include "Option/Option_Main.h"
 

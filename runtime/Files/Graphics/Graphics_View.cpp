@@ -12,7 +12,6 @@
 #include "Run/Run_Draw.h"
 #include "Run/Run_GUI.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Services.h"
 #include "Runner/Runner_Form.h"
 
 #include <algorithm>

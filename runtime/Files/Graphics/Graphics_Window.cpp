@@ -64,3 +64,5 @@ float Half_ToFloat(uint16_t half) {
     std::memcpy(&value, &bits, sizeof value);
     return value;
 }
+
+bool Window_GetVisible() { return true; }

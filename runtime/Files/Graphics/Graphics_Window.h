@@ -31,3 +31,7 @@ char* Device_GetUniqueId();
 // An IEEE 754 half-precision value as a float, exactly (subnormals, signed
 // zeros, infinities and NaNs with their fraction included).
 float Half_ToFloat(uint16_t half);
+
+// Whether the window is visible (the mouse phase runs only then). The window
+// is never hidden while the game runs.
+bool Window_GetVisible();

@@ -4,7 +4,7 @@
 #include "Graphics_API/JPEG_Main.h"
 
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 
 #include <png.h>

@@ -8,7 +8,7 @@
 #include "IO/Gamepad_Class.h"
 
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 
 #include <climits>

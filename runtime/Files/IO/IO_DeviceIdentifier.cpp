@@ -1,7 +1,7 @@
 // The device identifier from the machine id, one per game.
 #include "IO/IO_DeviceIdentifier.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 

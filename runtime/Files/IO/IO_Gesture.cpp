@@ -11,7 +11,7 @@
 #include "Base/Function_Result.h"
 #include "Function/Quibo_Functions.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_View.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Lookup.h"
 #include "Object/Object_Event.h"

@@ -8,7 +8,7 @@
 
 #include "Function/Quibo_Functions.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_View.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <cmath>

@@ -4,7 +4,6 @@
 // with a height of 0, and hardware keys keep typing.
 #include "IO/IO_Keyboard.h"
 
-#include "Function/Function_Interaction.h"
 #include "IO/IO_Main.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"

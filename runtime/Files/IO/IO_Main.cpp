@@ -6,15 +6,15 @@
 #include "IO/IO_Main.h"
 
 #include "Base/IniFile.h"
-#include "Function/Function_MathUtf8.h"
+#include "Base/Utf8.h"
 #include "IO/IO_MainRecord.h"
 #include "IO/IO_Platform.h"
-#include "IO/IO_Services.h"
+#include "Graphics/Graphics_View.h"
+#include "IO/Gamepad_Class.h"
+#include "IO/IO_Touch.h"
+#include "IO/IO_VirtualKeys.h"
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_FrameServices.h"
-#include "Run/Run_RoomServices.h"
-#include "Run/Run_Services.h"
 #include "Timing.h"
 
 #include <cstring>
@@ -34,6 +34,9 @@ inline bool IsButton(int32_t button) { return button >= 1 && button <= IO_BUTTON
 
 // The UTF-8 form of the keyboard text handed out by IO_GetKeyboardString.
 char s_keyboardUtf8[IO_TEXT_MAX * 4 + 1];
+
+// The debug overlay's look at each queued key (IO_SetOverlayKeyHook).
+IO_OverlayKeyHookFn s_overlayKeyHook = nullptr;
 
 }  // namespace
 
@@ -195,13 +198,7 @@ void IO_ProcessKeyQueue() {
     while (e) {
         KeyEvent* next = e->next;
         e->next = nullptr;
-        bool done = false;
-        // A named key goes to the overlay as a key even when it types a
-        // character: Enter, Backspace and Escape type control characters,
-        // which its text fields ignore.
-        if (e->kind == KEY_EVENT_DOWN && e->character != 0) DebugOverlay_AddInputCharacter(e->character);
-        if (const char* key = IO_OverlayKeyFor(e->key)) DebugOverlay_KeyEvent(key, e->kind == KEY_EVENT_DOWN);
-        if (DebugOverlay_WantsKeyboard()) done = true;
+        bool done = s_overlayKeyHook != nullptr && s_overlayKeyHook(*e);
         if (!done && e->key >= 1 && e->key < IO_KEY_COUNT) {
             const int32_t k = e->key;
             if (s.keySeen[k]) {
@@ -272,6 +269,8 @@ void IO_ProcessKeyQueue() {
     s.wheelAccumulator = 0.0f;
 }
 
+void IO_SetOverlayKeyHook(IO_OverlayKeyHookFn hook) { s_overlayKeyHook = hook; }
+
 const char* IO_OverlayKeyFor(int32_t key) {
     switch (key) {
         case 8: return "Backspace";
@@ -293,6 +292,16 @@ const char* IO_OverlayKeyFor(int32_t key) {
 
 // ---------------------------------------------------------------------------
 // Table queries
+
+bool Interaction_KeyEdge(int32_t code, bool pressed) {
+    const uint8_t* table = pressed ? IO_State.keyPressed : IO_State.keyReleased;
+    if (code == 0 || code == 1) {
+        bool any = false;
+        for (int32_t k = 0; k < IO_KEY_COUNT && !any; ++k) any = table[k] != 0;
+        return code == 1 ? any : !any;
+    }
+    return code >= 2 && code < IO_KEY_COUNT && table[code] != 0;
+}
 
 bool IO_KeyDown(int32_t key) { return IsKey(key) && IO_State.keyDown[key]; }
 bool IO_KeyPressed(int32_t key) { return IsKey(key) && IO_State.keyPressed[key]; }

@@ -105,6 +105,8 @@ bool IO_KeyReleased(int32_t key);
 void IO_KeyClear(int32_t key);
 // Code 0: no key held; 1: any key held; else the key's held entry.
 bool IO_KeyboardCheck(int32_t code);
+// keyboard_check_pressed / _released: 1 any key, 0 no key, 2..255 the key.
+bool Interaction_KeyEdge(int32_t code, bool pressed);
 // Button tables (button 1..5, device 0..9).
 bool IO_ButtonDown(int32_t button, int32_t device);
 bool IO_ButtonPressed(int32_t button, int32_t device);
@@ -147,3 +149,15 @@ void IO_UpdateMousePos(int32_t device, int32_t x, int32_t y);
 // A device's position in room coordinates (0 for devices outside 0..9).
 int32_t Mouse_GetRoomX(int32_t device);
 int32_t Mouse_GetRoomY(int32_t device);
+
+// The overlay's named key for an engine key code, null for none.
+const char* IO_OverlayKeyFor(int32_t key);
+// The per-room reset at room end.
+void IO_ResetRoomState();
+
+// Every event of the key queue is first shown to this hook, which returns
+// true when it takes the key for itself (the game then never sees it). The
+// debug overlay registers it when its library starts; null passes every key
+// to the game.
+using IO_OverlayKeyHookFn = bool (*)(const KeyEvent& event);
+void IO_SetOverlayKeyHook(IO_OverlayKeyHookFn hook);

@@ -7,7 +7,6 @@
 
 #include "Base/Debug_Console.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
 #include "Run/Run_StartUp.h"
 
 #include <cstdio>
@@ -205,3 +204,5 @@ void IO_RecordFrame() {
         LogConsole.Output("Unable to write the input record file; recording stops\n");
     }
 }
+
+void IO_RecordPlaybackStep() {}

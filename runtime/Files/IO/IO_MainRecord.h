@@ -78,3 +78,18 @@ int32_t InputRecorder_FrameValues(int32_t flags);
 // The three built-ins: input_recording_start(flags),
 // input_recording_save(name), input_recording_play(name).
 void InputRecorder_RegisterBuiltins();
+
+// Opens the record or playback file the command line names; closes it.
+void IO_OpenRecordOrPlayback();
+void IO_CloseRecordOrPlayback();
+// Whether input is played back from a file instead of read live.
+bool IO_PlaybackOn();
+// Overwrites the state with the next frame of the playback file.
+void IO_PlaybackReadFrame();
+// Appends this frame to the record file when recording.
+void IO_RecordFrame();
+// The script-driven recorder's frame (record buffer or playback).
+void IO_RecorderFrame();
+// Input is recorded and played back inside IO_Update, so nothing is left for
+// the step after the frame body: it stays empty and no frame is written twice.
+void IO_RecordPlaybackStep();

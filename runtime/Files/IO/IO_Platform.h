@@ -36,3 +36,7 @@ extern void (*g_PlatformSetDisplaySize)(int32_t width, int32_t height);
 // computer: the game then takes its desktop form unless a setting asks for
 // the phone's.
 extern bool g_DesktopWindow;
+
+// Pending platform messages handled (the shell delivers them on Linux, so
+// this has nothing to do).
+void ProcessMessages();

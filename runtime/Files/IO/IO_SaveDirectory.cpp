@@ -5,7 +5,7 @@
 // chosen, the temporary files killed writes left in it are removed.
 #include "IO/IO_Platform.h"
 
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 

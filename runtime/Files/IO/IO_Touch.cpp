@@ -2,7 +2,6 @@
 #include "IO/IO_Touch.h"
 
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
 
 #include <cstring>
 

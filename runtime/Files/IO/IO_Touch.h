@@ -58,3 +58,6 @@ void Touch_Tap(double x, double y);
 void Touch_Hover(double x, double y);
 // Called first in every tick, before the frame runs.
 void Touch_Poll();
+
+// Empties the touch points (at start-up).
+void Touch_ClearPoints();

@@ -14,7 +14,6 @@
 #include "Debug/Debug_Overlay.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
 #include "IO/IO_Touch.h"
 #include "MemoryManager.h"
 #include "Run/Run_GUI.h"

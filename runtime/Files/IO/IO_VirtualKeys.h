@@ -46,3 +46,10 @@ void IO_ApplyVirtualKeys(const VirtualKey* loaded);
 int32_t VirtualKey_Add(int32_t x, int32_t y, int32_t width, int32_t height, int32_t key);
 void VirtualKey_Delete(int32_t handle);
 void VirtualKey_Show(int32_t handle, bool shown);
+
+// The virtual key table: made at input start, freed at its end, emptied, and
+// this frame's key states set from the pointers over the keys.
+void IO_VirtualKeysAllocate();
+void IO_VirtualKeysFree();
+void IO_VirtualKeysClearAll();
+void IO_UpdateVirtualKeys();

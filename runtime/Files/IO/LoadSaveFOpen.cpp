@@ -2,7 +2,7 @@
 #include "IO/LoadSaveFOpen.h"
 
 #include "Buffer/IBuffer.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 
 #include <cctype>

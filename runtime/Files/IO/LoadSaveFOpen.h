@@ -2,7 +2,7 @@
 // read, written and sought in memory, and written back whole to the save
 // area when it is closed (only when its mode allows writing).
 #pragma once
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // time at game speeds above 30 as at 30.
 #include "Particle/Particle_Main.h"
 
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Room/Room_Class.h"

@@ -3,7 +3,7 @@
 #include "Particle/Particle_Main.h"
 
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Particle/ParticleSystem.h"
 
 #include <algorithm>

@@ -261,3 +261,9 @@ struct RValue;
 void Particle_GetInfo(RValue& result, int32_t index, bool instance);
 // The index of the system asset with that name, -1 for none.
 int32_t ParticleSystemAsset_Find(const char* name);
+
+// Room drawing: the system exists and draws itself in its layer; where it is
+// placed; drawn with the world matrix, colour and alpha.
+bool Room_ParticleSystemDrawsItself(int32_t system);
+void Room_ParticleSystemPlacement(int32_t system, float* x, float* y, float* angle);
+void Room_ParticleSystemDraw(int32_t system, const Matrix& world, uint32_t colour, float alpha);

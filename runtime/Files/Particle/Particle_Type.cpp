@@ -3,7 +3,7 @@
 #include "Particle/Particle_Main.h"
 
 #include "Function/Function_GameColour.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Particle/ParticleSystem.h"
 
 #include <algorithm>

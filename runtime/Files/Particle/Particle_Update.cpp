@@ -7,7 +7,7 @@
 
 #include "Base/VM_ExecError.h"
 #include "Function/Function_GameColour.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -358,7 +358,6 @@ void ParticleSystem_Update(int32_t system) {
 }
 
 void ParticleSystem_UpdateAll() {
-    // The profiler's "ParticleSystem_UpdateAll" section is not timed yet.
     for (int32_t i = 0; i < ParticleSystem_GetCount(); ++i) {
         const ParticleSystem* s = ParticleSystem_Get(i);
         if (s && s->autoUpdate) ParticleSystem_Update(i);
@@ -504,7 +503,6 @@ void Particle_FreeShapeTextures() {
 }
 
 // What the room's layer drawing asks of a particle-system element's system.
-#include "Room/Room_DrawServices.h"
 
 bool Room_ParticleSystemDrawsItself(int32_t system) {
     const ParticleSystem* s = ParticleSystem_Get(system);

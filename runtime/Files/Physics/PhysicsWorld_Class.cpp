@@ -94,7 +94,6 @@ void CPhysicsWorld::SetGravity(float x, float y) {
 
 void CPhysicsWorld::Update(int32_t roomSpeed, bool pathsDue) {
     ProfileScope profile(kProfPhysicsWorldUpdate);
-    // The frame profiler's section (PhysicsWorldUpdate) stands in until the profiler exists.
     if (roomSpeed < 1) return;
     if (pathsDue) UpdatePaths();
     if (m_paused) return;

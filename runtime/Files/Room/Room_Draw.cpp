@@ -2,7 +2,7 @@
 #include "Room/Room_Draw.h"
 
 #include "Base/VM_ExecError.h"
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -11,7 +11,9 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
-#include "Room/Room_DrawServices.h"
+#include "Particle/Particle_Main.h"
+#include "Sequence/Sequence_Main.h"
+#include "Shader/Shader_Main.h"
 #include "Run/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 
@@ -371,3 +373,5 @@ void Layer_DrawTilemapElement(const CullBounds& rect, CLayer* layer, CLayerTilem
         }
     finishRun();
 }
+
+bool Room_ShaderIsSet() { return Shader_GetPending() != nullptr; }

@@ -59,3 +59,6 @@ const TilesetInfo* Tileset_GetInfo(int32_t index);
 bool Tileset_GetUVs(const TilesetInfo* tileset, TilesetUVs* out);
 // One tile in the current draw colour and alpha.
 void Tile_Draw(const TilesetInfo* tileset, uint32_t data, float frame, float x, float y, float depth);
+
+// A user shader is set for drawing.
+bool Room_ShaderIsSet();

@@ -103,9 +103,6 @@ CObjectBase* Room_GetLayerRoot() {
     s_root->Register();
     return s_root;
 }
-// Stand in until cameras keep script values of their own: the collector gets
-// no extra root for them.
-CObjectBase* Room_GetCameraRoot() { return nullptr; }  // stands in
 
 void Room_Init() {
     if (Run_Room) {

@@ -7,10 +7,9 @@
 class CObjectBase;
 class CRoom;
 
-// The current room's layer-system and camera-system root objects, which the
-// collector treats as roots; null when no room is current or it has none.
+// The current room's layer-system root object, which the collector treats as
+// a root. (Cameras keep no script values, so they need no root.)
 CObjectBase* Room_GetLayerRoot();
-CObjectBase* Room_GetCameraRoot();
 
 // The current room's index, -1 before the first room starts (set by room start).
 extern int32_t g_RoomCurrentIndex;

@@ -12,7 +12,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"

@@ -66,3 +66,10 @@ void Run_CountFrame(FrameTiming* timing, int64_t now);
 void DoAStep();
 // Sleeps the microseconds (at most 3 s; 0 or less returns at once).
 void Timing_SleepFor(int64_t micros, bool flag);
+
+// Deletes pooled objects (the free lists of the 30 object types, in order,
+// each from its head) in slices of 8, stopping after the slice during which
+// the budget (microseconds) ran out; returns how many were deleted.
+int32_t Run_DeletePooledObjects(int64_t budget);
+// The frame timing fields, reset when the main loop is entered.
+void Run_ResetFrameTiming();

@@ -11,8 +11,13 @@
 #include "Run/Run_Main.h"
 #include "Run/Run_Room.h"
 #include "Run/Run_RoomInternal.h"
-#include "Run/Run_RoomServices.h"
-#include "Run/Run_Services.h"
+#include "Debug/Debug_Link.h"
+#include "Extension/Extension_Main.h"
+#include "Graphics/Graphics_Window.h"
+#include "IO/IO_Gesture.h"
+#include "Instance/Instance_Collision.h"
+#include "Shader/EffectsManager.h"
+#include "Sound/Audio_Interface.h"
 #include "Runner/Runner_Form.h"
 
 namespace {

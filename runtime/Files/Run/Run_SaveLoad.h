@@ -27,3 +27,6 @@ int32_t Run_PendingLoadBuffer();
 int32_t Run_TemporaryLoadBuffer();
 // Forgets a queued load (the game's buffers go at its end).
 void Run_ClearPendingLoad();
+
+// The pending load name (null when none).
+extern char* g_pPendingLoadName;

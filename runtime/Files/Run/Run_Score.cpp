@@ -5,10 +5,9 @@
 #include "Run/Run_Score.h"
 
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Run/Run_Registrars.h"
-#include "Run/Run_Services.h"
 
 #include <cstring>
 #include <string>

@@ -19,3 +19,6 @@ void HighScore_Save();
 // Saves when changed and frees the names (the game's release).
 void HighScore_Free();
 bool HighScore_Changed();
+
+// The high-score table, made at early initialisation.
+void HighScore_Init();

@@ -23,7 +23,10 @@
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Async.h"
-#include "Run/Run_StepServices.h"
+#include "Networking/Network_Table.h"
+#include "Sequence/Sequence_Events.h"
+#include "Shader/EffectsManager.h"
+#include "Sound/Audio_Interface.h"
 #include "Run/Run_StepWalk.h"
 #include "Run/Run_StartUp.h"
 

@@ -41,3 +41,10 @@ void HandleJoystick();
 // in ascending order, the position p, speed v and previous position q: the
 // indices, in running order.
 int32_t Run_TimelineMoments(const int32_t* steps, int32_t count, float p, float v, float q, int32_t* out);
+
+// The input phases, the position-driven Other events (outside room, boundary
+// and views) and the collision events of the game step.
+void HandleKeyboard();
+void HandleMouse();
+void HandleOther();
+void HandleCollision();

@@ -4,7 +4,7 @@
 // solid partners are put back, both Collision events run, and solid ones
 // move on. While a rollback game runs, the managed object pairs are tested
 // directly as well.
-#include "Run/Run_StepServices.h"
+#include "Run/Run_Step.h"
 #include "Debug/Profiler.h"
 
 #include "Instance/Instance_Class.h"

@@ -4,9 +4,11 @@
 #include "IO/IO_Main.h"
 #include "Debug/Profiler.h"
 #include "Instance/Instance_Collision.h"
-#include "IO/IO_Services.h"
+#include "Debug/Debug_Overlay.h"
+#include "Graphics/Graphics_Window.h"
+#include "IO/IO_Gesture.h"
+#include "Run/Run_Step.h"
 #include "Object/Object_Event.h"
-#include "Run/Run_StepServices.h"
 #include "Run/Run_StepWalk.h"
 
 #include <utility>

@@ -5,7 +5,7 @@
 // turned view's four edges decide.
 //   ---- View shapes
 //   ---- The phase
-#include "Run/Run_StepServices.h"
+#include "Run/Run_Step.h"
 #include "Debug/Profiler.h"
 
 #include "Camera/Camera_Manager.h"

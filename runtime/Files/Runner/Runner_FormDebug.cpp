@@ -2,7 +2,7 @@
 // map and debug records, the instance-name table and the script sources.
 // Every table is checked against the file's image when it is read.
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormInternal.h"

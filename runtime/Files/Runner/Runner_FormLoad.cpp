@@ -13,7 +13,7 @@
 #include "IO/IO_Main.h"
 #include "IO/IO_Platform.h"
 #include "IO/iPad/ExtensionBridge.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
 #include "Path/Path_Main.h"

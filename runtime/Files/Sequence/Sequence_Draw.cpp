@@ -6,7 +6,7 @@
 #include "Sequence/Sequence_Main.h"
 
 #include "Font/Font_Class.h"
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_Class.h"
@@ -16,7 +16,6 @@
 #include "Particle/Particle_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
-#include "Room/Room_DrawServices.h"
 #include "Run/Run_Main.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"

@@ -15,7 +15,6 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_StepServices.h"
 #include "Run/Run_StepWalk.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Main.h"

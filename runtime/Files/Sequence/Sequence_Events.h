@@ -26,3 +26,11 @@ int32_t SpriteMessages_Count();
 void Sequence_CallEventMethod(CSequence* sequence, CSequenceInstance* instance, const char* member);
 // Calls the "event" member of moment keyframe data with the instance as self.
 void Sequence_CallMoment(CObjectBase* data, CSequenceInstance* instance);
+
+class CRoom;
+// Step events of the room's sequences, their update, and the sprite messages
+// collected by image animation.
+void SequenceManager_DispatchEvent(CRoom* room, int32_t type, int32_t subtype);
+void SequenceManager_Update(CRoom* room);
+void Sequence_DispatchSpriteMessages();
+void Sequence_ClearMessages();

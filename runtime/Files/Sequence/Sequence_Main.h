@@ -72,3 +72,6 @@ public:
 };
 
 #include "Sequence/Sequence_Instance.h"
+
+// Room drawing: a sequence element of a layer.
+void Room_SequenceDraw(CLayerSequenceElement* element);

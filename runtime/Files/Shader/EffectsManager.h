@@ -153,3 +153,14 @@ void FilterHost_ForgetPrototype();
 bool EffectsManager_LoadDefs(uint8_t* body, uint32_t size, uint8_t* fileBase);
 // The layer built-ins (Function_ResourceFx.cpp).
 void Function_ResourceFx_Register();
+
+struct RValue;
+// The effect value's filter host calls one of its methods with the layer id;
+// false when the value has no host.
+bool Room_CallEffectHost(const RValue& effect, const char* method, int32_t layerId);
+// Layer effects: start, the room_start and room_end notices, shutdown, and
+// the step of every effect.
+void EffectsManager_Init();
+void EffectsManager_NotifyLayers(CRoom* room, const char* event);
+void EffectsManager_Shutdown();
+void LayerEffects_Step();

@@ -6,7 +6,7 @@
 #include "Sound/Audio_Interface.h"
 
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormView.h"

@@ -8,7 +8,7 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Debug/Debug_AssetUse.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Instance/ScriptObject.h"
 #include "qbal/qbal_System.h"
 

@@ -2,7 +2,7 @@
 // off would when the audio-off flag is set, and otherwise forwards to the
 // library; a stream's file name is mapped into the save area or the bundle.
 #include "Base/VM_ExecError.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Runner/Runner_Form.h"
 #include "Sound/Audio_Interface.h"
 #include "Sound/Audio_InterfaceInternal.h"

@@ -3,7 +3,6 @@
 
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "MemoryManager.h"
-#include "Run/Run_Services.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormLayout.h"
 #include "Runner/Runner_FormView.h"

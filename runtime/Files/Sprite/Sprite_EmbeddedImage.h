@@ -35,3 +35,6 @@ int32_t BuiltinImage_Count();
 GPUTexture* BuiltinImage_CreateTexture(int32_t index);
 // Whether the pointer lies in the table's images (never freed).
 bool BuiltinImage_Contains(const void* pointer);
+
+// Sums the table's entry sizes (at start-up).
+void EmbeddedImage_Init();

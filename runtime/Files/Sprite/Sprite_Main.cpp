@@ -17,7 +17,7 @@
 #include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_TextureLoader.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 

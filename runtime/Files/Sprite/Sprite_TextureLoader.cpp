@@ -6,7 +6,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Sprite/Sprite_TextureGroup.h"

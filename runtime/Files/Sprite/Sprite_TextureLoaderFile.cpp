@@ -6,7 +6,7 @@
 #include "Animation/Animation_Skeleton.h"
 #include "Code/Code_Main.h"
 #include "Graphics_API/JPEG_Main.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"

@@ -9,7 +9,7 @@
 #include "Code/Code_Function.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Instance/Instance_GC.h"
 #include "Support/Support_Data_Structures.h"
 

@@ -2,7 +2,7 @@
 #include "Support/Support_Data_StructuresList.h"
 
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Instance/Instance_GC.h"
 #include "Support/Support_Data_Structures.h"
 

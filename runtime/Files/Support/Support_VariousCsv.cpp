@@ -2,7 +2,7 @@
 #include "Support/Support_Various.h"
 
 #include "Base/Code_Value.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Support/Support_Data_StructuresGrid.h"
 

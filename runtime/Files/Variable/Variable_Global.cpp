@@ -16,7 +16,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"

@@ -8,12 +8,11 @@
 #include "IO/IO_Keyboard.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
-#include "Function/Function_MathUtf8.h"
+#include "Base/Utf8.h"
 #include "Platform_Input.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
 #include "Run/Run_StartUp.h"
-#include "Run/Run_Services.h"
 #include "Sprite/Sprite_Class.h"
 #include "Timing.h"
 

@@ -11,7 +11,7 @@
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Variable.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Run/Run_RollbackState.h"

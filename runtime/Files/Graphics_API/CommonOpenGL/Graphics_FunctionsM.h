@@ -394,3 +394,9 @@ uint32_t GR_GLBlendFactor(int32_t value, bool alpha);
 uint32_t GR_GLCompare(int32_t value);
 uint32_t GR_GLStencilOp(int32_t value);
 uint32_t GR_GLBlendEquation(int32_t value);
+
+// All render states sent again; a pending display reset applied; the default
+// render states.
+void GR_ForceAllRenderStates();
+void GR_ResetDisplay();
+void RenderState_SetDefaults();

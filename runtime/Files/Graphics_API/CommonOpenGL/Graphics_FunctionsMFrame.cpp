@@ -1,7 +1,5 @@
 // The device's entries that the frame driver and the game's start and end call.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "Run/Run_FrameServices.h"
-#include "Run/Run_RoomServices.h"
 
 void GR_ForceAllRenderStates() { g_RenderStates.ForceAll(); }
 void GR_ResetDisplay() { GR_RestoreAfterReset(); }

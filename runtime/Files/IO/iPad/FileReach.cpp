@@ -3,7 +3,7 @@
 #include "IO/iPad/FileReach.h"
 
 #include "IO/IO_Platform.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 

@@ -14,7 +14,7 @@
 
 #include "Base/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"

@@ -10,7 +10,7 @@
 #include "IO/iPad/Http.h"
 
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "Run/Run_Async.h"
 
 #include <curl/curl.h>

@@ -10,7 +10,7 @@
 // Sections: texts and paths; allowed paths and file areas; opening inside
 // an area; the save-area mapping; the bundle mapping; whole files; writing;
 // stale temporary files.
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"

@@ -1,6 +1,6 @@
 // The file system around the two file areas: the temporary and cache
 // directories, directory creation and the parts of a file name.
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"

@@ -4,7 +4,7 @@
 // The body is written straight into the record's receive block as it
 // arrives. Every write-back holds "HttpMutex": other threads post to the
 // same list.
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "IO/iPad/Http.h"
 #include "JobManager.h"

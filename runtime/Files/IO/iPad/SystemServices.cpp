@@ -9,7 +9,7 @@
 #include "IO/iPad/SystemServicesSDL.h"
 #include "MemoryManager.h"
 #include "Run/Run_Async.h"
-#include "Run/Run_Services.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <net/if.h>

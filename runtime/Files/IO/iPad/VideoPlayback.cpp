@@ -13,7 +13,7 @@
 #include "IO/iPad/VideoPlayback.h"
 
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "IO/iPad/FileReach.h"
 #include "IO/iPad/VideoDecoder.h"
 #include "IO/iPad/VideoStream.h"

@@ -7,9 +7,7 @@
 #include "Debug/InputQueryWindow.h"
 
 #include "Debug/Debug_Overlay.h"
-#include "Function/Function_Interaction.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
 #include "IO/IO_Touch.h"
 #include "MainThread.h"
 #include "Platform_Input.h"

@@ -4,7 +4,6 @@
 // out.
 #include "Debug/InputQuery.h"
 
-#include "Function/Function_Interaction.h"
 #include "Graphics/Graphics_Window.h"
 #include "MainThread.h"
 #include "Run/Run_Async.h"

@@ -15,7 +15,6 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Function/Function_MiscSystem.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
 #include "Timing.h"
 #include "support/GLDevice.h"
 

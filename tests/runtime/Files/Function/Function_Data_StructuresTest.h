@@ -9,7 +9,7 @@
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_Data_Structures.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MainThread.h"

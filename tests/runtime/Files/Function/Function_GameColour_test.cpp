@@ -1,5 +1,5 @@
 #include "Function/Function_GameColour.h"
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "Graphics/Graphics_Window.h"
 #include "Run/Run_Frame.h"
-#include "Run/Run_Services.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "support/BuiltinCall.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "runtime/Files/Function/Function_TestCall.h"
 
 #include "Code/Code_Function.h"
-#include "Function/Function_Graphics.h"
+#include "Graphics/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "Run/Run_Registrars.h"

@@ -5,7 +5,7 @@
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
 #include "Function/Function_MathArray.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+#include "Base/Random.h"
 #include "Function/Function_MathRandom.h"
 #include "runtime/Files/Function/Function_MathTestCall.h"
 #include "Timing.h"

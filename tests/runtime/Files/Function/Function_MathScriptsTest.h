@@ -9,7 +9,7 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Function/Function_Math.h"
 #include "Function/Function_MathMethod.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/ScriptObject.h"
 #include "Runner/Runner_FormCompiled.h"

@@ -8,7 +8,7 @@
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_Math.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 #include "MainThread.h"
 #include "support/BuiltinCall.h"
 

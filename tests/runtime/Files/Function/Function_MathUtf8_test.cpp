@@ -1,3 +1,4 @@
+#include "Base/Utf8.h"
 #include "Function/Function_MathUtf8.h"
 
 #include "Code/Code_Function.h"

@@ -12,7 +12,7 @@
 #include "IO/IO_Platform.h"
 #include "IO/iPad/SystemServices.h"
 #include "Run/Run_GUI.h"
-#include "Run/Run_Services.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"

@@ -1,7 +1,7 @@
 // A save area, a bundle (with its games/ working directory) and a temporary
 // directory of the test's own, removed afterwards, and small file helpers.
 #pragma once
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"

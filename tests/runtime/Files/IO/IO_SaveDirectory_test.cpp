@@ -2,7 +2,7 @@
 #include "IO/IO_Platform.h"
 
 #include "Base/Debug_Console.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "runtime/Files/IO/FileAreaTest.h"

@@ -9,10 +9,8 @@
 #include "Debug/Debug_Overlay.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "IO/IO_Main.h"
-#include "IO/IO_Services.h"
 #include "IO/IO_Touch.h"
 #include "Run/Run_Registrars.h"
-#include "Run/Run_RoomServices.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 #include "support/GLDevice.h"
 

@@ -1,5 +1,5 @@
 // File names mapped onto the bundle and the save area.
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 
 #include "IO/IO_Platform.h"
 #include "MemoryManager.h"

@@ -6,8 +6,8 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GameMotion.h"
-#include "Function/Function_Graphics.h"
-#include "Function/Function_MathRandom.h"
+#include "Graphics/Function_Graphics.h"
+#include "Base/Random.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Motion.h"
 #include "Path/Path_Class.h"

@@ -5,7 +5,7 @@
 
 #include "Code/VM_ExecException.h"
 #include "Function/Function_GameColour.h"
-#include "Function/Function_MathRandom.h"
+#include "Base/Random.h"
 
 #include <gtest/gtest.h>
 

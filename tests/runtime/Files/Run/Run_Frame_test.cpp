@@ -15,7 +15,6 @@
 #include "Run/Run_Draw.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_Data_StructuresRegistry.h"

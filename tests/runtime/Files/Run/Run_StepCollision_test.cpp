@@ -3,7 +3,7 @@
 
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_CollisionTree.h"
-#include "Run/Run_StepServices.h"
+#include "Run/Run_Step.h"
 
 #include <random>
 #include <set>

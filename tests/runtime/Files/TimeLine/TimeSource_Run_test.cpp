@@ -11,7 +11,6 @@
 #include "Room/Room_Main.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Run/Run_Step.h"
 #include "Timing.h"

@@ -9,7 +9,6 @@
 #include "Run/Run_Draw.h"
 #include "Run/Run_Frame.h"
 #include "Run/Run_Main.h"
-#include "Run/Run_Services.h"
 #include "Run/Run_StartUp.h"
 #include "Run/Run_Step.h"
 #include "Timing.h"

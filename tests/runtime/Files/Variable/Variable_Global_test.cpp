@@ -4,7 +4,7 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "MainThread.h"
 #include "Timing.h"
 #include "Room/Room_Class.h"

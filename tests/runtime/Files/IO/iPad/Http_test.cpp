@@ -8,7 +8,7 @@
 #include "HttpTestServer.h"
 
 #include "Base/Code_Value.h"
-#include "IO/LoadSave.h"
+#include "Base/LoadSave.h"
 #include "IO/iPad/Http.h"
 #include "Run/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"

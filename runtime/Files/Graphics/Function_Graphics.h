@@ -97,3 +97,6 @@ void draw_sprite_ext_Direct(CInstance* self, int32_t sprite, float subimage, flo
 void draw_sprite_part_Direct(CInstance* self, int32_t sprite, float subimage, float left, float top, float width,
                              float height, float x, float y);
 void sprite_get_texture_Direct(RValue& result, int32_t sprite, float subimage);
+
+// The unit-circle table used by the circle and ellipse drawing.
+void GR_InitUnitCircle(int32_t segments);

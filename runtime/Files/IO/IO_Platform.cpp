@@ -1,0 +1,11 @@
+// The platform settings and messages of IO_Platform.h that need nothing on
+// Linux: the shell delivers window messages itself, there is no home
+// indicator, and the allowed orientations are only kept.
+#include "IO/IO_Platform.h"
+
+uint32_t g_PlatformOrientations = 15;
+
+void Platform_SetHomeIndicatorDefer(bool) {}
+void Platform_GameSetup() {}
+
+void ProcessMessages() {}
