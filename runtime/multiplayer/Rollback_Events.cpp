@@ -64,12 +64,12 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
     CObjectBase* param = Rollback_CreateStruct();
     const auto& u = event->u;
     switch (event->code) {
-        case 1000:
+        case ROLLBACK_EVENT_CONNECTED:
             Console_Output("Connected to player %d.\n", u.connected.player);
             g.playerMap.emplace(u.connected.player, -1);
             param->SetVarReal("player_id", u.connected.player, 0);
             break;
-        case 1001:
+        case ROLLBACK_EVENT_SYNCHRONIZING:
             if (u.synchronizing.count == 1)
                 Console_Output("Synchronizing with player %d, progress: %d%%\n", u.synchronizing.player,
                                u.synchronizing.total == 0 ? 0 : 100 / u.synchronizing.total);
@@ -77,14 +77,14 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
             param->SetVarReal("count", u.synchronizing.count, 0);
             param->SetVarReal("total", u.synchronizing.total, 0);
             break;
-        case 1002:
+        case ROLLBACK_EVENT_SYNCHRONIZED:
             Console_Output("Synchronized with player %d.\n", u.synchronized.player);
             param->SetVarReal("player_id", u.synchronized.player, 0);
             break;
-        case 1003:
+        case ROLLBACK_EVENT_RUNNING:
             PlayerRunning();
             return 1;
-        case 1004: {
+        case ROLLBACK_EVENT_DISCONNECTED: {
             const int32_t player = u.disconnected.player;
             Console_Output("Disconnected from player %u.\n", static_cast<uint32_t>(player));
             auto it = g.playerMap.find(player);
@@ -96,29 +96,29 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
             param->SetVarReal("player_id", player, 0);
             break;
         }
-        case 1005: {
+        case ROLLBACK_EVENT_TIMESYNC: {
             const double fps = FrameClock_GetFPS();
             g_RollbackWaitUntil =
                 Timing_Time() + static_cast<int64_t>(static_cast<double>(u.timesync.frames) * 1000000.0 / fps);
             return 1;
         }
-        case 1006:
+        case ROLLBACK_EVENT_INTERRUPTED:
             Console_Output("Connection to player %u interrupted, timeout: %d\n",
                            static_cast<uint32_t>(u.interrupted.player), u.interrupted.timeout);
             SetStatus(u.interrupted.player, "INTERRUPTED");
             param->SetVarReal("player_id", u.interrupted.player, 0);
             param->SetVarReal("timeout", u.interrupted.timeout, 0);
             break;
-        case 1007:
+        case ROLLBACK_EVENT_RESUMED:
             Console_Output("Connection to player %u resumed.\n", static_cast<uint32_t>(u.resumed.player));
             SetStatus(u.resumed.player, "RESUMED");
             param->SetVarReal("player_id", u.resumed.player, 0);
             break;
-        case 1008:
+        case ROLLBACK_EVENT_GAME_FULL:
             Console_Output("Game is full!\n");
             Leave();
             break;
-        case 1009:
+        case ROLLBACK_EVENT_ASSIGNED:
             Console_Output("Server says you are player %d of total %d players.\n", u.assigned.player,
                            u.assigned.players);
             Random_SetSeed(0);
@@ -140,21 +140,21 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
             param->SetVarReal("player_id", u.assigned.player, 0);
             param->SetVarReal("num_players", u.assigned.players, 0);
             break;
-        case 1010:
+        case ROLLBACK_EVENT_CLIENT_UNSUPPORTED:
             Console_Output("Client version unsupported\n");
             Leave();
             break;
-        case 1011:
+        case ROLLBACK_EVENT_PROTOCOL_UNSUPPORTED:
             Console_Output("Unsupported protocol version. Error: %s\n",
                            Text(u.protocol.text, sizeof(u.protocol.text)).c_str());
             Leave();
             break;
-        case 1012:
+        case ROLLBACK_EVENT_GAME_ENDED:
             Console_Output("The game has ended. Error: %s\n", Text(u.ended.text, sizeof(u.ended.text)).c_str());
             Rollback_SetWriteChecks(false);
             Leave();
             break;
-        case 1013: {
+        case ROLLBACK_EVENT_CHAT: {
             const std::string text = Text(u.chat.text, sizeof(u.chat.text));
             if (u.chat.to == -1)
                 Console_Output("Received chat message from player %d to everyone: \"%s\".\n", u.chat.from,
@@ -167,7 +167,7 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
             param->SetVarReal("to", u.chat.to, 0);
             break;
         }
-        case 1014: {
+        case ROLLBACK_EVENT_PREFERENCES: {
             const int32_t player = u.prefs.player;
             Console_Output("Preferences set for player %d.\n", player);
             PlayerPrefs prefs;
@@ -184,11 +184,11 @@ int32_t Rollback_OnEvent(const RollbackEvent* event) {
             param->SetVarReal("player_id", player, 0);
             break;
         }
-        case 1015:
+        case ROLLBACK_EVENT_LATENCY_TOO_HIGH:
             Console_Output("Latency too high, not allowed to join game.\n");
             Leave();
             break;
-        case 1016: {
+        case ROLLBACK_EVENT_PLAYER_JOINED: {
             Console_Output("Player %d joined the game.\n", u.joined.player);
             const char* name = g.playerLayer.empty() ? "Instances" : g.playerLayer.c_str();
             CLayer* layer = Run_Room ? CLayerManager::GetLayerFromName(Run_Room, name) : nullptr;

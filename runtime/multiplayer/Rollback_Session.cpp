@@ -48,7 +48,7 @@ RollbackCallbacks* Rollback_GetCallbacks() {
 
 RollbackEvent Rollback_ChatEvent(int32_t from, int32_t to, const char* text) {
     RollbackEvent event;
-    event.code = 1013;
+    event.code = ROLLBACK_EVENT_CHAT;
     event.u.chat.from = from;
     event.u.chat.to = to;
     // At most 127 bytes, so the text area always ends with its terminator.
@@ -62,7 +62,7 @@ int32_t Rollback_PrefsEvent(bool required, bool running, int32_t player, const u
     if (!required || running) return ROLLBACK_INVALID_REQUEST;
     if (length > kRollbackMaxPrefsBytes) return ROLLBACK_TOO_LONG;
     if (length < 0) length = 0;
-    event->code = 1014;
+    event->code = ROLLBACK_EVENT_PREFERENCES;
     event->u.prefs.player = player;
     event->u.prefs.length = length;
     if (length > 0) std::memcpy(event->u.prefs.bytes, bytes, static_cast<size_t>(length));
@@ -73,7 +73,7 @@ namespace {
 
 RollbackEvent Running() {
     RollbackEvent event;
-    event.code = 1003;
+    event.code = ROLLBACK_EVENT_RUNNING;
     return event;
 }
 

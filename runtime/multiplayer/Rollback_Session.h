@@ -30,6 +30,27 @@ struct RollbackPlayer {
     int32_t number = 1;  // counted from 1
 };
 
+// The codes of the events a session reports.
+enum RollbackEventCode : int32_t {
+    ROLLBACK_EVENT_CONNECTED = 1000,
+    ROLLBACK_EVENT_SYNCHRONIZING = 1001,
+    ROLLBACK_EVENT_SYNCHRONIZED = 1002,
+    ROLLBACK_EVENT_RUNNING = 1003,
+    ROLLBACK_EVENT_DISCONNECTED = 1004,
+    ROLLBACK_EVENT_TIMESYNC = 1005,
+    ROLLBACK_EVENT_INTERRUPTED = 1006,
+    ROLLBACK_EVENT_RESUMED = 1007,
+    ROLLBACK_EVENT_GAME_FULL = 1008,
+    ROLLBACK_EVENT_ASSIGNED = 1009,
+    ROLLBACK_EVENT_CLIENT_UNSUPPORTED = 1010,
+    ROLLBACK_EVENT_PROTOCOL_UNSUPPORTED = 1011,
+    ROLLBACK_EVENT_GAME_ENDED = 1012,
+    ROLLBACK_EVENT_CHAT = 1013,
+    ROLLBACK_EVENT_PREFERENCES = 1014,
+    ROLLBACK_EVENT_LATENCY_TOO_HIGH = 1015,
+    ROLLBACK_EVENT_PLAYER_JOINED = 1016,
+};
+
 // What a session reports, little-endian as a session lays it out; fields
 // not used by a code are not read.
 struct RollbackEvent {

@@ -51,6 +51,20 @@ struct CallStackEntry {
     }
 };
 
+// The arguments and a partial result of a call, released when a runtime
+// error leaves it (an exception thrown after the guard was made).
+struct ReleaseOnError {
+    RValue* args;
+    int32_t n;
+    RValue* result;
+    int uncaught;
+    ~ReleaseOnError() {
+        if (std::uncaught_exceptions() <= uncaught) return;
+        for (int32_t i = 0; i < n; ++i) RValue_Free(&args[i]);
+        RValue_Free(result);
+    }
+};
+
 // Releases the arguments and leaves the result in the deepest slot of the
 // group (the slot of argument n - 1, else a new slot on top).
 uint8_t* FinishCall(uint8_t* args, int32_t n, RValue* result) {
@@ -84,17 +98,7 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
         } restore{saved, pushContext, g_ProfilerActive, GCContext_GetDepth()};
         // A runtime error leaving the built-in: its arguments and whatever it
         // put in the result go with the value stack they lie on.
-        struct ReleaseOnError {
-            RValue* args;
-            int32_t n;
-            RValue* result;
-            int uncaught;
-            ~ReleaseOnError() {
-                if (std::uncaught_exceptions() <= uncaught) return;
-                for (int32_t i = 0; i < n; ++i) RValue_Free(&args[i]);
-                RValue_Free(result);
-            }
-        } release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
+        ReleaseOnError release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
         g_VM.callContextDepth = restore.depth;
         if (restore.profiled) Profiler::Push(0, static_cast<uint32_t>(id));
         g_pCurrentBuiltin = row;
@@ -126,17 +130,7 @@ uint8_t* VM_CallCompiledScript(CompiledScriptFunction function, int32_t n, uint8
     for (int32_t i = 0; i < n; ++i) pointers[i] = reinterpret_cast<RValue*>(sp) + i;
     {
         // Arguments and a partial result go when a runtime error leaves the call.
-        struct ReleaseOnError {
-            RValue* args;
-            int32_t n;
-            RValue* result;
-            int uncaught;
-            ~ReleaseOnError() {
-                if (std::uncaught_exceptions() <= uncaught) return;
-                for (int32_t i = 0; i < n; ++i) RValue_Free(&args[i]);
-                RValue_Free(result);
-            }
-        } release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
+        ReleaseOnError release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
         GCContextScope scope(nullptr);
         function(frame->m_self, frame->m_other, result, n, n > 0 ? pointers : nullptr);
     }
@@ -295,14 +289,14 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
     for (int32_t i = 0; i < n; ++i) pointers[i] = reinterpret_cast<RValue*>(args) + i;
     // A runtime error leaving the call: the group and a partial result go
     // with the value stack they lie on.
-    struct ReleaseOnError {
+    struct ReleaseGroupOnError {
         uint8_t* sp;
         RValue* args;
         int32_t n;
         bool inserted;
         RValue* result;
         int uncaught;
-        ~ReleaseOnError() {
+        ~ReleaseGroupOnError() {
             if (std::uncaught_exceptions() <= uncaught) return;
             if (!inserted) {
                 RValue_Free(reinterpret_cast<RValue*>(sp));

@@ -5,17 +5,12 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Base/Code_Value.h"
+#include "Base/Function_Result.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-inline void SetReal(RValue& result, double value) {
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
 
 inline bool InBox(float x, float y, float left, float top, float right, float bottom) {
     return x >= left && x <= right && y >= top && y <= bottom;
@@ -72,7 +67,7 @@ void F_PointInRectangle(RValue& result, CInstance*, CInstance*, int argc, RValue
     float y1 = QBGetFloat(argc, args, 3);
     float x2 = QBGetFloat(argc, args, 4);
     float y2 = QBGetFloat(argc, args, 5);
-    SetReal(result, InBox(px, py, x1, y1, x2, y2) ? 1.0 : 0.0);
+    Result_SetReal(result, InBox(px, py, x1, y1, x2, y2) ? 1.0 : 0.0);
 }
 
 void F_RectangleInRectangle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -91,13 +86,13 @@ void F_RectangleInRectangle(RValue& result, CInstance*, CInstance*, int argc, RV
         answer = 2.0;
     else
         answer = (sr < dl || sl > dr || sb < dt || st > db) ? 0.0 : 2.0;
-    SetReal(result, answer);
+    Result_SetReal(result, answer);
 }
 
 void F_PointInTriangle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double v[8];
     for (int i = 0; i < 8; ++i) v[i] = QBGetReal(argc, args, i);
-    SetReal(result, Shape_PointInTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1.0 : 0.0);
+    Result_SetReal(result, Shape_PointInTriangle(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]) ? 1.0 : 0.0);
 }
 
 void F_RectangleInTriangle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -109,11 +104,11 @@ void F_RectangleInTriangle(RValue& result, CInstance*, CInstance*, int argc, RVa
     for (int i = 0; i < 4; ++i)
         inside += Shape_PointInTriangle(cornerX[i], cornerY[i], v[4], v[5], v[6], v[7], v[8], v[9]) ? 1 : 0;
     if (inside == 4) {
-        SetReal(result, 1.0);
+        Result_SetReal(result, 1.0);
         return;
     }
     if (inside > 0) {
-        SetReal(result, 2.0);
+        Result_SetReal(result, 2.0);
         return;
     }
     // No corner inside: apart unless no axis separates them.
@@ -133,11 +128,11 @@ void F_RectangleInTriangle(RValue& result, CInstance*, CInstance*, int argc, RVa
     };
     for (const auto& axis : axes) {
         if (SeparatedOnAxis(axis[0], axis[1], tx, ty, rx, ry)) {
-            SetReal(result, 0.0);
+            Result_SetReal(result, 0.0);
             return;
         }
     }
-    SetReal(result, 2.0);
+    Result_SetReal(result, 2.0);
 }
 
 void F_PointInCircle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -146,7 +141,7 @@ void F_PointInCircle(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     float cx = QBGetFloat(argc, args, 2);
     float cy = QBGetFloat(argc, args, 3);
     float radius = QBGetFloat(argc, args, 4);
-    SetReal(result, std::sqrt(DistanceSquared(px, py, cx, cy)) <= radius ? 1.0 : 0.0);
+    Result_SetReal(result, std::sqrt(DistanceSquared(px, py, cx, cy)) <= radius ? 1.0 : 0.0);
 }
 
 void F_RectangleInCircle(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -162,10 +157,10 @@ void F_RectangleInCircle(RValue& result, CInstance*, CInstance*, int argc, RValu
     float nx = std::min(rx2, std::max(cx, rx1));
     float ny = std::min(ry2, std::max(cy, ry1));
     if (!(DistanceSquared(nx, ny, cx, cy) <= r2)) {
-        SetReal(result, 0.0);
+        Result_SetReal(result, 0.0);
         return;
     }
     bool all = DistanceSquared(rx1, ry1, cx, cy) <= r2 && DistanceSquared(rx2, ry1, cx, cy) <= r2 &&
                DistanceSquared(rx2, ry2, cx, cy) <= r2 && DistanceSquared(rx1, ry2, cx, cy) <= r2;
-    SetReal(result, all ? 1.0 : 2.0);
+    Result_SetReal(result, all ? 1.0 : 2.0);
 }

@@ -8,6 +8,7 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Random.h"
+#include "Base/Function_Result.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,12 +18,6 @@
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-
-inline void SetReal(RValue& result, double d) {
-    result.kind = KIND_NUMBER;
-    result.flags = 0;
-    result.val = d;
-}
 
 inline double Arg0(int argc, RValue* args) { return QBGetReal(argc, args, 0); }
 
@@ -77,7 +72,7 @@ private:
 template <bool kMinimum>
 void Extreme(RValue& result, int argc, RValue* args) {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        Result_SetReal(result, 0.0);
         return;
     }
     int best = 0;
@@ -94,7 +89,7 @@ void Extreme(RValue& result, int argc, RValue* args) {
 
 void Choose(RValue& result, int argc, RValue* args) {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        Result_SetReal(result, 0.0);
         return;
     }
     uint32_t index = Random_Int(argc);
@@ -107,34 +102,34 @@ void Choose(RValue& result, int argc, RValue* args) {
 // Single-argument built-ins.
 
 void F_Abs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::fabs(Arg0(argc, args)));
+    Result_SetReal(result, std::fabs(Arg0(argc, args)));
 }
 
 void F_Round(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, RoundToInteger(Arg0(argc, args)));
+    Result_SetReal(result, RoundToInteger(Arg0(argc, args)));
 }
 
 void F_Floor(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::floor(Arg0(argc, args)));
+    Result_SetReal(result, std::floor(Arg0(argc, args)));
 }
 
 void F_Ceil(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::ceil(Arg0(argc, args)));
+    Result_SetReal(result, std::ceil(Arg0(argc, args)));
 }
 
 void F_Sign(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, Sign(Arg0(argc, args)));
+    Result_SetReal(result, Sign(Arg0(argc, args)));
 }
 
 void F_Frac(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double whole;
-    SetReal(result, std::modf(Arg0(argc, args), &whole));
+    Result_SetReal(result, std::modf(Arg0(argc, args), &whole));
 }
 
 void F_Sqrt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double x = Arg0(argc, args);
     if (x >= -g_MathEpsilon) {
-        SetReal(result, std::sqrt(x < 0.0 ? 0.0 : x));
+        Result_SetReal(result, std::sqrt(x < 0.0 ? 0.0 : x));
     } else if (std::isnan(x)) {
         RuntimeError_Printf("Cannot apply sqrt to NaN");
     } else {
@@ -144,35 +139,35 @@ void F_Sqrt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_Sqr(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double x = Arg0(argc, args);
-    SetReal(result, x * x);
+    Result_SetReal(result, x * x);
 }
 
 void F_Exp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::exp(Arg0(argc, args)));
+    Result_SetReal(result, std::exp(Arg0(argc, args)));
 }
 
 void F_Ln(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::log(Arg0(argc, args)));
+    Result_SetReal(result, std::log(Arg0(argc, args)));
 }
 
 void F_Log2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::log(Arg0(argc, args)) / 0.6931471805599453);
+    Result_SetReal(result, std::log(Arg0(argc, args)) / 0.6931471805599453);
 }
 
 void F_Log10(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::log10(Arg0(argc, args)));
+    Result_SetReal(result, std::log10(Arg0(argc, args)));
 }
 
 void F_Sin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::sin(Arg0(argc, args)));
+    Result_SetReal(result, std::sin(Arg0(argc, args)));
 }
 
 void F_Cos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::cos(Arg0(argc, args)));
+    Result_SetReal(result, std::cos(Arg0(argc, args)));
 }
 
 void F_Tan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::tan(Arg0(argc, args)));
+    Result_SetReal(result, std::tan(Arg0(argc, args)));
 }
 
 void F_ArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -182,33 +177,33 @@ void F_ArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
         RuntimeError_Printf("Error in function arcsin().");
         return;
     }
-    SetReal(result, std::asin(x));
+    Result_SetReal(result, std::asin(x));
 }
 
 void F_ArcCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double x = Arg0(argc, args);
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     if (!UnitArgument(&x)) {
         RuntimeError_Printf("Error in function arccos().");
         return;
     }
-    SetReal(result, std::acos(x));
+    Result_SetReal(result, std::acos(x));
 }
 
 void F_ArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::atan(Arg0(argc, args)));
+    Result_SetReal(result, std::atan(Arg0(argc, args)));
 }
 
 void F_DSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::sin(Arg0(argc, args) * kPi / 180.0));
+    Result_SetReal(result, std::sin(Arg0(argc, args) * kPi / 180.0));
 }
 
 void F_DCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::cos(Arg0(argc, args) * kPi / 180.0));
+    Result_SetReal(result, std::cos(Arg0(argc, args) * kPi / 180.0));
 }
 
 void F_DTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::tan(Arg0(argc, args) * kPi / 180.0));
+    Result_SetReal(result, std::tan(Arg0(argc, args) * kPi / 180.0));
 }
 
 void F_DArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -217,29 +212,29 @@ void F_DArcSin(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
         RuntimeError_Printf("Error in function arcsin().");
         return;
     }
-    SetReal(result, std::asin(x) * 180.0 / kPi);
+    Result_SetReal(result, std::asin(x) * 180.0 / kPi);
 }
 
 void F_DArcCos(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double x = Arg0(argc, args);
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     if (!UnitArgument(&x)) {
         RuntimeError_Printf("Error in function arccos().");
         return;
     }
-    SetReal(result, std::acos(x) * 180.0 / kPi);
+    Result_SetReal(result, std::acos(x) * 180.0 / kPi);
 }
 
 void F_DArcTan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, std::atan(Arg0(argc, args)) * 180.0 / kPi);
+    Result_SetReal(result, std::atan(Arg0(argc, args)) * 180.0 / kPi);
 }
 
 void F_DegToRad(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, Arg0(argc, args) * kPi / 180.0);
+    Result_SetReal(result, Arg0(argc, args) * kPi / 180.0);
 }
 
 void F_RadToDeg(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, Arg0(argc, args) * 180.0 / kPi);
+    Result_SetReal(result, Arg0(argc, args) * 180.0 / kPi);
 }
 
 // Two- and three-argument built-ins.
@@ -247,39 +242,39 @@ void F_RadToDeg(RValue& result, CInstance*, CInstance*, int argc, RValue* args) 
 void F_ArcTan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double y = QBGetReal(argc, args, 0);
     double x = QBGetReal(argc, args, 1);
-    SetReal(result, std::atan2(y, x));
+    Result_SetReal(result, std::atan2(y, x));
 }
 
 void F_DArcTan2(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double y = QBGetReal(argc, args, 0);
     double x = QBGetReal(argc, args, 1);
-    SetReal(result, std::atan2(y, x) * 180.0 / kPi);
+    Result_SetReal(result, std::atan2(y, x) * 180.0 / kPi);
 }
 
 void F_Power(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double x = QBGetReal(argc, args, 0);
     double n = QBGetReal(argc, args, 1);
-    SetReal(result, std::pow(x, n));
+    Result_SetReal(result, std::pow(x, n));
 }
 
 void F_LogN(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double n = QBGetReal(argc, args, 0);
     double x = QBGetReal(argc, args, 1);
-    SetReal(result, std::log(x) / std::log(n));
+    Result_SetReal(result, std::log(x) / std::log(n));
 }
 
 void F_Clamp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double x = QBGetReal(argc, args, 0);
     double lo = QBGetReal(argc, args, 1);
     double hi = QBGetReal(argc, args, 2);
-    SetReal(result, Clamp(x, lo, hi));
+    Result_SetReal(result, Clamp(x, lo, hi));
 }
 
 void F_Lerp(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double a = QBGetReal(argc, args, 0);
     double b = QBGetReal(argc, args, 1);
     double t = QBGetReal(argc, args, 2);
-    SetReal(result, std::fma(b - a, t, a));
+    Result_SetReal(result, std::fma(b - a, t, a));
 }
 
 // Any number of arguments.
@@ -294,17 +289,17 @@ void F_Max(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_Mean(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        Result_SetReal(result, 0.0);
         return;
     }
     double sum = 0.0;
     for (int i = 0; i < argc; ++i) sum += QBGetReal(argc, args, i);
-    SetReal(result, sum / argc);
+    Result_SetReal(result, sum / argc);
 }
 
 void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc <= 0) {
-        SetReal(result, 0.0);
+        Result_SetReal(result, 0.0);
         return;
     }
     std::vector<double> numbers(static_cast<size_t>(argc));
@@ -312,7 +307,7 @@ void F_Median(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     // Ascending; NaN has no place in the order and goes last.
     auto ordered = std::partition(numbers.begin(), numbers.end(), [](double d) { return !std::isnan(d); });
     std::sort(numbers.begin(), ordered);
-    SetReal(result, numbers[static_cast<size_t>(argc / 2)]);
+    Result_SetReal(result, numbers[static_cast<size_t>(argc / 2)]);
 }
 
 void F_Choose(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

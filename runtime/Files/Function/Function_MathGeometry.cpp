@@ -13,6 +13,7 @@
 #include "Object/Object_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
+#include "Base/Function_Result.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,12 +24,6 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-
-inline void SetReal(RValue& result, double value) {
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
 
 inline void SetBool(RValue& result, bool value) {
     result.val = value ? 1.0 : 0.0;
@@ -125,14 +120,14 @@ float lengthdir_y_Direct(float length, float direction) {
 void F_PointDistance(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     float dx = QBGetFloat(argc, args, 2) - QBGetFloat(argc, args, 0);
     float dy = QBGetFloat(argc, args, 3) - QBGetFloat(argc, args, 1);
-    SetReal(result, std::sqrt(dx * dx + dy * dy));
+    Result_SetReal(result, std::sqrt(dx * dx + dy * dy));
 }
 
 void F_PointDistance3D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     float dx = QBGetFloat(argc, args, 3) - QBGetFloat(argc, args, 0);
     float dy = QBGetFloat(argc, args, 4) - QBGetFloat(argc, args, 1);
     float dz = QBGetFloat(argc, args, 5) - QBGetFloat(argc, args, 2);
-    SetReal(result, std::sqrt(dx * dx + dy * dy + dz * dz));
+    Result_SetReal(result, std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 void F_PointDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -140,19 +135,19 @@ void F_PointDirection(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     float y1 = QBGetFloat(argc, args, 1);
     float x2 = QBGetFloat(argc, args, 2);
     float y2 = QBGetFloat(argc, args, 3);
-    SetReal(result, point_direction_Direct(x1, y1, x2, y2));
+    Result_SetReal(result, point_direction_Direct(x1, y1, x2, y2));
 }
 
 void F_LengthDirX(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     float length = QBGetFloat(argc, args, 0);
     float direction = QBGetFloat(argc, args, 1);
-    SetReal(result, lengthdir_x_Direct(length, direction));
+    Result_SetReal(result, lengthdir_x_Direct(length, direction));
 }
 
 void F_LengthDirY(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     float length = QBGetFloat(argc, args, 0);
     float direction = QBGetFloat(argc, args, 1);
-    SetReal(result, lengthdir_y_Direct(length, direction));
+    Result_SetReal(result, lengthdir_y_Direct(length, direction));
 }
 
 void F_DotProduct(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -160,7 +155,7 @@ void F_DotProduct(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     double y1 = QBGetReal(argc, args, 1);
     double x2 = QBGetReal(argc, args, 2);
     double y2 = QBGetReal(argc, args, 3);
-    SetReal(result, x1 * x2 + y1 * y2);
+    Result_SetReal(result, x1 * x2 + y1 * y2);
 }
 
 void F_DotProduct3D(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -170,7 +165,7 @@ void F_DotProduct3D(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
     double x2 = QBGetReal(argc, args, 3);
     double y2 = QBGetReal(argc, args, 4);
     double z2 = QBGetReal(argc, args, 5);
-    SetReal(result, x1 * x2 + y1 * y2 + z1 * z2);
+    Result_SetReal(result, x1 * x2 + y1 * y2 + z1 * z2);
 }
 
 void F_DotProductNormalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -179,7 +174,7 @@ void F_DotProductNormalised(RValue& result, CInstance*, CInstance*, int argc, RV
     float x2 = QBGetFloat(argc, args, 2);
     float y2 = QBGetFloat(argc, args, 3);
     float lengths = std::sqrt(x1 * x1 + y1 * y1) * std::sqrt(x2 * x2 + y2 * y2);
-    SetReal(result, (x1 * x2 + y1 * y2) / lengths);
+    Result_SetReal(result, (x1 * x2 + y1 * y2) / lengths);
 }
 
 void F_DotProduct3DNormalised(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -190,14 +185,14 @@ void F_DotProduct3DNormalised(RValue& result, CInstance*, CInstance*, int argc, 
     float y2 = QBGetFloat(argc, args, 4);
     float z2 = QBGetFloat(argc, args, 5);
     float lengths = std::sqrt(x1 * x1 + y1 * y1 + z1 * z1) * std::sqrt(x2 * x2 + y2 * y2 + z2 * z2);
-    SetReal(result, (x1 * x2 + y1 * y2 + z1 * z2) / lengths);
+    Result_SetReal(result, (x1 * x2 + y1 * y2 + z1 * z2) / lengths);
 }
 
 // Registered with one argument; reads two.
 void F_AngleDifference(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     float a = QBGetFloat(argc, args, 0);
     float b = QBGetFloat(argc, args, 1);
-    SetReal(result, std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f) - 180.0f);
+    Result_SetReal(result, std::fmod(std::fmod(a - b, 360.0f) + 540.0f, 360.0f) - 180.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -209,7 +204,7 @@ void F_MathSetEpsilon(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     g_MathEpsilon = epsilon == 0.0 ? 1e-11 : epsilon;
 }
 
-void F_MathGetEpsilon(RValue& result, CInstance*, CInstance*, int, RValue*) { SetReal(result, g_MathEpsilon); }
+void F_MathGetEpsilon(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_SetReal(result, g_MathEpsilon); }
 
 // ---------------------------------------------------------------------------
 // Type names and instance-of tests

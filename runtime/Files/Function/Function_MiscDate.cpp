@@ -5,6 +5,7 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Timing.h"
+#include "Base/Function_Result.h"
 
 #include <cmath>
 #include <cstdint>
@@ -22,12 +23,6 @@ constexpr int32_t kMonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31,
 
 // The time-zone mode: local time until date_set_timezone chooses UTC.
 bool g_DateLocal = true;
-
-inline void SetReal(RValue& result, double value) {
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
 
 bool IsLeapYear(int64_t year) { return (year % 4 == 0) && (year % 400 == 0 || year % 100 != 0); }
 
@@ -67,27 +62,27 @@ double BuildDate(tm* fields) { return Date_FromSeconds(Date_Build(fields)); }
 
 // date_inc_*: adds the amount to one field of the breakdown and builds again.
 void IncrementField(RValue& result, int argc, RValue* args, int tm::*field, int64_t scale) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
     int64_t amount = static_cast<int64_t>(QBGetInt32(argc, args, 1)) * scale;
     fields.*field = WrapAdd(fields.*field, amount);
-    SetReal(result, BuildDate(&fields));
+    Result_SetReal(result, BuildDate(&fields));
 }
 
 // date_get_* of one field plus an offset; -1 without a breakdown.
 void GetField(RValue& result, int argc, RValue* args, int tm::*field, double offset) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
-    SetReal(result, static_cast<double>(fields.*field) + offset);
+    Result_SetReal(result, static_cast<double>(fields.*field) + offset);
 }
 
 // The date_*_span built-ins: the distance of the two dates in days, scaled.
 void Span(RValue& result, int argc, RValue* args, double scale) {
     double a = QBGetReal(argc, args, 0);
     double b = QBGetReal(argc, args, 1);
-    SetReal(result, std::fabs(a - b) * scale);
+    Result_SetReal(result, std::fabs(a - b) * scale);
 }
 
 inline double CompareKeys(int64_t key1, int64_t key2) {
@@ -102,10 +97,10 @@ void CompareBy(RValue& result, int argc, RValue* args, int64_t (*key)(const tm&)
     double b = QBGetReal(argc, args, 1);
     tm first, second;
     if (!Date_BreakDown(Date_ToSeconds(a), &first) || !Date_BreakDown(Date_ToSeconds(b), &second)) {
-        SetReal(result, a == b ? 0.0 : (a > b ? 1.0 : -1.0));
+        Result_SetReal(result, a == b ? 0.0 : (a > b ? 1.0 : -1.0));
         return;
     }
-    SetReal(result, CompareKeys(key(first), key(second)));
+    Result_SetReal(result, CompareKeys(key(first), key(second)));
 }
 
 // Year, then month, then day: each field's weight exceeds every value of the
@@ -169,7 +164,7 @@ int64_t Date_Build(tm* fields) {
 // Creating and checking dates
 
 void F_DateCurrentDateTime(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, Date_FromSeconds(Timing_WallSeconds()));
+    Result_SetReal(result, Date_FromSeconds(Timing_WallSeconds()));
 }
 
 void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -191,7 +186,7 @@ void F_DateCreateDateTime(RValue& result, CInstance*, CInstance*, int argc, RVal
         RuntimeError_Printf("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
         return;
     }
-    SetReal(result, Date_FromSeconds(seconds));
+    Result_SetReal(result, Date_FromSeconds(seconds));
 }
 
 void F_DateValidDateTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -203,7 +198,7 @@ void F_DateValidDateTime(RValue& result, CInstance*, CInstance*, int argc, RValu
     int32_t second = QBGetInt32(argc, args, 5);
     bool valid = year >= 1970 && month >= 1 && month <= 12 && day >= 1 && day <= MonthLength(month, year) &&
                  hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59 && second >= 0 && second <= 59;
-    SetReal(result, valid ? 1.0 : 0.0);
+    Result_SetReal(result, valid ? 1.0 : 0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -257,38 +252,38 @@ void F_DateGetWeekday(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 void F_DateGetDayOfYear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields) || YearOf(fields) < 0) return;
-    SetReal(result, DayOfYear(fields));
+    Result_SetReal(result, DayOfYear(fields));
 }
 
 void F_DateGetWeek(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
-    SetReal(result, YearOf(fields) < 0 ? 0.0 : DayOfYear(fields) / 7);
+    Result_SetReal(result, YearOf(fields) < 0 ? 0.0 : DayOfYear(fields) / 7);
 }
 
 void F_DateGetHourOfYear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields) || YearOf(fields) < 0) return;
-    SetReal(result, SecondOfYear(fields) / 3600);
+    Result_SetReal(result, SecondOfYear(fields) / 3600);
 }
 
 void F_DateGetMinuteOfYear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields) || YearOf(fields) < 0) return;
-    SetReal(result, SecondOfYear(fields) / 60);
+    Result_SetReal(result, SecondOfYear(fields) / 60);
 }
 
 void F_DateGetSecondOfYear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields) || YearOf(fields) < 0) return;
-    SetReal(result, SecondOfYear(fields));
+    Result_SetReal(result, SecondOfYear(fields));
 }
 
 // ---------------------------------------------------------------------------
@@ -303,7 +298,7 @@ void F_DateMonthSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 void F_DateWeekSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double a = QBGetReal(argc, args, 0);
     double b = QBGetReal(argc, args, 1);
-    SetReal(result, std::fabs(a - b) / 7.0);
+    Result_SetReal(result, std::fabs(a - b) / 7.0);
 }
 void F_DateDaySpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) { Span(result, argc, args, 1.0); }
 void F_DateHourSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -319,7 +314,7 @@ void F_DateSecondSpan(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 void F_DateCompareDateTime(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     double a = QBGetReal(argc, args, 0);
     double b = QBGetReal(argc, args, 1);
-    SetReal(result, a == b ? 0.0 : (a > b ? 1.0 : -1.0));
+    Result_SetReal(result, a == b ? 0.0 : (a > b ? 1.0 : -1.0));
 }
 void F_DateCompareDate(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     CompareBy(result, argc, args, DateKey);
@@ -332,17 +327,17 @@ void F_DateCompareTime(RValue& result, CInstance*, CInstance*, int argc, RValue*
 // Parts of a date
 
 void F_DateDateOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
     fields.tm_hour = 0;
     fields.tm_min = 0;
     fields.tm_sec = 0;
-    SetReal(result, BuildDate(&fields));
+    Result_SetReal(result, BuildDate(&fields));
 }
 
 void F_DateTimeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, -1.0);
+    Result_SetReal(result, -1.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
     fields.tm_mday = 1;
@@ -350,7 +345,7 @@ void F_DateTimeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     fields.tm_year = 70;
     fields.tm_wday = 4;
     fields.tm_yday = 0;
-    SetReal(result, BuildDate(&fields));
+    Result_SetReal(result, BuildDate(&fields));
 }
 
 void F_DateDateTimeString(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -364,33 +359,33 @@ void F_DateTimeString(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 void F_DateDaysInMonth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
-    SetReal(result, MonthLength(fields.tm_mon + 1, YearOf(fields)));
+    Result_SetReal(result, MonthLength(fields.tm_mon + 1, YearOf(fields)));
 }
 
 void F_DateDaysInYear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 365.0);
+    Result_SetReal(result, 365.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
-    SetReal(result, IsLeapYear(YearOf(fields)) ? 366.0 : 365.0);
+    Result_SetReal(result, IsLeapYear(YearOf(fields)) ? 366.0 : 365.0);
 }
 
 void F_DateLeapYear(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     tm fields;
     if (!BreakDownArg(argc, args, 0, &fields)) return;
-    SetReal(result, IsLeapYear(YearOf(fields)) ? 1.0 : 0.0);
+    Result_SetReal(result, IsLeapYear(YearOf(fields)) ? 1.0 : 0.0);
 }
 
 void F_DateIsToday(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     tm date, today;
     if (!BreakDownArg(argc, args, 0, &date)) return;
     if (!Date_BreakDown(Timing_WallSeconds(), &today)) return;
     bool same = date.tm_year == today.tm_year && date.tm_mon == today.tm_mon && date.tm_yday == today.tm_yday;
-    SetReal(result, same ? 1.0 : 0.0);
+    Result_SetReal(result, same ? 1.0 : 0.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -398,9 +393,9 @@ void F_DateIsToday(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 
 void F_DateSetTimezone(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     g_DateLocal = QBGetInt32(argc, args, 0) == 0;
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
 }
 
 void F_DateGetTimezone(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, g_DateLocal ? 0.0 : 1.0);
+    Result_SetReal(result, g_DateLocal ? 0.0 : 1.0);
 }

@@ -41,19 +41,13 @@
 #include "Runner/Runner_Form.h"
 #include "Run/Run_StartUp.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Base/Function_Result.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-
-inline void SetReal(RValue& result, double value) {
-    RValue_Free(&result);
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
 
 inline bool IsInstance(const CInstance* self) {
     return self && reinterpret_cast<const CObjectBase*>(self)->m_objectKind == OBJECT_KIND_INSTANCE;
@@ -311,7 +305,7 @@ void F_AlarmSet(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
 
 void F_AlarmGet(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     int32_t number = QBGetInt32(argc, args, 0);
-    SetReal(result, IsInstance(self) ? self->GetAlarm(number) : -1);
+    Result_SetReal(result, IsInstance(self) ? self->GetAlarm(number) : -1);
 }
 
 // ---------------------------------------------------------------------------
@@ -335,11 +329,11 @@ void F_GameSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     // A clock without a set rate answers 0 in both units.
     if (FrameClock_GetSetFPS() <= 0) {
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     const double rate = FrameClock_GetFPS();
-    SetReal(result, QBGetInt32(argc, args, 0) != 0 ? 1000000.0 / rate : rate);
+    Result_SetReal(result, QBGetInt32(argc, args, 0) != 0 ? 1000000.0 / rate : rate);
 }
 
 // ---------------------------------------------------------------------------
@@ -352,7 +346,7 @@ void F_GcEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_GcIsEnabled(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    SetReal(result, g_GCCollect.m_automatic ? 1 : 0);
+    Result_SetReal(result, g_GCCollect.m_automatic ? 1 : 0);
 }
 
 void F_GcTargetFrameTime(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
@@ -420,7 +414,7 @@ bool ExtensionArguments(int argc, int wanted, const char* name) {
 
 void F_ExtensionExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (!ExtensionArguments(argc, 1, "extension_exists")) return;
-    SetReal(result, Extension_FindIndex(QBGetString(argc, args, 0)) >= 0 ? 1 : 0);
+    Result_SetReal(result, Extension_FindIndex(QBGetString(argc, args, 0)) >= 0 ? 1 : 0);
 }
 
 void F_ExtensionGetVersion(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

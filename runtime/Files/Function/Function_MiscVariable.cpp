@@ -19,6 +19,7 @@
 #include "Instance/ScriptObject.h"
 #include "Runner/Runner_Form.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "Base/Function_Result.h"
 
 #include <cstring>
 #include <string>
@@ -35,12 +36,6 @@ inline void SetBool(RValue& result, bool value) {
     result.val = value ? 1.0 : 0.0;
     result.flags = 0;
     result.kind = KIND_BOOL;
-}
-inline void SetReal(RValue& result, double value) {
-    RValue_Free(&result);
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
 }
 inline void SetUnset(RValue* value) {
     RValue_Free(value);
@@ -235,7 +230,7 @@ void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, i
 
 void F_VariableInstanceNamesCount(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
     CObjectBase* object = TargetObject(self, other, QBGetArgument(argc, args, 0), argc, args, 0);
-    SetReal(result, !object ? -1.0 : object->m_members ? object->m_members->m_numUsed : 0);
+    Result_SetReal(result, !object ? -1.0 : object->m_members ? object->m_members->m_numUsed : 0);
 }
 
 void F_VariableInstanceGetNames(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -270,7 +265,7 @@ void F_VariableStructRemove(RValue&, CInstance* self, CInstance* other, int argc
 
 void F_VariableGetHash(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const char* name = QBGetString(argc, args, 0);
-    SetReal(result, std::strcmp(name, "@@Dispose@@") == 0 ? -1 : Variable_GetOrAddSlot(nullptr, name));
+    Result_SetReal(result, std::strcmp(name, "@@Dispose@@") == 0 ? -1 : Variable_GetOrAddSlot(nullptr, name));
 }
 
 void F_StructGetFromHash(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {

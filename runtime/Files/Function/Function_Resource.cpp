@@ -13,18 +13,12 @@
 #include "Script/Script_Main.h"
 #include "Shader/EffectsManager.h"
 #include "Tags/TagManager.h"
+#include "Base/Function_Result.h"
 
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-void SetReal(RValue& result, double value) {
-    RValue_Free(&result);
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
 
 bool IsMethod(const RValue& value) { return KindOf(value) == KIND_OBJECT && value.pObj != nullptr; }
 
@@ -76,7 +70,7 @@ struct Copies {
 
 void F_ScriptExists(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const int32_t id = QBGetRef(argc, args, 0, REFTYPE_SCRIPT, Script_Count(), nullptr, 1, 1);
-    SetReal(result, Script_Exists(id) ? 1.0 : 0.0);
+    Result_SetReal(result, Script_Exists(id) ? 1.0 : 0.0);
 }
 
 void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -150,12 +144,12 @@ void F_AssetGetIndex(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 void F_AssetGetType(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     if (argc > 0 && KindOf(args[0]) == KIND_REF) {
         const auto type = static_cast<int32_t>(static_cast<uint64_t>(args[0].v64) >> 32);
-        SetReal(result, (type & REFTYPE_ASSET_FAMILY) != 0 ? static_cast<double>(type & 0xFF) : -1.0);
+        Result_SetReal(result, (type & REFTYPE_ASSET_FAMILY) != 0 ? static_cast<double>(type & 0xFF) : -1.0);
         return;
     }
     int type = -1;
     if (Asset_FindByName(QBGetString(argc, args, 0), &type) < 0) type = -1;
-    SetReal(result, type);
+    Result_SetReal(result, type);
 }
 
 namespace {
@@ -277,7 +271,7 @@ namespace {
 enum class TagOp { Add, Remove, HasAll, HasAny };
 
 void TagBuiltin(RValue& result, int argc, RValue* args, TagOp op, const char* name, const char* shown) {
-    SetReal(result, 0);
+    Result_SetReal(result, 0);
     char message[128];
     if (argc < 2 || argc > 3) {
         std::snprintf(message, sizeof message, "%s() - wrong number of arguments", shown);
@@ -297,7 +291,7 @@ void TagBuiltin(RValue& result, int argc, RValue* args, TagOp op, const char* na
     case TagOp::HasAll: answer = TagManager_HasTags(index, type, tags.data(), count, true); break;
     case TagOp::HasAny: answer = TagManager_HasTags(index, type, tags.data(), count, false); break;
     }
-    SetReal(result, answer ? 1.0 : 0.0);
+    Result_SetReal(result, answer ? 1.0 : 0.0);
 }
 
 }  // namespace
@@ -316,14 +310,14 @@ void F_AssetHasAnyTag(RValue& result, CInstance*, CInstance*, int argc, RValue* 
 }
 
 void F_AssetClearTags(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetReal(result, 0);
+    Result_SetReal(result, 0);
     if (argc < 1 || argc > 2) {
         RuntimeError_Printf("asset_clear_tags() - wrong number of arguments");
         return;
     }
     int32_t index, type;
     if (!AssetArg(argc, args, 1, "asset_clear_tags() - asset type argument is required", &index, &type)) return;
-    SetReal(result, TagManager_ClearTags(index, type) ? 1.0 : 0.0);
+    Result_SetReal(result, TagManager_ClearTags(index, type) ? 1.0 : 0.0);
 }
 
 void Function_Resource_Register() {
