@@ -120,7 +120,10 @@ const char* const kInvertFragment = ZK_FRAGMENT_HEAD R"(void main() {
 // 7: the phantom panel in grey. While u_fShow is 1 static from the noise
 // texture runs over it: one tile of noise per 192 target pixels of the panel
 // (u_surfacePosSize: its x, y, width and height in target pixels), moved
-// half a tile by each step of u_vOffset.
+// half a tile by each step of u_vOffset. The static lightens and darkens
+// each pixel by a bounded amount instead of blending the picture towards the
+// noise, so the panel keeps its contrast and the texts drawn on it (the
+// warnings, the praise) stay readable through it.
 const char* const kMonochromeFragment = ZK_FRAGMENT_HEAD R"(uniform sampler2D u_sNoise;
 uniform vec2 u_vOffset;
 uniform float u_fShow;
@@ -130,7 +133,7 @@ void main() {
     float grey = dot(colour.rgb, vec3(0.299, 0.587, 0.114));
     vec2 panel = (gl_FragCoord.xy - u_surfacePosSize.xy) / 192.0;
     float noise = texture2D(u_sNoise, fract(panel + u_vOffset * 0.5)).r;
-    grey = mix(grey, noise, 0.4 * clamp(u_fShow, 0.0, 1.0));
+    grey = clamp(grey + (noise - 0.5) * 0.3 * clamp(u_fShow, 0.0, 1.0), 0.0, 1.0);
     gl_FragColor = vec4(vec3(grey), colour.a);
 }
 )";

@@ -183,12 +183,20 @@ TEST_F(Shaders, TheSampledAndShapedEffectsReadBack) {
     Draw(picture, 100, 100);
     EXPECT_TRUE(Near(Pixel(116, 116), Rgb(110, 110, 110))) << std::hex << Pixel(116, 116);
 
-    // 7: the noise shows through at 0.4 while u_fShow is 1.
+    // 7: while u_fShow is 1 the static moves each grey by at most 0.15 of
+    // full scale: white noise lightens red's grey (76), black noise darkens
+    // white, and light stays far apart from dark (a text on the panel).
     picture = Surface(32, 32, kRed);
     Use(7, {{"u_fShow", {1}}, {"u_vOffset", {1, 0}}, {"u_surfacePosSize", {100, 100, 32, 32}}});
     Bind(7, "u_sNoise", white);
     Draw(picture, 200, 100);
-    EXPECT_TRUE(Near(Pixel(216, 116), Rgb(148, 148, 148))) << std::hex << Pixel(216, 116);
+    EXPECT_TRUE(Near(Pixel(216, 116), Rgb(115, 115, 115))) << std::hex << Pixel(216, 116);
+    picture = Surface(32, 32, kWhite);
+    const double black = Surface(8, 8, kBlack);
+    Use(7, {{"u_fShow", {1}}, {"u_vOffset", {1, 0}}, {"u_surfacePosSize", {100, 100, 32, 32}}});
+    Bind(7, "u_sNoise", black);
+    Draw(picture, 200, 100);
+    EXPECT_TRUE(Near(Pixel(216, 116), Rgb(217, 217, 217))) << std::hex << Pixel(216, 116);
 
     // 1: red left, blue right; a lit map parts the channels a quarter of the
     // width, a dark one leaves the picture alone.

@@ -3,12 +3,16 @@
 // made from the device identifier), leaderboards with the dated bests each
 // time scope needs, achievements, and saved games one file per name. Every
 // answer is a social asynchronous event (subtype 70) posted during the call,
-// so scripts see it in the next step.
+// so scripts see it in the next step. Its views (the dashboard, the
+// leaderboards, one leaderboard, the achievements) show what the store holds
+// in a window over the game until the player closes them; the closing is the
+// answer that the view finished.
 //
 // Store files are JSON, written whole; a damaged one is reported once, moved
 // aside and never written over.
 //
-// Sections: the store; the local player and answers; the methods.
+// Sections: the store; the local player and answers; leaderboards;
+// achievements; saved games; the methods (with the view's pages).
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/GameCenter.h"
 
@@ -32,6 +36,7 @@
 #include <pwd.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,6 +185,8 @@ private:
 class GameCenter final : public ExtensionObject {
 public:
     GameCenter() { Log("Registering GK listener."); }
+    // A view of this service goes with it, unanswered.
+    ~GameCenter() override { GameCenterView_Dismiss(); }
     const ExtensionClass& Class() const override { return kGameCenterClass; }
 
     double lastAsyncOpId = 0;
@@ -602,10 +609,108 @@ double ResolveConflict(GameCenter& gc, double index, const char* data) {
 // ---------------------------------------------------------------------------
 // The methods
 
-double PresentView() {
-    // No view is shown here: it is closed as soon as it opens.
-    Answer("GameCenter_PresentView_DidFinish").Success().Post();
-    return 1;
+// The view's pages: what the store holds, as the player reads it.
+
+// "grp.vudirivud_all_time_highscore" reads "Vudirivud All Time Highscore".
+std::string BoardTitle(const std::string& id) {
+    std::string name = id.compare(0, 4, "grp.") == 0 ? id.substr(4) : id;
+    bool wordStart = true;
+    for (char& c : name) {
+        if (c == '_' || c == '.') c = ' ';
+        if (wordStart && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        wordStart = c == ' ';
+    }
+    return name;
+}
+
+const char* ScopeName(int32_t timeScope) {
+    return timeScope == 2 ? "All Time" : timeScope == 1 ? "This Week" : "Today";
+}
+
+constexpr const char* kSignInFirst = "Sign in to Game Center to see this.";
+
+// Every leaderboard of the store with its scores, in the store's order.
+std::vector<std::pair<std::string, std::vector<Score>>> Boards() {
+    std::vector<std::pair<std::string, std::vector<Score>>> boards;
+    Json store;
+    bool usable = true;
+    if (ReadStore(kLeaderboardsFile, &store, &usable) != Read::Ok) return boards;
+    json_object_object_foreach(store.tree, key, value) boards.emplace_back(key, Scores(value));
+    return boards;
+}
+
+GameCenterViewSection LeaderboardsSection(const GameCenter& gc) {
+    GameCenterViewSection section{"Leaderboards", {}, gc.authenticated ? "No scores yet." : kSignInFirst};
+    if (!gc.authenticated) return section;
+    const int64_t now = Now();
+    for (const auto& [id, scores] : Boards()) {
+        Score best{}, today{};
+        if (!Best(scores, 2, now, &best)) continue;
+        std::string value = "best " + std::to_string(best.value);
+        value += Best(scores, 0, now, &today) ? ", today " + std::to_string(today.value) : ", none today";
+        section.rows.push_back({BoardTitle(id), value});
+    }
+    return section;
+}
+
+GameCenterViewSection LeaderboardSection(const GameCenter& gc, const std::string& id, int32_t timeScope,
+                                         int32_t playerScope) {
+    GameCenterViewSection section{std::string(ScopeName(timeScope)) + (playerScope == 1 ? " - Friends" : " - Everyone"),
+                                  {},
+                                  gc.authenticated ? "No scores yet." : kSignInFirst};
+    if (!gc.authenticated) return section;
+    for (const auto& [board, scores] : Boards()) {
+        Score best{};
+        if (board == id && Best(scores, timeScope, Now(), &best))
+            section.rows.push_back({"1.  " + LoginName(), std::to_string(best.value)});
+    }
+    return section;
+}
+
+// The achievements reported, or only the one of that identifier.
+GameCenterViewSection AchievementsSection(const GameCenter& gc, const char* only = nullptr) {
+    GameCenterViewSection section{"Achievements", {}, gc.authenticated ? "No achievements yet." : kSignInFirst};
+    if (!gc.authenticated) return section;
+    Json store;
+    bool usable = true;
+    if (ReadStore(kAchievementsFile, &store, &usable) != Read::Ok) return section;
+    int32_t completed = 0;
+    json_object_object_foreach(store.tree, key, value) {
+        if (only != nullptr && std::string(key) != only) continue;
+        json_object* percent = nullptr;
+        json_object_object_get_ex(value, "percentComplete", &percent);
+        const double p = json_object_get_double(percent);
+        completed += p >= 100.0 ? 1 : 0;
+        section.rows.push_back(
+            {BoardTitle(key), p >= 100.0 ? std::string("Completed") : std::to_string(static_cast<int>(p)) + "%"});
+    }
+    if (only == nullptr && !section.rows.empty())
+        section.heading += " (" + std::to_string(completed) + " completed)";
+    return section;
+}
+
+void ViewClosed() { Answer("GameCenter_PresentView_DidFinish").Success().Post(); }
+
+// Opens the view on the page; 1, or 0 when a view is open already.
+double PresentView(const GameCenter& gc, std::string title, std::vector<GameCenterViewSection> sections) {
+    GameCenterViewPage page;
+    page.title = std::move(title);
+    page.player = gc.authenticated ? "Signed in as " + LoginName() : std::string("Not signed in");
+    page.sections = std::move(sections);
+    return GameCenterView_Open(std::move(page), ViewClosed) ? 1 : 0;
+}
+
+double PresentDefault(const GameCenter& gc) {
+    return PresentView(gc, "Game Center", {LeaderboardsSection(gc), AchievementsSection(gc)});
+}
+double PresentLeaderboards(const GameCenter& gc) { return PresentView(gc, "Leaderboards", {LeaderboardsSection(gc)}); }
+double PresentAchievements(const GameCenter& gc, const char* only = nullptr) {
+    return PresentView(gc, "Achievements", {AchievementsSection(gc, only)});
+}
+double PresentLeaderboard(const GameCenter& gc, const char* id, double timeScope, double playerScope) {
+    return PresentView(gc, BoardTitle(id),
+                       {LeaderboardSection(gc, id, static_cast<int32_t>(ToInt64(timeScope)),
+                                           static_cast<int32_t>(ToInt64(playerScope)))});
 }
 
 double Authenticate(GameCenter& gc) {
@@ -619,12 +724,15 @@ using V = ExtensionValue;
 V N(double v) { return V::Number(v); }
 
 const ExtensionMethod kMethods[] = {
-    {"GameCenter_PresentView_Default", "", 'd', [](ExtensionObject*, const V*) { return N(PresentView()); }},
-    {"GameCenter_PresentView_Leaderboards", "", 'd', [](ExtensionObject*, const V*) { return N(PresentView()); }},
-    {"GameCenter_PresentView_Achievements", "", 'd', [](ExtensionObject*, const V*) { return N(PresentView()); }},
-    {"GameCenter_PresentView_Achievement:", "*", 'd', [](ExtensionObject*, const V*) { return N(PresentView()); }},
+    {"GameCenter_PresentView_Default", "", 'd', [](ExtensionObject* o, const V*) { return N(PresentDefault(Self(o))); }},
+    {"GameCenter_PresentView_Leaderboards", "", 'd',
+     [](ExtensionObject* o, const V*) { return N(PresentLeaderboards(Self(o))); }},
+    {"GameCenter_PresentView_Achievements", "", 'd',
+     [](ExtensionObject* o, const V*) { return N(PresentAchievements(Self(o))); }},
+    {"GameCenter_PresentView_Achievement:", "*", 'd',
+     [](ExtensionObject* o, const V* a) { return N(PresentAchievements(Self(o), a[0].text)); }},
     {"GameCenter_PresentView_Leaderboard:leaderboardTimeScope:playerScope:", "*dd", 'd',
-     [](ExtensionObject*, const V*) { return N(PresentView()); }},
+     [](ExtensionObject* o, const V* a) { return N(PresentLeaderboard(Self(o), a[0].text, a[1].d, a[2].d)); }},
     {"GameCenter_LocalPlayer_Authenticate", "", 'd', [](ExtensionObject* o, const V*) { return N(Authenticate(Self(o))); }},
     {"GameCenter_LocalPlayer_IsAuthenticated", "", 'd',
      [](ExtensionObject* o, const V*) { return N(Self(o).authenticated ? 1 : 0); }},

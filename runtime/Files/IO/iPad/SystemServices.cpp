@@ -4,6 +4,8 @@
 #include "IO/iPad/SystemServices.h"
 
 #include "Base/Debug_Console.h"
+#include "Debug/InputQuerySDL.h"
+#include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_DeviceInfo.h"
 #include "IO/IO_Platform.h"
 #include "IO/iPad/SystemServicesSDL.h"
@@ -328,7 +330,11 @@ bool Net_IsInternetAvailable() {
 void OpenURLText(const char* url) {
     if (url == nullptr) return;
     if (SDLServices_HaveWindow()) {
-        if (!SDLServices_OpenURL(url)) LogConsole.Output("Unable to open URL %s\n", url);
+        if (SDLServices_OpenURL(url)) return;
+        LogConsole.Output("Unable to open URL %s\n", url);
+        // Without a browser to show it the player is shown the address.
+        const std::string text = std::string("No browser could be started for this address:\n\n") + url;
+        SDLDialogs_ShowMessage(WindowCaption, text.c_str());
         return;
     }
     LogConsole.Output("Opening URL (no window, nothing started): %s\n", url);

@@ -5,7 +5,10 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 bool SDLServices_HaveWindow() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
@@ -13,7 +16,28 @@ bool SDLServices_HaveWindow() {
     return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-bool SDLServices_OpenURL(const char* url) { return SDL_OpenURL(url) == 0; }
+namespace {
+
+// The desktop's opener of addresses, which SDL starts in a child process: a
+// start that cannot find it still counts as done there, so it is looked for
+// first.
+bool HaveURLOpener() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        if (access((dir + "/xdg-open").c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SDLServices_OpenURL(const char* url) { return HaveURLOpener() && SDL_OpenURL(url) == 0; }
 
 bool SDLServices_HasClipboardText() { return SDL_HasClipboardText() == SDL_TRUE; }
 

@@ -2,7 +2,8 @@
 // scores, leaderboard loads, achievements and saved games answered as
 // social events; a second session finds the files; a damaged store file is
 // reported once and kept aside, a saved game's device name that is no text
-// is none; nothing is served before sign-in.
+// is none; nothing is served before sign-in; a view shows the store until
+// the player closes it.
 #include "runtime/Files/IO/FileAreaTest.h"
 
 #include "Base/IniFile.h"
@@ -210,12 +211,68 @@ TEST_F(GameCenterService, ASessionIsAnsweredAndTheNextFindsItsFiles) {
     EXPECT_EQ(a[2].Number("id"), 0);  // ids count per object
     EXPECT_EQ(a[2].Number("entry_score_0"), 30);
     EXPECT_NE(a[3].Text("data").find("ach.half"), std::string::npos);
+}
 
-    // Views open and close at once.
-    EXPECT_EQ(Call("GameCenter_PresentView_Leaderboard", {T("grp.classic"), N(2), N(1)}).first, 1);
-    a = Answers();
-    ASSERT_EQ(a.size(), 1u);
-    EXPECT_EQ(a[0].Text("type"), "GameCenter_PresentView_DidFinish");
+// The shown page as one text: title, player, then "heading: label=value;".
+std::string ShownText() {
+    const GameCenterViewPage* page = GameCenterView_Shown();
+    if (page == nullptr) return "(no view)";
+    std::string text = page->title + " | " + page->player;
+    for (const GameCenterViewSection& s : page->sections) {
+        text += " | " + s.heading + ":";
+        for (const GameCenterViewRow& r : s.rows) text += " " + r.label + "=" + r.value + ";";
+        if (s.rows.empty()) text += " " + s.empty;
+    }
+    return text;
+}
+
+TEST_F(GameCenterService, AViewShowsTheStoreUntilThePlayerClosesIt) {
+    struct Case {
+        const char* method;
+        std::vector<Arg> args;
+        std::vector<const char*> shows;
+    };
+    const std::vector<Case> cases = {
+        {"GameCenter_PresentView_Leaderboard", {T("grp.vudirivud_all_time_highscore"), N(2), N(1)},
+         {"Vudirivud All Time Highscore | Signed in as ", "All Time - Friends: 1.  ", "=30;"}},
+        {"GameCenter_PresentView_Leaderboard", {T("grp.vudirivud_daily_highscores"), N(0), N(0)},
+         {"Today - Everyone: No scores yet."}},
+        {"GameCenter_PresentView_Leaderboards", {}, {"Leaderboards: Vudirivud All Time Highscore=best 30, today 30;"}},
+        {"GameCenter_PresentView_Achievements", {}, {"Achievements (1 completed): Ultimate Being=Completed; Half=50%;"}},
+        {"GameCenter_PresentView_Achievement:", {T("grp.half")}, {"Achievements: Half=50%;"}},
+        {"GameCenter_PresentView_Default", {}, {"Game Center | ", "Leaderboards: Vudirivud", "Achievements (1 completed)"}},
+    };
+    // Before sign-in a view opens and says so.
+    EXPECT_EQ(Call("GameCenter_PresentView_Default").first, 1);
+    EXPECT_NE(ShownText().find("Not signed in | Leaderboards: Sign in"), std::string::npos) << ShownText();
+    GameCenterView_Close();
+    Answers();
+
+    Call("GameCenter_LocalPlayer_Authenticate");
+    Call("GameCenter_Leaderboard_Submit", {T("grp.vudirivud_all_time_highscore"), N(12), N(0)});
+    Call("GameCenter_Leaderboard_Submit", {T("grp.vudirivud_all_time_highscore"), N(30), N(0)});
+    Call("GameCenter_Achievement_Report", {T("grp.ultimate_being"), N(100), N(1)});
+    Call("GameCenter_Achievement_Report", {T("grp.half"), N(50), N(1)});
+    Answers();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        EXPECT_EQ(Call(c.method, c.args).first, 1);
+        for (const char* text : c.shows) EXPECT_NE(ShownText().find(text), std::string::npos) << ShownText();
+        // Open, it answers nothing; a second view cannot be made meanwhile.
+        EXPECT_TRUE(Answers().empty());
+        EXPECT_EQ(Call("GameCenter_PresentView_Leaderboards").first, 0);
+        GameCenterView_Close();
+        const std::vector<Answer> a = Answers();
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0].Text("type"), "GameCenter_PresentView_DidFinish");
+        EXPECT_EQ(a[0].Number("success"), 1);
+        EXPECT_EQ(GameCenterView_Shown(), nullptr);
+    }
+    // A view open when the service goes (a new game load) goes unanswered.
+    Call("GameCenter_PresentView_Default");
+    NewSession();
+    EXPECT_EQ(GameCenterView_Shown(), nullptr);
+    EXPECT_TRUE(Answers().empty());
 }
 
 int64_t g_ClockMicros = 0;
