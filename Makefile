@@ -12,7 +12,7 @@ FUZZ_TARGETS ?=
 FUZZ_JOBS ?= 1
 # The compiler cache is found by CMake itself, after `deps` has installed it.
 
-.PHONY: deps build run test bench fuzz clean screenshots asset-use
+.PHONY: deps build run test bench fuzz clean screenshots asset-use save-kills
 
 deps:
 	./scripts/install-deps.sh
@@ -50,6 +50,18 @@ screenshots: deps
 	@echo "Frames and contact sheets in $(SHOTS_DIR)/"
 	python3 scripts/screenshots.py $(TEST_DIR)/programs/zentrik $(TEST_DIR)/programs/tools/zentrik-input $(SCREENS_DIR)
 	@echo "Screens and their contact sheets in $(SCREENS_DIR)/"
+
+# The real program killed with SIGKILL SAVE_KILLS times at random moments
+# while it writes its save in a loop, SAVE_KILL_JOBS chains of children side
+# by side; after every kill save.dat loads and is no older than the last
+# write the child reported. `make test` runs a shorter loop.
+SAVE_KILLS ?= 300
+SAVE_KILL_JOBS ?= 4
+
+save-kills: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik_test_programs
+	python3 tests/e2e/save_kill_loop.py $(TEST_DIR)/programs/zentrik $(TEST_DIR)/programs/games/game.ios $(SAVE_KILLS) $(SAVE_KILL_JOBS)
 
 bench: deps
 	./scripts/install-deps.sh bench
