@@ -12,7 +12,7 @@ FUZZ_TARGETS ?=
 FUZZ_JOBS ?= 1
 # The compiler cache is found by CMake itself, after `deps` has installed it.
 
-.PHONY: deps build run test bench fuzz clean screenshots asset-use
+.PHONY: deps build run test bench fuzz clean screenshots asset-use save-kills
 
 deps:
 	./scripts/install-deps.sh
@@ -34,15 +34,34 @@ test: deps
 
 # The journeys played headless, their frames kept: per journey, in
 # $(SHOTS_DIR)/<journey>/, its captures and contact.png (the frames in a grid
-# with their numbers); later runs of a journey in run2/, run3/, ...
+# with their numbers); later runs of a journey in run2/, run3/, ... Then the
+# menus, customisation, settings and services screens walked from the main
+# menu, in a 1280x720 window under a virtual X server (desktop form) and
+# headless (phone form): their frames in $(SCREENS_DIR)/<form>/<walk>/ and
+# their contact sheets as $(SCREENS_DIR)/<form>-<walk>.png.
 SHOTS_DIR ?= $(TEST_DIR)/screenshots
+SCREENS_DIR ?= build-screenshots
 
 screenshots: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
-	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik zentrik-input zentrik_tests
+	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik zentrik-input zentrik_tests zentrik_test_programs
 	mkdir -p $(SHOTS_DIR)
 	ZENTRIK_JOURNEY_OUT=$(abspath $(SHOTS_DIR)) ./$(TEST_DIR)/tests/zentrik_tests --gtest_filter='Journeys*:HarnessLocalisationWalk*' --gtest_brief=1
 	@echo "Frames and contact sheets in $(SHOTS_DIR)/"
+	python3 scripts/screenshots.py $(TEST_DIR)/programs/zentrik $(TEST_DIR)/programs/tools/zentrik-input $(SCREENS_DIR)
+	@echo "Screens and their contact sheets in $(SCREENS_DIR)/"
+
+# The real program killed with SIGKILL SAVE_KILLS times at random moments
+# while it writes its save in a loop, SAVE_KILL_JOBS chains of children side
+# by side; after every kill save.dat loads and is no older than the last
+# write the child reported. `make test` runs a shorter loop.
+SAVE_KILLS ?= 300
+SAVE_KILL_JOBS ?= 4
+
+save-kills: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITIZE=ON -DZENTRIK_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS) --target zentrik_test_programs
+	python3 tests/e2e/save_kill_loop.py $(TEST_DIR)/programs/zentrik $(TEST_DIR)/programs/games/game.ios $(SAVE_KILLS) $(SAVE_KILL_JOBS)
 
 bench: deps
 	./scripts/install-deps.sh bench
@@ -61,7 +80,7 @@ fuzz: deps
 	FUZZ_JOBS=$(FUZZ_JOBS) ./scripts/fuzz.sh $(FUZZ_DIR) $(FUZZ_TIME) $(FUZZ_TARGETS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_DIR) $(BENCH_DIR) $(FUZZ_DIR) $(SCREENS_DIR)
 
 # Which of the game's assets no journey reaches: the journeys played with
 # the runtime's asset use appended to $(ASSET_USE), then every asset never

@@ -68,6 +68,10 @@ namespace framework {
 const char* StartStateSetting();
 // ZENTRIK_BUS_LOG=1: every delivered message is logged.
 bool BusLogOn();
+// ZENTRIK_SAVE_LOOP=N: each step the save record is written N times, its
+// tickets one higher each time, each finished write logged "saved T" (the
+// tickets it holds): the saves that the kill tests interrupt. 0 when unset.
+int32_t SaveLoopSetting();
 // The build target the build-target tests answer as: the desktop build in a
 // window on a desktop, the phone build headless; ZENTRIK_TARGET=desktop or
 // =phone chooses.

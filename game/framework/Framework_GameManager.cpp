@@ -17,6 +17,8 @@ ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(inputManager)
 ZK_VARIABLE(dtUpdater)
 ZK_VARIABLE(saveData)
+ZK_VARIABLE(tickets)
+ZK_VARIABLE(SaveToFile)
 ZK_VARIABLE(dt)
 ZK_VARIABLE(dtModifier)
 ZK_VARIABLE(CollisionEventPool)
@@ -199,6 +201,14 @@ ZK_EVENT(o_GameManager, Step) {
     fn.callOn(fn.self[var::mMessageBus].Get(), var::Update);
     fn.line(3);
     fn.callOn(zk::global[var::inputManager].Get(), var::PostUpdate);
+    if (const int32_t writes = framework::SaveLoopSetting(); writes > 0) {
+        const zk::Value save = zk::global[var::saveData];
+        for (int32_t i = 0; i < writes; ++i) {
+            zk::On(save)[var::tickets] = zk::On(save)[var::tickets].Get() + zk::Value(1.0);
+            fn.callOn(save, var::SaveToFile, zk::Value::Bool(false));
+            fn.call(fun::show_debug_message, ZK_STR("saved ") + fn.call(fun::string, zk::On(save)[var::tickets].Get()));
+        }
+    }
 }
 
 // with (o_ScreenResizer) { mAspect = 0; OnResize(); }

@@ -25,6 +25,15 @@ const char* StartStateSetting() {
 // harness) follows its own setting.
 bool BusLogOn() { return std::strcmp(Setting("ZENTRIK_BUS_LOG"), "1") == 0; }
 
+// The writes a step under ZENTRIK_SAVE_LOOP (0 when unset or not a count
+// from 1 to 1000).
+int32_t SaveLoopSetting() {
+    const char* text = Setting("ZENTRIK_SAVE_LOOP");
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    return end != text && *end == '\0' && n >= 1 && n <= 1000 ? static_cast<int32_t>(n) : 0;
+}
+
 // A run in a window on a desktop is the desktop build unless ZENTRIK_TARGET
 // names another target ("phone"); a headless run is the phone build unless it
 // says "desktop".

@@ -52,6 +52,8 @@ void PrintHelp() {
         "  ZENTRIK_START_STATE  the first screen state instead of the splash, by constructor name and\n"
         "                       numeric arguments, e.g. \"GamePlayState 1\"\n"
         "  ZENTRIK_BUS_LOG      1: a log line for every message the game's bus delivers\n"
+        "  ZENTRIK_SAVE_LOOP    N: each frame the save record written N times, its tickets one\n"
+        "                       higher each time, each write logged \"saved T\" once finished\n"
         "  ZENTRIK_TARGET       phone or desktop: the game's form (phone: touch buttons, the\n"
         "                       window the game's size; desktop: a quit entry, keyboard and\n"
         "                       controller prompts, a landscape window the game follows);\n"

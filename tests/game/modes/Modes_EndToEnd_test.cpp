@@ -3,7 +3,9 @@
 // the fixed clock, plays a classic round (run, jumps, a scoring landing, a
 // time pickup, the hit), restarts it from the game-over screen, loses the
 // second round, opens the leaderboard (not signed in) and quits to the menu;
-// the bus log, save.dat, captured frames and the WAV are checked. The same
+// the bus log, save.dat, captured frames and the WAV are checked. Each of
+// the three modes is chosen from the menu and played to its game-over
+// screen. The same
 // playback drives a phantom round of the bundle packed with the cheat object
 // (nothing saved, nothing announced), and in the process the phantom and
 // barrage rounds, each recording into its own members; a new best of twelve
@@ -218,6 +220,62 @@ TEST(ModesEndToEnd, AClassicRoundIsPlayedRestartedLostAndQuitByPlayback) {
         const double at = frame * kSamplesPerFrame, span = 4 * kSamplesPerFrame;
         const double music = std::max(HighLevel(r, at - kBeat, at - kBeat + span), HighLevel(r, at - 2 * kBeat, at - 2 * kBeat + span));
         EXPECT_GT(HighLevel(r, at, at + span), 3 * music) << what;
+    }
+}
+
+// Each mode as a player reaches it: from the menu, PLAY, the mode selection
+// turned to the mode (Right), CONFIRM; the player stands until a saw hits
+// and the game-over screen comes with its score. The bus names the mode
+// highlighted, the round's start, the hit, the fall and the save; save.dat
+// counts the death in the mode's own member; a frame 2.5 s after the fall
+// shows the yellow "SCORE" and "RESTART" with the mode's own decoration
+// (phantom's ghosts, barrage's red saws) beside the label.
+TEST(ModesEndToEnd, EachModeIsChosenFromTheMenuAndPlayedToItsGameOverScreen) {
+    struct Mode {
+        const char* name;
+        int turns;
+        const char* events;  // 32 PLAY, 37/38 the mode highlighted, 3 leaving the menus, 4, 13, 14, 84
+        int fall;
+        const char* deaths;
+        int ghosts, redSaws;  // at least (0: none at all) in the label's rows
+    };
+    const Mode modes[] = {
+        {"classic", 0, "1:84 21:32 61:3 105:4 267:13 299:14 299:84 ", 299, "totalDeaths", 0, 0},
+        {"phantom", 1, "1:84 21:32 36:37 61:3 105:4 459:13 491:14 491:84 ", 491, "phantomTotalDeaths", 600, 0},
+        {"barrage", 2, "1:84 21:32 36:37 46:38 61:3 105:4 445:13 477:14 477:84 ", 477, "barrageTotalDeaths", 0, 600},
+    };
+    auto ghost = [](int r, int g, int b) { return std::abs(r - 0xCC) <= 8 && std::abs(g - 0xC9) <= 8 && std::abs(b - 0xDC) <= 8; };
+    auto red = [](int r, int g, int b) { return std::abs(r - 0xC8) <= 10 && std::abs(g - 0x46) <= 10 && std::abs(b - 0x30) <= 10; };
+    for (const Mode& m : modes) {
+        SCOPED_TRACE(m.name);
+        testsupport::TempDir dir((std::string("zentrik_modes_menu_") + m.name).c_str());
+        const std::string out = dir.String();
+        std::filesystem::create_directories(out + "/save");
+        std::ofstream(out + "/save/save.dat") << R"({"version":4,"playedTutorial":true,"unlockedModes":7})";
+        std::string script = "20 press space\n";
+        for (int i = 0; i < m.turns; ++i) script += std::to_string(35 + 10 * i) + " press right\n";
+        const int shown = m.fall + 150, frames = shown + 2;
+        std::ofstream(out + "/input.txt") << script << "60 press space\n" << frames << " end\n";
+        ASSERT_EQ(std::system((std::string(ZENTRIK_INPUT_TOOL) + " " + out + "/input.txt -o " + out + "/input.rec > /dev/null").c_str()), 0);
+        const ChildRun run = Play(out, "-noaudio -playback " + out + "/input.rec",
+                                  "ZENTRIK_START_STATE=MenuState ZENTRIK_MAX_FRAMES=" + std::to_string(frames) +
+                                      " ZENTRIK_CAPTURE_FRAMES=" + std::to_string(shown));
+        EXPECT_EQ(run.log.find("ERROR"), std::string::npos) << run.log.substr(0, 4000);
+        EXPECT_EQ(run.Events({3, 4, 13, 14, 32, 37, 38, 84}), m.events);
+
+        const std::string record = ReadFile(out + "/save/save.dat");
+        for (const char* member : {"totalDeaths", "phantomTotalDeaths", "barrageTotalDeaths"})
+            EXPECT_EQ(Member(record, member), std::string(member) == m.deaths ? 1 : 0) << member << " " << record;
+
+        const std::string frame = out + "/frames/frame_" + std::string(6 - std::to_string(shown).size(), '0') +
+                                  std::to_string(shown) + ".png";
+        EXPECT_GT(Count(frame, 80, 130, Yellow), 300);   // "SCORE"
+        EXPECT_GT(Count(frame, 470, 520, Yellow), 1000); // "RESTART"
+        const int ghosts = Count(frame, 70, 140, ghost), redSaws = Count(frame, 80, 130, red);
+        EXPECT_GE(ghosts, m.ghosts);
+        EXPECT_GE(redSaws, m.redSaws);
+        if (m.ghosts == 0) EXPECT_EQ(ghosts, 0);
+        if (m.redSaws == 0) EXPECT_EQ(redSaws, 0);
     }
 }
 
