@@ -218,6 +218,60 @@ TEST(PackContent, AnEmboldenedZeroKeepsItsCounterOpen) {
     }
 }
 
+// At twice the face's pixel grid, Latin takes the face's emboldening and
+// kana, CJK and Hangul the dense scripts' own: one texel, which thickens
+// their strokes but merges none of them (the glyph keeps its pieces of ink).
+TEST(PackContent, DenseScriptsTakeTheirOwnEmboldeningAndKeepTheirStrokesApart) {
+    const std::string unifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!std::ifstream(unifont)) GTEST_SKIP() << "no " << unifont;
+    const std::vector<char32_t> characters = {U'A', U'ラ', U'設', U'置', U'종'};
+    Pack::Font plain, bold;
+    Pack::Image plainPage, boldPage;
+    char32_t missing = 0;
+    std::string error;
+    ASSERT_TRUE(Pack::RasteriseFace({unifont, 32, 0, false, 0}, characters, &plain, &plainPage, &missing, &error));
+    ASSERT_TRUE(Pack::RasteriseFace({unifont, 32, 2, false, 1}, characters, &bold, &boldPage, &missing, &error));
+    // Pieces of ink of a glyph (texels touching at a side or a corner) and its
+    // inked texels.
+    auto pieces = [](const Pack::Image& page, const Pack::FontGlyph& g, int32_t* inked) {
+        std::vector<uint8_t> seen(static_cast<size_t>(g.w) * g.h);
+        auto ink = [&](int32_t x, int32_t y) {
+            return x >= 0 && y >= 0 && x < g.w && y < g.h && page.At(g.x + x, g.y + y)[3] != 0;
+        };
+        int32_t count = 0;
+        *inked = 0;
+        for (int32_t start = 0; start < g.w * g.h; ++start) {
+            if (!ink(start % g.w, start / g.w)) continue;
+            ++*inked;
+            if (seen[start]) continue;
+            ++count;
+            std::vector<int32_t> stack{start};
+            seen[start] = 1;
+            while (!stack.empty()) {
+                const int32_t x = stack.back() % g.w, y = stack.back() / g.w;
+                stack.pop_back();
+                for (int32_t ny = y - 1; ny <= y + 1; ++ny)
+                    for (int32_t nx = x - 1; nx <= x + 1; ++nx)
+                        if (ink(nx, ny) && !seen[static_cast<size_t>(ny) * g.w + nx]) {
+                            seen[static_cast<size_t>(ny) * g.w + nx] = 1;
+                            stack.push_back(ny * g.w + nx);
+                        }
+            }
+        }
+        return count;
+    };
+    for (size_t i = 0; i < characters.size(); ++i) {
+        SCOPED_TRACE(static_cast<uint32_t>(characters[i]));
+        const int32_t texels = i == 0 ? 2 : 1;
+        EXPECT_EQ(bold.glyphs[i].w, plain.glyphs[i].w + texels);
+        EXPECT_EQ(bold.glyphs[i].shift, plain.glyphs[i].shift + texels);
+        int32_t plainInk = 0, boldInk = 0;
+        EXPECT_EQ(pieces(boldPage, bold.glyphs[i], &boldInk), pieces(plainPage, plain.glyphs[i], &plainInk));
+        EXPECT_GT(boldInk, plainInk * 5 / 4);
+    }
+    EXPECT_EQ(bold.lineHeight, plain.lineHeight + 2);
+}
+
 TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
     Pack::Content content = KitContent();
     int32_t paintedWidth = 0;

@@ -458,7 +458,7 @@ std::string CodePoint(char32_t ch) {
 bool AddFaceFont(const Entry<FontProps>& font, const GameTexts& texts, Font* record, Game* game, std::string* error) {
     const FontProps& props = font.props;
     if (props.pixelSize < 1 || props.pixelSize > 256 || props.embolden < 0 || props.embolden > 4 ||
-        props.last < props.first) {
+        props.emboldenDense < 0 || props.emboldenDense > 4 || props.last < props.first) {
         *error = "font " + font.name + " needs a pixel size of 1 to 256, emboldening of 0 to 4 and first <= last";
         return false;
     }
@@ -469,8 +469,8 @@ bool AddFaceFont(const Entry<FontProps>& font, const GameTexts& texts, Font* rec
     Image page;
     char32_t missing = 0;
     std::string fault;
-    if (!RasteriseFace({props.faceFile, props.pixelSize, props.embolden, props.antiAlias}, list, record, &page,
-                       &missing, &fault)) {
+    if (!RasteriseFace({props.faceFile, props.pixelSize, props.embolden, props.antiAlias, props.emboldenDense}, list,
+                       record, &page, &missing, &fault)) {
         *error = "font " + font.name + ": " + fault;
         if (missing != 0) *error += " " + CodePoint(missing) + ", which " + characters[missing] + " needs";
         return false;

@@ -104,7 +104,8 @@ struct TileSetProps {
 // Or a font rasterised from a face file at pack time (faceFile set): every
 // character from first to last and every character of the texts it draws
 // gets a glyph (control characters aside), rendered at pixelSize with
-// emboldening texels added to Latin and Cyrillic strokes (Pack_Font.h). A
+// emboldening texels added to Latin and Cyrillic strokes and emboldenDense
+// texels to those of Hangul, kana and CJK (Pack_FontFace.h). A
 // character the face lacks stops the packing step, naming the text that needs
 // it. `face` is the face name the record keeps.
 struct FontProps {
@@ -119,6 +120,7 @@ struct FontProps {
     int32_t pixelSize = 16;
     int32_t embolden = 0;
     bool antiAlias = false;
+    int32_t emboldenDense = 0;
     std::function<std::vector<FontText>(const GameTexts& texts)> texts;
 };
 

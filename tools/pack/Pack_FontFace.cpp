@@ -18,9 +18,10 @@ namespace {
 constexpr int32_t kGlyphGap = 2;  // transparent texels between glyph images
 constexpr int32_t kLargestPage = 8192;
 
-// Latin, Greek and Cyrillic with the punctuation and symbols beside them;
-// not Hangul, kana, CJK or the full-width forms, whose strokes are too close.
-bool TakesEmboldening(char32_t ch) { return ch < 0x1100 || (ch >= 0x1E00 && ch < 0x2E80); }
+// Latin, Greek and Cyrillic with the punctuation and symbols beside them
+// take the face's emboldening; Hangul, kana, CJK and the full-width forms,
+// whose strokes are closer together, take the dense scripts' own.
+bool IsDenseScript(char32_t ch) { return (ch >= 0x1100 && ch < 0x1E00) || ch >= 0x2E80; }
 
 // A glyph's coverage, one byte a texel, rows top first.
 struct Coverage {
@@ -103,7 +104,7 @@ bool RasteriseFace(const FaceRaster& raster, const std::vector<char32_t>& charac
     FT_Face face = handle.face;
     const auto ascent = static_cast<int32_t>((face->size->metrics.ascender + 63) >> 6);
     const auto descent = static_cast<int32_t>((-face->size->metrics.descender + 63) >> 6);
-    const int32_t line = ascent + descent + raster.embolden;
+    const int32_t line = ascent + descent + std::max(raster.embolden, raster.emboldenDense);
 
     std::vector<Rendered> rendered;
     for (char32_t ch : characters) {
@@ -137,10 +138,10 @@ bool RasteriseFace(const FaceRaster& raster, const std::vector<char32_t>& charac
         r.top = ascent - face->glyph->bitmap_top;
         r.offset = face->glyph->bitmap_left;
         r.shift = static_cast<int32_t>((face->glyph->advance.x + 32) >> 6);
-        if (raster.embolden > 0 && TakesEmboldening(ch)) {
+        if (const int32_t texels = IsDenseScript(ch) ? raster.emboldenDense : raster.embolden; texels > 0) {
             if (ch == U'0') ClearCounter(r.coverage);
-            r.coverage = Embolden(r.coverage, raster.embolden);
-            r.shift += raster.embolden;
+            r.coverage = Embolden(r.coverage, texels);
+            r.shift += texels;
         }
         rendered.push_back(std::move(r));
     }

@@ -12,13 +12,17 @@ struct Font;
 
 // A face rasterised at pack time: its file (any format FreeType reads), the
 // pixel size, the texels added to the strokes of Latin and Cyrillic
-// characters (and the punctuation and symbols beside them), and whether
-// edges are anti-aliased (otherwise every texel is ink or clear).
+// characters (and the punctuation and symbols beside them), whether edges
+// are anti-aliased (otherwise every texel is ink or clear), and the texels
+// added to the strokes of Hangul, kana and CJK characters, whose strokes lie
+// closer together (a face with one-pixel gaps between them takes one only
+// when rasterised at twice its pixel grid or more).
 struct FaceRaster {
     std::string file;
     int32_t pixelSize = 16;
     int32_t embolden = 0;
     bool antiAlias = false;
+    int32_t emboldenDense = 0;
 };
 
 // Rasterises the characters (sorted, each once) onto a page of the font's own:

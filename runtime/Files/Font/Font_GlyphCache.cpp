@@ -148,7 +148,7 @@ GlyphCell* GlyphCache::CacheGlyph(FontGlyph* glyph, int32_t frame, bool antiAlia
     glyph->y = static_cast<int16_t>(cell->y);
 
     const int32_t left = cell->x - borderX, topEdge = cell->y - borderY;
-    const int32_t width = contentWidth + 2 * borderX, height = contentHeight + 2 * borderX;
+    const int32_t width = contentWidth + 2 * borderX, height = contentHeight + 2 * borderY;
     if (left < 0 || topEdge < 0 || left + width > textureWidth || topEdge + height > textureHeight) {
         LogConsole.Output(
             "ERROR: Font cache too small for font glyph - cache size is %dx%d, glyph bounds are %d,%d to %d,%d\n",

@@ -7,6 +7,7 @@
 #include "../IO/FileAreaTest.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
 #include <cstring>
@@ -117,6 +118,37 @@ TEST_F(GlyphCacheTest, CellsAreReusedInFillOrderWithAFlushForThisFramesCells) {
     font->GetGlyph(static_cast<uint32_t>(letters[cells - 1]));
     EXPECT_EQ(a->x, -1);
     EXPECT_GT(g_VertexBatchCount, draws);
+}
+
+// Rendering into a cell clears and uploads the cell's own rectangle, its
+// border above and below as tall as the vertical border: with borders wider
+// beside a cell than above it, the image of the cell beneath stays whole.
+TEST_F(GlyphCacheTest, RenderingIntoACellLeavesTheCellBeneathWhole) {
+    g_FontTexturePageSize = 64;
+    CFont* font = Add(12);
+    ASSERT_NE(font, nullptr);
+    GlyphCache& cache = font->m_cache;
+    cache.borderX = 4;
+    cache.borderY = 1;
+    for (uint32_t ch : {'W', 'g', 'b', 'j', '|'}) font->GetGlyph(ch);
+    cache.Layout();
+    const int32_t pitchX = cache.contentWidth + 2 * cache.borderX;
+    const int32_t columns = (cache.textureWidth - cache.contentWidth - 2 * cache.borderX) / pitchX + 1;
+    ASSERT_GT(cache.cellCount, columns);  // a cell above the first one filled
+    auto ink = [&](const FontGlyph* g) {
+        int32_t lit = 0;
+        for (int32_t y = g->y; y < g->y + cache.contentHeight; ++y)
+            for (int32_t x = g->x; x < g->x + cache.contentWidth; ++x)
+                lit += cache.texture->pixels[(static_cast<size_t>(y) * cache.texture->width + x) * 4 + 3] != 0;
+        return lit;
+    };
+    const FontGlyph* bar = font->GetGlyph('|');  // ink from the top of its cell
+    const int32_t before = ink(bar);
+    ASSERT_GT(before, 0);
+    const char* letters = "acemnorsuvwxz";
+    for (int32_t i = 0; i < cache.cellCount - 1 && letters[i] != 0; ++i) font->GetGlyph(static_cast<uint32_t>(letters[i]));
+    EXPECT_GE(bar->x, 0);
+    EXPECT_EQ(ink(bar), before);
 }
 
 // A glyph whose image can never fit a cell is neither rendered nor cached,
