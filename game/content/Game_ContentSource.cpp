@@ -35,7 +35,11 @@ void AddSettings(Pack::Content* content) {
                         .versionMinor = 28,
                         .versionBuild = 0,
                         .versionRevision = 0};
-    content->iniOptions = {{"Debug", "0"}};
+    // The launch image's surround is black, as the image's own ground.
+    content->iniOptions = {{"Debug", "0"},
+                           {"QBLaunchScreenBackgroundRed", "0"},
+                           {"QBLaunchScreenBackgroundGreen", "0"},
+                           {"QBLaunchScreenBackgroundBlue", "0"}};
     // Every sprite of the game fits on a page or two of this size.
     content->texturePageSize = 2048;
 }

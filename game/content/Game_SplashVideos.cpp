@@ -1,9 +1,12 @@
 // The splash clips: 2.5 s of the splash logo (sprite 307) fading in and out
 // on black, one portrait and one landscape clip for each of the six screen
 // aspects the splash screen chooses from, under the bundle names the video
-// player looks up ("SpashVideos/..." in lower case).
+// player looks up ("SpashVideos/..." in lower case); and the launch images,
+// the logo on black, which the window shows from its first frame while the
+// game loads.
 #include "Game_Content.h"
 #include "Pack_Content.h"
+#include "Pack_Image.h"
 #include "Pack_Video.h"
 
 #include <algorithm>
@@ -66,6 +69,13 @@ std::vector<uint8_t> SplashClip(const Pack::Image& logo, int32_t width, int32_t 
     return Pack::EncodeVideoClip(clip);
 }
 
+// The logo at full opacity on opaque black.
+std::vector<uint8_t> LaunchImage(const Pack::Image& logo, int32_t width, int32_t height) {
+    Pack::Image picture(width, height, 0xFF000000u);
+    DrawLogo(logo, 1.0, picture);
+    return Pack::EncodePNG(picture);
+}
+
 // The side of the given length times the ratio, rounded to an even number
 // (the encoder's pictures are halved for colour).
 int32_t ShortSide(double ratio) { return 2 * static_cast<int32_t>(std::lround(kLongSide * ratio / 2.0)); }
@@ -79,6 +89,11 @@ void Game_AddSplashVideos(Pack::Content* content) {
         *logo = Pack::Image(sprite.props.width, sprite.props.height);
         if (sprite.props.paint) sprite.props.paint(*logo, 0);
     }
+    // Drawn fitted to the window, with the launch colour (black) around.
+    constexpr int32_t kLaunchShortSide = 270;
+    content->bundleFiles.push_back({"launchscreen.png", [logo] { return LaunchImage(*logo, kLaunchShortSide, kLongSide); }});
+    content->bundleFiles.push_back(
+        {"launchscreen-landscape.png", [logo] { return LaunchImage(*logo, kLongSide, kLaunchShortSide); }});
     for (const Aspect& aspect : kAspects) {
         const int32_t shortSide = ShortSide(aspect.ratio);
         content->bundleFiles.push_back({aspect.portrait, [logo, shortSide] { return SplashClip(*logo, shortSide, kLongSide); }});

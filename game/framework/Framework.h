@@ -61,6 +61,15 @@ bool Pressed(const zk::Call& fn, const char* button);
 // The global dt: this step's game time in seconds.
 zk::Value Dt();
 
+namespace input {
+// A press made while a transition is the updated screen is kept for the
+// first screen updated after it: the state manager brackets each update with
+// Begin/EndStateUpdate and has a transition's update hold the step's presses.
+void BeginStateUpdate();
+void HoldPresses(const zk::Call& fn);
+void EndStateUpdate();
+}  // namespace input
+
 namespace framework {
 
 // ZENTRIK_START_STATE: the first screen state's constructor name and its

@@ -60,6 +60,7 @@ ZK_FUNCTION(ds_list_destroy)
 ZK_FUNCTION(gamepad_get_description)
 ZK_FUNCTION(string_lower)
 ZK_FUNCTION(is_undefined)
+ZK_FUNCTION(is_struct)
 
 using zk::Value;
 
@@ -121,12 +122,84 @@ ZK_METHOD(InputManager, CheckButton) {
     fn.ret(Value::Bool(AnyBinding(fn, fn.arg(0), var::CheckButton)));
 }
 
-// CheckButtonPressed: the same with each binding's CheckButtonPressed.
+// ---- Presses held over a transition
+//
+// While a wipe covers the screen only the transition state is updated, so a
+// key pressed then would reach no screen. The state manager has the presses
+// of such a step kept, and the first update of a screen after the wipe sees
+// them as presses of its own step (once each).
+namespace {
+// The logical button names both button maps define.
+const zk::Value& HeldName(int i) {
+    switch (i) {
+        case 0: return ZK_STR("left");
+        case 1: return ZK_STR("right");
+        case 2: return ZK_STR("up");
+        case 3: return ZK_STR("down");
+        case 4: return ZK_STR("jump");
+        case 5: return ZK_STR("select");
+        case 6: return ZK_STR("pause");
+        case 7: return ZK_STR("quit");
+        case 8: return ZK_STR("includeinrandom");
+        default: return ZK_STR("any");
+    }
+}
+constexpr int kHeldNames = 10;
+struct HeldPresses {
+    bool pressed[kHeldNames] = {};
+    bool before[kHeldNames] = {};  // the answers of the transition's previous update
+    bool any = false;              // some press is kept
+    bool tracking = false;         // a transition was updated in the previous update
+    bool holding = false;          // this update is a transition's
+    bool live = false;             // the kept presses count in this update
+};
+HeldPresses s_held;
+
+bool HeldPress(const Value& name) {
+    if (!s_held.live) return false;
+    for (int i = 0; i < kHeldNames; ++i)
+        if (s_held.pressed[i] && name == HeldName(i)) return true;
+    return false;
+}
+}  // namespace
+
+namespace input {
+void BeginStateUpdate() {
+    s_held.live = s_held.any;
+    s_held.holding = false;
+}
+
+// Only a press that answers true now and did not in the transition's
+// previous update is kept: an on-screen button frozen under the wipe keeps
+// answering the press that started it, which must not be kept. So the first
+// update of a transition only takes the answers in.
+void HoldPresses(const zk::Call& fn) {
+    const Value manager = zk::global[var::inputManager];
+    if (!fn.call(fun::is_struct, manager)) return;
+    s_held.holding = true;
+    if (!s_held.tracking)
+        for (bool& b : s_held.before) b = true;
+    s_held.tracking = true;
+    for (int i = 0; i < kHeldNames; ++i) {
+        const bool now = static_cast<bool>(fn.callOn(manager, var::CheckButtonPressed, HeldName(i)));
+        if (now && !s_held.before[i]) s_held.pressed[i] = s_held.any = true;
+        s_held.before[i] = now;
+    }
+}
+
+void EndStateUpdate() {
+    if (!s_held.holding) s_held = HeldPresses{};
+    s_held.live = false;
+}
+}  // namespace input
+
+// CheckButtonPressed: the same with each binding's CheckButtonPressed, or a
+// press kept over a transition.
 ZK_METHOD(InputManager, CheckButtonPressed) {
     fn.line(2);
     if (Consumed(fn, fn.arg(0))) return fn.ret(Value::Bool(false));
     fn.line(3);
-    fn.ret(Value::Bool(AnyBinding(fn, fn.arg(0), var::CheckButtonPressed)));
+    fn.ret(Value::Bool(HeldPress(fn.arg(0)) || AnyBinding(fn, fn.arg(0), var::CheckButtonPressed)));
 }
 
 bool Pressed(const zk::Call& fn, const Value& button) {
@@ -369,6 +442,7 @@ ZK_CONSTRUCTOR(InputManager) {
                     {var::Update, zkc_Method_InputManager_Update},
                     {var::PostUpdate, zkc_Method_InputManager_PostUpdate},
                     {var::Destroy, zkc_Method_InputManager_Destroy}});
+    s_held = HeldPresses{};  // a new game keeps no press of an old one
     fn.line(2);
     fn.self[var::mButtons] = fn.call(fun::ds_map_create);
     fn.self[var::mJoysticks] = fn.call(fun::ds_list_create);

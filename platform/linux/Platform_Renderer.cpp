@@ -8,6 +8,7 @@
 #include "Base/IniFile.h"
 #include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "IO/IO_Platform.h"
 #include "MemoryManager.h"
 #include "Platform_Display.h"
 #include "Platform_SplashVideo.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 int32_t LaunchState = 0;
 
@@ -41,6 +43,9 @@ Splash s_splash;
 std::string s_optionsPath;
 // Set once a splash video played: the post-video launch images are used.
 bool s_postVideo = false;
+// Set once the running game has had a tick that presented nothing: that
+// state is logged once per run, not on every room change.
+bool s_noFlipLogged = false;
 constexpr int64_t kSplashFadeMicros = 2330000;
 constexpr int64_t kSplashAfterVideoMicros = 2350001;
 
@@ -89,16 +94,23 @@ std::string ResourceFolder() {
 
 // Loads and draws the launch image ("launchscreen.png", or its landscape
 // form when the display is wider than tall; after a splash video the
-// "games/postvideosplash/qbgpostvideo_" forms) from the bundle.
+// "games/postvideosplash/qbgpostvideo_" forms) from the bundle. The plain
+// forms are also looked for beside the game file, where the packing tool
+// writes the game's bundle files.
 void InitSplashScreen() {
     if (s_splash.data != nullptr) {
         FreeSplash(s_splash.data);
         s_splash.data = nullptr;
     }
     const bool portrait = DisplayHeight >= DisplayWidth;
-    const std::string name = std::string(s_postVideo ? "games/postvideosplash/qbgpostvideo_" : "") +
-                             (portrait ? "launchscreen.png" : "launchscreen-landscape.png");
-    const std::string path = std::string(GetAppBundlePath()) + name;
+    const std::string image = portrait ? "launchscreen.png" : "launchscreen-landscape.png";
+    const std::string name = std::string(s_postVideo ? "games/postvideosplash/qbgpostvideo_" : "") + image;
+    std::string path = std::string(GetAppBundlePath()) + name;
+    if (!s_postVideo && access(path.c_str(), R_OK) != 0) {
+        const std::string beside = s_optionsPath.empty() ? std::string(GetAppBundlePath()) + "games/"
+                                                         : s_optionsPath.substr(0, s_optionsPath.find_last_of('/') + 1);
+        if (access((beside + image).c_str(), R_OK) == 0) path = beside + image;
+    }
     uint32_t length = 0;
     if (FILE* file = std::fopen(path.c_str(), "rb")) {
         LogConsole.Output("ES2 rendering %s\n", path.c_str());
@@ -132,6 +144,21 @@ void ImageStart() {
     glClear(GL_COLOR_BUFFER_BIT);
     glColorMask(mask[0], mask[1], mask[2], mask[3]);
     InitSplashScreen();
+}
+
+// While the runner starts, the window takes the game's size and then shows
+// nothing until the first engine frame: the launch image is drawn and shown
+// again at the new size, so the window never stands black while the game
+// loads.
+void (*s_setDisplaySize)(int32_t, int32_t) = nullptr;
+void SetDisplaySizeDuringStart(int32_t width, int32_t height) {
+    if (s_setDisplaySize != nullptr) s_setDisplaySize(width, height);
+    if (LaunchState != 3 || s_postVideo) return;
+    Display_BindFramebuffer();
+    ImageStart();
+    Display_Present();
+    FreeSplash(s_splash.data);
+    s_splash.data = nullptr;
 }
 }  // namespace
 
@@ -167,7 +194,10 @@ void Shell_RenderTheScene() {
             LogConsole.Output("InitRunner\n");
             FreeSplash(s_splash.data);
             s_splash.data = nullptr;
+            s_setDisplaySize = g_PlatformSetDisplaySize;
+            if (s_setDisplaySize != nullptr) g_PlatformSetDisplaySize = &SetDisplaySizeDuringStart;
             Runner_Main();
+            if (g_PlatformSetDisplaySize == &SetDisplaySizeDuringStart) g_PlatformSetDisplaySize = s_setDisplaySize;
             LaunchState = 7;
             Shell_SetFrameTimer();  // the game's speed is known now
             break;
@@ -205,6 +235,9 @@ void Shell_RenderTheScene() {
         default:
             break;
     }
-    if (!FrameFlipped && LaunchState == 7) LogConsole.Output("Process state called with no flip so not presenting\n");
+    if (!FrameFlipped && LaunchState == 7 && !s_noFlipLogged) {
+        s_noFlipLogged = true;
+        LogConsole.Output("Process state called with no flip so not presenting\n");
+    }
     Display_DiscardDepthStencil();
 }

@@ -10,6 +10,8 @@
   x11_window.py keys TITLE KEY.. the pointer moved into such a window, types each KEY (an X
                                  key name, or names joined by + held together: Alt_L+Return)
                                  as a player does: held a little, then let go
+  x11_window.py click TITLE X Y  the pointer moved to (X, Y) of such a window, a click of
+                                 the left button: held a little, then let go
 """
 import ctypes
 import struct
@@ -150,6 +152,27 @@ def keys(title, names):
     x.XCloseDisplay(display)
 
 
+def click(title, px, py):
+    x, display = open_x11()
+    window = find_window(x, display, title)
+    if window is None:
+        sys.exit("no window titled %s" % title)
+    xtst = ctypes.cdll.LoadLibrary("libXtst.so.6")
+    xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+    x.XWarpPointer.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong] + [ctypes.c_int] * 2 + \
+        [ctypes.c_uint] * 2 + [ctypes.c_int] * 2
+    x.XWarpPointer(display, 0, window, 0, 0, 0, 0, px, py)
+    x.XFlush(display)
+    time.sleep(0.1)
+    xtst.XTestFakeButtonEvent(display, 1, 1, 0)
+    x.XFlush(display)
+    time.sleep(0.15)
+    xtst.XTestFakeButtonEvent(display, 1, 0, 0)
+    x.XFlush(display)
+    time.sleep(0.15)
+    x.XCloseDisplay(display)
+
+
 def pixel(path, px, py):
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
@@ -177,6 +200,8 @@ if __name__ == "__main__":
         resize(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif command == "keys":
         keys(sys.argv[2], sys.argv[3:])
+    elif command == "click":
+        click(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif command == "pixel":
         pixel(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     else:

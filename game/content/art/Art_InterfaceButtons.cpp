@@ -97,7 +97,14 @@ void PaintButtonLeft(Pack::Image& image, int32_t) { ArrowButton(image, false, fa
 void PaintButtonLeftDown(Pack::Image& image, int32_t) { ArrowButton(image, false, true); }
 void PaintButtonRight(Pack::Image& image, int32_t) { ArrowButton(image, true, false); }
 void PaintButtonRightDown(Pack::Image& image, int32_t) { ArrowButton(image, true, true); }
-void PaintButtonJump(Pack::Image& image, int32_t) { JumpButton(image, false); }
+// The key in the frame's top square; the rows below it stay clear.
+void PaintButtonJump(Pack::Image& image, int32_t) {
+    Pack::Image key(image.width, image.width);
+    JumpButton(key, false);
+    for (int32_t y = 0; y < key.height && y < image.height; ++y)
+        for (int32_t x = 0; x < key.width; ++x)
+            for (int c = 0; c < 4; ++c) image.At(x, y)[c] = key.At(x, y)[c];
+}
 void PaintButtonJumpDown(Pack::Image& image, int32_t) { JumpButton(image, true); }
 void PaintButtonPause(Pack::Image& image, int32_t) { PauseButton(image, false); }
 void PaintButtonPauseDown(Pack::Image& image, int32_t) { PauseButton(image, true); }

@@ -38,7 +38,7 @@ const Row kRows[] = {
     {"s_HypeMeterFrame", 246, 138, 10, 0, 0, 2},     // normal, lit
     {"s_HypeMeterFill", 247, 138, 10, 0, 0, 21},     // filled 0/20 ... 20/20
     {"s_ButtonJumpDown", 265, 36, 36, 18, 18, 1},
-    {"s_ButtonJump", 266, 36, 36, 18, 18, 1},
+    {"s_ButtonJump", 266, 36, 112, 18, 18, 1},      // the key in the top 36 rows; the rest is touch mask
     {"s_SplashLogo", 307, 90, 66, 45, 33, 1},
     {"s_ModePanelClassic", 353, 110, 110, 55, 63, 10},
     {"s_ModePanelPhantom", 354, 110, 110, 55, 63, 10},

@@ -2,7 +2,9 @@
 // the menu with every mode unlocked: start opens the mode selection, right
 // turns to the phantom page (its flash cue), right again to barrage (its
 // cue), select confirms (28, then 3) and a barrage round begins behind the
-// wipe; the captured frames show each page's own backdrop.
+// wipe; the captured frames show each page's own backdrop. And the phone's
+// on-screen buttons on the menu: taps on the right arrow and on the jump
+// button choose and open an entry.
 #include "BuildPaths.h"
 #include "support/TempDir.h"
 
@@ -69,6 +71,34 @@ TEST(ScreensRun, FromTheMenuThroughTheModeSelectionToABarrageRound) {
     ASSERT_NE(classic[0], -1);
     EXPECT_NE(phantom, classic);
     EXPECT_NE(barrage, classic);
+}
+
+// The menu raises the jump button's touch edge by the movement zone's
+// overhang (adjust_button_margin): the button must still take a tap on its
+// face. The phone's default layout on the 540 x 960 window: the right arrow
+// at (203, 837), the jump button at (419, 830).
+TEST(ScreensRun, TapsOnTheOnScreenArrowAndJumpButtonChooseAndOpenAMenuEntry) {
+    testsupport::TempDir dir("zentrik_screens_tap");
+    const std::string out = dir.String();
+    const std::string script = out + "/input.txt", playback = out + "/input.rec";
+    std::ofstream(script) << "20 tap 203 837\n40 tap 419 830\n70 end\n";
+    ASSERT_EQ(std::system((std::string(ZENTRIK_INPUT_TOOL) + " " + script + " -o " + playback + " > /dev/null").c_str()), 0);
+    ASSERT_EQ(std::system(("mkdir -p " + out + "/save").c_str()), 0);
+    const std::string command = "ZENTRIK_FIXED_CLOCK=1 ZENTRIK_BUS_LOG=1 ZENTRIK_START_STATE=MenuState ZENTRIK_TARGET=phone "
+                                "ZENTRIK_MAX_FRAMES=70 ZENTRIK_SAVE_DIR=" + out + "/save timeout -k 5 300 " +
+                                ZENTRIK_EXECUTABLE + " -headless -noaudio -playback " + playback + " > " + out +
+                                "/log 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(out + "/log");
+    const std::string log{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // 51 a button pressed, 26 the highlight moved, 32 an entry opened.
+    std::vector<std::pair<int, int>> cues;
+    const std::regex line(R"(bus: frame (\d+) event (\d+) )");
+    for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+        const int evt = std::stoi((*it)[2]);
+        if (evt == 51 || evt == 26 || evt == 32) cues.emplace_back(std::stoi((*it)[1]), evt);
+    }
+    EXPECT_EQ(cues, (std::vector<std::pair<int, int>>{{21, 51}, {21, 26}, {41, 51}, {41, 32}})) << log;
 }
 
 }  // namespace

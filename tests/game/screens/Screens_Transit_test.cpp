@@ -65,6 +65,10 @@ ZK_METHOD(TestTransitScreen, OnDraw) {
 ZK_DECLARE_METHOD(TestTransitScreen, GoOn);
 ZK_METHOD(TestTransitScreen, OnUpdate) {
     fn.self[var::mUpdates] += 1;
+    // B notes the presses its update sees.
+    if (Value(fn.self[var::mKind]) == 2)
+        for (const char* button : {"down", "select", "quit"})
+            if (Pressed(fn, button)) Note(fn, (std::string(":") + button).c_str());
     if (Value(fn.self[var::mUpdates]) != 2 || Value(fn.self[var::mKind]) == 2) return;
     const Value manager = zk::global[var::gameStateManager];
     const Value transit =
@@ -265,6 +269,36 @@ TEST(HarnessScreensTransit, ACoverChangesTheScreenAndAnUncoverShowsTheNextOne) {
     EXPECT_EQ(hooks, (std::vector<std::string>{"A:enter", "A:pause", "A:resume", "A:callback", "A:exit", "B:enter",
                                                "B:pause", "B:resume"}));
     EXPECT_EQ(ears, (std::vector<std::string>{"title", "ingame", "sfx"})) << "in the managers' order";
+}
+
+// A key pressed while the wipe covers the screen, or while it uncovers the
+// next one, is not lost: the first update of the uncovered screen sees it,
+// once; a key pressed after that is that step's own press.
+TEST(HarnessScreensTransit, KeysPressedDuringTheWipeReachTheScreenItUncovers) {
+    Transit t;
+    ASSERT_TRUE(t.Start()) << t.game.Error();
+    ASSERT_TRUE(t.game.PushState("TestTransitScreen", {0}));
+    auto press = [&t](double key) {
+        t.game.Call("keyboard_key_press", {Value(key)});
+        t.game.Frames(1);
+        t.game.Call("keyboard_key_release", {Value(key)});
+    };
+    int covering = -1, uncovering = -1, uncovered = -1;
+    for (int frame = 1; frame <= 60; ++frame) {
+        const std::string stack = t.Stack();
+        if (covering < 0 && stack == "A,TransitOutState") covering = frame;
+        if (uncovering < 0 && stack == "B,TransitInState") uncovering = frame;
+        if (uncovered < 0 && stack == "B") uncovered = frame;
+        if (frame == covering + 3) press(40);        // down, under the cover
+        else if (frame == uncovering + 3) press(32);  // space (select), under the uncover
+        else if (frame == uncovered + 2) press(8);    // backspace (quit), once B runs
+        else t.game.Frames(1);
+    }
+    ASSERT_GT(uncovered, 0);
+    std::vector<std::string> b;
+    for (const std::string& line : t.Log())
+        if (line[0] == 'B') b.push_back(line);
+    EXPECT_EQ(b, (std::vector<std::string>{"B:enter", "B:pause", "B:resume", "B:down", "B:select", "B:quit"}));
 }
 
 // Without a callback the screen that started the wipe comes back; the puffs

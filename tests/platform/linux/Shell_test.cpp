@@ -1,7 +1,8 @@
 // The zentrik executable end to end, headless: help, a missing or damaged
 // game data file, a run that ends after N frames, a stop by SIGTERM, and a
-// restart with the -exit game file. Every run is bounded by a time-out, so a
-// hang fails the test instead of stalling the suite.
+// restart with the -exit game file, the game's own start (its launch image
+// before the runner loads it). Every run is bounded by a time-out, so a hang
+// fails the test instead of stalling the suite.
 #include "BuildPaths.h"
 #include "Pack_Video.h"
 #include "support/TempDir.h"
@@ -155,6 +156,20 @@ TEST_F(ZentrikRun, ASplashVideoInTheBundlePlaysBeforeTheRunnerStarts) {
     ASSERT_NE(found, std::string::npos) << run.output;
     EXPECT_LT(found, run.output.find("InitRunner"));
     EXPECT_EQ(Count(run.output, "Entering main loop."), 1u) << run.output;
+}
+
+// The game's own bundle: the window's first frame is the launch image, drawn
+// before the runner starts loading the game; the ticks of its start that
+// present no frame (the first engine frame, each room change) are logged
+// once, not each time.
+TEST_F(ZentrikRun, TheGameShowsItsLaunchImageBeforeLoadingAndLogsAnUnpresentedTickOnce) {
+    const ProgramRun run = Zentrik("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=400 ZENTRIK_TARGET=phone", "-headless -noaudio", 180);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const size_t shown = run.output.find("ES2 rendering ");
+    ASSERT_NE(shown, std::string::npos) << run.output;
+    EXPECT_LT(run.output.find("/launchscreen", shown), run.output.find('\n', shown)) << run.output.substr(shown, 200);
+    EXPECT_LT(shown, run.output.find("InitRunner"));
+    EXPECT_EQ(Count(run.output, "Process state called with no flip so not presenting"), 1u) << run.output;
 }
 
 }  // namespace
