@@ -346,8 +346,17 @@ TEST_F(FileRequests, ASkeletonReadsAndDecodesItsAtlasPagesThenBuilds) {
 
     // Stop at the build step to look at what was decoded.
     bool sawDecoded = false;
-    for (int frame = 0; frame < 2000 && r->state != FILEREQ_BUILD; ++frame) {
-        TextureLoadManager::Update();
+    // The workers move the request on by themselves, so the check for the build
+    // step and the next step happen under the loader's lock: a request that
+    // reached it between a check and a whole update would be built and freed.
+    for (int frame = 0; frame < 2000; ++frame) {
+        bool atBuild;
+        {
+            MutexLock lock(TextureLoadManager::Lock());
+            atBuild = r->state == FILEREQ_BUILD;
+            if (!atBuild) TextureLoadManager::ProcessFileRequest(r, false);
+        }
+        if (atBuild) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(r->state, FILEREQ_BUILD);
