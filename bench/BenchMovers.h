@@ -10,12 +10,12 @@
 #include "Object/Object_Main.h"
 #include "Pack_Game.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Frame.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Frame.h"
+#include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -5,7 +5,7 @@
 #pragma once
 #include "Object/Object_Main.h"
 #include "Pack_Game.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 #include "Runner/Runner_Form.h"
 
 #include <cstdint>

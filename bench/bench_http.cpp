@@ -14,7 +14,7 @@
 
 #include "Base/LoadSave.h"
 #include "IO/iPad/Http.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 
 #include <sys/wait.h>
 

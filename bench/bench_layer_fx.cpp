@@ -23,7 +23,7 @@
 #include "Run/Run_Draw.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormInternal.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 #include "Shader/EffectsManager.h"
 #include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_Class.h"

@@ -16,7 +16,7 @@
 #include "Networking/Network_Table.h"
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -20,7 +20,7 @@
 #include "Code/VM_ExecException.h"
 #include "Debug/Profiler.h"
 #include "Run/Run_Draw.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_RollbackState.h"
 #include "Run/Run_Step.h"
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"

@@ -11,7 +11,7 @@
 #include "MemoryManager.h"
 #include "Pack_Skeleton.h"
 #include "Platform_Display.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <GLES3/gl3.h>

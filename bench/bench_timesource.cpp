@@ -14,7 +14,7 @@
 #include "Run/Run_Step.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 #include "TimeLine/TimeSource.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "BenchMain.h"

@@ -19,7 +19,7 @@
 #include "Platform_Input.h"
 #include "Platform_Shell.h"
 #include "Runner/Runner_Form.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 
 #include <GLES3/gl3.h>
 #include <SDL.h>

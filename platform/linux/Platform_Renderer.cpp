@@ -12,7 +12,7 @@
 #include "MemoryManager.h"
 #include "Platform_Display.h"
 #include "Platform_SplashVideo.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_StartUp.h"
 #include "Timing.h"
 

@@ -17,8 +17,8 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Frame.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_Frame.h"
+#include "Base/Run_RollbackState.h"
 #include "Sprite/Sprite_Class.h"
 #include "Timing.h"
 

@@ -19,7 +19,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
 #include "Run/Run_Room.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_RollbackState.h"
 #include "Run/Run_StartUp.h"
 #include "Sequence/Sequence_Struct.h"
 
@@ -85,7 +85,7 @@ bool Rollback_SaveManagedInstances(IBuffer* buffer, std::vector<int32_t>* ids) {
     ids->push_back(static_cast<int32_t>(saved.size()));
     for (CInstance* instance : saved) ids->push_back(instance->i_id);
     RollbackSerializer writer(saved);
-    rollback_io::PutS32(buffer, static_cast<int32_t>(saved.size()));
+    Buffer_PutS32(buffer, static_cast<int32_t>(saved.size()));
     for (CInstance* instance : saved)
         if (!writer.WriteInstance(buffer, instance)) return false;
     return true;
@@ -258,8 +258,8 @@ void Rollback_CheckManagedReferences() {
 
 int32_t Rollback_SaveGameState(uint8_t** block, int32_t* length, int32_t** ids, int32_t* idBytes) {
     CBuffer buffer(128, BUFFER_GROW, 1);
-    rollback_io::PutU64(&buffer, static_cast<uint64_t>(Run_GetFrameNumber()));
-    rollback_io::PutS32(&buffer, Room_GetCurrentIndex());
+    Buffer_PutU64(&buffer, static_cast<uint64_t>(Run_GetFrameNumber()));
+    Buffer_PutS32(&buffer, Room_GetCurrentIndex());
     std::vector<int32_t> list;
     if (!Rollback_SaveManagedInstances(&buffer, &list)) return 0;
     const std::vector<uint8_t>& inputs = Rollback_GetPreviousInputBlock();

@@ -14,7 +14,7 @@
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Object.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_RollbackState.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cstdlib>

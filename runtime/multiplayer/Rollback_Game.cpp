@@ -16,7 +16,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_RollbackState.h"
 #include "Timing.h"
 
 #include <cstdio>

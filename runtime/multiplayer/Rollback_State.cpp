@@ -1,5 +1,6 @@
 #include "multiplayer/Rollback_State.h"
 
+#include "Buffer/Buffer_Fields.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
@@ -79,22 +80,6 @@ std::vector<std::pair<int32_t, const RValue*>> SetVariables(CObjectBase* object)
 namespace rollback_io {
 
 namespace {
-// A grow buffer grows to the exact end of each write; the codecs write many
-// small fields, so the block is doubled ahead of them instead.
-void Reserve(IBuffer* buffer, int64_t bytes) {
-    if (buffer->m_Type != BUFFER_GROW) return;
-    const int64_t end = static_cast<int64_t>(buffer->m_Position > 0 ? buffer->m_Position : 0) + bytes;
-    if (end <= buffer->m_Size) return;
-    int64_t size = buffer->m_Size > 64 ? buffer->m_Size : 64;
-    while (size < end) size *= 2;
-    if (size > BUFFER_MAX_SIZE) size = end;
-    if (size <= BUFFER_MAX_SIZE) buffer->Resize(static_cast<int32_t>(size));
-}
-template <class T>
-void Put(IBuffer* buffer, T value) {
-    Reserve(buffer, sizeof value);
-    buffer->WriteBytes(&value, 1, static_cast<int32_t>(sizeof value));
-}
 template <class T>
 T Get(IBuffer* buffer) {
     T value{};
@@ -104,17 +89,10 @@ T Get(IBuffer* buffer) {
 }
 }  // namespace
 
-void PutU8(IBuffer* buffer, uint8_t value) { Put(buffer, value); }
-void PutS16(IBuffer* buffer, int16_t value) { Put(buffer, value); }
-void PutS32(IBuffer* buffer, int32_t value) { Put(buffer, value); }
-void PutU32(IBuffer* buffer, uint32_t value) { Put(buffer, value); }
-void PutU64(IBuffer* buffer, uint64_t value) { Put(buffer, value); }
-void PutF32(IBuffer* buffer, float value) { Put(buffer, value); }
-void PutF64(IBuffer* buffer, double value) { Put(buffer, value); }
 void PutText(IBuffer* buffer, const char* text) {
     if (!text) text = "\x04";
     const size_t length = std::strlen(text) + 1;
-    Reserve(buffer, static_cast<int64_t>(length));
+    Buffer_Reserve(buffer, static_cast<int64_t>(length));
     buffer->WriteBytes(text, 1, static_cast<int32_t>(length));
 }
 uint8_t GetU8(IBuffer* buffer) { return Get<uint8_t>(buffer); }
@@ -159,40 +137,40 @@ bool RollbackSerializer::WriteInstance(IBuffer* buffer, CInstance* instance) {
     try {
         if (instance->m_Instflags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(instance, true);
         const uint32_t flags = instance->m_Instflags;
-        PutU32(buffer, flags & ~kNotWritten);
-        PutS32(buffer, instance->i_objectindex);
-        PutS32(buffer, instance->i_spriteindex);
+        Buffer_PutU32(buffer, flags & ~kNotWritten);
+        Buffer_PutS32(buffer, instance->i_objectindex);
+        Buffer_PutS32(buffer, instance->i_spriteindex);
         for (float f : {instance->i_sequencePos, instance->i_lastSequencePos, instance->i_sequenceDir,
                         instance->i_imageindex, instance->i_imagespeed, instance->i_imagescalex,
                         instance->i_imagescaley, instance->i_imageangle, instance->i_imagealpha})
-            PutF32(buffer, f);
-        PutU32(buffer, instance->i_imageblend);
-        PutS32(buffer, instance->i_maskindex);
+            Buffer_PutF32(buffer, f);
+        Buffer_PutU32(buffer, instance->i_imageblend);
+        Buffer_PutS32(buffer, instance->i_maskindex);
         for (float f : {instance->i_depth, instance->i_x, instance->i_y, instance->i_xstart, instance->i_ystart,
                         instance->i_xprevious, instance->i_yprevious, instance->GetDirection(), instance->i_speed,
                         instance->i_friction, instance->i_gravitydir, instance->i_gravity, instance->i_hspeed,
                         instance->i_vspeed, instance->i_bbox.left, instance->i_bbox.right, instance->i_bbox.top,
                         instance->i_bbox.bottom})
-            PutF32(buffer, f);
-        PutS32(buffer, (flags & INSTANCE_PERSISTENT) ? 1 : 0);
-        for (int32_t alarm : instance->timer) PutS32(buffer, alarm);
+            Buffer_PutF32(buffer, f);
+        Buffer_PutS32(buffer, (flags & INSTANCE_PERSISTENT) ? 1 : 0);
+        for (int32_t alarm : instance->timer) Buffer_PutS32(buffer, alarm);
         const InstancePath* path = instance->pPath;
-        PutS32(buffer, path ? 1 : 0);
+        Buffer_PutS32(buffer, path ? 1 : 0);
         if (path) {
-            PutS32(buffer, path->i_pathindex);
+            Buffer_PutS32(buffer, path->i_pathindex);
             for (float f : {path->i_pathposition, path->i_pathpositionprevious, path->i_pathspeed, path->i_pathscale,
                             path->i_pathorientation})
-                PutF32(buffer, f);
-            PutS32(buffer, path->i_pathend);
-            PutF32(buffer, path->i_pathxstart);
-            PutF32(buffer, path->i_pathystart);
-            PutS32(buffer, path->i_timelineindex);
-            PutF32(buffer, path->i_timelineprevposition);
-            PutF32(buffer, path->i_timelineposition);
-            PutF32(buffer, path->i_timelinespeed);
+                Buffer_PutF32(buffer, f);
+            Buffer_PutS32(buffer, path->i_pathend);
+            Buffer_PutF32(buffer, path->i_pathxstart);
+            Buffer_PutF32(buffer, path->i_pathystart);
+            Buffer_PutS32(buffer, path->i_timelineindex);
+            Buffer_PutF32(buffer, path->i_timelineprevposition);
+            Buffer_PutF32(buffer, path->i_timelineposition);
+            Buffer_PutF32(buffer, path->i_timelinespeed);
         }
-        PutS16(buffer, instance->m_nMouseOver);
-        PutF32(buffer, instance->i_lastImageNumber);
+        Buffer_PutS16(buffer, instance->m_nMouseOver);
+        Buffer_PutF32(buffer, instance->i_lastImageNumber);
         WriteVariables(buffer, instance, AsObject(instance));
     } catch (const Abandon&) {
         return false;
@@ -215,13 +193,13 @@ void RollbackSerializer::WriteValueInner(IBuffer* buffer, CInstance* record, con
         if (kind == KIND_REF) {
             const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(value->v64));
             if (m_positions.empty()) {
-                PutU32(buffer, value->kind);
-                PutS32(buffer, id);
+                Buffer_PutU32(buffer, value->kind);
+                Buffer_PutS32(buffer, id);
             } else if (auto found = m_positions.find(id); found != m_positions.end()) {
-                PutU32(buffer, value->kind);
-                PutS32(buffer, found->second);
+                Buffer_PutU32(buffer, value->kind);
+                Buffer_PutS32(buffer, found->second);
             } else {
-                PutU32(buffer, KIND_UNDEFINED);
+                Buffer_PutU32(buffer, KIND_UNDEFINED);
             }
             return;
         }
@@ -240,31 +218,31 @@ void RollbackSerializer::WriteValueInner(IBuffer* buffer, CInstance* record, con
         default:
             RaiseF("Can't serialize RValue with kind=%d (%s).", static_cast<int>(value->kind), RValue_KindName(value));
         }
-        PutU32(buffer, value->kind);
+        Buffer_PutU32(buffer, value->kind);
         switch (kind) {
         case KIND_NUMBER:
         case KIND_BOOL:
-            PutF64(buffer, value->val);
+            Buffer_PutF64(buffer, value->val);
             break;
         case KIND_STRING:
             PutText(buffer, value->pRefString ? value->pRefString->m_text : nullptr);
             break;
         case KIND_PTR:
         case KIND_INT64:
-            PutU64(buffer, static_cast<uint64_t>(value->v64));
+            Buffer_PutU64(buffer, static_cast<uint64_t>(value->v64));
             break;
         case KIND_INT32:
-            PutS32(buffer, value->v32);
+            Buffer_PutS32(buffer, value->v32);
             break;
         case KIND_ARRAY: {
             RValueArray* array = value->pArray;
             if (!array) {
-                PutU8(buffer, ROLLBACK_REF_FRESH);
-                PutS32(buffer, 0);
+                Buffer_PutU8(buffer, ROLLBACK_REF_FRESH);
+                Buffer_PutS32(buffer, 0);
                 break;
             }
             if (WriteRefHeader(buffer, record, array->m_pHolder)) break;
-            PutS32(buffer, array->m_length);
+            Buffer_PutS32(buffer, array->m_length);
             for (int32_t i = 0; i < array->m_length; ++i) WriteValueInner(buffer, record, &array->m_pArray[i]);
             break;
         }
@@ -279,16 +257,16 @@ void RollbackSerializer::WriteValueInner(IBuffer* buffer, CInstance* record, con
 
 bool RollbackSerializer::WriteRefHeader(IBuffer* buffer, CInstance* record, CObjectBase* object) {
     if (record && object == AsObject(record)) {
-        PutU8(buffer, ROLLBACK_REF_RECORD);
+        Buffer_PutU8(buffer, ROLLBACK_REF_RECORD);
         return true;
     }
     if (auto found = m_ids.find(object); found != m_ids.end()) {
-        PutU8(buffer, ROLLBACK_REF_SEEN);
-        PutS32(buffer, found->second);
+        Buffer_PutU8(buffer, ROLLBACK_REF_SEEN);
+        Buffer_PutS32(buffer, found->second);
         return true;
     }
-    PutU8(buffer, ROLLBACK_REF_FIRST);
-    PutS32(buffer, m_nextId);
+    Buffer_PutU8(buffer, ROLLBACK_REF_FIRST);
+    Buffer_PutS32(buffer, m_nextId);
     m_ids.emplace(object, m_nextId++);
     return false;
 }
@@ -296,32 +274,32 @@ bool RollbackSerializer::WriteRefHeader(IBuffer* buffer, CInstance* record, CObj
 bool RollbackSerializer::WriteObject(IBuffer* buffer, CInstance* record, const RValue* value) {
     CObjectBase* object = value->pObj;
     if (!object) {
-        PutS32(buffer, 1);
+        Buffer_PutS32(buffer, 1);
         return true;
     }
-    PutS32(buffer, 0);
-    PutS32(buffer, object->m_objectKind);
+    Buffer_PutS32(buffer, 0);
+    Buffer_PutS32(buffer, object->m_objectKind);
     if (object->m_objectKind == OBJECT_KIND_INSTANCE) {
         CInstance* instance = AsInstance(object);
-        PutS32(buffer, instance == record ? -1 : instance->i_id);
-        PutS32(buffer, instance->i_objectindex);
+        Buffer_PutS32(buffer, instance == record ? -1 : instance->i_id);
+        Buffer_PutS32(buffer, instance->i_objectindex);
         return true;
     }
     if (WriteRefHeader(buffer, record, object)) return true;
     switch (object->m_objectKind) {
     case OBJECT_KIND_METHOD: {
         const auto* method = static_cast<const CMethodObject*>(object);
-        PutS32(buffer, Method_GetFunctionIndex(value));
+        Buffer_PutS32(buffer, Method_GetFunctionIndex(value));
         const bool bound = KindOf(method->m_boundSelf) != KIND_UNSET;
-        PutS32(buffer, bound ? 1 : 0);
+        Buffer_PutS32(buffer, bound ? 1 : 0);
         if (bound) WriteValueInner(buffer, record, &method->m_boundSelf);
         break;
     }
     case OBJECT_KIND_ANIMCURVE: {
         auto* curve = static_cast<AnimationCurve*>(object);
         PutText(buffer, curve->m_named ? curve->m_name.c_str() : nullptr);
-        PutS32(buffer, static_cast<int32_t>(curve->m_channels.size()));
-        PutS32(buffer, curve->m_fromDataFile ? 1 : 0);
+        Buffer_PutS32(buffer, static_cast<int32_t>(curve->m_channels.size()));
+        Buffer_PutS32(buffer, curve->m_fromDataFile ? 1 : 0);
         for (AnimationCurveChannel* channel : curve->m_channels) WriteCurveChannel(buffer, record, channel);
         break;
     }
@@ -332,7 +310,7 @@ bool RollbackSerializer::WriteObject(IBuffer* buffer, CInstance* record, const R
         const auto* point = static_cast<const CurvePoint*>(object);
         for (float f : {point->m_x, point->m_value, point->m_inHandle[0], point->m_inHandle[1], point->m_outHandle[0],
                         point->m_outHandle[1]})
-            PutF32(buffer, f);
+            Buffer_PutF32(buffer, f);
         break;
     }
     default:
@@ -345,7 +323,7 @@ bool RollbackSerializer::WriteObject(IBuffer* buffer, CInstance* record, const R
 void RollbackSerializer::WriteVariables(IBuffer* buffer, CInstance* record, CObjectBase* object) {
     const std::vector<std::pair<int32_t, const RValue*>> pairs = SetVariables(object);
     const int32_t at = buffer->m_Position;
-    PutS32(buffer, 0);
+    Buffer_PutS32(buffer, 0);
     int32_t written = 0;
     for (const auto& [slot, cell] : pairs) {
         PutText(buffer, Variable_GetName(0, slot));
@@ -357,13 +335,13 @@ void RollbackSerializer::WriteVariables(IBuffer* buffer, CInstance* record, CObj
 
 void RollbackSerializer::WriteCurveChannel(IBuffer* buffer, CInstance*, AnimationCurveChannel* channel) {
     PutText(buffer, channel->m_named ? channel->m_name.c_str() : nullptr);
-    PutS32(buffer, channel->m_type);
-    PutS32(buffer, channel->m_iterations);
-    PutS32(buffer, static_cast<int32_t>(channel->m_points.size()));
+    Buffer_PutS32(buffer, channel->m_type);
+    Buffer_PutS32(buffer, channel->m_iterations);
+    Buffer_PutS32(buffer, static_cast<int32_t>(channel->m_points.size()));
     for (const CurvePoint* point : channel->m_points)
         for (float f : {point->m_x, point->m_value, point->m_inHandle[0], point->m_inHandle[1], point->m_outHandle[0],
                         point->m_outHandle[1]})
-            PutF32(buffer, f);
+            Buffer_PutF32(buffer, f);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 // anything is allocated for it.
 #pragma once
 #include "Base/Code_Value.h"
+#include "Buffer/Buffer_Fields.h"
 
 #include <cstdint>
 #include <map>
@@ -135,15 +136,9 @@ private:
 
 // Typed field access shared by the codecs, the diff report and the saved
 // frames: little-endian, unaligned; a read past the block's end raises the
-// malformed-input error.
+// malformed-input error. Numbers are written with the buffer field writers
+// (Buffer/Buffer_Fields.h).
 namespace rollback_io {
-void PutU8(IBuffer* buffer, uint8_t value);
-void PutS16(IBuffer* buffer, int16_t value);
-void PutS32(IBuffer* buffer, int32_t value);
-void PutU32(IBuffer* buffer, uint32_t value);
-void PutU64(IBuffer* buffer, uint64_t value);
-void PutF32(IBuffer* buffer, float value);
-void PutF64(IBuffer* buffer, double value);
 void PutText(IBuffer* buffer, const char* text);
 uint8_t GetU8(IBuffer* buffer);
 int16_t GetS16(IBuffer* buffer);

@@ -7,7 +7,7 @@
 #include "Pack_Game.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layout.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"

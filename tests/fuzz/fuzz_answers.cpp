@@ -9,7 +9,7 @@
 
 #include "Debug/InputQuery.h"
 #include "JobManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 
 #include <cstdint>
 #include <cstdlib>

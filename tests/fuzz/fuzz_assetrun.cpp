@@ -21,7 +21,7 @@
 #include "Layer/Layer_Types.h"
 #include "Particle/Particle_Main.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_PlatformReport.h"
 #include "Run/Run_Step.h"
 #include "Runner/Runner_Form.h"

@@ -9,7 +9,7 @@
 #include "FuzzAudioGroupGame.h"
 #include "FuzzSupport.h"
 
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Runner/Runner_Form.h"
 #include "Sound/Audio_Interface.h"
 #include "qbal/qbal_System.h"

@@ -10,7 +10,7 @@
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/GameCenter.h"
 #include "JobManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -12,7 +12,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Function/Function_File.h"
 #include "IO/iPad/Http.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <curl/curl.h>

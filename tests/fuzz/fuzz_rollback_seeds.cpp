@@ -11,7 +11,7 @@
 #include "Instance/Instance_Class.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_PlatformReport.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_RollbackState.h"
 #include "multiplayer/Rollback_Frames.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "IO/IO_VirtualKeys.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_PlatformReport.h"
 #include "Runner/Runner_Form.h"
 

@@ -13,7 +13,7 @@
 #include "Networking/Network_Table.h"
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <sys/socket.h>

@@ -28,7 +28,7 @@
 #include "Pack_Game.h"
 #include "Option/Option_Main.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"

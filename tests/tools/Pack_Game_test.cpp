@@ -3,7 +3,7 @@
 #include "Pack_Game.h"
 
 #include "Runner/Runner_FormCompiled.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // that names the extension classes.
 #include "Pack_Game.h"
 
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 
 #include <cstring>
 #include <set>

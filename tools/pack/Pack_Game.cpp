@@ -2,6 +2,7 @@
 #include "Pack_Game.h"
 #include "Pack_Font.h"
 
+#include "Option/Option_Layout.h"
 #include "Room/Room_Layout.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
@@ -317,13 +318,16 @@ private:
         const Options& o = m_game.options;
         if (!o.write) return;
         const uint32_t chunk = m_image.BeginChunk(Tag::OPTN);
-        m_image.I32(-1);
-        m_image.U32(2);
-        m_image.U64(o.flags);
-        m_image.I32(o.scale);
-        m_image.U32(o.windowColour);
-        m_image.Zeros(60 - 24);
-        m_image.U32(static_cast<uint32_t>(o.constants.size()));
+        namespace OL = OptionLayout;
+        const uint32_t body = m_image.Pos();
+        m_image.Zeros(OL::Fixed);
+        m_image.PatchU32(body + OL::LayoutWord, static_cast<uint32_t>(-1));
+        m_image.PatchU32(body + OL::Version, OL::LayoutVersion);
+        m_image.PatchU32(body + OL::Flags, static_cast<uint32_t>(o.flags));
+        m_image.PatchU32(body + OL::Flags + 4, static_cast<uint32_t>(o.flags >> 32));
+        m_image.PatchU32(body + OL::Scale, static_cast<uint32_t>(o.scale));
+        m_image.PatchU32(body + OL::WindowColour, o.windowColour);
+        m_image.PatchU32(body + OL::ConstantCount, static_cast<uint32_t>(o.constants.size()));
         for (const auto& [name, value] : o.constants) {
             m_image.TextRef(name);
             m_image.TextRef(value);

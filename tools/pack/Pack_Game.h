@@ -3,7 +3,7 @@
 // loads. Offsets and record sizes come from the loader's own layout header.
 #pragma once
 #include "Object/Object_Layout.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 
 #include <array>
 #include <cstdint>

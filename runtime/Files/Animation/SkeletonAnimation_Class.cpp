@@ -15,7 +15,7 @@
 #include "Graphics_API/JPEG_Main.h"
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresServices.h"
 

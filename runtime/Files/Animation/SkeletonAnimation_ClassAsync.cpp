@@ -14,7 +14,7 @@
 #include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Options.h"
 #include "Sprite/Sprite_TextureLoader.h"
 
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_Class.h"
 

@@ -15,7 +15,7 @@
 #include "Instance/Instance_GC.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"

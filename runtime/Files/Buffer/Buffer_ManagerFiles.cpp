@@ -16,7 +16,7 @@
 #include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <cstring>

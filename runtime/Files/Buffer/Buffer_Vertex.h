@@ -54,3 +54,5 @@ void VertexBuffer_FreeAll();
 bool VertexBuffer_IsElementAligned(const VertexFormat* format, int64_t offset);
 // Installs the checked writers (true) or the fast ones of release mode.
 void VertexBuilder_SetChecking(bool checking);
+// Registers the vertex buffer built-ins (run once per run by InitZKCFunctions).
+void VertexBuffer_RegisterFunctions();

@@ -18,7 +18,6 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
-#include "Run/Run_Registrars.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 
 #include "Base/Debug_Console.h"
 #include "MemoryManager.h"
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 #include "Support/Support_Digest.h"
 
 #include <zlib.h>

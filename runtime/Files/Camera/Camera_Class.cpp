@@ -14,7 +14,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Script/Script_Main.h"
 
 #include <cmath>

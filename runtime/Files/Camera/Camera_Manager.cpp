@@ -10,7 +10,7 @@
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Variable/Variable_BuiltIn.h"
 #include <cstdint>
 

@@ -13,11 +13,11 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Runner/Runner_FormInternal.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "Code/Code_StrHashMap.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Support/Support_Various.h"
 #include "Variable/Variable_BuiltIn.h"
 

@@ -9,7 +9,7 @@
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_PtrMap.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cstdio>
 #include <vector>

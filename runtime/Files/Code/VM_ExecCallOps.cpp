@@ -23,7 +23,7 @@
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "Instance/ScriptObjectInternal.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Script/Script_Main.h"
 #include "Code/Code_FunctionArgs.h"
 

@@ -21,7 +21,7 @@
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Shader/Shader_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 #include <cstdio>

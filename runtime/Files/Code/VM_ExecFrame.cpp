@@ -25,7 +25,7 @@
 #include "Instance/ScriptObject.h"
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
 

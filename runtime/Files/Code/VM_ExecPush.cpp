@@ -16,7 +16,7 @@
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "Instance/ScriptObjectInternal.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_BuiltIn.h"
 

@@ -10,7 +10,7 @@
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_PtrMap.h"
 #include "Base/Debug_Console.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cstdarg>
 #include <cstdio>

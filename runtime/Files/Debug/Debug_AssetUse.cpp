@@ -1,4 +1,4 @@
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 
 #include "Tags/TagManager.h"
 

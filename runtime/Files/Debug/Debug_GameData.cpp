@@ -17,7 +17,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Runner/Runner_FormInternal.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
@@ -42,10 +42,10 @@ uint32_t EntryOffsetOf(const CCode* code) {
 }
 
 void WriteCodeBuffers(IBuffer* reply) {
-    Debug_PutU32(reply, static_cast<uint32_t>(g_CodeObjectCount));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_CodeObjectCount));
     int32_t written = 0;
     for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext, ++written) {
-        Debug_PutU32(reply, static_cast<uint32_t>(code->m_index));
+        Buffer_PutU32(reply, static_cast<uint32_t>(code->m_index));
         Debug_WriteString(reply, code->m_name);
     }
     SilentConsole.Output("%d code buffers added (%d)\n", written, reply->m_Position);
@@ -58,13 +58,13 @@ void WriteObjects(IBuffer* reply) {
         CGameObject* object = Object_Data(index);
         if (object == nullptr) continue;
         ++objects;
-        Debug_PutU32(reply, static_cast<uint32_t>(index));
-        Debug_PutU32(reply, object->m_flags & (OBJECT_SOLID | OBJECT_VISIBLE | OBJECT_PERSISTENT |
+        Buffer_PutU32(reply, static_cast<uint32_t>(index));
+        Buffer_PutU32(reply, object->m_flags & (OBJECT_SOLID | OBJECT_VISIBLE | OBJECT_PERSISTENT |
                                                OBJECT_COLLISION_EVENTS | OBJECT_IN_COLLISION_TREE | OBJECT_MANAGED));
-        Debug_PutU32(reply, static_cast<uint32_t>(object->m_spriteIndex));
-        Debug_PutU32(reply, static_cast<uint32_t>(object->m_maskIndex));
-        Debug_PutU32(reply, static_cast<uint32_t>(object->m_depth));
-        Debug_PutU32(reply, static_cast<uint32_t>(object->m_parentIndex));
+        Buffer_PutU32(reply, static_cast<uint32_t>(object->m_spriteIndex));
+        Buffer_PutU32(reply, static_cast<uint32_t>(object->m_maskIndex));
+        Buffer_PutU32(reply, static_cast<uint32_t>(object->m_depth));
+        Buffer_PutU32(reply, static_cast<uint32_t>(object->m_parentIndex));
         Debug_WriteString(reply, object->m_pName);
         for (int32_t type = 0; type < kEventTypes; ++type) {
             const int32_t events = Debug_Placeholder(reply);
@@ -74,9 +74,9 @@ void WriteObjects(IBuffer* reply) {
                 if (slot.hash == 0 || slot.v == nullptr || EventKeyType(slot.k) != type) continue;
                 const CCode* code = slot.v->m_pCode;
                 if (code == nullptr) continue;
-                Debug_PutU32(reply, static_cast<uint32_t>(EventKeySubtype(slot.k)));
-                Debug_PutU32(reply, static_cast<uint32_t>(code->m_index));
-                Debug_PutU64(reply, IdentityOf(code));
+                Buffer_PutU32(reply, static_cast<uint32_t>(EventKeySubtype(slot.k)));
+                Buffer_PutU32(reply, static_cast<uint32_t>(code->m_index));
+                Buffer_PutU64(reply, IdentityOf(code));
                 Debug_WriteString(reply, code->m_name);
                 ++n;
             }
@@ -95,12 +95,12 @@ void WriteScripts(IBuffer* reply) {
         ++n;
         const CCode* code = script->GetCode();
         if (code == nullptr || code->m_pBytecode == nullptr) {
-            Debug_PutU32(reply, DEBUG_MISSING);
+            Buffer_PutU32(reply, DEBUG_MISSING);
         } else {
             const uint64_t identity = IdentityOf(code);
-            Debug_PutU32(reply, static_cast<uint32_t>(code->m_index) & 0x7FFFFFFFu);
-            Debug_PutU64(reply, identity);
-            Debug_PutU64(reply, identity + EntryOffsetOf(code));
+            Buffer_PutU32(reply, static_cast<uint32_t>(code->m_index) & 0x7FFFFFFFu);
+            Buffer_PutU64(reply, identity);
+            Buffer_PutU64(reply, identity + EntryOffsetOf(code));
         }
         Debug_WriteString(reply, Script_Main_names != nullptr ? Script_Main_names[i] : script->m_pName);
     }
@@ -108,7 +108,7 @@ void WriteScripts(IBuffer* reply) {
 }
 
 void WriteFunctions(IBuffer* reply) {
-    Debug_PutU32(reply, static_cast<uint32_t>(g_BuiltinFunctionCount));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_BuiltinFunctionCount));
     for (int32_t i = 0; i < g_BuiltinFunctionCount; ++i) {
         const char* name = nullptr;
         BuiltinFunction function;
@@ -122,7 +122,7 @@ void WriteFunctions(IBuffer* reply) {
     for (int32_t i = 0; i < names.m_count; ++i) {
         const char* name = names.Get(i);
         if (name == nullptr) continue;
-        Debug_PutS32(reply, i + VARIABLE_SLOT_USER);
+        Buffer_PutS32(reply, i + VARIABLE_SLOT_USER);
         Debug_WriteString(reply, name);
         ++n;
     }
@@ -134,16 +134,16 @@ void WriteRooms(IBuffer* reply) {
     // Instance names come from the debug file's table, in order across all rooms.
     uint32_t named = 0;
     const int32_t rooms = Room_GetCount();
-    Debug_PutU32(reply, static_cast<uint32_t>(rooms > 0 ? rooms : 0));
+    Buffer_PutU32(reply, static_cast<uint32_t>(rooms > 0 ? rooms : 0));
     for (int32_t r = 0; r < rooms; ++r) {
         CRoom* room = Room_GetData(r);
         Debug_WriteString(reply, room != nullptr ? Room_GetName(r) : nullptr);
         const CCode* creation = room != nullptr ? room->m_pCreationCode : nullptr;
         if (creation == nullptr) {
-            Debug_PutU32(reply, DEBUG_MISSING);
+            Buffer_PutU32(reply, DEBUG_MISSING);
         } else {
-            Debug_PutU32(reply, static_cast<uint32_t>(creation->m_index));
-            Debug_PutU64(reply, IdentityOf(creation));
+            Buffer_PutU32(reply, static_cast<uint32_t>(creation->m_index));
+            Buffer_PutU64(reply, IdentityOf(creation));
         }
         const int32_t count = Debug_Placeholder(reply);
         uint32_t n = 0;
@@ -155,10 +155,10 @@ void WriteRooms(IBuffer* reply) {
             std::memcpy(&id, record + FormLayout::Room::InstId, 4);
             const CCode* code = slot >= 0 ? Code_GetCodeObject(slot) : nullptr;
             if (code == nullptr) continue;
-            Debug_PutU32(reply, static_cast<uint32_t>(code->m_index));
-            Debug_PutU64(reply, IdentityOf(code));
+            Buffer_PutU32(reply, static_cast<uint32_t>(code->m_index));
+            Buffer_PutU64(reply, IdentityOf(code));
             Debug_WriteString(reply, DebugInfo_GetInstanceName(named++));
-            Debug_PutU32(reply, static_cast<uint32_t>(id));
+            Buffer_PutU32(reply, static_cast<uint32_t>(id));
             ++n;
         }
         Debug_Patch(reply, count, n);
@@ -167,19 +167,19 @@ void WriteRooms(IBuffer* reply) {
 
 void WriteTimelines(IBuffer* reply) {
     const int32_t lines = Timeline_Count();
-    Debug_PutU32(reply, static_cast<uint32_t>(lines > 0 ? lines : 0));
+    Buffer_PutU32(reply, static_cast<uint32_t>(lines > 0 ? lines : 0));
     for (int32_t t = 0; t < lines; ++t) {
         CTimeline* line = Timeline_GetData(t);
         Debug_WriteString(reply, line != nullptr ? Timeline_GetName(t) : nullptr);
         const int32_t moments = line != nullptr ? line->GetMomentCount() : 0;
-        Debug_PutU32(reply, static_cast<uint32_t>(moments));
+        Buffer_PutU32(reply, static_cast<uint32_t>(moments));
         for (int32_t m = 0; m < moments; ++m) {
-            Debug_PutU32(reply, static_cast<uint32_t>(line->GetMomentTime(m)));
+            Buffer_PutU32(reply, static_cast<uint32_t>(line->GetMomentTime(m)));
             const uintptr_t entry = line->GetEvent(m);
             // Odd entries name a script; others are event records with code.
             const CCode* code = entry != 0 && (entry & 1) == 0 ? reinterpret_cast<const CEvent*>(entry)->m_pCode : nullptr;
-            Debug_PutU32(reply, code != nullptr ? static_cast<uint32_t>(code->m_index) : DEBUG_MISSING);
-            Debug_PutU64(reply, IdentityOf(code));
+            Buffer_PutU32(reply, code != nullptr ? static_cast<uint32_t>(code->m_index) : DEBUG_MISSING);
+            Buffer_PutU64(reply, IdentityOf(code));
         }
     }
 }
@@ -188,23 +188,23 @@ void WriteTimelines(IBuffer* reply) {
 
 void Debug_SendGameData(DebugSender* sender, IBuffer* reply) {
     reply->Seek(0, 0);
-    Debug_PutU32(reply, DEBUG_MAGIC);
-    Debug_PutU32(reply, 0);
-    Debug_PutU32(reply, 2);
-    Debug_PutU32(reply, 0x5645525Fu);  // VER_
-    Debug_PutU32(reply, kProtocolVersion);
-    Debug_PutU32(reply, kPlatform);
-    Debug_PutU32(reply, 0x434F4445u);  // CODE
+    Buffer_PutU32(reply, DEBUG_MAGIC);
+    Buffer_PutU32(reply, 0);
+    Buffer_PutU32(reply, 2);
+    Buffer_PutU32(reply, 0x5645525Fu);  // VER_
+    Buffer_PutU32(reply, kProtocolVersion);
+    Buffer_PutU32(reply, kPlatform);
+    Buffer_PutU32(reply, 0x434F4445u);  // CODE
     WriteCodeBuffers(reply);
-    Debug_PutU32(reply, 0x4F424A5Fu);  // OBJ_
+    Buffer_PutU32(reply, 0x4F424A5Fu);  // OBJ_
     WriteObjects(reply);
-    Debug_PutU32(reply, 0x53435254u);  // SCRT
+    Buffer_PutU32(reply, 0x53435254u);  // SCRT
     WriteScripts(reply);
-    Debug_PutU32(reply, 0x46554E43u);  // FUNC
+    Buffer_PutU32(reply, 0x46554E43u);  // FUNC
     WriteFunctions(reply);
-    Debug_PutU32(reply, 0x43434F44u);  // CCOD
+    Buffer_PutU32(reply, 0x43434F44u);  // CCOD
     WriteRooms(reply);
-    Debug_PutU32(reply, 0x544D4C4Eu);  // TMLN
+    Buffer_PutU32(reply, 0x544D4C4Eu);  // TMLN
     WriteTimelines(reply);
     Debug_Patch(reply, 4, static_cast<uint32_t>(reply->m_Position));
     Debug_SendRaw(sender != nullptr ? sender->socket : nullptr, reply->m_pData, reply->m_Position);

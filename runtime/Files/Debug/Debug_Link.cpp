@@ -1,6 +1,7 @@
 // The debugger link: server, token, pause loop, messages and console text.
 #include "Debug/Debug_Link.h"
 
+#include "Buffer/Buffer_Fields.h"
 #include "Buffer/IBuffer.h"
 #include "Code/VM_Exec.h"
 #include "Debug/Debug_Commands.h"
@@ -12,11 +13,11 @@
 #include "MemoryManager.h"
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "IO/IO_Platform.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_StartUp.h"
-#include "Runner/Runner_Form.h"
+#include "Base/Run_Main.h"
+#include "Base/Run_Options.h"
+#include "Base/GameFile.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -43,10 +44,8 @@ uint32_t Word(const uint8_t* p) {
     return w;
 }
 
-void PutU32(IBuffer* reply, uint32_t v) { reply->WriteBytes(&v, 4, 1); }
-
 void PutText(IBuffer* reply, const char* text, uint32_t length) {
-    PutU32(reply, length + 1);
+    Buffer_PutU32(reply, length + 1);
     if (length > 0) reply->WriteBytes(text, 1, static_cast<int32_t>(length));
     const uint8_t zero = 0;
     reply->WriteBytes(&zero, 1, 1);
@@ -351,7 +350,7 @@ void Debug_WriteMessages(IBuffer* reply) {
 
 void Debug_WriteSamples(IBuffer* reply) {
     DebugLink& link = g_DebugLink;
-    PutU32(reply, static_cast<uint32_t>(link.sampleCount));
+    Buffer_PutU32(reply, static_cast<uint32_t>(link.sampleCount));
     if (link.sampleCount > 0) reply->WriteBytes(link.samples, 4, link.sampleCount);
     link.sampleCount = 0;
 }

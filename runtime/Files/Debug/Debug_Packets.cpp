@@ -17,10 +17,10 @@
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/Run_Main.h"
+#include "Base/GameFile.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
@@ -50,14 +50,14 @@ void CmdStatus(DebugReader& in, IBuffer* reply) {
     uint32_t echo;
     int32_t flags;
     if (!in.U32(&echo) || !in.S32(&flags)) return;
-    Debug_PutU32(reply, WaitingForDebugger ? 1 : 0);
-    Debug_PutU32(reply, echo);
+    Buffer_PutU32(reply, WaitingForDebugger ? 1 : 0);
+    Buffer_PutU32(reply, echo);
     Debug_WriteSamples(reply);
-    Debug_PutS32(reply, static_cast<int32_t>(FrameClock_GetFPS()));
+    Buffer_PutS32(reply, static_cast<int32_t>(FrameClock_GetFPS()));
     uint64_t inUse, pooled, peak;
     Debug_GetMemoryFigures(&inUse, &pooled, &peak);
-    Debug_PutU32(reply, static_cast<uint32_t>(inUse));
-    Debug_PutU64(reply, pooled);
+    Buffer_PutU32(reply, static_cast<uint32_t>(inUse));
+    Buffer_PutU64(reply, pooled);
     Debug_WriteMessages(reply);
     Debug_WriteConsoleText(reply);
     Profiler::SetEnabled((flags & 1) != 0);
@@ -74,17 +74,17 @@ void CmdStatus(DebugReader& in, IBuffer* reply) {
 void CmdReadInstances(DebugReader& in, IBuffer* reply) {
     uint32_t n;
     if (!in.Count(&n, 4)) return;
-    Debug_PutU32(reply, n);
+    Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
         int32_t id;
         in.S32(&id);
-        Debug_PutU32(reply, static_cast<uint32_t>(id));
+        Buffer_PutU32(reply, static_cast<uint32_t>(id));
         CInstance* instance = id >= 0 ? Instance_FindById(id) : nullptr;
         if (instance == nullptr) {
-            Debug_PutU32(reply, 0);
+            Buffer_PutU32(reply, 0);
             continue;
         }
-        Debug_PutU32(reply, 1);
+        Buffer_PutU32(reply, 1);
         Debug_WriteInstance(reply, instance);
     }
 }
@@ -94,17 +94,17 @@ void CmdReadInstances(DebugReader& in, IBuffer* reply) {
 void CmdReadStructs(DebugReader& in, IBuffer* reply) {
     uint32_t n;
     if (!in.Count(&n, 8)) return;
-    Debug_PutU32(reply, n);
+    Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
         uint64_t identity;
         in.U64(&identity);
-        Debug_PutU64(reply, identity);
+        Buffer_PutU64(reply, identity);
         CObjectBase* object = Debug_ResolveStruct(identity);
         if (object == nullptr) {
-            Debug_PutU32(reply, 0);
+            Buffer_PutU32(reply, 0);
             continue;
         }
-        Debug_PutU32(reply, 1);
+        Buffer_PutU32(reply, 1);
         Debug_WriteStructVars(reply, object);
     }
 }
@@ -114,15 +114,15 @@ void CmdReadStructs(DebugReader& in, IBuffer* reply) {
 void CmdReadState(DebugReader& in, IBuffer* reply) {
     int32_t flags;
     if (!in.S32(&flags)) return;
-    Debug_PutU32(reply, WaitingForDebugger ? 1 : 0);
+    Buffer_PutU32(reply, WaitingForDebugger ? 1 : 0);
     if (!WaitingForDebugger) {
         Debug_WriteRunningState(reply, flags);
         return;
     }
     uint64_t inUse, pooled, peak;
     Debug_GetMemoryFigures(&inUse, &pooled, &peak);
-    Debug_PutU32(reply, static_cast<uint32_t>(inUse));
-    Debug_PutU64(reply, pooled);
+    Buffer_PutU32(reply, static_cast<uint32_t>(inUse));
+    Buffer_PutU64(reply, pooled);
     Debug_WriteState(reply, flags);
 }
 
@@ -131,18 +131,18 @@ void CmdReadState(DebugReader& in, IBuffer* reply) {
 void CmdReadArrays(DebugReader& in, IBuffer* reply) {
     uint32_t n;
     if (!in.Count(&n, 12)) return;
-    Debug_PutU32(reply, n);
+    Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
         uint64_t identity;
         int32_t unused;
         in.U64(&identity);
         in.S32(&unused);
-        Debug_PutU64(reply, identity);
+        Buffer_PutU64(reply, identity);
         RValueArray* array = Debug_ResolveArray(identity);
         const int32_t length = array != nullptr && array->m_pArray != nullptr ? array->m_length : 0;
-        Debug_PutU32(reply, static_cast<uint32_t>(length));
-        Debug_PutU32(reply, 0);
-        Debug_PutU32(reply, static_cast<uint32_t>(length));
+        Buffer_PutU32(reply, static_cast<uint32_t>(length));
+        Buffer_PutU32(reply, 0);
+        Buffer_PutU32(reply, static_cast<uint32_t>(length));
         for (int32_t e = 0; e < length; ++e) Debug_WriteValue(reply, &array->m_pArray[e]);
     }
 }
@@ -152,16 +152,16 @@ void CmdReadArrays(DebugReader& in, IBuffer* reply) {
 void CmdReadDataStructures(DebugReader& in, IBuffer* reply) {
     uint32_t n;
     if (!in.Count(&n, 12)) return;
-    Debug_PutU32(reply, n);
+    Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t kind, index;
         int32_t start;
         in.U32(&kind);
         in.U32(&index);
         in.S32(&start);
-        Debug_PutU32(reply, kind);
-        Debug_PutU32(reply, index);
-        Debug_PutU32(reply, static_cast<uint32_t>(start < 0 ? 0 : start));
+        Buffer_PutU32(reply, kind);
+        Buffer_PutU32(reply, index);
+        Buffer_PutU32(reply, static_cast<uint32_t>(start < 0 ? 0 : start));
         Debug_WriteDSWindow(reply, static_cast<int32_t>(kind), static_cast<int32_t>(index), start);
     }
 }
@@ -184,7 +184,7 @@ void CmdSetDataStructure(DebugReader& in, IBuffer* reply) {
     const bool set = Debug_SetDSEntry(static_cast<int32_t>(kind), static_cast<int32_t>(a), static_cast<int32_t>(b),
                                       static_cast<int32_t>(c), &value);
     RValue_Free(&value);
-    Debug_PutU32(reply, set ? 1 : 0);
+    Buffer_PutU32(reply, set ? 1 : 0);
 }
 
 // ---- buffers (16)
@@ -192,28 +192,28 @@ void CmdSetDataStructure(DebugReader& in, IBuffer* reply) {
 void CmdReadBuffers(DebugReader& in, IBuffer* reply, int32_t requestIndex) {
     uint32_t n;
     if (!in.Count(&n, 8)) return;
-    Debug_PutU32(reply, n);
+    Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
         int32_t index;
         uint32_t page;
         in.S32(&index);
         in.U32(&page);
-        Debug_PutU32(reply, static_cast<uint32_t>(index));
+        Buffer_PutU32(reply, static_cast<uint32_t>(index));
         IBuffer* buffer = index == requestIndex ? nullptr : Buffer_Get(index);
         if (buffer == nullptr) {
-            Debug_PutU32(reply, DEBUG_MISSING);
+            Buffer_PutU32(reply, DEBUG_MISSING);
             continue;
         }
         const int64_t size = buffer->m_Size;
         int64_t offset = static_cast<int64_t>(page) * kPage;
         if (offset >= size) offset = size > 0 ? (size - 1) / kPage * kPage : 0;
         const int64_t count = std::clamp<int64_t>(size - offset, 0, kPage);
-        Debug_PutU32(reply, static_cast<uint32_t>(size));
-        Debug_PutU32(reply, static_cast<uint32_t>(buffer->m_Type));
-        Debug_PutU32(reply, static_cast<uint32_t>(buffer->m_Alignment));
-        Debug_PutU32(reply, static_cast<uint32_t>(buffer->m_Position));
-        Debug_PutU32(reply, static_cast<uint32_t>(offset));
-        Debug_PutU32(reply, static_cast<uint32_t>(count));
+        Buffer_PutU32(reply, static_cast<uint32_t>(size));
+        Buffer_PutU32(reply, static_cast<uint32_t>(buffer->m_Type));
+        Buffer_PutU32(reply, static_cast<uint32_t>(buffer->m_Alignment));
+        Buffer_PutU32(reply, static_cast<uint32_t>(buffer->m_Position));
+        Buffer_PutU32(reply, static_cast<uint32_t>(offset));
+        Buffer_PutU32(reply, static_cast<uint32_t>(count));
         if (count > 0) reply->WriteBytes(buffer->m_pData + offset, 1, static_cast<int32_t>(count));
     }
 }
@@ -223,7 +223,7 @@ void CmdReadBuffers(DebugReader& in, IBuffer* reply, int32_t requestIndex) {
 void CmdReadSurfaces(DebugReader& in, IBuffer* reply) {
     uint32_t n;
     if (!in.Count(&n, 8)) return;
-    Debug_PutU32(reply, n);
+    Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t id, which;
         in.U32(&id);
@@ -244,7 +244,7 @@ bool Debug_ReadCommand(uint32_t command, IBuffer* reply, DebugReader& in, int32_
     case 11: CmdReadState(in, reply); break;
     case 12: CmdReadArrays(in, reply); break;
     case 13: CmdReadDataStructures(in, reply); break;
-    case 15: Debug_PutU32(reply, DEBUG_MISSING); break;
+    case 15: Buffer_PutU32(reply, DEBUG_MISSING); break;
     case 16: CmdReadBuffers(in, reply, requestIndex); break;
     case 17: CmdSetDataStructure(in, reply); break;
     case 18: CmdReadSurfaces(in, reply); break;
@@ -261,21 +261,21 @@ void ReplyToCommand(uint32_t command, DebugSender* sender, IBuffer* reply, const
     std::memcpy(copy, packet, static_cast<size_t>(size));
     const int32_t requestIndex = Buffer_CreateFromMemory(copy, size, true, 1, 1);
     reply->Seek(0, 0);
-    Debug_PutU32(reply, DEBUG_MAGIC);
-    Debug_PutU32(reply, 0);
-    Debug_PutU32(reply, command);
+    Buffer_PutU32(reply, DEBUG_MAGIC);
+    Buffer_PutU32(reply, 0);
+    Buffer_PutU32(reply, command);
     DebugReader in(packet, size, kHeader);
     bool ok = true;
     if (command == 19) {
         uint32_t n;
         // Each sub-command takes at least its own number.
         ok = in.Count(&n, 4);
-        if (ok) Debug_PutU32(reply, n);
+        if (ok) Buffer_PutU32(reply, n);
         for (uint32_t i = 0; ok && i < n; ++i) {
             uint32_t sub;
             ok = in.U32(&sub);
             if (!ok) break;
-            Debug_PutU32(reply, sub);
+            Buffer_PutU32(reply, sub);
             ok = Debug_ReadCommand(sub, reply, in, requestIndex);
         }
     } else {
@@ -328,10 +328,10 @@ void ProcessDebugPacket(DebugSender* sender, IBuffer* reply, const uint8_t* pack
         break;
     case 15: {
         reply->Seek(0, 0);
-        Debug_PutU32(reply, DEBUG_MAGIC);
-        Debug_PutU32(reply, 16);
-        Debug_PutU32(reply, 15);
-        Debug_PutU32(reply, DEBUG_MISSING);
+        Buffer_PutU32(reply, DEBUG_MAGIC);
+        Buffer_PutU32(reply, 16);
+        Buffer_PutU32(reply, 15);
+        Buffer_PutU32(reply, DEBUG_MISSING);
         Debug_SendRaw(sender ? sender->socket : nullptr, reply->m_pData, 16);
         break;
     }
@@ -341,12 +341,12 @@ void ProcessDebugPacket(DebugSender* sender, IBuffer* reply, const uint8_t* pack
         break;
     case 21: {
         reply->Seek(0, 0);
-        Debug_PutU32(reply, DEBUG_MAGIC);
-        Debug_PutU32(reply, 0);
+        Buffer_PutU32(reply, DEBUG_MAGIC);
+        Buffer_PutU32(reply, 0);
         int32_t length = 0;
         const uint8_t* file = DebugInfo_GetFile(&length);
         if (file != nullptr && length > 0) reply->WriteBytes(file, 1, length);
-        else Debug_PutU32(reply, 0);
+        else Buffer_PutU32(reply, 0);
         LogConsole.Output("Debug_SendQBDebug: packet size %d\n", reply->m_Position);
         Send(sender, reply);
         break;

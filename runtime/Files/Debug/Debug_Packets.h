@@ -1,6 +1,8 @@
 // The debugger protocol: a checked reader over request bytes, reply writers,
 // and the opaque identities that stand for structs, arrays and code.
 #pragma once
+#include "Buffer/Buffer_Fields.h"
+
 #include <cstdint>
 
 class IBuffer;
@@ -40,14 +42,7 @@ private:
     bool m_ok = true;
 };
 
-// Reply writers (little-endian, packed).
-void Debug_PutU8(IBuffer* reply, uint8_t v);
-void Debug_PutU16(IBuffer* reply, uint16_t v);
-void Debug_PutU32(IBuffer* reply, uint32_t v);
-void Debug_PutS32(IBuffer* reply, int32_t v);
-void Debug_PutU64(IBuffer* reply, uint64_t v);
-void Debug_PutF32(IBuffer* reply, float v);
-void Debug_PutF64(IBuffer* reply, double v);
+// Reply fields are written with the buffer field writers (Buffer/Buffer_Fields.h).
 // Text: u32 length + 1, the bytes, NUL; null writes "<null>".
 void Debug_WriteString(IBuffer* reply, const char* text);
 // Writes a placeholder u32 and answers its offset; Patch writes it later.

@@ -13,7 +13,7 @@
 #include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Runner/Runner_FormInternal.h"
 
 #include <cstring>
@@ -86,24 +86,16 @@ bool DebugReader::Count(uint32_t* out, uint32_t entrySize) {
 // ---------------------------------------------------------------------------
 // Writers
 
-void Debug_PutU8(IBuffer* reply, uint8_t v) { reply->WriteBytes(&v, 1, 1); }
-void Debug_PutU16(IBuffer* reply, uint16_t v) { reply->WriteBytes(&v, 2, 1); }
-void Debug_PutU32(IBuffer* reply, uint32_t v) { reply->WriteBytes(&v, 4, 1); }
-void Debug_PutS32(IBuffer* reply, int32_t v) { reply->WriteBytes(&v, 4, 1); }
-void Debug_PutU64(IBuffer* reply, uint64_t v) { reply->WriteBytes(&v, 8, 1); }
-void Debug_PutF32(IBuffer* reply, float v) { reply->WriteBytes(&v, 4, 1); }
-void Debug_PutF64(IBuffer* reply, double v) { reply->WriteBytes(&v, 8, 1); }
-
 void Debug_WriteString(IBuffer* reply, const char* text) {
     if (text == nullptr) text = "<null>";
     const uint32_t length = static_cast<uint32_t>(std::strlen(text));
-    Debug_PutU32(reply, length + 1);
+    Buffer_PutU32(reply, length + 1);
     reply->WriteBytes(text, 1, static_cast<int32_t>(length + 1));
 }
 
 int32_t Debug_Placeholder(IBuffer* reply) {
     const int32_t at = reply->m_Position;
-    Debug_PutU32(reply, 0);
+    Buffer_PutU32(reply, 0);
     return at;
 }
 
@@ -112,22 +104,22 @@ void Debug_Patch(IBuffer* reply, int32_t offset, uint32_t value) {
 }
 
 void Debug_WriteValue(IBuffer* reply, const RValue* value) {
-    Debug_PutU32(reply, value->kind);
+    Buffer_PutU32(reply, value->kind);
     switch (value->kind & 0x0FFFFFFFu) {
     case KIND_NUMBER:
-    case KIND_BOOL: Debug_PutF64(reply, value->val); break;
+    case KIND_BOOL: Buffer_PutF64(reply, value->val); break;
     case KIND_STRING:
         Debug_WriteString(reply, value->pRefString != nullptr ? value->pRefString->m_text : nullptr);
         break;
-    case KIND_ARRAY: Debug_PutU64(reply, value->pArray != nullptr ? Debug_ArrayIdentity(value->pArray) : 0); break;
-    case KIND_PTR: Debug_PutU64(reply, 0); break;
-    case KIND_INT64: Debug_PutU64(reply, static_cast<uint64_t>(value->v64)); break;
-    case KIND_REF: Debug_PutU64(reply, static_cast<uint64_t>(value->v64)); break;
+    case KIND_ARRAY: Buffer_PutU64(reply, value->pArray != nullptr ? Debug_ArrayIdentity(value->pArray) : 0); break;
+    case KIND_PTR: Buffer_PutU64(reply, 0); break;
+    case KIND_INT64: Buffer_PutU64(reply, static_cast<uint64_t>(value->v64)); break;
+    case KIND_REF: Buffer_PutU64(reply, static_cast<uint64_t>(value->v64)); break;
     case KIND_OBJECT:
-        Debug_PutU64(reply, value->pObj != nullptr ? Debug_StructIdentity(value->pObj) : 0);
-        Debug_PutS32(reply, value->pObj != nullptr ? value->pObj->m_objectKind : 0);
+        Buffer_PutU64(reply, value->pObj != nullptr ? Debug_StructIdentity(value->pObj) : 0);
+        Buffer_PutS32(reply, value->pObj != nullptr ? value->pObj->m_objectKind : 0);
         break;
-    case KIND_INT32: Debug_PutS32(reply, value->v32); break;
+    case KIND_INT32: Buffer_PutS32(reply, value->v32); break;
     default: break;
     }
 }

@@ -22,7 +22,7 @@
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
@@ -72,9 +72,9 @@ double BuiltIn(CInstance* instance, const char* name, int32_t arrayIndex, RValue
 
 void PutField(IBuffer* reply, FieldType type, double number) {
     switch (type) {
-    case U32: Debug_PutU32(reply, static_cast<uint32_t>(static_cast<int64_t>(number))); break;
-    case S32: Debug_PutS32(reply, static_cast<int32_t>(number)); break;
-    default: Debug_PutF32(reply, static_cast<float>(number)); break;
+    case U32: Buffer_PutU32(reply, static_cast<uint32_t>(static_cast<int64_t>(number))); break;
+    case S32: Buffer_PutS32(reply, static_cast<int32_t>(number)); break;
+    default: Buffer_PutF32(reply, static_cast<float>(number)); break;
     }
 }
 
@@ -126,9 +126,9 @@ void WriteMembers(IBuffer* reply, CObjectBase* object, bool slotsOnly, int32_t* 
         if (e.hash == 0 || e.v == nullptr || KindOf(*e.v) == KIND_UNSET) continue;
         const int32_t slot = static_cast<int32_t>(e.k);
         if (slotsOnly || slot < g_DebugKnownNames) {
-            Debug_PutS32(reply, slot);
+            Buffer_PutS32(reply, slot);
         } else {
-            Debug_PutS32(reply, -1);
+            Buffer_PutS32(reply, -1);
             Debug_WriteString(reply, Variable_GetName(0, slot));
         }
         Debug_WriteValue(reply, e.v);
@@ -149,8 +149,8 @@ void Debug_WriteInstance(IBuffer* reply, CInstance* instance) {
     }
     PutFields(reply, instance, kMiddle, std::size(kMiddle));
     const double xscale = BuiltIn(instance, "image_xscale", 0), yscale = BuiltIn(instance, "image_yscale", 0);
-    Debug_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_xoffset", 0) * xscale));
-    Debug_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_yoffset", 0) * yscale));
+    Buffer_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_xoffset", 0) * xscale));
+    Buffer_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_yoffset", 0) * yscale));
     if (instance->m_pPhysicsObject == nullptr) {
         for (const Field& f : kPhysics) PutField(reply, f.type, 0.0);
     } else {
@@ -193,10 +193,10 @@ void Debug_WriteGlobals(IBuffer* reply, bool present) {
         if (kind == KIND_OBJECT && e.v->pObj != nullptr && (e.v->pObj->m_objectKind == 3 || e.v->pObj->m_objectKind == 7))
             continue;
         if (slot >= g_DebugKnownNames) {
-            Debug_PutS32(reply, -1);
+            Buffer_PutS32(reply, -1);
             Debug_WriteString(reply, Variable_GetName(0, slot));
         } else {
-            Debug_PutS32(reply, slot - kUserSlotBase);
+            Buffer_PutS32(reply, slot - kUserSlotBase);
         }
         Debug_WriteValue(reply, e.v);
         ++written;
@@ -205,12 +205,12 @@ void Debug_WriteGlobals(IBuffer* reply, bool present) {
 }
 
 void Debug_WriteDSCounts(IBuffer* reply) {
-    Debug_PutU32(reply, static_cast<uint32_t>(g_DSLists.m_count));
-    Debug_PutU32(reply, static_cast<uint32_t>(g_DSStacks.m_count));
-    Debug_PutU32(reply, static_cast<uint32_t>(g_DSMaps.m_count));
-    Debug_PutU32(reply, static_cast<uint32_t>(g_DSQueues.m_count));
-    Debug_PutU32(reply, static_cast<uint32_t>(g_DSPriorities.m_count));
-    Debug_PutU32(reply, static_cast<uint32_t>(g_DSGrids.m_count));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_DSLists.m_count));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_DSStacks.m_count));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_DSMaps.m_count));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_DSQueues.m_count));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_DSPriorities.m_count));
+    Buffer_PutU32(reply, static_cast<uint32_t>(g_DSGrids.m_count));
 }
 
 void Debug_WriteRoomInstances(IBuffer* reply, bool present) {
@@ -218,8 +218,8 @@ void Debug_WriteRoomInstances(IBuffer* reply, bool present) {
     uint32_t written = 0;
     if (present && Run_Room != nullptr) {
         for (CInstance* i = Run_Room->m_active.m_pFirst; i != nullptr; i = i->m_pNext) {
-            Debug_PutU32(reply, static_cast<uint32_t>(BuiltIn(i, "id", 0)));
-            Debug_PutU32(reply, static_cast<uint32_t>(i->i_objectindex));
+            Buffer_PutU32(reply, static_cast<uint32_t>(BuiltIn(i, "id", 0)));
+            Buffer_PutU32(reply, static_cast<uint32_t>(i->i_objectindex));
             ++written;
         }
     }
@@ -236,10 +236,10 @@ namespace {
 // self or other: u32 id for an instance, else 0xFFFFFFFF and a value.
 void WriteSelf(IBuffer* reply, CInstance* object) {
     if (object != nullptr && object->m_objectKind == OBJECT_KIND_INSTANCE) {
-        Debug_PutU32(reply, static_cast<uint32_t>(BuiltIn(object, "id", 0)));
+        Buffer_PutU32(reply, static_cast<uint32_t>(BuiltIn(object, "id", 0)));
         return;
     }
-    Debug_PutU32(reply, DEBUG_MISSING);
+    Buffer_PutU32(reply, DEBUG_MISSING);
     RValue value{};
     value.kind = KIND_UNSET;
     if (object != nullptr) {
@@ -258,7 +258,7 @@ void WriteLocals(IBuffer* reply, CObjectBase* locals, bool present) {
 
 void WriteArgs(IBuffer* reply, VMFrame* frame) {
     const int32_t argc = frame->m_argBase != nullptr ? frame->m_argCount : 0;
-    Debug_PutU32(reply, static_cast<uint32_t>(argc));
+    Buffer_PutU32(reply, static_cast<uint32_t>(argc));
     for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(reply, &frame->m_argBase[i]);
 }
 
@@ -270,8 +270,8 @@ void WriteOpenCalls(IBuffer* reply, VMFrame* frame, uint32_t* written) {
     for (int32_t up = 0; up < frame->m_depth && base != nullptr && *written < kMaxCallers; ++up) {
         auto* record = reinterpret_cast<VMCallRecord*>(base);
         if (base < frame->m_stack || base + sizeof(VMCallRecord) > end || record->m_marker != kVMRecordMarker) break;
-        Debug_PutU64(reply, Debug_CodeIdentity(record->m_buffer != nullptr ? record->m_buffer->m_bytecode : nullptr));
-        Debug_PutU32(reply, static_cast<uint32_t>(record->m_ip));
+        Buffer_PutU64(reply, Debug_CodeIdentity(record->m_buffer != nullptr ? record->m_buffer->m_bytecode : nullptr));
+        Buffer_PutU32(reply, static_cast<uint32_t>(record->m_ip));
         WriteSelf(reply, record->m_self);
         WriteSelf(reply, record->m_other);
         // The caller's arguments lie on this frame's stack.
@@ -280,7 +280,7 @@ void WriteOpenCalls(IBuffer* reply, VMFrame* frame, uint32_t* written) {
                                 reinterpret_cast<const uint8_t*>(args) >= frame->m_stack &&
                                 reinterpret_cast<const uint8_t*>(args + record->m_argCount) <= end;
         const int32_t argc = argsInside ? record->m_argCount : 0;
-        Debug_PutU32(reply, static_cast<uint32_t>(argc));
+        Buffer_PutU32(reply, static_cast<uint32_t>(argc));
         for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(reply, &args[i]);
         WriteLocals(reply, record->m_locals, true);
         ++*written;
@@ -290,7 +290,7 @@ void WriteOpenCalls(IBuffer* reply, VMFrame* frame, uint32_t* written) {
 
 void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
     if (!present) {
-        Debug_PutU32(reply, DEBUG_MISSING);
+        Buffer_PutU32(reply, DEBUG_MISSING);
         return;
     }
     WriteArgs(reply, current);
@@ -298,8 +298,8 @@ void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
     uint32_t written = 0;
     WriteOpenCalls(reply, current, &written);
     for (VMFrame* f = current->m_previous; f != nullptr && written < kMaxCallers; f = f->m_previous) {
-        Debug_PutU64(reply, Debug_CodeIdentity(f->m_bytes));
-        Debug_PutU32(reply, static_cast<uint32_t>(f->m_current));
+        Buffer_PutU64(reply, Debug_CodeIdentity(f->m_bytes));
+        Buffer_PutU32(reply, static_cast<uint32_t>(f->m_current));
         WriteSelf(reply, f->m_self);
         WriteSelf(reply, f->m_other);
         WriteArgs(reply, f);
@@ -318,13 +318,13 @@ void Debug_WriteTextureLists(IBuffer* reply, bool present) {
     uint32_t t = 0, n = 0;
     for (int32_t i = 0; i < Texture_Count(); ++i) {
         if (Texture_GetIfUsed(i) == nullptr) continue;
-        Debug_PutS32(reply, i);
+        Buffer_PutS32(reply, i);
         ++t;
     }
     for (int32_t id = 0; id < Surface_NextId && n < static_cast<uint32_t>(Surface_Count()); ++id) {
         if (!Surface_Exists(id)) continue;
-        Debug_PutS32(reply, id);
-        Debug_PutS32(reply, Surface_GetTexture(id));
+        Buffer_PutS32(reply, id);
+        Buffer_PutS32(reply, Surface_GetTexture(id));
         ++n;
     }
     Debug_Patch(reply, textures, t);
@@ -334,20 +334,20 @@ void Debug_WriteTextureLists(IBuffer* reply, bool present) {
 void Debug_WriteState(IBuffer* reply, int32_t flags) {
     VMFrame* frame = VM_GetCurrentFrame();
     if (frame != nullptr) {
-        Debug_PutU64(reply, Debug_CodeIdentity(frame->m_bytes));
-        Debug_PutU32(reply, static_cast<uint32_t>(frame->m_current));
+        Buffer_PutU64(reply, Debug_CodeIdentity(frame->m_bytes));
+        Buffer_PutU32(reply, static_cast<uint32_t>(frame->m_current));
         WriteSelf(reply, frame->m_self);
         WriteSelf(reply, frame->m_other);
         WriteLocals(reply, frame->m_locals, (flags & 16) != 0);
         if ((flags & 32) != 0 && frame->m_self != nullptr && frame->m_self->m_objectKind == OBJECT_KIND_INSTANCE) {
-            Debug_PutU32(reply, 1);
+            Buffer_PutU32(reply, 1);
             Debug_WriteInstance(reply, frame->m_self);
         } else {
-            Debug_PutU32(reply, 0);
+            Buffer_PutU32(reply, 0);
         }
         WriteCallStack(reply, frame, (flags & 64) != 0);
     } else {
-        Debug_PutU64(reply, ~0ull);
+        Buffer_PutU64(reply, ~0ull);
     }
     Debug_WriteGlobals(reply, (flags & 8) != 0);
     Debug_WriteConsoleText(reply);
@@ -357,13 +357,13 @@ void Debug_WriteState(IBuffer* reply, int32_t flags) {
         // The drawing state: the render-state block, the draw colour and alpha.
         uint32_t states[40] = {};
         const int32_t written = g_RenderStates.WriteStates(states);
-        Debug_PutU32(reply, 40);
-        for (int32_t i = 0; i < 37; ++i) Debug_PutU32(reply, i < written ? states[i] : 0);
+        Buffer_PutU32(reply, 40);
+        for (int32_t i = 0; i < 37; ++i) Buffer_PutU32(reply, i < written ? states[i] : 0);
         // The colour word carries the alpha in its top byte; the alpha word is that byte.
-        Debug_PutU32(reply, GR_Draw_GetColour());
-        Debug_PutU32(reply, GR_Draw_GetColour() >> 24);
+        Buffer_PutU32(reply, GR_Draw_GetColour());
+        Buffer_PutU32(reply, GR_Draw_GetColour() >> 24);
     }
-    Debug_PutU32(reply, 0);
+    Buffer_PutU32(reply, 0);
     Debug_WriteTextureLists(reply, (flags & 4) != 0);
     Debug_WriteLastError(reply);
 }
@@ -386,8 +386,8 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
     case 0:
         if (CDS_List* list = g_DSLists.At(index)) {
             const int32_t size = list->Size(), n = WindowCount(size, start);
-            Debug_PutU32(reply, static_cast<uint32_t>(size));
-            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            Buffer_PutU32(reply, static_cast<uint32_t>(size));
+            Buffer_PutU32(reply, static_cast<uint32_t>(n));
             for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, list->Get(from + i));
             return;
         }
@@ -396,8 +396,8 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
         if (CDS_Map* map = g_DSMaps.At(index)) {
             DS_LockGuard lock;
             const int32_t size = map->Size(), n = WindowCount(size, start);
-            Debug_PutU32(reply, static_cast<uint32_t>(size));
-            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            Buffer_PutU32(reply, static_cast<uint32_t>(size));
+            Buffer_PutU32(reply, static_cast<uint32_t>(n));
             CHashEntry* e = map->FindFirst();
             for (int32_t i = 0; i < from && e != nullptr; ++i) e = map->FindNext(&e->m_key);
             for (int32_t i = 0; i < n; ++i) {
@@ -419,8 +419,8 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
     case 2:
         if (CDS_Stack* stack = g_DSStacks.At(index)) {
             const int32_t size = stack->Size(), n = WindowCount(size, start);
-            Debug_PutU32(reply, static_cast<uint32_t>(size));
-            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            Buffer_PutU32(reply, static_cast<uint32_t>(size));
+            Buffer_PutU32(reply, static_cast<uint32_t>(n));
             for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, &stack->m_values[size - 1 - from - i]);
             return;
         }
@@ -428,8 +428,8 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
     case 3:
         if (CDS_Queue* queue = g_DSQueues.At(index)) {
             const int32_t size = queue->Size(), n = WindowCount(size, start);
-            Debug_PutU32(reply, static_cast<uint32_t>(size));
-            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            Buffer_PutU32(reply, static_cast<uint32_t>(size));
+            Buffer_PutU32(reply, static_cast<uint32_t>(n));
             for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, &queue->m_values[queue->m_head + from + i]);
             return;
         }
@@ -437,11 +437,11 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
     case 4:
         if (CDS_Priority* queue = g_DSPriorities.At(index)) {
             const int32_t size = queue->Size(), n = WindowCount(size, start);
-            Debug_PutU32(reply, static_cast<uint32_t>(size));
-            Debug_PutU32(reply, static_cast<uint32_t>(n));
+            Buffer_PutU32(reply, static_cast<uint32_t>(size));
+            Buffer_PutU32(reply, static_cast<uint32_t>(n));
             for (int32_t i = 0; i < n; ++i) {
                 Debug_WriteValue(reply, &queue->m_values[from + i]);
-                Debug_PutF64(reply, RValue_ToReal(&queue->m_priorities[from + i]));
+                Buffer_PutF64(reply, RValue_ToReal(&queue->m_priorities[from + i]));
             }
             return;
         }
@@ -452,11 +452,11 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
             const int64_t cells = static_cast<int64_t>(width) * height;
             int32_t columns = start < 0 ? (cells <= kGridCells ? width : 0) : 1;
             if (from >= width) columns = 0;
-            Debug_PutU32(reply, static_cast<uint32_t>(cells));
-            Debug_PutU32(reply, static_cast<uint32_t>(columns * height));
-            Debug_PutU32(reply, static_cast<uint32_t>(width));
-            Debug_PutU32(reply, static_cast<uint32_t>(height));
-            Debug_PutU32(reply, static_cast<uint32_t>(columns));
+            Buffer_PutU32(reply, static_cast<uint32_t>(cells));
+            Buffer_PutU32(reply, static_cast<uint32_t>(columns * height));
+            Buffer_PutU32(reply, static_cast<uint32_t>(width));
+            Buffer_PutU32(reply, static_cast<uint32_t>(height));
+            Buffer_PutU32(reply, static_cast<uint32_t>(columns));
             for (int32_t x = from; x < from + columns; ++x)
                 for (int32_t y = 0; y < height; ++y) Debug_WriteValue(reply, grid->Cell(x, y));
             return;
@@ -464,7 +464,7 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
         break;
     default: break;
     }
-    Debug_PutU32(reply, DEBUG_MISSING);
+    Buffer_PutU32(reply, DEBUG_MISSING);
 }
 
 bool Debug_SetDSEntry(int32_t kind, int32_t index, int32_t b, int32_t c, const RValue* value) {
@@ -520,22 +520,22 @@ void Debug_WriteSurfacePixels(IBuffer* reply, int32_t id, bool texture) {
         gpu = Surface_GetGPUTexture(id);
     }
     if (gpu == nullptr || gpu->format != 6 || gpu->width <= 0 || gpu->height <= 0) {
-        Debug_PutS32(reply, -1);
+        Buffer_PutS32(reply, -1);
         return;
     }
     VertexBatch_Flush();
     uint8_t* pixels = texture ? GR_Texture_ReadPixels(gpu, 0, 0, gpu->width, gpu->height)
                               : GR_Surface_ReadPixels(gpu, 0, 0, gpu->width, gpu->height);
     if (pixels == nullptr) {
-        Debug_PutS32(reply, -1);
+        Buffer_PutS32(reply, -1);
         return;
     }
     const int64_t bytes = static_cast<int64_t>(gpu->width) * gpu->height * 4;
-    Debug_PutS32(reply, textureId);
-    Debug_PutS32(reply, texture ? -1 : id);
-    Debug_PutU32(reply, static_cast<uint32_t>(gpu->width));
-    Debug_PutU32(reply, static_cast<uint32_t>(gpu->height));
-    Debug_PutU32(reply, static_cast<uint32_t>(bytes));
+    Buffer_PutS32(reply, textureId);
+    Buffer_PutS32(reply, texture ? -1 : id);
+    Buffer_PutU32(reply, static_cast<uint32_t>(gpu->width));
+    Buffer_PutU32(reply, static_cast<uint32_t>(gpu->height));
+    Buffer_PutU32(reply, static_cast<uint32_t>(bytes));
     reply->WriteBytes(pixels, 1, static_cast<int32_t>(bytes));
     MemoryManager::Free(pixels);
 }

@@ -20,8 +20,8 @@
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Run/Run_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/Run_Main.h"
+#include "Base/GameFile.h"
 
 #include <cstring>
 #include <vector>
@@ -252,7 +252,7 @@ int32_t LineOf(VMFrame* frame) {
 void Debug_CmdEvaluateWatches(DebugReader& in, IBuffer* reply) {
     uint32_t n;
     if (!in.Count(&n, 8)) return;
-    Debug_PutU32(reply, n);
+    Buffer_PutU32(reply, n);
     for (uint32_t i = 0; i < n && in.Ok(); ++i) {
         uint32_t id;
         if (!in.U32(&id)) return;
@@ -268,7 +268,7 @@ void Debug_CmdEvaluateWatches(DebugReader& in, IBuffer* reply) {
         } else {
             RValue_SetString(&result, kUnable);
         }
-        Debug_PutU32(reply, id);
+        Buffer_PutU32(reply, id);
         Debug_WriteValue(reply, &result);
         RValue_Free(&result);
         FreeDebugStrings();

@@ -10,7 +10,7 @@
 #include "Code/Code_MainCodeObject.h"
 #include "Base/Debug_Console.h"
 #include "Base/LoadSave.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Options.h"
 #include "Timing.h"
 
 #include <algorithm>

@@ -25,8 +25,8 @@
 #include "Instance/Instance_Object.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
-#include "Runner/Runner_Form.h"
+#include "Base/Run_Async.h"
+#include "Base/GameFile.h"
 #include "Support/Support_Json.h"
 #include "Variable/Variable_BuiltIn.h"
 

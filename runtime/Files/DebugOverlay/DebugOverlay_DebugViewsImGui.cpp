@@ -14,7 +14,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "IO/iPad/SystemServices.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Code/Code_MainArith.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_Structures.h"

@@ -10,7 +10,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cmath>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Option/Option_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_TextureGroup.h"
 #include "Timing.h"

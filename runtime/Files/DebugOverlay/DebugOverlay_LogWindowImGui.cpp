@@ -21,7 +21,7 @@
 #include "Function/Function_Resource.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Script/Script_Main.h"
 #include "Variable/Variable_BuiltIn.h"
 

@@ -11,10 +11,10 @@
 #include "Function/Function_MathArray.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Run/Run_Base64.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Run_Base64.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Sequence/Sequence_Struct.h"
 
 #include <cstdlib>

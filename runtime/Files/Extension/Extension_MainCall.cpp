@@ -14,8 +14,8 @@
 #include "Base/Debug_Console.h"
 #include "IO/iPad/ExtensionBridge.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Async.h"
+#include "Base/Run_Options.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <cstdio>

@@ -15,7 +15,7 @@
 #include "Instance/Instance_Object.h"
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormView.h"
 #include "Sequence/Sequence_Struct.h"
 #include "Shader/EffectsManager.h"
 #include "Sprite/Sprite_Class.h"

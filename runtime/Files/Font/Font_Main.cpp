@@ -7,9 +7,9 @@
 #include "Font/Font_FreeType.h"
 #include "Base/Utf8.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_Class.h"
 

@@ -10,7 +10,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Function_Result.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 #include <cmath>
 

@@ -21,7 +21,7 @@
 #include "Base/LoadSave.h"
 #include "IO/LoadSaveFOpen.h"
 #include "MemoryManager.h"
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 #include "Support/Support_Json.h"
 
 #include <fcntl.h>

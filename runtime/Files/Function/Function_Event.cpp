@@ -6,7 +6,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Run/Run_Registrars.h"
 
 #include <cstdint>

@@ -18,8 +18,8 @@
 #include "Base/LoadSave.h"
 #include "IO/iPad/Http.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Async.h"
+#include "Base/Run_Options.h"
 #include "Support/Support_Various.h"
 
 #include <dirent.h>

@@ -15,7 +15,7 @@
 #include "Base/Function_Result.h"
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"

@@ -18,7 +18,7 @@
 #include "Instance/Instance_Object.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Run/Run_Command.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Various.h"

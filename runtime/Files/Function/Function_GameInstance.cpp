@@ -16,7 +16,7 @@
 #include "Instance/Instance_Main.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "multiplayer/Rollback.h"
 

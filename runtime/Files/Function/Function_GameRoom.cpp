@@ -13,10 +13,10 @@
 #include "Instance/Instance_Class.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Debug/Debug_Link.h"
 #include "Run/Run_SaveLoad.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "Base/Code_Value.h"
 #include "Function/Function_GameInstance.h"
 #include "Base/Function_Result.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 
 // Blocks the main thread for the milliseconds given (at most 3 s a call).
 void F_Sleep(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

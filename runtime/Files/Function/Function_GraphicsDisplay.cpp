@@ -18,8 +18,8 @@
 #include "Graphics/Graphics_View.h"
 #include "IO/iPad/SystemServices.h"
 #include "Option/Option_Main.h"
-#include "Run/Run_Frame.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Frame.h"
+#include "Base/Run_Main.h"
 
 #include <cmath>
 

@@ -22,7 +22,7 @@
 #include "MemoryManager.h"
 #include "Debug/Debug_Link.h"
 #include "Run/Run_Score.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cstdio>
 #include <string>

@@ -9,7 +9,7 @@
 #include "Instance/Instance_Class.h"
 #include "Layer/Layer_Manager.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 #include <strings.h>
 

@@ -11,7 +11,7 @@
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Script/Script_Main.h"
 #include "Base/Function_Result.h"
 

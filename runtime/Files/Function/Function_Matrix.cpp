@@ -20,7 +20,7 @@
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Run/Run_Registrars.h"
 #include "Debug/Debug_Link.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Shader/Shader_Main.h"
 
 #include <cmath>

@@ -14,7 +14,7 @@
 #include "Extension/Extension_Main.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Gif.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <algorithm>
 

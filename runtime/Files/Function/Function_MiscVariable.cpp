@@ -17,7 +17,7 @@
 #include "Instance/Instance_Object.h"
 #include "Instance/Instance_ObjectPool.h"
 #include "Instance/ScriptObject.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Base/Function_Result.h"
 

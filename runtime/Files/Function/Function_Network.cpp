@@ -19,7 +19,7 @@
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
 #include "Networking/qbSocketRely.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Options.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -25,7 +25,7 @@
 #include "Physics/PhysicsWorld_Class.h"
 #include "Physics/Physics_Box2D.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Run/Run_Registrars.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresList.h"

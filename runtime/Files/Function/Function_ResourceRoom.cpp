@@ -22,7 +22,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Sequence/Sequence_Struct.h"
 
 #include <cstring>

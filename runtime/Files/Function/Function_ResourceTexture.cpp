@@ -14,7 +14,7 @@
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormView.h"
 #include "Sequence/Sequence_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_TextureGroup.h"

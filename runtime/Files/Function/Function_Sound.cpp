@@ -15,7 +15,7 @@
 #include "Base/Function_Result.h"
 #include "Instance/Instance_Object.h"
 #include "Run/Run_Registrars.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Options.h"
 #include "Sound/Audio_Interface.h"
 
 #include <cmath>

@@ -18,9 +18,9 @@
 #include "Graphics_API/JPEG_Main.h"
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Debug/Debug_Link.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
-#include "Run/Run_Draw.h"
-#include "Runner/Runner_Form.h"
+#include "Graphics/Graphics_View.h"
+#include "Base/GameFile.h"
 
 #include <algorithm>
 #include <cstring>

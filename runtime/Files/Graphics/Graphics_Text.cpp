@@ -3,7 +3,7 @@
 #include "Graphics/Graphics_Text.h"
 
 #include "Base/Debug_Console.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Function_Graphics.h"

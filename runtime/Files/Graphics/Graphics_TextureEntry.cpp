@@ -5,9 +5,9 @@
 
 #include "Base/Code_Value.h"
 #include "Graphics/Graphics_Texture.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 
 #include <algorithm>
 #include <cmath>

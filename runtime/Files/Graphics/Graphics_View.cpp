@@ -9,10 +9,9 @@
 #include "IO/IO_Main.h"
 #include "IO/IO_Platform.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Draw.h"
 #include "Run/Run_GUI.h"
-#include "Run/Run_Main.h"
-#include "Runner/Runner_Form.h"
+#include "Base/Run_Main.h"
+#include "Base/GameFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -50,3 +50,15 @@ int32_t GR_GetAppSurfaceCreatedWidth();
 int32_t GR_GetAppSurfaceCreatedHeight();
 // Raised by GR_SetWindowRectangle; the platform clears it.
 extern bool g_WindowChanged;
+
+// The draw pass's view state, set by the room drawing (Run_Draw.cpp).
+// The view being drawn (0 outside the view loop).
+extern int32_t g_ViewCurrent;
+// Set while the GUI events run.
+extern bool g_GUIPass;
+// Port-to-window scales the view update computes.
+extern float g_ViewScaleX, g_ViewScaleY;
+// Sets the GUI pass's viewport, projection and view again (the surface stack
+// calls it when drawing returns to the application surface in the GUI pass);
+// the body is the room drawing's (Run_Draw.cpp).
+void GUI_BeginPass();

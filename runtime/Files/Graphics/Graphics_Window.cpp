@@ -5,7 +5,7 @@
 
 #include "IO/IO_DeviceIdentifier.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cstring>
 

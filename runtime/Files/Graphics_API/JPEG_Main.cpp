@@ -9,7 +9,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Options.h"
 
 #include <csetjmp>
 #include <cstdio>

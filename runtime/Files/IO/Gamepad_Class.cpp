@@ -7,7 +7,7 @@
 
 #include "Base/Debug_Console.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <cmath>

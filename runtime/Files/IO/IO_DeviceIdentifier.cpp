@@ -3,7 +3,7 @@
 
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <openssl/evp.h>
 #include <openssl/hmac.h>

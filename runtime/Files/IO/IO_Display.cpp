@@ -3,7 +3,7 @@
 
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "IO/iPad/SystemServices.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 int32_t DisplayWidth = 640;
 int32_t DisplayHeight = 480;

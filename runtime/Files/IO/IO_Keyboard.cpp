@@ -5,7 +5,7 @@
 #include "IO/IO_Keyboard.h"
 
 #include "IO/IO_Main.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 namespace {

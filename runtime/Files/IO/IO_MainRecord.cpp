@@ -7,7 +7,7 @@
 
 #include "Base/Debug_Console.h"
 #include "IO/IO_Main.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Options.h"
 
 #include <cstdio>
 #include <cstring>

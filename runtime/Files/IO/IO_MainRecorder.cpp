@@ -17,7 +17,7 @@
 #include "IO/IO_Main.h"
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <cstring>

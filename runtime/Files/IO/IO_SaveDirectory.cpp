@@ -7,7 +7,7 @@
 
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cstdio>
 #include <cstdlib>

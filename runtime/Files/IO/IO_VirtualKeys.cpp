@@ -17,7 +17,7 @@
 #include "IO/IO_Touch.h"
 #include "MemoryManager.h"
 #include "Run/Run_GUI.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <bitset>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 #include <cstddef>
 #include <cstring>

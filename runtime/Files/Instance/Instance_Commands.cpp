@@ -14,8 +14,8 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_Main.h"
+#include "Base/Run_RollbackState.h"
 #include "multiplayer/Rollback.h"
 
 bool Instance_IsLive(const CInstance* instance) { return !(instance->m_Instflags & INSTANCE_SKIP_EVENTS); }

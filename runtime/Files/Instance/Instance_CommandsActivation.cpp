@@ -9,7 +9,7 @@
 #include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lookup.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <vector>

@@ -3,7 +3,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_Object.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 namespace {
 

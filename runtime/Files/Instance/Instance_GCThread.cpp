@@ -16,7 +16,7 @@
 #include "Instance/Instance_ObjectPool.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Timing.h"
 #include <algorithm>
 #include <atomic>

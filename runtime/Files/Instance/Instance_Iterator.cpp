@@ -3,7 +3,7 @@
 
 #include "Instance/Instance_Class.h"
 #include "Room/Room_Instances.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 namespace {
 

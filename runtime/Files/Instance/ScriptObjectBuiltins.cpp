@@ -16,7 +16,7 @@
 #include "Instance/Instance_Iterator.h"
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Script/Script_Main.h"
 
 #include <cstring>

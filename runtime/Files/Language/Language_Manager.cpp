@@ -3,8 +3,8 @@
 #include "Language/Language_Manager.h"
 
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 
 int32_t g_LanguageCount = 0;
 int32_t g_LanguageEntryCount = 0;

@@ -11,8 +11,8 @@
 #include "MemoryManager.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Layout.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 
 #include <cstdio>
 #include <cstdlib>

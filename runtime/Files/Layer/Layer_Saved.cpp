@@ -8,7 +8,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_SavedState.h"
 #include "MemoryManager.h"
-#include "Run/Run_SaveIO.h"
+#include "Buffer/Run_SaveIO.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <algorithm>
 #include <cmath>

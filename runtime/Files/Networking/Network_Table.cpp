@@ -11,7 +11,7 @@
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
 #include "Networking/qbSocketRely.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"
 

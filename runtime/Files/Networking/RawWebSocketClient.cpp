@@ -7,7 +7,7 @@
 
 #include "Base/Debug_Console.h"
 #include "Networking/qbSocket.h"
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 #include "Timing.h"
 
 #include <openssl/rand.h>

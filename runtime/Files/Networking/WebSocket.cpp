@@ -1,7 +1,7 @@
 // The WebSocket URL parser, the frame writer and the accept value.
 #include "Networking/RawWebSocketClient.h"
 
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -14,7 +14,7 @@
 #include "Networking/Network_Table.h"
 #include "Networking/Sockets/qbSocketM.h"
 #include "Networking/qbSocket.h"
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 #include "Support/Support_Digest.h"
 #include "Timing.h"
 

@@ -4,14 +4,14 @@
 #include "Object/Object_Class.h"
 
 #include "Base/Debug_Console.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Layout.h"
 #include "Object/Object_Main.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Timing.h"
 
 #include <cstring>

@@ -11,10 +11,10 @@
 #include "Object/Object_Layout.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Runner/Runner_FormCompiled.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 

@@ -7,9 +7,9 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Layout.h"
 #include "Object/Object_Event.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Timing.h"
 
 #include <cstring>

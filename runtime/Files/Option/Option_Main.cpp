@@ -1,12 +1,13 @@
 // The options chunk (OPTN): the project's options, in the current layout (a
 // negative first word, then a flag word) or the old one (one word per option).
 #include "Option/Option_Main.h"
+#include "Option/Option_Layout.h"
 
 #include "Base/Code_Value.h"
 #include "Graphics/Graphics_View.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -38,10 +39,8 @@ constexpr uint32_t kDefaultOnBits = (0x3Fu << 9) | (1u << 16) | (1u << 18);
 constexpr uint32_t kStoredBits = 0x1u | 0x2u | 0x8u | 0x20u | 0x40u | 0x100u | (0x3FFu << 9) | (1u << 20) |
                                  (1u << 22) | (1u << 23) | (1u << 24) | (1u << 25) | (1u << 28);
 
-constexpr uint32_t kCurrentLayoutFixed = 64;
-constexpr uint32_t kCurrentLayoutVersion = 2;
-constexpr uint32_t kOldLayoutFixed = 144;
-constexpr uint32_t kConstantSize = 8;
+namespace OL = OptionLayout;
+constexpr uint32_t kConstantSize = OL::ConstantSize;
 
 void FreeConstants() {
     for (int32_t i = 0; i < g_OptionConstantCount; ++i) {
@@ -59,7 +58,7 @@ void SetBit(uint32_t* flags, uint32_t bit, bool on) { *flags = on ? (*flags | (1
 
 // Reads the current layout's fixed part.
 void ReadCurrent(const uint8_t* body) {
-    const uint32_t flags = U32(body + 8);  // only the low half of the 64-bit word
+    const uint32_t flags = U32(body + OL::Flags);  // only the low half of the 64-bit word
     uint32_t stored = (g_OptionStored.m_flags & kKeptBits) | (flags & kStoredBits & ~kKeptBits);
     for (uint32_t bit : {24u, 25u, 28u}) SetBit(&stored, bit, (flags >> bit) & 1u);
     if (g_GameFileVersion > 4) SetBit(&stored, 23, (flags >> 23) & 1u);
@@ -70,12 +69,12 @@ void ReadCurrent(const uint8_t* body) {
     g_OptionAbortOnError = (flags & OPTION_BIT_ABORT_ON_ERROR) != 0;
     g_CollisionCompatibility = (flags & OPTION_BIT_COLLISION_COMPATIBILITY) != 0;
     g_ArrayCopyOnWrite = (flags & OPTION_BIT_COPY_ON_WRITE) != 0;
-    g_OptionStored.m_scale = I32(body + 16);
-    g_OptionWindowColour = U32(body + 20);
-    g_OptionStored.m_word36 = I32(body + 36);
-    g_OptionStored.m_word40 = I32(body + 40);
-    g_OptionStored.m_address52 = g_pGameFileBase + U32(body + 52);
-    g_OptionStored.m_switch56 = U32(body + 56) != 0 ? 1 : 0;
+    g_OptionStored.m_scale = I32(body + OL::Scale);
+    g_OptionWindowColour = U32(body + OL::WindowColour);
+    g_OptionStored.m_word36 = I32(body + OL::Word36);
+    g_OptionStored.m_word40 = I32(body + OL::Word40);
+    g_OptionStored.m_address52 = g_pGameFileBase + U32(body + OL::Address52);
+    g_OptionStored.m_switch56 = U32(body + OL::Switch56) != 0 ? 1 : 0;
 }
 
 // Reads the old layout's fixed part: one word per option.
@@ -128,9 +127,9 @@ bool Option_Load(uint8_t* body, uint32_t size) {
         GameFile_Error("Damaged game file: options chunk of %u bytes has no layout word", size);
         return false;
     }
-    const bool current = I32(body) < 0;
-    const uint32_t fixed = current ? kCurrentLayoutFixed : kOldLayoutFixed;
-    if (current && size >= 8 && U32(body + 4) != kCurrentLayoutVersion) return false;
+    const bool current = I32(body + OL::LayoutWord) < 0;
+    const uint32_t fixed = current ? OL::Fixed : OL::OldFixed;
+    if (current && size >= 8 && U32(body + OL::Version) != OL::LayoutVersion) return false;
     if (size < fixed) {
         GameFile_Error("Damaged game file: options chunk of %u bytes is shorter than its %u fixed bytes", size, fixed);
         return false;

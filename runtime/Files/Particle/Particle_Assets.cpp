@@ -7,8 +7,8 @@
 #include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Particle/Particle_Layout.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 
 #include <cmath>

@@ -8,8 +8,8 @@
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Frame.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Frame.h"
+#include "Base/Run_Main.h"
 
 #include <cmath>
 

@@ -13,8 +13,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
-#include "Run/Run_Frame.h"
-#include "Run/Run_Step.h"
+#include "Base/Run_Frame.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 

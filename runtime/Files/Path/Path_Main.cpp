@@ -7,9 +7,9 @@
 #include "MemoryManager.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Layout.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 
 #include <cstdio>
 #include <cstring>

@@ -19,8 +19,8 @@
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Layout.h"
 #include "Sequence/Sequence_Main.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 #include "multiplayer/Rollback.h"
 
 #include <cstring>

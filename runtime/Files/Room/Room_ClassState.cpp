@@ -15,8 +15,8 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_SavedState.h"
 #include "MemoryManager.h"
-#include "Run/Run_SaveIO.h"
-#include "Runner/Runner_Form.h"
+#include "Buffer/Run_SaveIO.h"
+#include "Base/GameFile.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "Particle/Particle_Main.h"
 #include "Sequence/Sequence_Main.h"
 #include "Shader/Shader_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>

@@ -12,9 +12,9 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Load.h"
 #include "Room/Room_Layout.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The pending list of asynchronous results, their posting from any thread
 // and their delivery in the asynchronous phase of the game step.
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 
 #include "Buffer/Buffer_Manager.h"
 #include "Base/Code_Value.h"
@@ -11,7 +11,7 @@
 #include "Object/Object_Event.h"
 #include "Run/Run_StepWalk.h"
 #include "Room/Room_Class.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Sequence/Sequence_Main.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"

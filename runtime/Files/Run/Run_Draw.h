@@ -4,6 +4,7 @@
 // surface, the GUI pass with its own matrices and the cursor sprite.
 #pragma once
 #include "Base/Code_Value.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Object/Object_Class.h"  // the draw subtypes
 
@@ -43,14 +44,8 @@ void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_
 // The GUI view matrix, its inverse (window to GUI), scale and offset.
 void GUI_ComputeMatrices(Matrix* view, Matrix* inverse, float* xscale, float* yscale, float* xoffset, float* yoffset);
 void GUI_UpdateMatrices();
-void GUI_BeginPass();
 
 
-// The view being drawn (0 outside the view loop).
-extern int32_t g_ViewCurrent;
-// Set while the GUI events run.
-extern bool g_GUIPass;
-// Port-to-window scales the view update computes.
-extern float g_ViewScaleX, g_ViewScaleY;
+// The draw pass's view state and GUI_BeginPass: Graphics/Graphics_View.h.
 // The default window's clear to the window colour (Pre-Draw and the room clear).
 void Room_ClearWindow();

@@ -1,6 +1,6 @@
 // The frame driver: the game clock, frame pacing, the frames-per-second
 // counters, one frame of the main loop and the frame body.
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 
 #include "Buffer/Buffer_Manager.h"
 #include "Code/Code_Main.h"
@@ -18,8 +18,8 @@
 #include "IO/iPad/SystemServices.h"
 #include "Run/Run_SaveLoad.h"
 #include "Sound/Audio_Interface.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_Main.h"
+#include "Base/Run_RollbackState.h"
 #include "Run/Run_StartUp.h"
 #include "Run/Run_Step.h"
 #include "TimeLine/TimeSource.h"

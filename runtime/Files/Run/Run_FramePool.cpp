@@ -2,7 +2,7 @@
 // lists of their types (to be recycled) are deleted in slices, so that
 // deferred frees cost no frame time.
 #include "Instance/Instance_ObjectPool.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Timing.h"
 
 namespace {

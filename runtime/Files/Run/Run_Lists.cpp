@@ -2,7 +2,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
 #include "MemoryManager.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 int64_t StepStamp = 0;
 InstanceList g_ChangedObjectInstances = {nullptr, 0};

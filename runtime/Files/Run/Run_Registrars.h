@@ -12,7 +12,6 @@ void Time_InitFunctions();
 void Audio_InitFunctions();
 void Physics_InitFunctions();
 void Buffer_InitFunctions();
-void VertexBuffer_RegisterFunctions();
 void Network_InitFunctions();
 void Shader_InitFunctions();
 void VertexFormat_InitFunctions();

@@ -10,7 +10,7 @@
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Base/Debug_Console.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
@@ -25,7 +25,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_RoomInternal.h"
 #include "Debug/Debug_Link.h"
 #include "IO/Gamepad_Class.h"
@@ -35,8 +35,8 @@
 #include "Run/Run_SaveLoad.h"
 #include "Shader/EffectsManager.h"
 #include "Run/Run_Step.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 
 #include <unordered_map>
 #include <vector>

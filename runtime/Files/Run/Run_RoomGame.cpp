@@ -8,7 +8,7 @@
 #include "Option/Option_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_Room.h"
 #include "Run/Run_RoomInternal.h"
 #include "Debug/Debug_Link.h"
@@ -18,7 +18,7 @@
 #include "Instance/Instance_Collision.h"
 #include "Shader/EffectsManager.h"
 #include "Sound/Audio_Interface.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 namespace {
 

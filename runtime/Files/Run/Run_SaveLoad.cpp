@@ -22,10 +22,10 @@
 #include "Debug/Debug_Link.h"
 #include "Instance/Instance_Collision.h"
 #include "Run/Run_Draw.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_RoomInternal.h"
-#include "Run/Run_SaveIO.h"
-#include "Runner/Runner_Form.h"
+#include "Buffer/Run_SaveIO.h"
+#include "Base/GameFile.h"
 #include "Variable/Variable_GlobalSave.h"
 
 #include <memory>

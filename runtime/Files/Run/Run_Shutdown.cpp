@@ -1,7 +1,7 @@
 // The runner's frame entry and its end: game end, the finalisers in their
 // fixed order, the restart command line for an -exit game file and the reset
 // of the runner's own state.
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Particle/Particle_Main.h"
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_Score.h"
@@ -10,7 +10,7 @@
 #include "Run/Run_StartUp.h"
 
 #include "Buffer/Buffer_Manager.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "Function/Function_File.h"
 #include "Base/LoadSave.h"
 #include "IO/iPad/VideoPlayback.h"

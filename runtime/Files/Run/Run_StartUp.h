@@ -2,9 +2,9 @@
 // frame per tick, end), its command line and options, and the start-up and
 // shutdown sequences behind them.
 #pragma once
-#include <cstdint>
+#include "Base/Run_Options.h"
 
-class JobManager;
+#include <cstdint>
 
 // ---------------------------------------------------------------------------
 // Entries called by the platform.
@@ -30,8 +30,6 @@ extern bool FirstRun;
 extern bool g_RunnerStartUpFailed;
 // Runner_PrepareRestart made a new command line for the -exit game file.
 extern bool g_RunnerRestartPending;
-// The job manager start-up created (null before and after a run).
-extern JobManager* g_pJobManager;
 
 // Builds the first command line: the arguments the program was given, each
 // one quoted when the tokeniser needs it, then -game "<bundle>games/game.ios"
@@ -43,63 +41,12 @@ void Runner_SetProgramArguments(int argc, const char* const* argv);
 // ---------------------------------------------------------------------------
 // Command line and options.
 
-// The options read from the command line (reset by every parse).
-struct RunnerOptions {
-    bool debug = false;
-    bool trace = false;
-    bool vmTrace = false;
-    bool nativeCallsOff = false;  // "-ext": native extension calls call nothing
-    bool noErrors = false;
-    bool oldExec = true;
-    bool noAudio = false;
-    bool inAWindow = false;
-    int32_t minidumpMode = 0;
-    bool fullMinidump = false;
-    bool outputDebugString = false;
-    bool record = false;
-    bool playback = false;
-    bool software = false;
-    bool intel = false;
-    bool networkDebug = false;
-    bool vanillaGfx = false;
-    bool headless = false;
-    bool multiVb = false;
-    bool noVb = false;
-    bool compressTextures = false;
-    bool manualVsync = false;
-    bool noDirectInput = false;
-    bool runTest = false;
-    bool wallpaper = false;
-    int32_t monitorMode = 0;
-    int32_t monitorNumber = 0;
-    int32_t sleepMargin = 0;
-    int32_t profileDumpFrames = 0;
-    int32_t debuggerPort = -1;  // "-debugger PORT": the debug server's port (0: a free one)
-    uint32_t consoleMask = 0;
-    uint32_t consoleMaskSecondary = 0;
-    // Values of the options that take one (owned texts, null when not given).
-    char* minidumpDir = nullptr;
-    char* gameFile = nullptr;
-    char* exitGameFile = nullptr;
-    char* dir = nullptr;
-    char* debugPath = nullptr;
-    char* recordFile = nullptr;
-    char* playbackFile = nullptr;
-    char* outputFile = nullptr;
-    char* debugOutputFile = nullptr;
-    char* profileDumpFile = nullptr;
-};
-extern RunnerOptions g_RunnerOptions;
-
 // Reads the next token of the line at *cursor into the buffer (at most
 // size - 1 bytes, quotes dropped) and advances the cursor. False when the
 // line has no further token.
 bool Runner_NextToken(const char** cursor, char* buffer, int32_t size);
 // Resets the options and the parameter list, then reads every token of the line.
 void Runner_ParseCommandLine(const char* line);
-// The parameter list: every token of the command line in order.
-int32_t Runner_GetParameterCount();
-const char* Runner_GetParameter(int32_t index);
 // Frees the option texts and the parameter list.
 void Runner_FreeOptions();
 
@@ -148,7 +95,3 @@ void FreeSplash(void* fileData);
 void DrawSplashPicture(const uint8_t* rgba, int32_t width, int32_t height);
 void FreeSplashPicture();
 
-// The application bundle's directory, with a trailing '/'.
-const char* GetBundleDirectory();
-// Set by the runner from its command line (null: the executable's folder).
-extern char* g_pBundleDirectory;

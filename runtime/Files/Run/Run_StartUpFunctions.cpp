@@ -2,6 +2,7 @@
 // the bundle directory the command line starts from.
 #include "Run/Run_StartUp.h"
 
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_Function.h"
 #include "Base/Debug_Console.h"
 #include "Function/Function_Data_Structures.h"

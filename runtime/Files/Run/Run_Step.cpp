@@ -4,7 +4,7 @@
 #include "Debug/Profiler.h"
 
 #include "Particle/Particle_Main.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Sprite/Sprite_Class.h"
 
 #include "Code/Code_MainArith.h"
@@ -22,7 +22,7 @@
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Networking/Network_Table.h"
 #include "Sequence/Sequence_Events.h"
 #include "Shader/EffectsManager.h"

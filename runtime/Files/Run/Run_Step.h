@@ -2,12 +2,13 @@
 // after each phase, the motion phase and the per-instance work before the
 // phases.
 #pragma once
+#include "Base/Run_Frame.h"
+
 #include <cstdint>
 
 class CInstance;
 
-// Microseconds between the last two frame bodies (the delta_time variable).
-extern int64_t Run_DeltaTime;
+// Run_DeltaTime, the microseconds between frame bodies: Base/Run_Frame.h.
 
 // One game step; returns early once a phase has requested a room change.
 void Run_Update();

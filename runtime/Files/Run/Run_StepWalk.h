@@ -5,7 +5,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 // Takes the stamp's value and increments the stamp; answers the value taken.
 inline int64_t Run_TakeStepStamp() { return StepStamp++; }

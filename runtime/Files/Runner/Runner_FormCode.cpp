@@ -10,8 +10,8 @@
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Runner/Runner_FormInternal.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Runner/Runner_FormWorkers.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "MemoryManager.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormInternal.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 
 #include <cstring>
 

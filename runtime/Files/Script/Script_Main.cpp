@@ -12,10 +12,10 @@
 #include "Runner/Runner_FormCompiled.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/VM_ExecError.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Runner/Runner_FormInternal.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 
 #include <cstdio>
 #include <cstring>

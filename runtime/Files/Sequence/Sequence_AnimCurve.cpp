@@ -9,8 +9,8 @@
 
 #include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 #include "Sequence/Sequence_AnimCurveLayout.h"
 
 #include <algorithm>

@@ -10,10 +10,13 @@
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Keyframe.h"
+#include "Sequence/Sequence_Property.h"
 
 #include <iterator>
 
 namespace {
+
+using namespace seqprop;
 
 struct Prototypes {
     CObjectBase* curve = nullptr;
@@ -21,33 +24,6 @@ struct Prototypes {
     CObjectBase* point = nullptr;
 };
 Prototypes s_prototypes;
-
-// A getter's index is its one argument; a setter gets the value and, after
-// it, the index.
-int64_t IndexOf(RValue** args, int32_t at) {
-    return args && args[at] ? args[at]->v64 : static_cast<int64_t>(ARRAY_INDEX_WHOLE);
-}
-bool Whole(int64_t index) { return index == ARRAY_INDEX_WHOLE; }
-
-// Scalar properties refuse an index.
-bool RefuseIndex(int64_t index) {
-    if (Whole(index)) return false;
-    RuntimeError_Printf("trying to index a property which is not an array");
-    return true;
-}
-
-template <class T>
-T* Self(CInstance* self) {
-    return static_cast<T*>(reinterpret_cast<CObjectBase*>(self));
-}
-
-void SetObject(RValue& result, CObjectBase* object) {
-    RValue_Free(&result);
-    result.v64 = 0;
-    result.pObj = object;
-    result.flags = 0;
-    result.kind = KIND_OBJECT;
-}
 
 void SetName(std::string* name, bool* named, const RValue* value) {
     const char* text = QBGetString(1, value, 0);
@@ -59,24 +35,11 @@ void SetName(std::string* name, bool* named, const RValue* value) {
 template <class T>
 void GetList(RValue& result, const std::vector<T*>& list, int64_t index) {
     const auto count = static_cast<int32_t>(list.size());
-    if (Whole(index)) {
-        RValueArray* array = Array_New(count);
-        for (int32_t i = 0; i < count; ++i) {
-            RValue* cell = &array->m_pArray[i];
-            cell->v64 = 0;
-            cell->pObj = list[static_cast<size_t>(i)];
-            cell->flags = 0;
-            cell->kind = KIND_OBJECT;
-            GC_WriteBarrier(array->m_pHolder, list[static_cast<size_t>(i)]);
-        }
-        Array_SetResult(result, array);
-        return;
-    }
-    if (index < 0 || index >= count) {
+    if (!Whole(index) && (index < 0 || index >= count)) {
         RuntimeError_Printf("Trying to access entry %d in an array with %d elements", static_cast<int32_t>(index), count);
         return;
     }
-    SetObject(result, list[static_cast<size_t>(index)]);
+    ListResult(result, list, index);
 }
 
 // The objects of an array value, each of the wanted kind. False (after the

@@ -16,7 +16,7 @@
 #include "Particle/Particle_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Draw.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Track.h"

@@ -15,6 +15,7 @@
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
+#include "Sequence/Sequence_Property.h"
 #include "Sequence/Sequence_Track.h"
 
 #include <algorithm>
@@ -23,33 +24,16 @@
 
 namespace {
 
+using namespace seqprop;
+
 // ---------------------------------------------------------------------------
 // Helpers
-
-int64_t IndexOf(RValue** args, int32_t at) {
-    return args && args[at] ? args[at]->v64 : static_cast<int64_t>(ARRAY_INDEX_WHOLE);
-}
-bool Whole(int64_t index) { return index == ARRAY_INDEX_WHOLE; }
-
-bool RefuseIndex(int64_t index) {
-    if (Whole(index)) return false;
-    RuntimeError_Printf("trying to index a property which is not an array");
-    return true;
-}
 
 SequenceEvalNode* Node(CInstance* self) {
     return static_cast<SequenceEvalNode*>(reinterpret_cast<CObjectBase*>(self));
 }
 bool IsText(const SequenceEvalNode* node) { return node->m_track && node->m_track->m_type == SEQ_TRACK_TEXT; }
 int32_t TrackType(const SequenceEvalNode* node) { return node->m_track ? node->m_track->m_type : 0; }
-
-void SetObject(RValue& result, CObjectBase* object) {
-    RValue_Free(&result);
-    result.v64 = 0;
-    result.pObj = object;
-    result.flags = 0;
-    result.kind = KIND_OBJECT;
-}
 
 void SetArray(RValue& result, const float* values, int32_t count) {
     RValueArray* array = Array_New(count);

@@ -19,7 +19,7 @@
 #include "Layer/Layer_Types.h"
 #include "Particle/Particle_Main.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"

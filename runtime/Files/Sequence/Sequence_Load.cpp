@@ -11,8 +11,8 @@
 
 #include "Code/Code_Function.h"
 #include "Instance/Instance_GC.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_AnimCurveLayout.h"
 #include "Sequence/Sequence_Layout.h"

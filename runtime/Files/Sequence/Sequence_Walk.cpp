@@ -12,7 +12,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Types.h"
 #include "Particle/Particle_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Events.h"

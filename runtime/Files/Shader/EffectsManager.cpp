@@ -26,7 +26,7 @@
 #include "Object/Object_Main.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Script/Script_Main.h"
 #include "Shader/Shader_Main.h"
 

@@ -19,8 +19,8 @@
 #include "Function/Function_MathArray.h"
 #include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Json.h"
 

@@ -5,15 +5,15 @@
 #include "Shader/Shader_Main.h"
 
 #include "Base/VM_ExecError.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 
 #include <GLES3/gl3.h>
 

@@ -3,9 +3,9 @@
 #include "Sound/Audio_Interface.h"
 #include "Debug/Profiler.h"
 
-#include "Run/Run_Async.h"
-#include "Run/Run_Main.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Async.h"
+#include "Base/Run_Main.h"
+#include "Base/Run_Options.h"
 #include "Sound/Audio_Hooks.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "Sound/Audio_Structs.h"

@@ -3,7 +3,7 @@
 #include "Sound/Audio_Interface.h"
 
 #include "Base/VM_ExecError.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "qbal/qbal_System.h"
 

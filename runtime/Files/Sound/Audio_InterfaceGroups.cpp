@@ -8,8 +8,8 @@
 #include "Base/Debug_Console.h"
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormView.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "qbal/qbal_System.h"
 

@@ -7,7 +7,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "Base/LoadSave.h"
 #include "Instance/ScriptObject.h"
 #include "qbal/qbal_System.h"

@@ -6,7 +6,7 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Base/Debug_Console.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "qbal/qbal_Record.h"

@@ -3,7 +3,7 @@
 // library; a stream's file name is mapped into the save area or the bundle.
 #include "Base/VM_ExecError.h"
 #include "Base/LoadSave.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Sound/Audio_Interface.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "qbal/qbal_Ogg.h"

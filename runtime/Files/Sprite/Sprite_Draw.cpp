@@ -4,7 +4,7 @@
 // routines of the texture table.
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Base/VM_ExecError.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "Debug/Profiler.h"
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"

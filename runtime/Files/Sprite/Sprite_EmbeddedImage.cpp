@@ -3,9 +3,9 @@
 
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 
 #include <cstring>
 

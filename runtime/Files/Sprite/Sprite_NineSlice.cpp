@@ -9,7 +9,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
 #include "Base/VM_ExecError.h"
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "Base/Debug_Console.h"
 #include "Function/Function_MathArray.h"
 #include "Graphics/Graphics_Texture.h"

@@ -11,7 +11,7 @@
 #include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_TextureLoader.h"
 

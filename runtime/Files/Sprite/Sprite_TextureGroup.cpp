@@ -5,9 +5,9 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "Sprite/Sprite_TextureLoader.h"
 
 #include <cstring>

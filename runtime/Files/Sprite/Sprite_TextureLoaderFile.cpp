@@ -9,8 +9,8 @@
 #include "Base/LoadSave.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
-#include "Run/Run_StartUp.h"
+#include "Base/Run_Async.h"
+#include "Base/Run_Options.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresServices.h"
 

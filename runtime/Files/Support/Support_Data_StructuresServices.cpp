@@ -3,7 +3,7 @@
 
 #include "Base/Code_Value.h"
 #include "Function/Function_Data_Structures.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresPriority.h"

@@ -8,9 +8,9 @@
 #include "Code/Code_Main.h"
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"
-#include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/GameFile.h"
+#include "Base/Runner_FormLayout.h"
+#include "Base/Runner_FormView.h"
 #include "TimeLine/TimeLine_Layout.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <algorithm>
 #include <cmath>

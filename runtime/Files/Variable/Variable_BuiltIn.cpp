@@ -13,7 +13,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "Instance/Instance_Collision.h"
 #include "Layer/Layer_Manager.h"
 #include "Object/Object_Class.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Sprite/Sprite_Class.h"
 #include "Variable/Variable_BuiltIn.h"
 

@@ -9,9 +9,8 @@
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Physics/Physics_Box2D.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Step.h"
 #include "Variable/Variable_BuiltIn.h"
 
 // The display's anti-aliasing level: the device makes no multisampled

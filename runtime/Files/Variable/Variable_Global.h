@@ -1,8 +1,8 @@
 // What the global built-in variables keep of their own: the working directory.
 // Score, lives, health, their show flags and captions live in the runner's
-// run state (`g_RunState`, Run/Run_Main.h).
+// run state (`g_RunState`, Base/Run_Main.h).
 #pragma once
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include <cstdint>
 
 struct RValue;

@@ -4,8 +4,8 @@
 #include "Code/Code_MainSerialise.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
-#include "Run/Run_SaveIO.h"
-#include "Runner/Runner_Form.h"
+#include "Buffer/Run_SaveIO.h"
+#include "Base/GameFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // frames mark the play room, the player (and its ancestors) and the sprites
 // drawn (nine-sliced ones too), and leave the ad-break room and the
 // localisation walk untouched; every asset of the marked kinds gets a line.
-#include "Debug/Debug_AssetUse.h"
+#include "Base/Debug_AssetUse.h"
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "support/TempDir.h"

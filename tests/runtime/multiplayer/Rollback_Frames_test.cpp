@@ -14,7 +14,7 @@
 #include "Base/Random.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_RollbackState.h"
 #include "Run/Run_StartUp.h"
 
 #include <gtest/gtest.h>

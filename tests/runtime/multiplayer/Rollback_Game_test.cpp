@@ -21,8 +21,8 @@
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
-#include "Run/Run_Frame.h"
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_Frame.h"
+#include "Base/Run_RollbackState.h"
 #include "Timing.h"
 #include "Variable/Variable_BuiltIn.h"
 

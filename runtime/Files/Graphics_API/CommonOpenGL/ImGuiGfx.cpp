@@ -9,7 +9,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "IO/IO_Main.h"
-#include "Run/Run_Step.h"
+#include "Base/Run_Frame.h"
 
 namespace {
 

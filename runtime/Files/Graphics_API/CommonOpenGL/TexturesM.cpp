@@ -14,7 +14,7 @@
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 #include "Sprite/Sprite_TextureGroup.h"
 

@@ -14,7 +14,7 @@
 
 #include "Base/Debug_Console.h"
 #include "JobManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 
 #include <cerrno>

@@ -7,7 +7,7 @@
 
 #include "Base/IniFile.h"
 #include "Base/Debug_Console.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <cstdint>
 #include <cstdio>

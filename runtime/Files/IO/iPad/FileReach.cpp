@@ -4,8 +4,8 @@
 
 #include "IO/IO_Platform.h"
 #include "Base/LoadSave.h"
-#include "Run/Run_StartUp.h"
-#include "Runner/Runner_Form.h"
+#include "Base/Run_Options.h"
+#include "Base/GameFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

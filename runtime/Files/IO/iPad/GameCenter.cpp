@@ -20,7 +20,7 @@
 #include "IO/IO_DeviceIdentifier.h"
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Json.h"
 #include "Timing.h"

@@ -11,7 +11,7 @@
 
 #include "Base/Debug_Console.h"
 #include "Base/LoadSave.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 
 #include <curl/curl.h>
 

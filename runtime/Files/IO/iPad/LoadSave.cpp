@@ -15,8 +15,8 @@
 #include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"
 #include "MemoryManager.h"
-#include "Run/Run_StartUp.h"
-#include "Runner/Runner_Form.h"
+#include "Base/Run_Options.h"
+#include "Base/GameFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include "Base/Debug_Console.h"
 #include "IO/IO_Platform.h"
 #include "MemoryManager.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 
 #include <ftw.h>
 #include <sys/stat.h>

@@ -9,7 +9,7 @@
 #include "IO/iPad/Http.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 
 #include <algorithm>
 #include <climits>

@@ -10,7 +10,7 @@
 #include "IO/IO_Platform.h"
 #include "IO/iPad/SystemServicesSDL.h"
 #include "MemoryManager.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Support/Support_Data_StructuresServices.h"
 

@@ -16,7 +16,7 @@
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"
 #include "Networking/qbSocket.h"
-#include "Runner/Runner_Form.h"
+#include "Base/GameFile.h"
 #include "Timing.h"
 
 #include <arpa/inet.h>

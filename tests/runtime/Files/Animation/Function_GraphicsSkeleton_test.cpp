@@ -20,7 +20,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_Collision.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresRegistry.h"

@@ -10,7 +10,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Shader/Shader_Main.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_MainConvert.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Variable/Variable_BuiltIn.h"

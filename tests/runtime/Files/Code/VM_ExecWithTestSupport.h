@@ -10,7 +10,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Instance/Instance_Lookup.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 #include <map>
 #include <string>

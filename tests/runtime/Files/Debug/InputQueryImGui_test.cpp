@@ -11,7 +11,7 @@
 #include "IO/IO_Touch.h"
 #include "MainThread.h"
 #include "Platform_Input.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"

@@ -6,7 +6,7 @@
 
 #include "Graphics/Graphics_Window.h"
 #include "MainThread.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"

@@ -5,7 +5,7 @@
 
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormView.h"
 #include "Sprite/Sprite_Main.h"
 
 #include <functional>

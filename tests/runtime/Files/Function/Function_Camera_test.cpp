@@ -4,7 +4,7 @@
 
 #include "Camera/Camera_Manager.h"
 #include "Room/Room_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "support/BuiltinCall.h"
 
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "Base/Code_Value.h"
 #include "Function/Function_FileInternal.h"
 #include "IO/iPad/Http.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/TestValues.h"

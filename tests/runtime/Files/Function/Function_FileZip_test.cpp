@@ -5,7 +5,7 @@
 #include "Function/Function_File.h"
 
 #include "Base/Debug_Console.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Run/Run_Command.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresMap.h"

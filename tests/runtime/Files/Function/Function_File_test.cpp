@@ -5,7 +5,7 @@
 #include "Buffer/IBuffer.h"
 #include "Base/Debug_Console.h"
 #include "IO/IO_DeviceIdentifier.h"
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 #include "runtime/Files/IO/FileAreaTest.h"
 

@@ -6,7 +6,7 @@
 #include "runtime/Files/Function/Function_TestCall.h"
 
 #include "Graphics/Graphics_Window.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "support/BuiltinCall.h"
 

@@ -4,6 +4,7 @@
 #pragma once
 #include "runtime/Files/Function/Function_TestCall.h"
 
+#include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_Function.h"
 #include "Graphics/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

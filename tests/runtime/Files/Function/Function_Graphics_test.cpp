@@ -6,8 +6,8 @@
 #include "Function/Function_GraphicsDisplay.h"
 #include "Graphics/Graphics_Window.h"
 #include "Option/Option_Main.h"
-#include "Run/Run_Frame.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Frame.h"
+#include "Base/Run_Main.h"
 
 #include <cstring>
 #include <map>

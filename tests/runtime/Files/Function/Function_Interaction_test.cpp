@@ -11,7 +11,7 @@
 #include "IO/IO_Keyboard.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Runner/Runner_Form.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"

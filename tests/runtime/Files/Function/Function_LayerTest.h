@@ -15,7 +15,7 @@
 #include "Room/Room_Class.h"
 #include "Room/Room_Load.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_Room.h"
 #include "Base/Debug_Console.h"
 #include "Layer/Layer_Manager.h"

@@ -8,7 +8,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Room/Room_Class.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
 #include "Instance/Instance_Class.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_StartUp.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,7 @@
 #include "Instance/Instance_Object.h"
 #include "JobManager.h"
 #include "Pack_Image.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TextureLoader.h"

@@ -6,7 +6,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Runner/Runner_Form.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 
 #include <cstdint>
 

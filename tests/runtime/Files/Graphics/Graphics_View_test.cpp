@@ -7,7 +7,7 @@
 #include "IO/IO_Main.h"
 #include "Room/Room_Class.h"
 #include "Run/Run_Draw.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"
 
 #include <gtest/gtest.h>

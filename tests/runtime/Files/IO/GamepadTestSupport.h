@@ -6,7 +6,7 @@
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Main.h"
 #include "MainThread.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 

@@ -5,7 +5,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
 #include "Room/Room_Instances.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace objtest {

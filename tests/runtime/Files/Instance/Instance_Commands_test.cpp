@@ -10,7 +10,7 @@
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_Step.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "support/BuiltinCall.h"

@@ -10,7 +10,7 @@
 #include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Instance/ScriptObject.h"
 #include "Script/Script_Main.h"

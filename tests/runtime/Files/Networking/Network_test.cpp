@@ -15,7 +15,7 @@
 #include "Networking/qbSocket.h"
 #include "Networking/qbSocketRely.h"
 #include "Runner/Runner_Form.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Digest.h"

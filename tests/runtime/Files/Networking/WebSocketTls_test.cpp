@@ -12,7 +12,7 @@
 #include "Networking/RawWebSocketClientSSLStream.h"
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Timing.h"

@@ -4,7 +4,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
 #include "Path/Path_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Runner/Runner_FormInternal.h"
 #include "Sprite/Sprite_Main.h"
 

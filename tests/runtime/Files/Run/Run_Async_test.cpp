@@ -5,7 +5,7 @@
 
 #include "Base/Code_Value.h"
 #include "Hash.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 

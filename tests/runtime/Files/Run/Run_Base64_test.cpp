@@ -1,4 +1,4 @@
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 
 #include "Code/VM_ExecException.h"
 

@@ -18,7 +18,7 @@
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
 #include "Run/Run_Draw.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"
 #include "Sprite/Sprite_Class.h"
 

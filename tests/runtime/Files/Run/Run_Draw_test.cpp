@@ -3,7 +3,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Run/Run_Draw.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Layer/Layer_Manager.h"
 
 #include <string>

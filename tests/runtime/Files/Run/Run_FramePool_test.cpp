@@ -1,5 +1,5 @@
 #include "Instance/Instance_ObjectPool.h"
-#include "Run/Run_Frame.h"
+#include "Base/Run_Frame.h"
 #include "Timing.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "Room/Room_Layout.h"
 #include "Room/Room_Load.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_Room.h"
 
 #include <string>

@@ -24,9 +24,9 @@
 #include "Room/Room_Layout.h"
 #include "Room/Room_Load.h"
 #include "Room/Room_Main.h"
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 #include "Run/Run_Room.h"
-#include "Run/Run_SaveIO.h"
+#include "Buffer/Run_SaveIO.h"
 #include "Run/Run_SaveLoad.h"
 #include "Variable/Variable_GlobalSave.h"
 

@@ -3,7 +3,7 @@
 #include "Runner_FormTestSupport.h"
 
 #include "Code/Code_Variable.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormView.h"
 #include "Variable/Variable_BuiltIn.h"
 
 using namespace formtest;

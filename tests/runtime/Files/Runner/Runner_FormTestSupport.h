@@ -8,7 +8,7 @@
 #include "Pack_Game.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormInternal.h"
-#include "Runner/Runner_FormLayout.h"
+#include "Base/Runner_FormLayout.h"
 
 #include <gtest/gtest.h>
 

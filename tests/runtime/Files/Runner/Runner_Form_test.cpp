@@ -8,7 +8,7 @@
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormView.h"
 #include "Runner/Runner_FormWorkers.h"
 
 #include <cstdio>

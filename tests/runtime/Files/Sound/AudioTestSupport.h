@@ -7,7 +7,7 @@
 
 #include "../IO/FileAreaTest.h"
 #include "../Runner/Runner_FormTestSupport.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Run/Run_StartUp.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/Support_Data_StructuresMap.h"

@@ -2,7 +2,7 @@
 // suspension and shutdown, rendered on the file device; the audio-off answers.
 #include "runtime/qbal/QbalTestSupport.h"
 
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Base/VM_ExecError.h"
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Data_StructuresServices.h"

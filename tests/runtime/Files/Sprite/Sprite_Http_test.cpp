@@ -10,7 +10,7 @@
 #include "IO/iPad/Http.h"
 #include "JobManager.h"
 #include "Pack_Image.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Run/Run_StartUp.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"

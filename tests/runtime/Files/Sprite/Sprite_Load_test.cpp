@@ -5,7 +5,7 @@
 
 #include "Code/Code_StrHashMap.h"
 #include "Graphics/Graphics_Texture.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormView.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_NineSlice.h"

@@ -5,7 +5,7 @@
 #include "Sprite/Sprite_TextureGroup.h"
 
 #include "../Runner/Runner_FormTestSupport.h"
-#include "Runner/Runner_FormView.h"
+#include "Base/Runner_FormView.h"
 
 using namespace formtest;
 

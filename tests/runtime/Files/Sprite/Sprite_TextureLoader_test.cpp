@@ -21,7 +21,7 @@
 #include "Animation/Animation_Skeleton.h"
 #include "JobManager.h"
 #include "Pack_Image.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Code/Code_Main.h"

@@ -3,7 +3,7 @@
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 
 #include "Hash.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresPriority.h"

@@ -12,7 +12,7 @@
 #include "IO/iPad/ExtensionBridge.h"
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/GameCenter.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Json.h"
 #include "Timing.h"

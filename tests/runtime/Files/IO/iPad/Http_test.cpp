@@ -10,7 +10,7 @@
 #include "Base/Code_Value.h"
 #include "Base/LoadSave.h"
 #include "IO/iPad/Http.h"
-#include "Run/Run_Async.h"
+#include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/TempDir.h"

@@ -1,5 +1,6 @@
 // The frame driver: the game clock, the frame timing state, the pacing
-// decision of a frame and the frame body.
+// decision of a frame and the frame body. Declared on the ground floor for
+// the areas that read the clock; Run implements it (Run/Run_Frame.cpp).
 #pragma once
 #include <cstdint>
 
@@ -43,6 +44,8 @@ struct FrameTiming {
     int32_t pendingDisplayReset = 0;  // 1: re-create the display next frame
 };
 extern FrameTiming g_FrameTiming;
+// Microseconds between the last two frame bodies (the delta_time variable).
+extern int64_t Run_DeltaTime;
 // Set by the platform for test and tool runs (a fixed clock, or frames back
 // to back): the frame timing is reset with waiting off.
 extern bool g_FrameWaitDisabled;

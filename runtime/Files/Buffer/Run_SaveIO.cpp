@@ -1,5 +1,5 @@
 // Typed writes and checked reads of saved games.
-#include "Run/Run_SaveIO.h"
+#include "Buffer/Run_SaveIO.h"
 
 #include "Code/Code_MainConvert.h"
 #include "MemoryManager.h"

@@ -1,4 +1,5 @@
-// The runner's state that the runtime core reads.
+// The runner's state that the runtime core reads. Run sets it and
+// implements the functions.
 #pragma once
 #include <cstdint>
 

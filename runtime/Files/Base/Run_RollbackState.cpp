@@ -1,4 +1,4 @@
-#include "Run/Run_RollbackState.h"
+#include "Base/Run_RollbackState.h"
 
 namespace {
 int64_t s_frameNumber = -1;

@@ -1,5 +1,5 @@
 // Base64 encoding and decoding.
-#include "Run/Run_Base64.h"
+#include "Base/Run_Base64.h"
 
 #include "Base/VM_ExecError.h"
 

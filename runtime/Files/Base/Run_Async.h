@@ -1,6 +1,7 @@
 // Asynchronous events: results that services post from any thread, kept on
 // one pending list and delivered to the instances in the asynchronous phase
-// of the game step, each with its map exposed as async_load.
+// of the game step, each with its map exposed as async_load. Run delivers
+// them (Run/Run_Async.cpp).
 #pragma once
 #include <cstdint>
 

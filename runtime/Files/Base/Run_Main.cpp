@@ -1,5 +1,5 @@
 // The runner's state.
-#include "Run/Run_Main.h"
+#include "Base/Run_Main.h"
 
 bool GameRunning = false;
 bool g_RunnerHeadless = false;
