@@ -78,7 +78,9 @@ void Draw() {
             for (const GameCenterViewRow& row : section.rows) {
                 ImGui::TableNextRow();
                 ImGui::TableSetColumnIndex(0);
-                ImGui::TextUnformatted(row.label.c_str());
+                // A long board name wraps inside its column instead of being cut
+                // short against the value beside it.
+                ImGui::TextWrapped("%s", row.label.c_str());
                 ImGui::TableSetColumnIndex(1);
                 ImGui::TextUnformatted(row.value.c_str());
             }
