@@ -121,7 +121,8 @@ TEST_F(GameBundle, OptionsIniKeepsTheDebugOverlayOffAndNamesTheClasses) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(),
-              "[iOS]\nDebug=0\nQBNumExtensionClasses=4\nQBExtensionClass0=GameCenter\n"
+              "[iOS]\nDebug=0\nQBLaunchScreenBackgroundRed=0\nQBLaunchScreenBackgroundGreen=0\n"
+              "QBLaunchScreenBackgroundBlue=0\nQBNumExtensionClasses=4\nQBExtensionClass0=GameCenter\n"
               "QBExtensionClass1=TapticEngine\nQBExtensionClass2=MobileReview\nQBExtensionClass3=AdService\n");
 }
 
