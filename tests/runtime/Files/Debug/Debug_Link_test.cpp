@@ -14,6 +14,7 @@
 #include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
 #include "Networking/qbServer.h"
+#include "Run/Run_StartUp.h"
 #include "Timing.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresList.h"
@@ -698,6 +699,30 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
     c.at = 12;
     EXPECT_EQ(c.U32(), static_cast<uint32_t>(KIND_NUMBER));
     EXPECT_EQ(c.F64(), 1000.0);
+}
+
+using DebuggerLinkDeathTest = DebuggerLink;
+
+// The watch instance lives until the game ends: the game's end lets go of it
+// (the collector then frees it), so a second game's watches never reach the
+// first game's instance. Run in a child: the game's end frees the whole run.
+TEST_F(DebuggerLinkDeathTest, TheGamesEndLetsGoOfTheWatchInstance) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ASSERT_TRUE(LoadGame()) << Error();
+    EXPECT_EXIT(
+        {
+            Pack::Game scratch;
+            int32_t index;
+            std::string error;
+            Pack::AssembledLines records;
+            if (!Pack::Assemble("push.d 6\nret.d", "w", &scratch, &index, &error, &records)) std::_Exit(4);
+            const auto watch = Expression(scratch.code[static_cast<size_t>(index)].bytecode).b;
+            Reply(Packet(10, Bytes().U32(1).U32(1).Raw(watch.data(), watch.size())));
+            const bool made = Debug_GetWatchContext() != nullptr;
+            Runner_ReleaseGame();
+            std::_Exit(made && Debug_GetWatchContext() == nullptr ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // ---------------------------------------------------------------------------
