@@ -122,6 +122,8 @@ void Timing_SetClock(TimingClockFn clock) {
     g_Base.store(-1);
 }
 
+bool Timing_UsesSystemClock() { return g_Clock.load(std::memory_order_relaxed) == &SystemUptimeMicros; }
+
 int64_t Timing_WallSeconds() {
     const int64_t start = g_DateStart.load(std::memory_order_relaxed);
     if (start != kNoDate) {

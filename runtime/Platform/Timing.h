@@ -15,6 +15,8 @@ void Timing_Sleep(int64_t micros);
 // the system clock. Replacing the clock resets the base.
 using TimingClockFn = int64_t (*)();
 void Timing_SetClock(TimingClockFn clock);
+// Whether the time base runs on the system clock (none replaced it).
+bool Timing_UsesSystemClock();
 
 // The wall clock: seconds since 1970-01-01 UTC. With a calendar start set, it
 // is that start plus the time base's reading (so it follows a replaced clock

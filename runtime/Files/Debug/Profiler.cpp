@@ -18,8 +18,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#include <x86intrin.h>
+#define ZENTRIK_PROFILER_TICKS 1
+#endif
 
 bool g_ProfilerActive = false;
 
@@ -70,10 +77,76 @@ struct ProfilerState {
     uint64_t frameTotal = 0, betweenFramesTotal = 0;
     uint64_t stepStart = 0, stepTotal = 0, lastStep = 0;
     int32_t current = 0;
+    // Under the system clock the scopes read the processor's time-stamp
+    // counter (a fraction of the system clock's cost): microseconds are
+    // `tickMicros` + (ticks - `tickBase`) * `tickScale` / 2^32, the scale
+    // measured against the system clock. 0 reads the time base.
+    uint64_t tickScale = 0, tickBase = 0, tickMicros = 0;
+    bool systemClock = false;  // whether the time base ran on the system clock at the calibration
 };
 ProfilerState s_prof;
 
-uint64_t Now() { return static_cast<uint64_t>(Timing_Time()); }
+uint64_t Now() {
+#ifdef ZENTRIK_PROFILER_TICKS
+    if (s_prof.tickScale != 0) {
+        const uint64_t ticks = __rdtsc() - s_prof.tickBase;
+        return s_prof.tickMicros +
+               static_cast<uint64_t>((static_cast<unsigned __int128>(ticks) * s_prof.tickScale) >> 32);
+    }
+#endif
+    return static_cast<uint64_t>(Timing_Time());
+}
+
+#ifdef ZENTRIK_PROFILER_TICKS
+// A counter that runs at one rate whatever the processor's power state.
+bool SteadyTicks() {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(0x80000000u, &a, &b, &c, &d) == 0 || a < 0x80000007u) return false;
+    __get_cpuid(0x80000007u, &a, &b, &c, &d);
+    return (d & (1u << 8)) != 0;
+}
+
+// The system clock in nanoseconds with the counter at the same moment: the
+// counter read on both sides of the clock, the closest pair of a few tries
+// (a pair the thread lost the processor in is far apart).
+void ClockAndTicks(uint64_t* ns, uint64_t* ticks) {
+    uint64_t best = UINT64_MAX;
+    for (int32_t attempt = 0; attempt < 8; ++attempt) {
+        timespec ts;
+        const uint64_t before = __rdtsc();
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        const uint64_t after = __rdtsc();
+        if (after - before >= best) continue;
+        best = after - before;
+        *ns = static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+        *ticks = before + (after - before) / 2;
+    }
+}
+#endif
+
+// Chooses the scopes' clock: the time-stamp counter when the time base runs
+// on the system clock and the counter is steady, its rate measured over a
+// millisecond; otherwise the time base itself (a replaced clock is followed
+// reading for reading).
+void ChooseClock() {
+    s_prof.tickScale = 0;
+    s_prof.systemClock = Timing_UsesSystemClock();
+#ifdef ZENTRIK_PROFILER_TICKS
+    static const bool steady = SteadyTicks();
+    if (!steady || !s_prof.systemClock) return;
+    uint64_t ns0 = 0, t0 = 0, ns1 = 0, t1 = 0;
+    ClockAndTicks(&ns0, &t0);
+    do {
+        ClockAndTicks(&ns1, &t1);
+    } while (ns1 - ns0 < 1000000u);
+    if (t1 <= t0) return;
+    const auto scale = static_cast<uint64_t>((static_cast<unsigned __int128>(ns1 - ns0) << 32) / ((t1 - t0) * 1000u));
+    if (scale == 0) return;
+    s_prof.tickBase = __rdtsc();
+    s_prof.tickMicros = static_cast<uint64_t>(Timing_Time());
+    s_prof.tickScale = scale;
+#endif
+}
 
 // The profiler's own time so far this frame, in clock microseconds.
 uint64_t Overhead() { return s_prof.overheadNs / 1000; }
@@ -132,6 +205,7 @@ namespace {
 // tree afresh. Under a clock that stands still the cost is 0.
 void Calibrate() {
     constexpr int32_t kRounds = 8, kPairs = 512;
+    ChooseClock();
     s_prof.calibrated = true;
     s_prof.pairCostNs = 0;
     uint64_t best = UINT64_MAX;
@@ -162,6 +236,8 @@ void BeginFrame() {
         return;
     }
     s_prof.inFrame = true;
+    // A clock replaced or restored since the last calibration calibrates anew.
+    if (s_prof.calibrated && s_prof.systemClock != Timing_UsesSystemClock()) s_prof.calibrated = false;
     if (!s_prof.calibrated) Calibrate();
     s_prof.lastOverhead = static_cast<int64_t>(Overhead());
     s_prof.overheadNs = 0;

@@ -191,6 +191,37 @@ TEST_F(ProfilerTest, ABuiltInCallThroughTheTableIsAScopeNamedAfterTheBuiltIn) {
     table.Restore();
 }
 
+// Under the system clock the scopes read the processor's counter, scaled to
+// microseconds: a scope around a sleep measures at least the sleep, within
+// the frame, and the sum stays in step with the time base; a clock replaced
+// afterwards is followed again from the next frame.
+TEST_F(ProfilerTest, UnderTheSystemClockAScopeMeasuresTheTimeItSpans) {
+    Timing_SetClock(nullptr);
+    Profiler::Init(dumpPath.c_str(), 0);
+    Profiler::BeginFrame();
+    const int64_t start = Timing_Time();
+    Profiler::Push(kProfileEngine, kProfHandleStep);
+    Timing_Sleep(3000);
+    Profiler::Pop();
+    Profiler::EndFrame();
+    const int64_t spent = Timing_Time() - start;
+    std::vector<uint32_t> status = Status();
+    ASSERT_EQ(status[0], 1u);
+    ASSERT_EQ(status[4], 2u);
+    float frameMs = 0;
+    std::memcpy(&frameMs, &status[1], 4);
+    const uint32_t scope = status[5 + 5 + 2];
+    EXPECT_GE(scope, 2900u);
+    EXPECT_LE(scope, static_cast<uint64_t>(spent) + spent / 100 + 50);
+    EXPECT_GE(frameMs * 1000.0f, static_cast<float>(scope) - 1.0f);
+
+    Timing_SetClock(&TestClock);
+    Frame(10);
+    status = Status();
+    ASSERT_EQ(status[0], 1u);
+    EXPECT_EQ(status[5 + 2 * 5 + 2], 10u);  // HandleStep's microseconds under the step
+}
+
 TEST_F(ProfilerTest, PausingStopsMeasuringUntilResumed) {
     Profiler::Init(dumpPath.c_str(), 0);
     Profiler::SetPaused(true);
