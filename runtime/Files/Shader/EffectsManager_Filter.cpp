@@ -378,11 +378,13 @@ void FilterHost::LayerEnd() {
     DrawOverTarget(source, w, h);
 
     if (copy >= 0) {
+        // The filtered copy goes back over the target texel for texel: a
+        // blit where the draw state allows it, else a plain draw.
         Surface_ResetTarget();
         SetIdentityMatrices();
         Shader_SetPending(nullptr);
         Shader_Apply();
-        DrawOverTarget(copy, w, h);
+        if (!GR_CopyForCover(Surface_GetGPUTexture(copy), w, h)) DrawOverTarget(copy, w, h);
         EffectsManager::ReleaseTempSurface(copy);
     } else if (single) {
         EffectsManager::ReleaseTempSurface(m_tempSurface);

@@ -534,6 +534,39 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
     return true;
 }
 
+bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
+    if (!g_Graphics.ready || source == nullptr || source->framebuffer == kNoGLName || w <= 0 || h <= 0) return false;
+    VertexBatch_Flush();
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    const GPUTexture* target = entry.texture;
+    if (target == nullptr || target == source || entry.framebuffer == kNoGLName || target->format != source->format ||
+        target->width != w || target->height != h || source->width != w || source->height != h)
+        return false;
+    for (const uint32_t attachment : entry.attachments)
+        if (attachment != 0) return false;
+    if (Shader_GetPending() != nullptr) return false;
+    const RenderStateManager& s = g_RenderStates;
+    for (const int32_t id : {RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE,
+                             RS_ZTESTENABLE, RS_ZWRITEENABLE})
+        if (s.GetRenderState(id) != 0) return false;
+    if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
+    GLint viewport[4], scissor[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != w || viewport[3] != h) return false;
+    if (glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        for (int i = 0; i < 4; ++i)
+            if (viewport[i] != scissor[i]) return false;
+    }
+    g_RenderStates.Flush();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
+    Graphics::CountTargetWrite();
+    return true;
+}
+
 bool GR_OpaqueDrawNeedsNoBlend(const GPUTexture* texture, float alpha) {
     return texture != nullptr && texture->opaque && GR_OpaqueSourceNeedsNoBlend(alpha);
 }

@@ -261,6 +261,15 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
 // not blank, the quad does not cover the viewport under the current matrices
 // or the scissor box is not the viewport: the caller draws.
 bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, float y1, float z);
+// A blend-free, shader-free draw of the render target `source` (w x h) as one
+// quad over a w x h target whose viewport is the whole target, texel onto
+// pixel, is a copy of its texels: done here as a framebuffer blit, which
+// skips the rasteriser's shading of every pixel. False (nothing done) when
+// anything of the draw state could make the draw differ from the copy (a
+// shader, blending, alpha test, fog, lighting, depth or stencil, a partial
+// colour mask, another format or size, more colour attachments, a viewport
+// or scissor box short of the target): the caller draws.
+bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h);
 // Whether drawing `texture` now with draw alpha `alpha` leaves the same
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),
 // the alpha full, no shader set, no alpha test, fog or lighting, and the

@@ -201,6 +201,16 @@ TEST_F(LayerEffects, AFullTargetFilterChangesEverythingDrawnBeforeItsLayerEnds) 
     // Without a record a filter_ layer takes the _filter_tint definition, its
     // defaults (no red) and the whole target; a record brings its own values.
     LayerWithBlock(100, "back", kRed, 0, 160);
+    // A blue block in the top rows only: the filtered target keeps its rows
+    // where they were.
+    CLayer* rows = CLayerManager::AddLayer(m_room, 90, "top_rows");
+    auto* block = static_cast<CLayerSpriteElement*>(CLayerManager::GetNewSpriteElement());
+    block->m_spriteIndex = Sprite(kBlue);
+    block->m_x = 200;
+    block->m_y = 0;
+    block->m_imageScaleX = 120 / 8.0f;
+    block->m_imageScaleY = 60 / 8.0f;
+    CLayerManager::AddElement(m_room, rows, block, false);
     CLayer* named = CLayerManager::AddLayer(m_room, 50, "filter_tint");
     CLayer* recorded = CLayerManager::AddLayer(m_room, 40, "recorded");
     EffectsManager::CreateLayerEffect(m_room, named);
@@ -209,6 +219,8 @@ TEST_F(LayerEffects, AFullTargetFilterChangesEverythingDrawnBeforeItsLayerEnds) 
     Draw();
     EXPECT_EQ(At(80, 100), 0x000000u);   // red without red
     EXPECT_EQ(At(240, 100), 0xFFFF00u);  // white without red
+    EXPECT_EQ(At(260, 20), kBlue);       // blue has no red
+    EXPECT_EQ(At(260, 200), 0xFFFF00u);
 
     recorded->m_pInitialEffectInfo = new CLayerEffectInfo();
     CLayerEffectInfo* record = recorded->m_pInitialEffectInfo;
@@ -226,6 +238,8 @@ TEST_F(LayerEffects, AFullTargetFilterChangesEverythingDrawnBeforeItsLayerEnds) 
     Draw();
     EXPECT_EQ(At(80, 100), 0x000000u);
     EXPECT_EQ(At(240, 100), 0x00FF00u);  // neither red nor blue
+    EXPECT_EQ(At(260, 20), 0x000000u);
+    EXPECT_EQ(At(260, 200), 0x00FF00u);
 }
 
 TEST_F(LayerEffects, ASingleLayerFilterChangesOnlyItsLayerCompositedOverTheLayersBelow) {
