@@ -66,6 +66,7 @@ struct DisplayState {
     std::vector<DisplayEventHandler> handlers;
     bool desktopForm = false;
     bool resized = false;                        // the desktop window's size changed
+    bool shown = false;                          // the window is on the screen (from its first frame)
     bool swallowed[SDL_NUM_SCANCODES] = {};      // key-downs the window kept: their key-ups too
 };
 DisplayState s_display;
@@ -119,7 +120,10 @@ bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    const Uint32 flags = SDL_WINDOW_OPENGL | (headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
+    // The window stays hidden until its first frame is presented, so it never
+    // stands on the screen black while the driver and the launch image load.
+    const Uint32 flags =
+        SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | (headless ? 0u : static_cast<Uint32>(SDL_WINDOW_RESIZABLE));
     if (!headless && s_display.desktopForm) DesktopWindowSize(&width, &height);
     s_display.window = SDL_CreateWindow("Zentrik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (s_display.window != nullptr) s_display.context = SDL_GL_CreateContext(s_display.window);
@@ -206,6 +210,7 @@ void Display_Close() {
     // the process ends, which follows (the driver keeps process-wide state
     // that a torn-down context leaves behind).
     if (!s_display.headless) SDL_HideWindow(s_display.window);
+    s_display.shown = false;
     s_display.open = false;
     g_PlatformSetDisplaySize = nullptr;
     g_PlatformSetCaption = nullptr;
@@ -361,6 +366,10 @@ void Display_Present() {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, s_display.framebuffer);
     glBlitFramebuffer(0, 0, w, h, x0, y0, x0 + outW, y0 + outH, GL_COLOR_BUFFER_BIT,
                       outW == w && outH == h ? GL_NEAREST : GL_LINEAR);
+    if (!s_display.shown) {
+        SDL_ShowWindow(s_display.window);
+        s_display.shown = true;
+    }
     SDL_GL_SwapWindow(s_display.window);
     // Put back what the engine's state holds.
     glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());

@@ -7,7 +7,8 @@
 # reach the game as no key (Alt+Enter selects no entry); a window resized by
 # the user keeps its size and the frame fills it (no letterbox bars); Escape
 # backs out of the credits; the quit entry ends the run with status 0 by
-# itself.
+# itself. The window comes on the screen with its first frame, the launch
+# image, already drawn: it never stands there black while the game loads.
 # Usage: desktop_windowed_run.sh ZENTRIK GAME_DATA
 set -u
 zentrik=$1
@@ -34,10 +35,17 @@ wait_for() {
 }
 events() { sed -n 's/^bus: frame [0-9]* event \([0-9]*\) .*/\1/p' "$work/out" | grep -E '^(3|26|28|32|33)$' | tr '\n' ' '; }
 
+# A watcher, ready before the program starts, notes whether the launch image
+# was drawn when the window first came on the screen.
+\$x shown Zentrik "$work/out" "ES2 rendering " >"$work/shown" 2>&1 &
+watcher=\$!
+wait_for 'grep -q watching "$work/shown"' "the window watcher did not start"
 SDL_AUDIODRIVER=dummy ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_FIXED_CLOCK=1 ZENTRIK_START_STATE=MenuState \
 ZENTRIK_BUS_LOG=1 ZENTRIK_CAPTURE_DIR="$work/cap" ZENTRIK_CAPTURE_FRAMES=120 \
 "$zentrik" -noaudio -game "$game" >"$work/out" 2>&1 &
 pid=\$!
+wait \$watcher || { cat "$work/shown" >"$work/failed"; kill \$pid; exit 3; }
+grep -q "^ES2 rendering .*/launchscreen" "$work/out" || { echo "no launch image was drawn" >"$work/failed"; kill \$pid; exit 3; }
 wait_for '[ -f "$work/cap/frame_000120.png" ]' "the menu never reached frame 120"
 \$x geometry Zentrik >"$work/geometry"
 \$x keys Zentrik F11 Alt_L+Return

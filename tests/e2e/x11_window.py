@@ -4,6 +4,10 @@
   x11_window.py close TITLE      asks the top-level window titled TITLE to close
                                  (the WM_DELETE_WINDOW message a window manager sends)
   x11_window.py find TITLE       exits 0 once such a window exists
+  x11_window.py shown TITLE LOG TEXT
+                                 prints "watching", waits (90 s at most) until such a window
+                                 is on the screen (mapped and viewable), then exits 0 when the
+                                 file LOG holds TEXT by then, else 1
   x11_window.py pixel XWD X Y    prints the pixel of an XWD screen image as R G B
   x11_window.py geometry TITLE   prints such a window's X Y WIDTH HEIGHT on the screen
   x11_window.py resize TITLE W H resizes such a window (as a window manager would)
@@ -85,6 +89,39 @@ def find(title):
     found = find_window(x, display, title) is not None
     x.XCloseDisplay(display)
     sys.exit(0 if found else 1)
+
+
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+def shown(title, log, text):
+    x, display = open_x11()
+    x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(WindowAttributes)]
+    attributes = WindowAttributes()
+    print("watching", flush=True)
+    # Asked every millisecond, so that a window shown some time before the
+    # text is written is seen in that time.
+    for _ in range(90000):
+        window = find_window(x, display, title)
+        if window is not None and x.XGetWindowAttributes(display, window, ctypes.byref(attributes)) and \
+                attributes.map_state == 2:  # IsViewable
+            try:
+                with open(log, errors="replace") as f:
+                    written = text in f.read()
+            except OSError:
+                written = False
+            x.XCloseDisplay(display)
+            sys.exit(0 if written else "the window came on the screen before %s held %r" % (log, text))
+        time.sleep(0.001)
+    sys.exit("no window titled %s came on the screen" % title)
 
 
 def geometry(title):
@@ -194,6 +231,8 @@ if __name__ == "__main__":
         close(sys.argv[2])
     elif command == "find":
         find(sys.argv[2])
+    elif command == "shown":
+        shown(sys.argv[2], sys.argv[3], sys.argv[4])
     elif command == "geometry":
         geometry(sys.argv[2])
     elif command == "resize":
