@@ -272,6 +272,43 @@ TEST(PackContent, DenseScriptsTakeTheirOwnEmboldeningAndKeepTheirStrokesApart) {
     EXPECT_EQ(bold.lineHeight, plain.lineHeight + 2);
 }
 
+// Emboldened, a glyph's strokes grow into the gaps between them but close
+// none: every row and column of the glyph keeps at least as many runs of ink
+// as the face drew (at one and a half times the face's grid, the strokes of
+// an M or an m stand one texel apart; at twice it, two).
+TEST(PackContent, EmboldeningClosesNoGapBetweenStrokes) {
+    const std::string unifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!std::ifstream(unifont)) GTEST_SKIP() << "no " << unifont;
+    const std::vector<char32_t> characters = {U'M', U'W', U'm', U'e', U'a', U'8', U'&', U'ラ', U'設', U'종'};
+    for (const int32_t size : {24, 32}) {
+        SCOPED_TRACE(size);
+        Pack::Font plain, bold;
+        Pack::Image plainPage, boldPage;
+        char32_t missing = 0;
+        std::string error;
+        ASSERT_TRUE(Pack::RasteriseFace({unifont, size, 0, false, 0}, characters, &plain, &plainPage, &missing, &error));
+        ASSERT_TRUE(Pack::RasteriseFace({unifont, size, 2, false, 1}, characters, &bold, &boldPage, &missing, &error));
+        for (size_t i = 0; i < characters.size(); ++i) {
+            SCOPED_TRACE(static_cast<uint32_t>(characters[i]));
+            // Runs of ink along a row (across) or a column (down) of a glyph.
+            auto runs = [](const Pack::Image& page, const Pack::FontGlyph& g, int32_t line, bool across) {
+                int32_t count = 0;
+                bool before = false;
+                for (int32_t at = 0; at < (across ? g.w : g.h); ++at) {
+                    const bool ink = page.At(g.x + (across ? at : line), g.y + (across ? line : at))[3] != 0;
+                    count += ink && !before ? 1 : 0;
+                    before = ink;
+                }
+                return count;
+            };
+            const Pack::FontGlyph &p = plain.glyphs[i], &b = bold.glyphs[i];
+            for (int32_t y = 0; y < p.h; ++y) EXPECT_GE(runs(boldPage, b, y, true), runs(plainPage, p, y, true)) << "row " << y;
+            for (int32_t x = 0; x < p.w; ++x)
+                EXPECT_GE(runs(boldPage, b, x, false), runs(plainPage, p, x, false)) << "column " << x;
+        }
+    }
+}
+
 TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
     Pack::Content content = KitContent();
     int32_t paintedWidth = 0;
