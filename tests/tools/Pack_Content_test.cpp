@@ -272,6 +272,63 @@ TEST(PackContent, DenseScriptsTakeTheirOwnEmboldeningAndKeepTheirStrokesApart) {
     EXPECT_EQ(bold.lineHeight, plain.lineHeight + 2);
 }
 
+// Emboldened, a glyph's strokes grow into the gaps between them but close
+// none: at one and a half and at twice the face's grid, a glyph keeps every
+// counter the face drew (clear texels enclosed by ink) and none of its pieces
+// of ink run together (the hash's bars, the percent's rings, the Q's tail).
+TEST(PackContent, EmboldeningClosesNoGapBetweenStrokes) {
+    const std::string unifont = "/usr/share/fonts/opentype/unifont/unifont.otf";
+    if (!std::ifstream(unifont)) GTEST_SKIP() << "no " << unifont;
+    const std::vector<char32_t> characters = {U'#', U'%', U'&', U'8', U'M', U'Q', U'W', U'a', U'e', U'm'};
+    // Regions of a glyph's texels, ink (touching at a side or a corner) or
+    // clear (touching at a side; the clear frame around the glyph joins the
+    // clear texels open to the outside into one region).
+    auto regions = [](const Pack::Image& page, const Pack::FontGlyph& g, bool ofInk) {
+        const int32_t w = g.w + 2, h = g.h + 2;
+        auto ink = [&](int32_t x, int32_t y) {
+            return x >= 1 && y >= 1 && x <= g.w && y <= g.h && page.At(g.x + x - 1, g.y + y - 1)[3] != 0;
+        };
+        std::vector<uint8_t> seen(static_cast<size_t>(w) * h);
+        int32_t count = 0;
+        for (int32_t start = 0; start < w * h; ++start) {
+            if (ink(start % w, start / w) != ofInk || seen[start]) continue;
+            ++count;
+            std::vector<int32_t> stack{start};
+            seen[start] = 1;
+            while (!stack.empty()) {
+                const int32_t x = stack.back() % w, y = stack.back() / w;
+                stack.pop_back();
+                for (int32_t ny = y - 1; ny <= y + 1; ++ny)
+                    for (int32_t nx = x - 1; nx <= x + 1; ++nx) {
+                        if (nx < 0 || ny < 0 || nx >= w || ny >= h || ink(nx, ny) != ofInk) continue;
+                        if (!ofInk && nx != x && ny != y) continue;  // clear regions meet at a side only
+                        if (!seen[static_cast<size_t>(ny) * w + nx]) {
+                            seen[static_cast<size_t>(ny) * w + nx] = 1;
+                            stack.push_back(ny * w + nx);
+                        }
+                    }
+            }
+        }
+        return count;
+    };
+    for (const int32_t size : {24, 32}) {
+        SCOPED_TRACE(size);
+        Pack::Font plain, bold;
+        Pack::Image plainPage, boldPage;
+        char32_t missing = 0;
+        std::string error;
+        ASSERT_TRUE(Pack::RasteriseFace({unifont, size, 0, false, 0}, characters, &plain, &plainPage, &missing, &error));
+        ASSERT_TRUE(Pack::RasteriseFace({unifont, size, 2, false, 1}, characters, &bold, &boldPage, &missing, &error));
+        for (size_t i = 0; i < characters.size(); ++i) {
+            SCOPED_TRACE(static_cast<uint32_t>(characters[i]));
+            const Pack::FontGlyph &p = plain.glyphs[i], &b = bold.glyphs[i];
+            EXPECT_EQ(b.w, p.w + 2);
+            EXPECT_GE(regions(boldPage, b, false), regions(plainPage, p, false)) << "a counter closed";
+            EXPECT_EQ(regions(boldPage, b, true), regions(plainPage, p, true)) << "strokes run together";
+        }
+    }
+}
+
 TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
     Pack::Content content = KitContent();
     int32_t paintedWidth = 0;

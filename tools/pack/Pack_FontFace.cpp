@@ -32,26 +32,26 @@ struct Coverage {
     }
 };
 
-// Wider by `texels` (each texel takes the strongest of itself and the ones to
-// its left), then one texel thicker downwards per pass, where the texel below
-// the new one is clear: a stroke grows into a gap of two texels or more but
-// never closes a gap of one (the bowl of an e, the space under an accent).
+// Wider by `texels` and as many texels thicker downwards, one texel a pass:
+// a clear texel takes the ink to its left (then, in the downward passes, the
+// ink above it) unless that closes a gap of one texel, across or down, so a
+// stroke grows into a gap of two texels or more but never closes a gap of one
+// (between the strokes of an M, the bowl of an e, the space under an accent).
 Coverage Embolden(const Coverage& in, int32_t texels) {
     Coverage out{in.width + texels, in.height + texels, {}};
     out.alpha.assign(static_cast<size_t>(out.width) * out.height, 0);
     for (int32_t y = 0; y < in.height; ++y)
-        for (int32_t x = 0; x < out.width; ++x) {
-            uint8_t a = 0;
-            for (int32_t k = 0; k <= texels; ++k) a = std::max(a, in.At(x - k, y));
-            out.alpha[static_cast<size_t>(y) * out.width + x] = a;
-        }
-    for (int32_t pass = 0; pass < texels; ++pass) {
+        for (int32_t x = 0; x < in.width; ++x) out.alpha[static_cast<size_t>(y) * out.width + x] = in.At(x, y);
+    auto grow = [&](int32_t dx, int32_t dy) {
         const Coverage before = out;
-        for (int32_t y = 1; y < out.height; ++y)
-            for (int32_t x = 0; x < out.width; ++x)
-                if (before.At(x, y) == 0 && before.At(x, y + 1) == 0)
-                    out.alpha[static_cast<size_t>(y) * out.width + x] = before.At(x, y - 1);
-    }
+        auto clear = [&](int32_t x, int32_t y) { return before.At(x, y) == 0; };
+        for (int32_t y = dy; y < out.height; ++y)
+            for (int32_t x = dx; x < out.width; ++x)
+                if (clear(x, y) && clear(x + dx, y + dy) && (clear(x - dy, y - dx) || clear(x + dy, y + dx)))
+                    out.alpha[static_cast<size_t>(y) * out.width + x] = before.At(x - dx, y - dy);
+    };
+    for (int32_t pass = 0; pass < texels; ++pass) grow(1, 0);
+    for (int32_t pass = 0; pass < texels; ++pass) grow(0, 1);
     return out;
 }
 

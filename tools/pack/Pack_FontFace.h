@@ -15,8 +15,7 @@ struct Font;
 // characters (and the punctuation and symbols beside them), whether edges
 // are anti-aliased (otherwise every texel is ink or clear), and the texels
 // added to the strokes of Hangul, kana and CJK characters, whose strokes lie
-// closer together (a face with one-pixel gaps between them takes one only
-// when rasterised at twice its pixel grid or more).
+// closer together.
 struct FaceRaster {
     std::string file;
     int32_t pixelSize = 16;
@@ -29,10 +28,10 @@ struct FaceRaster {
 // white glyph images in rows, each as tall as the line and two transparent
 // texels from its neighbours, and fills the record's glyphs (relative to the
 // page), first, last, size, line height and ascender. Emboldening widens a
-// glyph by the texels given and thickens its strokes downwards by as many,
-// except where a stroke would close a one-texel gap. False with a message
-// when the face cannot be read; *missing is then the first character the face
-// has no glyph for, or 0.
+// glyph by the texels given and thickens its strokes rightwards and
+// downwards by as many, except where a stroke would close a one-texel gap
+// across or down. False with a message when the face cannot be read;
+// *missing is then the first character the face has no glyph for, or 0.
 bool RasteriseFace(const FaceRaster& face, const std::vector<char32_t>& characters, Font* record, Image* page,
                    char32_t* missing, std::string* error);
 

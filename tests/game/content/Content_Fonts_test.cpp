@@ -3,6 +3,8 @@
 // table and files), and fnt_main drawn on llvmpipe in the phone's window
 // (540 x 960, three pixels a room unit) reads back at a quarter of its size
 // (0.75 pixels a texel) and stays chunky, texel for texel, at 6.75 times.
+// Outlined as the game outlines text, the text fonts' letters keep their
+// shapes inside an unbroken outline at the sizes the screens draw them.
 #include "support/GLDevice.h"
 #include "support/GameBundle.h"
 
@@ -116,9 +118,9 @@ protected:
     static std::vector<Ink> AsciiInks() {
         std::vector<Ink> inks;
         CFont* font = Font_Get(1);
-        for (char first : {'!', 'P'}) {
+        for (int32_t first = '!'; first < 127; first += 24) {
             std::string line;
-            for (char ch = first; ch < 127 && ch < first + 47; ++ch) line += ch;
+            for (int32_t ch = first; ch < 127 && ch < first + 24; ++ch) line += static_cast<char>(ch);
             Draw(line, 4.0f, 4.0f, 1.0f);
             const std::vector<uint8_t> lit = LitPixels();
             int32_t pen = 4;
@@ -237,37 +239,36 @@ TEST_F(GameFonts, MainReadsBackAtAQuarterOfItsSizeInThePhonesWindow) {
     constexpr float kScale = 0.25f * 3.0f;
     const std::vector<Ink> inks = AsciiInks();
     const int32_t space = Font_Get(1)->GetGlyph(' ')->shift;
-    const std::string text = "v1.28.0_DEBUG GOD MODE: OFF 0123456789 ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::map<char, int32_t> misread;
-    int32_t glyphs = 0, wrong = 0, placements = 0;
-    for (const float top : {99.0f, 100.0f, 101.0f, 100.375f}) {
-        for (const float left : {10.0f, 10.25f, 10.5f, 10.75f}) {
-            Draw(text, left, top, kScale);
-            const std::vector<uint8_t> lit = LitPixels();
-            float pen = left;
-            for (char ch : text) {
-                if (ch != ' ') {
-                    const bool read = ReadGlyph(lit, inks, pen, top, kScale) == static_cast<char32_t>(ch);
-                    ++glyphs;
-                    wrong += read ? 0 : 1;
-                    misread[ch] += read ? 0 : 1;
+    std::map<char, int32_t> misread, drawn;
+    int32_t glyphs = 0, wrong = 0;
+    for (const std::string text : {"v1.28.0_DEBUG GOD MODE: OFF", "0123456789 ABCDEFGHIJKLM", "NOPQRSTUVWXYZ"}) {
+        for (const float top : {99.0f, 100.0f, 101.0f, 100.375f}) {
+            for (const float left : {10.0f, 10.25f, 10.5f, 10.75f}) {
+                Draw(text, left, top, kScale);
+                const std::vector<uint8_t> lit = LitPixels();
+                float pen = left;
+                for (char ch : text) {
+                    if (ch != ' ') {
+                        const bool read = ReadGlyph(lit, inks, pen, top, kScale) == static_cast<char32_t>(ch);
+                        ++glyphs;
+                        wrong += read ? 0 : 1;
+                        misread[ch] += read ? 0 : 1;
+                        ++drawn[ch];
+                    }
+                    pen += (ch == ' ' ? space : InkOf(inks, static_cast<char32_t>(ch)).width) * kScale;
                 }
-                pen += (ch == ' ' ? space : InkOf(inks, static_cast<char32_t>(ch)).width) * kScale;
             }
-            ++placements;
         }
     }
     EXPECT_LE(wrong * 40, glyphs) << wrong << " of " << glyphs << " glyphs misread";
-    for (const auto& [ch, count] : misread) {
-        const auto times = static_cast<int32_t>(std::count(text.begin(), text.end(), ch)) * placements;
-        EXPECT_LE(count * 2, times) << ch << " misread " << count << " times in " << times;
-    }
+    for (const auto& [ch, count] : misread)
+        EXPECT_LE(count * 2, drawn[ch]) << ch << " misread " << count << " times in " << drawn[ch];
 }
 
 TEST_F(GameFonts, MainStaysChunkyTexelForTexelAtSixPointSevenFiveTimes) {
     constexpr float kScale = 6.75f, kLeft = 8.0f, kTop = 200.0f;
     const std::vector<Ink> inks = AsciiInks();
-    for (const std::string line : {"01234", "56789"}) {
+    for (const std::string line : {"0123", "4567", "89"}) {
         Draw(line, kLeft, kTop, kScale);
         const std::vector<uint8_t> lit = LitPixels();
         float pen = kLeft;
@@ -289,6 +290,130 @@ TEST_F(GameFonts, MainStaysChunkyTexelForTexelAtSixPointSevenFiveTimes) {
         int32_t blended = 0;
         for (size_t i = 0; i < rgba.size(); i += 4) blended += rgba[i] != 0 && rgba[i] != 255 ? 1 : 0;
         EXPECT_EQ(blended, 0) << line;
+    }
+}
+
+// A text outlined as the game's outlined-text helper draws it, in pixels of
+// the phone's window (three a room unit): the plain outline (the text in the
+// outline colour at each of eight offsets, then in its own colour) or a
+// localised one (eight such outlined ring passes, then the outlined text),
+// white text, a grey outline, on black.
+struct OutlinedCase {
+    const char* label;
+    int32_t font;
+    const char* text;
+    enum Path { kPlain, kEuropean, kKorean, kCjk } path;
+    float scale, offset;  // as the screen passes them, in room units
+    bool onePieceLetters;  // each letter one piece of ink (no dots, accents or breves)
+};
+
+void DrawOutlined(const OutlinedCase& c, float x, float y) {
+    constexpr float kUnit = 3.0f;
+    constexpr uint32_t kOutline = 0x808080, kText = 0xFFFFFF;
+    constexpr float kEight[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+    auto text = [&](float tx, float ty, float scale, uint32_t colour) {
+        GR_Text_DrawTransformedColour(c.text, -1, -1, colour, colour, colour, colour, tx * kUnit, ty * kUnit,
+                                      scale * kUnit, scale * kUnit, 0.0f, 1.0f);
+    };
+    auto outlined = [&](float tx, float ty, float scale, float offset, uint32_t colour) {
+        for (const auto& o : kEight) text(tx + o[0] * offset, ty + o[1] * offset, scale, kOutline);
+        text(tx, ty, scale, colour);
+    };
+    if (c.path == OutlinedCase::kPlain) return outlined(x, y, c.scale, c.offset, kText);
+    const float scale = c.path == OutlinedCase::kCjk ? std::max(c.scale * 0.65f, 0.2f) : std::max(c.scale, 0.3f);
+    float d = std::max(scale * 0.9f * c.offset / 2.0f, 0.5f);
+    if (c.path == OutlinedCase::kCjk) d *= 1.8f;
+    for (int32_t ux = -1; ux <= 1; ++ux)
+        for (int32_t uy = -1; uy <= 1; ++uy)
+            if (ux != 0 || uy != 0) outlined(x + ux * d, y + uy * d, scale, scale * c.offset, kOutline);
+    outlined(x, y, scale, c.path == OutlinedCase::kEuropean ? scale * c.offset : d, kText);
+}
+
+// The outline's own reach in pixels: the offset of the last pass's copies.
+float FinalOffsetPixels(const OutlinedCase& c) {
+    if (c.path == OutlinedCase::kPlain) return c.offset * 3.0f;
+    const float scale = c.path == OutlinedCase::kCjk ? std::max(c.scale * 0.65f, 0.2f) : std::max(c.scale, 0.3f);
+    float d = std::max(scale * 0.9f * c.offset / 2.0f, 0.5f);
+    if (c.path == OutlinedCase::kCjk) d *= 1.8f;
+    return (c.path == OutlinedCase::kEuropean ? scale * c.offset : d) * 3.0f;
+}
+
+TEST_F(GameFonts, OutlinedTextShowsItsLettersInAnUnbrokenOutline) {
+    // Every pixel of the ground near a letter, closer than the outline's
+    // reach, is a gap in the outline (a streak beside a stroke thinner than
+    // the outline's offset); and Latin letters stay apart, each one piece of
+    // the text's colour (counters and the gaps between letters not filled).
+    const OutlinedCase cases[] = {
+        {"menu entry", 1, "GAME CENTER", OutlinedCase::kPlain, 0.6f, 2.0f, true},
+        {"menu entry", 1, "CUSTOMIZE", OutlinedCase::kPlain, 0.6f, 2.0f, true},
+        {"game-over label", 1, "HIGHSCORE", OutlinedCase::kPlain, 0.4f, 1.5f, true},
+        {"version line", 1, "v1.28.0", OutlinedCase::kPlain, 0.25f, 1.0f, true},
+        {"German entry", 3, "OPTIONEN", OutlinedCase::kEuropean, 0.6f, 2.0f, true},
+        {"Russian entry", 3, "АВТОРЫ", OutlinedCase::kEuropean, 0.6f, 2.0f, false},
+        {"Vietnamese entry", 2, "ĐỘI NGŨ", OutlinedCase::kEuropean, 0.6f, 2.0f, false},
+        {"Korean entry", 3, "설정 종료", OutlinedCase::kKorean, 0.6f, 2.0f, false},
+        {"Japanese rank", 4, "ランクなし", OutlinedCase::kCjk, 0.6f, 2.0f, false},
+        {"Chinese entry", 4, "设置 退出", OutlinedCase::kCjk, 0.6f, 2.0f, false},
+    };
+    for (const OutlinedCase& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.text);
+        GR_Clear(0xFF000000u, 0, 3, 1.0f);
+        GR_Text_SetFont(c.font);
+        GR_Text_SetHAlign(0);
+        GR_Text_SetVAlign(0);
+        DrawOutlined(c, 10.0f, 40.0f);
+        VertexBatch_Flush();
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        // 2 letter, 1 outline, 0 ground; rows top first.
+        std::vector<uint8_t> kind(static_cast<size_t>(kWidth) * kHeight);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                const uint8_t red = rgba[(static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4];
+                kind[static_cast<size_t>(y) * kWidth + x] = red > 192 ? 2 : red > 64 ? 1 : 0;
+            }
+        auto at = [&](int32_t x, int32_t y) {
+            return x < 0 || y < 0 || x >= kWidth || y >= kHeight ? 0 : kind[static_cast<size_t>(y) * kWidth + x];
+        };
+        const auto reach = static_cast<int32_t>(std::floor(FinalOffsetPixels(c))) - 1;
+        int32_t letterPixels = 0, gaps = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                letterPixels += at(x, y) == 2 ? 1 : 0;
+                if (at(x, y) != 0) continue;
+                bool near = false;
+                for (int32_t dy = -reach; dy <= reach && !near; ++dy)
+                    for (int32_t dx = -reach; dx <= reach && !near; ++dx) near = at(x + dx, y + dy) == 2;
+                gaps += near ? 1 : 0;
+            }
+        ASSERT_GT(letterPixels, 0);
+        EXPECT_EQ(gaps, 0) << "ground pixels inside the outline, of " << letterPixels << " letter pixels";
+        if (!c.onePieceLetters) continue;
+        // Pieces of the text's colour (pixels touching at a side or a corner):
+        // one for each letter.
+        std::vector<uint8_t> seen(kind.size());
+        int32_t pieces = 0;
+        for (int32_t start = 0; start < kWidth * kHeight; ++start) {
+            if (kind[start] != 2 || seen[start]) continue;
+            ++pieces;
+            std::vector<int32_t> stack{start};
+            seen[start] = 1;
+            while (!stack.empty()) {
+                const int32_t p = stack.back();
+                stack.pop_back();
+                const int32_t px = p % kWidth, py = p / kWidth;
+                for (int32_t ny = py - 1; ny <= py + 1; ++ny)
+                    for (int32_t nx = px - 1; nx <= px + 1; ++nx)
+                        if (at(nx, ny) == 2 && !seen[static_cast<size_t>(ny) * kWidth + nx]) {
+                            seen[static_cast<size_t>(ny) * kWidth + nx] = 1;
+                            stack.push_back(ny * kWidth + nx);
+                        }
+            }
+        }
+        std::u32string letters;
+        ASSERT_TRUE(Pack::DecodeUtf8(c.text, &letters));
+        const auto expected = std::count_if(letters.begin(), letters.end(), [](char32_t ch) { return ch != U' '; });
+        EXPECT_EQ(pieces, expected) << "letters touching or broken";
     }
 }
 
