@@ -6,11 +6,15 @@
 //   local = local +/- local        push.v, push.v, add/sub.v.v, pop.v.v
 //   local = local +/- real         push.v, push.d, add/sub.d.v, pop.v.v
 //   if local <cmp> local / real    push.v, push.v or push.d, set, bt/bf
+// and one two-instruction run: a member of the struct a local holds pushed
+// (push.v local, push.v stack.member).
 #include "Code/VM_ExecInternal.h"
 
 #include "Code/Code_MainArith.h"
+#include "Instance/Instance_Object.h"
 
 #include <cmath>
+#include <cstring>
 
 uint8_t* VM_FusedCompareLocalBranch(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_FusedCompareRealBranch(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
@@ -111,7 +115,9 @@ uint8_t* VM_FusedLocalLocalArith(uint32_t word, uint8_t* sp, const uint8_t* oper
     if (b && VM_Read<uint32_t>(start + 8) != kVMBreakWord && op != kVMBreakWord &&
         VM_Read<uint32_t>(start + 20) != kVMBreakWord) {
         const double value = VMWord::Handler(op) == kHandlerAdd ? a->val + b->val : a->val - b->val;
-        if (RValue* cell = PlainDestination(frame, start + 24)) {
+        // x = x + y: the destination is the first cell just read.
+        const bool same = ((VM_Read<uint32_t>(operand) ^ VM_Read<uint32_t>(start + 24)) & kRefSlotMask) == 0;
+        if (RValue* cell = same ? const_cast<RValue*>(a) : PlainDestination(frame, start + 24)) {
             cell->val = value;
             cell->flags = 0;
             cell->kind = KIND_NUMBER;
@@ -138,6 +144,64 @@ uint8_t* VM_FusedLocalRealArith(uint32_t word, uint8_t* sp, const uint8_t* opera
             cell->flags = flags;
             cell->kind = KIND_NUMBER;
             return PastArith(frame, 32, sp);
+        }
+    }
+    return VM_PushLocalFast(word, sp, operand, frame);
+}
+
+// push.v local.x, push.v stack.m: the member's value is pushed without the
+// struct passing through the stack. Only an own member of a struct (not an
+// instance, whose low slots are built-in variables) holding a plain value
+// takes this way; anything else (a missing or unset member, an inherited
+// one, a property, an array, a breakpoint word) does what push.v local does.
+uint8_t* VM_FusedLocalMember(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const uint8_t* start = operand - 4;
+    const RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask), false);
+    if (cell && cell->kind == KIND_OBJECT && cell->pObj && cell->pObj->m_objectKind != OBJECT_KIND_INSTANCE &&
+        VM_Read<uint32_t>(start + 8) != kVMBreakWord) {
+        const int32_t slot = static_cast<int32_t>(VM_Read<uint32_t>(start + 12) & kRefSlotMask);
+        if (const RValue* member = cell->pObj->FindOwnVar(slot)) {
+            constexpr uint32_t kPlain = (1u << KIND_NUMBER) | (1u << KIND_STRING) | (1u << KIND_PTR) |
+                                        (1u << KIND_UNDEFINED) | (1u << KIND_OBJECT) | (1u << KIND_INT32) |
+                                        (1u << KIND_INT64) | (1u << KIND_NULL) | (1u << KIND_BOOL);
+            const uint32_t kind = member->kind;
+            if (kind < 32 && ((1u << kind) & kPlain) &&
+                !(kind == KIND_OBJECT && (!member->pObj || member->pObj->m_objectKind == OBJECT_KIND_PROPERTY))) {
+                sp -= 16;
+                if (kind == KIND_NUMBER) std::memcpy(sp, member, 16);
+                else RValue_Copy(reinterpret_cast<RValue*>(sp), member);
+                VM_Jump(frame, frame->m_current + 16, frame->m_nextIndex + 1);
+                return sp;
+            }
+        }
+    }
+    return VM_PushLocalFast(word, sp, operand, frame);
+}
+
+// push.v local.a, push.v local.x, push.v stack.m, add/sub.v.v, pop.v.v
+// local.d (d = a + x.m): one dispatch when a and the member are plain reals
+// and d holds no reference; otherwise what push.v local does.
+uint8_t* VM_FusedLocalMemberArith(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const uint8_t* start = operand - 4;
+    const uint32_t op = VM_Read<uint32_t>(start + 24);
+    const RValue* a = RealLocal(frame, operand);
+    const RValue* holder =
+        a ? VM_LocalCell(frame, static_cast<int32_t>(VM_Read<uint32_t>(start + 12) & kRefSlotMask), false) : nullptr;
+    if (holder && holder->kind == KIND_OBJECT && holder->pObj && holder->pObj->m_objectKind != OBJECT_KIND_INSTANCE &&
+        VM_Read<uint32_t>(start + 8) != kVMBreakWord && VM_Read<uint32_t>(start + 16) != kVMBreakWord &&
+        op != kVMBreakWord && VM_Read<uint32_t>(start + 28) != kVMBreakWord) {
+        const RValue* member =
+            holder->pObj->FindOwnVar(static_cast<int32_t>(VM_Read<uint32_t>(start + 20) & kRefSlotMask));
+        if (member && member->kind == KIND_NUMBER) {
+            const double value = VMWord::Handler(op) == kHandlerAdd ? a->val + member->val : a->val - member->val;
+            const bool same = ((VM_Read<uint32_t>(operand) ^ VM_Read<uint32_t>(start + 32)) & kRefSlotMask) == 0;
+            if (RValue* cell = same ? const_cast<RValue*>(a) : PlainDestination(frame, start + 32)) {
+                cell->val = value;
+                cell->flags = 0;
+                cell->kind = KIND_NUMBER;
+                VM_Jump(frame, frame->m_current + 36, frame->m_nextIndex + 4);
+                return sp;
+            }
         }
     }
     return VM_PushLocalFast(word, sp, operand, frame);
@@ -174,7 +238,25 @@ uint8_t* VM_FusedCompareRealBranch(uint32_t word, uint8_t* sp, const uint8_t* op
 }
 
 VMHandler VM_ChooseFused(const VMHandler* handlers, int32_t index, int32_t count, const uint8_t* at, int32_t left) {
-    if (index + 3 >= count || handlers[index] != &VM_PushLocalFast) return nullptr;
+    if (index + 1 >= count || handlers[index] != &VM_PushLocalFast) return nullptr;
+    // push.v local then push.v stack.member (whole, immediate, not chained).
+    if (left >= 16 && VMWord::Handler(VM_Read<uint32_t>(at + 8)) == kHandlerPush &&
+        (VM_Read<uint32_t>(at + 8) & 0x40FFFFFFu) == 0x4005FFF7u &&
+        (VM_Read<uint32_t>(at + 12) & 0xF0000000u) == (kRefNoIndex | kRefImmediateTarget))
+        return &VM_FusedLocalMember;
+    // push.v local, push.v local, push.v stack.member, add/sub.v.v, pop.v.v local.
+    if (index + 4 < count && left >= 36 && handlers[index + 1] == &VM_PushLocalFast &&
+        VMWord::Handler(VM_Read<uint32_t>(at + 16)) == kHandlerPush &&
+        (VM_Read<uint32_t>(at + 16) & 0x40FFFFFFu) == 0x4005FFF7u &&
+        (VM_Read<uint32_t>(at + 20) & 0xF0000000u) == (kRefNoIndex | kRefImmediateTarget)) {
+        const uint32_t op = VM_Read<uint32_t>(at + 24), ref = VM_Read<uint32_t>(at + 32);
+        if ((op & (VMWord::OperandBit | 0x00FF0F00u)) == 0x00550000u &&
+            (VMWord::Handler(op) == kHandlerAdd || VMWord::Handler(op) == kHandlerSub) &&
+            handlers[index + 4] == &VM_PopLocalFast && VMWord::Handler(VM_Read<uint32_t>(at + 28)) == kHandlerPop &&
+            (ref & (kRefNoIndex | kRefImmediateTarget)) == (kRefNoIndex | kRefImmediateTarget))
+            return &VM_FusedLocalMemberArith;
+    }
+    if (index + 3 >= count) return nullptr;
     const bool local = handlers[index + 1] == &VM_PushLocalFast;
     if (!local && handlers[index + 1] != &VM_PushDoubleFast) return nullptr;
     const int32_t third = local ? 16 : 20;

@@ -1034,11 +1034,14 @@ TEST_F(Interpreter, TheDebuggingLoopGivesTheSameResults) {
 // Runs of four instructions done by one handler give what their own
 // handlers give: plain reals take the fused path, anything else (texts,
 // int64, undefined, NaN, unset locals, a branch into the run) the general
-// one; the argument pushes' own path gives what the general push gives.
+// one; the argument pushes' own path gives what the general push gives, and
+// so do the struct member reads of a local's struct.
 TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::string args = "push.v arg.argument0|pop.v.v local.a|push.v arg.argument1|pop.v.v local.b|";
     const std::string branch = "|push.d 0|ret.d|yes:|push.d 1|ret.d";
+    // A new struct in local o whose member m holds argument 0.
+    const std::string kMember = "call.i @@NewObject@@ 0|pop.v.v local.o|push.v arg.argument0|push.v local.o|pop.v.v stack.m|";
     struct FusedRow {
         std::string code;
         std::vector<RValue> args;
@@ -1080,10 +1083,35 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {"push.d 0|pop.v.d global.fused_i|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 2|set.d.v lt|bf end|"
          "push.v local.i|push.d 1|add.d.v|pop.v.v local.i|push.v local.i|pop.v.v global.fused_i|b top|end:",
          {}, "", ""},
+        // A member of the struct a local holds, pushed and added in one
+        // dispatch when both are plain; otherwise the general member read:
+        // a text, undefined, a member never set, a holder that is no struct,
+        // a holder never set, a member that is a nested struct.
+        {kMember + "push.v local.o|push.v stack.m|ret.v", {R(2.5), U()}, "real", "2.5"},
+        {kMember + "push.v local.o|push.v stack.m|ret.v", {S("ab"), U()}, "string", "ab"},
+        {kMember + "push.v local.o|push.v stack.m|ret.v", {U(), U()}, "undefined", ""},
+        {kMember + "push.v local.o|push.v stack.never|ret.v", {R(1), U()}, "error", ""},
+        {"push.v arg.argument0|pop.v.v local.o|push.v local.o|push.v stack.m|ret.v", {R(1)}, "error", ""},
+        {"push.v local.o|push.v stack.m|ret.v", {}, "error", ""},
+        {kMember + "push.v local.o|push.v local.o|pop.v.v stack.n|push.v local.o|push.v stack.n|push.v stack.m|ret.v",
+         {R(4), U()}, "real", "4"},
+        {kMember + "push.d 1|pop.v.d local.s|push.v local.s|push.v local.o|push.v stack.m|sub.v.v|pop.v.v local.t|"
+         "push.v local.t|ret.v", {R(0.25), U()}, "real", "0.75"},
+        {kMember + "push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 4|set.d.v lt|bf done|"
+         "push.v local.s|push.v local.o|push.v stack.m|add.v.v|pop.v.v local.s|push.v local.i|push.d 1|add.d.v|"
+         "pop.v.v local.i|b top|done:|push.v local.s|ret.v", {R(1.5), U()}, "real", "6"},
+        {kMember + "push.d 1|pop.v.d local.s|push.v local.s|push.v local.o|push.v stack.m|add.v.v|pop.v.v local.s|"
+         "push.v local.s|ret.v", {S("x"), U()}, "", ""},
+        {kMember + "push.v arg.argument1|pop.v.v local.s|push.v local.s|push.v local.o|push.v stack.m|add.v.v|"
+         "pop.v.v local.s|push.v local.s|ret.v", {R(1), S("y")}, "", ""},
+        {kMember + "push.d 2|pop.v.d local.s|push.v local.s|push.v local.o|push.v stack.never|add.v.v|"
+         "pop.v.v local.s|push.v local.s|ret.v", {R(1), U()}, "error", ""},
     };
     std::vector<int32_t> indices;
     for (const FusedRow& row : rows) indices.push_back(Add("fused" + std::to_string(indices.size()), Lines(row.code.c_str())));
     ASSERT_TRUE(LoadGame()) << Error();
+    // Structs share the "Object" prototype: no member an earlier game named is found there.
+    JS_ForgetObjectPrototype();
     for (size_t i = 0; i < rows.size(); ++i) {
         std::vector<RValue> copies(rows[i].args.size());
         for (size_t k = 0; k < copies.size(); ++k) RValue_Copy(&copies[k], &rows[i].args[k]);
