@@ -1,12 +1,12 @@
 // CRoom: defaults, reading a template from its ROOM record, building a live
 // room from a template, and creating instances in a room.
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"

@@ -2,12 +2,12 @@
 // views, layers with their background, tilemap, sprite and tile elements,
 // active and deactivated instances) and its reader. Reading goes through a
 // staged copy: the whole room is read and checked before any room changes.
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Main.h"
 #include "Layer/Layer_Manager.h"
