@@ -1,5 +1,6 @@
 // Instances: construction and the setting of the object, object change,
 // copying, activation, alarms, teardown and the collector's routines.
+#include "Instance/Instance_Class.h"
 #include "Instance/Instance_Types.h"
 
 #include "Code/VM_ExecGC.h"

@@ -2,7 +2,8 @@
 // position, sprite, motion, alarms, path and time line, user variables, and
 // the links into its object's instance lists, its room list and the
 // collision lists. Its object base comes first, so a CInstance* is also its
-// CObjectBase*.
+// CObjectBase*. This is the layout the other areas read; the bodies are in
+// Instance_Class*.cpp.
 #pragma once
 #include "Instance/Instance_Object.h"
 
@@ -332,8 +333,6 @@ inline int32_t Instance_CollisionSprite(const CInstance* instance) {
 // The bounding box from the mask, sprite or skeleton; with updateTree the
 // collision tree learns the new box.
 void Compute_BoundingBox(CInstance* instance, bool updateTree);
-// Forgets the shared instance prototype when the collector releases its globals.
-void Instance_ForgetPrototype();
 
 // Set from bit 27 of the options flags: box edges on whole pixels.
 extern bool g_IntegerCollision;

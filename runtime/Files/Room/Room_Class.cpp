@@ -1,6 +1,6 @@
 // CRoom: defaults, reading a template from its ROOM record, building a live
 // room from a template, and creating instances in a room.
-#include "Room/Room_Types.h"
+#include "Room/Room_Class.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_Main.h"

@@ -1,7 +1,7 @@
 // The room's deferred instance work: sweeping destroyed instances, moving
 // instances between the active and deactivated lists, deleting instances,
 // and the per-step layer scrolling and element animation.
-#include "Room/Room_Types.h"
+#include "Room/Room_Class.h"
 
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"

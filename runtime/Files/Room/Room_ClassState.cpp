@@ -2,7 +2,7 @@
 // views, layers with their background, tilemap, sprite and tile elements,
 // active and deactivated instances) and its reader. Reading goes through a
 // staged copy: the whole room is read and checked before any room changes.
-#include "Room/Room_Types.h"
+#include "Room/Room_Class.h"
 
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"

@@ -1,6 +1,8 @@
 // CRoom: a room template read from the game data file, or the live room
 // built from one when the room starts. The live room owns every instance
-// (its active and deactivated lists) and its layers.
+// (its active and deactivated lists) and its layers. This is the layout the
+// other areas read; the bodies are in Room_Class*.cpp, and the room's own
+// list operations in Room_Class.h.
 #pragma once
 #include "Instance/Instance_ListOrder.h"
 #include "Layer/Layer_Types.h"
@@ -18,15 +20,9 @@ struct RoomInstanceList {
     CInstance* m_pLast = nullptr;
     int32_t m_count = 0;
     // The instances in list order for the per-frame walks; every change of
-    // the links goes through the functions below, which keep it.
+    // the links goes through RoomInstanceList_* (Room_Class.h), which keep it.
     ListOrder<CInstance> m_order;
 };
-// Links the instance at the end of the list.
-void RoomInstanceList_Append(RoomInstanceList* list, CInstance* instance);
-// Links the instance at the front of the list.
-void RoomInstanceList_Prepend(RoomInstanceList* list, CInstance* instance);
-// Takes the instance out of the list.
-void RoomInstanceList_Unlink(RoomInstanceList* list, CInstance* instance);
 
 struct CRoomView {
     bool visible = false;

@@ -22,7 +22,7 @@
 #include "MemoryManager.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
-#include "Room/Room_Types.h"
+#include "Room/Room_Class.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Main.h"
 #include "Base/Run_Main.h"
