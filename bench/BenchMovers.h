@@ -9,7 +9,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Pack_Game.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"

@@ -7,7 +7,7 @@
 // the instances created at random places, and created along rows.
 #include "Code/VM_ExecGC.h"
 #include "Code/ZK_Kit.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Main.h"
 #include "MainThread.h"
@@ -15,7 +15,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Pack_Game.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_Step.h"

@@ -19,7 +19,7 @@
 #include "MemoryManager.h"
 #include "Pack_Game.h"
 #include "Platform_Display.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Draw.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormInternal.h"

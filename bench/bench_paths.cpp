@@ -3,13 +3,13 @@
 // by speed), beside the same instances moving by speed alone. The figure is
 // ns per instance per step.
 #include "Code/ZK_Kit.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Main.h"
 #include "MainThread.h"
 #include "Object/Object_Main.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Step.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Variable/Variable_BuiltIn.h"

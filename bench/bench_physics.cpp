@@ -9,7 +9,7 @@
 // from the same start, so they simulate the same piles; time per step.
 #include "Code/VM_ExecGC.h"
 #include "Code/ZK_Kit.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Main.h"
 #include "MainThread.h"
 #include "Object/Object_Class.h"
@@ -19,7 +19,7 @@
 #include "Physics/PhysicsFixture_Class.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Physics/Physics_Box2D.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"

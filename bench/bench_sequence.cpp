@@ -14,11 +14,11 @@
 // compiled event code stores them; and the same stores written straight into
 // the instance's fields. The goal is at most 3 times the hand-written step
 // per instance.
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "MainThread.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Main.h"
 #include "Variable/Variable_BuiltIn.h"

@@ -11,7 +11,7 @@
 #include "Layer/Layer_Types.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Registrars.h"
 
 #include <benchmark/benchmark.h>

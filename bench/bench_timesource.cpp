@@ -5,12 +5,12 @@
 // figure is ns per source or instance per step; the goal is at most 1.5 times
 // the alarm phase's.
 #include "Code/ZK_Kit.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Main.h"
 #include "MainThread.h"
 #include "Object/Object_Main.h"
 #include "Pack_Game.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Step.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"

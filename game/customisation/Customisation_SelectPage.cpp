@@ -447,15 +447,19 @@ void SelectOnDraw(zk::Call& fn, const SelectPage& page) {
                         fn.self[var::mElapsed].Get().Real(), Layout(fn, page.spikeTopKey).Real()});
     fn.line(3);
     if (Defined(fn, fn.self[var::mRandomChkBox])) DrawCheckboxWithLabel(fn, fn.self[var::mRandomChkBox]);
-    fn.line(4);
+    SelectDrawControls(fn, 4);
+}
+
+void SelectDrawControls(zk::Call& fn, int32_t line) {
+    fn.line(line);
     fn.callOn(fn.self[var::mConfirmButton].Get(), var::Draw);
-    fn.line(5);
+    fn.line(line + 1);
     if (!fn.call(zkc_Script_is_rendering_in_mfi_controller_mode))
         fn.call(zkc_Script_draw_basic_buttons, fn.self[var::mLeftButton].Get(), fn.self[var::mRightButton].Get(),
                 fn.self[var::mJumpButton].Get());
-    fn.line(6);
+    fn.line(line + 2);
     fn.callOn(fn.self[var::mUIContainer].Get(), var::Draw);
-    fn.line(7);
+    fn.line(line + 3);
     fn.callOn(fn.self[var::mKeyRepeater].Get(), var::Draw);
 }
 

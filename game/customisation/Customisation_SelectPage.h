@@ -68,6 +68,11 @@ void SelectLeave(zk::Call& fn, const SelectPage& page);
 void SelectOnExit(zk::Call& fn, const SelectPage& page);
 void SelectOnEvent(zk::Call& fn, const SelectPage& page);
 void SelectOnDraw(zk::Call& fn, const SelectPage& page);
+// The end of a select screen's drawing: the confirm option, the on-screen
+// buttons (unless a controller is in use), the counter's container and the
+// key repeater, under the script lines line to line + 3. The saw blade
+// screen draws the same.
+void SelectDrawControls(zk::Call& fn, int32_t line);
 void SelectOnResize(zk::Call& fn, const SelectPage& page);
 // The constructor's body: function SelectState(left, right, jump, zone,
 // preview, name) : GameState() constructor { (members) }.

@@ -13,6 +13,7 @@
 //   ---- Drawing
 #include "content/Game_Assets.h"
 #include "customisation/Customisation.h"
+#include "customisation/Customisation_SelectPage.h"
 #include "entities/Entities.h"
 #include "framework/Framework.h"
 #include "progression/Progression.h"
@@ -573,16 +574,7 @@ ZK_METHOD(VudirivuDelectState, OnDraw) {
                 by - kLabelUp, fn.call(zkc_Script_get_text, ZK_STR("include_in_random")), 0.0, 1000.0, kLabelScale, kLabelScale,
                 0.0);
     }
-    fn.line(12);
-    fn.callOn(fn.self[var::mConfirmButton].Get(), var::Draw);
-    fn.line(13);
-    if (!fn.call(zkc_Script_is_rendering_in_mfi_controller_mode))
-        fn.call(zkc_Script_draw_basic_buttons, fn.self[var::mLeftButton].Get(), fn.self[var::mRightButton].Get(),
-                fn.self[var::mJumpButton].Get());
-    fn.line(14);
-    fn.callOn(fn.self[var::mUIContainer].Get(), var::Draw);
-    fn.line(15);
-    fn.callOn(fn.self[var::mKeyRepeater].Get(), var::Draw);
+    custom::SelectDrawControls(fn, 12);
 }
 
 // function VudirivuDelectState(left, right, jump, zone, sawDisplay, sawName) : GameState() constructor

@@ -7,7 +7,7 @@
 //   ---- Room End and Room Start
 //   ---- Begin Step: the update passes
 //   ---- Begin Step: housekeeping and the step itself
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Support/Support_Data_StructuresList.h"

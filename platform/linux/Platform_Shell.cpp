@@ -16,7 +16,7 @@
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Platform_Display.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_PlatformReport.h"

@@ -8,7 +8,7 @@
 #include "Code/Code_Variable.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"
 #include "Sequence/Sequence_AnimCurve.h"

@@ -11,7 +11,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Base/Function_Result.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Object.h"
 #include "Base/Run_RollbackState.h"

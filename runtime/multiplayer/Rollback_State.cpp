@@ -8,7 +8,7 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_MathMethod.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Object.h"

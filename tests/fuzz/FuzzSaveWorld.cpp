@@ -5,7 +5,7 @@
 #include "IO/IO_Main.h"
 #include "MemoryManager.h"
 #include "Pack_Game.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Layout.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_SaveLoad.h"

@@ -20,7 +20,7 @@
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Particle/Particle_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_PlatformReport.h"
 #include "Run/Run_Step.h"

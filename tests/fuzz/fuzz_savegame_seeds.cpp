@@ -5,10 +5,10 @@
 #include "FuzzSupport.h"
 
 #include "Camera/Camera_Manager.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Lookup.h"
 #include "IO/IO_VirtualKeys.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_PlatformReport.h"
 #include "Runner/Runner_Form.h"

@@ -11,7 +11,7 @@
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "support/GLDevice.h"

@@ -14,7 +14,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresServices.h"
 

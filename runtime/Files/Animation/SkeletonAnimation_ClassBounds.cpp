@@ -8,7 +8,7 @@
 
 #include "Animation/SkeletonAnimation_Internal.h"
 #include "Animation/SkeletonRuntime.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Base/Run_Main.h"
 #include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_Class.h"

@@ -11,7 +11,7 @@
 #include "Animation/SkeletonRuntime.h"
 #include "Code/Code_MainArith.h"
 #include "Base/Debug_Console.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"

@@ -5,11 +5,11 @@
 
 #include "Buffer/IBuffer.h"
 #include "Graphics/Graphics_Surface.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 
 #include <cmath>

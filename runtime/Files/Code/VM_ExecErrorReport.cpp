@@ -19,7 +19,7 @@
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "Base/GameFile.h"
 #include "Shader/Shader_Main.h"

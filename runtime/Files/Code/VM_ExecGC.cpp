@@ -1,5 +1,6 @@
 // The collection steps of the garbage collector.
 #include "Code/VM_ExecGC.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Class.h"
 #include "Instance/ScriptObject.h"
 #include "Base/Code_Value.h"

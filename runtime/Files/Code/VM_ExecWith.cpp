@@ -7,7 +7,7 @@
 #include "Base/Code_Value.h"
 #include "Code/VM_Exec.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Lookup.h"
 #include "MemoryManager.h"
 #include "Room/Room_Instances.h"

@@ -34,7 +34,7 @@
 #pragma once
 #include "Code/ZK_KitAssets.h"
 #include "Code/ZK_KitCall.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Object/Object_Class.h"
 
 #include <cstdint>

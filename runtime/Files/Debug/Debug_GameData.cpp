@@ -14,7 +14,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Main.h"
 #include "Base/GameFile.h"

@@ -17,7 +17,7 @@
 #include "Debug/Debug_NetworkInterface.h"
 #include "Debug/Debug_Packets.h"
 #include "Debug/Profiler.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Base/Run_Main.h"

@@ -5,7 +5,7 @@
 
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Main.h"

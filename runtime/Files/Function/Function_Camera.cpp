@@ -9,7 +9,7 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Function_Result.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 
 #include <cmath>

@@ -10,12 +10,12 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Function_Result.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Support/Support_Data_StructuresList.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "Base/VM_ExecError.h"
 #include "Graphics/Function_Graphics.h"
 #include "Base/Function_Result.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Motion.h"
 #include "Path/Path_Main.h"
 

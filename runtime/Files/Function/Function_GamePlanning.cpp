@@ -8,7 +8,7 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Function_Result.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Iterator.h"
 #include "Motion/Motion_Grid.h"
 #include "Path/Path_Main.h"

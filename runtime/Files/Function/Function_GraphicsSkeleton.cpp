@@ -22,7 +22,7 @@
 #include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Lookup.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 

@@ -13,9 +13,9 @@
 #include "Base/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
 #include "Graphics/Graphics_Texture.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Object.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sequence/Sequence_Struct.h"
 
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Base/VM_ExecError.h"
 #include "Layer/Layer_Manager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include <strings.h>
 

@@ -8,7 +8,7 @@
 #include "Base/Debug_Console.h"
 #include "Function/Function_Resource.h"
 #include "Layer/Layer_Manager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sequence/Sequence_Main.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainConvert.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Layer/Layer_Manager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 
 #include <strings.h>

@@ -8,7 +8,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Layer/Layer_Manager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include <string>
 

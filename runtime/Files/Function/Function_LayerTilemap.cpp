@@ -16,11 +16,11 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Manager.h"
 #include "MemoryManager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Draw.h"
 
 #include <algorithm>

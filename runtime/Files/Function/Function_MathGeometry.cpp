@@ -8,7 +8,7 @@
 #include "Code/Code_MainArray.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Main.h"
 #include "Base/GameFile.h"

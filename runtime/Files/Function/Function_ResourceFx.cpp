@@ -15,7 +15,7 @@
 #include "Instance/Instance_GC.h"
 #include "Instance/ScriptObject.h"
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include <cstring>
 

@@ -18,9 +18,9 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Platform/TBitmap.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sprite/Sprite_TextureGroup.h"
 
 #include <algorithm>

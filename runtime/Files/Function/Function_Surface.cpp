@@ -17,7 +17,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/JPEG_Main.h"
 #include "MemoryManager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 #include "Debug/Debug_Link.h"
 #include "Base/GameFile.h"

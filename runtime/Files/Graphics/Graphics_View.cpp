@@ -8,7 +8,7 @@
 #include "Graphics/Graphics_Surface.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Platform.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_GUI.h"
 #include "Base/Run_Main.h"
 #include "Base/GameFile.h"

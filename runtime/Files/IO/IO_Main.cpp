@@ -14,7 +14,7 @@
 #include "IO/IO_Touch.h"
 #include "IO/IO_VirtualKeys.h"
 #include "MemoryManager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Timing.h"
 
 #include <cstring>

@@ -1,6 +1,7 @@
 // Instances: construction and the setting of the object, object change,
 // copying, activation, alarms, teardown and the collector's routines.
 #include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 
 #include "Code/VM_ExecGC.h"
 
@@ -16,7 +17,7 @@
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // with the simple-draw flag, the bounding box, skeleton collision shapes,
 // the coupled motion variables, friction and gravity, following a path and
 // building a physics body. All motion arithmetic is single precision.
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Debug/Profiler.h"
 
 #include "Animation/Animation_Skeleton.h"
@@ -15,7 +15,7 @@
 #include "Path/Path_Main.h"
 #include "Physics/PhysicsFixture_Class.h"
 #include "Physics/PhysicsWorld_Class.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>

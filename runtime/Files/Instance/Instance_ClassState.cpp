@@ -1,7 +1,7 @@
 // The instance record of saved games: every field through a typed write
 // (unsigned 32-bit, signed 32-bit, or a 32-bit float written from its
 // single-precision value), then the user variables as serialised values.
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 
 #include "Code/Code_MainSerialise.h"
 #include "Base/Code_Value.h"

@@ -8,11 +8,11 @@
 //   ---- Walks
 #include "Instance/Instance_Collision.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_CollisionTree.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sprite/Sprite_Class.h"
 
 CollisionState g_Collision;

@@ -8,7 +8,7 @@
 //   ---- Positions, nearest and furthest
 //   ---- Placement
 //   ---- Position commands
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_CollisionTree.h"
 
@@ -19,7 +19,7 @@
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Support/Support_Data_StructuresList.h"
 
 #include <cfloat>

@@ -7,7 +7,7 @@
 //   ---- Instance against instance
 //   ---- Shapes
 //   ---- Turned boxes
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Debug/Profiler.h"
 #include "Instance/Instance_Collision.h"

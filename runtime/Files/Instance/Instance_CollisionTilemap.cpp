@@ -6,7 +6,7 @@
 // lies beyond its frames per tile, never count.
 //   ---- The tilemap and its cells
 //   ---- Tests
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 
 #include "Background/Background_Main.h"

@@ -5,10 +5,10 @@
 // the room's lists changed.
 #include "Instance/Instance_Commands.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Lookup.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 

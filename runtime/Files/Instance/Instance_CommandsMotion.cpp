@@ -13,10 +13,10 @@
 #include "Function/Function_GameCollision.h"
 #include "Graphics/Function_Graphics.h"
 #include "Base/Random.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Iterator.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The instance iterator over the instance, object and room lists.
 #include "Instance/Instance_Iterator.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Room/Room_Instances.h"
 #include "Base/GameFile.h"
 

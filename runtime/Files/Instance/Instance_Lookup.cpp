@@ -1,7 +1,7 @@
 // What the runtime core reads of instances and objects.
 #include "Instance/Instance_Lookup.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Iterator.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"

@@ -1,7 +1,7 @@
 // The global instance-id table.
 #include "Instance/Instance_Main.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "MemoryManager.h"
 
 int32_t Instance_NextId = 100000;

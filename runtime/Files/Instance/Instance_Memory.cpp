@@ -1,6 +1,6 @@
 #include "Instance/Instance_Memory.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 
 #include <cstddef>
 #include <cstdint>

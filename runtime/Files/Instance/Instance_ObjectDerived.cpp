@@ -4,7 +4,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainObject.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_GCMarkInline.h"
 #include "Instance/Instance_GCPtrSet.h"

@@ -9,7 +9,7 @@
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Layout.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormView.h"

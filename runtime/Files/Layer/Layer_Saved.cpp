@@ -5,7 +5,7 @@
 
 #include "Code/Code_Main.h"
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_SavedState.h"
 #include "MemoryManager.h"
 #include "Buffer/Run_SaveIO.h"

@@ -8,7 +8,7 @@
 #include "Base/VM_ExecError.h"
 #include "Graphics/Function_Graphics.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/ScriptObject.h"
 #include "MemoryManager.h"
 #include "Path/Path_Class.h"

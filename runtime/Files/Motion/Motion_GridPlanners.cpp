@@ -3,7 +3,7 @@
 // recorded into a path with the instance put back afterwards.
 #include "Motion/Motion_Grid.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Path/Path_Class.h"
 #include "Path/Path_Main.h"

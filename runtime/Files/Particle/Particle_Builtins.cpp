@@ -16,7 +16,7 @@
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sequence/Sequence_Struct.h"
 
 #include <utility>

@@ -7,7 +7,7 @@
 #include "Base/Random.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
 

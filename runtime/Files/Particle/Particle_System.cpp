@@ -7,7 +7,7 @@
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
 #include "Particle/ParticleSystem.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "Physics/PhysicsContactStack.h"
 
 #include "Base/Debug_Console.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 

@@ -2,7 +2,7 @@
 #include "Physics/PhysicsFixture_Class.h"
 
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Object/Object_Main.h"
 #include "Physics/Physics_Box2D.h"
 

@@ -4,14 +4,14 @@
 #include "Debug/Profiler.h"
 
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsContactStack.h"
 #include "Physics/PhysicsFixture_Class.h"
 #include "Physics/PhysicsWorld_ClassDebug.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "Base/VM_ExecError.h"
 #include "Physics/PhysicsContactStack.h"
 #include "Physics/PhysicsWorld_Class.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"

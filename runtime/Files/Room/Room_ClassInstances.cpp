@@ -3,7 +3,7 @@
 // and the per-step layer scrolling and element animation.
 #include "Room/Room_Class.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_GC.h"

@@ -1,5 +1,5 @@
 // Editing a room template's instance records: one added, all dropped.
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include "Instance/Instance_Main.h"
 #include "MemoryManager.h"

@@ -7,7 +7,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Main.h"
 #include "Layer/Layer_Manager.h"

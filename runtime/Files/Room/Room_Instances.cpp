@@ -1,8 +1,8 @@
 // The current room's active instance list, as the runtime core walks it.
 #include "Room/Room_Instances.h"
 
-#include "Instance/Instance_Class.h"
-#include "Room/Room_Class.h"
+#include "Instance/Instance_Types.h"
+#include "Room/Room_Types.h"
 
 bool Room_HasCurrent() { return Run_Room != nullptr; }
 

@@ -3,7 +3,7 @@
 // running game only when the whole save is good.
 #pragma once
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 
 #include <cstdint>
 #include <string>

@@ -10,7 +10,7 @@
 #include "MemoryManager.h"
 #include "Object/Object_Event.h"
 #include "Run/Run_StepWalk.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/GameFile.h"
 #include "Sequence/Sequence_Main.h"
 #include "Support/Support_Data_StructuresRegistry.h"

@@ -9,7 +9,7 @@
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
 #include "JobManager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Draw.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "IO/IO_Main.h"

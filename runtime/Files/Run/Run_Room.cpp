@@ -11,7 +11,7 @@
 #include "Code/VM_ExecException.h"
 #include "Base/Debug_Console.h"
 #include "Base/Debug_AssetUse.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"

@@ -6,7 +6,7 @@
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
 #include "Option/Option_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_Room.h"

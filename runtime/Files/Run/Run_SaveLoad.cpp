@@ -16,7 +16,7 @@
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "Room/Room_SavedState.h"
 #include "Debug/Debug_Link.h"

@@ -19,7 +19,7 @@
 #include "Option/Option_Main.h"
 #include "Path/Path_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Load.h"
 #include "Run/Run_Entry.h"
 #include "Base/Run_Main.h"

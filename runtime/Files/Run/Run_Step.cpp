@@ -21,7 +21,7 @@
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Async.h"
 #include "Networking/Network_Table.h"
 #include "Sequence/Sequence_Events.h"

@@ -7,7 +7,7 @@
 #include "Run/Run_Step.h"
 #include "Debug/Profiler.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_CollisionTree.h"
 #include "MemoryManager.h"

@@ -11,7 +11,7 @@
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainConvert.h"
 #include "Object/Object_Event.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_StepWalk.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // and time sources.
 #include "Object/Object_Event.h"
 #include "Debug/Profiler.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Step.h"
 #include "Run/Run_StepWalk.h"
 #include "TimeLine/TimeLine_Main.h"

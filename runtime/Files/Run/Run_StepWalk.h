@@ -1,10 +1,10 @@
 // The common walk of the event phases (for the phase files only): a new step
 // stamp, then every eligible instance of the objects that have the event.
 #pragma once
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 
 // Takes the stamp's value and increments the stamp; answers the value taken.

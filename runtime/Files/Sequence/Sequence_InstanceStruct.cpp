@@ -3,7 +3,7 @@
 // evaluated top-level nodes, the element playing it, and the event maps.
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Main.h"

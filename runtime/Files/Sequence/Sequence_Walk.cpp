@@ -7,7 +7,7 @@
 #include "Sequence/Sequence_Main.h"
 
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Types.h"

@@ -14,7 +14,7 @@ class TBitmap;
 class TBitmapFrames;
 class NineSlice;  // Sprite/Sprite_NineSlice.h
 struct VectorData;  // Sprite/Sprite_Vector.h
-struct InstanceBBox;  // Instance/Instance_Class.h
+struct InstanceBBox;  // Instance/Instance_Types.h
 
 // One tile of a tilemap as the tile tests see it: its rectangle in room
 // space with the room x of its top-right and the room y of its bottom-left

@@ -10,7 +10,7 @@
 #include "Sprite/Sprite_Class.h"
 
 #include "Code/Code_MainArith.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 #include "Variable/Variable_BuiltInInstance.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"
 #include "Layer/Layer_Manager.h"
 #include "Object/Object_Class.h"

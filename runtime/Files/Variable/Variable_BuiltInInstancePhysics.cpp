@@ -4,13 +4,13 @@
 
 #include "Code/Code_FunctionArgs.h"
 #include "Base/VM_ExecError.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Layer/Layer_Manager.h"
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Physics/Physics_Box2D.h"
 #include "Base/Run_Frame.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Variable/Variable_BuiltIn.h"
 
 // The display's anti-aliasing level: the device makes no multisampled

@@ -18,7 +18,7 @@
 #include "IO/IO_Platform.h"
 #include "Base/LoadSave.h"
 #include "Object/Object_Event.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "Base/Run_Main.h"
 #include "Base/Run_Options.h"

@@ -11,7 +11,7 @@
 #include "Extension/Extension_Main.h"
 #include "IO/iPad/ExtensionClass.h"
 #include "Option/Option_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "Runner/Runner_Form.h"
 

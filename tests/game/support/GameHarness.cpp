@@ -10,7 +10,7 @@
 #include "Code/ZK_Kit.h"
 #include "Base/Debug_Console.h"
 #include "MemoryManager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_StartUp.h"

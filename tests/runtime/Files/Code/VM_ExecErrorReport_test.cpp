@@ -9,7 +9,7 @@
 #include "Function/Function_MathString.h"
 #include "Instance/ScriptObject.h"
 #include "Object/Object_Event.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Shader/Shader_Main.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "Base/Debug_Console.h"
 #include "MainThread.h"
 #include "Object/Object_Event.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstring>

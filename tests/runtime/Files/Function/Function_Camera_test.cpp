@@ -3,7 +3,7 @@
 #include "runtime/Files/Function/Function_TestCall.h"
 
 #include "Camera/Camera_Manager.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
 #include "support/BuiltinCall.h"
 

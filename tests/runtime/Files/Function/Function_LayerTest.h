@@ -12,7 +12,7 @@
 #include "Code/Code_Function.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_GC.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Load.h"
 #include "Room/Room_Main.h"
 #include "Base/Run_Main.h"

@@ -13,7 +13,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_GC.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Layout.h"
 #include "Room/Room_Load.h"
 #include "Room/Room_Main.h"

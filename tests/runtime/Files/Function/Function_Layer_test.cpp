@@ -6,7 +6,7 @@
 #include "runtime/Files/Function/Function_LayerTest.h"
 
 #include "Instance/Instance_Lookup.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"

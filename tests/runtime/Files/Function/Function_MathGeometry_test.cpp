@@ -2,7 +2,7 @@
 
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Main.h"

@@ -5,7 +5,7 @@
 
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_StartUp.h"
 

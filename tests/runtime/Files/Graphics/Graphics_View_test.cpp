@@ -5,7 +5,7 @@
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_View.h"
 #include "IO/IO_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Draw.h"
 #include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"

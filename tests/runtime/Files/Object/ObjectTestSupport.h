@@ -4,12 +4,12 @@
 // the packing tool wrote.
 #pragma once
 #include "Code/ZK_Kit.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Object/Object_Main.h"
 #include "Pack_Game.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"

@@ -4,10 +4,10 @@
 // AddressSanitizer).
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "runtime/Files/Instance/Instance_GC_testing.h"
 

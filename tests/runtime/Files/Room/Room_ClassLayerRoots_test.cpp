@@ -8,7 +8,7 @@
 #include "Instance/Instance_GCPtrSet.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Run/Run_Draw.h"
 #include "Shader/EffectsManager.h"
 

@@ -8,7 +8,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
 #include "Option/Option_Main.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Room/Room_Load.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"

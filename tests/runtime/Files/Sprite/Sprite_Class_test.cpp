@@ -1,6 +1,6 @@
 // The sprite record: cleared values, the bounding radius, box modes and the
 // box under an instance's scales with and without nine-slice stretching.
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_NineSlice.h"
 

@@ -1,6 +1,6 @@
 #include "runtime/Files/Instance/CollisionTestSupport.h"
 
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 

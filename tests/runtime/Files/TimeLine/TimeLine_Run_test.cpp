@@ -6,7 +6,7 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_Resource.h"
-#include "Instance/Instance_Class.h"
+#include "Instance/Instance_Types.h"
 #include "MemoryManager.h"
 #include "Run/Run_Step.h"
 #include "TimeLine/TimeLine_Main.h"

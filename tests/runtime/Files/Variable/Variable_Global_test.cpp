@@ -7,7 +7,7 @@
 #include "Base/LoadSave.h"
 #include "MainThread.h"
 #include "Timing.h"
-#include "Room/Room_Class.h"
+#include "Room/Room_Types.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "support/BuiltinCall.h"
 #include "runtime/Files/Function/Function_TestCall.h"
