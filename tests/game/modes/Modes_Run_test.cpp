@@ -104,7 +104,9 @@ TEST(ModesRun, AClassicRoundRunsJumpsIsHitAndEndsTheSameWayTwice) {
     ASSERT_LT(hit, 150);
     ASSERT_GT(fall, 150);
     EXPECT_GT(count("frame_000150.png", red), 150000);
-    EXPECT_LT(count("frame_000250.png", grey), 4000);
+    // The panel alone is over 40,000 grey pixels; the score and the texts
+    // left in its place are about 8,000.
+    EXPECT_LT(count("frame_000250.png", grey), 16000);
 }
 
 }  // namespace

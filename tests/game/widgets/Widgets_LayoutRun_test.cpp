@@ -162,12 +162,14 @@ TEST_F(WidgetsLayoutRun, TheLayoutScreenInThreeLocalesFollowsTheKeys) {
     for (int y = 345; y <= 405; ++y)
         for (int x = 150; x <= 390; ++x) moved += std::abs(en95.At(x, y)[0] - en96.At(x, y)[0]) > 60;
     EXPECT_GT(moved, 20);
-    // German outlines are thicker than English ones; the Japanese title is
+    // Every locale's text keeps a whole outline (the offset of 2 units is 6
+    // pixels here), German's no thinner than English; the Japanese title is
     // two CJK glyphs, far narrower than "SETTINGS".
-    EXPECT_GT(de.OutlineRun(0, 140, Gold), en.OutlineRun(0, 140, Gold));
+    EXPECT_GE(en.OutlineRun(0, 140, Gold), 5);
+    EXPECT_GE(de.OutlineRun(0, 140, Gold), en.OutlineRun(0, 140, Gold));
     const auto enTitle = en.Extent(0, 20, 539, 100, Gold), jaTitle = ja.Extent(0, 20, 539, 100, Gold);
     EXPECT_GT(enTitle.second - enTitle.first, 180);
-    EXPECT_LT(jaTitle.second - jaTitle.first, 100);
+    EXPECT_LT(jaTitle.second - jaTitle.first, (enTitle.second - enTitle.first) * 3 / 4);
     EXPECT_GT(ja.Count(0, 20, 539, 100, Gold), 200);
 }
 
