@@ -33,8 +33,7 @@ PNG
 
 # The window sits centred on the screen, at (370, 32). Points below the blades
 # and beside the character: scenery, walls or backdrop, as one of the two
-# headless frames shows them. The check runs on each screen copy until it
-# passes (a loaded machine may show the window before its first frame).
+# headless frames shows them, in the window's frame 210.
 : >"$work/points"
 for point in "45 400" "150 480" "450 560" "520 700" "330 800" "45 900" "150 940"; do
     set -- $point
@@ -53,6 +52,6 @@ done <"$work/points"
 CHECK
 
 . "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 200
 sh "$work/check.sh" "$work/screen.xwd" || exit 1
 echo "gallery windowed run: ok"

@@ -52,5 +52,5 @@ fi
 echo "tween blend windowed run: ok (middle $1, $2; $3 pixels wide)"
 CHECK
 . "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 60
 sh "$work/check.sh" "$work/screen.xwd" || exit 1

@@ -54,5 +54,5 @@ fi
 echo "tween patrol windowed run: ok ($middles)"
 CHECK
 . "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 4
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 80
 sh "$work/check.sh" "$work/screen.xwd" || exit 1

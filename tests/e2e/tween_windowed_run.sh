@@ -45,5 +45,5 @@ fi
 echo "tween windowed run ($blade): ok"
 CHECK
 . "$here/windowed_session.sh"
-run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 3
+run_windowed "$program" "$work/games/game.ios" "$work" 1280x1024x24 60
 sh "$work/check.sh" "$work/screen.xwd" "$blade" || exit 1

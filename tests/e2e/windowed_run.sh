@@ -13,7 +13,7 @@ mkdir -p "$work/games" "$work/fb"
 "$pack" --no-content -o "$work/games/game.ios" >/dev/null 2>&1 || { echo "pack failed"; exit 1; }
 
 . "$here/windowed_session.sh"
-run_windowed "$zentrik" "$work/games/game.ios" "$work" 1024x768x24 2
+run_windowed "$zentrik" "$work/games/game.ios" "$work" 1024x768x24 1
 # The 800 x 480 window, centred on the 1024 x 768 screen, shows the cleared
 # frame (black); the screen around it keeps the server's root weave (-retro).
 for point in "112 144" "512 384" "911 623"; do
