@@ -11,17 +11,21 @@ namespace {
 // The first arrays' slot count; they double when four fifths full.
 constexpr uint32_t kMinimumSlots = 8;
 
-// What one slot takes in the shared block: hash word, links and entry.
-constexpr size_t kSlotBytes = sizeof(uint64_t) + sizeof(CHashLinks) + sizeof(CHashNode);
+// What one slot takes in the shared block: hash word, links and entry (its
+// bit comes on top, a word per 64 slots).
+constexpr size_t kSlotBytes = sizeof(uint32_t) + sizeof(CHashLinks) + sizeof(CHashNode);
+
+// The words of the bits of `slots` slots (a power of two, at least 8).
+inline size_t UsedWords(uint32_t slots) { return (slots + 63) / 64; }
 
 // Blocks from this size on sit on huge pages where the system grants them: a
 // lookup lands anywhere in the arrays, and with small pages nearly every
 // lookup in a large map missed the address translation cache too.
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// The block for `slots` slots, every slot free (all hash words 0).
+// The block for `slots` slots, every slot free (all bits and hashes 0).
 void* AllocBlock(uint32_t slots) {
-    const size_t bytes = slots * kSlotBytes;
+    const size_t bytes = slots * kSlotBytes + UsedWords(slots) * sizeof(uint64_t);
     if (bytes < kHugePage) return MM_CALLOC(bytes);
     void* block = MemoryManager::AllocAligned(bytes, kHugePage, __FILE__, __LINE__);
     if (!block) return nullptr;
@@ -39,13 +43,13 @@ inline bool HasRoom(uint32_t count, uint32_t slotCount) { return count + 1 <= sl
 
 uint32_t CHash::FreeSlot(uint32_t hash) const {
     uint32_t slot = Home(hash);
-    while (m_meta[slot]) slot = (slot + 1) & m_slotMask;
+    while (Used(slot)) slot = (slot + 1) & m_slotMask;
     return slot;
 }
 
 void CHash::Relink(uint32_t slot) {
     const CHashLinks& links = m_links[slot];
-    CHashBucket& bucket = m_buckets[static_cast<uint32_t>(m_meta[slot]) & static_cast<uint32_t>(m_mask)];
+    CHashBucket& bucket = m_buckets[m_meta[slot] & static_cast<uint32_t>(m_mask)];
     if (links.m_prev >= 0) m_links[links.m_prev].m_next = static_cast<int32_t>(slot);
     else bucket.m_first = static_cast<int32_t>(slot);
     if (links.m_next >= 0) m_links[links.m_next].m_prev = static_cast<int32_t>(slot);
@@ -56,11 +60,12 @@ bool CHash::Grow() {
     const uint32_t slots = m_meta ? (m_slotMask + 1) * 2 : kMinimumSlots;
     void* block = AllocBlock(slots);
     if (!block) return false;
-    uint64_t* oldMeta = m_meta;
+    uint32_t* oldMeta = m_meta;
     const CHashLinks* oldLinks = m_links;
     const CHashNode* oldSlots = m_slots;
-    m_meta = static_cast<uint64_t*>(block);
-    m_links = reinterpret_cast<CHashLinks*>(m_meta + slots);
+    m_meta = static_cast<uint32_t*>(block);
+    m_used = reinterpret_cast<uint64_t*>(m_meta + slots);
+    m_links = reinterpret_cast<CHashLinks*>(m_used + UsedWords(slots));
     m_slots = reinterpret_cast<CHashNode*>(m_links + slots);
     m_slotMask = slots - 1;
     m_shift = 32;
@@ -71,8 +76,9 @@ bool CHash::Grow() {
         CHashBucket& bucket = m_buckets[b];
         int32_t previous = -1;
         for (int32_t from = bucket.m_first; from >= 0; from = oldLinks[from].m_next) {
-            const uint32_t slot = FreeSlot(static_cast<uint32_t>(oldMeta[from]));
+            const uint32_t slot = FreeSlot(oldMeta[from]);
             m_meta[slot] = oldMeta[from];
+            SetUsed(slot);
             std::memcpy(&m_slots[slot], &oldSlots[from], sizeof(CHashNode));
             m_links[slot] = CHashLinks{previous, -1};
             if (previous >= 0) m_links[previous].m_next = static_cast<int32_t>(slot);
@@ -100,6 +106,7 @@ CHash* CHash::Create(int32_t bucketCount) {
     hash->m_mask = bucketCount - 1;
     hash->m_count = 0;
     hash->m_meta = nullptr;
+    hash->m_used = nullptr;
     hash->m_links = nullptr;
     hash->m_slots = nullptr;
     hash->m_slotMask = 0;
@@ -123,7 +130,8 @@ CHashNode* CHash::Append(uint32_t hash, size_t entrySize) {
     }
     const uint32_t slot = FreeSlot(hash);
     CHashBucket& bucket = m_buckets[hash & static_cast<uint32_t>(m_mask)];
-    m_meta[slot] = kLive | hash;
+    m_meta[slot] = hash;
+    SetUsed(slot);
     m_links[slot] = CHashLinks{bucket.m_last, -1};
     if (bucket.m_last >= 0) m_links[bucket.m_last].m_next = static_cast<int32_t>(slot);
     else bucket.m_first = static_cast<int32_t>(slot);
@@ -137,7 +145,7 @@ CHashNode* CHash::Append(uint32_t hash, size_t entrySize) {
 void CHash::RemoveNode(CHashNode* node, CHashEntryRelease release) {
     uint32_t hole = static_cast<uint32_t>(SlotOf(node));
     const CHashLinks links = m_links[hole];
-    CHashBucket& bucket = m_buckets[static_cast<uint32_t>(m_meta[hole]) & static_cast<uint32_t>(m_mask)];
+    CHashBucket& bucket = m_buckets[m_meta[hole] & static_cast<uint32_t>(m_mask)];
     if (links.m_prev >= 0) m_links[links.m_prev].m_next = links.m_next;
     else bucket.m_first = links.m_next;
     if (links.m_next >= 0) m_links[links.m_next].m_prev = links.m_prev;
@@ -149,8 +157,8 @@ void CHash::RemoveNode(CHashNode* node, CHashEntryRelease release) {
     // Backward shift: later nodes of the run move into the hole unless their
     // home lies after it, so every node stays reachable from its home and
     // nodes of one hash keep their order.
-    for (uint32_t next = (hole + 1) & m_slotMask; m_meta[next]; next = (next + 1) & m_slotMask) {
-        const uint32_t home = Home(static_cast<uint32_t>(m_meta[next]));
+    for (uint32_t next = (hole + 1) & m_slotMask; Used(next); next = (next + 1) & m_slotMask) {
+        const uint32_t home = Home(m_meta[next]);
         if (((next - home) & m_slotMask) < ((next - hole) & m_slotMask)) continue;
         m_meta[hole] = m_meta[next];
         m_links[hole] = m_links[next];
@@ -158,6 +166,7 @@ void CHash::RemoveNode(CHashNode* node, CHashEntryRelease release) {
         Relink(hole);
         hole = next;
     }
+    ClearUsed(hole);
     m_meta[hole] = 0;
     release(entry.Entry());
 }
@@ -167,7 +176,7 @@ void CHash::ClearAll(CHashEntryRelease release) {
         CHashBucket& bucket = m_buckets[b];
         for (int32_t slot = bucket.m_first; slot >= 0;) {
             const int32_t next = m_links[slot].m_next;
-            m_meta[slot] = 0;
+            ClearUsed(static_cast<uint32_t>(slot));
             --m_count;
             release(m_slots[slot].Entry());
             slot = next;
@@ -177,6 +186,7 @@ void CHash::ClearAll(CHashEntryRelease release) {
     m_count = 0;
     MM_FREE(m_meta);
     m_meta = nullptr;
+    m_used = nullptr;
     m_links = nullptr;
     m_slots = nullptr;
     m_slotMask = 0;
@@ -193,7 +203,7 @@ CHashNode* CHash::First() const {
 CHashNode* CHash::Next(const CHashNode* node) const {
     const int32_t slot = SlotOf(node);
     if (m_links[slot].m_next >= 0) return &m_slots[m_links[slot].m_next];
-    for (int32_t b = static_cast<int32_t>(static_cast<uint32_t>(m_meta[slot]) & static_cast<uint32_t>(m_mask)) + 1;
+    for (int32_t b = static_cast<int32_t>(m_meta[slot] & static_cast<uint32_t>(m_mask)) + 1;
          b <= m_mask; ++b)
         if (m_buckets[b].m_first >= 0) return &m_slots[m_buckets[b].m_first];
     return nullptr;
