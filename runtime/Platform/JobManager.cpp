@@ -10,6 +10,7 @@
 #include <cxxabi.h>
 #include <exception>
 #include <new>
+#include <sched.h>
 #include <unistd.h>
 
 Mutex::Mutex(const char*) {
@@ -39,6 +40,16 @@ void DeleteObject(T* object) {
     if (!object) return;
     object->~T();
     MM_FREE(object);
+}
+
+// The cores the calling thread may run on (its affinity mask, as `nproc`
+// counts them), else the cores online: a process held to two cores of a
+// larger machine sizes its pool for two.
+int32_t AllowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 void LogUncaught(const char* where) {
@@ -165,7 +176,7 @@ JobManager::~JobManager() {
 void JobManager::Init() {
     if (m_mainQueue) return;
     int32_t cores = g_ReportedCores.load();
-    if (cores <= 0) cores = static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN));
+    if (cores <= 0) cores = AllowedCores();
     m_workerCount = std::max(cores - 2, 1);
     m_workers = static_cast<JobWorker**>(MM_CALLOC(sizeof(JobWorker*) * static_cast<size_t>(m_workerCount)));
     for (int32_t i = 0; i < m_workerCount; ++i) m_workers[i] = NewWorker(this, i, true);

@@ -5,6 +5,8 @@
 #include "MainThread.h"
 #include "Timing.h"
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -158,6 +160,32 @@ TEST_F(JobManagerTest, WorkerCountIsCoresMinusTwoAtLeastOne) {
         EXPECT_EQ(jm.MainThreadQueue()->index, -1);
         EXPECT_EQ(jm.MainThreadQueue()->thread, nullptr);
     }
+}
+
+// Asked the system, the count is of the cores the thread may run on: held to
+// four (or all it has, when fewer), the pool is sized for those, not for
+// every core of the machine.
+TEST_F(JobManagerTest, UnreportedCoresAreTheCoresTheThreadMayRunOn) {
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof(saved), &saved), 0);
+    cpu_set_t held;
+    CPU_ZERO(&held);
+    int32_t cores = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && cores < 4; ++cpu)
+        if (CPU_ISSET(cpu, &saved)) {
+            CPU_SET(cpu, &held);
+            ++cores;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(held), &held), 0);
+    JobManager::SetReportedCores(0);
+    int32_t workers = 0;
+    {
+        JobManager jm;
+        jm.Init();
+        workers = jm.WorkerCount();
+    }
+    sched_setaffinity(0, sizeof(saved), &saved);
+    EXPECT_EQ(workers, std::max(cores - 2, 1)) << cores << " cores";
 }
 
 TEST_F(JobManagerTest, NewJobGoesToFirstEmptyQueueElseTheShortestEarliest) {
