@@ -30,8 +30,14 @@ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTRIK_SANITI
 cmake --build "$dir" -j "$jobs"
 built=$(date +%s)
 cpu_seconds >"$times_file.built"; built_cpu=$(cat "$times_file.built")
+# CTest runs tests side by side as far as the cores each declares
+# (PROCESSORS) allow, counting at least four: on two cores a test process
+# leaves part of the second idle, and two shards side by side took three
+# quarters of the time they took one after the other. A harness shard (three)
+# then has at most a one-core entry beside it.
+test_jobs=$(( jobs > 4 ? jobs : 4 ))
 status=0
-(cd "$dir" && ctest --output-on-failure -j "$jobs") || status=$?
+(cd "$dir" && ctest --output-on-failure -j "$test_jobs") || status=$?
 end=$(date +%s)
 cpu_seconds >"$times_file.end"; end_cpu=$(cat "$times_file.end")
 echo "make test: build $(minutes $((built - start))) min ($(minutes "$built_cpu") CPU-min)," \
