@@ -29,10 +29,11 @@ done
 # the system allocator: its bytes in use count every thread's blocks (the
 # audio device's, the job workers', the graphics driver's) and the blocks each
 # thread's allocator cache holds, so they depend on how those threads were
-# scheduled. Their lines are compared without their numbers.
+# scheduled; so do the free bytes it holds. Their lines are compared without
+# their numbers.
 for run in 1 2; do
-    sed -E -e 's/^(  (totalUsed|peakUsage) = ).*/\1N/' \
-        -e 's/^((Total|Peak) memory used = ).*/\1N/' "$work/out$run" >"$work/log$run"
+    sed -E -e 's/^(  (totalUsed|free|peakUsage) = ).*/\1N/' \
+        -e 's/^((Total|Peak) memory used = |Free memory = ).*/\1N/' "$work/out$run" >"$work/log$run"
 done
 if ! cmp -s "$work/log1" "$work/log2"; then
     echo "the two runs printed different logs:"
