@@ -5,7 +5,9 @@
 // screen states on the stack), 1000 `get_vec2` and the vector pool's
 // `Reset`, and 100 `Spawn` from two object pools of 50. The spawned
 // instances are deactivated again outside the timed part, so every step
-// spawns from full pools.
+// spawns from full pools, and the collector's frame step runs there too, as
+// it does at the end of each game frame: without it every step's 200
+// messages stay in the heap, and the step times the heap's growth.
 //
 // The messages are the ones a round posts most (jumps, landings, runs, saws
 // passed and bounced, steps, beats, points): the game's own listeners (the
@@ -15,6 +17,7 @@
 // read parameters of their own shape.
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
+#include "Code/VM_ExecGC.h"
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
@@ -163,6 +166,7 @@ void BM_FrameworkStep(benchmark::State& state) {
         if (!Run(zkc_Script_bench_framework_step, &error)) return state.SkipWithError(error.c_str());
         state.PauseTiming();
         Run(zkc_Script_bench_framework_park, &error);
+        GC_Collect(-1);
         ++steps;
         state.ResumeTiming();
     }
