@@ -188,7 +188,21 @@ private:
     }
     bool IsLeader(uint64_t at) const { return at < m_length && m_mark[at / 4] >= 0; }
     bool TakesHolder(uint32_t at) const { return std::binary_search(m_holders.begin(), m_holders.end(), at); }
-    bool Scan();
+    // Finds the instruction starts, branches, try sites and holders. With
+    // kWalk it also walks the stack from the start as it goes, while nothing
+    // has yet branched, opened a try or a with block: *straight says whether
+    // the whole code ran straight so and its walk found the stack sound (then
+    // the walk after the scan has nothing left to do).
+    template <bool kWalk>
+    bool Scan(bool* straight);
+    void StartWalk() {
+        m_nodes.assign(1, Node{0, 0, kRaw});
+        m_frozen = 1;
+        m_made = 1;
+        m_tries.assign(1, Try{0, 0});
+        m_budget = (uint64_t{1} << 20) + 16 * static_cast<uint64_t>(m_length / 4);
+        m_endReached = false;
+    }
     bool Reach(uint32_t target, const State& s);
     bool Equal(const State& a, const State& b);
     Flow Step(uint32_t at, uint32_t word, const uint8_t* operand, State& s, bool takesOnly);
@@ -700,7 +714,11 @@ Flow Walk::Step(uint32_t at, uint32_t word, const uint8_t* operand, State& s, bo
 // ---------------------------------------------------------------------------
 // The walk
 
-bool Walk::Scan() {
+template <bool kWalk>
+bool Walk::Scan(bool* straight) {
+    // The walk along the scan: the stack so far, and whether it still goes on.
+    [[maybe_unused]] State s;
+    [[maybe_unused]] bool walking = kWalk, branched = false, faulted = false;
     const uint32_t units = m_length / 4 + 1;
     m_mark.assign(units, kNotStart);
     m_branches.clear();
@@ -741,10 +759,30 @@ bool Walk::Scan() {
         if (handler == 26 && !(word & 0x00800000u) && before[1] != UINT32_MAX &&
             HolderPattern(m_code, before[1], before[0]))
             m_holders.push_back(at);
+        if constexpr (kWalk) {
+            // Branches, with blocks and try handlers need the whole scan's
+            // targets: the walk after the scan takes the code from its start.
+            if ((handler >= 22 && handler <= 27 && handler != 25) || !m_trySites.empty()) branched = true;
+            if (walking && branched) walking = false;
+            if (walking) {
+                m_at = at;
+                const Flow flow = Step(at, word, m_code + at + 4, s, false);
+                if (flow == Flow::Fault) {
+                    // The walk after the scan finds the same fault, unless the
+                    // scan finds one of its own first.
+                    faulted = true;
+                    walking = false;
+                    m_fault = nullptr;
+                } else if (flow == Flow::Stop) {
+                    walking = false;
+                }
+            }
+        }
         recent[++last & 3] = at;
         at += step;
     }
     m_end = at;
+    if constexpr (kWalk) *straight = !branched && !faulted;
     if (m_end != m_length) return Fail(m_end, "ends inside an instruction", m_length - m_end);
     auto valid = [&](int64_t t) {
         return t >= 0 && t <= m_length && (t & 3) == 0 && (t == m_length || m_mark[t / 4] != kNotStart);
@@ -824,15 +862,19 @@ bool Walk::Reach(uint32_t target, const State& s) {
 }
 
 bool Walk::Run(int64_t probe) {
-    m_nodes.assign(1, Node{0, 0, kRaw});
-    m_frozen = 1;
-    m_made = 1;
-    m_tries.assign(1, Try{0, 0});
-    m_budget = (uint64_t{1} << 20) + 16 * static_cast<uint64_t>(m_length / 4);
+    StartWalk();
     m_probe = probe;
     m_probed = false;
-    m_endReached = false;
-    if (!Scan()) return false;
+    if (probe < 0 && m_entryCount == 0 && m_fromStart) {
+        // One pass for code that runs straight from its start (its walk is the
+        // walk below: the instructions in order until one stops).
+        bool straight = false;
+        if (!Scan<true>(&straight)) return false;
+        if (straight) return true;
+        StartWalk();
+    } else if (!Scan<false>(nullptr)) {
+        return false;
+    }
     m_work.clear();
     if (m_end == 0) return m_entryCount == 0 || Fail(0, "holds a child function but no instruction", m_entries[0]);
     if (m_fromStart && !Reach(0, State{})) return false;
