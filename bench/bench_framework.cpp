@@ -1,13 +1,23 @@
 // One step of the game framework's work at play load, in the real game run
 // headless through the game harness: 200 messages posted with
 // `trigger_event` and delivered by one bus `Update` (the manager passes each
-// to its 8 listeners, the game's two and six compiled ones, and to the 4
+// to its listeners, the game's own and six compiled ones, and to the 4
 // screen states on the stack), 1000 `get_vec2` and the vector pool's
 // `Reset`, and 100 `Spawn` from two object pools of 50. The spawned
 // instances are deactivated again outside the timed part, so every step
-// spawns from full pools.
+// spawns from full pools, and the collector's frame step runs there too, as
+// it does at the end of each game frame: without it every step's 200
+// messages stay in the heap, and the step times the heap's growth.
+//
+// The messages are the ones a round posts most (jumps, landings, runs, saws
+// passed and bounced, steps, beats, points): the game's own listeners (the
+// leaderboard with its achievement rules, the cloud save and ad controllers,
+// the screen border) look at each and act on none, so every step does the
+// same work. Messages a listener acts on would push screens, submit scores or
+// read parameters of their own shape.
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
+#include "Code/VM_ExecGC.h"
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
@@ -39,6 +49,11 @@ constexpr int kMessages = 200;
 constexpr int kListeners = 6;  // beside the game's two
 constexpr int kVectors = 1000;
 constexpr int kPoolSize = 50;
+constexpr GameEvent kPlayEvents[] = {GameEvent::PLAYER_JUMPED,     GameEvent::PLAYER_LANDED,   GameEvent::PLAYER_RAN,
+                                     GameEvent::SAW_JUMPED_OVER,   GameEvent::SAW_BOUNCED,     GameEvent::CHARACTER_STEPPED,
+                                     GameEvent::BEAT,              GameEvent::HALF_BEAT,       GameEvent::POINTS_AWARDED,
+                                     GameEvent::PLAYER_DOUBLE_JUMPED};
+constexpr int kPlayEventCount = sizeof(kPlayEvents) / sizeof(kPlayEvents[0]);
 std::vector<zk::Value> s_spawned;
 }  // namespace
 
@@ -88,7 +103,7 @@ ZK_SCRIPT(bench_framework_setup) {
 // The timed step.
 ZK_SCRIPT(bench_framework_step) {
     for (int i = 0; i < kMessages; ++i)
-        fn.call(zkc_Script_trigger_event, static_cast<double>(i % kGameEventCount), static_cast<double>(i));
+        fn.call(zkc_Script_trigger_event, zk::Event(kPlayEvents[i % kPlayEventCount]), static_cast<double>(i));
     fn.callOn(zk::On(obj::o_GameManager.AsValue())[var::mMessageBus].Get(), var::Update);
     for (int i = 0; i < kVectors; ++i) fn.call(zkc_Script_get_vec2, static_cast<double>(i), 2.0);
     fn.callOn(zk::global[var::Vec2EventPool].Get(), var::Reset);
@@ -135,6 +150,10 @@ void BM_FrameworkStep(benchmark::State& state) {
     for (double blocking : {1.0, 0.0, 0.0, 0.0})
         if (!game.PushState("BenchState", {blocking})) return state.SkipWithError("cannot push BenchState");
     game.Frames(2);
+    auto listenerCount = [&game] {
+        return game.Call("ds_list_size", {game.Member(game.Find(obj::o_GameManager.index), "mListeners")}).Real();
+    };
+    const double ownListeners = listenerCount();
     std::string error;
     if (!Run(zkc_Script_bench_framework_setup, &error)) return state.SkipWithError(error.c_str());
     zk::Value listeners = game.Global("benchListeners");
@@ -147,14 +166,15 @@ void BM_FrameworkStep(benchmark::State& state) {
         if (!Run(zkc_Script_bench_framework_step, &error)) return state.SkipWithError(error.c_str());
         state.PauseTiming();
         Run(zkc_Script_bench_framework_park, &error);
+        GC_Collect(-1);
         ++steps;
         state.ResumeTiming();
     }
     // Every message reached the listener and the top state; the manager's
-    // listener list holds the game's two and the six.
+    // listener list holds the game's own and the six.
     const double received = Received(game, listeners, top) - before;
-    const double heard = game.Call("ds_list_size", {game.Member(game.Find(obj::o_GameManager.index), "mListeners")}).Real();
-    if (received != 2.0 * kMessages * steps || heard != 2 + kListeners || s_spawned.size() != 2 * kPoolSize)
+    const double heard = listenerCount();
+    if (received != 2.0 * kMessages * steps || heard != ownListeners + kListeners || s_spawned.size() != 2 * kPoolSize)
         state.SkipWithError("the step did not do its work");
     state.counters["listeners"] = heard;
     state.counters["stack"] = depth;  // the four and the splash below them

@@ -115,6 +115,16 @@ const Outfit* OutfitOf(int k) {
 Value Save(const zk::VariableName& name) { return zk::On(zk::global[var::saveData].Get())[name]; }
 bool Is(const Value& evt, GameEvent id) { return evt == static_cast<double>(id); }
 
+// The messages the achievement tracker is given: the report request and the
+// events some rule answers to. On any other message every rule answers 0, so
+// the tracker would run its 28 rules for nothing (200 times a step at play).
+bool TrackerHears(const Value& evt) {
+    for (GameEvent id : {GameEvent::REPORT_ACHIEVEMENTS, GameEvent::ROUND_OVER, GameEvent::ITEM_UNLOCKED,
+                         GameEvent::PRIZE_DISMISSED, GameEvent::SAWS_SCORED, GameEvent::TIME_UP, GameEvent::ROUND_STARTED})
+        if (Is(evt, id)) return true;
+    return false;
+}
+
 // Achievement k's rule: 100 when its condition holds for the message, else 0.
 double Rule(zk::Call& fn, int k) {
     const Value& message = fn.arg(0);
@@ -297,7 +307,7 @@ ZK_METHOD(o_Leaderboard, OnEvent) {
         fn.callOn(board, var::SubmitAchievement, zk::On(params)[var::achievementID].Get(),
                   zk::On(params)[var::percent].Get());
     }
-    fn.callOn(fn.self[var::mAchievementTracker].Get(), var::OnEvent, message);
+    if (TrackerHears(evt)) fn.callOn(fn.self[var::mAchievementTracker].Get(), var::OnEvent, message);
 }
 
 // ---- Events

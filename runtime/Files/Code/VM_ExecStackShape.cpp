@@ -35,8 +35,11 @@ enum Kind : uint8_t { kRaw, kText, kValue, kEnv };
 constexpr uint32_t kTextBytes = 8, kValueBytes = 16, kEnvBytes = 40;
 
 // A stack is a chain of nodes from its top down, node 0 being the empty
-// stack; a run of raw bytes is one node. Nodes never change, so the states
-// kept at branch targets share them.
+// stack; a run of raw bytes is one node. The states kept at branch targets
+// share nodes, which then never change; a node made since the last state was
+// kept belongs to the walking stack alone, which changes it in place (a
+// straight run of code then reuses a few nodes instead of making one per
+// push).
 struct Node {
     uint32_t below;
     uint32_t bytes;
@@ -185,7 +188,21 @@ private:
     }
     bool IsLeader(uint64_t at) const { return at < m_length && m_mark[at / 4] >= 0; }
     bool TakesHolder(uint32_t at) const { return std::binary_search(m_holders.begin(), m_holders.end(), at); }
-    bool Scan();
+    // Finds the instruction starts, branches, try sites and holders. With
+    // kWalk it also walks the stack from the start as it goes, while nothing
+    // has yet branched, opened a try or a with block: *straight says whether
+    // the whole code ran straight so and its walk found the stack sound (then
+    // the walk after the scan has nothing left to do).
+    template <bool kWalk>
+    bool Scan(bool* straight);
+    void StartWalk() {
+        m_nodes.assign(1, Node{0, 0, kRaw});
+        m_frozen = 1;
+        m_made = 1;
+        m_tries.assign(1, Try{0, 0});
+        m_budget = (uint64_t{1} << 20) + 16 * static_cast<uint64_t>(m_length / 4);
+        m_endReached = false;
+    }
     bool Reach(uint32_t target, const State& s);
     bool Equal(const State& a, const State& b);
     Flow Step(uint32_t at, uint32_t word, const uint8_t* operand, State& s, bool takesOnly);
@@ -208,6 +225,24 @@ private:
     bool PutBack(State& s);
     bool Rotate(uint32_t word, State& s, bool takesOnly);
     bool Dup(uint32_t word, State& s, bool takesOnly);
+    // Every node made so far is shared from now on (a state is kept or copied).
+    void Freeze() { m_frozen = static_cast<uint32_t>(m_nodes.size()); }
+    // The top node goes; the walking stack's own last node is given back.
+    void Drop(State& s) {
+        const uint32_t top = s.top;
+        s.top = m_nodes[top].below;
+        if (top >= m_frozen && top + 1 == m_nodes.size()) m_nodes.pop_back();
+    }
+    // The top run of raw bytes keeps `bytes` of its bytes.
+    void Split(State& s, uint32_t bytes) {
+        ++m_made;
+        if (s.top >= m_frozen) {
+            m_nodes[s.top].bytes = bytes;
+            return;
+        }
+        m_nodes.push_back({m_nodes[s.top].below, bytes, kRaw});
+        s.top = static_cast<uint32_t>(m_nodes.size() - 1);
+    }
 
     const uint8_t* m_code = nullptr;
     uint32_t m_length = 0;
@@ -221,6 +256,8 @@ private:
     uint32_t m_at = 0;   // the instruction the walk is at
     uint64_t m_budget = 0;
     std::vector<Node> m_nodes;
+    uint32_t m_frozen = 1;  // nodes below this index are shared
+    uint64_t m_made = 1;    // nodes made, counting those changed in place
     std::vector<Try> m_tries;
     std::vector<int32_t> m_mark;  // per 4-byte unit: not a start, a start, or a branch target's state index
     std::vector<Branch> m_branches;
@@ -233,15 +270,21 @@ private:
 };
 
 bool Walk::Push(State& s, Kind kind, uint32_t bytes) {
-    if (m_budget == 0) return Fail(m_at, "uses the value stack beyond what the check follows", m_nodes.size());
+    if (m_budget == 0) return Fail(m_at, "uses the value stack beyond what the check follows", m_made);
     --m_budget;
-    const Node& top = m_nodes[s.top];
+    ++m_made;
+    Node& top = m_nodes[s.top];
     if (kind == kRaw && s.top != 0 && top.kind == kRaw) {
-        m_nodes.push_back({top.below, top.bytes + bytes, kRaw});
+        if (s.top >= m_frozen) {
+            top.bytes += bytes;
+        } else {
+            m_nodes.push_back({top.below, top.bytes + bytes, kRaw});
+            s.top = static_cast<uint32_t>(m_nodes.size() - 1);
+        }
     } else {
         m_nodes.push_back({s.top, bytes, kind});
+        s.top = static_cast<uint32_t>(m_nodes.size() - 1);
     }
-    s.top = static_cast<uint32_t>(m_nodes.size() - 1);
     s.depth += bytes;
     if (s.depth > kVMMaxCodeStack) return Fail(m_at, "grows the value stack past its bound", s.depth);
     return true;
@@ -258,10 +301,9 @@ bool Walk::TakeRaw(State& s, uint32_t bytes) {
     if (top.kind != kRaw || top.bytes < bytes)
         return Fail(m_at, "takes an item of another kind than the value stack holds", bytes);
     if (top.bytes == bytes) {
-        s.top = top.below;
+        Drop(s);
     } else {
-        m_nodes.push_back({top.below, top.bytes - bytes, kRaw});
-        s.top = static_cast<uint32_t>(m_nodes.size() - 1);
+        Split(s, top.bytes - bytes);
     }
     s.depth -= bytes;
     return Taken(s);
@@ -272,7 +314,7 @@ bool Walk::Take(State& s, Kind kind) {
     const Node& top = m_nodes[s.top];
     if (top.kind != kind) return Fail(m_at, "takes an item of another kind than the value stack holds", kind);
     s.depth -= top.bytes;
-    s.top = top.below;
+    Drop(s);
     return Taken(s);
 }
 
@@ -297,15 +339,14 @@ bool Walk::TakeBytes(State& s, uint32_t bytes, bool consumes) {
         const Node top = m_nodes[s.top];
         if (top.kind == kRaw && top.bytes > bytes) {
             m_moved.push_back({0, bytes, kRaw});
-            m_nodes.push_back({top.below, top.bytes - bytes, kRaw});
-            s.top = static_cast<uint32_t>(m_nodes.size() - 1);
+            Split(s, top.bytes - bytes);
             s.depth -= bytes;
             break;
         }
         if (top.kind == kEnv || top.bytes > bytes)
             return Fail(m_at, "moves part of an item on the value stack", bytes);
         m_moved.push_back(top);
-        s.top = top.below;
+        Drop(s);
         s.depth -= top.bytes;
         bytes -= top.bytes;
     }
@@ -348,6 +389,7 @@ bool Walk::Dup(uint32_t word, State& s, bool takesOnly) {
         const uint32_t bytes = ((immediate & 0x7FF) + ((immediate >> 11) & 0xF)) * item.bytes;
         if (s.depth < bytes || s.depth - bytes < Floor(s))
             return Fail(m_at, "moves more of the value stack than the code put on it", bytes);
+        Freeze();
         State copy = s;
         if (!TakeBytes(copy, bytes, true)) return false;
         for (const Node& n : m_moved)
@@ -357,6 +399,7 @@ bool Walk::Dup(uint32_t word, State& s, bool takesOnly) {
     }
     const uint32_t bytes = ((immediate & 0x7FFF) + 1) * item.bytes;
     if (s.depth < bytes) return Fail(m_at, "copies more of the value stack than the code put on it", bytes);
+    Freeze();
     State copy = s;
     if (!TakeBytes(copy, bytes, false)) return false;
     for (const Node& n : m_moved)
@@ -583,6 +626,7 @@ Flow Walk::Step(uint32_t at, uint32_t word, const uint8_t* operand, State& s, bo
             const auto site = std::lower_bound(m_trySites.begin(), m_trySites.end(), at,
                                                [](const TrySite& t, uint32_t offset) { return t.at < offset; });
             if (site != m_trySites.end() && site->at == at) {
+                Freeze();
                 State resume = s;
                 if (site->withValue && !Push(resume, kValue, kValueBytes)) return Flow::Fault;
                 if (!Reach(static_cast<uint32_t>(site->target), resume)) return Flow::Fault;
@@ -605,6 +649,7 @@ Flow Walk::Step(uint32_t at, uint32_t word, const uint8_t* operand, State& s, bo
         // With nothing to visit it branches past the body: onto its popenv,
         // which ends the record, or elsewhere with the record gone.
         const int64_t target = static_cast<int64_t>(at) + 4 * static_cast<int64_t>(VMWord::BranchWords(word));
+        Freeze();
         State skip = s;
         if (target < m_length && VMWord::Handler(WordAt(m_code, static_cast<uint32_t>(target))) == 27 &&
             !Push(skip, kEnv, kEnvBytes))
@@ -669,23 +714,34 @@ Flow Walk::Step(uint32_t at, uint32_t word, const uint8_t* operand, State& s, bo
 // ---------------------------------------------------------------------------
 // The walk
 
-bool Walk::Scan() {
+template <bool kWalk>
+bool Walk::Scan(bool* straight) {
+    // The walk along the scan: the stack so far, and whether it still goes on.
+    [[maybe_unused]] State s;
+    [[maybe_unused]] bool walking = kWalk, branched = false, faulted = false;
     const uint32_t units = m_length / 4 + 1;
     m_mark.assign(units, kNotStart);
     m_branches.clear();
     m_trySites.clear();
     m_holders.clear();
-    uint32_t before[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    // The last four instruction starts, newest at recent[last & 3].
+    uint32_t recent[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
+    uint32_t last = 0;
     uint32_t at = 0;
     while (at + 4 <= m_length) {
         const uint32_t word = WordAt(m_code, at);
         const uint32_t step = VM_InstructionLength(word);
         if (step > m_length - at) return Fail(at, "runs past the end of its code", step);
         m_mark[at / 4] = kStart;
-        if (const char* missing = VM_OperandMissing(word)) return Fail(at, missing, word);
         const uint32_t handler = VMWord::Handler(word);
-        int64_t target;
-        if (VM_BranchTarget(word, at, &target)) m_branches.push_back({at, target});
+        // Only these handlers read an operand or branch.
+        if (handler >= 22 || (handler >= 1 && handler <= 3)) {
+            if (const char* missing = VM_OperandMissing(word)) return Fail(at, missing, word);
+            int64_t target;
+            if (VM_BranchTarget(word, at, &target)) m_branches.push_back({at, target});
+        }
+        const uint32_t before[4] = {recent[last & 3], recent[(last + 3) & 3], recent[(last + 2) & 3],
+                                    recent[(last + 1) & 3]};
         if (handler == 25 && VMWord::Type1(word) == VM_INT && (word & VMWord::OperandBit) &&
             BuiltinNamed(VM_Read<int32_t>(m_code + at + 4), "@@try_hook@@")) {
             // push finally, conv, push catch, conv, call: constants the walk follows.
@@ -703,11 +759,30 @@ bool Walk::Scan() {
         if (handler == 26 && !(word & 0x00800000u) && before[1] != UINT32_MAX &&
             HolderPattern(m_code, before[1], before[0]))
             m_holders.push_back(at);
-        for (int i = 3; i > 0; --i) before[i] = before[i - 1];
-        before[0] = at;
+        if constexpr (kWalk) {
+            // Branches, with blocks and try handlers need the whole scan's
+            // targets: the walk after the scan takes the code from its start.
+            if ((handler >= 22 && handler <= 27 && handler != 25) || !m_trySites.empty()) branched = true;
+            if (walking && branched) walking = false;
+            if (walking) {
+                m_at = at;
+                const Flow flow = Step(at, word, m_code + at + 4, s, false);
+                if (flow == Flow::Fault) {
+                    // The walk after the scan finds the same fault, unless the
+                    // scan finds one of its own first.
+                    faulted = true;
+                    walking = false;
+                    m_fault = nullptr;
+                } else if (flow == Flow::Stop) {
+                    walking = false;
+                }
+            }
+        }
+        recent[++last & 3] = at;
         at += step;
     }
     m_end = at;
+    if constexpr (kWalk) *straight = !branched && !faulted;
     if (m_end != m_length) return Fail(m_end, "ends inside an instruction", m_length - m_end);
     auto valid = [&](int64_t t) {
         return t >= 0 && t <= m_length && (t & 3) == 0 && (t == m_length || m_mark[t / 4] != kNotStart);
@@ -750,7 +825,7 @@ bool Walk::Equal(const State& a, const State& b) {
         if (x == 0 || y == 0 || m_tries[x].floor != m_tries[y].floor) return false;
     for (uint32_t x = a.top, y = b.top; x != y; x = m_nodes[x].below, y = m_nodes[y].below) {
         if (x == 0 || y == 0) return false;
-        if (m_budget == 0) return Fail(m_at, "uses the value stack beyond what the check follows", m_nodes.size());
+        if (m_budget == 0) return Fail(m_at, "uses the value stack beyond what the check follows", m_made);
         --m_budget;
         const Node &p = m_nodes[x], &q = m_nodes[y];
         if (p.kind != q.kind || p.bytes != q.bytes) return false;
@@ -761,6 +836,7 @@ bool Walk::Equal(const State& a, const State& b) {
 bool Walk::Reach(uint32_t target, const State& s) {
     if (target >= m_end) {
         // The code's end: its call returns there, or it ends, with one stack.
+        Freeze();
         if (m_probe == m_end && !m_probed) {
             m_probeState = s;
             m_probed = true;
@@ -774,6 +850,7 @@ bool Walk::Reach(uint32_t target, const State& s) {
     }
     const int32_t index = m_mark[target / 4];
     if (index < 0) return Fail(m_at, "branches outside its code or into an operand", target);
+    Freeze();
     if (!m_reached[static_cast<size_t>(index)]) {
         m_reached[static_cast<size_t>(index)] = 1;
         m_states[static_cast<size_t>(index)] = s;
@@ -785,13 +862,19 @@ bool Walk::Reach(uint32_t target, const State& s) {
 }
 
 bool Walk::Run(int64_t probe) {
-    m_nodes.assign(1, Node{0, 0, kRaw});
-    m_tries.assign(1, Try{0, 0});
-    m_budget = (uint64_t{1} << 20) + 16 * static_cast<uint64_t>(m_length / 4);
+    StartWalk();
     m_probe = probe;
     m_probed = false;
-    m_endReached = false;
-    if (!Scan()) return false;
+    if (probe < 0 && m_entryCount == 0 && m_fromStart) {
+        // One pass for code that runs straight from its start (its walk is the
+        // walk below: the instructions in order until one stops).
+        bool straight = false;
+        if (!Scan<true>(&straight)) return false;
+        if (straight) return true;
+        StartWalk();
+    } else if (!Scan<false>(nullptr)) {
+        return false;
+    }
     m_work.clear();
     if (m_end == 0) return m_entryCount == 0 || Fail(0, "holds a child function but no instruction", m_entries[0]);
     if (m_fromStart && !Reach(0, State{})) return false;
@@ -806,6 +889,7 @@ bool Walk::Run(int64_t probe) {
             const uint32_t word = WordAt(m_code, at);
             const uint32_t next = at + VM_InstructionLength(word);
             if (at == probe) {
+                Freeze();
                 m_probeState = s;
                 m_probed = Step(at, word, m_code + at + 4, m_probeState, true) != Flow::Fault;
                 return m_probed;

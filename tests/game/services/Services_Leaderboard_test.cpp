@@ -200,6 +200,30 @@ TEST_F(HarnessServicesLeaderboard, TheControllerServesScoresViewsAndNoticesOverT
     EXPECT_EQ(Top(), "TestEntitiesState");
 }
 
+// The controller hands the tracker the messages its rules answer to, posted
+// on the bus among play messages it passes over: each one's achievement
+// waits in the tracker's report queue.
+TEST_F(HarnessServicesLeaderboard, TheBusBringsTheTrackerTheMessagesItsRulesAnswer) {
+    const Value queue = game.Member(game.Member(game.Find(obj::o_Leaderboard.index), "mAchievementTracker"),
+                                    "mAchievementsToReport");
+    game.Call("ds_map_clear", {queue});
+    const struct {
+        double evt;
+        const char* params;
+        const char* earned;
+    } cases[] = {{10, R"({"array":[1,2,3]})", "grp.combo_3_vudirivud"},
+                 {21, "{}", "grp.sudden_death"},
+                 {25, R"({"charIndex":33,"sawbladeIndex":18,"bgIndex":14})", "grp.night_of_horrors"}};
+    for (const auto& c : cases) {
+        Script(zkc_Script_trigger_event, {Value(7.0), Value(-4.0)});
+        Script(zkc_Script_trigger_event, {Value(c.evt), game.Call("json_parse", {S(c.params)})});
+    }
+    game.Frames(2);
+    for (const auto& c : cases)
+        EXPECT_TRUE(static_cast<bool>(game.Call("ds_map_exists", {queue, S(c.earned)}))) << c.earned;
+    EXPECT_EQ(game.Call("ds_map_size", {queue}).Int(), 3);
+}
+
 // Signed in to the local Game Center: game-over scores reach its store (the
 // best kept), and the 100-saw achievement is reported once in the run.
 TEST_F(HarnessServicesLeaderboard, ScoresAndAchievementsReachTheLocalGameCenter) {

@@ -814,6 +814,8 @@ TEST_F(Interpreter, CodeWhoseValueStackDoesNotAddUpFailsTheLoad) {
         const char* message;
     } rows[] = {
         {"push.v self.x|push.v self.y|call.i @@try_hook@@ 2|popz.v|exit.i", "without constant handler offsets"},
+        // The opening's fault outranks a stack fault before it.
+        {"popz.v|push.v self.x|push.v self.y|call.i @@try_hook@@ 2|popz.v|exit.i", "without constant handler offsets"},
         {"push.i -1|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|exit.i", "whose handler leads nowhere"},
         // The catch finds the try's stack and the thrown value: one value.
         {hook + "exit.i|c:|popz.v|popz.v|exit.i", "takes more from the value stack than the code put on it"},
