@@ -89,11 +89,13 @@ struct DriverAllocations {
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
-// The desktop window's first size: 1280 x 720, or the largest 16:9 size
-// within nine tenths of the screen's usable area when that is smaller.
+// The desktop window's first size: 1707 x 960, the size the game's start
+// asks for (three screen pixels to a room unit, as on the phone), or the
+// largest 16:9 size within nine tenths of the screen's usable area when that
+// is smaller.
 void DesktopWindowSize(int32_t* width, int32_t* height) {
-    *width = 1280;
-    *height = 720;
+    *width = 1707;
+    *height = 960;
     SDL_Rect bounds{};
     if (SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
     const int32_t w = std::min(*width, bounds.w * 9 / 10), h = std::min(*height, bounds.h * 9 / 10);
