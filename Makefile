@@ -36,7 +36,7 @@ test: deps
 # $(SHOTS_DIR)/<journey>/, its captures and contact.png (the frames in a grid
 # with their numbers); later runs of a journey in run2/, run3/, ... Then the
 # menus, customisation, settings and services screens walked from the main
-# menu, in a 1707x960 window under a virtual X server (desktop form) and
+# menu, in a 1706x960 window under a virtual X server (desktop form) and
 # headless (phone form): their frames in $(SCREENS_DIR)/<form>/<walk>/ and
 # their contact sheets as $(SCREENS_DIR)/<form>-<walk>.png.
 SHOTS_DIR ?= $(TEST_DIR)/screenshots

@@ -2,7 +2,7 @@
 """The game's screens captured as a player sees them, and kept as contact
 sheets: the menus, customisation, settings and the services' screens, each
 walked by an input playback from the main menu in two forms: the desktop
-form in a 1707 x 960 window under a virtual X server (xvfb-run), and the
+form in a 1706 x 960 window under a virtual X server (xvfb-run), and the
 phone form headless. Frames are the game's own captures (ZENTRIK_CAPTURE_DIR)
 under the fixed clock, so every run shows the same frames.
 
@@ -161,8 +161,8 @@ WALKS = {
 }
 
 FORMS = {
-    # The desktop form in a window: a 1707 x 960 window needs a larger screen.
-    "desktop": {"back": "escape", "mark": "45 45", "centre": "853 480", "size": (1707, 960), "window": True},
+    # The desktop form in a window: a 1706 x 960 window needs a larger screen.
+    "desktop": {"back": "escape", "mark": "45 45", "centre": "853 480", "size": (1706, 960), "window": True},
     "phone": {"back": "backspace", "mark": "30 30", "centre": "270 600", "size": (540, 960), "window": False},
 }
 

@@ -89,10 +89,10 @@ struct DriverAllocations {
 extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
-// The desktop window's first size: 1707 x 960, the size the game's start
-// asks for (three screen pixels to a room unit, as on the phone), or the
-// largest 16:9 size within nine tenths of the screen's usable area when that
-// is smaller.
+// The desktop window's first size: 16:9 at 960 pixels high (1706 x 960),
+// about the 1707 x 960 the game's start asks for (three screen pixels to a
+// room unit, as on the phone), or the largest 16:9 size within nine tenths of
+// the screen's usable area when that is smaller.
 void DesktopWindowSize(int32_t* width, int32_t* height) {
     *width = 1707;
     *height = 960;
