@@ -5,7 +5,7 @@
 // entry, the quad into the vertex batch) or, in the quads mode, writes the
 // quads into the batch itself, ends the frame and waits for GL to finish it. The same work as the peer in
 // ../shared/peers/bunnymark; bench/bunnymark/run.sh runs both in one go.
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

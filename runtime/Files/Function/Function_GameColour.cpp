@@ -1,7 +1,7 @@
 // Colour helpers, in single precision.
 #include "Function/Function_GameColour.h"
 
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 
 #include <cmath>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Base/Function_Result.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Motion.h"

@@ -2,7 +2,7 @@
 // value, their components, and the blend of two colours. Components and
 // colours are 32-bit integers, hue, saturation, value and amount floats;
 // results are reals.
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Code/Code_FunctionArgs.h"

@@ -4,7 +4,7 @@
 // helpers of the drawing built-ins.
 //
 // Sections: value helpers; pixel conversion; capture and read-back; textures.
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Background/Background_Main.h"

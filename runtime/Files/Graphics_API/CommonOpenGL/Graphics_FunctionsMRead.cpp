@@ -4,7 +4,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
 #include "Base/Code_Value.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"

@@ -15,7 +15,7 @@
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_Lookup.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Function/Function_GraphicsSkeleton.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

@@ -3,7 +3,7 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GameCollision.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Instance/Instance_Collision.h"
 #include "support/BuiltinCall.h"
 

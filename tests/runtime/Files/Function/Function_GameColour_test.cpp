@@ -1,5 +1,5 @@
 #include "Function/Function_GameColour.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // PNG strip from the save area, sprite_add_ext with its image-loaded events,
 // argument readings (quiet, typed, strict), duplicating, masks, saving
 // frames and strips, texture coordinates and the sprite description.
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Function/Function_Resource.h"
 
 #include "../IO/FileAreaTest.h"

@@ -4,7 +4,7 @@
 // vertex.
 //
 // Sections: state and circle table; shapes; user primitives; built-ins.
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Code/Code_FunctionArgs.h"
