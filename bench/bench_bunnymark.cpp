@@ -13,6 +13,7 @@
 #include "Platform_Display.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Function/Function_GraphicsBuiltins.h"
 
 #include <GLES3/gl3.h>
 #include <chrono>

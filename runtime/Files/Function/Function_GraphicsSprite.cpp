@@ -17,6 +17,7 @@
 #include "Instance/Instance_Object.h"
 #include "Room/Room_Types.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Function/Function_GraphicsBuiltins.h"
 
 #include <cmath>
 

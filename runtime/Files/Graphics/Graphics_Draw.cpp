@@ -1,25 +1,19 @@
 // The draw colour and alpha, clears and the untextured shapes: each shape is
 // a fixed list of vertices written straight into the vertex batch on the
 // white texture at the 2-D depth. Also the user primitive built vertex by
-// vertex.
+// vertex. The drawing built-ins (Function_GraphicsDraw.cpp) read their
+// arguments and call these.
 //
-// Sections: state and circle table; shapes; user primitives; built-ins.
+// Sections: state and circle table; shapes; user primitives.
 #include "Graphics/Graphics_Draw.h"
-#include "Function/Function_GraphicsBuiltins.h"
 
-#include "Code/Code_FunctionArgs.h"
-#include "Base/Code_Value.h"
-#include "Base/VM_ExecError.h"
-#include "Function/Function_GameColour.h"
-#include "Base/Function_Result.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
-#include "Path/Path_Class.h"
-#include "Path/Path_Main.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +80,8 @@ void GR_Draw_SetColour(int32_t colour) { g_DrawState.colour = WithAlpha(colour);
 void GR_Draw_SetAlpha(float alpha) { g_DrawState.colour = ColourWithAlpha(g_DrawState.colour, AlphaToByte(alpha)); }
 
 uint32_t GR_Draw_GetColour() { return g_DrawState.colour; }
+
+uint32_t GR_Draw_WithAlpha(int32_t colour) { return WithAlpha(colour); }
 
 float GR_Draw_GetAlpha() { return static_cast<float>(CurrentAlphaByte()) / 255.0f; }
 
@@ -342,9 +338,7 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, int
 // ---------------------------------------------------------------------------
 // User primitives
 
-namespace {
-
-void BeginPrimitive(int32_t kind) {
+void GR_Draw_PrimitiveBegin(int32_t kind) {
     PrimitiveBuilder& b = g_DrawState.builder;
     b.count = 0;
     b.kind = kind;
@@ -352,7 +346,26 @@ void BeginPrimitive(int32_t kind) {
     b.entry = nullptr;
 }
 
-void AppendVertex(float x, float y, uint32_t colour, float u, float v, bool textured) {
+bool GR_Draw_PrimitiveSetTexture(const TextureValue& t) {
+    PrimitiveBuilder& b = g_DrawState.builder;
+    if (t.kind == TEXTURE_VALUE_ID && Texture_EnsureLoaded(t.textureId)) {
+        b.textureId = t.textureId;
+        return true;
+    }
+    if (t.kind == TEXTURE_VALUE_ENTRY) {
+        TexturePage* page = Texture_Get(t.textureId, false, false, false, true);
+        if (page != nullptr) {
+            b.textureId = t.textureId;
+            b.entry = reinterpret_cast<const TPE*>(t.entry);
+            b.pageWidth = page->gpuWidth > 0 ? static_cast<float>(page->gpuWidth) : 1.0f;
+            b.pageHeight = page->gpuHeight > 0 ? static_cast<float>(page->gpuHeight) : 1.0f;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GR_Draw_PrimitiveVertex(float x, float y, uint32_t colour, float u, float v, bool textured) {
     PrimitiveBuilder& b = g_DrawState.builder;
     if (b.count > kPrimitiveStoreSize - 1) return;  // the store is full: dropped
     if (textured && b.entry != nullptr) {
@@ -361,6 +374,8 @@ void AppendVertex(float x, float y, uint32_t colour, float u, float v, bool text
     }
     b.store[b.count++] = {x, y, GR_Depth, colour, u, v};
 }
+
+namespace {
 
 // How many of the stored vertices make whole primitives of the kind: a list
 // ends at its last whole primitive, so a stray vertex never shifts later
@@ -377,7 +392,9 @@ int32_t SubmittableVertices(int32_t kind, int32_t count) {
     }
 }
 
-void EndPrimitive() {
+}  // namespace
+
+void GR_Draw_PrimitiveEnd() {
     const PrimitiveBuilder& b = g_DrawState.builder;
     const int32_t n = SubmittableVertices(b.kind, b.count);
     if (n < 1) return;
@@ -388,246 +405,4 @@ void EndPrimitive() {
     }
     void* out = VertexBatch_Alloc(b.kind, texture, kLayoutTextured, n);
     std::memcpy(out, b.store, sizeof(Vertex24) * static_cast<size_t>(n));
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Built-ins
-
-void F_DrawSetColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_Draw_SetColour(QBGetInt32(argc, args, 0));
-}
-void F_DrawSetAlpha(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_Draw_SetAlpha(QBGetFloat(argc, args, 0));
-}
-void F_DrawGetColour(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    Result_SetReal(result, static_cast<double>(GR_Draw_GetColour() & 0xFFFFFF));
-}
-void F_DrawGetAlpha(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    Result_SetReal(result, static_cast<double>(GR_Draw_GetAlpha()));
-}
-
-void F_DrawClear(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_Draw_Clear(static_cast<uint32_t>(QBGetInt32(argc, args, 0)) | 0xFF000000u);
-}
-void F_DrawClearAlpha(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const auto colour = static_cast<uint32_t>(QBGetInt32(argc, args, 0));
-    GR_Draw_Clear(colour | AlphaToByte(QBGetFloat(argc, args, 1)) << 24);
-}
-
-void F_DrawPoint(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_Draw_Point(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1), g_DrawState.colour);
-}
-void F_DrawPointColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
-    GR_Draw_Point(x, y, WithAlpha(QBGetInt32(argc, args, 2)));
-}
-
-void F_DrawLine(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_Line(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1), QBGetFloat(argc, args, 2),
-                 QBGetFloat(argc, args, 3), c, c);
-}
-void F_DrawLineColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const uint32_t c1 = WithAlpha(QBGetInt32(argc, args, 4)), c2 = WithAlpha(QBGetInt32(argc, args, 5));
-    GR_Draw_Line(x1, y1, x2, y2, c1, c2);
-}
-void F_DrawLineWidth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_LineWidth(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1), QBGetFloat(argc, args, 2),
-                      QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4), c, c);
-}
-void F_DrawLineWidthColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const float w = QBGetFloat(argc, args, 4);
-    const uint32_t c1 = WithAlpha(QBGetInt32(argc, args, 5)), c2 = WithAlpha(QBGetInt32(argc, args, 6));
-    GR_Draw_LineWidth(x1, y1, x2, y2, w, c1, c2);
-}
-
-void F_DrawRectangle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const bool outline = QBGetBool(argc, args, 4);
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_Rectangle(x1, y1, x2, y2, c, c, c, c, outline);
-}
-void F_DrawRectangleColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    uint32_t c[4];
-    for (int i = 0; i < 4; ++i) c[i] = WithAlpha(QBGetInt32(argc, args, 4 + i));
-    GR_Draw_Rectangle(x1, y1, x2, y2, c[0], c[1], c[2], c[3], QBGetBool(argc, args, 8));
-}
-
-namespace {
-bool NumberTest(int argc, RValue* args, int index) { return QBGetFloat(argc, args, index) > 0.0f; }
-}  // namespace
-
-void F_DrawRoundrect(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const bool outline = QBGetBool(argc, args, 4);
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_RoundRect(x1, y1, x2, y2, 10.0f, 10.0f, c, c, outline);
-}
-void F_DrawRoundrectExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const float xs = QBGetFloat(argc, args, 4), ys = QBGetFloat(argc, args, 5);
-    const bool outline = NumberTest(argc, args, 6);
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_RoundRect(x1, y1, x2, y2, xs, ys, c, c, outline);
-}
-void F_DrawRoundrectColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const uint32_t c1 = WithAlpha(QBGetInt32(argc, args, 4)), c2 = WithAlpha(QBGetInt32(argc, args, 5));
-    GR_Draw_RoundRect(x1, y1, x2, y2, 10.0f, 10.0f, c1, c2, QBGetBool(argc, args, 6));
-}
-void F_DrawRoundrectColourExt(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const float xs = QBGetFloat(argc, args, 4), ys = QBGetFloat(argc, args, 5);
-    const uint32_t c1 = WithAlpha(QBGetInt32(argc, args, 6)), c2 = WithAlpha(QBGetInt32(argc, args, 7));
-    GR_Draw_RoundRect(x1, y1, x2, y2, xs, ys, c1, c2, QBGetBool(argc, args, 8));
-}
-
-void F_DrawTriangle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    float p[6];
-    for (int i = 0; i < 6; ++i) p[i] = QBGetFloat(argc, args, i);
-    const bool outline = NumberTest(argc, args, 6);
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_Triangle(p[0], p[1], p[2], p[3], p[4], p[5], c, c, c, outline);
-}
-void F_DrawTriangleColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    float p[6];
-    for (int i = 0; i < 6; ++i) p[i] = QBGetFloat(argc, args, i);
-    uint32_t c[3];
-    for (int i = 0; i < 3; ++i) c[i] = WithAlpha(QBGetInt32(argc, args, 6 + i));
-    GR_Draw_Triangle(p[0], p[1], p[2], p[3], p[4], p[5], c[0], c[1], c[2], QBGetBool(argc, args, 9));
-}
-
-void F_DrawCircle(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1), r = QBGetFloat(argc, args, 2);
-    const bool outline = QBGetBool(argc, args, 3);
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_Ellipse(x - r, y - r, x + r, y + r, c, c, outline);
-}
-void F_DrawCircleColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1), r = QBGetFloat(argc, args, 2);
-    const uint32_t c1 = WithAlpha(QBGetInt32(argc, args, 3)), c2 = WithAlpha(QBGetInt32(argc, args, 4));
-    GR_Draw_Ellipse(x - r, y - r, x + r, y + r, c1, c2, QBGetBool(argc, args, 5));
-}
-void F_DrawEllipse(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const bool outline = QBGetBool(argc, args, 4);
-    const uint32_t c = g_DrawState.colour;
-    GR_Draw_Ellipse(x1, y1, x2, y2, c, c, outline);
-}
-void F_DrawEllipseColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const uint32_t c1 = WithAlpha(QBGetInt32(argc, args, 4)), c2 = WithAlpha(QBGetInt32(argc, args, 5));
-    GR_Draw_Ellipse(x1, y1, x2, y2, c1, c2, QBGetBool(argc, args, 6));
-}
-
-void F_DrawArrow(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_Draw_Arrow(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1), QBGetFloat(argc, args, 2),
-                  QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4));
-}
-void F_DrawButton(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_Draw_Button(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1), QBGetFloat(argc, args, 2),
-                   QBGetFloat(argc, args, 3), QBGetBool(argc, args, 4));
-}
-void F_DrawHealthbar(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x1 = QBGetFloat(argc, args, 0), y1 = QBGetFloat(argc, args, 1);
-    const float x2 = QBGetFloat(argc, args, 2), y2 = QBGetFloat(argc, args, 3);
-    const float amount = QBGetFloat(argc, args, 4);
-    const int32_t back = QBGetInt32(argc, args, 5), low = QBGetInt32(argc, args, 6), high = QBGetInt32(argc, args, 7);
-    const int32_t direction = QBGetInt32(argc, args, 8);
-    const bool showBack = QBGetBool(argc, args, 9), showBorder = QBGetBool(argc, args, 10);
-    GR_Draw_Healthbar(x1, y1, x2, y2, amount, back, low, high, direction, showBack, showBorder);
-}
-
-// The path as a line strip; at its own coordinates when absolute, else
-// moved so that its start lies at (x, y).
-void F_DrawPath(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const CPath* path = Path_GetData(QBGetInt32(argc, args, 0));
-    const float x = QBGetFloat(argc, args, 1), y = QBGetFloat(argc, args, 2);
-    const bool absolute = QBGetBool(argc, args, 3);
-    if (!path) {
-        RuntimeError_Printf("Trying to drawn non-existing path.");
-        return;
-    }
-    if (absolute)
-        path->Draw(true, 0.0f, 0.0f);
-    else
-        path->Draw(false, x, y);
-}
-
-void F_DrawGetCirclePrecision(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    Result_SetReal(result, GR_Draw_GetCirclePrecision());
-}
-void F_DrawSetCirclePrecision(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    GR_Draw_SetCirclePrecision(QBGetInt32(argc, args, 0));
-}
-
-void F_DrawPrimitiveBegin(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    BeginPrimitive(QBGetInt32(argc, args, 0));
-}
-
-// The texture is a texture id the loader accepts, or a known page entry
-// (through the one look-up of script texture values); -1 is none.
-void F_DrawPrimitiveBeginTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    BeginPrimitive(QBGetInt32(argc, args, 0));
-    PrimitiveBuilder& b = g_DrawState.builder;
-    const RValue* arg = QBGetArgument(argc, args, 1);
-    const TextureValue t = TextureValue_Resolve(arg);
-    if (t.kind == TEXTURE_VALUE_ID && Texture_EnsureLoaded(t.textureId)) {
-        b.textureId = t.textureId;
-        return;
-    }
-    if (t.kind == TEXTURE_VALUE_ENTRY) {
-        TexturePage* page = Texture_Get(t.textureId, false, false, false, true);
-        if (page != nullptr) {
-            b.textureId = t.textureId;
-            b.entry = reinterpret_cast<const TPE*>(t.entry);
-            b.pageWidth = page->gpuWidth > 0 ? static_cast<float>(page->gpuWidth) : 1.0f;
-            b.pageHeight = page->gpuHeight > 0 ? static_cast<float>(page->gpuHeight) : 1.0f;
-            return;
-        }
-    }
-    if (QBGetPtrOrInt(argc, args, 1) != -1) RuntimeError_Printf("Illegal texture supplied.");
-}
-
-void F_DrawVertex(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    AppendVertex(QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1), g_DrawState.colour, 0.0f, 0.0f, false);
-}
-void F_DrawVertexColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
-    const auto colour = static_cast<uint32_t>(QBGetInt32(argc, args, 2));
-    const uint32_t alpha = AlphaToByte(QBGetFloat(argc, args, 3));
-    AppendVertex(x, y, ColourWithAlpha(colour, alpha), 0.0f, 0.0f, false);
-}
-void F_DrawVertexTexture(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
-    const float u = QBGetFloat(argc, args, 2), v = QBGetFloat(argc, args, 3);
-    AppendVertex(x, y, g_DrawState.colour, u, v, true);
-}
-void F_DrawVertexTextureColour(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
-    const float u = QBGetFloat(argc, args, 2), v = QBGetFloat(argc, args, 3);
-    const auto colour = static_cast<uint32_t>(QBGetInt32(argc, args, 4));
-    const uint32_t alpha = AlphaToByte(QBGetFloat(argc, args, 5));
-    AppendVertex(x, y, ColourWithAlpha(colour, alpha), u, v, true);
-}
-void F_DrawPrimitiveEnd(RValue&, CInstance*, CInstance*, int, RValue*) { EndPrimitive(); }
-
-void F_ShaderEnableCornerId(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    g_CornerIdEnabled = QBGetBool(argc, args, 0);
 }

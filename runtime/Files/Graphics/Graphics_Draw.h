@@ -1,21 +1,10 @@
-// The drawing file's entries: the draw colour and alpha, the circle table,
-// the untextured shapes and user primitives that the drawing built-ins and
-// other areas call directly, the colour component entries of compiled code,
-// the pixel conversion shared with surface read-back and the value helpers of
-// the drawing built-ins.
+// The drawing entries: the draw colour and alpha, the circle table, the
+// untextured shapes and the user primitive, which the drawing built-ins and
+// other areas call directly.
 #pragma once
 #include <cstdint>
 
-struct RValue;
-
-// ---- colours (compiled code calls these directly)
-
-// red + green * 256 + blue * 65536, no masking.
-int32_t make_colour_rgb_Direct(int32_t red, int32_t green, int32_t blue);
-// Bits 0-7, 8-15 and 16-23 of a colour.
-int32_t colour_get_red_Direct(int32_t colour);
-int32_t colour_get_green_Direct(int32_t colour);
-int32_t colour_get_blue_Direct(int32_t colour);
+struct TextureValue;
 
 // ---- the draw colour and alpha
 
@@ -27,6 +16,8 @@ void GR_Draw_SetAlpha(float alpha);
 uint32_t GR_Draw_GetColour();
 // The alpha byte / 255.
 float GR_Draw_GetAlpha();
+// A script colour (0xBBGGRR) with the current alpha byte on top.
+uint32_t GR_Draw_WithAlpha(int32_t colour);
 // Back to opaque black, precision 24, an empty primitive (tests).
 void GR_Draw_ResetState();
 
@@ -36,6 +27,9 @@ constexpr int32_t kCirclePrecisionMax = 64;
 // Sets the precision (held to 4..64, a multiple of 4) and fills the table.
 void GR_Draw_SetCirclePrecision(int32_t n);
 int32_t GR_Draw_GetCirclePrecision();
+// The unit-circle table used by the circle and ellipse drawing (the runner's
+// early start-up fills it for 24).
+void GR_InitUnitCircle(int32_t segments);
 
 // ---- shapes: each writes its vertices into the vertex batch at the 2-D depth
 
@@ -58,45 +52,15 @@ void GR_Draw_Button(float x1, float y1, float x2, float y2, bool up);
 void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, int32_t backColour, int32_t minColour,
                        int32_t maxColour, int32_t direction, bool showBack, bool showBorder);
 
-// ---- read-back
+// ---- the user primitive, built vertex by vertex
 
-// Converts one pixel of a surface format into a script value: 1 when
-// converted, -1 for a format without a conversion (the result stays 0).
-int32_t PixelToValue(RValue* result, const uint8_t* pixel, int32_t format);
-
-// ---- value helpers
-
-// The result becomes a new array of n reals.
-void RValue_CreateRealArray(RValue* result, int32_t n, const double* values);
-// Appends a copy of the value to an array value; anything else is left alone.
-void RValue_ArrayPush(RValue* array, const RValue* value);
-
-class CInstance;
-struct RValue;
-
-// ---- sprite drawing and sprite information (Function_GraphicsSprite.cpp)
-
-void F_DrawSelf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpriteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpritePos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpriteStretched(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpriteStretchedExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpritePart(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpritePartExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpriteGeneral(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpriteTiled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DrawSpriteTiledExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_SpriteGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// Entries compiled code calls without an argument array.
-void draw_sprite_Direct(CInstance* self, int32_t sprite, float subimage, float x, float y);
-void draw_sprite_ext_Direct(CInstance* self, int32_t sprite, float subimage, float x, float y, float xscale,
-                            float yscale, float angle, int32_t colour, float alpha);
-void draw_sprite_part_Direct(CInstance* self, int32_t sprite, float subimage, float left, float top, float width,
-                             float height, float x, float y);
-void sprite_get_texture_Direct(RValue& result, int32_t sprite, float subimage);
-
-// The unit-circle table used by the circle and ellipse drawing.
-void GR_InitUnitCircle(int32_t segments);
+// Starts an empty primitive of a kind (PRIM_*), untextured.
+void GR_Draw_PrimitiveBegin(int32_t kind);
+// Textures the primitive begun: a texture id the loader accepts, or a known
+// page entry (whose coordinates then map into the entry). False when the value
+// names neither; the primitive stays untextured.
+bool GR_Draw_PrimitiveSetTexture(const TextureValue& texture);
+// Adds a vertex; past the store's size it is dropped.
+void GR_Draw_PrimitiveVertex(float x, float y, uint32_t colour, float u, float v, bool textured);
+// Submits the vertices that make whole primitives of the kind.
+void GR_Draw_PrimitiveEnd();

@@ -25,6 +25,7 @@
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"
+#include "Function/Function_GraphicsBuiltins.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,5 +1,4 @@
-#include "Function/Function_GameColour.h"
-#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_Colour.h"
 
 #include <gtest/gtest.h>
 

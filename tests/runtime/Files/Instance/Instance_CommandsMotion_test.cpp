@@ -6,7 +6,6 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GameMotion.h"
-#include "Graphics/Graphics_Draw.h"
 #include "Base/Random.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Motion.h"
