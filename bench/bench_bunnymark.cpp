@@ -5,7 +5,7 @@
 // entry, the quad into the vertex batch) or, in the quads mode, writes the
 // quads into the batch itself, ends the frame and waits for GL to finish it. The same work as the peer in
 // ../shared/peers/bunnymark; bench/bunnymark/run.sh runs both in one go.
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -13,6 +13,7 @@
 #include "Platform_Display.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "Function/Function_GraphicsBuiltins.h"
 
 #include <GLES3/gl3.h>
 #include <chrono>

@@ -10,7 +10,7 @@
 
 #include "Animation/SkeletonAnimation_Internal.h"
 #include "Animation/SkeletonRuntime.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

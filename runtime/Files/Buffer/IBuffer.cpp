@@ -12,6 +12,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_MainConvert.h"
 #include "MemoryManager.h"
+#include "Base/Function_Result.h"
 
 #include <cstring>
 
@@ -166,13 +167,6 @@ void SetInt64(RValue* result, int64_t v) {
     result->kind = KIND_INT64;
 }
 
-void SetReal(RValue* result, double v) {
-    RValue_Free(result);
-    result->val = v;
-    result->flags = 0;
-    result->kind = KIND_NUMBER;
-}
-
 // Converts the width bytes of a known fixed-width type.
 void DecodeValue(int32_t dataType, const uint8_t* b, RValue* result) {
     switch (dataType) {
@@ -182,24 +176,24 @@ void DecodeValue(int32_t dataType, const uint8_t* b, RValue* result) {
         case BUFFER_S16: SetInt32(result, static_cast<int16_t>(GetLE(b, 2))); break;
         case BUFFER_U32: SetInt64(result, static_cast<int64_t>(GetLE(b, 4))); break;
         case BUFFER_S32: SetInt32(result, static_cast<int32_t>(GetLE(b, 4))); break;
-        case BUFFER_F16: SetReal(result, Buffer_HalfToDouble(static_cast<uint16_t>(GetLE(b, 2)))); break;
+        case BUFFER_F16: Result_SetReal(*result, Buffer_HalfToDouble(static_cast<uint16_t>(GetLE(b, 2)))); break;
         case BUFFER_F32: {
             const uint32_t bits = static_cast<uint32_t>(GetLE(b, 4));
             float f;
             std::memcpy(&f, &bits, 4);
-            SetReal(result, f);
+            Result_SetReal(*result, f);
             break;
         }
         case BUFFER_F64: {
             const uint64_t bits = GetLE(b, 8);
             double d;
             std::memcpy(&d, &bits, 8);
-            SetReal(result, d);
+            Result_SetReal(*result, d);
             break;
         }
         case BUFFER_BOOL: SetInt32(result, b[0]); break;
         case BUFFER_U64: SetInt64(result, static_cast<int64_t>(GetLE(b, 8))); break;
-        default: SetReal(result, 0.0); break;
+        default: Result_SetReal(*result, 0.0); break;
     }
 }
 
@@ -381,11 +375,11 @@ int32_t IBuffer::Write(int32_t dataType, RValue* value) {
 }
 
 int32_t IBuffer::Read(int32_t dataType, RValue* result) {
-    SetReal(result, 0.0);
+    Result_SetReal(*result, 0.0);
     AlignPosition();
     int64_t p = m_Position;
     if (p >= m_Size) {
-        SetReal(result, BUFFER_READ_OUTSIDE);
+        Result_SetReal(*result, BUFFER_READ_OUTSIDE);
         return -1;
     }
     if (dataType == BUFFER_STRING || dataType == BUFFER_TEXT) {
@@ -399,7 +393,7 @@ int32_t IBuffer::Read(int32_t dataType, RValue* result) {
     uint8_t bytes[8];
     if (p + n > m_Size) {
         if (!Wraps()) {
-            SetReal(result, BUFFER_READ_OUTSIDE);
+            Result_SetReal(*result, BUFFER_READ_OUTSIDE);
             return -1;
         }
         for (int32_t i = 0; i < n; ++i) {
@@ -429,7 +423,7 @@ void IBuffer::Peek(int32_t offset, int32_t dataType, RValue* result) {
     if (isText) {
         StringAt(m_pData, m_Size, at, result);
     } else if (!known) {
-        SetReal(result, 0.0);
+        Result_SetReal(*result, 0.0);
     } else {
         uint8_t bytes[8];
         for (int32_t i = 0; i < width; ++i) bytes[i] = m_pData[Wraps() ? Mod(at + i, m_Size) : at + i];
@@ -708,15 +702,15 @@ int32_t CFastBuffer::Write(int32_t dataType, RValue* value) {
 }
 
 int32_t CFastBuffer::Read(int32_t dataType, RValue* result) {
-    SetReal(result, 0.0);
+    Result_SetReal(*result, 0.0);
     if (dataType != BUFFER_U8) return BUFFER_WRITE_U8_ONLY;
     if (m_Position < 0 || m_Position >= m_Size) return BUFFER_WRITE_NO_ROOM;
-    SetReal(result, m_pData[m_Position++]);
+    Result_SetReal(*result, m_pData[m_Position++]);
     return 0;
 }
 
 void CFastBuffer::Peek(int32_t offset, int32_t dataType, RValue* result) {
-    SetReal(result, offset >= 0 && dataType == BUFFER_U8 && offset < m_Size ? m_pData[offset] : 0.0);
+    Result_SetReal(*result, offset >= 0 && dataType == BUFFER_U8 && offset < m_Size ? m_pData[offset] : 0.0);
 }
 
 void CFastBuffer::Poke(int32_t offset, int32_t dataType, RValue* value) {

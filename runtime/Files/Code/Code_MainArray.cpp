@@ -160,6 +160,25 @@ void RValue_SetRealArray(RValue* value, int32_t count, const double* values) {
     }
 }
 
+void RValue_CreateRealArray(RValue* result, int32_t n, const double* values) {
+    RValue_Free(result);
+    result->pArray = RValueArray_Create();
+    result->flags = 0;
+    result->kind = KIND_ARRAY;
+    for (int32_t i = 0; i < n; ++i) {
+        RValue* cell = RValue_PrepareArrayWrite(result, i);
+        RValue_Free(cell);
+        cell->val = values[i];
+        cell->flags = 0;
+        cell->kind = KIND_NUMBER;
+    }
+}
+
+void RValue_ArrayPush(RValue* array, const RValue* value) {
+    if (KindOf(*array) != KIND_ARRAY || array->pArray == nullptr) return;
+    RValue_ArraySet(array, value, nullptr, array->pArray->m_length);
+}
+
 RValue* RValue_PrepareArrayWrite(RValue* value, int32_t index) {
     RValueArray* array = value->pArray;
     if (KindOf(*value) != KIND_ARRAY || !array) {

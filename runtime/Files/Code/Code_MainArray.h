@@ -55,6 +55,10 @@ RValueArray* RValueArray_CopyRange(RValueArray* source, int64_t owner, int32_t f
 
 // Makes value a new array of the given numbers, owned by the current owner.
 void RValue_SetRealArray(RValue* value, int32_t count, const double* values);
+// The result becomes a new array of n reals (unowned, filled from the first).
+void RValue_CreateRealArray(RValue* result, int32_t n, const double* values);
+// Appends a copy of the value to an array value; anything else is left alone.
+void RValue_ArrayPush(RValue* array, const RValue* value);
 
 // Makes value an array that the current owner may write at index (cloning or
 // creating it) and returns the cell, or null for a bad index.

@@ -65,6 +65,27 @@ struct ReleaseOnError {
     }
 };
 
+// Pointers to n values that lie one after another, as compiled scripts and
+// method calls take their arguments: on the stack up to 16, else on the heap.
+class CallArgPointers {
+public:
+    CallArgPointers(uint8_t* first, int32_t n) {
+        if (n > 16) {
+            m_large.resize(static_cast<size_t>(n));
+            m_data = m_large.data();
+        }
+        for (int32_t i = 0; i < n; ++i) m_data[i] = reinterpret_cast<RValue*>(first) + i;
+    }
+    CallArgPointers(const CallArgPointers&) = delete;
+    CallArgPointers& operator=(const CallArgPointers&) = delete;
+    RValue** data() { return m_data; }
+
+private:
+    RValue* m_small[16];
+    std::vector<RValue*> m_large;
+    RValue** m_data = m_small;
+};
+
 // Releases the arguments and leaves the result in the deepest slot of the
 // group (the slot of argument n - 1, else a new slot on top).
 uint8_t* FinishCall(uint8_t* args, int32_t n, RValue* result) {
@@ -120,19 +141,12 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
 uint8_t* VM_CallCompiledScript(CompiledScriptFunction function, int32_t n, uint8_t* sp, VMFrame* frame) {
     RValue result;
     RValue_SetUndefined(&result);
-    RValue* small[16];
-    std::vector<RValue*> large;
-    RValue** pointers = small;
-    if (n > 16) {
-        large.resize(static_cast<size_t>(n));
-        pointers = large.data();
-    }
-    for (int32_t i = 0; i < n; ++i) pointers[i] = reinterpret_cast<RValue*>(sp) + i;
+    CallArgPointers pointers(sp, n);
     {
         // Arguments and a partial result go when a runtime error leaves the call.
         ReleaseOnError release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
         GCContextScope scope(nullptr);
-        function(frame->m_self, frame->m_other, result, n, n > 0 ? pointers : nullptr);
+        function(frame->m_self, frame->m_other, result, n, n > 0 ? pointers.data() : nullptr);
     }
     g_VM.frame = frame;
     if (g_JSUnwinding) {
@@ -279,14 +293,7 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
     }
     RValue result;
     RValue_SetUndefined(&result);
-    RValue* small[16];
-    std::vector<RValue*> large;
-    RValue** pointers = small;
-    if (n > 16) {
-        large.resize(static_cast<size_t>(n));
-        pointers = large.data();
-    }
-    for (int32_t i = 0; i < n; ++i) pointers[i] = reinterpret_cast<RValue*>(args) + i;
+    CallArgPointers pointers(args, n);
     // A runtime error leaving the call: the group and a partial result go
     // with the value stack they lie on.
     struct ReleaseGroupOnError {
@@ -308,7 +315,7 @@ uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* f
     } release{sp, reinterpret_cast<RValue*>(args), n, inserted, &result, std::uncaught_exceptions()};
     {
         GCContextScope scope(nullptr);
-        CallMethodValue(self, frame->m_other, &result, n, callee, pointers);
+        CallMethodValue(self, frame->m_other, &result, n, callee, pointers.data());
     }
     g_VM.frame = frame;
     if (!inserted) {

@@ -12,7 +12,7 @@
 #include "Base/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Packets.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

@@ -16,6 +16,7 @@
 #include "Base/Runner_FormLayout.h"
 #include "Base/Runner_FormView.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Base/Function_Result.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -341,13 +342,6 @@ CExtension* Queried(int32_t index, RValue* result) {
     return Extension_Get(index);
 }
 
-void SetReal(RValue* result, double value) {
-    RValue_Free(result);
-    result->val = value;
-    result->flags = 0;
-    result->kind = KIND_NUMBER;
-}
-
 // The option's value by its type into result (left undefined for other types).
 void OptionValue(const CExtensionOption* option, RValue* result) {
     const char* encoded = option->m_value != nullptr ? option->m_value : "";
@@ -359,7 +353,7 @@ void OptionValue(const CExtensionOption* option, RValue* result) {
     const char* text = reinterpret_cast<const char*>(decoded);
     switch (option->m_type) {
     case 2: RValue_SetString(result, text); break;
-    case 1: SetReal(result, static_cast<double>(std::strtof(text, nullptr))); break;
+    case 1: Result_SetReal(*result, static_cast<double>(std::strtof(text, nullptr))); break;
     case 0:
         RValue_Free(result);
         result->val = std::strcmp(text, "True") == 0 ? 1.0 : 0.0;
@@ -379,7 +373,7 @@ void Extension_GetVersion(int32_t index, RValue* result) {
 
 void Extension_GetOptionCount(int32_t index, RValue* result) {
     if (CExtension* extension = Queried(index, result))
-        SetReal(result, static_cast<double>(extension->m_options.size()));
+        Result_SetReal(*result, static_cast<double>(extension->m_options.size()));
 }
 
 void Extension_GetOptionValue(int32_t index, const char* name, RValue* result) {

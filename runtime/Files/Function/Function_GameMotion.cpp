@@ -6,11 +6,11 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Graphics/Function_Graphics.h"
 #include "Base/Function_Result.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Motion.h"
 #include "Path/Path_Main.h"
+#include "Code/Code_MainArray.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // sprite, text, surface, display and window built-in in its fixed order.
 #include "Function/Function_GraphicsBuiltins.h"
 #include "Function/Function_GraphicsSkeleton.h"
-#include "Graphics/Function_Graphics.h"
 #include "Function/Function_Surface.h"
 #include "Function/Function_GraphicsText.h"
 

@@ -1,5 +1,7 @@
-// The built-ins of the drawing file, as the registrar enters them.
+// The drawing built-ins as the registrar enters them, and the entries of the
+// drawing files that compiled code calls without an argument array.
 #pragma once
+#include <cstdint>
 
 struct RValue;
 class CInstance;
@@ -85,3 +87,27 @@ void F_IsMouseOverDebugOverlay(RValue& result, CInstance* self, CInstance* other
 void F_IsKeyboardUsedDebugOverlay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TilesetGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TilesetGetUvs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+
+// ---- sprite drawing and sprite information (Function_GraphicsSprite.cpp)
+
+void F_DrawSelf(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpritePos(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteStretched(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteStretchedExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpritePart(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpritePartExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteGeneral(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteTiled(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DrawSpriteTiledExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetUVs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetInfo(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+// Entries compiled code calls without an argument array.
+void draw_sprite_Direct(CInstance* self, int32_t sprite, float subimage, float x, float y);
+void draw_sprite_ext_Direct(CInstance* self, int32_t sprite, float subimage, float x, float y, float xscale,
+                            float yscale, float angle, int32_t colour, float alpha);
+void draw_sprite_part_Direct(CInstance* self, int32_t sprite, float subimage, float left, float top, float width,
+                             float height, float x, float y);
+void sprite_get_texture_Direct(RValue& result, int32_t sprite, float subimage);

@@ -2,23 +2,13 @@
 // value, their components, and the blend of two colours. Components and
 // colours are 32-bit integers, hue, saturation, value and amount floats;
 // results are reals.
-#include "Graphics/Function_Graphics.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Code/Code_FunctionArgs.h"
-#include "Function/Function_GameColour.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Base/Function_Result.h"
 
 #include <algorithm>
-
-int32_t make_colour_rgb_Direct(int32_t red, int32_t green, int32_t blue) {
-    return static_cast<int32_t>(static_cast<uint32_t>(red) + static_cast<uint32_t>(green) * 256u +
-                                static_cast<uint32_t>(blue) * 65536u);
-}
-
-int32_t colour_get_red_Direct(int32_t colour) { return colour & 0xFF; }
-int32_t colour_get_green_Direct(int32_t colour) { return (colour >> 8) & 0xFF; }
-int32_t colour_get_blue_Direct(int32_t colour) { return (colour >> 16) & 0xFF; }
 
 void F_MakeColourRgb(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const int32_t red = QBGetInt32(argc, args, 0), green = QBGetInt32(argc, args, 1);

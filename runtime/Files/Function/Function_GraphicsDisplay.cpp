@@ -23,8 +23,6 @@
 
 #include <cmath>
 
-DisplaySettings g_DisplaySettings;
-
 namespace {
 void SetText(RValue& result, const char* text) {
     RValue_Free(&result);

@@ -56,12 +56,3 @@ DISPLAY_BUILTIN(F_WindowViewsMouseGetY);
 // at its place).
 void Display_RegisterBuiltins();
 void Display_RegisterVectorAABuiltins();
-
-// The settings these built-ins keep.
-struct DisplaySettings {
-    bool vectorAntialias = false;
-    float vectorAntialiasLevel = 1.0f;
-    uint32_t windowColour = 0xFF000000u;  // with alpha 0xff; black at start
-    int32_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
-};
-extern DisplaySettings g_DisplaySettings;

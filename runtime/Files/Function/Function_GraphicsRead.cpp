@@ -1,10 +1,7 @@
 // Pixels read back from what was drawn (screen capture to PNG, single
-// pixels), the conversion of a pixel of any surface format into a script
-// value, the texture and tile-set information built-ins, and the value
-// helpers of the drawing built-ins.
+// pixels) and the texture and tile-set information built-ins.
 //
-// Sections: value helpers; pixel conversion; capture and read-back; textures.
-#include "Graphics/Function_Graphics.h"
+// Sections: capture and read-back; textures.
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Background/Background_Main.h"
@@ -24,93 +21,6 @@
 #include "MemoryManager.h"
 
 #include <cstring>
-
-// ---------------------------------------------------------------------------
-// Value helpers
-
-void RValue_CreateRealArray(RValue* result, int32_t n, const double* values) {
-    RValue_Free(result);
-    result->pArray = RValueArray_Create();
-    result->flags = 0;
-    result->kind = KIND_ARRAY;
-    for (int32_t i = 0; i < n; ++i) {
-        RValue* cell = RValue_PrepareArrayWrite(result, i);
-        RValue_Free(cell);
-        cell->val = values[i];
-        cell->flags = 0;
-        cell->kind = KIND_NUMBER;
-    }
-}
-
-void RValue_ArrayPush(RValue* array, const RValue* value) {
-    if (KindOf(*array) != KIND_ARRAY || array->pArray == nullptr) return;
-    RValue_ArraySet(array, value, nullptr, array->pArray->m_length);
-}
-
-// ---------------------------------------------------------------------------
-// Pixel conversion
-
-namespace {
-
-template <typename T>
-T Load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-uint32_t Expand4(uint32_t v) {
-    const auto e = static_cast<uint32_t>(static_cast<float>(v) / 15.0f * 255.0f);
-    return e > 255 ? 255 : e;
-}
-
-}  // namespace
-
-int32_t PixelToValue(RValue* result, const uint8_t* p, int32_t format) {
-    Result_SetReal(*result, 0.0);
-    switch (format) {
-    case SURFACE_RGBA8UNORM:
-        Result_SetReal(*result, Load<uint32_t>(p));
-        return 1;
-    case SURFACE_R8UNORM:
-        Result_SetReal(*result, p[0]);
-        return 1;
-    case SURFACE_RG8UNORM:
-        Result_SetReal(*result, Load<uint16_t>(p));
-        return 1;
-    case SURFACE_RGBA4UNORM: {
-        const uint32_t w = Load<uint16_t>(p);
-        const uint32_t red = Expand4(w >> 8 & 0xF), green = Expand4(w >> 4 & 0xF), blue = Expand4(w & 0xF),
-                       alpha = Expand4(w >> 12 & 0xF);
-        Result_SetReal(*result, red | green << 8 | blue << 16 | alpha << 24);
-        return 1;
-    }
-    case SURFACE_R16FLOAT: {
-        const double v[4] = {Half_ToFloat(Load<uint16_t>(p)), 0, 0, 0};
-        RValue_CreateRealArray(result, 4, v);
-        return 1;
-    }
-    case SURFACE_R32FLOAT: {
-        const double v[4] = {Load<float>(p), 0, 0, 0};
-        RValue_CreateRealArray(result, 4, v);
-        return 1;
-    }
-    case SURFACE_RGBA16FLOAT: {
-        double v[4];
-        for (int i = 0; i < 4; ++i) v[i] = Half_ToFloat(Load<uint16_t>(p + 2 * i));
-        RValue_CreateRealArray(result, 4, v);
-        return 1;
-    }
-    case SURFACE_RGBA32FLOAT: {
-        double v[4];
-        for (int i = 0; i < 4; ++i) v[i] = Load<float>(p + 4 * i);
-        RValue_CreateRealArray(result, 4, v);
-        return 1;
-    }
-    default:
-        return -1;
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Capture and read-back

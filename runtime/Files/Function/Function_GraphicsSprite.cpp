@@ -4,7 +4,7 @@
 // sprite's textures, texture coordinates and description.
 #include "Animation/SkeletonAnimation_Class.h"
 #include "Animation/SkeletonRuntime.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCompiled.h"
@@ -17,6 +17,7 @@
 #include "Instance/Instance_Object.h"
 #include "Room/Room_Types.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Function/Function_GraphicsBuiltins.h"
 
 #include <cmath>
 

@@ -165,11 +165,11 @@ void F_KeyboardCheck(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 }
 
 void F_KeyboardCheckPressed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetReal(result, Interaction_KeyEdge(QBGetInt32(argc, args, 0), true) ? 1 : 0);
+    Result_SetReal(result, IO_KeyEdge(QBGetInt32(argc, args, 0), true) ? 1 : 0);
 }
 
 void F_KeyboardCheckReleased(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetReal(result, Interaction_KeyEdge(QBGetInt32(argc, args, 0), false) ? 1 : 0);
+    Result_SetReal(result, IO_KeyEdge(QBGetInt32(argc, args, 0), false) ? 1 : 0);
 }
 
 void F_KeyboardKeyPress(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

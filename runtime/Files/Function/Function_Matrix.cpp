@@ -13,7 +13,6 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Graphics/Function_Graphics.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

@@ -14,7 +14,6 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
-#include "Graphics/Function_Graphics.h"
 #include "Base/Function_Result.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresRegistry.h"

@@ -9,7 +9,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"

@@ -3,7 +3,7 @@
 // Base64, analytics, orientation locks, the application surface switches,
 // video, the GUI size, the clipboard, and the six read-only variables.
 //
-// Sections: window helpers; cloud and URLs; system; devices; digests;
+// Sections: cloud and URLs; system; devices; digests;
 // settings; video; GUI size and focus; clipboard; variables; registration.
 #include "Function/Quibo_Functions.h"
 
@@ -54,22 +54,6 @@
 #include <vector>
 
 bool g_RunnerChecking = true;
-
-// ---------------------------------------------------------------------------
-// Window helpers
-
-void IO_WindowToGUI(float x, float y, float* gx, float* gy) {
-    const float* m = GUI_WindowToGUIMatrix();
-    *gx = m[12] + x * m[0] + y * m[4];
-    *gy = m[13] + x * m[1] + y * m[5];
-}
-
-int32_t IO_GetDeviceWindowX(int32_t device) {
-    return device >= 0 && device < IO_DEVICE_COUNT ? IO_State.deviceX[device] : 0;
-}
-int32_t IO_GetDeviceWindowY(int32_t device) {
-    return device >= 0 && device < IO_DEVICE_COUNT ? IO_State.deviceY[device] : 0;
-}
 
 namespace {
 

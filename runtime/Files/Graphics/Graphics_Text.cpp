@@ -6,7 +6,7 @@
 #include "Base/Debug_AssetUse.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Base/Utf8.h"
 #include "MemoryManager.h"
 #include "Option/Option_Main.h"

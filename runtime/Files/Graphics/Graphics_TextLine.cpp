@@ -5,7 +5,7 @@
 #include "Base/Debug_Console.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Function/Function_GameColour.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

@@ -4,7 +4,7 @@
 #include "Graphics/Graphics_Texture.h"
 
 #include "Camera/Camera_Manager.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"

@@ -3,7 +3,7 @@
 #include "Graphics/Graphics_View.h"
 
 #include "Camera/Camera_Manager.h"
-#include "Function/Function_GraphicsDisplay.h"
+#include "Graphics/Graphics_Window.h"
 #include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Surface.h"
 #include "IO/IO_Main.h"

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+DisplaySettings g_DisplaySettings;
+
 namespace {
 const char kEmpty[] = "";
 char* s_caption = nullptr;  // owned copy; null while the caption is the empty text

@@ -17,6 +17,17 @@ extern void (*g_PlatformSetCaption)(const char* text);
 
 // The window the start-up created (null on this platform: the shell owns it).
 extern void* g_pGameWindow;
+// The display and window settings that the display built-ins keep and the
+// drawing reads: vector-sprite anti-aliasing, the window colour and the size
+// bounds.
+struct DisplaySettings {
+    bool vectorAntialias = false;
+    float vectorAntialiasLevel = 1.0f;
+    uint32_t windowColour = 0xFF000000u;  // with alpha 0xff; black at start
+    int32_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+};
+extern DisplaySettings g_DisplaySettings;
+
 // The game's window size as the window-creation step set it.
 int32_t Window_GetWidth();
 int32_t Window_GetHeight();

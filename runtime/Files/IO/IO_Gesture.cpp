@@ -9,7 +9,6 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Base/Function_Result.h"
-#include "Function/Quibo_Functions.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_View.h"
 #include "Instance/Instance_Collision.h"
@@ -19,6 +18,7 @@
 #include "Support/Support_Data_StructuresServices.h"
 #include "Timing.h"
 #include "Variable/Variable_BuiltIn.h"
+#include "IO/iPad/SystemServices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,6 @@
 // Sections: trackers; pinch; rotate.
 #include "IO/IO_Gesture.h"
 
-#include "Function/Quibo_Functions.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_View.h"
 #include "Support/Support_Data_StructuresServices.h"

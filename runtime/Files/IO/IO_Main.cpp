@@ -16,6 +16,7 @@
 #include "MemoryManager.h"
 #include "Room/Room_Types.h"
 #include "Timing.h"
+#include "Run/Run_GUI.h"
 
 #include <cstring>
 
@@ -293,14 +294,36 @@ const char* IO_OverlayKeyFor(int32_t key) {
 // ---------------------------------------------------------------------------
 // Table queries
 
-bool Interaction_KeyEdge(int32_t code, bool pressed) {
-    const uint8_t* table = pressed ? IO_State.keyPressed : IO_State.keyReleased;
+namespace {
+
+// A script's key check against one table: 1 any key set, 0 no key set,
+// 2..255 that key; other codes are in no table.
+bool KeyTableCheck(const uint8_t* table, int32_t code) {
     if (code == 0 || code == 1) {
         bool any = false;
         for (int32_t k = 0; k < IO_KEY_COUNT && !any; ++k) any = table[k] != 0;
         return code == 1 ? any : !any;
     }
     return code >= 2 && code < IO_KEY_COUNT && table[code] != 0;
+}
+
+}  // namespace
+
+bool IO_KeyEdge(int32_t code, bool pressed) {
+    return KeyTableCheck(pressed ? IO_State.keyPressed : IO_State.keyReleased, code);
+}
+
+int32_t IO_GetDeviceWindowX(int32_t device) {
+    return device >= 0 && device < IO_DEVICE_COUNT ? IO_State.deviceX[device] : 0;
+}
+int32_t IO_GetDeviceWindowY(int32_t device) {
+    return device >= 0 && device < IO_DEVICE_COUNT ? IO_State.deviceY[device] : 0;
+}
+
+void IO_WindowToGUI(float x, float y, float* gx, float* gy) {
+    const float* m = GUI_WindowToGUIMatrix();
+    *gx = m[12] + x * m[0] + y * m[4];
+    *gy = m[13] + x * m[1] + y * m[5];
 }
 
 bool IO_KeyDown(int32_t key) { return IsKey(key) && IO_State.keyDown[key]; }
@@ -312,14 +335,7 @@ void IO_KeyClear(int32_t key) {
     IO_State.keyDown[key] = IO_State.keyPressed[key] = IO_State.keyReleased[key] = 0;
 }
 
-bool IO_KeyboardCheck(int32_t code) {
-    if (code == 0 || code == 1) {
-        bool any = false;
-        for (int32_t k = 0; k < IO_KEY_COUNT && !any; ++k) any = IO_State.keyDown[k] != 0;
-        return code == 1 ? any : !any;
-    }
-    return IO_KeyDown(code);
-}
+bool IO_KeyboardCheck(int32_t code) { return KeyTableCheck(IO_State.keyDown, code); }
 
 bool IO_ButtonDown(int32_t button, int32_t device) {
     return IsButton(button) && IsDevice(device) && IO_State.buttonDown[device][button - 1];

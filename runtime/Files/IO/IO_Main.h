@@ -106,7 +106,7 @@ void IO_KeyClear(int32_t key);
 // Code 0: no key held; 1: any key held; else the key's held entry.
 bool IO_KeyboardCheck(int32_t code);
 // keyboard_check_pressed / _released: 1 any key, 0 no key, 2..255 the key.
-bool Interaction_KeyEdge(int32_t code, bool pressed);
+bool IO_KeyEdge(int32_t code, bool pressed);
 // Button tables (button 1..5, device 0..9).
 bool IO_ButtonDown(int32_t button, int32_t device);
 bool IO_ButtonPressed(int32_t button, int32_t device);
@@ -114,6 +114,12 @@ bool IO_ButtonReleased(int32_t button, int32_t device);
 void IO_ButtonClear(int32_t button, int32_t device);
 bool IO_WheelUp(int32_t device);
 bool IO_WheelDown(int32_t device);
+// The window position of pointer device 0..9; 0 for other numbers.
+int32_t IO_GetDeviceWindowX(int32_t device);
+int32_t IO_GetDeviceWindowY(int32_t device);
+// Window pixels to GUI coordinates through the current window-to-GUI
+// matrix, without rounding.
+void IO_WindowToGUI(float x, float y, float* gx, float* gy);
 
 // The built-in variables' accessors.
 uint32_t IO_GetLastChar();

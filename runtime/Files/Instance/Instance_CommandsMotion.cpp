@@ -11,7 +11,6 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_GameCollision.h"
-#include "Graphics/Function_Graphics.h"
 #include "Base/Random.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"

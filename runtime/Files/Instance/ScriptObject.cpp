@@ -14,6 +14,7 @@
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Script/Script_Main.h"
+#include "Base/Function_Result.h"
 
 #include <cmath>
 #include <cstring>
@@ -68,7 +69,7 @@ void JS_DefaultGetOwnProperty(CObjectBase* object, RValue* result, const char* n
 }
 
 void JS_DefaultDeleteProperty(CObjectBase* object, RValue* result, const char* name, bool strict) {
-    SetBool(result, true);
+    Result_SetBool(*result, true);
     int64_t index;
     if (IsElementObject(object) && ParseIndexName(name, &index)) {
         CObjectBase* holder = ElementHolder(object);

@@ -18,6 +18,7 @@
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
 #include "Script/Script_Main.h"
+#include "Base/Function_Result.h"
 
 #include <cstring>
 #include <string>
@@ -250,7 +251,7 @@ void F_TypeOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_InstanceOf(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    SetBool(&result, false);
+    Result_SetBool(result, false);
     const RValue* constructor = QBGetArgument(argc, args, 0);
     RValue value = *QBGetArgument(argc, args, 1);  // the hook is handed a bitwise copy
     if (KindOf(value) == KIND_UNSET) {

@@ -47,18 +47,6 @@ inline void ReleaseToUndefined(RValue* value) {
     RValue_Free(value);
     RValue_SetUndefined(value);
 }
-inline void SetReal(RValue* value, double real) {
-    RValue_Free(value);
-    value->val = real;
-    value->flags = 0;
-    value->kind = KIND_NUMBER;
-}
-inline void SetBool(RValue* value, bool b) {
-    RValue_Free(value);
-    value->val = b ? 1.0 : 0.0;
-    value->flags = 0;
-    value->kind = KIND_BOOL;
-}
 // Makes the value hold the object without taking anything (no barrier).
 inline void SetObject(RValue* value, CObjectBase* object) {
     RValue_Free(value);

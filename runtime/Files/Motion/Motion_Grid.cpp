@@ -6,7 +6,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/ScriptObject.h"

@@ -2,7 +2,7 @@
 // the rule by which a particle's colour follows from its type.
 #include "Particle/Particle_Main.h"
 
-#include "Function/Function_GameColour.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Base/Random.h"
 #include "Particle/ParticleSystem.h"
 

@@ -6,7 +6,7 @@
 #include "Particle/Particle_Main.h"
 
 #include "Base/VM_ExecError.h"
-#include "Function/Function_GameColour.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Base/Random.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"

@@ -5,7 +5,7 @@
 // Sections: points; computation; position; transformations; drawing.
 #include "Path/Path_Class.h"
 
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"

@@ -1,7 +1,7 @@
 // Debug drawing of the world and of one body's fixtures and joints.
 #include "Physics/PhysicsWorld_ClassDebug.h"
 
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Physics/PhysicsWorld_Class.h"
 
 #include <algorithm>

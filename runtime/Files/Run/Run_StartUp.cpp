@@ -10,7 +10,7 @@
 #include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
 #include "Debug/Profiler.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "JobManager.h"

@@ -6,7 +6,7 @@
 #include "Sequence/Sequence_Main.h"
 
 #include "Font/Font_Class.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_Types.h"

@@ -18,6 +18,7 @@
 #include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
+#include "Base/Function_Result.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,13 +42,6 @@ int64_t IndexOf(int32_t argc, RValue** args, int32_t at) {
 
 bool IsWhole(int64_t index) { return index == ARRAY_INDEX_WHOLE; }
 
-void SetReal(RValue& result, double value) {
-    RValue_Free(&result);
-    result.val = value;
-    result.flags = 0;
-    result.kind = KIND_NUMBER;
-}
-
 // left, top, right and bottom: plain integer properties that mark the mesh.
 template <int32_t NineSlice::*Field>
 RValue& GetBorder(CInstance* self, CInstance*, RValue& result, int32_t argc, RValue** args) {
@@ -55,7 +49,7 @@ RValue& GetBorder(CInstance* self, CInstance*, RValue& result, int32_t argc, RVa
         RuntimeError_Printf("trying to index a property which is not an array");
         return result;
     }
-    SetReal(result, Self(self)->*Field);
+    Result_SetReal(result, Self(self)->*Field);
     return result;
 }
 template <int32_t NineSlice::*Field>
@@ -74,7 +68,7 @@ RValue& GetEnabled(CInstance* self, CInstance*, RValue& result, int32_t argc, RV
         RuntimeError_Printf("trying to index a property which is not an array");
         return result;
     }
-    SetReal(result, Self(self)->m_enabled ? 1.0 : 0.0);
+    Result_SetReal(result, Self(self)->m_enabled ? 1.0 : 0.0);
     return result;
 }
 RValue& SetEnabled(CInstance* self, CInstance*, RValue& result, int32_t argc, RValue** args) {
@@ -101,7 +95,7 @@ RValue& GetTileMode(CInstance* self, CInstance*, RValue& result, int32_t argc, R
             cell.kind = KIND_NUMBER;
         }
     } else if (index >= 0 && index < kModeCount) {
-        SetReal(result, n->m_tileModes[index]);
+        Result_SetReal(result, n->m_tileModes[index]);
     } else {
         RuntimeError_Printf("trying to access index %d from an array with %d elements", static_cast<int32_t>(index),
                             kModeCount);

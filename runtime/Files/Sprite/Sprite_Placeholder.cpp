@@ -2,7 +2,7 @@
 // download, a player's avatar): a filled circle in the draw colour.
 #include "Sprite/Sprite_Class.h"
 
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Platform/TBitmap.h"

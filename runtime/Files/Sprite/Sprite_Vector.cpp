@@ -7,7 +7,7 @@
 #include "Sprite/Sprite_Vector.h"
 
 #include "Base/Debug_Console.h"
-#include "Function/Function_GraphicsDisplay.h"
+#include "Graphics/Graphics_Window.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

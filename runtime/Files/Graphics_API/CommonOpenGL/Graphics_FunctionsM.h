@@ -287,6 +287,9 @@ bool GR_OpaqueSourceNeedsNoBlend(float alpha);
 uint8_t* GR_ReadBackBuffer(int32_t x, int32_t y, int32_t width, int32_t height, int32_t* outFormat);
 struct RValue;
 bool GR_GetPixel(int32_t x, int32_t y, RValue* result);
+// Converts one pixel of a surface format into a script value: 1 when
+// converted, -1 for a format without a conversion (the result stays 0).
+int32_t PixelToValue(RValue* result, const uint8_t* pixel, int32_t format);
 // Pixels of a texture or render target in GL row order (row y first), in a
 // new block; null when there is nothing to read.
 uint8_t* GR_Texture_ReadPixels(GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);

@@ -1,11 +1,12 @@
 // Read-back and upload: pixels of the current target, of textures and of
-// render targets, rectangles written into textures, and the copy of one
+// render targets, the conversion of a pixel of any surface format into a
+// script value, rectangles written into textures, and the copy of one
 // texture into a render target.
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
 #include "Base/Code_Value.h"
-#include "Graphics/Function_Graphics.h"
 #include "Base/Function_Result.h"
+#include "Code/Code_MainArray.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
@@ -37,6 +38,68 @@ bool AllAlphaFull(const uint8_t* pixels, int64_t count) {
 }
 
 }  // namespace
+
+namespace {
+
+template <typename T>
+T Load(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+uint32_t Expand4(uint32_t v) {
+    const auto e = static_cast<uint32_t>(static_cast<float>(v) / 15.0f * 255.0f);
+    return e > 255 ? 255 : e;
+}
+
+}  // namespace
+
+int32_t PixelToValue(RValue* result, const uint8_t* p, int32_t format) {
+    Result_SetReal(*result, 0.0);
+    switch (format) {
+    case SURFACE_RGBA8UNORM:
+        Result_SetReal(*result, Load<uint32_t>(p));
+        return 1;
+    case SURFACE_R8UNORM:
+        Result_SetReal(*result, p[0]);
+        return 1;
+    case SURFACE_RG8UNORM:
+        Result_SetReal(*result, Load<uint16_t>(p));
+        return 1;
+    case SURFACE_RGBA4UNORM: {
+        const uint32_t w = Load<uint16_t>(p);
+        const uint32_t red = Expand4(w >> 8 & 0xF), green = Expand4(w >> 4 & 0xF), blue = Expand4(w & 0xF),
+                       alpha = Expand4(w >> 12 & 0xF);
+        Result_SetReal(*result, red | green << 8 | blue << 16 | alpha << 24);
+        return 1;
+    }
+    case SURFACE_R16FLOAT: {
+        const double v[4] = {Half_ToFloat(Load<uint16_t>(p)), 0, 0, 0};
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    case SURFACE_R32FLOAT: {
+        const double v[4] = {Load<float>(p), 0, 0, 0};
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    case SURFACE_RGBA16FLOAT: {
+        double v[4];
+        for (int i = 0; i < 4; ++i) v[i] = Half_ToFloat(Load<uint16_t>(p + 2 * i));
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    case SURFACE_RGBA32FLOAT: {
+        double v[4];
+        for (int i = 0; i < 4; ++i) v[i] = Load<float>(p + 4 * i);
+        RValue_CreateRealArray(result, 4, v);
+        return 1;
+    }
+    default:
+        return -1;
+    }
+}
 
 uint8_t* GR_ReadBackBuffer(int32_t x, int32_t y, int32_t w, int32_t h, int32_t* outFormat) {
     if (w <= 0 || h <= 0) return nullptr;

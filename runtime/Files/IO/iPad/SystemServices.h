@@ -26,6 +26,9 @@ int32_t GetDeviceKind();
 // GetDeviceKind's answer.
 extern int32_t g_DeviceKind;
 void Platform_MainViewCreated();
+// The display's dots per inch on both axes: the machine row's, else by the
+// device kind.
+float GetDisplayDPI();
 
 // The system as the game sees it.
 constexpr const char* kSystemName = "iOS";

@@ -15,7 +15,7 @@
 #include "Function/Function_Data_StructuresBuiltins.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_Lookup.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Function/Function_GraphicsSkeleton.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -25,6 +25,7 @@
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresServices.h"
+#include "Function/Function_GraphicsBuiltins.h"
 
 #include <cstdio>
 #include <functional>

@@ -6,7 +6,7 @@
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 #include "support/GLDevice.h"
 
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"

@@ -3,9 +3,9 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GameCollision.h"
-#include "Graphics/Function_Graphics.h"
 #include "Instance/Instance_Collision.h"
 #include "support/BuiltinCall.h"
+#include "Code/Code_MainArray.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,4 @@
-#include "Function/Function_GameColour.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Colour.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "Buffer/Buffer_Vertex.h"
 #include "Code/Code_Function.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "Run/Run_Registrars.h"

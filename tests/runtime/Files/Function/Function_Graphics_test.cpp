@@ -8,6 +8,7 @@
 #include "Option/Option_Main.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
+#include "Graphics/Graphics_Colour.h"
 
 #include <cstring>
 #include <map>

@@ -9,7 +9,7 @@
 
 #include "Background/Background_Main.h"
 #include "Camera/Camera_Manager.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_GC.h"

@@ -2,7 +2,6 @@
 // PNG strip from the save area, sprite_add_ext with its image-loaded events,
 // argument readings (quiet, typed, strict), duplicating, masks, saving
 // frames and strips, texture coordinates and the sprite description.
-#include "Graphics/Function_Graphics.h"
 #include "Function/Function_Resource.h"
 
 #include "../IO/FileAreaTest.h"
@@ -29,6 +28,7 @@
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/GLDevice.h"
 #include "support/TestValues.h"
+#include "Function/Function_GraphicsBuiltins.h"
 
 #include <chrono>
 #include <filesystem>

@@ -12,7 +12,7 @@
 #include "Buffer/IBuffer.h"
 #include "Camera/Camera_Manager.h"
 #include "Base/Debug_Console.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

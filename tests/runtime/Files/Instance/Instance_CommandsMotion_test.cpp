@@ -6,7 +6,6 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GameMotion.h"
-#include "Graphics/Function_Graphics.h"
 #include "Base/Random.h"
 #include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Motion.h"

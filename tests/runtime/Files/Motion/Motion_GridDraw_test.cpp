@@ -4,7 +4,7 @@
 
 #include "Base/Code_Value.h"
 #include "Function/Function_GamePlanning.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Motion/Motion_Grid.h"
 

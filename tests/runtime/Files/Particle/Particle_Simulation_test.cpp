@@ -4,7 +4,7 @@
 #include "Particle/Particle_Main.h"
 
 #include "Code/VM_ExecException.h"
-#include "Function/Function_GameColour.h"
+#include "Graphics/Graphics_Colour.h"
 #include "Base/Random.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // game-wide preparation and the run state's reset.
 #include "Code/Code_Function.h"
 #include "Base/Debug_Console.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"

@@ -18,7 +18,7 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresServices.h"
 #include "support/GLDevice.h"
-#include "Graphics/Function_Graphics.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Bitmap32.h"
 
 #include <chrono>

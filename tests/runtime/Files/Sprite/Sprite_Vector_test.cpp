@@ -4,7 +4,7 @@
 // sprite_add; masks; and a damaged corpus that must fail cleanly.
 #include "support/GLDevice.h"
 
-#include "Function/Function_GraphicsDisplay.h"
+#include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
 #include "Pack_Vector.h"

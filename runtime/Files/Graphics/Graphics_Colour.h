@@ -5,6 +5,13 @@
 #pragma once
 #include <cstdint>
 
+// The colour component entries (compiled code calls these directly):
+// red + green * 256 + blue * 65536, no masking; bits 0-7, 8-15 and 16-23.
+int32_t make_colour_rgb_Direct(int32_t red, int32_t green, int32_t blue);
+int32_t colour_get_red_Direct(int32_t colour);
+int32_t colour_get_green_Direct(int32_t colour);
+int32_t colour_get_blue_Direct(int32_t colour);
+
 // Hue, saturation and value, each on a scale of 0 to 255 (a hue of 255 is a
 // full turn).
 struct ColourHSV {

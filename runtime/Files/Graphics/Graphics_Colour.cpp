@@ -1,7 +1,6 @@
 // Colour helpers, in single precision.
-#include "Function/Function_GameColour.h"
+#include "Graphics/Graphics_Colour.h"
 
-#include "Graphics/Function_Graphics.h"
 
 #include <cmath>
 #include <cstdint>
@@ -50,6 +49,15 @@ uint32_t MergeChannel(uint32_t a, uint32_t b, float amount) {
 }
 
 }  // namespace
+
+int32_t make_colour_rgb_Direct(int32_t red, int32_t green, int32_t blue) {
+    return static_cast<int32_t>(static_cast<uint32_t>(red) + static_cast<uint32_t>(green) * 256u +
+                                static_cast<uint32_t>(blue) * 65536u);
+}
+
+int32_t colour_get_red_Direct(int32_t colour) { return colour & 0xFF; }
+int32_t colour_get_green_Direct(int32_t colour) { return (colour >> 8) & 0xFF; }
+int32_t colour_get_blue_Direct(int32_t colour) { return (colour >> 16) & 0xFF; }
 
 uint32_t Colour_Pack(uint32_t a, uint32_t b, uint32_t c) { return (a << 16) | ((b & 255) << 8) | (c & 255); }
 
