@@ -33,8 +33,7 @@ cpu_seconds >"$times_file.built"; built_cpu=$(cat "$times_file.built")
 # CTest runs tests side by side as far as the cores each declares
 # (PROCESSORS) allow, counting at least four: on two cores a test process
 # leaves part of the second idle, and two shards side by side took three
-# quarters of the time they took one after the other. A harness shard (three)
-# then has at most a one-core entry beside it.
+# quarters of the time they took one after the other.
 test_jobs=$(( jobs > 4 ? jobs : 4 ))
 status=0
 (cd "$dir" && ctest --output-on-failure -j "$test_jobs") || status=$?

@@ -497,10 +497,10 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
 }
 
 TEST_F(DebuggerLink, ForgedStructAndArrayIdentitiesReadAsMissing) {
-    RValue object;
+    RValue object{};
     RValue_NewStruct(&object);
     object.pObj->SetVarReal("hp", 3.0, 0);
-    RValue array;
+    RValue array{};
     RValue_SetRealArray(&array, 2, std::vector<double>{4.0, 5.0}.data());
     const uint64_t real = Debug_StructIdentity(object.pObj);
     const uint64_t arrayId = Debug_ArrayIdentity(array.pArray);
