@@ -23,6 +23,10 @@ import sys
 import time
 
 
+_X_ERROR_HANDLER = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+_ignore_x_errors = _X_ERROR_HANDLER(lambda display, event: 0)
+
+
 def open_x11():
     x = ctypes.cdll.LoadLibrary("libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
@@ -38,6 +42,12 @@ def open_x11():
     x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
     x.XFlush.argtypes = [ctypes.c_void_p]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    # A window the program makes and drops again (as the GL driver's set-up
+    # does) may be gone between listing the windows and asking one its name:
+    # such a request fails and is skipped, where Xlib's own handler would end
+    # the helper.
+    x.XSetErrorHandler.argtypes = [_X_ERROR_HANDLER]
+    x.XSetErrorHandler(_ignore_x_errors)
     display = x.XOpenDisplay(None)
     if not display:
         sys.exit("no X display")

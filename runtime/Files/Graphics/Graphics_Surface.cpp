@@ -11,11 +11,13 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Shader/Shader_Main.h"
 #include "MemoryManager.h"
 #include "Graphics/Graphics_View.h"
 #include "Base/GameFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -370,18 +372,57 @@ void Surface_ForgetCamera(int32_t cameraId) {
 
 namespace {
 
+// Whether a surface drawn unturned from (x, y), each texel sx by sy room
+// units, puts every texel's centre on a pixel's centre of the target: the
+// transform is a plain scale and shift, a texel spans exactly one pixel and
+// the corner falls on a pixel corner. Linear filtering then reads each texel
+// alone, so sampling the nearest texel gives the same picture without the
+// four reads a filtered sample costs.
+bool TexelsLandOnPixels(float x, float y, float sx, float sy) {
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[1] != 0.0f || m[4] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[8] != 0.0f || m[9] != 0.0f ||
+        m[11] != 0.0f || m[15] != 1.0f)
+        return false;
+    int32_t vx = 0, vy = 0, vw = 0, vh = 0;
+    GR_GetViewport(&vx, &vy, &vw, &vh);
+    if (vw <= 0 || vh <= 0) return false;
+    const double halfW = vw * 0.5, halfH = vh * 0.5;
+    auto whole = [](double v) { return std::fabs(v - std::nearbyint(v)) < 1e-3; };
+    const double texelW = std::fabs(static_cast<double>(sx) * m[0] * halfW);
+    const double texelH = std::fabs(static_cast<double>(sy) * m[5] * halfH);
+    if (std::fabs(texelW - 1.0) > 1e-4 || std::fabs(texelH - 1.0) > 1e-4) return false;
+    return whole(vx + (static_cast<double>(x) * m[0] + m[12] + 1.0) * halfW) &&
+           whole(vy + (static_cast<double>(y) * m[5] + m[13] + 1.0) * halfH);
+}
+
 // Draws a surface through `draw`; a surface known opaque drawn at full alpha
 // with the plain source-over blend goes alone with blending off, which gives
-// the same pixels (see GR_OpaqueDrawNeedsNoBlend).
+// the same pixels (see GR_OpaqueDrawNeedsNoBlend). Drawn with linear
+// filtering and no shader of the game's, a surface whose texels land on
+// pixels (scale sx by sy from x, y; 0 when the draw turns or cuts it) is
+// sampled nearest, which gives the same pixels too.
 template <typename Draw>
-bool DrawSurface(int32_t id, float alpha, Draw draw) {
-    if (!GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(id), alpha)) return draw();
+bool DrawSurface(int32_t id, float alpha, float x, float y, float sx, float sy, Draw draw) {
+    const bool noBlend = GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(id), alpha);
+    const uint32_t mag = g_RenderStates.GetSamplerState(0, SS_MAGFILTER);
+    const uint32_t min = g_RenderStates.GetSamplerState(0, SS_MINFILTER);
+    const bool nearest = (mag != 0 || min != 0) && sx != 0.0f && Shader_GetPending() == nullptr &&
+                         TexelsLandOnPixels(x, y, sx, sy);
+    if (!noBlend && !nearest) return draw();
     VertexBatch_Flush();
     const uint32_t blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
-    g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+    if (noBlend) g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+    if (nearest) {
+        g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
+        g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
+    }
     const bool drawn = draw();
     VertexBatch_Flush();
     g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
+    if (nearest) {
+        g_RenderStates.SetSamplerState(0, SS_MAGFILTER, mag);
+        g_RenderStates.SetSamplerState(0, SS_MINFILTER, min);
+    }
     return drawn;
 }
 
@@ -390,13 +431,15 @@ bool DrawSurface(int32_t id, float alpha, Draw draw) {
 bool Surface_Draw(int32_t id, float x, float y) {
     const int32_t texture = TextureOf(id);
     return texture >= 0 &&
-           DrawSurface(id, 1.0f, [&] { return GR_Texture_Draw(texture, 0xFFFFFF, 0, 0, x, y, 1, 1, 0, 1.0f); });
+           DrawSurface(id, 1.0f, x, y, 1.0f, 1.0f,
+                       [&] { return GR_Texture_Draw(texture, 0xFFFFFF, 0, 0, x, y, 1, 1, 0, 1.0f); });
 }
 
 bool Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float angle,
                      float alpha) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && DrawSurface(id, alpha, [&] {
+    const bool unturned = angle == 0.0f;
+    return texture >= 0 && DrawSurface(id, alpha, x, y, unturned ? xscale : 0.0f, unturned ? yscale : 0.0f, [&] {
                return GR_Texture_Draw(texture, colour, 0, 0, x, y, xscale, yscale, angle * kDegToRad, alpha);
            });
 }
@@ -404,9 +447,9 @@ bool Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale
 bool Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha) {
     const Surface* s = Surface_Get(id);
     if (!s || s->textureId < 0 || s->width <= 0 || s->height <= 0) return false;
-    return DrawSurface(id, alpha, [&] {
-        return GR_Texture_Draw(s->textureId, colour, 0, 0, x, y, width / static_cast<float>(s->width),
-                               height / static_cast<float>(s->height), 0, alpha);
+    const float sx = width / static_cast<float>(s->width), sy = height / static_cast<float>(s->height);
+    return DrawSurface(id, alpha, x, y, sx, sy, [&] {
+        return GR_Texture_Draw(s->textureId, colour, 0, 0, x, y, sx, sy, 0, alpha);
     });
 }
 
@@ -417,7 +460,7 @@ bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float 
         RuntimeError_Printf("Trying to use non-existing surface.");
         return false;
     }
-    return DrawSurface(id, alpha, [&] {
+    return DrawSurface(id, alpha, x, y, 0.0f, 0.0f, [&] {
         return GR_Texture_DrawPart(texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
     });
 }
@@ -426,7 +469,7 @@ bool Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint
                          float width, float height, float x, float y, float xscale, float yscale, float angle,
                          float alpha) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && DrawSurface(id, alpha, [&] {
+    return texture >= 0 && DrawSurface(id, alpha, x, y, 0.0f, 0.0f, [&] {
                return GR_Texture_DrawGeneral(texture, c1, c2, c3, c4, left, top, width, height, x, y, xscale, yscale,
                                              angle * kDegToRad, alpha);
            });
@@ -435,7 +478,7 @@ bool Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint
 bool Surface_DrawTiled(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float alpha,
                        float areaLeft, float areaTop, float areaWidth, float areaHeight) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && DrawSurface(id, alpha, [&] {
+    return texture >= 0 && DrawSurface(id, alpha, x, y, 0.0f, 0.0f, [&] {
                return GR_Texture_DrawTiled(texture, true, true, colour, 0, 0, x, y, xscale, yscale, areaLeft, areaTop,
                                            areaWidth, areaHeight, alpha);
            });

@@ -3,8 +3,9 @@
 // camera was destroyed, resizing, and reading back inside and outside the
 // surface (with the sizes scripts may pass), a blank surface covering the
 // window taken as a clear until something writes it, and a surface known
-// opaque drawn without blending for the same pixels, and tiles of an entry
-// whose texels are all opaque drawn the same way.
+// opaque drawn without blending for the same pixels, a surface whose texels
+// land on pixels sampled nearest under linear filtering, and tiles of an
+// entry whose texels are all opaque drawn the same way.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -313,6 +314,49 @@ TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePi
             EXPECT_EQ(direct, blended) << x << "," << y;
             EXPECT_EQ(direct >> 24, 0xFFu) << x << "," << y;
         }
+}
+
+TEST_F(SurfaceTest, WithLinearFilteringASurfaceWhoseTexelsLandOnPixelsIsSampledNearestForTheSamePixels) {
+    // Four texels in a row, each its own colour, drawn with linear filtering.
+    const std::vector<uint32_t> texels = {0xFF2040C0u, 0xFFC04020u, 0xFF10F010u, 0xFF804080u};
+    const int32_t s = Surface_Create(4, 1, -1, SURFACE_RGBA8UNORM);
+    GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(s), 0, 0, 4, 1);
+    struct Case {
+        const char* what;
+        std::function<bool()> draw;  // at (100, 100)
+        bool nearest;
+    };
+    const std::vector<Case> cases = {
+        {"drawn as it is", [&] { return Surface_Draw(s, 100, 100); }, true},
+        {"stretched to its own size", [&] { return Surface_DrawStretched(s, 0xFFFFFF, 100, 100, 4, 1, 1.0f); }, true},
+        {"at scale 1, unturned", [&] { return Surface_DrawExt(s, 0xFFFFFF, 100, 100, 1, 1, 0, 1.0f); }, true},
+        {"stretched twice as wide", [&] { return Surface_DrawStretched(s, 0xFFFFFF, 100, 100, 8, 1, 1.0f); }, false},
+        {"half a pixel off", [&] { return Surface_Draw(s, 100.5f, 100); }, false},
+        {"turned", [&] { return Surface_DrawExt(s, 0xFFFFFF, 100, 100, 1, 1, 180, 1.0f); }, false},
+    };
+    for (const Case& c : cases) {
+        GR_Clear(0xFF000000u, 0, 3, 1.0f);
+        GR_SetViewport(0, 0, 640, 480);
+        GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+        g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 1);
+        g_RenderStates.SetSamplerState(0, SS_MINFILTER, 1);
+        ASSERT_TRUE(c.draw()) << c.what;
+        // The filter the surface's texture was drawn with (a nearest draw is
+        // flushed at once, a filtered one with the batch); the game's
+        // setting stays.
+        if (!c.nearest) VertexBatch_Flush();
+        GLint filter = 0;
+        glBindTexture(GL_TEXTURE_2D, Surface_GetGPUTexture(s)->glTexture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filter);
+        Graphics::RebindCurrentStage();
+        EXPECT_EQ(filter, c.nearest ? GL_NEAREST : GL_LINEAR) << c.what;
+        EXPECT_EQ(g_RenderStates.GetSamplerState(0, SS_MAGFILTER), 1u) << c.what;
+        VertexBatch_Flush();
+        if (c.nearest)
+            for (int32_t x = 0; x < 4; ++x) EXPECT_EQ(gltest::GLPixel(100 + x, 479 - 100), texels[x]) << c.what << " " << x;
+    }
+    g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
+    g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
 }
 
 TEST_F(SurfaceTest, OpaqueTilesOnWholePixelsDrawWithoutBlendingForTheSamePixels) {
