@@ -132,6 +132,7 @@ void VMBuffer::Convert() {
     form->steps[count + 1] = form->steps[count];
     // A branch to the code's end lands on the end step.
     if (size > 0 && form->offsetMap[size / 4] < 0) form->offsetMap[size / 4] = count;
+    VM_DecodeRuns(form->steps, count, m_bytecode, size, form->offsetMap);
     map.Insert(m_bytecode, form);
     m_handlers = form->handlers;
     m_offsetMap = form->offsetMap;

@@ -53,11 +53,36 @@ inline uint32_t VM_InstructionLength(uint32_t word) {
 }
 
 // One instruction of the converted form as the run loop takes it: its
-// handler, its word as conversion found it and its byte offset.
+// handler, its word as conversion found it and its byte offset. The first
+// instruction of a fused run also carries the run's operands decoded once
+// (kind not kVMRunNone), which the loop runs inline; its handler stays for
+// everything the inline form does not take.
+enum VMRunKind : uint8_t {
+    kVMRunNone,
+    kVMRunLocalLocal,    // d = a +/- b
+    kVMRunLocalReal,     // d = a +/- k
+    kVMRunMember,        // push a.member b
+    kVMRunMemberArith,   // d = a +/- local(b).member(m)
+    kVMRunCompareLocal,  // if a <cmp> b branch
+    kVMRunCompareReal,   // if a <cmp> k branch
+    kVMRunPushReal,      // push.d k
+    kVMRunPushLocal,     // push.v local a
+    kVMRunPopLocal,      // pop.v.v local a (whole)
+    kVMRunIntToValue,    // conv.i.v
+    kVMRunRealToValue,   // conv.d.v
+};
 struct VMStep {
     VMHandler handler;
     uint32_t word;
     int32_t offset;
+    uint8_t run = kVMRunNone;
+    uint8_t sub = 0;      // arithmetic: subtract; a test: its comparison kind (1 to 6)
+    uint8_t onTrue = 0;   // a test: the branch is taken when the comparison holds
+    uint8_t same = 0;     // arithmetic: the destination is local a
+    int32_t a = 0, b = 0, d = 0, m = 0;  // slots: operands, destination, member
+    double k = 0;
+    int32_t past = 0;     // the index after the run
+    int32_t target = -1;  // a test: the branch's index; arithmetic: the index a following plain b goes to (-1 none)
 };
 
 class VMBuffer {

@@ -53,13 +53,14 @@ struct CallStackEntry {
 
 // The arguments and a partial result of a call, released when a runtime
 // error leaves it (an exception thrown after the guard was made).
+// (Dismissed once the call has returned: only an exception leaves it armed.)
 struct ReleaseOnError {
     RValue* args;
     int32_t n;
     RValue* result;
-    int uncaught;
+    bool armed = true;
     ~ReleaseOnError() {
-        if (std::uncaught_exceptions() <= uncaught) return;
+        if (!armed) return;
         for (int32_t i = 0; i < n; ++i) RValue_Free(&args[i]);
         RValue_Free(result);
     }
@@ -119,12 +120,13 @@ uint8_t* CallBuiltin(int32_t id, int32_t n, uint8_t* sp, VMFrame* frame, bool pu
         } restore{saved, pushContext, g_ProfilerActive, GCContext_GetDepth()};
         // A runtime error leaving the built-in: its arguments and whatever it
         // put in the result go with the value stack they lie on.
-        ReleaseOnError release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
+        ReleaseOnError release{reinterpret_cast<RValue*>(sp), n, &result};
         g_VM.callContextDepth = restore.depth;
         if (restore.profiled) Profiler::Push(0, static_cast<uint32_t>(id));
         g_pCurrentBuiltin = row;
         if (pushContext) GCContext_Push(nullptr);
         row->m_function(result, frame->m_self, frame->m_other, n, reinterpret_cast<RValue*>(sp));
+        release.armed = false;
     }
     g_VM.frame = frame;
     if (g_JSUnwinding) {
@@ -144,9 +146,10 @@ uint8_t* VM_CallCompiledScript(CompiledScriptFunction function, int32_t n, uint8
     CallArgPointers pointers(sp, n);
     {
         // Arguments and a partial result go when a runtime error leaves the call.
-        ReleaseOnError release{reinterpret_cast<RValue*>(sp), n, &result, std::uncaught_exceptions()};
+        ReleaseOnError release{reinterpret_cast<RValue*>(sp), n, &result};
         GCContextScope scope(nullptr);
         function(frame->m_self, frame->m_other, result, n, n > 0 ? pointers.data() : nullptr);
+        release.armed = false;
     }
     g_VM.frame = frame;
     if (g_JSUnwinding) {

@@ -541,10 +541,8 @@ uint8_t* Resume(VMFrame* frame) {
     return sp;
 }
 
-// Dispatch through the converted steps. The step index and the stack's
-// bounds stay in registers; the frame gets the running instruction's offset,
-// the next one's and its index before each handler (calls save them, errors
-// report them), and a handler that moves execution elsewhere sets m_jump.
+// Dispatch through the converted steps (VM_RunSteps); between its runs the
+// loop takes the frame's state again: the end, a resumed try, a grown stack.
 // The current frame register stays this frame while its handlers run.
 uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
     for (;;) {
@@ -558,26 +556,7 @@ uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
         }
         if (sp > frame->m_entryRecord) [[unlikely]]
             StackUnderflow(frame);
-        const uint8_t* const limit = frame->m_stack + kVMStackReserve;
-        const uint8_t* const floor = frame->m_entryRecord;
-        const uint8_t* const bytes = frame->m_bytes;
-        const VMStep* const steps = frame->m_steps;
-        int32_t index = frame->m_nextIndex;
-        for (;;) {
-            const VMStep* step = steps + index;
-            const int32_t at = step->offset;
-            frame->m_current = at;
-            frame->m_ip = step[1].offset;
-            frame->m_nextIndex = ++index;
-            sp = step->handler(step->word, sp, bytes + at + 4, frame);
-            if (const uint8_t jump = frame->m_jump) {
-                if (jump & kVMJumpReload) break;
-                frame->m_jump = 0;
-                index = frame->m_nextIndex;
-            }
-            if (sp < limit || sp > floor) [[unlikely]]
-                break;
-        }
+        sp = VM_RunSteps(frame, sp);
     }
 }
 
@@ -854,17 +833,22 @@ void VM_ClearBreakpoints() {
         if (b.address && VM_Read<uint32_t>(b.address) == kVMBreakWord) VM_Write<uint32_t>(b.address, b.saved);
         b.address = nullptr;
     }
+    g_VM.breakWords = false;
 }
 
 void VM_InsertBreakpoints() {
     if (g_VMBreakpointsSuspended) return;
     for (Breakpoint& b : s_breakpoints)
-        if (b.address) VM_Write<uint32_t>(b.address, kVMBreakWord);
+        if (b.address) {
+            VM_Write<uint32_t>(b.address, kVMBreakWord);
+            g_VM.breakWords = true;
+        }
 }
 
 void VM_RemoveBreakpoints() {
     for (Breakpoint& b : s_breakpoints)
         if (b.address) VM_Write<uint32_t>(b.address, b.saved);
+    g_VM.breakWords = false;
 }
 
 bool VM_BreakpointSavedWord(const uint8_t* address, uint32_t* word) {

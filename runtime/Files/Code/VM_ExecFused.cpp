@@ -10,6 +10,8 @@
 // (push.v local, push.v stack.member).
 #include "Code/VM_ExecInternal.h"
 
+#include "Code/VM_Exec.h"
+
 #include "Code/Code_MainArith.h"
 #include "Instance/Instance_Object.h"
 
@@ -48,10 +50,13 @@ inline bool CompareReals(uint32_t kind, double l, double r) {
 }
 
 // The destination local of a run's pop: a cell holding no reference, else null.
-inline RValue* PlainDestination(VMFrame* frame, const uint8_t* operand) {
+inline RValue* PlainDestinationSlot(VMFrame* frame, int32_t slot) {
     if (!frame->m_locals) return nullptr;
-    RValue* cell = VM_LocalCell(frame, static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask), true);
+    RValue* cell = VM_LocalCell(frame, slot, true);
     return cell && !KindIsOwning(cell->kind) ? cell : nullptr;
+}
+inline RValue* PlainDestination(VMFrame* frame, const uint8_t* operand) {
+    return PlainDestinationSlot(frame, static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask));
 }
 
 // Leaves the run: the next instruction is the one after it.
@@ -282,4 +287,315 @@ VMHandler VM_ChooseFused(const VMHandler* handlers, int32_t index, int32_t count
         return local ? &VM_FusedCompareLocalBranch : &VM_FusedCompareRealBranch;
     }
     return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The runs decoded once at conversion and run inline by the loop
+
+namespace {
+
+inline int32_t RunSlotAt(const uint8_t* p) { return static_cast<int32_t>(VM_Read<uint32_t>(p) & kRefSlotMask); }
+
+// The step index of the instruction at a byte offset, -1 when none starts there.
+int32_t RunIndexAt(const int32_t* offsetMap, int32_t size, int64_t target) {
+    if (target < 0 || target > size || (target & 3) != 0) return -1;
+    return offsetMap[target / 4];
+}
+
+// The word of the code at `at` as conversion sees it (a breakpoint's saved word).
+uint32_t RunWordAt(const uint8_t* bytes, int32_t at) {
+    uint32_t word = VM_Read<uint32_t>(bytes + at);
+    if (word == kVMBreakWord) VM_BreakpointSavedWord(bytes + at, &word);
+    return word;
+}
+
+// Where an arithmetic run that ends at `next` goes on: the target's index when
+// a plain b follows (the handler's own chaining), -1 otherwise; false when
+// the branch leaves the code (the handler alone then deals with it).
+bool DecodeRunChain(const uint8_t* bytes, int32_t size, const int32_t* offsetMap, int32_t next, int32_t* target) {
+    *target = -1;
+    if (next + 4 > size) return true;
+    const uint32_t word = RunWordAt(bytes, next);
+    if (VMWord::Handler(word) != kHandlerBranch || (word & VMWord::OperandBit) || word == kVMBreakWord) return true;
+    *target = RunIndexAt(offsetMap, size, next + 4 * static_cast<int64_t>(VMWord::BranchWords(word)));
+    return *target >= 0;
+}
+
+bool DecodeRunTest(VMStep* step, const uint8_t* at, int32_t branchAt, const int32_t* offsetMap, int32_t size) {
+    const uint32_t set = VM_Read<uint32_t>(at + branchAt - 4), branch = VM_Read<uint32_t>(at + branchAt);
+    step->sub = static_cast<uint8_t>(VMWord::Mode(set));
+    step->onTrue = VMWord::Handler(branch) == kHandlerBranchTrue;
+    step->target = RunIndexAt(offsetMap, size, step->offset + branchAt + 4 * static_cast<int64_t>(VMWord::BranchWords(branch)));
+    return step->target >= 0;
+}
+
+}  // namespace
+
+void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t size, const int32_t* offsetMap) {
+    for (int32_t index = 0; index < count; ++index) {
+        VMStep* step = steps + index;
+        const uint8_t* at = bytes + step->offset;
+        const VMHandler handler = step->handler;
+        bool whole = true;
+        if (handler == &VM_FusedLocalLocalArith) {
+            step->run = kVMRunLocalLocal;
+            step->b = RunSlotAt(at + 12);
+            step->sub = VMWord::Handler(VM_Read<uint32_t>(at + 16)) == kHandlerSub;
+            step->d = RunSlotAt(at + 24);
+            step->past = index + 4;
+            whole = DecodeRunChain(bytes, size, offsetMap, step->offset + 28, &step->target);
+        } else if (handler == &VM_FusedLocalRealArith) {
+            step->run = kVMRunLocalReal;
+            step->k = VM_Read<double>(at + 12);
+            step->sub = VMWord::Handler(VM_Read<uint32_t>(at + 20)) == kHandlerSub;
+            step->d = RunSlotAt(at + 28);
+            step->past = index + 4;
+            whole = DecodeRunChain(bytes, size, offsetMap, step->offset + 32, &step->target);
+        } else if (handler == &VM_FusedLocalMember) {
+            step->run = kVMRunMember;
+            step->m = RunSlotAt(at + 12);
+            step->past = index + 2;
+        } else if (handler == &VM_FusedLocalMemberArith) {
+            step->run = kVMRunMemberArith;
+            step->b = RunSlotAt(at + 12);
+            step->m = RunSlotAt(at + 20);
+            step->sub = VMWord::Handler(VM_Read<uint32_t>(at + 24)) == kHandlerSub;
+            step->d = RunSlotAt(at + 32);
+            step->past = index + 5;
+        } else if (handler == &VM_FusedCompareLocalBranch) {
+            step->run = kVMRunCompareLocal;
+            step->b = RunSlotAt(at + 12);
+            step->past = index + 4;
+            whole = DecodeRunTest(step, at, 20, offsetMap, size);
+        } else if (handler == &VM_FusedCompareRealBranch) {
+            step->run = kVMRunCompareReal;
+            step->k = VM_Read<double>(at + 12);
+            step->past = index + 4;
+            whole = DecodeRunTest(step, at, 24, offsetMap, size);
+        } else if (handler == &VM_PushDoubleFast) {
+            step->run = kVMRunPushReal;
+            step->k = VM_Read<double>(at + 4);
+            continue;
+        } else if (handler == &VM_PushLocalFast) {
+            step->run = kVMRunPushLocal;
+        } else if (handler == &VM_PopLocalFast) {
+            if ((VM_Read<uint32_t>(at + 4) & (kRefNoIndex | kRefImmediateTarget)) != (kRefNoIndex | kRefImmediateTarget))
+                continue;
+            step->run = kVMRunPopLocal;
+        } else if (handler == &VM_ConvIntToVariable) {
+            step->run = kVMRunIntToValue;
+            continue;
+        } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u) {
+            step->run = kVMRunRealToValue;
+            continue;
+        } else {
+            continue;
+        }
+        step->a = RunSlotAt(at + 4);
+        step->same = step->a == step->d;
+        if (!whole) step->run = kVMRunNone;
+    }
+}
+
+// The inner loop of the converted form: direct-threaded over the steps, the
+// decoded runs done inline and every other step through its handler (the
+// frame then gets the running instruction's offset, the next one's and its
+// index first: calls save them, errors report them). A run whose values are
+// not what its inline form takes goes through its handler, which does what
+// the run's instructions do. Returns when a handler asks for the loop to
+// take everything again from the frame, or the value stack left its bounds
+// (the frame's next index then is where to go on).
+uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
+    const uint8_t* const limit = frame->m_stack + kVMStackReserve;
+    const uint8_t* const floor = frame->m_entryRecord;
+    const uint8_t* const bytes = frame->m_bytes;
+    const VMStep* const steps = frame->m_steps;
+    int32_t index = frame->m_nextIndex;
+    const VMStep* step;
+    static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
+                                  &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
+                                  &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue};
+#define VM_NEXT()                   \
+    do {                            \
+        step = steps + index;       \
+        goto* kRuns[step->run];     \
+    } while (0)
+    VM_NEXT();
+
+general : {
+    const int32_t at = step->offset;
+    frame->m_current = at;
+    frame->m_ip = step[1].offset;
+    frame->m_nextIndex = ++index;
+    sp = step->handler(step->word, sp, bytes + at + 4, frame);
+}
+afterHandler:
+    if (const uint8_t jump = frame->m_jump) {
+        if (jump & kVMJumpReload) return sp;
+        frame->m_jump = 0;
+        index = frame->m_nextIndex;
+    }
+    if (sp < limit || sp > floor) [[unlikely]]
+        return sp;
+    VM_NEXT();
+
+// A jump counted for the run at `step`; when it spends the limit the frame
+// gets the run's position as its handler's own and the count's error is
+// raised as the handler raises it.
+#define VM_COUNT_JUMP()                              \
+    do {                                             \
+        if (g_VM.jumpsLeft == 1) [[unlikely]] {      \
+            frame->m_current = step->offset;         \
+            frame->m_ip = step[1].offset;            \
+            frame->m_nextIndex = ++index;            \
+            VM_CountJump(frame);                     \
+            goto afterHandler;                       \
+        }                                            \
+        --g_VM.jumpsLeft;                            \
+    } while (0)
+
+localLocal : {
+    if (g_VM.breakWords) goto general;
+    RValue* a = VM_LocalCell(frame, step->a, false);
+    if (!a || a->kind != KIND_NUMBER) goto general;
+    const RValue* b = VM_LocalCell(frame, step->b, false);
+    if (!b || b->kind != KIND_NUMBER) goto general;
+    const double value = step->sub ? a->val - b->val : a->val + b->val;
+    RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
+    if (!cell) goto general;
+    cell->val = value;
+    cell->flags = 0;
+    cell->kind = KIND_NUMBER;
+    goto pastArith;
+}
+localReal : {
+    if (g_VM.breakWords) goto general;
+    RValue* a = VM_LocalCell(frame, step->a, false);
+    if (!a || a->kind != KIND_NUMBER) goto general;
+    const double value = step->sub ? a->val - step->k : a->val + step->k;
+    const uint32_t flags = a->flags;
+    RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
+    if (!cell) goto general;
+    cell->val = value;
+    cell->flags = flags;
+    cell->kind = KIND_NUMBER;
+    goto pastArith;
+}
+pastArith:
+    if (step->target >= 0) {
+        VM_COUNT_JUMP();
+        index = step->target;
+    } else {
+        index = step->past;
+    }
+    VM_NEXT();
+
+member : {
+    if (g_VM.breakWords || sp - 16 < limit) goto general;
+    const RValue* holder = VM_LocalCell(frame, step->a, false);
+    if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
+        goto general;
+    const RValue* value = holder->pObj->FindOwnVar(step->m);
+    if (!value || value->kind != KIND_NUMBER) goto general;
+    sp -= 16;
+    std::memcpy(sp, value, 16);
+    index = step->past;
+    VM_NEXT();
+}
+memberArith : {
+    if (g_VM.breakWords) goto general;
+    RValue* a = VM_LocalCell(frame, step->a, false);
+    if (!a || a->kind != KIND_NUMBER) goto general;
+    const RValue* holder = VM_LocalCell(frame, step->b, false);
+    if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
+        goto general;
+    const RValue* value = holder->pObj->FindOwnVar(step->m);
+    if (!value || value->kind != KIND_NUMBER) goto general;
+    const double sum = step->sub ? a->val - value->val : a->val + value->val;
+    RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
+    if (!cell) goto general;
+    cell->val = sum;
+    cell->flags = 0;
+    cell->kind = KIND_NUMBER;
+    index = step->past;
+    VM_NEXT();
+}
+compareLocal : {
+    if (g_VM.breakWords) goto general;
+    const RValue* a = VM_LocalCell(frame, step->a, false);
+    if (!a || a->kind != KIND_NUMBER) goto general;
+    const RValue* b = VM_LocalCell(frame, step->b, false);
+    if (!b || b->kind != KIND_NUMBER) goto general;
+    if (CompareReals(step->sub, a->val, b->val) == static_cast<bool>(step->onTrue)) {
+        VM_COUNT_JUMP();
+        index = step->target;
+    } else {
+        index = step->past;
+    }
+    VM_NEXT();
+}
+compareReal : {
+    if (g_VM.breakWords) goto general;
+    const RValue* a = VM_LocalCell(frame, step->a, false);
+    if (!a || a->kind != KIND_NUMBER) goto general;
+    if (CompareReals(step->sub, a->val, step->k) == static_cast<bool>(step->onTrue)) {
+        VM_COUNT_JUMP();
+        index = step->target;
+    } else {
+        index = step->past;
+    }
+    VM_NEXT();
+}
+// Single instructions whose handlers read nothing but their operands, the
+// value stack and the locals: inline while the stack keeps its bounds and
+// the values are plain.
+pushReal:
+    if (sp - 8 < limit) goto general;
+    sp -= 8;
+    std::memcpy(sp, &step->k, 8);
+    ++index;
+    VM_NEXT();
+pushLocal : {
+    if (sp - 16 < limit) goto general;
+    const RValue* cell = VM_LocalCell(frame, step->a, false);
+    if (!cell || KindOf(*cell) == KIND_UNSET || KindIsOwning(cell->kind)) goto general;
+    sp -= 16;
+    std::memcpy(sp, cell, 16);
+    ++index;
+    VM_NEXT();
+}
+popLocal : {
+    if (sp + 16 > floor || !frame->m_locals) goto general;
+    const auto* value = reinterpret_cast<const RValue*>(sp);
+    if (KindIsOwning(value->kind)) goto general;
+    RValue* cell = VM_LocalCell(frame, step->a, true);
+    if (!cell || KindIsOwning(cell->kind)) goto general;
+    RValue_CopyBits(cell, value);
+    sp += 16;
+    ++index;
+    VM_NEXT();
+}
+intToValue : {
+    if (sp - 12 < limit) goto general;
+    auto* value = reinterpret_cast<RValue*>(sp - 12);
+    value->val = static_cast<double>(VM_Read<int32_t>(sp));
+    value->flags = 0;
+    value->kind = KIND_NUMBER;
+    sp -= 12;
+    ++index;
+    VM_NEXT();
+}
+realToValue : {
+    if (sp - 8 < limit) goto general;
+    const double r = VM_Read<double>(sp);
+    auto* value = reinterpret_cast<RValue*>(sp - 8);
+    value->val = r;
+    value->flags = 0;
+    value->kind = KIND_NUMBER;
+    sp -= 8;
+    ++index;
+    VM_NEXT();
+}
+#undef VM_COUNT_JUMP
+#undef VM_NEXT
 }

@@ -150,6 +150,9 @@ struct VMRegisters {
     int32_t lengthSlot = -1;
     // The collector's context depth where the latest built-in call began.
     int32_t callContextDepth = 0;
+    // Breakpoint words may stand in the code (inserted and not all put back):
+    // the runs then go through their handlers, which look for them.
+    bool breakWords = false;
     // Jumps bytecode may still take (VM_LimitJumps); it never runs out unset.
     uint64_t jumpsLeft = UINT64_MAX;
 };
@@ -249,6 +252,13 @@ uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallBuiltinFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallScriptFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_DoCall(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+// Decodes the operands of the fused runs among the steps once, for the loop
+// to run them inline (their kinds and operands; see VMStep).
+void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t size, const int32_t* offsetMap);
+// The converted form's inner loop from the frame's next index; returns when
+// the loop must take everything again from the frame or the value stack left
+// its bounds.
+uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp);
 // The fused handler for the run of four instructions starting at `at`
 // (instruction `index` of `count`, `left` bytes to the code's end), or null.
 VMHandler VM_ChooseFused(const VMHandler* handlers, int32_t index, int32_t count, const uint8_t* at, int32_t left);

@@ -1130,6 +1130,41 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
     }
 }
 
+// The loop's inline runs count their jumps as their handlers do: a jump
+// limit that runs out on a loop's branch back, its test's exit or a test
+// inside its body ends the code with the same error at the same place as in
+// the debugging loop; a breakpoint word standing in a run leaves the result.
+TEST_F(Interpreter, InlineRunsSpendJumpsAndMeetBreakpointsAsTheirInstructions) {
+    const char* loop =
+        "push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.c|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 6|"
+        "set.d.v lt|bf done|push.v local.s|push.v local.i|add.v.v|pop.v.v local.s|push.v local.s|push.v local.i|"
+        "set.v.v gt|bt skip|push.v local.c|push.d 1|add.d.v|pop.v.v local.c|skip:|push.v local.i|push.d 1|add.d.v|"
+        "pop.v.v local.i|b top|done:|push.v local.s|push.v local.c|add.v.v|ret.v";
+    const int32_t code = Add("limited", Lines(loop));
+    ASSERT_TRUE(LoadGame()) << Error();
+    for (uint64_t jumps = 1; jumps <= 14; ++jumps) {
+        VM_LimitJumps(jumps);
+        const Outcome fused = Run(code);
+        VM_LimitJumps(jumps);
+        VM_SetDebugLoop(true);
+        const Outcome plain = Run(code);
+        VM_SetDebugLoop(false);
+        VM_LimitJumps(0);
+        EXPECT_EQ(fused.kind, plain.kind) << jumps;
+        EXPECT_EQ(fused.text, plain.text) << jumps;
+    }
+    EXPECT_EQ(Run(code).text, "17");
+    // Break words over the second instruction of each run of the body.
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    uint8_t* bytes = object.m_pBytecode->m_bytecode;
+    for (int32_t at : {68, 96, 124, 148, 180}) VM_AddBreakpoint(bytes + at, 0, nullptr);
+    VM_InsertBreakpoints();
+    EXPECT_EQ(Run(code).text, "17");
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoints();
+    EXPECT_EQ(Run(code).text, "17");
+}
+
 class Capture : public CConsole {
 public:
     int IsEnabled() override { return 1; }
