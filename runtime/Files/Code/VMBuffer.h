@@ -70,6 +70,8 @@ enum VMRunKind : uint8_t {
     kVMRunPopLocal,      // pop.v.v local a (whole)
     kVMRunIntToValue,    // conv.i.v
     kVMRunRealToValue,   // conv.d.v
+    kVMRunValuesArith,   // add/sub.v.v
+    kVMRunValueRealArith,  // add/sub.d.v
 };
 struct VMStep {
     VMHandler handler;
@@ -79,6 +81,9 @@ struct VMStep {
     uint8_t sub = 0;      // arithmetic: subtract; a test: its comparison kind (1 to 6)
     uint8_t onTrue = 0;   // a test: the branch is taken when the comparison holds
     uint8_t same = 0;     // arithmetic: the destination is local a
+    // A test: whether the branch is taken, bit n for n = (l - r below -epsilon)
+    // + 2 (above epsilon), for operands that are no NaN.
+    uint8_t taken = 0;
     int32_t a = 0, b = 0, d = 0, m = 0;  // slots: operands, destination, member
     double k = 0;
     int32_t past = 0;     // the index after the run

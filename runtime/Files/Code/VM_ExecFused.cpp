@@ -321,10 +321,23 @@ bool DecodeRunChain(const uint8_t* bytes, int32_t size, const int32_t* offsetMap
     return *target >= 0;
 }
 
+// Whether a decoded test's branch is taken.
+inline bool TestTaken(const VMStep* step, double l, double r) {
+    const double e = g_MathEpsilon, d = l - r;
+    if (std::isnan(d)) [[unlikely]]
+        return CompareReals(step->sub, l, r) == static_cast<bool>(step->onTrue);
+    return (step->taken >> ((d < -e) + 2 * (d > e))) & 1;
+}
+
 bool DecodeRunTest(VMStep* step, const uint8_t* at, int32_t branchAt, const int32_t* offsetMap, int32_t size) {
     const uint32_t set = VM_Read<uint32_t>(at + branchAt - 4), branch = VM_Read<uint32_t>(at + branchAt);
     step->sub = static_cast<uint8_t>(VMWord::Mode(set));
     step->onTrue = VMWord::Handler(branch) == kHandlerBranchTrue;
+    // Where each comparison holds, by the bit of below + 2 * above (both at
+    // once when epsilon is negative), as CompareReals decides.
+    static constexpr uint8_t kHolds[7] = {0, 0b1010, 0b0011, 0b0001, 0b1110, 0b0101, 0b1100};
+    const uint8_t holds = step->sub <= 6 ? kHolds[step->sub] : 0;
+    step->taken = step->onTrue ? holds : static_cast<uint8_t>(~holds & 0xF);
     step->target = RunIndexAt(offsetMap, size, step->offset + branchAt + 4 * static_cast<int64_t>(VMWord::BranchWords(branch)));
     return step->target >= 0;
 }
@@ -388,6 +401,14 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u) {
             step->run = kVMRunRealToValue;
             continue;
+        } else if ((handler == &VM_DoAdd || handler == &VM_DoSub) &&
+                   ((step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00550000u ||
+                    (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u)) {
+            step->run = VMWord::Type2(step->word) == VM_VARIABLE && VMWord::Type1(step->word) == VM_VARIABLE
+                            ? kVMRunValuesArith
+                            : kVMRunValueRealArith;
+            step->sub = handler == &VM_DoSub;
+            continue;
         } else {
             continue;
         }
@@ -414,7 +435,8 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     const VMStep* step;
     static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
-                                  &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue};
+                                  &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
+                                  &&valuesArith, &&valueRealArith};
 #define VM_NEXT()                   \
     do {                            \
         step = steps + index;       \
@@ -526,7 +548,7 @@ compareLocal : {
     if (!a || a->kind != KIND_NUMBER) goto general;
     const RValue* b = VM_LocalCell(frame, step->b, false);
     if (!b || b->kind != KIND_NUMBER) goto general;
-    if (CompareReals(step->sub, a->val, b->val) == static_cast<bool>(step->onTrue)) {
+    if (TestTaken(step, a->val, b->val)) {
         VM_COUNT_JUMP();
         index = step->target;
     } else {
@@ -538,7 +560,7 @@ compareReal : {
     if (g_VM.breakWords) goto general;
     const RValue* a = VM_LocalCell(frame, step->a, false);
     if (!a || a->kind != KIND_NUMBER) goto general;
-    if (CompareReals(step->sub, a->val, step->k) == static_cast<bool>(step->onTrue)) {
+    if (TestTaken(step, a->val, step->k)) {
         VM_COUNT_JUMP();
         index = step->target;
     } else {
@@ -593,6 +615,29 @@ realToValue : {
     value->flags = 0;
     value->kind = KIND_NUMBER;
     sp -= 8;
+    ++index;
+    VM_NEXT();
+}
+// The operators' own fast forms: two reals as values (the result's flags
+// cleared), a real onto a real value (its flags kept).
+valuesArith : {
+    if (sp + 16 > floor) goto general;
+    const auto* r = reinterpret_cast<const RValue*>(sp);
+    auto* l = reinterpret_cast<RValue*>(sp + 16);
+    if (r->kind != KIND_NUMBER || l->kind != KIND_NUMBER) goto general;
+    l->val = step->sub ? l->val - r->val : l->val + r->val;
+    l->flags = 0;
+    sp += 16;
+    ++index;
+    VM_NEXT();
+}
+valueRealArith : {
+    if (sp + 8 > floor) goto general;
+    auto* l = reinterpret_cast<RValue*>(sp + 8);
+    if (l->kind != KIND_NUMBER) goto general;
+    const double r = VM_Read<double>(sp);
+    l->val = step->sub ? l->val - r : l->val + r;
+    sp += 8;
     ++index;
     VM_NEXT();
 }
