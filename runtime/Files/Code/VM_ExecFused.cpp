@@ -321,6 +321,13 @@ bool DecodeRunChain(const uint8_t* bytes, int32_t size, const int32_t* offsetMap
     return *target >= 0;
 }
 
+// The cell of a local holding a real for a run done inline; null otherwise,
+// and while breakpoint words may stand in the code.
+inline RValue* RunReal(VMFrame* frame, int32_t slot) {
+    RValue* cell = g_VM.breakWords ? nullptr : VM_LocalCell(frame, slot, false);
+    return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
+}
+
 // Whether a decoded test's branch is taken.
 inline bool TestTaken(const VMStep* step, double l, double r) {
     const double e = g_MathEpsilon, d = l - r;
@@ -350,20 +357,17 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         const uint8_t* at = bytes + step->offset;
         const VMHandler handler = step->handler;
         bool whole = true;
-        if (handler == &VM_FusedLocalLocalArith) {
-            step->run = kVMRunLocalLocal;
-            step->b = RunSlotAt(at + 12);
-            step->sub = VMWord::Handler(VM_Read<uint32_t>(at + 16)) == kHandlerSub;
-            step->d = RunSlotAt(at + 24);
+        if (handler == &VM_FusedLocalLocalArith || handler == &VM_FusedLocalRealArith) {
+            // push.v a, push.v b or push.d k, the operator, pop.v.v d.
+            const bool local = handler == &VM_FusedLocalLocalArith;
+            const int32_t op = local ? 16 : 20;
+            step->run = local ? kVMRunLocalLocal : kVMRunLocalReal;
+            if (local) step->b = RunSlotAt(at + 12);
+            else step->k = VM_Read<double>(at + 12);
+            step->sub = VMWord::Handler(VM_Read<uint32_t>(at + op)) == kHandlerSub;
+            step->d = RunSlotAt(at + op + 8);
             step->past = index + 4;
-            whole = DecodeRunChain(bytes, size, offsetMap, step->offset + 28, &step->target);
-        } else if (handler == &VM_FusedLocalRealArith) {
-            step->run = kVMRunLocalReal;
-            step->k = VM_Read<double>(at + 12);
-            step->sub = VMWord::Handler(VM_Read<uint32_t>(at + 20)) == kHandlerSub;
-            step->d = RunSlotAt(at + 28);
-            step->past = index + 4;
-            whole = DecodeRunChain(bytes, size, offsetMap, step->offset + 32, &step->target);
+            whole = DecodeRunChain(bytes, size, offsetMap, step->offset + op + 12, &step->target);
         } else if (handler == &VM_FusedLocalMember) {
             step->run = kVMRunMember;
             step->m = RunSlotAt(at + 12);
@@ -433,6 +437,11 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     const VMStep* const steps = frame->m_steps;
     int32_t index = frame->m_nextIndex;
     const VMStep* step;
+    // A run's first operand's cell, its second operand, the flags its result takes.
+    RValue* a = nullptr;
+    double right = 0;
+    uint32_t flags = 0;
+    int32_t grow = 0;
     static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
@@ -476,34 +485,43 @@ afterHandler:
         --g_VM.jumpsLeft;                            \
     } while (0)
 
+// The arithmetic runs: the value goes to the destination (the first operand's
+// cell, or a local holding no reference), then past the run or along the b
+// that follows it.
 localLocal : {
-    if (g_VM.breakWords) goto general;
-    RValue* a = VM_LocalCell(frame, step->a, false);
-    if (!a || a->kind != KIND_NUMBER) goto general;
-    const RValue* b = VM_LocalCell(frame, step->b, false);
-    if (!b || b->kind != KIND_NUMBER) goto general;
-    const double value = step->sub ? a->val - b->val : a->val + b->val;
-    RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
-    if (!cell) goto general;
-    cell->val = value;
-    cell->flags = 0;
-    cell->kind = KIND_NUMBER;
-    goto pastArith;
+    a = RunReal(frame, step->a);
+    const RValue* b = a ? RunReal(frame, step->b) : nullptr;
+    if (!b) goto general;
+    right = b->val;
+    flags = 0;
+    goto storeArith;
 }
-localReal : {
-    if (g_VM.breakWords) goto general;
-    RValue* a = VM_LocalCell(frame, step->a, false);
-    if (!a || a->kind != KIND_NUMBER) goto general;
-    const double value = step->sub ? a->val - step->k : a->val + step->k;
-    const uint32_t flags = a->flags;
+localReal:
+    a = RunReal(frame, step->a);
+    if (!a) goto general;
+    right = step->k;
+    // A real added to a value keeps the value's flags.
+    flags = a->flags;
+    goto storeArith;
+memberArith : {
+    a = RunReal(frame, step->a);
+    if (!a) goto general;
+    const RValue* holder = VM_LocalCell(frame, step->b, false);
+    if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
+        goto general;
+    const RValue* member = holder->pObj->FindOwnVar(step->m);
+    if (!member || member->kind != KIND_NUMBER) goto general;
+    right = member->val;
+    flags = 0;
+    goto storeArith;
+}
+storeArith : {
+    const double value = step->sub ? a->val - right : a->val + right;
     RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
     if (!cell) goto general;
     cell->val = value;
     cell->flags = flags;
     cell->kind = KIND_NUMBER;
-    goto pastArith;
-}
-pastArith:
     if (step->target >= 0) {
         VM_COUNT_JUMP();
         index = step->target;
@@ -511,6 +529,7 @@ pastArith:
         index = step->past;
     }
     VM_NEXT();
+}
 
 member : {
     if (g_VM.breakWords || sp - 16 < limit) goto general;
@@ -524,50 +543,28 @@ member : {
     index = step->past;
     VM_NEXT();
 }
-memberArith : {
-    if (g_VM.breakWords) goto general;
-    RValue* a = VM_LocalCell(frame, step->a, false);
-    if (!a || a->kind != KIND_NUMBER) goto general;
-    const RValue* holder = VM_LocalCell(frame, step->b, false);
-    if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
-        goto general;
-    const RValue* value = holder->pObj->FindOwnVar(step->m);
-    if (!value || value->kind != KIND_NUMBER) goto general;
-    const double sum = step->sub ? a->val - value->val : a->val + value->val;
-    RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
-    if (!cell) goto general;
-    cell->val = sum;
-    cell->flags = 0;
-    cell->kind = KIND_NUMBER;
-    index = step->past;
-    VM_NEXT();
-}
+
+// The tests: the branch's target when taken, else past the run.
 compareLocal : {
-    if (g_VM.breakWords) goto general;
-    const RValue* a = VM_LocalCell(frame, step->a, false);
-    if (!a || a->kind != KIND_NUMBER) goto general;
-    const RValue* b = VM_LocalCell(frame, step->b, false);
-    if (!b || b->kind != KIND_NUMBER) goto general;
-    if (TestTaken(step, a->val, b->val)) {
+    a = RunReal(frame, step->a);
+    const RValue* b = a ? RunReal(frame, step->b) : nullptr;
+    if (!b) goto general;
+    right = b->val;
+    goto test;
+}
+compareReal:
+    a = RunReal(frame, step->a);
+    if (!a) goto general;
+    right = step->k;
+test:
+    if (TestTaken(step, a->val, right)) {
         VM_COUNT_JUMP();
         index = step->target;
     } else {
         index = step->past;
     }
     VM_NEXT();
-}
-compareReal : {
-    if (g_VM.breakWords) goto general;
-    const RValue* a = VM_LocalCell(frame, step->a, false);
-    if (!a || a->kind != KIND_NUMBER) goto general;
-    if (TestTaken(step, a->val, step->k)) {
-        VM_COUNT_JUMP();
-        index = step->target;
-    } else {
-        index = step->past;
-    }
-    VM_NEXT();
-}
+
 // Single instructions whose handlers read nothing but their operands, the
 // value stack and the locals: inline while the stack keeps its bounds and
 // the values are plain.
@@ -597,24 +594,22 @@ popLocal : {
     ++index;
     VM_NEXT();
 }
-intToValue : {
-    if (sp - 12 < limit) goto general;
-    auto* value = reinterpret_cast<RValue*>(sp - 12);
-    value->val = static_cast<double>(VM_Read<int32_t>(sp));
+// A conversion to a value: the real it makes replaces the item below the
+// top, the stack `grow` bytes deeper.
+intToValue:
+    right = static_cast<double>(VM_Read<int32_t>(sp));
+    grow = 12;
+    goto toValue;
+realToValue:
+    right = VM_Read<double>(sp);
+    grow = 8;
+toValue : {
+    if (sp - grow < limit) goto general;
+    sp -= grow;
+    auto* value = reinterpret_cast<RValue*>(sp);
+    value->val = right;
     value->flags = 0;
     value->kind = KIND_NUMBER;
-    sp -= 12;
-    ++index;
-    VM_NEXT();
-}
-realToValue : {
-    if (sp - 8 < limit) goto general;
-    const double r = VM_Read<double>(sp);
-    auto* value = reinterpret_cast<RValue*>(sp - 8);
-    value->val = r;
-    value->flags = 0;
-    value->kind = KIND_NUMBER;
-    sp -= 8;
     ++index;
     VM_NEXT();
 }
