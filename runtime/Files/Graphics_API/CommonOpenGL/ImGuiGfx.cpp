@@ -12,6 +12,8 @@
 #include "IO/IO_Main.h"
 #include "Base/Run_Frame.h"
 
+#include <cmath>
+
 namespace {
 
 // The renderer's record: the atlas texture and the matrices in force before
@@ -45,14 +47,18 @@ void ApplyRenderState() {
 
 // Triangles of a command into the batch: runs of plain fills (every corner
 // at `solid`, the atlas's white texel) untextured, the rest with the texture.
+// Small fills stay with the texture (the same pixels): each switch of
+// program ends a batch, which costs more than they save.
 void DrawTriangles(const ImDrawVert* base, const ImDrawIdx* index, int32_t count, GPUTexture* texture,
                    ImVec2 scale, ImVec2 solid) {
+    constexpr float kLeastArea = 2048.0f;  // twice the triangle's area, in list units
     auto plain = [&](int32_t k) {
         for (int32_t i = k; i < k + 3; ++i) {
             const ImVec2& uv = base[index[i]].uv;
             if (uv.x != solid.x || uv.y != solid.y) return false;
         }
-        return true;
+        const ImVec2 &a = base[index[k]].pos, &b = base[index[k + 1]].pos, &c = base[index[k + 2]].pos;
+        return std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) >= kLeastArea;
     };
     int32_t k = 0;
     while (k < count) {

@@ -188,8 +188,8 @@ TEST_F(Overlay, TheFramebufferScaleScalesPositionsAndClips) {
     EXPECT_EQ(Pixel(75, 60), kBlack);
 }
 
-// Fills on the atlas's white texel go untextured; a quarter of a texel off
-// it (still on the white block) they are sampled. Both give the same pixels,
+// Large fills on the atlas's white texel go untextured; a quarter of a texel
+// off it (still on the white block) they are sampled. Both give the same pixels,
 // in the list's order, for opaque and translucent colours over what is there.
 TEST_F(Overlay, PlainFillsGiveThePixelsOfTheTexturedPass) {
     if (ImGuiGfx_FontTexture() == nullptr) ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
@@ -209,6 +209,8 @@ TEST_F(Overlay, PlainFillsGiveThePixelsOfTheTexturedPass) {
             const bool plain = (i % 2 == 0) == (side == 0);
             AddQuad(x + 10 + 20 * i, 10 + 40 * i, x + 200, 420, colours[i], plain ? white : sampled);
         }
+        // A small fill, which stays with the texture.
+        AddQuad(x + 20, 50, x + 40, 70, colours[1], side == 0 ? white : sampled);
     }
     ImDrawData d = Data(1.0f);
     ImGuiGfx_RenderDrawData(&d);
