@@ -136,11 +136,11 @@ void ImGuiGfx_RenderDrawData(ImDrawData* d) {
 
     const ImVec2 origin = d->DisplayPos;
     const ImVec2 scale = d->FramebufferScale;
-    // Under the built-in programs the plain fills (every corner on the
-    // atlas's white texel) go without the texture: the same colours, a
-    // cheaper pass per pixel on a software rasteriser.
-    ImVec2 solid(-1.0f, -1.0f);
-    if (GLProgram_Get(GLProgram_GetCurrent()) == nullptr) solid = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    // Under the built-in programs the plain fills of the atlas's commands
+    // (every corner on its white texel) go without the texture: the same
+    // colours, a cheaper pass per pixel on a software rasteriser.
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+    const bool builtin = GLProgram_Get(GLProgram_GetCurrent()) == nullptr;
     for (int32_t n = 0; n < d->CmdListsCount; ++n) {
         const ImDrawList* list = d->CmdLists[n];
         const ImDrawVert* vertices = list->VtxBuffer.Data;
@@ -166,6 +166,7 @@ void ImGuiGfx_RenderDrawData(ImDrawData* d) {
             // vertex offset (the renderer announces it handles them).
             const ImDrawVert* base = vertices + cmd.VtxOffset;
             const ImDrawIdx* index = indices + cmd.IdxOffset;
+            const ImVec2 solid = builtin && cmd.TextureId == atlas->TexID ? atlas->TexUvWhitePixel : ImVec2(-1.0f, -1.0f);
             DrawTriangles(base, index, count, static_cast<GPUTexture*>(cmd.TextureId), scale, solid);
         }
     }

@@ -190,7 +190,8 @@ TEST_F(Overlay, TheFramebufferScaleScalesPositionsAndClips) {
 
 // Large fills on the atlas's white texel go untextured; a quarter of a texel
 // off it (still on the white block) they are sampled. Both give the same pixels,
-// in the list's order, for opaque and translucent colours over what is there.
+// in the list's order, for opaque and translucent colours over what is there;
+// another texture's quad at the white texel's coordinates is sampled.
 TEST_F(Overlay, PlainFillsGiveThePixelsOfTheTexturedPass) {
     if (ImGuiGfx_FontTexture() == nullptr) ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
     const ImGuiIO& io = ImGui::GetIO();
@@ -212,10 +213,21 @@ TEST_F(Overlay, PlainFillsGiveThePixelsOfTheTexturedPass) {
         // A small fill, which stays with the texture.
         AddQuad(x + 20, 50, x + 40, 70, colours[1], side == 0 ? white : sampled);
     }
+    // Another texture's command at the same coordinates is sampled.
+    const uint32_t red[4] = {kRed, kRed, kRed, kRed};
+    GPUTexture* other = Graphics::CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(red), sizeof red, 2, 2, nullptr,
+                                                          nullptr, SURFACE_RGBA8UNORM, 0);
+    ASSERT_NE(other, nullptr);
+    cmd.TextureId = static_cast<ImTextureID>(other);
+    cmd.IdxOffset = static_cast<unsigned int>(list->IdxBuffer.Size);
+    list->CmdBuffer.push_back(cmd);
+    AddQuad(520, 440, 600, 470, 0xFFFFFFFFu, white);
     ImDrawData d = Data(1.0f);
     ImGuiGfx_RenderDrawData(&d);
     for (int32_t y = 15; y < 420; y += 40)
         for (int32_t x = 5; x < 210; x += 20) EXPECT_EQ(gltest::GLPixel(x, 479 - y), gltest::GLPixel(x + 300, 479 - y)) << x << "," << y;
+    EXPECT_EQ(Pixel(560, 455), kRed);
+    Graphics::FreeTexture(other);
 }
 
 TEST_F(Overlay, TheFontAtlasBecomesAGPUTextureAndTheAtlasId) {
