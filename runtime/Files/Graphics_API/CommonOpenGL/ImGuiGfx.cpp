@@ -138,9 +138,10 @@ void ImGuiGfx_RenderDrawData(ImDrawData* d) {
     const ImVec2 scale = d->FramebufferScale;
     // Under the built-in programs the plain fills of the atlas's commands
     // (every corner on its white texel) go without the texture: the same
-    // colours, a cheaper pass per pixel on a software rasteriser.
+    // colours, a cheaper pass per pixel on a software rasteriser. The
+    // program in force is asked after each flush (a flush applies a
+    // pending one).
     const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
-    const bool builtin = GLProgram_Get(GLProgram_GetCurrent()) == nullptr;
     for (int32_t n = 0; n < d->CmdListsCount; ++n) {
         const ImDrawList* list = d->CmdLists[n];
         const ImDrawVert* vertices = list->VtxBuffer.Data;
@@ -166,6 +167,7 @@ void ImGuiGfx_RenderDrawData(ImDrawData* d) {
             // vertex offset (the renderer announces it handles them).
             const ImDrawVert* base = vertices + cmd.VtxOffset;
             const ImDrawIdx* index = indices + cmd.IdxOffset;
+            const bool builtin = GLProgram_Get(GLProgram_GetCurrent()) == nullptr;
             const ImVec2 solid = builtin && cmd.TextureId == atlas->TexID ? atlas->TexUvWhitePixel : ImVec2(-1.0f, -1.0f);
             DrawTriangles(base, index, count, static_cast<GPUTexture*>(cmd.TextureId), scale, solid);
         }
