@@ -76,6 +76,7 @@ ZK_DECLARE_SCRIPT(StartStateHandover);
 
 namespace {
 int64_t s_frame = 0;  // Begin Steps run: the engine frame a bus log line names
+bool s_busLog = false;  // ZENTRIK_BUS_LOG as the manager found it at its creation
 
 zk::Value States(zk::Call&) { return zk::On(zk::global[var::gameStateManager].Get())[var::mStates]; }
 zk::Value Manager() { return zk::global[var::gameStateManager]; }
@@ -106,6 +107,7 @@ ZK_DECLARE_METHOD(o_GameManager, OnEvent);
 // OnEvent = function(message) { ... };
 // for (var i = 0; i < 91; i++) mMessageBus.Subscribe(id, i);
 ZK_EVENT(o_GameManager, Create) {
+    s_busLog = framework::BusLogOn();
     fn.line(1);
     zk::Value manager = Manager();
     fn.line(2);
@@ -140,7 +142,7 @@ ZK_EVENT(o_GameManager, Create) {
 // };
 // A state without a receiver of its own (the outline tool's) is passed over.
 ZK_METHOD(o_GameManager, OnEvent) {
-    if (framework::BusLogOn()) {
+    if (s_busLog) {
         const zk::Value& message = fn.arg(0);
         zk::Value line = ZK_STR("bus: frame ") + fn.call(fun::string, static_cast<double>(s_frame)) + ZK_STR(" event ") +
                          fn.call(fun::string, zk::On(message)[var::evt]) + ZK_STR(" ") +

@@ -21,8 +21,8 @@ const char* StartStateSetting() {
     return Setting("ZENTRIK_START_STATE");
 }
 
-// Read at each message, so that each game run in one process (the tests'
-// harness) follows its own setting.
+// Read when the game's manager is made, so that each game run in one process
+// (the tests' harness) follows its own setting.
 bool BusLogOn() { return std::strcmp(Setting("ZENTRIK_BUS_LOG"), "1") == 0; }
 
 // The writes a step under ZENTRIK_SAVE_LOOP (0 when unset or not a count

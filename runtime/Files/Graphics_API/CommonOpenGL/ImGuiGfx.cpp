@@ -6,10 +6,13 @@
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "IO/IO_Main.h"
 #include "Base/Run_Frame.h"
+
+#include <cmath>
 
 namespace {
 
@@ -40,6 +43,45 @@ void ApplyRenderState() {
     rs.SetRenderState(RS_LIGHTING, 0);
     rs.SetRenderState(RS_FOGENABLE, 0);
     rs.SetRenderState(RS_BLENDENABLE, 1);
+}
+
+// Triangles of a command into the batch: runs of plain fills (every corner
+// at `solid`, the atlas's white texel) untextured, the rest with the texture.
+// Small fills stay with the texture (the same pixels): each switch of
+// program ends a batch, which costs more than they save.
+void DrawTriangles(const ImDrawVert* base, const ImDrawIdx* index, int32_t count, GPUTexture* texture,
+                   ImVec2 scale, ImVec2 solid) {
+    constexpr float kLeastArea = 2048.0f;  // twice the triangle's area, in list units
+    auto plain = [&](int32_t k) {
+        for (int32_t i = k; i < k + 3; ++i) {
+            const ImVec2& uv = base[index[i]].uv;
+            if (uv.x != solid.x || uv.y != solid.y) return false;
+        }
+        const ImVec2 &a = base[index[k]].pos, &b = base[index[k + 1]].pos, &c = base[index[k + 2]].pos;
+        return std::fabs((b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x)) >= kLeastArea;
+    };
+    int32_t k = 0;
+    while (k < count) {
+        const bool run = k + 3 <= count && plain(k);
+        int32_t end = k + 3;
+        while (end + 3 <= count && plain(end) == run) end += 3;
+        if (end > count) end = count;
+        const int32_t n = end - k;
+        if (run) {
+            auto* out = static_cast<Vertex16*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutColour, n));
+            for (int32_t i = 0; i < n; ++i) {
+                const ImDrawVert& v = base[index[k + i]];
+                out[i] = Vertex16{v.pos.x * scale.x, v.pos.y * scale.y, 0.0f, v.col};
+            }
+        } else {
+            auto* out = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, n));
+            for (int32_t i = 0; i < n; ++i) {
+                const ImDrawVert& v = base[index[k + i]];
+                out[i] = Vertex24{v.pos.x * scale.x, v.pos.y * scale.y, 0.0f, v.col, v.uv.x, v.uv.y};
+            }
+        }
+        k = end;
+    }
 }
 
 void SaveMatrices() {
@@ -94,6 +136,12 @@ void ImGuiGfx_RenderDrawData(ImDrawData* d) {
 
     const ImVec2 origin = d->DisplayPos;
     const ImVec2 scale = d->FramebufferScale;
+    // Under the built-in programs the plain fills of the atlas's commands
+    // (every corner on its white texel) go without the texture: the same
+    // colours, a cheaper pass per pixel on a software rasteriser. The
+    // program in force is asked after each flush (a flush applies a
+    // pending one).
+    const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
     for (int32_t n = 0; n < d->CmdListsCount; ++n) {
         const ImDrawList* list = d->CmdLists[n];
         const ImDrawVert* vertices = list->VtxBuffer.Data;
@@ -115,16 +163,13 @@ void ImGuiGfx_RenderDrawData(ImDrawData* d) {
                           static_cast<int32_t>(bottom - top));
             const int32_t count = static_cast<int32_t>(cmd.ElemCount);
             if (count <= 0) continue;
-            auto* out = static_cast<Vertex24*>(VertexBatch_Alloc(
-                PRIM_TRIANGLELIST, static_cast<GPUTexture*>(cmd.TextureId), kLayoutTextured, count));
             // Lists past 65535 vertices are drawn in parts, each with its
             // vertex offset (the renderer announces it handles them).
             const ImDrawVert* base = vertices + cmd.VtxOffset;
             const ImDrawIdx* index = indices + cmd.IdxOffset;
-            for (int32_t k = 0; k < count; ++k) {
-                const ImDrawVert& v = base[index[k]];
-                out[k] = Vertex24{v.pos.x * scale.x, v.pos.y * scale.y, 0.0f, v.col, v.uv.x, v.uv.y};
-            }
+            const bool builtin = GLProgram_Get(GLProgram_GetCurrent()) == nullptr;
+            const ImVec2 solid = builtin && cmd.TextureId == atlas->TexID ? atlas->TexUvWhitePixel : ImVec2(-1.0f, -1.0f);
+            DrawTriangles(base, index, count, static_cast<GPUTexture*>(cmd.TextureId), scale, solid);
         }
     }
 

@@ -45,17 +45,21 @@ protected:
 
     // A quad of one colour on the white texture, as its own command.
     void Quad(float x0, float y0, float x1, float y1, uint32_t colour, ImVec4 clip) {
-        const auto first = static_cast<ImDrawIdx>(list->VtxBuffer.Size);
-        const ImVec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-        for (const ImVec2& p : corners) list->VtxBuffer.push_back(ImDrawVert{p, ImVec2(0.5f, 0.5f), colour});
-        const ImDrawIdx order[6] = {0, 1, 2, 2, 3, 0};
         ImDrawCmd cmd;
         cmd.ClipRect = clip;
         cmd.TextureId = Graphics::WhiteTexture();
         cmd.IdxOffset = static_cast<unsigned int>(list->IdxBuffer.Size);
-        cmd.ElemCount = 6;
-        for (ImDrawIdx i : order) list->IdxBuffer.push_back(static_cast<ImDrawIdx>(first + i));
         list->CmdBuffer.push_back(cmd);
+        AddQuad(x0, y0, x1, y1, colour, ImVec2(0.5f, 0.5f));
+    }
+    // Two more triangles in the last command.
+    void AddQuad(float x0, float y0, float x1, float y1, uint32_t colour, ImVec2 uv) {
+        const auto first = static_cast<ImDrawIdx>(list->VtxBuffer.Size);
+        const ImVec2 corners[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (const ImVec2& p : corners) list->VtxBuffer.push_back(ImDrawVert{p, uv, colour});
+        const ImDrawIdx order[6] = {0, 1, 2, 2, 3, 0};
+        for (ImDrawIdx i : order) list->IdxBuffer.push_back(static_cast<ImDrawIdx>(first + i));
+        list->CmdBuffer.back().ElemCount += 6;
     }
     void Callback(ImDrawCallback callback) {
         ImDrawCmd cmd;
@@ -182,6 +186,48 @@ TEST_F(Overlay, TheFramebufferScaleScalesPositionsAndClips) {
     EXPECT_EQ(Pixel(110, 125), kBlack);
     EXPECT_EQ(Pixel(150, 155), kBlack);
     EXPECT_EQ(Pixel(75, 60), kBlack);
+}
+
+// Large fills on the atlas's white texel go untextured; a quarter of a texel
+// off it (still on the white block) they are sampled. Both give the same pixels,
+// in the list's order, for opaque and translucent colours over what is there;
+// another texture's quad at the white texel's coordinates is sampled.
+TEST_F(Overlay, PlainFillsGiveThePixelsOfTheTexturedPass) {
+    if (ImGuiGfx_FontTexture() == nullptr) ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    const ImGuiIO& io = ImGui::GetIO();
+    const ImVec2 white = io.Fonts->TexUvWhitePixel;
+    const ImVec2 sampled(white.x + 0.25f * io.Fonts->TexUvScale.x, white.y + 0.25f * io.Fonts->TexUvScale.y);
+    const uint32_t colours[] = {0xFF2040C0u, 0xCC336699u, 0x80FFFFFFu, 0x1A0000FFu, 0x00FFFFFFu};
+    ImDrawCmd cmd;
+    cmd.ClipRect = ImVec4(0, 0, 640, 480);
+    cmd.TextureId = static_cast<ImTextureID>(ImGuiGfx_FontTexture());
+    list->CmdBuffer.push_back(cmd);
+    AddQuad(0, 0, 640, 480, 0xFF505A64u, white);
+    // Columns of overlapping quads, plain and sampled in turn, at x and x + 300.
+    for (int32_t side = 0; side < 2; ++side) {
+        const float x = side * 300.0f;
+        for (int32_t i = 0; i < 5; ++i) {
+            const bool plain = (i % 2 == 0) == (side == 0);
+            AddQuad(x + 10 + 20 * i, 10 + 40 * i, x + 200, 420, colours[i], plain ? white : sampled);
+        }
+        // A small fill, which stays with the texture.
+        AddQuad(x + 20, 50, x + 40, 70, colours[1], side == 0 ? white : sampled);
+    }
+    // Another texture's command at the same coordinates is sampled.
+    const uint32_t red[4] = {kRed, kRed, kRed, kRed};
+    GPUTexture* other = Graphics::CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(red), sizeof red, 2, 2, nullptr,
+                                                          nullptr, SURFACE_RGBA8UNORM, 0);
+    ASSERT_NE(other, nullptr);
+    cmd.TextureId = static_cast<ImTextureID>(other);
+    cmd.IdxOffset = static_cast<unsigned int>(list->IdxBuffer.Size);
+    list->CmdBuffer.push_back(cmd);
+    AddQuad(520, 440, 600, 470, 0xFFFFFFFFu, white);
+    ImDrawData d = Data(1.0f);
+    ImGuiGfx_RenderDrawData(&d);
+    for (int32_t y = 15; y < 420; y += 40)
+        for (int32_t x = 5; x < 210; x += 20) EXPECT_EQ(gltest::GLPixel(x, 479 - y), gltest::GLPixel(x + 300, 479 - y)) << x << "," << y;
+    EXPECT_EQ(Pixel(560, 455), kRed);
+    Graphics::FreeTexture(other);
 }
 
 TEST_F(Overlay, TheFontAtlasBecomesAGPUTextureAndTheAtlasId) {
