@@ -114,6 +114,9 @@ int32_t DS_PriorityCensus(int32_t* highest, int32_t* length);
 // and empties its slot; nothing for a free slot. Under DsMutex.
 void DS_DestroyListAt(int32_t index);
 void DS_DestroyMapAt(int32_t index);
+// Destroys every structure of every kind (maps, lists, stacks, queues, grids,
+// priority queues, in that order) and clears the async_load index.
+void DS_FreeAll();
 
 // Grid services the shared code needs: freeing a grid at shutdown, marking
 // its cells and the place of its wrapper pointer.
