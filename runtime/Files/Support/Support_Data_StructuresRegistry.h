@@ -3,6 +3,10 @@
 // take part in garbage collection, the nested-destruction stamps of lists and
 // maps, the census and the table accessors.
 //
+// These headers are the containers' interface. The bodies that need the
+// collector and the value machinery are in Code (Code/Code_DataStructures*.cpp);
+// the lock and the value comparison are here.
+//
 // Lock order: DsMutex is always taken inside "HttpMutex", never the other way
 // round; nothing here takes "HttpMutex".
 #pragma once
