@@ -13,7 +13,7 @@
 // The per_op counter is the time per element operation.
 #include "Base/Code_Value.h"
 #include "Function/Function_Data_StructuresBuiltins.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Real to text (the shortest round-trip form) and text to real.
-#include "Function/Function_MathNumber.h"
+#include "Code/Code_NumberText.h"
 
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>

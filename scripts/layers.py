@@ -35,7 +35,7 @@ FLOORS = [
 ]
 
 # Today's counts: a change may lower them, never raise them.
-LIMITS = {"circle": 70, "upward": 98}
+LIMITS = {"circle": 66, "upward": 91}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
 SEARCH = ["runtime/Files", "runtime", "runtime/Platform", "runtime/Files/Platform"]

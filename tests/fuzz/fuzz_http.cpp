@@ -13,7 +13,7 @@
 #include "Function/Function_File.h"
 #include "IO/iPad/Http.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <curl/curl.h>
 #include <sys/socket.h>

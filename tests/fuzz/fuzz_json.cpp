@@ -7,7 +7,7 @@
 #include "Instance/Instance_GC.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Json.h"
 #include "Base/Code_Value.h"
 

@@ -14,7 +14,7 @@
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -3,7 +3,6 @@
 #pragma once
 #include "Base/Code_Value.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 
 #include <cstdio>
 #include <map>

@@ -17,7 +17,7 @@
 #include "MemoryManager.h"
 #include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <algorithm>
 #include <cmath>

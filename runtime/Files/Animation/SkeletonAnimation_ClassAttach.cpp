@@ -16,7 +16,7 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Instance/Instance_Types.h"
 #include "Sprite/Sprite_Class.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <algorithm>
 #include <cmath>

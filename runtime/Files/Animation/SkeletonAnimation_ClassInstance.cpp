@@ -18,7 +18,6 @@
 #include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cmath>

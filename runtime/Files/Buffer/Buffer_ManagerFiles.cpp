@@ -17,7 +17,7 @@
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cstring>
 #include <string>

@@ -16,7 +16,7 @@
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
 #include "Base/Run_Options.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cstdio>
 #include <cstdlib>

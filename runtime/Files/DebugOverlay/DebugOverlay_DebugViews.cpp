@@ -18,7 +18,6 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecCall.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_GraphicsBuiltins.h"
 #include "Base/Function_Result.h"
 #include "Base/LoadSave.h"
 #include "Instance/Instance_Lookup.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CInstance;
 class WeakRef;
 struct json_object;
 
@@ -139,3 +140,28 @@ std::string DebugSection_CopyText(DebugSection* section);
 void DebugSection_PasteText(DebugSection* section, const char* text);
 // The sprite preview's frame: the image index wrapped into 0 to count - 1.
 int32_t DebugViews_WrapFrame(int32_t frame, int32_t count);
+
+// ---------------------------------------------------------------------------
+// The debug-view built-ins (the graphics registrar registers them)
+
+void F_RefCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgView(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgSection(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgViewDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgViewExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgSectionDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgSectionExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgSlider(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgSliderInt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgDropDown(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgWatch(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgSameLine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgButton(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgTextInput(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgCheckbox(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgColour(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_DbgAddFontGlyphs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_IsMouseOverDebugOverlay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_IsKeyboardUsedDebugOverlay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -8,7 +8,6 @@
 #include "Base/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Extension/Extension_Class.h"
-#include "Function/Function_MathArray.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Base/Run_Base64.h"

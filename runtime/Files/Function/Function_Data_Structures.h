@@ -1,6 +1,6 @@
 // The data-structure built-ins: lists, maps, stacks, queues, priority queues
-// and grids, their registration, and the entry points compiled scripts and
-// engine code call by index.
+// and grids, and their registration. The entry points by index that compiled
+// scripts and engine code call are declared with the containers (Support).
 #pragma once
 #include <cstdint>
 
@@ -20,11 +20,3 @@ void F_DsMapDestroy(RValue& result, CInstance* self, CInstance* other, int argc,
 void F_DsMapAdd(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_DsListDestroy(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 
-// ds_map_add by map index for compiled scripts, under DsMutex: the runtime
-// error "Data structure with index %d, does not exist" and 0 for a bad index,
-// else 1 when added and 0 when the key was present.
-int32_t DS_MapAdd(int32_t index, const RValue* key, const RValue* value);
-// A string key with a number or string value, under DsMutex (asynchronous
-// event data); 0 when the map does not exist or the key was present.
-int32_t DS_MapAddKeyNumber(int32_t index, const char* key, double number);
-int32_t DS_MapAddKeyString(int32_t index, const char* key, const char* text);

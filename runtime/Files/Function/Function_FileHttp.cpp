@@ -18,7 +18,6 @@
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
 
 #include <strings.h>
 

@@ -17,7 +17,6 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_FileInternal.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Hash.h"
 #include "Instance/Instance_Object.h"
@@ -26,7 +25,6 @@
 #include "Base/GameFile.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Tags/TagManager.h"
 
 #include <json-c/json.h>

@@ -20,7 +20,7 @@
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
 #include "Run/Run_Command.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Various.h"
 
 #include <zip.h>

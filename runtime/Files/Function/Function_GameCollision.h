@@ -1,10 +1,11 @@
-// The collision and position built-ins of the game registrar.
+// The collision and position built-ins of the game registrar. The list filling
+// and the placing against targets that they share with the instance commands
+// are declared with the collision queries (Instance/Instance_Collision.h).
 #pragma once
 #include <cstdint>
 
 struct RValue;
 class CInstance;
-class CDS_List;
 
 #define GAME_COLLISION_BUILTIN(name) void name(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args)
 GAME_COLLISION_BUILTIN(F_CollisionPoint);
@@ -25,12 +26,3 @@ GAME_COLLISION_BUILTIN(F_PositionMeeting);
 GAME_COLLISION_BUILTIN(F_PositionDestroy);
 GAME_COLLISION_BUILTIN(F_PositionChange);
 #undef GAME_COLLISION_BUILTIN
-
-// Appends the scratch list's hits to the target list (instances as
-// references, tilemaps as they are), nearest to (x, y) first when ordered;
-// the number of hits.
-int32_t CollisionList_Fill(CDS_List* scratch, CDS_List* target, bool ordered, float x, float y);
-// Self placed at (x, y) against a target argument (a number, an object,
-// instance or tilemap reference, or an array of them): true when something
-// was met, which `hit` (when given) receives as a reference.
-bool Collision_PlaceTarget(CInstance* self, const RValue& targets, float x, float y, RValue* hit);

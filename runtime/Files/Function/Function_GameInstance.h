@@ -50,12 +50,3 @@ GAME_INSTANCE_BUILTIN(F_GameChange);
 void instance_destroy_Direct(CInstance* self, CInstance* other, int argc, RValue* args);
 // The number of live instances of a target; -1 and -2 answer for self and other.
 int32_t instance_number_Direct(CInstance* self, CInstance* other, int32_t target);
-// The room commands: each records a request in NewRoom.
-void Command_GotoRoom(int32_t room, int32_t transition);
-void Command_GotoPrevious();
-void Command_GotoNext();
-void Command_RestartRoom();
-void Command_RestartGame();
-void Command_RunGameEndCode();
-void game_end_Direct(int32_t argc, int32_t exitCode);
-void game_restart_Direct();

@@ -6,6 +6,7 @@
 #include "Function/Function_GraphicsText.h"
 
 #include "Code/Code_Function.h"
+#include "DebugOverlay/DebugOverlay_DebugViews.h"
 #include "Function/Function_GraphicsDisplay.h"
 #include "Run/Run_Registrars.h"
 

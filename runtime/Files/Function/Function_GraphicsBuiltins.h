@@ -63,28 +63,6 @@ void F_TextureSetPriority(RValue& result, CInstance* self, CInstance* other, int
 void F_TextureGlobalScale(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TextureGetUvs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_ShaderEnableCornerId(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-// The debug-view built-ins (DebugOverlay/DebugOverlay_DebugViews.cpp).
-void F_RefCreate(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgView(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgSection(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgViewDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgViewExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgSectionDelete(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgSectionExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgSlider(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgSliderInt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgDropDown(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgWatch(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgSameLine(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgButton(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgTextInput(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgCheckbox(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgColour(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgText(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgSprite(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_DbgAddFontGlyphs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsMouseOverDebugOverlay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
-void F_IsKeyboardUsedDebugOverlay(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TilesetGetTexture(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_TilesetGetUvs(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 

@@ -10,7 +10,6 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Code_Value.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"

@@ -19,7 +19,6 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
 #include "Instance/Instance_Types.h"

@@ -9,7 +9,6 @@
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
 #include "Graphics/Graphics_Texture.h"

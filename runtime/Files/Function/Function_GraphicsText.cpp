@@ -13,7 +13,6 @@
 #include "Base/Debug_Console.h"
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Utf8.h"
 #include "Base/Function_Result.h"
 #include "Graphics/Graphics_Text.h"

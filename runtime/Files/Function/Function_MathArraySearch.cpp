@@ -10,6 +10,7 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
+#include "Code/Code_MainArray.h"
 #include "Function/Function_MathArraySearchInternal.h"
 #include "Instance/ScriptObject.h"
 #include "Support/Support_Data_Structures.h"

@@ -9,6 +9,7 @@
 #include "Code/VM_ExecCall.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_MathArray.h"
+#include "Code/Code_MainArray.h"
 #include "Function/Function_MathArraySearchInternal.h"
 #include "Base/Random.h"
 #include "Support/Support_Data_Structures.h"

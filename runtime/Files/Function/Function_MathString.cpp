@@ -12,7 +12,6 @@
 #include "Base/Code_Value.h"
 #include "Base/Function_Result.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Utf8.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

@@ -17,7 +17,6 @@
 #include "Base/Function_Result.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
 
 #include <cstdio>
 #include <cstdlib>

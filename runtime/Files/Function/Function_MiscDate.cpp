@@ -1,8 +1,9 @@
 // The date and time built-ins.
 #include "Function/Function_MiscDate.h"
 
-#include "Code/Code_FunctionArgs.h"
 #include "Base/Code_Value.h"
+#include "Base/Date.h"
+#include "Code/Code_FunctionArgs.h"
 #include "Base/VM_ExecError.h"
 #include "Timing.h"
 #include "Base/Function_Result.h"
@@ -14,15 +15,8 @@
 
 namespace {
 
-// Days from 30 December 1899 to 1 January 1970.
-constexpr double kUnixEpochDay = 25569.0;
-constexpr double kSecondsPerDay = 86400.0;
-
 // Month lengths by month number 1-12 (entry 0 unused), February of a common year.
 constexpr int32_t kMonthLength[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// The time-zone mode: local time until date_set_timezone chooses UTC.
-bool g_DateLocal = true;
 
 bool IsLeapYear(int64_t year) { return (year % 4 == 0) && (year % 400 == 0 || year % 100 != 0); }
 
@@ -134,31 +128,6 @@ void DateText(RValue& result, int argc, RValue* args, const char* format) {
 }
 
 }  // namespace
-
-bool Date_IsLocalTime() { return g_DateLocal; }
-void Date_SetLocalTime(bool local) { g_DateLocal = local; }
-
-double Date_FromSeconds(int64_t seconds) {
-    return (static_cast<double>(seconds) + 0.5) / kSecondsPerDay + kUnixEpochDay;
-}
-
-int64_t Date_ToSeconds(double date) {
-    double seconds = std::trunc((date - kUnixEpochDay) * kSecondsPerDay);
-    if (std::isnan(seconds)) return 0;
-    if (seconds >= 9223372036854775808.0) return INT64_MAX;
-    if (seconds < -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(seconds);
-}
-
-bool Date_BreakDown(int64_t seconds, tm* out) {
-    time_t t = static_cast<time_t>(seconds);
-    return (g_DateLocal ? localtime_r(&t, out) : gmtime_r(&t, out)) != nullptr;
-}
-
-int64_t Date_Build(tm* fields) {
-    fields->tm_isdst = -1;
-    return static_cast<int64_t>(g_DateLocal ? mktime(fields) : timegm(fields));
-}
 
 // ---------------------------------------------------------------------------
 // Creating and checking dates
@@ -392,10 +361,10 @@ void F_DateIsToday(RValue& result, CInstance*, CInstance*, int argc, RValue* arg
 // Time-zone mode
 
 void F_DateSetTimezone(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    g_DateLocal = QBGetInt32(argc, args, 0) == 0;
+    Date_SetLocalTime(QBGetInt32(argc, args, 0) == 0);
     Result_SetReal(result, 0.0);
 }
 
 void F_DateGetTimezone(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    Result_SetReal(result, g_DateLocal ? 0.0 : 1.0);
+    Result_SetReal(result, Date_IsLocalTime() ? 0.0 : 1.0);
 }

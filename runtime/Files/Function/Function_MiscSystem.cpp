@@ -25,7 +25,6 @@
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
 #include "Extension/Extension_Main.h"
-#include "Function/Function_MathArray.h"
 #include "Function/Function_MathString.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"

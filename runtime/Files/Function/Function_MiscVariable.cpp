@@ -9,7 +9,6 @@
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathArray.h"
 #include "Code/Code_MainArray.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Iterator.h"

@@ -10,7 +10,6 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Function/Function_Layer.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/ScriptObject.h"

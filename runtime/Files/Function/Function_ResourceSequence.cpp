@@ -9,7 +9,6 @@
 #include "Function/Function_Resource.h"
 #include "Base/Function_Result.h"
 #include "Code/Code_MainArray.h"
-#include "Function/Function_MathArray.h"
 #include "Object/Object_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "Sequence/Sequence_Class.h"

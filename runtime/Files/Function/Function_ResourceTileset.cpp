@@ -4,7 +4,6 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCompiled.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Code_Value.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Texture.h"

@@ -6,7 +6,6 @@
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Run/Run_Registrars.h"
 #include "TimeLine/TimeSource.h"

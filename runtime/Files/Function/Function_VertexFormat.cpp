@@ -9,7 +9,6 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
 #include "Code/Code_MainArray.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_Object.h"

@@ -8,7 +8,7 @@
 #include "Base/Debug_Console.h"
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cmath>
 #include <cstring>

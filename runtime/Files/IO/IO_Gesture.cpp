@@ -15,7 +15,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Object/Object_Event.h"
 #include "Run/Run_StepWalk.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Timing.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "IO/iPad/SystemServices.h"

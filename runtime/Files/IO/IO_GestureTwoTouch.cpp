@@ -8,7 +8,7 @@
 
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_View.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 
 #include "IO/IO_Main.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 namespace {
 

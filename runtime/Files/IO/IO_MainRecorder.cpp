@@ -18,7 +18,7 @@
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cstring>
 

@@ -136,3 +136,12 @@ bool Tilemap_InstancePlace(CInstance* instance, const RValue* handle, CDS_List* 
 // rotation bits; corner 0 lies under the cell's top-left.
 void Tilemap_TileCorners(TileSourceRecord* corners, uint32_t image, int32_t tilesPerRow, float tw, float th,
                          uint32_t value);
+
+// Appends the scratch list's hits to the target list (instances as
+// references, tilemaps as they are), nearest to (x, y) first when ordered;
+// the number of hits.
+int32_t CollisionList_Fill(CDS_List* scratch, CDS_List* target, bool ordered, float x, float y);
+// Self placed at (x, y) against a target argument (a number, an object,
+// instance or tilemap reference, or an array of them): true when something
+// was met, which `hit` (when given) receives as a reference.
+bool Collision_PlaceTarget(CInstance* self, const RValue& targets, float x, float y, RValue* hit);

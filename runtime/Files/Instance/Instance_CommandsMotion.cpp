@@ -10,7 +10,6 @@
 #include "Code/Code_MainArray.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_GameCollision.h"
 #include "Base/Random.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Collision.h"

@@ -5,7 +5,7 @@
 
 #include "Code/Code_MainConvert.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathNumber.h"
+#include "Code/Code_NumberText.h"
 #include "Instance/Instance_Iterator.h"
 #include "Instance/ScriptObjectInternal.h"
 

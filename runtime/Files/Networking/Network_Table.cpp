@@ -5,7 +5,6 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Base/Code_Value.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_Data_Structures.h"
 #include "JobManager.h"
 #include "Networking/Sockets/qbSocketM.h"
 #include "Networking/qbServer.h"
@@ -13,7 +12,7 @@
 #include "Networking/qbSocketRely.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 SocketSlot g_SocketTable[NETWORK_MAX_SOCKETS];
 int32_t g_network_connect_timeout = 50000;

@@ -10,7 +10,6 @@
 #include "Base/Code_Value.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Function/Function_SpriteArgs.h"
 #include "Instance/Instance_Object.h"

@@ -49,3 +49,14 @@ int32_t Room_GetLiveCount();
 void Room_ResizeLive(int32_t count);
 void Room_Free();
 void Room_Shutdown();
+
+// The room commands behind the room and game built-ins (Room_Commands.cpp):
+// each records a request in NewRoom, which the frame driver acts on.
+void Command_GotoRoom(int32_t room, int32_t transition);
+void Command_GotoPrevious();
+void Command_GotoNext();
+void Command_RestartRoom();
+void Command_RestartGame();
+void Command_RunGameEndCode();
+void game_end_Direct(int32_t argc, int32_t exitCode);
+void game_restart_Direct();

@@ -14,7 +14,7 @@
 #include "Base/GameFile.h"
 #include "Sequence/Sequence_Main.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Json.h"
 
 #include <cstring>

@@ -47,7 +47,7 @@
 #include "Runner/Runner_Form.h"
 #include "Script/Script_Main.h"
 #include "Sprite/Sprite_Main.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cstdio>

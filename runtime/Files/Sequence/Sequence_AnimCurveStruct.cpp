@@ -5,7 +5,6 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Sequence/Sequence_AnimCurve.h"

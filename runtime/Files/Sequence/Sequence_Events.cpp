@@ -19,7 +19,7 @@
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Main.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cmath>

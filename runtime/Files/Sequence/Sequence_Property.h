@@ -6,7 +6,6 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Function_Result.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

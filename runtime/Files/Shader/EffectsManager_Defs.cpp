@@ -16,7 +16,6 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathArray.h"
 #include "Instance/Instance_GC.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"

@@ -9,7 +9,7 @@
 #include "Sound/Audio_Hooks.h"
 #include "Sound/Audio_InterfaceInternal.h"
 #include "Sound/Audio_Structs.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "qbal/qbal_Audio.h"
 #include "qbal/qbal_System.h"
 

@@ -5,7 +5,7 @@
 
 #include "Base/VM_ExecError.h"
 #include "Sound/Audio_InterfaceInternal.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "qbal/qbal_System.h"
 
 bool Audio_CheckEmitter(int32_t id) {

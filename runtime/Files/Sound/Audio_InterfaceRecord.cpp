@@ -8,7 +8,7 @@
 #include "Base/Debug_Console.h"
 #include "Base/Run_Async.h"
 #include "Sound/Audio_InterfaceInternal.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "qbal/qbal_Record.h"
 
 #include <algorithm>

@@ -19,7 +19,7 @@
 #include "Sprite/Sprite_TextureLoader.h"
 #include "Base/LoadSave.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cstdio>
 #include <strings.h>

@@ -11,7 +11,6 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_AssetUse.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathArray.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

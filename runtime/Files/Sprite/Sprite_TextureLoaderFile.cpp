@@ -12,7 +12,7 @@
 #include "Base/Run_Async.h"
 #include "Base/Run_Options.h"
 #include "Sprite/Sprite_Class.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 namespace {
 

@@ -89,3 +89,34 @@ public:
 private:
     void AppendEntry(uint32_t hash, const RValue* key, const RValue* value);
 };
+
+// ds_map_add by map index for compiled scripts, under DsMutex: the runtime
+// error "Data structure with index %d, does not exist" and 0 for a bad index,
+// else 1 when added and 0 when the key was present.
+int32_t DS_MapAdd(int32_t index, const RValue* key, const RValue* value);
+// A string key with a number or string value, under DsMutex (asynchronous
+// event data); 0 when the map does not exist or the key was present.
+int32_t DS_MapAddKeyNumber(int32_t index, const char* key, double number);
+int32_t DS_MapAddKeyString(int32_t index, const char* key, const char* text);
+
+// Maps for engine code (the data of asynchronous events, info maps), built,
+// filled, looked up and destroyed by index. Any thread may build a map with
+// DS_MapCreateFromPairs or DS_NewMap and fill it with the put functions.
+// A new map of 256 buckets, as ds_map_create makes it; its index.
+int32_t DS_NewMap();
+// ds_map_add with the index, a new string key and the value.
+void DS_MapPutInt(int32_t index, const char* key, int32_t value);
+void DS_MapPutNumber(int32_t index, const char* key, double value);
+void DS_MapPutString(int32_t index, const char* key, const char* value);
+void DS_MapPutValue(int32_t index, const char* key, const RValue* value);
+// A new map of `count` pairs, each given as three arguments: the key text
+// (const char*), a number (double) and a value text (const char*, null to
+// store the number). A repeated key keeps its first value. Built unseen,
+// published under DsMutex; its index.
+int32_t DS_MapCreateFromPairs(int32_t count, ...);
+// The map, or null when the index is outside the table.
+CDS_Map* DS_MapGet(int32_t index);
+// Adds key -> number to a live map; 0 for a null key or a bad index, else 1.
+int32_t DS_MapAddNumberChecked(int32_t index, const char* key, double number);
+// Destroys the map when the index names a live one; else nothing.
+void DS_MapDestroyIndex(int32_t index);

@@ -3,6 +3,10 @@
 // take part in garbage collection, the nested-destruction stamps of lists and
 // maps, the census and the table accessors.
 //
+// These headers are the containers' interface. The bodies that need the
+// collector and the value machinery are in Code (Code/Code_DataStructures*.cpp);
+// the lock and the value comparison are here.
+//
 // Lock order: DsMutex is always taken inside "HttpMutex", never the other way
 // round; nothing here takes "HttpMutex".
 #pragma once
@@ -114,6 +118,9 @@ int32_t DS_PriorityCensus(int32_t* highest, int32_t* length);
 // and empties its slot; nothing for a free slot. Under DsMutex.
 void DS_DestroyListAt(int32_t index);
 void DS_DestroyMapAt(int32_t index);
+// Destroys every structure of every kind (maps, lists, stacks, queues, grids,
+// priority queues, in that order) and clears the async_load index.
+void DS_FreeAll();
 
 // Grid services the shared code needs: freeing a grid at shutdown, marking
 // its cells and the place of its wrapper pointer.

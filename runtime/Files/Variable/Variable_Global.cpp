@@ -3,7 +3,6 @@
 #include "Variable/Variable_Global.h"
 #include "Function/Quibo_Functions.h"
 
-#include "Function/Function_GameInstance.h"
 #include "IO/IO_Wallpaper.h"
 #include "multiplayer/Rollback_Game.h"
 

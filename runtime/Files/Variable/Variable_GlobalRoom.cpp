@@ -11,7 +11,7 @@
 #include "IO/IO_Keyboard.h"
 #include "Base/Utf8.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "Function/Function_MiscDate.h"
+#include "Base/Date.h"
 #include "IO/IO_Main.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Iterator.h"

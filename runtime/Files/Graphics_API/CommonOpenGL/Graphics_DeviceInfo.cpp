@@ -1,7 +1,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_DeviceInfo.h"
 
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <GLES3/gl3.h>
 

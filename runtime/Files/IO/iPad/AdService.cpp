@@ -15,7 +15,7 @@
 #include "Base/Debug_Console.h"
 #include "JobManager.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cerrno>
 #include <cstdint>

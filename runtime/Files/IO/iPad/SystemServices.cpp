@@ -12,7 +12,7 @@
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <net/if.h>
 #include <sys/ioctl.h>

@@ -20,7 +20,7 @@
 #include "Base/Run_Async.h"
 #include "Base/GameFile.h"
 #include "Sound/Audio_Interface.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Timing.h"
 #include "qbal/qbal_System.h"
 

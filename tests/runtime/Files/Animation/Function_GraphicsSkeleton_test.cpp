@@ -24,7 +24,7 @@
 #include "Sprite/Sprite_Main.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include <cstdio>

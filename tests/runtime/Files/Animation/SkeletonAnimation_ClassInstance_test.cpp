@@ -7,7 +7,6 @@
 #include "Code/Code_MainConvert.h"
 #include "Base/Run_Frame.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Variable/Variable_BuiltIn.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "Base/Run_Async.h"
 #include "Run/Run_StartUp.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "support/GLDevice.h"
 #include "support/TestValues.h"
 #include "support/TempDir.h"

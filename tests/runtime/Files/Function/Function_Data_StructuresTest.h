@@ -15,8 +15,8 @@
 #include "MainThread.h"
 #include "Support/Support_Data_Structures.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
-#include "Support/Support_Data_StructuresWrapper.h"
+#include "Support/Support_Data_StructuresMap.h"
+#include "Code/Code_DataStructuresWrapper.h"
 #include "support/TestValues.h"
 #include "support/BuiltinCall.h"
 

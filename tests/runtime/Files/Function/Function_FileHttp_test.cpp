@@ -14,7 +14,6 @@
 #include "IO/iPad/Http.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "support/TestValues.h"
 
 #include "support/MapSnapshot.h"

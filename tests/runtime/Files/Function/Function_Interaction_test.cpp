@@ -14,7 +14,6 @@
 #include "Base/Run_Async.h"
 #include "Runner/Runner_Form.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "runtime/Files/Function/Function_TestCall.h"
 

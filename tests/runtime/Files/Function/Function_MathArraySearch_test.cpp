@@ -4,7 +4,6 @@
 
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
-#include "Function/Function_MathArray.h"
 #include "Base/Random.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "Function/Function_MathArray.h"
+#include "Code/Code_MainArray.h"
 
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArith.h"

@@ -3,7 +3,6 @@
 #include "runtime/Files/Function/Function_MathScriptsTest.h"
 
 #include "Code/Code_MainArray.h"
-#include "Function/Function_MathArray.h"
 #include "Instance/Instance_Object.h"
 
 #include <gtest/gtest.h>

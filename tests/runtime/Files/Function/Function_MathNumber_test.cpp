@@ -1,4 +1,4 @@
-#include "Function/Function_MathNumber.h"
+#include "Code/Code_NumberText.h"
 
 #include <gtest/gtest.h>
 

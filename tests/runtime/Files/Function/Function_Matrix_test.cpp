@@ -5,7 +5,7 @@
 
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Shader/Shader_Main.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include <cmath>
 

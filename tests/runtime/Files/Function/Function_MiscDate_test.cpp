@@ -1,5 +1,5 @@
 #include "Function/Function_Misc.h"
-#include "Function/Function_MiscDate.h"
+#include "Base/Date.h"
 #include "Timing.h"
 #include "Instance/Instance_Object.h"
 #include "Variable/Variable_BuiltIn.h"

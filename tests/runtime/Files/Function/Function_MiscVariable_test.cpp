@@ -3,7 +3,6 @@
 #include "runtime/Files/Function/Function_MiscTest.h"
 
 #include "Code/Code_MainArray.h"
-#include "Function/Function_MathArray.h"
 #include "Instance/ScriptObject.h"
 
 #include <gtest/gtest.h>

@@ -25,7 +25,6 @@
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TextureLoader.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "support/GLDevice.h"
 #include "support/TestValues.h"
 #include "Function/Function_GraphicsBuiltins.h"

@@ -9,7 +9,6 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
-#include "Function/Function_MathArray.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MainThread.h"

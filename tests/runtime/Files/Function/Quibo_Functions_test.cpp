@@ -15,7 +15,6 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "IO/IO_DeviceIdentifier.h"
 #include "support/BuiltinCall.h"
 

@@ -8,7 +8,6 @@
 #include "MainThread.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

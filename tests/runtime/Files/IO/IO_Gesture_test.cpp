@@ -13,7 +13,6 @@
 #include "Runner/Runner_Form.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Timing.h"
 #include "Variable/Variable_BuiltIn.h"
 

@@ -2,7 +2,6 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/VM_ExecException.h"
-#include "Function/Function_GameCollision.h"
 #include "Instance/Instance_Collision.h"
 #include "Support/Support_Data_StructuresList.h"
 

@@ -8,6 +8,7 @@
 #include "Function/Function_Event.h"
 #include "Function/Function_Game.h"
 #include "Function/Function_GameInstance.h"
+#include "Room/Room_Main.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
 #include "Base/Run_Main.h"

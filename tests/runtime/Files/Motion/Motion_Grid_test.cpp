@@ -15,7 +15,7 @@
 #include "Path/Path_Main.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_Data_StructuresGrid.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "support/BuiltinCall.h"
 
 #include <algorithm>

@@ -17,7 +17,6 @@
 #include "Runner/Runner_Form.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Support/Support_Digest.h"
 #include "Timing.h"
 #include "support/BuiltinCall.h"

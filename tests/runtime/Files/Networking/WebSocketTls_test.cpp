@@ -14,7 +14,6 @@
 #include "Networking/qbSocket.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Timing.h"
 #include "support/TempDir.h"
 

@@ -7,7 +7,6 @@
 #include "Hash.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 
 #include <atomic>
 #include <cstring>

@@ -18,7 +18,7 @@
 #include "Run/Run_StartUp.h"
 #include "Run/Run_Step.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Timing.h"
 
 #include <atomic>

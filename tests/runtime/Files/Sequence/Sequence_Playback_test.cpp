@@ -14,7 +14,6 @@
 #include "Sequence/Sequence_Main.h"
 #include "Sequence/Sequence_Track.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Variable/Variable_BuiltIn.h"
 
 #include <cmath>

@@ -12,7 +12,6 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
 #include "Base/Code_Value.h"
-#include "Function/Function_MathArray.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

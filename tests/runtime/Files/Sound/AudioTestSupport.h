@@ -11,7 +11,6 @@
 #include "Run/Run_StartUp.h"
 #include "Sound/Audio_Interface.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "qbal/qbal_System.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "Base/Run_Async.h"
 #include "Base/VM_ExecError.h"
 #include "Run/Run_StartUp.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Sound/Audio_Interface.h"
 #include "qbal/qbal_System.h"
 #include "support/TempDir.h"

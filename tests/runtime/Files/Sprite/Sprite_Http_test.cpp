@@ -16,7 +16,6 @@
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_TextureLoader.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "support/GLDevice.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Bitmap32.h"

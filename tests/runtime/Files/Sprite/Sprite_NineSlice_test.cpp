@@ -11,7 +11,6 @@
 #include "Code/Code_Variable.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathArray.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"

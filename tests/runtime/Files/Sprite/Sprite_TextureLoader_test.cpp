@@ -23,7 +23,6 @@
 #include "Pack_Image.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresMap.h"
-#include "Support/Support_Data_StructuresServices.h"
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include "Base/Code_Value.h"

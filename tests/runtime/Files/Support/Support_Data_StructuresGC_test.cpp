@@ -8,8 +8,7 @@
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresRegistry.h"
-#include "Support/Support_Data_StructuresServices.h"
-#include "Support/Support_Data_StructuresWrapper.h"
+#include "Code/Code_DataStructuresWrapper.h"
 #include "support/BuiltinCall.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 #include "Support/Support_Data_StructuresText.h"
 
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathArray.h"
+#include "Code/Code_MainArray.h"
 #include "Support/Support_Stream.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 

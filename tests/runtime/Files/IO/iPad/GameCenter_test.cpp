@@ -8,12 +8,12 @@
 
 #include "Base/IniFile.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MiscDate.h"
+#include "Base/Date.h"
 #include "IO/iPad/ExtensionBridge.h"
 #include "IO/iPad/ExtensionClass.h"
 #include "IO/iPad/GameCenter.h"
 #include "Base/Run_Async.h"
-#include "Support/Support_Data_StructuresServices.h"
+#include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Json.h"
 #include "Timing.h"
 

@@ -11,7 +11,6 @@
 
 #include "Code/Code_MainArray.h"
 #include "Base/Debug_Console.h"
-#include "Function/Function_MathArray.h"
 #include "Hash.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"

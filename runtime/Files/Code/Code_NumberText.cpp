@@ -2,7 +2,7 @@
 // rounded conversion: its shortest form is the shortest digit string that
 // reads back as the same double, nearest to the binary value, ties to even;
 // its precision form rounds the exact binary value, ties to even.
-#include "Function/Function_MathNumber.h"
+#include "Code/Code_NumberText.h"
 
 #include <charconv>
 #include <cmath>

@@ -247,3 +247,30 @@ void CDS_Map::MarkValues(CObjectBase* wrapper) const {
         GC_MarkValue(&node->Entry()->m_value, wrapper);
     }
 }
+
+// ---------------------------------------------------------------------------
+// Entry points by index
+
+int32_t DS_MapAdd(int32_t index, const RValue* key, const RValue* value) {
+    DS_LockGuard lock;
+    CDS_Map* map = g_DSMaps.At(index);
+    if (!map) {
+        RuntimeError_Printf("Data structure with index %d, does not exist", index);
+        return 0;
+    }
+    return map->Add(key, value) ? 1 : 0;
+}
+
+int32_t DS_MapAddKeyNumber(int32_t index, const char* key, double number) {
+    DS_LockGuard lock;
+    CDS_Map* map = g_DSMaps.At(index);
+    return map && map->AddKeyValue(key, nullptr, number) ? 1 : 0;
+}
+
+int32_t DS_MapAddKeyString(int32_t index, const char* key, const char* text) {
+    DS_LockGuard lock;
+    CDS_Map* map = g_DSMaps.At(index);
+    if (!map) return 0;
+    // A null text is stored as an empty string, not as a number.
+    return map->AddKeyValue(key, text ? text : "", 0.0) ? 1 : 0;
+}

@@ -1,11 +1,13 @@
-// Data-structure services for engine code and the end of the game.
-#include "Support/Support_Data_StructuresServices.h"
+// The map entry points by index that engine code calls (declared with the
+// maps, Support/Support_Data_StructuresMap.h) and the freeing of every data
+// structure at the end of the game: each goes through the map and list
+// built-ins, as a script's call would.
+#include "Support/Support_Data_StructuresMap.h"
 
 #include "Base/Code_Value.h"
 #include "Function/Function_Data_Structures.h"
 #include "Base/Run_Async.h"
 #include "Support/Support_Data_StructuresList.h"
-#include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresPriority.h"
 #include "Support/Support_Data_StructuresQueue.h"
 

@@ -12,7 +12,7 @@
 #include "Support/Support_Data_StructuresMap.h"
 #include "Support/Support_Data_StructuresPriority.h"
 #include "Support/Support_Data_StructuresQueue.h"
-#include "Support/Support_Data_StructuresWrapper.h"
+#include "Code/Code_DataStructuresWrapper.h"
 
 #include <atomic>
 #include <cmath>
