@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -490,6 +491,9 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
         glEnable(GL_SCISSOR_TEST);
+        // The whole target at full alpha: it stays opaque while the draws
+        // into it keep every alpha full.
+        if ((flags & 1) != 0 && (colour >> 24) == 0xFF) Graphics::MarkTargetOpaque();
     } else {
         glClear(mask);
     }
@@ -564,6 +568,46 @@ bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
     Graphics::CountTargetWrite();
+    return true;
+}
+
+bool GR_BlitOpaqueCover(GPUTexture* source, const float corners[4]) {
+    if (!g_Graphics.ready || source == nullptr || !source->opaque || source->framebuffer == kNoGLName) return false;
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    const int32_t w = source->width, h = source->height;
+    if (entry.texture == source || entry.framebuffer == kNoGLName || entry.width != w || entry.height != h ||
+        entry.formats[0] != SURFACE_RGBA8UNORM || source->format != SURFACE_RGBA8UNORM)
+        return false;
+    for (const uint32_t attachment : entry.attachments)
+        if (attachment != 0) return false;
+    const RenderStateManager& s = g_RenderStates;
+    for (const int32_t id : {RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE, RS_ZTESTENABLE,
+                             RS_CULLMODE})
+        if (s.GetRenderState(id) != 0) return false;
+    if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
+    GLint viewport[4], scissor[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != w || viewport[3] != h) return false;
+    if (glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        for (int i = 0; i < 4; ++i)
+            if (viewport[i] != scissor[i]) return false;
+    }
+    // The corners in the target's pixels: the left and right edges on 0 and
+    // the width, the first and last rows on 0 and the height, either way up.
+    GLint at[4];
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<GLint>(std::lround(corners[i]));
+        if (!(std::fabs(corners[i] - static_cast<float>(at[i])) < 1e-3f)) return false;
+    }
+    if (at[0] != 0 || at[2] != w || !((at[1] == 0 && at[3] == h) || (at[1] == h && at[3] == 0))) return false;
+    VertexBatch_Flush();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
+    glBlitFramebuffer(0, 0, w, h, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
+    Graphics::CountTargetWrite();
+    Graphics::MarkTargetOpaque();
     return true;
 }
 
