@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -538,20 +539,18 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
     return true;
 }
 
-bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
-    if (!g_Graphics.ready || source == nullptr || source->framebuffer == kNoGLName || w <= 0 || h <= 0) return false;
-    VertexBatch_Flush();
-    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
-    const GPUTexture* target = entry.texture;
-    if (target == nullptr || target == source || entry.framebuffer == kNoGLName || target->format != source->format ||
-        target->width != w || target->height != h || source->width != w || source->height != h)
-        return false;
+namespace {
+
+// Whether a copy of w x h pixels over the current target gives what a draw
+// over all of it would under the current state: one colour attachment, the
+// given states off, every channel written, the viewport the whole target and
+// the scissor box no smaller.
+bool TargetTakesWholeCopy(const RenderTargetEntry& entry, int32_t w, int32_t h,
+                          std::initializer_list<int32_t> statesOff) {
     for (const uint32_t attachment : entry.attachments)
         if (attachment != 0) return false;
-    if (Shader_GetPending() != nullptr) return false;
     const RenderStateManager& s = g_RenderStates;
-    for (const int32_t id : {RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE,
-                             RS_ZTESTENABLE, RS_ZWRITEENABLE})
+    for (const int32_t id : statesOff)
         if (s.GetRenderState(id) != 0) return false;
     if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
     GLint viewport[4], scissor[4];
@@ -562,6 +561,24 @@ bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
         for (int i = 0; i < 4; ++i)
             if (viewport[i] != scissor[i]) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
+    if (!g_Graphics.ready || source == nullptr || source->framebuffer == kNoGLName || w <= 0 || h <= 0) return false;
+    VertexBatch_Flush();
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    const GPUTexture* target = entry.texture;
+    if (target == nullptr || target == source || entry.framebuffer == kNoGLName || target->format != source->format ||
+        target->width != w || target->height != h || source->width != w || source->height != h)
+        return false;
+    if (Shader_GetPending() != nullptr ||
+        !TargetTakesWholeCopy(entry, w, h,
+                              {RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE,
+                               RS_ZTESTENABLE, RS_ZWRITEENABLE}))
+        return false;
     g_RenderStates.Flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
@@ -578,21 +595,10 @@ bool GR_BlitOpaqueCover(GPUTexture* source, const float corners[4]) {
     if (entry.texture == source || entry.framebuffer == kNoGLName || entry.width != w || entry.height != h ||
         entry.formats[0] != SURFACE_RGBA8UNORM || source->format != SURFACE_RGBA8UNORM)
         return false;
-    for (const uint32_t attachment : entry.attachments)
-        if (attachment != 0) return false;
-    const RenderStateManager& s = g_RenderStates;
-    for (const int32_t id : {RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE, RS_ZTESTENABLE,
-                             RS_CULLMODE})
-        if (s.GetRenderState(id) != 0) return false;
-    if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
-    GLint viewport[4], scissor[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    if (viewport[0] != 0 || viewport[1] != 0 || viewport[2] != w || viewport[3] != h) return false;
-    if (glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
-        glGetIntegerv(GL_SCISSOR_BOX, scissor);
-        for (int i = 0; i < 4; ++i)
-            if (viewport[i] != scissor[i]) return false;
-    }
+    if (!TargetTakesWholeCopy(entry, w, h,
+                              {RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE, RS_ZTESTENABLE,
+                               RS_CULLMODE}))
+        return false;
     // The corners in the target's pixels: the left and right edges on 0 and
     // the width, the first and last rows on 0 and the height, either way up.
     GLint at[4];

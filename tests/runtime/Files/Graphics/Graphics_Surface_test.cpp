@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,21 @@ TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePi
     const auto upload = [](int32_t s, const std::vector<uint8_t>& pixels) {
         GR_Texture_UpdateRegion(pixels.data(), Surface_GetGPUTexture(s), 0, 0, 2, 2);
     };
+    // The surface cleared whole in `colour`, then (alpha above 0) the red
+    // surface drawn into its corner at that alpha, one render state changed
+    // for the draw.
+    const auto clearThen = [&](int32_t s, uint32_t colour, std::optional<int32_t> state, uint32_t value, float alpha) {
+        Surface_SetTarget(0, s);
+        GR_Clear(colour, 0, 1, 1.0f);
+        if (alpha > 0.0f) {
+            const uint32_t was = state ? g_RenderStates.GetRenderState(*state) : 0;
+            if (state) g_RenderStates.SetRenderState(*state, value);
+            Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 1, 1, alpha);
+            VertexBatch_Flush();
+            if (state) g_RenderStates.SetRenderState(*state, was);
+        }
+        Surface_ResetTarget();
+    };
     const std::vector<Case> cases = {
         {"a whole opaque upload", [&](int32_t s) { upload(s, opaque); }, 1.0f, true},
         {"drawn at less than full alpha", [&](int32_t s) { upload(s, opaque); }, 0.5f, false},
@@ -269,60 +285,17 @@ TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePi
              Surface_ResetTarget();
          },
          1.0f, false},
-        {"cleared whole at full alpha",
-         [](int32_t s) {
-             Surface_SetTarget(0, s);
-             GR_Clear(0xFF102030u, 0, 1, 1.0f);
-             Surface_ResetTarget();
-         },
-         1.0f, true},
-        {"cleared whole at less than full alpha",
-         [](int32_t s) {
-             Surface_SetTarget(0, s);
-             GR_Clear(0xFE102030u, 0, 1, 1.0f);
-             Surface_ResetTarget();
-         },
-         1.0f, false},
+        {"cleared whole at full alpha", [&](int32_t s) { clearThen(s, 0xFF102030u, {}, 0, 0.0f); }, 1.0f, true},
+        {"cleared whole at less than full alpha", [&](int32_t s) { clearThen(s, 0xFE102030u, {}, 0, 0.0f); }, 1.0f,
+         false},
         {"cleared at full alpha, then drawn into at half alpha",
-         [&](int32_t s) {
-             Surface_SetTarget(0, s);
-             GR_Clear(0xFF102030u, 0, 1, 1.0f);
-             Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 1, 1, 0.5f);
-             Surface_ResetTarget();
-         },
-         1.0f, false},
+         [&](int32_t s) { clearThen(s, 0xFF102030u, {}, 0, 0.5f); }, 1.0f, false},
         {"cleared at full alpha, then drawn into at half alpha adding the target's alpha",
-         [&](int32_t s) {
-             Surface_SetTarget(0, s);
-             GR_Clear(0xFF102030u, 0, 1, 1.0f);
-             const uint32_t was = g_RenderStates.GetRenderState(RS_DESTBLENDALPHA);
-             g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, BLEND_SRCALPHASAT);
-             Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 1, 1, 0.5f);
-             VertexBatch_Flush();
-             g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, was);
-             Surface_ResetTarget();
-         },
-         1.0f, true},
+         [&](int32_t s) { clearThen(s, 0xFF102030u, RS_DESTBLENDALPHA, BLEND_SRCALPHASAT, 0.5f); }, 1.0f, true},
         {"cleared at full alpha, then an opaque surface drawn over it unblended",
-         [&](int32_t s) {
-             Surface_SetTarget(0, s);
-             GR_Clear(0xFF102030u, 0, 1, 1.0f);
-             Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 1, 1, 1.0f);
-             Surface_ResetTarget();
-         },
-         1.0f, true},
-        {"cleared at full alpha, then drawn into with a blend that may lower alpha",
-         [&](int32_t s) {
-             Surface_SetTarget(0, s);
-             GR_Clear(0xFF102030u, 0, 1, 1.0f);
-             const uint32_t was = g_RenderStates.GetRenderState(RS_BLENDENABLE);
-             g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
-             Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 1, 1, 0.5f);
-             VertexBatch_Flush();
-             g_RenderStates.SetRenderState(RS_BLENDENABLE, was);
-             Surface_ResetTarget();
-         },
-         1.0f, false},
+         [&](int32_t s) { clearThen(s, 0xFF102030u, {}, 0, 1.0f); }, 1.0f, true},
+        {"cleared at full alpha, then drawn into at half alpha with blending off",
+         [&](int32_t s) { clearThen(s, 0xFF102030u, RS_BLENDENABLE, 0, 0.5f); }, 1.0f, false},
         {"copied into after the upload",
          [&](int32_t s) {
              upload(s, opaque);
