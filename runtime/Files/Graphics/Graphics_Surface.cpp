@@ -421,7 +421,14 @@ bool DrawSurface(int32_t id, uint32_t colour, float alpha, float x, float y, flo
                                   (y * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh),
                                   (x1 * m[0] + m[12] + 1.0f) * 0.5f * static_cast<float>(vw),
                                   (y1 * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh)};
-        if (GR_BlitOpaqueCover(texture, corners)) return true;
+        // Every corner inside the depth range, so the draw is not clipped.
+        bool inDepth = true;
+        for (const float cx : {x, x1})
+            for (const float cy : {y, y1}) {
+                const float nz = m[2] * cx + m[6] * cy + m[10] * GR_Depth + m[14];
+                inDepth = inDepth && nz >= -1.0f && nz <= 1.0f;
+            }
+        if (inDepth && GR_BlitOpaqueCover(texture, corners)) return true;
     }
     const bool nearest = (mag != 0 || min != 0) && onPixels;
     if (!noBlend && !nearest) return draw();
