@@ -15,7 +15,8 @@
 // - present: the rest of the engine frame (the collector's step, the frame's
 //   end, the finished frame presented and the wait for the rasteriser).
 // Counters are milliseconds a frame (wall time, the rasteriser's threads
-// included in the frame); "frame_share" is the frame against 16.7 ms.
+// included in the frame); "frame_share" is the frame against 16.7 ms;
+// "frame_median_ms" and "frame_worst_ms" the median and the longest frame.
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
 #include "Debug/Profiler.h"
@@ -32,6 +33,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(mStates)
@@ -105,6 +107,7 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     s_step = s_draw = 0;
     double frames = 0, sawSum = 0;
     int64_t n = 0;
+    std::vector<double> walls;  // each frame's wall time, for the median and the worst
     for (auto _ : state) {
         const auto t0 = Clock::now();
         if (!game.Frames(1)) {
@@ -114,6 +117,7 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
         const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
         state.SetIterationTime(wall);
         frames += wall;
+        walls.push_back(wall);
         sawSum += game.Count(obj::o_Saw.index);
         ++n;
     }
@@ -152,6 +156,9 @@ void BM_ClassicBusiestFrame(benchmark::State& state) {
     state.counters["present_ms"] = (frames - step - draw) * ms;
     state.counters["frame_ms"] = frames * ms;
     state.counters["frame_share"] = frames * ms / (1000.0 / 60.0);
+    std::sort(walls.begin(), walls.end());
+    state.counters["frame_median_ms"] = walls[walls.size() / 2] * 1000.0;
+    state.counters["frame_worst_ms"] = walls.back() * 1000.0;
     state.counters["saws"] = sawSum / static_cast<double>(n);
     state.counters["peak_60s"] = peak;
 }

@@ -401,23 +401,50 @@ bool TexelsLandOnPixels(float x, float y, float sx, float sy) {
 // filtering and no shader of the game's, a surface whose texels land on
 // pixels (scale sx by sy from x, y; 0 when the draw turns or cuts it) is
 // sampled nearest, which gives the same pixels too.
+//
+// Drawn in white, such a surface known opaque that covers the whole target
+// texel for pixel is copied by a blit (GR_BlitOpaqueCover): the same bytes.
 template <typename Draw>
-bool DrawSurface(int32_t id, float alpha, float x, float y, float sx, float sy, Draw draw) {
-    const bool noBlend = GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(id), alpha);
+bool DrawSurface(int32_t id, uint32_t colour, float alpha, float x, float y, float sx, float sy, Draw draw) {
+    GPUTexture* texture = Surface_GetGPUTexture(id);
+    const bool noBlend = GR_OpaqueDrawNeedsNoBlend(texture, alpha);
     const uint32_t mag = g_RenderStates.GetSamplerState(0, SS_MAGFILTER);
     const uint32_t min = g_RenderStates.GetSamplerState(0, SS_MINFILTER);
-    const bool nearest = (mag != 0 || min != 0) && sx != 0.0f && Shader_GetPending() == nullptr &&
-                         TexelsLandOnPixels(x, y, sx, sy);
+    const bool onPixels = sx != 0.0f && Shader_GetPending() == nullptr && TexelsLandOnPixels(x, y, sx, sy);
+    if (noBlend && onPixels && sx > 0.0f && sy > 0.0f && (colour & 0xFFFFFFu) == 0xFFFFFFu) {
+        const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+        int32_t vx = 0, vy = 0, vw = 0, vh = 0;
+        GR_GetViewport(&vx, &vy, &vw, &vh);
+        const float x1 = x + sx * static_cast<float>(Surface_GetWidth(id));
+        const float y1 = y + sy * static_cast<float>(Surface_GetHeight(id));
+        const float corners[4] = {(x * m[0] + m[12] + 1.0f) * 0.5f * static_cast<float>(vw),
+                                  (y * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh),
+                                  (x1 * m[0] + m[12] + 1.0f) * 0.5f * static_cast<float>(vw),
+                                  (y1 * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh)};
+        // Every corner inside the depth range, so the draw is not clipped.
+        bool inDepth = true;
+        for (const float cx : {x, x1})
+            for (const float cy : {y, y1}) {
+                const float nz = m[2] * cx + m[6] * cy + m[10] * GR_Depth + m[14];
+                inDepth = inDepth && nz >= -1.0f && nz <= 1.0f;
+            }
+        if (inDepth && GR_BlitOpaqueCover(texture, corners)) return true;
+    }
+    const bool nearest = (mag != 0 || min != 0) && onPixels;
     if (!noBlend && !nearest) return draw();
     VertexBatch_Flush();
     const uint32_t blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
-    if (noBlend) g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+    if (noBlend) {
+        g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+        g_OpaqueSourceDraw = true;
+    }
     if (nearest) {
         g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
         g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
     }
     const bool drawn = draw();
     VertexBatch_Flush();
+    g_OpaqueSourceDraw = false;
     g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
     if (nearest) {
         g_RenderStates.SetSamplerState(0, SS_MAGFILTER, mag);
@@ -431,7 +458,7 @@ bool DrawSurface(int32_t id, float alpha, float x, float y, float sx, float sy, 
 bool Surface_Draw(int32_t id, float x, float y) {
     const int32_t texture = TextureOf(id);
     return texture >= 0 &&
-           DrawSurface(id, 1.0f, x, y, 1.0f, 1.0f,
+           DrawSurface(id, 0xFFFFFF, 1.0f, x, y, 1.0f, 1.0f,
                        [&] { return GR_Texture_Draw(texture, 0xFFFFFF, 0, 0, x, y, 1, 1, 0, 1.0f); });
 }
 
@@ -439,7 +466,7 @@ bool Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale
                      float alpha) {
     const int32_t texture = TextureOf(id);
     const bool unturned = angle == 0.0f;
-    return texture >= 0 && DrawSurface(id, alpha, x, y, unturned ? xscale : 0.0f, unturned ? yscale : 0.0f, [&] {
+    return texture >= 0 && DrawSurface(id, colour, alpha, x, y, unturned ? xscale : 0.0f, unturned ? yscale : 0.0f, [&] {
                return GR_Texture_Draw(texture, colour, 0, 0, x, y, xscale, yscale, angle * kDegToRad, alpha);
            });
 }
@@ -448,7 +475,7 @@ bool Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float 
     const Surface* s = Surface_Get(id);
     if (!s || s->textureId < 0 || s->width <= 0 || s->height <= 0) return false;
     const float sx = width / static_cast<float>(s->width), sy = height / static_cast<float>(s->height);
-    return DrawSurface(id, alpha, x, y, sx, sy, [&] {
+    return DrawSurface(id, colour, alpha, x, y, sx, sy, [&] {
         return GR_Texture_Draw(s->textureId, colour, 0, 0, x, y, sx, sy, 0, alpha);
     });
 }
@@ -460,7 +487,7 @@ bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float 
         RuntimeError_Printf("Trying to use non-existing surface.");
         return false;
     }
-    return DrawSurface(id, alpha, x, y, 0.0f, 0.0f, [&] {
+    return DrawSurface(id, colour, alpha, x, y, 0.0f, 0.0f, [&] {
         return GR_Texture_DrawPart(texture, colour, left, top, width, height, x, y, xscale, yscale, 0, alpha);
     });
 }
@@ -469,7 +496,7 @@ bool Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint
                          float width, float height, float x, float y, float xscale, float yscale, float angle,
                          float alpha) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && DrawSurface(id, alpha, x, y, 0.0f, 0.0f, [&] {
+    return texture >= 0 && DrawSurface(id, c1, alpha, x, y, 0.0f, 0.0f, [&] {
                return GR_Texture_DrawGeneral(texture, c1, c2, c3, c4, left, top, width, height, x, y, xscale, yscale,
                                              angle * kDegToRad, alpha);
            });
@@ -478,7 +505,7 @@ bool Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint
 bool Surface_DrawTiled(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float alpha,
                        float areaLeft, float areaTop, float areaWidth, float areaHeight) {
     const int32_t texture = TextureOf(id);
-    return texture >= 0 && DrawSurface(id, alpha, x, y, 0.0f, 0.0f, [&] {
+    return texture >= 0 && DrawSurface(id, colour, alpha, x, y, 0.0f, 0.0f, [&] {
                return GR_Texture_DrawTiled(texture, true, true, colour, 0, 0, x, y, xscale, yscale, areaLeft, areaTop,
                                            areaWidth, areaHeight, alpha);
            });

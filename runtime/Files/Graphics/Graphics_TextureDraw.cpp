@@ -379,6 +379,7 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
         VertexBatch_Flush();
         blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
         g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+        g_OpaqueSourceDraw = true;
     }
     const int64_t total = static_cast<int64_t>(columns) * rows * 6;
     int64_t written = 0;
@@ -409,6 +410,7 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
     }
     if (unblended) {
         VertexBatch_Flush();
+        g_OpaqueSourceDraw = false;
         g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
     }
     return true;

@@ -25,8 +25,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -490,6 +492,9 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
         glEnable(GL_SCISSOR_TEST);
+        // The whole target at full alpha: it stays opaque while the draws
+        // into it keep every alpha full.
+        if ((flags & 1) != 0 && (colour >> 24) == 0xFF) Graphics::MarkTargetOpaque();
     } else {
         glClear(mask);
     }
@@ -534,20 +539,18 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
     return true;
 }
 
-bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
-    if (!g_Graphics.ready || source == nullptr || source->framebuffer == kNoGLName || w <= 0 || h <= 0) return false;
-    VertexBatch_Flush();
-    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
-    const GPUTexture* target = entry.texture;
-    if (target == nullptr || target == source || entry.framebuffer == kNoGLName || target->format != source->format ||
-        target->width != w || target->height != h || source->width != w || source->height != h)
-        return false;
+namespace {
+
+// Whether a copy of w x h pixels over the current target gives what a draw
+// over all of it would under the current state: one colour attachment, the
+// given states off, every channel written, the viewport the whole target and
+// the scissor box no smaller.
+bool TargetTakesWholeCopy(const RenderTargetEntry& entry, int32_t w, int32_t h,
+                          std::initializer_list<int32_t> statesOff) {
     for (const uint32_t attachment : entry.attachments)
         if (attachment != 0) return false;
-    if (Shader_GetPending() != nullptr) return false;
     const RenderStateManager& s = g_RenderStates;
-    for (const int32_t id : {RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE,
-                             RS_ZTESTENABLE, RS_ZWRITEENABLE})
+    for (const int32_t id : statesOff)
         if (s.GetRenderState(id) != 0) return false;
     if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
     GLint viewport[4], scissor[4];
@@ -558,12 +561,59 @@ bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
         for (int i = 0; i < 4; ++i)
             if (viewport[i] != scissor[i]) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
+    if (!g_Graphics.ready || source == nullptr || source->framebuffer == kNoGLName || w <= 0 || h <= 0) return false;
+    VertexBatch_Flush();
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    const GPUTexture* target = entry.texture;
+    if (target == nullptr || target == source || entry.framebuffer == kNoGLName || target->format != source->format ||
+        target->width != w || target->height != h || source->width != w || source->height != h)
+        return false;
+    if (Shader_GetPending() != nullptr ||
+        !TargetTakesWholeCopy(entry, w, h,
+                              {RS_BLENDENABLE, RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE,
+                               RS_ZTESTENABLE, RS_ZWRITEENABLE}))
+        return false;
     g_RenderStates.Flush();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
     Graphics::CountTargetWrite();
+    return true;
+}
+
+bool GR_BlitOpaqueCover(GPUTexture* source, const float corners[4]) {
+    if (!g_Graphics.ready || source == nullptr || !source->opaque || source->framebuffer == kNoGLName) return false;
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    const int32_t w = source->width, h = source->height;
+    if (entry.texture == source || entry.framebuffer == kNoGLName || entry.width != w || entry.height != h ||
+        entry.formats[0] != SURFACE_RGBA8UNORM || source->format != SURFACE_RGBA8UNORM)
+        return false;
+    if (!TargetTakesWholeCopy(entry, w, h,
+                              {RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE, RS_ZTESTENABLE,
+                               RS_CULLMODE}))
+        return false;
+    // The corners in the target's pixels: the left and right edges on 0 and
+    // the width, the first and last rows on 0 and the height, either way up.
+    GLint at[4];
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<GLint>(std::lround(corners[i]));
+        if (!(std::fabs(corners[i] - static_cast<float>(at[i])) < 1e-3f)) return false;
+    }
+    if (at[0] != 0 || at[2] != w || !((at[1] == 0 && at[3] == h) || (at[1] == h && at[3] == 0))) return false;
+    VertexBatch_Flush();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
+    glBlitFramebuffer(0, 0, w, h, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
+    Graphics::CountTargetWrite();
+    Graphics::MarkTargetOpaque();
     return true;
 }
 

@@ -176,12 +176,23 @@ const RenderTargetEntry& CurrentRenderTarget();
 // as a write to the current target; a target written since its creation
 // clear stops being blank (TargetIsBlank); a freed texture is forgotten.
 void CountTargetWrite();
+// Render-target opacity (GPUTexture::opaque): a clear of the whole target at
+// full alpha makes an 8-bit target opaque (MarkTargetOpaque); each draw into
+// it is told before it is made (NoteTargetDraw) and keeps it opaque only when
+// it cannot lower any pixel's alpha; any other write ends it.
+void NoteTargetDraw();
+void MarkTargetOpaque();
 // Settles the current target's writes now (before the batch count restarts).
 void SettleTargetWrites();
 bool TargetIsBlank(GPUTexture* texture);
 void ForgetTarget(const GPUTexture* texture);
 
 }  // namespace Graphics
+
+// Set around a draw with blending off whose every fragment has full alpha
+// (an opaque texture at full alpha through an engine program): it keeps an
+// opaque target opaque.
+extern bool g_OpaqueSourceDraw;
 
 // Image loaders: the GL texture name, 0 when the data did not decode.
 uint32_t LoadTextureFromPNG(GPUTexture* texture, int32_t mipMode);

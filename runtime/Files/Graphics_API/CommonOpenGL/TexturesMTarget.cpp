@@ -56,9 +56,27 @@ uint64_t s_otherWrites = 0;
 
 uint64_t WriteCount() { return static_cast<uint32_t>(g_VertexBatchCount) + s_otherWrites; }
 
+// Blankness is settled lazily from the write count; opacity is kept eagerly
+// by every write (see NoteTargetDraw, CountTargetWrite).
 void Settle() {
-    if (s_watched != nullptr && WriteCount() != s_watchedFrom) s_watched->blank = s_watched->opaque = false;
+    if (s_watched != nullptr && WriteCount() != s_watchedFrom) s_watched->blank = false;
     s_watchedFrom = WriteCount();
+}
+
+// Whether the draw GL is about to make leaves a target's full alpha full: its
+// alpha is not written, or it is blended by adding the destination's alpha
+// scaled by one (a factor of one, the saturate factor, or the destination's
+// alpha itself, which is one), which a fixed-point target clamps back to one
+// whatever the fragment's alpha; or blending is off for a source known to
+// have full alpha everywhere (OpaqueSourceDraw).
+bool DrawKeepsFullAlpha() {
+    const RenderStateManager& s = g_RenderStates;
+    if ((s.GetAppliedRenderState(RS_COLORWRITEENABLE) & 8u) == 0) return true;
+    if (s.GetAppliedRenderState(RS_BLENDENABLE) == 0) return g_OpaqueSourceDraw;
+    const RenderStateValues& v = g_RenderValues;
+    if (v.blendEquations[1] != GL_FUNC_ADD) return false;
+    const uint32_t f = v.blendFactors[3];
+    return f == GL_ONE || f == GL_SRC_ALPHA_SATURATE || f == GL_DST_ALPHA;
 }
 
 void Watch(GPUTexture* t) {
@@ -83,6 +101,8 @@ void MakeCurrent(const RenderTargetEntry& e) {
 }
 
 }  // namespace
+
+bool g_OpaqueSourceDraw = false;
 
 namespace TexturesInternal {
 
@@ -246,7 +266,18 @@ int32_t CurrentTargetFormat() { return Current().formats[0]; }
 int32_t RenderTargetIndex() { return s_targets.index; }
 const RenderTargetEntry& CurrentRenderTarget() { return Current(); }
 
-void CountTargetWrite() { ++s_otherWrites; }
+void CountTargetWrite() {
+    ++s_otherWrites;
+    if (s_watched != nullptr) s_watched->opaque = false;
+}
+
+void NoteTargetDraw() {
+    if (s_watched != nullptr && s_watched->opaque && !DrawKeepsFullAlpha()) s_watched->opaque = false;
+}
+
+void MarkTargetOpaque() {
+    if (s_watched != nullptr && CurrentTargetFormat() == SURFACE_RGBA8UNORM) s_watched->opaque = true;
+}
 
 void SettleTargetWrites() { Settle(); }
 

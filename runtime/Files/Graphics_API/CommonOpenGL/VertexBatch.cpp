@@ -291,6 +291,7 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
         }
     }
     Graphics::RebindMarkedStages(p->samplerCount);
+    Graphics::NoteTargetDraw();
     glDrawArrays(GLModeOf(kind), first, count);
 }
 

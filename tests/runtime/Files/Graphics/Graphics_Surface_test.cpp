@@ -3,9 +3,11 @@
 // camera was destroyed, resizing, and reading back inside and outside the
 // surface (with the sizes scripts may pass), a blank surface covering the
 // window taken as a clear until something writes it, and a surface known
-// opaque drawn without blending for the same pixels, a surface whose texels
-// land on pixels sampled nearest under linear filtering, and tiles of an
-// entry whose texels are all opaque drawn the same way.
+// opaque (wholly uploaded, or cleared at full alpha and drawn into only in
+// ways that keep it so) drawn without blending for the same pixels, such a
+// surface covering the whole target copied for the same bytes, a surface
+// whose texels land on pixels sampled nearest under linear filtering, and
+// tiles of an entry whose texels are all opaque drawn the same way.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -19,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -251,6 +254,21 @@ TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePi
     const auto upload = [](int32_t s, const std::vector<uint8_t>& pixels) {
         GR_Texture_UpdateRegion(pixels.data(), Surface_GetGPUTexture(s), 0, 0, 2, 2);
     };
+    // The surface cleared whole in `colour`, then (alpha above 0) the red
+    // surface drawn into its corner at that alpha, one render state changed
+    // for the draw.
+    const auto clearThen = [&](int32_t s, uint32_t colour, std::optional<int32_t> state, uint32_t value, float alpha) {
+        Surface_SetTarget(0, s);
+        GR_Clear(colour, 0, 1, 1.0f);
+        if (alpha > 0.0f) {
+            const uint32_t was = state ? g_RenderStates.GetRenderState(*state) : 0;
+            if (state) g_RenderStates.SetRenderState(*state, value);
+            Surface_DrawStretched(red, 0xFFFFFF, 0, 0, 1, 1, alpha);
+            VertexBatch_Flush();
+            if (state) g_RenderStates.SetRenderState(*state, was);
+        }
+        Surface_ResetTarget();
+    };
     const std::vector<Case> cases = {
         {"a whole opaque upload", [&](int32_t s) { upload(s, opaque); }, 1.0f, true},
         {"drawn at less than full alpha", [&](int32_t s) { upload(s, opaque); }, 0.5f, false},
@@ -267,6 +285,17 @@ TEST_F(SurfaceTest, ASurfaceWhollyUploadedOpaqueDrawsWithoutBlendingForTheSamePi
              Surface_ResetTarget();
          },
          1.0f, false},
+        {"cleared whole at full alpha", [&](int32_t s) { clearThen(s, 0xFF102030u, {}, 0, 0.0f); }, 1.0f, true},
+        {"cleared whole at less than full alpha", [&](int32_t s) { clearThen(s, 0xFE102030u, {}, 0, 0.0f); }, 1.0f,
+         false},
+        {"cleared at full alpha, then drawn into at half alpha",
+         [&](int32_t s) { clearThen(s, 0xFF102030u, {}, 0, 0.5f); }, 1.0f, false},
+        {"cleared at full alpha, then drawn into at half alpha adding the target's alpha",
+         [&](int32_t s) { clearThen(s, 0xFF102030u, RS_DESTBLENDALPHA, BLEND_SRCALPHASAT, 0.5f); }, 1.0f, true},
+        {"cleared at full alpha, then an opaque surface drawn over it unblended",
+         [&](int32_t s) { clearThen(s, 0xFF102030u, {}, 0, 1.0f); }, 1.0f, true},
+        {"cleared at full alpha, then drawn into at half alpha with blending off",
+         [&](int32_t s) { clearThen(s, 0xFF102030u, RS_BLENDENABLE, 0, 0.5f); }, 1.0f, false},
         {"copied into after the upload",
          [&](int32_t s) {
              upload(s, opaque);
@@ -357,6 +386,66 @@ TEST_F(SurfaceTest, WithLinearFilteringASurfaceWhoseTexelsLandOnPixelsIsSampledN
     }
     g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
     g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
+}
+
+TEST_F(SurfaceTest, AnOpaqueSurfaceCoveringTheWholeTargetIsCopiedForTheSameBytes) {
+    // An opaque 640 x 480 surface of varied texels (made opaque by its
+    // upload) and a target surface of that size; the window is 640 x 480 too.
+    std::vector<uint32_t> texels(640 * 480);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u & 0xFFFFFFu);
+    const int32_t s = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(s), 0, 0, 640, 480);
+    const int32_t target = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    const auto readAll = [] {
+        std::vector<uint32_t> pixels(640 * 480);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    struct Case {
+        const char* what;
+        bool intoSurface;               // else the window, drawn the other way up
+        std::function<bool()> draw;
+        bool copied;
+    };
+    const std::vector<Case> cases = {
+        {"drawn as it is on the window", false, [&] { return Surface_Draw(s, 0, 0); }, true},
+        {"stretched to its own size on the window", false,
+         [&] { return Surface_DrawStretched(s, 0xFFFFFF, 0, 0, 640, 480, 1.0f); }, true},
+        {"drawn as it is on a surface", true, [&] { return Surface_Draw(s, 0, 0); }, true},
+        {"tinted", false, [&] { return Surface_DrawExt(s, 0xFF8080, 0, 0, 1, 1, 0, 1.0f); }, false},
+        {"a pixel off", false, [&] { return Surface_Draw(s, 1, 0); }, false},
+        {"mirrored", false, [&] { return Surface_DrawExt(s, 0xFFFFFF, 640, 0, -1, 1, 0, 1.0f); }, false},
+    };
+    std::vector<uint32_t> drawn;  // the reference draw's pixels
+    for (const Case& c : cases) {
+        for (const bool reference : {true, false}) {
+            if (c.intoSurface) ASSERT_TRUE(Surface_SetTarget(0, target));
+            GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
+            GR_SetViewport(0, 0, 640, 480);
+            GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+            const int32_t batches = g_VertexBatchCount;
+            if (reference) {
+                // The surface's texture drawn as any texture: never copied.
+                ASSERT_TRUE(GR_Texture_Draw(Surface_GetTexture(s), 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1.0f));
+                VertexBatch_Flush();
+            } else {
+                ASSERT_TRUE(c.draw()) << c.what;
+                VertexBatch_Flush();
+                EXPECT_EQ(g_VertexBatchCount == batches, c.copied) << c.what;
+            }
+            const std::vector<uint32_t> pixels = readAll();
+            if (reference) drawn = pixels;
+            else if (c.copied) EXPECT_TRUE(pixels == drawn) << c.what;
+            if (c.intoSurface) ASSERT_TRUE(Surface_ResetTarget());
+        }
+    }
+    // A target that the copy covers whole is opaque after it.
+    ASSERT_TRUE(Surface_SetTarget(0, target));
+    GR_Clear(0x00000000u, 0, 3, 1.0f);
+    ASSERT_TRUE(Surface_Draw(s, 0, 0));
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(target), 1.0f));
 }
 
 TEST_F(SurfaceTest, OpaqueTilesOnWholePixelsDrawWithoutBlendingForTheSamePixels) {
