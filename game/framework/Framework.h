@@ -68,6 +68,9 @@ namespace input {
 void BeginStateUpdate();
 void HoldPresses(const zk::Call& fn);
 void EndStateUpdate();
+// A click on a list's entry in a desktop window: "select" answers pressed for
+// the rest of the state update it was made in.
+void ClickSelect();
 }  // namespace input
 
 namespace framework {

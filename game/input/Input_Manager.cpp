@@ -155,7 +155,10 @@ struct HeldPresses {
 };
 HeldPresses s_held;
 
+bool s_clickSelect = false;
+
 bool HeldPress(const Value& name) {
+    if (s_clickSelect && name == HeldName(5)) return true;
     if (!s_held.live) return false;
     for (int i = 0; i < kHeldNames; ++i)
         if (s_held.pressed[i] && name == HeldName(i)) return true;
@@ -165,6 +168,7 @@ bool HeldPress(const Value& name) {
 
 namespace input {
 void BeginStateUpdate() {
+    s_clickSelect = false;
     s_held.live = s_held.any;
     s_held.holding = false;
 }
@@ -187,7 +191,10 @@ void HoldPresses(const zk::Call& fn) {
     }
 }
 
+void ClickSelect() { s_clickSelect = true; }
+
 void EndStateUpdate() {
+    s_clickSelect = false;
     if (!s_held.holding) s_held = HeldPresses{};
     s_held.live = false;
 }
