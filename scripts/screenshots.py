@@ -30,7 +30,8 @@ CUT_CLOUD_COPY = ("gamecenter/saves/7361766567616d65.json",
 # on the phone; MARK X Y the cloud error mark's place), its captures with
 # their captions, and the files put in the save area first. The main menu
 # lists PLAY, CUSTOMIZE, the service entry, STATS, SETTINGS, CREDITS (and
-# QUIT on the desktop).
+# QUIT on the desktop); the game service's view it opens stays until Escape
+# closes it, in both forms.
 WALKS = {
     "menus": (700, """
 20 press space
@@ -148,6 +149,7 @@ WALKS = {
 150 press down
 155 press down
 160 press space
+205 press escape
 220 press up
 225 press up
 260 press space
