@@ -25,6 +25,9 @@ RECORD = '{"version":4,"playedTutorial":true,"unlockedModes":7,"tickets":120}'
 # A saved game of the local game service cut short: the cloud error mark.
 CUT_CLOUD_COPY = ("gamecenter/saves/7361766567616d65.json",
                   '{"name":"savegame","data":"{\\"version\\":4,\\"tick"}')
+# A best score the local game service keeps from an earlier round.
+KEPT_SCORE = ("gamecenter/leaderboards.json",
+              '{"grp.vudirivud_all_time_highscore":[{"score":42,"context":0,"date":1773478800}]}')
 
 # Each walk: its frames, its input (BACK is Escape on the desktop, Backspace
 # on the phone; MARK X Y the cloud error mark's place), its captures with
@@ -157,9 +160,10 @@ WALKS = {
 700 press down
 710 press space
 760 press space
+800 press escape
 """, [(38, "cloud error mark"), (90, "cloud error panel"), (140, "panel closed"), (200, "service entry"),
       (640, "round over"), (690, "game over"), (720, "leaderboards"), (780, "leaderboard"),
-      (850, "after the board")], [CUT_CLOUD_COPY]),
+      (850, "after the board")], [CUT_CLOUD_COPY, KEPT_SCORE]),
 }
 
 FORMS = {
