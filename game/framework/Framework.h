@@ -68,9 +68,10 @@ namespace input {
 void BeginStateUpdate();
 void HoldPresses(const zk::Call& fn);
 void EndStateUpdate();
-// A click on a list's entry in a desktop window: "select" answers pressed for
-// the rest of the state update it was made in.
-void ClickSelect();
+// A click in a desktop window on what stands for a logical button (a list's
+// entry for "select", an arrow for "left" or "right"): the button answers
+// pressed for the rest of the state update the click was made in.
+void ClickPress(const char* button);
 }  // namespace input
 
 namespace framework {

@@ -155,10 +155,21 @@ struct HeldPresses {
 };
 HeldPresses s_held;
 
-bool s_clickSelect = false;
+// Clicked buttons (bits by HeldName's index): those clicked in this state
+// update, those of the previous one that no check answered (the arrows are
+// updated after their screen reads the presses), and those answered here.
+struct Clicks {
+    uint32_t made = 0, carried = 0, answered = 0;
+};
+Clicks s_clicks;
 
 bool HeldPress(const Value& name) {
-    if (s_clickSelect && name == HeldName(5)) return true;
+    const uint32_t live = s_clicks.made | s_clicks.carried;
+    for (int i = 0; live != 0 && i < kHeldNames; ++i)
+        if ((live & (1u << i)) != 0 && name == HeldName(i)) {
+            s_clicks.answered |= 1u << i;
+            return true;
+        }
     if (!s_held.live) return false;
     for (int i = 0; i < kHeldNames; ++i)
         if (s_held.pressed[i] && name == HeldName(i)) return true;
@@ -168,7 +179,6 @@ bool HeldPress(const Value& name) {
 
 namespace input {
 void BeginStateUpdate() {
-    s_clickSelect = false;
     s_held.live = s_held.any;
     s_held.holding = false;
 }
@@ -191,10 +201,14 @@ void HoldPresses(const zk::Call& fn) {
     }
 }
 
-void ClickSelect() { s_clickSelect = true; }
+void ClickPress(const char* button) {
+    for (int i = 0; i < kHeldNames; ++i)
+        if (HeldName(i) == Value::String(button)) s_clicks.made |= 1u << i;
+}
 
+// A click no check answered in its own update is kept for the next one.
 void EndStateUpdate() {
-    s_clickSelect = false;
+    s_clicks = Clicks{0, s_clicks.made & ~s_clicks.answered, 0};
     if (!s_held.holding) s_held = HeldPresses{};
     s_held.live = false;
 }

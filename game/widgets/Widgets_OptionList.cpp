@@ -242,7 +242,7 @@ void Point(zk::Call& fn) {
     Highlight(fn, index);
     if (!clicked) return;
     const zk::Value option = Current(fn);
-    if (!IsMeter(fn, option)) return input::ClickSelect();
+    if (!IsMeter(fn, option)) return input::ClickPress("select");
     fn.self[var::_pointerMeter] = option;
     Slide(fn, option, px);
 }
