@@ -15,15 +15,12 @@ ZK_VARIABLE(PostUpdate)
 ZK_VARIABLE(Draw)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
-ZK_BUILTIN_VARIABLE(view_camera)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(mouse_check_button_pressed)
 ZK_FUNCTION(sprite_get_width)
 ZK_FUNCTION(sprite_get_height)
 ZK_FUNCTION(sprite_get_xoffset)
 ZK_FUNCTION(sprite_get_yoffset)
-ZK_FUNCTION(camera_get_view_x)
-ZK_FUNCTION(camera_get_view_y)
 ZK_FUNCTION(draw_sprite_ext)
 
 namespace {
@@ -46,9 +43,7 @@ ZK_METHOD(CharNavigationArrow, PostUpdate) {
     const double h = fn.call(fun::sprite_get_height, spr::s_NavArrow).Real();
     const double cx = fn.self[var::x].Get().Real() + d * (w / 2 - fn.call(fun::sprite_get_xoffset, spr::s_NavArrow).Real());
     const double cy = fn.self[var::y].Get().Real() + h / 2 - fn.call(fun::sprite_get_yoffset, spr::s_NavArrow).Real();
-    const zk::Value camera = fn.builtin(var::view_camera)[0];
-    const double px = widgets::TouchAt(fn, 0.0, 0).Real() - fn.call(fun::camera_get_view_x, camera).Real();
-    const double py = widgets::TouchAt(fn, 0.0, 1).Real() - fn.call(fun::camera_get_view_y, camera).Real();
+    const double px = widgets::PointerInView(fn, 0).Real(), py = widgets::PointerInView(fn, 1).Real();
     const double reach = (w > h ? w : h) / 2 + kClickMargin;
     if (std::fabs(px - cx) <= reach && std::fabs(py - cy) <= reach) input::ClickPress(mirrored ? "left" : "right");
 }

@@ -218,9 +218,7 @@ void Slide(zk::Call& fn, const zk::Value& meter, const zk::Value& px) {
 }
 
 void Point(zk::Call& fn) {
-    const zk::Value camera = fn.builtin(var::view_camera)[0];
-    const zk::Value px = widgets::TouchAt(fn, 0.0, 0) - fn.call(fun::camera_get_view_x, camera);
-    const zk::Value py = widgets::TouchAt(fn, 0.0, 1) - fn.call(fun::camera_get_view_y, camera);
+    const zk::Value px = widgets::PointerInView(fn, 0), py = widgets::PointerInView(fn, 1);
     if (!fn.call(fun::variable_struct_exists, fn.self.AsValue(), ZK_STR("_pointerX"))) {
         fn.self[var::_pointerX] = px;
         fn.self[var::_pointerY] = py;
