@@ -33,8 +33,8 @@ KEPT_SCORE = ("gamecenter/leaderboards.json",
 # on the phone; MARK X Y the cloud error mark's place), its captures with
 # their captions, and the files put in the save area first. The main menu
 # lists PLAY, CUSTOMIZE, the service entry, STATS, SETTINGS, CREDITS (and
-# QUIT on the desktop); the game service's view it opens stays until Escape
-# closes it, in both forms.
+# QUIT on the desktop); the game service's view it opens stays until BACK
+# (or Space or Enter) closes it.
 WALKS = {
     "menus": (700, """
 20 press space
@@ -152,7 +152,7 @@ WALKS = {
 150 press down
 155 press down
 160 press space
-205 press escape
+205 press BACK
 220 press up
 225 press up
 260 press space
@@ -160,7 +160,7 @@ WALKS = {
 700 press down
 710 press space
 760 press space
-800 press escape
+800 press BACK
 """, [(38, "cloud error mark"), (90, "cloud error panel"), (140, "panel closed"), (200, "service entry"),
       (640, "round over"), (690, "game over"), (720, "leaderboards"), (780, "leaderboard"),
       (850, "after the board")], [CUT_CLOUD_COPY, KEPT_SCORE]),
