@@ -25,12 +25,16 @@ RECORD = '{"version":4,"playedTutorial":true,"unlockedModes":7,"tickets":120}'
 # A saved game of the local game service cut short: the cloud error mark.
 CUT_CLOUD_COPY = ("gamecenter/saves/7361766567616d65.json",
                   '{"name":"savegame","data":"{\\"version\\":4,\\"tick"}')
+# A best score the local game service keeps from an earlier round.
+KEPT_SCORE = ("gamecenter/leaderboards.json",
+              '{"grp.vudirivud_all_time_highscore":[{"score":42,"context":0,"date":1773478800}]}')
 
 # Each walk: its frames, its input (BACK is Escape on the desktop, Backspace
 # on the phone; MARK X Y the cloud error mark's place), its captures with
 # their captions, and the files put in the save area first. The main menu
 # lists PLAY, CUSTOMIZE, the service entry, STATS, SETTINGS, CREDITS (and
-# QUIT on the desktop).
+# QUIT on the desktop); the game service's view it opens stays until BACK
+# (or Space or Enter) closes it.
 WALKS = {
     "menus": (700, """
 20 press space
@@ -148,6 +152,7 @@ WALKS = {
 150 press down
 155 press down
 160 press space
+205 press BACK
 220 press up
 225 press up
 260 press space
@@ -155,9 +160,10 @@ WALKS = {
 700 press down
 710 press space
 760 press space
+800 press BACK
 """, [(38, "cloud error mark"), (90, "cloud error panel"), (140, "panel closed"), (200, "service entry"),
       (640, "round over"), (690, "game over"), (720, "leaderboards"), (780, "leaderboard"),
-      (850, "after the board")], [CUT_CLOUD_COPY]),
+      (850, "after the board")], [CUT_CLOUD_COPY, KEPT_SCORE]),
 }
 
 FORMS = {

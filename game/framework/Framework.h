@@ -68,6 +68,10 @@ namespace input {
 void BeginStateUpdate();
 void HoldPresses(const zk::Call& fn);
 void EndStateUpdate();
+// A click in a desktop window on what stands for a logical button (a list's
+// entry for "select", an arrow for "left" or "right"): the button answers
+// pressed for the rest of the state update the click was made in.
+void ClickPress(const char* button);
 }  // namespace input
 
 namespace framework {

@@ -155,7 +155,21 @@ struct HeldPresses {
 };
 HeldPresses s_held;
 
+// Clicked buttons (bits by HeldName's index): those clicked in this state
+// update, those of the previous one that no check answered (the arrows are
+// updated after their screen reads the presses), and those answered here.
+struct Clicks {
+    uint32_t made = 0, carried = 0, answered = 0;
+};
+Clicks s_clicks;
+
 bool HeldPress(const Value& name) {
+    const uint32_t live = s_clicks.made | s_clicks.carried;
+    for (int i = 0; live != 0 && i < kHeldNames; ++i)
+        if ((live & (1u << i)) != 0 && name == HeldName(i)) {
+            s_clicks.answered |= 1u << i;
+            return true;
+        }
     if (!s_held.live) return false;
     for (int i = 0; i < kHeldNames; ++i)
         if (s_held.pressed[i] && name == HeldName(i)) return true;
@@ -187,7 +201,14 @@ void HoldPresses(const zk::Call& fn) {
     }
 }
 
+void ClickPress(const char* button) {
+    for (int i = 0; i < kHeldNames; ++i)
+        if (HeldName(i) == Value::String(button)) s_clicks.made |= 1u << i;
+}
+
+// A click no check answered in its own update is kept for the next one.
 void EndStateUpdate() {
+    s_clicks = Clicks{0, s_clicks.made & ~s_clicks.answered, 0};
     if (!s_held.holding) s_held = HeldPresses{};
     s_held.live = false;
 }

@@ -74,6 +74,9 @@ inline constexpr int32_t kTouchDevices = 10;
 zk::Value Array(std::initializer_list<zk::Value> values);
 // The position of touch device `device` in room coordinates, axis 0 (x) or 1 (y).
 zk::Value TouchAt(const zk::Call& fn, const zk::Value& device, int32_t axis);
+// The pointer (touch device 0) in view pixels, axis 0 (x) or 1 (y): its room
+// position less the view's corner.
+zk::Value PointerInView(zk::Call& fn, int32_t axis);
 // Whether a value is undefined (a missing argument).
 inline bool Missing(const zk::Value& value) { return value.Kind() == KIND_UNDEFINED; }
 // The argument, or `fallback` when it is missing or undefined.

@@ -26,6 +26,8 @@ ZK_VARIABLE(Cleanup)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_BUILTIN_VARIABLE(view_camera)
+ZK_FUNCTION(camera_get_view_x)
+ZK_FUNCTION(camera_get_view_y)
 ZK_FUNCTION(camera_get_view_width)
 ZK_FUNCTION(camera_get_view_height)
 ZK_FUNCTION(ds_list_create)
@@ -191,6 +193,12 @@ zk::Value Array(std::initializer_list<zk::Value> values) {
 // A touch position in the coordinates of the picture the player sees.
 zk::Value TouchAt(const zk::Call& fn, const zk::Value& device, int32_t axis) {
     return fn.call(axis == 0 ? zkc_Script_device_mouse_x_ext : zkc_Script_device_mouse_y_ext, device);
+}
+
+zk::Value PointerInView(zk::Call& fn, int32_t axis) {
+    const zk::Value camera = fn.builtin(var::view_camera)[0];
+    return TouchAt(fn, 0.0, axis) -
+           fn.call(axis == 0 ? fun::camera_get_view_x : fun::camera_get_view_y, camera);
 }
 
 }  // namespace widgets

@@ -8,6 +8,7 @@
 //   ---- SelectableOption
 //   ---- MeterOption
 #include "content/Game_Assets.h"
+#include "input/Input_Codes.h"
 #include "widgets/Widgets.h"
 
 #include <cmath>
@@ -65,6 +66,10 @@ ZK_VARIABLE(GetGlobalTop)
 ZK_VARIABLE(GetStringWidth)
 ZK_VARIABLE(GetStringHeight)
 ZK_VARIABLE(Cleanup)
+ZK_VARIABLE(_pointerX)
+ZK_VARIABLE(_pointerY)
+ZK_VARIABLE(_pointerMeter)
+ZK_VARIABLE(width)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_BUILTIN_VARIABLE(view_camera)
@@ -75,6 +80,9 @@ ZK_FUNCTION(ds_list_set)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(ds_list_destroy)
 ZK_FUNCTION(is_undefined)
+ZK_FUNCTION(variable_struct_exists)
+ZK_FUNCTION(mouse_check_button)
+ZK_FUNCTION(mouse_check_button_pressed)
 ZK_FUNCTION(clamp)
 ZK_FUNCTION(max)
 ZK_FUNCTION(sin)
@@ -97,6 +105,8 @@ constexpr double kFillColour = 2599895;
 constexpr double kFillHeight = 4;
 // How far below the option its meter bar hangs.
 constexpr double kMeterDrop = 22;
+// How far above an option's top its row begins (the highlighted text rises 3).
+constexpr double kRowLead = 4;
 
 zk::Value ListAt(zk::Call& fn, const zk::Value& list, const zk::Value& i) {
     return fn.call(fun::ds_list_find_value, list, i);
@@ -155,6 +165,86 @@ void DrawLabel(zk::Call& fn, const Placement& p, const zk::Value& text, const zk
     fn.call(zkc_Script_draw_outline_text_localized, x, y, text, scale, colour);
 }
 
+// ---- A desktop window's pointer
+//
+// Over a list in a desktop window the pointer acts on the rows of its
+// entries (each as wide as the list and as high as its separation): moving
+// onto an entry highlights it, a click on a text entry highlights it and is
+// the step's "select" press (the owning screen acts on it as on the key), and
+// a meter follows the pointer while it stays down after a click on its row.
+// The list keeps the pointer's last place and the meter held, made at its
+// first update in a window.
+
+bool IsMeter(zk::Call& fn, const zk::Value& option) {
+    const zk::Value meters = fn.self[var::_meterOptions];
+    const zk::Value m = fn.call(fun::ds_list_size, meters);
+    for (zk::Value i = 0; i < m; ++i)
+        if (ListAt(fn, meters, i) == option) return true;
+    return false;
+}
+
+// The entry whose row holds (px, py), in view pixels; -1 when none.
+double EntryAt(zk::Call& fn, const zk::Value& px, const zk::Value& py) {
+    const zk::Value left = fn.self[var::x];
+    if (px < left || !(px < left + fn.self[var::width])) return -1;
+    const zk::Value list = fn.self[var::elements];
+    const zk::Value n = fn.call(fun::ds_list_size, list);
+    for (zk::Value i = 0; i < n; ++i) {
+        const zk::Value option = ListAt(fn, list, i);
+        const zk::Value top = zk::On(option)[var::y].Get() - kRowLead;
+        const zk::Value sep = IsMeter(fn, option) ? fn.self[var::mMeterOptionSep] : fn.self[var::mOptionSep];
+        if (!(py < top) && py < top + sep) return i.Real();
+    }
+    return -1;
+}
+
+void Highlight(zk::Call& fn, double index) {
+    if (fn.self[var::mIndex].Get() == index) return;
+    fn.callOn(Current(fn), var::OnUnhighlight);
+    fn.self[var::mIndex] = index;
+    fn.callOn(Current(fn), var::OnHighlight);
+    Post(fn, GameEvent::OPTION_HIGHLIGHTED);
+}
+
+// The meter's value at the pointer's x: its place along the fill.
+void Slide(zk::Call& fn, const zk::Value& meter, const zk::Value& px) {
+    const zk::Value start = zk::On(meter)[var::x].Get() + zk::On(meter)[var::mBaseOffsetX] +
+                            zk::On(meter)[var::mSlideOffset][0];
+    const zk::Value old = zk::On(meter)[var::mProgress];
+    const zk::Value now = fn.call(fun::clamp, (px - start) / zk::On(meter)[var::mSlideWidth], 0.0, 1.0);
+    if (old == now) return;
+    zk::On(meter)[var::mProgress] = now;
+    fn.callOn(meter, var::OnValueChanged);
+}
+
+void Point(zk::Call& fn) {
+    const zk::Value px = widgets::PointerInView(fn, 0), py = widgets::PointerInView(fn, 1);
+    if (!fn.call(fun::variable_struct_exists, fn.self.AsValue(), ZK_STR("_pointerX"))) {
+        fn.self[var::_pointerX] = px;
+        fn.self[var::_pointerY] = py;
+        fn.self[var::_pointerMeter] = zk::Value::Undefined();
+        return;
+    }
+    const bool moved = fn.self[var::_pointerX].Get() != px || fn.self[var::_pointerY].Get() != py;
+    fn.self[var::_pointerX] = px;
+    fn.self[var::_pointerY] = py;
+    const zk::Value held = fn.self[var::_pointerMeter];
+    if (!fn.call(fun::is_undefined, held)) {
+        if (fn.call(fun::mouse_check_button, mb_left)) return Slide(fn, held, px);
+        fn.self[var::_pointerMeter] = zk::Value::Undefined();
+    }
+    const bool clicked = static_cast<bool>(fn.call(fun::mouse_check_button_pressed, mb_left));
+    if (!moved && !clicked) return;
+    const double index = EntryAt(fn, px, py);
+    if (index < 0) return;
+    Highlight(fn, index);
+    if (!clicked) return;
+    const zk::Value option = Current(fn);
+    if (!IsMeter(fn, option)) return input::ClickPress("select");
+    fn.self[var::_pointerMeter] = option;
+    Slide(fn, option, px);
+}
+
 }  // namespace
 
 // ---- SelectableOptionsContainer
@@ -176,6 +266,7 @@ ZK_METHOD(SelectableOptionsContainer, Update) {
     const zk::Value n = fn.call(fun::ds_list_size, list);
     for (zk::Value i = 0; i < n; ++i) fn.callOn(ListAt(fn, list, i), var::Update, a);
     for (zk::Value i = 0; i < n; ++i) fn.callOn(ListAt(fn, list, i), var::PostUpdate, a);
+    if (framework::TargetDesktopSetting()) Point(fn);
     // The highlighted meter follows "right" minus "left", one range a second
     // of the unpaused clock, clamped on every step it is highlighted.
     const zk::Value meters = fn.self[var::_meterOptions];

@@ -250,6 +250,23 @@ std::vector<Score> Scores(json_object* board) {
 }
 
 // The best score of a time scope (2 all time, 1 week, else today); false when none.
+// A leaderboard in a group is named with the group's "grp." before its
+// name, and without it outside the group: both names are the one board.
+std::string BoardName(const std::string& id) { return id.compare(0, 4, "grp.") == 0 ? id.substr(4) : id; }
+
+// The scores of a board kept under either of its names.
+std::vector<Score> BoardScores(json_object* store, const std::string& id) {
+    std::vector<Score> scores;
+    if (store == nullptr || !json_object_is_type(store, json_type_object)) return scores;
+    const std::string name = BoardName(id);
+    json_object_object_foreach(store, key, value) {
+        if (BoardName(key) != name) continue;
+        const std::vector<Score> kept = Scores(value);
+        scores.insert(scores.end(), kept.begin(), kept.end());
+    }
+    return scores;
+}
+
 bool Best(const std::vector<Score>& scores, int32_t timeScope, int64_t now, Score* best) {
     const int64_t since = timeScope == 2 ? INT64_MIN : now - (timeScope == 1 ? kWeekSeconds : kDaySeconds);
     bool found = false;
@@ -337,9 +354,7 @@ double Load(GameCenter& gc, const char* id, double timeScope, double rangeStart,
         Json store;
         bool usable = true;
         ReadStore(kLeaderboardsFile, &store, &usable);
-        json_object* board = nullptr;
-        if (store.tree != nullptr) json_object_object_get_ex(store.tree, id, &board);
-        found = Best(Scores(board), static_cast<int32_t>(ToInt64(timeScope)), Now(), &best);
+        found = Best(BoardScores(store.tree, id), static_cast<int32_t>(ToInt64(timeScope)), Now(), &best);
         // Ranks count from 1; the range is its start and its length.
         const uint64_t start = ToUint64(rangeStart);
         const uint64_t length = ToUint64(rangeEnd);
@@ -613,7 +628,7 @@ double ResolveConflict(GameCenter& gc, double index, const char* data) {
 
 // "grp.vudirivud_all_time_highscore" reads "Vudirivud All Time Highscore".
 std::string BoardTitle(const std::string& id) {
-    std::string name = id.compare(0, 4, "grp.") == 0 ? id.substr(4) : id;
+    std::string name = BoardName(id);
     bool wordStart = true;
     for (char& c : name) {
         if (c == '_' || c == '.') c = ' ';
@@ -659,11 +674,12 @@ GameCenterViewSection LeaderboardSection(const GameCenter& gc, const std::string
                                   {},
                                   gc.authenticated ? "No scores yet." : kSignInFirst};
     if (!gc.authenticated) return section;
-    for (const auto& [board, scores] : Boards()) {
-        Score best{};
-        if (board == id && Best(scores, timeScope, Now(), &best))
-            section.rows.push_back({"1.  " + LoginName(), std::to_string(best.value)});
-    }
+    Json store;
+    bool usable = true;
+    if (ReadStore(kLeaderboardsFile, &store, &usable) != Read::Ok) return section;
+    Score best{};
+    if (Best(BoardScores(store.tree, id), timeScope, Now(), &best))
+        section.rows.push_back({"1.  " + LoginName(), std::to_string(best.value)});
     return section;
 }
 

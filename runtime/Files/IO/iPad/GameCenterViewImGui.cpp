@@ -11,13 +11,19 @@
 
 namespace {
 
+// The keys that close the view: the game's back keys (Escape, and Backspace
+// of the phone's form) and its select keys.
+constexpr int kClosingKeyCount = 4;
+constexpr ImGuiKey kClosingKeys[kClosingKeyCount] = {ImGuiKey_Escape, ImGuiKey_Backspace, ImGuiKey_Enter,
+                                                     ImGuiKey_Space};
+
 struct View {
     bool open = false;
     GameCenterViewPage page;
     void (*onClose)() = nullptr;
     // Per closing key: seen up since the view opened, so that a key that was
     // down when it opened (the press that asked for it) does not close it.
-    bool armed[3] = {};
+    bool armed[kClosingKeyCount] = {};
     int drawn = 0;  // frames drawn; the first one's input may predate the view
 };
 View s_view;
@@ -30,12 +36,11 @@ void Hide() {
     DebugOverlay_RemoveClient(Draw);
 }
 
-constexpr ImGuiKey kClosingKeys[3] = {ImGuiKey_Escape, ImGuiKey_Enter, ImGuiKey_Space};
 
 // Whether a closing key is down after it was seen up while the view was open.
 bool Keyed() {
     bool keyed = false;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kClosingKeyCount; ++i) {
         const bool down = ImGui::IsKeyDown(ImGui::GetKeyIndex(kClosingKeys[i]));
         keyed |= down && s_view.armed[i];
         if (!down && s_view.drawn > 0) s_view.armed[i] = true;

@@ -235,6 +235,9 @@ TEST_F(GameCenterService, AViewShowsTheStoreUntilThePlayerClosesIt) {
     const std::vector<Case> cases = {
         {"GameCenter_PresentView_Leaderboard", {T("grp.vudirivud_all_time_highscore"), N(2), N(1)},
          {"Vudirivud All Time Highscore | Signed in as ", "All Time - Friends: 1.  ", "=30;"}},
+        // The board of a group by its name outside the group.
+        {"GameCenter_PresentView_Leaderboard", {T("vudirivud_all_time_highscore"), N(2), N(1)},
+         {"Vudirivud All Time Highscore | ", "All Time - Friends: 1.  ", "=30;"}},
         {"GameCenter_PresentView_Leaderboard", {T("grp.vudirivud_daily_highscores"), N(0), N(0)},
          {"Today - Everyone: No scores yet."}},
         {"GameCenter_PresentView_Leaderboards", {}, {"Leaderboards: Vudirivud All Time Highscore=best 30, today 30;"}},
