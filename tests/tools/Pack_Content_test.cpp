@@ -353,6 +353,31 @@ TEST(PackContent, ASpriteIsPaintedAtItsTexelScaleAndKeepsItsNineSlice) {
     EXPECT_FALSE(game.sprites[0].hasNineSlice);
 }
 
+TEST(PackContent, AHollowNineSliceHidesItsCentreWhenItsCentreIsClear) {
+    // A 16 x 8 frame with borders of 3: painted whole, or with its centre
+    // (3..12 x 3..4) cleared.
+    for (const bool clear : {true, false}) {
+        Pack::Content content = KitContent();
+        content.sprites.push_back({"s_Frame", 1, {.width = 16, .height = 8,
+                                                  .nineSlice = {.left = 3, .top = 3, .right = 3, .bottom = 3,
+                                                                .hollow = true},
+                                                  .paint = [&](Pack::Image& image, int32_t) {
+                                                      image.FillRect(0, 0, 16, 8, 0xFFFFFFFF);
+                                                      if (clear) image.FillRect(3, 3, 10, 2, 0);
+                                                  }}});
+        Pack::Game game;
+        std::string error;
+        const bool packed = Pack::AddContent(content, EventsOf({"o_Kit"}), &game, &error);
+        EXPECT_EQ(packed, clear) << error;
+        if (clear) {
+            EXPECT_EQ(game.sprites[1].nineSlice.tileModes[4], 4);  // the centre hidden
+            EXPECT_EQ(game.sprites[1].nineSlice.tileModes[0], 0);
+        } else {
+            EXPECT_EQ(error, "sprite s_Frame is a hollow nine-slice with texels in its centre");
+        }
+    }
+}
+
 // A file holding the start of an Ogg Vorbis stream (the capture pattern and
 // the identification header's tag), or bytes that are not one.
 std::string OggFile(const testsupport::TempDir& dir, const char* name, bool vorbis) {

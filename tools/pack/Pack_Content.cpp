@@ -335,6 +335,17 @@ std::vector<const Entry<Props>*> ByIndex(const std::vector<Entry<Props>>& entrie
 // ---------------------------------------------------------------------------
 // Records
 
+// The nine-slice record's centre tile mode, and the mode that hides it.
+constexpr int32_t kCentreSlice = 4, kHiddenSlice = 4;
+
+// Whether every texel inside the nine-slice's borders (in texels) has alpha 0.
+bool CentreClear(const Image& image, const SpriteSlices& slices, int32_t texelScale) {
+    for (int32_t y = slices.top * texelScale; y < image.height - slices.bottom * texelScale; ++y)
+        for (int32_t x = slices.left * texelScale; x < image.width - slices.right * texelScale; ++x)
+            if (image.At(x, y)[3] != 0) return false;
+    return true;
+}
+
 bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
     if (content.sprites.empty()) return true;
     if (!game->sprites.empty()) {
@@ -373,6 +384,10 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
         for (int32_t frame = 0; frame < props.frames; ++frame) {
             Image image(props.width * props.texelScale, props.height * props.texelScale);
             if (props.paint) props.paint(image, frame);
+            if (props.nineSlice.hollow && !CentreClear(image, props.nineSlice, props.texelScale)) {
+                *error = "sprite " + sprite->name + " is a hollow nine-slice with texels in its centre";
+                return false;
+            }
             source.frames.push_back(std::move(image));
         }
         sources.push_back(std::move(source));
@@ -389,6 +404,7 @@ bool AddSpriteRecords(const Content& content, Game* game, std::string* error) {
         out.nineSlice.top = n.top;
         out.nineSlice.right = n.right;
         out.nineSlice.bottom = n.bottom;
+        if (n.hollow) out.nineSlice.tileModes[kCentreSlice] = kHiddenSlice;
     }
     return true;
 }

@@ -41,9 +41,13 @@ struct SpriteBox {
 };
 
 // Nine-slice borders in frame pixels: they keep their size when the sprite
-// is drawn stretched. All 0: none.
+// is drawn stretched. All 0: none. A hollow frame's centre is not drawn: its
+// texels must all be clear (the packer checks), so that under the blends the
+// game draws it with, which keep the target under a clear texel, leaving it
+// out changes no pixel and saves its fill.
 struct SpriteSlices {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool hollow = false;
 };
 
 // A sprite drawn by code: paint draws frame `frame` into a transparent image

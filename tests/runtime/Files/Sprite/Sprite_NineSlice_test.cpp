@@ -148,6 +148,33 @@ TEST_F(NineSliceDraw, RepeatMirrorAndHideModes) {
     ExpectRow(124, {{118, kA}, {126, kB}, {134, kEmpty}, {170, kEmpty}, {188, kPart[1][2]}});
 }
 
+TEST_F(NineSliceDraw, AHiddenCentreLeavesTheTargetAndEveryOtherPixelAsTheStretchedFrameDrawsIt) {
+    // Over a grey target, at a place and scale between pixels: the pixels
+    // the whole frame's centre covers keep the grey, all others are the
+    // whole frame's, byte for byte.
+    const auto drawn = [&](int32_t centre) {
+        Modes({0, 0, 0, 0, centre});
+        VertexBatch_Flush();
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        m_sprite->Draw(0xFFFFFF, 0, 100.3f, 100.6f, 2.37f, 1.61f, 0, 1);
+        VertexBatch_Flush();
+        std::vector<uint32_t> pixels(640 * 480);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    const std::vector<uint32_t> whole = drawn(NINESLICE_STRETCH), hollow = drawn(NINESLICE_HIDE);
+    const uint32_t grey = gltest::GLPixel(0, 0);
+    int32_t centre = 0, differing = 0;
+    for (size_t i = 0; i < whole.size(); ++i) {
+        const bool inCentre = whole[i] == kA || whole[i] == kB;
+        centre += inCentre ? 1 : 0;
+        differing += hollow[i] != (inCentre ? grey : whole[i]) ? 1 : 0;
+    }
+    EXPECT_GT(centre, 2000);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(NineSliceDraw, TheMeshIsRebuiltPerSizeFrameAndSpriteAndWhenABorderChanges) {
     Modes({0, 0, 0, 0, NINESLICE_REPEAT});
     m_nine->Draw(0xFFFFFF, 0, m_sprite, false, 0, 0, 96, 48, 0, 1);
