@@ -1,6 +1,7 @@
 // `UIPageTurner`: a screen's pages (containers placed without a parent), one
 // shown at a time; every page runs every step, the current one is drawn, and
-// turns wrap to the far end.
+// turns wrap to the far end. In a desktop window a click on the current
+// page's arrow presses the way it points (for the screens that call for it).
 #include "content/Game_Assets.h"
 #include "widgets/Widgets.h"
 
