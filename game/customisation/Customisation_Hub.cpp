@@ -426,6 +426,8 @@ bool HandleInput(zk::Call& fn) {
 //     (left/right turn the page; select acts on the page on show; quit leaves);
 //     titleMusicManager.Update();
 // };
+// In a desktop window a click on an arrow of the page on show is a press of
+// "left" or "right", so it turns the page as the key does.
 ZK_METHOD(CharactersState, OnUpdate) {
     const Value dt = zk::global[var::dt2];
     fn.line(2);
@@ -447,6 +449,7 @@ ZK_METHOD(CharactersState, OnUpdate) {
     fn.call(zkc_Script_update_basic_buttons, Controls(fn, 0), Controls(fn, 1), Controls(fn, 2), Controls(fn, 3));
     fn.line(7);
     fn.callOn(fn.self[var::mPages].Get(), var::Update);
+    widgets::ClickPageArrows(fn, fn.self[var::mPages].Get());
     fn.line(8);
     HandleInput(fn);
     fn.line(9);

@@ -3,10 +3,7 @@
 // image of the other. Its place comes from its anchors and its owner.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
-#include "input/Input_Codes.h"
 #include "widgets/Widgets.h"
-
-#include <cmath>
 
 ZK_VARIABLE(dt2)
 ZK_VARIABLE(mElapsed)
@@ -16,18 +13,11 @@ ZK_VARIABLE(Draw)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(sin)
-ZK_FUNCTION(mouse_check_button_pressed)
-ZK_FUNCTION(sprite_get_width)
-ZK_FUNCTION(sprite_get_height)
-ZK_FUNCTION(sprite_get_xoffset)
-ZK_FUNCTION(sprite_get_yoffset)
 ZK_FUNCTION(draw_sprite_ext)
 
 namespace {
 // The bob: 1.5 pixels, five radians a second.
 constexpr double kBobPixels = 1.5, kBobRate = 5;
-// How far around its picture a click still takes the arrow, in view pixels.
-constexpr double kClickMargin = 6;
 }  // namespace
 
 // PostUpdate = function() { mElapsed += dt2; };
@@ -36,16 +26,10 @@ constexpr double kClickMargin = 6;
 ZK_METHOD(CharNavigationArrow, PostUpdate) {
     fn.line(2);
     fn.self[var::mElapsed] += zk::global[var::dt2].Get();
-    if (!framework::TargetDesktopSetting() || !fn.call(fun::mouse_check_button_pressed, mb_left)) return;
     const bool mirrored = static_cast<bool>(fn.self[var::mMirrored].Get());
-    const double d = mirrored ? -1.0 : 1.0;
-    const double w = fn.call(fun::sprite_get_width, spr::s_NavArrow).Real();
-    const double h = fn.call(fun::sprite_get_height, spr::s_NavArrow).Real();
-    const double cx = fn.self[var::x].Get().Real() + d * (w / 2 - fn.call(fun::sprite_get_xoffset, spr::s_NavArrow).Real());
-    const double cy = fn.self[var::y].Get().Real() + h / 2 - fn.call(fun::sprite_get_yoffset, spr::s_NavArrow).Real();
-    const double px = widgets::PointerInView(fn, 0).Real(), py = widgets::PointerInView(fn, 1).Real();
-    const double reach = (w > h ? w : h) / 2 + kClickMargin;
-    if (std::fabs(px - cx) <= reach && std::fabs(py - cy) <= reach) input::ClickPress(mirrored ? "left" : "right");
+    if (widgets::ClickedOn(fn, spr::s_NavArrow, fn.self[var::x].Get().Real(), fn.self[var::y].Get().Real(),
+                           mirrored ? -1.0 : 1.0))
+        input::ClickPress(mirrored ? "left" : "right");
 }
 
 // Draw = function() {

@@ -7,6 +7,7 @@
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "screens/Screens.h"
+#include "widgets/Widgets.h"
 
 #include <string>
 
@@ -74,21 +75,9 @@ ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(is_undefined)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(max)
-ZK_DECLARE_SCRIPT(get_text);
 ZK_DECLARE_SCRIPT(is_mode_unlocked);
-ZK_DECLARE_SCRIPT(update_basic_buttons);
 ZK_DECLARE_SCRIPT(draw_basic_buttons);
 ZK_DECLARE_SCRIPT(is_rendering_in_mfi_controller_mode);
-ZK_DECLARE_SCRIPT(UIPageTurner);
-ZK_DECLARE_SCRIPT(UIContainer);
-ZK_DECLARE_SCRIPT(SelectableOptionsContainer);
-ZK_DECLARE_SCRIPT(UIContainerTouchBehavior);
-ZK_DECLARE_SCRIPT(UIFlickerBehavior);
-ZK_DECLARE_SCRIPT(RankDisplay);
-ZK_DECLARE_SCRIPT(TitleDisplay);
-ZK_DECLARE_SCRIPT(UIText);
-ZK_DECLARE_SCRIPT(UITextExt);
-ZK_DECLARE_SCRIPT(UIImage);
 
 using zk::Value;
 
@@ -243,6 +232,7 @@ ZK_METHOD(StatsState, OnUpdate) {
             fn.self[var::mJumpButton].Get(), fn.self[var::mMovementZone].Get());
     const Value pages = fn.self[var::mPages];
     fn.callOn(pages, var::Update);
+    widgets::ClickPageArrows(fn, pages);  // a desktop window's click on an arrow turns as the key
     fn.callOn(fn.self[var::mUIContainerTouchBehavior].Get(), var::Update);
     fn.callOn(fn.self[var::mUIFlickerBehavior].Get(), var::Update);
     if (Pressed(fn, "left")) {

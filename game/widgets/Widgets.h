@@ -77,6 +77,14 @@ zk::Value TouchAt(const zk::Call& fn, const zk::Value& device, int32_t axis);
 // The pointer (touch device 0) in view pixels, axis 0 (x) or 1 (y): its room
 // position less the view's corner.
 zk::Value PointerInView(zk::Call& fn, int32_t axis);
+// Whether, in a desktop window, the left button went down in this step with
+// the pointer on `sprite` drawn at (x, y) with horizontal scale `xscale` (1,
+// or -1 mirrored about its origin), give or take a few view pixels.
+bool ClickedOn(zk::Call& fn, const zk::Value& sprite, double x, double y, double xscale);
+// In a desktop window, a click on a page arrow of the page turner's current
+// page (a page-arrow image; the mirrored one points left) presses the way it
+// points, for the screen to turn the page as on the key.
+void ClickPageArrows(zk::Call& fn, const zk::Value& pages);
 // Whether a value is undefined (a missing argument).
 inline bool Missing(const zk::Value& value) { return value.Kind() == KIND_UNDEFINED; }
 // The argument, or `fallback` when it is missing or undefined.

@@ -5,7 +5,11 @@
 //   ---- UIElement
 //   ---- UIContainer
 //   ---- Shared helpers
+#include "input/Input_Codes.h"
 #include "widgets/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
 
 ZK_VARIABLE(hAnchor)
 ZK_VARIABLE(vAnchor)
@@ -36,6 +40,11 @@ ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_set)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(ds_list_destroy)
+ZK_FUNCTION(mouse_check_button_pressed)
+ZK_FUNCTION(sprite_get_width)
+ZK_FUNCTION(sprite_get_height)
+ZK_FUNCTION(sprite_get_xoffset)
+ZK_FUNCTION(sprite_get_yoffset)
 
 namespace {
 
@@ -199,6 +208,19 @@ zk::Value PointerInView(zk::Call& fn, int32_t axis) {
     const zk::Value camera = fn.builtin(var::view_camera)[0];
     return TouchAt(fn, 0.0, axis) -
            fn.call(axis == 0 ? fun::camera_get_view_x : fun::camera_get_view_y, camera);
+}
+
+// The picture's middle, and a square around it half its larger side and
+// kClickMargin more from it, so that a small arrow is easy to hit.
+bool ClickedOn(zk::Call& fn, const zk::Value& sprite, double x, double y, double xscale) {
+    constexpr double kClickMargin = 6;
+    if (!framework::TargetDesktopSetting() || !fn.call(fun::mouse_check_button_pressed, mb_left)) return false;
+    const double w = fn.call(fun::sprite_get_width, sprite).Real();
+    const double h = fn.call(fun::sprite_get_height, sprite).Real();
+    const double cx = x + xscale * (w / 2 - fn.call(fun::sprite_get_xoffset, sprite).Real());
+    const double cy = y + h / 2 - fn.call(fun::sprite_get_yoffset, sprite).Real();
+    const double reach = std::max(w, h) / 2 + kClickMargin;
+    return std::fabs(PointerInView(fn, 0).Real() - cx) <= reach && std::fabs(PointerInView(fn, 1).Real() - cy) <= reach;
 }
 
 }  // namespace widgets

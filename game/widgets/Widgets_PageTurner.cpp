@@ -1,6 +1,8 @@
 // `UIPageTurner`: a screen's pages (containers placed without a parent), one
 // shown at a time; every page runs every step, the current one is drawn, and
-// turns wrap to the far end.
+// turns wrap to the far end. In a desktop window a click on the current
+// page's arrow presses the way it points (for the screens that call for it).
+#include "content/Game_Assets.h"
 #include "widgets/Widgets.h"
 
 ZK_VARIABLE(mPageIndex)
@@ -18,11 +20,17 @@ ZK_VARIABLE(NextPage)
 ZK_VARIABLE(Update)
 ZK_VARIABLE(Draw)
 ZK_VARIABLE(Cleanup)
+ZK_VARIABLE(elements)
+ZK_VARIABLE(mSprite)
+ZK_VARIABLE(mScaleX)
+ZK_BUILTIN_VARIABLE(x)
+ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(ds_list_create)
 ZK_FUNCTION(ds_list_add)
 ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(ds_list_destroy)
+ZK_FUNCTION(variable_struct_exists)
 
 namespace {
 zk::Value PageAt(zk::Call& fn, const zk::Value& i) { return fn.call(fun::ds_list_find_value, fn.self[var::mPages], i); }
@@ -97,3 +105,24 @@ ZK_CONSTRUCTOR(UIPageTurner) {
     fn.self[var::OnPageTurn] = fn.method(zkc_Method_UIPageTurner_OnPageTurn);
     fn.self[var::OnPageUpdate] = fn.method(zkc_Method_UIPageTurner_OnPageUpdate);
 }
+
+namespace widgets {
+
+// The current page's elements in their places of this step (the screen
+// calls this after the page turner's Update).
+void ClickPageArrows(zk::Call& fn, const zk::Value& pages) {
+    const zk::Value page =
+        fn.call(fun::ds_list_find_value, zk::On(pages)[var::mPages], zk::On(pages)[var::mPageIndex]);
+    const zk::Value list = zk::On(page)[var::elements];
+    const zk::Value n = fn.call(fun::ds_list_size, list);
+    for (zk::Value i = 0; i < n; ++i) {
+        const zk::Value e = fn.call(fun::ds_list_find_value, list, i);
+        if (!fn.call(fun::variable_struct_exists, e, ZK_STR("mSprite")) || zk::On(e)[var::mSprite].Get() != spr::s_PageArrow)
+            continue;
+        const double scaleX = zk::On(e)[var::mScaleX].Get().Real();
+        if (ClickedOn(fn, spr::s_PageArrow, zk::On(e)[var::x].Get().Real(), zk::On(e)[var::y].Get().Real(), scaleX))
+            input::ClickPress(scaleX < 0 ? "left" : "right");
+    }
+}
+
+}  // namespace widgets
