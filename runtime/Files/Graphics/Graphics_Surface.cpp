@@ -395,6 +395,31 @@ bool TexelsLandOnPixels(float x, float y, float sx, float sy) {
            whole(vy + (static_cast<double>(y) * m[5] + m[13] + 1.0) * halfH);
 }
 
+// Copies surface `id`, drawn in white at full alpha from x, y at scale sx by
+// sy with its texels landing one to a pixel, over the whole target by a blit
+// (GR_BlitCover: the same bytes), when it covers the target so; false (nothing
+// done) otherwise. `blendingOff`: blending is off in GL for the draw, so a
+// source of any alpha may be copied; else only one known opaque.
+bool BlitOverTarget(int32_t id, float x, float y, float sx, float sy, bool blendingOff) {
+    if (!(sx > 0.0f && sy > 0.0f)) return false;
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    int32_t vx = 0, vy = 0, vw = 0, vh = 0;
+    GR_GetViewport(&vx, &vy, &vw, &vh);
+    const float x1 = x + sx * static_cast<float>(Surface_GetWidth(id));
+    const float y1 = y + sy * static_cast<float>(Surface_GetHeight(id));
+    const float corners[4] = {(x * m[0] + m[12] + 1.0f) * 0.5f * static_cast<float>(vw),
+                              (y * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh),
+                              (x1 * m[0] + m[12] + 1.0f) * 0.5f * static_cast<float>(vw),
+                              (y1 * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh)};
+    // Every corner inside the depth range, so the draw is not clipped.
+    for (const float cx : {x, x1})
+        for (const float cy : {y, y1}) {
+            const float nz = m[2] * cx + m[6] * cy + m[10] * GR_Depth + m[14];
+            if (!(nz >= -1.0f && nz <= 1.0f)) return false;
+        }
+    return GR_BlitCover(Surface_GetGPUTexture(id), corners, blendingOff);
+}
+
 // Draws a surface through `draw`; a surface known opaque drawn at full alpha
 // with the plain source-over blend goes alone with blending off, which gives
 // the same pixels (see GR_OpaqueDrawNeedsNoBlend). Drawn with linear
@@ -403,7 +428,7 @@ bool TexelsLandOnPixels(float x, float y, float sx, float sy) {
 // sampled nearest, which gives the same pixels too.
 //
 // Drawn in white, such a surface known opaque that covers the whole target
-// texel for pixel is copied by a blit (GR_BlitOpaqueCover): the same bytes.
+// texel for pixel is copied by a blit (BlitOverTarget): the same bytes.
 template <typename Draw>
 bool DrawSurface(int32_t id, uint32_t colour, float alpha, float x, float y, float sx, float sy, Draw draw) {
     GPUTexture* texture = Surface_GetGPUTexture(id);
@@ -411,25 +436,8 @@ bool DrawSurface(int32_t id, uint32_t colour, float alpha, float x, float y, flo
     const uint32_t mag = g_RenderStates.GetSamplerState(0, SS_MAGFILTER);
     const uint32_t min = g_RenderStates.GetSamplerState(0, SS_MINFILTER);
     const bool onPixels = sx != 0.0f && Shader_GetPending() == nullptr && TexelsLandOnPixels(x, y, sx, sy);
-    if (noBlend && onPixels && sx > 0.0f && sy > 0.0f && (colour & 0xFFFFFFu) == 0xFFFFFFu) {
-        const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
-        int32_t vx = 0, vy = 0, vw = 0, vh = 0;
-        GR_GetViewport(&vx, &vy, &vw, &vh);
-        const float x1 = x + sx * static_cast<float>(Surface_GetWidth(id));
-        const float y1 = y + sy * static_cast<float>(Surface_GetHeight(id));
-        const float corners[4] = {(x * m[0] + m[12] + 1.0f) * 0.5f * static_cast<float>(vw),
-                                  (y * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh),
-                                  (x1 * m[0] + m[12] + 1.0f) * 0.5f * static_cast<float>(vw),
-                                  (y1 * m[5] + m[13] + 1.0f) * 0.5f * static_cast<float>(vh)};
-        // Every corner inside the depth range, so the draw is not clipped.
-        bool inDepth = true;
-        for (const float cx : {x, x1})
-            for (const float cy : {y, y1}) {
-                const float nz = m[2] * cx + m[6] * cy + m[10] * GR_Depth + m[14];
-                inDepth = inDepth && nz >= -1.0f && nz <= 1.0f;
-            }
-        if (inDepth && GR_BlitOpaqueCover(texture, corners)) return true;
-    }
+    if (noBlend && onPixels && (colour & 0xFFFFFFu) == 0xFFFFFFu && BlitOverTarget(id, x, y, sx, sy, false))
+        return true;
     const bool nearest = (mag != 0 || min != 0) && onPixels;
     if (!noBlend && !nearest) return draw();
     VertexBatch_Flush();
@@ -478,6 +486,15 @@ bool Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float 
     return DrawSurface(id, colour, alpha, x, y, sx, sy, [&] {
         return GR_Texture_Draw(s->textureId, colour, 0, 0, x, y, sx, sy, 0, alpha);
     });
+}
+
+bool Surface_CopyStretchedBlendingOff(int32_t id, float x, float y, float width, float height) {
+    const Surface* s = Surface_Get(id);
+    if (!s || s->textureId < 0 || s->width <= 0 || s->height <= 0) return false;
+    // A state still to be sent would be sent by the draw, over the caller's.
+    if (Shader_GetPending() != nullptr || g_RenderStates.RenderPendingMask() != 0) return false;
+    const float sx = width / static_cast<float>(s->width), sy = height / static_cast<float>(s->height);
+    return TexelsLandOnPixels(x, y, sx, sy) && BlitOverTarget(id, x, y, sx, sy, true);
 }
 
 bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y,

@@ -77,6 +77,12 @@ bool Surface_Draw(int32_t id, float x, float y);
 bool Surface_DrawExt(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float angle,
                      float alpha);
 bool Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float width, float height, float alpha);
+// The same draw in white at full alpha with blending off in GL (the caller
+// turned it off), done as a blit when the surface's texels land one to a
+// pixel over the whole target: a draw with blending off writes every texel
+// as it stands, whatever its alpha. False (nothing done) when it does not
+// cover the target so or any state is still to be sent: the caller draws.
+bool Surface_CopyStretchedBlendingOff(int32_t id, float x, float y, float width, float height);
 // Raises "Trying to use non-existing surface." for a missing surface.
 bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y,
                       float xscale, float yscale, float alpha);

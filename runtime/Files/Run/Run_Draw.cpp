@@ -524,9 +524,11 @@ void Room_DrawApplicationSurface(int32_t surface, float x, float y, float width,
     }
     // A surface nothing has drawn into since it was made (a game that draws
     // its views elsewhere) is transparent black: covering the window with it
-    // is a clear.
-    if (!resetState || !GR_ClearForBlankCover(Surface_GetGPUTexture(surface), left + x, top + y, right + x,
-                                              bottom + y, GR_Depth))
+    // is a clear. With blending off, one covering the window texel for pixel
+    // is copied, whatever its alpha.
+    if (!resetState ||
+        (!GR_ClearForBlankCover(Surface_GetGPUTexture(surface), left + x, top + y, right + x, bottom + y, GR_Depth) &&
+         !Surface_CopyStretchedBlendingOff(surface, left + x, top + y, right - left, bottom - top)))
         Surface_DrawStretched(surface, 0xFFFFFF, left + x, top + y, right - left, bottom - top, 1.0f);
     VertexBatch_Flush();
     if (resetState) {

@@ -588,8 +588,10 @@ bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
     return true;
 }
 
-bool GR_BlitOpaqueCover(GPUTexture* source, const float corners[4]) {
-    if (!g_Graphics.ready || source == nullptr || !source->opaque || source->framebuffer == kNoGLName) return false;
+bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) {
+    if (!g_Graphics.ready || source == nullptr || (!source->opaque && !blendingOff) ||
+        source->framebuffer == kNoGLName)
+        return false;
     const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
     const int32_t w = source->width, h = source->height;
     if (entry.texture == source || entry.framebuffer == kNoGLName || entry.width != w || entry.height != h ||
@@ -613,7 +615,7 @@ bool GR_BlitOpaqueCover(GPUTexture* source, const float corners[4]) {
     glBlitFramebuffer(0, 0, w, h, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
     Graphics::CountTargetWrite();
-    Graphics::MarkTargetOpaque();
+    if (source->opaque) Graphics::MarkTargetOpaque();
     return true;
 }
 

@@ -270,13 +270,16 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
 // colour mask, another format or size, more colour attachments, a viewport
 // or scissor box short of the target): the caller draws.
 bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h);
-// Copies an opaque source over the whole current target, of its own size and
+// Copies a source over the whole current target, of its own size and
 // format, by a blit: the source drawn unturned in white at full alpha, its
-// texels landing one to a pixel with blending off (the caller knows it may
-// be), corners[] its left, first row, right and last row in the target's
-// pixels (the first row's edge on 0 or on the height). The same rules on state
+// texels landing one to a pixel with blending off, corners[] its left, first
+// row, right and last row in the target's pixels (the first row's edge on 0
+// or on the height). `blendingOff`: blending is off in GL for the draw, and
+// the source may have any alpha; else the source must be known opaque (the
+// caller knows blending may be turned off for it). The same rules on state
 // as GR_CopyForCover, blending aside; false leaves the drawing to the caller.
-bool GR_BlitOpaqueCover(GPUTexture* source, const float corners[4]);
+// The target is opaque after it when the source is.
+bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff);
 // Whether drawing `texture` now with draw alpha `alpha` leaves the same
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),
 // the alpha full, no shader set, no alpha test, fog or lighting, and the

@@ -18,6 +18,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Run/Run_Draw.h"
 
 #include <functional>
 #include <memory>
@@ -446,6 +447,56 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceCoveringTheWholeTargetIsCopiedForTheSameBytes
     ASSERT_TRUE(Surface_Draw(s, 0, 0));
     ASSERT_TRUE(Surface_ResetTarget());
     EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(target), 1.0f));
+}
+
+TEST_F(SurfaceTest, TheApplicationSurfaceOfAnyAlphaOverTheWholeWindowIsCopiedForTheSameBytes) {
+    // A 640 x 480 surface of varied texels and alphas (not opaque), drawn as
+    // the application surface is onto the 640 x 480 window.
+    std::vector<uint32_t> texels(640 * 480);
+    for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint32_t>(i * 2654435761u);
+    const int32_t s = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(s), 0, 0, 640, 480);
+    ASSERT_FALSE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(s), 1.0f));
+    const auto frame = [](const std::function<void()>& draw) {
+        GR_Clear(0x8000FF00u, 0, 3, 1.0f);
+        GR_SetViewport(0, 0, 640, 480);
+        GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+        draw();
+        VertexBatch_Flush();
+        std::vector<uint32_t> pixels(640 * 480);
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    };
+    // The reference: the surface's texture drawn as any texture with
+    // blending off, never copied.
+    const std::vector<uint32_t> drawn = frame([&] {
+        g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+        ASSERT_TRUE(GR_Texture_Draw(Surface_GetTexture(s), 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1.0f));
+        VertexBatch_Flush();
+        g_RenderStates.SetRenderState(RS_BLENDENABLE, 1);
+    });
+    struct Case {
+        const char* what;
+        float width, height;
+        bool resetState;  // blending off for the draw
+        bool copied;
+    };
+    const Case cases[] = {
+        {"over the whole window with blending off", 640, 480, true, true},
+        {"with the game's blending", 640, 480, false, false},
+        {"over half the window", 320, 240, true, false},
+    };
+    for (const Case& c : cases) {
+        int32_t batches = 0;
+        const std::vector<uint32_t> pixels = frame([&] {
+            batches = g_VertexBatchCount;
+            Room_DrawApplicationSurface(s, 0, 0, c.width, c.height, false, c.resetState);
+            batches = g_VertexBatchCount - batches;
+        });
+        EXPECT_EQ(batches == 0, c.copied) << c.what;
+        if (c.copied) EXPECT_TRUE(pixels == drawn) << c.what;
+    }
+    EXPECT_EQ(g_RenderStates.GetRenderState(RS_BLENDENABLE), 1u);
 }
 
 TEST_F(SurfaceTest, OpaqueTilesOnWholePixelsDrawWithoutBlendingForTheSamePixels) {
