@@ -50,6 +50,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,9 @@ bool Loudness(const std::string& wav, int from, int to, double& peak, double& rm
 // What a player must not meet, in any run's log.
 const char* const kMustNotMeet[] = {"stands in", "no screen named", "unhandled exception", "########"};
 
+// Seconds a run may take before it is taken for hung (the journeys' CTest shards allow 2400).
+constexpr int kRunGuardSeconds = 1200;
+
 class Journeys : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Journeys, PlayThrough) {
@@ -307,9 +311,15 @@ TEST_P(Journeys, PlayThrough) {
                               save + " ZENTRIK_CAPTURE_DIR=" + frames + " ZENTRIK_MAX_FRAMES=" + std::to_string(run.frames);
         if (!run.capture.empty()) command += " ZENTRIK_CAPTURE_FRAMES=" + run.capture;
         for (const std::string& e : run.env) command += " " + e;
-        command += std::string(" timeout -k 5 300 ") + ZENTRIK_EXECUTABLE + " -headless" +
-                   (run.console ? " -debug" : "") + " -playback " + tag + ".rec > " + tag + ".log 2>&1";
-        EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(tag + ".log").substr(0, 4000);
+        // The guard only stops a hung run: the run is paced by its fixed clock, not by the wall
+        // clock, so a machine under load makes it slower but no different. Its bound is wide
+        // because a sanitized run on a share of a busy core takes minutes.
+        command += std::string(" timeout -k 5 ") + std::to_string(kRunGuardSeconds) + " " + ZENTRIK_EXECUTABLE +
+                   " -headless" + (run.console ? " -debug" : "") + " -playback " + tag + ".rec > " + tag + ".log 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 124)
+            << "the run was stopped by its " << kRunGuardSeconds << " s guard before its last frame";
+        EXPECT_EQ(status, 0) << ReadFile(tag + ".log").substr(0, 4000);
         const std::string log = ReadFile(tag + ".log");
         for (const char* bad : kMustNotMeet)
             EXPECT_EQ(log.find(bad), std::string::npos) << "the log shows \"" << bad << "\"";
