@@ -72,6 +72,11 @@ enum VMRunKind : uint8_t {
     kVMRunRealToValue,   // conv.d.v
     kVMRunValuesArith,   // add/sub.v.v
     kVMRunValueRealArith,  // add/sub.d.v
+    kVMRunValueToInt,      // conv.v.i
+    kVMRunPushElement,     // push.v local a[] (the index on the stack)
+    kVMRunPopElement,      // pop.v.v local a[] (the index on the stack)
+    kVMRunPushArgument,    // push.v argument a (its number)
+    kVMRunCall,            // a script call or a return: the loop goes on in the other code
 };
 struct VMStep {
     VMHandler handler;
