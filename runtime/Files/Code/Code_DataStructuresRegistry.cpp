@@ -234,8 +234,8 @@ DS_StoreScope::~DS_StoreScope() {
     if (m_active) GCContext_SetDepth(m_depth);
 }
 
-void DS_StoreCell(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper) {
-    DS_StoreScope scope(wrapper, DS_NeedsWrapper(value));
+void DS_StoreCellInContext(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper) {
+    DS_StoreScope scope(wrapper);
     RValue_Copy(cell, value);
 }
 

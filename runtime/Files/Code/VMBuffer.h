@@ -76,7 +76,10 @@ enum VMRunKind : uint8_t {
     kVMRunPushElement,     // push.v local a[] (the index on the stack)
     kVMRunPopElement,      // pop.v.v local a[] (the index on the stack)
     kVMRunPushArgument,    // push.v argument a (its number)
-    kVMRunCall,            // a script call or a return: the loop goes on in the other code
+    kVMRunCall,            // a script call: the loop goes on in the other code
+    kVMRunReturn,          // a return: the loop goes on in the caller's code
+    kVMRunPushRealValue,   // push.d k, conv.d.v
+    kVMRunDropValue,       // popz.v
 };
 struct VMStep {
     VMHandler handler;

@@ -321,8 +321,13 @@ void VM_EnterConstructor(CInstance* self, CCode* code) {
 uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
     CheckRecord(frame, record);
+    // Every caller returns a whole value: its copies take no library call.
+    const auto copy = [len](uint8_t* to, const uint8_t* from) {
+        if (len == 16) std::memcpy(to, from, 16);
+        else std::memcpy(to, from, len);
+    };
     uint8_t saved[16];
-    std::memcpy(saved, value, len);
+    copy(saved, value);
     // The callee's arguments and try handlers go.
     for (int32_t i = 0; i < frame->m_argCount; ++i) RValue_Free(&frame->m_argBase[i]);
     for (JSHandlerRecord* handler = record->m_handlers; handler;) {
@@ -371,7 +376,7 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     frame->m_jump |= kVMJumpReload;
     --frame->m_depth;
     uint8_t* top = slotEnd - len;
-    std::memcpy(top, saved, len);
+    copy(top, saved);
     return top;
 }
 

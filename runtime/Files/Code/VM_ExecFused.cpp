@@ -391,21 +391,27 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
             step->k = VM_Read<double>(at + 12);
             step->past = index + 4;
             whole = DecodeRunTest(step, at, 24, offsetMap, size);
+        } else if (handler == &VM_PushDoubleFast && index + 1 < count && step[1].handler == &VM_DoConv &&
+                   (step[1].word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u) {
+            // A real constant pushed as a value (an argument, mostly).
+            step->run = kVMRunPushRealValue;
+            step->k = VM_Read<double>(at + 4);
+            continue;
         } else if (handler == &VM_PushDoubleFast) {
             step->run = kVMRunPushReal;
             step->k = VM_Read<double>(at + 4);
             continue;
+        } else if ((handler == &VM_Push && (step->word & 0x40FFFFFFu) == 0x4005FFF9u &&
+                    (VM_Read<uint32_t>(at + 4) & 0xF0000000u) == kRefImmediateTarget) ||
+                   (handler == &VM_PopLocalFast && (VM_Read<uint32_t>(at + 4) & 0xF0000000u) == kRefImmediateTarget)) {
+            // An element of a local, its index on the stack (no chained access).
+            step->run = handler == &VM_Push ? kVMRunPushElement : kVMRunPopElement;
         } else if (handler == &VM_PushLocalFast) {
             step->run = kVMRunPushLocal;
         } else if (handler == &VM_PopLocalFast) {
             if ((VM_Read<uint32_t>(at + 4) & (kRefNoIndex | kRefImmediateTarget)) != (kRefNoIndex | kRefImmediateTarget))
                 continue;
             step->run = kVMRunPopLocal;
-        } else if ((handler == &VM_Push && (step->word & 0x40FFFFFFu) == 0x4005FFF9u &&
-                    (VM_Read<uint32_t>(at + 4) & 0xF0000000u) == kRefImmediateTarget) ||
-                   (handler == &VM_PopLocalFast && (VM_Read<uint32_t>(at + 4) & 0xF0000000u) == kRefImmediateTarget)) {
-            // An element of a local, its index on the stack (no chained access).
-            step->run = handler == &VM_Push ? kVMRunPushElement : kVMRunPopElement;
         } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00250000u) {
             step->run = kVMRunValueToInt;
             continue;
@@ -416,8 +422,12 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
                 step->a = number;
             }
             continue;
+        } else if (handler == &VM_PopNull && VMWord::Opcode(step->word) != 0xFF &&
+                   VMWord::Type1(step->word) == VM_VARIABLE) {
+            step->run = kVMRunDropValue;
+            continue;
         } else if (handler == &VM_CallScriptFast || handler == &VM_DoRet) {
-            step->run = kVMRunCall;
+            step->run = handler == &VM_DoRet ? kVMRunReturn : kVMRunCall;
             continue;
         } else if (handler == &VM_ConvIntToVariable) {
             step->run = kVMRunIntToValue;
@@ -467,7 +477,8 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
                                   &&valuesArith, &&valueRealArith, &&valueToInt, &&pushElement,
-                                  &&popElement,  &&pushArgument, &&call};
+                                  &&popElement,  &&pushArgument, &&call,        &&ret,         &&pushRealValue,
+                                  &&dropValue};
 #define VM_NEXT()                   \
     do {                            \
         step = steps + index;       \
@@ -705,15 +716,39 @@ pushArgument : {
     ++index;
     VM_NEXT();
 }
-// A script call or a return goes through its handler, then the loop takes
-// the other code's steps and the stack's bounds from the frame and goes on
-// there; only the end, a resumed try or a stack to grow leave the loop.
-call : {
+// push.d k and its conversion to a value in one step (not while breakpoint
+// words may stand in the code: then push.d alone).
+pushRealValue : {
+    if (g_VM.breakWords || sp - 16 < limit) goto pushReal;
+    sp -= 16;
+    auto* value = reinterpret_cast<RValue*>(sp);
+    value->val = step->k;
+    value->flags = 0;
+    value->kind = KIND_NUMBER;
+    index += 2;
+    VM_NEXT();
+}
+// A value dropped (a call's unused result) that holds no reference.
+dropValue : {
+    if (sp + 16 > floor) goto general;
+    const auto* value = reinterpret_cast<const RValue*>(sp);
+    if (KindOf(*value) == KIND_UNSET || KindIsOwning(value->kind)) goto general;
+    sp += 16;
+    ++index;
+    VM_NEXT();
+}
+// A script call or a return goes through its handler (called directly),
+// then the loop takes the other code's steps and the stack's bounds from the
+// frame and goes on there; only the end, a resumed try or a stack to grow
+// leave the loop.
+call:
+ret : {
     const int32_t at = step->offset;
     frame->m_current = at;
     frame->m_ip = step[1].offset;
     frame->m_nextIndex = ++index;
-    sp = step->handler(step->word, sp, bytes + at + 4, frame);
+    sp = step->run == kVMRunCall ? VM_CallScriptFast(step->word, sp, bytes + at + 4, frame)
+                                 : VM_DoRet(step->word, sp, bytes + at + 4, frame);
     if ((frame->m_jump & kVMJumpReload) && !frame->m_done && !frame->m_resumeTop) {
         frame->m_jump = 0;
         limit = frame->m_stack + kVMStackReserve;
