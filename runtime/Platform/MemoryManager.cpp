@@ -209,8 +209,8 @@ void* ForgetLarge(BlockTable::Record* record, void* block) {
     return static_cast<char*>(block) - kHeaderSize;
 }
 
-// A large block resized to another large size in place of a new block, a
-// copy and a release (the block's stripe held): the system allocator moves
+// A large block resized to another large size without a new block, a copy
+// and a release (the block's stripe held): the system allocator moves
 // or extends the bytes (big blocks by remapping their pages, with no copy),
 // the header goes along and only the bytes past the old size are cleared.
 // The statistics come out as the new-copy-release path leaves them, the peak
@@ -726,8 +726,6 @@ void* MemoryManager::Realloc(void* block, size_t size, const char* file, int lin
     size_t failedSize = 0;
     {
         MutexLock stripe(StripeFor(block));
-        if (!BucketOf(block))
-            if (void* resized = ResizeLarge(block, size)) return resized;
         size_t oldSize = 0;
         if (!UsableSize(block, &oldSize)) {
             Platform_Log("Why are we reallocing a block that we didn't alloc?!\n");
@@ -747,6 +745,14 @@ void* MemoryManager::Realloc(void* block, size_t size, const char* file, int lin
     // Reported with the stripe released: the report may allocate and release.
     ReportFailure(failedSize);
     return nullptr;
+}
+
+void* MemoryManager::Resize(void* block, size_t size, const char* file, int line) {
+    if (block && !BucketOf(block)) {
+        MutexLock stripe(StripeFor(block));
+        if (void* resized = ResizeLarge(block, size)) return resized;
+    }
+    return Realloc(block, size, file, line);
 }
 
 void MemoryManager::SetLength(void** pointer, size_t size, const char* file, int line) {

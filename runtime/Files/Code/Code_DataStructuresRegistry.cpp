@@ -141,7 +141,7 @@ bool DS_ResizeCells(RValue** cells, int32_t oldCount, int64_t newCount) {
         *cells = nullptr;
         return true;
     }
-    void* block = MM_REALLOC(*cells, static_cast<size_t>(newCount) * sizeof(RValue));
+    void* block = MM_RESIZE(*cells, static_cast<size_t>(newCount) * sizeof(RValue));
     if (!block) return false;
     *cells = static_cast<RValue*>(block);
     return true;

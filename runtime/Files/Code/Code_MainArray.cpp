@@ -68,7 +68,7 @@ bool Grow(RValueArray* array, int64_t length) {
         int64_t capacity = static_cast<int64_t>(array->m_capacity) * 2;
         if (capacity < needed) capacity = needed;
         if (capacity > ARRAY_MAX_LENGTH) capacity = ARRAY_MAX_LENGTH;
-        void* vector = MM_REALLOC(array->m_pArray, static_cast<size_t>(capacity) * sizeof(RValue));
+        void* vector = MM_RESIZE(array->m_pArray, static_cast<size_t>(capacity) * sizeof(RValue));
         if (!vector) return false;
         array->m_pArray = static_cast<RValue*>(vector);
         array->m_capacity = static_cast<int32_t>(capacity);
