@@ -43,6 +43,15 @@ std::string Lines(const char* code) {
     return text;
 }
 
+// A row run by the step loop and by the debugging loop (the general
+// handlers): both give the same, and the expected outcome when kind is set.
+struct LoopRow {
+    std::string code;
+    std::vector<RValue> args;
+    const char* kind;  // "": only the two loops compared; "error": a message containing text
+    const char* text;
+};
+
 class Interpreter : public vmtest::Harness {
 protected:
     void RunTable(const std::vector<Row>& rows) {
@@ -58,6 +67,31 @@ protected:
                 EXPECT_EQ(out.kind, rows[i].kind) << rows[i].code << " gave " << out.text;
                 EXPECT_EQ(out.text, rows[i].text) << rows[i].code;
             }
+        }
+    }
+    void CompareLoops(std::vector<LoopRow>& rows, const std::string& prefix) {
+        std::vector<int32_t> indices;
+        for (const LoopRow& row : rows)
+            indices.push_back(Add(prefix + std::to_string(indices.size()), Lines(row.code.c_str())));
+        ASSERT_TRUE(LoadGame()) << Error();
+        // Structs share the "Object" prototype: no member an earlier game named is found there.
+        JS_ForgetObjectPrototype();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::vector<RValue> copies(rows[i].args.size());
+            for (size_t k = 0; k < copies.size(); ++k) RValue_Copy(&copies[k], &rows[i].args[k]);
+            // Each run releases the arguments it is given.
+            const Outcome fast = Run(indices[i], nullptr, rows[i].args);
+            VM_SetDebugLoop(true);
+            const Outcome plain = Run(indices[i], nullptr, copies);
+            VM_SetDebugLoop(false);
+            EXPECT_EQ(fast.kind, plain.kind) << rows[i].code;
+            EXPECT_EQ(fast.text, plain.text) << rows[i].code;
+            if (*rows[i].kind == 0) continue;
+            EXPECT_EQ(fast.kind, rows[i].kind) << rows[i].code << " gave " << fast.text;
+            if (std::string(rows[i].kind) == "error")
+                EXPECT_NE(fast.text.find(rows[i].text), std::string::npos) << fast.text;
+            else
+                EXPECT_EQ(fast.text, rows[i].text) << rows[i].code;
         }
     }
 };
@@ -1044,13 +1078,7 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
     const std::string branch = "|push.d 0|ret.d|yes:|push.d 1|ret.d";
     // A new struct in local o whose member m holds argument 0.
     const std::string kMember = "call.i @@NewObject@@ 0|pop.v.v local.o|push.v arg.argument0|push.v local.o|pop.v.v stack.m|";
-    struct FusedRow {
-        std::string code;
-        std::vector<RValue> args;
-        const char* kind;
-        const char* text;
-    };
-    std::vector<FusedRow> rows = {
+    std::vector<LoopRow> rows = {
         {"push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 5|set.d.v lt|bf done|"
          "push.v local.s|push.v local.i|add.v.v|pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|"
          "done:|push.v local.s|ret.v", {}, "real", "10"},
@@ -1109,25 +1137,7 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {kMember + "push.d 2|pop.v.d local.s|push.v local.s|push.v local.o|push.v stack.never|add.v.v|"
          "pop.v.v local.s|push.v local.s|ret.v", {R(1), U()}, "error", ""},
     };
-    std::vector<int32_t> indices;
-    for (const FusedRow& row : rows) indices.push_back(Add("fused" + std::to_string(indices.size()), Lines(row.code.c_str())));
-    ASSERT_TRUE(LoadGame()) << Error();
-    // Structs share the "Object" prototype: no member an earlier game named is found there.
-    JS_ForgetObjectPrototype();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<RValue> copies(rows[i].args.size());
-        for (size_t k = 0; k < copies.size(); ++k) RValue_Copy(&copies[k], &rows[i].args[k]);
-        const Outcome fused = Run(indices[i], nullptr, rows[i].args);
-        VM_SetDebugLoop(true);
-        const Outcome plain = Run(indices[i], nullptr, copies);
-        VM_SetDebugLoop(false);
-        EXPECT_EQ(fused.kind, plain.kind) << rows[i].code;
-        EXPECT_EQ(fused.text, plain.text) << rows[i].code;
-        if (*rows[i].kind == 0) continue;
-        EXPECT_EQ(fused.kind, rows[i].kind) << rows[i].code << " gave " << fused.text;
-        if (std::string(rows[i].kind) == "error") EXPECT_NE(fused.text.find(rows[i].text), std::string::npos) << fused.text;
-        else EXPECT_EQ(fused.text, rows[i].text) << rows[i].code;
-    }
+    CompareLoops(rows, "fused");
 }
 
 // The loop's inline steps for local array elements, the index conversion,
@@ -1140,13 +1150,7 @@ TEST_F(Interpreter, InlineElementsArgumentsAndCallsGiveWhatTheirHandlersGive) {
     const std::string three = "push.d 10|conv.d.v|push.i 0|pop.v.v local.arr[]|push.d 11|conv.d.v|push.i 1|"
                               "pop.v.v local.arr[]|push.d 12|conv.d.v|push.i 2|pop.v.v local.arr[]|";
     const std::string at = three + "push.v arg.argument0|conv.v.i|push.v local.arr[]|ret.v";
-    struct InlineRow {
-        std::string code;
-        std::vector<RValue> args;
-        const char* kind;  // "" : only the two loops compared
-        const char* text;
-    };
-    std::vector<InlineRow> rows = {
+    std::vector<LoopRow> rows = {
         // Written past the end (growing), then read, in a loop.
         {"push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 5|set.d.v lt|bf done|"
          "push.v local.i|push.v local.i|conv.v.i|pop.v.v local.arr[]|push.v local.s|push.v local.i|conv.v.i|"
@@ -1189,23 +1193,7 @@ TEST_F(Interpreter, InlineElementsArgumentsAndCallsGiveWhatTheirHandlersGive) {
     };
     Add("inline_sum3", ".args 3|push.v arg.argument0|push.v arg.argument1|add.v.v|push.v arg.argument2|add.v.v|ret.v",
         true);
-    std::vector<int32_t> indices;
-    for (const InlineRow& row : rows) indices.push_back(Add("inline" + std::to_string(indices.size()), Lines(row.code.c_str())));
-    ASSERT_TRUE(LoadGame()) << Error();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<RValue> copies(rows[i].args.size());
-        for (size_t k = 0; k < copies.size(); ++k) RValue_Copy(&copies[k], &rows[i].args[k]);
-        // The run releases the row's own arguments.
-        const Outcome fast = Run(indices[i], nullptr, rows[i].args);
-        VM_SetDebugLoop(true);
-        const Outcome plain = Run(indices[i], nullptr, copies);
-        VM_SetDebugLoop(false);
-        EXPECT_EQ(fast.kind, plain.kind) << rows[i].code;
-        EXPECT_EQ(fast.text, plain.text) << rows[i].code;
-        if (*rows[i].kind == 0) continue;
-        EXPECT_EQ(fast.kind, rows[i].kind) << rows[i].code << " gave " << fast.text;
-        if (std::string(rows[i].kind) != "error") EXPECT_EQ(fast.text, rows[i].text) << rows[i].code;
-    }
+    CompareLoops(rows, "inline");
 }
 
 // The loop's inline runs count their jumps as their handlers do: a jump
