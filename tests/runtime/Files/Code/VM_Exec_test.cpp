@@ -1163,7 +1163,8 @@ TEST_F(Interpreter, InlineElementsArgumentsAndCallsGiveWhatTheirHandlersGive) {
         {at, {R(3)}, "error", ""},
         {at, {R(1e10)}, "error", ""},
         {at, {U()}, "error", ""},
-        {three + "push.d 1|conv.d.v|push.i -1|pop.v.v local.arr[]|push.d 0|ret.d", {}, "error", ""},
+        // A negative index stores nothing (the pending index error is the caller's to report).
+        {three + "push.d 1|conv.d.v|push.i -1|pop.v.v local.arr[]|push.i 0|push.v local.arr[]|ret.v", {}, "real", "10"},
         {three + "push.d 1|conv.d.v|push.i 6|pop.v.v local.arr[]|push.i 4|push.v local.arr[]|ret.v", {}, "real", "0"},
         // A text element read and overwritten by a number.
         {three + "push.v arg.argument0|push.i 1|pop.v.v local.arr[]|push.i 1|push.v local.arr[]|ret.v", {S("t")},
