@@ -80,6 +80,7 @@ enum VMRunKind : uint8_t {
     kVMRunReturn,          // a return: the loop goes on in the caller's code
     kVMRunPushRealValue,   // push.d k, conv.d.v
     kVMRunDropValue,       // popz.v
+    kVMRunArgumentArith,   // push.v argument a, add/sub.v.v: the top value +/- the argument
 };
 struct VMStep {
     VMHandler handler;

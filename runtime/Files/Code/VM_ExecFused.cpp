@@ -418,7 +418,12 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         } else if (handler == &VM_PushArgumentFast) {
             const int32_t number = VM_ArgumentNumber(RunSlotAt(at + 4));
             if (number >= 0) {
-                step->run = kVMRunPushArgument;
+                // Added to or taken from the value below it, in one step.
+                const bool arith = index + 1 < count &&
+                                   (step[1].handler == &VM_DoAdd || step[1].handler == &VM_DoSub) &&
+                                   (step[1].word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00550000u;
+                step->run = arith ? kVMRunArgumentArith : kVMRunPushArgument;
+                step->sub = arith && step[1].handler == &VM_DoSub;
                 step->a = number;
             }
             continue;
@@ -478,7 +483,7 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
                                   &&valuesArith, &&valueRealArith, &&valueToInt, &&pushElement,
                                   &&popElement,  &&pushArgument, &&call,        &&ret,         &&pushRealValue,
-                                  &&dropValue};
+                                  &&dropValue,   &&argumentArith};
 #define VM_NEXT()                   \
     do {                            \
         step = steps + index;       \
@@ -714,6 +719,20 @@ pushArgument : {
     sp -= 16;
     std::memcpy(sp, argument, 16);
     ++index;
+    VM_NEXT();
+}
+// A numbered argument and the add or subtract after it: a real argument
+// onto a real value (the result's flags cleared, as the operator's own form
+// does); otherwise the push alone (also while breakpoint words may stand in
+// the code).
+argumentArith : {
+    if (g_VM.breakWords || sp + 16 > floor || step->a >= g_ScriptArgumentCount) goto pushArgument;
+    const RValue* argument = g_pScriptArguments + step->a;
+    auto* l = reinterpret_cast<RValue*>(sp);
+    if (argument->kind != KIND_NUMBER || l->kind != KIND_NUMBER) goto pushArgument;
+    l->val = step->sub ? l->val - argument->val : l->val + argument->val;
+    l->flags = 0;
+    index += 2;
     VM_NEXT();
 }
 // push.d k and its conversion to a value in one step (not while breakpoint

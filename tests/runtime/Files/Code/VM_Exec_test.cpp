@@ -1180,6 +1180,9 @@ TEST_F(Interpreter, InlineElementsArgumentsAndCallsGiveWhatTheirHandlersGive) {
         {three + "push.v local.arr|pop.v.v local.b|push.d 99|conv.d.v|push.i 0|pop.v.v local.b[]|push.i 0|"
                  "push.v local.arr[]|push.i 0|push.v local.b[]|add.v.v|ret.v", {}, "", ""},
         {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {R(1), R(2)}, "real", "3"},
+        {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {R(5), R(2)}, "real", "3"},
+        {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {B(true), R(2)}, "", ""},
+        {"push.d 1|conv.d.v|push.v arg.argument3|add.v.v|ret.v", {R(1)}, "error", ""},
         {"push.v arg.argument1|ret.v", {R(1)}, "undefined", ""},
         {"push.s \"ab\"|conv.s.v|popz.v|push.d -2.5|conv.d.v|popz.v|push.d 1|ret.d", {}, "real", "1"},
         // Calls in a loop, a call short of arguments, a callee's error.
