@@ -209,6 +209,48 @@ void* ForgetLarge(BlockTable::Record* record, void* block) {
     return static_cast<char*>(block) - kHeaderSize;
 }
 
+// A large block resized to another large size without a new block, a copy
+// and a release (the block's stripe held): the system allocator moves
+// or extends the bytes (big blocks by remapping their pages, with no copy),
+// the header goes along and only the bytes past the old size are cleared.
+// The statistics come out as the new-copy-release path leaves them, the peak
+// counting both blocks at once. Null, with nothing changed, when the block is
+// no plain large block, the new size is a bucket's, or the system allocator
+// refuses.
+void* ResizeLarge(void* block, size_t size) {
+    if (size == 0 || size > SIZE_MAX - kHeaderSize ||
+        (g_BucketsEnabled.load(std::memory_order_relaxed) && ClassIndex(size) >= 0))
+        return nullptr;
+    size_t oldSize = 0;
+    {
+        MutexLock lock(ManagerLock());
+        BlockTable::Record* r = g_LargeBlocks.Find(block);
+        if (!r) return nullptr;
+        oldSize = r->value;
+        if (oldSize == size) return nullptr;
+        // Out of the table while the system call runs: another thread may
+        // be handed the old address meanwhile.
+        g_LargeBlocks.Erase(r);
+    }
+    void* raw = std::realloc(static_cast<char*>(block) - kHeaderSize, size + kHeaderSize);
+    char* fresh = raw ? static_cast<char*>(raw) + kHeaderSize : static_cast<char*>(block);
+    {
+        MutexLock lock(ManagerLock());
+        // Only a table that cannot grow refuses, and an unrecorded block
+        // could not be released again.
+        if (!g_LargeBlocks.Insert(fresh, raw ? size : oldSize)) std::abort();
+        if (raw) {
+            const int64_t peak = g_BytesInUse + static_cast<int64_t>(size);
+            if (peak > g_PeakBytes) g_PeakBytes = peak;
+            g_BytesInUse += static_cast<int64_t>(size) - static_cast<int64_t>(oldSize);
+        }
+    }
+    if (!raw) return nullptr;
+    static_cast<LargeHeader*>(raw)->length = static_cast<uint32_t>(size);
+    if (size > oldSize) std::memset(fresh + oldSize, 0, size - oldSize);
+    return fresh;
+}
+
 // Page registry: (page start, page end) pairs in ascending order of start.
 // It changes under the manager lock; releases on any thread search it without
 // a lock, so it is a sequence lock: writers make the counter odd while they
@@ -703,6 +745,14 @@ void* MemoryManager::Realloc(void* block, size_t size, const char* file, int lin
     // Reported with the stripe released: the report may allocate and release.
     ReportFailure(failedSize);
     return nullptr;
+}
+
+void* MemoryManager::Resize(void* block, size_t size, const char* file, int line) {
+    if (block && !BucketOf(block)) {
+        MutexLock stripe(StripeFor(block));
+        if (void* resized = ResizeLarge(block, size)) return resized;
+    }
+    return Realloc(block, size, file, line);
 }
 
 void MemoryManager::SetLength(void** pointer, size_t size, const char* file, int line) {

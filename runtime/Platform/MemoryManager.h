@@ -10,6 +10,11 @@ public:
     static void* AllocAligned(size_t size, size_t alignment, const char* file, int line);
     static void* Realloc(void* block, size_t size, const char* file, int line);
     static void SetLength(void** pointer, size_t size, const char* file, int line);
+    // Realloc for growing arrays of cells that move as plain bytes: a large
+    // block resized to a large size keeps its contents, maybe its address,
+    // and only the bytes past the old size are cleared (no new block, copy
+    // and release); every other case is Realloc.
+    static void* Resize(void* block, size_t size, const char* file, int line);
     static void Free(void* block);
 
     // Global allocation and release (object creation and deletion).
@@ -55,3 +60,4 @@ public:
 #define MM_CALLOC(size) MemoryManager::Alloc((size), __FILE__, __LINE__, true)
 #define MM_REALLOC(block, size) MemoryManager::Realloc((block), (size), __FILE__, __LINE__)
 #define MM_FREE(block) MemoryManager::Free(block)
+#define MM_RESIZE(block, size) MemoryManager::Resize((block), (size), __FILE__, __LINE__)

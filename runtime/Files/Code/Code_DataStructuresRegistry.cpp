@@ -141,7 +141,7 @@ bool DS_ResizeCells(RValue** cells, int32_t oldCount, int64_t newCount) {
         *cells = nullptr;
         return true;
     }
-    void* block = MM_REALLOC(*cells, static_cast<size_t>(newCount) * sizeof(RValue));
+    void* block = MM_RESIZE(*cells, static_cast<size_t>(newCount) * sizeof(RValue));
     if (!block) return false;
     *cells = static_cast<RValue*>(block);
     return true;
@@ -234,8 +234,8 @@ DS_StoreScope::~DS_StoreScope() {
     if (m_active) GCContext_SetDepth(m_depth);
 }
 
-void DS_StoreCell(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper) {
-    DS_StoreScope scope(wrapper, DS_NeedsWrapper(value));
+void DS_StoreCellInContext(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper) {
+    DS_StoreScope scope(wrapper);
     RValue_Copy(cell, value);
 }
 

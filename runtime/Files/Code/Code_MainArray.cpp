@@ -68,7 +68,7 @@ bool Grow(RValueArray* array, int64_t length) {
         int64_t capacity = static_cast<int64_t>(array->m_capacity) * 2;
         if (capacity < needed) capacity = needed;
         if (capacity > ARRAY_MAX_LENGTH) capacity = ARRAY_MAX_LENGTH;
-        void* vector = MM_REALLOC(array->m_pArray, static_cast<size_t>(capacity) * sizeof(RValue));
+        void* vector = MM_RESIZE(array->m_pArray, static_cast<size_t>(capacity) * sizeof(RValue));
         if (!vector) return false;
         array->m_pArray = static_cast<RValue*>(vector);
         array->m_capacity = static_cast<int32_t>(capacity);
@@ -328,6 +328,31 @@ bool RValue_ArrayGet(RValue* result, RValue* value, CObjectBase* self, int32_t i
     RValue_Free(result);
     SetNumberZero(result);
     return false;
+}
+
+const RValue* RValueArray_PlainElement(RValue* value, int32_t index) {
+    if (KindOf(*value) != KIND_ARRAY) return nullptr;
+    RValueArray* array = value->pArray;
+    if (!array || index < 0 || index >= array->m_length || !array->m_pArray) return nullptr;
+    const RValue* element = &array->m_pArray[index];
+    if (KindIsOwning(element->kind) || KindOf(*element) == KIND_UNSET) return nullptr;
+    StampOwner(array);
+    g_pArrayElementHolder = nullptr;
+    return element;
+}
+
+bool RValueArray_StorePlain(RValue* value, const RValue* source, int32_t index) {
+    if (KindOf(*value) != KIND_ARRAY || KindIsOwning(source->kind) || index < 0) return false;
+    RValueArray* array = value->pArray;
+    if (!array || (array->m_flags & ARRAY_FLAG_IMMUTABLE) ||
+        (g_ArrayCopyOnWrite && array->m_owner != g_CurrentArrayOwner && array->m_refCount != 1))
+        return false;
+    // Cells past the length hold the number 0.
+    if (index < array->m_length && KindIsOwning(array->m_pArray[index].kind)) return false;
+    StampOwner(array);
+    if (index >= array->m_length && !Grow(array, static_cast<int64_t>(index) + 1)) return false;
+    RValue_CopyBits(&array->m_pArray[index], source);
+    return true;
 }
 
 RValue* RValue_GetArrayElement(RValue* value, int32_t index) {

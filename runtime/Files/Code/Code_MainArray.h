@@ -75,6 +75,16 @@ void RValueArray_SetElement(RValue* value, const RValue* source, CObjectBase* se
 // the array may grow to reach it). False, result 0 and the pending index
 // error for an index outside the array.
 bool RValue_ArrayGet(RValue* result, RValue* value, CObjectBase* self, int32_t index, bool create, bool grow);
+// The interpreter's element access of a plain value, each doing exactly
+// what RValue_ArrayGet and RValue_ArraySet do in that case and refusing
+// (null, false: nothing changed) everything else for the general path.
+// The element of an array value at an index inside it, when it holds a
+// value with no reference that is set (the read's stamps done).
+const RValue* RValueArray_PlainElement(RValue* value, int32_t index);
+// value[index] = source for a source and an old element holding no
+// reference, into an array value the running owner may write in place
+// (growing it when the index lies past its end).
+bool RValueArray_StorePlain(RValue* value, const RValue* source, int32_t index);
 // The element cell; errors for a non-array or an index outside the array.
 RValue* RValue_GetArrayElement(RValue* value, int32_t index);
 // The element cell, or null with no error for a non-array or a bad index

@@ -72,6 +72,15 @@ enum VMRunKind : uint8_t {
     kVMRunRealToValue,   // conv.d.v
     kVMRunValuesArith,   // add/sub.v.v
     kVMRunValueRealArith,  // add/sub.d.v
+    kVMRunValueToInt,      // conv.v.i
+    kVMRunPushElement,     // push.v local a[] (the index on the stack)
+    kVMRunPopElement,      // pop.v.v local a[] (the index on the stack)
+    kVMRunPushArgument,    // push.v argument a (its number)
+    kVMRunCall,            // a script call: the loop goes on in the other code
+    kVMRunReturn,          // a return: the loop goes on in the caller's code
+    kVMRunPushRealValue,   // push.d k, conv.d.v
+    kVMRunDropValue,       // popz.v
+    kVMRunArgumentArith,   // push.v argument a, add/sub.v.v: the top value +/- the argument
 };
 struct VMStep {
     VMHandler handler;

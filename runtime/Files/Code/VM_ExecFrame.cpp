@@ -63,13 +63,16 @@ inline VMCallRecord* CurrentRecord(VMFrame* frame) {
 }
 
 // A record without its marker is damaged bytecode: the game ends cleanly.
-void CheckRecord(VMFrame* frame, const VMCallRecord* record) {
-    if (record && record->m_marker == kVMRecordMarker) return;
+[[gnu::cold, noreturn]] void RecordDamaged(VMFrame* frame) {
     char text[512];
     std::snprintf(text, sizeof text, "Damaged bytecode in %s: a call record lost its marker",
                   frame->m_name ? frame->m_name : "<unknown>");
     RuntimeError_Raise(text, true, true);
     throw QBZKCException(text, frame->m_name ? frame->m_name : "", 0);
+}
+inline void CheckRecord(VMFrame* frame, const VMCallRecord* record) {
+    if (!record || record->m_marker != kVMRecordMarker) [[unlikely]]
+        RecordDamaged(frame);
 }
 }  // namespace
 
@@ -216,7 +219,7 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     VMBuffer* buffer = code->m_pBytecode;
     // A child function starts at its place in the bytes it shares with its
     // parent (the load check walked it from there).
-    buffer->Convert();
+    if (!buffer->m_handlers) buffer->Convert();
     const int32_t entryIndex = buffer->m_entry < buffer->m_length ? buffer->m_offsetMap[buffer->m_entry / 4] : -1;
     if (entryIndex < 0 && buffer->m_entry != 0) {
         for (int32_t i = 0; i < argc; ++i) {
@@ -229,7 +232,8 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     const int32_t declared = code->m_argCount;
     const int32_t padding = declared > argc ? declared - argc : 0;
     // Room for the padding and the record, beyond the reserve, before writing either.
-    args = VM_EnsureStack(args, frame, padding * 16 + static_cast<int32_t>(sizeof(VMCallRecord)));
+    const int32_t need = padding * 16 + static_cast<int32_t>(sizeof(VMCallRecord));
+    if (args - frame->m_stack < kVMStackReserve + need) args = VM_EnsureStack(args, frame, need);
     if (padding > 0) {
         uint8_t* moved = args - padding * 16;
         std::memmove(moved, args, static_cast<size_t>(argc) * 16);
@@ -260,7 +264,7 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     record->m_ownerStamp = g_CurrentArrayOwner;
     record->m_calleeLocals = nullptr;
     record->m_profiled = 0;
-    VM_EnterConstructor(frame->m_self, code);
+    if (code->m_flags & CODE_FLAG_CONSTRUCTOR) VM_EnterConstructor(frame->m_self, code);
 
     frame->m_ip = static_cast<int32_t>(buffer->m_entry);
     frame->m_size = static_cast<int32_t>(buffer->m_length);
@@ -317,8 +321,13 @@ void VM_EnterConstructor(CInstance* self, CCode* code) {
 uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
     CheckRecord(frame, record);
+    // Every caller returns a whole value: its copies take no library call.
+    const auto copy = [len](uint8_t* to, const uint8_t* from) {
+        if (len == 16) std::memcpy(to, from, 16);
+        else std::memcpy(to, from, len);
+    };
     uint8_t saved[16];
-    std::memcpy(saved, value, len);
+    copy(saved, value);
     // The callee's arguments and try handlers go.
     for (int32_t i = 0; i < frame->m_argCount; ++i) RValue_Free(&frame->m_argBase[i]);
     for (JSHandlerRecord* handler = record->m_handlers; handler;) {
@@ -357,7 +366,7 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     g_ScriptArgumentCount = record->m_argCount;
     frame->m_argCount = record->m_argCount;
     g_pScriptArguments = frame->m_argBase;
-    frame->m_buffer->Convert();
+    if (!frame->m_buffer->m_handlers) frame->m_buffer->Convert();
     frame->m_bytes = frame->m_buffer->m_bytecode;
     frame->m_size = static_cast<int32_t>(frame->m_buffer->m_length);
     frame->m_handlers = frame->m_buffer->m_handlers;
@@ -367,7 +376,7 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     frame->m_jump |= kVMJumpReload;
     --frame->m_depth;
     uint8_t* top = slotEnd - len;
-    std::memcpy(top, saved, len);
+    copy(top, saved);
     return top;
 }
 
@@ -412,7 +421,8 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     }
     // A call's result is always a whole value: the caller's code reads one.
     RValue value;
-    VM_ReleaseLeftovers(frame, sp + VM_TakeItem(type, sp, &value));
+    uint8_t* const rest = sp + (type == VM_VARIABLE ? (std::memcpy(&value, sp, 16), 16u) : VM_TakeItem(type, sp, &value));
+    if (rest < VM_LevelBase(frame)) VM_ReleaseLeftovers(frame, rest);
     return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&value), 16);
 }
 

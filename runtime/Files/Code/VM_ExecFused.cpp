@@ -13,7 +13,9 @@
 #include "Code/VM_Exec.h"
 
 #include "Code/Code_MainArith.h"
+#include "Code/Code_MainArray.h"
 #include "Instance/Instance_Object.h"
+#include "Script/Script_Main.h"
 
 #include <cmath>
 #include <cstring>
@@ -389,16 +391,49 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
             step->k = VM_Read<double>(at + 12);
             step->past = index + 4;
             whole = DecodeRunTest(step, at, 24, offsetMap, size);
+        } else if (handler == &VM_PushDoubleFast && index + 1 < count && step[1].handler == &VM_DoConv &&
+                   (step[1].word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u) {
+            // A real constant pushed as a value (an argument, mostly).
+            step->run = kVMRunPushRealValue;
+            step->k = VM_Read<double>(at + 4);
+            continue;
         } else if (handler == &VM_PushDoubleFast) {
             step->run = kVMRunPushReal;
             step->k = VM_Read<double>(at + 4);
             continue;
+        } else if ((handler == &VM_Push && (step->word & 0x40FFFFFFu) == 0x4005FFF9u &&
+                    (VM_Read<uint32_t>(at + 4) & 0xF0000000u) == kRefImmediateTarget) ||
+                   (handler == &VM_PopLocalFast && (VM_Read<uint32_t>(at + 4) & 0xF0000000u) == kRefImmediateTarget)) {
+            // An element of a local, its index on the stack (no chained access).
+            step->run = handler == &VM_Push ? kVMRunPushElement : kVMRunPopElement;
         } else if (handler == &VM_PushLocalFast) {
             step->run = kVMRunPushLocal;
         } else if (handler == &VM_PopLocalFast) {
             if ((VM_Read<uint32_t>(at + 4) & (kRefNoIndex | kRefImmediateTarget)) != (kRefNoIndex | kRefImmediateTarget))
                 continue;
             step->run = kVMRunPopLocal;
+        } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00250000u) {
+            step->run = kVMRunValueToInt;
+            continue;
+        } else if (handler == &VM_PushArgumentFast) {
+            const int32_t number = VM_ArgumentNumber(RunSlotAt(at + 4));
+            if (number >= 0) {
+                // Added to or taken from the value below it, in one step.
+                const bool arith = index + 1 < count &&
+                                   (step[1].handler == &VM_DoAdd || step[1].handler == &VM_DoSub) &&
+                                   (step[1].word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00550000u;
+                step->run = arith ? kVMRunArgumentArith : kVMRunPushArgument;
+                step->sub = arith && step[1].handler == &VM_DoSub;
+                step->a = number;
+            }
+            continue;
+        } else if (handler == &VM_PopNull && VMWord::Opcode(step->word) != 0xFF &&
+                   VMWord::Type1(step->word) == VM_VARIABLE) {
+            step->run = kVMRunDropValue;
+            continue;
+        } else if (handler == &VM_CallScriptFast || handler == &VM_DoRet) {
+            step->run = handler == &VM_DoRet ? kVMRunReturn : kVMRunCall;
+            continue;
         } else if (handler == &VM_ConvIntToVariable) {
             step->run = kVMRunIntToValue;
             continue;
@@ -431,10 +466,11 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
 // take everything again from the frame, or the value stack left its bounds
 // (the frame's next index then is where to go on).
 uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
-    const uint8_t* const limit = frame->m_stack + kVMStackReserve;
-    const uint8_t* const floor = frame->m_entryRecord;
-    const uint8_t* const bytes = frame->m_bytes;
-    const VMStep* const steps = frame->m_steps;
+    // Taken again when a call or a return moves to other code.
+    const uint8_t* limit = frame->m_stack + kVMStackReserve;
+    const uint8_t* floor = frame->m_entryRecord;
+    const uint8_t* bytes = frame->m_bytes;
+    const VMStep* steps = frame->m_steps;
     int32_t index = frame->m_nextIndex;
     const VMStep* step;
     // A run's first operand's cell, its second operand, the flags its result takes.
@@ -445,7 +481,9 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
-                                  &&valuesArith, &&valueRealArith};
+                                  &&valuesArith, &&valueRealArith, &&valueToInt, &&pushElement,
+                                  &&popElement,  &&pushArgument, &&call,        &&ret,         &&pushRealValue,
+                                  &&dropValue,   &&argumentArith};
 #define VM_NEXT()                   \
     do {                            \
         step = steps + index;       \
@@ -635,6 +673,110 @@ valueRealArith : {
     sp += 8;
     ++index;
     VM_NEXT();
+}
+// A value to an integer: a real inside the int32 range truncated (what the
+// general conversion does there).
+valueToInt : {
+    if (sp + 16 > floor) goto general;
+    const auto* v = reinterpret_cast<const RValue*>(sp);
+    if (v->kind != KIND_NUMBER || !(v->val > -2147483648.0 && v->val < 2147483647.0)) goto general;
+    const auto x = static_cast<int32_t>(v->val);
+    sp += 12;
+    VM_Write<int32_t>(sp, x);
+    ++index;
+    VM_NEXT();
+}
+// An element of a local array read or written with a plain value; the
+// arrays' own rules refuse the rest (a missing or other holder, a bad index,
+// references, copy-on-write clones), which the handler does.
+pushElement : {
+    if (sp + 4 > floor || sp - 12 < limit || !frame->m_locals ||
+        frame->m_locals->m_objectKind == OBJECT_KIND_INSTANCE)
+        goto general;
+    RValue* cell = VM_LocalCell(frame, step->a, false);
+    const RValue* element = cell ? RValueArray_PlainElement(cell, VM_Read<int32_t>(sp)) : nullptr;
+    if (!element) goto general;
+    sp -= 12;
+    std::memcpy(sp, element, 16);
+    ++index;
+    VM_NEXT();
+}
+popElement : {
+    if (sp + 20 > floor || !frame->m_locals) goto general;
+    RValue value;
+    std::memcpy(&value, sp + 4, 16);
+    RValue* cell = VM_LocalCell(frame, step->a, false);
+    if (!cell || !RValueArray_StorePlain(cell, &value, VM_Read<int32_t>(sp))) goto general;
+    sp += 20;
+    ++index;
+    VM_NEXT();
+}
+// A numbered argument holding a plain value.
+pushArgument : {
+    if (sp - 16 < limit || step->a >= g_ScriptArgumentCount) goto general;
+    const RValue* argument = g_pScriptArguments + step->a;
+    if (KindOf(*argument) == KIND_UNSET || KindIsOwning(argument->kind)) goto general;
+    sp -= 16;
+    std::memcpy(sp, argument, 16);
+    ++index;
+    VM_NEXT();
+}
+// A numbered argument and the add or subtract after it: a real argument
+// onto a real value (the result's flags cleared, as the operator's own form
+// does); otherwise the push alone (also while breakpoint words may stand in
+// the code).
+argumentArith : {
+    if (g_VM.breakWords || sp + 16 > floor || step->a >= g_ScriptArgumentCount) goto pushArgument;
+    const RValue* argument = g_pScriptArguments + step->a;
+    auto* l = reinterpret_cast<RValue*>(sp);
+    if (argument->kind != KIND_NUMBER || l->kind != KIND_NUMBER) goto pushArgument;
+    l->val = step->sub ? l->val - argument->val : l->val + argument->val;
+    l->flags = 0;
+    index += 2;
+    VM_NEXT();
+}
+// push.d k and its conversion to a value in one step (not while breakpoint
+// words may stand in the code: then push.d alone).
+pushRealValue : {
+    if (g_VM.breakWords || sp - 16 < limit) goto pushReal;
+    sp -= 16;
+    auto* value = reinterpret_cast<RValue*>(sp);
+    value->val = step->k;
+    value->flags = 0;
+    value->kind = KIND_NUMBER;
+    index += 2;
+    VM_NEXT();
+}
+// A value dropped (a call's unused result) that holds no reference.
+dropValue : {
+    if (sp + 16 > floor) goto general;
+    const auto* value = reinterpret_cast<const RValue*>(sp);
+    if (KindOf(*value) == KIND_UNSET || KindIsOwning(value->kind)) goto general;
+    sp += 16;
+    ++index;
+    VM_NEXT();
+}
+// A script call or a return goes through its handler (called directly),
+// then the loop takes the other code's steps and the stack's bounds from the
+// frame and goes on there; only the end, a resumed try or a stack to grow
+// leave the loop.
+call:
+ret : {
+    const int32_t at = step->offset;
+    frame->m_current = at;
+    frame->m_ip = step[1].offset;
+    frame->m_nextIndex = ++index;
+    sp = step->run == kVMRunCall ? VM_CallScriptFast(step->word, sp, bytes + at + 4, frame)
+                                 : VM_DoRet(step->word, sp, bytes + at + 4, frame);
+    if ((frame->m_jump & kVMJumpReload) && !frame->m_done && !frame->m_resumeTop) {
+        frame->m_jump = 0;
+        limit = frame->m_stack + kVMStackReserve;
+        floor = frame->m_entryRecord;
+        bytes = frame->m_bytes;
+        steps = frame->m_steps;
+        index = frame->m_nextIndex;
+    }
+    goto afterHandler;
 }
 #undef VM_COUNT_JUMP
 #undef VM_NEXT

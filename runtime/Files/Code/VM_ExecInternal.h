@@ -248,6 +248,9 @@ uint8_t* VM_PopLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_PushLocalFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_PushDoubleFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_PushArgumentFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
+// The number of a numbered argument's variable slot (argument0: 0), -1 for
+// any other slot.
+int32_t VM_ArgumentNumber(int32_t slot);
 uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallBuiltinFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);
 uint8_t* VM_CallScriptFast(uint32_t, uint8_t*, const uint8_t*, VMFrame*);

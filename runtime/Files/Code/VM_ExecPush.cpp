@@ -478,11 +478,15 @@ uint8_t* VM_PushLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VM
     return sp;
 }
 
-uint8_t* VM_PushArgumentFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+int32_t VM_ArgumentNumber(int32_t slot) {
     const int32_t base = BuiltinArgumentSlot();
-    const int32_t number = static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask) - base - 2;
+    return base < 0 || slot - base - 2 < 0 ? -1 : slot - base - 2;
+}
+
+uint8_t* VM_PushArgumentFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* frame) {
+    const int32_t number = VM_ArgumentNumber(static_cast<int32_t>(VM_Read<uint32_t>(operand) & kRefSlotMask));
     // argument[...] and the names before the numbered ones take the general path.
-    if (base < 0 || number < 0) [[unlikely]]
+    if (number < 0) [[unlikely]]
         return VM_Push(word, sp, operand, frame);
     sp -= 16;
     auto* out = reinterpret_cast<RValue*>(sp);

@@ -190,7 +190,12 @@ private:
 };
 // Copies a value into a cell that holds nothing, taking its own reference,
 // with the wrapper as the write-barrier context when the value needs one.
-void DS_StoreCell(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper);
+void DS_StoreCellInContext(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper);
+inline void DS_StoreCell(RValue* cell, const RValue* value, CDS_CollectorWrapper* wrapper) {
+    // Numbers and texts need no context.
+    if (!DS_NeedsWrapper(value)) RValue_Copy(cell, value);
+    else DS_StoreCellInContext(cell, value, wrapper);
+}
 
 // ---------------------------------------------------------------------------
 // Nested structures

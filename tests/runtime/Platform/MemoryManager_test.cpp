@@ -131,6 +131,32 @@ TEST_F(MemoryManagerTest, ReallocKeepsContentsAndZeroesTheGrowth) {
     }
 }
 
+// The cell arrays' resize: contents kept, the growth cleared, the block
+// recorded at wherever it now lies (the old address only when it stayed),
+// and the statistics as Realloc leaves them.
+TEST_F(MemoryManagerTest, ResizeKeepsContentsZeroesTheGrowthAndCountsTheBlock) {
+    struct Case { size_t from, to; } cases[] = {{600, 600}, {600, 20000}, {20000, 600}, {40000, 4000000}, {4000000, 1000}};
+    for (const auto& c : cases) {
+        auto* p = static_cast<unsigned char*>(MM_ALLOC(c.from));
+        for (size_t i = 0; i < c.from; ++i) p[i] = static_cast<unsigned char>(i * 7 + 1);
+        const MemoryManager::Stats before = MemoryManager::GetStats();
+        auto* q = static_cast<unsigned char*>(MM_RESIZE(p, c.to));
+        const MemoryManager::Stats after = MemoryManager::GetStats();
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(MemoryManager::IsAllocated(q));
+        EXPECT_EQ(MemoryManager::BlockLength(q), c.to);
+        if (q != p) EXPECT_FALSE(MemoryManager::IsAllocated(p)) << c.from << " -> " << c.to;
+        EXPECT_EQ(after.bytesInUse - before.bytesInUse, static_cast<int64_t>(c.to) - static_cast<int64_t>(c.from));
+        EXPECT_EQ(after.liveBlocks, before.liveBlocks);
+        if (c.to != c.from) EXPECT_GE(after.peakBytes, before.bytesInUse + static_cast<int64_t>(c.to));
+        const size_t kept = c.from < c.to ? c.from : c.to;
+        for (size_t i = 0; i < kept; ++i) ASSERT_EQ(q[i], static_cast<unsigned char>(i * 7 + 1)) << i;
+        if (c.to > c.from) EXPECT_TRUE(AllBytes(q, c.from, c.to, 0));
+        MM_FREE(q);
+    }
+    EXPECT_EQ(MM_RESIZE(nullptr, 0), nullptr);
+}
+
 TEST_F(MemoryManagerTest, ReallocToZeroFreesAndSetLengthStoresTheResult) {
     MemoryManager::Stats before = MemoryManager::GetStats();
     void* p = MM_ALLOC(3000);

@@ -43,6 +43,15 @@ std::string Lines(const char* code) {
     return text;
 }
 
+// A row run by the step loop and by the debugging loop (the general
+// handlers): both give the same, and the expected outcome when kind is set.
+struct LoopRow {
+    std::string code;
+    std::vector<RValue> args;
+    const char* kind;  // "": only the two loops compared; "error": a message containing text
+    const char* text;
+};
+
 class Interpreter : public vmtest::Harness {
 protected:
     void RunTable(const std::vector<Row>& rows) {
@@ -58,6 +67,31 @@ protected:
                 EXPECT_EQ(out.kind, rows[i].kind) << rows[i].code << " gave " << out.text;
                 EXPECT_EQ(out.text, rows[i].text) << rows[i].code;
             }
+        }
+    }
+    void CompareLoops(std::vector<LoopRow>& rows, const std::string& prefix) {
+        std::vector<int32_t> indices;
+        for (const LoopRow& row : rows)
+            indices.push_back(Add(prefix + std::to_string(indices.size()), Lines(row.code.c_str())));
+        ASSERT_TRUE(LoadGame()) << Error();
+        // Structs share the "Object" prototype: no member an earlier game named is found there.
+        JS_ForgetObjectPrototype();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            std::vector<RValue> copies(rows[i].args.size());
+            for (size_t k = 0; k < copies.size(); ++k) RValue_Copy(&copies[k], &rows[i].args[k]);
+            // Each run releases the arguments it is given.
+            const Outcome fast = Run(indices[i], nullptr, rows[i].args);
+            VM_SetDebugLoop(true);
+            const Outcome plain = Run(indices[i], nullptr, copies);
+            VM_SetDebugLoop(false);
+            EXPECT_EQ(fast.kind, plain.kind) << rows[i].code;
+            EXPECT_EQ(fast.text, plain.text) << rows[i].code;
+            if (*rows[i].kind == 0) continue;
+            EXPECT_EQ(fast.kind, rows[i].kind) << rows[i].code << " gave " << fast.text;
+            if (std::string(rows[i].kind) == "error")
+                EXPECT_NE(fast.text.find(rows[i].text), std::string::npos) << fast.text;
+            else
+                EXPECT_EQ(fast.text, rows[i].text) << rows[i].code;
         }
     }
 };
@@ -1044,13 +1078,7 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
     const std::string branch = "|push.d 0|ret.d|yes:|push.d 1|ret.d";
     // A new struct in local o whose member m holds argument 0.
     const std::string kMember = "call.i @@NewObject@@ 0|pop.v.v local.o|push.v arg.argument0|push.v local.o|pop.v.v stack.m|";
-    struct FusedRow {
-        std::string code;
-        std::vector<RValue> args;
-        const char* kind;
-        const char* text;
-    };
-    std::vector<FusedRow> rows = {
+    std::vector<LoopRow> rows = {
         {"push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 5|set.d.v lt|bf done|"
          "push.v local.s|push.v local.i|add.v.v|pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|"
          "done:|push.v local.s|ret.v", {}, "real", "10"},
@@ -1109,25 +1137,67 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {kMember + "push.d 2|pop.v.d local.s|push.v local.s|push.v local.o|push.v stack.never|add.v.v|"
          "pop.v.v local.s|push.v local.s|ret.v", {R(1), U()}, "error", ""},
     };
-    std::vector<int32_t> indices;
-    for (const FusedRow& row : rows) indices.push_back(Add("fused" + std::to_string(indices.size()), Lines(row.code.c_str())));
-    ASSERT_TRUE(LoadGame()) << Error();
-    // Structs share the "Object" prototype: no member an earlier game named is found there.
-    JS_ForgetObjectPrototype();
-    for (size_t i = 0; i < rows.size(); ++i) {
-        std::vector<RValue> copies(rows[i].args.size());
-        for (size_t k = 0; k < copies.size(); ++k) RValue_Copy(&copies[k], &rows[i].args[k]);
-        const Outcome fused = Run(indices[i], nullptr, rows[i].args);
-        VM_SetDebugLoop(true);
-        const Outcome plain = Run(indices[i], nullptr, copies);
-        VM_SetDebugLoop(false);
-        EXPECT_EQ(fused.kind, plain.kind) << rows[i].code;
-        EXPECT_EQ(fused.text, plain.text) << rows[i].code;
-        if (*rows[i].kind == 0) continue;
-        EXPECT_EQ(fused.kind, rows[i].kind) << rows[i].code << " gave " << fused.text;
-        if (std::string(rows[i].kind) == "error") EXPECT_NE(fused.text.find(rows[i].text), std::string::npos) << fused.text;
-        else EXPECT_EQ(fused.text, rows[i].text) << rows[i].code;
-    }
+    CompareLoops(rows, "fused");
+}
+
+// The loop's inline steps for local array elements, the index conversion,
+// numbered arguments, constants pushed as values, dropped results, script
+// calls and returns give what the general handlers give in the debugging
+// loop: plain values inline, everything else (texts, holders that are no
+// array, bad or non-real indexes, shared arrays, missing arguments) through
+// the handlers with their errors.
+TEST_F(Interpreter, InlineElementsArgumentsAndCallsGiveWhatTheirHandlersGive) {
+    const std::string three = "push.d 10|conv.d.v|push.i 0|pop.v.v local.arr[]|push.d 11|conv.d.v|push.i 1|"
+                              "pop.v.v local.arr[]|push.d 12|conv.d.v|push.i 2|pop.v.v local.arr[]|";
+    const std::string at = three + "push.v arg.argument0|conv.v.i|push.v local.arr[]|ret.v";
+    std::vector<LoopRow> rows = {
+        // Written past the end (growing), then read, in a loop.
+        {"push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 5|set.d.v lt|bf done|"
+         "push.v local.i|push.v local.i|conv.v.i|pop.v.v local.arr[]|push.v local.s|push.v local.i|conv.v.i|"
+         "push.v local.arr[]|add.v.v|pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|"
+         "push.v local.s|ret.v", {}, "real", "10"},
+        {at, {R(2.7)}, "real", "12"},
+        {at, {R(-0.5)}, "real", "10"},
+        {at, {S("1")}, "real", "11"},
+        {at, {R(std::nan(""))}, "real", "10"},
+        {at, {R(3)}, "error", ""},
+        {at, {R(1e10)}, "error", ""},
+        {at, {U()}, "error", ""},
+        // A negative index stores nothing (the pending index error is the caller's to report).
+        {three + "push.d 1|conv.d.v|push.i -1|pop.v.v local.arr[]|push.i 0|push.v local.arr[]|ret.v", {}, "real", "10"},
+        {three + "push.d 1|conv.d.v|push.i 6|pop.v.v local.arr[]|push.i 4|push.v local.arr[]|ret.v", {}, "real", "0"},
+        // A text element read and overwritten by a number.
+        {three + "push.v arg.argument0|push.i 1|pop.v.v local.arr[]|push.i 1|push.v local.arr[]|ret.v", {S("t")},
+         "string", "t"},
+        {three + "push.v arg.argument0|push.i 1|pop.v.v local.arr[]|push.d 5|conv.d.v|push.i 1|pop.v.v local.arr[]|"
+                 "push.i 1|push.v local.arr[]|ret.v", {S("t")}, "real", "5"},
+        // Holders that are no array, or none.
+        {"push.d 3|pop.v.d local.x|push.i 0|push.v local.x[]|ret.v", {}, "error", ""},
+        {"push.i 0|push.v local.none[]|ret.v", {}, "error", ""},
+        {"push.d 3|pop.v.d local.x|push.d 1|conv.d.v|push.i 0|pop.v.v local.x[]|push.i 0|push.v local.x[]|ret.v", {},
+         "real", "1"},
+        // An array two locals hold, written through one of them.
+        {three + "push.v local.arr|pop.v.v local.b|push.d 99|conv.d.v|push.i 0|pop.v.v local.b[]|push.i 0|"
+                 "push.v local.arr[]|push.i 0|push.v local.b[]|add.v.v|ret.v", {}, "", ""},
+        {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {R(1), R(2)}, "real", "3"},
+        {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {R(5), R(2)}, "real", "3"},
+        {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {B(true), R(2)}, "", ""},
+        {"push.d 1|conv.d.v|push.v arg.argument3|add.v.v|ret.v", {R(1)}, "error", ""},
+        {"push.v arg.argument1|ret.v", {R(1)}, "undefined", ""},
+        {"push.s \"ab\"|conv.s.v|popz.v|push.d -2.5|conv.d.v|popz.v|push.d 1|ret.d", {}, "real", "1"},
+        // Calls in a loop, a call short of arguments, a callee's error.
+        {"push.d 0|pop.v.d local.s|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 4|set.d.v lt|bf done|"
+         "push.v local.i|push.d 2|conv.d.v|push.d 1|conv.d.v|call.i inline_sum3 3|push.v local.s|add.v.v|"
+         "pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|push.v local.s|ret.v", {},
+         "real", "18"},
+        {"push.d 1|conv.d.v|call.i inline_sum3 1|ret.v", {}, "error", ""},
+        {"push.s \"a\"|conv.s.v|push.d 2|conv.d.v|push.d 1|conv.d.v|call.i inline_sum3 3|ret.v", {}, "error", ""},
+        {"call.i ds_list_create 0|pop.v.v local.l|push.d 7|conv.d.v|push.v local.l|call.i ds_list_add 2|popz.v|"
+         "push.v local.l|call.i ds_list_size 1|ret.v", {}, "real", "1"},
+    };
+    Add("inline_sum3", ".args 3|push.v arg.argument0|push.v arg.argument1|add.v.v|push.v arg.argument2|add.v.v|ret.v",
+        true);
+    CompareLoops(rows, "inline");
 }
 
 // The loop's inline runs count their jumps as their handlers do: a jump
