@@ -798,8 +798,6 @@ bool Walk::Scan() {
 }
 
 bool Walk::RunStraight() {
-    // g_VMExtraBytes by type, a nibble each.
-    static constexpr uint64_t kOperandBytes = 0x44448448u;
     // The item a push handler's instruction leaves (no bytes: none), by
     // type: push (0) of each type but a variable's.
     static constexpr uint8_t kPushBytes[16] = {8, 4, 4, 8, 4, 0, kTextBytes, kTextBytes, 0, 0, 0, 0, 0, 0, 0, 4};
@@ -866,10 +864,7 @@ bool Walk::RunStraight() {
     uint32_t at = 0;
     while (at + 4 <= length) {
         const uint32_t word = WordAt(code, at);
-        // The instruction's length as VM_InstructionLength gives it, from a
-        // constant (one table read less on the chain from word to word).
-        const uint32_t step =
-            4 + ((word & VMWord::OperandBit) ? (kOperandBytes >> (4 * VMWord::Type1(word))) & 0xF : 0);
+        const uint32_t step = VM_InstructionLength(word);
         if (step > length - at || !one(at, word)) return false;
         at += step;
     }
