@@ -290,7 +290,7 @@ struct WalkLane {
 
 // The rest of a walk: its branches, its calls and its first fault.
 struct WalkSide {
-    std::vector<uint64_t> starts;
+    std::vector<uint64_t>* starts;
     std::vector<WalkBranch> branches;
     std::vector<uint32_t>* calls;
     VMCodeWalk walk;
@@ -373,17 +373,18 @@ VMCodeWalk FinishLane(const WalkLane& lane) {
 }  // namespace
 
 void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, uint32_t stringCount,
-                  VMCodeWalk* walks, std::vector<uint32_t>* calls) {
+                  VMCodeWalk* walks, std::vector<uint32_t>* calls, std::vector<uint64_t>* starts) {
     if (count > kVMWalkLanes) count = kVMWalkLanes;
     WalkLane lanes[kVMWalkLanes];
     for (uint32_t i = 0; i < count; ++i) {
         WalkSide& side = t_sides[i];
-        side.starts.assign(codes[i].length / 256 + 1, 0);
+        side.starts = &starts[i];
+        side.starts->assign(codes[i].length / 256 + 1, 0);
         side.branches.clear();
         side.calls = &calls[i];
         side.calls->clear();
         side.walk = VMCodeWalk{};
-        lanes[i] = {codes[i].code, codes[i].length, 0, codes[i].firstUnit, side.starts.data(), 0, 0, i,
+        lanes[i] = {codes[i].code, codes[i].length, 0, codes[i].firstUnit, side.starts->data(), 0, 0, i,
                     VMCodeWalk::Whole};
     }
     // Four walks side by side: each instruction's length waits on its word,

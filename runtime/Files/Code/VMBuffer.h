@@ -146,9 +146,12 @@ constexpr uint32_t kVMMaxCodeStack = 4u << 20;
 // stays within kVMMaxCodeStack. False with the message for the first fault.
 // The walk starts, with an empty stack, at 0 and at each of the entries
 // given (the child functions that share the bytes), which must be
-// instruction starts.
+// instruction starts. `starts`: the code's instruction starts as
+// VM_WalkCodes found them in a whole walk of these very instruction words
+// (one bit per word), which spares the check its own walk from word to word.
 bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize,
-                   const uint32_t* entries = nullptr, size_t entryCount = 0, bool fromStart = true);
+                   const uint32_t* entries = nullptr, size_t entryCount = 0, bool fromStart = true,
+                   const uint64_t* starts = nullptr);
 // The target of a branching instruction (b, bt, bf, pushenv, popenv other
 // than its leaving form), chosen as the handler chooses: by the handler bits
 // alone; false for any other instruction.
@@ -173,7 +176,9 @@ struct VMCodeWalk {
     int64_t faultValue = 0;
 };
 // Walks up to kVMWalkLanes codes side by side, each as one walk would:
-// `walks[i]` and `calls[i]` for `codes[i]`.
+// `walks[i]`, `calls[i]` and `starts[i]` for `codes[i]`; `starts[i]` gets one
+// bit per word of the code (bit `at / 4`) at each instruction start, all of
+// them when the walk is whole.
 constexpr uint32_t kVMWalkLanes = 4;
 struct VMCodeSpan {
     const uint8_t* code;
@@ -181,7 +186,7 @@ struct VMCodeSpan {
     uint64_t firstUnit;
 };
 void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, uint32_t stringCount,
-                  VMCodeWalk* walks, std::vector<uint32_t>* calls);
+                  VMCodeWalk* walks, std::vector<uint32_t>* calls, std::vector<uint64_t>* starts);
 // The fault of the call instruction at `code + at`, or nullptr.
 const char* VM_CallFault(const uint8_t* code, uint32_t at, int64_t* value);
 // The check's message for a fault.

@@ -89,8 +89,9 @@ uint32_t WordAt(const uint8_t* code, uint32_t at) {
 }
 
 bool BuiltinNamed(int32_t id, const char* name) {
-    return id >= 0 && id < g_BuiltinFunctionCount && g_BuiltinFunctions[id].m_name &&
-           std::strcmp(g_BuiltinFunctions[id].m_name, name) == 0;
+    if (id < 0 || id >= g_BuiltinFunctionCount) return false;
+    const char* own = g_BuiltinFunctions[id].m_name;
+    return own && own[0] == name[0] && std::strcmp(own, name) == 0;
 }
 
 // The int32 a constant push followed by a conversion to a value gives
@@ -142,9 +143,11 @@ class Walk {
 public:
     // entries: where else the walk starts with an empty stack (child
     // functions inside the bytes); fromStart: whether it starts at 0.
+    // starts: the instruction starts, as VM_CheckStack takes them.
     void Reset(const uint8_t* code, uint32_t length, const uint32_t* entries = nullptr, size_t entryCount = 0,
-               bool fromStart = true) {
+               bool fromStart = true, const uint64_t* starts = nullptr) {
         m_code = code;
+        m_starts = starts;
         m_length = length;
         m_fault = nullptr;
         m_entries = entries;
@@ -188,13 +191,14 @@ private:
     }
     bool IsLeader(uint64_t at) const { return at < m_length && m_mark[at / 4] >= 0; }
     bool TakesHolder(uint32_t at) const { return std::binary_search(m_holders.begin(), m_holders.end(), at); }
-    // Finds the instruction starts, branches, try sites and holders. With
-    // kWalk it also walks the stack from the start as it goes, while nothing
-    // has yet branched, opened a try or a with block: *straight says whether
-    // the whole code ran straight so and its walk found the stack sound (then
-    // the walk after the scan has nothing left to do).
-    template <bool kWalk>
-    bool Scan(bool* straight);
+    // Finds the instruction starts, branches, try sites and holders.
+    bool Scan();
+    // Code that runs straight from its start, scanned and walked in one pass
+    // without marking starts or keeping sites, the common pushes taken
+    // inline. True only when the code is whole, nothing in it branches,
+    // opens a with block or a try, and its stack is sound; anything else
+    // leaves the answer and its message to the scan and the walk after it.
+    bool RunStraight();
     void StartWalk() {
         m_nodes.assign(1, Node{0, 0, kRaw});
         m_frozen = 1;
@@ -247,6 +251,7 @@ private:
     const uint8_t* m_code = nullptr;
     uint32_t m_length = 0;
     const uint32_t* m_entries = nullptr;
+    const uint64_t* m_starts = nullptr;
     size_t m_entryCount = 0;
     bool m_fromStart = true;
     uint32_t m_end = 0;  // past the last whole instruction
@@ -269,7 +274,7 @@ private:
     std::vector<Node> m_moved;
 };
 
-bool Walk::Push(State& s, Kind kind, uint32_t bytes) {
+[[gnu::always_inline]] inline bool Walk::Push(State& s, Kind kind, uint32_t bytes) {
     if (m_budget == 0) return Fail(m_at, "uses the value stack beyond what the check follows", m_made);
     --m_budget;
     ++m_made;
@@ -714,11 +719,7 @@ Flow Walk::Step(uint32_t at, uint32_t word, const uint8_t* operand, State& s, bo
 // ---------------------------------------------------------------------------
 // The walk
 
-template <bool kWalk>
-bool Walk::Scan(bool* straight) {
-    // The walk along the scan: the stack so far, and whether it still goes on.
-    [[maybe_unused]] State s;
-    [[maybe_unused]] bool walking = kWalk, branched = false, faulted = false;
+bool Walk::Scan() {
     const uint32_t units = m_length / 4 + 1;
     m_mark.assign(units, kNotStart);
     m_branches.clear();
@@ -759,30 +760,10 @@ bool Walk::Scan(bool* straight) {
         if (handler == 26 && !(word & 0x00800000u) && before[1] != UINT32_MAX &&
             HolderPattern(m_code, before[1], before[0]))
             m_holders.push_back(at);
-        if constexpr (kWalk) {
-            // Branches, with blocks and try handlers need the whole scan's
-            // targets: the walk after the scan takes the code from its start.
-            if ((handler >= 22 && handler <= 27 && handler != 25) || !m_trySites.empty()) branched = true;
-            if (walking && branched) walking = false;
-            if (walking) {
-                m_at = at;
-                const Flow flow = Step(at, word, m_code + at + 4, s, false);
-                if (flow == Flow::Fault) {
-                    // The walk after the scan finds the same fault, unless the
-                    // scan finds one of its own first.
-                    faulted = true;
-                    walking = false;
-                    m_fault = nullptr;
-                } else if (flow == Flow::Stop) {
-                    walking = false;
-                }
-            }
-        }
         recent[++last & 3] = at;
         at += step;
     }
     m_end = at;
-    if constexpr (kWalk) *straight = !branched && !faulted;
     if (m_end != m_length) return Fail(m_end, "ends inside an instruction", m_length - m_end);
     auto valid = [&](int64_t t) {
         return t >= 0 && t <= m_length && (t & 3) == 0 && (t == m_length || m_mark[t / 4] != kNotStart);
@@ -814,6 +795,80 @@ bool Walk::Scan(bool* straight) {
     m_states.assign(static_cast<size_t>(leaders), State{});
     m_reached.assign(static_cast<size_t>(leaders), 0);
     return true;
+}
+
+bool Walk::RunStraight() {
+    // The item a push handler's instruction leaves (no bytes: none), by
+    // type: push (0) of each type but a variable's.
+    static constexpr uint8_t kPushBytes[16] = {8, 4, 4, 8, 4, 0, kTextBytes, kTextBytes, 0, 0, 0, 0, 0, 0, 0, 4};
+    const uint8_t* const code = m_code;
+    const uint32_t length = m_length;
+    State s;
+    bool walking = true;
+    // One instruction; false when the code is not for this pass.
+    auto one = [&](uint32_t at, uint32_t word) __attribute__((always_inline)) {
+        const uint32_t handler = VMWord::Handler(word);
+        if (handler >= 22 || (handler >= 1 && handler <= 3)) {
+            if (VM_OperandMissing(word) != nullptr) return false;
+            if (handler <= 27 && handler != 25) return false;  // b, bt, bf, pushenv, popenv
+            if (handler == 25 && VMWord::Type1(word) == VM_INT && (word & VMWord::OperandBit) &&
+                BuiltinNamed(VM_Read<int32_t>(code + at + 4), "@@try_hook@@"))
+                return false;
+        }
+        if (!walking) return true;
+        m_at = at;
+        const uint32_t t1 = VMWord::Type1(word);
+        const bool hasOperand = (word & VMWord::OperandBit) != 0;
+        Kind kind = kRaw;
+        uint32_t bytes = 0;
+        if (handler == 0 && t1 != VM_VARIABLE) {
+            // Without an operand only the short push leaves an item.
+            if (!hasOperand && t1 != VM_SHORT) return true;
+            bytes = kPushBytes[t1];
+            if (bytes == 0) return true;
+            kind = t1 == VM_STRING || t1 == VM_DEBUGSTRING ? kText : kRaw;
+        } else if (handler >= 1 && handler <= 3) {  // push.l, push.g, push.b
+            kind = kValue;
+            bytes = kValueBytes;
+        } else if (handler == 4) {  // push.i
+            bytes = 4;
+        } else if (handler == 0 && hasOperand) {
+            // A variable's push that takes no index and names its target in
+            // the word (neither the -9 value nor the -10 key) takes nothing.
+            const uint32_t ref = VM_Read<uint32_t>(code + at + 4);
+            const int32_t target = VMWord::Immediate(word);
+            if ((ref & (kRefNoIndex | kRefImmediateTarget)) == (kRefNoIndex | kRefImmediateTarget) &&
+                ((ref & kRefAddScriptBase) || (target != kTargetStack && target != kTargetKey))) {
+                kind = kValue;
+                bytes = kValueBytes;
+            }
+        }
+        if (bytes != 0) return Push(s, kind, bytes);
+        const Flow flow = Step(at, word, code + at + 4, s, false);
+        walking = flow == Flow::Next;
+        return flow != Flow::Fault;
+    };
+    m_end = length;
+    if (m_starts != nullptr) {
+        // The starts the first walk found: no instruction's length to wait
+        // for before the next one is read.
+        for (uint32_t w = 0, words = length / 256 + 1; w < words; ++w)
+            for (uint64_t bits = m_starts[w]; bits != 0; bits &= bits - 1) {
+                const uint32_t at = 256 * w + 4 * static_cast<uint32_t>(__builtin_ctzll(bits));
+                const uint32_t word = VM_Read<uint32_t>(code + at);
+                // A breakpoint's word leaves the answer to the full walk.
+                if (word == kVMBreakWord || !one(at, word)) return false;
+            }
+        return true;
+    }
+    uint32_t at = 0;
+    while (at + 4 <= length) {
+        const uint32_t word = WordAt(code, at);
+        const uint32_t step = VM_InstructionLength(word);
+        if (step > length - at || !one(at, word)) return false;
+        at += step;
+    }
+    return at == length;
 }
 
 // Stacks that met on one way share their nodes below where they differ, so
@@ -866,15 +921,11 @@ bool Walk::Run(int64_t probe) {
     m_probe = probe;
     m_probed = false;
     if (probe < 0 && m_entryCount == 0 && m_fromStart) {
-        // One pass for code that runs straight from its start (its walk is the
-        // walk below: the instructions in order until one stops).
-        bool straight = false;
-        if (!Scan<true>(&straight)) return false;
-        if (straight) return true;
+        if (RunStraight()) return true;
+        m_fault = nullptr;
         StartWalk();
-    } else if (!Scan<false>(nullptr)) {
-        return false;
     }
+    if (!Scan()) return false;
     m_work.clear();
     if (m_end == 0) return m_entryCount == 0 || Fail(0, "holds a child function but no instruction", m_entries[0]);
     if (m_fromStart && !Reach(0, State{})) return false;
@@ -929,9 +980,9 @@ void Walk::ItemsOf(const State& s, std::vector<uint8_t>* items) const {
 // The load check and the error release
 
 bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize,
-                   const uint32_t* entries, size_t entryCount, bool fromStart) {
+                   const uint32_t* entries, size_t entryCount, bool fromStart, const uint64_t* starts) {
     thread_local Walk* walk = new Walk();
-    walk->Reset(code, length, entries, entryCount, fromStart);
+    walk->Reset(code, length, entries, entryCount, fromStart, starts);
     if (walk->Run()) return true;
     VM_CheckMessage(message, messageSize, name, walk->m_fault, walk->m_faultAt, walk->m_faultValue);
     return false;

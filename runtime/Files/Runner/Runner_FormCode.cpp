@@ -69,12 +69,15 @@ struct CodeFacts {
     uint32_t faultAt;
     int64_t faultValue;
     const char* fault;
+    uint64_t startsFrom;  // the code's instruction starts in `starts` (kNoStarts: not walked)
 };
+constexpr uint64_t kNoStarts = UINT64_MAX;
 struct OperandMap {
     std::vector<uint64_t> bits;
     uint64_t base = 0;  // the chunk's first word
     std::vector<uint32_t> calls;
     std::vector<CodeFacts> facts;  // by code index
+    std::vector<uint64_t> starts;  // one bit per word of each walked code at its instruction starts
     bool valid = false;
 };
 OperandMap s_operands;
@@ -420,12 +423,14 @@ struct CodeRun {
         uint32_t from = 0, to = 0;  // its codes
         std::vector<uint64_t> bits;
         std::vector<uint32_t> calls;
+        std::vector<uint64_t> starts;
     };
     std::vector<uint32_t> index;  // in the code table
     std::vector<FormCodeEntry> entries;
     std::vector<VMCodeSpan> spans;
     std::vector<VMCodeWalk> walks;
     std::vector<uint32_t> partOf, callsFrom, callsEnd;
+    std::vector<uint64_t> startsFrom;
     std::vector<Part> parts;
     uint64_t* shared = nullptr;
     uint32_t stringCount = 0;
@@ -449,6 +454,7 @@ struct CodeRun {
         partOf.resize(codes);
         callsFrom.resize(codes);
         callsEnd.resize(codes);
+        startsFrom.resize(codes);
         shared = operands;
         stringCount = strings;
         uint32_t n = FormWorkers::Parts(bytes);
@@ -470,6 +476,7 @@ struct CodeRun {
     void WalkPart(uint32_t p, bool alone) {
         Part& part = parts[p];
         part.calls.clear();
+        part.starts.clear();
         if (part.from >= part.to) return;
         const uint64_t firstWord = alone ? 0 : spans[part.from].firstUnit / 64;
         const uint64_t lastWord = (spans[part.to - 1].firstUnit + spans[part.to - 1].length / 4) / 64;
@@ -479,6 +486,7 @@ struct CodeRun {
             bits = part.bits.data();
         }
         thread_local std::vector<uint32_t> laneCalls[kVMWalkLanes];
+        thread_local std::vector<uint64_t> laneStarts[kVMWalkLanes];
         for (uint32_t k = part.from; k < part.to; k += kVMWalkLanes) {
             const uint32_t m = part.to - k < kVMWalkLanes ? part.to - k : kVMWalkLanes;
             VMCodeSpan lanes[kVMWalkLanes];
@@ -486,12 +494,14 @@ struct CodeRun {
                 lanes[j] = spans[k + j];
                 lanes[j].firstUnit -= firstWord * 64;
             }
-            VM_WalkCodes(lanes, m, bits, stringCount, &walks[k], laneCalls);
+            VM_WalkCodes(lanes, m, bits, stringCount, &walks[k], laneCalls, laneStarts);
             for (uint32_t j = 0; j < m; ++j) {
                 partOf[k + j] = p;
                 callsFrom[k + j] = static_cast<uint32_t>(part.calls.size());
                 part.calls.insert(part.calls.end(), laneCalls[j].begin(), laneCalls[j].end());
                 callsEnd[k + j] = static_cast<uint32_t>(part.calls.size());
+                startsFrom[k + j] = part.starts.size();
+                part.starts.insert(part.starts.end(), laneStarts[j].begin(), laneStarts[j].end());
             }
         }
         if (alone) return;
@@ -505,6 +515,9 @@ struct CodeRun {
         *from = parts[partOf[k]].calls.data() + callsFrom[k];
         *count = callsEnd[k] - callsFrom[k];
     }
+
+    // The instruction starts of code k (its length / 256 + 1 words).
+    const uint64_t* StartsOf(size_t k) const { return parts[partOf[k]].starts.data() + startsFrom[k]; }
 };
 
 const char* EntryName(uint32_t offset, const char* what, bool* ok) {
@@ -652,8 +665,15 @@ bool CheckGroupStack(const std::vector<FormCodeEntry>& codes, const CodeGroups& 
     const FormCodeEntry& e = codes[static_cast<size_t>(i)];
     if (groups.leader[static_cast<size_t>(i)] != i || e.m_length == 0) return true;
     const std::vector<uint32_t>& children = groups.entries[static_cast<size_t>(i)];
+    // A top-level code the prepare walk saw whole: its instruction words are
+    // as that walk found them, only operand words having been patched since.
+    const uint64_t* starts = nullptr;
+    if (s_operands.valid && e.m_parentOffset == 0 && static_cast<size_t>(i) < s_operands.facts.size() &&
+        s_operands.facts[static_cast<size_t>(i)].startsFrom != kNoStarts &&
+        s_operands.facts[static_cast<size_t>(i)].startsFrom + e.m_length / 256 + 1 <= s_operands.starts.size())
+        starts = s_operands.starts.data() + s_operands.facts[static_cast<size_t>(i)].startsFrom;
     return VM_CheckStack(e.m_bytecode, e.m_length, e.m_name, message, messageSize, children.data(), children.size(),
-                         groups.fromStart[static_cast<size_t>(i)] != 0);
+                         groups.fromStart[static_cast<size_t>(i)] != 0, starts);
 }
 
 // The file's code entries, in table order (an entry that cannot be read has
@@ -785,7 +805,8 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
         s_operands.base = chunkStart / 4;
         s_operands.bits.assign((chunkEnd / 4 - s_operands.base) / 64 + 2, 0);
         s_operands.calls.clear();
-        s_operands.facts.assign(count, CodeFacts{0, 0, 0, 0, nullptr});
+        s_operands.starts.clear();
+        s_operands.facts.assign(count, CodeFacts{0, 0, 0, 0, nullptr, kNoStarts});
     }
     uint64_t previousEnd = 0;
     // Top-level entries do not share bytecode, so together they hold no more
@@ -803,7 +824,7 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
     };
     // Keeps a mapped code's facts; false (reported) when its walk left the code.
     auto keep = [](uint32_t i, const FormCodeEntry& entry, const VMCodeWalk& walk, const uint32_t* calls,
-                   size_t callCount) {
+                   size_t callCount, const uint64_t* starts) {
         if (walk.end == VMCodeWalk::EndsInside) {
             GameFile_Error("Damaged game file: code %s ends inside an instruction", entry.m_name);
             return false;
@@ -815,8 +836,10 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
         }
         const auto callsFrom = static_cast<uint32_t>(s_operands.calls.size());
         s_operands.calls.insert(s_operands.calls.end(), calls, calls + callCount);
+        const uint64_t startsFrom = s_operands.starts.size();
+        s_operands.starts.insert(s_operands.starts.end(), starts, starts + entry.m_length / 256 + 1);
         s_operands.facts[i] = {callsFrom, static_cast<uint32_t>(s_operands.calls.size()), walk.faultAt,
-                               walk.faultValue, walk.fault};
+                               walk.faultValue, walk.fault, startsFrom};
         return true;
     };
     thread_local CodeRun run;
@@ -844,7 +867,8 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
                     const uint32_t* from = nullptr;
                     size_t callCount = 0;
                     run.CallsOf(k, &from, &callCount);
-                    if (!keep(run.index[k], run.entries[k], run.walks[k], from, callCount)) return false;
+                    if (!keep(run.index[k], run.entries[k], run.walks[k], from, callCount, run.StartsOf(k)))
+                        return false;
                 }
                 walked = runWalked;
                 previousEnd = runEnd;

@@ -802,6 +802,14 @@ TEST_F(Interpreter, DamagedOperandsFailTheLoad) {
         {{0xC0000000u, 0, 0x3FF00000u, 0x07500000u, 0x8605FFFFu}, "moves more of the value stack"},  // the swap alone
         {{0x9E050000u}, "takes more from the value stack than the code put on it"},  // popz.v with nothing pushed
         {{0xC0000000u, 0, 0, 0x9E050000u}, "takes an item of another kind"},        // a real dropped as a value
+        // The pushes straight code is walked with: what each leaves and takes.
+        {{0x84000001u, 0x9E050000u}, "takes an item of another kind"},               // push.i, popz.v
+        {{0xC1050000u, 0xA0000000u, 0x9E020000u}, "takes an item of another kind"},  // push.l, popz.i
+        {{0xC0050000u, 0x20000000u}, "takes more from the value stack"},              // push.v taking its index
+        {{0xC005FFF7u, 0xA0000000u}, "takes more from the value stack"},              // push.v of the -9 value
+        {{0xC005FFF6u, 0xA0000000u}, "takes more from the value stack"},              // push.v of the -10 key
+        {{0xC00F0001u, 0x9E050000u}, "takes an item of another kind"},               // push.e, popz.v
+        {{0x800F0001u, 0x9E050000u}, "takes an item of another kind"},               // the same without the operand bit
         {{0x84000001u, 0x055FFF00u}, "moves the value stack's top below"},          // pop.e.v 0 -1
         // push.i 1, bf past push.i 2: exit is reached with and without it.
         {{0x84000001u, 0xB8000002u, 0x84000002u, 0x9D000000u}, "is reached with two different value stacks"},
