@@ -321,10 +321,34 @@ bool DecodeRunChain(const uint8_t* bytes, int32_t size, const int32_t* offsetMap
     return *target >= 0;
 }
 
+// The cell of a local through the run loop's table (kVMRunCells + 1
+// entries, the last never filled): found once, then kept while the frame's
+// locals stay the same object. Null when the local has no cell.
+inline RValue* RunCell(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    if (RValue* cell = cells[i]) [[likely]]
+        return cell;
+    RValue* cell = VM_LocalCell(frame, slot, false);
+    if (i != kVMNoCell) cells[i] = cell;
+    return cell;
+}
+
+// A run's destination local: its cell when it holds no reference, made when
+// missing (null without locals: the handler makes them).
+inline RValue* RunDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    RValue* cell = cells[i];
+    if (!cell) {
+        if (!frame->m_locals) return nullptr;
+        cell = VM_LocalCell(frame, slot, true);
+        if (i != kVMNoCell) cells[i] = cell;
+    }
+    return cell && !KindIsOwning(cell->kind) ? cell : nullptr;
+}
+
 // The cell of a local holding a real for a run done inline; null otherwise,
-// and while breakpoint words may stand in the code.
-inline RValue* RunReal(VMFrame* frame, int32_t slot) {
-    RValue* cell = g_VM.breakWords ? nullptr : VM_LocalCell(frame, slot, false);
+// and while breakpoint words may stand in the code (`breaks`: read when the
+// loop starts and after every handler, the only code that inserts them).
+inline RValue* RunReal(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot, bool breaks) {
+    RValue* cell = breaks ? nullptr : RunCell(cells, i, frame, slot);
     return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
 }
 
@@ -352,6 +376,15 @@ bool DecodeRunTest(VMStep* step, const uint8_t* at, int32_t branchAt, const int3
 }  // namespace
 
 void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t size, const int32_t* offsetMap) {
+    int32_t cellSlots[kVMRunCells];
+    uint8_t cellCount = 0;
+    auto cellIndex = [&](int32_t slot) -> uint8_t {
+        for (uint8_t i = 0; i < cellCount; ++i)
+            if (cellSlots[i] == slot) return i;
+        if (cellCount == kVMRunCells) return kVMNoCell;
+        cellSlots[cellCount] = slot;
+        return cellCount++;
+    };
     for (int32_t index = 0; index < count; ++index) {
         VMStep* step = steps + index;
         const uint8_t* at = bytes + step->offset;
@@ -419,6 +452,20 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         step->a = RunSlotAt(at + 4);
         step->same = step->a == step->d;
         if (!whole) step->run = kVMRunNone;
+        // The run loop's cell indices of the locals the run reads and writes.
+        step->ca = cellIndex(step->a);
+        if (step->run == kVMRunLocalLocal || step->run == kVMRunMemberArith || step->run == kVMRunCompareLocal)
+            step->cb = cellIndex(step->b);
+        if (step->run == kVMRunLocalLocal || step->run == kVMRunLocalReal || step->run == kVMRunMemberArith)
+            step->cd = cellIndex(step->d);
+    }
+    // A loop's step (i = i + 1, b top) whose test reads the local it writes
+    // (top: if i < n): the test takes the cell just written, in one dispatch.
+    for (int32_t index = 0; index < count; ++index) {
+        VMStep* step = steps + index;
+        if ((step->run != kVMRunLocalLocal && step->run != kVMRunLocalReal) || step->target < 0) continue;
+        const VMStep& test = steps[step->target];
+        step->testsResult = (test.run == kVMRunCompareLocal || test.run == kVMRunCompareReal) && test.a == step->d;
     }
 }
 
@@ -442,6 +489,11 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     double right = 0;
     uint32_t flags = 0;
     int32_t grow = 0;
+    bool breaks = g_VM.breakWords;
+    // The locals' cells by the steps' cell indices, for the locals object in
+    // cellsOf (forgotten when a handler changes it or empties the frame's cache).
+    RValue* cells[kVMRunCells + 1] = {};
+    const CObjectBase* cellsOf = frame->m_locals;
     static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
@@ -459,6 +511,11 @@ general : {
     frame->m_ip = step[1].offset;
     frame->m_nextIndex = ++index;
     sp = step->handler(step->word, sp, bytes + at + 4, frame);
+    breaks = g_VM.breakWords;
+    if (frame->m_locals != cellsOf || frame->m_cacheLocals != cellsOf) [[unlikely]] {
+        std::memset(cells, 0, sizeof cells);
+        cellsOf = frame->m_locals;
+    }
 }
 afterHandler:
     if (const uint8_t jump = frame->m_jump) {
@@ -489,24 +546,24 @@ afterHandler:
 // cell, or a local holding no reference), then past the run or along the b
 // that follows it.
 localLocal : {
-    a = RunReal(frame, step->a);
-    const RValue* b = a ? RunReal(frame, step->b) : nullptr;
+    a = RunReal(cells, step->ca, frame, step->a, breaks);
+    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b, breaks) : nullptr;
     if (!b) goto general;
     right = b->val;
     flags = 0;
     goto storeArith;
 }
 localReal:
-    a = RunReal(frame, step->a);
+    a = RunReal(cells, step->ca, frame, step->a, breaks);
     if (!a) goto general;
     right = step->k;
     // A real added to a value keeps the value's flags.
     flags = a->flags;
     goto storeArith;
 memberArith : {
-    a = RunReal(frame, step->a);
+    a = RunReal(cells, step->ca, frame, step->a, breaks);
     if (!a) goto general;
-    const RValue* holder = VM_LocalCell(frame, step->b, false);
+    const RValue* holder = RunCell(cells, step->cb, frame, step->b);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
         goto general;
     const RValue* member = holder->pObj->FindOwnVar(step->m);
@@ -517,7 +574,7 @@ memberArith : {
 }
 storeArith : {
     const double value = step->sub ? a->val - right : a->val + right;
-    RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
+    RValue* cell = step->same ? a : RunDestination(cells, step->cd, frame, step->d);
     if (!cell) goto general;
     cell->val = value;
     cell->flags = flags;
@@ -525,6 +582,13 @@ storeArith : {
     if (step->target >= 0) {
         VM_COUNT_JUMP();
         index = step->target;
+        if (step->testsResult) {
+            // The loop's test reads the cell just written (a real now).
+            a = cell;
+            step = steps + index;
+            if (step->run == kVMRunCompareReal) goto compareRealWith;
+            goto compareLocalWith;
+        }
     } else {
         index = step->past;
     }
@@ -532,8 +596,8 @@ storeArith : {
 }
 
 member : {
-    if (g_VM.breakWords || sp - 16 < limit) goto general;
-    const RValue* holder = VM_LocalCell(frame, step->a, false);
+    if (breaks || sp - 16 < limit) goto general;
+    const RValue* holder = RunCell(cells, step->ca, frame, step->a);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
         goto general;
     const RValue* value = holder->pObj->FindOwnVar(step->m);
@@ -545,16 +609,19 @@ member : {
 }
 
 // The tests: the branch's target when taken, else past the run.
-compareLocal : {
-    a = RunReal(frame, step->a);
-    const RValue* b = a ? RunReal(frame, step->b) : nullptr;
+compareLocal:
+    a = RunReal(cells, step->ca, frame, step->a, breaks);
+    if (!a) goto general;
+compareLocalWith : {
+    const RValue* b = RunReal(cells, step->cb, frame, step->b, breaks);
     if (!b) goto general;
     right = b->val;
     goto test;
 }
 compareReal:
-    a = RunReal(frame, step->a);
+    a = RunReal(cells, step->ca, frame, step->a, breaks);
     if (!a) goto general;
+compareRealWith:
     right = step->k;
 test:
     if (TestTaken(step, a->val, right)) {
@@ -576,7 +643,7 @@ pushReal:
     VM_NEXT();
 pushLocal : {
     if (sp - 16 < limit) goto general;
-    const RValue* cell = VM_LocalCell(frame, step->a, false);
+    const RValue* cell = RunCell(cells, step->ca, frame, step->a);
     if (!cell || KindOf(*cell) == KIND_UNSET || KindIsOwning(cell->kind)) goto general;
     sp -= 16;
     std::memcpy(sp, cell, 16);
@@ -584,11 +651,11 @@ pushLocal : {
     VM_NEXT();
 }
 popLocal : {
-    if (sp + 16 > floor || !frame->m_locals) goto general;
+    if (sp + 16 > floor) goto general;
     const auto* value = reinterpret_cast<const RValue*>(sp);
     if (KindIsOwning(value->kind)) goto general;
-    RValue* cell = VM_LocalCell(frame, step->a, true);
-    if (!cell || KindIsOwning(cell->kind)) goto general;
+    RValue* cell = RunDestination(cells, step->ca, frame, step->a);
+    if (!cell) goto general;
     RValue_CopyBits(cell, value);
     sp += 16;
     ++index;
