@@ -72,6 +72,8 @@ enum VMRunKind : uint8_t {
     kVMRunRealToValue,   // conv.d.v
     kVMRunValuesArith,   // add/sub.v.v
     kVMRunValueRealArith,  // add/sub.d.v
+    kVMRunTextToValue,     // conv.s.v
+    kVMRunValueToText,     // conv.v.s
 };
 // The run loop keeps the cells of up to kVMRunCells locals of a code in a
 // table of its own, by an index given at conversion; kVMNoCell: not kept.

@@ -344,6 +344,18 @@ inline RValue* RunDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t
     return cell && !KindIsOwning(cell->kind) ? cell : nullptr;
 }
 
+// A destination local for a text: its cell when it holds no reference or a
+// text, made when missing (null without locals).
+inline RValue* RunTextDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    RValue* cell = cells[i];
+    if (!cell) {
+        if (!frame->m_locals) return nullptr;
+        cell = VM_LocalCell(frame, slot, true);
+        if (i != kVMNoCell) cells[i] = cell;
+    }
+    return cell && (!KindIsOwning(cell->kind) || cell->kind == KIND_STRING) ? cell : nullptr;
+}
+
 // The cell of a local holding a real for a run done inline; null otherwise,
 // and while breakpoint words may stand in the code (`breaks`: read when the
 // loop starts and after every handler, the only code that inserts them).
@@ -438,6 +450,12 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u) {
             step->run = kVMRunRealToValue;
             continue;
+        } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00560000u) {
+            step->run = kVMRunTextToValue;
+            continue;
+        } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00650000u) {
+            step->run = kVMRunValueToText;
+            continue;
         } else if ((handler == &VM_DoAdd || handler == &VM_DoSub) &&
                    ((step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00550000u ||
                     (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u)) {
@@ -497,7 +515,7 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
-                                  &&valuesArith, &&valueRealArith};
+                                  &&valuesArith, &&valueRealArith, &&textToValue, &&valueToText};
 #define VM_NEXT()                   \
     do {                            \
         step = steps + index;       \
@@ -548,7 +566,7 @@ afterHandler:
 localLocal : {
     a = RunReal(cells, step->ca, frame, step->a, breaks);
     const RValue* b = a ? RunReal(cells, step->cb, frame, step->b, breaks) : nullptr;
-    if (!b) goto general;
+    if (!b) goto localText;
     right = b->val;
     flags = 0;
     goto storeArith;
@@ -592,6 +610,25 @@ storeArith : {
     } else {
         index = step->past;
     }
+    VM_NEXT();
+}
+
+// d = a + b of two texts: the new text goes to d (a local holding no
+// reference or a text) without the operands' references taken and dropped.
+localText : {
+    if (breaks || step->sub) goto general;
+    const RValue* x = RunCell(cells, step->ca, frame, step->a);
+    const RValue* y = x && x->kind == KIND_STRING ? RunCell(cells, step->cb, frame, step->b) : nullptr;
+    if (!y || y->kind != KIND_STRING) goto general;
+    RValue* cell = RunTextDestination(cells, step->cd, frame, step->d);
+    if (!cell) goto general;
+    RefString* text = VM_JoinTexts(x->pRefString, y->pRefString);
+    RValue_Free(cell);
+    cell->pRefString = text;
+    cell->flags = 0;
+    cell->kind = KIND_STRING;
+    // A b that follows runs as its own instruction, as after the handlers.
+    index = step->past;
     VM_NEXT();
 }
 
@@ -653,11 +690,48 @@ pushLocal : {
 popLocal : {
     if (sp + 16 > floor) goto general;
     const auto* value = reinterpret_cast<const RValue*>(sp);
-    if (KindIsOwning(value->kind)) goto general;
+    if (KindIsOwning(value->kind)) {
+        if (value->kind == KIND_STRING) goto popText;
+        goto general;
+    }
     RValue* cell = RunDestination(cells, step->ca, frame, step->a);
     if (!cell) goto general;
     RValue_CopyBits(cell, value);
     sp += 16;
+    ++index;
+    VM_NEXT();
+}
+// A text into a local holding no reference or a text: the old one released,
+// the item's reference moved into the cell.
+popText : {
+    RValue* cell = RunTextDestination(cells, step->ca, frame, step->a);
+    if (!cell) goto general;
+    RValue_Free(cell);
+    RValue_CopyBits(cell, reinterpret_cast<const RValue*>(sp));
+    sp += 16;
+    ++index;
+    VM_NEXT();
+}
+// conv.s.v: the text item's record moves into a value; conv.v.s of a real
+// value: its text ("%g").
+textToValue : {
+    RefString* text = VM_Read<RefString*>(sp);
+    if (!text || sp - 8 < limit) goto general;
+    sp -= 8;
+    auto* value = reinterpret_cast<RValue*>(sp);
+    value->pRefString = text;
+    value->flags = 0;
+    value->kind = KIND_STRING;
+    ++index;
+    VM_NEXT();
+}
+valueToText : {
+    if (sp + 16 > floor) goto general;
+    const auto* value = reinterpret_cast<const RValue*>(sp);
+    if (value->kind != KIND_NUMBER) goto general;
+    RefString* text = VM_RealText(value->val);
+    sp += 8;
+    VM_Write<RefString*>(sp, text);
     ++index;
     VM_NEXT();
 }
