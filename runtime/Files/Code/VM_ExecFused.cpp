@@ -332,27 +332,24 @@ inline RValue* RunCell(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) 
     return cell;
 }
 
-// A run's destination local: its cell when it holds no reference, made when
-// missing (null without locals: the handler makes them).
-inline RValue* RunDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+// A run's destination local: its cell, made when missing (null without
+// locals: the handler makes them).
+inline RValue* RunDestinationCell(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
     RValue* cell = cells[i];
-    if (!cell) {
-        if (!frame->m_locals) return nullptr;
+    if (!cell && frame->m_locals) {
         cell = VM_LocalCell(frame, slot, true);
         if (i != kVMNoCell) cells[i] = cell;
     }
+    return cell;
+}
+// The destination for a real: a cell holding no reference.
+inline RValue* RunDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    RValue* cell = RunDestinationCell(cells, i, frame, slot);
     return cell && !KindIsOwning(cell->kind) ? cell : nullptr;
 }
-
-// A destination local for a text: its cell when it holds no reference or a
-// text, made when missing (null without locals).
+// The destination for a text: a cell holding no reference or a text.
 inline RValue* RunTextDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
-    RValue* cell = cells[i];
-    if (!cell) {
-        if (!frame->m_locals) return nullptr;
-        cell = VM_LocalCell(frame, slot, true);
-        if (i != kVMNoCell) cells[i] = cell;
-    }
+    RValue* cell = RunDestinationCell(cells, i, frame, slot);
     return cell && (!KindIsOwning(cell->kind) || cell->kind == KIND_STRING) ? cell : nullptr;
 }
 
