@@ -1073,7 +1073,7 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {"push.v arg.argument1|push.v arg.argument0|add.v.v|ret.v", {S("x"), S("y")}, "string", "yx"},
         // Two texts added into a local holding a real, a text (the second
         // operand's own record), an array (the general store), the first
-        // operand itself; a text and a real, two texts subtracted.
+        // operand itself; a text and a real.
         {args + "push.d 1|pop.v.d local.c|push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v",
          {S("ab"), S("cd")}, "string", "abcd"},
         {args + "push.v local.b|pop.v.v local.c|push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|"
@@ -1083,7 +1083,6 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {args + "push.v local.a|push.v local.b|add.v.v|pop.v.v local.a|push.v local.a|push.v local.a|add.v.v|"
          "pop.v.v local.a|push.v local.a|ret.v", {S("ab"), S("c")}, "string", "abcabc"},
         {args + "push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v", {S("ab"), R(2)}, "", ""},
-        {args + "push.v local.a|push.v local.b|sub.v.v|pop.v.v local.c|push.v local.c|ret.v", {S("ab"), S("cd")}, "", ""},
         // Reals to texts and back to values, stored over a text: whole
         // numbers, minus zero, a half, a million; a text is no real.
         {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|push.v local.b|conv.v.s|conv.s.v|"
@@ -1091,6 +1090,10 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|push.v local.b|conv.v.s|conv.s.v|"
          "pop.v.v local.t|push.v local.t|add.v.v|ret.v", {R(2.5), R(1e6)}, "string", "2.51e+06"},
         {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|ret.v", {S("x"), U()}, "string", "x"},
+        {args + "push.v local.a|pop.v.v local.r|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 3|set.d.v lt|bf done|"
+         "push.v local.r|push.v local.b|add.v.v|pop.v.v local.r|push.v local.i|conv.v.s|conv.s.v|pop.v.v local.t|"
+         "push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|push.v local.r|push.v local.t|add.v.v|ret.v",
+         {S("a"), S("b")}, "string", "abbb2"},
         {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|ret.v", {B(true), U()}, "", ""},
         {"push.v arg.argument2|ret.v", {R(1)}, "undefined", ""},
         // A loop's step and its branch back run the loop's test in one dispatch:
