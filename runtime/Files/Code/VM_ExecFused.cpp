@@ -353,11 +353,9 @@ inline RValue* RunTextDestination(RValue** cells, uint8_t i, VMFrame* frame, int
     return cell && (!KindIsOwning(cell->kind) || cell->kind == KIND_STRING) ? cell : nullptr;
 }
 
-// The cell of a local holding a real for a run done inline; null otherwise,
-// and while breakpoint words may stand in the code (`breaks`: read when the
-// loop starts and after every handler, the only code that inserts them).
-inline RValue* RunReal(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot, bool breaks) {
-    RValue* cell = breaks ? nullptr : RunCell(cells, i, frame, slot);
+// The cell of a local holding a real for a run done inline; null otherwise.
+inline RValue* RunReal(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    RValue* cell = RunCell(cells, i, frame, slot);
     return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
 }
 
@@ -504,7 +502,6 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     double right = 0;
     uint32_t flags = 0;
     int32_t grow = 0;
-    bool breaks = g_VM.breakWords;
     // The locals' cells by the steps' cell indices, for the locals object in
     // cellsOf (forgotten when a handler changes it or empties the frame's cache).
     RValue* cells[kVMRunCells + 1] = {};
@@ -513,10 +510,17 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
                                   &&valuesArith, &&valueRealArith, &&textToValue, &&valueToText};
+    // While breakpoint words may stand in the code every step goes through
+    // its handler, which looks for them; only handlers insert them.
+    static void* const kHandlersOnly[] = {&&general, &&general, &&general, &&general, &&general, &&general,
+                                          &&general, &&general, &&general, &&general, &&general, &&general,
+                                          &&general, &&general, &&general, &&general};
+    static_assert(sizeof kRuns == sizeof kHandlersOnly, "every run kind has its entry");
+    void* const* runs = g_VM.breakWords ? kHandlersOnly : kRuns;
 #define VM_NEXT()                   \
     do {                            \
         step = steps + index;       \
-        goto* kRuns[step->run];     \
+        goto* runs[step->run];      \
     } while (0)
     VM_NEXT();
 
@@ -526,7 +530,7 @@ general : {
     frame->m_ip = step[1].offset;
     frame->m_nextIndex = ++index;
     sp = step->handler(step->word, sp, bytes + at + 4, frame);
-    breaks = g_VM.breakWords;
+    runs = g_VM.breakWords ? kHandlersOnly : kRuns;
     if (frame->m_locals != cellsOf || frame->m_cacheLocals != cellsOf) [[unlikely]] {
         std::memset(cells, 0, sizeof cells);
         cellsOf = frame->m_locals;
@@ -561,22 +565,22 @@ afterHandler:
 // cell, or a local holding no reference), then past the run or along the b
 // that follows it.
 localLocal : {
-    a = RunReal(cells, step->ca, frame, step->a, breaks);
-    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b, breaks) : nullptr;
+    a = RunReal(cells, step->ca, frame, step->a);
+    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b) : nullptr;
     if (!b) goto localText;
     right = b->val;
     flags = 0;
     goto storeArith;
 }
 localReal:
-    a = RunReal(cells, step->ca, frame, step->a, breaks);
+    a = RunReal(cells, step->ca, frame, step->a);
     if (!a) goto general;
     right = step->k;
     // A real added to a value keeps the value's flags.
     flags = a->flags;
     goto storeArith;
 memberArith : {
-    a = RunReal(cells, step->ca, frame, step->a, breaks);
+    a = RunReal(cells, step->ca, frame, step->a);
     if (!a) goto general;
     const RValue* holder = RunCell(cells, step->cb, frame, step->b);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
@@ -613,7 +617,7 @@ storeArith : {
 // d = a + b of two texts: the new text goes to d (a local holding no
 // reference or a text) without the operands' references taken and dropped.
 localText : {
-    if (breaks || step->sub) goto general;
+    if (step->sub) goto general;
     const RValue* x = RunCell(cells, step->ca, frame, step->a);
     const RValue* y = x && x->kind == KIND_STRING ? RunCell(cells, step->cb, frame, step->b) : nullptr;
     if (!y || y->kind != KIND_STRING) goto general;
@@ -630,7 +634,7 @@ localText : {
 }
 
 member : {
-    if (breaks || sp - 16 < limit) goto general;
+    if (sp - 16 < limit) goto general;
     const RValue* holder = RunCell(cells, step->ca, frame, step->a);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
         goto general;
@@ -644,16 +648,16 @@ member : {
 
 // The tests: the branch's target when taken, else past the run.
 compareLocal:
-    a = RunReal(cells, step->ca, frame, step->a, breaks);
+    a = RunReal(cells, step->ca, frame, step->a);
     if (!a) goto general;
 compareLocalWith : {
-    const RValue* b = RunReal(cells, step->cb, frame, step->b, breaks);
+    const RValue* b = RunReal(cells, step->cb, frame, step->b);
     if (!b) goto general;
     right = b->val;
     goto test;
 }
 compareReal:
-    a = RunReal(cells, step->ca, frame, step->a, breaks);
+    a = RunReal(cells, step->ca, frame, step->a);
     if (!a) goto general;
 compareRealWith:
     right = step->k;
