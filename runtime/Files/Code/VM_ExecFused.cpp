@@ -502,6 +502,10 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     double right = 0;
     uint32_t flags = 0;
     int32_t grow = 0;
+    // An arithmetic run's instructions: past it is index + length, added
+    // rather than read from the step, which keeps a load off the chain from
+    // one step's index to the next.
+    int32_t length = 0;
     // The locals' cells by the steps' cell indices, for the locals object in
     // cellsOf (forgotten when a handler changes it or empties the frame's cache).
     RValue* cells[kVMRunCells + 1] = {};
@@ -570,6 +574,7 @@ localLocal : {
     if (!b) goto localText;
     right = b->val;
     flags = 0;
+    length = 4;
     goto storeArith;
 }
 localReal:
@@ -578,6 +583,7 @@ localReal:
     right = step->k;
     // A real added to a value keeps the value's flags.
     flags = a->flags;
+    length = 4;
     goto storeArith;
 memberArith : {
     a = RunReal(cells, step->ca, frame, step->a);
@@ -589,6 +595,7 @@ memberArith : {
     if (!member || member->kind != KIND_NUMBER) goto general;
     right = member->val;
     flags = 0;
+    length = 5;
     goto storeArith;
 }
 storeArith : {
@@ -609,7 +616,7 @@ storeArith : {
             goto compareLocalWith;
         }
     } else {
-        index = step->past;
+        index += length;
     }
     VM_NEXT();
 }
@@ -666,7 +673,7 @@ test:
         VM_COUNT_JUMP();
         index = step->target;
     } else {
-        index = step->past;
+        index += 4;
     }
     VM_NEXT();
 
