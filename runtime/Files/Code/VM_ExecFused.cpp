@@ -321,40 +321,52 @@ bool DecodeRunChain(const uint8_t* bytes, int32_t size, const int32_t* offsetMap
     return *target >= 0;
 }
 
-// The cell of a local through the run loop's table (kVMRunCells + 1
-// entries, the last never filled): found once, then kept while the frame's
-// locals stay the same object. Null when the local has no cell.
-inline RValue* RunCell(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
-    if (RValue* cell = cells[i]) [[likely]]
-        return cell;
+// The run loop's table of its locals' cells by the steps' cell indices, for
+// one locals object: entry i holds a cell when bit i of `known` is set (never
+// for kVMNoCell). Starting it costs one register, not a cleared array.
+struct RunCells {
+    uint32_t known = 0;
+    RValue* cell[kVMRunCells];
+    void Keep(uint8_t i, RValue* found) {
+        if (!found || i == kVMNoCell) return;
+        cell[i] = found;
+        known |= 1u << i;
+    }
+};
+
+// The cell of a local through the table: found once, then kept while the
+// frame's locals stay the same object. Null when the local has no cell.
+inline RValue* RunCell(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    if ((cells.known >> i) & 1) [[likely]]
+        return cells.cell[i];
     RValue* cell = VM_LocalCell(frame, slot, false);
-    if (i != kVMNoCell) cells[i] = cell;
+    cells.Keep(i, cell);
     return cell;
 }
 
 // A run's destination local: its cell, made when missing (null without
 // locals: the handler makes them).
-inline RValue* RunDestinationCell(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
-    RValue* cell = cells[i];
-    if (!cell && frame->m_locals) {
-        cell = VM_LocalCell(frame, slot, true);
-        if (i != kVMNoCell) cells[i] = cell;
-    }
+inline RValue* RunDestinationCell(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    if ((cells.known >> i) & 1) [[likely]]
+        return cells.cell[i];
+    if (!frame->m_locals) return nullptr;
+    RValue* cell = VM_LocalCell(frame, slot, true);
+    cells.Keep(i, cell);
     return cell;
 }
 // The destination for a real: a cell holding no reference.
-inline RValue* RunDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+inline RValue* RunDestination(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
     RValue* cell = RunDestinationCell(cells, i, frame, slot);
     return cell && !KindIsOwning(cell->kind) ? cell : nullptr;
 }
 // The destination for a text: a cell holding no reference or a text.
-inline RValue* RunTextDestination(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+inline RValue* RunTextDestination(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
     RValue* cell = RunDestinationCell(cells, i, frame, slot);
     return cell && (!KindIsOwning(cell->kind) || cell->kind == KIND_STRING) ? cell : nullptr;
 }
 
 // The cell of a local holding a real for a run done inline; null otherwise.
-inline RValue* RunReal(RValue** cells, uint8_t i, VMFrame* frame, int32_t slot) {
+inline RValue* RunReal(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
     RValue* cell = RunCell(cells, i, frame, slot);
     return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
 }
@@ -506,9 +518,9 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     // rather than read from the step, which keeps a load off the chain from
     // one step's index to the next.
     int32_t length = 0;
-    // The locals' cells by the steps' cell indices, for the locals object in
-    // cellsOf (forgotten when a handler changes it or empties the frame's cache).
-    RValue* cells[kVMRunCells + 1] = {};
+    // The locals' cells, for the locals object in cellsOf (forgotten when a
+    // handler changes it or empties the frame's cache).
+    RunCells cells;
     const CObjectBase* cellsOf = frame->m_locals;
     static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
@@ -536,7 +548,7 @@ general : {
     sp = step->handler(step->word, sp, bytes + at + 4, frame);
     runs = g_VM.breakWords ? kHandlersOnly : kRuns;
     if (frame->m_locals != cellsOf || frame->m_cacheLocals != cellsOf) [[unlikely]] {
-        std::memset(cells, 0, sizeof cells);
+        cells.known = 0;
         cellsOf = frame->m_locals;
     }
 }
