@@ -15,6 +15,7 @@
 #include "Code/Code_MainArith.h"
 #include "Instance/Instance_Object.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -514,6 +515,8 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     double right = 0;
     uint32_t flags = 0;
     int32_t grow = 0;
+    uint64_t bits = 0;
+    uint32_t kind = 0;
     // An arithmetic run's instructions: past it is index + length, added
     // rather than read from the step, which keeps a load off the chain from
     // one step's index to the next.
@@ -732,19 +735,7 @@ popText : {
     ++index;
     VM_NEXT();
 }
-// conv.s.v: the text item's record moves into a value; conv.v.s of a real
-// value: its text ("%g").
-textToValue : {
-    RefString* text = VM_Read<RefString*>(sp);
-    if (!text || sp - 8 < limit) goto general;
-    sp -= 8;
-    auto* value = reinterpret_cast<RValue*>(sp);
-    value->pRefString = text;
-    value->flags = 0;
-    value->kind = KIND_STRING;
-    ++index;
-    VM_NEXT();
-}
+// conv.v.s of a real value: its text ("%g").
 valueToText : {
     if (sp + 16 > floor) goto general;
     const auto* value = reinterpret_cast<const RValue*>(sp);
@@ -755,22 +746,30 @@ valueToText : {
     ++index;
     VM_NEXT();
 }
-// A conversion to a value: the real it makes replaces the item below the
-// top, the stack `grow` bytes deeper.
+// A conversion to a value: the real it makes (or, conv.s.v, the text item's
+// record, moved) replaces the item below the top, the stack `grow` bytes deeper.
 intToValue:
-    right = static_cast<double>(VM_Read<int32_t>(sp));
+    bits = std::bit_cast<uint64_t>(static_cast<double>(VM_Read<int32_t>(sp)));
+    kind = KIND_NUMBER;
     grow = 12;
     goto toValue;
 realToValue:
-    right = VM_Read<double>(sp);
+    bits = VM_Read<uint64_t>(sp);
+    kind = KIND_NUMBER;
+    grow = 8;
+    goto toValue;
+textToValue:
+    bits = VM_Read<uint64_t>(sp);
+    if (!bits) goto general;
+    kind = KIND_STRING;
     grow = 8;
 toValue : {
     if (sp - grow < limit) goto general;
     sp -= grow;
     auto* value = reinterpret_cast<RValue*>(sp);
-    value->val = right;
+    value->v64 = static_cast<int64_t>(bits);
     value->flags = 0;
-    value->kind = KIND_NUMBER;
+    value->kind = kind;
     ++index;
     VM_NEXT();
 }
