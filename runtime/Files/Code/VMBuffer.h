@@ -81,7 +81,12 @@ enum VMRunKind : uint8_t {
     kVMRunPushRealValue,   // push.d k, conv.d.v
     kVMRunDropValue,       // popz.v
     kVMRunArgumentArith,   // push.v argument a, add/sub.v.v: the top value +/- the argument
+    kVMRunTextToValue,     // conv.s.v
+    kVMRunValueToText,     // conv.v.s
 };
+// The run loop keeps the cells of up to kVMRunCells locals of a code in a
+// table of its own, by an index given at conversion; kVMNoCell: not kept.
+constexpr uint8_t kVMRunCells = 8, kVMNoCell = kVMRunCells;
 struct VMStep {
     VMHandler handler;
     uint32_t word;
@@ -93,6 +98,10 @@ struct VMStep {
     // A test: whether the branch is taken, bit n for n = (l - r below -epsilon)
     // + 2 (above epsilon), for operands that are no NaN.
     uint8_t taken = 0;
+    // Arithmetic whose b back leads to a test of its destination: the test
+    // takes the cell just written.
+    uint8_t testsResult = 0;
+    uint8_t ca = kVMNoCell, cb = kVMNoCell, cd = kVMNoCell;  // the run loop's cell indices of a, b, d
     int32_t a = 0, b = 0, d = 0, m = 0;  // slots: operands, destination, member
     double k = 0;
     int32_t past = 0;     // the index after the run

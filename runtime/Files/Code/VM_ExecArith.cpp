@@ -260,7 +260,7 @@ uint8_t* Arithmetic(Arith a, uint32_t word, uint8_t* sp, VMFrame* frame) {
     if (lt == Op::String || rt == Op::String) {
         if (a == Arith::Add && lt == Op::String && rt == Op::String) {
             result.type = Op::String;
-            result.s = NewString(TextOf(left.s), LengthOf(left.s), TextOf(right.s), LengthOf(right.s));
+            result.s = VM_JoinTexts(left.s, right.s);
         } else if (a == Arith::Add && rt == Op::String && (lt == Op::Real || IsInt(left))) {
             bool failed = false;
             if (lt == Op::Real) {
@@ -823,6 +823,30 @@ uint8_t* VM_DoSet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 // ---------------------------------------------------------------------------
 // Conversion
 
+RefString* VM_JoinTexts(const RefString* a, const RefString* b) {
+    return NewString(TextOf(a), LengthOf(a), TextOf(b), LengthOf(b));
+}
+
+RefString* VM_RealText(double r) {
+    char text[64];
+    // A whole number under a million in magnitude: "%g" gives its digits
+    // (six at most, so nothing is rounded), "-0" for minus zero.
+    if (r > -1e6 && r < 1e6 && r == static_cast<double>(static_cast<int32_t>(r))) {
+        const int32_t n = static_cast<int32_t>(r);
+        char* const end = text + sizeof text;
+        char* p = end;
+        uint32_t u = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+        do {
+            *--p = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (std::signbit(r)) *--p = '-';
+        return NewString(p, static_cast<size_t>(end - p), nullptr, 0);
+    }
+    std::snprintf(text, sizeof text, "%g", r);
+    return NewString(text, std::strlen(text), nullptr, 0);
+}
+
 uint8_t* VM_ConvIntToVariable(uint32_t, uint8_t* sp, const uint8_t*, VMFrame*) {
     auto* value = reinterpret_cast<RValue*>(sp - 12);
     value->val = static_cast<double>(VM_Read<int32_t>(sp));
@@ -952,9 +976,12 @@ uint8_t* VM_DoConv(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
             VM_Write<RefString*>(end - 8, s);
             return end - 8;
         }
+        if (real) {
+            VM_Write<RefString*>(end - 8, VM_RealText(r));
+            return end - 8;
+        }
         char text[64];
-        if (real) std::snprintf(text, sizeof text, "%g", r);
-        else if (source == VM_BOOL) std::snprintf(text, sizeof text, "%s", l ? "true" : "false");
+        if (source == VM_BOOL) std::snprintf(text, sizeof text, "%s", l ? "true" : "false");
         else if (source == VM_LONG) std::snprintf(text, sizeof text, "%lld", static_cast<long long>(l));
         else std::snprintf(text, sizeof text, "%d", static_cast<int32_t>(l));
         VM_Write<RefString*>(end - 8, NewString(text, std::strlen(text), nullptr, 0));

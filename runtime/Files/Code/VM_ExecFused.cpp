@@ -17,6 +17,7 @@
 #include "Instance/Instance_Object.h"
 #include "Script/Script_Main.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -323,10 +324,53 @@ bool DecodeRunChain(const uint8_t* bytes, int32_t size, const int32_t* offsetMap
     return *target >= 0;
 }
 
-// The cell of a local holding a real for a run done inline; null otherwise,
-// and while breakpoint words may stand in the code.
-inline RValue* RunReal(VMFrame* frame, int32_t slot) {
-    RValue* cell = g_VM.breakWords ? nullptr : VM_LocalCell(frame, slot, false);
+// The run loop's table of its locals' cells by the steps' cell indices, for
+// one locals object: entry i holds a cell when bit i of `known` is set (never
+// for kVMNoCell). Starting it costs one register, not a cleared array.
+struct RunCells {
+    uint32_t known = 0;
+    RValue* cell[kVMRunCells];
+    void Keep(uint8_t i, RValue* found) {
+        if (!found || i == kVMNoCell) return;
+        cell[i] = found;
+        known |= 1u << i;
+    }
+};
+
+// The cell of a local through the table: found once, then kept while the
+// frame's locals stay the same object. Null when the local has no cell.
+inline RValue* RunCell(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    if ((cells.known >> i) & 1) [[likely]]
+        return cells.cell[i];
+    RValue* cell = VM_LocalCell(frame, slot, false);
+    cells.Keep(i, cell);
+    return cell;
+}
+
+// A run's destination local: its cell, made when missing (null without
+// locals: the handler makes them).
+inline RValue* RunDestinationCell(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    if ((cells.known >> i) & 1) [[likely]]
+        return cells.cell[i];
+    if (!frame->m_locals) return nullptr;
+    RValue* cell = VM_LocalCell(frame, slot, true);
+    cells.Keep(i, cell);
+    return cell;
+}
+// The destination for a real: a cell holding no reference.
+inline RValue* RunDestination(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    RValue* cell = RunDestinationCell(cells, i, frame, slot);
+    return cell && !KindIsOwning(cell->kind) ? cell : nullptr;
+}
+// The destination for a text: a cell holding no reference or a text.
+inline RValue* RunTextDestination(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    RValue* cell = RunDestinationCell(cells, i, frame, slot);
+    return cell && (!KindIsOwning(cell->kind) || cell->kind == KIND_STRING) ? cell : nullptr;
+}
+
+// The cell of a local holding a real for a run done inline; null otherwise.
+inline RValue* RunReal(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
+    RValue* cell = RunCell(cells, i, frame, slot);
     return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
 }
 
@@ -354,6 +398,15 @@ bool DecodeRunTest(VMStep* step, const uint8_t* at, int32_t branchAt, const int3
 }  // namespace
 
 void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t size, const int32_t* offsetMap) {
+    int32_t cellSlots[kVMRunCells];
+    uint8_t cellCount = 0;
+    auto cellIndex = [&](int32_t slot) -> uint8_t {
+        for (uint8_t i = 0; i < cellCount; ++i)
+            if (cellSlots[i] == slot) return i;
+        if (cellCount == kVMRunCells) return kVMNoCell;
+        cellSlots[cellCount] = slot;
+        return cellCount++;
+    };
     for (int32_t index = 0; index < count; ++index) {
         VMStep* step = steps + index;
         const uint8_t* at = bytes + step->offset;
@@ -440,6 +493,12 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u) {
             step->run = kVMRunRealToValue;
             continue;
+        } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00560000u) {
+            step->run = kVMRunTextToValue;
+            continue;
+        } else if (handler == &VM_DoConv && (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00650000u) {
+            step->run = kVMRunValueToText;
+            continue;
         } else if ((handler == &VM_DoAdd || handler == &VM_DoSub) &&
                    ((step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00550000u ||
                     (step->word & (0x00FF0F00u | VMWord::OperandBit)) == 0x00500000u)) {
@@ -454,6 +513,20 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         step->a = RunSlotAt(at + 4);
         step->same = step->a == step->d;
         if (!whole) step->run = kVMRunNone;
+        // The run loop's cell indices of the locals the run reads and writes.
+        step->ca = cellIndex(step->a);
+        if (step->run == kVMRunLocalLocal || step->run == kVMRunMemberArith || step->run == kVMRunCompareLocal)
+            step->cb = cellIndex(step->b);
+        if (step->run == kVMRunLocalLocal || step->run == kVMRunLocalReal || step->run == kVMRunMemberArith)
+            step->cd = cellIndex(step->d);
+    }
+    // A loop's step (i = i + 1, b top) whose test reads the local it writes
+    // (top: if i < n): the test takes the cell just written, in one dispatch.
+    for (int32_t index = 0; index < count; ++index) {
+        VMStep* step = steps + index;
+        if ((step->run != kVMRunLocalLocal && step->run != kVMRunLocalReal) || step->target < 0) continue;
+        const VMStep& test = steps[step->target];
+        step->testsResult = (test.run == kVMRunCompareLocal || test.run == kVMRunCompareReal) && test.a == step->d;
     }
 }
 
@@ -478,16 +551,36 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     double right = 0;
     uint32_t flags = 0;
     int32_t grow = 0;
+    uint64_t bits = 0;
+    uint32_t kind = 0;
+    // An arithmetic run's instructions: past it is index + length, added
+    // rather than read from the step, which keeps a load off the chain from
+    // one step's index to the next.
+    int32_t length = 0;
+    // The locals' cells, for the locals object in cellsOf (forgotten when a
+    // handler changes it or empties the frame's cache).
+    RunCells cells;
+    const CObjectBase* cellsOf = frame->m_locals;
     static void* const kRuns[] = {&&general,     &&localLocal,   &&localReal,   &&member,
                                   &&memberArith, &&compareLocal, &&compareReal, &&pushReal,
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
                                   &&valuesArith, &&valueRealArith, &&valueToInt, &&pushElement,
                                   &&popElement,  &&pushArgument, &&call,        &&ret,         &&pushRealValue,
-                                  &&dropValue,   &&argumentArith};
+                                  &&dropValue,   &&argumentArith, &&textToValue, &&valueToText};
+    // While breakpoint words may stand in the code every step goes through
+    // its handler, which looks for them; only handlers insert them.
+    static void* const kHandlersOnly[] = {&&general, &&general, &&general, &&general, &&general, &&general,
+                                          &&general, &&general, &&general, &&general, &&general, &&general,
+                                          &&general, &&general, &&general, &&general, &&general, &&general,
+                                          &&general, &&general, &&general, &&general, &&general, &&general,
+                                          &&general};
+    static_assert(sizeof kRuns == sizeof kHandlersOnly, "every run kind has its entry");
+    static_assert(sizeof kRuns / sizeof kRuns[0] == kVMRunValueToText + 1, "every run kind has its label");
+    void* const* runs = g_VM.breakWords ? kHandlersOnly : kRuns;
 #define VM_NEXT()                   \
     do {                            \
         step = steps + index;       \
-        goto* kRuns[step->run];     \
+        goto* runs[step->run];      \
     } while (0)
     VM_NEXT();
 
@@ -497,6 +590,11 @@ general : {
     frame->m_ip = step[1].offset;
     frame->m_nextIndex = ++index;
     sp = step->handler(step->word, sp, bytes + at + 4, frame);
+    runs = g_VM.breakWords ? kHandlersOnly : kRuns;
+    if (frame->m_locals != cellsOf || frame->m_cacheLocals != cellsOf) [[unlikely]] {
+        cells.known = 0;
+        cellsOf = frame->m_locals;
+    }
 }
 afterHandler:
     if (const uint8_t jump = frame->m_jump) {
@@ -527,35 +625,38 @@ afterHandler:
 // cell, or a local holding no reference), then past the run or along the b
 // that follows it.
 localLocal : {
-    a = RunReal(frame, step->a);
-    const RValue* b = a ? RunReal(frame, step->b) : nullptr;
-    if (!b) goto general;
+    a = RunReal(cells, step->ca, frame, step->a);
+    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b) : nullptr;
+    if (!b) goto localText;
     right = b->val;
     flags = 0;
+    length = 4;
     goto storeArith;
 }
 localReal:
-    a = RunReal(frame, step->a);
+    a = RunReal(cells, step->ca, frame, step->a);
     if (!a) goto general;
     right = step->k;
     // A real added to a value keeps the value's flags.
     flags = a->flags;
+    length = 4;
     goto storeArith;
 memberArith : {
-    a = RunReal(frame, step->a);
+    a = RunReal(cells, step->ca, frame, step->a);
     if (!a) goto general;
-    const RValue* holder = VM_LocalCell(frame, step->b, false);
+    const RValue* holder = RunCell(cells, step->cb, frame, step->b);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
         goto general;
     const RValue* member = holder->pObj->FindOwnVar(step->m);
     if (!member || member->kind != KIND_NUMBER) goto general;
     right = member->val;
     flags = 0;
+    length = 5;
     goto storeArith;
 }
 storeArith : {
     const double value = step->sub ? a->val - right : a->val + right;
-    RValue* cell = step->same ? a : PlainDestinationSlot(frame, step->d);
+    RValue* cell = step->same ? a : RunDestination(cells, step->cd, frame, step->d);
     if (!cell) goto general;
     cell->val = value;
     cell->flags = flags;
@@ -563,15 +664,41 @@ storeArith : {
     if (step->target >= 0) {
         VM_COUNT_JUMP();
         index = step->target;
+        if (step->testsResult) {
+            // The loop's test reads the cell just written (a real now).
+            a = cell;
+            step = steps + index;
+            if (step->run == kVMRunCompareReal) goto compareRealWith;
+            goto compareLocalWith;
+        }
     } else {
-        index = step->past;
+        index += length;
     }
     VM_NEXT();
 }
 
+// d = a + b of two texts: the new text goes to d (a local holding no
+// reference or a text) without the operands' references taken and dropped.
+localText : {
+    if (step->sub) goto general;
+    const RValue* x = RunCell(cells, step->ca, frame, step->a);
+    const RValue* y = x && x->kind == KIND_STRING ? RunCell(cells, step->cb, frame, step->b) : nullptr;
+    if (!y || y->kind != KIND_STRING) goto general;
+    RValue* cell = RunTextDestination(cells, step->cd, frame, step->d);
+    if (!cell) goto general;
+    RefString* text = VM_JoinTexts(x->pRefString, y->pRefString);
+    RValue_Free(cell);
+    cell->pRefString = text;
+    cell->flags = 0;
+    cell->kind = KIND_STRING;
+    // A b that follows runs as its own instruction, as after the handlers.
+    index = step->past;
+    VM_NEXT();
+}
+
 member : {
-    if (g_VM.breakWords || sp - 16 < limit) goto general;
-    const RValue* holder = VM_LocalCell(frame, step->a, false);
+    if (sp - 16 < limit) goto general;
+    const RValue* holder = RunCell(cells, step->ca, frame, step->a);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
         goto general;
     const RValue* value = holder->pObj->FindOwnVar(step->m);
@@ -583,23 +710,26 @@ member : {
 }
 
 // The tests: the branch's target when taken, else past the run.
-compareLocal : {
-    a = RunReal(frame, step->a);
-    const RValue* b = a ? RunReal(frame, step->b) : nullptr;
+compareLocal:
+    a = RunReal(cells, step->ca, frame, step->a);
+    if (!a) goto general;
+compareLocalWith : {
+    const RValue* b = RunReal(cells, step->cb, frame, step->b);
     if (!b) goto general;
     right = b->val;
     goto test;
 }
 compareReal:
-    a = RunReal(frame, step->a);
+    a = RunReal(cells, step->ca, frame, step->a);
     if (!a) goto general;
+compareRealWith:
     right = step->k;
 test:
     if (TestTaken(step, a->val, right)) {
         VM_COUNT_JUMP();
         index = step->target;
     } else {
-        index = step->past;
+        index += 4;
     }
     VM_NEXT();
 
@@ -614,7 +744,7 @@ pushReal:
     VM_NEXT();
 pushLocal : {
     if (sp - 16 < limit) goto general;
-    const RValue* cell = VM_LocalCell(frame, step->a, false);
+    const RValue* cell = RunCell(cells, step->ca, frame, step->a);
     if (!cell || KindOf(*cell) == KIND_UNSET || KindIsOwning(cell->kind)) goto general;
     sp -= 16;
     std::memcpy(sp, cell, 16);
@@ -622,32 +752,65 @@ pushLocal : {
     VM_NEXT();
 }
 popLocal : {
-    if (sp + 16 > floor || !frame->m_locals) goto general;
+    if (sp + 16 > floor) goto general;
     const auto* value = reinterpret_cast<const RValue*>(sp);
-    if (KindIsOwning(value->kind)) goto general;
-    RValue* cell = VM_LocalCell(frame, step->a, true);
-    if (!cell || KindIsOwning(cell->kind)) goto general;
+    if (KindIsOwning(value->kind)) {
+        if (value->kind == KIND_STRING) goto popText;
+        goto general;
+    }
+    RValue* cell = RunDestination(cells, step->ca, frame, step->a);
+    if (!cell) goto general;
     RValue_CopyBits(cell, value);
     sp += 16;
     ++index;
     VM_NEXT();
 }
-// A conversion to a value: the real it makes replaces the item below the
-// top, the stack `grow` bytes deeper.
+// A text into a local holding no reference or a text: the old one released,
+// the item's reference moved into the cell.
+popText : {
+    RValue* cell = RunTextDestination(cells, step->ca, frame, step->a);
+    if (!cell) goto general;
+    RValue_Free(cell);
+    RValue_CopyBits(cell, reinterpret_cast<const RValue*>(sp));
+    sp += 16;
+    ++index;
+    VM_NEXT();
+}
+// conv.v.s of a real value: its text ("%g").
+valueToText : {
+    if (sp + 16 > floor) goto general;
+    const auto* value = reinterpret_cast<const RValue*>(sp);
+    if (value->kind != KIND_NUMBER) goto general;
+    RefString* text = VM_RealText(value->val);
+    sp += 8;
+    VM_Write<RefString*>(sp, text);
+    ++index;
+    VM_NEXT();
+}
+// A conversion to a value: the real it makes (or, conv.s.v, the text item's
+// record, moved) replaces the item below the top, the stack `grow` bytes deeper.
 intToValue:
-    right = static_cast<double>(VM_Read<int32_t>(sp));
+    bits = std::bit_cast<uint64_t>(static_cast<double>(VM_Read<int32_t>(sp)));
+    kind = KIND_NUMBER;
     grow = 12;
     goto toValue;
 realToValue:
-    right = VM_Read<double>(sp);
+    bits = VM_Read<uint64_t>(sp);
+    kind = KIND_NUMBER;
+    grow = 8;
+    goto toValue;
+textToValue:
+    bits = VM_Read<uint64_t>(sp);
+    if (!bits) goto general;
+    kind = KIND_STRING;
     grow = 8;
 toValue : {
     if (sp - grow < limit) goto general;
     sp -= grow;
     auto* value = reinterpret_cast<RValue*>(sp);
-    value->val = right;
+    value->v64 = static_cast<int64_t>(bits);
     value->flags = 0;
-    value->kind = KIND_NUMBER;
+    value->kind = kind;
     ++index;
     VM_NEXT();
 }
@@ -768,6 +931,10 @@ ret : {
     frame->m_nextIndex = ++index;
     sp = step->run == kVMRunCall ? VM_CallScriptFast(step->word, sp, bytes + at + 4, frame)
                                  : VM_DoRet(step->word, sp, bytes + at + 4, frame);
+    // The other code has other locals: the cell table starts again.
+    runs = g_VM.breakWords ? kHandlersOnly : kRuns;
+    cells.known = 0;
+    cellsOf = frame->m_locals;
     if ((frame->m_jump & kVMJumpReload) && !frame->m_done && !frame->m_resumeTop) {
         frame->m_jump = 0;
         limit = frame->m_stack + kVMStackReserve;

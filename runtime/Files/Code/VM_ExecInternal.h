@@ -221,6 +221,11 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len);
 // Moves execution to the catch of the innermost try handler of this frame.
 bool VM_ResumeAtHandler(VMFrame* frame);
 
+// A new text holding a's text followed by b's (the add of two texts).
+RefString* VM_JoinTexts(const RefString* a, const RefString* b);
+// The text conv gives a real ("%g"), in a new record.
+RefString* VM_RealText(double r);
+
 // Stack items.
 template <typename T>
 inline T VM_Read(const uint8_t* p) {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 
@@ -1106,6 +1107,30 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {"push.d 2|pop.v.d local.a|push.d 10|conv.d.v|b mid|push.v local.a|mid:|push.d 1|add.d.v|pop.v.v local.a|"
          "push.v local.a|ret.v", {}, "real", "11"},
         {"push.v arg.argument1|push.v arg.argument0|add.v.v|ret.v", {S("x"), S("y")}, "string", "yx"},
+        // Two texts added into a local holding a real, a text (the second
+        // operand's own record), an array (the general store), the first
+        // operand itself; a text and a real.
+        {args + "push.d 1|pop.v.d local.c|push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v",
+         {S("ab"), S("cd")}, "string", "abcd"},
+        {args + "push.v local.b|pop.v.v local.c|push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|"
+         "push.v local.b|add.v.v|ret.v", {S("ab"), S("cd")}, "string", "abcdcd"},
+        {args + "push.d 1|conv.d.v|push.i 0|pop.v.v local.c[]|push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|"
+         "push.v local.c|ret.v", {S("ab"), S("cd")}, "string", "abcd"},
+        {args + "push.v local.a|push.v local.b|add.v.v|pop.v.v local.a|push.v local.a|push.v local.a|add.v.v|"
+         "pop.v.v local.a|push.v local.a|ret.v", {S("ab"), S("c")}, "string", "abcabc"},
+        {args + "push.v local.a|push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v", {S("ab"), R(2)}, "", ""},
+        // Reals to texts and back to values, stored over a text: whole
+        // numbers, minus zero, a half, a million; a text is no real.
+        {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|push.v local.b|conv.v.s|conv.s.v|"
+         "pop.v.v local.t|push.v local.t|add.v.v|ret.v", {R(-7), R(-0.0)}, "string", "-7-0"},
+        {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|push.v local.b|conv.v.s|conv.s.v|"
+         "pop.v.v local.t|push.v local.t|add.v.v|ret.v", {R(2.5), R(1e6)}, "string", "2.51e+06"},
+        {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|ret.v", {S("x"), U()}, "string", "x"},
+        {args + "push.v local.a|pop.v.v local.r|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 3|set.d.v lt|bf done|"
+         "push.v local.r|push.v local.b|add.v.v|pop.v.v local.r|push.v local.i|conv.v.s|conv.s.v|pop.v.v local.t|"
+         "push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top|done:|push.v local.r|push.v local.t|add.v.v|ret.v",
+         {S("a"), S("b")}, "string", "abbb2"},
+        {args + "push.v local.a|conv.v.s|conv.s.v|pop.v.v local.t|push.v local.t|ret.v", {B(true), U()}, "", ""},
         {"push.v arg.argument2|ret.v", {R(1)}, "undefined", ""},
         // A loop's step and its branch back run the loop's test in one dispatch:
         // a bound that is no real (the test's own handlers), a test that is no
@@ -1316,6 +1341,29 @@ TEST_F(Interpreter, AListingAssemblesBackToTheSameBytes) {
     const std::vector<uint8_t> bytes(again.m_pBytecode->m_bytecode,
                                      again.m_pBytecode->m_bytecode + again.m_pBytecode->m_length);
     EXPECT_EQ(bytes, original) << listing;
+}
+
+// The text conv gives a real: whole numbers under a million are written
+// without the C library, and must read as its "%g" to the digit.
+TEST(RealText, EveryRealReadsAsThePrintfForm) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<double> values = {0, -0.0, 999999, -999999, 999999.5, -999999.5, 1e6, -1e6, 999999.4, 0.5, -0.5,
+                                  1.5, -2.5, 123456.5, 99999.99, 1e15, -1e15, 2147483648.0, -2147483649.0,
+                                  4294967296.0, 1e-5, 0.1, 1e300, -1e-300, 5e-324, inf, -inf, nan, -nan};
+    for (int32_t n = -1100; n <= 1100; ++n) values.push_back(n);
+    for (int32_t p = 10; p <= 10000000; p *= 10) {
+        for (const int32_t n : {p - 1, p, p + 1}) {
+            values.push_back(n);
+            values.push_back(-n);
+        }
+    }
+    for (const double v : values) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%g", v);
+        RefString* text = VM_RealText(v);
+        EXPECT_STREQ(text->m_text, expected) << v;
+        RefString_Release(text);
+    }
 }
 
 TEST(LineTables, LinesFilesAndTexts) {
