@@ -77,6 +77,11 @@ struct ProfilerState {
     uint64_t frameTotal = 0, betweenFramesTotal = 0;
     uint64_t stepStart = 0, stepTotal = 0, lastStep = 0;
     int32_t current = 0;
+    // A run (`BeginRun`): the stack index its scopes open at, -1 none. While
+    // `pending`, the stack's top is a closed scope of the run held open, its
+    // call counted, so that the next scope of the same key continues it.
+    int32_t runDepth = -1;
+    bool pending = false;
     // Under the system clock the scopes read the processor's time-stamp
     // counter (a fraction of the system clock's cost): microseconds are
     // `tickMicros` + (ticks - `tickBase`) * `tickScale` / 2^32, the scale
@@ -158,8 +163,15 @@ uint64_t Elapsed(uint64_t now, uint64_t start) {
     return spent > 0 ? static_cast<uint64_t>(spent) : 0;
 }
 
-void ResetTree() {
+// Empties the scope stack, and with it any run.
+void ClearStack() {
     s_prof.stack.clear();
+    s_prof.runDepth = -1;
+    s_prof.pending = false;
+}
+
+void ResetTree() {
+    ClearStack();
     s_prof.nodes.clear();
     s_prof.nodes.push_back({0, 0, 0, -1, -1});
     s_prof.current = 0;
@@ -241,7 +253,7 @@ void BeginFrame() {
     if (!s_prof.calibrated) Calibrate();
     s_prof.lastOverhead = static_cast<int64_t>(Overhead());
     s_prof.overheadNs = 0;
-    s_prof.stack.clear();
+    ClearStack();
     s_prof.current = 0;
     const uint64_t now = Now();
     if (s_prof.frameStart != 0) s_prof.betweenFramesTotal += now - s_prof.frameStart;
@@ -279,10 +291,34 @@ void PopStep() {
 // ---------------------------------------------------------------------------
 // Scopes
 
+namespace {
+
+// Closes the top scope at `t` (a scope held open by a run has had its call
+// counted already).
+void CloseTop(uint64_t t, bool countCall) {
+    const OpenScope top = s_prof.stack.back();
+    s_prof.stack.pop_back();
+    s_prof.pending = false;
+    ProfilerNode& node = s_prof.nodes[top.node];
+    if (countCall) ++node.calls;
+    node.total += static_cast<uint32_t>(Elapsed(t, top.start));
+    s_prof.current = s_prof.stack.empty() ? 0 : s_prof.stack.back().node;
+}
+
+}  // namespace
+
 void Push(uint32_t kind, uint32_t id) {
-    const uint64_t now = Now();
     if (s_prof.nodes.empty()) ResetTree();
     const uint32_t key = KeyOf(kind, id);
+    if (s_prof.pending) {
+        // The same scope again in a run: it goes on under the held one.
+        if (s_prof.nodes[s_prof.stack.back().node].key == key) {
+            s_prof.pending = false;
+            return;
+        }
+    }
+    const uint64_t now = Now();
+    if (s_prof.pending) CloseTop(now, false);
     int32_t last = -1;
     int32_t node = s_prof.nodes[s_prof.current].firstChild;
     while (node >= 0 && s_prof.nodes[node].key != key) {
@@ -307,13 +343,30 @@ void Push(uint32_t kind, uint32_t id) {
 
 void Pop() {
     if (s_prof.stack.empty()) return;
+    if (!s_prof.pending && static_cast<int32_t>(s_prof.stack.size()) - 1 == s_prof.runDepth) {
+        // A scope of the run: held open, unread, for the next of its key.
+        ++s_prof.nodes[s_prof.stack.back().node].calls;
+        s_prof.pending = true;
+        return;
+    }
     const uint64_t t = Now();
-    const OpenScope top = s_prof.stack.back();
-    s_prof.stack.pop_back();
-    ProfilerNode& node = s_prof.nodes[top.node];
-    ++node.calls;
-    node.total += static_cast<uint32_t>(Elapsed(t, top.start));
-    s_prof.current = s_prof.stack.empty() ? 0 : s_prof.stack.back().node;
+    if (s_prof.pending) {
+        CloseTop(t, false);
+        if (s_prof.stack.empty()) return;
+    }
+    CloseTop(t, true);
+}
+
+int32_t BeginRun() {
+    const int32_t outer = s_prof.runDepth;
+    if (s_prof.pending) CloseTop(Now(), false);
+    s_prof.runDepth = static_cast<int32_t>(s_prof.stack.size());
+    return outer;
+}
+
+void EndRun(int32_t outer) {
+    if (s_prof.pending) CloseTop(Now(), false);
+    s_prof.runDepth = outer;
 }
 
 void SetPaused(bool paused) {
