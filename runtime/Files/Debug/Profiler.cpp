@@ -82,6 +82,7 @@ struct ProfilerState {
     // call counted, so that the next scope of the same key continues it.
     int32_t runDepth = -1;
     bool pending = false;
+    uint32_t pendingKey = 0;  // the held scope's key
     // Under the system clock the scopes read the processor's time-stamp
     // counter (a fraction of the system clock's cost): microseconds are
     // `tickMicros` + (ticks - `tickBase`) * `tickScale` / 2^32, the scale
@@ -305,18 +306,10 @@ void CloseTop(uint64_t t, bool countCall) {
     s_prof.current = s_prof.stack.empty() ? 0 : s_prof.stack.back().node;
 }
 
-}  // namespace
-
-void Push(uint32_t kind, uint32_t id) {
+// Push without the run's shortcut.
+__attribute__((noinline)) void PushScope(uint32_t kind, uint32_t id) {
     if (s_prof.nodes.empty()) ResetTree();
     const uint32_t key = KeyOf(kind, id);
-    if (s_prof.pending) {
-        // The same scope again in a run: it goes on under the held one.
-        if (s_prof.nodes[s_prof.stack.back().node].key == key) {
-            s_prof.pending = false;
-            return;
-        }
-    }
     const uint64_t now = Now();
     if (s_prof.pending) CloseTop(now, false);
     int32_t last = -1;
@@ -341,20 +334,39 @@ void Push(uint32_t kind, uint32_t id) {
     s_prof.overheadNs += s_prof.pairCostNs;
 }
 
-void Pop() {
+// Pop without the run's shortcut.
+__attribute__((noinline)) void PopScope() {
     if (s_prof.stack.empty()) return;
-    if (!s_prof.pending && static_cast<int32_t>(s_prof.stack.size()) - 1 == s_prof.runDepth) {
-        // A scope of the run: held open, unread, for the next of its key.
-        ++s_prof.nodes[s_prof.stack.back().node].calls;
-        s_prof.pending = true;
-        return;
-    }
     const uint64_t t = Now();
     if (s_prof.pending) {
         CloseTop(t, false);
         if (s_prof.stack.empty()) return;
     }
     CloseTop(t, true);
+}
+
+}  // namespace
+
+void Push(uint32_t kind, uint32_t id) {
+    // The same scope again in a run: it goes on under the held one.
+    if (s_prof.pending && s_prof.pendingKey == KeyOf(kind, id)) {
+        s_prof.pending = false;
+        return;
+    }
+    PushScope(kind, id);
+}
+
+void Pop() {
+    const auto depth = static_cast<int32_t>(s_prof.stack.size()) - 1;
+    if (depth == s_prof.runDepth && !s_prof.pending && depth >= 0) {
+        // A scope of the run: held open, unread, for the next of its key.
+        const int32_t node = s_prof.stack.back().node;
+        ++s_prof.nodes[node].calls;
+        s_prof.pendingKey = s_prof.nodes[node].key;
+        s_prof.pending = true;
+        return;
+    }
+    PopScope();
 }
 
 int32_t BeginRun() {

@@ -258,7 +258,10 @@ TEST_F(ProfilerTest, ARunTimesSameKeyScopesInARowAsOneStretchAndCountsEachCall) 
     const std::vector<uint32_t> status = Status();
     // root, HandleStep, code 5, the built-in beneath it, code 6, code 5 at the root
     ASSERT_EQ(status[4], 6u);
-    const auto node = [&status](int32_t i) { return std::vector<uint32_t>(&status[5 + i * 5], &status[5 + i * 5 + 3]); };
+    // A node's key word, calls and microseconds.
+    const auto node = [&status](int32_t i) {
+        return std::vector<uint32_t>(&status[5 + i * 5], &status[5 + i * 5 + 3]);
+    };
     EXPECT_EQ(node(1), (std::vector<uint32_t>{600004u, 1, 60}));
     EXPECT_EQ(node(2), (std::vector<uint32_t>{100005u, 4, 49}));
     EXPECT_EQ(node(3), (std::vector<uint32_t>{2u, 3, 3}));
