@@ -83,6 +83,7 @@ struct SequenceEvalPlan {
         uint16_t offset;  // of the float written, in SequenceEvalValues
         bool line;
         bool colourByte;  // a colour channel, written as its byte / 255
+        bool samePlace;   // a line on the segment of the line op before it
     };
     int32_t count = -1;
     float from = 0.0f, to = 0.0f;
