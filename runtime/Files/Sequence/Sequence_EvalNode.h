@@ -11,6 +11,7 @@
 
 class SequenceTrack;
 class CSequence;
+class SequenceKeyframeData;
 
 // Evaluation flags.
 constexpr uint8_t SEQ_EVAL_ORIGIN_X_SET = 1;
@@ -120,6 +121,14 @@ public:
     uint64_t m_stillInherit = 0;
     int32_t m_stillSprite = -1;
     float m_stillOriginX = 0.0f, m_stillOriginY = 0.0f;
+    // A graphic track's store of one keyframe, its span [from, to) and the
+    // keyframe's first channel, as of the change counter `stamp`.
+    struct SpriteKey {
+        int64_t stamp = -1;
+        const void* store = nullptr;
+        float from = 0.0f, to = 0.0f;
+        const SequenceKeyframeData* data = nullptr;
+    } m_spriteKey;
     SequenceEvalValues m_values;
     SequenceEvalPlan m_plan;
 };

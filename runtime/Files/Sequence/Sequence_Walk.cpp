@@ -176,7 +176,7 @@ struct ActiveSprite {
     int32_t index = -1;  // -1 when no keyframe covers the head or it names no sprite
     CSprite* sprite = nullptr;
 };
-ActiveSprite FindSprite(const Walk& w, SequenceTrack* track);
+ActiveSprite FindSprite(const Walk& w, SequenceEvalNode* node, SequenceTrack* track);
 void GraphicTrack(const Walk& w, SequenceEvalNode* node, const ActiveSprite& a, bool reevaluated);
 void SequenceTrackPass(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool originPass,
                        const float* world, bool reevaluated);
@@ -216,7 +216,7 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         const uint64_t inherit =
             parentNode ? (parentNode->m_values.appliedMask | ~parentNode->m_values.setMask) : ~uint64_t{0};
         const bool graphic = track->m_type == SEQ_TRACK_GRAPHIC;
-        const ActiveSprite sprite = graphic ? FindSprite(w, track) : ActiveSprite{};
+        const ActiveSprite sprite = graphic ? FindSprite(w, node, track) : ActiveSprite{};
         bool reevaluated = force || v.evaluatedHead != head;
         // Nothing the last evaluation rested on changed but the head.
         const bool sameBasis = node->m_stillStamp == Sequence_ChangeCounter() && node->m_stillInherit == inherit;
@@ -305,12 +305,29 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
 
 namespace {
 
-ActiveSprite FindSprite(const Walk& w, SequenceTrack* track) {
+ActiveSprite FindSprite(const Walk& w, SequenceEvalNode* node, SequenceTrack* track) {
     ActiveSprite a;
     a.store = StoreOf(track);
-    a.k = a.store ? a.store->FindKeyframeAt(w.head, w.sequence->m_length) : -1;
-    if (a.k < 0) return a;
-    const SequenceKeyframeData* data = a.store->At(a.k)->FirstChannel();
+    if (!a.store) return a;
+    SequenceEvalNode::SpriteKey& key = node->m_spriteKey;
+    const SequenceKeyframeData* data;
+    if (key.stamp == Sequence_ChangeCounter() && key.store == a.store && w.head >= key.from && w.head < key.to) {
+        a.k = 0;
+        data = key.data;
+    } else {
+        a.k = a.store->FindKeyframeAt(w.head, w.sequence->m_length);
+        if (a.k < 0) return a;
+        data = a.store->At(a.k)->FirstChannel();
+        // A store of one keyframe gives that keyframe wherever it covers the
+        // head: kept for the next steps while nothing changes.
+        if (a.store->GetKeyframeCount() == 1 && a.store->Covers(0, w.head)) {
+            key.stamp = Sequence_ChangeCounter();
+            key.store = a.store;
+            key.from = a.store->At(0)->m_frame;
+            key.to = key.from + a.store->Span(0);
+            key.data = data;
+        }
+    }
     if (!data || data->m_type != SEQ_TRACK_GRAPHIC) return a;
     const int32_t index = static_cast<const SequenceGraphicKeyframeData*>(data)->m_spriteIndex;
     a.sprite = Sprite_Data(index);
