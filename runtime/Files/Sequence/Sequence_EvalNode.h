@@ -129,6 +129,13 @@ public:
         float from = 0.0f, to = 0.0f;
         const SequenceKeyframeData* data = nullptr;
     } m_spriteKey;
+    // The first child of the track that the walk enters (null for none), as
+    // of the change counter `stamp`.
+    struct WalkChild {
+        int64_t stamp = -1;
+        const SequenceTrack* track = nullptr;
+        SequenceTrack* child = nullptr;
+    } m_walkChild;
     SequenceEvalValues m_values;
     SequenceEvalPlan m_plan;
 };

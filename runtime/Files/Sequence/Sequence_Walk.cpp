@@ -287,9 +287,15 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         case SEQ_TRACK_PARTICLE: ParticleTrack(w, node, track, made()); break;
         default: break;
         }
-        // Children the walk passes over (the parameter tracks) need no call.
-        SequenceTrack* child = track->m_childHead;
-        while (child && Skipped(child)) child = child->m_next;
+        // Children the walk passes over (the parameter tracks) need no call;
+        // the first it walks is found again only after a change.
+        SequenceEvalNode::WalkChild& first = node->m_walkChild;
+        if (first.stamp != Sequence_ChangeCounter() || first.track != track) {
+            SequenceTrack* child = track->m_childHead;
+            while (child && Skipped(child)) child = child->m_next;
+            first = {Sequence_ChangeCounter(), track, child};
+        }
+        SequenceTrack* const child = first.child;
         if (child) {
             path.Enter();
             EvaluateTracks(element, sequence, &node->m_firstChild, node, made(), track, head, previous, direction,

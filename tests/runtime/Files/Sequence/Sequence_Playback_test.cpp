@@ -190,6 +190,31 @@ TEST_F(Playback, AGraphicTrackIsPlacedByItsPositionTrackUnderTheElement) {
     EXPECT_EQ(N("layer_sequence_get_headpos", {element}), 5);
 }
 
+// The walk keeps the first child track it enters; a track added under a
+// playing track is walked from the next step on.
+TEST_F(Playback, ATrackAddedUnderAPlayingTrackIsWalkedFromTheNextStep) {
+    CSequence* s = NewSequence(1, 20, 1);
+    SequenceTrack* graphic = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
+    AddKey(graphic, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, 20);
+    graphic->AddChild(Position(10, 0, 0, 100, 50));
+    s->AddTrack(graphic);
+    CSequenceInstance* instance = InstanceOf(Play(s));
+    ASSERT_NE(instance, nullptr);
+    Steps(3);
+    ASSERT_NE(instance->m_root, nullptr);
+    EXPECT_EQ(instance->m_root->m_firstChild, nullptr);
+    SequenceTrack* inner = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
+    AddKey(inner, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, 20);
+    inner->AddChild(Position(10, 0, 0, 10, 20));
+    graphic->AddChild(inner);
+    Steps(1);
+    const SequenceEvalNode* child = instance->m_root->m_firstChild;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->m_track, inner);
+    EXPECT_FLOAT_EQ(child->m_values.posX, 4);
+    EXPECT_FLOAT_EQ(child->m_values.posY, 8);
+}
+
 // A step keeps a node whose child tracks hold their values and replays the
 // segments it read while the head stays on them: every step's node equals a
 // fresh evaluation at the head, bit for bit, through lines, flat pieces,
