@@ -430,16 +430,12 @@ void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
     auto* base = reinterpret_cast<unsigned char*>(v);
     // Channels of one track share their segments: the place is worked out
     // once for each run of ops on the same segment.
-    float placeFrom = std::numeric_limits<float>::quiet_NaN(), placeTo = placeFrom, place = 0.0f;
+    float place = 0.0f;
     for (int32_t i = 0; i < count; ++i) {
         const Op& op = ops[i];
         float value = op.v0;
         if (op.line) {
-            if (!(op.t0 == placeFrom && op.t1 == placeTo)) {
-                place = Sequence_SegmentPlace(op.t0, op.t1, head);
-                placeFrom = op.t0;
-                placeTo = op.t1;
-            }
+            if (!op.samePlace) place = Sequence_SegmentPlace(op.t0, op.t1, head);
             value = Sequence_LineValue(op.v0, op.v1, place);
         }
         if (op.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
@@ -464,6 +460,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     bool plannable = plan != nullptr;
     int32_t ops = 0;
     float planFrom = -kForever, planTo = kForever;
+    // The segment of the last line op recorded (none yet).
+    float lastLineT0 = std::numeric_limits<float>::quiet_NaN(), lastLineT1 = lastLineT0;
     uint64_t cleared = 0;
     const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte) {
         if (!plannable) return;
@@ -474,7 +472,12 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
         planFrom = std::max(planFrom, s.from);
         planTo = std::min(planTo, s.to);
         const auto offset = reinterpret_cast<const unsigned char*>(field) - reinterpret_cast<const unsigned char*>(v);
-        plan->ops[ops++] = {s.t0, s.v0, s.t1, s.v1, static_cast<uint16_t>(offset), s.line, colourByte};
+        const bool samePlace = s.line && s.t0 == lastLineT0 && s.t1 == lastLineT1;
+        if (s.line) {
+            lastLineT0 = s.t0;
+            lastLineT1 = s.t1;
+        }
+        plan->ops[ops++] = {s.t0, s.v0, s.t1, s.v1, static_cast<uint16_t>(offset), s.line, colourByte, samePlace};
     };
     for (SequenceTrack* child = track->m_childHead; child; child = child->m_next) {
         const int32_t type = child->m_type;

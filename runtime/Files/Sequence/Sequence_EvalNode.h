@@ -11,6 +11,7 @@
 
 class SequenceTrack;
 class CSequence;
+class SequenceKeyframeData;
 
 // Evaluation flags.
 constexpr uint8_t SEQ_EVAL_ORIGIN_X_SET = 1;
@@ -83,6 +84,7 @@ struct SequenceEvalPlan {
         uint16_t offset;  // of the float written, in SequenceEvalValues
         bool line;
         bool colourByte;  // a colour channel, written as its byte / 255
+        bool samePlace;   // a line on the segment of the line op before it
     };
     int32_t count = -1;
     float from = 0.0f, to = 0.0f;
@@ -119,6 +121,21 @@ public:
     uint64_t m_stillInherit = 0;
     int32_t m_stillSprite = -1;
     float m_stillOriginX = 0.0f, m_stillOriginY = 0.0f;
+    // A graphic track's store of one keyframe, its span [from, to) and the
+    // keyframe's first channel, as of the change counter `stamp`.
+    struct SpriteKey {
+        int64_t stamp = -1;
+        const void* store = nullptr;
+        float from = 0.0f, to = 0.0f;
+        const SequenceKeyframeData* data = nullptr;
+    } m_spriteKey;
+    // The first child of the track that the walk enters (null for none), as
+    // of the change counter `stamp`.
+    struct WalkChild {
+        int64_t stamp = -1;
+        const SequenceTrack* track = nullptr;
+        SequenceTrack* child = nullptr;
+    } m_walkChild;
     SequenceEvalValues m_values;
     SequenceEvalPlan m_plan;
 };

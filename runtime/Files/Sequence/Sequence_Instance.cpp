@@ -460,10 +460,12 @@ void UpdateOnLayer(CLayerSequenceElement* element, CLayer* layer, int32_t flags)
     instance->EvaluateTracks(element, sequence, &instance->m_root, instance, root.m, nullptr,
                              instance->m_headPosition, instance->m_lastHeadPosition, instance->m_headDirection,
                              sequence->m_trackHead, false);
-    if (advance) {
+    // A sequence without message or moment keyframes has nothing to collect.
+    const auto hasKeys = [](const SequenceKeyframeStore* store) { return store && store->GetKeyframeCount() > 0; };
+    if (advance && hasKeys(sequence->m_messageEventKeyframes))
         SequenceEvents_CollectMessages(instance, sequence, element->m_id, static_cast<float>(fps));
+    if (advance && hasKeys(sequence->m_momentKeyframes))
         SequenceEvents_CollectMoments(instance, sequence, static_cast<float>(fps));
-    }
     if (finished) {
         instance->SetInstancesAttached(false);
         instance->StopSounds();

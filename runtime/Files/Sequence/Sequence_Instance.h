@@ -80,8 +80,8 @@ public:
 
     // The walk of a track list (see Sequence_Walk.cpp).
     void EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, SequenceEvalNode** slot,
-                        CObjectBase* parent, float matrix[16], SequenceTrack* parentTrack, float head, float previous,
-                        float direction, SequenceTrack* first, bool force);
+                        CObjectBase* parent, const float matrix[16], SequenceTrack* parentTrack, float head,
+                        float previous, float direction, SequenceTrack* first, bool force);
     // Says once per instance that a nested sequence already on the path is
     // not entered again.
     void ReportCycle(const CSequence* sequence);

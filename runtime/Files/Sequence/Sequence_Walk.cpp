@@ -140,6 +140,28 @@ void Sequence_WrapInnerHead(const CSequence* sequence, float* head, float* direc
 
 namespace {
 
+// A track on the path stack, put there only when something reads the path:
+// the handlers that keep state by path, nested sequences and the walk of the
+// children (a graphic track's own work reads none).
+class TrackPath {
+public:
+    explicit TrackPath(const SequenceTrack* track) : m_track(track) {}
+    ~TrackPath() {
+        if (m_entered) SequencePathStack::Pop();
+    }
+    TrackPath(const TrackPath&) = delete;
+    TrackPath& operator=(const TrackPath&) = delete;
+    void Enter() {
+        if (m_entered) return;
+        SequencePathStack::Push(m_track);
+        m_entered = true;
+    }
+
+private:
+    const SequenceTrack* m_track;
+    bool m_entered = false;
+};
+
 struct Walk {
     CSequenceInstance* instance;
     CLayerSequenceElement* element;
@@ -154,10 +176,10 @@ struct ActiveSprite {
     int32_t index = -1;  // -1 when no keyframe covers the head or it names no sprite
     CSprite* sprite = nullptr;
 };
-ActiveSprite FindSprite(const Walk& w, SequenceTrack* track);
+ActiveSprite FindSprite(const Walk& w, SequenceEvalNode* node, SequenceTrack* track);
 void GraphicTrack(const Walk& w, SequenceEvalNode* node, const ActiveSprite& a, bool reevaluated);
-void SequenceTrackPass(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool originPass, float* world,
-                       bool reevaluated);
+void SequenceTrackPass(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool originPass,
+                       const float* world, bool reevaluated);
 void AudioTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, const float* world);
 void InstanceTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, const float* world);
 void ParticleTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, const float* world);
@@ -166,8 +188,8 @@ void TextTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track);
 }  // namespace
 
 void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, SequenceEvalNode** slot,
-                                       CObjectBase* parent, float matrix[16], SequenceTrack* parentTrack, float head,
-                                       float previous, float direction, SequenceTrack* first, bool force) {
+                                       CObjectBase* parent, const float matrix[16], SequenceTrack* parentTrack,
+                                       float head, float previous, float direction, SequenceTrack* first, bool force) {
     // The parent is the instance itself at the top, else a node (told apart
     // without reading the parent).
     SequenceEvalNode* parentNode = parent && parent != this ? static_cast<SequenceEvalNode*>(parent) : nullptr;
@@ -175,7 +197,7 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
     const Walk w{this, element, sequence, head, previous, direction};
     for (SequenceTrack* track = first; track; track = track->m_next) {
         if (Skipped(track)) continue;
-        PathScope scope(track);
+        TrackPath path(track);
         SequenceEvalNode* node = *slot;
         if (!node) {
             node = new SequenceEvalNode();
@@ -194,7 +216,7 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         const uint64_t inherit =
             parentNode ? (parentNode->m_values.appliedMask | ~parentNode->m_values.setMask) : ~uint64_t{0};
         const bool graphic = track->m_type == SEQ_TRACK_GRAPHIC;
-        const ActiveSprite sprite = graphic ? FindSprite(w, track) : ActiveSprite{};
+        const ActiveSprite sprite = graphic ? FindSprite(w, node, track) : ActiveSprite{};
         bool reevaluated = force || v.evaluatedHead != head;
         // Nothing the last evaluation rested on changed but the head.
         const bool sameBasis = node->m_stillStamp == Sequence_ChangeCounter() && node->m_stillInherit == inherit;
@@ -228,7 +250,10 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         // Origins join the node's own only after a re-evaluation, which
         // reset them; the matrix is rebuilt only then as well.
         if (graphic) GraphicTrack(w, node, sprite, reevaluated);
-        if (track->m_type == SEQ_TRACK_SEQUENCE && reevaluated) SequenceTrackPass(w, node, track, true, matrix, false);
+        if (track->m_type == SEQ_TRACK_SEQUENCE && reevaluated) {
+            path.Enter();
+            SequenceTrackPass(w, node, track, true, matrix, false);
+        }
         if (reevaluated) {
             node->RebuildMatrix();
             if (parentNode) {
@@ -243,24 +268,39 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
                 MergeParent(v, parentNode->m_values);
             }
         }
-        float saved[16];
-        std::memcpy(saved, matrix, sizeof saved);
-        MultiplyInto(matrix, v.matrix, saved);
+        // The node's world matrix, made only for what reads it: the handlers
+        // that place something and the walk of the children (a graphic track
+        // whose children are all parameter tracks needs none).
+        float world[16];
+        bool worldMade = false;
+        const auto made = [&]() -> float* {
+            if (!worldMade) MultiplyInto(world, v.matrix, matrix);
+            worldMade = true;
+            return world;
+        };
+        if (track->m_type != SEQ_TRACK_GRAPHIC) path.Enter();
         switch (track->m_type) {
-        case SEQ_TRACK_AUDIO: AudioTrack(w, node, track, matrix); break;
-        case SEQ_TRACK_SEQUENCE: SequenceTrackPass(w, node, track, false, matrix, reevaluated); break;
-        case SEQ_TRACK_INSTANCE: InstanceTrack(w, node, track, matrix); break;
+        case SEQ_TRACK_AUDIO: AudioTrack(w, node, track, made()); break;
+        case SEQ_TRACK_SEQUENCE: SequenceTrackPass(w, node, track, false, made(), reevaluated); break;
+        case SEQ_TRACK_INSTANCE: InstanceTrack(w, node, track, made()); break;
         case SEQ_TRACK_TEXT: TextTrack(w, node, track); break;
-        case SEQ_TRACK_PARTICLE: ParticleTrack(w, node, track, matrix); break;
+        case SEQ_TRACK_PARTICLE: ParticleTrack(w, node, track, made()); break;
         default: break;
         }
-        // Children the walk passes over (the parameter tracks) need no call.
-        SequenceTrack* child = track->m_childHead;
-        while (child && Skipped(child)) child = child->m_next;
-        if (child)
-            EvaluateTracks(element, sequence, &node->m_firstChild, node, matrix, track, head, previous, direction, child,
-                           reevaluated);
-        std::memcpy(matrix, saved, sizeof saved);
+        // Children the walk passes over (the parameter tracks) need no call;
+        // the first it walks is found again only after a change.
+        SequenceEvalNode::WalkChild& first = node->m_walkChild;
+        if (first.stamp != Sequence_ChangeCounter() || first.track != track) {
+            SequenceTrack* child = track->m_childHead;
+            while (child && Skipped(child)) child = child->m_next;
+            first = {Sequence_ChangeCounter(), track, child};
+        }
+        SequenceTrack* const child = first.child;
+        if (child) {
+            path.Enter();
+            EvaluateTracks(element, sequence, &node->m_firstChild, node, made(), track, head, previous, direction,
+                           child, reevaluated);
+        }
         slot = &node->m_next;
         holder = node;
     }
@@ -271,12 +311,29 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
 
 namespace {
 
-ActiveSprite FindSprite(const Walk& w, SequenceTrack* track) {
+ActiveSprite FindSprite(const Walk& w, SequenceEvalNode* node, SequenceTrack* track) {
     ActiveSprite a;
     a.store = StoreOf(track);
-    a.k = a.store ? a.store->FindKeyframeAt(w.head, w.sequence->m_length) : -1;
-    if (a.k < 0) return a;
-    const SequenceKeyframeData* data = a.store->At(a.k)->FirstChannel();
+    if (!a.store) return a;
+    SequenceEvalNode::SpriteKey& key = node->m_spriteKey;
+    const SequenceKeyframeData* data;
+    if (key.stamp == Sequence_ChangeCounter() && key.store == a.store && w.head >= key.from && w.head < key.to) {
+        a.k = 0;
+        data = key.data;
+    } else {
+        a.k = a.store->FindKeyframeAt(w.head, w.sequence->m_length);
+        if (a.k < 0) return a;
+        data = a.store->At(a.k)->FirstChannel();
+        // A store of one keyframe gives that keyframe wherever it covers the
+        // head: kept for the next steps while nothing changes.
+        if (a.store->GetKeyframeCount() == 1 && a.store->Covers(0, w.head)) {
+            key.stamp = Sequence_ChangeCounter();
+            key.store = a.store;
+            key.from = a.store->At(0)->m_frame;
+            key.to = key.from + a.store->Span(0);
+            key.data = data;
+        }
+    }
     if (!data || data->m_type != SEQ_TRACK_GRAPHIC) return a;
     const int32_t index = static_cast<const SequenceGraphicKeyframeData*>(data)->m_spriteIndex;
     a.sprite = Sprite_Data(index);
@@ -332,8 +389,8 @@ bool ActiveNested(const Walk& w, SequenceTrack* track, SequenceKeyframeStore** s
     return *nested != nullptr;
 }
 
-void SequenceTrackPass(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool originPass, float* world,
-                       bool reevaluated) {
+void SequenceTrackPass(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool originPass,
+                       const float* world, bool reevaluated) {
     SequenceEvalValues& v = node->m_values;
     v.sequenceId = -1;
     v.sequence = nullptr;

@@ -222,6 +222,53 @@ TEST_F(ProfilerTest, UnderTheSystemClockAScopeMeasuresTheTimeItSpans) {
     EXPECT_EQ(status[5 + 2 * 5 + 2], 10u);  // HandleStep's microseconds under the step
 }
 
+// In a run the scopes of one key in a row are one timed stretch (the time
+// between them included) with every call counted; another key ends the
+// stretch, and scopes beneath them are timed as ever.
+TEST_F(ProfilerTest, ARunTimesSameKeyScopesInARowAsOneStretchAndCountsEachCall) {
+    Profiler::Init(dumpPath.c_str(), 0);
+    Profiler::BeginFrame();
+    Profiler::Push(kProfileEngine, kProfHandleStep);
+    {
+        ProfileRun run;
+        for (int32_t i = 0; i < 3; ++i) {
+            Profiler::Push(kProfileCode, 5);
+            s_now += 10;
+            Profiler::Push(kProfileBuiltin, 2);
+            s_now += 1;
+            Profiler::Pop();
+            Profiler::Pop();
+            s_now += 2;
+        }
+        Profiler::Push(kProfileCode, 6);
+        s_now += 7;
+        Profiler::Pop();
+        Profiler::Push(kProfileCode, 5);
+        s_now += 10;
+        Profiler::Pop();
+    }
+    s_now += 4;
+    Profiler::Pop();
+    // Outside the run a scope is timed alone again.
+    Profiler::Push(kProfileCode, 5);
+    s_now += 3;
+    Profiler::Pop();
+    s_now += 5;
+    Profiler::EndFrame();
+    const std::vector<uint32_t> status = Status();
+    // root, HandleStep, code 5, the built-in beneath it, code 6, code 5 at the root
+    ASSERT_EQ(status[4], 6u);
+    // A node's key word, calls and microseconds.
+    const auto node = [&status](int32_t i) {
+        return std::vector<uint32_t>(&status[5 + i * 5], &status[5 + i * 5 + 3]);
+    };
+    EXPECT_EQ(node(1), (std::vector<uint32_t>{600004u, 1, 60}));
+    EXPECT_EQ(node(2), (std::vector<uint32_t>{100005u, 4, 49}));
+    EXPECT_EQ(node(3), (std::vector<uint32_t>{2u, 3, 3}));
+    EXPECT_EQ(node(4), (std::vector<uint32_t>{100006u, 1, 7}));
+    EXPECT_EQ(node(5), (std::vector<uint32_t>{100005u, 1, 3}));
+}
+
 TEST_F(ProfilerTest, PausingStopsMeasuringUntilResumed) {
     Profiler::Init(dumpPath.c_str(), 0);
     Profiler::SetPaused(true);

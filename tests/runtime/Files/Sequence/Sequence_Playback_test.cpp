@@ -101,6 +101,13 @@ struct Playback : GameWorld {
         }
         return track;
     }
+    // A graphic track of one keyframe over [0, length) with one child track.
+    static SequenceTrack* Graphic(float length, SequenceTrack* child) {
+        SequenceTrack* graphic = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
+        AddKey(graphic, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, length);
+        graphic->AddChild(child);
+        return graphic;
+    }
     static SequenceTrack* NestedTrack(const CSequence* nested, float length) {
         SequenceTrack* track = SequenceTrack_Create(SEQ_TRACK_SEQUENCE);
         auto* data = static_cast<SequenceSequenceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_SEQUENCE));
@@ -173,10 +180,7 @@ TEST_F(Playback, PauseStopsTheHeadAndPlayRestartsAFinishedInstance) {
 
 TEST_F(Playback, AGraphicTrackIsPlacedByItsPositionTrackUnderTheElement) {
     CSequence* s = NewSequence(0, 20, 1);
-    SequenceTrack* graphic = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
-    AddKey(graphic, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, 20);
-    graphic->AddChild(Position(10, 0, 0, 100, 50));
-    s->AddTrack(graphic);
+    s->AddTrack(Graphic(20, Position(10, 0, 0, 100, 50)));
     const int32_t element = static_cast<int32_t>(N("layer_sequence_create", {"Assets", 30, 40, s->m_index}));
     Steps(5);
     CSequenceInstance* instance = InstanceOf(element);
@@ -188,6 +192,27 @@ TEST_F(Playback, AGraphicTrackIsPlacedByItsPositionTrackUnderTheElement) {
     SequenceManager::UpdateElement(Run_Room, static_cast<CLayerSequenceElement*>(
                                                  CLayerManager::GetElementFromID(Run_Room, element)), 1);
     EXPECT_EQ(N("layer_sequence_get_headpos", {element}), 5);
+}
+
+// The walk keeps the first child track it enters; a track added under a
+// playing track is walked from the next step on.
+TEST_F(Playback, ATrackAddedUnderAPlayingTrackIsWalkedFromTheNextStep) {
+    CSequence* s = NewSequence(1, 20, 1);
+    SequenceTrack* graphic = Graphic(20, Position(10, 0, 0, 100, 50));
+    s->AddTrack(graphic);
+    CSequenceInstance* instance = InstanceOf(Play(s));
+    ASSERT_NE(instance, nullptr);
+    Steps(3);
+    ASSERT_NE(instance->m_root, nullptr);
+    EXPECT_EQ(instance->m_root->m_firstChild, nullptr);
+    SequenceTrack* inner = Graphic(20, Position(10, 0, 0, 10, 20));
+    graphic->AddChild(inner);
+    Steps(1);
+    const SequenceEvalNode* child = instance->m_root->m_firstChild;
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->m_track, inner);
+    EXPECT_FLOAT_EQ(child->m_values.posX, 4);
+    EXPECT_FLOAT_EQ(child->m_values.posY, 8);
 }
 
 // A step keeps a node whose child tracks hold their values and replays the
