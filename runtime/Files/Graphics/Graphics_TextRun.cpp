@@ -1,9 +1,13 @@
 // Runs of text draws kept as pixels. The first time a run is seen its
 // passes are drawn as usual; the second time they are drawn and their
-// vertices recorded; the third time the recorded vertices are drawn once into a texture the size of the
-// pixels they cover, in the target's own pixel grid (the same matrices, the
-// viewport moved by whole pixels), and the texture is composited over the
-// target in place of the passes, then and while the run stays the same.
+// vertices recorded; the third time the recorded vertices are drawn once
+// into a texture, and the texture is composited over the pixels they cover
+// in place of the passes, then and while the run stays the same.
+//
+// The texture reaches from the viewport's corner to the far corner of the
+// pixels the passes cover, and they are drawn into it through the target's
+// viewport: each pass lands on the pixels and samples the texels it does in
+// the target (a pixel font's edges on pixel centres decide by the last bit).
 //
 // The passes blend colour by alpha over the target, so what they do to a
 // pixel is C' = Cs + m C for the target's colour C, where m is the product
@@ -12,9 +16,9 @@
 // one minus alpha), the texture holds Cs and 1 - m, and is composited with
 // (one, one minus alpha). The target's alpha goes by the caller's own alpha
 // factors: (one, one minus alpha) is the same composite; a destination
-// factor of one over a target known opaque leaves its alpha at one; else
-// the texture's upper half holds the passes' alpha drawn over zero with the
-// caller's factors (what they add, K), composited after the lower half as
+// factor of one over a target known opaque leaves its alpha at one; else a
+// second texture holds the passes' alpha drawn over zero with the caller's
+// factors (what they add, K), composited after the first as
 // A' = K + m A (or K + A for a destination factor of one). The 8-bit
 // rounding of the blends differs from the passes', by a step or two.
 //   ---- The state a run can be kept in
@@ -112,10 +116,12 @@ bool CurrentState(State* s) {
 
 struct Run {
     std::vector<VertexBatchRecord> records;  // the first drawing's vertices, until kept
-    // Cs and 1 - m in the lower half; K in the upper half's alpha when the
-    // target's alpha needs it.
+    // Cs and 1 - m; K in the second texture's alpha when the target's alpha
+    // needs it. Both reach from the viewport's corner to the run's far
+    // corner: the passes land on the pixels they land on in the target, by
+    // the same arithmetic.
     GPUTexture* texture = nullptr;
-    bool added = false;
+    GPUTexture* added = nullptr;
     int32_t x = 0, y = 0, width = 0, height = 0;  // the pixels covered, in the viewport's GL frame
     uint32_t lastUsed = 0;
     bool seen = false;     // drawn once before: the next drawing is recorded
@@ -126,11 +132,11 @@ std::unordered_map<std::string, Run> s_runs;
 Run* s_recording = nullptr;
 int32_t s_openRuns = 0;  // runs open: one inside another (an outline of outlines) is part of it
 uint32_t s_frame = 1;
-bool s_enabled = true;
 
 void FreeTexture(Run& run) {
     if (run.texture != nullptr) Graphics::FreeTexture(run.texture);
-    run.texture = nullptr;
+    if (run.added != nullptr) Graphics::FreeTexture(run.added);
+    run.texture = run.added = nullptr;
 }
 
 // The pixels the recorded vertices cover, a pixel wider each way, inside
@@ -200,11 +206,14 @@ int32_t FactorOf(uint32_t gl) {
     }
 }
 
-// Draws the recorded vertices into a half of the bound texture, the
-// viewport moved so that the run's pixels fall on it.
-void DrawInto(const Run& run, const State& s, int32_t half) {
-    glViewport(-run.x, half * run.height - run.y, s.viewport[2], s.viewport[3]);
-    glScissor(0, half * run.height, run.width, run.height);
+// Draws the recorded vertices into a texture through the target's viewport,
+// only the run's pixels cleared and drawn.
+void DrawInto(GPUTexture* texture, const Run& run, const State& s) {
+    Graphics::SetRenderTargetSlot(0, texture);
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glScissor(s.viewport[0] + run.x, s.viewport[1] + run.y, run.width, run.height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     for (const VertexBatchRecord& r : run.records) {
         void* at = VertexBatch_Alloc(r.kind, r.texture, r.layout, r.count);
         std::memcpy(at, r.bytes.data(), r.bytes.size());
@@ -212,13 +221,22 @@ void DrawInto(const Run& run, const State& s, int32_t half) {
     VertexBatch_Flush();
 }
 
+GPUTexture* NewTarget(int32_t width, int32_t height) {
+    GPUTexture* t = Graphics::NewTexture(width, height, 0, NEWTEX_RENDERTARGET, SURFACE_RGBA8UNORM, nullptr);
+    if (t != nullptr && (t->width != width || t->height != height)) {
+        Graphics::FreeTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
 // Draws the run's passes into its texture once; false when it cannot be made.
 bool Keep(Run& run, const State& s) {
-    run.added = (s.alphaSource != GL_ONE || s.alphaDest != GL_ONE_MINUS_SRC_ALPHA) && s.targetOpaque == 0;
-    const int32_t h = run.height * (run.added ? 2 : 1);
-    run.texture = Graphics::NewTexture(run.width, h, 0, NEWTEX_RENDERTARGET, SURFACE_RGBA8UNORM, nullptr);
-    if (run.texture == nullptr) return false;
-    if (run.texture->width != run.width || run.texture->height != h) {
+    const bool added = (s.alphaSource != GL_ONE || s.alphaDest != GL_ONE_MINUS_SRC_ALPHA) && s.targetOpaque == 0;
+    const int32_t w = s.viewport[0] + run.x + run.width, h = s.viewport[1] + run.y + run.height;
+    run.texture = NewTarget(w, h);
+    if (added) run.added = NewTarget(w, h);
+    if (run.texture == nullptr || (added && run.added == nullptr)) {
         FreeTexture(run);
         return false;
     }
@@ -228,15 +246,11 @@ bool Keep(Run& run, const State& s) {
     {
         const SavedBlend saved;
         Graphics::PushRenderTarget();
-        Graphics::SetRenderTargetSlot(0, run.texture);
-        glScissor(0, 0, run.width, h);
-        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
         SetBlend(BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA);
-        DrawInto(run, s, 0);
-        if (run.added) {
+        DrawInto(run.texture, run, s);
+        if (added) {
             SetBlend(BLEND_SRCALPHA, BLEND_INVSRCALPHA, FactorOf(s.alphaSource), FactorOf(s.alphaDest));
-            DrawInto(run, s, 1);
+            DrawInto(run.added, run, s);
         }
         Graphics::PopRenderTarget();
     }
@@ -247,18 +261,19 @@ bool Keep(Run& run, const State& s) {
     return true;
 }
 
-// One texel-for-pixel quad of a half of the run's texture over the run's
-// pixels, in clip space.
-void Quad(const Run& run, const State& s, int32_t half) {
+// One texel-for-pixel quad of a texture over the run's pixels, in clip space.
+void Quad(GPUTexture* texture, const Run& run, const State& s) {
     const float sx = 2.0f / static_cast<float>(s.viewport[2]), sy = 2.0f / static_cast<float>(s.viewport[3]);
     const float x0 = static_cast<float>(run.x) * sx - 1.0f, x1 = static_cast<float>(run.x + run.width) * sx - 1.0f;
     const float y0 = static_cast<float>(run.y) * sy - 1.0f, y1 = static_cast<float>(run.y + run.height) * sy - 1.0f;
-    const float v0 = run.added ? 0.5f * static_cast<float>(half) : 0.0f, v1 = run.added ? v0 + 0.5f : 1.0f;
-    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, run.texture, kLayoutTextured, 6));
-    const Vertex24 corners[4] = {{x0, y0, 0.0f, 0xFFFFFFFFu, 0.0f, v0},
-                                 {x1, y0, 0.0f, 0xFFFFFFFFu, 1.0f, v0},
-                                 {x1, y1, 0.0f, 0xFFFFFFFFu, 1.0f, v1},
-                                 {x0, y1, 0.0f, 0xFFFFFFFFu, 0.0f, v1}};
+    const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+    const float u0 = static_cast<float>(s.viewport[0] + run.x) / tw, u1 = static_cast<float>(s.viewport[0] + run.x + run.width) / tw;
+    const float v0 = static_cast<float>(s.viewport[1] + run.y) / th, v1 = static_cast<float>(s.viewport[1] + run.y + run.height) / th;
+    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
+    const Vertex24 corners[4] = {{x0, y0, 0.0f, 0xFFFFFFFFu, u0, v0},
+                                 {x1, y0, 0.0f, 0xFFFFFFFFu, u1, v0},
+                                 {x1, y1, 0.0f, 0xFFFFFFFFu, u1, v1},
+                                 {x0, y1, 0.0f, 0xFFFFFFFFu, u0, v1}};
     const int order[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
 }
@@ -277,15 +292,14 @@ void Composite(const Run& run, const State& s) {
     {
         const SavedBlend saved;
         const int32_t scale = s.alphaDest == GL_ONE_MINUS_SRC_ALPHA ? BLEND_INVSRCALPHA : BLEND_ONE;
-        if (!run.added) {
+        if (run.added == nullptr) {
             SetBlend(BLEND_ONE, BLEND_INVSRCALPHA, s.targetOpaque != 0 ? BLEND_ZERO : BLEND_ONE, scale);
-            Quad(run, s, 0);
+            Quad(run.texture, run, s);
         } else {
             SetBlend(BLEND_ONE, BLEND_INVSRCALPHA, BLEND_ZERO, scale);
-            Quad(run, s, 0);
-            VertexBatch_Flush();
+            Quad(run.texture, run, s);
             SetBlend(BLEND_ZERO, BLEND_ONE, BLEND_ONE, BLEND_ONE);
-            Quad(run, s, 1);
+            Quad(run.added, run, s);
         }
         VertexBatch_Flush();
     }
@@ -306,7 +320,7 @@ std::string FullKey(const std::string& key, const State& s) {
 
 TextRun::TextRun(const std::string& key) {
     using namespace text_run;
-    if (s_openRuns++ > 0 || key.empty() || !s_enabled || VertexBatch_IsRecording()) return;
+    if (s_openRuns++ > 0 || key.empty() || VertexBatch_IsRecording()) return;
     State s;
     if (!CurrentState(&s) || s_runs.size() >= kMaxRuns) return;
     auto [it, fresh] = s_runs.try_emplace(FullKey(key, s));
@@ -368,9 +382,4 @@ int32_t GR_TextRun_KeptCount() {
     int32_t n = 0;
     for (const auto& [key, run] : text_run::s_runs) n += run.texture != nullptr ? 1 : 0;
     return n;
-}
-
-void GR_TextRun_SetEnabled(bool on) {
-    if (!on) GR_TextRun_FreeAll();
-    text_run::s_enabled = on;
 }

@@ -31,5 +31,3 @@ void GR_TextRun_FreeAll();
 // Runs held, and of those the ones kept as textures.
 int32_t GR_TextRun_Count();
 int32_t GR_TextRun_KeptCount();
-// Off: every run is drawn as its passes (the reference for comparisons).
-void GR_TextRun_SetEnabled(bool on);

@@ -23,8 +23,9 @@
 
 namespace {
 
-// The largest difference of any channel between a kept run and its passes
-// (measured over these cases and the game's captured frames: 2).
+// The largest difference of any channel between a kept run and its passes,
+// as measured over these cases (glyph edges at every alpha step); the
+// game's pixel fonts, whose texels are clear or opaque, differ by none.
 constexpr int kBound = 2;
 
 struct Case {
@@ -39,7 +40,6 @@ protected:
         GLDeviceTest::SetUp();
         gltest::ResetSurfacesAndCamera();
         GR_TextRun_FreeAll();
-        GR_TextRun_SetEnabled(true);
         MakeFont();
         GR_SetTextureInterpolation(1);
     }
@@ -120,11 +120,9 @@ protected:
     // The passes drawn, and the same run drawn four times: seen, recorded,
     // then kept twice.
     void Compare(const Case& c, const std::string& key, float x, float y, float scale, uint32_t colour) {
-        GR_TextRun_SetEnabled(false);
         Background(c);
         Passes(x, y, scale, colour);
         const std::vector<uint8_t> passes = Pixels(c);
-        GR_TextRun_SetEnabled(true);
         for (int time = 0; time < 4; ++time) {
             Background(c);
             EXPECT_EQ(Run(key, x, y, scale, colour), time >= 2) << c.name << " time " << time;
