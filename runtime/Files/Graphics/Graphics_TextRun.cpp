@@ -189,13 +189,6 @@ struct SavedBlend {
     }
 };
 
-void SetBlend(int32_t source, int32_t dest, int32_t alphaSource, int32_t alphaDest) {
-    g_RenderStates.SetRenderState(RS_SRCBLEND, static_cast<uint32_t>(source));
-    g_RenderStates.SetRenderState(RS_DESTBLEND, static_cast<uint32_t>(dest));
-    g_RenderStates.SetRenderState(RS_SRCBLENDALPHA, static_cast<uint32_t>(alphaSource));
-    g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, static_cast<uint32_t>(alphaDest));
-}
-
 int32_t FactorOf(uint32_t gl) {
     switch (gl) {
         case GL_ZERO: return BLEND_ZERO;
@@ -246,10 +239,11 @@ bool Keep(Run& run, const State& s) {
     {
         const SavedBlend saved;
         Graphics::PushRenderTarget();
-        SetBlend(BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA);
+        GR_SetBlendFactorsSeparate(BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA);
         DrawInto(run.texture, run, s);
         if (added) {
-            SetBlend(BLEND_SRCALPHA, BLEND_INVSRCALPHA, FactorOf(s.alphaSource), FactorOf(s.alphaDest));
+            GR_SetBlendFactorsSeparate(BLEND_SRCALPHA, BLEND_INVSRCALPHA, FactorOf(s.alphaSource),
+                                       FactorOf(s.alphaDest));
             DrawInto(run.added, run, s);
         }
         Graphics::PopRenderTarget();
@@ -267,8 +261,9 @@ void Quad(GPUTexture* texture, const Run& run, const State& s) {
     const float x0 = static_cast<float>(run.x) * sx - 1.0f, x1 = static_cast<float>(run.x + run.width) * sx - 1.0f;
     const float y0 = static_cast<float>(run.y) * sy - 1.0f, y1 = static_cast<float>(run.y + run.height) * sy - 1.0f;
     const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
-    const float u0 = static_cast<float>(s.viewport[0] + run.x) / tw, u1 = static_cast<float>(s.viewport[0] + run.x + run.width) / tw;
-    const float v0 = static_cast<float>(s.viewport[1] + run.y) / th, v1 = static_cast<float>(s.viewport[1] + run.y + run.height) / th;
+    const auto left = static_cast<float>(s.viewport[0] + run.x), bottom = static_cast<float>(s.viewport[1] + run.y);
+    const float u0 = left / tw, u1 = (left + static_cast<float>(run.width)) / tw;
+    const float v0 = bottom / th, v1 = (bottom + static_cast<float>(run.height)) / th;
     auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
     const Vertex24 corners[4] = {{x0, y0, 0.0f, 0xFFFFFFFFu, u0, v0},
                                  {x1, y0, 0.0f, 0xFFFFFFFFu, u1, v0},
@@ -293,12 +288,13 @@ void Composite(const Run& run, const State& s) {
         const SavedBlend saved;
         const int32_t scale = s.alphaDest == GL_ONE_MINUS_SRC_ALPHA ? BLEND_INVSRCALPHA : BLEND_ONE;
         if (run.added == nullptr) {
-            SetBlend(BLEND_ONE, BLEND_INVSRCALPHA, s.targetOpaque != 0 ? BLEND_ZERO : BLEND_ONE, scale);
+            const int32_t keep = s.targetOpaque != 0 ? BLEND_ZERO : BLEND_ONE;
+            GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, keep, scale);
             Quad(run.texture, run, s);
         } else {
-            SetBlend(BLEND_ONE, BLEND_INVSRCALPHA, BLEND_ZERO, scale);
+            GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, BLEND_ZERO, scale);
             Quad(run.texture, run, s);
-            SetBlend(BLEND_ZERO, BLEND_ONE, BLEND_ONE, BLEND_ONE);
+            GR_SetBlendFactorsSeparate(BLEND_ZERO, BLEND_ONE, BLEND_ONE, BLEND_ONE);
             Quad(run.added, run, s);
         }
         VertexBatch_Flush();

@@ -56,8 +56,10 @@ protected:
     // every step, so the passes' edges blend at every fraction.
     void MakeFont() {
         const uint16_t chars[2] = {'A', 'V'};
-        m_font.m_glyphBlock = static_cast<uint8_t*>(MemoryManager::Alloc(2 * sizeof(FontGlyph), __FILE__, __LINE__, true));
-        m_font.m_glyphs = static_cast<FontGlyph**>(MemoryManager::Alloc(3 * sizeof(FontGlyph*), __FILE__, __LINE__, true));
+        m_font.m_glyphBlock =
+            static_cast<uint8_t*>(MemoryManager::Alloc(2 * sizeof(FontGlyph), __FILE__, __LINE__, true));
+        m_font.m_glyphs =
+            static_cast<FontGlyph**>(MemoryManager::Alloc(3 * sizeof(FontGlyph*), __FILE__, __LINE__, true));
         for (int i = 0; i < 2; ++i) {
             auto* g = reinterpret_cast<FontGlyph*>(m_font.m_glyphBlock + i * sizeof(FontGlyph));
             *g = FontGlyph{chars[i], static_cast<int16_t>(4 + 20 * i), 20, 14, 16, 15, 1, 0};
