@@ -372,6 +372,17 @@ void GR_TextRun_FreeAll() {
     s_runs.clear();
 }
 
+void GR_TextRun_ForgetTexture(const GPUTexture* texture) {
+    for (auto& [key, run] : text_run::s_runs) {
+        for (const VertexBatchRecord& r : run.records) {
+            if (r.texture != texture) continue;
+            run.refused = true;
+            if (&run != text_run::s_recording) run.records.clear();
+            break;
+        }
+    }
+}
+
 int32_t GR_TextRun_Count() { return static_cast<int32_t>(text_run::s_runs.size()); }
 
 int32_t GR_TextRun_KeptCount() {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct GPUTexture;
+
 class TextRun {
 public:
     // key: the caller's own arguments, the drawing state is added. A run in
@@ -28,6 +30,9 @@ private:
 void GR_TextRun_EndFrame();
 // Drops every run (the graphics objects are going).
 void GR_TextRun_FreeAll();
+// A texture being freed: runs whose recorded passes draw from it are drawn
+// as passes from now on.
+void GR_TextRun_ForgetTexture(const GPUTexture* texture);
 // Runs held, and of those the ones kept as textures.
 int32_t GR_TextRun_Count();
 int32_t GR_TextRun_KeptCount();

@@ -3,7 +3,7 @@
 // within a few 8-bit steps of the passes themselves, over the window and
 // over a translucent surface, under each blend a run is kept in; a changed
 // key (text, colour, scale) or view draws the passes anew, and a state a run
-// cannot be kept in always draws them.
+// cannot be kept in, or glyphs whose texture went, always draws them.
 #include "support/GLDevice.h"
 
 #include "Font/Font_Class.h"
@@ -130,7 +130,9 @@ protected:
             EXPECT_EQ(Run(key, x, y, scale, colour), time >= 2) << c.name << " time " << time;
             const std::vector<uint8_t> kept = Pixels(c);
             EXPECT_LE(Largest(passes, kept), kBound) << c.name << " time " << time;
-            if (time < 2) EXPECT_EQ(Largest(passes, kept), 0) << c.name;
+            if (time < 2) {
+                EXPECT_EQ(Largest(passes, kept), 0) << c.name;
+            }
         }
     }
     CFont m_font;
@@ -185,6 +187,19 @@ TEST_F(TextRunTest, AStateARunCannotBeKeptInDrawsThePasses) {
         GR_SetBlendMode(0);
     }
     EXPECT_EQ(GR_TextRun_Count(), 0);
+}
+
+TEST_F(TextRunTest, ARunWhoseGlyphsTextureIsFreedBeforeItIsKeptDrawsItsPasses) {
+    const Case& c = kCases[0];
+    for (int time = 0; time < 2; ++time) {
+        Background(c);
+        EXPECT_FALSE(Run("freed", 30, 40, 1, 0xFFFFFF));
+    }
+    Texture_Free(m_font.m_textureId);
+    m_font.m_textureId = -1;
+    Background(c);
+    EXPECT_FALSE(Run("freed", 30, 40, 1, 0xFFFFFF));
+    EXPECT_EQ(GR_TextRun_KeptCount(), 0);
 }
 
 }  // namespace
