@@ -1,14 +1,20 @@
 // Outlined and localised text: the plain outlined drawers (eight passes in
 // the outline colour around the text, then the text), the localised ones
 // that adapt scale, ring distance and line spacing to the script of the
-// current locale, and the per-locale factors callers measure with.
+// current locale, and the per-locale factors callers measure with. Each
+// outlined text's passes are a text run, kept as pixels while it is drawn
+// the same way (Graphics_TextRun.h).
 //   ---- Locale groups
 //   ---- Plain outlines
 //   ---- Localised outlines
 //   ---- Localised text and factors
 #include "widgets/Widgets.h"
 
+#include "Graphics/Graphics_TextRun.h"
+
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 ZK_VARIABLE(textManager)
 ZK_VARIABLE(mLocale)
@@ -55,6 +61,40 @@ Outlined Wrapped(const zk::Call& fn) {
             widgets::ArgOr(fn, 7, 2.0), widgets::ArgOr(fn, 8, widgets::kOutlineColour), widgets::ArgOr(fn, 9, 0.0)};
 }
 
+// The key of an outlined call's run: its kind and arguments; empty (never
+// kept) when an argument is neither a number, a string nor undefined.
+std::string OutlineRunKey(char kind, const Outlined& a) {
+    std::string key(1, kind);
+    for (const zk::Value* v : {&a.x, &a.y, &a.text, &a.sep, &a.w, &a.scale, &a.colour, &a.offset, &a.outline,
+                               &a.angle}) {
+        const uint32_t k = v->Kind();
+        if (k == KIND_STRING) {
+            const char* text = v->pRefString && v->pRefString->m_text ? v->pRefString->m_text : "";
+            const size_t n = std::strlen(text);
+            key += 's';
+            key.append(reinterpret_cast<const char*>(&n), sizeof(n));
+            key.append(text, n);
+        } else if (k == KIND_NUMBER || k == KIND_BOOL) {
+            const double d = v->Real();
+            key += 'n';
+            key.append(reinterpret_cast<const char*>(&d), sizeof(d));
+        } else if (k == KIND_UNDEFINED) {
+            key += 'u';
+        } else {
+            return {};
+        }
+    }
+    return key;
+}
+
+// A run of an outlined call's passes: Drawn() when its kept pixels were drawn.
+struct KeptOutline {
+    std::string key;
+    TextRun run;
+    KeptOutline(char kind, const Outlined& a) : key(OutlineRunKey(kind, a)), run(key) {}
+    bool Drawn() const { return !key.empty() && run.Drawn(); }
+};
+
 double Max(const zk::Value& a, double b) { return std::max(a.Real(), b); }
 
 // The adjusted scale and ring distance of a group outside the base one.
@@ -96,6 +136,8 @@ void Ring(const zk::Call& fn, const Outlined& a, double d, bool wrapped) {
 // Nine draws at alpha 1; the draw colour is not touched.
 ZK_SCRIPT(draw_outline_text) {
     const Outlined a = Plain(fn);
+    const KeptOutline kept('p', a);
+    if (kept.Drawn()) return;
     for (const auto& o : kOutline)
         fn.call(fun::draw_text_transformed_color, a.x + o[0] * a.offset, a.y + o[1] * a.offset, a.text, a.scale,
                 a.scale, a.angle, a.outline, a.outline, a.outline, a.outline, 1.0);
@@ -106,6 +148,8 @@ ZK_SCRIPT(draw_outline_text) {
 // Nine draws at the current alpha; the draw colour is left white.
 ZK_SCRIPT(draw_outline_text_ext) {
     const Outlined a = Wrapped(fn);
+    const KeptOutline kept('w', a);
+    if (kept.Drawn()) return (void)fn.call(fun::draw_set_colour, c_white);
     fn.call(fun::draw_set_colour, a.outline);
     for (const auto& o : kOutline)
         fn.call(fun::draw_text_ext_transformed, a.x + o[0] * a.offset, a.y + o[1] * a.offset, a.text, a.sep, a.w,
@@ -123,6 +167,8 @@ ZK_SCRIPT(draw_outline_text_localized) {
     Outlined a = Plain(fn);
     const Group group = CurrentGroup();
     if (group == Group::Base) return OutlineText(fn, a);
+    const KeptOutline kept(static_cast<char>('0' + static_cast<int>(group)), a);
+    if (kept.Drawn()) return;
     double d = 0;
     RingOf(group, a, d);
     Ring(fn, a, d, false);
@@ -137,6 +183,11 @@ ZK_SCRIPT(draw_outline_text_ext_localized) {
     Outlined a = Wrapped(fn);
     const Group group = CurrentGroup();
     if (group == Group::Base) return OutlineTextExt(fn, a);
+    const KeptOutline kept(static_cast<char>('a' + static_cast<int>(group)), a);
+    if (kept.Drawn()) {
+        if (group == Group::European || group == Group::Vietnamese) fn.call(fun::draw_set_colour, c_white);
+        return;
+    }
     double d = 0;
     RingOf(group, a, d);
     const bool wrapped = group == Group::European || group == Group::Vietnamese;

@@ -11,6 +11,7 @@
 #include "Debug/Debug_Overlay.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TextRun.h"
 #include "Graphics/Graphics_Window.h"
 #include "Buffer/Buffer_Vertex.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
@@ -357,6 +358,7 @@ bool End_Frame(bool present) {
         Graphics::SetActiveStage(0);
         d.inFrame = 0;
     }
+    GR_TextRun_EndFrame();
     if (present) {
         FrameFlipped = true;
         d.presentTime = Timing_Time() - start;
@@ -671,6 +673,7 @@ void GR_D3D_Finish() {
 }
 
 void GR_ReleaseGLResources() {
+    GR_TextRun_FreeAll();
     VertexBatch_ReleaseStream();
     GLProgram_ReleaseAll();
     Graphics::FreeWhiteTexture();

@@ -402,6 +402,7 @@ extern LightState g_Lights;
 void GR_ApplyRenderState(int32_t id, uint32_t value);
 void GR_ApplySamplerState(int32_t stage, int32_t id, uint32_t value);
 void GR_SetBlendFactors(int32_t source, int32_t destination);
+void GR_SetBlendFactorsSeparate(int32_t source, int32_t destination, int32_t alphaSource, int32_t alphaDestination);
 void GR_SetBlendMode(int32_t mode);
 void GR_SetLighting(bool on);
 void GR_SetTextureInterpolation(int32_t on);

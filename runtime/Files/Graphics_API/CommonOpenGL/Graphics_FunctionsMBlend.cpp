@@ -201,10 +201,14 @@ void GR_ApplySamplerState(int32_t stage, int32_t id, uint32_t value) {
 // Helpers.
 
 void GR_SetBlendFactors(int32_t source, int32_t destination) {
+    GR_SetBlendFactorsSeparate(source, destination, source, destination);
+}
+
+void GR_SetBlendFactorsSeparate(int32_t source, int32_t destination, int32_t alphaSource, int32_t alphaDestination) {
     g_RenderStates.SetRenderState(RS_SRCBLEND, static_cast<uint32_t>(source));
     g_RenderStates.SetRenderState(RS_DESTBLEND, static_cast<uint32_t>(destination));
-    g_RenderStates.SetRenderState(RS_SRCBLENDALPHA, static_cast<uint32_t>(source));
-    g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, static_cast<uint32_t>(destination));
+    g_RenderStates.SetRenderState(RS_SRCBLENDALPHA, static_cast<uint32_t>(alphaSource));
+    g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, static_cast<uint32_t>(alphaDestination));
 }
 
 void GR_SetBlendMode(int32_t mode) {

@@ -8,6 +8,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 
 #include "Base/Debug_Console.h"
+#include "Graphics/Graphics_TextRun.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesMInternal.h"
@@ -276,6 +277,7 @@ void FreeTexture(GPUTexture* t) {
     Graphics::ForgetTarget(t);
     g_RenderStates.ForgetTexture(t);
     VertexBatch_ForgetTexture(t);
+    GR_TextRun_ForgetTexture(t);
     TexturesInternal::ForgetStagesHolding(t);
     MarkNotResident(t);
     DeleteGLTexture(t);

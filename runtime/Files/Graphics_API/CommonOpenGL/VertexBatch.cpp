@@ -396,3 +396,5 @@ void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records) {
     s_recorder.records = records;
     s_recorder.pendingOffset = -1;
 }
+
+bool VertexBatch_IsRecording() { return s_recorder.records != nullptr; }

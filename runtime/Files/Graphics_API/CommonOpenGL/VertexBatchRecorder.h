@@ -18,3 +18,4 @@ struct VertexBatchRecord {
 // copied at the next reservation or flush, once the caller has written them.
 // Null stops recording.
 void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records);
+bool VertexBatch_IsRecording();

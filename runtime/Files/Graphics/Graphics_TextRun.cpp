@@ -1,0 +1,392 @@
+// Runs of text draws kept as pixels. The first time a run is seen its
+// passes are drawn as usual; the second time they are drawn and their
+// vertices recorded; the third time the recorded vertices are drawn once
+// into a texture, and the texture is composited over the pixels they cover
+// in place of the passes, then and while the run stays the same.
+//
+// The texture reaches from the viewport's corner to the far corner of the
+// pixels the passes cover, and they are drawn into it through the target's
+// viewport: each pass lands on the pixels and samples the texels it does in
+// the target (a pixel font's edges on pixel centres decide by the last bit).
+//
+// The passes blend colour by alpha over the target, so what they do to a
+// pixel is C' = Cs + m C for the target's colour C, where m is the product
+// of the passes' (1 - alpha) and Cs what they leave over black: drawn over a
+// transparent texture with the colour blend and the alpha blended by (one,
+// one minus alpha), the texture holds Cs and 1 - m, and is composited with
+// (one, one minus alpha). The target's alpha goes by the caller's own alpha
+// factors: (one, one minus alpha) is the same composite; a destination
+// factor of one over a target known opaque leaves its alpha at one; else a
+// second texture holds the passes' alpha drawn over zero with the caller's
+// factors (what they add, K), composited after the first as
+// A' = K + m A (or K + A for a destination factor of one). The 8-bit
+// rounding of the blends differs from the passes', by a step or two.
+//   ---- The state a run can be kept in
+//   ---- Runs
+//   ---- Drawing into the texture and compositing
+//   ---- The run's entry and exit
+#include "Graphics/Graphics_TextRun.h"
+
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_Text.h"
+#include "Graphics/Graphics_Window.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
+#include "Shader/Shader_Main.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace text_run {
+
+constexpr uint32_t kUnusedFrames = 30;   // frames a kept run stays without being drawn
+constexpr uint32_t kUnkeptFrames = 2;    // the same for a run not kept (text that moves or changes)
+constexpr size_t kMaxRuns = 1024;        // runs held at once
+constexpr int32_t kMaxPixels = 1 << 20;  // the largest area a run keeps
+
+// ---- The state a run can be kept in
+
+// The drawing state a run's pixels depend on, beside the caller's key.
+struct State {
+    const void* font;
+    int32_t fontIndex, hAlign, vAlign;
+    float matrix[16];
+    int32_t viewport[4];
+    float depth, alpha;
+    uint32_t filter, alphaSource, alphaDest;
+    uint32_t targetOpaque;  // a target known opaque, under a blend that keeps its alpha at one
+};
+
+bool IsAdd(uint32_t equation) { return GR_GLBlendEquation(static_cast<int32_t>(equation)) == GL_FUNC_ADD; }
+
+// The state now, or false when a run cannot be kept in it: a shader, corner
+// ids, any test (depth is written only under its test), mask, cull or fog,
+// a target other than 8-bit colour, or a colour blend other than alpha over
+// the target. The saturate factor scales alpha by one.
+bool CurrentState(State* s) {
+    const RenderStateManager& r = g_RenderStates;
+    if (!g_Graphics.ready || Shader_GetPending() != nullptr || Shader_GetCurrent() >= 0 || g_CornerIdEnabled)
+        return false;
+    if (r.GetRenderState(RS_BLENDENABLE) == 0 || r.GetRenderState(RS_ALPHATESTENABLE) != 0 ||
+        r.GetRenderState(RS_ZTESTENABLE) != 0 || r.GetRenderState(RS_STENCILENABLE) != 0 ||
+        r.GetRenderState(RS_FOGENABLE) != 0 || r.GetRenderState(RS_LIGHTING) != 0 ||
+        (r.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u)
+        return false;
+    const uint32_t cull = r.GetRenderState(RS_CULLMODE);
+    if (cull == 1 || cull == 2) return false;
+    if (r.GetRenderState(RS_SRCBLEND) != BLEND_SRCALPHA || r.GetRenderState(RS_DESTBLEND) != BLEND_INVSRCALPHA ||
+        !IsAdd(r.GetRenderState(RS_BLENDEQUATION)) || !IsAdd(r.GetRenderState(RS_BLENDEQUATIONALPHA)))
+        return false;
+    const uint32_t as = GR_GLBlendFactor(static_cast<int32_t>(r.GetRenderState(RS_SRCBLENDALPHA)), true);
+    const uint32_t ad = GR_GLBlendFactor(static_cast<int32_t>(r.GetRenderState(RS_DESTBLENDALPHA)), true);
+    if (as != GL_ZERO && as != GL_ONE && as != GL_SRC_ALPHA && as != GL_SRC_ALPHA_SATURATE) return false;
+    if (ad != GL_ONE_MINUS_SRC_ALPHA && ad != GL_ONE && ad != GL_SRC_ALPHA_SATURATE) return false;
+    if (Graphics::CurrentTargetFormat() != SURFACE_RGBA8UNORM) return false;
+    std::memset(s, 0, sizeof(*s));
+    s->font = GR_Text_Font();
+    s->fontIndex = GR_Text_GetFont();
+    s->hAlign = GR_Text_GetHAlign();
+    s->vAlign = GR_Text_GetVAlign();
+    std::memcpy(s->matrix, g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m, sizeof(s->matrix));
+    // The viewport as GL holds it (bottom-left origin on the back buffer).
+    const GraphicsDevice& d = g_Graphics;
+    s->viewport[0] = d.viewportX;
+    s->viewport[1] = d.verticalFlip == 1 ? Window_GetHeight() - d.viewportY - d.viewportHeight : d.viewportY;
+    s->viewport[2] = d.viewportWidth;
+    s->viewport[3] = d.viewportHeight;
+    s->depth = GR_Depth;
+    s->alpha = GR_Draw_GetAlpha();
+    s->filter = r.GetSamplerState(0, SS_MAGFILTER) | r.GetSamplerState(0, SS_MINFILTER) << 8;
+    s->alphaSource = as;
+    s->alphaDest = ad;
+    const GPUTexture* target = Graphics::CurrentRenderTarget().texture;
+    s->targetOpaque = ad != GL_ONE_MINUS_SRC_ALPHA && target != nullptr && target->opaque ? 1u : 0u;
+    return true;
+}
+
+// ---- Runs
+
+struct Run {
+    std::vector<VertexBatchRecord> records;  // the first drawing's vertices, until kept
+    // Cs and 1 - m; K in the second texture's alpha when the target's alpha
+    // needs it. Both reach from the viewport's corner to the run's far
+    // corner: the passes land on the pixels they land on in the target, by
+    // the same arithmetic.
+    GPUTexture* texture = nullptr;
+    GPUTexture* added = nullptr;
+    int32_t x = 0, y = 0, width = 0, height = 0;  // the pixels covered, in the viewport's GL frame
+    uint32_t lastUsed = 0;
+    bool seen = false;     // drawn once before: the next drawing is recorded
+    bool refused = false;  // drawn as passes for good (vertices it cannot keep)
+};
+
+std::unordered_map<std::string, Run> s_runs;
+Run* s_recording = nullptr;
+int32_t s_openRuns = 0;  // runs open: one inside another (an outline of outlines) is part of it
+uint32_t s_frame = 1;
+
+void FreeTexture(Run& run) {
+    if (run.texture != nullptr) Graphics::FreeTexture(run.texture);
+    if (run.added != nullptr) Graphics::FreeTexture(run.added);
+    run.texture = run.added = nullptr;
+}
+
+// The pixels the recorded vertices cover, a pixel wider each way, inside
+// the viewport; false when they are not all textured triangles or cover
+// nothing.
+bool Cover(Run& run, const State& s) {
+    const float* m = s.matrix;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const VertexBatchRecord& r : run.records) {
+        if (r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured || r.texture == nullptr) return false;
+        const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
+        for (int32_t i = 0; i < r.count; ++i) {
+            const float cx = v[i].x * m[0] + v[i].y * m[4] + v[i].z * m[8] + m[12];
+            const float cy = v[i].x * m[1] + v[i].y * m[5] + v[i].z * m[9] + m[13];
+            const float cw = v[i].x * m[3] + v[i].y * m[7] + v[i].z * m[11] + m[15];
+            if (!(cw > 0.0f)) return false;
+            const float px = (cx / cw + 1.0f) * 0.5f * static_cast<float>(s.viewport[2]);
+            const float py = (cy / cw + 1.0f) * 0.5f * static_cast<float>(s.viewport[3]);
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px);
+            y1 = std::max(y1, py);
+        }
+    }
+    if (x0 > x1) return false;
+    const int32_t left = std::max(0, static_cast<int32_t>(std::floor(x0)) - 1);
+    const int32_t bottom = std::max(0, static_cast<int32_t>(std::floor(y0)) - 1);
+    const int32_t right = std::min(s.viewport[2], static_cast<int32_t>(std::ceil(x1)) + 1);
+    const int32_t top = std::min(s.viewport[3], static_cast<int32_t>(std::ceil(y1)) + 1);
+    if (right <= left || top <= bottom || (right - left) * (top - bottom) > kMaxPixels) return false;
+    run.x = left;
+    run.y = bottom;
+    run.width = right - left;
+    run.height = top - bottom;
+    return true;
+}
+
+// ---- Drawing into the texture and compositing
+
+// The blend states a run changes while it draws, saved and put back.
+constexpr int32_t kBlendStates[] = {RS_SRCBLEND, RS_DESTBLEND, RS_SRCBLENDALPHA, RS_DESTBLENDALPHA};
+
+struct SavedBlend {
+    uint32_t values[4];
+    SavedBlend() {
+        for (int32_t i = 0; i < 4; ++i) values[i] = g_RenderStates.GetRenderState(kBlendStates[i]);
+    }
+    ~SavedBlend() {
+        for (int32_t i = 0; i < 4; ++i) g_RenderStates.SetRenderState(kBlendStates[i], values[i]);
+    }
+};
+
+int32_t FactorOf(uint32_t gl) {
+    switch (gl) {
+        case GL_ZERO: return BLEND_ZERO;
+        case GL_ONE: return BLEND_ONE;
+        case GL_SRC_ALPHA: return BLEND_SRCALPHA;
+        case GL_SRC_ALPHA_SATURATE: return BLEND_SRCALPHASAT;
+        default: return BLEND_INVSRCALPHA;
+    }
+}
+
+// Draws the recorded vertices into a texture through the target's viewport,
+// only the run's pixels cleared and drawn.
+void DrawInto(GPUTexture* texture, const Run& run, const State& s) {
+    Graphics::SetRenderTargetSlot(0, texture);
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glScissor(s.viewport[0] + run.x, s.viewport[1] + run.y, run.width, run.height);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (const VertexBatchRecord& r : run.records) {
+        void* at = VertexBatch_Alloc(r.kind, r.texture, r.layout, r.count);
+        std::memcpy(at, r.bytes.data(), r.bytes.size());
+    }
+    VertexBatch_Flush();
+}
+
+GPUTexture* NewTarget(int32_t width, int32_t height) {
+    GPUTexture* t = Graphics::NewTexture(width, height, 0, NEWTEX_RENDERTARGET, SURFACE_RGBA8UNORM, nullptr);
+    if (t != nullptr && (t->width != width || t->height != height)) {
+        Graphics::FreeTexture(t);
+        return nullptr;
+    }
+    return t;
+}
+
+// Draws the run's passes into its texture once; false when it cannot be made.
+bool Keep(Run& run, const State& s) {
+    const bool added = (s.alphaSource != GL_ONE || s.alphaDest != GL_ONE_MINUS_SRC_ALPHA) && s.targetOpaque == 0;
+    const int32_t w = s.viewport[0] + run.x + run.width, h = s.viewport[1] + run.y + run.height;
+    run.texture = NewTarget(w, h);
+    if (added) run.added = NewTarget(w, h);
+    if (run.texture == nullptr || (added && run.added == nullptr)) {
+        FreeTexture(run);
+        return false;
+    }
+    VertexBatch_Flush();
+    GLint scissor[4];
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    {
+        const SavedBlend saved;
+        Graphics::PushRenderTarget();
+        GR_SetBlendFactorsSeparate(BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA);
+        DrawInto(run.texture, run, s);
+        if (added) {
+            GR_SetBlendFactorsSeparate(BLEND_SRCALPHA, BLEND_INVSRCALPHA, FactorOf(s.alphaSource),
+                                       FactorOf(s.alphaDest));
+            DrawInto(run.added, run, s);
+        }
+        Graphics::PopRenderTarget();
+    }
+    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    run.records.clear();
+    run.records.shrink_to_fit();
+    return true;
+}
+
+// One texel-for-pixel quad of a texture over the run's pixels, in clip space.
+void Quad(GPUTexture* texture, const Run& run, const State& s) {
+    const float sx = 2.0f / static_cast<float>(s.viewport[2]), sy = 2.0f / static_cast<float>(s.viewport[3]);
+    const float x0 = static_cast<float>(run.x) * sx - 1.0f, x1 = static_cast<float>(run.x + run.width) * sx - 1.0f;
+    const float y0 = static_cast<float>(run.y) * sy - 1.0f, y1 = static_cast<float>(run.y + run.height) * sy - 1.0f;
+    const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+    const auto left = static_cast<float>(s.viewport[0] + run.x), bottom = static_cast<float>(s.viewport[1] + run.y);
+    const float u0 = left / tw, u1 = (left + static_cast<float>(run.width)) / tw;
+    const float v0 = bottom / th, v1 = (bottom + static_cast<float>(run.height)) / th;
+    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
+    const Vertex24 corners[4] = {{x0, y0, 0.0f, 0xFFFFFFFFu, u0, v0},
+                                 {x1, y0, 0.0f, 0xFFFFFFFFu, u1, v0},
+                                 {x1, y1, 0.0f, 0xFFFFFFFFu, u1, v1},
+                                 {x0, y1, 0.0f, 0xFFFFFFFFu, u0, v1}};
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
+}
+
+void Composite(const Run& run, const State& s) {
+    VertexBatch_Flush();
+    const Matrix world = g_Matrices[MATRIX_WORLD], view = g_Matrices[MATRIX_VIEW],
+                 projection = g_Matrices[MATRIX_PROJECTION];
+    Matrix identity;
+    Matrix_Identity(&identity);
+    GR_SetMatrices(&identity, &identity, &identity);
+    const uint32_t mag = g_RenderStates.GetSamplerState(0, SS_MAGFILTER);
+    const uint32_t min = g_RenderStates.GetSamplerState(0, SS_MINFILTER);
+    g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
+    g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
+    {
+        const SavedBlend saved;
+        const int32_t scale = s.alphaDest == GL_ONE_MINUS_SRC_ALPHA ? BLEND_INVSRCALPHA : BLEND_ONE;
+        if (run.added == nullptr) {
+            const int32_t keep = s.targetOpaque != 0 ? BLEND_ZERO : BLEND_ONE;
+            GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, keep, scale);
+            Quad(run.texture, run, s);
+        } else {
+            GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, BLEND_ZERO, scale);
+            Quad(run.texture, run, s);
+            GR_SetBlendFactorsSeparate(BLEND_ZERO, BLEND_ONE, BLEND_ONE, BLEND_ONE);
+            Quad(run.added, run, s);
+        }
+        VertexBatch_Flush();
+    }
+    g_RenderStates.SetSamplerState(0, SS_MAGFILTER, mag);
+    g_RenderStates.SetSamplerState(0, SS_MINFILTER, min);
+    GR_SetMatrices(&world, &view, &projection);
+}
+
+std::string FullKey(const std::string& key, const State& s) {
+    std::string full(reinterpret_cast<const char*>(&s), sizeof(s));
+    full += key;
+    return full;
+}
+
+}  // namespace text_run
+
+// ---- The run's entry and exit
+
+TextRun::TextRun(const std::string& key) {
+    using namespace text_run;
+    if (s_openRuns++ > 0 || key.empty() || VertexBatch_IsRecording()) return;
+    State s;
+    if (!CurrentState(&s) || s_runs.size() >= kMaxRuns) return;
+    auto [it, fresh] = s_runs.try_emplace(FullKey(key, s));
+    Run& run = it->second;
+    run.lastUsed = s_frame;
+    if (run.refused) return;
+    if (fresh) {
+        run.seen = true;
+        return;
+    }
+    if (run.seen && run.records.empty()) {
+        run.seen = false;
+        s_recording = &run;
+        m_recording = true;
+        VertexBatch_SetRecorder(&run.records);
+        return;
+    }
+    if (run.texture == nullptr && (!Cover(run, s) || !Keep(run, s))) {
+        run.refused = true;
+        run.records.clear();
+        return;
+    }
+    Composite(run, s);
+    m_drawn = true;
+}
+
+TextRun::~TextRun() {
+    --text_run::s_openRuns;
+    if (!m_recording) return;
+    VertexBatch_SetRecorder(nullptr);
+    text_run::s_recording = nullptr;
+}
+
+void GR_TextRun_EndFrame() {
+    using namespace text_run;
+    ++s_frame;
+    for (auto it = s_runs.begin(); it != s_runs.end();) {
+        const uint32_t stay = it->second.texture != nullptr ? kUnusedFrames : kUnkeptFrames;
+        if (s_frame - it->second.lastUsed > stay) {
+            FreeTexture(it->second);
+            it = s_runs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GR_TextRun_FreeAll() {
+    using namespace text_run;
+    if (s_recording != nullptr) VertexBatch_SetRecorder(nullptr);
+    s_recording = nullptr;
+    for (auto& [key, run] : s_runs) FreeTexture(run);
+    s_runs.clear();
+}
+
+void GR_TextRun_ForgetTexture(const GPUTexture* texture) {
+    for (auto& [key, run] : text_run::s_runs) {
+        for (const VertexBatchRecord& r : run.records) {
+            if (r.texture != texture) continue;
+            run.refused = true;
+            if (&run != text_run::s_recording) run.records.clear();
+            break;
+        }
+    }
+}
+
+int32_t GR_TextRun_Count() { return static_cast<int32_t>(text_run::s_runs.size()); }
+
+int32_t GR_TextRun_KeptCount() {
+    int32_t n = 0;
+    for (const auto& [key, run] : text_run::s_runs) n += run.texture != nullptr ? 1 : 0;
+    return n;
+}

@@ -1,0 +1,205 @@
+// Text runs kept as pixels on llvmpipe: an outline's nine passes drawn the
+// second time in the same state are composited from the run's textures,
+// within a few 8-bit steps of the passes themselves, over the window and
+// over a translucent surface, under each blend a run is kept in; a changed
+// key (text, colour, scale) or view draws the passes anew, and a state a run
+// cannot be kept in, or glyphs whose texture went, always draws them.
+#include "support/GLDevice.h"
+
+#include "Font/Font_Class.h"
+#include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Draw.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Graphics/Graphics_TextRun.h"
+#include "Graphics/Graphics_Texture.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "MemoryManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The largest difference of any channel between a kept run and its passes,
+// as measured over these cases (glyph edges at every alpha step); the
+// game's pixel fonts, whose texels are clear or opaque, differ by none.
+constexpr int kBound = 2;
+
+struct Case {
+    const char* name;
+    bool surface;           // a translucent surface, else the window
+    int32_t alphaSource, alphaDest;
+};
+
+class TextRunTest : public GLDeviceTest {
+protected:
+    void SetUp() override {
+        GLDeviceTest::SetUp();
+        gltest::ResetSurfacesAndCamera();
+        GR_TextRun_FreeAll();
+        MakeFont();
+        GR_SetTextureInterpolation(1);
+    }
+    void TearDown() override {
+        VertexBatch_Flush();
+        while (Surface_StackDepth() > 0) Surface_ResetTarget();
+        GR_TextRun_FreeAll();
+        Surface_FreeAll();
+        GR_SetBlendMode(0);
+        GR_SetTextureInterpolation(0);
+        g_RenderStates.SetRenderState(RS_ZTESTENABLE, 0);
+    }
+    // Two glyphs cut from a 64 x 64 white texture whose alpha runs through
+    // every step, so the passes' edges blend at every fraction.
+    void MakeFont() {
+        const uint16_t chars[2] = {'A', 'V'};
+        m_font.m_glyphBlock =
+            static_cast<uint8_t*>(MemoryManager::Alloc(2 * sizeof(FontGlyph), __FILE__, __LINE__, true));
+        m_font.m_glyphs =
+            static_cast<FontGlyph**>(MemoryManager::Alloc(3 * sizeof(FontGlyph*), __FILE__, __LINE__, true));
+        for (int i = 0; i < 2; ++i) {
+            auto* g = reinterpret_cast<FontGlyph*>(m_font.m_glyphBlock + i * sizeof(FontGlyph));
+            *g = FontGlyph{chars[i], static_cast<int16_t>(4 + 20 * i), 20, 14, 16, 15, 1, 0};
+            m_font.m_glyphs[m_font.m_glyphCount++] = g;
+        }
+        std::vector<uint8_t> pixels(64 * 64 * 4, 255);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) pixels[(y * 64 + x) * 4 + 3] = static_cast<uint8_t>((x * 53 + y * 29) & 255);
+        m_font.m_textureId = Texture_CreateFromPixels(64, 64, pixels.data(), static_cast<int32_t>(pixels.size()), 6, 0);
+        m_font.m_lineHeight = 16;
+    }
+    // The outline's nine passes of "AV": eight in the outline colour two
+    // pixels around, then the text.
+    void Passes(float x, float y, float scale, uint32_t colour) {
+        const uint32_t text[3] = {'A', 'V', 0};
+        const float offsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+        for (const auto& o : offsets)
+            m_font.DrawLineTransformedColour(text, 0x1A1A1A, 0x1A1A1A, 0x1A1A1A, 0x1A1A1A, x + 2 * o[0], y + 2 * o[1],
+                                             scale, scale, 0.0f, 1.0f);
+        m_font.DrawLineTransformedColour(text, colour, colour, colour, colour, x, y, scale, scale, 0.0f, 1.0f);
+    }
+    // The run drawn over a fresh background; true when it was composited.
+    bool Run(const std::string& key, float x, float y, float scale, uint32_t colour) {
+        const TextRun run(key);
+        if (!run.Drawn()) Passes(x, y, scale, colour);
+        VertexBatch_Flush();
+        return run.Drawn();
+    }
+    // The background: a four-colour rectangle, translucent on the surface.
+    void Background(const Case& c) {
+        if (c.surface) {
+            if (m_surface < 0) m_surface = Surface_Create(160, 120, -1, SURFACE_RGBA8UNORM);
+            Surface_SetTarget(0, m_surface);
+        }
+        const uint32_t a = c.surface ? 0x90000000u : 0xFF000000u;
+        GR_Draw_Clear(a | 0x204060u);
+        GR_SetBlendMode(0);
+        GR_Draw_Rectangle(0, 0, 160, 120, a | 0x3080F0u, a | 0xF08030u, a | 0x30F080u, a | 0x808080u, false);
+        VertexBatch_Flush();
+        g_RenderStates.SetRenderState(RS_SRCBLENDALPHA, static_cast<uint32_t>(c.alphaSource));
+        g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, static_cast<uint32_t>(c.alphaDest));
+    }
+    std::vector<uint8_t> Pixels(const Case& c) {
+        VertexBatch_Flush();
+        std::vector<uint8_t> out(160 * 120 * 4);
+        if (c.surface) {
+            Surface_ResetTarget();
+            std::unique_ptr<CBitmap32> b(GR_Surface_Screenshot_Part(m_surface, 0, 0, 160, 120));
+            std::copy(b->m_pixels, b->m_pixels + out.size(), out.begin());
+        } else {
+            glReadPixels(0, 480 - 120, 160, 120, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        }
+        return out;
+    }
+    static int Largest(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int d = 0;
+        for (size_t i = 0; i < a.size(); ++i) d = std::max(d, std::abs(a[i] - b[i]));
+        return d;
+    }
+    // The passes drawn, and the same run drawn four times: seen, recorded,
+    // then kept twice.
+    void Compare(const Case& c, const std::string& key, float x, float y, float scale, uint32_t colour) {
+        Background(c);
+        Passes(x, y, scale, colour);
+        const std::vector<uint8_t> passes = Pixels(c);
+        for (int time = 0; time < 4; ++time) {
+            Background(c);
+            EXPECT_EQ(Run(key, x, y, scale, colour), time >= 2) << c.name << " time " << time;
+            const std::vector<uint8_t> kept = Pixels(c);
+            EXPECT_LE(Largest(passes, kept), kBound) << c.name << " time " << time;
+            if (time < 2) {
+                EXPECT_EQ(Largest(passes, kept), 0) << c.name;
+            }
+        }
+    }
+    CFont m_font;
+    int32_t m_surface = -1;
+};
+
+const Case kCases[] = {
+    {"window, plain blend", false, BLEND_SRCALPHA, BLEND_INVSRCALPHA},
+    {"surface, plain blend", true, BLEND_SRCALPHA, BLEND_INVSRCALPHA},
+    {"surface, alpha by (one, one minus alpha)", true, BLEND_ONE, BLEND_INVSRCALPHA},
+    {"surface, alpha saturated and added", true, BLEND_SRCALPHASAT, BLEND_ONE},
+    {"surface, alpha added by the saturate factor", true, BLEND_SRCALPHA, BLEND_SRCALPHASAT},
+    {"window, alpha added by the saturate factor", false, BLEND_SRCALPHA, BLEND_SRCALPHASAT},
+};
+
+TEST_F(TextRunTest, AKeptRunIsWithinAFewStepsOfItsPassesInEveryBlendItIsKeptIn) {
+    for (const Case& c : kCases) {
+        Compare(c, std::string("run ") + c.name, 30.4f, 40.7f, 1.5f, 0xF0C040);
+        EXPECT_EQ(GR_TextRun_KeptCount(), 1) << c.name;
+        GR_TextRun_FreeAll();
+    }
+}
+
+TEST_F(TextRunTest, AChangedTextColourScaleOrViewDrawsThePassesAnew) {
+    const Case& c = kCases[1];
+    Compare(c, "AV 1.5 yellow", 30.4f, 40.7f, 1.5f, 0xF0C040);
+    // Each change is a run of its own: drawn as passes twice, then kept.
+    Compare(c, "AV 1.5 blue", 30.4f, 40.7f, 1.5f, 0xF04030);
+    Compare(c, "AV 2 blue", 30.4f, 40.7f, 2.0f, 0xF04030);
+    Compare(c, "VA 2 blue", 30.4f, 40.7f, 2.0f, 0xF04030);
+    EXPECT_EQ(GR_TextRun_KeptCount(), 4);
+    // The same key under another view is another run.
+    Surface_SetTarget(0, m_surface);
+    GR_SetView2D(5, 3, 160, 120, 0);
+    EXPECT_FALSE(Run("AV 1.5 yellow", 30.4f, 40.7f, 1.5f, 0xF0C040));
+    EXPECT_EQ(GR_TextRun_Count(), 5);
+    Surface_ResetTarget();
+    // Unused runs go after some frames.
+    for (int frame = 0; frame < 40; ++frame) GR_TextRun_EndFrame();
+    EXPECT_EQ(GR_TextRun_Count(), 0);
+}
+
+TEST_F(TextRunTest, AStateARunCannotBeKeptInDrawsThePasses) {
+    const Case& c = kCases[0];
+    for (int time = 0; time < 4; ++time) {
+        Background(c);
+        g_RenderStates.SetRenderState(RS_ZTESTENABLE, 1);
+        EXPECT_FALSE(Run("depth", 30, 40, 1, 0xFFFFFF));
+        g_RenderStates.SetRenderState(RS_ZTESTENABLE, 0);
+        GR_SetBlendMode(1);
+        EXPECT_FALSE(Run("additive", 30, 40, 1, 0xFFFFFF));
+        GR_SetBlendMode(0);
+    }
+    EXPECT_EQ(GR_TextRun_Count(), 0);
+}
+
+TEST_F(TextRunTest, ARunWhoseGlyphsTextureIsFreedBeforeItIsKeptDrawsItsPasses) {
+    const Case& c = kCases[0];
+    for (int time = 0; time < 2; ++time) {
+        Background(c);
+        EXPECT_FALSE(Run("freed", 30, 40, 1, 0xFFFFFF));
+    }
+    Texture_Free(m_font.m_textureId);
+    m_font.m_textureId = -1;
+    Background(c);
+    EXPECT_FALSE(Run("freed", 30, 40, 1, 0xFFFFFF));
+    EXPECT_EQ(GR_TextRun_KeptCount(), 0);
+}
+
+}  // namespace
