@@ -169,6 +169,23 @@ bool TileEdgesOnPixels(float left, float top, float width, float height, float s
     return true;
 }
 
+// The rectangle u0,v0 to u1,v1 of a texture in its texels (left, top, width,
+// height), when its edges are on whole texels.
+bool EntryTexels(const GPUTexture* t, float u0, float v0, float u1, float v1, int32_t rect[4]) {
+    int32_t edge[4];
+    const float at[4] = {u0 * static_cast<float>(t->width), v0 * static_cast<float>(t->height),
+                         u1 * static_cast<float>(t->width), v1 * static_cast<float>(t->height)};
+    for (int i = 0; i < 4; ++i) {
+        edge[i] = static_cast<int32_t>(std::lround(at[i]));
+        if (!(std::fabs(at[i] - static_cast<float>(edge[i])) < 0.001f)) return false;
+    }
+    rect[0] = std::min(edge[0], edge[2]);
+    rect[1] = std::min(edge[1], edge[3]);
+    rect[2] = std::max(edge[0], edge[2]) - rect[0];
+    rect[3] = std::max(edge[1], edge[3]) - rect[1];
+    return true;
+}
+
 // Whether the tiles of an entry drawn now give the same pixels with blending
 // off: the draw's state allows it (GR_OpaqueSourceNeedsNoBlend), the page is
 // sampled nearest without mipmaps from the entry's rectangle only (its tiles'
@@ -182,16 +199,8 @@ bool TilesNeedNoBlend(const TexturePage* page, float u0, float v0, float u1, flo
     const RenderStateManager& s = g_RenderStates;
     if (s.GetSamplerState(g_BaseTextureStage, SS_MAGFILTER) != 0 || s.GetSamplerState(g_BaseTextureStage, SS_MINFILTER) != 0)
         return false;
-    // The entry's rectangle in the page's texels (whole texels only).
-    int32_t edge[4];
-    const float at[4] = {u0 * static_cast<float>(t->width), v0 * static_cast<float>(t->height),
-                         u1 * static_cast<float>(t->width), v1 * static_cast<float>(t->height)};
-    for (int i = 0; i < 4; ++i) {
-        edge[i] = static_cast<int32_t>(std::lround(at[i]));
-        if (!(std::fabs(at[i] - static_cast<float>(edge[i])) < 0.001f)) return false;
-    }
-    const int32_t x0 = std::min(edge[0], edge[2]), y0 = std::min(edge[1], edge[3]);
-    return Graphics::TexelsOpaque(t, x0, y0, std::max(edge[0], edge[2]) - x0, std::max(edge[1], edge[3]) - y0);
+    int32_t r[4];
+    return EntryTexels(t, u0, v0, u1, v1, r) && Graphics::TexelsOpaque(t, r[0], r[1], r[2], r[3]);
 }
 
 // Whether the rectangle (x0, y0)-(x1, y1) in room units may reach every edge
@@ -296,12 +305,21 @@ bool GR_TPE_Draw(TPE* entry, uint32_t colour, float xorigin, float yorigin, floa
     const float u0 = entry->x * page->texelWidth, v0 = entry->y * page->texelHeight;
     const float u1 = (entry->x + entry->width) * page->texelWidth, v1 = (entry->y + entry->height) * page->texelHeight;
     // An opaque entry stretched unturned over the whole target (a backdrop
-    // filling a surface) goes alone with blending off and leaves the target
-    // opaque, as whole tiles do (GR_TPE_DrawTiled).
+    // filling a surface) goes alone with blending off, or as a clear, and
+    // leaves the target opaque, as whole tiles do (GR_TPE_DrawTiled).
     if (alpha >= 1.0f && std::fabs(angle) < 0.001f && SpansViewport(c[0].x, c[0].y, c[2].x, c[2].y) &&
         TilesNeedNoBlend(page, u0, v0, u1, v1, alpha) &&
         TileEdgesOnPixels(c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y, c[2].x - c[0].x, c[2].y - c[0].y) &&
         GR_QuadWritesWholeTarget(c[0].x, c[0].y, c[2].x, c[2].y, GR_Depth)) {
+        // White texels tinted in one colour (a plain fill, such as a pixel
+        // stretched over the surface) give every pixel that colour at full
+        // alpha, the colour bytes as they stand: a clear writes the same.
+        int32_t r[4];
+        if (colours[1] == colours[0] && colours[2] == colours[0] && colours[3] == colours[0] &&
+            EntryTexels(page->texture, u0, v0, u1, v1, r) && Graphics::TexelsOpaqueWhite(page->texture, r[0], r[1], r[2], r[3])) {
+            GR_Clear(colours[0], 0, 1, 1.0f);
+            return true;
+        }
         const uint32_t blend = BeginUnblended();
         WriteQuad(page->texture, c, colours, u0, v0, u1, v1);
         EndUnblended(blend, true);

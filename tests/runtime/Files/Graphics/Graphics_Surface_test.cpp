@@ -8,7 +8,8 @@
 // surface covering the whole target copied for the same bytes, a surface
 // whose texels land on pixels sampled nearest under linear filtering,
 // tiles of an entry whose texels are all opaque drawn the same way, and such
-// an entry stretched or tiled over a whole surface leaving it opaque.
+// an entry stretched or tiled over a whole surface leaving it opaque (a white
+// one stretched in one colour by a clear).
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -588,6 +589,32 @@ TEST_F(SurfaceTest, AnOpaqueEntryDrawnOverAWholeSurfaceLeavesItOpaqueWithTheBlen
         Surface_Free(s, true);
         Surface_Free(blended, true);
     }
+    // A white texel stretched over the whole surface in one colour is a
+    // clear (no draw made) of the same bytes; an opaque texel not white is
+    // drawn.
+    const std::vector<uint32_t> two = {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const auto* twoBytes = reinterpret_cast<const uint8_t*>(two.data());
+    const int32_t page = Texture_CreateFromPixels(2, 2, twoBytes, 16, SURFACE_RGBA8UNORM, 0);
+    ASSERT_GE(page, 0);
+    GPUTexture* pageTexture = Texture_GetIfUsed(page)->texture;
+    for (const int16_t texel : {0, 1}) {
+        TPE pixel{texel, 0, 1, 1, 0, 0, 1, 1, 1, 1, static_cast<int16_t>(page)};
+        const Case fill{"a texel stretched over the whole surface",
+                        [&pixel] { return GR_TPE_Draw(&pixel, 0x3366CC, 0, 0, 0, 0, 64, 48, 0, 1.0f); }, {}, true};
+        const int32_t s = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM), blended = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM);
+        Graphics::RecordTexelAlpha(pageTexture, twoBytes, 2, 2);
+        const int32_t batches = g_VertexBatchCount;
+        drawInto(s, fill);
+        EXPECT_EQ(g_VertexBatchCount == batches, texel == 0) << texel;
+        EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(s), 1.0f)) << texel;
+        Graphics::ForgetTexelAlpha(pageTexture);
+        drawInto(blended, fill);
+        EXPECT_TRUE(read(s) == read(blended)) << texel;
+        Surface_Free(s, true);
+        Surface_Free(blended, true);
+    }
+    Texture_Free(page);
+
     // A translucent draw after the cover under the plain blend ends it.
     Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
     const int32_t s = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM);
