@@ -556,6 +556,8 @@ TEST_F(SurfaceTest, AnOpaqueEntryDrawnOverAWholeSurfaceLeavesItOpaqueWithTheBlen
         {"under a depth test", stretched(0, 64, 0, 1.0f), RS_ZTESTENABLE, false},
         {"texel alpha not known", stretched(0, 64, 0, 1.0f), {}, false},
     };
+    int32_t vx = 0, vy = 0, vw = 0, vh = 0;  // the window's viewport, given back at the end
+    GR_GetViewport(&vx, &vy, &vw, &vh);
     GR_SetViewport(0, 0, 64, 48);
     GR_SetView2D(0.0f, 0.0f, 64.0f, 48.0f, 0.0f);
     const auto drawInto = [&](int32_t s, const Case& c) {
@@ -626,6 +628,8 @@ TEST_F(SurfaceTest, AnOpaqueEntryDrawnOverAWholeSurfaceLeavesItOpaqueWithTheBlen
     EXPECT_FALSE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(s), 1.0f));
     Surface_Free(s, true);
     Texture_Free(id);
+    GR_SetViewport(vx, vy, vw, vh);
+    GR_SetView2D(0.0f, 0.0f, static_cast<float>(vw), static_cast<float>(vh), 0.0f);
 }
 
 }  // namespace
