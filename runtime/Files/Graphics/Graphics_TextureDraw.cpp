@@ -146,6 +146,95 @@ float FirstTile(float x, int32_t tile, float areaStart, bool tiling) {
     return static_cast<float>(start);
 }
 
+// Whether x (in room units, along the axis whose matrix scale and offset
+// are given) falls on a whole pixel of a viewport `size` pixels across.
+bool OnPixel(float x, float scale, float offset, int32_t size) {
+    const float p = (scale * x + offset + 1.0f) * 0.5f * static_cast<float>(size);
+    return std::fabs(p - std::round(p)) < 0.001f;
+}
+
+// Whether the tiles at left + k * stepX, top + r * stepY, width x height each,
+// have every edge on a whole pixel under the current transform (scale and
+// offset only): then no pixel centre lies within half a pixel of an edge, and
+// nearest sampling reads only the entry's own texels.
+bool TileEdgesOnPixels(float left, float top, float width, float height, float stepX, float stepY) {
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[1] != 0.0f || m[4] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return false;
+    const int32_t w = g_Graphics.viewportWidth, h = g_Graphics.viewportHeight;
+    const float zx = m[8] * GR_Depth + m[12], zy = m[9] * GR_Depth + m[13];
+    for (const float x : {left, left + width, left + stepX})
+        if (!OnPixel(x, m[0], zx, w)) return false;
+    for (const float y : {top, top + height, top + stepY})
+        if (!OnPixel(y, m[5], zy, h)) return false;
+    return true;
+}
+
+// The rectangle u0,v0 to u1,v1 of a texture in its texels (left, top, width,
+// height), when its edges are on whole texels.
+bool EntryTexels(const GPUTexture* t, float u0, float v0, float u1, float v1, int32_t rect[4]) {
+    int32_t edge[4];
+    const float at[4] = {u0 * static_cast<float>(t->width), v0 * static_cast<float>(t->height),
+                         u1 * static_cast<float>(t->width), v1 * static_cast<float>(t->height)};
+    for (int i = 0; i < 4; ++i) {
+        edge[i] = static_cast<int32_t>(std::lround(at[i]));
+        if (!(std::fabs(at[i] - static_cast<float>(edge[i])) < 0.001f)) return false;
+    }
+    rect[0] = std::min(edge[0], edge[2]);
+    rect[1] = std::min(edge[1], edge[3]);
+    rect[2] = std::max(edge[0], edge[2]) - rect[0];
+    rect[3] = std::max(edge[1], edge[3]) - rect[1];
+    return true;
+}
+
+// Whether the tiles of an entry drawn now give the same pixels with blending
+// off: the draw's state allows it (GR_OpaqueSourceNeedsNoBlend), the page is
+// sampled nearest without mipmaps from the entry's rectangle only (its tiles'
+// edges on whole pixels, see TileEdgesOnPixels), and those texels all have
+// full alpha, as the page was decoded.
+bool TilesNeedNoBlend(const TexturePage* page, float u0, float v0, float u1, float v1, float alpha) {
+    const GPUTexture* t = page->texture;
+    if (t == nullptr || t->fullAlpha == nullptr || (t->flags & GPUTEX_HASMIPS) != 0 || g_BaseTextureStage < 0 ||
+        !GR_OpaqueSourceNeedsNoBlend(alpha))
+        return false;
+    const RenderStateManager& s = g_RenderStates;
+    if (s.GetSamplerState(g_BaseTextureStage, SS_MAGFILTER) != 0 || s.GetSamplerState(g_BaseTextureStage, SS_MINFILTER) != 0)
+        return false;
+    int32_t r[4];
+    return EntryTexels(t, u0, v0, u1, v1, r) && Graphics::TexelsOpaque(t, r[0], r[1], r[2], r[3]);
+}
+
+// Whether the rectangle (x0, y0)-(x1, y1) in room units may reach every edge
+// of the viewport under the current transform (scale and offset only): the
+// cheap first test of a draw over the whole target, before the exact one
+// (GR_QuadWritesWholeTarget).
+bool SpansViewport(float x0, float y0, float x1, float y1) {
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[1] != 0.0f || m[4] != 0.0f) return false;
+    const float w = static_cast<float>(g_Graphics.viewportWidth), h = static_cast<float>(g_Graphics.viewportHeight);
+    const float a = (m[0] * x0 + m[12] + 1.0f) * 0.5f * w, b = (m[0] * x1 + m[12] + 1.0f) * 0.5f * w;
+    const float c = (m[5] * y0 + m[13] + 1.0f) * 0.5f * h, d = (m[5] * y1 + m[13] + 1.0f) * 0.5f * h;
+    return std::min(a, b) <= 0.5f && std::max(a, b) >= w - 0.5f && std::min(c, d) <= 0.5f && std::max(c, d) >= h - 0.5f;
+}
+
+// Opaque texels drawn alone with blending off (the same pixels: at full
+// source alpha the blend gives the source as it stands), so the rasteriser
+// neither reads the target under them nor keeps what they hide. Between
+// Begin and End the batch holds only the opaque draw; a draw that wrote
+// every pixel of its target (`whole`) leaves that target opaque.
+uint32_t BeginUnblended() {
+    VertexBatch_Flush();
+    const uint32_t blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
+    g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+    g_OpaqueSourceDraw = true;
+    return blend;
+}
+void EndUnblended(uint32_t blend, bool whole) {
+    VertexBatch_Flush();
+    g_OpaqueSourceDraw = false;
+    g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
+    if (whole) Graphics::MarkTargetOpaque();
+}
+
 }  // namespace
 
 bool GR_Texture_DrawQuad(GPUTexture* texture, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float x1, float y1,
@@ -213,8 +302,30 @@ bool GR_TPE_Draw(TPE* entry, uint32_t colour, float xorigin, float yorigin, floa
     Point c[4];
     Corners(c, x, y, left, top, left + entry->targetWidth * xscale, top + entry->targetHeight * yscale, angle,
             0.001f);
-    return WriteQuad(page->texture, c, colours, entry->x * page->texelWidth, entry->y * page->texelHeight,
-                     (entry->x + entry->width) * page->texelWidth, (entry->y + entry->height) * page->texelHeight);
+    const float u0 = entry->x * page->texelWidth, v0 = entry->y * page->texelHeight;
+    const float u1 = (entry->x + entry->width) * page->texelWidth, v1 = (entry->y + entry->height) * page->texelHeight;
+    // An opaque entry stretched unturned over the whole target (a backdrop
+    // filling a surface) goes alone with blending off, or as a clear, and
+    // leaves the target opaque, as whole tiles do (GR_TPE_DrawTiled).
+    if (alpha >= 1.0f && std::fabs(angle) < 0.001f && SpansViewport(c[0].x, c[0].y, c[2].x, c[2].y) &&
+        TilesNeedNoBlend(page, u0, v0, u1, v1, alpha) &&
+        TileEdgesOnPixels(c[0].x, c[0].y, c[2].x - c[0].x, c[2].y - c[0].y, c[2].x - c[0].x, c[2].y - c[0].y) &&
+        GR_QuadWritesWholeTarget(c[0].x, c[0].y, c[2].x, c[2].y, GR_Depth)) {
+        // White texels tinted in one colour (a plain fill, such as a pixel
+        // stretched over the surface) give every pixel that colour at full
+        // alpha, the colour bytes as they stand: a clear writes the same.
+        int32_t r[4];
+        if (colours[1] == colours[0] && colours[2] == colours[0] && colours[3] == colours[0] &&
+            EntryTexels(page->texture, u0, v0, u1, v1, r) && Graphics::TexelsOpaqueWhite(page->texture, r[0], r[1], r[2], r[3])) {
+            GR_Clear(colours[0], 0, 1, 1.0f);
+            return true;
+        }
+        const uint32_t blend = BeginUnblended();
+        WriteQuad(page->texture, c, colours, u0, v0, u1, v1);
+        EndUnblended(blend, true);
+        return true;
+    }
+    return WriteQuad(page->texture, c, colours, u0, v0, u1, v1);
 }
 
 bool GR_Texture_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x,
@@ -287,58 +398,6 @@ bool GR_Texture_DrawTiled(int32_t id, bool tileX, bool tileY, uint32_t colour, f
     return true;
 }
 
-namespace {
-
-// Whether x (in room units, along the axis whose matrix scale and offset
-// are given) falls on a whole pixel of a viewport `size` pixels across.
-bool OnPixel(float x, float scale, float offset, int32_t size) {
-    const float p = (scale * x + offset + 1.0f) * 0.5f * static_cast<float>(size);
-    return std::fabs(p - std::round(p)) < 0.001f;
-}
-
-// Whether the tiles at left + k * stepX, top + r * stepY, width x height each,
-// have every edge on a whole pixel under the current transform (scale and
-// offset only): then no pixel centre lies within half a pixel of an edge, and
-// nearest sampling reads only the entry's own texels.
-bool TileEdgesOnPixels(float left, float top, float width, float height, float stepX, float stepY) {
-    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
-    if (m[1] != 0.0f || m[4] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return false;
-    const int32_t w = g_Graphics.viewportWidth, h = g_Graphics.viewportHeight;
-    const float zx = m[8] * GR_Depth + m[12], zy = m[9] * GR_Depth + m[13];
-    for (const float x : {left, left + width, left + stepX})
-        if (!OnPixel(x, m[0], zx, w)) return false;
-    for (const float y : {top, top + height, top + stepY})
-        if (!OnPixel(y, m[5], zy, h)) return false;
-    return true;
-}
-
-// Whether the tiles of an entry drawn now give the same pixels with blending
-// off: the draw's state allows it (GR_OpaqueSourceNeedsNoBlend), the page is
-// sampled nearest without mipmaps from the entry's rectangle only (its tiles'
-// edges on whole pixels, see TileEdgesOnPixels), and those texels all have
-// full alpha, as the page was decoded.
-bool TilesNeedNoBlend(const TexturePage* page, float u0, float v0, float u1, float v1, float alpha) {
-    const GPUTexture* t = page->texture;
-    if (t == nullptr || t->fullAlpha == nullptr || (t->flags & GPUTEX_HASMIPS) != 0 || g_BaseTextureStage < 0 ||
-        !GR_OpaqueSourceNeedsNoBlend(alpha))
-        return false;
-    const RenderStateManager& s = g_RenderStates;
-    if (s.GetSamplerState(g_BaseTextureStage, SS_MAGFILTER) != 0 || s.GetSamplerState(g_BaseTextureStage, SS_MINFILTER) != 0)
-        return false;
-    // The entry's rectangle in the page's texels (whole texels only).
-    int32_t edge[4];
-    const float at[4] = {u0 * static_cast<float>(t->width), v0 * static_cast<float>(t->height),
-                         u1 * static_cast<float>(t->width), v1 * static_cast<float>(t->height)};
-    for (int i = 0; i < 4; ++i) {
-        edge[i] = static_cast<int32_t>(std::lround(at[i]));
-        if (!(std::fabs(at[i] - static_cast<float>(edge[i])) < 0.001f)) return false;
-    }
-    const int32_t x0 = std::min(edge[0], edge[2]), y0 = std::min(edge[1], edge[3]);
-    return Graphics::TexelsOpaque(t, x0, y0, std::max(edge[0], edge[2]) - x0, std::max(edge[1], edge[3]) - y0);
-}
-
-}  // namespace
-
 bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float xorigin, float yorigin, float x,
                       float y, float xscale, float yscale, float alpha) {
     if (std::fabs(xscale) < 0.0001f || std::fabs(yscale) < 0.0001f) return false;
@@ -369,18 +428,16 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
     const float u0 = entry->x * page->texelWidth, v0 = entry->y * page->texelHeight;
     const float u1 = (entry->x + entry->width) * page->texelWidth, v1 = (entry->y + entry->height) * page->texelHeight;
     const float w = entry->targetWidth * xscale, h = entry->targetHeight * yscale;
-    // Opaque tiles go alone with blending off: the same pixels, and the
-    // rasteriser neither reads the target under them nor keeps what they hide.
+    // Opaque tiles go alone with blending off (BeginUnblended).
     const float left = startX + entry->xOffset * ax, top = startY + entry->yOffset * ay;
     const bool unblended =
         TilesNeedNoBlend(page, u0, v0, u1, v1, alpha) && TileEdgesOnPixels(left, top, w, h, tw, th);
-    uint32_t blend = 0;
-    if (unblended) {
-        VertexBatch_Flush();
-        blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
-        g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
-        g_OpaqueSourceDraw = true;
-    }
+    // Tiles edge to edge (each as wide and high as its step) over the whole
+    // target leave it opaque.
+    const float right = left + static_cast<float>(columns) * tw, bottom = top + static_cast<float>(rows) * th;
+    const bool whole = unblended && w == tw && h == th && SpansViewport(left, top, right, bottom) &&
+                       GR_QuadWritesWholeTarget(left, top, right, bottom, GR_Depth);
+    const uint32_t blend = unblended ? BeginUnblended() : 0;
     const int64_t total = static_cast<int64_t>(columns) * rows * 6;
     int64_t written = 0;
     Vertex24* v = nullptr;
@@ -408,10 +465,6 @@ bool GR_TPE_DrawTiled(TPE* entry, bool tileX, bool tileY, uint32_t colour, float
             written += 6;
         }
     }
-    if (unblended) {
-        VertexBatch_Flush();
-        g_OpaqueSourceDraw = false;
-        g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
-    }
+    if (unblended) EndUnblended(blend, whole);
     return true;
 }

@@ -504,19 +504,20 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     rs.RestoreState(false);
 }
 
-bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, float y1, float z) {
-    if (!g_Graphics.ready) return false;
-    VertexBatch_Flush();
-    if (!Graphics::TargetIsBlank(texture)) return false;
-    GLint viewport[4], scissor[4];
+namespace {
+
+// Whether the quad x0,y0 to x1,y1 at depth z covers the viewport under the
+// current matrices, the scissor box on and no smaller than the viewport
+// (viewport[] gets the viewport): the projection affine and unturned, so the
+// quad stays an axis-aligned rectangle, every corner inside the depth range
+// and every pixel centre of the viewport inside the rectangle.
+bool QuadCoversViewport(float x0, float y0, float x1, float y1, float z, GLint viewport[4]) {
+    GLint scissor[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_SCISSOR_BOX, scissor);
     if (glIsEnabled(GL_SCISSOR_TEST) != GL_TRUE || viewport[2] <= 0 || viewport[3] <= 0) return false;
     for (int i = 0; i < 4; ++i)
         if (viewport[i] != scissor[i]) return false;
-    // An affine, unrotated projection: the quad stays an axis-aligned
-    // rectangle; every corner inside the depth range and every pixel centre
-    // of the viewport inside the rectangle.
     const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
     if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f || m[1] != 0.0f || m[4] != 0.0f) return false;
     float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
@@ -532,13 +533,35 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
             top = std::max(top, py);
         }
     const float margin = 0.25f;
-    if (!(left <= margin && bottom <= margin && right >= static_cast<float>(viewport[2]) - margin &&
-          top >= static_cast<float>(viewport[3]) - margin))
-        return false;
+    return left <= margin && bottom <= margin && right >= static_cast<float>(viewport[2]) - margin &&
+           top >= static_cast<float>(viewport[3]) - margin;
+}
+
+}  // namespace
+
+bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, float y1, float z) {
+    if (!g_Graphics.ready) return false;
+    VertexBatch_Flush();
+    if (!Graphics::TargetIsBlank(texture)) return false;
+    GLint viewport[4];
+    if (!QuadCoversViewport(x0, y0, x1, y1, z, viewport)) return false;
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     Graphics::CountTargetWrite();
     return true;
+}
+
+bool GR_QuadWritesWholeTarget(float x0, float y0, float x1, float y1, float z) {
+    if (!g_Graphics.ready) return false;
+    const RenderStateManager& s = g_RenderStates;
+    if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u || s.GetRenderState(RS_ZTESTENABLE) != 0 ||
+        s.GetRenderState(RS_STENCILENABLE) != 0 || s.GetRenderState(RS_CULLMODE) != 0 ||
+        s.GetRenderState(RS_ALPHATESTENABLE) != 0)
+        return false;
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    GLint viewport[4];
+    return entry.texture != nullptr && QuadCoversViewport(x0, y0, x1, y1, z, viewport) && viewport[0] == 0 &&
+           viewport[1] == 0 && viewport[2] == entry.width && viewport[3] == entry.height;
 }
 
 namespace {

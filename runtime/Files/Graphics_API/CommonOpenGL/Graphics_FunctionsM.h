@@ -261,6 +261,11 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
 // not blank, the quad does not cover the viewport under the current matrices
 // or the scissor box is not the viewport: the caller draws.
 bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, float y1, float z);
+// Whether a draw of the quad x0,y0 to x1,y1 at depth z made now writes every
+// pixel of the current render target (a surface): the viewport is the whole
+// target and the quad covers it (as above), every channel is written, and no
+// depth or stencil test, alpha test or culling can keep a pixel back.
+bool GR_QuadWritesWholeTarget(float x0, float y0, float x1, float y1, float z);
 // A blend-free, shader-free draw of the render target `source` (w x h) as one
 // quad over a w x h target whose viewport is the whole target, texel onto
 // pixel, is a copy of its texels: done here as a framebuffer blit, which

@@ -585,31 +585,42 @@ int64_t AlphaWordsPerRow(int32_t width) { return (static_cast<int64_t>(width) + 
 
 void ForgetTexelAlpha(GPUTexture* t) {
     MemoryManager::Free(t->fullAlpha);
+    MemoryManager::Free(t->opaqueWhite);
     t->fullAlpha = nullptr;
+    t->opaqueWhite = nullptr;
 }
 
 void RecordTexelAlpha(GPUTexture* t, const uint8_t* pixels, int32_t width, int32_t height) {
     ForgetTexelAlpha(t);
     if (width <= 0 || height <= 0) return;
     const int64_t words = AlphaWordsPerRow(width);
-    auto* bits = static_cast<uint64_t*>(
-        MemoryManager::Alloc(static_cast<size_t>(words * height) * sizeof(uint64_t), __FILE__, __LINE__, true));
+    const size_t bytes = static_cast<size_t>(words * height) * sizeof(uint64_t);
+    auto* bits = static_cast<uint64_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+    uint64_t* white = nullptr;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = pixels + static_cast<int64_t>(y) * width * 4;
-        uint64_t* out = bits + y * words;
-        for (int32_t x = 0; x < width; ++x)
-            if (row[x * 4 + 3] == 0xFF) out[x / 64] |= uint64_t{1} << (x % 64);
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* p = row + x * 4;
+            if (p[3] != 0xFF) continue;
+            const uint64_t bit = uint64_t{1} << (x % 64);
+            bits[y * words + x / 64] |= bit;
+            if ((p[0] & p[1] & p[2]) != 0xFF) continue;
+            if (white == nullptr) white = static_cast<uint64_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+            white[y * words + x / 64] |= bit;
+        }
     }
     t->fullAlpha = bits;
+    t->opaqueWhite = white;
 }
 
-bool TexelsOpaque(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (t == nullptr || t->fullAlpha == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > t->width ||
-        y + h > t->height)
+namespace {
+// Whether every bit of the rectangle is set in a texture's texel bitmap.
+bool AllSet(const GPUTexture* t, const uint64_t* bits, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (t == nullptr || bits == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > t->width || y + h > t->height)
         return false;
     const int64_t words = AlphaWordsPerRow(t->width);
     for (int32_t r = y; r < y + h; ++r) {
-        const uint64_t* row = t->fullAlpha + r * words;
+        const uint64_t* row = bits + r * words;
         for (int32_t c = x; c < x + w;) {
             const int32_t bit = c % 64, take = std::min(64 - bit, x + w - c);
             const uint64_t mask = (take == 64 ? ~uint64_t{0} : (uint64_t{1} << take) - 1) << bit;
@@ -618,6 +629,15 @@ bool TexelsOpaque(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t 
         }
     }
     return true;
+}
+}  // namespace
+
+bool TexelsOpaque(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
+    return t != nullptr && AllSet(t, t->fullAlpha, x, y, w, h);
+}
+
+bool TexelsOpaqueWhite(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
+    return t != nullptr && AllSet(t, t->opaqueWhite, x, y, w, h);
 }
 
 // ---------------------------------------------------------------------------

@@ -61,6 +61,7 @@ struct GPUTexture {
     bool blank;                 // a render target holding only its creation clear (transparent black)
     bool opaque;                // every texel's alpha full: its last write was a whole upload of opaque pixels
     uint64_t* fullAlpha;        // decoded pages: one bit a texel, row by row, set where alpha is full; or null
+    uint64_t* opaqueWhite;      // the same for texels of full white and alpha; null also when there is none
     GPUTexture* next;
 };
 constexpr uint32_t kNoGLName = 0xFFFFFFFFu;
@@ -126,8 +127,11 @@ GPUTexture* FirstTexture();
 // was decoded and uploaded (false when unknown: not a decoded image, written
 // since, or the rectangle not inside it).
 bool TexelsOpaque(const GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+// The same for every texel white at full alpha (all four bytes 255).
+bool TexelsOpaqueWhite(const GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 // Records which texels of the texture's freshly decoded RGBA8 pixels have
-// full alpha; ForgetTexelAlpha drops it (the texture's pixels change).
+// full alpha, and which are white too; ForgetTexelAlpha drops both (the
+// texture's pixels change).
 void RecordTexelAlpha(GPUTexture* texture, const uint8_t* pixels, int32_t width, int32_t height);
 void ForgetTexelAlpha(GPUTexture* texture);
 

@@ -6,8 +6,10 @@
 // opaque (wholly uploaded, or cleared at full alpha and drawn into only in
 // ways that keep it so) drawn without blending for the same pixels, such a
 // surface covering the whole target copied for the same bytes, a surface
-// whose texels land on pixels sampled nearest under linear filtering, and
-// tiles of an entry whose texels are all opaque drawn the same way.
+// whose texels land on pixels sampled nearest under linear filtering,
+// tiles of an entry whose texels are all opaque drawn the same way, and such
+// an entry stretched or tiled over a whole surface leaving it opaque (a white
+// one stretched in one colour by a clear).
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -18,6 +20,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "MemoryManager.h"
 #include "Run/Run_Draw.h"
 
 #include <functional>
@@ -571,6 +574,113 @@ TEST_F(SurfaceTest, OpaqueTilesOnWholePixelsDrawWithoutBlendingForTheSamePixels)
     EXPECT_TRUE(GR_OpaqueSourceNeedsNoBlend(1.0f));
     ASSERT_TRUE(Surface_ResetTarget());
     Texture_Free(id);
+}
+
+TEST_F(SurfaceTest, AnOpaqueEntryDrawnOverAWholeSurfaceLeavesItOpaqueWithTheBlendedPixels) {
+    // A 4 x 4 page of opaque texels in four colours; its entry is the whole page.
+    std::vector<uint32_t> pixels(16);
+    for (int32_t i = 0; i < 16; ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(60 * (i % 4) + 10) | static_cast<uint32_t>(40 * (i / 4)) << 8;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels.data());
+    const int32_t id = Texture_CreateFromPixels(4, 4, bytes, 64, SURFACE_RGBA8UNORM, 0);
+    ASSERT_GE(id, 0);
+    GPUTexture* texture = Texture_GetIfUsed(id)->texture;
+    TPE entry{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, static_cast<int16_t>(id)};
+    const auto stretched = [&](float x, float w, float angle, float alpha) {
+        return [&entry, x, w, angle, alpha] {
+            return GR_TPE_Draw(&entry, 0xFFFFFF, 0, 0, x, 0, w / 4.0f, 12.0f, angle, alpha);
+        };
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> draw;
+        std::optional<int32_t> state;  // a render state set to 1 for the draw
+        bool opaque;
+    };
+    const std::vector<Case> cases = {
+        {"stretched over the whole surface", stretched(0, 64, 0, 1.0f), {}, true},
+        {"tiled over the whole surface",
+         [&] { return GR_TPE_DrawTiled(&entry, true, true, 0xFFFFFF, 0, 0, 0, 0, 2, 3, 1.0f); }, {}, true},
+        {"a pixel short of the right edge", stretched(0, 63, 0, 1.0f), {}, false},
+        {"off the pixel grid", stretched(-0.5f, 65, 0, 1.0f), {}, false},
+        {"at less than full alpha", stretched(0, 64, 0, 0.99f), {}, false},
+        {"under a depth test", stretched(0, 64, 0, 1.0f), RS_ZTESTENABLE, false},
+        {"texel alpha not known", stretched(0, 64, 0, 1.0f), {}, false},
+    };
+    int32_t vx = 0, vy = 0, vw = 0, vh = 0;  // the window's viewport, given back at the end
+    GR_GetViewport(&vx, &vy, &vw, &vh);
+    GR_SetViewport(0, 0, 64, 48);
+    GR_SetView2D(0.0f, 0.0f, 64.0f, 48.0f, 0.0f);
+    const auto drawInto = [&](int32_t s, const Case& c) {
+        ASSERT_TRUE(Surface_SetTarget(0, s));
+        GR_Clear(0x00000000u, 0, 3, 1.0f);
+        if (c.state) g_RenderStates.SetRenderState(*c.state, 1);
+        ASSERT_TRUE(c.draw()) << c.what;
+        VertexBatch_Flush();
+        if (c.state) g_RenderStates.SetRenderState(*c.state, 0);
+        EXPECT_EQ(g_RenderStates.GetRenderState(RS_BLENDENABLE), 1u) << c.what;
+        ASSERT_TRUE(Surface_ResetTarget());
+    };
+    const auto read = [](int32_t s) {
+        uint8_t* p = GR_Surface_ReadPixels(Surface_GetGPUTexture(s), 0, 0, 64, 48);
+        std::vector<uint8_t> bytes(p, p + 64 * 48 * 4);
+        MemoryManager::Free(p);
+        return bytes;
+    };
+    for (const Case& c : cases) {
+        const bool known = std::string(c.what) != "texel alpha not known";
+        const int32_t s = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM), blended = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM);
+        if (known) Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
+        else Graphics::ForgetTexelAlpha(texture);
+        drawInto(s, c);
+        EXPECT_EQ(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(s), 1.0f), c.opaque) << c.what;
+        // The same draw blended (texel alpha forgotten) gives the same bytes.
+        Graphics::ForgetTexelAlpha(texture);
+        drawInto(blended, c);
+        EXPECT_FALSE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(blended), 1.0f)) << c.what;
+        EXPECT_TRUE(read(s) == read(blended)) << c.what;
+        Surface_Free(s, true);
+        Surface_Free(blended, true);
+    }
+    // A white texel stretched over the whole surface in one colour is a
+    // clear (no draw made) of the same bytes; an opaque texel not white is
+    // drawn.
+    const std::vector<uint32_t> two = {0xFFFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    const auto* twoBytes = reinterpret_cast<const uint8_t*>(two.data());
+    const int32_t page = Texture_CreateFromPixels(2, 2, twoBytes, 16, SURFACE_RGBA8UNORM, 0);
+    ASSERT_GE(page, 0);
+    GPUTexture* pageTexture = Texture_GetIfUsed(page)->texture;
+    for (const int16_t texel : {0, 1}) {
+        TPE pixel{texel, 0, 1, 1, 0, 0, 1, 1, 1, 1, static_cast<int16_t>(page)};
+        const Case fill{"a texel stretched over the whole surface",
+                        [&pixel] { return GR_TPE_Draw(&pixel, 0x3366CC, 0, 0, 0, 0, 64, 48, 0, 1.0f); }, {}, true};
+        const int32_t s = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM), blended = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM);
+        Graphics::RecordTexelAlpha(pageTexture, twoBytes, 2, 2);
+        const int32_t batches = g_VertexBatchCount;
+        drawInto(s, fill);
+        EXPECT_EQ(g_VertexBatchCount == batches, texel == 0) << texel;
+        EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(s), 1.0f)) << texel;
+        Graphics::ForgetTexelAlpha(pageTexture);
+        drawInto(blended, fill);
+        EXPECT_TRUE(read(s) == read(blended)) << texel;
+        Surface_Free(s, true);
+        Surface_Free(blended, true);
+    }
+    Texture_Free(page);
+
+    // A translucent draw after the cover under the plain blend ends it.
+    Graphics::RecordTexelAlpha(texture, bytes, 4, 4);
+    const int32_t s = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM);
+    ASSERT_TRUE(Surface_SetTarget(0, s));
+    GR_Clear(0x00000000u, 0, 3, 1.0f);
+    ASSERT_TRUE(stretched(0, 64, 0, 1.0f)());
+    ASSERT_TRUE(GR_TPE_Draw(&entry, 0xFFFFFF, 0, 0, 8, 8, 1, 1, 0, 0.5f));
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_FALSE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(s), 1.0f));
+    Surface_Free(s, true);
+    Texture_Free(id);
+    GR_SetViewport(vx, vy, vw, vh);
+    GR_SetView2D(0.0f, 0.0f, static_cast<float>(vw), static_cast<float>(vh), 0.0f);
 }
 
 }  // namespace
