@@ -8,7 +8,6 @@
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
-#include "Graphics/Graphics_TextRun.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
@@ -225,7 +224,7 @@ void Surface_Free(int32_t id, bool force) {
 }
 
 void Surface_FreeAll() {
-    GR_TextRun_FreeAll();
+    if (g_KeptPixelsHooks.freeAll) g_KeptPixelsHooks.freeAll();
     SurfaceMap& map = Map();
     std::vector<int32_t> ids;
     for (Node* head : map.heads)

@@ -316,6 +316,9 @@ std::string FullKey(const std::string& key, const State& s) {
 
 TextRun::TextRun(const std::string& key) {
     using namespace text_run;
+    // The graphics layer tells the runs of frames, freed textures and its end.
+    if (!g_KeptPixelsHooks.endFrame)
+        g_KeptPixelsHooks = {&GR_TextRun_EndFrame, &GR_TextRun_ForgetTexture, &GR_TextRun_FreeAll};
     if (s_openRuns++ > 0 || key.empty() || VertexBatch_IsRecording()) return;
     State s;
     if (!CurrentState(&s) || s_runs.size() >= kMaxRuns) return;

@@ -11,7 +11,6 @@
 #include "Debug/Debug_Overlay.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
-#include "Graphics/Graphics_TextRun.h"
 #include "Graphics/Graphics_Window.h"
 #include "Buffer/Buffer_Vertex.h"
 #include "Graphics_API/CommonOpenGL/ShaderManagerM.h"
@@ -358,7 +357,7 @@ bool End_Frame(bool present) {
         Graphics::SetActiveStage(0);
         d.inFrame = 0;
     }
-    GR_TextRun_EndFrame();
+    if (g_KeptPixelsHooks.endFrame) g_KeptPixelsHooks.endFrame();
     if (present) {
         FrameFlipped = true;
         d.presentTime = Timing_Time() - start;
@@ -695,8 +694,10 @@ void GR_D3D_Finish() {
     VertexBatch_ReleaseStream();
 }
 
+GR_KeptPixelsHooks g_KeptPixelsHooks;
+
 void GR_ReleaseGLResources() {
-    GR_TextRun_FreeAll();
+    if (g_KeptPixelsHooks.freeAll) g_KeptPixelsHooks.freeAll();
     VertexBatch_ReleaseStream();
     GLProgram_ReleaseAll();
     Graphics::FreeWhiteTexture();

@@ -275,6 +275,16 @@ bool GR_QuadWritesWholeTarget(float x0, float y0, float x1, float y1, float z);
 // colour mask, another format or size, more colour attachments, a viewport
 // or scissor box short of the target): the caller draws.
 bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h);
+// What keeps draws as pixels in textures of its own (the text runs, a layer
+// above this one) hears here of the frame's end, of a texture being freed
+// and of the graphics objects going. Set once by it; unset until then, when
+// it holds nothing.
+struct GR_KeptPixelsHooks {
+    void (*endFrame)() = nullptr;
+    void (*forgetTexture)(const GPUTexture* texture) = nullptr;
+    void (*freeAll)() = nullptr;
+};
+extern GR_KeptPixelsHooks g_KeptPixelsHooks;
 // Copies a source over the whole current target, of its own size and
 // format, by a blit: the source drawn unturned in white at full alpha, its
 // texels landing one to a pixel with blending off, corners[] its left, first

@@ -8,7 +8,6 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 
 #include "Base/Debug_Console.h"
-#include "Graphics/Graphics_TextRun.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/TexturesMInternal.h"
@@ -277,7 +276,7 @@ void FreeTexture(GPUTexture* t) {
     Graphics::ForgetTarget(t);
     g_RenderStates.ForgetTexture(t);
     VertexBatch_ForgetTexture(t);
-    GR_TextRun_ForgetTexture(t);
+    if (g_KeptPixelsHooks.forgetTexture) g_KeptPixelsHooks.forgetTexture(t);
     TexturesInternal::ForgetStagesHolding(t);
     MarkNotResident(t);
     DeleteGLTexture(t);
