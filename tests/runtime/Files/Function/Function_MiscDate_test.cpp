@@ -470,9 +470,17 @@ TEST_F(DateTest, CompareDateAndTimeLookAtHalfTheFields) {
 // The current instant
 
 TEST_F(DateTest, CurrentDateTimeAndToday) {
-    int64_t before = static_cast<int64_t>(time(nullptr));
+    // The precise real-time clock, as the wall clock reads it: time() reads
+    // a coarser one that can still show the last second for a few ms after
+    // the precise clock has moved on.
+    auto seconds = [] {
+        timespec ts;
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return static_cast<int64_t>(ts.tv_sec);
+    };
+    int64_t before = seconds();
     double now = RealOf("date_current_datetime", {});
-    int64_t after = static_cast<int64_t>(time(nullptr));
+    int64_t after = seconds();
     EXPECT_GE(now, FromSeconds(before));
     EXPECT_LE(now, FromSeconds(after));
     for (bool utc : {true, false}) {
