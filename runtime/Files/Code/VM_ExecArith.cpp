@@ -39,6 +39,7 @@ struct Operand {
     double r = 0;
     int64_t l = 0;          // int32, int64 and bool values
     RefString* s = nullptr; // owned reference
+    const char* fault = nullptr;  // what makes the item no operand
 };
 
 int64_t T64(double x) {
@@ -80,10 +81,9 @@ void OperandError(VMFrame* frame, const Names& names, bool right, const char* wh
     VM_Error(frame, "%s %s %s", names.handler, right ? names.rightTag : names.leftTag, what);
 }
 
-// Reads the item of a type at p; returns its size (a variable's 16 even after
-// an error). False in *ok after an error. Strings become reals when asked.
-uint32_t ReadOperand(uint32_t type, uint8_t* p, Operand* op, bool right, bool stringsToReal, const Names& names,
-                     VMFrame* frame, bool* ok) {
+// Reads the item of a type at p; returns its size (a variable's 16 even
+// when it cannot be an operand: the fault is kept for FinishOperands).
+uint32_t ReadOperand(uint32_t type, uint8_t* p, Operand* op) {
     *op = Operand{};
     switch (type) {
     case VM_DOUBLE: op->type = Op::Real; op->r = VM_Read<double>(p); return 8;
@@ -91,37 +91,56 @@ uint32_t ReadOperand(uint32_t type, uint8_t* p, Operand* op, bool right, bool st
     case VM_INT: op->type = Op::Int; op->l = VM_Read<int32_t>(p); return 4;
     case VM_LONG: op->type = Op::Long; op->l = VM_Read<int64_t>(p); return 8;
     case VM_BOOL: op->type = Op::Bool; op->l = VM_Read<int32_t>(p); return 4;
-    case VM_STRING: op->type = Op::String; op->s = VM_Read<RefString*>(p); break;
+    case VM_STRING: op->type = Op::String; op->s = VM_Read<RefString*>(p); return 8;
     case VM_VARIABLE: {
         const auto* v = reinterpret_cast<const RValue*>(p);
         op->variable = true;
         switch (v->kind) {
         case KIND_NUMBER:
-        case KIND_BOOL: op->type = Op::Real; op->r = v->val; return 16;
-        case KIND_INT32: op->type = Op::Int; op->l = v->v32; return 16;
-        case KIND_INT64: op->type = Op::Long; op->l = v->v64; return 16;
+        case KIND_BOOL: op->type = Op::Real; op->r = v->val; break;
+        case KIND_INT32: op->type = Op::Int; op->l = v->v32; break;
+        case KIND_INT64: op->type = Op::Long; op->l = v->v64; break;
         case KIND_STRING: op->type = Op::String; op->s = v->pRefString; break;
-        case KIND_ARRAY: OperandError(frame, names, right, "illegal array use"); *ok = false; return 16;
-        case KIND_PTR: OperandError(frame, names, right, "illegal pointer use"); *ok = false; return 16;
-        case KIND_UNDEFINED: OperandError(frame, names, right, "undefined value"); *ok = false; return 16;
-        default: OperandError(frame, names, right, "Malformed variable"); *ok = false; return 16;
+        case KIND_ARRAY: op->fault = "illegal array use"; break;
+        case KIND_PTR: op->fault = "illegal pointer use"; break;
+        case KIND_UNDEFINED: op->fault = "undefined value"; break;
+        default: op->fault = "Malformed variable"; break;
         }
-        break;
+        return 16;
     }
     default: op->type = Op::None; return 0;
     }
-    // A string operand.
-    if (stringsToReal) {
-        bool failed = false;
-        const double x = ConsumeReal(&op->s, &failed);
-        op->type = Op::Real;
-        op->r = x;
-        if (failed) {
-            VM_Error(frame, "%s :: Execution Engine - Cannot operate on string type", names.handler);
-            *ok = false;
+}
+
+// Raises the operands' faults and converts their strings to reals when
+// asked, the top operand first. The handler owns both operands: before any
+// error can be raised (a conversion's own included) their texts are copied
+// out and their references dropped, so a raise that unwinds leaks neither.
+// False after an error.
+bool FinishOperands(Operand* right, Operand* left, bool stringsToReal, const Names& names, VMFrame* frame) {
+    const bool fault = right->fault || left->fault;
+    std::string texts[2];
+    Operand* ops[2] = {right, left};
+    if (fault || stringsToReal)
+        for (int i = 0; i < 2; ++i)
+            if (ops[i]->type == Op::String) texts[i] = Consume(&ops[i]->s);
+    bool ok = true;
+    for (int i = 0; i < 2; ++i) {
+        Operand* op = ops[i];
+        if (op->fault) {
+            OperandError(frame, names, i == 0, op->fault);
+            ok = false;
+        } else if (op->type == Op::String && stringsToReal) {
+            bool failed = false;
+            op->r = StringToReal(texts[i].c_str(), true, &failed);
+            op->type = Op::Real;
+            if (failed) {
+                VM_Error(frame, "%s :: Execution Engine - Cannot operate on string type", names.handler);
+                ok = false;
+            }
         }
     }
-    return op->variable ? 16 : 8;
+    return ok;
 }
 
 // Writes the result where the deeper operand ended: a 16-byte value when
@@ -248,9 +267,9 @@ uint8_t* Arithmetic(Arith a, uint32_t word, uint8_t* sp, VMFrame* frame) {
     const ArithInfo& info = kArith[static_cast<int>(a)];
     const bool keepStrings = a == Arith::Add || a == Arith::Mul;
     Operand right, left;
-    bool ok = true;
-    const uint32_t rs = ReadOperand(VMWord::Type1(word), sp, &right, true, !keepStrings, info.names, frame, &ok);
-    const uint32_t ls = ReadOperand(VMWord::Type2(word), sp + rs, &left, false, !keepStrings, info.names, frame, &ok);
+    const uint32_t rs = ReadOperand(VMWord::Type1(word), sp, &right);
+    const uint32_t ls = ReadOperand(VMWord::Type2(word), sp + rs, &left);
+    const bool ok = FinishOperands(&right, &left, !keepStrings, info.names, frame);
     uint8_t* end = sp + rs + ls;
     const bool asValue = right.variable || left.variable;
     if (!ok) return end - (asValue ? 16 : 8);
@@ -350,9 +369,9 @@ int64_t Logic(Bits b, int64_t l, int64_t r) {
 uint8_t* Bitwise(Bits b, uint32_t word, uint8_t* sp, VMFrame* frame) {
     const Names& names = kBitNames[static_cast<int>(b)];
     Operand right, left;
-    bool ok = true;
-    const uint32_t rs = ReadOperand(VMWord::Type1(word), sp, &right, true, true, names, frame, &ok);
-    const uint32_t ls = ReadOperand(VMWord::Type2(word), sp + rs, &left, false, true, names, frame, &ok);
+    const uint32_t rs = ReadOperand(VMWord::Type1(word), sp, &right);
+    const uint32_t ls = ReadOperand(VMWord::Type2(word), sp + rs, &left);
+    const bool ok = FinishOperands(&right, &left, true, names, frame);
     uint8_t* end = sp + rs + ls;
     const bool asValue = right.variable || left.variable;
     if (!ok) return end;

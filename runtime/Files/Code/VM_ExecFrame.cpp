@@ -13,6 +13,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/VM_ExecError.h"
+#include "Code/VM_ExecCallRecord.h"
 #include "Code/VM_ExecException.h"
 #include "Code/VM_ExecGC.h"
 #include "Code/VM_Listing.h"
@@ -241,51 +242,15 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
         args = moved;
         argc = declared;
     }
-    auto* record = reinterpret_cast<VMCallRecord*>(args - sizeof(VMCallRecord));
-    uint8_t* end = StackEnd(frame);
-    record->m_marker = kVMRecordMarker;
-    record->m_ip = frame->m_ip;
-    record->m_callWord = frame->m_callWord;
-    record->m_argCount = g_ScriptArgumentCount;
-    record->m_stackBasePos = frame->m_stackBase ? static_cast<int32_t>(end - frame->m_stackBase) : -1;
-    record->m_localsBorrowed = frame->m_localsBorrowed;
-    record->m_argBasePos = static_cast<int32_t>(end - reinterpret_cast<uint8_t*>(frame->m_argBase));
-    record->m_nextIndex = frame->m_nextIndex;
-    record->m_self = frame->m_self;
-    record->m_other = frame->m_other;
-    record->m_code = frame->m_code;
-    record->m_buffer = frame->m_buffer;
-    record->m_debug = frame->m_debug;
-    record->m_source = frame->m_source;
-    record->m_name = frame->m_name;
+    CObjectBase* prototype = nullptr;
+    if ((code->m_flags & CODE_FLAG_CONSTRUCTOR) && frame->m_self)
+        prototype = ScriptObjectDetail::AsObject(frame->m_self)->m_prototype;
+    VMCallRecord* record = VM_OpenCall(frame, code, buffer, entryIndex, args, argc, prototype);
+    if (code->m_flags & CODE_FLAG_CONSTRUCTOR) VM_EnterConstructor(frame->m_self, code);
     record->m_handlers = nullptr;
-    record->m_locals = frame->m_locals;
-    record->m_prototype = frame->m_self ? ScriptObjectDetail::AsObject(frame->m_self)->m_prototype : nullptr;
-    record->m_ownerStamp = g_CurrentArrayOwner;
     record->m_calleeLocals = nullptr;
     record->m_profiled = 0;
-    if (code->m_flags & CODE_FLAG_CONSTRUCTOR) VM_EnterConstructor(frame->m_self, code);
-
-    frame->m_ip = static_cast<int32_t>(buffer->m_entry);
-    frame->m_size = static_cast<int32_t>(buffer->m_length);
-    frame->m_buffer = buffer;
-    frame->m_debug = code->m_pDebugLines;
-    frame->m_source = code->m_source;
-    frame->m_name = code->m_name;
-    frame->m_callWord = 0;
-    frame->m_bytes = buffer->m_bytecode;
-    frame->m_stackBase = reinterpret_cast<uint8_t*>(record);
-    frame->m_code = code;
-    frame->m_argBase = reinterpret_cast<RValue*>(args);
-    frame->m_argCount = argc;
-    frame->m_handlers = buffer->m_handlers;
-    frame->m_offsetMap = buffer->m_offsetMap;
-    frame->m_steps = buffer->m_steps;
-    frame->m_nextIndex = entryIndex > 0 ? entryIndex : 0;
     frame->m_jump |= kVMJumpReload;
-    g_pScriptArguments = frame->m_argBase;
-    g_ScriptArgumentCount = argc;
-    g_CurrentArrayOwner = reinterpret_cast<int64_t>(frame->m_self);
     if (code->m_flags & 4u) {
         frame->m_locals = nullptr;
         frame->m_localsBorrowed = 1;
@@ -300,7 +265,6 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
     // The caller's cached cells stay: they are tagged with the caller's
     // locals, and a call without locals of its own never touches them.
     if (frame->m_locals) VM_ForgetLocalCells(frame);
-    ++frame->m_depth;
     if (g_ProfilerActive) {
         Profiler::Push(1, static_cast<uint32_t>(code->m_index));
         record->m_profiled = 1;
@@ -321,9 +285,10 @@ void VM_EnterConstructor(CInstance* self, CCode* code) {
 uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
     auto* record = reinterpret_cast<VMCallRecord*>(frame->m_stackBase);
     CheckRecord(frame, record);
-    // Every caller returns a whole value: its copies take no library call.
+    // Every caller returns a whole value: its copies take no library call,
+    // field by field (the value was just written so).
     const auto copy = [len](uint8_t* to, const uint8_t* from) {
-        if (len == 16) std::memcpy(to, from, 16);
+        if (len == 16) RValue_CopyBits(reinterpret_cast<RValue*>(to), reinterpret_cast<const RValue*>(from));
         else std::memcpy(to, from, len);
     };
     uint8_t saved[16];
@@ -345,36 +310,11 @@ uint8_t* VM_ReturnFromCall(VMFrame* frame, const uint8_t* value, uint32_t len) {
         if (record->m_prototype) GC_WriteBarrier(ScriptObjectDetail::AsObject(frame->m_self), record->m_prototype);
     }
     uint8_t* slotEnd = reinterpret_cast<uint8_t*>(frame->m_argBase) + 16 * frame->m_argCount;
-    uint8_t* end = StackEnd(frame);
-    frame->m_ip = record->m_ip;
-    frame->m_callWord = record->m_callWord;
-    frame->m_stackBase = record->m_stackBasePos < 0 ? nullptr : end - record->m_stackBasePos;
-    frame->m_localsBorrowed = record->m_localsBorrowed;
-    frame->m_argBase = reinterpret_cast<RValue*>(end - record->m_argBasePos);
-    frame->m_self = record->m_self;
-    frame->m_other = record->m_other;
-    frame->m_code = record->m_code;
-    frame->m_buffer = record->m_buffer;
-    frame->m_debug = record->m_debug;
-    frame->m_source = record->m_source;
-    frame->m_name = record->m_name;
-    frame->m_locals = record->m_locals;
     // Locals the call made are gone: a later object at their address must
     // not meet their cells.
     if (record->m_calleeLocals) VM_ForgetLocalCells(frame);
-    g_CurrentArrayOwner = record->m_ownerStamp;
-    g_ScriptArgumentCount = record->m_argCount;
-    frame->m_argCount = record->m_argCount;
-    g_pScriptArguments = frame->m_argBase;
-    if (!frame->m_buffer->m_handlers) frame->m_buffer->Convert();
-    frame->m_bytes = frame->m_buffer->m_bytecode;
-    frame->m_size = static_cast<int32_t>(frame->m_buffer->m_length);
-    frame->m_handlers = frame->m_buffer->m_handlers;
-    frame->m_offsetMap = frame->m_buffer->m_offsetMap;
-    frame->m_steps = frame->m_buffer->m_steps;
-    frame->m_nextIndex = record->m_nextIndex;
+    VM_CloseCall(frame, record);
     frame->m_jump |= kVMJumpReload;
-    --frame->m_depth;
     uint8_t* top = slotEnd - len;
     copy(top, saved);
     return top;
@@ -421,7 +361,9 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     }
     // A call's result is always a whole value: the caller's code reads one.
     RValue value;
-    uint8_t* const rest = sp + (type == VM_VARIABLE ? (std::memcpy(&value, sp, 16), 16u) : VM_TakeItem(type, sp, &value));
+    uint8_t* const rest =
+        sp + (type == VM_VARIABLE ? (RValue_CopyBits(&value, reinterpret_cast<const RValue*>(sp)), 16u)
+                                  : VM_TakeItem(type, sp, &value));
     if (rest < VM_LevelBase(frame)) VM_ReleaseLeftovers(frame, rest);
     return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&value), 16);
 }

@@ -14,6 +14,8 @@
 
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
+#include "Code/VM_ExecCallRecord.h"
+#include "Debug/Profiler.h"
 #include "Instance/Instance_Object.h"
 #include "Script/Script_Main.h"
 
@@ -539,6 +541,7 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
 // take everything again from the frame, or the value stack left its bounds
 // (the frame's next index then is where to go on).
 uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
+    constexpr int32_t kRecordSize = static_cast<int32_t>(sizeof(VMCallRecord));
     // Taken again when a call or a return moves to other code.
     const uint8_t* limit = frame->m_stack + kVMStackReserve;
     const uint8_t* floor = frame->m_entryRecord;
@@ -747,7 +750,7 @@ pushLocal : {
     const RValue* cell = RunCell(cells, step->ca, frame, step->a);
     if (!cell || KindOf(*cell) == KIND_UNSET || KindIsOwning(cell->kind)) goto general;
     sp -= 16;
-    std::memcpy(sp, cell, 16);
+    RValue_CopyBits(reinterpret_cast<RValue*>(sp), cell);
     ++index;
     VM_NEXT();
 }
@@ -880,7 +883,7 @@ pushArgument : {
     const RValue* argument = g_pScriptArguments + step->a;
     if (KindOf(*argument) == KIND_UNSET || KindIsOwning(argument->kind)) goto general;
     sp -= 16;
-    std::memcpy(sp, argument, 16);
+    RValue_CopyBits(reinterpret_cast<RValue*>(sp), argument);
     ++index;
     VM_NEXT();
 }
@@ -919,12 +922,71 @@ dropValue : {
     ++index;
     VM_NEXT();
 }
-// A script call or a return goes through its handler (called directly),
+// A plain script call: bytecode already converted that starts at its first
+// step, given at least its declared arguments, no constructor, the stack
+// with room for the record, no trace, profiler or spent jump limit. The
+// record and the callee's frame state are the handler's; the loop goes on
+// at the callee's first step.
+call : {
+    if (g_VM.trace || g_ProfilerActive || g_VM.jumpsLeft <= 1 || sp - frame->m_stack < kVMStackReserve + kRecordSize)
+        goto callOrReturn;
+    const int32_t at = step->offset;
+    const Script_Class* script = Script_GetByIndex(VM_Read<int32_t>(bytes + at + 4) - FUNCTION_ID_SCRIPT_BASE);
+    CCode* code = script ? script->GetCode() : nullptr;
+    VMBuffer* buffer = code ? code->m_pBytecode : nullptr;
+    const auto argc = static_cast<int32_t>(step->word & 0xFFFF);
+    if (!buffer || !buffer->m_handlers || buffer->m_entry != 0 || argc < code->m_argCount ||
+        (code->m_flags & CODE_FLAG_CONSTRUCTOR))
+        goto callOrReturn;
+    --g_VM.jumpsLeft;
+    frame->m_current = at;
+    frame->m_ip = step[1].offset;
+    frame->m_nextIndex = index + 1;
+    VMCallRecord* record = VM_OpenCall(frame, code, buffer, 0, sp, argc, nullptr);
+    record->m_handlers = nullptr;
+    record->m_calleeLocals = nullptr;
+    record->m_profiled = 0;
+    // Locals made on first use, or none (as the handler has it); the
+    // caller's cached cells stay, tagged with the caller's locals.
+    frame->m_locals = nullptr;
+    frame->m_localsBorrowed = (code->m_flags & 4u) ? 1 : kVMLocalsOnUse;
+    sp = reinterpret_cast<uint8_t*>(record);
+    goto enterOther;
+}
+// A return of a value with nothing left below it, from a call that made no
+// locals, set no try handler, pushed no profiler entry and is no
+// constructor: the arguments go and the value takes the deepest one's slot.
+ret : {
+    if (frame->m_depth == 0 || VMWord::Type1(step->word) != VM_VARIABLE || sp + 16 != frame->m_stackBase)
+        goto callOrReturn;
+    const auto* record = reinterpret_cast<const VMCallRecord*>(frame->m_stackBase);
+    if (record->m_marker != kVMRecordMarker || record->m_handlers || record->m_calleeLocals || record->m_profiled ||
+        !frame->m_code || (frame->m_code->m_flags & CODE_FLAG_CONSTRUCTOR) || !record->m_buffer->m_handlers)
+        goto callOrReturn;
+    frame->m_current = step->offset;
+    RValue value;
+    RValue_CopyBits(&value, reinterpret_cast<const RValue*>(sp));
+    RValue* args = frame->m_argBase;
+    const int32_t argc = frame->m_argCount;
+    for (int32_t i = 0; i < argc; ++i) RValue_Free(&args[i]);
+    VM_CloseCall(frame, record);
+    sp = reinterpret_cast<uint8_t*>(args + argc) - 16;
+    RValue_CopyBits(reinterpret_cast<RValue*>(sp), &value);
+    goto enterOther;
+}
+enterOther:
+    // The other code has other locals: the cell table starts again.
+    cells.known = 0;
+    cellsOf = frame->m_locals;
+    bytes = frame->m_bytes;
+    steps = frame->m_steps;
+    index = frame->m_nextIndex;
+    VM_NEXT();
+// Any other call or return goes through its handler (called directly),
 // then the loop takes the other code's steps and the stack's bounds from the
 // frame and goes on there; only the end, a resumed try or a stack to grow
 // leave the loop.
-call:
-ret : {
+callOrReturn : {
     const int32_t at = step->offset;
     frame->m_current = at;
     frame->m_ip = step[1].offset;

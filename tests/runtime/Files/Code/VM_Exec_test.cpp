@@ -1268,6 +1268,36 @@ TEST_F(Interpreter, InlineRunsSpendJumpsAndMeetBreakpointsAsTheirInstructions) {
     EXPECT_EQ(Run(code).text, "17");
 }
 
+// An operator that fails on one operand raises its error and leaves neither
+// operand's text behind (the handler owns both), also with break words in the
+// code, when every step goes through its handler.
+TEST_F(Interpreter, HandlerStepsWithBreakWordsReleaseFailedOperands) {
+    const struct {
+        const char* code;
+        std::vector<RValue> args;
+        const char* error;
+    } rows[] = {
+        {"push.v arg.argument0|push.v arg.argument1|sub.v.v|ret.v", {S("ab"), S("cd")}, "unable to convert string \"cd\""},
+        {"push.v arg.argument0|push.v arg.argument1|add.v.v|ret.v", {S("ab"), U()}, "DoAdd :1: undefined value"},
+        {"push.v arg.argument0|push.v arg.argument1|and.v.v|ret.v", {S("ab"), S("cd")}, "unable to convert string \"cd\""},
+        {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {S("ab"), S("cd")}, "DoMul :: Execution Error"},
+    };
+    std::vector<int32_t> codes;
+    for (const auto& row : rows) codes.push_back(Add("breaks" + std::to_string(codes.size()), row.code));
+    ASSERT_TRUE(LoadGame()) << Error();
+    for (size_t i = 0; i < codes.size(); ++i) {
+        CCode object(codes[i] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+        // A break word over the return, which the failing operator never reaches.
+        VM_AddBreakpoint(object.m_pBytecode->m_bytecode + 20, 0, nullptr);
+        VM_InsertBreakpoints();
+        const Outcome out = Run(codes[i], nullptr, rows[i].args);
+        VM_RemoveBreakpoints();
+        VM_ClearBreakpoints();
+        EXPECT_EQ(out.kind, "error") << rows[i].code;
+        EXPECT_NE(out.text.find(rows[i].error), std::string::npos) << out.text;
+    }
+}
+
 class Capture : public CConsole {
 public:
     int IsEnabled() override { return 1; }
