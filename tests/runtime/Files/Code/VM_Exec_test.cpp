@@ -1227,9 +1227,20 @@ TEST_F(Interpreter, InlineElementsArgumentsAndCallsGiveWhatTheirHandlersGive) {
         {"push.s \"a\"|conv.s.v|push.d 2|conv.d.v|push.d 1|conv.d.v|call.i inline_sum3 3|ret.v", {}, "error", ""},
         {"call.i ds_list_create 0|pop.v.v local.l|push.d 7|conv.d.v|push.v local.l|call.i ds_list_add 2|popz.v|"
          "push.v local.l|call.i ds_list_size 1|ret.v", {}, "real", "1"},
+        // Calls inside calls, more arguments than declared, a callee that
+        // makes locals, a text returned, an error two calls deep.
+        {"push.d 5|conv.d.v|push.d 4|conv.d.v|call.i inline_mid 2|ret.v", {}, "real", "10"},
+        {"push.d 3|conv.d.v|push.d 2|conv.d.v|push.d 1|conv.d.v|push.d 9|conv.d.v|call.i inline_sum3 4|ret.v", {},
+         "real", "12"},
+        {"push.v arg.argument0|call.i inline_keep 1|push.v arg.argument0|call.i inline_keep 1|add.v.v|ret.v", {S("ab")},
+         "string", "abab"},
+        {"push.s \"x\"|conv.s.v|push.d 4|conv.d.v|call.i inline_mid 2|ret.v", {}, "error", "unable to convert"},
     };
     Add("inline_sum3", ".args 3|push.v arg.argument0|push.v arg.argument1|add.v.v|push.v arg.argument2|add.v.v|ret.v",
         true);
+    Add("inline_mid", ".args 2|push.v arg.argument0|push.v arg.argument1|push.d 1|conv.d.v|call.i inline_sum3 3|ret.v",
+        true);
+    Add("inline_keep", ".args 1|push.v arg.argument0|pop.v.v local.t|push.v local.t|ret.v", true);
     CompareLoops(rows, "inline");
 }
 
