@@ -12,6 +12,7 @@
 
 #include "Code/VM_Exec.h"
 
+#include "Code/Code_Function.h"
 #include "Code/Code_MainArith.h"
 #include "Code/Code_MainArray.h"
 #include "Code/VM_ExecCallRecord.h"
