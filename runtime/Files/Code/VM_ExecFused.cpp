@@ -926,8 +926,8 @@ dropValue : {
 // A plain script call: bytecode already converted that starts at its first
 // step, given at least its declared arguments, no constructor, the stack
 // with room for the record, no trace, profiler or spent jump limit. The
-// record and the callee's frame state are the handler's; the loop goes on
-// at the callee's first step.
+// record and the callee's frame state are written as the handler writes
+// them; the loop goes on at the callee's first step.
 call : {
     if (g_VM.trace || g_ProfilerActive || g_VM.jumpsLeft <= 1 || sp - frame->m_stack < kVMStackReserve + kRecordSize)
         goto callOrReturn;
