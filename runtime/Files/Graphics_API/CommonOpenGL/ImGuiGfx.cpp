@@ -58,8 +58,8 @@ void ApplyRenderState() {
 // drawn over the alpha-over blend, whatever was drawn under it beforehand
 // leaves no trace: the source times one plus the destination times zero.
 // The large plain fills (where the pixels cost) are then drawn only outside
-// the opaque rectangles still to come, in scissor boxes that leave them out;
-// the rest is drawn as it stands. A callback may change the blend, so the
+// the opaque rectangles still to come, their rectangles cut round them; the
+// rest is drawn as it stands. A callback may change the blend, so the
 // rectangles after it do not reach back over it, unless it is declared to
 // set sampler states only.
 
@@ -79,11 +79,7 @@ struct OpaqueRect {
     int32_t segment;  // the stretch between blend-changing callbacks
 };
 
-constexpr int32_t kLeastHole = 1024;  // pixels; smaller ones cost more boxes than they save
-// Pixels left out that pay for one more draw (on llvmpipe a draw costs the
-// main thread about what the rasteriser spends on a few thousand blended
-// pixels).
-constexpr int64_t kPixelsPerDraw = 6144;
+constexpr int32_t kLeastHole = 1024;  // pixels; smaller ones are not worth the cut
 constexpr size_t kMostBoxes = 24;
 
 ImDrawCallback s_samplerCallbacks[8] = {};
@@ -132,36 +128,47 @@ bool ScissorBox(const ImDrawCmd& cmd, ImVec2 origin, ImVec2 scale, PixelBox* out
     return true;
 }
 
-// Whether the two triangles from index k are one opaque axis-aligned
-// rectangle on `solid`; the pixels it surely covers in *box. On a viewport
-// of the display's even size the matrices move the corners by less than a
-// sixteenth of a pixel: a pixel whose centre lies a quarter inside every
-// edge is covered. Otherwise one pixel in from each edge is.
-bool OpaqueRectAt(const ImDrawVert* base, const ImDrawIdx* index, int32_t k, ImVec2 solid, ImVec2 scale, bool fine,
-                  PixelBox* box) {
-    float x0 = base[index[k]].pos.x, x1 = x0, y0 = base[index[k]].pos.y, y1 = y0;
-    for (int32_t i = k; i < k + 6; ++i) {
-        const ImDrawVert& v = base[index[i]];
-        if ((v.col >> IM_COL32_A_SHIFT & 0xFFu) != 0xFFu || v.uv.x != solid.x || v.uv.y != solid.y) return false;
-        x0 = std::min(x0, v.pos.x), x1 = std::max(x1, v.pos.x);
-        y0 = std::min(y0, v.pos.y), y1 = std::max(y1, v.pos.y);
+// Whether the two triangles from index k cover one axis-aligned rectangle
+// (*x0, *y0)-(*x1, *y1) in list units: every corner of it, each triangle on
+// three of them, the two missing corners opposite, so that they share a
+// diagonal.
+bool RectangleAt(const ImDrawVert* base, const ImDrawIdx* index, int32_t k, float* x0, float* y0, float* x1,
+                 float* y1) {
+    *x0 = *x1 = base[index[k]].pos.x;
+    *y0 = *y1 = base[index[k]].pos.y;
+    for (int32_t i = k + 1; i < k + 6; ++i) {
+        const ImVec2& p = base[index[i]].pos;
+        *x0 = std::min(*x0, p.x), *x1 = std::max(*x1, p.x), *y0 = std::min(*y0, p.y), *y1 = std::max(*y1, p.y);
     }
-    // Every corner of the rectangle, each triangle on three of them, the two
-    // missing opposite corners: the triangles share a diagonal and cover it.
     int32_t missing[2];
     for (int32_t t = 0; t < 2; ++t) {
         int32_t seen = 0;
         for (int32_t i = k + 3 * t; i < k + 3 * t + 3; ++i) {
             const ImVec2& p = base[index[i]].pos;
-            if ((p.x != x0 && p.x != x1) || (p.y != y0 && p.y != y1)) return false;
-            seen |= 1 << ((p.x == x1 ? 1 : 0) | (p.y == y1 ? 2 : 0));
+            if ((p.x != *x0 && p.x != *x1) || (p.y != *y0 && p.y != *y1)) return false;
+            seen |= 1 << ((p.x == *x1 ? 1 : 0) | (p.y == *y1 ? 2 : 0));
         }
         // Three corners: one bit of the four clear, the missing corner.
         const int32_t gap = ~seen & 15;
-        if ((gap & (gap - 1)) != 0 || gap == 0) return false;
+        if (gap == 0 || (gap & (gap - 1)) != 0) return false;
         missing[t] = gap == 1 ? 0 : gap == 2 ? 1 : gap == 4 ? 2 : 3;
     }
-    if ((missing[0] ^ missing[1]) != 3) return false;
+    return (missing[0] ^ missing[1]) == 3 && *x1 > *x0 && *y1 > *y0;
+}
+
+// Whether the two triangles from index k are one opaque rectangle on
+// `solid`; the pixels it surely covers in *box. On a viewport of the
+// display's even size the matrices move the corners by less than a
+// sixteenth of a pixel: a pixel whose centre lies a quarter inside every
+// edge is covered. Otherwise one pixel in from each edge is.
+bool OpaqueRectAt(const ImDrawVert* base, const ImDrawIdx* index, int32_t k, ImVec2 solid, ImVec2 scale, bool fine,
+                  PixelBox* box) {
+    for (int32_t i = k; i < k + 6; ++i) {
+        const ImDrawVert& v = base[index[i]];
+        if ((v.col >> IM_COL32_A_SHIFT & 0xFFu) != 0xFFu || v.uv.x != solid.x || v.uv.y != solid.y) return false;
+    }
+    float x0, y0, x1, y1;
+    if (!RectangleAt(base, index, k, &x0, &y0, &x1, &y1)) return false;
     const float in = fine ? -0.25f : 1.0f;
     *box = {static_cast<int32_t>(std::ceil(x0 * scale.x + in)), static_cast<int32_t>(std::ceil(y0 * scale.y + in)),
             static_cast<int32_t>(std::floor(x1 * scale.x - in)), static_cast<int32_t>(std::floor(y1 * scale.y - in))};
@@ -253,64 +260,57 @@ void EmitPlain(const ImDrawVert* base, const ImDrawIdx* index, int32_t n, ImVec2
     }
 }
 
-// A run of large plain fills drawn only outside the opaque rectangles that
-// cover a good part of what it reaches: in the boxes its reach within the
-// scissor box leaves, each with the triangles that may touch it (none where
-// everything is covered). Past a few boxes, or when the pixels left out do
-// not pay for the draws, drawn whole.
+// A run of large plain fills whose rectangles of one colour are drawn only
+// outside the later opaque rectangles that cover a good part of them: cut
+// into the boxes the covered pixels leave. The cuts lie on pixel edges,
+// half a pixel from any centre, and the rectangle's own edges stay where
+// they were: each pixel is drawn by one piece as before, or not at all.
 void EmitPlainUncovered(const ImDrawVert* base, const ImDrawIdx* index, int32_t count, ImVec2 scale,
                         const Cover& cover) {
     static std::vector<PixelBox> holes, boxes;
-    static std::vector<ImDrawIdx> picked;
-    static std::vector<float> bounds;  // each triangle's left, top, right, bottom in pixels
-    bounds.clear();
-    float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
-    for (int32_t k = 0; k + 3 <= count; k += 3) {
-        float x0 = base[index[k]].pos.x, x1 = x0, y0 = base[index[k]].pos.y, y1 = y0;
-        for (int32_t i = k + 1; i < k + 3; ++i) {
-            const ImVec2& p = base[index[i]].pos;
-            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    int32_t from = 0, k = 0;
+    while (k < count) {
+        float x0, y0, x1, y1;
+        const ImU32 colour = base[index[k]].col;
+        bool uniform = k + 6 <= count && RectangleAt(base, index, k, &x0, &y0, &x1, &y1);
+        for (int32_t i = k + 1; uniform && i < k + 6; ++i) uniform = base[index[i]].col == colour;
+        if (!uniform) {
+            k += 3;
+            continue;
         }
-        bounds.insert(bounds.end(), {x0 * scale.x, y0 * scale.y, x1 * scale.x, y1 * scale.y});
-        left = std::min(left, x0 * scale.x), top = std::min(top, y0 * scale.y);
-        right = std::max(right, x1 * scale.x), bottom = std::max(bottom, y1 * scale.y);
-    }
-    // A pixel is touched only with its centre inside, moved by under a pixel.
-    const PixelBox reach = PixelBox{static_cast<int32_t>(std::floor(left)) - 1, static_cast<int32_t>(std::floor(top)) - 1,
-                                    static_cast<int32_t>(std::ceil(right)) + 1, static_cast<int32_t>(std::ceil(bottom)) + 1}
-                               .Within(cover.scissor);
-    holes.clear();
-    int64_t covered = 0;
-    for (const OpaqueRect* r = cover.first; r < cover.last && !reach.Empty(); ++r) {
-        const PixelBox h = r->box.Within(reach);
-        const int64_t area = h.Empty() ? 0 : static_cast<int64_t>(h.x1 - h.x0) * (h.y1 - h.y0);
-        if (area < kLeastHole) continue;
-        holes.push_back(h);
-        covered += area;
-    }
-    if (!holes.empty()) Subtract(reach, holes, &boxes);
-    if (holes.empty() || boxes.size() > kMostBoxes ||
-        covered < kPixelsPerDraw * static_cast<int64_t>(boxes.size() - 1)) {
-        EmitPlain(base, index, count, scale);
-        return;
-    }
-    VertexBatch_Flush();
-    for (const PixelBox& box : boxes) {
-        picked.clear();
-        for (int32_t k = 0; k + 3 <= count; k += 3) {
-            const float* b = &bounds[static_cast<size_t>(k / 3) * 4];
-            if (b[2] + 1.0f <= static_cast<float>(box.x0) || b[0] - 1.0f >= static_cast<float>(box.x1) ||
-                b[3] + 1.0f <= static_cast<float>(box.y0) || b[1] - 1.0f >= static_cast<float>(box.y1))
-                continue;
-            picked.insert(picked.end(), index + k, index + k + 3);
+        x0 *= scale.x, x1 *= scale.x, y0 *= scale.y, y1 *= scale.y;
+        // Every pixel it may touch, a pixel spare on each side.
+        const PixelBox reach =
+            PixelBox{static_cast<int32_t>(std::floor(x0)) - 1, static_cast<int32_t>(std::floor(y0)) - 1,
+                     static_cast<int32_t>(std::ceil(x1)) + 1, static_cast<int32_t>(std::ceil(y1)) + 1}
+                .Within(cover.scissor);
+        holes.clear();
+        for (const OpaqueRect* r = cover.first; r < cover.last && !reach.Empty(); ++r) {
+            const PixelBox h = r->box.Within(reach);
+            if (!h.Empty() && static_cast<int64_t>(h.x1 - h.x0) * (h.y1 - h.y0) >= kLeastHole) holes.push_back(h);
         }
-        if (picked.empty()) continue;
-        GR_SetScissor(box.x0, box.y0, box.x1 - box.x0, box.y1 - box.y0);
-        EmitPlain(base, picked.data(), static_cast<int32_t>(picked.size()), scale);
-        VertexBatch_Flush();
+        if (!holes.empty()) Subtract(reach, holes, &boxes);
+        if (holes.empty() || boxes.size() > kMostBoxes) {
+            k += 6;
+            continue;
+        }
+        if (k > from) EmitPlain(base, index + from, k - from, scale);
+        for (const PixelBox& b : boxes) {
+            const float left = std::max(x0, static_cast<float>(b.x0)), right = std::min(x1, static_cast<float>(b.x1));
+            const float top = std::max(y0, static_cast<float>(b.y0)), bottom = std::min(y1, static_cast<float>(b.y1));
+            if (right <= left || bottom <= top) continue;
+            auto* out = static_cast<Vertex16*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, kLayoutColour, 6));
+            out[0] = Vertex16{left, top, 0.0f, colour};
+            out[1] = Vertex16{right, top, 0.0f, colour};
+            out[2] = Vertex16{right, bottom, 0.0f, colour};
+            out[3] = out[0];
+            out[4] = out[2];
+            out[5] = Vertex16{left, bottom, 0.0f, colour};
+        }
+        k += 6;
+        from = k;
     }
-    const PixelBox& s = cover.scissor;
-    GR_SetScissor(s.x0, s.y0, s.x1 - s.x0, s.y1 - s.y0);
+    if (count > from) EmitPlain(base, index + from, count - from, scale);
 }
 
 // Triangles of a command into the batch: runs of plain fills (every corner
