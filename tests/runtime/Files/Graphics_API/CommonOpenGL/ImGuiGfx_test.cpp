@@ -1,7 +1,7 @@
 // The overlay's renderer and input feed on llvmpipe: a handmade draw list
 // with clipping, a skipped empty clip, the reset marker and a user callback,
 // the framebuffer scale, the game's states and matrices as they were after,
-// the font atlas texture, the key, modifier and mouse feed, and the overlay
+// the fills left out under later opaque rectangles, the font atlas texture, the key, modifier and mouse feed, and the overlay
 // frame drawing a client and the texture-group debug text.
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
 
