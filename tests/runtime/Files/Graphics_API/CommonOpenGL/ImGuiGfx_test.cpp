@@ -303,7 +303,9 @@ void AdditiveCallback(const ImDrawList*, const ImDrawCmd*) {
 // framebuffer scales 1 and 2. Drawn only outside what covers them later,
 // the frame is the one drawn in full.
 TEST_F(Overlay, WhatLaterOpaqueRectanglesCoverLeavesTheFrameAsDrawnInFull) {
-    if (ImGuiGfx_FontTexture() == nullptr) ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    if (ImGuiGfx_FontTexture() == nullptr) {
+        ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    }
     ImGuiGfx_DeclareSamplerCallback(SamplerOnlyCallback);
     const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     const auto command = [&](ImVec4 clip) {
