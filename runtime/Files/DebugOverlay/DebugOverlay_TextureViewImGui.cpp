@@ -11,6 +11,7 @@
 
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
 #include "Sprite/Sprite_TextureGroup.h"
 
 #include <algorithm>
@@ -41,7 +42,10 @@ ImU32 Packed(const float c[3]) {
 
 class ZKTextureView final : public DebugWindow {
 public:
-    ZKTextureView() : DebugWindow("Texture", kOverlayWindowTexture) {}
+    ZKTextureView() : DebugWindow("Texture", kOverlayWindowTexture) {
+        ImGuiGfx_DeclareSamplerCallback(setNoTexFilter);
+        ImGuiGfx_DeclareSamplerCallback(restoreTexFilter);
+    }
     void Draw() override;
 
 private:
@@ -116,8 +120,11 @@ void ZKTextureView::Checkerboard(ImDrawList* list, ImVec2 p, float width, float 
 
 void ZKTextureView::Picture(ImDrawList* list, ImVec2 p, ImVec2 size, GPUTexture* texture, ImVec2 uv0, ImVec2 uv1,
                             bool item) {
+    // The blend is saved and restored only around the alpha view, which
+    // changes it: the renderer's opaque rectangles reach back over the
+    // filter callbacks alone.
     list->AddCallback(setNoTexFilter, this);
-    list->AddCallback(storeDrawAlphaBlend, this);
+    if (drawAlphaEnable) list->AddCallback(storeDrawAlphaBlend, this);
     if (gridEnable && size.y > 0 && size.x >= 1) Checkerboard(list, p, size.x, size.y, item ? 16.0f : 32.0f);
     if (drawAlphaEnable) {
         list->AddRectFilled(p, ImVec2(p.x + size.x, p.y + size.y), IM_COL32_WHITE);
@@ -125,7 +132,7 @@ void ZKTextureView::Picture(ImDrawList* list, ImVec2 p, ImVec2 size, GPUTexture*
     }
     if (item) ImGui::Image(static_cast<ImTextureID>(texture), size, uv0, uv1);
     else list->AddImage(static_cast<ImTextureID>(texture), p, ImVec2(p.x + size.x, p.y + size.y), uv0, uv1);
-    list->AddCallback(restoreDrawAlphaBlend, this);
+    if (drawAlphaEnable) list->AddCallback(restoreDrawAlphaBlend, this);
     list->AddCallback(restoreTexFilter, this);
 }
 

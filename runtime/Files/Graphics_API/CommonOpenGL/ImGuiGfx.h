@@ -8,6 +8,8 @@
 #include <cstdint>
 
 struct ImDrawData;
+struct ImDrawList;
+struct ImDrawCmd;
 struct GPUTexture;
 
 // Builds the atlas's RGBA pixels into a GPU texture (format 6), stored as the
@@ -20,8 +22,12 @@ GPUTexture* ImGuiGfx_FontTexture();
 // matrices and states (no culling, depth test, lighting or fog; blending on).
 void ImGuiGfx_SetupRenderState();
 // Draws one frame of the library's draw data; nothing when its framebuffer
-// size is 0.
+// size is 0. What an opaque rectangle drawn later covers is not filled
+// (the same pixels).
 void ImGuiGfx_RenderDrawData(ImDrawData* data);
+// Declares a draw-list callback that sets sampler states only (up to 8):
+// the opaque rectangles after it still cover what was drawn before it.
+void ImGuiGfx_DeclareSamplerCallback(void (*callback)(const ImDrawList*, const ImDrawCmd*));
 // Feeds the library the display size and time of this frame, the mouse of
 // pointer device 0 and the held keys with their modifiers.
 void ImGuiGfx_NewFrame();

@@ -1,7 +1,7 @@
 // The overlay's renderer and input feed on llvmpipe: a handmade draw list
 // with clipping, a skipped empty clip, the reset marker and a user callback,
 // the framebuffer scale, the game's states and matrices as they were after,
-// the font atlas texture, the key, modifier and mouse feed, and the overlay
+// the fills left out under later opaque rectangles, the font atlas texture, the key, modifier and mouse feed, and the overlay
 // frame drawing a client and the texture-group debug text.
 #include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
 
@@ -228,6 +228,158 @@ TEST_F(Overlay, PlainFillsGiveThePixelsOfTheTexturedPass) {
         for (int32_t x = 5; x < 210; x += 20) EXPECT_EQ(gltest::GLPixel(x, 479 - y), gltest::GLPixel(x + 300, 479 - y)) << x << "," << y;
     EXPECT_EQ(Pixel(560, 455), kRed);
     Graphics::FreeTexture(other);
+}
+
+// The whole frame's bytes.
+std::vector<uint8_t> FrameBytes() {
+    std::vector<uint8_t> bytes(640 * 480 * 4);
+    glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    return bytes;
+}
+
+// The draw data again with a degenerate triangle after each one: the same
+// pixels drawn in the same order, with no two triangles in a row to make
+// an opaque rectangle, so nothing is left out.
+struct Unplanned {
+    std::vector<ImDrawList*> lists;
+    ImDrawData data;
+    explicit Unplanned(const ImDrawData& d) : data(d) {
+        for (int32_t n = 0; n < d.CmdListsCount; ++n) {
+            const ImDrawList* from = d.CmdLists[n];
+            ImDrawList* to = IM_NEW(ImDrawList)(ImGui::GetDrawListSharedData());
+            to->VtxBuffer = from->VtxBuffer;
+            to->CmdBuffer = from->CmdBuffer;
+            to->IdxBuffer.resize(0);
+            for (ImDrawCmd& cmd : to->CmdBuffer) {
+                const ImDrawIdx* index = from->IdxBuffer.Data + cmd.IdxOffset;
+                cmd.IdxOffset = static_cast<unsigned int>(to->IdxBuffer.Size);
+                for (unsigned int k = 0; k + 3 <= cmd.ElemCount; k += 3)
+                    for (ImDrawIdx i : {index[k], index[k + 1], index[k + 2], index[k], index[k], index[k]})
+                        to->IdxBuffer.push_back(i);
+                cmd.ElemCount *= 2;
+            }
+            lists.push_back(to);
+        }
+        data.CmdLists = lists.data();
+    }
+    ~Unplanned() {
+        for (ImDrawList* l : lists) IM_DELETE(l);
+    }
+};
+
+// The same draw data drawn twice over the same background, as planned and
+// unplanned: byte for byte the same frame.
+void ExpectTheUnplannedFrame(ImDrawData* d, const char* label) {
+    const auto background = [] {
+        GR_Clear(0xFF3060A0u, 0, 7, 1.0f);
+        VertexBatch_Flush();
+    };
+    background();
+    ImGuiGfx_RenderDrawData(d);
+    const std::vector<uint8_t> planned = FrameBytes();
+    Unplanned reference(*d);
+    background();
+    ImGuiGfx_RenderDrawData(&reference.data);
+    const std::vector<uint8_t> unplanned = FrameBytes();
+    size_t differing = 0;
+    for (size_t i = 0; i < planned.size(); ++i) differing += planned[i] != unplanned[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << label;
+}
+
+void SamplerOnlyCallback(const ImDrawList*, const ImDrawCmd*) { ++s_callbackCalls; }
+// A callback that turns the blend additive: nothing after it is opaque.
+void AdditiveCallback(const ImDrawList*, const ImDrawCmd*) {
+    ++s_callbackCalls;
+    g_RenderStates.SetRenderState(RS_SRCBLEND, BLEND_ONE);
+    g_RenderStates.SetRenderState(RS_DESTBLEND, BLEND_ONE);
+}
+
+// Opaque rectangles drawn over translucent fills, text-sized quads and each
+// other: in the same command after what they cover, in later commands, past
+// a callback declared to set samplers only and past one that is not, as a
+// checkerboard of touching squares reaching out of its clip, at fractional
+// corners, at one alpha short of opaque; under the alpha-over blend, with a
+// separate alpha blend, with an additive one (nothing is opaque there), at
+// framebuffer scales 1 and 2. Drawn only outside what covers them later,
+// the frame is the one drawn in full.
+TEST_F(Overlay, WhatLaterOpaqueRectanglesCoverLeavesTheFrameAsDrawnInFull) {
+    if (ImGuiGfx_FontTexture() == nullptr) {
+        ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    }
+    ImGuiGfx_DeclareSamplerCallback(SamplerOnlyCallback);
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+    const auto command = [&](ImVec4 clip) {
+        ImDrawCmd cmd;
+        cmd.ClipRect = clip;
+        cmd.TextureId = static_cast<ImTextureID>(ImGuiGfx_FontTexture());
+        cmd.IdxOffset = static_cast<unsigned int>(list->IdxBuffer.Size);
+        list->CmdBuffer.push_back(cmd);
+    };
+    const ImVec4 whole(0, 0, 640, 480);
+    command(whole);
+    AddQuad(20, 20, 600, 460, 0xCC0F0F0Fu, white);
+    for (int32_t i = 0; i < 12; ++i) AddQuad(60.0f + 9 * i, 34, 66.0f + 9 * i, 44, 0xE0FFFFFFu, white);
+    AddQuad(40.5f, 30.0f, 300.25f, 49.75f, 0xFF0A0A0Au, white);  // over the text, in the same command
+    AddQuad(280, 40, 330, 90, 0x80FF8040u, white);
+    command(whole);
+    AddQuad(30, 40, 610, 470, 0xCC336699u, white);
+    Callback(SamplerOnlyCallback);
+    command(ImVec4(100, 100, 400, 300));
+    for (int32_t row = 0; row < 8; ++row)
+        for (int32_t col = 0; col < 10; ++col) {
+            const float x = 80.0f + 32 * col, y = 80.0f + 32 * row;
+            AddQuad(x, y, x + 32, y + 32, (row + col) % 2 ? 0xFF808080u : 0xFF202020u, white);
+        }
+    command(whole);
+    AddQuad(10, 300, 630, 470, 0xCC0F0F0Fu, white);
+    AddQuad(50, 320, 400, 400, 0xFE7A4A29u, white);  // not quite opaque
+    Callback(AdditiveCallback);
+    command(whole);
+    AddQuad(200, 350, 500, 420, 0xFF2060C0u, white);  // past a callback that changes the blend
+    command(whole);
+    AddQuad(0, 0, 640, 480, 0x40102030u, white);
+    AddQuad(50, 10, 600, 29, 0xFF7A4A29u, white);
+    AddQuad(500, 100, 620, 250, 0xFF333030u, white);
+
+    struct Blend {
+        const char* name;
+        uint32_t separate, source, destination, sourceAlpha, destinationAlpha;
+    };
+    const Blend blends[] = {
+        {"alpha over", 0, BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_SRCALPHA, BLEND_INVSRCALPHA},
+        {"separate alpha", 1, BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA},
+        {"additive", 0, BLEND_ONE, BLEND_ONE, BLEND_ONE, BLEND_ONE},
+    };
+    for (const Blend& b : blends) {
+        for (float scale : {1.0f, 2.0f}) {
+            g_RenderStates.SaveState();
+            g_RenderStates.SetRenderState(RS_SEPALPHAENABLE, b.separate);
+            g_RenderStates.SetRenderState(RS_SRCBLEND, b.source);
+            g_RenderStates.SetRenderState(RS_DESTBLEND, b.destination);
+            g_RenderStates.SetRenderState(RS_SRCBLENDALPHA, b.sourceAlpha);
+            g_RenderStates.SetRenderState(RS_DESTBLENDALPHA, b.destinationAlpha);
+            s_callbackCalls = 0;
+            ImDrawData d = Data(scale);
+            ExpectTheUnplannedFrame(&d, b.name);
+            EXPECT_EQ(s_callbackCalls, 4) << b.name;  // each callback once a drawing
+            g_RenderStates.RestoreState(false);
+        }
+    }
+}
+
+// The overlay's own frame with every window open, drawn as planned and in full.
+TEST_F(Overlay, TheFiveWindowsFrameIsTheOneDrawnInFull) {
+    DebugOverlay_Open(kOverlayWindowFPS | kOverlayWindowLog | kOverlayWindowAudio | kOverlayWindowMemory |
+                      kOverlayWindowTexture);
+    for (int32_t i = 0; i < 8; ++i) {  // the FPS window skips its first draws
+        DebugOverlay_BeginFrame();
+        DebugOverlay_EndFrame();
+    }
+    ImDrawData* d = ImGui::GetDrawData();
+    ASSERT_NE(d, nullptr);
+    ASSERT_GE(d->CmdListsCount, 6);
+    ExpectTheUnplannedFrame(d, "five windows");
+    DebugOverlay_Close();
 }
 
 TEST_F(Overlay, TheFontAtlasBecomesAGPUTextureAndTheAtlasId) {
