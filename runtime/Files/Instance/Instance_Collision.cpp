@@ -108,7 +108,11 @@ void CInstance::MarkCollisionDirty() {
     const CGameObject* object = m_pObject;
     if (!object) return;
     if ((object->m_flags & (OBJECT_IN_COLLISION_TREE | OBJECT_COLLISION_EVENTS)) || (m_Instflags & INSTANCE_SOLID)) {
-        // The next flush removes the entry from this leaf: start reading it now.
+        // The next flush reads the box and the scales, then removes the
+        // entry from this leaf: start reading them now.
+        __builtin_prefetch(&i_imagescalex);
+        __builtin_prefetch(&i_bbox);
+        __builtin_prefetch(&i_maskindex);
         if (const auto* leaf = reinterpret_cast<const char*>(m_collisionLeaf)) {
             __builtin_prefetch(leaf);
             __builtin_prefetch(leaf + 64);

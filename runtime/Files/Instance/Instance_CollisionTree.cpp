@@ -5,6 +5,7 @@
 //   ---- Removal
 #include "Instance/Instance_CollisionTree.h"
 
+#include "Instance/Instance_Types.h"
 #include "MemoryManager.h"
 
 #include <cstring>
@@ -54,6 +55,18 @@ inline uint32_t OverlapMask(const RTreeNode* node, const RTreeRect& q) {
                 << i;
     return mask & live;
 #endif
+}
+
+// From this root level on (some thousands of entries) the tree and its
+// instances outgrow the caches, and fetching instances ahead pays; below it
+// they are cached and the fetches only cost.
+constexpr int32_t kWarmFromLevel = 5;
+
+// Starts fetching the lines of an instance that a collision test reads.
+inline void WarmInstance(const CInstance* instance) {
+    __builtin_prefetch(Instance_HotLine(instance));
+    __builtin_prefetch(&instance->i_bbox);
+    __builtin_prefetch(&instance->i_maskindex);
 }
 
 inline int32_t LowestBit(uint32_t mask) { return __builtin_ctz(mask); }
@@ -366,6 +379,14 @@ bool RTree::RemoveFromLeaf(RTreeNode* leaf, CInstance* instance) {
     int32_t at = 0;
     while (at < leaf->count && leaf->ref[at].data != instance) ++at;
     if (at == leaf->count) return false;
+    if (m_root->level >= kWarmFromLevel) {
+        // A query mostly follows a move and meets the entries near the moved
+        // one: start reading their instances now, while the tree is updated.
+        const RTreeRect r = leaf->Rect(at);
+        const float w = r.maxX - r.minX, h = r.maxY - r.minY;
+        const uint32_t near = OverlapMask(leaf, RTreeRect{r.minX - w, r.minY - h, r.maxX + w, r.maxY + h});
+        for (uint32_t m = near & ~(1u << at); m; m &= m - 1) WarmInstance(leaf->ref[LowestBit(m)].data);
+    }
     // An insertion follows most removals, and a moved entry's new path
     // mostly runs through its old leaf's ancestors: fetch them together
     // rather than one after another on the way down.
