@@ -428,18 +428,21 @@ void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
     v->flags = flags;
     v->appliedMask &= keepApplied;
     auto* base = reinterpret_cast<unsigned char*>(v);
-    // Channels of one track share their segments: the place is worked out
-    // once for each run of ops on the same segment.
+    const auto put = [base](uint16_t offset, float value) { std::memcpy(base + offset, &value, sizeof value); };
+    // The counts are read once: the stores go through the values' bytes.
+    const int32_t heldEnd = heldCount, lineEnd = lineCount, colourFirst = kMaxOps - colourCount;
+    for (int32_t i = 0; i < heldEnd; ++i) put(held[i].offset, held[i].value);
+    // Lines on one segment share their place, worked out once for each run.
     float place = 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        const Op& op = ops[i];
-        float value = op.v0;
-        if (op.line) {
-            if (!op.samePlace) place = Sequence_SegmentPlace(op.t0, op.t1, head);
-            value = Sequence_LineValue(op.v0, op.v1, place);
-        }
-        if (op.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
-        std::memcpy(base + op.offset, &value, sizeof value);
+    for (int32_t i = 0; i < lineEnd; ++i) {
+        const Line& l = lines[i];
+        if (l.newPlace) place = Sequence_SegmentPlace(l.t0, l.t1, head);
+        put(l.offset, Sequence_LineValue(l.v0, l.v1, place));
+    }
+    for (int32_t i = colourFirst; i < kMaxOps; ++i) {
+        const Line& l = lines[i];
+        if (l.newPlace) place = Sequence_SegmentPlace(l.t0, l.t1, head);
+        put(l.offset, s_bytes.of[SequenceColourTrack::ByteOf(Sequence_LineValue(l.v0, l.v1, place))]);
     }
     v->stillFrom = stillFrom;
     v->stillTo = stillTo;
@@ -458,10 +461,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     v->appliedMask &= m;
     // The replay being made: plannable until a read it cannot give.
     bool plannable = plan != nullptr;
-    int32_t ops = 0;
+    int32_t ops = 0, heldOps = 0, lineOps = 0, colourOps = 0;
     float planFrom = -kForever, planTo = kForever;
-    // The segment of the last line op recorded (none yet).
-    float lastLineT0 = std::numeric_limits<float>::quiet_NaN(), lastLineT1 = lastLineT0;
     uint64_t cleared = 0;
     const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte) {
         if (!plannable) return;
@@ -469,15 +470,25 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
             plannable = false;
             return;
         }
+        const auto offset = static_cast<uint16_t>(reinterpret_cast<const unsigned char*>(field) -
+                                                  reinterpret_cast<const unsigned char*>(v));
+        // A value written twice would need the writes in their order.
+        for (int32_t i = 0; i < heldOps; ++i)
+            if (plan->held[i].offset == offset) plannable = false;
+        for (int32_t i = 0; i < lineOps; ++i)
+            if (plan->lines[i].offset == offset) plannable = false;
+        for (int32_t i = SequenceEvalPlan::kMaxOps - colourOps; i < SequenceEvalPlan::kMaxOps; ++i)
+            if (plan->lines[i].offset == offset) plannable = false;
+        if (!plannable) return;
+        ++ops;
         planFrom = std::max(planFrom, s.from);
         planTo = std::min(planTo, s.to);
-        const auto offset = reinterpret_cast<const unsigned char*>(field) - reinterpret_cast<const unsigned char*>(v);
-        const bool samePlace = s.line && s.t0 == lastLineT0 && s.t1 == lastLineT1;
-        if (s.line) {
-            lastLineT0 = s.t0;
-            lastLineT1 = s.t1;
-        }
-        plan->ops[ops++] = {s.t0, s.v0, s.t1, s.v1, static_cast<uint16_t>(offset), s.line, colourByte, samePlace};
+        if (!s.line)
+            plan->held[heldOps++] = {colourByte ? s_bytes.of[SequenceColourTrack::ByteOf(s.v0)] : s.v0, offset};
+        else if (!colourByte)
+            plan->lines[lineOps++] = {s.t0, s.t1, s.v0, s.v1, offset, true};
+        else
+            plan->lines[SequenceEvalPlan::kMaxOps - ++colourOps] = {s.t0, s.t1, s.v0, s.v1, offset, true};
     };
     for (SequenceTrack* child = track->m_childHead; child; child = child->m_next) {
         const int32_t type = child->m_type;
@@ -639,6 +650,19 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     v->stillTo = still.to;
     plan->count = plannable ? ops : -1;
     if (!plannable) return;
+    plan->heldCount = static_cast<int8_t>(heldOps);
+    plan->lineCount = static_cast<int8_t>(lineOps);
+    plan->colourCount = static_cast<int8_t>(colourOps);
+    // Each loop works out a line's place only where its segment differs
+    // from that of the line before it.
+    const auto places = [plan](int32_t first, int32_t end) {
+        for (int32_t i = first + 1; i < end; ++i) {
+            SequenceEvalPlan::Line& l = plan->lines[i];
+            l.newPlace = !(l.t0 == plan->lines[i - 1].t0 && l.t1 == plan->lines[i - 1].t1);
+        }
+    };
+    places(0, lineOps);
+    places(SequenceEvalPlan::kMaxOps - colourOps, SequenceEvalPlan::kMaxOps);
     plan->from = planFrom;
     plan->to = planTo;
     plan->stillFrom = still.from;

@@ -76,22 +76,30 @@ struct SequenceEvalValues {
 // wrote, each from the point-list segment it read, and what it left in the
 // masks and flags. It holds for heads in [from, to) while the change counter
 // and the inherit mask are those it was made under; count -1 when the
-// evaluation read what a replay cannot give.
+// evaluation read what a replay cannot give (or wrote one value twice).
+// The values come in three kinds, each replayed by a loop of its own: those
+// that hold (a colour channel's already turned to its byte / 255), lines,
+// and colour channels on lines, written as their byte / 255. Plain lines fill
+// `lines` from the front, colour lines from the back.
 struct SequenceEvalPlan {
     static constexpr int32_t kMaxOps = 12;
-    struct Op {
-        float t0, v0, t1, v1;
+    struct Line {
+        float t0, t1, v0, v1;
         uint16_t offset;  // of the float written, in SequenceEvalValues
-        bool line;
-        bool colourByte;  // a colour channel, written as its byte / 255
-        bool samePlace;   // a line on the segment of the line op before it
+        bool newPlace;    // on another segment than the line before it in its loop
+    };
+    struct Held {
+        float value;
+        uint16_t offset;
     };
     int32_t count = -1;
+    int8_t heldCount = 0, lineCount = 0, colourCount = 0;
     float from = 0.0f, to = 0.0f;
     float stillFrom = 0.0f, stillTo = 0.0f;
     uint64_t setMask = 0, keepApplied = 0;
     uint8_t flags = 0;
-    Op ops[kMaxOps];
+    Held held[kMaxOps];
+    Line lines[kMaxOps];
 
     bool Covers(float head) const { return count >= 0 && head >= from && head < to; }
     // What the evaluation would write at the head.
