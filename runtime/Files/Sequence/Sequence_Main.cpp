@@ -56,6 +56,7 @@ bool CSequence::Mark(uint32_t* bitmap, int32_t bitCount) {
 }
 
 void CSequence::AddTrack(SequenceTrack* track) {
+    Sequence_NoteEdit();  // the walks keep what they found in the list
     track->m_parent = nullptr;
     track->m_prev = nullptr;
     track->m_next = m_trackHead;

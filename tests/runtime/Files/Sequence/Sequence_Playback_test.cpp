@@ -215,6 +215,29 @@ TEST_F(Playback, ATrackAddedUnderAPlayingTrackIsWalkedFromTheNextStep) {
     EXPECT_FLOAT_EQ(child->m_values.posY, 8);
 }
 
+// A track made beforehand and put at the head of a playing sequence's own
+// list (nothing else in the module changes) is walked at the next step, and
+// the track it displaced keeps its values.
+TEST_F(Playback, ATrackPutOnAPlayingSequencesListIsWalkedFromTheNextStep) {
+    CSequence* s = NewSequence(1, 20, 1);
+    SequenceTrack* first = Graphic(20, Position(10, 0, 0, 100, 50));
+    s->AddTrack(first);
+    SequenceTrack* later = Graphic(20, Position(10, 0, 0, 10, 20));
+    CSequenceInstance* instance = InstanceOf(Play(s));
+    ASSERT_NE(instance, nullptr);
+    Steps(3);
+    s->AddTrack(later);
+    Steps(1);
+    const SequenceEvalNode* root = instance->m_root;
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->m_next, nullptr);
+    EXPECT_EQ(root->m_track, later);
+    EXPECT_FLOAT_EQ(root->m_values.posX, 4);
+    EXPECT_EQ(root->m_next->m_track, first);
+    EXPECT_FLOAT_EQ(root->m_next->m_values.posX, 40);
+    EXPECT_FLOAT_EQ(root->m_next->m_values.posY, 20);
+}
+
 // A step keeps a node whose child tracks hold their values and replays the
 // segments it read while the head stays on them: every step's node equals a
 // fresh evaluation at the head, bit for bit, through lines, flat pieces,
