@@ -422,6 +422,99 @@ void DriveParams(Target* target, SequenceTrack* end, float head, float length) {
 
 }  // namespace
 
+namespace {
+
+// Makes a plan from the reads of an evaluation, in their order.
+struct PlanMaker {
+    SequenceEvalPlan* plan;
+    const unsigned char* base;  // the values written
+    int32_t ops = 0, heldOps = 0, lineOps = 0, colourOps = 0;
+    float from = -kForever, to = kForever;
+
+    // The read of a channel that wrote the field from the segment; false
+    // when a replay cannot give it.
+    bool Add(const float* field, const SequenceParamTrack::Segment& s, bool colourByte, SequenceParamTrack* track,
+             int32_t channel) {
+        if (!s.known || ops == SequenceEvalPlan::kMaxOps) return false;
+        const auto offset = static_cast<uint16_t>(reinterpret_cast<const unsigned char*>(field) - base);
+        // A value written twice would need the writes in their order.
+        for (int32_t i = 0; i < heldOps; ++i)
+            if (plan->held[i].offset == offset) return false;
+        for (int32_t i = 0; i < lineOps; ++i)
+            if (plan->lines[i].offset == offset) return false;
+        for (int32_t i = SequenceEvalPlan::kMaxOps - colourOps; i < SequenceEvalPlan::kMaxOps; ++i)
+            if (plan->lines[i].offset == offset) return false;
+        plan->reads[ops++] = {track, channel, offset, colourByte};
+        from = std::max(from, s.from);
+        to = std::min(to, s.to);
+        if (!s.line)
+            plan->held[heldOps++] = {colourByte ? s_bytes.of[SequenceColourTrack::ByteOf(s.v0)] : s.v0, offset};
+        else if (!colourByte)
+            plan->lines[lineOps++] = {s.t0, s.t1, s.v0, s.v1, offset, true};
+        else
+            plan->lines[SequenceEvalPlan::kMaxOps - ++colourOps] = {s.t0, s.t1, s.v0, s.v1, offset, true};
+        return true;
+    }
+
+    // The plan of every read added, the evaluation having left its values,
+    // its still range and the applied bits it keeps.
+    void Finish(const SequenceParamTrack::Still& still, const SequenceEvalValues* v, uint64_t keepApplied) {
+        plan->count = ops;
+        plan->from = from;
+        plan->to = to;
+        plan->stillFrom = still.from;
+        plan->stillTo = still.to;
+        plan->setMask = v->setMask;
+        plan->flags = v->flags;
+        plan->keepApplied = keepApplied;
+        plan->heldCount = static_cast<int8_t>(heldOps);
+        plan->lineCount = static_cast<int8_t>(lineOps);
+        plan->colourCount = static_cast<int8_t>(colourOps);
+        // Each loop works out a line's place only where its segment differs
+        // from that of the line before it.
+        const auto places = [this](int32_t first, int32_t end) {
+            for (int32_t i = first + 1; i < end; ++i) {
+                SequenceEvalPlan::Line& l = plan->lines[i];
+                l.newPlace = !(l.t0 == plan->lines[i - 1].t0 && l.t1 == plan->lines[i - 1].t1);
+            }
+        };
+        places(0, lineOps);
+        places(SequenceEvalPlan::kMaxOps - colourOps, SequenceEvalPlan::kMaxOps);
+    }
+};
+
+}  // namespace
+
+bool SequenceEvalPlan::Reread(SequenceEvalValues* v, float head, float length) {
+    v->originX = v->originY = 0.0f;
+    v->setMask = setMask;
+    v->flags = flags;
+    v->appliedMask &= keepApplied;
+    auto* base = reinterpret_cast<unsigned char*>(v);
+    SequenceParamTrack::Still still{-kForever, kForever};
+    PlanMaker maker{this, base};
+    const int32_t n = count;
+    for (int32_t i = 0; i < n; ++i) {
+        const Read r = reads[i];  // the maker writes the same entry again
+        float value;
+        SequenceParamTrack::Segment segment;
+        if (!r.track->ReadChannel(r.channel, &value, head, length, &still, &segment)) {
+            count = -1;
+            return false;
+        }
+        if (r.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
+        std::memcpy(base + r.offset, &value, sizeof value);
+        if (!maker.Add(reinterpret_cast<const float*>(base + r.offset), segment, r.colourByte, r.track, r.channel)) {
+            count = -1;
+            return false;
+        }
+    }
+    maker.Finish(still, v, keepApplied);
+    v->stillFrom = still.from;
+    v->stillTo = still.to;
+    return true;
+}
+
 void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
     v->originX = v->originY = 0.0f;
     v->setMask = setMask;
@@ -461,34 +554,11 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     v->appliedMask &= m;
     // The replay being made: plannable until a read it cannot give.
     bool plannable = plan != nullptr;
-    int32_t ops = 0, heldOps = 0, lineOps = 0, colourOps = 0;
-    float planFrom = -kForever, planTo = kForever;
+    PlanMaker maker{plan, reinterpret_cast<const unsigned char*>(v)};
     uint64_t cleared = 0;
-    const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte) {
-        if (!plannable) return;
-        if (!s.known || ops == SequenceEvalPlan::kMaxOps) {
-            plannable = false;
-            return;
-        }
-        const auto offset = static_cast<uint16_t>(reinterpret_cast<const unsigned char*>(field) -
-                                                  reinterpret_cast<const unsigned char*>(v));
-        // A value written twice would need the writes in their order.
-        for (int32_t i = 0; i < heldOps; ++i)
-            if (plan->held[i].offset == offset) plannable = false;
-        for (int32_t i = 0; i < lineOps; ++i)
-            if (plan->lines[i].offset == offset) plannable = false;
-        for (int32_t i = SequenceEvalPlan::kMaxOps - colourOps; i < SequenceEvalPlan::kMaxOps; ++i)
-            if (plan->lines[i].offset == offset) plannable = false;
-        if (!plannable) return;
-        ++ops;
-        planFrom = std::max(planFrom, s.from);
-        planTo = std::min(planTo, s.to);
-        if (!s.line)
-            plan->held[heldOps++] = {colourByte ? s_bytes.of[SequenceColourTrack::ByteOf(s.v0)] : s.v0, offset};
-        else if (!colourByte)
-            plan->lines[lineOps++] = {s.t0, s.t1, s.v0, s.v1, offset, true};
-        else
-            plan->lines[SequenceEvalPlan::kMaxOps - ++colourOps] = {s.t0, s.t1, s.v0, s.v1, offset, true};
+    const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte,
+                            SequenceParamTrack* source, int32_t channel) {
+        if (plannable && !maker.Add(field, s, colourByte, source, channel)) plannable = false;
     };
     for (SequenceTrack* child = track->m_childHead; child; child = child->m_next) {
         const int32_t type = child->m_type;
@@ -537,7 +607,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
             SequenceParamTrack::Segment segment;
             if (!real->ReadChannel(channel, &a, head, length, held, plannable ? &segment : nullptr)) return;
             *field = a;
-            record(field, segment, false);
+            record(field, segment, false, real, channel);
         };
         const auto one = [&](float* field) { number(0, field); };
         const auto two = [&](float* x, float* y) {
@@ -570,7 +640,9 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
                 // Channels alpha, red, green and blue land in red, green,
                 // blue, alpha order.
                 static constexpr int32_t kSlot[4] = {3, 0, 1, 2};
-                for (int32_t channel = 0; channel < 4; ++channel) record(&target[kSlot[channel]], segments[channel], true);
+                for (int32_t channel = 0; channel < 4; ++channel)
+                    record(&target[kSlot[channel]], segments[channel], true, static_cast<SequenceColourTrack*>(end),
+                           channel);
             } else {
                 plannable = false;
             }
@@ -648,26 +720,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     }
     v->stillFrom = still.from;
     v->stillTo = still.to;
-    plan->count = plannable ? ops : -1;
-    if (!plannable) return;
-    plan->heldCount = static_cast<int8_t>(heldOps);
-    plan->lineCount = static_cast<int8_t>(lineOps);
-    plan->colourCount = static_cast<int8_t>(colourOps);
-    // Each loop works out a line's place only where its segment differs
-    // from that of the line before it.
-    const auto places = [plan](int32_t first, int32_t end) {
-        for (int32_t i = first + 1; i < end; ++i) {
-            SequenceEvalPlan::Line& l = plan->lines[i];
-            l.newPlace = !(l.t0 == plan->lines[i - 1].t0 && l.t1 == plan->lines[i - 1].t1);
-        }
-    };
-    places(0, lineOps);
-    places(SequenceEvalPlan::kMaxOps - colourOps, SequenceEvalPlan::kMaxOps);
-    plan->from = planFrom;
-    plan->to = planTo;
-    plan->stillFrom = still.from;
-    plan->stillTo = still.to;
-    plan->setMask = v->setMask;
-    plan->flags = v->flags;
-    plan->keepApplied = m & ~cleared;
+    if (plannable)
+        maker.Finish(still, v, m & ~cleared);
+    else
+        plan->count = -1;
 }

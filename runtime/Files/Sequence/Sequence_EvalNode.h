@@ -7,9 +7,12 @@
 #pragma once
 #include "Sequence/Sequence_Base.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 class SequenceTrack;
+class SequenceParamTrack;
 class CSequence;
 class SequenceKeyframeData;
 
@@ -100,10 +103,24 @@ struct SequenceEvalPlan {
     uint8_t flags = 0;
     Held held[kMaxOps];
     Line lines[kMaxOps];
+    // The channel reads the evaluation made, in their order.
+    struct Read {
+        SequenceParamTrack* track;
+        int32_t channel;
+        uint16_t offset;
+        bool colourByte;
+    };
+    Read reads[kMaxOps];
 
     bool Covers(float head) const { return count >= 0 && head >= from && head < to; }
     // What the evaluation would write at the head.
     void Replay(SequenceEvalValues* values, float head) const;
+    // For a head beyond the segments (count not -1, the same change counter
+    // and inherit mask): makes the same reads at the head, writes what the
+    // evaluation would write and becomes the plan of the segments found.
+    // False (count -1, values partly written) when a read cannot be replayed:
+    // the caller evaluates.
+    bool Reread(SequenceEvalValues* values, float head, float length);
 };
 
 class SequenceEvalNode : public SequenceBaseObject {
@@ -111,7 +128,7 @@ public:
     SequenceEvalNode();
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     // Resets the matrix to the identity and builds it from the node's values.
-    void RebuildMatrix();
+    inline void RebuildMatrix();
     // matrix = matrix x T(-origin) x S(scale) x R(rotation) x T(position).
     static void BuildMatrix(float matrix[16], float posX, float posY, float scaleX, float scaleY, float rotation,
                             float originX, float originY);
@@ -147,6 +164,24 @@ public:
     SequenceEvalValues m_values;
     SequenceEvalPlan m_plan;
 };
+
+// From the identity the product is one 2-D affine matrix: the linear part
+// S x R and the translation -origin x S x R + position.
+inline void SequenceEvalNode::RebuildMatrix() {
+    SequenceEvalValues& v = m_values;
+    const float a = v.rotation * 0.017453292f;
+    const float c = std::cos(a), s = std::sin(a);
+    float* m = v.matrix;
+    std::memset(m, 0, sizeof v.matrix);
+    m[0] = v.scaleX * c;
+    m[1] = 0.0f - v.scaleX * s;  // +0 for no turn, as the full product gives
+    m[4] = v.scaleY * s;
+    m[5] = v.scaleY * c;
+    m[10] = 1.0f;
+    m[15] = 1.0f;
+    m[12] = -(v.originX * m[0] + v.originY * m[4]) + v.posX;
+    m[13] = -(v.originX * m[1] + v.originY * m[5]) + v.posY;
+}
 
 // Evaluates the child tracks of a track at a head position into the values
 // of the track's node; inheritMask is the parent node's applied mask OR the

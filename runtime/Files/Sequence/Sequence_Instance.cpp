@@ -479,7 +479,7 @@ void UpdateOnLayer(CLayerSequenceElement* element, CLayer* layer, int32_t flags)
     instance->m_collecting = advance;
     const float lx = layer ? layer->m_xoffset : 0.0f, ly = layer ? layer->m_yoffset : 0.0f;
     instance->m_layerOffset = lx != 0.0f || ly != 0.0f;
-    if (instance->LeavesOnly(sequence)) {
+    if (instance->LeavesOnly(sequence->m_trackHead)) {
         instance->EvaluateLeaves(element, sequence, instance->m_headPosition, instance->m_lastHeadPosition,
                                  instance->m_headDirection);
     } else {

@@ -82,11 +82,13 @@ public:
     void EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, SequenceEvalNode** slot,
                         CObjectBase* parent, const float matrix[16], SequenceTrack* parentTrack, float head,
                         float previous, float direction, SequenceTrack* first, bool force);
-    // True when the last walk of the sequence's track list found only
-    // graphic tracks without modifiers or walked children (and parameter
-    // tracks, passed over) and nothing in the module has changed since:
-    // EvaluateLeaves then does that walk's work.
-    bool LeavesOnly(const CSequence* sequence) const;
+    // True when the last walk of a sequence's track list (from first) found
+    // only graphic tracks without modifiers or walked children (and
+    // parameter tracks, passed over) and nothing in the module has changed
+    // since: EvaluateLeaves then does that walk's work.
+    bool LeavesOnly(const SequenceTrack* first) const {
+        return m_leaves.stamp == Sequence_ChangeCounter() && m_leaves.first == first;
+    }
     void EvaluateLeaves(CLayerSequenceElement* element, CSequence* sequence, float head, float previous,
                         float direction);
     // Says once per instance that a nested sequence already on the path is

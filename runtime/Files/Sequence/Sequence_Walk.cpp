@@ -233,10 +233,12 @@ bool BringValues(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, co
         node->m_stillOriginY = static_cast<float>(sprite.sprite->m_yOrigin);
     }
     // Within the segments the last evaluation read, its replay gives
-    // the same values without walking the child tracks.
-    if (sameBasis && node->m_plan.Covers(head)) {
-        node->m_plan.Replay(&v, head);
-    } else {
+    // the same values without walking the child tracks; beyond them, the
+    // same reads at the head do.
+    SequenceEvalPlan& plan = node->m_plan;
+    if (sameBasis && plan.Covers(head)) {
+        plan.Replay(&v, head);
+    } else if (!(sameBasis && plan.count >= 0 && plan.Reread(&v, head, w.sequence->m_length))) {
         node->m_stillStamp = Sequence_ChangeCounter();
         node->m_stillInherit = inherit;
         SequenceTrack_EvaluateChildren(track, &v, inherit, head, w.sequence->m_length, &node->m_plan);
@@ -350,10 +352,6 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         holder = node;
     }
     if (top) m_leaves = {leaves ? Sequence_ChangeCounter() : -1, first};
-}
-
-bool CSequenceInstance::LeavesOnly(const CSequence* sequence) const {
-    return m_leaves.stamp == Sequence_ChangeCounter() && m_leaves.first == sequence->m_trackHead;
 }
 
 // The walk's work on such a list: per graphic track its sprite, its values

@@ -238,10 +238,11 @@ TEST_F(Playback, ATrackPutOnAPlayingSequencesListIsWalkedFromTheNextStep) {
     EXPECT_FLOAT_EQ(root->m_next->m_values.posY, 20);
 }
 
-// A step keeps a node whose child tracks hold their values and replays the
-// segments it read while the head stays on them: every step's node equals a
-// fresh evaluation at the head, bit for bit, through lines, flat pieces,
-// steps, colours, wraps and turns.
+// A step keeps a node whose child tracks hold their values, replays the
+// segments it read while the head stays on them and reads the same channels
+// again beyond them: every step's node equals a fresh evaluation at the
+// head, bit for bit, through lines, flat pieces, steps, colours, wraps and
+// turns.
 TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
     // A real or colour track of one property from (frame, value) keys.
     const auto track = [](int32_t type, int32_t property, int32_t interpolation, int32_t channels,
@@ -282,7 +283,8 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
             ASSERT_NE(instance->m_root, nullptr);
             const SequenceEvalValues& kept = instance->m_root->m_values;
             SequenceEvalValues fresh;
-            SequenceTrack_EvaluateChildren(graphic, &fresh, ~uint64_t{0}, instance->m_headPosition, 30);
+            SequenceEvalPlan plan;
+            SequenceTrack_EvaluateChildren(graphic, &fresh, ~uint64_t{0}, instance->m_headPosition, 30, &plan);
             SCOPED_TRACE(testing::Message() << "head " << instance->m_headPosition);
             const float got[] = {kept.posX, kept.posY, kept.rotation, kept.scaleX, kept.scaleY,
                                  kept.colourMultiply[0], kept.colourMultiply[1], kept.colourMultiply[2],
@@ -292,6 +294,9 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
                                   fresh.colourMultiply[3]};
             for (size_t i = 0; i < std::size(got); ++i) ASSERT_EQ(got[i], want[i]) << "value " << i;
             ASSERT_EQ(kept.setMask, fresh.setMask);
+            // The range where the values hold, as the walk's next steps read it.
+            ASSERT_EQ(kept.stillFrom, fresh.stillFrom);
+            ASSERT_EQ(kept.stillTo, fresh.stillTo);
         }
     }
 }
