@@ -178,9 +178,13 @@ bool SequenceParamTrack::ReadList(Channel& list, float head, float* out, Still* 
     } else {
         // In a list whose times never fall the segment of the last read
         // usually still holds the head (heads move little between steps).
+        // The segment after it holds the head when the head has just moved
+        // on (playing forward).
         const bool sorted = list.hint >= 0;
         lo = list.hint;
-        if (!(sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
+        const auto holds = [&](int32_t i) { return i < n && p[i].time <= head && (i + 1 == n || p[i + 1].time > head); };
+        if (sorted && !holds(lo) && holds(lo + 1)) list.hint = ++lo;
+        if (!(sorted && holds(lo))) {
             int32_t low = 0, high = n;
             while (high - low > 1) {
                 const int32_t mid = (low + high) / 2;
@@ -525,18 +529,19 @@ void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
     // The counts are read once: the stores go through the values' bytes.
     const int32_t heldEnd = heldCount, lineEnd = lineCount, colourFirst = kMaxOps - colourCount;
     for (int32_t i = 0; i < heldEnd; ++i) put(held[i].offset, held[i].value);
-    // Lines on one segment share their place, worked out once for each run.
-    float place = 0.0f;
-    for (int32_t i = 0; i < lineEnd; ++i) {
-        const Line& l = lines[i];
-        if (l.newPlace) place = Sequence_SegmentPlace(l.t0, l.t1, head);
-        put(l.offset, Sequence_LineValue(l.v0, l.v1, place));
-    }
-    for (int32_t i = colourFirst; i < kMaxOps; ++i) {
-        const Line& l = lines[i];
-        if (l.newPlace) place = Sequence_SegmentPlace(l.t0, l.t1, head);
-        put(l.offset, s_bytes.of[SequenceColourTrack::ByteOf(Sequence_LineValue(l.v0, l.v1, place))]);
-    }
+    // Lines on one segment share their place, worked out once for each run
+    // with its complement (Sequence_LineValue's terms, in its order).
+    float place = 0.0f, rest = 1.0f;
+    const auto at = [&](const Line& l) {
+        if (l.newPlace) {
+            place = Sequence_SegmentPlace(l.t0, l.t1, head);
+            rest = 1.0f - place;
+        }
+        return l.v1 * place + rest * l.v0;
+    };
+    for (int32_t i = 0; i < lineEnd; ++i) put(lines[i].offset, at(lines[i]));
+    for (int32_t i = colourFirst; i < kMaxOps; ++i)
+        put(lines[i].offset, s_bytes.of[SequenceColourTrack::ByteOf(at(lines[i]))]);
     v->stillFrom = stillFrom;
     v->stillTo = stillTo;
 }

@@ -129,6 +129,13 @@ public:
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     // Resets the matrix to the identity and builds it from the node's values.
     inline void RebuildMatrix();
+    // Builds the matrix if the walk left it to whatever reads it next (the
+    // drawing, the script property, the world matrix of a walk): its values
+    // are those it is built from until then, as every script write of them
+    // builds it at once.
+    void EnsureMatrix() {
+        if (m_matrixDue) RebuildMatrix();
+    }
     // matrix = matrix x T(-origin) x S(scale) x R(rotation) x T(position).
     static void BuildMatrix(float matrix[16], float posX, float posY, float scaleX, float scaleY, float rotation,
                             float originX, float originY);
@@ -162,12 +169,14 @@ public:
         SequenceTrack* child = nullptr;
     } m_walkChild;
     SequenceEvalValues m_values;
+    bool m_matrixDue = false;  // the values moved since the matrix was built
     SequenceEvalPlan m_plan;
 };
 
 // From the identity the product is one 2-D affine matrix: the linear part
 // S x R and the translation -origin x S x R + position.
 inline void SequenceEvalNode::RebuildMatrix() {
+    m_matrixDue = false;
     SequenceEvalValues& v = m_values;
     const float a = v.rotation * 0.017453292f;
     const float c = std::cos(a), s = std::sin(a);

@@ -168,7 +168,8 @@ int32_t DataFileCount() { return s_table.fromDataFile; }
 int32_t SequenceManager_Count() { return SequenceAssets::Capacity(); }
 
 CSequence* SequenceManager_GetSequence(int32_t index) {
-    return SequenceAssets::SequenceExists(index) ? s_table.slots[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < s_table.slots.size() ? s_table.slots[static_cast<size_t>(index)]
+                                                                          : nullptr;
 }
 
 CSequence* SequenceManager_Find(const char* name) { return SequenceAssets::FindSequence(name); }

@@ -320,7 +320,10 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         float world[16];
         bool worldMade = false;
         const auto made = [&]() -> float* {
-            if (!worldMade) MultiplyInto(world, v.matrix, matrix);
+            if (!worldMade) {
+                node->EnsureMatrix();
+                MultiplyInto(world, v.matrix, matrix);
+            }
             worldMade = true;
             return world;
         };
@@ -354,8 +357,9 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
     if (top) m_leaves = {leaves ? Sequence_ChangeCounter() : -1, first};
 }
 
-// The walk's work on such a list: per graphic track its sprite, its values
-// and its matrix (no path, no world matrix: nothing here reads them).
+// The walk's work on such a list: per graphic track its sprite and its
+// values (no path, no world matrix: nothing here reads them). The matrix of
+// values made again is left to its first reader.
 void CSequenceInstance::EvaluateLeaves(CLayerSequenceElement* element, CSequence* sequence, float head,
                                        float previous, float direction) {
     const Walk w{this, element, sequence, head, previous, direction};
@@ -365,7 +369,7 @@ void CSequenceInstance::EvaluateLeaves(CLayerSequenceElement* element, CSequence
         const ActiveSprite sprite = FindSprite(w, node, track);
         const bool reevaluated = BringValues(w, node, track, sprite, ~uint64_t{0}, false);
         GraphicTrack(w, node, sprite, reevaluated);
-        if (reevaluated) node->RebuildMatrix();
+        if (reevaluated) node->m_matrixDue = true;
         node = node->m_next;
     }
 }

@@ -242,7 +242,7 @@ TEST_F(Playback, ATrackPutOnAPlayingSequencesListIsWalkedFromTheNextStep) {
 // segments it read while the head stays on them and reads the same channels
 // again beyond them: every step's node equals a fresh evaluation at the
 // head, bit for bit, through lines, flat pieces, steps, colours, wraps and
-// turns.
+// turns, and its matrix (built when read) that of the general walk.
 TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
     // A real or colour track of one property from (frame, value) keys.
     const auto track = [](int32_t type, int32_t property, int32_t interpolation, int32_t channels,
@@ -265,9 +265,7 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
         }
         return t;
     };
-    for (int32_t mode : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
-        CSequence* s = NewSequence(mode, 30, 0.75f);
+    const auto animated = [&] {
         SequenceTrack* graphic = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
         AddKey(graphic, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, 30);
         graphic->AddChild(Position(10, 0, 5, 100, 50));
@@ -275,12 +273,28 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
         graphic->AddChild(track(SEQ_TRACK_REAL, SEQ_PROP_SCALE, 1, 2, {{0, 1}, {8, 2}, {16, 2}, {24, 0.5}}));
         graphic->AddChild(
             track(SEQ_TRACK_COLOUR, SEQ_PROP_BLEND_MULTIPLY, 1, 4, {{0, 0xFFFFFFFF}, {15, 0x80FF0000}}));
+        return graphic;
+    };
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        CSequence* s = NewSequence(mode, 30, 0.75f);
+        SequenceTrack* graphic = animated();
         s->AddTrack(graphic);
+        // The same beside a disabled track, which keeps its walk the general
+        // one: its node's matrix is built at every step.
+        CSequence* general = NewSequence(mode, 30, 0.75f);
+        SequenceTrack* disabled = Graphic(30, Position(10, 0, 0, 1, 1));
+        disabled->AddModifier(SEQ_MODIFIER_DISABLED, -1);
+        general->AddTrack(disabled);
+        general->AddTrack(animated());
         CSequenceInstance* instance = InstanceOf(Play(s));
+        CSequenceInstance* reference = InstanceOf(Play(general));
         ASSERT_NE(instance, nullptr);
+        ASSERT_NE(reference, nullptr);
         for (int32_t step = 0; step < 100; ++step) {
             Steps(1);
             ASSERT_NE(instance->m_root, nullptr);
+            ASSERT_NE(reference->m_root, nullptr);
             const SequenceEvalValues& kept = instance->m_root->m_values;
             SequenceEvalValues fresh;
             SequenceEvalPlan plan;
@@ -292,6 +306,9 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
             const float want[] = {fresh.posX, fresh.posY, fresh.rotation, fresh.scaleX, fresh.scaleY,
                                   fresh.colourMultiply[0], fresh.colourMultiply[1], fresh.colourMultiply[2],
                                   fresh.colourMultiply[3]};
+            instance->m_root->EnsureMatrix();
+            for (int32_t i = 0; i < 16; ++i)
+                ASSERT_EQ(kept.matrix[i], reference->m_root->m_values.matrix[i]) << "matrix " << i;
             for (size_t i = 0; i < std::size(got); ++i) ASSERT_EQ(got[i], want[i]) << "value " << i;
             ASSERT_EQ(kept.setMask, fresh.setMask);
             // The range where the values hold, as the walk's next steps read it.
