@@ -439,15 +439,16 @@ struct PlanMaker {
     // when a replay cannot give it.
     bool Add(const float* field, const SequenceParamTrack::Segment& s, bool colourByte, SequenceParamTrack* track,
              int32_t channel) {
-        if (!s.known || ops == SequenceEvalPlan::kMaxOps) return false;
         const auto offset = static_cast<uint16_t>(reinterpret_cast<const unsigned char*>(field) - base);
         // A value written twice would need the writes in their order.
-        for (int32_t i = 0; i < heldOps; ++i)
-            if (plan->held[i].offset == offset) return false;
-        for (int32_t i = 0; i < lineOps; ++i)
-            if (plan->lines[i].offset == offset) return false;
-        for (int32_t i = SequenceEvalPlan::kMaxOps - colourOps; i < SequenceEvalPlan::kMaxOps; ++i)
-            if (plan->lines[i].offset == offset) return false;
+        for (int32_t i = 0; i < ops; ++i)
+            if (plan->reads[i].offset == offset) return false;
+        return AddChecked(offset, s, colourByte, track, channel);
+    }
+    // Add of a field no read before it wrote.
+    bool AddChecked(uint16_t offset, const SequenceParamTrack::Segment& s, bool colourByte, SequenceParamTrack* track,
+                    int32_t channel) {
+        if (!s.known || ops == SequenceEvalPlan::kMaxOps) return false;
         plan->reads[ops++] = {track, channel, offset, colourByte};
         from = std::max(from, s.from);
         to = std::min(to, s.to);
@@ -499,7 +500,7 @@ bool SequenceEvalPlan::Reread(SequenceEvalValues* v, float head, float length) {
     PlanMaker maker{this, base};
     const int32_t n = count;
     for (int32_t i = 0; i < n; ++i) {
-        const Read r = reads[i];  // the maker writes the same entry again
+        const Read r = reads[i];  // the maker writes the same entry again (its field is written once)
         float value;
         SequenceParamTrack::Segment segment;
         if (!r.track->ReadChannel(r.channel, &value, head, length, &still, &segment)) {
@@ -508,7 +509,7 @@ bool SequenceEvalPlan::Reread(SequenceEvalValues* v, float head, float length) {
         }
         if (r.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
         std::memcpy(base + r.offset, &value, sizeof value);
-        if (!maker.Add(reinterpret_cast<const float*>(base + r.offset), segment, r.colourByte, r.track, r.channel)) {
+        if (!maker.AddChecked(r.offset, segment, r.colourByte, r.track, r.channel)) {
             count = -1;
             return false;
         }
