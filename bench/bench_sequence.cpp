@@ -13,7 +13,10 @@
 // variables (x, y, image_xscale, image_yscale, image_angle, image_blend), as
 // compiled event code stores them; and the same stores written straight into
 // the instance's fields. The goal is at most 3 times the hand-written step
-// per instance.
+// per instance. UpdateAll leaves the matrices of the nodes it moved to their
+// first reader, as a hand step leaves an instance's transform to its
+// drawing; a third run reads every node's matrix after the step, as the
+// drawing does.
 #include "Instance/Instance_Types.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
@@ -153,6 +156,7 @@ SequenceTrack* TwoKeys(int32_t type, int32_t property, int32_t channels, float f
 
 struct Playing {
     CRoom* room;
+    std::vector<CLayerSequenceElement*> elements;
     std::vector<CInstance*> instances;
     Playing() {
         Thread_MarkMainThread();
@@ -181,6 +185,7 @@ struct Playing {
             e->m_sequenceIndex = sequence->m_index;
             e->m_headPosition = static_cast<float>(i % 120);
             CLayerManager::AddElement(room, layer, e, true);
+            elements.push_back(e);
         }
         for (int32_t i = 0; i < kElements; ++i) instances.push_back(new CInstance(100000 + i, -1, false, 0.0f, 0.0f));
     }
@@ -197,6 +202,23 @@ void BM_UpdateAll1000(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_UpdateAll1000);
+
+// The same, each node's matrix then read as the drawing reads it first (a
+// matrix the step left to its reader is built there).
+void BM_UpdateAllAndMatrices1000(benchmark::State& state) {
+    Playing& p = Players();
+    for (auto _ : state) {
+        SequenceManager::UpdateAll(p.room);
+        for (CLayerSequenceElement* e : p.elements)
+            if (CSequenceInstance* instance = SequenceManager::GetInstance(e->m_instanceIndex))
+                for (SequenceEvalNode* node = instance->m_root; node; node = node->m_next) {
+                    node->EnsureMatrix();
+                    benchmark::DoNotOptimize(node->m_values.matrix[12]);
+                }
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_UpdateAllAndMatrices1000);
 
 // What a Step event would do by hand for the same two sprites: the head,
 // then each value between its keyframes, stored through the built-in

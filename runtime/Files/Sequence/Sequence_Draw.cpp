@@ -356,6 +356,7 @@ void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first,
         WorldScope world;
         if (type != SEQ_TRACK_CLIPMASK_MASK && type != SEQ_TRACK_CLIPMASK_SUBJECT) {
             Matrix m;
+            own->EnsureMatrix();
             std::memcpy(m.m, own->m_values.matrix, sizeof m.m);
             world.Apply(m);
         }

@@ -178,9 +178,13 @@ bool SequenceParamTrack::ReadList(Channel& list, float head, float* out, Still* 
     } else {
         // In a list whose times never fall the segment of the last read
         // usually still holds the head (heads move little between steps).
+        // The segment after it holds the head when the head has just moved
+        // on (playing forward).
         const bool sorted = list.hint >= 0;
         lo = list.hint;
-        if (!(sorted && lo < n && p[lo].time <= head && (lo + 1 == n || p[lo + 1].time > head))) {
+        const auto holds = [&](int32_t i) { return i < n && p[i].time <= head && (i + 1 == n || p[i + 1].time > head); };
+        if (sorted && !holds(lo) && holds(lo + 1)) list.hint = ++lo;
+        if (!(sorted && holds(lo))) {
             int32_t low = 0, high = n;
             while (high - low > 1) {
                 const int32_t mid = (low + high) / 2;
@@ -422,25 +426,123 @@ void DriveParams(Target* target, SequenceTrack* end, float head, float length) {
 
 }  // namespace
 
+namespace {
+
+// Makes a plan from the reads of an evaluation, in their order.
+struct PlanMaker {
+    SequenceEvalPlan* plan;
+    const unsigned char* base;  // the values written
+    int32_t ops = 0, heldOps = 0, lineOps = 0, colourOps = 0;
+    float from = -kForever, to = kForever;
+
+    // The read of a channel that wrote the field from the segment; false
+    // when a replay cannot give it.
+    bool Add(const float* field, const SequenceParamTrack::Segment& s, bool colourByte, SequenceParamTrack* track,
+             int32_t channel) {
+        const auto offset = static_cast<uint16_t>(reinterpret_cast<const unsigned char*>(field) - base);
+        // A value written twice would need the writes in their order.
+        for (int32_t i = 0; i < ops; ++i)
+            if (plan->reads[i].offset == offset) return false;
+        return AddChecked(offset, s, colourByte, track, channel);
+    }
+    // Add of a field no read before it wrote.
+    bool AddChecked(uint16_t offset, const SequenceParamTrack::Segment& s, bool colourByte, SequenceParamTrack* track,
+                    int32_t channel) {
+        if (!s.known || ops == SequenceEvalPlan::kMaxOps) return false;
+        plan->reads[ops++] = {track, channel, offset, colourByte};
+        from = std::max(from, s.from);
+        to = std::min(to, s.to);
+        if (!s.line)
+            plan->held[heldOps++] = {colourByte ? s_bytes.of[SequenceColourTrack::ByteOf(s.v0)] : s.v0, offset};
+        else if (!colourByte)
+            plan->lines[lineOps++] = {s.t0, s.t1, s.v0, s.v1, offset, true};
+        else
+            plan->lines[SequenceEvalPlan::kMaxOps - ++colourOps] = {s.t0, s.t1, s.v0, s.v1, offset, true};
+        return true;
+    }
+
+    // The plan of every read added, the evaluation having left its values,
+    // its still range and the applied bits it keeps.
+    void Finish(const SequenceParamTrack::Still& still, const SequenceEvalValues* v, uint64_t keepApplied) {
+        plan->count = ops;
+        plan->from = from;
+        plan->to = to;
+        plan->stillFrom = still.from;
+        plan->stillTo = still.to;
+        plan->setMask = v->setMask;
+        plan->flags = v->flags;
+        plan->keepApplied = keepApplied;
+        plan->heldCount = static_cast<int8_t>(heldOps);
+        plan->lineCount = static_cast<int8_t>(lineOps);
+        plan->colourCount = static_cast<int8_t>(colourOps);
+        // Each loop works out a line's place only where its segment differs
+        // from that of the line before it.
+        const auto places = [this](int32_t first, int32_t end) {
+            for (int32_t i = first + 1; i < end; ++i) {
+                SequenceEvalPlan::Line& l = plan->lines[i];
+                l.newPlace = !(l.t0 == plan->lines[i - 1].t0 && l.t1 == plan->lines[i - 1].t1);
+            }
+        };
+        places(0, lineOps);
+        places(SequenceEvalPlan::kMaxOps - colourOps, SequenceEvalPlan::kMaxOps);
+    }
+};
+
+}  // namespace
+
+bool SequenceEvalPlan::Reread(SequenceEvalValues* v, float head, float length) {
+    v->originX = v->originY = 0.0f;
+    v->setMask = setMask;
+    v->flags = flags;
+    v->appliedMask &= keepApplied;
+    auto* base = reinterpret_cast<unsigned char*>(v);
+    SequenceParamTrack::Still still{-kForever, kForever};
+    PlanMaker maker{this, base};
+    const int32_t n = count;
+    for (int32_t i = 0; i < n; ++i) {
+        const Read r = reads[i];  // the maker writes the same entry again (its field is written once)
+        float value;
+        SequenceParamTrack::Segment segment;
+        if (!r.track->ReadChannel(r.channel, &value, head, length, &still, &segment)) {
+            count = -1;
+            return false;
+        }
+        if (r.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
+        std::memcpy(base + r.offset, &value, sizeof value);
+        if (!maker.AddChecked(r.offset, segment, r.colourByte, r.track, r.channel)) {
+            count = -1;
+            return false;
+        }
+    }
+    maker.Finish(still, v, keepApplied);
+    v->stillFrom = still.from;
+    v->stillTo = still.to;
+    return true;
+}
+
 void SequenceEvalPlan::Replay(SequenceEvalValues* v, float head) const {
     v->originX = v->originY = 0.0f;
     v->setMask = setMask;
     v->flags = flags;
     v->appliedMask &= keepApplied;
     auto* base = reinterpret_cast<unsigned char*>(v);
-    // Channels of one track share their segments: the place is worked out
-    // once for each run of ops on the same segment.
-    float place = 0.0f;
-    for (int32_t i = 0; i < count; ++i) {
-        const Op& op = ops[i];
-        float value = op.v0;
-        if (op.line) {
-            if (!op.samePlace) place = Sequence_SegmentPlace(op.t0, op.t1, head);
-            value = Sequence_LineValue(op.v0, op.v1, place);
+    const auto put = [base](uint16_t offset, float value) { std::memcpy(base + offset, &value, sizeof value); };
+    // The counts are read once: the stores go through the values' bytes.
+    const int32_t heldEnd = heldCount, lineEnd = lineCount, colourFirst = kMaxOps - colourCount;
+    for (int32_t i = 0; i < heldEnd; ++i) put(held[i].offset, held[i].value);
+    // Lines on one segment share their place, worked out once for each run
+    // with its complement (Sequence_LineValue's terms, in its order).
+    float place = 0.0f, rest = 1.0f;
+    const auto at = [&](const Line& l) {
+        if (l.newPlace) {
+            place = Sequence_SegmentPlace(l.t0, l.t1, head);
+            rest = 1.0f - place;
         }
-        if (op.colourByte) value = s_bytes.of[SequenceColourTrack::ByteOf(value)];
-        std::memcpy(base + op.offset, &value, sizeof value);
-    }
+        return l.v1 * place + rest * l.v0;
+    };
+    for (int32_t i = 0; i < lineEnd; ++i) put(lines[i].offset, at(lines[i]));
+    for (int32_t i = colourFirst; i < kMaxOps; ++i)
+        put(lines[i].offset, s_bytes.of[SequenceColourTrack::ByteOf(at(lines[i]))]);
     v->stillFrom = stillFrom;
     v->stillTo = stillTo;
 }
@@ -458,26 +560,11 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     v->appliedMask &= m;
     // The replay being made: plannable until a read it cannot give.
     bool plannable = plan != nullptr;
-    int32_t ops = 0;
-    float planFrom = -kForever, planTo = kForever;
-    // The segment of the last line op recorded (none yet).
-    float lastLineT0 = std::numeric_limits<float>::quiet_NaN(), lastLineT1 = lastLineT0;
+    PlanMaker maker{plan, reinterpret_cast<const unsigned char*>(v)};
     uint64_t cleared = 0;
-    const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte) {
-        if (!plannable) return;
-        if (!s.known || ops == SequenceEvalPlan::kMaxOps) {
-            plannable = false;
-            return;
-        }
-        planFrom = std::max(planFrom, s.from);
-        planTo = std::min(planTo, s.to);
-        const auto offset = reinterpret_cast<const unsigned char*>(field) - reinterpret_cast<const unsigned char*>(v);
-        const bool samePlace = s.line && s.t0 == lastLineT0 && s.t1 == lastLineT1;
-        if (s.line) {
-            lastLineT0 = s.t0;
-            lastLineT1 = s.t1;
-        }
-        plan->ops[ops++] = {s.t0, s.v0, s.t1, s.v1, static_cast<uint16_t>(offset), s.line, colourByte, samePlace};
+    const auto record = [&](const float* field, const SequenceParamTrack::Segment& s, bool colourByte,
+                            SequenceParamTrack* source, int32_t channel) {
+        if (plannable && !maker.Add(field, s, colourByte, source, channel)) plannable = false;
     };
     for (SequenceTrack* child = track->m_childHead; child; child = child->m_next) {
         const int32_t type = child->m_type;
@@ -526,7 +613,7 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
             SequenceParamTrack::Segment segment;
             if (!real->ReadChannel(channel, &a, head, length, held, plannable ? &segment : nullptr)) return;
             *field = a;
-            record(field, segment, false);
+            record(field, segment, false, real, channel);
         };
         const auto one = [&](float* field) { number(0, field); };
         const auto two = [&](float* x, float* y) {
@@ -559,7 +646,9 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
                 // Channels alpha, red, green and blue land in red, green,
                 // blue, alpha order.
                 static constexpr int32_t kSlot[4] = {3, 0, 1, 2};
-                for (int32_t channel = 0; channel < 4; ++channel) record(&target[kSlot[channel]], segments[channel], true);
+                for (int32_t channel = 0; channel < 4; ++channel)
+                    record(&target[kSlot[channel]], segments[channel], true, static_cast<SequenceColourTrack*>(end),
+                           channel);
             } else {
                 plannable = false;
             }
@@ -637,13 +726,8 @@ void SequenceTrack_EvaluateChildren(SequenceTrack* track, SequenceEvalValues* v,
     }
     v->stillFrom = still.from;
     v->stillTo = still.to;
-    plan->count = plannable ? ops : -1;
-    if (!plannable) return;
-    plan->from = planFrom;
-    plan->to = planTo;
-    plan->stillFrom = still.from;
-    plan->stillTo = still.to;
-    plan->setMask = v->setMask;
-    plan->flags = v->flags;
-    plan->keepApplied = m & ~cleared;
+    if (plannable)
+        maker.Finish(still, v, m & ~cleared);
+    else
+        plan->count = -1;
 }

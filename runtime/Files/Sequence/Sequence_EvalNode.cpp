@@ -55,22 +55,4 @@ void SequenceEvalNode::BuildMatrix(float matrix[16], float posX, float posY, flo
     std::memcpy(matrix, product.m, sizeof product.m);
 }
 
-// From the identity the product is one 2-D affine matrix: the linear part
-// S x R and the translation -origin x S x R + position.
-void SequenceEvalNode::RebuildMatrix() {
-    SequenceEvalValues& v = m_values;
-    const float a = v.rotation * 0.017453292f;
-    const float c = std::cos(a), s = std::sin(a);
-    float* m = v.matrix;
-    std::memset(m, 0, sizeof v.matrix);
-    m[0] = v.scaleX * c;
-    m[1] = 0.0f - v.scaleX * s;  // +0 for no turn, as the full product gives
-    m[4] = v.scaleY * s;
-    m[5] = v.scaleY * c;
-    m[10] = 1.0f;
-    m[15] = 1.0f;
-    m[12] = -(v.originX * m[0] + v.originY * m[4]) + v.posX;
-    m[13] = -(v.originX * m[1] + v.originY * m[5]) + v.posY;
-}
-
 void Sequence_ForgetNodePrototypes() { s_nodePrototype = nullptr; }

@@ -7,9 +7,12 @@
 #pragma once
 #include "Sequence/Sequence_Base.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 class SequenceTrack;
+class SequenceParamTrack;
 class CSequence;
 class SequenceKeyframeData;
 
@@ -76,26 +79,48 @@ struct SequenceEvalValues {
 // wrote, each from the point-list segment it read, and what it left in the
 // masks and flags. It holds for heads in [from, to) while the change counter
 // and the inherit mask are those it was made under; count -1 when the
-// evaluation read what a replay cannot give.
+// evaluation read what a replay cannot give (or wrote one value twice).
+// The values come in three kinds, each replayed by a loop of its own: those
+// that hold (a colour channel's already turned to its byte / 255), lines,
+// and colour channels on lines, written as their byte / 255. Plain lines fill
+// `lines` from the front, colour lines from the back.
 struct SequenceEvalPlan {
     static constexpr int32_t kMaxOps = 12;
-    struct Op {
-        float t0, v0, t1, v1;
+    struct Line {
+        float t0, t1, v0, v1;
         uint16_t offset;  // of the float written, in SequenceEvalValues
-        bool line;
-        bool colourByte;  // a colour channel, written as its byte / 255
-        bool samePlace;   // a line on the segment of the line op before it
+        bool newPlace;    // on another segment than the line before it in its loop
+    };
+    struct Held {
+        float value;
+        uint16_t offset;
     };
     int32_t count = -1;
+    int8_t heldCount = 0, lineCount = 0, colourCount = 0;
     float from = 0.0f, to = 0.0f;
     float stillFrom = 0.0f, stillTo = 0.0f;
     uint64_t setMask = 0, keepApplied = 0;
     uint8_t flags = 0;
-    Op ops[kMaxOps];
+    Held held[kMaxOps];
+    Line lines[kMaxOps];
+    // The channel reads the evaluation made, in their order.
+    struct Read {
+        SequenceParamTrack* track;
+        int32_t channel;
+        uint16_t offset;
+        bool colourByte;
+    };
+    Read reads[kMaxOps];
 
     bool Covers(float head) const { return count >= 0 && head >= from && head < to; }
     // What the evaluation would write at the head.
     void Replay(SequenceEvalValues* values, float head) const;
+    // For a head beyond the segments (count not -1, the same change counter
+    // and inherit mask): makes the same reads at the head, writes what the
+    // evaluation would write and becomes the plan of the segments found.
+    // False (count -1, values partly written) when a read cannot be replayed:
+    // the caller evaluates.
+    bool Reread(SequenceEvalValues* values, float head, float length);
 };
 
 class SequenceEvalNode : public SequenceBaseObject {
@@ -103,7 +128,14 @@ public:
     SequenceEvalNode();
     bool Mark(uint32_t* bitmap, int32_t bitCount) override;
     // Resets the matrix to the identity and builds it from the node's values.
-    void RebuildMatrix();
+    inline void RebuildMatrix();
+    // Builds the matrix if the walk left it to whatever reads it next (the
+    // drawing, the script property, the world matrix of a walk): its values
+    // are those it is built from until then, as every script write of them
+    // builds it at once.
+    void EnsureMatrix() {
+        if (m_matrixDue) RebuildMatrix();
+    }
     // matrix = matrix x T(-origin) x S(scale) x R(rotation) x T(position).
     static void BuildMatrix(float matrix[16], float posX, float posY, float scaleX, float scaleY, float rotation,
                             float originX, float originY);
@@ -137,8 +169,28 @@ public:
         SequenceTrack* child = nullptr;
     } m_walkChild;
     SequenceEvalValues m_values;
+    bool m_matrixDue = false;  // the values moved since the matrix was built
     SequenceEvalPlan m_plan;
 };
+
+// From the identity the product is one 2-D affine matrix: the linear part
+// S x R and the translation -origin x S x R + position.
+inline void SequenceEvalNode::RebuildMatrix() {
+    m_matrixDue = false;
+    SequenceEvalValues& v = m_values;
+    const float a = v.rotation * 0.017453292f;
+    const float c = std::cos(a), s = std::sin(a);
+    float* m = v.matrix;
+    std::memset(m, 0, sizeof v.matrix);
+    m[0] = v.scaleX * c;
+    m[1] = 0.0f - v.scaleX * s;  // +0 for no turn, as the full product gives
+    m[4] = v.scaleY * s;
+    m[5] = v.scaleY * c;
+    m[10] = 1.0f;
+    m[15] = 1.0f;
+    m[12] = -(v.originX * m[0] + v.originY * m[4]) + v.posX;
+    m[13] = -(v.originX * m[1] + v.originY * m[5]) + v.posY;
+}
 
 // Evaluates the child tracks of a track at a head position into the values
 // of the track's node; inheritMask is the parent node's applied mask OR the

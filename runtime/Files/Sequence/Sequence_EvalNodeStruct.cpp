@@ -90,6 +90,7 @@ PROPERTY(SetScalar) {
 
 PROPERTY(GetMatrix) {
     const int64_t index = IndexOf(args, 0);
+    Node(self)->EnsureMatrix();
     const float* m = Node(self)->m_values.matrix;
     if (Whole(index)) {
         SetArray(result, m, 16);
@@ -104,6 +105,7 @@ PROPERTY(GetMatrix) {
 PROPERTY(SetMatrix) {
     Sequence_NoteEdit();
     const int64_t index = IndexOf(args, 1);
+    Node(self)->EnsureMatrix();  // a single element joins the rest
     SequenceEvalValues& v = Node(self)->m_values;
     if (Whole(index)) {
         float m[16];

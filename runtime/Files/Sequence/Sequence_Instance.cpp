@@ -396,6 +396,40 @@ void SequenceManager::UpdateElement(CRoom* room, CLayerSequenceElement* element,
 
 namespace {
 
+// The matrix that places the sequence's origin at the element (its scale,
+// angle and position, and the layer's offset): the identity when none of
+// them moves it, else `placed`, made there.
+const Matrix* RootMatrix(Matrix* placed, const CSequence* sequence, const CLayerSequenceElement* element, float lx,
+                         float ly) {
+    static const Matrix kIdentity = [] {
+        Matrix m;
+        Matrix_Identity(&m);
+        return m;
+    }();
+    if (sequence->m_xorigin == 0.0f && sequence->m_yorigin == 0.0f && element->m_x == 0.0f && element->m_y == 0.0f &&
+        element->m_angle == 0.0f && element->m_xscale == 1.0f && element->m_yscale == 1.0f && lx == 0.0f &&
+        ly == 0.0f)
+        return &kIdentity;
+    Matrix step, product;
+    Matrix_Identity(&step);
+    step.m[12] = -sequence->m_xorigin;
+    step.m[13] = -sequence->m_yorigin;
+    Matrix scale;
+    Matrix_Identity(&scale);
+    scale.m[0] = element->m_xscale;
+    scale.m[5] = element->m_yscale;
+    Matrix_Multiply(&product, step, scale);
+    Matrix rotation;
+    Matrix_BuildRotationZ(&rotation, element->m_angle);
+    Matrix_Multiply(placed, product, rotation);
+    Matrix_Identity(&step);
+    step.m[12] = element->m_x + lx;
+    step.m[13] = element->m_y + ly;
+    Matrix_Multiply(&product, *placed, step);
+    *placed = product;
+    return placed;
+}
+
 // UpdateElement with the element's layer already found (null for none).
 void UpdateOnLayer(CLayerSequenceElement* element, CLayer* layer, int32_t flags) {
     CSequenceInstance* instance = element ? SequenceManager::GetInstance(element->m_instanceIndex) : nullptr;
@@ -404,68 +438,64 @@ void UpdateOnLayer(CLayerSequenceElement* element, CLayer* layer, int32_t flags)
     if (element->m_changedMask == 0 &&
         (evaluateOnly || (instance->m_paused && instance->m_started) || instance->m_finished))
         return;
-    const double fps = FrameClock_GetFPS();
+    // The frame rate is read once, and only where it is needed.
+    double fps = -1.0;
+    const auto rate = [&fps] {
+        if (fps < 0.0) fps = FrameClock_GetFPS();
+        return fps;
+    };
     instance->m_wrapped = false;
+    CSequence* sequence = SequenceManager::GetSequence(instance->m_sequenceIndex);
     if (!instance->m_started) {
-        if (CSequence* sequence = SequenceManager::GetSequence(instance->m_sequenceIndex)) {
+        if (sequence) {
             PathScope scope(sequence);
             instance->SetupInstanceTracks(sequence->m_trackHead, -1, -1, layer ? layer->m_id : -1);
             instance->SetupAudioTracks(sequence->m_trackHead);
         }
         instance->m_started = true;
+        // Making instances may have run scripts.
+        sequence = SequenceManager::GetSequence(instance->m_sequenceIndex);
     }
-    CSequence* sequence = SequenceManager::GetSequence(instance->m_sequenceIndex);
     if (!sequence) return;
-    PathScope scope(sequence);
     instance->m_lastHeadPosition = instance->m_headPosition;
     const bool advance = !evaluateOnly && !instance->m_paused && !instance->m_finished;
     if (advance) {
         const float step = sequence->m_playbackSpeedType == 1
                                ? sequence->m_playbackSpeed
-                               : static_cast<float>(sequence->m_playbackSpeed / (fps > 0.0 ? fps : 1.0));
+                               : static_cast<float>(sequence->m_playbackSpeed / (rate() > 0.0 ? rate() : 1.0));
         instance->m_headPosition =
             std::fma(instance->m_headDirection * instance->m_speedScale, step, instance->m_headPosition);
     }
     bool finished = false, wrapped = false;
-    Sequence_WrapHeadPosition(sequence, &instance->m_headPosition, &instance->m_headDirection, &finished, &wrapped);
+    // A looping head within the length needs no wrap.
+    const float length = sequence->m_length;
+    if (!(sequence->m_loopmode == SEQ_PLAY_LOOP && length > 0.0f && instance->m_headPosition >= 0.0f &&
+          instance->m_headPosition < length))
+        Sequence_WrapHeadPosition(sequence, &instance->m_headPosition, &instance->m_headDirection, &finished,
+                                  &wrapped);
     instance->m_wrapped = wrapped;
 
-    Matrix root;
-    Matrix_Identity(&root);
-    const float lx = layer ? layer->m_xoffset : 0.0f, ly = layer ? layer->m_yoffset : 0.0f;
-    if (sequence->m_xorigin != 0.0f || sequence->m_yorigin != 0.0f || element->m_x != 0.0f || element->m_y != 0.0f ||
-        element->m_angle != 0.0f || element->m_xscale != 1.0f || element->m_yscale != 1.0f || lx != 0.0f ||
-        ly != 0.0f) {
-        Matrix step, product;
-        Matrix_Identity(&step);
-        step.m[12] = -sequence->m_xorigin;
-        step.m[13] = -sequence->m_yorigin;
-        Matrix scale;
-        Matrix_Identity(&scale);
-        scale.m[0] = element->m_xscale;
-        scale.m[5] = element->m_yscale;
-        Matrix_Multiply(&product, step, scale);
-        Matrix rotation;
-        Matrix_BuildRotationZ(&rotation, element->m_angle);
-        Matrix_Multiply(&root, product, rotation);
-        Matrix_Identity(&step);
-        step.m[12] = element->m_x + lx;
-        step.m[13] = element->m_y + ly;
-        Matrix_Multiply(&product, root, step);
-        root = product;
-    }
     instance->m_element = element;
     instance->m_collecting = advance;
+    const float lx = layer ? layer->m_xoffset : 0.0f, ly = layer ? layer->m_yoffset : 0.0f;
     instance->m_layerOffset = lx != 0.0f || ly != 0.0f;
-    instance->EvaluateTracks(element, sequence, &instance->m_root, instance, root.m, nullptr,
-                             instance->m_headPosition, instance->m_lastHeadPosition, instance->m_headDirection,
-                             sequence->m_trackHead, false);
+    if (instance->LeavesOnly(sequence->m_trackHead)) {
+        instance->EvaluateLeaves(element, sequence, instance->m_headPosition, instance->m_lastHeadPosition,
+                                 instance->m_headDirection);
+    } else {
+        PathScope scope(sequence);
+        Matrix placed;
+        const Matrix* root = RootMatrix(&placed, sequence, element, lx, ly);
+        instance->EvaluateTracks(element, sequence, &instance->m_root, instance, root->m, nullptr,
+                                 instance->m_headPosition, instance->m_lastHeadPosition, instance->m_headDirection,
+                                 sequence->m_trackHead, false);
+    }
     // A sequence without message or moment keyframes has nothing to collect.
     const auto hasKeys = [](const SequenceKeyframeStore* store) { return store && store->GetKeyframeCount() > 0; };
     if (advance && hasKeys(sequence->m_messageEventKeyframes))
-        SequenceEvents_CollectMessages(instance, sequence, element->m_id, static_cast<float>(fps));
+        SequenceEvents_CollectMessages(instance, sequence, element->m_id, static_cast<float>(rate()));
     if (advance && hasKeys(sequence->m_momentKeyframes))
-        SequenceEvents_CollectMoments(instance, sequence, static_cast<float>(fps));
+        SequenceEvents_CollectMoments(instance, sequence, static_cast<float>(rate()));
     if (finished) {
         instance->SetInstancesAttached(false);
         instance->StopSounds();

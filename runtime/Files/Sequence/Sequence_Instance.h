@@ -82,6 +82,15 @@ public:
     void EvaluateTracks(CLayerSequenceElement* element, CSequence* sequence, SequenceEvalNode** slot,
                         CObjectBase* parent, const float matrix[16], SequenceTrack* parentTrack, float head,
                         float previous, float direction, SequenceTrack* first, bool force);
+    // True when the last walk of a sequence's track list (from first) found
+    // only graphic tracks without modifiers or walked children (and
+    // parameter tracks, passed over) and nothing in the module has changed
+    // since: EvaluateLeaves then does that walk's work.
+    bool LeavesOnly(const SequenceTrack* first) const {
+        return m_leaves.stamp == Sequence_ChangeCounter() && m_leaves.first == first;
+    }
+    void EvaluateLeaves(CLayerSequenceElement* element, CSequence* sequence, float head, float previous,
+                        float direction);
     // Says once per instance that a nested sequence already on the path is
     // not entered again.
     void ReportCycle(const CSequence* sequence);
@@ -110,6 +119,11 @@ public:
     CLayerSequenceElement* m_element = nullptr;
     bool m_collecting = false;
     bool m_layerOffset = false;
+    // The list LeavesOnly answers for, as of the change counter `stamp`.
+    struct Leaves {
+        int64_t stamp = -1;
+        const SequenceTrack* first = nullptr;
+    } m_leaves;
 };
 
 // Applies the sequence's playback mode to an inner head (one-shot clamps,

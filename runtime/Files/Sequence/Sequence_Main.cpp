@@ -56,6 +56,7 @@ bool CSequence::Mark(uint32_t* bitmap, int32_t bitCount) {
 }
 
 void CSequence::AddTrack(SequenceTrack* track) {
+    Sequence_NoteEdit();  // the walks keep what they found in the list
     track->m_parent = nullptr;
     track->m_prev = nullptr;
     track->m_next = m_trackHead;
@@ -167,7 +168,8 @@ int32_t DataFileCount() { return s_table.fromDataFile; }
 int32_t SequenceManager_Count() { return SequenceAssets::Capacity(); }
 
 CSequence* SequenceManager_GetSequence(int32_t index) {
-    return SequenceAssets::SequenceExists(index) ? s_table.slots[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && static_cast<size_t>(index) < s_table.slots.size() ? s_table.slots[static_cast<size_t>(index)]
+                                                                          : nullptr;
 }
 
 CSequence* SequenceManager_Find(const char* name) { return SequenceAssets::FindSequence(name); }

@@ -34,15 +34,20 @@ constexpr uint64_t Bit(int32_t property) { return uint64_t{1} << property; }
 // The emitter mode that bursts once rather than streaming.
 constexpr int32_t kBurstMode = 1;
 
-bool Skipped(const SequenceTrack* track) {
-    switch (track->m_type) {
+// The parameter tracks: their parent's evaluation reads them.
+bool PassedOver(int32_t type) {
+    switch (type) {
     case SEQ_TRACK_REAL:
     case SEQ_TRACK_COLOUR:
     case SEQ_TRACK_BOOL:
     case SEQ_TRACK_STRING:
     case SEQ_TRACK_AUDIOEFFECT: return true;
-    default: return track->HasModifier(SEQ_MODIFIER_DISABLED);
+    default: return false;
     }
+}
+
+bool Skipped(const SequenceTrack* track) {
+    return PassedOver(track->m_type) || track->HasModifier(SEQ_MODIFIER_DISABLED);
 }
 
 SequenceKeyframeStore* StoreOf(SequenceTrack* track) { return track->LinkChainEnd()->m_store; }
@@ -176,8 +181,71 @@ struct ActiveSprite {
     int32_t index = -1;  // -1 when no keyframe covers the head or it names no sprite
     CSprite* sprite = nullptr;
 };
-ActiveSprite FindSprite(const Walk& w, SequenceEvalNode* node, SequenceTrack* track);
+const SequenceKeyframeData* FindSpriteKey(const Walk& w, SequenceEvalNode* node, SequenceKeyframeStore* store,
+                                          int32_t* k);
+inline __attribute__((always_inline)) ActiveSprite FindSprite(const Walk& w, SequenceEvalNode* node,
+                                                              SequenceTrack* track) {
+    ActiveSprite a;
+    a.store = StoreOf(track);
+    if (!a.store) return a;
+    const SequenceEvalNode::SpriteKey& key = node->m_spriteKey;
+    const SequenceKeyframeData* data;
+    if (key.stamp == Sequence_ChangeCounter() && key.store == a.store && w.head >= key.from && w.head < key.to) {
+        a.k = 0;
+        data = key.data;
+    } else {
+        data = FindSpriteKey(w, node, a.store, &a.k);
+        if (a.k < 0) return a;
+    }
+    if (!data || data->m_type != SEQ_TRACK_GRAPHIC) return a;
+    const int32_t index = static_cast<const SequenceGraphicKeyframeData*>(data)->m_spriteIndex;
+    a.sprite = index >= 0 ? Sprite_Data(index) : nullptr;
+    if (a.sprite) a.index = index;
+    return a;
+}
 void GraphicTrack(const Walk& w, SequenceEvalNode* node, const ActiveSprite& a, bool reevaluated);
+
+// Brings the node's values to the head: kept while the head moves within
+// the range where the child tracks hold them and nothing else they rest on
+// changed, else replayed from the segments the last evaluation read, else
+// evaluated from the child tracks. True when they were made again.
+bool BringValues(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, const ActiveSprite& sprite,
+                 uint64_t inherit, bool force) {
+    SequenceEvalValues& v = node->m_values;
+    const float head = w.head;
+    const bool reevaluated = force || v.evaluatedHead != head;
+    if (!reevaluated) return false;
+    // Nothing the last evaluation rested on changed but the head.
+    const bool sameBasis = node->m_stillStamp == Sequence_ChangeCounter() && node->m_stillInherit == inherit;
+    // A head that moved within the range where the child tracks hold
+    // their values keeps the node as it is, unless the sprite changed
+    // (a nested sequence's origins follow its keyframes: always again).
+    if (!force && sameBasis && head >= v.stillFrom && head < v.stillTo && track->m_type != SEQ_TRACK_SEQUENCE &&
+        node->m_stillSprite == sprite.index &&
+        (!sprite.sprite || (node->m_stillOriginX == static_cast<float>(sprite.sprite->m_xOrigin) &&
+                            node->m_stillOriginY == static_cast<float>(sprite.sprite->m_yOrigin)))) {
+        v.evaluatedHead = head;
+        return false;
+    }
+    node->m_stillSprite = sprite.index;
+    if (sprite.sprite) {
+        node->m_stillOriginX = static_cast<float>(sprite.sprite->m_xOrigin);
+        node->m_stillOriginY = static_cast<float>(sprite.sprite->m_yOrigin);
+    }
+    // Within the segments the last evaluation read, its replay gives
+    // the same values without walking the child tracks; beyond them, the
+    // same reads at the head do.
+    SequenceEvalPlan& plan = node->m_plan;
+    if (sameBasis && plan.Covers(head)) {
+        plan.Replay(&v, head);
+    } else if (!(sameBasis && plan.count >= 0 && plan.Reread(&v, head, w.sequence->m_length))) {
+        node->m_stillStamp = Sequence_ChangeCounter();
+        node->m_stillInherit = inherit;
+        SequenceTrack_EvaluateChildren(track, &v, inherit, head, w.sequence->m_length, &node->m_plan);
+    }
+    v.evaluatedHead = head;
+    return true;
+}
 void SequenceTrackPass(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, bool originPass,
                        const float* world, bool reevaluated);
 void AudioTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, const float* world);
@@ -195,8 +263,15 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
     SequenceEvalNode* parentNode = parent && parent != this ? static_cast<SequenceEvalNode*>(parent) : nullptr;
     CObjectBase* holder = parent;
     const Walk w{this, element, sequence, head, previous, direction};
+    // Whether the top-level list holds only graphic tracks without
+    // modifiers or walked children (and the parameter tracks passed over).
+    const bool top = parent == this;
+    bool leaves = top && !force;
     for (SequenceTrack* track = first; track; track = track->m_next) {
-        if (Skipped(track)) continue;
+        if (Skipped(track)) {
+            leaves = leaves && PassedOver(track->m_type);
+            continue;
+        }
         TrackPath path(track);
         SequenceEvalNode* node = *slot;
         if (!node) {
@@ -217,36 +292,7 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
             parentNode ? (parentNode->m_values.appliedMask | ~parentNode->m_values.setMask) : ~uint64_t{0};
         const bool graphic = track->m_type == SEQ_TRACK_GRAPHIC;
         const ActiveSprite sprite = graphic ? FindSprite(w, node, track) : ActiveSprite{};
-        bool reevaluated = force || v.evaluatedHead != head;
-        // Nothing the last evaluation rested on changed but the head.
-        const bool sameBasis = node->m_stillStamp == Sequence_ChangeCounter() && node->m_stillInherit == inherit;
-        // A head that moved within the range where the child tracks hold
-        // their values keeps the node as it is, unless the sprite changed
-        // (a nested sequence's origins follow its keyframes: always again).
-        if (reevaluated && !force && sameBasis && head >= v.stillFrom && head < v.stillTo &&
-            track->m_type != SEQ_TRACK_SEQUENCE && node->m_stillSprite == sprite.index &&
-            (!sprite.sprite || (node->m_stillOriginX == static_cast<float>(sprite.sprite->m_xOrigin) &&
-                                node->m_stillOriginY == static_cast<float>(sprite.sprite->m_yOrigin)))) {
-            reevaluated = false;
-            v.evaluatedHead = head;
-        }
-        if (reevaluated) {
-            node->m_stillSprite = sprite.index;
-            if (sprite.sprite) {
-                node->m_stillOriginX = static_cast<float>(sprite.sprite->m_xOrigin);
-                node->m_stillOriginY = static_cast<float>(sprite.sprite->m_yOrigin);
-            }
-            // Within the segments the last evaluation read, its replay gives
-            // the same values without walking the child tracks.
-            if (sameBasis && node->m_plan.Covers(head)) {
-                node->m_plan.Replay(&v, head);
-            } else {
-                node->m_stillStamp = Sequence_ChangeCounter();
-                node->m_stillInherit = inherit;
-                SequenceTrack_EvaluateChildren(track, &v, inherit, head, sequence->m_length, &node->m_plan);
-            }
-            v.evaluatedHead = head;
-        }
+        const bool reevaluated = BringValues(w, node, track, sprite, inherit, force);
         // Origins join the node's own only after a re-evaluation, which
         // reset them; the matrix is rebuilt only then as well.
         if (graphic) GraphicTrack(w, node, sprite, reevaluated);
@@ -274,7 +320,10 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         float world[16];
         bool worldMade = false;
         const auto made = [&]() -> float* {
-            if (!worldMade) MultiplyInto(world, v.matrix, matrix);
+            if (!worldMade) {
+                node->EnsureMatrix();
+                MultiplyInto(world, v.matrix, matrix);
+            }
             worldMade = true;
             return world;
         };
@@ -296,6 +345,7 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
             first = {Sequence_ChangeCounter(), track, child};
         }
         SequenceTrack* const child = first.child;
+        leaves = leaves && graphic && !track->m_modifiers && !child;
         if (child) {
             path.Enter();
             EvaluateTracks(element, sequence, &node->m_firstChild, node, made(), track, head, previous, direction,
@@ -304,6 +354,24 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
         slot = &node->m_next;
         holder = node;
     }
+    if (top) m_leaves = {leaves ? Sequence_ChangeCounter() : -1, first};
+}
+
+// The walk's work on such a list: per graphic track its sprite and its
+// values (no path, no world matrix: nothing here reads them). The matrix of
+// values made again is left to its first reader.
+void CSequenceInstance::EvaluateLeaves(CLayerSequenceElement* element, CSequence* sequence, float head,
+                                       float previous, float direction) {
+    const Walk w{this, element, sequence, head, previous, direction};
+    SequenceEvalNode* node = m_root;
+    for (SequenceTrack* track = sequence->m_trackHead; track; track = track->m_next) {
+        if (track->m_type != SEQ_TRACK_GRAPHIC) continue;
+        const ActiveSprite sprite = FindSprite(w, node, track);
+        const bool reevaluated = BringValues(w, node, track, sprite, ~uint64_t{0}, false);
+        GraphicTrack(w, node, sprite, reevaluated);
+        if (reevaluated) node->m_matrixDue = true;
+        node = node->m_next;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -311,34 +379,24 @@ void CSequenceInstance::EvaluateTracks(CLayerSequenceElement* element, CSequence
 
 namespace {
 
-ActiveSprite FindSprite(const Walk& w, SequenceEvalNode* node, SequenceTrack* track) {
-    ActiveSprite a;
-    a.store = StoreOf(track);
-    if (!a.store) return a;
-    SequenceEvalNode::SpriteKey& key = node->m_spriteKey;
-    const SequenceKeyframeData* data;
-    if (key.stamp == Sequence_ChangeCounter() && key.store == a.store && w.head >= key.from && w.head < key.to) {
-        a.k = 0;
-        data = key.data;
-    } else {
-        a.k = a.store->FindKeyframeAt(w.head, w.sequence->m_length);
-        if (a.k < 0) return a;
-        data = a.store->At(a.k)->FirstChannel();
-        // A store of one keyframe gives that keyframe wherever it covers the
-        // head: kept for the next steps while nothing changes.
-        if (a.store->GetKeyframeCount() == 1 && a.store->Covers(0, w.head)) {
-            key.stamp = Sequence_ChangeCounter();
-            key.store = a.store;
-            key.from = a.store->At(0)->m_frame;
-            key.to = key.from + a.store->Span(0);
-            key.data = data;
-        }
+// The first channel of the keyframe covering the head (its index in *k),
+// null for none: FindSprite's search when the kept keyframe does not serve.
+const SequenceKeyframeData* FindSpriteKey(const Walk& w, SequenceEvalNode* node, SequenceKeyframeStore* store,
+                                          int32_t* k) {
+    *k = store->FindKeyframeAt(w.head, w.sequence->m_length);
+    if (*k < 0) return nullptr;
+    const SequenceKeyframeData* data = store->At(*k)->FirstChannel();
+    // A store of one keyframe gives that keyframe wherever it covers the
+    // head: kept for the next steps while nothing changes.
+    if (store->GetKeyframeCount() == 1 && store->Covers(0, w.head)) {
+        SequenceEvalNode::SpriteKey& key = node->m_spriteKey;
+        key.stamp = Sequence_ChangeCounter();
+        key.store = store;
+        key.from = store->At(0)->m_frame;
+        key.to = key.from + store->Span(0);
+        key.data = data;
     }
-    if (!data || data->m_type != SEQ_TRACK_GRAPHIC) return a;
-    const int32_t index = static_cast<const SequenceGraphicKeyframeData*>(data)->m_spriteIndex;
-    a.sprite = Sprite_Data(index);
-    if (a.sprite) a.index = index;
-    return a;
+    return data;
 }
 
 void GraphicTrack(const Walk& w, SequenceEvalNode* node, const ActiveSprite& a, bool reevaluated) {

@@ -215,10 +215,34 @@ TEST_F(Playback, ATrackAddedUnderAPlayingTrackIsWalkedFromTheNextStep) {
     EXPECT_FLOAT_EQ(child->m_values.posY, 8);
 }
 
-// A step keeps a node whose child tracks hold their values and replays the
-// segments it read while the head stays on them: every step's node equals a
-// fresh evaluation at the head, bit for bit, through lines, flat pieces,
-// steps, colours, wraps and turns.
+// A track made beforehand and put at the head of a playing sequence's own
+// list (nothing else in the module changes) is walked at the next step, and
+// the track it displaced keeps its values.
+TEST_F(Playback, ATrackPutOnAPlayingSequencesListIsWalkedFromTheNextStep) {
+    CSequence* s = NewSequence(1, 20, 1);
+    SequenceTrack* first = Graphic(20, Position(10, 0, 0, 100, 50));
+    s->AddTrack(first);
+    SequenceTrack* later = Graphic(20, Position(10, 0, 0, 10, 20));
+    CSequenceInstance* instance = InstanceOf(Play(s));
+    ASSERT_NE(instance, nullptr);
+    Steps(3);
+    s->AddTrack(later);
+    Steps(1);
+    const SequenceEvalNode* root = instance->m_root;
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->m_next, nullptr);
+    EXPECT_EQ(root->m_track, later);
+    EXPECT_FLOAT_EQ(root->m_values.posX, 4);
+    EXPECT_EQ(root->m_next->m_track, first);
+    EXPECT_FLOAT_EQ(root->m_next->m_values.posX, 40);
+    EXPECT_FLOAT_EQ(root->m_next->m_values.posY, 20);
+}
+
+// A step keeps a node whose child tracks hold their values, replays the
+// segments it read while the head stays on them and reads the same channels
+// again beyond them: every step's node equals a fresh evaluation at the
+// head, bit for bit, through lines, flat pieces, steps, colours, wraps and
+// turns, and its matrix (built when read) that of the general walk.
 TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
     // A real or colour track of one property from (frame, value) keys.
     const auto track = [](int32_t type, int32_t property, int32_t interpolation, int32_t channels,
@@ -241,9 +265,7 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
         }
         return t;
     };
-    for (int32_t mode : {1, 2}) {
-        SCOPED_TRACE(testing::Message() << "mode " << mode);
-        CSequence* s = NewSequence(mode, 30, 0.75f);
+    const auto animated = [&] {
         SequenceTrack* graphic = SequenceTrack_Create(SEQ_TRACK_GRAPHIC);
         AddKey(graphic, SequenceKeyframeData_Create(SEQ_TRACK_GRAPHIC), 0, 30);
         graphic->AddChild(Position(10, 0, 5, 100, 50));
@@ -251,15 +273,32 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
         graphic->AddChild(track(SEQ_TRACK_REAL, SEQ_PROP_SCALE, 1, 2, {{0, 1}, {8, 2}, {16, 2}, {24, 0.5}}));
         graphic->AddChild(
             track(SEQ_TRACK_COLOUR, SEQ_PROP_BLEND_MULTIPLY, 1, 4, {{0, 0xFFFFFFFF}, {15, 0x80FF0000}}));
+        return graphic;
+    };
+    for (int32_t mode : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode);
+        CSequence* s = NewSequence(mode, 30, 0.75f);
+        SequenceTrack* graphic = animated();
         s->AddTrack(graphic);
+        // The same beside a disabled track, which keeps its walk the general
+        // one: its node's matrix is built at every step.
+        CSequence* general = NewSequence(mode, 30, 0.75f);
+        SequenceTrack* disabled = Graphic(30, Position(10, 0, 0, 1, 1));
+        disabled->AddModifier(SEQ_MODIFIER_DISABLED, -1);
+        general->AddTrack(disabled);
+        general->AddTrack(animated());
         CSequenceInstance* instance = InstanceOf(Play(s));
+        CSequenceInstance* reference = InstanceOf(Play(general));
         ASSERT_NE(instance, nullptr);
+        ASSERT_NE(reference, nullptr);
         for (int32_t step = 0; step < 100; ++step) {
             Steps(1);
             ASSERT_NE(instance->m_root, nullptr);
+            ASSERT_NE(reference->m_root, nullptr);
             const SequenceEvalValues& kept = instance->m_root->m_values;
             SequenceEvalValues fresh;
-            SequenceTrack_EvaluateChildren(graphic, &fresh, ~uint64_t{0}, instance->m_headPosition, 30);
+            SequenceEvalPlan plan;
+            SequenceTrack_EvaluateChildren(graphic, &fresh, ~uint64_t{0}, instance->m_headPosition, 30, &plan);
             SCOPED_TRACE(testing::Message() << "head " << instance->m_headPosition);
             const float got[] = {kept.posX, kept.posY, kept.rotation, kept.scaleX, kept.scaleY,
                                  kept.colourMultiply[0], kept.colourMultiply[1], kept.colourMultiply[2],
@@ -267,8 +306,14 @@ TEST_F(Playback, AKeptOrReplayedNodeEqualsAFreshEvaluation) {
             const float want[] = {fresh.posX, fresh.posY, fresh.rotation, fresh.scaleX, fresh.scaleY,
                                   fresh.colourMultiply[0], fresh.colourMultiply[1], fresh.colourMultiply[2],
                                   fresh.colourMultiply[3]};
+            instance->m_root->EnsureMatrix();
+            for (int32_t i = 0; i < 16; ++i)
+                ASSERT_EQ(kept.matrix[i], reference->m_root->m_values.matrix[i]) << "matrix " << i;
             for (size_t i = 0; i < std::size(got); ++i) ASSERT_EQ(got[i], want[i]) << "value " << i;
             ASSERT_EQ(kept.setMask, fresh.setMask);
+            // The range where the values hold, as the walk's next steps read it.
+            ASSERT_EQ(kept.stillFrom, fresh.stillFrom);
+            ASSERT_EQ(kept.stillTo, fresh.stillTo);
         }
     }
 }
