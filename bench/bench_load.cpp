@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -83,6 +84,12 @@ const std::vector<uint8_t>& Image() {
 
 void Quiet(const char*) {}
 
+double ProcessSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 void BM_LoadHeaderAndChunks(benchmark::State& state) {
     MemoryManager::Init();
     Thread_MarkMainThread();
@@ -91,14 +98,21 @@ void BM_LoadHeaderAndChunks(benchmark::State& state) {
     const uint32_t size = static_cast<uint32_t>(pristine.size());
     // The passes patch the image, so each round loads a fresh copy.
     auto* work = static_cast<uint8_t*>(std::malloc(size));
+    // The CPU time of every thread of the process, the loader's helpers among
+    // them, over the loads alone: steadier than the wall time on a shared
+    // machine.
+    double allThreads = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::memcpy(work, pristine.data(), size);
         state.ResumeTiming();
+        const double before = ProcessSeconds();
         const bool ok = LoadGameHeader(work, size) && LoadGameChunks(work, size);
+        allThreads += ProcessSeconds() - before;
         if (!ok) state.SkipWithError(GameFile_GetError());
         benchmark::DoNotOptimize(ok);
     }
+    state.counters["cpu_all_ms"] = 1e3 * allThreads / static_cast<double>(state.iterations());
     Form_ForgetImage();
     std::free(work);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * size);

@@ -11,6 +11,7 @@
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -18,6 +19,12 @@ const uint8_t g_VMExtraBytes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0,
 const uint8_t g_VMSlotSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
 
 int32_t VM_OperandSize(uint32_t type) { return type <= 6 ? g_VMExtraBytes[type] : 0; }
+
+const uint8_t* VM_TopHalfTable(uint8_t (*of)(uint32_t top)) {
+    auto* table = new uint8_t[1u << 16];
+    for (uint32_t top = 0; top < (1u << 16); ++top) table[top] = of(top);
+    return table;
+}
 
 namespace {
 
@@ -288,11 +295,13 @@ struct WalkLane {
     VMCodeWalk::End end;
 };
 
-// The rest of a walk: its branches, its calls and its first fault.
+// The rest of a walk: its branches, its calls, its string indices' words
+// and its first fault.
 struct WalkSide {
     std::vector<uint64_t>* starts;
     std::vector<WalkBranch> branches;
     std::vector<uint32_t>* calls;
+    std::vector<uint32_t> texts;  // the string indices' words (units of the code)
     VMCodeWalk walk;
 };
 
@@ -306,24 +315,72 @@ thread_local WalkSide t_sides[kVMWalkLanes];
         s.branches.push_back({at, value});
     } else if ((word & VMWord::OperandBit) && VMWord::Handler(word) == 25) {
         s.calls->push_back(at);
-    } else if (s.walk.fault == nullptr && (s.walk.fault = OperandFault(word, code + at + 4, stringCount, &value))) {
-        s.walk.faultAt = at;
-        s.walk.faultValue = value;
+    } else {
+        s.texts.push_back(at / 4 + 1);
+        if (s.walk.fault == nullptr && (s.walk.fault = OperandFault(word, code + at + 4, stringCount, &value))) {
+            s.walk.faultAt = at;
+            s.walk.faultValue = value;
+        }
+    }
+}
+
+// An instruction as the walk takes it, by its word's top half (opcode and
+// types): its operand bytes, and whether the walk hands it to WalkRare (a
+// branch, a call by id, a string index).
+constexpr uint8_t kWalkOperandBytes = 0x0F, kWalkRare = 0x80;
+
+uint8_t WalkStepOf(uint32_t top) {
+    const uint32_t word = top << 16;
+    const uint32_t handler = VMWord::Handler(word), type1 = VMWord::Type1(word);
+    const bool text = handler == 0 && (type1 == VM_STRING || type1 == VM_DEBUGSTRING);
+    auto step = static_cast<uint8_t>(VM_InstructionLength(word) - 4);
+    if ((word & VMWord::OperandBit) && (text || (handler == 25 && type1 == VM_INT))) step |= kWalkRare;
+    // The branching handlers (22 to 27 but the call), whatever the other bits.
+    if (handler - 22u <= 5u && handler != 25) step |= kWalkRare;
+    return step;
+}
+
+const uint8_t* WalkSteps() {
+    static const uint8_t* steps = VM_TopHalfTable(&WalkStepOf);
+    return steps;
+}
+
+// A whole walk's operand words: every word of the code but its instruction
+// starts (the instructions tile the code), less the string indices' words.
+void MarkOperands(const WalkLane& lane, uint64_t* operands) {
+    const uint32_t units = lane.length / 4;
+    for (uint32_t block = 0; 64 * block < units; ++block) {
+        uint64_t marks = ~lane.starts[block];
+        if (units - 64 * block < 64) marks &= (uint64_t{1} << (units - 64 * block)) - 1;
+        if (marks == 0) continue;
+        const uint64_t unit = lane.firstUnit + 64 * block;
+        operands[unit / 64] |= marks << (unit & 63);
+        // The rest in the next word, which holds some of the code's words then.
+        if (const uint64_t rest = (unit & 63) ? marks >> (64 - (unit & 63)) : 0) operands[unit / 64 + 1] |= rest;
+    }
+    for (const uint32_t text : t_sides[lane.index].texts) {
+        const uint64_t unit = lane.firstUnit + text;
+        operands[unit / 64] &= ~(uint64_t{1} << (unit & 63));
     }
 }
 
 // One instruction of a lane; false once its walk has ended (again on every
-// later call).
-[[gnu::always_inline]] inline bool WalkStep(WalkLane& lane, uint64_t* operands, uint32_t stringCount) {
+// later call). Unchecked: the caller knows that the instruction lies whole
+// inside the code (at least the longest instruction's bytes are left).
+constexpr uint32_t kLongestInstruction = 12;
+
+template <bool kChecked>
+[[gnu::always_inline]] inline bool WalkStep(WalkLane& lane, uint32_t stringCount, const uint8_t* steps) {
     const uint32_t at = lane.at;
-    if (at >= lane.length) return false;
-    if (lane.length - at < 4) {
+    if (kChecked && at >= lane.length) return false;
+    if (kChecked && lane.length - at < 4) {
         lane.end = VMCodeWalk::EndsInside;
         return false;
     }
     const uint32_t word = VM_Read<uint32_t>(lane.code + at);
-    const uint32_t step = VM_InstructionLength(word);
-    if (step > lane.length - at) {
+    const uint8_t kind = steps[word >> 16];
+    const uint32_t step = 4 + (kind & kWalkOperandBytes);
+    if (kChecked && step > lane.length - at) {
         lane.end = VMCodeWalk::RunsPast;
         return false;
     }
@@ -333,29 +390,20 @@ thread_local WalkSide t_sides[kVMWalkLanes];
         lane.gathered = 0;
     }
     lane.gathered |= uint64_t{1} << ((at / 4) & 63);
-    const uint32_t handler = VMWord::Handler(word);
-    if (word & VMWord::OperandBit) {
-        const uint32_t type1 = VMWord::Type1(word);
-        const bool text = handler == 0 && (type1 == VM_STRING || type1 == VM_DEBUGSTRING);
-        if (text || (handler == 25 && type1 == VM_INT)) WalkRare(lane.index, lane.code, word, at, stringCount);
-        // Every operand word but a string index's may be patched later.
-        if (!text)
-            for (uint64_t unit = lane.firstUnit + at / 4 + 1, end = unit + (step - 4) / 4; unit < end; ++unit)
-                operands[unit / 64] |= uint64_t{1} << (unit & 63);
-    }
-    // The branching handlers (22 to 27 but the call), whatever the other bits.
-    if (handler - 22u <= 5u && handler != 25) WalkRare(lane.index, lane.code, word, at, stringCount);
+    if (kind & kWalkRare) WalkRare(lane.index, lane.code, word, at, stringCount);
     lane.at = at + step;
     return true;
 }
 
-// The end of a lane's walk: its branches' targets against its starts.
-VMCodeWalk FinishLane(const WalkLane& lane) {
+// The end of a lane's walk: its operand words marked and its branches'
+// targets checked against its starts.
+VMCodeWalk FinishLane(const WalkLane& lane, uint64_t* operands) {
     VMCodeWalk walk = t_sides[lane.index].walk;
     walk.end = lane.end;
     walk.endAt = lane.at;
     if (walk.end != VMCodeWalk::Whole) return walk;
     lane.starts[lane.block] = lane.gathered;
+    MarkOperands(lane, operands);
     const uint32_t length = lane.length;
     for (const WalkBranch& b : t_sides[lane.index].branches) {
         if (walk.fault != nullptr && b.at > walk.faultAt) break;
@@ -375,6 +423,7 @@ VMCodeWalk FinishLane(const WalkLane& lane) {
 void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, uint32_t stringCount,
                   VMCodeWalk* walks, std::vector<uint32_t>* calls, std::vector<uint64_t>* starts) {
     if (count > kVMWalkLanes) count = kVMWalkLanes;
+    const uint8_t* const steps = WalkSteps();
     WalkLane lanes[kVMWalkLanes];
     for (uint32_t i = 0; i < count; ++i) {
         WalkSide& side = t_sides[i];
@@ -383,27 +432,34 @@ void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, u
         side.branches.clear();
         side.calls = &calls[i];
         side.calls->clear();
+        side.texts.clear();
         side.walk = VMCodeWalk{};
         lanes[i] = {codes[i].code, codes[i].length, 0, codes[i].firstUnit, side.starts->data(), 0, 0, i,
                     VMCodeWalk::Whole};
     }
-    // Four walks side by side: each instruction's length waits on its word,
+    // The steps a lane may take unchecked: each takes at most the longest
+    // instruction's bytes.
+    auto safe = [](const WalkLane& lane) { return (lane.length - lane.at) / kLongestInstruction; };
+    // The walks side by side: each instruction's length waits on its word,
     // and one walk's wait overlaps the others'.
     if (count == kVMWalkLanes) {
-        WalkLane a = lanes[0], b = lanes[1], c = lanes[2], d = lanes[3];
-        while (WalkStep(a, operands, stringCount) & WalkStep(b, operands, stringCount) &
-               WalkStep(c, operands, stringCount) & WalkStep(d, operands, stringCount)) {
+        for (uint32_t n;;) {
+            n = safe(lanes[0]);
+            for (uint32_t j = 1; j < kVMWalkLanes; ++j) n = std::min(n, safe(lanes[j]));
+            if (n == 0) break;
+            for (; n > 0; --n)
+                for (uint32_t j = 0; j < kVMWalkLanes; ++j) WalkStep<false>(lanes[j], stringCount, steps);
         }
-        lanes[0] = a;
-        lanes[1] = b;
-        lanes[2] = c;
-        lanes[3] = d;
+        for (bool all = true; all;)
+            for (uint32_t j = 0; j < kVMWalkLanes; ++j) all &= WalkStep<true>(lanes[j], stringCount, steps);
     }
     for (uint32_t i = 0; i < count; ++i) {
         WalkLane lane = lanes[i];
-        while (WalkStep(lane, operands, stringCount)) {
+        for (uint32_t n; (n = safe(lane)) > 0;)
+            for (; n > 0; --n) WalkStep<false>(lane, stringCount, steps);
+        while (WalkStep<true>(lane, stringCount, steps)) {
         }
-        walks[i] = FinishLane(lane);
+        walks[i] = FinishLane(lane, operands);
     }
 }
 

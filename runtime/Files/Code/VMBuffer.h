@@ -47,6 +47,9 @@ extern const uint8_t g_VMExtraBytes[16];
 int32_t VM_OperandSize(uint32_t type);
 // Bytes an item of the type takes on the value stack (0 for types without items).
 extern const uint8_t g_VMSlotSize[16];
+// A byte per instruction word's top half (opcode and types), `of(word >> 16)`,
+// for walks that choose by those bits alone; made anew on each call.
+const uint8_t* VM_TopHalfTable(uint8_t (*of)(uint32_t top));
 // The length of the instruction with this word.
 inline uint32_t VM_InstructionLength(uint32_t word) {
     return 4 + ((word & VMWord::OperandBit) ? g_VMExtraBytes[VMWord::Type1(word)] : 0);
@@ -161,6 +164,18 @@ constexpr uint32_t kVMMaxCodeStack = 4u << 20;
 bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize,
                    const uint32_t* entries = nullptr, size_t entryCount = 0, bool fromStart = true,
                    const uint64_t* starts = nullptr);
+// Whether a code that VM_WalkCodes walked whole (its instruction starts
+// `starts`) runs straight from its start, with nothing that branches, opens a
+// with block or a try, and a sound value stack, each call by id taken as the
+// call of a function that exists: the check's answer for that code once
+// every call's id, which patching sets later, passes VM_CallTakenPlain (and
+// no variable reference's flags have changed since). False leaves the answer
+// to VM_CheckStack.
+bool VM_StraightStackSound(const uint8_t* code, uint32_t length, const uint64_t* starts);
+// Whether the value-stack check takes the call by id at `code + at` as the
+// call of a function that exists: its id names one and neither opens a try
+// block nor calls a script by an id it does not pass.
+bool VM_CallTakenPlain(const uint8_t* code, uint32_t at);
 // The target of a branching instruction (b, bt, bf, pushenv, popenv other
 // than its leaving form), chosen as the handler chooses: by the handler bits
 // alone; false for any other instruction.
@@ -173,10 +188,10 @@ const char* VM_OperandMissing(uint32_t word);
 // instruction running past the end), notes the first fault by address that
 // does not depend on call operands (a branch or a string index), appends the
 // offsets of call-by-id instructions to its calls, whose ids are checked later
-// (references are patched between), and marks in `operands` the operand words
-// whose later change leaves the check's answer to the call ids alone: every
-// operand word but a string index's, the code's first word being unit
-// `firstUnit`.
+// (references are patched between), and, when the walk is whole, marks in
+// `operands` the operand words whose later change leaves the check's answer
+// to the call ids alone: every operand word but a string index's, the code's
+// first word being unit `firstUnit`.
 struct VMCodeWalk {
     enum End { Whole, EndsInside, RunsPast } end = Whole;
     uint32_t endAt = 0;

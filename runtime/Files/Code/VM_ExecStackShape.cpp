@@ -33,6 +33,8 @@ namespace {
 // value and an environment record (24 to 40 bytes at run time).
 enum Kind : uint8_t { kRaw, kText, kValue, kEnv };
 constexpr uint32_t kTextBytes = 8, kValueBytes = 16, kEnvBytes = 40;
+// Not a kind: the straight pass's top of an empty stack, which no raw push grows.
+constexpr auto kNoRun = static_cast<Kind>(0xFF);
 
 // A stack is a chain of nodes from its top down, node 0 being the empty
 // stack; a run of raw bytes is one node. The states kept at branch targets
@@ -159,6 +161,16 @@ public:
     // offset the walk stops at that instruction, keeping the stack it finds
     // there once the instruction's operands are taken.
     bool Run(int64_t probe = -1);
+    // The straight pass alone, each call by id taken as a call of a function
+    // that exists, whatever its id: true when the code runs straight and its
+    // stack is then sound.
+    bool RunStraightWithPlainCalls() {
+        StartWalk();
+        m_plainCalls = true;
+        const bool straight = RunStraight();
+        m_plainCalls = false;
+        return straight;
+    }
     bool m_probed = false;
     State m_probeState;
     // The items of a state's stack, bottom first (raw bytes as 4-byte ints).
@@ -199,6 +211,11 @@ private:
     // opens a with block or a try, and its stack is sound; anything else
     // leaves the answer and its message to the scan and the walk after it.
     bool RunStraight();
+    struct Straight;
+    bool StraightPush(Straight& t, Kind kind, uint32_t bytes);
+    void StraightStore(const Straight& t);
+    void StraightLoad(Straight& t);
+    [[gnu::noinline]] bool StraightOther(uint32_t at, uint32_t word, Straight& t);
     void StartWalk() {
         m_nodes.assign(1, Node{0, 0, kRaw});
         m_frozen = 1;
@@ -254,6 +271,7 @@ private:
     const uint64_t* m_starts = nullptr;
     size_t m_entryCount = 0;
     bool m_fromStart = true;
+    bool m_plainCalls = false;
     uint32_t m_end = 0;  // past the last whole instruction
     int64_t m_probe = -1;
     bool m_endReached = false;
@@ -797,56 +815,160 @@ bool Walk::Scan() {
     return true;
 }
 
+// The straight pass's instructions whose effect their word's top half
+// (opcode and types) alone decides, whatever their operand or immediate.
+// Besides: a variable's push (with its reference) and a call by id, which
+// their operands decide.
+enum StraightClass : uint8_t { kStraightNothing, kStraightRaw4, kStraightRaw8, kStraightText, kStraightValue,
+                               kStraightVariable, kStraightCall, kStraightOther };
+
+uint8_t StraightClassOf(uint32_t top) {
+    const uint32_t word = top << 16;
+    const uint32_t handler = VMWord::Handler(word), t1 = VMWord::Type1(word);
+    const bool hasOperand = (word & VMWord::OperandBit) != 0;
+    switch (handler) {
+    case 0:
+        if (t1 == VM_VARIABLE) return hasOperand ? kStraightVariable : kStraightOther;
+        if (!hasOperand && t1 != VM_SHORT) return kStraightNothing;
+        switch (t1) {
+        case VM_DOUBLE:
+        case VM_LONG: return kStraightRaw8;
+        case VM_FLOAT:
+        case VM_INT:
+        case VM_BOOL:
+        case VM_SHORT: return kStraightRaw4;
+        case VM_STRING:
+        case VM_DEBUGSTRING: return kStraightText;
+        default: return kStraightNothing;
+        }
+    case 1:
+    case 2:
+    case 3: return VM_OperandMissing(word) != nullptr ? kStraightOther : kStraightValue;  // push.l, push.g, push.b
+    case 4: return kStraightRaw4;                                                          // push.i
+    case 25: return t1 == VM_INT && hasOperand ? kStraightCall : kStraightOther;
+    default: return kStraightOther;  // a breakpoint's word among them
+    }
+}
+
+const uint8_t* StraightClasses() {
+    static const uint8_t* classes = VM_TopHalfTable(&StraightClassOf);
+    return classes;
+}
+
+// The straight pass's stack as a pass keeps it in registers: the top node's
+// kind and bytes (the bytes written back to m_nodes before a node goes on it
+// or a step reads the nodes), the budget, the nodes made and shared, and
+// whether the walk goes on (not after an instruction that stops it).
+struct Walk::Straight {
+    State s;
+    Kind topKind;  // kNoRun on the empty stack: no raw run to grow
+    uint32_t topBytes;
+    uint64_t budget, made;
+    uint32_t frozen;
+    bool walking;
+};
+
+// The pass's faults are never reported (the full walk finds them again), so
+// its pushes just fail.
+[[gnu::always_inline]] inline bool Walk::StraightPush(Straight& t, Kind kind, uint32_t bytes) {
+    if (t.budget == 0) return false;
+    --t.budget;
+    ++t.made;
+    if (kind == kRaw && t.topKind == kRaw) {
+        if (t.s.top < t.frozen) {
+            m_nodes.push_back({m_nodes[t.s.top].below, t.topBytes, kRaw});
+            t.s.top = static_cast<uint32_t>(m_nodes.size() - 1);
+        }
+        t.topBytes += bytes;
+    } else {
+        m_nodes[t.s.top].bytes = t.topBytes;
+        m_nodes.push_back({t.s.top, bytes, kind});
+        t.s.top = static_cast<uint32_t>(m_nodes.size() - 1);
+        t.topKind = kind;
+        t.topBytes = bytes;
+    }
+    t.s.depth += bytes;
+    return t.s.depth <= kVMMaxCodeStack;
+}
+
+// The members as the nodes' own operations and Step use them, and back.
+void Walk::StraightStore(const Straight& t) {
+    m_nodes[t.s.top].bytes = t.topBytes;
+    m_budget = t.budget;
+    m_made = t.made;
+}
+
+void Walk::StraightLoad(Straight& t) {
+    t.topKind = t.s.top != 0 ? m_nodes[t.s.top].kind : kNoRun;
+    t.topBytes = m_nodes[t.s.top].bytes;
+    t.budget = m_budget;
+    t.made = m_made;
+    t.frozen = m_frozen;
+}
+
+// An instruction RunStraight does not take inline; false when the code is
+// not for this pass.
+bool Walk::StraightOther(uint32_t at, uint32_t word, Straight& t) {
+    // A breakpoint's word (of this class) leaves the answer to the full walk.
+    if (word == kVMBreakWord) return false;
+    const uint8_t* const code = m_code;
+    const uint32_t handler = VMWord::Handler(word);
+    if (handler >= 22 || (handler >= 1 && handler <= 3)) {
+        if (VM_OperandMissing(word) != nullptr) return false;
+        if (handler <= 27 && handler != 25) return false;  // b, bt, bf, pushenv, popenv
+        if (handler == 25 && VMWord::Type1(word) == VM_INT && (word & VMWord::OperandBit) && !m_plainCalls &&
+            BuiltinNamed(VM_Read<int32_t>(code + at + 4), "@@try_hook@@"))
+            return false;
+    }
+    if (!t.walking) return true;
+    const uint32_t t1 = VMWord::Type1(word);
+    const bool hasOperand = (word & VMWord::OperandBit) != 0;
+    StraightStore(t);
+    m_at = at;
+    if (m_plainCalls && handler == 25 && t1 == VM_INT && hasOperand) {
+        // A call by id as the call of a function that exists takes its
+        // arguments and leaves its result.
+        if (!TakeValues(t.s, word & 0xFFFF)) return false;
+        StraightLoad(t);
+        return StraightPush(t, kValue, kValueBytes);
+    }
+    const Flow flow = Step(at, word, code + at + 4, t.s, false);
+    StraightLoad(t);
+    t.walking = flow == Flow::Next;
+    return flow != Flow::Fault;
+}
+
 bool Walk::RunStraight() {
-    // The item a push handler's instruction leaves (no bytes: none), by
-    // type: push (0) of each type but a variable's.
-    static constexpr uint8_t kPushBytes[16] = {8, 4, 4, 8, 4, 0, kTextBytes, kTextBytes, 0, 0, 0, 0, 0, 0, 0, 4};
     const uint8_t* const code = m_code;
     const uint32_t length = m_length;
-    State s;
-    bool walking = true;
-    // One instruction; false when the code is not for this pass.
+    // The item of each push class.
+    static constexpr Kind kClassKind[] = {kRaw, kRaw, kRaw, kText, kValue};
+    static constexpr uint8_t kClassBytes[] = {0, 4, 8, kTextBytes, kValueBytes};
+    const uint8_t* const classes = StraightClasses();
+    Straight t{State{}, kNoRun, 0, m_budget, m_made, m_frozen, true};
+    // One instruction; false when the code is not for this pass. Only the
+    // copy handed to the other instructions leaves the registers.
     auto one = [&](uint32_t at, uint32_t word) __attribute__((always_inline)) {
-        const uint32_t handler = VMWord::Handler(word);
-        if (handler >= 22 || (handler >= 1 && handler <= 3)) {
-            if (VM_OperandMissing(word) != nullptr) return false;
-            if (handler <= 27 && handler != 25) return false;  // b, bt, bf, pushenv, popenv
-            if (handler == 25 && VMWord::Type1(word) == VM_INT && (word & VMWord::OperandBit) &&
-                BuiltinNamed(VM_Read<int32_t>(code + at + 4), "@@try_hook@@"))
-                return false;
-        }
-        if (!walking) return true;
-        m_at = at;
-        const uint32_t t1 = VMWord::Type1(word);
-        const bool hasOperand = (word & VMWord::OperandBit) != 0;
-        Kind kind = kRaw;
-        uint32_t bytes = 0;
-        if (handler == 0 && t1 != VM_VARIABLE) {
-            // Without an operand only the short push leaves an item.
-            if (!hasOperand && t1 != VM_SHORT) return true;
-            bytes = kPushBytes[t1];
-            if (bytes == 0) return true;
-            kind = t1 == VM_STRING || t1 == VM_DEBUGSTRING ? kText : kRaw;
-        } else if (handler >= 1 && handler <= 3) {  // push.l, push.g, push.b
-            kind = kValue;
-            bytes = kValueBytes;
-        } else if (handler == 4) {  // push.i
-            bytes = 4;
-        } else if (handler == 0 && hasOperand) {
+        const uint8_t c = classes[word >> 16];
+        if (c == kStraightNothing) return true;
+        if (c <= kStraightValue) return !t.walking || StraightPush(t, kClassKind[c], kClassBytes[c]);
+        if (c == kStraightVariable && t.walking) {
             // A variable's push that takes no index and names its target in
             // the word (neither the -9 value nor the -10 key) takes nothing.
             const uint32_t ref = VM_Read<uint32_t>(code + at + 4);
             const int32_t target = VMWord::Immediate(word);
             if ((ref & (kRefNoIndex | kRefImmediateTarget)) == (kRefNoIndex | kRefImmediateTarget) &&
-                ((ref & kRefAddScriptBase) || (target != kTargetStack && target != kTargetKey))) {
-                kind = kValue;
-                bytes = kValueBytes;
-            }
+                ((ref & kRefAddScriptBase) || (target != kTargetStack && target != kTargetKey)))
+                return StraightPush(t, kValue, kValueBytes);
         }
-        if (bytes != 0) return Push(s, kind, bytes);
-        const Flow flow = Step(at, word, code + at + 4, s, false);
-        walking = flow == Flow::Next;
-        return flow != Flow::Fault;
+        // A call by id without arguments, as the call of a function that
+        // exists, leaves its result.
+        if (c == kStraightCall && m_plainCalls && (word & 0xFFFF) == 0)
+            return !t.walking || StraightPush(t, kValue, kValueBytes);
+        Straight copy = t;
+        const bool ok = StraightOther(at, word, copy);
+        t = copy;
+        return ok;
     };
     m_end = length;
     if (m_starts != nullptr) {
@@ -855,9 +977,7 @@ bool Walk::RunStraight() {
         for (uint32_t w = 0, words = length / 256 + 1; w < words; ++w)
             for (uint64_t bits = m_starts[w]; bits != 0; bits &= bits - 1) {
                 const uint32_t at = 256 * w + 4 * static_cast<uint32_t>(__builtin_ctzll(bits));
-                const uint32_t word = VM_Read<uint32_t>(code + at);
-                // A breakpoint's word leaves the answer to the full walk.
-                if (word == kVMBreakWord || !one(at, word)) return false;
+                if (!one(at, VM_Read<uint32_t>(code + at))) return false;
             }
         return true;
     }
@@ -979,13 +1099,36 @@ void Walk::ItemsOf(const State& s, std::vector<uint8_t>* items) const {
 // ---------------------------------------------------------------------------
 // The load check and the error release
 
+namespace {
+
+Walk& ThreadWalk() {
+    thread_local Walk* walk = new Walk();
+    return *walk;
+}
+
+}  // namespace
+
 bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char* message, size_t messageSize,
                    const uint32_t* entries, size_t entryCount, bool fromStart, const uint64_t* starts) {
-    thread_local Walk* walk = new Walk();
+    Walk* walk = &ThreadWalk();
     walk->Reset(code, length, entries, entryCount, fromStart, starts);
     if (walk->Run()) return true;
     VM_CheckMessage(message, messageSize, name, walk->m_fault, walk->m_faultAt, walk->m_faultValue);
     return false;
+}
+
+bool VM_StraightStackSound(const uint8_t* code, uint32_t length, const uint64_t* starts) {
+    Walk& walk = ThreadWalk();
+    walk.Reset(code, length, nullptr, 0, true, starts);
+    return walk.RunStraightWithPlainCalls();
+}
+
+bool VM_CallTakenPlain(const uint8_t* code, uint32_t at) {
+    const uint32_t word = WordAt(code, at);
+    const int32_t id = VM_Read<int32_t>(code + at + 4);
+    const bool names = (id >= 0 && id < g_BuiltinFunctionCount) || id >= FUNCTION_ID_SCRIPT_BASE;
+    return names && !(id == FUNCTION_ID_EXTENSION_BASE - 1 && (word & 0xFFFF) == 0) &&
+           !BuiltinNamed(id, "@@try_hook@@");
 }
 
 bool VM_EnvTakesHolder(const uint8_t* code, int32_t pushAt, int32_t convAt) {

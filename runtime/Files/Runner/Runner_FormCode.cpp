@@ -70,6 +70,7 @@ struct CodeFacts {
     int64_t faultValue;
     const char* fault;
     uint64_t startsFrom;  // the code's instruction starts in `starts` (kNoStarts: not walked)
+    bool straight;        // VM_StraightStackSound held when the code was walked
 };
 constexpr uint64_t kNoStarts = UINT64_MAX;
 struct OperandMap {
@@ -79,8 +80,18 @@ struct OperandMap {
     std::vector<CodeFacts> facts;  // by code index
     std::vector<uint64_t> starts;  // one bit per word of each walked code at its instruction starts
     bool valid = false;
+    // No patch since the walk changed the flags of a word (its top four
+    // bits, which hold a variable reference's): the straight codes' stack
+    // answers stand.
+    std::atomic<bool> flagsKept{true};
 };
 OperandMap s_operands;
+
+// A function's id written over a word: a variable reference's flags there
+// would change the value-stack check's answer.
+void NoteFunctionWrite(uint32_t old, uint32_t value) {
+    if ((old ^ value) >> 28) s_operands.flagsKept.store(false, std::memory_order_relaxed);
+}
 
 void NoteCodeWrite(int64_t at) {
     if (!s_operands.valid) return;
@@ -131,6 +142,7 @@ bool PatchFunction(const char* name, int32_t id, uint32_t count, uint32_t first,
         uint32_t value = static_cast<uint32_t>(id);
         if (current && FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker)
             value |= Bytecode::FunctionRefFlag;
+        NoteFunctionWrite(static_cast<uint32_t>(old), value);
         FormView::PutU32(argument, value);
         occurrence += old;
     }
@@ -431,6 +443,7 @@ struct CodeRun {
     std::vector<VMCodeWalk> walks;
     std::vector<uint32_t> partOf, callsFrom, callsEnd;
     std::vector<uint64_t> startsFrom;
+    std::vector<uint8_t> straight;  // VM_StraightStackSound, for codes walked whole without a fault
     std::vector<Part> parts;
     uint64_t* shared = nullptr;
     uint32_t stringCount = 0;
@@ -455,6 +468,7 @@ struct CodeRun {
         callsFrom.resize(codes);
         callsEnd.resize(codes);
         startsFrom.resize(codes);
+        straight.resize(codes);
         shared = operands;
         stringCount = strings;
         uint32_t n = FormWorkers::Parts(bytes);
@@ -496,6 +510,11 @@ struct CodeRun {
             }
             VM_WalkCodes(lanes, m, bits, stringCount, &walks[k], laneCalls, laneStarts);
             for (uint32_t j = 0; j < m; ++j) {
+                // The stack check's straight pass while the code's words are
+                // still in the cache.
+                const VMCodeWalk& walk = walks[k + j];
+                straight[k + j] = walk.end == VMCodeWalk::Whole && walk.fault == nullptr &&
+                                  VM_StraightStackSound(lanes[j].code, lanes[j].length, laneStarts[j].data());
                 partOf[k + j] = p;
                 callsFrom[k + j] = static_cast<uint32_t>(part.calls.size());
                 part.calls.insert(part.calls.end(), laneCalls[j].begin(), laneCalls[j].end());
@@ -670,8 +689,18 @@ bool CheckGroupStack(const std::vector<FormCodeEntry>& codes, const CodeGroups& 
     const uint64_t* starts = nullptr;
     if (s_operands.valid && e.m_parentOffset == 0 && static_cast<size_t>(i) < s_operands.facts.size() &&
         s_operands.facts[static_cast<size_t>(i)].startsFrom != kNoStarts &&
-        s_operands.facts[static_cast<size_t>(i)].startsFrom + e.m_length / 256 + 1 <= s_operands.starts.size())
-        starts = s_operands.starts.data() + s_operands.facts[static_cast<size_t>(i)].startsFrom;
+        s_operands.facts[static_cast<size_t>(i)].startsFrom + e.m_length / 256 + 1 <= s_operands.starts.size()) {
+        const CodeFacts& facts = s_operands.facts[static_cast<size_t>(i)];
+        starts = s_operands.starts.data() + facts.startsFrom;
+        // The straight pass ran at the walk: its answer stands when the
+        // calls' ids, patched since, are what it took them for.
+        if (facts.straight && children.empty() && s_operands.flagsKept.load(std::memory_order_relaxed)) {
+            bool plain = true;
+            for (uint32_t c = facts.callsFrom; plain && c < facts.callsEnd; ++c)
+                plain = VM_CallTakenPlain(e.m_bytecode, s_operands.calls[c]);
+            if (plain) return true;
+        }
+    }
     return VM_CheckStack(e.m_bytecode, e.m_length, e.m_name, message, messageSize, children.data(), children.size(),
                          groups.fromStart[static_cast<size_t>(i)] != 0, starts);
 }
@@ -806,7 +835,8 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
         s_operands.bits.assign((chunkEnd / 4 - s_operands.base) / 64 + 2, 0);
         s_operands.calls.clear();
         s_operands.starts.clear();
-        s_operands.facts.assign(count, CodeFacts{0, 0, 0, 0, nullptr, kNoStarts});
+        s_operands.facts.assign(count, CodeFacts{0, 0, 0, 0, nullptr, kNoStarts, false});
+        s_operands.flagsKept.store(true, std::memory_order_relaxed);
     }
     uint64_t previousEnd = 0;
     // Top-level entries do not share bytecode, so together they hold no more
@@ -824,7 +854,7 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
     };
     // Keeps a mapped code's facts; false (reported) when its walk left the code.
     auto keep = [](uint32_t i, const FormCodeEntry& entry, const VMCodeWalk& walk, const uint32_t* calls,
-                   size_t callCount, const uint64_t* starts) {
+                   size_t callCount, const uint64_t* starts, bool straight) {
         if (walk.end == VMCodeWalk::EndsInside) {
             GameFile_Error("Damaged game file: code %s ends inside an instruction", entry.m_name);
             return false;
@@ -839,7 +869,7 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
         const uint64_t startsFrom = s_operands.starts.size();
         s_operands.starts.insert(s_operands.starts.end(), starts, starts + entry.m_length / 256 + 1);
         s_operands.facts[i] = {callsFrom, static_cast<uint32_t>(s_operands.calls.size()), walk.faultAt,
-                               walk.faultValue, walk.fault, startsFrom};
+                               walk.faultValue, walk.fault, startsFrom, straight};
         return true;
     };
     thread_local CodeRun run;
@@ -867,7 +897,8 @@ bool Code_Prepare(uint8_t* body, uint32_t size, uint8_t*) {
                     const uint32_t* from = nullptr;
                     size_t callCount = 0;
                     run.CallsOf(k, &from, &callCount);
-                    if (!keep(run.index[k], run.entries[k], run.walks[k], from, callCount, run.StartsOf(k)))
+                    if (!keep(run.index[k], run.entries[k], run.walks[k], from, callCount, run.StartsOf(k),
+                              run.straight[k] != 0))
                         return false;
                 }
                 walked = runWalked;
@@ -1106,6 +1137,7 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         [](uint8_t* argument, uint32_t id) {
             uint32_t value = id;
             if (FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker) value |= Bytecode::FunctionRefFlag;
+            NoteFunctionWrite(U32(argument), value);
             FormView::PutU32(argument, value);
         },
         true, true, &ok);
@@ -1124,6 +1156,7 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
                 NoteCodeWrite(walked.positions[k]);
                 uint32_t value = static_cast<uint32_t>(id);
                 if (FormView::I16(argument - 4) == Bytecode::kFunctionRefMarker) value |= Bytecode::FunctionRefFlag;
+                NoteFunctionWrite(U32(argument), value);
                 FormView::PutU32(argument, value);
             }
         }

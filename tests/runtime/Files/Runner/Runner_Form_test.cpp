@@ -444,6 +444,23 @@ TEST_F(FormLoad, EveryReferenceOfManyVariablesIsPatched) {
         EXPECT_EQ(ReadU32(code.m_bytecode + r.offset + 4), static_cast<uint32_t>(id));
 }
 
+// A function's id patched over a variable push's reference gives it other
+// flags: the push now takes an index the stack does not hold. The references
+// run backwards, so the word held the distance -8 (every flag set: a push
+// that takes nothing) when the code was walked.
+TEST_F(FormLoad, AFunctionIdOverAVariablesFlagsIsCheckedAsPatched) {
+    RegisterBuiltinFunction("test_builtin", &TestBuiltin, 0);
+    Pack::Game game = GameWithCode();
+    const uint32_t words[] = {0x59020000u, 0, 0x40050000u, 0};  // call.i test_builtin 0, push.v
+    std::vector<uint8_t>& bytecode = game.code[0].bytecode;
+    bytecode.assign(sizeof words, 0);
+    std::memcpy(bytecode.data(), words, sizeof words);
+    game.variables.clear();
+    game.functions = {{"test_builtin", {{0, 8}, {0, 0}}}};
+    EXPECT_FALSE(Load(Write(game)));
+    EXPECT_NE(Error().find("the instruction at 8 takes an item of another kind"), std::string::npos) << Error();
+}
+
 class DamagedFile : public LoaderTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(DamagedFile, FailsWithOneMessageNamingTheProblem) {
