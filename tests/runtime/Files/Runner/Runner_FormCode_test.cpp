@@ -50,16 +50,16 @@ TEST_F(CodeTables, VariableReferencesGetTheirSlotAndKeepTheirTopBits) {
     // Pushes of the variables: two through their references, one of a built-in.
     Pack::Game game = OneCode({{0, 0xC005FFFFu}, {4, 0xA0000000u}, {8, 0xC005FFFFu}, {12, 0xF0000000u},
                                {16, 0xC3050000u}, {20, 0x00000000u}});
-    game.variables.push_back({"score", -1, 0, {{0, 0}, {0, 8}}});
+    game.variables.push_back({"points", -1, 0, {{0, 0}, {0, 8}}});
     game.variables.push_back({"x", -1, 0, {{0, 16}}});
     game.globalVariables = 1;
     game.instanceVariables = 1;
     game.maxLocals = 3;
     ASSERT_TRUE(Load(Write(game))) << Error();
-    const int32_t score = Variable_FindSlot(nullptr, "score");
-    ASSERT_GE(score, VARIABLE_SLOT_USER);
-    EXPECT_EQ(WordAt(4), 0xA0000000u | (static_cast<uint32_t>(score) & 0x07FFFFFFu));
-    EXPECT_EQ(WordAt(12), 0xF0000000u | (static_cast<uint32_t>(score) & 0x07FFFFFFu));
+    const int32_t points = Variable_FindSlot(nullptr, "points");
+    ASSERT_GE(points, VARIABLE_SLOT_USER);
+    EXPECT_EQ(WordAt(4), 0xA0000000u | (static_cast<uint32_t>(points) & 0x07FFFFFFu));
+    EXPECT_EQ(WordAt(12), 0xF0000000u | (static_cast<uint32_t>(points) & 0x07FFFFFFu));
     EXPECT_EQ(WordAt(20), static_cast<uint32_t>(x));
     EXPECT_EQ(g_VariGlobalCount, 1);
     EXPECT_EQ(g_VariInstanceCount, 1);
@@ -109,13 +109,13 @@ TEST_F(CodeTables, InstructionRunningPastItsCodeIsDamage) {
 
 TEST_F(CodeTables, VariableChunkOfAtMost31BytesResetsTheTables) {
     Pack::Game game = OneCode({});
-    game.variables.push_back({"score", -1, 0, {}});  // 12 + 20 = 32 bytes: one entry
+    game.variables.push_back({"points", -1, 0, {}});  // 12 + 20 = 32 bytes: one entry
     game.globalVariables = 1;
     std::vector<uint8_t> image = Write(game);
     m_image = std::make_unique<ExactImage>(image);
     ASSERT_TRUE(LoadGameHeader(m_image->data(), m_image->size())) << Error();
     EXPECT_EQ(Variable_UserNames().m_count, 1);
-    EXPECT_STREQ(Variable_UserNames().Get(0), "score");
+    EXPECT_STREQ(Variable_UserNames().Get(0), "points");
 
     uint8_t* body = m_image->data() + ChunkBody(image, Tag::VARI);
     EXPECT_FALSE(VARI_Load(body, 31, m_image->data()));
