@@ -10,10 +10,12 @@
 #include "MemoryManager.h"
 #include "Platform_Report.h"
 #include "JobManager.h"
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 // Defined beside the global operator new replacements; referenced here so that
 // linking the allocator always brings them in, even when a shared runtime
@@ -172,12 +174,56 @@ int64_t g_LiveBlocks = 0;
 std::atomic<bool> g_BucketsEnabled{false};
 std::atomic<int64_t> g_BucketCheckCounter{0};
 
-// Large-block path. The system calls run outside the manager lock; the
-// records and statistics change under it.
+// Large-block path. The system calls run outside the manager lock (but for
+// the page regions' below, one every 4 MB of pages); the records and
+// statistics change under it.
+
+// Records the system memory `raw` (size + kHeaderSize bytes) as a large
+// block; null when it cannot be recorded (the memory is the caller's again).
+void* RecordLarge(void* raw, size_t size, bool clear);
+
 void* AllocLarge(size_t size, bool clear) {
     if (size > SIZE_MAX - kHeaderSize) return nullptr;
     void* raw = std::malloc(size + kHeaderSize);
     if (!raw) return nullptr;
+    void* block = RecordLarge(raw, size, clear);
+    if (!block) std::free(raw);
+    return block;
+}
+
+// Bucket pages are large blocks like any other, but carved in order from
+// regions aligned to and advised onto 2 MB pages (the regions are never given
+// back, as pages are not). The blocks of one class that a program makes
+// together sit together, and a walk over many of them (the collector's over
+// a million structs, each object and member table a block of the same class)
+// no longer misses the address translation cache every few dozen blocks.
+constexpr size_t kRegionAlignment = size_t{2} << 20;
+constexpr size_t kPageRegionBytes = 2 * kRegionAlignment;
+char* g_PageRegionNext = nullptr;
+char* g_PageRegionEnd = nullptr;
+
+void* AllocPageLarge(size_t size) {
+    size_t bytes = (size + kHeaderSize + 63) & ~size_t{63};
+    char* raw;
+    {
+        MutexLock lock(ManagerLock());
+        if (static_cast<size_t>(g_PageRegionEnd - g_PageRegionNext) < bytes) {
+            size_t regionBytes =
+                std::max(kPageRegionBytes, (bytes + kRegionAlignment - 1) & ~(kRegionAlignment - 1));
+            auto* region = static_cast<char*>(std::aligned_alloc(kRegionAlignment, regionBytes));
+            if (!region) return nullptr;
+            // Asked before the pages are first touched, so they fault in whole.
+            madvise(region, regionBytes, MADV_HUGEPAGE);
+            g_PageRegionNext = region;
+            g_PageRegionEnd = region + regionBytes;
+        }
+        raw = g_PageRegionNext;
+        g_PageRegionNext += bytes;
+    }
+    return RecordLarge(raw, size, false);
+}
+
+void* RecordLarge(void* raw, size_t size, bool clear) {
     LargeHeader* header = static_cast<LargeHeader*>(raw);
     header->reserved = 0;
     header->length = static_cast<uint32_t>(size);
@@ -188,10 +234,7 @@ void* AllocLarge(size_t size, bool clear) {
     char* block = static_cast<char*>(raw) + kHeaderSize;
     {
         MutexLock lock(ManagerLock());
-        if (!g_LargeBlocks.Insert(block, size)) {
-            std::free(raw);
-            return nullptr;
-        }
+        if (!g_LargeBlocks.Insert(block, size)) return nullptr;
         g_BytesInUse += static_cast<int64_t>(size);
         if (g_BytesInUse > g_PeakBytes) g_PeakBytes = g_BytesInUse;
         ++g_LiveBlocks;
@@ -430,7 +473,7 @@ private:
     // {next page, owning bucket}; its blocks are chained so that the one at
     // the highest address is handed out first.
     bool AddPage() {
-        char* page = static_cast<char*>(AllocLarge(m_class.pageSize, false));
+        char* page = static_cast<char*>(AllocPageLarge(m_class.pageSize));
         if (!page) return false;
         std::memset(page, kPageFill, m_class.pageSize);
         void** link = reinterpret_cast<void**>(page);
@@ -440,8 +483,8 @@ private:
         {
             MutexLock lock(ManagerLock());
             if (!RegistryInsert(pageStart, pageStart + m_class.pageSize - 1)) {
-                BlockTable::Record* r = g_LargeBlocks.Find(page);
-                std::free(ForgetLarge(r, page));
+                // The page's bytes stay in their region.
+                ForgetLarge(g_LargeBlocks.Find(page), page);
                 return false;
             }
         }

@@ -122,17 +122,29 @@ inline void FetchAhead(uint32_t index) {
         if (object->m_members) __builtin_prefetch(object->m_members);
     if (CObjectBase* object = EntryObject(index + kFetchEntries))
         if (const ObjectMemberMap* map = object->m_members) {
-            __builtin_prefetch(map->m_elements);
-            if (map->m_curSize > 4) __builtin_prefetch(map->m_elements + 4);
+            if (map->m_curSize <= 32) {
+                // The lines (of four entries) that hold members.
+                for (uint32_t used = map->m_usedLow; used; used &= ~(0xfu << (__builtin_ctz(used) & ~3)))
+                    __builtin_prefetch(map->m_elements + (__builtin_ctz(used) & ~3));
+            } else {
+                __builtin_prefetch(map->m_elements);
+                __builtin_prefetch(map->m_elements + 4);
+            }
         }
     if (CObjectBase* object = EntryObject(index + kFetchCells))
         if (const ObjectMemberMap* map = object->m_members) {
             const ObjectMemberMap::Element* elements = map->m_elements;
-            int32_t left = map->m_numUsed;
-            for (int32_t i = 0; left > 0 && i < map->m_curSize && i < 16; ++i) {
-                if (elements[i].hash == 0) continue;
-                --left;
-                __builtin_prefetch(elements[i].v);
+            if (map->m_curSize <= 32) {
+                int32_t n = 0;
+                for (uint32_t used = map->m_usedLow; used && n < 16; used &= used - 1, ++n)
+                    __builtin_prefetch(elements[__builtin_ctz(used)].v);
+            } else {
+                int32_t left = map->m_numUsed;
+                for (int32_t i = 0; left > 0 && i < map->m_curSize && i < 16; ++i) {
+                    if (elements[i].hash == 0) continue;
+                    --left;
+                    __builtin_prefetch(elements[i].v);
+                }
             }
         }
 }
@@ -355,6 +367,12 @@ void PromoteAndCompact(int32_t generation, int32_t bitCount) {
         lowest[g] = g_GCGenerations[g].m_lowestHandle;
         highest[g] = g_GCGenerations[g].m_highestHandle;
     }
+    // Handles are taken in increasing order: a run of objects of one
+    // generation widens its range once, at the run's start and end.
+    int32_t runGeneration = -1, runLast = -1;
+    auto endRun = [&] {
+        if (runGeneration >= 0) highest[runGeneration] = std::max(highest[runGeneration], runLast);
+    };
     int32_t next = start;
     for (int32_t handle = start; handle < end; ++handle) {
         // An object whose generation marking did not note is read: the one a
@@ -374,11 +392,14 @@ void PromoteAndCompact(int32_t generation, int32_t bitCount) {
             final = next;
         }
         next = final + 1;
-        if (objectGeneration >= 0 && objectGeneration < GC_GENERATION_COUNT) {
-            lowest[objectGeneration] = std::min(lowest[objectGeneration], final);
-            highest[objectGeneration] = std::max(highest[objectGeneration], final);
+        if (objectGeneration != runGeneration) {
+            endRun();
+            runGeneration = objectGeneration >= 0 && objectGeneration < GC_GENERATION_COUNT ? objectGeneration : -1;
+            if (runGeneration >= 0) lowest[runGeneration] = std::min(lowest[runGeneration], final);
         }
+        runLast = final;
     }
+    endRun();
     for (int32_t g = 0; g < GC_GENERATION_COUNT; ++g) {
         g_GCGenerations[g].m_lowestHandle = lowest[g];
         g_GCGenerations[g].m_highestHandle = highest[g];

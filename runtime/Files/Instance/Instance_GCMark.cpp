@@ -43,13 +43,18 @@ bool CObjectBase::Mark(uint32_t* bitmap, int32_t bitCount) {
     SetHandleBit(bitmap, bitCount, this);
     if (m_prototype) GC_MarkObjectFast(m_prototype);
     if (const ObjectMemberMap* map = m_members) {
-        // The scan ends once it has met every used entry.
         const ObjectMemberMap::Element* elements = map->m_elements;
-        int32_t left = map->m_numUsed;
-        for (int32_t i = 0; left > 0 && i < map->m_curSize; ++i) {
-            if (elements[i].hash == 0) continue;
-            --left;
-            GC_MarkValueFast(elements[i].v);
+        if (map->m_curSize <= 32) {
+            // The used entries, from the table's bits, in order.
+            for (uint32_t used = map->m_usedLow; used; used &= used - 1) GC_MarkValueFast(elements[__builtin_ctz(used)].v);
+        } else {
+            // The scan ends once it has met every used entry.
+            int32_t left = map->m_numUsed;
+            for (int32_t i = 0; left > 0 && i < map->m_curSize; ++i) {
+                if (elements[i].hash == 0) continue;
+                --left;
+                GC_MarkValueFast(elements[i].v);
+            }
         }
     }
     if (m_slots)

@@ -55,6 +55,7 @@ constexpr int32_t kMapInitialSize = 8;
 
 inline uint32_t KeyHash(uint32_t key) { return (key + 1) & 0x7fffffffu; }
 inline int32_t GrowThreshold(int32_t capacity) { return static_cast<int32_t>(static_cast<float>(capacity) * 0.6f); }
+inline uint32_t LowBit(int32_t index) { return index < 32 ? 1u << index : 0u; }
 inline int32_t ProbeDistance(const ObjectMemberMap* map, int32_t index, uint32_t hash) {
     return map->m_curMask & (map->m_curSize + index - (map->m_curMask & static_cast<int32_t>(hash)));
 }
@@ -63,6 +64,7 @@ void MapSetCapacity(ObjectMemberMap* map, int32_t capacity) {
     map->m_curSize = capacity;
     map->m_curMask = capacity - 1;
     map->m_growThreshold = GrowThreshold(capacity);
+    map->m_usedLow = 0;
     map->m_elements = static_cast<ObjectMemberMap::Element*>(
         MM_CALLOC(static_cast<size_t>(capacity) * sizeof(ObjectMemberMap::Element)));
 }
@@ -78,6 +80,7 @@ bool MapPlace(ObjectMemberMap* map, uint32_t key, uint32_t hash, RValue* cell) {
             e.v = cell;
             e.k = key;
             e.hash = hash;
+            map->m_usedLow |= LowBit(i);
             return true;
         }
         int32_t existing = ProbeDistance(map, i, e.hash);
@@ -148,6 +151,7 @@ RValue* MemberMap_Remove(ObjectMemberMap* map, uint32_t key) {
         i = next;
     }
     map->m_elements[i] = ObjectMemberMap::Element{};
+    map->m_usedLow &= ~LowBit(i);
     --map->m_numUsed;
     return cell;
 }
@@ -516,6 +520,7 @@ void CObjectBase::FreeVariables(uint32_t flags, GCReleaseList* list) {
                 --map->m_numUsed;
             }
         }
+        if (empty) map->m_usedLow = 0;
         if (!empty || map->m_curSize >= 9) {
             MemberMap_Free(map);
             m_members = nullptr;

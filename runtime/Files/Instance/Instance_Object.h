@@ -64,6 +64,9 @@ struct ObjectMemberMap {
     int32_t m_curMask;        // capacity - 1
     int32_t m_growThreshold;  // capacity * 0.6, truncated
     Element* m_elements;
+    // Bit i set while entry i (of the first 32) is in use, so that the
+    // collector reads only the entries and lines that hold members.
+    uint32_t m_usedLow;
 };
 
 // One row of a native class's method table.

@@ -196,6 +196,10 @@ RValueArrayHolder::~RValueArrayHolder() {
 namespace {
 // How many cells ahead an array's marking fetches the referenced object.
 constexpr int32_t kMarkAhead = 48;
+// How many cells ahead the cells themselves are fetched (a line of four every
+// fourth cell): the array is read in order, but the processor's own fetching
+// ahead stops at every 4 KB page.
+constexpr int32_t kCellsAhead = 128;
 // Objects an array pushes before they are marked (a power of two).
 constexpr int32_t kMarkChunk = 128;
 }  // namespace
@@ -213,6 +217,7 @@ bool RValueArrayHolder::Mark(uint32_t* bitmap, int32_t bitCount) {
             // Pushing reads and writes the flags, stamp and generation of each
             // referenced object; those of the one a few dozen cells on are
             // fetched into the cache meanwhile.
+            if ((i & 3) == 0 && i + kCellsAhead < length) __builtin_prefetch(&cells[i + kCellsAhead]);
             if (i + kMarkAhead < length && KindOf(cells[i + kMarkAhead]) == KIND_OBJECT) {
                 const char* ahead = reinterpret_cast<const char*>(cells[i + kMarkAhead].pObj);
                 __builtin_prefetch(ahead, 1);

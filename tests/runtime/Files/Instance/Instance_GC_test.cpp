@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace gctest;
@@ -285,6 +286,40 @@ TEST_F(Collector, MarkStampsSetsTheHandleBitAndPushesWhatTheObjectReaches) {
     EXPECT_FALSE(object->Mark(bitmap.data(), g_GCObjectTable.m_capacity));
     m_made.push_back(array->m_pHolder);
     ClearMember(object, "a");
+}
+
+// Small tables are marked from their used bits, larger ones by a scan: every
+// member object is pushed once, in entry order, and a removed member is not.
+TEST_F(Collector, MarkPushesEveryMemberObjectAtEveryTableSize) {
+    for (int32_t members : {1, 4, 5, 19, 20, 40}) {
+        SCOPED_TRACE(testing::Message() << members << " members");
+        CObjectBase* object = Make();
+        std::vector<CObjectBase*> held;
+        for (int32_t i = 0; i < members; ++i) {
+            CObjectBase* member = Make();
+            int32_t slot = Slot(("member" + std::to_string(i)).c_str());
+            *object->GetOwnVar(slot) = ObjectValue(member);
+            if (i % 3 == 1)
+                ObjectBase_RemoveOwnVar(object, slot);
+            else
+                held.push_back(member);
+        }
+        BeginMarking(0, g_GCObjectTable.m_capacity);
+        std::vector<uint32_t> bitmap((g_GCObjectTable.m_capacity + 31) / 32);
+        g_GC.m_forceNext = false;
+        ASSERT_TRUE(object->Mark(bitmap.data(), g_GCObjectTable.m_capacity));
+        std::vector<CObjectBase*> inEntryOrder;
+        const ObjectMemberMap* map = object->m_members;
+        for (int32_t i = 0; i < map->m_curSize; ++i)
+            if (map->m_elements[i].hash != 0) inEntryOrder.push_back(map->m_elements[i].v->pObj);
+        std::vector<CObjectBase*> pushed;
+        for (uint32_t i = 0; i < g_GC.m_markCount; ++i) pushed.push_back(static_cast<CObjectBase*>(g_GC.m_markStack[i].m_pointer));
+        EXPECT_EQ(pushed, inEntryOrder);
+        std::sort(pushed.begin(), pushed.end());
+        std::sort(held.begin(), held.end());
+        EXPECT_EQ(pushed, held);
+        GC_ClearMarkStack();
+    }
 }
 
 TEST_F(Collector, MarkSkipsOlderObjectsUnlessForcedOnce) {

@@ -48,6 +48,15 @@ struct Objects : ::testing::Test {
 // ---------------------------------------------------------------------------
 // Member map
 
+// The map's used bits (which the collector marks by) name exactly the used
+// entries among its first 32.
+void ExpectUsedBitsMatchEntries(const ObjectMemberMap* map) {
+    uint32_t used = 0;
+    for (int32_t i = 0; i < map->m_curSize && i < 32; ++i)
+        if (map->m_elements[i].hash != 0) used |= 1u << i;
+    EXPECT_EQ(map->m_usedLow, used);
+}
+
 struct MapStep {
     char op;  // 'i' insert (value = key * 10 + step), 'r' remove
     int32_t key;
@@ -83,6 +92,7 @@ TEST_F(Objects, MemberMapKeepsEveryMemberThroughGrowthRemovalAndReinsertion) {
         EXPECT_EQ(object->m_members->m_curSize, s.capacityAfter);
         EXPECT_EQ(object->m_members->m_numUsed, s.countAfter);
         EXPECT_EQ(object->m_members->m_growThreshold, static_cast<int32_t>(s.capacityAfter * 0.6f));
+        ExpectUsedBitsMatchEntries(object->m_members);
         for (const auto& [key, value] : expected) {
             RValue* cell = object->FindOwnVar(key);
             ASSERT_NE(cell, nullptr) << "key " << key;
@@ -105,6 +115,7 @@ TEST_F(Objects, MemberMapAgreesWithAReferenceMapOverRandomOperations) {
             *object->GetOwnVar(key) = Number(step);
             expected[key] = step;
         }
+        if (step % 500 == 0 && object->m_members) ExpectUsedBitsMatchEntries(object->m_members);
     }
     ASSERT_EQ(object->m_members->m_numUsed, static_cast<int32_t>(expected.size()));
     for (const auto& [key, value] : expected) {
@@ -421,6 +432,7 @@ TEST(ObjectCreation, RecycledStructKeepsASmallEmptyMapAndDropsItsLinks) {
     ASSERT_EQ(again, object);
     EXPECT_EQ(again->m_members, map);
     EXPECT_EQ(again->m_members->m_numUsed, 0);
+    EXPECT_EQ(again->m_members->m_usedLow, 0u);
     EXPECT_EQ(again->m_prototype, nullptr);
     EXPECT_EQ(again->m_class, nullptr);
     EXPECT_TRUE(again->IsAlive());
