@@ -10,6 +10,11 @@
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"
 
+#include "Graphics/Graphics_Draw.h"
+
+#include <algorithm>
+#include <cmath>
+
 ZK_VARIABLE(mSurfaceW)
 ZK_VARIABLE(mSurfaceH)
 ZK_VARIABLE(mSurface)
@@ -67,23 +72,68 @@ enum CapsuleField : int32_t { kCapX, kCapZ, kCapHeight, kCapDepth, kCapTilt, kCa
 
 Value RandomIn(zk::Call& fn, double low, double high) { return fn.call(fun::irandom_range, low, high); }
 
+// Half the side of a slice: every slice is a 96-texel square centred on its
+// origin (s_GachaponSlices, s_GachaponGlobeSlices).
+constexpr double kSliceHalf = 48;
+
+// The part of the work surface that slices `first` to `last`, stacked and
+// turned by `angle` degrees, can reach, a texel more on every side: the
+// surface stays clear outside it.
+struct SurfaceBox {
+    double x0, y0, x1, y1;
+};
+SurfaceBox SlicesBox(double angle, int32_t first, int32_t last) {
+    const double radians = angle * M_PI / 180.0;
+    const double reach = kSliceHalf * (std::fabs(std::cos(radians)) + std::fabs(std::sin(radians))) + 1.0;
+    return {kSurfaceW / 2 - reach, kBaseLine - last - reach, kSurfaceW / 2 + reach, kBaseLine - first + reach};
+}
+
+// The surface's clear texels leave the view as it was under both shaders
+// (their alpha is the texel's times the draw's), so its draws are held to
+// where the box lands: the surface drawn at x, y less each offset (in
+// surface texels) times the scale, squashed.
+GR_DrawClip ClipToBox(const SurfaceBox& box, double x, double y, double scale, bool outline) {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    const double none[1][2] = {{0, 0}};
+    const auto offsets = outline ? &customisation::kOutlineOffsets[0] : &none[0];
+    const int32_t count = outline ? 8 : 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const double left = x - (kSurfaceW / 2 + offsets[i][0]) * scale, top = y - (kSurfaceH / 2 + offsets[i][1]) * scale;
+        for (const double u : {box.x0, box.x1})
+            for (const double v : {box.y0, box.y1}) {
+                const double px = left + u * scale, py = top + v * kSquash * scale;
+                x0 = std::min(x0, px);
+                x1 = std::max(x1, px);
+                y0 = std::min(y0, py);
+                y1 = std::max(y1, py);
+            }
+    }
+    return GR_Draw_ClipTo(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
+}
+
 // The machine's surface drawn at the outline's eight offsets in the dark
 // outline colour through the silhouette shader (shader_set(sh_Silhouette)
 // and the draws; shader_reset()).
-void DrawOutline(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale) {
+void DrawOutline(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale,
+                 const SurfaceBox& box) {
     fn.call(fun::shader_set, shd::sh_Silhouette);
+    const GR_DrawClip clip = ClipToBox(box, x.Real(), y.Real(), scale.Real(), true);
     for (const auto& d : customisation::kOutlineOffsets)
         fn.call(fun::draw_surface_ext, surface, x - (kSurfaceW / 2 + d[0]) * scale, y - (kSurfaceH / 2 + d[1]) * scale,
                 scale, kSquash * scale, 0.0, customisation::kOutlineColour, 1.0);
+    GR_Draw_EndClip(clip);
     fn.call(fun::shader_reset);
 }
 // The surface drawn once through the hue shader; the uniform is set first
 // when asked (the globe pass keeps the body pass's value).
-void DrawBody(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale, const Value* hue) {
+void DrawBody(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale, const Value* hue,
+              const SurfaceBox& box) {
     fn.call(fun::shader_set, shd::sh_HueShift);
     if (hue) fn.call(fun::shader_set_uniform_f, fn.call(fun::shader_get_uniform, shd::sh_HueShift, ZK_STR("u_fHueOffset")), *hue);
+    const GR_DrawClip clip = ClipToBox(box, x.Real(), y.Real(), scale.Real(), false);
     fn.call(fun::draw_surface_ext, surface, x - kSurfaceW / 2 * scale, y - kSurfaceH / 2 * scale, scale, kSquash * scale, 0.0,
             c_white, 1.0);
+    GR_Draw_EndClip(clip);
     fn.call(fun::shader_reset);
 }
 // Slices `first` to `last` of a slice sprite, stacked one pixel apart and
@@ -214,11 +264,12 @@ ZK_METHOD(GachaponMachine, Draw) {
     const auto slices = static_cast<int32_t>(fn.call(fun::sprite_get_number, spr::s_GachaponSlices).Real());
     fn.line(7);
     StackSlices(fn, surface, spr::s_GachaponSlices, 0, kGlobeFirstSlice - 1, angle);
+    const SurfaceBox baseBox = SlicesBox(angle.Real(), 0, kGlobeFirstSlice - 1);
     fn.line(8);
-    DrawOutline(fn, surface, x, y, scale);
+    DrawOutline(fn, surface, x, y, scale, baseBox);
     fn.line(9);
     const Value hue = fn.self[var::mHueOffset];
-    DrawBody(fn, surface, x, y, scale, &hue);
+    DrawBody(fn, surface, x, y, scale, &hue, baseBox);
     fn.line(10);
     if (fn.self[var::mDrawCapsule].Get()) {
         const Value left = x - kSurfaceW / 2 * scale, top = y - kSurfaceH / 2 * scale;
@@ -233,9 +284,10 @@ ZK_METHOD(GachaponMachine, Draw) {
         }
     }
     fn.line(16);
+    const SurfaceBox globeBox = SlicesBox(angle.Real(), kGlobeFirstSlice, slices - 1);
     StackSlices(fn, surface, spr::s_GachaponGlobeSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawOutline(fn, surface, x, y, scale);
+    DrawOutline(fn, surface, x, y, scale, globeBox);
     fn.line(17);
     StackSlices(fn, surface, spr::s_GachaponSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawBody(fn, surface, x, y, scale, nullptr);
+    DrawBody(fn, surface, x, y, scale, nullptr, globeBox);
 }

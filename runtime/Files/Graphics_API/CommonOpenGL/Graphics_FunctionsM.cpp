@@ -563,6 +563,66 @@ bool GR_QuadWritesWholeTarget(float x0, float y0, float x1, float y1, float z) {
            viewport[1] == 0 && viewport[2] == entry.width && viewport[3] == entry.height;
 }
 
+bool GR_ZeroAlphaLeavesPixels(bool applied) {
+    const RenderStateManager& s = g_RenderStates;
+    const auto state = [&](int32_t id) { return applied ? s.GetAppliedRenderState(id) : s.GetRenderState(id); };
+    if (state(RS_BLENDENABLE) == 0 || state(RS_ZTESTENABLE) != 0 || state(RS_STENCILENABLE) != 0 ||
+        state(RS_BLENDEQUATION) != 0 || state(RS_BLENDEQUATIONALPHA) != 0)
+        return false;
+    for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) {
+        const uint32_t f = state(id);
+        if (f != BLEND_SRCALPHA && f != BLEND_ZERO) return false;
+    }
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) {
+        const uint32_t f = state(id);
+        if (f != BLEND_INVSRCALPHA && f != BLEND_ONE) return false;
+    }
+    return true;
+}
+
+bool GR_NarrowScissor(float x0, float y0, float x1, float y1, int32_t saved[5]) {
+    if (!g_Graphics.ready) return false;
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return false;
+    GLint viewport[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    // The rectangle's corners in window pixels (GL's origin, bottom left).
+    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
+    for (const float x : {x0, x1})
+        for (const float y : {y0, y1}) {
+            const float px = (m[0] * x + m[4] * y + m[8] * GR_Depth + m[12] + 1.0f) * 0.5f * static_cast<float>(viewport[2]);
+            const float py = (m[1] * x + m[5] * y + m[9] * GR_Depth + m[13] + 1.0f) * 0.5f * static_cast<float>(viewport[3]);
+            left = std::min(left, px);
+            right = std::max(right, px);
+            bottom = std::min(bottom, py);
+            top = std::max(top, py);
+        }
+    if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(bottom) && std::isfinite(top))) return false;
+    const auto clampToInt = [](float v) { return static_cast<GLint>(std::clamp(v, -1.0e8f, 1.0e8f)); };
+    GLint l = viewport[0] + clampToInt(std::floor(left)) - 1, b = viewport[1] + clampToInt(std::floor(bottom)) - 1;
+    GLint r = viewport[0] + clampToInt(std::ceil(right)) + 1, t = viewport[1] + clampToInt(std::ceil(top)) + 1;
+    // Inside the box the draws had: the scissor's, else the viewport's.
+    const GLint* within = on ? box : viewport;
+    l = std::max(l, within[0]);
+    b = std::max(b, within[1]);
+    r = std::min(r, within[0] + within[2]);
+    t = std::min(t, within[1] + within[3]);
+    VertexBatch_Flush();
+    for (int i = 0; i < 4; ++i) saved[i] = box[i];
+    saved[4] = on ? 1 : 0;
+    glScissor(l, b, std::max(0, r - l), std::max(0, t - b));
+    glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+void GR_RestoreScissor(const int32_t saved[5]) {
+    VertexBatch_Flush();
+    glScissor(saved[0], saved[1], saved[2], saved[3]);
+    if (saved[4] == 0) glDisable(GL_SCISSOR_TEST);
+}
+
 namespace {
 
 // Whether a copy of w x h pixels over the current target gives what a draw

@@ -266,6 +266,20 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
 // target and the quad covers it (as above), every channel is written, and no
 // depth or stencil test, alpha test or culling can keep a pixel back.
 bool GR_QuadWritesWholeTarget(float x0, float y0, float x1, float y1, float z);
+// Whether a fragment of alpha 0 leaves its pixel as it was under the blend
+// and tests of the draw state: blending on, adding the source scaled by zero
+// or source alpha to the destination scaled by one or one minus source
+// alpha, for colour and alpha alike, and no depth or stencil test, which
+// could still write. `applied`: the states last sent to GL; else the states
+// set for the next draw.
+bool GR_ZeroAlphaLeavesPixels(bool applied);
+// Narrows the scissor box to the pixels the world rectangle x0,y0 to x1,y1
+// at the 2-D depth can reach under the current matrices and viewport, a
+// pixel more on every side, inside the box it had; the batch is drawn first.
+// `saved` keeps what GR_RestoreScissor puts back (which draws the batch
+// first too). False, nothing changed, when the projection is not affine.
+bool GR_NarrowScissor(float x0, float y0, float x1, float y1, int32_t saved[5]);
+void GR_RestoreScissor(const int32_t saved[5]);
 // A blend-free, shader-free draw of the render target `source` (w x h) as one
 // quad over a w x h target whose viewport is the whole target, texel onto
 // pixel, is a copy of its texels: done here as a framebuffer blit, which
