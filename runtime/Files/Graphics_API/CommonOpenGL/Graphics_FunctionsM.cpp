@@ -459,6 +459,78 @@ void QuadClear(uint32_t colour, uint32_t flags, float depth) {
 
 }  // namespace
 
+namespace {
+
+// A clear of the whole window not made yet: kept until the window is next
+// drawn into, read, left or shown, so that a copy over all of it coming
+// first (the game's view, each frame) makes the clear's colour needless.
+// Only the window: no texture of it can be sampled or uploaded into.
+struct PendingClear {
+    GLbitfield mask = 0;
+    GLuint framebuffer = 0;
+    GLfloat colour[4] = {};
+    GLint stencil = 0;
+};
+PendingClear s_pendingClear;
+
+// Whether the current target is the window and a clear with the scissor
+// off would change all of it and nothing else.
+bool ClearMayWait() { return Graphics::CurrentRenderTarget().texture == nullptr; }
+
+void PendClear(GLbitfield mask, const GLfloat colour[4], GLint stencil) {
+    PendingClear& p = s_pendingClear;
+    const GLuint framebuffer = Graphics::CurrentFramebuffer();
+    if (p.mask != 0 && p.framebuffer != framebuffer) GR_ResolvePendingClear();
+    // A later clear of a buffer replaces an earlier one's; the rest stay.
+    p.framebuffer = framebuffer;
+    p.mask |= mask;
+    if ((mask & GL_COLOR_BUFFER_BIT) != 0)
+        for (int i = 0; i < 4; ++i) p.colour[i] = colour[i];
+    if ((mask & GL_STENCIL_BUFFER_BIT) != 0) p.stencil = stencil;
+}
+
+}  // namespace
+
+void GR_ResolvePendingClear() {
+    PendingClear& p = s_pendingClear;
+    if (p.mask == 0) return;
+    const GLbitfield mask = p.mask;
+    p.mask = 0;
+    // Made under the state the clear had; GL's state put back after it.
+    GLint bound = 0, stencilMask = 0, clearStencil = 0;
+    GLboolean colourMask[4], depthMask = GL_TRUE;
+    GLfloat clearColour[4], clearDepth = 1.0f;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (static_cast<GLuint>(bound) != p.framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.framebuffer);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
+    glClearDepthf(1.0f);
+    glClearStencil(p.stencil);
+    glClear(mask);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClearDepthf(clearDepth);
+    glClearStencil(clearStencil);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glStencilMask(static_cast<GLuint>(stencilMask));
+    glDepthMask(depthMask);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    if (static_cast<GLuint>(bound) != p.framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+void GR_DropPendingClear(uint32_t framebuffer, uint32_t mask) {
+    if (s_pendingClear.framebuffer == framebuffer) s_pendingClear.mask &= ~static_cast<GLbitfield>(mask);
+}
+
 void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     GraphicsDevice& d = g_Graphics;
     if (flags == 0 || !d.ready) return;
@@ -474,9 +546,10 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     rs.SetRenderState(RS_ZWRITEENABLE, 1);
     rs.SetRenderState(RS_STENCILENABLE, 1);
     GLbitfield mask = 0;
+    const GLfloat rgba[4] = {static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
+                             static_cast<float>(colour >> 16 & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f};
     if ((flags & 1) != 0) {
-        glClearColor(static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
-                     static_cast<float>(colour >> 16 & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & 2) != 0) {
@@ -489,14 +562,20 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     const bool full = d.viewportX == 0 && d.viewportY == 0 &&
                       (d.viewportWidth == d.fullTargetWidth || d.viewportHeight == d.fullTargetWidth) &&
                       (d.viewportHeight == d.fullTargetHeight || d.viewportWidth == d.fullTargetHeight);
-    if (full) {
+    if (full && ClearMayWait()) {
+        PendClear(mask, rgba, stencil);
+    } else if (full) {
+        GR_ResolvePendingClear();
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
         glEnable(GL_SCISSOR_TEST);
+    }
+    if (full) {
         // The whole target at full alpha: it stays opaque while the draws
         // into it keep every alpha full.
         if ((flags & 1) != 0 && (colour >> 24) == 0xFF) Graphics::MarkTargetOpaque();
     } else {
+        GR_ResolvePendingClear();
         glClear(mask);
     }
     DebugOverlay_PopTimer();
@@ -544,8 +623,17 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
     if (!Graphics::TargetIsBlank(texture)) return false;
     GLint viewport[4];
     if (!QuadCoversViewport(x0, y0, x1, y1, z, viewport)) return false;
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    const GraphicsDevice& d = g_Graphics;
+    if (ClearMayWait() && viewport[0] == 0 && viewport[1] == 0 && viewport[2] == d.fullTargetWidth &&
+        viewport[3] == d.fullTargetHeight) {
+        // The scissor box is the whole window: the same as a clear without it.
+        const GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        PendClear(GL_COLOR_BUFFER_BIT, clear, 0);
+    } else {
+        GR_ResolvePendingClear();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     Graphics::CountTargetWrite();
     return true;
 }
@@ -694,6 +782,12 @@ bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) 
     }
     if (at[0] != 0 || at[2] != w || !((at[1] == 0 && at[3] == h) || (at[1] == h && at[3] == 0))) return false;
     VertexBatch_Flush();
+    // Every pixel's colour is the copy's: a clear of the window's colour
+    // still waiting is needless (its depth and stencil wait on).
+    if (w == g_Graphics.fullTargetWidth && h == g_Graphics.fullTargetHeight)
+        GR_DropPendingClear(entry.framebuffer, GL_COLOR_BUFFER_BIT);
+    else
+        GR_ResolvePendingClear();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
     glBlitFramebuffer(0, 0, w, h, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -160,6 +160,7 @@ TEST_F(NineSliceDraw, AHiddenCentreLeavesTheTargetAndEveryOtherPixelAsTheStretch
         m_sprite->Draw(0xFFFFFF, 0, 100.3f, 100.6f, 2.37f, 1.61f, 0, 1);
         VertexBatch_Flush();
         std::vector<uint32_t> pixels(640 * 480);
+        GR_ResolvePendingClear();
         glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     };

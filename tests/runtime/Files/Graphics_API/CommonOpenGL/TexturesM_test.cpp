@@ -80,6 +80,7 @@ std::vector<uint32_t> ReadLevel(uint32_t glTexture, int32_t level, int32_t w, in
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, level);
     std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
+    GR_ResolvePendingClear();
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     glDeleteFramebuffers(1, &fb);
     glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());
