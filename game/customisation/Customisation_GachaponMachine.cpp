@@ -39,6 +39,12 @@ ZK_FUNCTION(cos)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(degtorad)
 ZK_FUNCTION(sprite_get_number)
+ZK_FUNCTION(sprite_get_xoffset)
+ZK_FUNCTION(sprite_get_yoffset)
+ZK_FUNCTION(sprite_get_bbox_left)
+ZK_FUNCTION(sprite_get_bbox_right)
+ZK_FUNCTION(sprite_get_bbox_top)
+ZK_FUNCTION(sprite_get_bbox_bottom)
 ZK_FUNCTION(surface_exists)
 ZK_FUNCTION(surface_create)
 ZK_FUNCTION(surface_free)
@@ -72,20 +78,33 @@ enum CapsuleField : int32_t { kCapX, kCapZ, kCapHeight, kCapDepth, kCapTilt, kCa
 
 Value RandomIn(zk::Call& fn, double low, double high) { return fn.call(fun::irandom_range, low, high); }
 
-// Half the side of a slice: every slice is a 96-texel square centred on its
-// origin (s_GachaponSlices, s_GachaponGlobeSlices).
-constexpr double kSliceHalf = 48;
-
-// The part of the work surface that slices `first` to `last`, stacked and
-// turned by `angle` degrees, can reach, a texel more on every side: the
-// surface stays clear outside it.
+// The part of the work surface that slices `first` to `last` of `sprite`,
+// stacked and turned by `angle` degrees about their origins, can reach, a
+// texel more on every side: the surface stays clear outside it. Every frame's
+// visible texels lie inside the sprite's bounding box (the union of its
+// frames' visible rectangles; these sprites set no box of their own).
 struct SurfaceBox {
     double x0, y0, x1, y1;
 };
-SurfaceBox SlicesBox(double angle, int32_t first, int32_t last) {
-    const double radians = angle * M_PI / 180.0;
-    const double reach = kSliceHalf * (std::fabs(std::cos(radians)) + std::fabs(std::sin(radians))) + 1.0;
-    return {kSurfaceW / 2 - reach, kBaseLine - last - reach, kSurfaceW / 2 + reach, kBaseLine - first + reach};
+SurfaceBox SlicesBox(zk::Call& fn, const Value& sprite, double angle, int32_t first, int32_t last) {
+    const double ox = fn.call(fun::sprite_get_xoffset, sprite).Real(), oy = fn.call(fun::sprite_get_yoffset, sprite).Real();
+    const double left = fn.call(fun::sprite_get_bbox_left, sprite).Real() - ox;
+    const double right = fn.call(fun::sprite_get_bbox_right, sprite).Real() + 1.0 - ox;
+    const double top = fn.call(fun::sprite_get_bbox_top, sprite).Real() - oy;
+    const double bottom = fn.call(fun::sprite_get_bbox_bottom, sprite).Real() + 1.0 - oy;
+    const double radians = angle * M_PI / 180.0, c = std::cos(radians), sn = std::sin(radians);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Turned either way, so the bound holds whichever way the draw turns.
+    for (const double s : {sn, -sn})
+        for (const double u : {left, right})
+            for (const double v : {top, bottom}) {
+                const double rx = u * c + v * s, ry = v * c - u * s;
+                x0 = std::min(x0, rx);
+                x1 = std::max(x1, rx);
+                y0 = std::min(y0, ry);
+                y1 = std::max(y1, ry);
+            }
+    return {kSurfaceW / 2 + x0 - 1.0, kBaseLine - last + y0 - 1.0, kSurfaceW / 2 + x1 + 1.0, kBaseLine - first + y1 + 1.0};
 }
 
 // The surface's clear texels leave the view as it was under both shaders
@@ -264,7 +283,7 @@ ZK_METHOD(GachaponMachine, Draw) {
     const auto slices = static_cast<int32_t>(fn.call(fun::sprite_get_number, spr::s_GachaponSlices).Real());
     fn.line(7);
     StackSlices(fn, surface, spr::s_GachaponSlices, 0, kGlobeFirstSlice - 1, angle);
-    const SurfaceBox baseBox = SlicesBox(angle.Real(), 0, kGlobeFirstSlice - 1);
+    const SurfaceBox baseBox = SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), 0, kGlobeFirstSlice - 1);
     fn.line(8);
     DrawOutline(fn, surface, x, y, scale, baseBox);
     fn.line(9);
@@ -284,10 +303,9 @@ ZK_METHOD(GachaponMachine, Draw) {
         }
     }
     fn.line(16);
-    const SurfaceBox globeBox = SlicesBox(angle.Real(), kGlobeFirstSlice, slices - 1);
     StackSlices(fn, surface, spr::s_GachaponGlobeSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawOutline(fn, surface, x, y, scale, globeBox);
+    DrawOutline(fn, surface, x, y, scale, SlicesBox(fn, spr::s_GachaponGlobeSlices, angle.Real(), kGlobeFirstSlice, slices - 1));
     fn.line(17);
     StackSlices(fn, surface, spr::s_GachaponSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawBody(fn, surface, x, y, scale, nullptr, globeBox);
+    DrawBody(fn, surface, x, y, scale, nullptr, SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), kGlobeFirstSlice, slices - 1));
 }

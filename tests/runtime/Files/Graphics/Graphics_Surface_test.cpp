@@ -692,7 +692,7 @@ TEST_F(SurfaceTest, AWindowClearWaitsForWhatComesNextAndGivesTheSamePixels) {
     // The window cleared green at full alpha, then each case's next step;
     // the pixel at the window's corner and centre read afterwards.
     const int32_t red = Filled(640, 480, 0xFF0000FFu);
-    const int32_t small = Filled(16, 16, 0xFFFF0000u);
+    const int32_t small = Filled(16, 16, 0xFFFF0000u), scratch = Filled(16, 16, 0xFFFF0000u);
     struct Case {
         const char* what;
         std::function<void()> next;
@@ -705,7 +705,7 @@ TEST_F(SurfaceTest, AWindowClearWaitsForWhatComesNextAndGivesTheSamePixels) {
         {"a clear of the depth alone", [] { GR_Clear(0xFFFFFFFFu, 0, 2, 1.0f); }, 0xFF00FF00u, 0xFF00FF00u},
         {"a surface drawn into and left",
          [&] {
-             Surface_SetTarget(0, small);
+             Surface_SetTarget(0, scratch);
              GR_Clear(0xFF0000FFu, 0, 1, 1.0f);
              Surface_ResetTarget();
          },
