@@ -462,9 +462,10 @@ void QuadClear(uint32_t colour, uint32_t flags, float depth) {
 namespace {
 
 // A clear of the whole window not made yet: kept until the window is next
-// drawn into, read, left or shown, so that a copy over all of it coming
-// first (the game's view, each frame) makes the clear's colour needless.
-// Only the window: no texture of it can be sampled or uploaded into.
+// drawn into, read, resized or shown (the game's draws into its surfaces in
+// between leave it waiting), so that a copy over all of it coming first (the
+// game's view, each frame) makes the clear's colour needless. Only the
+// window: no texture of it can be sampled or uploaded into.
 struct PendingClear {
     GLbitfield mask = 0;
     GLuint framebuffer = 0;
@@ -491,16 +492,18 @@ void PendClear(GLbitfield mask, const GLfloat colour[4], GLint stencil) {
 
 }  // namespace
 
-void GR_ResolvePendingClear() {
+void GR_ResolvePendingClear(bool onlyWhenBound) {
     PendingClear& p = s_pendingClear;
     if (p.mask == 0) return;
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    if (onlyWhenBound && static_cast<GLuint>(bound) != p.framebuffer) return;
     const GLbitfield mask = p.mask;
     p.mask = 0;
     // Made under the state the clear had; GL's state put back after it.
-    GLint bound = 0, stencilMask = 0, clearStencil = 0;
+    GLint stencilMask = 0, clearStencil = 0;
     GLboolean colourMask[4], depthMask = GL_TRUE;
     GLfloat clearColour[4], clearDepth = 1.0f;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
     glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
@@ -565,7 +568,7 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     if (full && ClearMayWait()) {
         PendClear(mask, rgba, stencil);
     } else if (full) {
-        GR_ResolvePendingClear();
+        GR_ResolvePendingClear(true);
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
         glEnable(GL_SCISSOR_TEST);
@@ -575,7 +578,7 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
         // into it keep every alpha full.
         if ((flags & 1) != 0 && (colour >> 24) == 0xFF) Graphics::MarkTargetOpaque();
     } else {
-        GR_ResolvePendingClear();
+        GR_ResolvePendingClear(true);
         glClear(mask);
     }
     DebugOverlay_PopTimer();
@@ -630,7 +633,7 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
         const GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
         PendClear(GL_COLOR_BUFFER_BIT, clear, 0);
     } else {
-        GR_ResolvePendingClear();
+        GR_ResolvePendingClear(true);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -787,7 +790,7 @@ bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) 
     if (w == g_Graphics.fullTargetWidth && h == g_Graphics.fullTargetHeight)
         GR_DropPendingClear(entry.framebuffer, GL_COLOR_BUFFER_BIT);
     else
-        GR_ResolvePendingClear();
+        GR_ResolvePendingClear(true);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
     glBlitFramebuffer(0, 0, w, h, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);

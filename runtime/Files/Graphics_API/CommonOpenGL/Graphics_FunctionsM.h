@@ -253,13 +253,15 @@ void GR_GetBackBufferSize(int32_t* width, int32_t* height);
 
 // Clears the current target: flags bit 0 colour, bit 1 depth and stencil.
 // The colour has red in the low byte and alpha in the top byte. A clear of
-// the whole window waits until the window is next drawn into, read, left or
-// shown (GR_ResolvePendingClear), and a copy over all of it before then
+// the whole window waits until the window is next drawn into, read, resized
+// or shown (GR_ResolvePendingClear), and a copy over all of it before then
 // makes its colour needless.
 void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
 // Makes the clear of the window still waiting, if any; called before any
-// other GL work that writes, reads or leaves the window's framebuffer.
-void GR_ResolvePendingClear();
+// other GL work that writes or reads the window's framebuffer, or replaces
+// its buffers. `onlyWhenBound`: only when that framebuffer is the one bound
+// for drawing (the engine's own draws, clears and reads of the bound target).
+void GR_ResolvePendingClear(bool onlyWhenBound = false);
 // Forgets the buffers in `mask` (GL's clear bits) of a clear of
 // `framebuffer` still waiting: what follows overwrites or discards them all.
 void GR_DropPendingClear(uint32_t framebuffer, uint32_t mask);

@@ -185,7 +185,6 @@ namespace Graphics {
 
 void BindFramebuffer(uint32_t name, const char* file, int32_t line) {
     if (name == kNoGLName) LogConsole.Output("File: %s\n, Line: %d\n\n", file, line);
-    GR_ResolvePendingClear();
     glBindFramebuffer(GL_FRAMEBUFFER, name);
 }
 

@@ -292,7 +292,7 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
     }
     Graphics::RebindMarkedStages(p->samplerCount);
     Graphics::NoteTargetDraw();
-    GR_ResolvePendingClear();
+    GR_ResolvePendingClear(true);
     glDrawArrays(GLModeOf(kind), first, count);
 }
 

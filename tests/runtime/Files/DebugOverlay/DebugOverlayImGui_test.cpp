@@ -199,6 +199,7 @@ TEST_F(OverlayFrame, TheSystemMenusScaleAndAlphaItemsSetTheSettings) {
     ASSERT_NE(console, nullptr);
     auto background = [&] {
         glClearColor(1, 1, 1, 1);
+        GR_ResolvePendingClear();
         glClear(GL_COLOR_BUFFER_BIT);
         Frame();
         const int32_t px = static_cast<int32_t>(console->Pos.x + console->Size.x - 12);

@@ -45,6 +45,13 @@ protected:
         Surface_FreeAll();
         CCameraManager::Clear();
     }
+    // Every pixel of the 640 x 480 window, in GL order.
+    static std::vector<uint32_t> WindowPixels() {
+        std::vector<uint32_t> pixels(640 * 480);
+        GR_ResolvePendingClear();
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
     // A surface filled with one colour (0xAABBGGRR).
     int32_t Filled(int32_t w, int32_t h, uint32_t colour, int32_t format = SURFACE_RGBA8UNORM) {
         const int32_t id = Surface_Create(w, h, -1, format);
@@ -404,12 +411,7 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceCoveringTheWholeTargetIsCopiedForTheSameBytes
     const int32_t s = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
     GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(s), 0, 0, 640, 480);
     const int32_t target = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
-    const auto readAll = [] {
-        std::vector<uint32_t> pixels(640 * 480);
-        GR_ResolvePendingClear();
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
+    const auto readAll = [] { return WindowPixels(); };
     struct Case {
         const char* what;
         bool intoSurface;               // else the window, drawn the other way up
@@ -470,10 +472,7 @@ TEST_F(SurfaceTest, TheApplicationSurfaceOfAnyAlphaOverTheWholeWindowIsCopiedFor
         GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
         draw();
         VertexBatch_Flush();
-        std::vector<uint32_t> pixels(640 * 480);
-        GR_ResolvePendingClear();
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return WindowPixels();
     };
     // The reference: the surface's texture drawn as any texture with
     // blending off, never copied.
@@ -770,10 +769,7 @@ TEST_F(SurfaceTest, DrawsClippedToTheirTexturesDrawnPartGiveTheSamePixels) {
         GR_Draw_EndClip(c);
         VertexBatch_Flush();
         *on = c.on;
-        std::vector<uint32_t> pixels(640 * 480);
-        GR_ResolvePendingClear();
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return WindowPixels();
     };
     struct Case {
         const char* what;
