@@ -10,6 +10,11 @@
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"
 
+#include "Graphics/Graphics_Draw.h"
+
+#include <algorithm>
+#include <cmath>
+
 ZK_VARIABLE(mSurfaceW)
 ZK_VARIABLE(mSurfaceH)
 ZK_VARIABLE(mSurface)
@@ -34,6 +39,12 @@ ZK_FUNCTION(cos)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(degtorad)
 ZK_FUNCTION(sprite_get_number)
+ZK_FUNCTION(sprite_get_xoffset)
+ZK_FUNCTION(sprite_get_yoffset)
+ZK_FUNCTION(sprite_get_bbox_left)
+ZK_FUNCTION(sprite_get_bbox_right)
+ZK_FUNCTION(sprite_get_bbox_top)
+ZK_FUNCTION(sprite_get_bbox_bottom)
 ZK_FUNCTION(surface_exists)
 ZK_FUNCTION(surface_create)
 ZK_FUNCTION(surface_free)
@@ -67,23 +78,81 @@ enum CapsuleField : int32_t { kCapX, kCapZ, kCapHeight, kCapDepth, kCapTilt, kCa
 
 Value RandomIn(zk::Call& fn, double low, double high) { return fn.call(fun::irandom_range, low, high); }
 
+// The part of the work surface that slices `first` to `last` of `sprite`,
+// stacked and turned by `angle` degrees about their origins, can reach, a
+// texel more on every side: the surface stays clear outside it. Every frame's
+// visible texels lie inside the sprite's bounding box (the union of its
+// frames' visible rectangles; these sprites set no box of their own).
+struct SurfaceBox {
+    double x0, y0, x1, y1;
+};
+SurfaceBox SlicesBox(zk::Call& fn, const Value& sprite, double angle, int32_t first, int32_t last) {
+    const double ox = fn.call(fun::sprite_get_xoffset, sprite).Real(), oy = fn.call(fun::sprite_get_yoffset, sprite).Real();
+    const double left = fn.call(fun::sprite_get_bbox_left, sprite).Real() - ox;
+    const double right = fn.call(fun::sprite_get_bbox_right, sprite).Real() + 1.0 - ox;
+    const double top = fn.call(fun::sprite_get_bbox_top, sprite).Real() - oy;
+    const double bottom = fn.call(fun::sprite_get_bbox_bottom, sprite).Real() + 1.0 - oy;
+    const double radians = angle * M_PI / 180.0, c = std::cos(radians), sn = std::sin(radians);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    // Turned either way, so the bound holds whichever way the draw turns.
+    for (const double s : {sn, -sn})
+        for (const double u : {left, right})
+            for (const double v : {top, bottom}) {
+                const double rx = u * c + v * s, ry = v * c - u * s;
+                x0 = std::min(x0, rx);
+                x1 = std::max(x1, rx);
+                y0 = std::min(y0, ry);
+                y1 = std::max(y1, ry);
+            }
+    return {kSurfaceW / 2 + x0 - 1.0, kBaseLine - last + y0 - 1.0, kSurfaceW / 2 + x1 + 1.0, kBaseLine - first + y1 + 1.0};
+}
+
+// The surface's clear texels leave the view as it was under both shaders
+// (their alpha is the texel's times the draw's), so its draws are held to
+// where the box lands: the surface drawn at x, y less each offset (in
+// surface texels) times the scale, squashed.
+GR_DrawClip ClipToBox(const SurfaceBox& box, double x, double y, double scale, bool outline) {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    const double none[1][2] = {{0, 0}};
+    const auto offsets = outline ? &customisation::kOutlineOffsets[0] : &none[0];
+    const int32_t count = outline ? 8 : 1;
+    for (int32_t i = 0; i < count; ++i) {
+        const double left = x - (kSurfaceW / 2 + offsets[i][0]) * scale, top = y - (kSurfaceH / 2 + offsets[i][1]) * scale;
+        for (const double u : {box.x0, box.x1})
+            for (const double v : {box.y0, box.y1}) {
+                const double px = left + u * scale, py = top + v * kSquash * scale;
+                x0 = std::min(x0, px);
+                x1 = std::max(x1, px);
+                y0 = std::min(y0, py);
+                y1 = std::max(y1, py);
+            }
+    }
+    return GR_Draw_ClipTo(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1), static_cast<float>(y1));
+}
+
 // The machine's surface drawn at the outline's eight offsets in the dark
 // outline colour through the silhouette shader (shader_set(sh_Silhouette)
 // and the draws; shader_reset()).
-void DrawOutline(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale) {
+void DrawOutline(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale,
+                 const SurfaceBox& box) {
     fn.call(fun::shader_set, shd::sh_Silhouette);
+    const GR_DrawClip clip = ClipToBox(box, x.Real(), y.Real(), scale.Real(), true);
     for (const auto& d : customisation::kOutlineOffsets)
         fn.call(fun::draw_surface_ext, surface, x - (kSurfaceW / 2 + d[0]) * scale, y - (kSurfaceH / 2 + d[1]) * scale,
                 scale, kSquash * scale, 0.0, customisation::kOutlineColour, 1.0);
+    GR_Draw_EndClip(clip);
     fn.call(fun::shader_reset);
 }
 // The surface drawn once through the hue shader; the uniform is set first
 // when asked (the globe pass keeps the body pass's value).
-void DrawBody(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale, const Value* hue) {
+void DrawBody(zk::Call& fn, const Value& surface, const Value& x, const Value& y, const Value& scale, const Value* hue,
+              const SurfaceBox& box) {
     fn.call(fun::shader_set, shd::sh_HueShift);
     if (hue) fn.call(fun::shader_set_uniform_f, fn.call(fun::shader_get_uniform, shd::sh_HueShift, ZK_STR("u_fHueOffset")), *hue);
+    const GR_DrawClip clip = ClipToBox(box, x.Real(), y.Real(), scale.Real(), false);
     fn.call(fun::draw_surface_ext, surface, x - kSurfaceW / 2 * scale, y - kSurfaceH / 2 * scale, scale, kSquash * scale, 0.0,
             c_white, 1.0);
+    GR_Draw_EndClip(clip);
     fn.call(fun::shader_reset);
 }
 // Slices `first` to `last` of a slice sprite, stacked one pixel apart and
@@ -214,11 +283,12 @@ ZK_METHOD(GachaponMachine, Draw) {
     const auto slices = static_cast<int32_t>(fn.call(fun::sprite_get_number, spr::s_GachaponSlices).Real());
     fn.line(7);
     StackSlices(fn, surface, spr::s_GachaponSlices, 0, kGlobeFirstSlice - 1, angle);
+    const SurfaceBox baseBox = SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), 0, kGlobeFirstSlice - 1);
     fn.line(8);
-    DrawOutline(fn, surface, x, y, scale);
+    DrawOutline(fn, surface, x, y, scale, baseBox);
     fn.line(9);
     const Value hue = fn.self[var::mHueOffset];
-    DrawBody(fn, surface, x, y, scale, &hue);
+    DrawBody(fn, surface, x, y, scale, &hue, baseBox);
     fn.line(10);
     if (fn.self[var::mDrawCapsule].Get()) {
         const Value left = x - kSurfaceW / 2 * scale, top = y - kSurfaceH / 2 * scale;
@@ -234,8 +304,8 @@ ZK_METHOD(GachaponMachine, Draw) {
     }
     fn.line(16);
     StackSlices(fn, surface, spr::s_GachaponGlobeSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawOutline(fn, surface, x, y, scale);
+    DrawOutline(fn, surface, x, y, scale, SlicesBox(fn, spr::s_GachaponGlobeSlices, angle.Real(), kGlobeFirstSlice, slices - 1));
     fn.line(17);
     StackSlices(fn, surface, spr::s_GachaponSlices, kGlobeFirstSlice, slices - 1, angle);
-    DrawBody(fn, surface, x, y, scale, nullptr);
+    DrawBody(fn, surface, x, y, scale, nullptr, SlicesBox(fn, spr::s_GachaponSlices, angle.Real(), kGlobeFirstSlice, slices - 1));
 }

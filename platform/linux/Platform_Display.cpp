@@ -227,6 +227,7 @@ SDL_Window* Display_Window() { return s_display.window; }
 // The framebuffer.
 
 void Display_SetupFBOTexture(int32_t width, int32_t height) {
+    GR_ResolvePendingClear();
     if (!s_display.open) return;
     // The desktop window keeps its size: the framebuffer takes the drawable's.
     const bool followWindow = !s_display.headless && s_display.desktopForm;
@@ -286,6 +287,8 @@ void Display_DiscardDepthStencil() {
     // Only depth and stencil: the colour is what gets presented and read back.
     DriverAllocations driver;
     const GLenum attachments[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    GR_DropPendingClear(s_display.framebuffer, GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GR_ResolvePendingClear();
     glBindFramebuffer(GL_FRAMEBUFFER, s_display.framebuffer);
     glInvalidateFramebuffer(GL_FRAMEBUFFER, 2, attachments);
     glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());
@@ -353,6 +356,7 @@ void Display_Present() {
         s_display.swapInterval = interval;
         SDL_GL_SetSwapInterval(interval);
     }
+    GR_ResolvePendingClear();
     int drawableW = 0, drawableH = 0;
     SDL_GL_GetDrawableSize(s_display.window, &drawableW, &drawableH);
     const int32_t w = s_display.current->width, h = s_display.current->height;
@@ -427,6 +431,7 @@ bool Display_ReadFrame(std::vector<uint8_t>* pixels, int32_t* width, int32_t* he
     if (!s_display.open || s_display.current == nullptr) return false;
     const int32_t w = s_display.current->width, h = s_display.current->height;
     pixels->resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    GR_ResolvePendingClear();
     glBindFramebuffer(GL_FRAMEBUFFER, s_display.framebuffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels->data());

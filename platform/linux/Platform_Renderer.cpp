@@ -139,6 +139,7 @@ void InitSplashScreen() {
 void ImageStart() {
     GLboolean mask[4];
     glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    GR_ResolvePendingClear();
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);

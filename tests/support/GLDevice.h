@@ -55,6 +55,7 @@ inline void ResetSurfacesAndCamera() {
 // Pixels of the engine's framebuffer at (x, y) in GL order (bottom-left origin).
 inline uint32_t GLPixel(int32_t x, int32_t y) {
     uint8_t p[4] = {0, 0, 0, 0};
+    GR_ResolvePendingClear();
     glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;

@@ -107,6 +107,19 @@ int32_t GR_Draw_GetCirclePrecision() { return g_DrawState.precision; }
 void GR_InitUnitCircle(int32_t segments) { GR_Draw_SetCirclePrecision(segments); }
 
 // ---------------------------------------------------------------------------
+// Draws that change no pixel outside a rectangle
+
+GR_DrawClip GR_Draw_ClipTo(float x0, float y0, float x1, float y1) {
+    GR_DrawClip clip;
+    clip.on = GR_ZeroAlphaLeavesPixels(false) && GR_NarrowScissor(x0, y0, x1, y1, clip.saved);
+    return clip;
+}
+
+void GR_Draw_EndClip(const GR_DrawClip& clip) {
+    if (clip.on) GR_RestoreScissor(clip.saved);
+}
+
+// ---------------------------------------------------------------------------
 // Shapes
 
 void GR_Draw_Clear(uint32_t colour) {

@@ -31,6 +31,23 @@ int32_t GR_Draw_GetCirclePrecision();
 // early start-up fills it for 24).
 void GR_InitUnitCircle(int32_t segments);
 
+// ---- draws that change no pixel outside a rectangle
+
+// Draws of a texture that is transparent black outside a rectangle, through
+// a program whose alpha is the texel's times the draw's, change no pixel
+// outside it under a blend that keeps a pixel under a fragment of alpha 0.
+// Between these two calls the rasteriser fills only the pixels the world
+// rectangle x0,y0 to x1,y1 reaches (GR_NarrowScissor), so large draws of a
+// mostly empty texture cost only its drawn part. Nothing is narrowed when
+// the blend or the tests could change a pixel under alpha 0, or when the
+// projection is not affine.
+struct GR_DrawClip {
+    bool on = false;
+    int32_t saved[5] = {};
+};
+GR_DrawClip GR_Draw_ClipTo(float x0, float y0, float x1, float y1);
+void GR_Draw_EndClip(const GR_DrawClip& clip);
+
 // ---- shapes: each writes its vertices into the vertex batch at the 2-D depth
 
 // Clears colour, depth and stencil of the current target with a colour word.

@@ -157,6 +157,7 @@ void DrawSplash(const uint8_t* data, int32_t length, int32_t fillMode, float red
     glScissor(0, 0, w, h);
     glDepthMask(GL_TRUE);
     glClearColor(red * alpha, green * alpha, blue * alpha, 1.0f);
+    GR_ResolvePendingClear();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (data == nullptr || length <= 0) return;
     if (!s_splash.programTried) BuildProgram();
@@ -184,6 +185,7 @@ void DrawSplashPicture(const uint8_t* rgba, int32_t width, int32_t height) {
     glViewport(0, 0, w, h);
     glScissor(0, 0, w, h);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    GR_ResolvePendingClear();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (rgba == nullptr || width <= 0 || height <= 0) return;
     if (!s_splash.programTried) BuildProgram();

@@ -97,6 +97,7 @@ protected:
     static std::vector<uint8_t> LitPixels() {
         VertexBatch_Flush();
         std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        GR_ResolvePendingClear();
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         std::vector<uint8_t> lit(static_cast<size_t>(kWidth) * kHeight);
         for (int32_t y = 0; y < kHeight; ++y)
@@ -286,6 +287,7 @@ TEST_F(GameFonts, MainStaysChunkyTexelForTexelAtSixPointSevenFiveTimes) {
         }
         // Point filtering: no pixel between the ink and the ground.
         std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        GR_ResolvePendingClear();
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         int32_t blended = 0;
         for (size_t i = 0; i < rgba.size(); i += 4) blended += rgba[i] != 0 && rgba[i] != 255 ? 1 : 0;
@@ -364,6 +366,7 @@ TEST_F(GameFonts, OutlinedTextShowsItsLettersInAnUnbrokenOutline) {
         DrawOutlined(c, 10.0f, 40.0f);
         VertexBatch_Flush();
         std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        GR_ResolvePendingClear();
         glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         // 2 letter, 1 outline, 0 ground; rows top first.
         std::vector<uint8_t> kind(static_cast<size_t>(kWidth) * kHeight);

@@ -459,6 +459,81 @@ void QuadClear(uint32_t colour, uint32_t flags, float depth) {
 
 }  // namespace
 
+namespace {
+
+// A clear of the whole window not made yet: kept until the window is next
+// drawn into, read, resized or shown (the game's draws into its surfaces in
+// between leave it waiting), so that a copy over all of it coming first (the
+// game's view, each frame) makes the clear's colour needless. Only the
+// window: no texture of it can be sampled or uploaded into.
+struct PendingClear {
+    GLbitfield mask = 0;
+    GLuint framebuffer = 0;
+    GLfloat colour[4] = {};
+    GLint stencil = 0;
+};
+PendingClear s_pendingClear;
+
+// Whether the current target is the window and a clear with the scissor
+// off would change all of it and nothing else.
+bool ClearMayWait() { return Graphics::CurrentRenderTarget().texture == nullptr; }
+
+void PendClear(GLbitfield mask, const GLfloat colour[4], GLint stencil) {
+    PendingClear& p = s_pendingClear;
+    const GLuint framebuffer = Graphics::CurrentFramebuffer();
+    if (p.mask != 0 && p.framebuffer != framebuffer) GR_ResolvePendingClear();
+    // A later clear of a buffer replaces an earlier one's; the rest stay.
+    p.framebuffer = framebuffer;
+    p.mask |= mask;
+    if ((mask & GL_COLOR_BUFFER_BIT) != 0)
+        for (int i = 0; i < 4; ++i) p.colour[i] = colour[i];
+    if ((mask & GL_STENCIL_BUFFER_BIT) != 0) p.stencil = stencil;
+}
+
+}  // namespace
+
+void GR_ResolvePendingClear(bool onlyWhenBound) {
+    PendingClear& p = s_pendingClear;
+    if (p.mask == 0) return;
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    if (onlyWhenBound && static_cast<GLuint>(bound) != p.framebuffer) return;
+    const GLbitfield mask = p.mask;
+    p.mask = 0;
+    // Made under the state the clear had; GL's state put back after it.
+    GLint stencilMask = 0, clearStencil = 0;
+    GLboolean colourMask[4], depthMask = GL_TRUE;
+    GLfloat clearColour[4], clearDepth = 1.0f;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &stencilMask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &clearStencil);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (static_cast<GLuint>(bound) != p.framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, p.framebuffer);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFFu);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
+    glClearDepthf(1.0f);
+    glClearStencil(p.stencil);
+    glClear(mask);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    glClearDepthf(clearDepth);
+    glClearStencil(clearStencil);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glStencilMask(static_cast<GLuint>(stencilMask));
+    glDepthMask(depthMask);
+    glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+    if (static_cast<GLuint>(bound) != p.framebuffer) glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(bound));
+}
+
+void GR_DropPendingClear(uint32_t framebuffer, uint32_t mask) {
+    if (s_pendingClear.framebuffer == framebuffer) s_pendingClear.mask &= ~static_cast<GLbitfield>(mask);
+}
+
 void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     GraphicsDevice& d = g_Graphics;
     if (flags == 0 || !d.ready) return;
@@ -474,9 +549,10 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     rs.SetRenderState(RS_ZWRITEENABLE, 1);
     rs.SetRenderState(RS_STENCILENABLE, 1);
     GLbitfield mask = 0;
+    const GLfloat rgba[4] = {static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
+                             static_cast<float>(colour >> 16 & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f};
     if ((flags & 1) != 0) {
-        glClearColor(static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>(colour >> 8 & 0xFF) / 255.0f,
-                     static_cast<float>(colour >> 16 & 0xFF) / 255.0f, static_cast<float>(colour >> 24) / 255.0f);
+        glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & 2) != 0) {
@@ -489,14 +565,20 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth) {
     const bool full = d.viewportX == 0 && d.viewportY == 0 &&
                       (d.viewportWidth == d.fullTargetWidth || d.viewportHeight == d.fullTargetWidth) &&
                       (d.viewportHeight == d.fullTargetHeight || d.viewportWidth == d.fullTargetHeight);
-    if (full) {
+    if (full && ClearMayWait()) {
+        PendClear(mask, rgba, stencil);
+    } else if (full) {
+        GR_ResolvePendingClear(true);
         glDisable(GL_SCISSOR_TEST);
         glClear(mask);
         glEnable(GL_SCISSOR_TEST);
+    }
+    if (full) {
         // The whole target at full alpha: it stays opaque while the draws
         // into it keep every alpha full.
         if ((flags & 1) != 0 && (colour >> 24) == 0xFF) Graphics::MarkTargetOpaque();
     } else {
+        GR_ResolvePendingClear(true);
         glClear(mask);
     }
     DebugOverlay_PopTimer();
@@ -544,8 +626,17 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
     if (!Graphics::TargetIsBlank(texture)) return false;
     GLint viewport[4];
     if (!QuadCoversViewport(x0, y0, x1, y1, z, viewport)) return false;
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    const GraphicsDevice& d = g_Graphics;
+    if (ClearMayWait() && viewport[0] == 0 && viewport[1] == 0 && viewport[2] == d.fullTargetWidth &&
+        viewport[3] == d.fullTargetHeight) {
+        // The scissor box is the whole window: the same as a clear without it.
+        const GLfloat clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        PendClear(GL_COLOR_BUFFER_BIT, clear, 0);
+    } else {
+        GR_ResolvePendingClear(true);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     Graphics::CountTargetWrite();
     return true;
 }
@@ -561,6 +652,66 @@ bool GR_QuadWritesWholeTarget(float x0, float y0, float x1, float y1, float z) {
     GLint viewport[4];
     return entry.texture != nullptr && QuadCoversViewport(x0, y0, x1, y1, z, viewport) && viewport[0] == 0 &&
            viewport[1] == 0 && viewport[2] == entry.width && viewport[3] == entry.height;
+}
+
+bool GR_ZeroAlphaLeavesPixels(bool applied) {
+    const RenderStateManager& s = g_RenderStates;
+    const auto state = [&](int32_t id) { return applied ? s.GetAppliedRenderState(id) : s.GetRenderState(id); };
+    if (state(RS_BLENDENABLE) == 0 || state(RS_ZTESTENABLE) != 0 || state(RS_STENCILENABLE) != 0 ||
+        state(RS_BLENDEQUATION) != 0 || state(RS_BLENDEQUATIONALPHA) != 0)
+        return false;
+    for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) {
+        const uint32_t f = state(id);
+        if (f != BLEND_SRCALPHA && f != BLEND_ZERO) return false;
+    }
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) {
+        const uint32_t f = state(id);
+        if (f != BLEND_INVSRCALPHA && f != BLEND_ONE) return false;
+    }
+    return true;
+}
+
+bool GR_NarrowScissor(float x0, float y0, float x1, float y1, int32_t saved[5]) {
+    if (!g_Graphics.ready) return false;
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f) return false;
+    GLint viewport[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    // The rectangle's corners in window pixels (GL's origin, bottom left).
+    float left = 1e30f, right = -1e30f, bottom = 1e30f, top = -1e30f;
+    for (const float x : {x0, x1})
+        for (const float y : {y0, y1}) {
+            const float px = (m[0] * x + m[4] * y + m[8] * GR_Depth + m[12] + 1.0f) * 0.5f * static_cast<float>(viewport[2]);
+            const float py = (m[1] * x + m[5] * y + m[9] * GR_Depth + m[13] + 1.0f) * 0.5f * static_cast<float>(viewport[3]);
+            left = std::min(left, px);
+            right = std::max(right, px);
+            bottom = std::min(bottom, py);
+            top = std::max(top, py);
+        }
+    if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(bottom) && std::isfinite(top))) return false;
+    const auto clampToInt = [](float v) { return static_cast<GLint>(std::clamp(v, -1.0e8f, 1.0e8f)); };
+    GLint l = viewport[0] + clampToInt(std::floor(left)) - 1, b = viewport[1] + clampToInt(std::floor(bottom)) - 1;
+    GLint r = viewport[0] + clampToInt(std::ceil(right)) + 1, t = viewport[1] + clampToInt(std::ceil(top)) + 1;
+    // Inside the box the draws had: the scissor's, else the viewport's.
+    const GLint* within = on ? box : viewport;
+    l = std::max(l, within[0]);
+    b = std::max(b, within[1]);
+    r = std::min(r, within[0] + within[2]);
+    t = std::min(t, within[1] + within[3]);
+    VertexBatch_Flush();
+    for (int i = 0; i < 4; ++i) saved[i] = box[i];
+    saved[4] = on ? 1 : 0;
+    glScissor(l, b, std::max(0, r - l), std::max(0, t - b));
+    glEnable(GL_SCISSOR_TEST);
+    return true;
+}
+
+void GR_RestoreScissor(const int32_t saved[5]) {
+    VertexBatch_Flush();
+    glScissor(saved[0], saved[1], saved[2], saved[3]);
+    if (saved[4] == 0) glDisable(GL_SCISSOR_TEST);
 }
 
 namespace {
@@ -634,6 +785,12 @@ bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) 
     }
     if (at[0] != 0 || at[2] != w || !((at[1] == 0 && at[3] == h) || (at[1] == h && at[3] == 0))) return false;
     VertexBatch_Flush();
+    // Every pixel's colour is the copy's: a clear of the window's colour
+    // still waiting is needless (its depth and stencil wait on).
+    if (w == g_Graphics.fullTargetWidth && h == g_Graphics.fullTargetHeight)
+        GR_DropPendingClear(entry.framebuffer, GL_COLOR_BUFFER_BIT);
+    else
+        GR_ResolvePendingClear(true);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
     glBlitFramebuffer(0, 0, w, h, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -252,8 +252,19 @@ void GR_SetBackBufferSize(int32_t width, int32_t height);
 void GR_GetBackBufferSize(int32_t* width, int32_t* height);
 
 // Clears the current target: flags bit 0 colour, bit 1 depth and stencil.
-// The colour has red in the low byte and alpha in the top byte.
+// The colour has red in the low byte and alpha in the top byte. A clear of
+// the whole window waits until the window is next drawn into, read, resized
+// or shown (GR_ResolvePendingClear), and a copy over all of it before then
+// makes its colour needless.
 void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
+// Makes the clear of the window still waiting, if any; called before any
+// other GL work that writes or reads the window's framebuffer, or replaces
+// its buffers. `onlyWhenBound`: only when that framebuffer is the one bound
+// for drawing (the engine's own draws, clears and reads of the bound target).
+void GR_ResolvePendingClear(bool onlyWhenBound = false);
+// Forgets the buffers in `mask` (GL's clear bits) of a clear of
+// `framebuffer` still waiting: what follows overwrites or discards them all.
+void GR_DropPendingClear(uint32_t framebuffer, uint32_t mask);
 // A blend-free, shader-free draw of the blank render target `texture` as the
 // quad x0,y0 to x1,y1 at depth z writes transparent black over the viewport
 // when the quad covers it: done here as a clear of the viewport, which is
@@ -266,6 +277,20 @@ bool GR_ClearForBlankCover(GPUTexture* texture, float x0, float y0, float x1, fl
 // target and the quad covers it (as above), every channel is written, and no
 // depth or stencil test, alpha test or culling can keep a pixel back.
 bool GR_QuadWritesWholeTarget(float x0, float y0, float x1, float y1, float z);
+// Whether a fragment of alpha 0 leaves its pixel as it was under the blend
+// and tests of the draw state: blending on, adding the source scaled by zero
+// or source alpha to the destination scaled by one or one minus source
+// alpha, for colour and alpha alike, and no depth or stencil test, which
+// could still write. `applied`: the states last sent to GL; else the states
+// set for the next draw.
+bool GR_ZeroAlphaLeavesPixels(bool applied);
+// Narrows the scissor box to the pixels the world rectangle x0,y0 to x1,y1
+// at the 2-D depth can reach under the current matrices and viewport, a
+// pixel more on every side, inside the box it had; the batch is drawn first.
+// `saved` keeps what GR_RestoreScissor puts back (which draws the batch
+// first too). False, nothing changed, when the projection is not affine.
+bool GR_NarrowScissor(float x0, float y0, float x1, float y1, int32_t saved[5]);
+void GR_RestoreScissor(const int32_t saved[5]);
 // A blend-free, shader-free draw of the render target `source` (w x h) as one
 // quad over a w x h target whose viewport is the whole target, texel onto
 // pixel, is a copy of its texels: done here as a framebuffer blit, which

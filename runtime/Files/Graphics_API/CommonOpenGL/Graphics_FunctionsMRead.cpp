@@ -27,6 +27,7 @@ uint8_t* AllocPixels(int64_t bytes) {
 void ReadBound(int32_t x, int32_t y, int32_t w, int32_t h, int32_t format, uint8_t* out) {
     uint32_t internal, glFormat, glType;
     Graphics::GetGLFormat(format, &internal, &glFormat, &glType);
+    GR_ResolvePendingClear(true);
     glReadPixels(x, y, w, h, glFormat, glType, out);
 }
 

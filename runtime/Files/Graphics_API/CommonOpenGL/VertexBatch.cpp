@@ -292,6 +292,7 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
     }
     Graphics::RebindMarkedStages(p->samplerCount);
     Graphics::NoteTargetDraw();
+    GR_ResolvePendingClear(true);
     glDrawArrays(GLModeOf(kind), first, count);
 }
 
@@ -300,27 +301,9 @@ namespace {
 // Whether a triangle whose three vertices have alpha 0 leaves every pixel as
 // it was under the state GL holds for the draw: an engine program (its
 // fragment alpha is the vertex alpha times at most the texel's; fog keeps
-// alpha, the alpha test only discards), blending on, adding the source
-// scaled by zero or its alpha (0) to the destination scaled by one or one
-// minus source alpha (1), for colour and alpha alike; no depth or stencil
-// test, which could still write.
-bool InvisibleTrianglesMayGo() {
-    if (GLProgram_GetCurrent() >= 0) return false;
-    const RenderStateManager& s = g_RenderStates;
-    if (s.GetAppliedRenderState(RS_BLENDENABLE) == 0 || s.GetAppliedRenderState(RS_ZTESTENABLE) != 0 ||
-        s.GetAppliedRenderState(RS_STENCILENABLE) != 0 || s.GetAppliedRenderState(RS_BLENDEQUATION) != 0 ||
-        s.GetAppliedRenderState(RS_BLENDEQUATIONALPHA) != 0)
-        return false;
-    for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) {
-        const uint32_t f = s.GetAppliedRenderState(id);
-        if (f != BLEND_SRCALPHA && f != BLEND_ZERO) return false;
-    }
-    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) {
-        const uint32_t f = s.GetAppliedRenderState(id);
-        if (f != BLEND_INVSRCALPHA && f != BLEND_ONE) return false;
-    }
-    return true;
-}
+// alpha, the alpha test only discards) under a blend and tests that keep a
+// pixel under a fragment of alpha 0.
+bool InvisibleTrianglesMayGo() { return GLProgram_GetCurrent() < 0 && GR_ZeroAlphaLeavesPixels(true); }
 
 // The triangles of a list that can change a pixel: those with a vertex of
 // alpha above 0, or all of them when the state lets any triangle show (see

@@ -85,6 +85,7 @@ protected:
     // The window's pixels, top row first, each 0xAABBGGRR.
     static std::vector<uint32_t> Pixels() {
         std::vector<uint32_t> gl(640 * 480), rows(640 * 480);
+        GR_ResolvePendingClear();
         glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, gl.data());
         for (int32_t y = 0; y < 480; ++y) std::copy_n(&gl[static_cast<size_t>((479 - y) * 640)], 640, &rows[static_cast<size_t>(y * 640)]);
         return rows;
@@ -198,6 +199,7 @@ TEST_F(OverlayFrame, TheSystemMenusScaleAndAlphaItemsSetTheSettings) {
     ASSERT_NE(console, nullptr);
     auto background = [&] {
         glClearColor(1, 1, 1, 1);
+        GR_ResolvePendingClear();
         glClear(GL_COLOR_BUFFER_BIT);
         Frame();
         const int32_t px = static_cast<int32_t>(console->Pos.x + console->Size.x - 12);

@@ -7,14 +7,16 @@
 // ways that keep it so) drawn without blending for the same pixels, such a
 // surface covering the whole target copied for the same bytes, a surface
 // whose texels land on pixels sampled nearest under linear filtering,
-// tiles of an entry whose texels are all opaque drawn the same way, and such
+// tiles of an entry whose texels are all opaque drawn the same way, such
 // an entry stretched or tiled over a whole surface leaving it opaque (a white
-// one stretched in one colour by a clear).
+// one stretched in one colour by a clear), a clear of the window waiting for
+// what follows it, and draws held to the drawn part of their texture.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -23,6 +25,7 @@
 #include "MemoryManager.h"
 #include "Run/Run_Draw.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +44,13 @@ protected:
         while (Surface_StackDepth() > 0) Surface_ResetTarget();
         Surface_FreeAll();
         CCameraManager::Clear();
+    }
+    // Every pixel of the 640 x 480 window, in GL order.
+    static std::vector<uint32_t> WindowPixels() {
+        std::vector<uint32_t> pixels(640 * 480);
+        GR_ResolvePendingClear();
+        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
     }
     // A surface filled with one colour (0xAABBGGRR).
     int32_t Filled(int32_t w, int32_t h, uint32_t colour, int32_t format = SURFACE_RGBA8UNORM) {
@@ -401,11 +411,7 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceCoveringTheWholeTargetIsCopiedForTheSameBytes
     const int32_t s = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
     GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(s), 0, 0, 640, 480);
     const int32_t target = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
-    const auto readAll = [] {
-        std::vector<uint32_t> pixels(640 * 480);
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
-    };
+    const auto readAll = [] { return WindowPixels(); };
     struct Case {
         const char* what;
         bool intoSurface;               // else the window, drawn the other way up
@@ -466,9 +472,7 @@ TEST_F(SurfaceTest, TheApplicationSurfaceOfAnyAlphaOverTheWholeWindowIsCopiedFor
         GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
         draw();
         VertexBatch_Flush();
-        std::vector<uint32_t> pixels(640 * 480);
-        glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        return pixels;
+        return WindowPixels();
     };
     // The reference: the surface's texture drawn as any texture with
     // blending off, never copied.
@@ -681,6 +685,132 @@ TEST_F(SurfaceTest, AnOpaqueEntryDrawnOverAWholeSurfaceLeavesItOpaqueWithTheBlen
     Texture_Free(id);
     GR_SetViewport(vx, vy, vw, vh);
     GR_SetView2D(0.0f, 0.0f, static_cast<float>(vw), static_cast<float>(vh), 0.0f);
+}
+
+TEST_F(SurfaceTest, AWindowClearWaitsForWhatComesNextAndGivesTheSamePixels) {
+    // The window cleared green at full alpha, then each case's next step;
+    // the pixel at the window's corner and centre read afterwards.
+    const int32_t red = Filled(640, 480, 0xFF0000FFu);
+    const int32_t small = Filled(16, 16, 0xFFFF0000u), scratch = Filled(16, 16, 0xFFFF0000u);
+    struct Case {
+        const char* what;
+        std::function<void()> next;
+        uint32_t corner, centre;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, 0xFF00FF00u, 0xFF00FF00u},
+        {"a draw over the centre", [&] { Surface_Draw(small, 312, 232); }, 0xFF00FF00u, 0xFFFF0000u},
+        {"a second clear", [] { GR_Clear(0x80402010u, 0, 1, 1.0f); }, 0x80402010u, 0x80402010u},
+        {"a clear of the depth alone", [] { GR_Clear(0xFFFFFFFFu, 0, 2, 1.0f); }, 0xFF00FF00u, 0xFF00FF00u},
+        {"a surface drawn into and left",
+         [&] {
+             Surface_SetTarget(0, scratch);
+             GR_Clear(0xFF0000FFu, 0, 1, 1.0f);
+             Surface_ResetTarget();
+         },
+         0xFF00FF00u, 0xFF00FF00u},
+        {"an opaque surface copied over all of it",
+         [&] {
+             g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+             Surface_Draw(red, 0, 0);
+             g_RenderStates.SetRenderState(RS_BLENDENABLE, 1);
+         },
+         0xFF0000FFu, 0xFF0000FFu},
+        {"a copy over all of it, then a draw",
+         [&] {
+             g_RenderStates.SetRenderState(RS_BLENDENABLE, 0);
+             Surface_Draw(red, 0, 0);
+             g_RenderStates.SetRenderState(RS_BLENDENABLE, 1);
+             Surface_Draw(small, 312, 232);
+         },
+         0xFF0000FFu, 0xFFFF0000u},
+    };
+    for (const Case& c : cases) {
+        GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
+        GR_SetViewport(0, 0, 640, 480);
+        GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+        c.next();
+        VertexBatch_Flush();
+        // Read through the engine's read-back, which sees what waits.
+        int32_t format = 0;
+        uint8_t* back = GR_ReadBackBuffer(0, 0, 640, 480, &format);
+        ASSERT_NE(back, nullptr) << c.what;
+        uint32_t corner = 0, centre = 0;
+        std::memcpy(&corner, back, 4);
+        std::memcpy(&centre, back + (240 * 640 + 320) * 4, 4);
+        MemoryManager::Free(back);
+        EXPECT_EQ(corner, c.corner) << c.what;
+        EXPECT_EQ(centre, c.centre) << c.what;
+    }
+}
+
+TEST_F(SurfaceTest, DrawsClippedToTheirTexturesDrawnPartGiveTheSamePixels) {
+    // A 64 x 48 surface clear but for a square of varied alphas at 20..36,
+    // drawn scaled and turned a little over a window of varied colours.
+    std::vector<uint32_t> texels(64 * 48, 0u);
+    for (int32_t y = 20; y < 36; ++y)
+        for (int32_t x = 20; x < 36; ++x) texels[y * 64 + x] = static_cast<uint32_t>((y * 64 + x) * 2654435761u) | 0x10000000u;
+    const int32_t s = Surface_Create(64, 48, -1, SURFACE_RGBA8UNORM);
+    GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(s), 0, 0, 64, 48);
+    std::vector<uint32_t> backdrop(640 * 480);
+    for (size_t i = 0; i < backdrop.size(); ++i) backdrop[i] = static_cast<uint32_t>(i * 40503u) | 0xFF000000u;
+    const int32_t under = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(backdrop.data()), Surface_GetGPUTexture(under), 0, 0, 640, 480);
+    // The square's place on the window, drawn at x, y at scale 3 (and 1.9 down).
+    const float x = 100.4f, y = 50.7f, sx = 3.0f, sy = 1.9f;
+    const auto frame = [&](bool clip, bool* on) {
+        GR_Clear(0xFF000000u, 0, 3, 1.0f);
+        GR_SetViewport(0, 0, 640, 480);
+        GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+        Surface_Draw(under, 0, 0);
+        GR_DrawClip c;
+        if (clip) c = GR_Draw_ClipTo(x + 19 * sx, y + 19 * sy, x + 37 * sx, y + 37 * sy);
+        for (int i = 0; i < 3; ++i) Surface_DrawExt(s, 0xFFFFFF, x + static_cast<float>(i), y, sx, sy, 0.0f, 1.0f);
+        GR_Draw_EndClip(c);
+        VertexBatch_Flush();
+        *on = c.on;
+        return WindowPixels();
+    };
+    struct Case {
+        const char* what;
+        uint32_t source, destination;  // the blend's factors for colour and alpha alike
+        bool clipped;
+    };
+    const Case cases[] = {
+        {"the plain blend", BLEND_SRCALPHA, BLEND_INVSRCALPHA, true},
+        {"adding under source alpha", BLEND_SRCALPHA, BLEND_ONE, true},
+        {"adding", BLEND_ONE, BLEND_ONE, false},
+        {"multiplying", BLEND_DESTCOLOR, BLEND_ZERO, false},
+    };
+    for (const Case& c : cases) {
+        for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) g_RenderStates.SetRenderState(id, c.source);
+        for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) g_RenderStates.SetRenderState(id, c.destination);
+        bool on = false;
+        const std::vector<uint32_t> drawn = frame(false, &on);
+        const std::vector<uint32_t> clipped = frame(true, &on);
+        EXPECT_EQ(on, c.clipped) << c.what;
+        EXPECT_TRUE(clipped == drawn) << c.what;
+        // The scissor box is the viewport again.
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[2] * 10000 + box[3], 640 * 10000 + 480) << c.what;
+    }
+    for (const int32_t id : {RS_SRCBLEND, RS_SRCBLENDALPHA}) g_RenderStates.SetRenderState(id, BLEND_SRCALPHA);
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) g_RenderStates.SetRenderState(id, BLEND_INVSRCALPHA);
+    // A rectangle short of the drawn part leaves some of it out: the clip is real.
+    bool on = false;
+    GR_Clear(0xFF000000u, 0, 3, 1.0f);
+    GR_SetViewport(0, 0, 640, 480);
+    GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+    const GR_DrawClip c = GR_Draw_ClipTo(0, 0, 1, 1);
+    on = c.on;
+    Surface_DrawExt(s, 0xFFFFFF, x, y, sx, sy, 0.0f, 1.0f);
+    GR_Draw_EndClip(c);
+    VertexBatch_Flush();
+    EXPECT_TRUE(on);
+    EXPECT_EQ(gltest::GLPixel(static_cast<int32_t>(x + 28 * sx), 480 - static_cast<int32_t>(y + 28 * sy)), 0xFF000000u);
+    Surface_Free(s, true);
+    Surface_Free(under, true);
 }
 
 }  // namespace

@@ -110,6 +110,7 @@ protected:
             std::unique_ptr<CBitmap32> b(GR_Surface_Screenshot_Part(m_surface, 0, 0, 160, 120));
             std::copy(b->m_pixels, b->m_pixels + out.size(), out.begin());
         } else {
+            GR_ResolvePendingClear();
             glReadPixels(0, 480 - 120, 160, 120, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
         }
         return out;

@@ -457,6 +457,7 @@ void DrawQuad(const GLProgram* p) {
     glEnableVertexAttribArray(static_cast<GLuint>(p->attribPosition));
     glVertexAttribPointer(static_cast<GLuint>(p->attribColour), 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, colours);
     glEnableVertexAttribArray(static_cast<GLuint>(p->attribColour));
+    GR_ResolvePendingClear();
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glDisableVertexAttribArray(static_cast<GLuint>(p->attribPosition));
     glDisableVertexAttribArray(static_cast<GLuint>(p->attribColour));

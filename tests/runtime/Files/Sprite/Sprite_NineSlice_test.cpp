@@ -74,6 +74,7 @@ protected:
     void Clear() {
         VertexBatch_Flush();
         glClearColor(0, 0, 0, 0);
+        GR_ResolvePendingClear();
         glClear(GL_COLOR_BUFFER_BIT);
     }
     void Modes(std::initializer_list<int32_t> modes) {
@@ -156,10 +157,12 @@ TEST_F(NineSliceDraw, AHiddenCentreLeavesTheTargetAndEveryOtherPixelAsTheStretch
         Modes({0, 0, 0, 0, centre});
         VertexBatch_Flush();
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        GR_ResolvePendingClear();
         glClear(GL_COLOR_BUFFER_BIT);
         m_sprite->Draw(0xFFFFFF, 0, 100.3f, 100.6f, 2.37f, 1.61f, 0, 1);
         VertexBatch_Flush();
         std::vector<uint32_t> pixels(640 * 480);
+        GR_ResolvePendingClear();
         glReadPixels(0, 0, 640, 480, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         return pixels;
     };

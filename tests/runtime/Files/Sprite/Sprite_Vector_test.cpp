@@ -113,6 +113,7 @@ protected:
         VertexBatch_Flush();
         glClearColor(0, 0, 0, 0);
         glClearStencil(0);
+        GR_ResolvePendingClear();
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         m_sprite->Draw(0xFFFFFF, frame, 100, 100, 1, 1, 0, 1);
         VertexBatch_Flush();

@@ -324,6 +324,7 @@ TEST_F(Device, TwoClearedRegionsReadBackTopRowFirst) {
 TEST_F(Device, TheQuadClearWritesColourOnlyWhenAskedForColour) {
     g_Graphics.quadClear = true;
     glClearDepthf(0.5f);
+    GR_ResolvePendingClear();
     glClear(GL_DEPTH_BUFFER_BIT);
     GR_Clear(0xFF00FF00u, 0, 1, 1.0f);
     // The batch draws the quad from the next issue on; depth stays untouched either way.

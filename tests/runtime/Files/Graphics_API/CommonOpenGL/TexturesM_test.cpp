@@ -77,9 +77,11 @@ Bytes Astc(int32_t bw, int32_t bh, int32_t w, int32_t h, size_t blockBytes) {
 std::vector<uint32_t> ReadLevel(uint32_t glTexture, int32_t level, int32_t w, int32_t h) {
     GLuint fb = 0;
     glGenFramebuffers(1, &fb);
+    GR_ResolvePendingClear();
     glBindFramebuffer(GL_FRAMEBUFFER, fb);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glTexture, level);
     std::vector<uint32_t> out(static_cast<size_t>(w) * h, 0);
+    GR_ResolvePendingClear();
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     glDeleteFramebuffers(1, &fb);
     glBindFramebuffer(GL_FRAMEBUFFER, Graphics::CurrentFramebuffer());
