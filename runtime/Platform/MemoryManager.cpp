@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 
 // Defined beside the global operator new replacements; referenced here so that
 // linking the allocator always brings them in, even when a shared runtime
@@ -192,11 +191,11 @@ void* AllocLarge(size_t size, bool clear) {
 }
 
 // Bucket pages are large blocks like any other, but carved in order from
-// regions aligned to and advised onto 2 MB pages (the regions are never given
-// back, as pages are not). The blocks of one class that a program makes
-// together sit together, and a walk over many of them (the collector's over
-// a million structs, each object and member table a block of the same class)
-// no longer misses the address translation cache every few dozen blocks.
+// 2 MB-aligned regions (the regions are never given back, as pages are not),
+// so the blocks of one class that a program makes together sit together.
+// The regions are not advised onto huge pages: where the system compacts
+// memory for such pages on the first touch, a page fault could stall for
+// milliseconds, and did in about half of the runs measured.
 constexpr size_t kRegionAlignment = size_t{2} << 20;
 constexpr size_t kPageRegionBytes = 2 * kRegionAlignment;
 char* g_PageRegionNext = nullptr;
@@ -212,8 +211,6 @@ void* AllocPageLarge(size_t size) {
                 std::max(kPageRegionBytes, (bytes + kRegionAlignment - 1) & ~(kRegionAlignment - 1));
             auto* region = static_cast<char*>(std::aligned_alloc(kRegionAlignment, regionBytes));
             if (!region) return nullptr;
-            // Asked before the pages are first touched, so they fault in whole.
-            madvise(region, regionBytes, MADV_HUGEPAGE);
             g_PageRegionNext = region;
             g_PageRegionEnd = region + regionBytes;
         }
