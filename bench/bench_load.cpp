@@ -2,6 +2,7 @@
 // beside reading the same file from the page cache with pread and copying it
 // with memcpy: the loader's speed against the machine's.
 #include "Base/Debug_Console.h"
+#include "Code/VMBuffer.h"
 #include "MainThread.h"
 #include "MemoryManager.h"
 #include "Pack_Game.h"
@@ -22,32 +23,40 @@
 
 namespace {
 
+constexpr int kCodes = 8000;
+constexpr uint32_t kCodeLength = 4096;
+
+// One code of the file: groups of 16 bytes, a reference (instruction and
+// argument word: a variable push in the first 16 groups, a call in the next
+// 4, two plain instructions after), then an instruction with 4 immediate
+// bytes.
+std::vector<uint8_t> CodeBytes() {
+    std::vector<uint8_t> bytes(kCodeLength, 0);
+    for (uint32_t at = 0; at + 16 <= kCodeLength; at += 16) {
+        const uint32_t group = at / 16;
+        const uint32_t reference = group < 16 ? 0x40050000u : group < 20 ? 0x59020000u : 0u;
+        const uint32_t word = 0x40010000u;
+        std::memcpy(&bytes[at], &reference, 4);
+        // A variable's push takes no index and has its target in the word.
+        const uint32_t argument = group < 16 ? 0xA0000000u : 0u;
+        std::memcpy(&bytes[at + 4], &argument, 4);
+        std::memcpy(&bytes[at + 8], &word, 4);
+    }
+    return bytes;
+}
+
 // About 50 MB: strings, code with variable and function references, and
 // texture data.
 const std::vector<uint8_t>& Image() {
     static std::vector<uint8_t> image = [] {
         Pack::Game game;
         for (int i = 0; i < 200000; ++i) game.strings.push_back("string_constant_number_" + std::to_string(i));
-        const int codes = 8000;
-        const uint32_t length = 4096;
+        const int codes = kCodes;
+        const std::vector<uint8_t> codeBytes = CodeBytes();
         for (int c = 0; c < codes; ++c) {
             Pack::Code code;
             code.name = "zkc_Script_code_" + std::to_string(c);
-            code.bytecode.assign(length, 0);
-            // Groups of 16 bytes: a reference (instruction and argument word:
-            // a variable push in the first 16 groups, a call in the next 4, two
-            // plain instructions after), then an instruction with 4 immediate
-            // bytes.
-            for (uint32_t at = 0; at + 16 <= length; at += 16) {
-                const uint32_t group = at / 16;
-                const uint32_t reference = group < 16 ? 0x40050000u : group < 20 ? 0x59020000u : 0u;
-                const uint32_t word = 0x40010000u;
-                std::memcpy(&code.bytecode[at], &reference, 4);
-                // A variable's push takes no index and has its target in the word.
-                const uint32_t argument = group < 16 ? 0xA0000000u : 0u;
-                std::memcpy(&code.bytecode[at + 4], &argument, 4);
-                std::memcpy(&code.bytecode[at + 8], &word, 4);
-            }
+            code.bytecode = codeBytes;
             game.code.push_back(std::move(code));
         }
         // Each reference takes a group of its own: variables the first 16 of
@@ -153,9 +162,57 @@ void BM_Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(image.size()));
 }
 
+// The least a complete check of the same code must do: find every
+// instruction's start, one after another (each length waits on its word: the
+// operand bytes from a table by the word's top half, as the load's walk
+// takes them), four codes side by side, nothing else. Fresh code each round,
+// as the load meets it.
+void BM_InstructionStartsOnly(benchmark::State& state) {
+    const std::vector<uint8_t> one = CodeBytes();
+    const size_t size = static_cast<size_t>(kCodes) * kCodeLength;
+    std::vector<uint8_t> pristine(size), work(size);
+    for (int c = 0; c < kCodes; ++c) std::memcpy(&pristine[static_cast<size_t>(c) * kCodeLength], one.data(), kCodeLength);
+    std::vector<uint8_t> lengths(1u << 16);
+    for (uint32_t top = 0; top < (1u << 16); ++top) lengths[top] = static_cast<uint8_t>(VM_InstructionLength(top << 16));
+    uint64_t instructions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(work.data(), pristine.data(), size);
+        state.ResumeTiming();
+        uint64_t count = 0;
+        for (int c = 0; c + 4 <= kCodes; c += 4) {
+            const uint8_t* code[4];
+            uint32_t at[4] = {0, 0, 0, 0};
+            for (int j = 0; j < 4; ++j) code[j] = &work[static_cast<size_t>(c + j) * kCodeLength];
+            while (at[0] + 12 <= kCodeLength && at[1] + 12 <= kCodeLength && at[2] + 12 <= kCodeLength &&
+                   at[3] + 12 <= kCodeLength) {
+                for (int j = 0; j < 4; ++j) {
+                    uint32_t word;
+                    std::memcpy(&word, code[j] + at[j], 4);
+                    at[j] += lengths[word >> 16];
+                }
+                count += 4;
+            }
+            for (int j = 0; j < 4; ++j)
+                while (at[j] + 4 <= kCodeLength) {
+                    uint32_t word;
+                    std::memcpy(&word, code[j] + at[j], 4);
+                    at[j] += lengths[word >> 16];
+                    ++count;
+                }
+        }
+        instructions = count;
+        benchmark::DoNotOptimize(count);
+    }
+    state.counters["instructions"] = static_cast<double>(instructions);
+    state.counters["per_instruction"] = benchmark::Counter(static_cast<double>(instructions) * state.iterations(),
+                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadHeaderAndChunks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PreadFromPageCache)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InstructionStartsOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -249,17 +249,21 @@ uint32_t GatherChains(uint32_t first, Entry entry, ChainStart* chains) {
 // name lies where a patch could change it. Then each chain patches words no
 // other chain reads, and the order of the patches cannot matter: the
 // results, and the error of an entry whose name is not found, are those of
-// one chain at a time. Anything odd leaves the image untouched and the table
-// goes the one-group-at-a-time way, which reports as always.
+// one chain at a time. Anything odd leaves the image untouched (what the
+// walk wrote already is put back) and the table goes the one-group-at-a-time
+// way, which reports as always.
 struct ChainTable {
     struct Part {
         uint32_t from = 0, to = 0;  // its entries
         bool outsideMap = false;    // a patched word that is not a mapped operand
+        std::vector<uint64_t> written;  // the references (by position) its walk patched
     };
     std::vector<ChainStart> chains;   // by entry
     std::vector<uint64_t> positions;  // the words to patch, entry after entry
     std::vector<uint64_t> firstPosition;
     std::vector<uint32_t> values;     // what each entry writes
+    std::vector<uint32_t> olds;       // each patched word as it was, by position
+    uint32_t resolved = 0;            // the walk patches the entries before this one (none: 0)
     std::vector<uint64_t> seen;       // one bit per word of the code chunk
     std::vector<Part> parts;
     uint64_t start = 0, end = 0;      // the code chunk, as file offsets
@@ -270,19 +274,26 @@ struct ChainTable {
 constexpr uint64_t kReferenceWork = 128;  // bytes of bytecode walk a reference is worth
 
 // Walks part `p`'s chains, up to kChainLanes side by side, marking their
-// words in the shared bit set; sets `odd` at anything odd.
-template <class Step>
-void WalkChainPart(ChainTable& t, uint32_t p, Step step) {
+// words in the shared bit set; sets `odd` at anything odd. `place(at, &word)`
+// gives a reference's patched word without reading it (false outside the
+// code); a word is read only once this walk has marked it as its own. The
+// entries before t.resolved are patched as they are walked (`patch`, each
+// word's old value kept), while the lines are in the cache.
+template <class Place, class Step, class Patch>
+void WalkChainPart(ChainTable& t, uint32_t p, Place place, Step step, Patch patch, bool checkMap) {
     ChainTable::Part& part = t.parts[p];
+    part.written.clear();
+    part.outsideMap = false;
     struct Lane {
         int64_t at;
         uint64_t out, left;
+        uint32_t entry;
     } lanes[kChainLanes];
     uint32_t active = 0, next = part.from;
     auto refill = [&](Lane& lane) {
         for (; next < part.to; ++next) {
             if (t.chains[next].count == 0) continue;
-            lane = {t.chains[next].first, t.firstPosition[next], t.chains[next].count};
+            lane = {t.chains[next].first, t.firstPosition[next], t.chains[next].count, next};
             ++next;
             return true;
         }
@@ -297,7 +308,7 @@ void WalkChainPart(ChainTable& t, uint32_t p, Step step) {
         for (uint32_t j = 0; j < active;) {
             Lane& lane = lanes[j];
             int64_t word, after;
-            if (!step(lane.at, &word, &after) || (word & 3) != 0) {
+            if (!place(lane.at, &word) || (word & 3) != 0) {
                 t.odd.store(true, std::memory_order_relaxed);
                 return;
             }
@@ -306,6 +317,18 @@ void WalkChainPart(ChainTable& t, uint32_t p, Step step) {
             if (std::atomic_ref<uint64_t>(seen[unit / 64]).fetch_or(bit, std::memory_order_relaxed) & bit) {
                 t.odd.store(true, std::memory_order_relaxed);
                 return;
+            }
+            step(lane.at, &word, &after);
+            if (lane.entry < t.resolved) {
+                uint8_t* const at = g_pGameFileBase + word;
+                t.olds[lane.out] = U32(at);
+                part.written.push_back(lane.out);
+                if (checkMap) {
+                    const uint64_t mapped = static_cast<uint64_t>(word) / 4 - s_operands.base;
+                    if (mapped / 64 >= s_operands.bits.size() || ((s_operands.bits[mapped / 64] >> (mapped & 63)) & 1) == 0)
+                        part.outsideMap = true;
+                }
+                patch(at, t.values[lane.entry]);
             }
             positions[lane.out++] = static_cast<uint64_t>(word);
             lane.at = after;
@@ -330,16 +353,17 @@ bool TextMeetsCode(const ChainTable& t, uint32_t offset) {
 }
 
 // Patches the table's `count` leading entries in parts when nothing is odd.
-// `chainOf(i, &chain, &nameOffset)` gives an entry; `step` as for WalkChains;
-// `valueOf(i, &value)` resolves an entry's name on the calling thread in
-// table order (false once it reported); `patch(word, value)` writes one word;
-// `markerWord`: a patch reads the word before its own; `namesReadImage`: the
-// name look-up reads other names in the image.
-// Answers false (and touches nothing) when the table must go the ordinary
-// way; else *ok is what the load of the table answers.
-template <class ChainOf, class Step, class ValueOf, class Patch>
-bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valueOf, Patch patch, bool markerWord,
-                        bool namesReadImage, bool* ok) {
+// `chainOf(i, &chain, &nameOffset)` gives an entry; `place` as for
+// WalkChainPart, `step` as for WalkChains; `valueOf(i, &value)` resolves an
+// entry's name on the calling thread in table order (false once it
+// reported); `patch(word, value)` writes one word; `markerWord`: a patch
+// reads the word before its own; `namesReadImage`: the name look-up reads
+// other names in the image.
+// Answers false (and leaves the image as it was) when the table must go the
+// ordinary way; else *ok is what the load of the table answers.
+template <class ChainOf, class Place, class Step, class ValueOf, class Patch>
+bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Place place, Step step, ValueOf valueOf, Patch patch,
+                        bool markerWord, bool namesReadImage, bool* ok) {
     // A static, not a thread_local: the parts' threads reach it through `t`.
     static ChainTable table;
     ChainTable& t = table;
@@ -370,9 +394,28 @@ bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valu
     t.seen.assign((t.end / 4 - t.start / 4) / 64 + 2, 0);
     t.positions.resize(total);
     t.odd.store(false, std::memory_order_relaxed);
-    auto walk = [&](uint32_t p) { WalkChainPart(t, p, step); };
+    t.values.resize(count);
+    const bool checkMap = s_operands.valid;
+    // Names that read nothing a patch may change are resolved before the
+    // walk, in table order and without reporting, so the walk patches their
+    // entries as it goes; the first not found is resolved again below, to
+    // report. Patching stops before it.
+    t.resolved = 0;
+    if (!namesReadImage) {
+        t.olds.resize(total);
+        GameFile_MuteErrors(true);
+        while (t.resolved < count && valueOf(t.resolved, &t.values[t.resolved])) ++t.resolved;
+        GameFile_MuteErrors(false);
+    }
+    auto walk = [&](uint32_t p) { WalkChainPart(t, p, place, step, patch, checkMap); };
     FormWorkers::Run(n, walk);
-    if (t.odd.load(std::memory_order_relaxed)) return false;
+    // What the walk patched, put back when the table goes the ordinary way.
+    auto undo = [&] {
+        for (uint32_t p = 0; p < n; ++p)
+            for (const uint64_t k : t.parts[p].written) FormView::PutU32(g_pGameFileBase + t.positions[k], t.olds[k]);
+        return false;
+    };
+    if (t.odd.load(std::memory_order_relaxed)) return undo();
     // A function reference's flag comes from the word before it: that word
     // must be no reference's.
     if (markerWord) {
@@ -381,11 +424,9 @@ bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valu
             const uint64_t word = t.positions[k] - 4;
             if (word < t.start) continue;
             const uint64_t unit = word / 4 - base;
-            if ((t.seen[unit / 64] >> (unit & 63)) & 1) return false;
+            if ((t.seen[unit / 64] >> (unit & 63)) & 1) return undo();
         }
     }
-    // The names in table order; patching stops before the first not found.
-    const bool checkMap = s_operands.valid;
     auto writeEntries = [&](uint32_t from, uint32_t to, bool* outsideMap) {
         for (uint32_t i = from; i < to; ++i) {
             const uint32_t value = t.values[i];
@@ -400,8 +441,7 @@ bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valu
             }
         }
     };
-    t.values.resize(count);
-    uint32_t resolved = 0;
+    uint32_t resolved = t.resolved;
     bool outsideMap = false;
     if (namesReadImage) {
         // A name is compared with names that may lie in the image (where an
@@ -410,13 +450,8 @@ bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Step step, ValueOf valu
         for (; resolved < count && valueOf(resolved, &t.values[resolved]); ++resolved)
             writeEntries(resolved, resolved + 1, &outsideMap);
     } else {
-        while (resolved < count && valueOf(resolved, &t.values[resolved])) ++resolved;
-        auto write = [&](uint32_t p) {
-            ChainTable::Part& part = t.parts[p];
-            part.outsideMap = false;
-            writeEntries(part.from, part.to < resolved ? part.to : resolved, &part.outsideMap);
-        };
-        FormWorkers::Run(n, write);
+        uint32_t again;
+        if (resolved < count) valueOf(resolved, &again);  // reports why the name is not found
         for (uint32_t p = 0; p < n; ++p) outsideMap = outsideMap || t.parts[p].outsideMap;
     }
     if (outsideMap) s_operands.valid = false;
@@ -975,9 +1010,13 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         return true;
     };
     const int64_t start = static_cast<int64_t>(Chains().start), end = static_cast<int64_t>(Chains().end);
-    auto step = [start, end](int64_t occurrence, int64_t* word, int64_t* next) {
+    auto place = [start, end](int64_t occurrence, int64_t* word) {
         if (occurrence < start || occurrence + Vari::ArgumentWord + 4 > end) return false;
         *word = occurrence + Vari::ArgumentWord;
+        return true;
+    };
+    auto step = [place](int64_t occurrence, int64_t* word, int64_t* next) {
+        if (!place(occurrence, word)) return false;
         *next = occurrence + LowSigned(U32(g_pGameFileBase + *word), Vari::DistanceBits);
         return true;
     };
@@ -1001,7 +1040,7 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
                 chainOf(i, chain);
                 *name = U32(entryAt(i) + Vari::EntryName);
             },
-            step,
+            place, step,
             [&](uint32_t i, uint32_t* value) {
                 const char* name;
                 int32_t slot;
@@ -1113,9 +1152,13 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
     };
     // The occurrence is the argument word, after its instruction word.
     const int64_t start = static_cast<int64_t>(Chains().start), end = static_cast<int64_t>(Chains().end);
-    auto step = [start, end](int64_t occurrence, int64_t* word, int64_t* next) {
+    auto place = [start, end](int64_t occurrence, int64_t* word) {
         if (occurrence - 4 < start || occurrence + 4 > end) return false;
         *word = occurrence;
+        return true;
+    };
+    auto step = [place](int64_t occurrence, int64_t* word, int64_t* next) {
+        if (!place(occurrence, word)) return false;
         *next = occurrence + I32(g_pGameFileBase + occurrence);
         return true;
     };
@@ -1126,7 +1169,7 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
             chainOf(i, chain);
             *name = U32(entryAt(i) + Func::EntryName);
         },
-        step,
+        place, step,
         [&](uint32_t i, uint32_t* value) {
             const char* name;
             int id;

@@ -562,6 +562,16 @@ const SplitCase kSplitCases[] = {
                   ReadU32(f, VariableEntry(f, 0) + FormLayout::Vari::EntryFirstOccurrence));
      },
      "to variable v5"},
+    // A variable's chain claims one reference more than it has: its walk
+    // meets its own last word again after patching the rest, which must be
+    // put back before the table goes the one-thread way (which patches that
+    // word twice and loads).
+    {"VariableChainLongerThanItsReferences",
+     [](auto& f) {
+         const uint32_t count = VariableEntry(f, 3) + FormLayout::Vari::EntryOccurrences;
+         WriteU32(f, count, ReadU32(f, count) + 1);
+     },
+     ""},
     // A later variable's name cannot be read: the earlier ones are patched.
     {"LaterVariableNameOutsideTheFile",
      [](auto& f) { WriteU32(f, VariableEntry(f, 4) + FormLayout::Vari::EntryName, 0xFFFFFFF0u); },
