@@ -181,6 +181,12 @@ ChainWalk& Chains() {
 void StartChains() {
     ChainWalk& w = Chains();
     Form_CodeChunkBounds(&w.start, &w.end);
+}
+
+// The words met so far, cleared before a table goes the one-group-at-a-time
+// way (a table patched in parts has its own).
+void ClearChainsSeen() {
+    ChainWalk& w = Chains();
     w.seen.assign((w.end / 4 - w.start / 4) / 64 + 2, 0);
 }
 
@@ -1054,6 +1060,7 @@ bool VARI_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
             },
             false, false, &ok))
         return ok;
+    ClearChainsSeen();
     ChainStart chains[kChainLanes];
     for (uint32_t i = 0; chainOf(i, chains);) {
         const uint32_t n = GatherChains(i, chainOf, chains);
@@ -1185,6 +1192,7 @@ bool FUNC_Load(uint8_t* body, uint32_t size, uint8_t* fileBase) {
         },
         true, true, &ok);
     if (inParts && !ok) return false;
+    if (!inParts) ClearChainsSeen();
     ChainStart chains[kChainLanes];
     for (uint32_t i = 0; !inParts && i < count;) {
         const uint32_t n = GatherChains(i, chainOf, chains);
