@@ -351,6 +351,24 @@ inline int32_t LiveGeneration(const CObjectBase* object, int32_t handle, int32_t
     return object->m_generation;
 }
 
+// The generation marking noted for all 32 handles of a bitmap word, each of
+// them marked, when it is the same for all and none holds an empty slot; -1
+// otherwise. Such a word of objects that stay where they are and keep their
+// generation needs nothing but its run widened, so the promotion walk passes
+// over it without a test per handle.
+inline int32_t UniformWordGeneration(const GCObjectTable* table, int32_t word) {
+    if (S.m_bitmap[word] != 0xffffffffu) return -1;
+    const uint8_t* seen = g_GCSeen.m_generations + static_cast<ptrdiff_t>(word) * 32;
+    uint64_t lanes[4];
+    std::memcpy(lanes, seen, sizeof(lanes));
+    const uint64_t first = seen[0] * 0x0101010101010101ull;
+    if (((lanes[0] ^ first) | (lanes[1] ^ first) | (lanes[2] ^ first) | (lanes[3] ^ first)) != 0) return -1;
+    CObjectBase* const* slots = table->m_slots + static_cast<ptrdiff_t>(word) * 32;
+    bool full = true;
+    for (int32_t i = 0; i < 32; ++i) full &= slots[i] != nullptr;
+    return full && seen[0] < GC_GENERATION_COUNT ? seen[0] : -1;
+}
+
 // Promotes the survivors of generations below generation - 1 and moves the
 // objects of the range down into the lowest free handles.
 void PromoteAndCompact(int32_t generation, int32_t bitCount) {
@@ -374,7 +392,22 @@ void PromoteAndCompact(int32_t generation, int32_t bitCount) {
         if (runGeneration >= 0) highest[runGeneration] = std::max(highest[runGeneration], runLast);
     };
     int32_t next = start;
+    const int32_t wordsEnd = std::min({end, bitCount, g_GCSeen.m_count});
     for (int32_t handle = start; handle < end; ++handle) {
+        if ((handle & 31) == 0 && next == handle && handle + 32 <= wordsEnd) {
+            int32_t uniform = UniformWordGeneration(table, handle >> 5);
+            if (uniform >= 0 && uniform >= generation - 1) {
+                if (uniform != runGeneration) {
+                    endRun();
+                    runGeneration = uniform;
+                    lowest[uniform] = std::min(lowest[uniform], handle);
+                }
+                runLast = handle + 31;
+                next = handle + 32;
+                handle += 31;
+                continue;
+            }
+        }
         // An object whose generation marking did not note is read: the one a
         // few dozen handles on is fetched meanwhile.
         int32_t ahead = handle + kPromoteAhead;
