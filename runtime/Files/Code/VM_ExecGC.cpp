@@ -24,6 +24,7 @@
 #include "Timing.h"
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 GCCollectState g_GCCollect;
 
@@ -108,10 +109,10 @@ inline CObjectBase* EntryObject(uint32_t index) {
 // marked (the object's two lines, then its member table, then the table's
 // entries, then the value cells they name). Only reads that marking makes
 // anyway, earlier; each stage reads what an earlier stage fetched.
-constexpr uint32_t kFetchObject = 16;
-constexpr uint32_t kFetchTable = 12;
-constexpr uint32_t kFetchEntries = 8;
-constexpr uint32_t kFetchCells = 4;
+constexpr uint32_t kFetchObject = 32;
+constexpr uint32_t kFetchTable = 24;
+constexpr uint32_t kFetchEntries = 16;
+constexpr uint32_t kFetchCells = 8;
 
 inline void FetchAhead(uint32_t index) {
     if (CObjectBase* object = EntryObject(index + kFetchObject)) {
@@ -171,7 +172,9 @@ inline void ProcessEntry(const GCMarkEntry& entry) {
     }
     auto* object = static_cast<CObjectBase*>(entry.m_pointer);
     g_GC.m_forceNext = entry.m_force != 0;
-    object->Mark(S.m_bitmap, g_Mark.m_bitCount);
+    // A plain struct (of the base class itself) is marked inline.
+    if (typeid(*object) == typeid(CObjectBase)) GC_MarkBase(object, S.m_bitmap, g_Mark.m_bitCount);
+    else object->Mark(S.m_bitmap, g_Mark.m_bitCount);
     object->m_flags &= ~OBJECT_FLAG_ON_MARK_STACK;
 }
 

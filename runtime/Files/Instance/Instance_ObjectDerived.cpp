@@ -201,7 +201,7 @@ constexpr int32_t kMarkAhead = 48;
 // ahead stops at every 4 KB page.
 constexpr int32_t kCellsAhead = 128;
 // Objects an array pushes before they are marked (a power of two).
-constexpr int32_t kMarkChunk = 128;
+constexpr int32_t kMarkChunk = 512;
 }  // namespace
 
 bool RValueArrayHolder::Mark(uint32_t* bitmap, int32_t bitCount) {
