@@ -13,6 +13,7 @@
 #include "Runner/Runner_Form.h"
 #include "BenchMain.h"
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -84,12 +85,24 @@ void MakeLive(CObjectBase* holder, const char* name, int32_t n) {
     }
 }
 
+// Before the timed collections the structs are collected until none is
+// promoted any more (full collections promote survivors up to generation 3,
+// one generation each), so that every timed collection does the same work, as
+// the peer's collections after its first do. best_ms is the fastest one.
 void BM_FullCollection(benchmark::State& state) {
     CObjectBase* global = BeginSession();
     MakeLive(global, "live", static_cast<int32_t>(state.range(0)));
     GC_CollectAll();
-    for (auto _ : state) GC_Collect(4);
+    for (int32_t i = 0; i < 3; ++i) GC_Collect(4);
+    double best = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        GC_Collect(4);
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (best == 0 || ms < best) best = ms;
+    }
     state.counters["marked"] = g_GCGenerations[4].m_lastMarked;
+    state.counters["best_ms"] = best;
     EndSession();
 }
 BENCHMARK(BM_FullCollection)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);

@@ -24,6 +24,7 @@
 #include "Timing.h"
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 GCCollectState g_GCCollect;
 
@@ -108,10 +109,10 @@ inline CObjectBase* EntryObject(uint32_t index) {
 // marked (the object's two lines, then its member table, then the table's
 // entries, then the value cells they name). Only reads that marking makes
 // anyway, earlier; each stage reads what an earlier stage fetched.
-constexpr uint32_t kFetchObject = 16;
-constexpr uint32_t kFetchTable = 12;
-constexpr uint32_t kFetchEntries = 8;
-constexpr uint32_t kFetchCells = 4;
+constexpr uint32_t kFetchObject = 32;
+constexpr uint32_t kFetchTable = 24;
+constexpr uint32_t kFetchEntries = 16;
+constexpr uint32_t kFetchCells = 8;
 
 inline void FetchAhead(uint32_t index) {
     if (CObjectBase* object = EntryObject(index + kFetchObject)) {
@@ -171,7 +172,9 @@ inline void ProcessEntry(const GCMarkEntry& entry) {
     }
     auto* object = static_cast<CObjectBase*>(entry.m_pointer);
     g_GC.m_forceNext = entry.m_force != 0;
-    object->Mark(S.m_bitmap, g_Mark.m_bitCount);
+    // A plain struct (of the base class itself) is marked inline.
+    if (typeid(*object) == typeid(CObjectBase)) GC_MarkBase(object, S.m_bitmap, g_Mark.m_bitCount);
+    else object->Mark(S.m_bitmap, g_Mark.m_bitCount);
     object->m_flags &= ~OBJECT_FLAG_ON_MARK_STACK;
 }
 
@@ -351,6 +354,24 @@ inline int32_t LiveGeneration(const CObjectBase* object, int32_t handle, int32_t
     return object->m_generation;
 }
 
+// The generation marking noted for all 32 handles of a bitmap word, each of
+// them marked, when it is the same for all and none holds an empty slot; -1
+// otherwise. Such a word of objects that stay where they are and keep their
+// generation needs nothing but its run widened, so the promotion walk passes
+// over it without a test per handle.
+inline int32_t UniformWordGeneration(const GCObjectTable* table, int32_t word) {
+    if (S.m_bitmap[word] != 0xffffffffu) return -1;
+    const uint8_t* seen = g_GCSeen.m_generations + static_cast<ptrdiff_t>(word) * 32;
+    uint64_t lanes[4];
+    std::memcpy(lanes, seen, sizeof(lanes));
+    const uint64_t first = seen[0] * 0x0101010101010101ull;
+    if (((lanes[0] ^ first) | (lanes[1] ^ first) | (lanes[2] ^ first) | (lanes[3] ^ first)) != 0) return -1;
+    CObjectBase* const* slots = table->m_slots + static_cast<ptrdiff_t>(word) * 32;
+    bool full = true;
+    for (int32_t i = 0; i < 32; ++i) full &= slots[i] != nullptr;
+    return full && seen[0] < GC_GENERATION_COUNT ? seen[0] : -1;
+}
+
 // Promotes the survivors of generations below generation - 1 and moves the
 // objects of the range down into the lowest free handles.
 void PromoteAndCompact(int32_t generation, int32_t bitCount) {
@@ -374,7 +395,22 @@ void PromoteAndCompact(int32_t generation, int32_t bitCount) {
         if (runGeneration >= 0) highest[runGeneration] = std::max(highest[runGeneration], runLast);
     };
     int32_t next = start;
+    const int32_t wordsEnd = std::min({end, bitCount, g_GCSeen.m_count});
     for (int32_t handle = start; handle < end; ++handle) {
+        if ((handle & 31) == 0 && next == handle && handle + 32 <= wordsEnd) {
+            int32_t uniform = UniformWordGeneration(table, handle >> 5);
+            if (uniform >= 0 && uniform >= generation - 1) {
+                if (uniform != runGeneration) {
+                    endRun();
+                    runGeneration = uniform;
+                    lowest[uniform] = std::min(lowest[uniform], handle);
+                }
+                runLast = handle + 31;
+                next = handle + 32;
+                handle += 31;
+                continue;
+            }
+        }
         // An object whose generation marking did not note is read: the one a
         // few dozen handles on is fetched meanwhile.
         int32_t ahead = handle + kPromoteAhead;

@@ -201,7 +201,7 @@ constexpr int32_t kMarkAhead = 48;
 // ahead stops at every 4 KB page.
 constexpr int32_t kCellsAhead = 128;
 // Objects an array pushes before they are marked (a power of two).
-constexpr int32_t kMarkChunk = 128;
+constexpr int32_t kMarkChunk = 512;
 }  // namespace
 
 bool RValueArrayHolder::Mark(uint32_t* bitmap, int32_t bitCount) {
@@ -215,12 +215,14 @@ bool RValueArrayHolder::Mark(uint32_t* bitmap, int32_t bitCount) {
         uint32_t from = g_GC.m_markCount;
         for (int32_t i = 0; i < length; ++i) {
             // Pushing reads and writes the flags, stamp and generation of each
-            // referenced object; those of the one a few dozen cells on are
-            // fetched into the cache meanwhile.
+            // referenced object; those of the one a few dozen cells on (the
+            // object's second line) are fetched into the cache meanwhile. Its
+            // first line is left to the marking's own fetches ahead: fetched
+            // here too, the two lines of every object filled the processor's
+            // line buffers while the array was being pushed.
             if ((i & 3) == 0 && i + kCellsAhead < length) __builtin_prefetch(&cells[i + kCellsAhead]);
             if (i + kMarkAhead < length && KindOf(cells[i + kMarkAhead]) == KIND_OBJECT) {
                 const char* ahead = reinterpret_cast<const char*>(cells[i + kMarkAhead].pObj);
-                __builtin_prefetch(ahead, 1);
                 __builtin_prefetch(ahead + 64, 1);
             }
             GC_MarkValueFast(&cells[i]);

@@ -339,6 +339,36 @@ TEST_F(GCSession, SparseHandlesOfAYoungGenerationAreCompacted) {
     EXPECT_LT(next->m_handle, 1000);
 }
 
+// Survivors of full collections climb to generation 3 one collection at a
+// time and stay there; the range of that generation covers every one of them,
+// also after a run of them died and the rest moved down into its handles.
+TEST_F(GCSession, OldSurvivorsStayInTheirGenerationsRangeAcrossPromotionAndCompaction) {
+    std::vector<CObjectBase*> kept;
+    for (int i = 0; i < 300; ++i) kept.push_back(NewStruct());
+    auto check = [&](const char* when, int32_t spanLimit) {
+        SCOPED_TRACE(when);
+        const GCGeneration& oldest = g_GCGenerations[3];
+        int32_t low = 0x7fffffff, high = -1;
+        for (CObjectBase* object : kept) {
+            ASSERT_TRUE(Alive(object, object->m_handle));
+            EXPECT_EQ(object->m_generation, 3);
+            EXPECT_GE(object->m_handle, oldest.m_lowestHandle);
+            EXPECT_LE(object->m_handle, oldest.m_highestHandle);
+            low = std::min(low, object->m_handle);
+            high = std::max(high, object->m_handle);
+        }
+        EXPECT_LT(high - low, spanLimit);
+    };
+    SetArrayMember(m_global, "kept", kept.data(), static_cast<int32_t>(kept.size()));
+    for (int round = 0; round < 5; ++round) Finish(4);
+    check("promoted", 310);
+    kept.erase(kept.begin() + 40, kept.begin() + 140);
+    SetArrayMember(m_global, "kept", kept.data(), static_cast<int32_t>(kept.size()));
+    Finish(4);
+    Finish(4);
+    check("compacted", 210);
+}
+
 // ---------------------------------------------------------------------------
 // Dispose methods
 
