@@ -714,6 +714,70 @@ void GR_RestoreScissor(const int32_t saved[5]) {
     if (saved[4] == 0) glDisable(GL_SCISSOR_TEST);
 }
 
+bool GR_InnerPixelRect(float x0, float y0, float x1, float y1, int32_t rect[4]) {
+    if (!g_Graphics.ready) return false;
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[1] != 0.0f || m[4] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)
+        return false;
+    // Window pixels, GL's origin at the bottom left.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double ax = (static_cast<double>(m[0]) * x0 + m[8] * GR_Depth + m[12] + 1.0) * 0.5 * viewport[2];
+    const double bx = (static_cast<double>(m[0]) * x1 + m[8] * GR_Depth + m[12] + 1.0) * 0.5 * viewport[2];
+    const double ay = (static_cast<double>(m[5]) * y0 + m[9] * GR_Depth + m[13] + 1.0) * 0.5 * viewport[3];
+    const double by = (static_cast<double>(m[5]) * y1 + m[9] * GR_Depth + m[13] + 1.0) * 0.5 * viewport[3];
+    if (!(std::isfinite(ax) && std::isfinite(bx) && std::isfinite(ay) && std::isfinite(by))) return false;
+    const auto clampToInt = [](double v) { return static_cast<GLint>(std::clamp(v, -1.0e8, 1.0e8)); };
+    const GLint l = viewport[0] + clampToInt(std::ceil(std::min(ax, bx))) + 1;
+    const GLint r = viewport[0] + clampToInt(std::floor(std::max(ax, bx))) - 1;
+    const GLint b = viewport[1] + clampToInt(std::ceil(std::min(ay, by))) + 1;
+    const GLint t = viewport[1] + clampToInt(std::floor(std::max(ay, by))) - 1;
+    if (r <= l || t <= b) return false;
+    rect[0] = l;
+    rect[1] = b;
+    rect[2] = r - l;
+    rect[3] = t - b;
+    return true;
+}
+
+void GR_PartsOutside(const int32_t hole[4], GR_OutsideParts* out) {
+    GLint viewport[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    for (int i = 0; i < 4; ++i) out->saved[i] = box[i];
+    out->saved[4] = on ? 1 : 0;
+    const GLint* within = on ? box : viewport;
+    const int32_t l = within[0], b = within[1], r = within[0] + within[2], t = within[1] + within[3];
+    // The hole inside the box; an empty one leaves the whole box.
+    const int32_t hl = std::clamp(hole[0], l, r), hr = std::clamp(hole[0] + hole[2], l, r);
+    const int32_t hb = std::clamp(hole[1], b, t), ht = std::clamp(hole[1] + hole[3], b, t);
+    out->count = 0;
+    const auto add = [out](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        int32_t* p = out->parts[out->count++];
+        p[0] = x0;
+        p[1] = y0;
+        p[2] = x1 - x0;
+        p[3] = y1 - y0;
+    };
+    if (hr <= hl || ht <= hb) {
+        add(l, b, r, t);
+        return;
+    }
+    add(l, b, r, hb);
+    add(l, ht, r, t);
+    add(l, hb, hl, ht);
+    add(hr, hb, r, ht);
+}
+
+void GR_ScissorToPart(const GR_OutsideParts& parts, int32_t i) {
+    VertexBatch_Flush();
+    const int32_t* p = parts.parts[i];
+    glScissor(p[0], p[1], p[2], p[3]);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 namespace {
 
 // Whether a copy of w x h pixels over the current target gives what a draw
