@@ -420,7 +420,8 @@ bool BlitOverTarget(int32_t id, float x, float y, float sx, float sy, bool blend
             const float nz = m[2] * cx + m[6] * cy + m[10] * GR_Depth + m[14];
             if (!(nz >= -1.0f && nz <= 1.0f)) return false;
         }
-    return GR_BlitCover(Surface_GetGPUTexture(id), corners, blendingOff);
+    GPUTexture* texture = Surface_GetGPUTexture(id);
+    return GR_BlitCover(texture, corners, blendingOff) || (!blendingOff && GR_BlitOpaqueInto(texture, corners));
 }
 
 // Draws a surface through `draw`; a surface known opaque drawn at full alpha

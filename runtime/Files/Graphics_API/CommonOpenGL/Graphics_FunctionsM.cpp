@@ -864,6 +864,49 @@ bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) 
     return true;
 }
 
+bool GR_BlitOpaqueInto(GPUTexture* source, const float corners[4]) {
+    if (!g_Graphics.ready || source == nullptr || !source->opaque || source->framebuffer == kNoGLName ||
+        source->format != SURFACE_RGBA8UNORM)
+        return false;
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    if (entry.texture == nullptr || entry.texture == source || entry.framebuffer == kNoGLName ||
+        entry.formats[0] != SURFACE_RGBA8UNORM)
+        return false;
+    for (const uint32_t attachment : entry.attachments)
+        if (attachment != 0) return false;
+    const RenderStateManager& s = g_RenderStates;
+    for (const int32_t id : {RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE, RS_ZTESTENABLE, RS_CULLMODE})
+        if (s.GetRenderState(id) != 0) return false;
+    if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
+    GLint at[4];
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<GLint>(std::lround(corners[i]));
+        if (!(std::fabs(corners[i] - static_cast<float>(at[i])) < 1e-3f)) return false;
+    }
+    if (at[2] - at[0] != source->width || at[3] - at[1] != source->height) return false;
+    // Inside the viewport and the scissor box, which clip the draw (only the
+    // scissor clips a blit, and it is turned off for the copy).
+    GLint viewport[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissor) glGetIntegerv(GL_SCISSOR_BOX, box);
+    for (const GLint* r : {viewport, scissor ? box : viewport})
+        if (at[0] < r[0] || at[1] < r[1] || at[2] > r[0] + r[2] || at[3] > r[1] + r[3]) return false;
+    VertexBatch_Flush();
+    GR_ResolvePendingClear(true);
+    const bool targetOpaque = entry.texture->opaque;
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
+    glBlitFramebuffer(0, 0, source->width, source->height, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    Graphics::CountTargetWrite();
+    // Opaque texels over an opaque target leave it so.
+    if (targetOpaque) Graphics::MarkTargetOpaque();
+    return true;
+}
+
 bool GR_OpaqueDrawNeedsNoBlend(const GPUTexture* texture, float alpha) {
     return texture != nullptr && texture->opaque && GR_OpaqueSourceNeedsNoBlend(alpha);
 }

@@ -338,6 +338,11 @@ extern GR_KeptPixelsHooks g_KeptPixelsHooks;
 // as GR_CopyForCover, blending aside; false leaves the drawing to the caller.
 // The target is opaque after it when the source is.
 bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff);
+// The same for a source known opaque over part of a target of its format,
+// the right way up (corners[] left, first row, right and last row, the first
+// row's edge the lower in GL's terms), inside the viewport and the scissor
+// box: the rasteriser's copy of rows for a texel-for-pixel draw of it.
+bool GR_BlitOpaqueInto(GPUTexture* source, const float corners[4]);
 // Whether drawing `texture` now with draw alpha `alpha` leaves the same
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),
 // the alpha full, no shader set, no alpha test, fog or lighting, and the
