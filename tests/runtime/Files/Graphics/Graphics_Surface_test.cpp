@@ -5,7 +5,8 @@
 // window taken as a clear until something writes it, and a surface known
 // opaque (wholly uploaded, or cleared at full alpha and drawn into only in
 // ways that keep it so) drawn without blending for the same pixels, such a
-// surface covering the whole target copied for the same bytes, a surface
+// surface covering the whole target or drawn texel for pixel into part of
+// a surface copied for the same bytes, a surface
 // whose texels land on pixels sampled nearest under linear filtering,
 // tiles of an entry whose texels are all opaque drawn the same way, such
 // an entry stretched or tiled over a whole surface leaving it opaque (a white
@@ -840,17 +841,18 @@ TEST_F(SurfaceTest, DrawsLeavingOutWhatAnOpaqueSurfaceDrawnNextOverwritesGiveThe
         int32_t over;
         int32_t state;  // a render state set for the frame, 0 none
         uint32_t value;
-        bool scissor;   // a smaller scissor box for the frame
+        bool scissor;   // a smaller scissor box for the frame, holding a corner of the hole
         bool overwrites;
+        int32_t parts;  // of the box outside the hole
     };
     const Case cases[] = {
-        {"the plain blend", opaque, 0, 0, false, true},
-        {"inside a smaller scissor box", opaque, 0, 0, true, true},
-        {"adding", opaque, RS_DESTBLEND, BLEND_ONE, false, false},
-        {"alpha test", opaque, RS_ALPHATESTENABLE, 1, false, false},
-        {"culling", opaque, RS_CULLMODE, 2, false, false},
-        {"colour mask short of alpha", opaque, RS_COLORWRITEENABLE, 7, false, false},
-        {"a surface not known opaque", translucent, 0, 0, false, false},
+        {"the plain blend", opaque, 0, 0, false, true, 4},
+        {"inside a smaller scissor box", opaque, 0, 0, true, true, 2},
+        {"adding", opaque, RS_DESTBLEND, BLEND_ONE, false, false, 0},
+        {"alpha test", opaque, RS_ALPHATESTENABLE, 1, false, false, 0},
+        {"culling", opaque, RS_CULLMODE, 2, false, false, 0},
+        {"colour mask short of alpha", opaque, RS_COLORWRITEENABLE, 7, false, false, 0},
+        {"a surface not known opaque", translucent, 0, 0, false, false, 0},
     };
     const auto frame = [&](const Case& c, bool leaveOut, bool* overwrites, int32_t* parts) {
         GR_Clear(0xFF000000u, 0, 3, 1.0f);
@@ -887,7 +889,7 @@ TEST_F(SurfaceTest, DrawsLeavingOutWhatAnOpaqueSurfaceDrawnNextOverwritesGiveThe
         const std::vector<uint32_t> drawn = frame(c, false, &overwrites, &parts);
         const std::vector<uint32_t> leftOut = frame(c, true, &overwrites, &parts);
         EXPECT_EQ(overwrites, c.overwrites) << c.what;
-        if (c.overwrites) EXPECT_EQ(parts, 4) << c.what;
+        EXPECT_EQ(parts, c.parts) << c.what;
         EXPECT_TRUE(leftOut == drawn) << c.what;
     }
     // The hole is real: without the surface over it, its middle keeps the backdrop.
@@ -937,6 +939,60 @@ TEST_F(SurfaceTest, ADrawMadeLaterUnderTheStateItHadGivesTheSamePixels) {
     EXPECT_TRUE(WindowPixels() == expected);
     EXPECT_TRUE(GR_HeldDrawStateIsCurrent(now));
     Surface_Free(s, true);
+}
+
+TEST_F(SurfaceTest, AnOpaqueSurfaceDrawnTexelForPixelIntoPartOfASurfaceIsCopiedForTheSameBytes) {
+    const auto make = [](uint32_t alphaMask) {
+        std::vector<uint32_t> texels(100 * 80);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = (static_cast<uint32_t>(i * 2654435761u) & alphaMask) | (~alphaMask & 0xFF000000u);
+        const int32_t id = Surface_Create(100, 80, -1, SURFACE_RGBA8UNORM);
+        GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(id), 0, 0, 100, 80);
+        return id;
+    };
+    const int32_t opaque = make(0x00FFFFFFu), translucent = make(0xFFFFFFFFu);
+    const int32_t target = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    struct Case {
+        const char* what;
+        int32_t source;
+        float x, y;
+        bool scissor;  // a scissor box the draw reaches past
+        bool copied;
+    };
+    const Case cases[] = {
+        {"drawn as it is", opaque, 30, 40, false, true},
+        {"against the target's far corner", opaque, 540, 400, false, true},
+        {"a pixel past the target's edge", opaque, 541, 400, false, false},
+        {"between pixels", opaque, 30.5f, 40, false, false},
+        {"reaching past the scissor box", opaque, 30, 40, true, false},
+        {"not known opaque", translucent, 30, 40, false, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> drawn;
+        for (const bool reference : {true, false}) {
+            ASSERT_TRUE(Surface_SetTarget(0, target));
+            GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
+            GR_SetViewport(0, 0, 640, 480);
+            GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+            if (c.scissor) GR_SetScissor(50, 0, 590, 480);
+            const int32_t batches = g_VertexBatchCount;
+            if (reference)
+                ASSERT_TRUE(GR_Texture_Draw(Surface_GetTexture(c.source), 0xFFFFFF, 0, 0, c.x, c.y, 1, 1, 0, 1.0f));
+            else
+                ASSERT_TRUE(Surface_Draw(c.source, c.x, c.y)) << c.what;
+            VertexBatch_Flush();
+            if (!reference) {
+                EXPECT_EQ(g_VertexBatchCount == batches, c.copied) << c.what;
+                // Opaque texels over the opaque target leave it opaque.
+                if (c.copied) EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(target), 1.0f)) << c.what;
+                EXPECT_TRUE(WindowPixels() == drawn) << c.what;
+            } else {
+                drawn = WindowPixels();
+            }
+            ASSERT_TRUE(Surface_ResetTarget());
+        }
+    }
+    for (const int32_t id : {opaque, translucent, target}) Surface_Free(id, true);
 }
 
 }  // namespace
