@@ -890,6 +890,8 @@ bool GR_BlitOpaqueInto(GPUTexture* source, const float corners[4]) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
     if (scissor) glGetIntegerv(GL_SCISSOR_BOX, box);
+    // The corners are the viewport's pixels: it must start at the target's.
+    if (viewport[0] != 0 || viewport[1] != 0) return false;
     for (const GLint* r : {viewport, scissor ? box : viewport})
         if (at[0] < r[0] || at[1] < r[1] || at[2] > r[0] + r[2] || at[3] > r[1] + r[3]) return false;
     VertexBatch_Flush();

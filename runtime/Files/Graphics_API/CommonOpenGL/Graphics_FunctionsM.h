@@ -340,8 +340,9 @@ extern GR_KeptPixelsHooks g_KeptPixelsHooks;
 bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff);
 // The same for a source known opaque over part of a target of its format,
 // the right way up (corners[] left, first row, right and last row, the first
-// row's edge the lower in GL's terms), inside the viewport and the scissor
-// box: the rasteriser's copy of rows for a texel-for-pixel draw of it.
+// row's edge the lower in GL's terms, in the pixels of a viewport that
+// starts at the target's corner), inside the viewport and the scissor box:
+// the rasteriser's copy of rows for a texel-for-pixel draw of it.
 bool GR_BlitOpaqueInto(GPUTexture* source, const float corners[4]);
 // Whether drawing `texture` now with draw alpha `alpha` leaves the same
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),

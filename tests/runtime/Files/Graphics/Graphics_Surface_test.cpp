@@ -957,23 +957,25 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceDrawnTexelForPixelIntoPartOfASurfaceIsCopiedF
         int32_t source;
         float x, y;
         bool scissor;  // a scissor box the draw reaches past
+        int32_t viewportX;
         bool copied;
     };
     const Case cases[] = {
-        {"drawn as it is", opaque, 30, 40, false, true},
-        {"against the target's far corner", opaque, 540, 400, false, true},
-        {"a pixel past the target's edge", opaque, 541, 400, false, false},
-        {"between pixels", opaque, 30.5f, 40, false, false},
-        {"reaching past the scissor box", opaque, 30, 40, true, false},
-        {"not known opaque", translucent, 30, 40, false, false},
+        {"drawn as it is", opaque, 30, 40, false, 0, true},
+        {"against the target's far corner", opaque, 540, 400, false, 0, true},
+        {"a pixel past the target's edge", opaque, 541, 400, false, 0, false},
+        {"between pixels", opaque, 30.5f, 40, false, 0, false},
+        {"reaching past the scissor box", opaque, 30, 40, true, 0, false},
+        {"in a viewport moved off the corner", opaque, 30, 40, false, 20, false},
+        {"not known opaque", translucent, 30, 40, false, 0, false},
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> drawn;
         for (const bool reference : {true, false}) {
             ASSERT_TRUE(Surface_SetTarget(0, target));
             GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
-            GR_SetViewport(0, 0, 640, 480);
-            GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+            GR_SetViewport(c.viewportX, 0, 640 - c.viewportX, 480);
+            GR_SetView2D(0.0f, 0.0f, 640.0f - static_cast<float>(c.viewportX), 480.0f, 0.0f);
             if (c.scissor) GR_SetScissor(50, 0, 590, 480);
             const int32_t batches = g_VertexBatchCount;
             if (reference)
