@@ -29,3 +29,11 @@ ZK_DECLARE_SCRIPT(bbox_left_real);
 ZK_DECLARE_SCRIPT(bbox_right_real);
 ZK_DECLARE_SCRIPT(bbox_top_real);
 ZK_DECLARE_SCRIPT(bbox_bottom_real);
+
+namespace modes {
+// While on, GamePanel's BeginDraw keeps its shadow for its EndDraw instead of
+// drawing it (the play state's round, whose draws between the two only go
+// into the panel's surface and read nothing of the target the panel is
+// drawn on).
+void HoldPanelShadow(bool on);
+}  // namespace modes

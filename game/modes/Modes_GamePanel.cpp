@@ -7,6 +7,9 @@
 #include "framework/Framework.h"
 #include "modes/Modes.h"
 
+#include "Code/Code_FunctionArgs.h"
+#include "Graphics/Graphics_Surface.h"
+
 ZK_VARIABLE(dt)
 ZK_VARIABLE(gamePanel)
 ZK_VARIABLE(width)
@@ -39,7 +42,37 @@ constexpr double kFrameColour = 1710618, kFlashColour = 14935011;
 zk::Value Or(const zk::Call& fn, int32_t i, const zk::Value& fallback) {
     return fn.call(fun::is_undefined, fn.arg(i)) ? fallback : fn.arg(i);
 }
+
+// The shadow BeginDraw kept for EndDraw: draw_sprite_ext's place and scale,
+// and the draw state it had then.
+struct KeptShadow {
+    bool kept = false;
+    zk::Value x, y, xscale, yscale;
+    GR_HeldDrawState state;
+};
+KeptShadow s_shadow;
+bool s_holdShadow = false;
+
+// DrawPanel's draw_sprite_ext for the shadow: DrawPanel(5, 8, c_black, 0.15, s_PanelShape, scale).
+constexpr double kShadowDx = 5, kShadowDy = 8, kShadowAlpha = 0.15;
+void DrawShadow(zk::Call& fn, const KeptShadow& shadow) {
+    fn.call(fun::draw_sprite_ext, spr::s_PanelShape.AsValue(), 0.0, shadow.x, shadow.y, shadow.xscale, shadow.yscale,
+            0.0, c_black, kShadowAlpha);
+}
+
+// The panel's surface, drawn next by EndDraw at x, y at scale / 3 in white,
+// overwrites what is under it: `hole` the pixels it surely covers.
+bool SurfaceOverwrites(zk::Call& fn, const zk::Value& scale, int32_t hole[4]) {
+    const zk::Value surface = fn.self[var::mSurface];
+    const int32_t id = QBGetRefValue(1, &surface, 0, REFTYPE_SURFACE, 1);
+    const float s = static_cast<float>((scale / 3.0).Real());
+    return id >= 0 &&
+           Surface_DrawOverwrites(id, static_cast<float>(fn.self[var::x].Get().Real()),
+                                  static_cast<float>(fn.self[var::y].Get().Real()), s, s, hole);
+}
 }  // namespace
+
+void modes::HoldPanelShadow(bool on) { s_holdShadow = on; }
 
 // DrawPanel = function(dx = 0, dy = 0, col = c_white, alpha = 1, spr = s_PanelShape, scale = 1) {
 //     draw_sprite_ext(spr, 0, x + (dx - 3) * scale, y + (dy - 3) * scale,
@@ -70,7 +103,19 @@ ZK_METHOD(GamePanel, Update) {
 ZK_METHOD(GamePanel, BeginDraw) {
     const zk::Value scale = Or(fn, 0, 1.0);
     fn.line(2);
-    fn.callOn(fn.self.AsValue(), var::DrawPanel, 5.0, 8.0, c_black, 0.15, spr::s_PanelShape.AsValue(), scale);
+    if (s_holdShadow) {
+        // Kept for EndDraw, which draws it where the surface leaves it seen.
+        s_shadow.x = fn.self[var::x].Get() + (kShadowDx - 3.0) * scale;
+        s_shadow.y = fn.self[var::y].Get() + (kShadowDy - 3.0) * scale;
+        s_shadow.xscale = (fn.self[var::width].Get() + 6.0) / 16.0 * scale;
+        s_shadow.yscale = (fn.self[var::height].Get() + 6.0) / 16.0 * scale;
+        GR_HoldDrawState(&s_shadow.state);
+        s_shadow.kept = true;
+    } else {
+        s_shadow.kept = false;
+        fn.callOn(fn.self.AsValue(), var::DrawPanel, kShadowDx, kShadowDy, c_black, kShadowAlpha,
+                  spr::s_PanelShape.AsValue(), scale);
+    }
     fn.line(3);
     if (!fn.call(fun::surface_exists, fn.self[var::mSurface].Get()))
         fn.self[var::mSurface] =
@@ -92,8 +137,32 @@ ZK_METHOD(GamePanel, EndDraw) {
     const zk::Value self = fn.self.AsValue();
     fn.line(2);
     fn.call(fun::surface_reset_target);
+    // Where the surface drawn below overwrites what is under it, the shadow
+    // and the backing leave it out: the same pixels for less fill.
+    int32_t hole[4];
+    const bool overwrites = SurfaceOverwrites(fn, scale, hole);
+    const auto drawn = [&](auto draw) {
+        if (overwrites)
+            GR_DrawOutside(hole, draw);
+        else
+            draw();
+    };
+    if (s_shadow.kept) {
+        s_shadow.kept = false;
+        // Drawn under the state it had (that state put in for it and taken
+        // out again when another is current), on the target it was for.
+        if (GR_HeldDrawTargetIsCurrent(s_shadow.state)) {
+            const bool swap = !GR_HeldDrawStateIsCurrent(s_shadow.state);
+            if (swap) GR_SwapHeldDrawState(&s_shadow.state);
+            drawn([&] { DrawShadow(fn, s_shadow); });
+            if (swap) GR_SwapHeldDrawState(&s_shadow.state);
+        } else {
+            DrawShadow(fn, s_shadow);
+        }
+    }
     fn.line(3);
-    if (scale > 1.0) fn.callOn(self, var::DrawPanel, 0.0, 0.0, kFrameColour, 1.0, spr::s_PanelBacking.AsValue(), scale);
+    if (scale > 1.0)
+        drawn([&] { fn.callOn(self, var::DrawPanel, 0.0, 0.0, kFrameColour, 1.0, spr::s_PanelBacking.AsValue(), scale); });
     fn.line(4);
     fn.call(fun::draw_surface_ext, fn.self[var::mSurface].Get(), fn.self[var::x].Get(), fn.self[var::y].Get(),
             scale / 3.0, scale / 3.0, 0.0, c_white, 1.0);

@@ -259,7 +259,9 @@ ZK_METHOD(GamePlayState, OnDraw) {
     const zk::Value panel = fn.self[var::mGamePanel], builder = fn.self[var::mGameModeBuilder];
     const zk::Value scale = fn.self[var::mPanelScale];
     fn.line(5);
+    modes::HoldPanelShadow(true);
     fn.callOn(panel, var::BeginDraw, scale);
+    modes::HoldPanelShadow(false);
     const zk::Value bg = zk::At(zk::global[var::backgrounds], fn.self[var::mBgIndex].Get().Int());
     DrawBackground(fn, bg, sd);
     fn.line(19);

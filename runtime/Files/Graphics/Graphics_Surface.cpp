@@ -16,6 +16,8 @@
 #include "Graphics/Graphics_View.h"
 #include "Base/GameFile.h"
 
+#include <GLES3/gl3.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -418,7 +420,8 @@ bool BlitOverTarget(int32_t id, float x, float y, float sx, float sy, bool blend
             const float nz = m[2] * cx + m[6] * cy + m[10] * GR_Depth + m[14];
             if (!(nz >= -1.0f && nz <= 1.0f)) return false;
         }
-    return GR_BlitCover(Surface_GetGPUTexture(id), corners, blendingOff);
+    GPUTexture* texture = Surface_GetGPUTexture(id);
+    return GR_BlitCover(texture, corners, blendingOff) || (!blendingOff && GR_BlitOpaqueInto(texture, corners));
 }
 
 // Draws a surface through `draw`; a surface known opaque drawn at full alpha
@@ -496,6 +499,17 @@ bool Surface_CopyStretchedBlendingOff(int32_t id, float x, float y, float width,
     if (Shader_GetPending() != nullptr || g_RenderStates.RenderPendingMask() != 0) return false;
     const float sx = width / static_cast<float>(s->width), sy = height / static_cast<float>(s->height);
     return TexelsLandOnPixels(x, y, sx, sy) && BlitOverTarget(id, x, y, sx, sy, true);
+}
+
+bool Surface_DrawOverwrites(int32_t id, float x, float y, float sx, float sy, int32_t hole[4]) {
+    const Surface* s = Surface_Get(id);
+    if (!s || s->textureId < 0 || s->width <= 0 || s->height <= 0 || !(sx > 0.0f && sy > 0.0f)) return false;
+    const RenderStateManager& r = g_RenderStates;
+    if ((r.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u || r.GetRenderState(RS_ZTESTENABLE) != 0 ||
+        r.GetRenderState(RS_STENCILENABLE) != 0 || r.GetRenderState(RS_CULLMODE) != 0)
+        return false;
+    if (!GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(id), 1.0f)) return false;
+    return GR_InnerPixelRect(x, y, x + sx * static_cast<float>(s->width), y + sy * static_cast<float>(s->height), hole);
 }
 
 bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y,
@@ -607,4 +621,72 @@ bool AppSurface_GetSize(int32_t* width, int32_t* height) {
     *width = a.width;
     *height = a.height;
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// A draw made later under the state it had.
+
+namespace {
+void ReadTargetBox(int32_t viewport[4], int32_t scissor[5]) {
+    GLint v[4], b[4];
+    glGetIntegerv(GL_VIEWPORT, v);
+    glGetIntegerv(GL_SCISSOR_BOX, b);
+    for (int i = 0; i < 4; ++i) {
+        viewport[i] = v[i];
+        scissor[i] = b[i];
+    }
+    scissor[4] = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE ? 1 : 0;
+}
+}  // namespace
+
+void GR_HoldDrawState(GR_HeldDrawState* held) {
+    for (int32_t id = 0; id < kRenderStateCount; ++id) held->render[id] = g_RenderStates.GetRenderState(id);
+    for (int32_t stage = 0; stage < kTextureStageCount; ++stage)
+        for (int32_t id = 0; id < kSamplerStateCount; ++id)
+            held->sampler[stage * kSamplerStateCount + id] = g_RenderStates.GetSamplerState(stage, id);
+    held->shader = Shader_GetPending();
+    for (int32_t i = 0; i < 3; ++i) GR_GetMatrix(i, &held->matrices[i]);
+    held->depth = GR_Depth;
+    held->framebuffer = Graphics::CurrentFramebuffer();
+    ReadTargetBox(held->viewport, held->scissor);
+}
+
+bool GR_HeldDrawTargetIsCurrent(const GR_HeldDrawState& held) {
+    int32_t viewport[4], scissor[5];
+    ReadTargetBox(viewport, scissor);
+    return held.framebuffer == Graphics::CurrentFramebuffer() && std::memcmp(viewport, held.viewport, sizeof viewport) == 0 &&
+           std::memcmp(scissor, held.scissor, sizeof scissor) == 0;
+}
+
+bool GR_HeldDrawStateIsCurrent(const GR_HeldDrawState& held) {
+    GR_HeldDrawState now;
+    GR_HoldDrawState(&now);
+    return GR_HeldDrawTargetIsCurrent(held) && std::memcmp(now.render, held.render, sizeof now.render) == 0 &&
+           std::memcmp(now.sampler, held.sampler, sizeof now.sampler) == 0 && now.shader == held.shader &&
+           std::memcmp(now.matrices, held.matrices, sizeof now.matrices) == 0 && now.depth == held.depth;
+}
+
+void GR_SwapHeldDrawState(GR_HeldDrawState* held) {
+    VertexBatch_Flush();
+    GR_HeldDrawState now;
+    GR_HoldDrawState(&now);
+    for (int32_t id = 0; id < kRenderStateCount; ++id)
+        if (now.render[id] != held->render[id]) g_RenderStates.SetRenderState(id, held->render[id]);
+    for (int32_t stage = 0; stage < kTextureStageCount; ++stage)
+        for (int32_t id = 0; id < kSamplerStateCount; ++id) {
+            const int32_t at = stage * kSamplerStateCount + id;
+            if (now.sampler[at] != held->sampler[at]) g_RenderStates.SetSamplerState(stage, id, held->sampler[at]);
+        }
+    if (now.shader != held->shader) {
+        Shader_SetPending(held->shader);
+        Shader_Apply();
+    }
+    if (std::memcmp(now.matrices, held->matrices, sizeof now.matrices) != 0)
+        GR_SetMatrices(&held->matrices[MATRIX_WORLD], &held->matrices[MATRIX_VIEW], &held->matrices[MATRIX_PROJECTION]);
+    GR_Depth = held->depth;
+    std::memcpy(held->render, now.render, sizeof now.render);
+    std::memcpy(held->sampler, now.sampler, sizeof now.sampler);
+    held->shader = now.shader;
+    std::memcpy(held->matrices, now.matrices, sizeof now.matrices);
+    held->depth = now.depth;
 }

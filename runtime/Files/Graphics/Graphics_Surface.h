@@ -83,6 +83,27 @@ bool Surface_DrawStretched(int32_t id, uint32_t colour, float x, float y, float 
 // as it stands, whatever its alpha. False (nothing done) when it does not
 // cover the target so or any state is still to be sent: the caller draws.
 bool Surface_CopyStretchedBlendingOff(int32_t id, float x, float y, float width, float height);
+// Whether Surface_DrawExt of surface `id` made now in white at full alpha
+// from x, y at scale sx by sy, unturned, writes the surface's own texels over
+// every pixel it covers whatever the target held there: the surface known
+// opaque, drawn with blending off (GR_OpaqueDrawNeedsNoBlend), every channel
+// written, no depth, stencil or culling test. `hole` then receives the
+// pixels it surely covers (GR_InnerPixelRect): what draws into the target
+// before it put there is overwritten, so they may leave the hole out.
+bool Surface_DrawOverwrites(int32_t id, float x, float y, float sx, float sy, int32_t hole[4]);
+// Makes `draw` once for each part of the target's box outside the pixel
+// rectangle `hole` (GR_PartsOutside), scissored to it: every pixel outside
+// the hole as the draw alone gives it, the hole left as it was.
+template <typename Draw>
+void GR_DrawOutside(const int32_t hole[4], Draw draw) {
+    GR_OutsideParts parts;
+    GR_PartsOutside(hole, &parts);
+    for (int32_t i = 0; i < parts.count; ++i) {
+        GR_ScissorToPart(parts, i);
+        draw();
+    }
+    GR_RestoreScissor(parts.saved);
+}
 // Raises "Trying to use non-existing surface." for a missing surface.
 bool Surface_DrawPart(int32_t id, uint32_t colour, float left, float top, float width, float height, float x, float y,
                       float xscale, float yscale, float alpha);
@@ -91,6 +112,32 @@ bool Surface_DrawGeneral(int32_t id, uint32_t c1, uint32_t c2, uint32_t c3, uint
                          float alpha);
 bool Surface_DrawTiled(int32_t id, uint32_t colour, float x, float y, float xscale, float yscale, float alpha,
                        float areaLeft, float areaTop, float areaWidth, float areaHeight);
+
+// ---- a draw made later under the state it had
+
+// What a draw into the current target depends on besides its vertices: the
+// render and sampler states, the shader, the matrices and 2-D depth; and
+// the target, viewport and scissor it goes to.
+struct CShader;
+struct GR_HeldDrawState {
+    uint32_t render[kRenderStateCount];
+    uint32_t sampler[kTextureStageCount * kSamplerStateCount];
+    CShader* shader;
+    Matrix matrices[3];  // world, view, projection
+    float depth;
+    uint32_t framebuffer;
+    int32_t viewport[4];
+    int32_t scissor[5];
+};
+void GR_HoldDrawState(GR_HeldDrawState* held);
+// Whether the target, viewport and scissor are the held ones; and whether
+// everything else is too.
+bool GR_HeldDrawTargetIsCurrent(const GR_HeldDrawState& held);
+bool GR_HeldDrawStateIsCurrent(const GR_HeldDrawState& held);
+// Exchanges the current render and sampler states, shader, matrices and
+// 2-D depth with the held ones, the batch drawn first: a second exchange
+// puts everything back.
+void GR_SwapHeldDrawState(GR_HeldDrawState* held);
 
 // A new w x h bitmap of the surface's pixels (zero outside it), or null:
 // no graphics, no surface, a format other than rgba8, or a size below 1.

@@ -714,6 +714,70 @@ void GR_RestoreScissor(const int32_t saved[5]) {
     if (saved[4] == 0) glDisable(GL_SCISSOR_TEST);
 }
 
+bool GR_InnerPixelRect(float x0, float y0, float x1, float y1, int32_t rect[4]) {
+    if (!g_Graphics.ready) return false;
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    if (m[1] != 0.0f || m[4] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[11] != 0.0f || m[15] != 1.0f)
+        return false;
+    // Window pixels, GL's origin at the bottom left.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double ax = (static_cast<double>(m[0]) * x0 + m[8] * GR_Depth + m[12] + 1.0) * 0.5 * viewport[2];
+    const double bx = (static_cast<double>(m[0]) * x1 + m[8] * GR_Depth + m[12] + 1.0) * 0.5 * viewport[2];
+    const double ay = (static_cast<double>(m[5]) * y0 + m[9] * GR_Depth + m[13] + 1.0) * 0.5 * viewport[3];
+    const double by = (static_cast<double>(m[5]) * y1 + m[9] * GR_Depth + m[13] + 1.0) * 0.5 * viewport[3];
+    if (!(std::isfinite(ax) && std::isfinite(bx) && std::isfinite(ay) && std::isfinite(by))) return false;
+    const auto clampToInt = [](double v) { return static_cast<GLint>(std::clamp(v, -1.0e8, 1.0e8)); };
+    const GLint l = viewport[0] + clampToInt(std::ceil(std::min(ax, bx))) + 1;
+    const GLint r = viewport[0] + clampToInt(std::floor(std::max(ax, bx))) - 1;
+    const GLint b = viewport[1] + clampToInt(std::ceil(std::min(ay, by))) + 1;
+    const GLint t = viewport[1] + clampToInt(std::floor(std::max(ay, by))) - 1;
+    if (r <= l || t <= b) return false;
+    rect[0] = l;
+    rect[1] = b;
+    rect[2] = r - l;
+    rect[3] = t - b;
+    return true;
+}
+
+void GR_PartsOutside(const int32_t hole[4], GR_OutsideParts* out) {
+    GLint viewport[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const bool on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    for (int i = 0; i < 4; ++i) out->saved[i] = box[i];
+    out->saved[4] = on ? 1 : 0;
+    const GLint* within = on ? box : viewport;
+    const int32_t l = within[0], b = within[1], r = within[0] + within[2], t = within[1] + within[3];
+    // The hole inside the box; an empty one leaves the whole box.
+    const int32_t hl = std::clamp(hole[0], l, r), hr = std::clamp(hole[0] + hole[2], l, r);
+    const int32_t hb = std::clamp(hole[1], b, t), ht = std::clamp(hole[1] + hole[3], b, t);
+    out->count = 0;
+    const auto add = [out](int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        int32_t* p = out->parts[out->count++];
+        p[0] = x0;
+        p[1] = y0;
+        p[2] = x1 - x0;
+        p[3] = y1 - y0;
+    };
+    if (hr <= hl || ht <= hb) {
+        add(l, b, r, t);
+        return;
+    }
+    add(l, b, r, hb);
+    add(l, ht, r, t);
+    add(l, hb, hl, ht);
+    add(hr, hb, r, ht);
+}
+
+void GR_ScissorToPart(const GR_OutsideParts& parts, int32_t i) {
+    VertexBatch_Flush();
+    const int32_t* p = parts.parts[i];
+    glScissor(p[0], p[1], p[2], p[3]);
+    glEnable(GL_SCISSOR_TEST);
+}
+
 namespace {
 
 // Whether a copy of w x h pixels over the current target gives what a draw
@@ -797,6 +861,51 @@ bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) 
     glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
     Graphics::CountTargetWrite();
     if (source->opaque) Graphics::MarkTargetOpaque();
+    return true;
+}
+
+bool GR_BlitOpaqueInto(GPUTexture* source, const float corners[4]) {
+    if (!g_Graphics.ready || source == nullptr || !source->opaque || source->framebuffer == kNoGLName ||
+        source->format != SURFACE_RGBA8UNORM)
+        return false;
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    if (entry.texture == nullptr || entry.texture == source || entry.framebuffer == kNoGLName ||
+        entry.formats[0] != SURFACE_RGBA8UNORM)
+        return false;
+    for (const uint32_t attachment : entry.attachments)
+        if (attachment != 0) return false;
+    const RenderStateManager& s = g_RenderStates;
+    for (const int32_t id : {RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE, RS_ZTESTENABLE, RS_CULLMODE})
+        if (s.GetRenderState(id) != 0) return false;
+    if ((s.GetRenderState(RS_COLORWRITEENABLE) & 15u) != 15u) return false;
+    GLint at[4];
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<GLint>(std::lround(corners[i]));
+        if (!(std::fabs(corners[i] - static_cast<float>(at[i])) < 1e-3f)) return false;
+    }
+    if (at[2] - at[0] != source->width || at[3] - at[1] != source->height) return false;
+    // Inside the viewport and the scissor box, which clip the draw (only the
+    // scissor clips a blit, and it is turned off for the copy).
+    GLint viewport[4], box[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissor) glGetIntegerv(GL_SCISSOR_BOX, box);
+    // The corners are the viewport's pixels: it must start at the target's.
+    if (viewport[0] != 0 || viewport[1] != 0) return false;
+    for (const GLint* r : {viewport, scissor ? box : viewport})
+        if (at[0] < r[0] || at[1] < r[1] || at[2] > r[0] + r[2] || at[3] > r[1] + r[3]) return false;
+    VertexBatch_Flush();
+    GR_ResolvePendingClear(true);
+    const bool targetOpaque = entry.texture->opaque;
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
+    glBlitFramebuffer(0, 0, source->width, source->height, at[0], at[1], at[2], at[3], GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    Graphics::CountTargetWrite();
+    // Opaque texels over an opaque target leave it so.
+    if (targetOpaque) Graphics::MarkTargetOpaque();
     return true;
 }
 

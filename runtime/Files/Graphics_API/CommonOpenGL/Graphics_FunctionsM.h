@@ -291,6 +291,24 @@ bool GR_ZeroAlphaLeavesPixels(bool applied);
 // first too). False, nothing changed, when the projection is not affine.
 bool GR_NarrowScissor(float x0, float y0, float x1, float y1, int32_t saved[5]);
 void GR_RestoreScissor(const int32_t saved[5]);
+// The pixels a quad x0,y0 to x1,y1 at the 2-D depth surely covers under the
+// current matrices and viewport, in GL's window pixels (left, bottom, width,
+// height): the whole pixels inside its projected rectangle less one on every
+// side (a pixel whose centre lies on an edge may go either way). False when
+// the projection is not affine, turns or shears, or nothing is left.
+bool GR_InnerPixelRect(float x0, float y0, float x1, float y1, int32_t rect[4]);
+// The box the draws have (the scissor's, else the viewport's) less a pixel
+// rectangle: up to four parts (the rows below the hole, the rows above it,
+// then its own rows left and right of it) that hold every pixel of the box
+// outside the hole once, and the scissor to put back (GR_RestoreScissor).
+struct GR_OutsideParts {
+    int32_t saved[5];
+    int32_t parts[4][4];
+    int32_t count;
+};
+void GR_PartsOutside(const int32_t hole[4], GR_OutsideParts* out);
+// Draws the batch, then narrows the scissor to part i.
+void GR_ScissorToPart(const GR_OutsideParts& parts, int32_t i);
 // A blend-free, shader-free draw of the render target `source` (w x h) as one
 // quad over a w x h target whose viewport is the whole target, texel onto
 // pixel, is a copy of its texels: done here as a framebuffer blit, which
@@ -320,6 +338,12 @@ extern GR_KeptPixelsHooks g_KeptPixelsHooks;
 // as GR_CopyForCover, blending aside; false leaves the drawing to the caller.
 // The target is opaque after it when the source is.
 bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff);
+// The same for a source known opaque over part of a target of its format,
+// the right way up (corners[] left, first row, right and last row, the first
+// row's edge the lower in GL's terms, in the pixels of a viewport that
+// starts at the target's corner), inside the viewport and the scissor box:
+// the rasteriser's copy of rows for a texel-for-pixel draw of it.
+bool GR_BlitOpaqueInto(GPUTexture* source, const float corners[4]);
 // Whether drawing `texture` now with draw alpha `alpha` leaves the same
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),
 // the alpha full, no shader set, no alpha test, fog or lighting, and the

@@ -5,12 +5,15 @@
 // window taken as a clear until something writes it, and a surface known
 // opaque (wholly uploaded, or cleared at full alpha and drawn into only in
 // ways that keep it so) drawn without blending for the same pixels, such a
-// surface covering the whole target copied for the same bytes, a surface
+// surface covering the whole target or drawn texel for pixel into part of
+// a surface copied for the same bytes, a surface
 // whose texels land on pixels sampled nearest under linear filtering,
 // tiles of an entry whose texels are all opaque drawn the same way, such
 // an entry stretched or tiled over a whole surface leaving it opaque (a white
 // one stretched in one colour by a clear), a clear of the window waiting for
-// what follows it, and draws held to the drawn part of their texture.
+// what follows it, draws held to the drawn part of their texture, draws
+// leaving out what an opaque surface drawn next overwrites, and a draw made
+// later under the state it had.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -811,6 +814,187 @@ TEST_F(SurfaceTest, DrawsClippedToTheirTexturesDrawnPartGiveTheSamePixels) {
     EXPECT_EQ(gltest::GLPixel(static_cast<int32_t>(x + 28 * sx), 480 - static_cast<int32_t>(y + 28 * sy)), 0xFF000000u);
     Surface_Free(s, true);
     Surface_Free(under, true);
+}
+
+TEST_F(SurfaceTest, DrawsLeavingOutWhatAnOpaqueSurfaceDrawnNextOverwritesGiveTheSamePixels) {
+    // Over a backdrop of varied colours: a translucent surface of varied
+    // alphas drawn larger than, and partly beside, an opaque surface of
+    // varied colours drawn after it at a place and scale between pixels.
+    const auto varied = [](int32_t w, int32_t h, uint32_t salt, uint32_t alphaMask) {
+        std::vector<uint32_t> texels(static_cast<size_t>(w * h));
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = (static_cast<uint32_t>(i * 2654435761u + salt) & alphaMask) | (~alphaMask & 0xFF000000u);
+        return texels;
+    };
+    const auto make = [](int32_t w, int32_t h, const std::vector<uint32_t>& texels) {
+        const int32_t id = Surface_Create(w, h, -1, SURFACE_RGBA8UNORM);
+        GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(id), 0, 0, w, h);
+        return id;
+    };
+    const int32_t backdrop = make(640, 480, varied(640, 480, 7, 0x00FFFFFFu));
+    const int32_t shadow = make(40, 30, varied(40, 30, 11, 0xFFFFFFFFu));
+    const int32_t opaque = make(100, 80, varied(100, 80, 13, 0x00FFFFFFu));
+    const int32_t translucent = make(100, 80, varied(100, 80, 13, 0xFFFFFFFFu));
+    const float x = 100.4f, y = 50.7f, scale = 1.5f;
+    struct Case {
+        const char* what;
+        int32_t over;
+        int32_t state;  // a render state set for the frame, 0 none
+        uint32_t value;
+        bool scissor;   // a smaller scissor box for the frame, holding a corner of the hole
+        bool overwrites;
+        int32_t parts;  // of the box outside the hole
+    };
+    const Case cases[] = {
+        {"the plain blend", opaque, 0, 0, false, true, 4},
+        {"inside a smaller scissor box", opaque, 0, 0, true, true, 2},
+        {"adding", opaque, RS_DESTBLEND, BLEND_ONE, false, false, 0},
+        {"alpha test", opaque, RS_ALPHATESTENABLE, 1, false, false, 0},
+        {"culling", opaque, RS_CULLMODE, 2, false, false, 0},
+        {"colour mask short of alpha", opaque, RS_COLORWRITEENABLE, 7, false, false, 0},
+        {"a surface not known opaque", translucent, 0, 0, false, false, 0},
+    };
+    const auto frame = [&](const Case& c, bool leaveOut, bool* overwrites, int32_t* parts) {
+        GR_Clear(0xFF000000u, 0, 3, 1.0f);
+        GR_SetViewport(0, 0, 640, 480);
+        GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+        Surface_Draw(backdrop, 0, 0);
+        VertexBatch_Flush();
+        const uint32_t was = c.state != 0 ? g_RenderStates.GetRenderState(c.state) : 0;
+        if (c.state != 0) g_RenderStates.SetRenderState(c.state, c.value);
+        if (c.scissor) GR_SetScissor(120, 60, 300, 200);
+        const auto under = [&] { Surface_DrawExt(shadow, 0xFFFFFF, x - 20.0f, y + 9.0f, 4.3f, 3.7f, 0.0f, 1.0f); };
+        int32_t hole[4];
+        *overwrites = Surface_DrawOverwrites(c.over, x, y, scale, scale, hole);
+        if (leaveOut && *overwrites) {
+            GR_OutsideParts p;
+            GR_PartsOutside(hole, &p);
+            *parts = p.count;
+            GR_DrawOutside(hole, under);
+        } else {
+            under();
+        }
+        Surface_DrawExt(c.over, 0xFFFFFF, x, y, scale, scale, 0.0f, 1.0f);
+        VertexBatch_Flush();
+        if (c.state != 0) g_RenderStates.SetRenderState(c.state, was);
+        GLint box[4];
+        glGetIntegerv(GL_SCISSOR_BOX, box);
+        EXPECT_EQ(box[2] * 10000 + box[3], c.scissor ? 300 * 10000 + 200 : 640 * 10000 + 480) << c.what;
+        GR_SetViewport(0, 0, 640, 480);
+        return WindowPixels();
+    };
+    for (const Case& c : cases) {
+        bool overwrites = false;
+        int32_t parts = 0;
+        const std::vector<uint32_t> drawn = frame(c, false, &overwrites, &parts);
+        const std::vector<uint32_t> leftOut = frame(c, true, &overwrites, &parts);
+        EXPECT_EQ(overwrites, c.overwrites) << c.what;
+        EXPECT_EQ(parts, c.parts) << c.what;
+        EXPECT_TRUE(leftOut == drawn) << c.what;
+    }
+    // The hole is real: without the surface over it, its middle keeps the backdrop.
+    int32_t hole[4];
+    GR_Clear(0xFF000000u, 0, 3, 1.0f);
+    Surface_Draw(backdrop, 0, 0);
+    VertexBatch_Flush();
+    const int32_t mx = static_cast<int32_t>(x + 50 * scale), my = 480 - static_cast<int32_t>(y + 40 * scale);
+    const uint32_t before = gltest::GLPixel(mx, my);
+    ASSERT_TRUE(Surface_DrawOverwrites(opaque, x, y, scale, scale, hole));
+    GR_DrawOutside(hole, [&] { Surface_DrawExt(shadow, 0xFFFFFF, x - 20.0f, y + 9.0f, 4.3f, 3.7f, 0.0f, 1.0f); });
+    VertexBatch_Flush();
+    EXPECT_EQ(gltest::GLPixel(mx, my), before);
+    for (const int32_t id : {backdrop, shadow, opaque, translucent}) Surface_Free(id, true);
+}
+
+TEST_F(SurfaceTest, ADrawMadeLaterUnderTheStateItHadGivesTheSamePixels) {
+    const int32_t s = Filled(8, 8, 0x80336699u);
+    GR_SetViewport(0, 0, 640, 480);
+    GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+    const auto draw = [&] { Surface_DrawExt(s, 0xFFFFFF, 10.5f, 20.25f, 9.0f, 7.0f, 0.0f, 0.75f); };
+    const auto reference = [&] {
+        GR_Clear(0xFF204060u, 0, 3, 1.0f);
+        draw();
+        VertexBatch_Flush();
+        return WindowPixels();
+    };
+    // Held under an additive blend and a moved view; drawn under the plain
+    // blend and the whole view, swapped in for it and back.
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) g_RenderStates.SetRenderState(id, BLEND_ONE);
+    GR_SetView2D(-30.0f, 12.0f, 640.0f, 480.0f, 0.0f);
+    const std::vector<uint32_t> expected = reference();
+    GR_HeldDrawState held;
+    GR_HoldDrawState(&held);
+    EXPECT_TRUE(GR_HeldDrawStateIsCurrent(held));
+    for (const int32_t id : {RS_DESTBLEND, RS_DESTBLENDALPHA}) g_RenderStates.SetRenderState(id, BLEND_INVSRCALPHA);
+    GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+    GR_HeldDrawState now;
+    GR_HoldDrawState(&now);
+    EXPECT_TRUE(GR_HeldDrawTargetIsCurrent(held));
+    EXPECT_FALSE(GR_HeldDrawStateIsCurrent(held));
+    GR_Clear(0xFF204060u, 0, 3, 1.0f);
+    GR_SwapHeldDrawState(&held);
+    draw();
+    GR_SwapHeldDrawState(&held);
+    VertexBatch_Flush();
+    EXPECT_TRUE(WindowPixels() == expected);
+    EXPECT_TRUE(GR_HeldDrawStateIsCurrent(now));
+    Surface_Free(s, true);
+}
+
+TEST_F(SurfaceTest, AnOpaqueSurfaceDrawnTexelForPixelIntoPartOfASurfaceIsCopiedForTheSameBytes) {
+    const auto make = [](uint32_t alphaMask) {
+        std::vector<uint32_t> texels(100 * 80);
+        for (size_t i = 0; i < texels.size(); ++i)
+            texels[i] = (static_cast<uint32_t>(i * 2654435761u) & alphaMask) | (~alphaMask & 0xFF000000u);
+        const int32_t id = Surface_Create(100, 80, -1, SURFACE_RGBA8UNORM);
+        GR_Texture_UpdateRegion(reinterpret_cast<const uint8_t*>(texels.data()), Surface_GetGPUTexture(id), 0, 0, 100, 80);
+        return id;
+    };
+    const int32_t opaque = make(0x00FFFFFFu), translucent = make(0xFFFFFFFFu);
+    const int32_t target = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    struct Case {
+        const char* what;
+        int32_t source;
+        float x, y;
+        bool scissor;  // a scissor box the draw reaches past
+        int32_t viewportX;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"drawn as it is", opaque, 30, 40, false, 0, true},
+        {"against the target's far corner", opaque, 540, 400, false, 0, true},
+        {"a pixel past the target's edge", opaque, 541, 400, false, 0, false},
+        {"between pixels", opaque, 30.5f, 40, false, 0, false},
+        {"reaching past the scissor box", opaque, 30, 40, true, 0, false},
+        {"in a viewport moved off the corner", opaque, 30, 40, false, 20, false},
+        {"not known opaque", translucent, 30, 40, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> drawn;
+        for (const bool reference : {true, false}) {
+            ASSERT_TRUE(Surface_SetTarget(0, target));
+            GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
+            GR_SetViewport(c.viewportX, 0, 640 - c.viewportX, 480);
+            GR_SetView2D(0.0f, 0.0f, 640.0f - static_cast<float>(c.viewportX), 480.0f, 0.0f);
+            if (c.scissor) GR_SetScissor(50, 0, 590, 480);
+            const int32_t batches = g_VertexBatchCount;
+            if (reference)
+                ASSERT_TRUE(GR_Texture_Draw(Surface_GetTexture(c.source), 0xFFFFFF, 0, 0, c.x, c.y, 1, 1, 0, 1.0f));
+            else
+                ASSERT_TRUE(Surface_Draw(c.source, c.x, c.y)) << c.what;
+            VertexBatch_Flush();
+            if (!reference) {
+                EXPECT_EQ(g_VertexBatchCount == batches, c.copied) << c.what;
+                // Opaque texels over the opaque target leave it opaque.
+                if (c.copied) EXPECT_TRUE(GR_OpaqueDrawNeedsNoBlend(Surface_GetGPUTexture(target), 1.0f)) << c.what;
+                EXPECT_TRUE(WindowPixels() == drawn) << c.what;
+            } else {
+                drawn = WindowPixels();
+            }
+            ASSERT_TRUE(Surface_ResetTarget());
+        }
+    }
+    for (const int32_t id : {opaque, translucent, target}) Surface_Free(id, true);
 }
 
 }  // namespace
