@@ -320,6 +320,15 @@ extern GR_KeptPixelsHooks g_KeptPixelsHooks;
 // as GR_CopyForCover, blending aside; false leaves the drawing to the caller.
 // The target is opaque after it when the source is.
 bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff);
+// The same copy for a source opaque outside its translucent box
+// (GPUTexture::opaqueOutside) under a blend that gives an opaque source's
+// pixels as they stand: made only outside the box's pixels in the target, a
+// waiting clear of the target made first; `inner` gets the box in the
+// target's pixels (x0, y0, x1, y1), where the caller's blended draw goes.
+bool GR_BlitCoverAround(GPUTexture* source, const float corners[4], int32_t inner[4]);
+// Holds the rasteriser to the target pixels x0, y0 to x1, y1 (inside the box
+// it had), as GR_NarrowScissor does; GR_RestoreScissor puts it back.
+void GR_ScissorToPixels(const int32_t box[4], int32_t saved[5]);
 // Whether drawing `texture` now with draw alpha `alpha` leaves the same
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),
 // the alpha full, no shader set, no alpha test, fog or lighting, and the
