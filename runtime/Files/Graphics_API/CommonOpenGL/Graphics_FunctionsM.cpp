@@ -492,14 +492,14 @@ void PendClear(GLbitfield mask, const GLfloat colour[4], GLint stencil) {
 
 }  // namespace
 
-void GR_ResolvePendingClear(bool onlyWhenBound) {
+void GR_ResolvePendingClear(bool onlyWhenBound, uint32_t needed) {
     PendingClear& p = s_pendingClear;
-    if (p.mask == 0) return;
+    if ((p.mask & needed) == 0) return;
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     if (onlyWhenBound && static_cast<GLuint>(bound) != p.framebuffer) return;
-    const GLbitfield mask = p.mask;
-    p.mask = 0;
+    const GLbitfield mask = p.mask & static_cast<GLbitfield>(needed);
+    p.mask &= ~mask;
     // Made under the state the clear had; GL's state put back after it.
     GLint stencilMask = 0, clearStencil = 0;
     GLboolean colourMask[4], depthMask = GL_TRUE;

@@ -261,7 +261,8 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
 // other GL work that writes or reads the window's framebuffer, or replaces
 // its buffers. `onlyWhenBound`: only when that framebuffer is the one bound
 // for drawing (the engine's own draws, clears and reads of the bound target).
-void GR_ResolvePendingClear(bool onlyWhenBound = false);
+// `needed`: only the buffers in it (GL's clear bits); the rest wait on.
+void GR_ResolvePendingClear(bool onlyWhenBound = false, uint32_t needed = 0xFFFFFFFFu);
 // Forgets the buffers in `mask` (GL's clear bits) of a clear of
 // `framebuffer` still waiting: what follows overwrites or discards them all.
 void GR_DropPendingClear(uint32_t framebuffer, uint32_t mask);

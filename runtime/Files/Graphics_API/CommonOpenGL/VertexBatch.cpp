@@ -294,7 +294,11 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
     }
     Graphics::RebindMarkedStages(p->samplerCount);
     Graphics::NoteTargetDraw();
-    GR_ResolvePendingClear(true);
+    // A draw without the depth or stencil test neither reads nor writes
+    // those buffers: their clear may wait on.
+    const bool depthOrStencil = g_RenderStates.GetAppliedRenderState(RS_ZTESTENABLE) != 0 ||
+                                g_RenderStates.GetAppliedRenderState(RS_STENCILENABLE) != 0;
+    GR_ResolvePendingClear(true, depthOrStencil ? 0xFFFFFFFFu : GL_COLOR_BUFFER_BIT);
     glDrawArrays(GLModeOf(kind), first, count);
 }
 
