@@ -45,6 +45,9 @@ ZK_FUNCTION(sprite_get_bbox_left)
 ZK_FUNCTION(sprite_get_bbox_right)
 ZK_FUNCTION(sprite_get_bbox_top)
 ZK_FUNCTION(sprite_get_bbox_bottom)
+ZK_FUNCTION(sprite_get_width)
+ZK_FUNCTION(sprite_get_height)
+ZK_FUNCTION(sprite_get_uvs)
 ZK_FUNCTION(surface_exists)
 ZK_FUNCTION(surface_create)
 ZK_FUNCTION(surface_free)
@@ -80,31 +83,45 @@ Value RandomIn(zk::Call& fn, double low, double high) { return fn.call(fun::iran
 
 // The part of the work surface that slices `first` to `last` of `sprite`,
 // stacked and turned by `angle` degrees about their origins, can reach, a
-// texel more on every side: the surface stays clear outside it. Every frame's
-// visible texels lie inside the sprite's bounding box (the union of its
-// frames' visible rectangles; these sprites set no box of their own).
+// texel more on every side: the surface stays clear outside it. A slice's
+// draw fills only its frame's quad (the packer's crop of the frame: its
+// offset and size from sprite_get_uvs), and every frame's visible texels lie
+// inside the sprite's bounding box (the union of its frames' visible
+// rectangles; these sprites set no box of their own), so the box is where
+// both bounds meet, each turned either way so it holds whichever way the
+// draw turns.
 struct SurfaceBox {
     double x0, y0, x1, y1;
 };
-SurfaceBox SlicesBox(zk::Call& fn, const Value& sprite, double angle, int32_t first, int32_t last) {
-    const double ox = fn.call(fun::sprite_get_xoffset, sprite).Real(), oy = fn.call(fun::sprite_get_yoffset, sprite).Real();
-    const double left = fn.call(fun::sprite_get_bbox_left, sprite).Real() - ox;
-    const double right = fn.call(fun::sprite_get_bbox_right, sprite).Real() + 1.0 - ox;
-    const double top = fn.call(fun::sprite_get_bbox_top, sprite).Real() - oy;
-    const double bottom = fn.call(fun::sprite_get_bbox_bottom, sprite).Real() + 1.0 - oy;
-    const double radians = angle * M_PI / 180.0, c = std::cos(radians), sn = std::sin(radians);
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    // Turned either way, so the bound holds whichever way the draw turns.
+void Reach(double left, double top, double right, double bottom, double c, double sn, double lift, SurfaceBox& box) {
     for (const double s : {sn, -sn})
         for (const double u : {left, right})
             for (const double v : {top, bottom}) {
-                const double rx = u * c + v * s, ry = v * c - u * s;
-                x0 = std::min(x0, rx);
-                x1 = std::max(x1, rx);
-                y0 = std::min(y0, ry);
-                y1 = std::max(y1, ry);
+                const double rx = u * c + v * s, ry = v * c - u * s - lift;
+                box.x0 = std::min(box.x0, rx);
+                box.x1 = std::max(box.x1, rx);
+                box.y0 = std::min(box.y0, ry);
+                box.y1 = std::max(box.y1, ry);
             }
-    return {kSurfaceW / 2 + x0 - 1.0, kBaseLine - last + y0 - 1.0, kSurfaceW / 2 + x1 + 1.0, kBaseLine - first + y1 + 1.0};
+}
+SurfaceBox SlicesBox(zk::Call& fn, const Value& sprite, double angle, int32_t first, int32_t last) {
+    const double ox = fn.call(fun::sprite_get_xoffset, sprite).Real(), oy = fn.call(fun::sprite_get_yoffset, sprite).Real();
+    const double w = fn.call(fun::sprite_get_width, sprite).Real(), h = fn.call(fun::sprite_get_height, sprite).Real();
+    const double radians = angle * M_PI / 180.0, c = std::cos(radians), sn = std::sin(radians);
+    // Boxes about the base line's centre; slice i stands i texels up.
+    SurfaceBox bound{1e300, 1e300, -1e300, -1e300}, quads = bound;
+    Reach(fn.call(fun::sprite_get_bbox_left, sprite).Real() - ox, fn.call(fun::sprite_get_bbox_top, sprite).Real() - oy,
+          fn.call(fun::sprite_get_bbox_right, sprite).Real() + 1.0 - ox,
+          fn.call(fun::sprite_get_bbox_bottom, sprite).Real() + 1.0 - oy, c, sn, 0.0, bound);
+    bound.y0 -= last;
+    bound.y1 -= first;
+    for (int32_t i = first; i <= last; ++i) {
+        const Value uvs = fn.call(fun::sprite_get_uvs, sprite, static_cast<double>(i));
+        const double left = zk::At(uvs, 4).Real() - ox, top = zk::At(uvs, 5).Real() - oy;
+        Reach(left, top, left + zk::At(uvs, 6).Real() * w, top + zk::At(uvs, 7).Real() * h, c, sn, i, quads);
+    }
+    return {kSurfaceW / 2 + std::max(bound.x0, quads.x0) - 1.0, kBaseLine + std::max(bound.y0, quads.y0) - 1.0,
+            kSurfaceW / 2 + std::min(bound.x1, quads.x1) + 1.0, kBaseLine + std::min(bound.y1, quads.y1) + 1.0};
 }
 
 // The surface's clear texels leave the view as it was under both shaders

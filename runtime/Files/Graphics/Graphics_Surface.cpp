@@ -403,7 +403,10 @@ bool TexelsLandOnPixels(float x, float y, float sx, float sy) {
 // (GR_BlitCover: the same bytes), when it covers the target so; false (nothing
 // done) otherwise. `blendingOff`: blending is off in GL for the draw, so a
 // source of any alpha may be copied; else only one known opaque.
-bool BlitOverTarget(int32_t id, float x, float y, float sx, float sy, bool blendingOff) {
+// `inner`: for a surface opaque outside a box, the copy is made around the
+// box, whose pixels in the target go to `inner` for the blended draw there
+// (GR_BlitCoverAround).
+bool BlitOverTarget(int32_t id, float x, float y, float sx, float sy, bool blendingOff, int32_t* inner = nullptr) {
     if (!(sx > 0.0f && sy > 0.0f)) return false;
     const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
     int32_t vx = 0, vy = 0, vw = 0, vh = 0;
@@ -421,6 +424,7 @@ bool BlitOverTarget(int32_t id, float x, float y, float sx, float sy, bool blend
             if (!(nz >= -1.0f && nz <= 1.0f)) return false;
         }
     GPUTexture* texture = Surface_GetGPUTexture(id);
+    if (inner != nullptr) return GR_BlitCoverAround(texture, corners, inner);
     return GR_BlitCover(texture, corners, blendingOff) || (!blendingOff && GR_BlitOpaqueInto(texture, corners));
 }
 
@@ -432,7 +436,9 @@ bool BlitOverTarget(int32_t id, float x, float y, float sx, float sy, bool blend
 // sampled nearest, which gives the same pixels too.
 //
 // Drawn in white, such a surface known opaque that covers the whole target
-// texel for pixel is copied by a blit (BlitOverTarget): the same bytes.
+// texel for pixel is copied by a blit (BlitOverTarget): the same bytes. One
+// opaque outside a box is copied around the box and drawn, blended, only
+// inside it: outside, the blend gives the opaque texels as they stand.
 template <typename Draw>
 bool DrawSurface(int32_t id, uint32_t colour, float alpha, float x, float y, float sx, float sy, Draw draw) {
     GPUTexture* texture = Surface_GetGPUTexture(id);
@@ -440,10 +446,18 @@ bool DrawSurface(int32_t id, uint32_t colour, float alpha, float x, float y, flo
     const uint32_t mag = g_RenderStates.GetSamplerState(0, SS_MAGFILTER);
     const uint32_t min = g_RenderStates.GetSamplerState(0, SS_MINFILTER);
     const bool onPixels = sx != 0.0f && Shader_GetPending() == nullptr && TexelsLandOnPixels(x, y, sx, sy);
-    if (noBlend && onPixels && (colour & 0xFFFFFFu) == 0xFFFFFFu && BlitOverTarget(id, x, y, sx, sy, false))
-        return true;
+    const bool white = (colour & 0xFFFFFFu) == 0xFFFFFFu;
+    if (noBlend && onPixels && white && BlitOverTarget(id, x, y, sx, sy, false)) return true;
+    int32_t inner[4], saved[5];
+    const bool around = !noBlend && onPixels && white && texture != nullptr && texture->opaqueOutside &&
+                        GR_OpaqueSourceNeedsNoBlend(alpha) && BlitOverTarget(id, x, y, sx, sy, false, inner);
     const bool nearest = (mag != 0 || min != 0) && onPixels;
-    if (!noBlend && !nearest) return draw();
+    if (around) GR_ScissorToPixels(inner, saved);
+    if (!noBlend && !nearest) {
+        const bool drawn = draw();
+        if (around) GR_RestoreScissor(saved);
+        return drawn;
+    }
     VertexBatch_Flush();
     const uint32_t blend = g_RenderStates.GetRenderState(RS_BLENDENABLE);
     if (noBlend) {
@@ -456,6 +470,7 @@ bool DrawSurface(int32_t id, uint32_t colour, float alpha, float x, float y, flo
     }
     const bool drawn = draw();
     VertexBatch_Flush();
+    if (around) GR_RestoreScissor(saved);
     g_OpaqueSourceDraw = false;
     g_RenderStates.SetRenderState(RS_BLENDENABLE, blend);
     if (nearest) {

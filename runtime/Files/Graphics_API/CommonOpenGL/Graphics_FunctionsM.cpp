@@ -492,14 +492,14 @@ void PendClear(GLbitfield mask, const GLfloat colour[4], GLint stencil) {
 
 }  // namespace
 
-void GR_ResolvePendingClear(bool onlyWhenBound) {
+void GR_ResolvePendingClear(bool onlyWhenBound, uint32_t needed) {
     PendingClear& p = s_pendingClear;
-    if (p.mask == 0) return;
+    if ((p.mask & needed) == 0) return;
     GLint bound = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
     if (onlyWhenBound && static_cast<GLuint>(bound) != p.framebuffer) return;
-    const GLbitfield mask = p.mask;
-    p.mask = 0;
+    const GLbitfield mask = p.mask & static_cast<GLbitfield>(needed);
+    p.mask &= ~mask;
     // Made under the state the clear had; GL's state put back after it.
     GLint stencilMask = 0, clearStencil = 0;
     GLboolean colourMask[4], depthMask = GL_TRUE;
@@ -827,10 +827,13 @@ bool GR_CopyForCover(GPUTexture* source, int32_t w, int32_t h) {
     return true;
 }
 
-bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) {
-    if (!g_Graphics.ready || source == nullptr || (!source->opaque && !blendingOff) ||
-        source->framebuffer == kNoGLName)
-        return false;
+namespace {
+// Whether a copy of `source` may stand for its draw over the whole current
+// target (see GR_BlitCover), and the corners in the target's pixels: the
+// left and right edges on 0 and the width, the first and last rows on 0 and
+// the height, either way up.
+bool CoverCopyFits(const GPUTexture* source, const float corners[4], GLint at[4]) {
+    if (!g_Graphics.ready || source->framebuffer == kNoGLName) return false;
     const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
     const int32_t w = source->width, h = source->height;
     if (entry.texture == source || entry.framebuffer == kNoGLName || entry.width != w || entry.height != h ||
@@ -840,14 +843,92 @@ bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) 
                               {RS_ALPHATESTENABLE, RS_FOGENABLE, RS_LIGHTING, RS_STENCILENABLE, RS_ZTESTENABLE,
                                RS_CULLMODE}))
         return false;
-    // The corners in the target's pixels: the left and right edges on 0 and
-    // the width, the first and last rows on 0 and the height, either way up.
-    GLint at[4];
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<GLint>(std::lround(corners[i]));
         if (!(std::fabs(corners[i] - static_cast<float>(at[i])) < 1e-3f)) return false;
     }
-    if (at[0] != 0 || at[2] != w || !((at[1] == 0 && at[3] == h) || (at[1] == h && at[3] == 0))) return false;
+    return at[0] == 0 && at[2] == w && ((at[1] == 0 && at[3] == h) || (at[1] == h && at[3] == 0));
+}
+}  // namespace
+
+bool GR_BlitCoverAround(GPUTexture* source, const float corners[4], int32_t inner[4]) {
+    GLint at[4];
+    if (source == nullptr || !source->opaqueOutside || !CoverCopyFits(source, corners, at)) return false;
+    const int32_t w = source->width, h = source->height;
+    const int32_t* box = source->translucent;
+    const GLint x0 = std::clamp(box[0], 0, w), x1 = std::clamp(box[2], x0, w);
+    const GLint y0 = std::clamp(box[1], 0, h), y1 = std::clamp(box[3], y0, h);
+    // The source's rows y land on target rows y, or h - y turned over.
+    const bool over = at[1] == h;
+    const auto row = [&](GLint y) { return over ? h - y : y; };
+    inner[0] = x0;
+    inner[2] = x1;
+    inner[1] = std::min(row(y0), row(y1));
+    inner[3] = std::max(row(y0), row(y1));
+    VertexBatch_Flush();
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, entry.framebuffer);
+    PendingClear& p = s_pendingClear;
+    if (p.framebuffer == entry.framebuffer && (p.mask & GL_COLOR_BUFFER_BIT) != 0 && w == g_Graphics.fullTargetWidth &&
+        h == g_Graphics.fullTargetHeight) {
+        // A whole clear of the window still waiting: only the box's pixels,
+        // which the blended draw reads, need its colour; depth and stencil
+        // wait on.
+        GLboolean colourMask[4];
+        GLfloat clearColour[4];
+        GLint scissorBox[4];
+        glGetBooleanv(GL_COLOR_WRITEMASK, colourMask);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+        const bool on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(p.colour[0], p.colour[1], p.colour[2], p.colour[3]);
+        glScissor(inner[0], inner[1], inner[2] - inner[0], inner[3] - inner[1]);
+        glEnable(GL_SCISSOR_TEST);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+        if (!on) glDisable(GL_SCISSOR_TEST);
+        glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+        glColorMask(colourMask[0], colourMask[1], colourMask[2], colourMask[3]);
+        GR_DropPendingClear(entry.framebuffer, GL_COLOR_BUFFER_BIT);
+    } else {
+        GR_ResolvePendingClear(true);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source->framebuffer);
+    // The scissor box holds the whole target (CoverCopyFits): off, the bands
+    // are plain copies.
+    const bool scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    if (scissor) glDisable(GL_SCISSOR_TEST);
+    const GLint bands[4][4] = {{0, 0, w, y0}, {0, y1, w, h}, {0, y0, x0, y1}, {x1, y0, w, y1}};
+    for (const auto& b : bands)
+        if (b[2] > b[0] && b[3] > b[1])
+            glBlitFramebuffer(b[0], b[1], b[2], b[3], b[0], row(b[1]), b[2], row(b[3]), GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, entry.framebuffer);
+    Graphics::CountTargetWrite();
+    return true;
+}
+
+void GR_ScissorToPixels(const int32_t box[4], int32_t saved[5]) {
+    GLint viewport[4], scissor[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const bool on = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    const GLint* within = on ? scissor : viewport;
+    const GLint l = std::max(box[0], within[0]), b = std::max(box[1], within[1]);
+    const GLint r = std::min(box[2], within[0] + within[2]), t = std::min(box[3], within[1] + within[3]);
+    VertexBatch_Flush();
+    for (int i = 0; i < 4; ++i) saved[i] = scissor[i];
+    saved[4] = on ? 1 : 0;
+    glScissor(l, b, std::max(0, r - l), std::max(0, t - b));
+    glEnable(GL_SCISSOR_TEST);
+}
+
+bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff) {
+    GLint at[4];
+    if (source == nullptr || (!source->opaque && !blendingOff) || !CoverCopyFits(source, corners, at)) return false;
+    const RenderTargetEntry& entry = Graphics::CurrentRenderTarget();
+    const int32_t w = source->width, h = source->height;
     VertexBatch_Flush();
     // Every pixel's colour is the copy's: a clear of the window's colour
     // still waiting is needless (its depth and stencil wait on).

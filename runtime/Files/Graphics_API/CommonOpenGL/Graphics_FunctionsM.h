@@ -261,7 +261,8 @@ void GR_Clear(uint32_t colour, int32_t stencil, uint32_t flags, float depth);
 // other GL work that writes or reads the window's framebuffer, or replaces
 // its buffers. `onlyWhenBound`: only when that framebuffer is the one bound
 // for drawing (the engine's own draws, clears and reads of the bound target).
-void GR_ResolvePendingClear(bool onlyWhenBound = false);
+// `needed`: only the buffers in it (GL's clear bits); the rest wait on.
+void GR_ResolvePendingClear(bool onlyWhenBound = false, uint32_t needed = 0xFFFFFFFFu);
 // Forgets the buffers in `mask` (GL's clear bits) of a clear of
 // `framebuffer` still waiting: what follows overwrites or discards them all.
 void GR_DropPendingClear(uint32_t framebuffer, uint32_t mask);
@@ -344,6 +345,15 @@ bool GR_BlitCover(GPUTexture* source, const float corners[4], bool blendingOff);
 // starts at the target's corner), inside the viewport and the scissor box:
 // the rasteriser's copy of rows for a texel-for-pixel draw of it.
 bool GR_BlitOpaqueInto(GPUTexture* source, const float corners[4]);
+// The same copy for a source opaque outside its translucent box
+// (GPUTexture::opaqueOutside) under a blend that gives an opaque source's
+// pixels as they stand: made only outside the box's pixels in the target, a
+// waiting clear of the target made first; `inner` gets the box in the
+// target's pixels (x0, y0, x1, y1), where the caller's blended draw goes.
+bool GR_BlitCoverAround(GPUTexture* source, const float corners[4], int32_t inner[4]);
+// Holds the rasteriser to the target pixels x0, y0 to x1, y1 (inside the box
+// it had), as GR_NarrowScissor does; GR_RestoreScissor puts it back.
+void GR_ScissorToPixels(const int32_t box[4], int32_t saved[5]);
 // Whether drawing `texture` now with draw alpha `alpha` leaves the same
 // pixels with blending off: the texture is known opaque (GPUTexture::opaque),
 // the alpha full, no shader set, no alpha test, fog or lighting, and the

@@ -207,6 +207,7 @@ void GR_Texture_UpdateRegion(const uint8_t* pixels, GPUTexture* texture, int32_t
     // opaque; any other write leaves that unknown.
     texture->opaque = x == 0 && y == 0 && w == texture->width && h == texture->height &&
                       texture->format == SURFACE_RGBA8UNORM && AllAlphaFull(pixels, static_cast<int64_t>(w) * h);
+    texture->opaqueOutside = false;
     glBindTexture(GL_TEXTURE_2D, texture->glTexture);
     Graphics::MarkStageDirty();
     uint32_t internal, glFormat, glType;
@@ -228,7 +229,7 @@ void GR_Surface_Copy(GPUTexture* dst, int32_t dx, int32_t dy, GPUTexture* src, i
                      int32_t h) {
     if (dst == nullptr || src == nullptr || src->width <= 0 || src->height <= 0) return;
     VertexBatch_Flush();
-    dst->blank = dst->opaque = false;
+    dst->blank = dst->opaque = dst->opaqueOutside = false;
     Graphics::ForgetTexelAlpha(dst);
     Matrix world, view, projection;
     GR_GetMatrix(MATRIX_WORLD, &world);

@@ -312,7 +312,7 @@ void FlushTexture(GPUTexture* t) {
 void UploadTexture(GPUTexture* t, bool rebindWhite, int32_t mode, const uint8_t* pixels, int32_t width,
                    int32_t height) {
     if (t == nullptr) return;
-    t->blank = t->opaque = false;
+    t->blank = t->opaque = t->opaqueOutside = false;
     ForgetTexelAlpha(t);
     if (rebindWhite) TexturesInternal::BindWhiteFirst();
     uint32_t internal, glFormat, glType;
@@ -560,7 +560,7 @@ bool UpdateTextureRegion(GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t
     int32_t x1 = x + w < t->width ? x + w : t->width;
     int32_t y1 = y + h < t->height ? y + h : t->height;
     if (x1 <= x0 || y1 <= y0) return true;
-    t->blank = t->opaque = false;
+    t->blank = t->opaque = t->opaqueOutside = false;
     ForgetTexelAlpha(t);
     TexturesInternal::BindWhiteFirst();
     glBindTexture(GL_TEXTURE_2D, t->glTexture);
@@ -585,8 +585,10 @@ int64_t AlphaWordsPerRow(int32_t width) { return (static_cast<int64_t>(width) + 
 void ForgetTexelAlpha(GPUTexture* t) {
     MemoryManager::Free(t->fullAlpha);
     MemoryManager::Free(t->opaqueWhite);
+    MemoryManager::Free(t->partAlpha);
     t->fullAlpha = nullptr;
     t->opaqueWhite = nullptr;
+    t->partAlpha = nullptr;
 }
 
 void RecordTexelAlpha(GPUTexture* t, const uint8_t* pixels, int32_t width, int32_t height) {
@@ -595,13 +597,18 @@ void RecordTexelAlpha(GPUTexture* t, const uint8_t* pixels, int32_t width, int32
     const int64_t words = AlphaWordsPerRow(width);
     const size_t bytes = static_cast<size_t>(words * height) * sizeof(uint64_t);
     auto* bits = static_cast<uint64_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
-    uint64_t* white = nullptr;
+    uint64_t *white = nullptr, *part = nullptr;
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = pixels + static_cast<int64_t>(y) * width * 4;
         for (int32_t x = 0; x < width; ++x) {
             const uint8_t* p = row + x * 4;
-            if (p[3] != 0xFF) continue;
             const uint64_t bit = uint64_t{1} << (x % 64);
+            if (p[3] != 0xFF) {
+                if (p[3] == 0) continue;
+                if (part == nullptr) part = static_cast<uint64_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+                part[y * words + x / 64] |= bit;
+                continue;
+            }
             bits[y * words + x / 64] |= bit;
             if ((p[0] & p[1] & p[2]) != 0xFF) continue;
             if (white == nullptr) white = static_cast<uint64_t*>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
@@ -610,6 +617,7 @@ void RecordTexelAlpha(GPUTexture* t, const uint8_t* pixels, int32_t width, int32
     }
     t->fullAlpha = bits;
     t->opaqueWhite = white;
+    t->partAlpha = part;
 }
 
 namespace {
@@ -637,6 +645,24 @@ bool TexelsOpaque(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t 
 
 bool TexelsOpaqueWhite(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
     return t != nullptr && AllSet(t, t->opaqueWhite, x, y, w, h);
+}
+
+bool TexelsAlphaNoneOrFull(const GPUTexture* t, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (t == nullptr || t->fullAlpha == nullptr || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > t->width ||
+        y + h > t->height)
+        return false;
+    if (t->partAlpha == nullptr) return true;
+    const int64_t words = AlphaWordsPerRow(t->width);
+    for (int32_t r = y; r < y + h; ++r) {
+        const uint64_t* row = t->partAlpha + r * words;
+        for (int32_t c = x; c < x + w;) {
+            const int32_t bit = c % 64, take = std::min(64 - bit, x + w - c);
+            const uint64_t mask = (take == 64 ? ~uint64_t{0} : (uint64_t{1} << take) - 1) << bit;
+            if ((row[c / 64] & mask) != 0) return false;
+            c += take;
+        }
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -62,6 +62,12 @@ struct GPUTexture {
     bool opaque;                // every texel's alpha full: its last write was a whole upload of opaque pixels
     uint64_t* fullAlpha;        // decoded pages: one bit a texel, row by row, set where alpha is full; or null
     uint64_t* opaqueWhite;      // the same for texels of full white and alpha; null also when there is none
+    uint64_t* partAlpha;        // the same for texels of alpha neither 0 nor full; null also when there is none
+    // Render targets not opaque: every texel's alpha is full outside the box
+    // `translucent` (x0, y0, x1, y1 in its pixels, GL's origin), where draws
+    // since it was opaque may have lowered it.
+    bool opaqueOutside;
+    int32_t translucent[4];
     GPUTexture* next;
 };
 constexpr uint32_t kNoGLName = 0xFFFFFFFFu;
@@ -129,9 +135,11 @@ GPUTexture* FirstTexture();
 bool TexelsOpaque(const GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 // The same for every texel white at full alpha (all four bytes 255).
 bool TexelsOpaqueWhite(const GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
+// The same for every texel's alpha 0 or full.
+bool TexelsAlphaNoneOrFull(const GPUTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 // Records which texels of the texture's freshly decoded RGBA8 pixels have
-// full alpha, and which are white too; ForgetTexelAlpha drops both (the
-// texture's pixels change).
+// full alpha, which are white too, and which have alpha neither 0 nor full;
+// ForgetTexelAlpha drops them (the texture's pixels change).
 void RecordTexelAlpha(GPUTexture* texture, const uint8_t* pixels, int32_t width, int32_t height);
 void ForgetTexelAlpha(GPUTexture* texture);
 

@@ -11,6 +11,8 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
+
 namespace {
 
 struct RenderTargetStack {
@@ -77,6 +79,18 @@ bool DrawKeepsFullAlpha() {
     if (v.blendEquations[1] != GL_FUNC_ADD) return false;
     const uint32_t f = v.blendFactors[3];
     return f == GL_ONE || f == GL_SRC_ALPHA_SATURATE || f == GL_DST_ALPHA;
+}
+
+// Whether the draw GL is about to make, blended, leaves a full alpha full
+// when its fragments' alpha is 0 or full: the destination's alpha scaled by
+// one minus the source's, added to the source's alpha scaled by itself or by
+// one (1 at a fragment of full alpha, the destination's 1 at one of 0).
+bool DrawKeepsFullAlphaOfNoneOrFull() {
+    const RenderStateManager& s = g_RenderStates;
+    if (s.GetAppliedRenderState(RS_BLENDENABLE) == 0) return false;
+    const RenderStateValues& v = g_RenderValues;
+    return v.blendEquations[1] == GL_FUNC_ADD && v.blendFactors[3] == GL_ONE_MINUS_SRC_ALPHA &&
+           (v.blendFactors[2] == GL_SRC_ALPHA || v.blendFactors[2] == GL_ONE);
 }
 
 void Watch(GPUTexture* t) {
@@ -167,7 +181,7 @@ void CreateTargetBuffers(GPUTexture* t, int32_t width, int32_t height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
     t->blank = true;
-    t->opaque = false;
+    t->opaque = t->opaqueOutside = false;
     const GraphicsDevice& d = g_Graphics;
     const int32_t gy = d.verticalFlip == 1 ? Window_GetHeight() - d.viewportY - d.viewportHeight : d.viewportY;
     glViewport(d.viewportX, gy, d.viewportWidth, d.viewportHeight);
@@ -268,15 +282,39 @@ const RenderTargetEntry& CurrentRenderTarget() { return Current(); }
 
 void CountTargetWrite() {
     ++s_otherWrites;
-    if (s_watched != nullptr) s_watched->opaque = false;
+    if (s_watched != nullptr) s_watched->opaque = s_watched->opaqueOutside = false;
 }
 
+// A draw that may lower alpha turns an opaque target into one opaque outside
+// the box the draw can reach, and widens that box; one whose box is unknown
+// leaves the target's alpha unknown.
 void NoteTargetDraw() {
-    if (s_watched != nullptr && s_watched->opaque && !DrawKeepsFullAlpha()) s_watched->opaque = false;
+    GPUTexture* t = s_watched;
+    if (t == nullptr || !(t->opaque || t->opaqueOutside) || DrawKeepsFullAlpha()) return;
+    int32_t box[4];
+    if (!VertexBatch_DrawLowersAlphaIn(DrawKeepsFullAlphaOfNoneOrFull(), box)) {
+        t->opaque = t->opaqueOutside = false;
+        return;
+    }
+    if (box[2] <= box[0] || box[3] <= box[1]) return;
+    int32_t* b = t->translucent;
+    if (t->opaque) {
+        for (int i = 0; i < 4; ++i) b[i] = box[i];
+    } else {
+        b[0] = std::min(b[0], box[0]);
+        b[1] = std::min(b[1], box[1]);
+        b[2] = std::max(b[2], box[2]);
+        b[3] = std::max(b[3], box[3]);
+    }
+    t->opaque = false;
+    t->opaqueOutside = true;
 }
 
 void MarkTargetOpaque() {
-    if (s_watched != nullptr && CurrentTargetFormat() == SURFACE_RGBA8UNORM) s_watched->opaque = true;
+    if (s_watched != nullptr && CurrentTargetFormat() == SURFACE_RGBA8UNORM) {
+        s_watched->opaque = true;
+        s_watched->opaqueOutside = false;
+    }
 }
 
 void SettleTargetWrites() { Settle(); }

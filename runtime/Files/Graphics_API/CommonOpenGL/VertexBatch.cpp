@@ -15,6 +15,8 @@
 #include "MemoryManager.h"
 
 #include <GLES3/gl3.h>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 int32_t g_VertexBatchCount = 0;
@@ -292,7 +294,11 @@ void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* d
     }
     Graphics::RebindMarkedStages(p->samplerCount);
     Graphics::NoteTargetDraw();
-    GR_ResolvePendingClear(true);
+    // A draw without the depth or stencil test neither reads nor writes
+    // those buffers: their clear may wait on.
+    const bool depthOrStencil = g_RenderStates.GetAppliedRenderState(RS_ZTESTENABLE) != 0 ||
+                                g_RenderStates.GetAppliedRenderState(RS_STENCILENABLE) != 0;
+    GR_ResolvePendingClear(true, depthOrStencil ? 0xFFFFFFFFu : GL_COLOR_BUFFER_BIT);
     glDrawArrays(GLModeOf(kind), first, count);
 }
 
@@ -304,6 +310,16 @@ namespace {
 // alpha, the alpha test only discards) under a blend and tests that keep a
 // pixel under a fragment of alpha 0.
 bool InvisibleTrianglesMayGo() { return GLProgram_GetCurrent() < 0 && GR_ZeroAlphaLeavesPixels(true); }
+
+// The batch's draw being made (DrawStreamed), its vertices in client memory;
+// none at other times.
+struct DrawnVertices {
+    const uint8_t* vertices = nullptr;
+    int32_t count = 0;
+    int32_t layout = 0;
+    int32_t kind = 0;
+};
+DrawnVertices s_drawn;
 
 // The triangles of a list that can change a pixel: those with a vertex of
 // alpha above 0, or all of them when the state lets any triangle show (see
@@ -341,13 +357,16 @@ void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t 
     const int32_t stride = StrideOf(layout);
     vertices = VisibleTriangles(kind, layout, vertices, &count);
     if (count == 0) return;
+    s_drawn = {vertices, count, layout, kind};
     const GLsizeiptr at = StreamUpload(vertices, static_cast<GLsizeiptr>(count) * stride);
     if (at < 0) {
         GR_DrawPrimitives(kind, count, 0, vertices, layout);
+        s_drawn = {};
         return;
     }
     // Attribute offsets within the bound buffer are its byte offsets.
     GR_DrawPrimitives(kind, count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), layout);
+    s_drawn = {};
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Once half a full batch's worth of vertices is queued, the driver is asked
     // to start drawing them: a software rasteriser then fills the earlier
@@ -361,6 +380,103 @@ void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t 
 }
 
 }  // namespace
+
+namespace {
+// Whether nearest samples of `t` between the texture coordinates of vertices
+// `first` to `first + n - 1` all have alpha 0 or full: the texels their
+// bounds reach, inside the texture, with the one before each bound (a
+// coordinate on a texel's edge rounds either way).
+bool SamplesAlphaNoneOrFull(const GPUTexture* t, const uint8_t* vertices, int32_t first, int32_t n) {
+    constexpr size_t kUV = 16;  // u, v after x, y, z and the colour
+    float u0 = 1e30f, v0 = 1e30f, u1 = -1e30f, v1 = -1e30f;
+    for (int32_t i = first; i < first + n; ++i) {
+        float uv[2];
+        std::memcpy(uv, vertices + static_cast<size_t>(i) * kLayoutTextured + kUV, sizeof(uv));
+        u0 = std::min(u0, uv[0]);
+        u1 = std::max(u1, uv[0]);
+        v0 = std::min(v0, uv[1]);
+        v1 = std::max(v1, uv[1]);
+    }
+    const float w = static_cast<float>(t->width), h = static_cast<float>(t->height);
+    if (!(u0 >= 0.0f && v0 >= 0.0f && u1 <= 1.0f && v1 <= 1.0f)) return false;
+    const int32_t x0 = std::max(0, static_cast<int32_t>(std::floor(u0 * w)) - 1);
+    const int32_t y0 = std::max(0, static_cast<int32_t>(std::floor(v0 * h)) - 1);
+    const int32_t x1 = std::min(t->width, static_cast<int32_t>(std::floor(u1 * w)) + 1);
+    const int32_t y1 = std::min(t->height, static_cast<int32_t>(std::floor(v1 * h)) + 1);
+    return Graphics::TexelsAlphaNoneOrFull(t, x0, y0, x1 - x0, y1 - y0);
+}
+}  // namespace
+
+bool VertexBatch_DrawLowersAlphaIn(bool noneOrFullKeeps, int32_t box[4]) {
+    const DrawnVertices& d = s_drawn;
+    if (d.vertices == nullptr) return false;
+    const size_t stride = static_cast<size_t>(d.layout);
+    const bool engine = GLProgram_GetCurrent() < 0 && (d.layout == kLayoutColour || d.layout == kLayoutTextured);
+    // Under a blend that keeps a full alpha under fragments of alpha 0 or
+    // full, an engine program's fragments of vertices at full alpha, sampling
+    // nearest (no levels between) texels of alpha 0 or full, leave it full:
+    // each triangle of a list is taken by its own texels, any other kind by
+    // all of them.
+    const GPUTexture* texture = d.layout == kLayoutTextured ? s_batch.texture : nullptr;
+    const bool sorted = noneOrFullKeeps && engine &&
+                        (texture == nullptr || (g_BaseTextureStage >= 0 && texture->samplerDirty == 0 &&
+                                                texture->samplerCache[0] == GL_NEAREST &&
+                                                texture->samplerCache[1] == GL_NEAREST));
+    const int32_t group = sorted && d.kind == PRIM_TRIANGLELIST ? 3 : d.count;
+    const auto keeps = [&](int32_t first, int32_t n) {
+        constexpr size_t kAlphaByte = 15;  // the colour's top byte (x, y, z, then RGBA)
+        for (int32_t i = first; i < first + n; ++i)
+            if (d.vertices[static_cast<size_t>(i) * stride + kAlphaByte] != 0xFF) return false;
+        return texture == nullptr || SamplesAlphaNoneOrFull(texture, d.vertices, first, n);
+    };
+    GLint viewport[4], scissor[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint l = viewport[0], b = viewport[1], r = viewport[0] + viewport[2], t = viewport[1] + viewport[3];
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    // An engine program places the vertices by the matrix; an affine one
+    // keeps them inside their bounds' pixels, a pixel more on every side.
+    const bool placed = engine && m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool lowers = false;
+    for (int32_t first = 0; first + group <= d.count && group > 0; first += group) {
+        if (sorted && keeps(first, group)) continue;
+        lowers = true;
+        if (!placed) break;
+        for (int32_t i = first; i < first + group; ++i) {
+            float p[3];
+            std::memcpy(p, d.vertices + static_cast<size_t>(i) * stride, sizeof(p));
+            const float px = (m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12] + 1.0f) * 0.5f * static_cast<float>(viewport[2]);
+            const float py = (m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13] + 1.0f) * 0.5f * static_cast<float>(viewport[3]);
+            x0 = std::min(x0, px);
+            x1 = std::max(x1, px);
+            y0 = std::min(y0, py);
+            y1 = std::max(y1, py);
+        }
+    }
+    if (!lowers) {
+        box[0] = box[1] = box[2] = box[3] = 0;
+        return true;
+    }
+    if (placed && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) && std::isfinite(y1) &&
+        std::fabs(x0) < 1e8f && std::fabs(x1) < 1e8f && std::fabs(y0) < 1e8f && std::fabs(y1) < 1e8f) {
+        l = std::max(l, viewport[0] + static_cast<GLint>(std::floor(x0)) - 1);
+        b = std::max(b, viewport[1] + static_cast<GLint>(std::floor(y0)) - 1);
+        r = std::min(r, viewport[0] + static_cast<GLint>(std::ceil(x1)) + 1);
+        t = std::min(t, viewport[1] + static_cast<GLint>(std::ceil(y1)) + 1);
+    }
+    if (glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE) {
+        glGetIntegerv(GL_SCISSOR_BOX, scissor);
+        l = std::max(l, scissor[0]);
+        b = std::max(b, scissor[1]);
+        r = std::min(r, scissor[0] + scissor[2]);
+        t = std::min(t, scissor[1] + scissor[3]);
+    }
+    box[0] = l;
+    box[1] = b;
+    box[2] = std::max(l, r);
+    box[3] = std::max(b, t);
+    return true;
+}
 
 int32_t VertexBatch_SetEarlyFlushVerts(int32_t verts) {
     const int32_t previous = s_earlyFlushVerts;

@@ -49,6 +49,15 @@ void VertexBatch_ReleaseStream();
 // start on them (glFlush) before the frame ends; 0 never. By default half a
 // full batch. Returns the previous setting.
 int32_t VertexBatch_SetEarlyFlushVerts(int32_t verts);
+// While the batch's draw is being made (GR_DrawPrimitives tells the target of
+// it first): the box of target pixels (x0, y0, x1, y1, GL's origin) where it
+// may lower a full alpha, inside the scissor box: its vertices' bounds under
+// an engine program, else the viewport; empty when nowhere. With
+// `noneOrFullKeeps` (the blend keeps a full alpha under fragments of alpha 0
+// or full) an engine program's triangles whose vertices have full alpha and
+// whose nearest samples are of texels of alpha 0 or full do not count.
+// False when not known.
+bool VertexBatch_DrawLowersAlphaIn(bool noneOrFullKeeps, int32_t box[4]);
 // Draws issued in the current frame (the profiler's frame start zeroes it).
 extern int32_t g_VertexBatchCount;
 // Draws count vertices from vertex first of data (client memory, or a byte

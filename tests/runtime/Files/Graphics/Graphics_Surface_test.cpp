@@ -12,8 +12,9 @@
 // an entry stretched or tiled over a whole surface leaving it opaque (a white
 // one stretched in one colour by a clear), a clear of the window waiting for
 // what follows it, draws held to the drawn part of their texture, draws
-// leaving out what an opaque surface drawn next overwrites, and a draw made
-// later under the state it had.
+// leaving out what an opaque surface drawn next overwrites, a draw made later
+// under the state it had, and a surface opaque outside a box copied around
+// it.
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
@@ -998,3 +999,94 @@ TEST_F(SurfaceTest, AnOpaqueSurfaceDrawnTexelForPixelIntoPartOfASurfaceIsCopiedF
 }
 
 }  // namespace
+
+TEST_F(SurfaceTest, ASurfaceOpaqueOutsideWhatLoweredItsAlphaIsCopiedAroundThatForTheSameBytes) {
+    // A surface cleared opaque, then drawn into: texels of alpha 0 or full
+    // sampled nearest keep it opaque; a draw at part alpha, or of texels of
+    // part alpha, leaves it opaque outside that draw's box.
+    // A 4 x 4 page: its left half opaque in two colours, a clear column,
+    // and a last column whose top texel has part alpha, the rest clear.
+    std::vector<uint32_t> texels(16);
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t x = i % 4, y = i / 4;
+        texels[i] = x < 2 ? (y % 2 == 0 ? 0xFF2040E0u : 0xFFE04020u) : (x == 3 && y == 0 ? 0x80FFC060u : 0u);
+    }
+    const auto* bytes = reinterpret_cast<const uint8_t*>(texels.data());
+    const int32_t page = Texture_CreateFromPixels(4, 4, bytes, 64, SURFACE_RGBA8UNORM, 0);
+    ASSERT_GE(page, 0);
+    Graphics::RecordTexelAlpha(Texture_GetIfUsed(page)->texture, bytes, 4, 4);
+    TPE left{0, 0, 2, 4, 0, 0, 2, 4, 2, 4, static_cast<int16_t>(page)};
+    TPE right{3, 0, 1, 4, 0, 0, 1, 4, 1, 4, static_cast<int16_t>(page)};
+    const auto draw = [](TPE* e, float x, float y, float angle, float alpha) {
+        return [=] { ASSERT_TRUE(GR_TPE_Draw(e, 0xFFFFFF, 0, 0, x, y, 10, 10, angle, alpha)); };
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::function<void()>> draws;
+        bool opaque, outside;  // after the draws
+        int32_t box[4];        // the pixels drawn at part alpha, when outside
+    };
+    const std::vector<Case> cases = {
+        {"texels of alpha 0 or full", {draw(&left, 100, 100, 0, 1), draw(&right, 400, 300, 0, 1)}, false, true,
+         {400, 300, 410, 340}},
+        {"only opaque texels, turned", {draw(&left, 100, 100, 30, 1)}, true, false, {}},
+        {"at part alpha", {draw(&left, 200, 50, 0, 0.5f)}, false, true, {200, 50, 220, 90}},
+        {"two far apart", {draw(&left, 10, 10, 0, 0.5f), draw(&right, 600, 400, 0, 1)}, false, true, {10, 10, 610, 440}},
+    };
+    const int32_t s = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    const int32_t target = Surface_Create(640, 480, -1, SURFACE_RGBA8UNORM);
+    for (const Case& c : cases) {
+        ASSERT_TRUE(Surface_SetTarget(0, s));
+        GR_Clear(0xFF336699u, 0, 3, 1.0f);
+        GR_SetViewport(0, 0, 640, 480);
+        GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+        for (const auto& d : c.draws) d();
+        VertexBatch_Flush();
+        ASSERT_TRUE(Surface_ResetTarget());
+        const GPUTexture* t = Surface_GetGPUTexture(s);
+        EXPECT_EQ(t->opaque, c.opaque) << c.what;
+        ASSERT_EQ(t->opaqueOutside, c.outside) << c.what;
+        // The box holds the pixels drawn, a pixel or two more on every side.
+        if (c.outside)
+            for (int i = 0; i < 4; ++i) {
+                const int32_t out = i < 2 ? c.box[i] - t->translucent[i] : t->translucent[i] - c.box[i];
+                EXPECT_TRUE(out >= 1 && out <= 2) << c.what << " " << i << ": " << t->translucent[i];
+            }
+        // Drawn over a cleared target as it is, and as any texture (never
+        // copied): the same bytes on the window (the other way up) and on
+        // a surface.
+        for (const bool intoSurface : {false, true}) {
+            std::vector<uint32_t> pixels[2];
+            for (const bool reference : {true, false}) {
+                if (intoSurface) ASSERT_TRUE(Surface_SetTarget(0, target));
+                GR_Clear(0xFF00FF00u, 0, 3, 1.0f);
+                GR_SetViewport(0, 0, 640, 480);
+                GR_SetView2D(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
+                const int32_t batches = g_VertexBatchCount;
+                if (reference) ASSERT_TRUE(GR_Texture_Draw(Surface_GetTexture(s), 0xFFFFFF, 0, 0, 0, 0, 1, 1, 0, 1.0f));
+                else ASSERT_TRUE(Surface_Draw(s, 0, 0));
+                VertexBatch_Flush();
+                if (!reference) EXPECT_EQ(g_VertexBatchCount == batches, c.opaque) << c.what;
+                // Copied around the box, the target surface's alpha is left
+                // unknown; drawn blended all over, it would be known outside
+                // the draw's box.
+                if (!reference && intoSurface && c.outside)
+                    EXPECT_FALSE(Surface_GetGPUTexture(target)->opaqueOutside) << c.what;
+                pixels[reference ? 0 : 1] = WindowPixels();
+                if (intoSurface) {
+                    uint8_t* p = GR_Surface_ReadPixels(Surface_GetGPUTexture(target), 0, 0, 640, 480);
+                    pixels[reference ? 0 : 1].assign(reinterpret_cast<uint32_t*>(p), reinterpret_cast<uint32_t*>(p) + 640 * 480);
+                    MemoryManager::Free(p);
+                    ASSERT_TRUE(Surface_ResetTarget());
+                }
+            }
+            EXPECT_TRUE(pixels[0] == pixels[1]) << c.what << (intoSurface ? " on a surface" : " on the window");
+        }
+    }
+    // Any other write into it leaves its alpha unknown.
+    ASSERT_TRUE(Surface_SetTarget(0, s));
+    GR_Clear(0x80336699u, 0, 3, 1.0f);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_FALSE(Surface_GetGPUTexture(s)->opaque || Surface_GetGPUTexture(s)->opaqueOutside);
+    Texture_Free(page);
+}
