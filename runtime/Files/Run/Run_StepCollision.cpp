@@ -260,7 +260,19 @@ void HandleCollision() {
         s_objectIndices.clear();
         const SpatialKey spatialKey;
         const uint32_t serial = g_Collision.tree->Serial();
-        for (CInstance* instance = g_Collision.check.m_pFirst; instance;) {
+        // The walk along the links waits on each member's link line; the
+        // members ahead are fetched from the list's pushes, newest first
+        // (the lines of the flags and object, the box, the link and mask,
+        // and the leaf).
+        int32_t pushCount;
+        CInstance* const* pushes = CollisionList_CheckPushes(&pushCount);
+        constexpr int32_t kMembersAhead = 16;
+        int32_t ahead = pushCount - 1 - kMembersAhead;
+        for (CInstance* instance = g_Collision.check.m_pFirst; instance; --ahead) {
+            if (ahead >= 0) {
+                const char* hot = Instance_HotLine(pushes[ahead]);
+                for (int32_t line : {0, 3, 4, 5}) __builtin_prefetch(hot + 64 * line);
+            }
             CInstance* next = instance->m_collisionCheck.m_pNext;
             if (instance->m_Instflags & INSTANCE_SKIP_EVENTS) {
                 CollisionList_UnlinkCheck(instance);
@@ -290,9 +302,10 @@ void HandleCollision() {
     }
     ++s_phase.stamp;
     while (CInstance* instance = g_Collision.check.m_pFirst) CollisionList_UnlinkCheck(instance);
+    CollisionList_ClearCheckPushes();
     while (CInstance* instance = keep.m_pFirst) CollisionList_PushCheck(instance);
-    // Each pair's test reads both instances' flags and boxes: fetched a few
-    // pairs ahead (events run in between may move instances, not free them).
+    // Each pair's test reads both instances' flags, boxes and masks: fetched
+    // a few pairs ahead (events run in between may move instances, not free them).
     constexpr int32_t kPairsAhead = 8;
     for (int32_t i = 0; i < s_phase.count; ++i) {
         if (i + kPairsAhead < s_phase.count) {
@@ -300,6 +313,7 @@ void HandleCollision() {
             for (const CInstance* instance : {later.query, later.candidate}) {
                 __builtin_prefetch(&instance->m_Instflags);
                 __builtin_prefetch(&instance->i_bbox);
+                __builtin_prefetch(&instance->i_maskindex);
             }
         }
         Collision_HandlePair(s_phase.pairs[i]);
