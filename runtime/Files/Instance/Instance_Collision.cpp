@@ -15,8 +15,6 @@
 #include "Room/Room_Types.h"
 #include "Sprite/Sprite_Class.h"
 
-#include <vector>
-
 CollisionState g_Collision;
 bool g_CollisionAllTracked = false;
 
@@ -49,9 +47,6 @@ void EmptyList(CollisionList* list, CollisionLink CInstance::*link) {
 }
 
 inline bool Skipped(const CInstance* instance) { return instance->m_Instflags & INSTANCE_SKIP_EVENTS; }
-
-constexpr size_t kCheckPushesMax = 1u << 20;
-std::vector<CInstance*> s_checkPushes;
 
 inline RTreeRect BoxRect(const InstanceBBox& box) { return RTree_Normalise(box.left, box.top, box.right, box.bottom); }
 
@@ -101,16 +96,7 @@ void TrackInstance(CInstance* instance) {
 // Lists
 
 void CollisionList_PushDirty(CInstance* instance) { PushFront(&g_Collision.dirty, instance, &CInstance::m_collisionDirty); }
-void CollisionList_PushCheck(CInstance* instance) {
-    if (g_Collision.check.m_pFirst != instance && s_checkPushes.size() < kCheckPushesMax)
-        s_checkPushes.push_back(instance);
-    PushFront(&g_Collision.check, instance, &CInstance::m_collisionCheck);
-}
-CInstance* const* CollisionList_CheckPushes(int32_t* count) {
-    *count = static_cast<int32_t>(s_checkPushes.size());
-    return s_checkPushes.data();
-}
-void CollisionList_ClearCheckPushes() { s_checkPushes.clear(); }
+void CollisionList_PushCheck(CInstance* instance) { PushFront(&g_Collision.check, instance, &CInstance::m_collisionCheck); }
 void CollisionList_UnlinkDirty(CInstance* instance) { Unlink(instance, &CInstance::m_collisionDirty); }
 void CollisionList_UnlinkCheck(CInstance* instance) { Unlink(instance, &CInstance::m_collisionCheck); }
 void CollisionList_PushFront(CollisionList* list, CInstance* instance, CollisionLink CInstance::*link) {
@@ -203,7 +189,6 @@ void Collision_ResetTree() {
     g_Collision.tree = NewTree();
     EmptyList(&g_Collision.dirty, &CInstance::m_collisionDirty);
     EmptyList(&g_Collision.check, &CInstance::m_collisionCheck);
-    s_checkPushes.clear();
 }
 
 void Collision_RebuildTree(bool untrackAll) {

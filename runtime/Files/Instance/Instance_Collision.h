@@ -40,13 +40,6 @@ extern bool g_CollisionAllTracked;
 
 void CollisionList_PushDirty(CInstance* instance);
 void CollisionList_PushCheck(CInstance* instance);
-// The pushes onto the check list that made a new front, oldest first, since
-// the last clear (at most 2^20): read backwards they run about as the
-// list does from its front, so a walk along the list's links can fetch its
-// members ahead (a hint only: an instance may be listed several times, or
-// have left the list, or be gone).
-CInstance* const* CollisionList_CheckPushes(int32_t* count);
-void CollisionList_ClearCheckPushes();
 void CollisionList_UnlinkDirty(CInstance* instance);
 void CollisionList_UnlinkCheck(CInstance* instance);
 // Any list through the given link of its members (the collision event

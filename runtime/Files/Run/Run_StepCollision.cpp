@@ -260,19 +260,7 @@ void HandleCollision() {
         s_objectIndices.clear();
         const SpatialKey spatialKey;
         const uint32_t serial = g_Collision.tree->Serial();
-        // The walk along the links waits on each member's link line; the
-        // members ahead are fetched from the list's pushes, newest first
-        // (the lines of the flags and object, the box, the link and mask,
-        // and the leaf).
-        int32_t pushCount;
-        CInstance* const* pushes = CollisionList_CheckPushes(&pushCount);
-        constexpr int32_t kMembersAhead = 16;
-        int32_t ahead = pushCount - 1 - kMembersAhead;
-        for (CInstance* instance = g_Collision.check.m_pFirst; instance; --ahead) {
-            if (ahead >= 0) {
-                const char* hot = Instance_HotLine(pushes[ahead]);
-                for (int32_t line : {0, 3, 4, 5}) __builtin_prefetch(hot + 64 * line);
-            }
+        for (CInstance* instance = g_Collision.check.m_pFirst; instance;) {
             CInstance* next = instance->m_collisionCheck.m_pNext;
             if (instance->m_Instflags & INSTANCE_SKIP_EVENTS) {
                 CollisionList_UnlinkCheck(instance);
@@ -302,7 +290,6 @@ void HandleCollision() {
     }
     ++s_phase.stamp;
     while (CInstance* instance = g_Collision.check.m_pFirst) CollisionList_UnlinkCheck(instance);
-    CollisionList_ClearCheckPushes();
     while (CInstance* instance = keep.m_pFirst) CollisionList_PushCheck(instance);
     // Each pair's test reads both instances' flags, boxes and masks: fetched
     // a few pairs ahead (events run in between may move instances, not free them).
