@@ -35,7 +35,10 @@ inline void Run_WarmInstance(const CInstance* instance) {
 // misses away (the instance's leaf pointer, then the leaf). As the walk's
 // fetch reaches an instance, the lines a move and its tree update read are
 // fetched (the first five and the leaf pointer's), and eight instances
-// later, the pointer having arrived, its leaf.
+// later, the pointer having arrived, its leaf. The instance read then is
+// still in the list: a visit that changes the list ends the walk over the
+// compact order before the next fetch. Used over trees of root level
+// RTREE_LARGE_FROM_LEVEL or more.
 struct Run_CollisionWarm {
     static constexpr uint32_t kRing = 8;
     const CInstance* warmed[kRing] = {};
