@@ -4,7 +4,9 @@
 // frame. Reported per instance: the collision event phase alone (with the
 // moves and queries of the frame), whole frames, and an all-pairs test of
 // the same instances for what the tree saves. The phase runs twice: with
-// the instances created at random places, and created along rows.
+// the instances created at random places, and created along rows; and once
+// more with the moves and queries made by the instances' own Step events
+// (o_Walker), through the step phase's walk, as a game runs them.
 #include "Code/VM_ExecGC.h"
 #include "Code/ZK_Kit.h"
 #include "Instance/Instance_Types.h"
@@ -42,6 +44,23 @@ int64_t g_BenchCollisions = 0;
 // The Collision event of o_Ball with o_Ball: counts the meeting.
 ZK_EVENT(o_Ball, Collision, 0) { ++g_BenchCollisions; }
 
+// o_Walker, the same ball moved by its own Step event.
+float g_BenchSide = 0.0f;
+void Bench_MoveAndAsk(CInstance* b, float side);
+ZK_EVENT(o_Walker, Collision, 1) { ++g_BenchCollisions; }
+ZK_EVENT(o_Walker, Step, 0) { Bench_MoveAndAsk(static_cast<CInstance*>(fn.self.Object()), g_BenchSide); }
+
+// A ball moves on (wrapping) and asks place_meeting one pixel ahead.
+void Bench_MoveAndAsk(CInstance* b, float side) {
+    float x = b->i_x + b->i_hspeed, y = b->i_y + b->i_vspeed;
+    if (x < 0.0f) x += side;
+    if (x >= side) x -= side;
+    if (y < 0.0f) y += side;
+    if (y >= side) y -= side;
+    b->SetPosition(x, y);
+    benchmark::DoNotOptimize(Command_PlaceMeeting(b, b->i_objectindex, x + 1.0f, y));
+}
+
 namespace {
 
 struct World {
@@ -67,7 +86,12 @@ struct World {
         ball.name = "o_Ball";
         ball.sprite = sprite;
         ball.events = {Pack::ObjectEvent{EVENT_COLLISION, 0, zkc_Object_o_Ball_Collision_0_code.CodeIndex(), true}};
-        game.objects = {ball};
+        Pack::Object walker = ball;
+        walker.name = "o_Walker";
+        walker.events = {
+            Pack::ObjectEvent{EVENT_COLLISION, 1, zkc_Object_o_Walker_Collision_1_code.CodeIndex(), true},
+            Pack::ObjectEvent{EVENT_STEP, 0, zkc_Object_o_Walker_Step_0_code.CodeIndex(), true}};
+        game.objects = {ball, walker};
         Bench_LoadObjects(game, &image);
         room = new CRoom();
         Run_Room = room;
@@ -95,7 +119,7 @@ struct Balls {
 // that each instance's neighbours in the tree were touched just before.
 enum class Order { Random, Rows };
 
-Balls Populate(int32_t count, Order order = Order::Random) {
+Balls Populate(int32_t count, Order order = Order::Random, int32_t object = 0) {
     Balls balls;
     balls.side = std::sqrt(400.0f * static_cast<float>(count));
     std::mt19937 rng(1);
@@ -117,7 +141,7 @@ Balls Populate(int32_t count, Order order = Order::Random) {
             return rowA % 2 ? a.x > b.x : a.x < b.x;
         });
     for (const Start& s : starts) {
-        CInstance* b = Setup().room->CreateInstance(0, s.x, s.y);
+        CInstance* b = Setup().room->CreateInstance(object, s.x, s.y);
         b->SetHspeed(s.hspeed);
         b->SetVspeed(s.vspeed);
         b->m_Instflags &= ~INSTANCE_VISIBLE;  // the frames measure the step, not drawing
@@ -133,17 +157,9 @@ void DestroyAll() {
     room->RemoveDeadInstances();
 }
 
-// Every ball moves on (wrapping) and asks place_meeting one pixel ahead.
+// Every ball moves on and asks, in creation order.
 void MoveAndAsk(const Balls& balls) {
-    for (CInstance* b : balls.all) {
-        float x = b->i_x + b->i_hspeed, y = b->i_y + b->i_vspeed;
-        if (x < 0.0f) x += balls.side;
-        if (x >= balls.side) x -= balls.side;
-        if (y < 0.0f) y += balls.side;
-        if (y >= balls.side) y -= balls.side;
-        b->SetPosition(x, y);
-        benchmark::DoNotOptimize(Command_PlaceMeeting(b, 0, x + 1.0f, y));
-    }
+    for (CInstance* b : balls.all) Bench_MoveAndAsk(b, balls.side);
 }
 
 void PerInstance(benchmark::State& state, int64_t count) {
@@ -191,6 +207,22 @@ BENCHMARK(BM_CollisionEventPhaseAlone)->Arg(1000)->Arg(100000)->Unit(benchmark::
 // cost once the tree and the instances outgrow the caches.
 void BM_CollisionPhaseAlongRows(benchmark::State& state) { CollisionPhase(state, Order::Rows); }
 BENCHMARK(BM_CollisionPhaseAlongRows)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The phase with the moves and queries made by the Step events of o_Walker
+// (the step phase's walk over the object's instances, in creation order).
+void BM_CollisionPhaseStepEvent(benchmark::State& state) {
+    const auto count = static_cast<int32_t>(state.range(0));
+    const Balls balls = Populate(count, Order::Random, 1);
+    g_BenchSide = balls.side;
+    g_BenchCollisions = 0;
+    for (auto _ : state) {
+        HandleStep(0);
+        HandleCollision();
+    }
+    PerInstance(state, count);
+    DestroyAll();
+}
+BENCHMARK(BM_CollisionPhaseStepEvent)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_CollisionFrame(benchmark::State& state) {
     const auto count = static_cast<int32_t>(state.range(0));

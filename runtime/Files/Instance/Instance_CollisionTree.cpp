@@ -57,10 +57,7 @@ inline uint32_t OverlapMask(const RTreeNode* node, const RTreeRect& q) {
 #endif
 }
 
-// From this root level on (some thousands of entries) the tree and its
-// instances outgrow the caches, and fetching instances ahead pays; below it
-// they are cached and the fetches only cost.
-constexpr int32_t kWarmFromLevel = 5;
+constexpr int32_t kWarmFromLevel = RTREE_LARGE_FROM_LEVEL;
 
 // Starts fetching the lines of an instance that a collision test reads.
 inline void WarmInstance(const CInstance* instance) {

@@ -22,6 +22,10 @@ struct RTreeBranch {
 
 constexpr int32_t RTREE_MAX_ENTRIES = 6;
 constexpr int32_t RTREE_MIN_FILL = 2;
+// From this root level on (some thousands of entries) the tree and its
+// instances outgrow the caches, and fetching them ahead pays; below it they
+// are cached and the fetches only cost.
+constexpr int32_t RTREE_LARGE_FROM_LEVEL = 5;
 
 // A node keeps its entries' boxes by coordinate, in the node's first two
 // cache lines, so that a walk tests all of them together; the children (or

@@ -291,8 +291,8 @@ void HandleCollision() {
     ++s_phase.stamp;
     while (CInstance* instance = g_Collision.check.m_pFirst) CollisionList_UnlinkCheck(instance);
     while (CInstance* instance = keep.m_pFirst) CollisionList_PushCheck(instance);
-    // Each pair's test reads both instances' flags and boxes: fetched a few
-    // pairs ahead (events run in between may move instances, not free them).
+    // Each pair's test reads both instances' flags, boxes and masks: fetched
+    // a few pairs ahead (events run in between may move instances, not free them).
     constexpr int32_t kPairsAhead = 8;
     for (int32_t i = 0; i < s_phase.count; ++i) {
         if (i + kPairsAhead < s_phase.count) {
@@ -300,6 +300,7 @@ void HandleCollision() {
             for (const CInstance* instance : {later.query, later.candidate}) {
                 __builtin_prefetch(&instance->m_Instflags);
                 __builtin_prefetch(&instance->i_bbox);
+                __builtin_prefetch(&instance->i_maskindex);
             }
         }
         Collision_HandlePair(s_phase.pairs[i]);

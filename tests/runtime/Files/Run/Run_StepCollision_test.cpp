@@ -5,6 +5,7 @@
 #include "Instance/Instance_CollisionTree.h"
 #include "Run/Run_Step.h"
 
+#include <cmath>
 #include <random>
 #include <set>
 #include <utility>
@@ -28,7 +29,8 @@ struct CollisionPhase : World {
         World::TearDown();
         Collision_ResetTree();
     }
-    void Load(bool solidB = false, bool managed = false) {
+    // stepping: o_A and o_B also have a Step event, hook D.
+    void Load(bool solidB = false, bool managed = false, bool stepping = false) {
         Pack::Object a, b, c;
         a.name = "o_A";
         a.sprite = m_box;
@@ -42,6 +44,8 @@ struct CollisionPhase : World {
         c.name = "o_C";
         c.sprite = m_twoFrames;
         c.events = {Event(EVENT_COLLISION, 2, CodeC())};
+        if (stepping)
+            for (Pack::Object* o : {&a, &b}) o->events.push_back(Event(EVENT_STEP, 0, CodeD()));
         ASSERT_TRUE(LoadObjects({a, b, c}));
         ObjectLists();
         Collision_RebuildTree(true);
@@ -143,24 +147,43 @@ TEST_F(CollisionPhase, TheManagedPassTestsManagedPairsDirectlyWhileARollbackGame
 
 // Many pairs: events come in the check list's order, and for one searched
 // instance in the order of its tree walk, as a search by search replay of
-// the check list finds them.
-TEST_F(CollisionPhase, ManyPairsComeInCheckListOrderThenWalkOrder) {
-    Load();
+// the check list finds them. The instances move directly, or by their Step
+// events (the step walk then fetches ahead); the larger tree outgrows the
+// caches, where the walks fetch instances and nodes ahead.
+void ManyPairs(CollisionPhase& t, int32_t count, bool byStep) {
+    t.Load(false, false, byStep);
+    const float side = 160.0f * std::sqrt(static_cast<float>(count) / 300.0f);
     std::mt19937 rng(3);
-    std::uniform_real_distribution<float> pos(0.0f, 160.0f), step(-6.0f, 6.0f);
+    std::uniform_real_distribution<float> pos(0.0f, side), step(-6.0f, 6.0f);
     std::vector<CInstance*> all;
-    for (int i = 0; i < 300; ++i) all.push_back(m_room->CreateInstance(i % 2, pos(rng), pos(rng)));
+    for (int i = 0; i < count; ++i) all.push_back(t.m_room->CreateInstance(i % 2, pos(rng), pos(rng)));
+    if (byStep) ASSERT_GE(g_Collision.tree->Root()->level, RTREE_LARGE_FROM_LEVEL);
+    const auto move = [&](CInstance* i) {
+        if (rng() % 3 == 0) i->SetPosition(i->i_x + step(rng), i->i_y + step(rng));
+    };
+    std::vector<CInstance*> stepped;
+    t.m_hooks[3] = [&](CInstance* self, CInstance*) {
+        stepped.push_back(self);
+        move(self);
+    };
     using Meeting = std::pair<int32_t, int32_t>;
     std::vector<Meeting> got;
     const auto record = [&](CInstance* self, CInstance* other) { got.emplace_back(self->i_id, other->i_id); };
-    m_hooks[0] = record;
-    m_hooks[1] = record;
+    t.m_hooks[0] = record;
+    t.m_hooks[1] = record;
     const auto hasEvent = [](CInstance* self, CInstance* other) {
         return self->m_pObject->HasEvent(EVENT_COLLISION, other->i_objectindex);
     };
     for (int frame = 0; frame < 6; ++frame) {
-        for (CInstance* i : all)
-            if (rng() % 3 == 0) i->SetPosition(i->i_x + step(rng), i->i_y + step(rng));
+        if (byStep) {
+            stepped.clear();
+            HandleStep(0);
+            std::vector<CInstance*> listed = World::InstancesOf(0), ofB = World::InstancesOf(1);
+            listed.insert(listed.end(), ofB.begin(), ofB.end());
+            ASSERT_EQ(stepped, listed) << frame;
+        } else {
+            for (CInstance* i : all) move(i);
+        }
         Collision_FlushDirty();
         std::vector<Meeting> expected;
         std::set<CInstance*> searched;
@@ -189,7 +212,11 @@ TEST_F(CollisionPhase, ManyPairsComeInCheckListOrderThenWalkOrder) {
         EXPECT_GT(got.size(), 20u) << frame;
         EXPECT_EQ(got, expected) << frame;
     }
+    t.m_hooks[3] = nullptr;
 }
+
+TEST_F(CollisionPhase, ManyPairsComeInCheckListOrderThenWalkOrder) { ManyPairs(*this, 300, false); }
+TEST_F(CollisionPhase, ManyPairsMovedByStepEventsOverALargeTree) { ManyPairs(*this, 5000, true); }
 
 }  // namespace
 }  // namespace objtest
