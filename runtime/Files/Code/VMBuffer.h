@@ -86,6 +86,7 @@ enum VMRunKind : uint8_t {
     kVMRunArgumentArith,   // push.v argument a, add/sub.v.v: the top value +/- the argument
     kVMRunTextToValue,     // conv.s.v
     kVMRunValueToText,     // conv.v.s
+    kVMRunCountLoop,       // a = a +/- k, b to the test of a against a real (a loop's step and test)
 };
 // The run loop keeps the cells of up to kVMRunCells locals of a code in a
 // table of its own, by an index given at conversion; kVMNoCell: not kept.
