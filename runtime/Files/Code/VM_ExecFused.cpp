@@ -553,12 +553,15 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         step->testsResult = (test.run == kVMRunCompareLocal || test.run == kVMRunCompareReal) && test.a == step->d;
     }
     // Of those, a local's own step by a real tested against a real (for i =
-    // 0; i < n; i++ with n a constant) is one run, the step and the test.
+    // 0; i < n; i++ with n a constant) is one run, the step and the test; a
+    // local's own sum with no b after it is a run of its own too.
     for (int32_t index = 0; index < count; ++index) {
         VMStep* step = steps + index;
         if (step->run == kVMRunLocalReal && step->same && step->testsResult &&
             steps[step->target].run == kVMRunCompareReal)
             step->run = kVMRunCountLoop;
+        else if (step->run == kVMRunLocalLocal && step->same && step->target < 0)
+            step->run = kVMRunLocalLocalOwn;
     }
 }
 
@@ -600,16 +603,17 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
                                   &&valuesArith, &&valueRealArith, &&valueToInt, &&pushElement,
                                   &&popElement,  &&pushArgument, &&call,        &&ret,         &&pushRealValue,
-                                  &&dropValue,   &&argumentArith, &&textToValue, &&valueToText, &&countLoop};
+                                  &&dropValue,   &&argumentArith, &&textToValue, &&valueToText, &&countLoop,
+                                  &&localLocalOwn};
     // While breakpoint words may stand in the code every step goes through
     // its handler, which looks for them; only handlers insert them.
     static void* const kHandlersOnly[] = {&&general, &&general, &&general, &&general, &&general, &&general,
                                           &&general, &&general, &&general, &&general, &&general, &&general,
                                           &&general, &&general, &&general, &&general, &&general, &&general,
                                           &&general, &&general, &&general, &&general, &&general, &&general,
-                                          &&general, &&general};
+                                          &&general, &&general, &&general};
     static_assert(sizeof kRuns == sizeof kHandlersOnly, "every run kind has its entry");
-    static_assert(sizeof kRuns / sizeof kRuns[0] == kVMRunCountLoop + 1, "every run kind has its label");
+    static_assert(sizeof kRuns / sizeof kRuns[0] == kVMRunLocalLocalOwn + 1, "every run kind has its label");
     void* const* runs = g_VM.breakWords ? kHandlersOnly : kRuns;
 #define VM_NEXT()                   \
     do {                            \
@@ -721,6 +725,18 @@ afterStore:
         index += length;
     }
     VM_NEXT();
+
+// a = a +/- b of two reals with no b after it: the real into a's own cell,
+// its flags cleared (texts as in localLocal).
+localLocalOwn : {
+    a = RunReal(cells, step->ca, frame, step->a);
+    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b) : nullptr;
+    if (!b) goto localText;
+    a->val = step->sub ? a->val - b->val : a->val + b->val;
+    a->flags = 0;
+    index += 4;
+    VM_NEXT();
+}
 
 // A counted loop's step, i = i +/- k, and the test of i against a real that
 // its b back leads to, in one dispatch.
