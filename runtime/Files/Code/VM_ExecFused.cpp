@@ -386,16 +386,25 @@ inline RValue* RunTextDestination(RunCells& cells, uint8_t i, VMFrame* frame, in
     return cell && (!KindIsOwning(cell->kind) || cell->kind == KIND_STRING) ? cell : nullptr;
 }
 
-// The cell of a local holding a real for a run done inline; null otherwise.
-// A kept cell holding a real is taken on its kind alone.
-inline RValue* RunReal(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
-    RValue* kept = cells.cell[i];
+// A local's cell not yet in the table: found through the frame's cache and
+// kept; the real's cell, or null. Apart so that the inline way carries
+// nothing of it.
+[[gnu::noinline, gnu::cold]] RValue* RunRealMiss(RunCells& cells, const VMStep* step, bool second, VMFrame* frame) {
+    const uint8_t i = second ? step->cb : step->ca;
+    RValue* cell = VM_LocalCell(frame, second ? step->b : step->a, false);
+    cells.Keep(i, cell);
+    return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
+}
+
+// The cell of a run's operand (a, or b when `second`) holding a real, for
+// the run done inline; null otherwise. A kept cell holding a real is taken
+// on its kind alone.
+inline RValue* RunReal(RunCells& cells, const VMStep* step, bool second, VMFrame* frame) {
+    RValue* kept = cells.cell[second ? step->cb : step->ca];
     if (kept->kind == KIND_NUMBER) [[likely]]
         return kept;
     if (kept != &s_notKept) return nullptr;
-    RValue* cell = VM_LocalCell(frame, slot, false);
-    cells.Keep(i, cell);
-    return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
+    return RunRealMiss(cells, step, second, frame);
 }
 
 // Whether a decoded test's branch is taken.
@@ -663,8 +672,8 @@ afterHandler:
 // cell, or a local holding no reference), then past the run or along the b
 // that follows it.
 localLocal : {
-    a = RunReal(cells, step->ca, frame, step->a);
-    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b) : nullptr;
+    a = RunReal(cells, step, false, frame);
+    const RValue* b = a ? RunReal(cells, step, true, frame) : nullptr;
     if (!b) goto localText;
     right = b->val;
     flags = 0;
@@ -672,7 +681,7 @@ localLocal : {
     goto storeArith;
 }
 localReal:
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
     right = step->k;
     length = 4;
@@ -686,7 +695,7 @@ localReal:
     flags = a->flags;
     goto storeArith;
 memberArith : {
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
     const RValue* holder = RunCell(cells, step->cb, frame, step->b);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
@@ -729,8 +738,8 @@ afterStore:
 // a = a +/- b of two reals with no b after it: the real into a's own cell,
 // its flags cleared (texts as in localLocal).
 localLocalOwn : {
-    a = RunReal(cells, step->ca, frame, step->a);
-    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b) : nullptr;
+    a = RunReal(cells, step, false, frame);
+    const RValue* b = a ? RunReal(cells, step, true, frame) : nullptr;
     if (!b) goto localText;
     a->val = step->sub ? a->val - b->val : a->val + b->val;
     a->flags = 0;
@@ -741,7 +750,7 @@ localLocalOwn : {
 // A counted loop's step, i = i +/- k, and the test of i against a real that
 // its b back leads to, in one dispatch.
 countLoop:
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
     // The real keeps its flags.
     a->val = step->sub ? a->val - step->k : a->val + step->k;
@@ -785,16 +794,16 @@ member : {
 
 // The tests: the branch's target when taken, else past the run.
 compareLocal:
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
 compareLocalWith : {
-    const RValue* b = RunReal(cells, step->cb, frame, step->b);
+    const RValue* b = RunReal(cells, step, true, frame);
     if (!b) goto general;
     right = b->val;
     goto test;
 }
 compareReal:
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
 compareRealWith:
     right = step->k;
