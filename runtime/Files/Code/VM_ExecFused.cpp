@@ -387,9 +387,9 @@ inline RValue* RunTextDestination(RunCells& cells, uint8_t i, VMFrame* frame, in
 }
 
 // A local's cell not yet in the table: found through the frame's cache and
-// kept; the real's cell, or null. Apart so that the inline way carries
-// nothing of it.
-[[gnu::noinline, gnu::cold]] RValue* RunRealMiss(RunCells& cells, const VMStep* step, bool second, VMFrame* frame) {
+// kept; the real's cell, or null. It reads the slot and the index from the
+// step itself, so the kept cell's way loads neither.
+inline RValue* RunRealMiss(RunCells& cells, const VMStep* step, bool second, VMFrame* frame) {
     const uint8_t i = second ? step->cb : step->ca;
     RValue* cell = VM_LocalCell(frame, second ? step->b : step->a, false);
     cells.Keep(i, cell);
