@@ -60,6 +60,9 @@ bool Pressed(const zk::Call& fn, const zk::Value& button);
 bool Pressed(const zk::Call& fn, const char* button);
 // The global dt: this step's game time in seconds.
 zk::Value Dt();
+// Whether the value is undefined: a parameter's default (`x = 0`), or a
+// comparison with `undefined`, read from the kind alone.
+inline bool Unset(const zk::Value& value) { return value.Kind() == KIND_UNDEFINED; }
 
 namespace input {
 // A press made while a transition is the updated screen is kept for the

@@ -55,7 +55,6 @@ ZK_FUNCTION(ds_list_size)
 ZK_FUNCTION(ds_list_find_value)
 ZK_FUNCTION(ds_list_destroy)
 ZK_FUNCTION(instance_exists)
-ZK_FUNCTION(is_undefined)
 ZK_FUNCTION(string)
 ZK_FUNCTION(show_debug_message)
 
@@ -165,7 +164,7 @@ ZK_METHOD(o_GameManager, OnEvent) {
             zk::Value state = fn.call(fun::ds_list_find_value, states, i);
             zk::Value blocking = zk::On(state)[var::mBlocking];
             fn.line(8);
-            if (!fn.call(fun::is_undefined, zk::On(state)[var::OnEvent])) fn.callOn(state, var::OnEvent, fn.arg(0));
+            if (!Unset(zk::On(state)[var::OnEvent])) fn.callOn(state, var::OnEvent, fn.arg(0));
             fn.line(9);
             if (blocking) break;
         }

@@ -151,7 +151,7 @@ ZK_METHOD(MessageBus, Update) {
         fn.line(4);
         zk::Value list = fn.call(fun::ds_map_find_value, fn.self[var::mSubscribers], zk::On(message)[var::evt]);
         fn.line(5);
-        if (fn.call(fun::is_undefined, list)) continue;
+        if (Unset(list)) continue;
         fn.line(6);
         zk::Value n = fn.call(fun::ds_list_size, list);
         fn.line(7);

@@ -74,9 +74,12 @@ void Park(zk::Call& fn, const zk::Value& i) {
 //     mPoolSize *= 2;
 //     return spawned;
 // };
+// The scan reads mPoolSize once: until it hands an instance out, nothing
+// but instance_exists runs between its tests, and that cannot change it.
 ZK_METHOD(ObjectPool, Spawn) {
     fn.line(2);
-    for (zk::Value i = 0; i < fn.self[var::mPoolSize].Get(); ++i) {
+    const zk::Value scanned = fn.self[var::mPoolSize];
+    for (zk::Value i = 0; i < scanned; ++i) {
         fn.line(3);
         zk::Value instance = fn.self[var::mPool][i.Int()];
         if (fn.call(fun::instance_exists, instance)) continue;

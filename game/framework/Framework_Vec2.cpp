@@ -17,10 +17,9 @@ ZK_VARIABLE(Get)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
 ZK_FUNCTION(sqrt)
-ZK_FUNCTION(is_undefined)
 
 namespace {
-zk::Value OrZero(zk::Call& fn, const zk::Value& v) { return fn.call(fun::is_undefined, v) ? zk::Value(0.0) : v; }
+zk::Value OrZero(const zk::Value& v) { return Unset(v) ? zk::Value(0.0) : v; }
 zk::Value X(const zk::Value& v) { return zk::On(v)[var::x]; }
 zk::Value Y(const zk::Value& v) { return zk::On(v)[var::y]; }
 }  // namespace
@@ -93,7 +92,7 @@ ZK_METHOD(Vec2, IsZero) {
 //     self.x = x; self.y = y;
 // }
 ZK_CONSTRUCTOR(Vec2) {
-    zk::Value x = OrZero(fn, fn.arg(0)), y = OrZero(fn, fn.arg(1));
+    zk::Value x = OrZero(fn.arg(0)), y = OrZero(fn.arg(1));
     fn.constructor({{var::Set, zkc_Method_Vec2_Set},
                     {var::SetVec, zkc_Method_Vec2_SetVec},
                     {var::Scale, zkc_Method_Vec2_Scale},
@@ -137,7 +136,7 @@ ZK_SCRIPT(vec2_scale) {
 
 // function get_vec2(x = 0, y = 0) { var v = Vec2EventPool.Get(); v.Set(x, y); return v; }
 ZK_SCRIPT(get_vec2) {
-    zk::Value x = OrZero(fn, fn.arg(0)), y = OrZero(fn, fn.arg(1));
+    zk::Value x = OrZero(fn.arg(0)), y = OrZero(fn.arg(1));
     zk::Value v = fn.callOn(zk::global[var::Vec2EventPool].Get(), var::Get);
     fn.callOn(v, var::Set, x, y);
     fn.ret(v);

@@ -86,6 +86,8 @@ enum VMRunKind : uint8_t {
     kVMRunArgumentArith,   // push.v argument a, add/sub.v.v: the top value +/- the argument
     kVMRunTextToValue,     // conv.s.v
     kVMRunValueToText,     // conv.v.s
+    kVMRunCountLoop,       // a = a +/- k, b to the test of a against a real (a loop's step and test)
+    kVMRunLocalLocalOwn,   // a = a +/- b, no b after it
 };
 // The run loop keeps the cells of up to kVMRunCells locals of a code in a
 // table of its own, by an index given at conversion; kVMNoCell: not kept.

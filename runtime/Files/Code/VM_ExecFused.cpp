@@ -327,24 +327,39 @@ bool DecodeRunChain(const uint8_t* bytes, int32_t size, const int32_t* offsetMap
     return *target >= 0;
 }
 
+// What an entry of the run loop's cell table holds until its cell is found:
+// no real, so the real runs' kind test sends it to the look-up.
+RValue MakeNotKept() {
+    RValue value{};
+    value.kind = KIND_UNDEFINED;
+    return value;
+}
+RValue s_notKept = MakeNotKept();
+
 // The run loop's table of its locals' cells by the steps' cell indices, for
-// one locals object: entry i holds a cell when bit i of `known` is set (never
-// for kVMNoCell). Starting it costs one register, not a cleared array.
+// one locals object: entry i holds its cell once found, else s_notKept
+// (always for kVMNoCell).
 struct RunCells {
-    uint32_t known = 0;
-    RValue* cell[kVMRunCells];
+    RValue* cell[kVMRunCells + 1];
+    RunCells() {
+        Forget();
+        cell[kVMNoCell] = &s_notKept;
+    }
+    // (Entry kVMNoCell is never written.)
+    void Forget() {
+        for (uint8_t i = 0; i < kVMRunCells; ++i) cell[i] = &s_notKept;
+    }
     void Keep(uint8_t i, RValue* found) {
         if (!found || i == kVMNoCell) return;
         cell[i] = found;
-        known |= 1u << i;
     }
 };
 
 // The cell of a local through the table: found once, then kept while the
 // frame's locals stay the same object. Null when the local has no cell.
 inline RValue* RunCell(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
-    if ((cells.known >> i) & 1) [[likely]]
-        return cells.cell[i];
+    if (RValue* kept = cells.cell[i]; kept != &s_notKept) [[likely]]
+        return kept;
     RValue* cell = VM_LocalCell(frame, slot, false);
     cells.Keep(i, cell);
     return cell;
@@ -353,8 +368,8 @@ inline RValue* RunCell(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot)
 // A run's destination local: its cell, made when missing (null without
 // locals: the handler makes them).
 inline RValue* RunDestinationCell(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
-    if ((cells.known >> i) & 1) [[likely]]
-        return cells.cell[i];
+    if (RValue* kept = cells.cell[i]; kept != &s_notKept) [[likely]]
+        return kept;
     if (!frame->m_locals) return nullptr;
     RValue* cell = VM_LocalCell(frame, slot, true);
     cells.Keep(i, cell);
@@ -371,10 +386,25 @@ inline RValue* RunTextDestination(RunCells& cells, uint8_t i, VMFrame* frame, in
     return cell && (!KindIsOwning(cell->kind) || cell->kind == KIND_STRING) ? cell : nullptr;
 }
 
-// The cell of a local holding a real for a run done inline; null otherwise.
-inline RValue* RunReal(RunCells& cells, uint8_t i, VMFrame* frame, int32_t slot) {
-    RValue* cell = RunCell(cells, i, frame, slot);
+// A local's cell not yet in the table: found through the frame's cache and
+// kept; the real's cell, or null. It reads the slot and the index from the
+// step itself, so the kept cell's way loads neither.
+inline RValue* RunRealMiss(RunCells& cells, const VMStep* step, bool second, VMFrame* frame) {
+    const uint8_t i = second ? step->cb : step->ca;
+    RValue* cell = VM_LocalCell(frame, second ? step->b : step->a, false);
+    cells.Keep(i, cell);
     return cell && cell->kind == KIND_NUMBER ? cell : nullptr;
+}
+
+// The cell of a run's operand (a, or b when `second`) holding a real, for
+// the run done inline; null otherwise. A kept cell holding a real is taken
+// on its kind alone.
+inline RValue* RunReal(RunCells& cells, const VMStep* step, bool second, VMFrame* frame) {
+    RValue* kept = cells.cell[second ? step->cb : step->ca];
+    if (kept->kind == KIND_NUMBER) [[likely]]
+        return kept;
+    if (kept != &s_notKept) return nullptr;
+    return RunRealMiss(cells, step, second, frame);
 }
 
 // Whether a decoded test's branch is taken.
@@ -531,6 +561,17 @@ void VM_DecodeRuns(VMStep* steps, int32_t count, const uint8_t* bytes, int32_t s
         const VMStep& test = steps[step->target];
         step->testsResult = (test.run == kVMRunCompareLocal || test.run == kVMRunCompareReal) && test.a == step->d;
     }
+    // Of those, a local's own step by a real tested against a real (for i =
+    // 0; i < n; i++ with n a constant) is one run, the step and the test; a
+    // local's own sum with no b after it is a run of its own too.
+    for (int32_t index = 0; index < count; ++index) {
+        VMStep* step = steps + index;
+        if (step->run == kVMRunLocalReal && step->same && step->testsResult &&
+            steps[step->target].run == kVMRunCompareReal)
+            step->run = kVMRunCountLoop;
+        else if (step->run == kVMRunLocalLocal && step->same && step->target < 0)
+            step->run = kVMRunLocalLocalOwn;
+    }
 }
 
 // The inner loop of the converted form: direct-threaded over the steps, the
@@ -552,6 +593,7 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
     const VMStep* step;
     // A run's first operand's cell, its second operand, the flags its result takes.
     RValue* a = nullptr;
+    RValue* stored = nullptr;  // the cell a run's result went to
     double right = 0;
     uint32_t flags = 0;
     int32_t grow = 0;
@@ -570,16 +612,17 @@ uint8_t* VM_RunSteps(VMFrame* frame, uint8_t* sp) {
                                   &&pushLocal,   &&popLocal,     &&intToValue,  &&realToValue,
                                   &&valuesArith, &&valueRealArith, &&valueToInt, &&pushElement,
                                   &&popElement,  &&pushArgument, &&call,        &&ret,         &&pushRealValue,
-                                  &&dropValue,   &&argumentArith, &&textToValue, &&valueToText};
+                                  &&dropValue,   &&argumentArith, &&textToValue, &&valueToText, &&countLoop,
+                                  &&localLocalOwn};
     // While breakpoint words may stand in the code every step goes through
     // its handler, which looks for them; only handlers insert them.
     static void* const kHandlersOnly[] = {&&general, &&general, &&general, &&general, &&general, &&general,
                                           &&general, &&general, &&general, &&general, &&general, &&general,
                                           &&general, &&general, &&general, &&general, &&general, &&general,
                                           &&general, &&general, &&general, &&general, &&general, &&general,
-                                          &&general};
+                                          &&general, &&general, &&general};
     static_assert(sizeof kRuns == sizeof kHandlersOnly, "every run kind has its entry");
-    static_assert(sizeof kRuns / sizeof kRuns[0] == kVMRunValueToText + 1, "every run kind has its label");
+    static_assert(sizeof kRuns / sizeof kRuns[0] == kVMRunLocalLocalOwn + 1, "every run kind has its label");
     void* const* runs = g_VM.breakWords ? kHandlersOnly : kRuns;
 #define VM_NEXT()                   \
     do {                            \
@@ -596,7 +639,7 @@ general : {
     sp = step->handler(step->word, sp, bytes + at + 4, frame);
     runs = g_VM.breakWords ? kHandlersOnly : kRuns;
     if (frame->m_locals != cellsOf || frame->m_cacheLocals != cellsOf) [[unlikely]] {
-        cells.known = 0;
+        cells.Forget();
         cellsOf = frame->m_locals;
     }
 }
@@ -629,8 +672,8 @@ afterHandler:
 // cell, or a local holding no reference), then past the run or along the b
 // that follows it.
 localLocal : {
-    a = RunReal(cells, step->ca, frame, step->a);
-    const RValue* b = a ? RunReal(cells, step->cb, frame, step->b) : nullptr;
+    a = RunReal(cells, step, false, frame);
+    const RValue* b = a ? RunReal(cells, step, true, frame) : nullptr;
     if (!b) goto localText;
     right = b->val;
     flags = 0;
@@ -638,15 +681,21 @@ localLocal : {
     goto storeArith;
 }
 localReal:
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
     right = step->k;
-    // A real added to a value keeps the value's flags.
-    flags = a->flags;
     length = 4;
+    // A real added to a value keeps the value's flags: into its own cell only
+    // the real changes.
+    if (step->same) {
+        a->val = step->sub ? a->val - right : a->val + right;
+        stored = a;
+        goto afterStore;
+    }
+    flags = a->flags;
     goto storeArith;
 memberArith : {
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
     const RValue* holder = RunCell(cells, step->cb, frame, step->b);
     if (!holder || holder->kind != KIND_OBJECT || !holder->pObj || holder->pObj->m_objectKind == OBJECT_KIND_INSTANCE)
@@ -660,17 +709,23 @@ memberArith : {
 }
 storeArith : {
     const double value = step->sub ? a->val - right : a->val + right;
-    RValue* cell = step->same ? a : RunDestination(cells, step->cd, frame, step->d);
-    if (!cell) goto general;
-    cell->val = value;
-    cell->flags = flags;
-    cell->kind = KIND_NUMBER;
+    // The first operand's own cell holds a real already.
+    stored = a;
+    if (!step->same) {
+        stored = RunDestination(cells, step->cd, frame, step->d);
+        if (!stored) goto general;
+        stored->kind = KIND_NUMBER;
+    }
+    stored->val = value;
+    stored->flags = flags;
+}
+afterStore:
     if (step->target >= 0) {
         VM_COUNT_JUMP();
         index = step->target;
         if (step->testsResult) {
             // The loop's test reads the cell just written (a real now).
-            a = cell;
+            a = stored;
             step = steps + index;
             if (step->run == kVMRunCompareReal) goto compareRealWith;
             goto compareLocalWith;
@@ -679,7 +734,31 @@ storeArith : {
         index += length;
     }
     VM_NEXT();
+
+// a = a +/- b of two reals with no b after it: the real into a's own cell,
+// its flags cleared (texts as in localLocal).
+localLocalOwn : {
+    a = RunReal(cells, step, false, frame);
+    const RValue* b = a ? RunReal(cells, step, true, frame) : nullptr;
+    if (!b) goto localText;
+    a->val = step->sub ? a->val - b->val : a->val + b->val;
+    a->flags = 0;
+    index += 4;
+    VM_NEXT();
 }
+
+// A counted loop's step, i = i +/- k, and the test of i against a real that
+// its b back leads to, in one dispatch.
+countLoop:
+    a = RunReal(cells, step, false, frame);
+    if (!a) goto general;
+    // The real keeps its flags.
+    a->val = step->sub ? a->val - step->k : a->val + step->k;
+    VM_COUNT_JUMP();
+    index = step->target;
+    step = steps + index;
+    right = step->k;
+    goto test;
 
 // d = a + b of two texts: the new text goes to d (a local holding no
 // reference or a text) without the operands' references taken and dropped.
@@ -715,16 +794,16 @@ member : {
 
 // The tests: the branch's target when taken, else past the run.
 compareLocal:
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
 compareLocalWith : {
-    const RValue* b = RunReal(cells, step->cb, frame, step->b);
+    const RValue* b = RunReal(cells, step, true, frame);
     if (!b) goto general;
     right = b->val;
     goto test;
 }
 compareReal:
-    a = RunReal(cells, step->ca, frame, step->a);
+    a = RunReal(cells, step, false, frame);
     if (!a) goto general;
 compareRealWith:
     right = step->k;
@@ -977,7 +1056,7 @@ ret : {
 }
 enterOther:
     // The other code has other locals: the cell table starts again.
-    cells.known = 0;
+    cells.Forget();
     cellsOf = frame->m_locals;
     bytes = frame->m_bytes;
     steps = frame->m_steps;
@@ -996,7 +1075,7 @@ callOrReturn : {
                                  : VM_DoRet(step->word, sp, bytes + at + 4, frame);
     // The other code has other locals: the cell table starts again.
     runs = g_VM.breakWords ? kHandlersOnly : kRuns;
-    cells.known = 0;
+    cells.Forget();
     cellsOf = frame->m_locals;
     if ((frame->m_jump & kVMJumpReload) && !frame->m_done && !frame->m_resumeTop) {
         frame->m_jump = 0;

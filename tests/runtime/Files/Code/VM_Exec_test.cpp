@@ -1146,6 +1146,14 @@ TEST_F(Interpreter, FusedRunsGiveWhatTheirInstructionsGive) {
         {"push.d 0|pop.v.d global.fused_i|push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 2|set.d.v lt|bf end|"
          "push.v local.i|push.d 1|add.d.v|pop.v.v local.i|push.v local.i|pop.v.v global.fused_i|b top|end:",
          {}, "", ""},
+        // A local's own step by a real tested against a real in one run:
+        // counting down, and counters that are no real (a text, an integer).
+        {"push.d 5.5|pop.v.d local.i|top:|push.v local.i|push.d 0|set.d.v gt|bf done|push.v local.i|push.d 2|sub.d.v|"
+         "pop.v.v local.i|b top|done:|push.v local.i|ret.v", {}, "real", "-0.5"},
+        {"push.v arg.argument0|pop.v.v local.i|top:|push.v local.i|push.d 3|set.d.v lt|bf done|push.v local.i|push.d 1|"
+         "add.d.v|pop.v.v local.i|b top|done:|push.v local.i|ret.v", {S("1")}, "", ""},
+        {"push.v arg.argument0|pop.v.v local.i|top:|push.v local.i|push.d 3|set.d.v lt|bf done|push.v local.i|push.d 1|"
+         "add.d.v|pop.v.v local.i|b top|done:|push.v local.i|ret.v", {I(1)}, "", ""},
         // A member of the struct a local holds, pushed and added in one
         // dispatch when both are plain; otherwise the general member read:
         // a text, undefined, a member never set, a holder that is no struct,
