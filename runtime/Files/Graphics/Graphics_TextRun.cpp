@@ -21,9 +21,18 @@
 // factors (what they add, K), composited after the first as
 // A' = K + m A (or K + A for a destination factor of one). The 8-bit
 // rounding of the blends differs from the passes', by a step or two.
+//
+// A moving text (its place given) has a second run, keyed without its
+// place: once it is drawn at a new place its passes are recorded, then
+// kept as above, and from then on its texture is composited where the text
+// now is, mapped by the move and the turn from the place it was kept at.
+// A move by whole pixels at the same angle shifts the texels one for one
+// (the passes' pixels, moved); any other is resampled linearly from the
+// premultiplied texture, so edges blend without dark fringes.
 //   ---- The state a run can be kept in
 //   ---- Runs
 //   ---- Drawing into the texture and compositing
+//   ---- Moving runs
 //   ---- The run's entry and exit
 #include "Graphics/Graphics_TextRun.h"
 
@@ -124,6 +133,8 @@ struct Run {
     GPUTexture* added = nullptr;
     int32_t x = 0, y = 0, width = 0, height = 0;  // the pixels covered, in the viewport's GL frame
     uint32_t lastUsed = 0;
+    TextPlace at{};        // a moving run: the place it was last drawn at,
+    TextPlace recorded{};  // and the place its passes were recorded at
     bool seen = false;     // drawn once before: the next drawing is recorded
     bool refused = false;  // drawn as passes for good (vertices it cannot keep)
 };
@@ -139,10 +150,11 @@ void FreeTexture(Run& run) {
     run.texture = run.added = nullptr;
 }
 
-// The pixels the recorded vertices cover, a pixel wider each way, inside
-// the viewport; false when they are not all textured triangles or cover
-// nothing.
-bool Cover(Run& run, const State& s) {
+// The pixels the recorded vertices cover, `margin` pixels wider each way,
+// inside the viewport; false when they are not all textured triangles or
+// cover nothing. *cut tells whether the viewport cuts into them or their
+// margin.
+bool Cover(Run& run, const State& s, int32_t margin = 1, bool* cut = nullptr) {
     const float* m = s.matrix;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const VertexBatchRecord& r : run.records) {
@@ -162,10 +174,11 @@ bool Cover(Run& run, const State& s) {
         }
     }
     if (x0 > x1) return false;
-    const int32_t left = std::max(0, static_cast<int32_t>(std::floor(x0)) - 1);
-    const int32_t bottom = std::max(0, static_cast<int32_t>(std::floor(y0)) - 1);
-    const int32_t right = std::min(s.viewport[2], static_cast<int32_t>(std::ceil(x1)) + 1);
-    const int32_t top = std::min(s.viewport[3], static_cast<int32_t>(std::ceil(y1)) + 1);
+    const int32_t l = static_cast<int32_t>(std::floor(x0)) - margin, b = static_cast<int32_t>(std::floor(y0)) - margin;
+    const int32_t r = static_cast<int32_t>(std::ceil(x1)) + margin, t = static_cast<int32_t>(std::ceil(y1)) + margin;
+    if (cut != nullptr) *cut = l < 0 || b < 0 || r > s.viewport[2] || t > s.viewport[3];
+    const int32_t left = std::max(0, l), bottom = std::max(0, b);
+    const int32_t right = std::min(s.viewport[2], r), top = std::min(s.viewport[3], t);
     if (right <= left || top <= bottom || (right - left) * (top - bottom) > kMaxPixels) return false;
     run.x = left;
     run.y = bottom;
@@ -255,25 +268,40 @@ bool Keep(Run& run, const State& s) {
     return true;
 }
 
-// One texel-for-pixel quad of a texture over the run's pixels, in clip space.
-void Quad(GPUTexture* texture, const Run& run, const State& s) {
-    const float sx = 2.0f / static_cast<float>(s.viewport[2]), sy = 2.0f / static_cast<float>(s.viewport[3]);
-    const float x0 = static_cast<float>(run.x) * sx - 1.0f, x1 = static_cast<float>(run.x + run.width) * sx - 1.0f;
-    const float y0 = static_cast<float>(run.y) * sy - 1.0f, y1 = static_cast<float>(run.y + run.height) * sy - 1.0f;
-    const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
-    const auto left = static_cast<float>(s.viewport[0] + run.x), bottom = static_cast<float>(s.viewport[1] + run.y);
-    const float u0 = left / tw, u1 = (left + static_cast<float>(run.width)) / tw;
-    const float v0 = bottom / th, v1 = (bottom + static_cast<float>(run.height)) / th;
-    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
-    const Vertex24 corners[4] = {{x0, y0, 0.0f, 0xFFFFFFFFu, u0, v0},
-                                 {x1, y0, 0.0f, 0xFFFFFFFFu, u1, v0},
-                                 {x1, y1, 0.0f, 0xFFFFFFFFu, u1, v1},
-                                 {x0, y1, 0.0f, 0xFFFFFFFFu, u0, v1}};
-    const int order[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
+// Where a texel rectangle of a run's texture lands: its corners in the
+// viewport's GL pixel frame, and the rectangle (inside the run's pixels).
+struct Placed {
+    double corner[4][2];  // bottom-left, bottom-right, top-right, top-left
+    int32_t x, y, width, height;
+};
+
+// The run's pixels where they were drawn.
+Placed InPlace(const Run& run) {
+    const auto x0 = static_cast<double>(run.x), x1 = static_cast<double>(run.x + run.width);
+    const auto y0 = static_cast<double>(run.y), y1 = static_cast<double>(run.y + run.height);
+    return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, run.x, run.y, run.width, run.height};
 }
 
-void Composite(const Run& run, const State& s) {
+// A quad of the texture's rectangle at its corners, in clip space.
+void Quad(GPUTexture* texture, const Placed& p, const State& s) {
+    const double sx = 2.0 / s.viewport[2], sy = 2.0 / s.viewport[3];
+    const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+    const auto left = static_cast<float>(s.viewport[0] + p.x), bottom = static_cast<float>(s.viewport[1] + p.y);
+    const float u0 = left / tw, u1 = (left + static_cast<float>(p.width)) / tw;
+    const float v0 = bottom / th, v1 = (bottom + static_cast<float>(p.height)) / th;
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) {
+        const int k = order[i];
+        v[i] = {static_cast<float>(p.corner[k][0] * sx - 1.0), static_cast<float>(p.corner[k][1] * sy - 1.0), 0.0f,
+                0xFFFFFFFFu, uv[k][0], uv[k][1]};
+    }
+}
+
+// The run's textures composited at p, sampled by the filter given (0
+// nearest, 1 linear).
+void Composite(const Run& run, const State& s, const Placed& p, uint32_t filter) {
     VertexBatch_Flush();
     const Matrix world = g_Matrices[MATRIX_WORLD], view = g_Matrices[MATRIX_VIEW],
                  projection = g_Matrices[MATRIX_PROJECTION];
@@ -282,20 +310,20 @@ void Composite(const Run& run, const State& s) {
     GR_SetMatrices(&identity, &identity, &identity);
     const uint32_t mag = g_RenderStates.GetSamplerState(0, SS_MAGFILTER);
     const uint32_t min = g_RenderStates.GetSamplerState(0, SS_MINFILTER);
-    g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
-    g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
+    g_RenderStates.SetSamplerState(0, SS_MAGFILTER, filter);
+    g_RenderStates.SetSamplerState(0, SS_MINFILTER, filter);
     {
         const SavedBlend saved;
         const int32_t scale = s.alphaDest == GL_ONE_MINUS_SRC_ALPHA ? BLEND_INVSRCALPHA : BLEND_ONE;
         if (run.added == nullptr) {
             const int32_t keep = s.targetOpaque != 0 ? BLEND_ZERO : BLEND_ONE;
             GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, keep, scale);
-            Quad(run.texture, run, s);
+            Quad(run.texture, p, s);
         } else {
             GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, BLEND_ZERO, scale);
-            Quad(run.texture, run, s);
+            Quad(run.texture, p, s);
             GR_SetBlendFactorsSeparate(BLEND_ZERO, BLEND_ONE, BLEND_ONE, BLEND_ONE);
-            Quad(run.added, run, s);
+            Quad(run.added, p, s);
         }
         VertexBatch_Flush();
     }
@@ -310,19 +338,139 @@ std::string FullKey(const std::string& key, const State& s) {
     return full;
 }
 
+// ---- Moving runs
+
+constexpr char kExactTag = 1, kMovingTag = 2;  // the keys of a moving text's two runs
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+bool SamePlace(const TextPlace& a, const TextPlace& b) { return a.x == b.x && a.y == b.y && a.angle == b.angle; }
+
+std::string PlaceKey(const std::string& key, const TextPlace& place) {
+    std::string full(1, kExactTag);
+    full += key;
+    full.append(reinterpret_cast<const char*>(&place), sizeof(place));
+    return full;
+}
+
+// A moving run kept at run.recorded, composited at `to`: a point w of the
+// text goes to to + R(turn) (w - recorded) in the draw's coordinates (the
+// drawers' turn: (u, v) to (u cos + v sin, v cos - u sin)), mapped to
+// pixels by the matrix's linear part L. A whole-pixel move at the same
+// angle shifts the run's pixels as they are; otherwise the rectangle is
+// taken a pixel in from its margin of two clear pixels: the text's edge
+// texels blend into the pixel beyond them, and no sample reaches past the
+// texels the run cleared.
+void CompositeMoved(const Run& run, const State& s, const TextPlace& to) {
+    const float* m = s.matrix;
+    const double w = static_cast<double>(m[11]) * s.depth + m[15];
+    const double hx = 0.5 * s.viewport[2] / w, hy = 0.5 * s.viewport[3] / w;
+    const double l00 = m[0] * hx, l01 = m[4] * hx, l10 = m[1] * hy, l11 = m[5] * hy;
+    const double wx = to.x - run.recorded.x, wy = to.y - run.recorded.y;
+    double dx = l00 * wx + l01 * wy, dy = l10 * wx + l11 * wy;
+    const double turn = to.angle - run.recorded.angle;
+    const bool whole = turn == 0.0 && std::fabs(dx - std::round(dx)) < 1e-4 && std::fabs(dy - std::round(dy)) < 1e-4;
+    Placed p = InPlace(run);
+    if (whole) {
+        dx = std::round(dx);
+        dy = std::round(dy);
+        for (auto& c : p.corner) c[0] += dx, c[1] += dy;
+        return Composite(run, s, p, 0);
+    }
+    p.x = run.x + 1;
+    p.y = run.y + 1;
+    p.width = run.width - 2;
+    p.height = run.height - 2;
+    const auto x0 = static_cast<double>(p.x), x1 = static_cast<double>(p.x + p.width);
+    const auto y0 = static_cast<double>(p.y), y1 = static_cast<double>(p.y + p.height);
+    const double inner[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    // T = L R L^-1 about the recorded place's pixel.
+    double t00 = 1, t01 = 0, t10 = 0, t11 = 1;
+    const double det = l00 * l11 - l01 * l10;
+    if (turn != 0.0 && det != 0.0) {
+        const double c = std::cos(turn * kDegToRad), sn = std::sin(turn * kDegToRad);
+        const double r00 = c, r01 = sn, r10 = -sn, r11 = c;
+        const double i00 = l11 / det, i01 = -l01 / det, i10 = -l10 / det, i11 = l00 / det;
+        const double a00 = l00 * r00 + l01 * r10, a01 = l00 * r01 + l01 * r11;
+        const double a10 = l10 * r00 + l11 * r10, a11 = l10 * r01 + l11 * r11;
+        t00 = a00 * i00 + a01 * i10;
+        t01 = a00 * i01 + a01 * i11;
+        t10 = a10 * i00 + a11 * i10;
+        t11 = a10 * i01 + a11 * i11;
+    }
+    const double px = (l00 * run.recorded.x + l01 * run.recorded.y) + (m[8] * s.depth + m[12]) * hx + 0.5 * s.viewport[2];
+    const double py = (l10 * run.recorded.x + l11 * run.recorded.y) + (m[9] * s.depth + m[13]) * hy + 0.5 * s.viewport[3];
+    for (int k = 0; k < 4; ++k) {
+        const double cx = inner[k][0] - px, cy = inner[k][1] - py;
+        p.corner[k][0] = px + dx + t00 * cx + t01 * cy;
+        p.corner[k][1] = py + dy + t10 * cx + t11 * cy;
+    }
+    Composite(run, s, p, 1);
+}
+
+enum class Moved { Passes, Recording, Composited };
+
+// The moving run of a text drawn at `place`: composited once kept; recorded
+// when the text is drawn at a new place; else its passes are drawn (and the
+// run of the place itself may keep them).
+Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) {
+    if (s.matrix[3] != 0.0f || s.matrix[7] != 0.0f) return Moved::Passes;  // not an affine map
+    auto [it, fresh] = s_runs.try_emplace(FullKey(std::string(1, kMovingTag) + key, s));
+    Run& run = it->second;
+    run.lastUsed = s_frame;
+    if (run.refused) return Moved::Passes;
+    if (run.texture == nullptr && !run.records.empty()) {
+        // Not kept while part of it is outside the view: kept at a later place.
+        bool cut = false;
+        const bool covered = Cover(run, s, 2, &cut);
+        if (cut) {
+            run.records.clear();
+        } else if (!covered || !Keep(run, s)) {
+            run.refused = true;
+            run.records.clear();
+            return Moved::Passes;
+        }
+    }
+    if (run.texture != nullptr) {
+        CompositeMoved(run, s, place);
+        return Moved::Composited;
+    }
+    const bool moved = !fresh && !SamePlace(run.at, place);
+    run.at = place;
+    if (!moved) return Moved::Passes;
+    run.recorded = place;
+    s_recording = &run;
+    VertexBatch_SetRecorder(&run.records);
+    return Moved::Recording;
+}
+
 }  // namespace text_run
 
 // ---- The run's entry and exit
 
-TextRun::TextRun(const std::string& key) {
+TextRun::TextRun(const std::string& key, const TextPlace* place) {
     using namespace text_run;
     // The graphics layer tells the runs of frames, freed textures and its end.
     if (!g_KeptPixelsHooks.endFrame)
         g_KeptPixelsHooks = {&GR_TextRun_EndFrame, &GR_TextRun_ForgetTexture, &GR_TextRun_FreeAll};
     if (s_openRuns++ > 0 || key.empty() || VertexBatch_IsRecording()) return;
     State s;
-    if (!CurrentState(&s) || s_runs.size() >= kMaxRuns) return;
-    auto [it, fresh] = s_runs.try_emplace(FullKey(key, s));
+    if (!CurrentState(&s) || s_runs.size() + 2 > kMaxRuns) return;
+    const std::string exact = FullKey(place != nullptr ? PlaceKey(key, *place) : key, s);
+    auto found = s_runs.find(exact);
+    // A moving text: its kept pixels moved, unless it stands where it was
+    // kept in place.
+    if (place != nullptr && (found == s_runs.end() || found->second.texture == nullptr)) {
+        const Moved moved = MovingRun(key, *place, s);
+        if (moved == Moved::Composited) {
+            m_drawn = true;
+            return;
+        }
+        if (moved == Moved::Recording) {
+            m_recording = true;
+            return;
+        }
+    }
+    auto [it, fresh] = s_runs.try_emplace(exact);
     Run& run = it->second;
     run.lastUsed = s_frame;
     if (run.refused) return;
@@ -342,7 +490,7 @@ TextRun::TextRun(const std::string& key) {
         run.records.clear();
         return;
     }
-    Composite(run, s);
+    Composite(run, s, InPlace(run), 0);
     m_drawn = true;
 }
 
