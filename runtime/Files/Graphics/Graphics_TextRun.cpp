@@ -27,8 +27,9 @@
 // kept as above, and from then on its texture is composited where the text
 // now is, mapped by the move and the turn from the place it was kept at.
 // A move by whole pixels at the same angle shifts the texels one for one
-// (the passes' pixels, moved); any other is resampled linearly from the
-// premultiplied texture, so edges blend without dark fringes.
+// (the passes' pixels, moved); any other is resampled from the
+// premultiplied texture with the glyphs' own filter (linear samples blend
+// its edges without dark fringes).
 //   ---- The state a run can be kept in
 //   ---- Runs
 //   ---- Drawing into the texture and compositing
@@ -132,9 +133,17 @@ struct Run {
     GPUTexture* texture = nullptr;
     GPUTexture* added = nullptr;
     int32_t x = 0, y = 0, width = 0, height = 0;  // the pixels covered, in the viewport's GL frame
+    int32_t texelX = 0, texelY = 0;  // the texel that holds pixel (x, y)
+    bool tight = false;              // the textures hold the covered pixels alone
     uint32_t lastUsed = 0;
-    TextPlace at{};        // a moving run: the place it was last drawn at,
+    TextPlace at{};        // a moving text: the place it was last drawn at,
     TextPlace recorded{};  // and the place its passes were recorded at
+    // A moving text's own run: the sub-pixel phases of its place, along x
+    // and y, at which its passes' pixels change (empty until recorded), and
+    // the cells kept.
+    std::vector<double> edgesX, edgesY;
+    std::vector<int32_t> keptCells;
+    bool edged = false;
     bool seen = false;     // drawn once before: the next drawing is recorded
     bool refused = false;  // drawn as passes for good (vertices it cannot keep)
 };
@@ -216,8 +225,9 @@ int32_t FactorOf(uint32_t gl) {
 // only the run's pixels cleared and drawn.
 void DrawInto(GPUTexture* texture, const Run& run, const State& s) {
     Graphics::SetRenderTargetSlot(0, texture);
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-    glScissor(s.viewport[0] + run.x, s.viewport[1] + run.y, run.width, run.height);
+    const int32_t x = run.texelX - run.x, y = run.texelY - run.y;  // the viewport's corner in the texture
+    glViewport(x, y, s.viewport[2], s.viewport[3]);
+    glScissor(run.texelX, run.texelY, run.width, run.height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     for (const VertexBatchRecord& r : run.records) {
@@ -239,7 +249,9 @@ GPUTexture* NewTarget(int32_t width, int32_t height) {
 // Draws the run's passes into its texture once; false when it cannot be made.
 bool Keep(Run& run, const State& s) {
     const bool added = (s.alphaSource != GL_ONE || s.alphaDest != GL_ONE_MINUS_SRC_ALPHA) && s.targetOpaque == 0;
-    const int32_t w = s.viewport[0] + run.x + run.width, h = s.viewport[1] + run.y + run.height;
+    run.texelX = run.tight ? 0 : s.viewport[0] + run.x;
+    run.texelY = run.tight ? 0 : s.viewport[1] + run.y;
+    const int32_t w = run.texelX + run.width, h = run.texelY + run.height;
     run.texture = NewTarget(w, h);
     if (added) run.added = NewTarget(w, h);
     if (run.texture == nullptr || (added && run.added == nullptr)) {
@@ -283,10 +295,10 @@ Placed InPlace(const Run& run) {
 }
 
 // A quad of the texture's rectangle at its corners, in clip space.
-void Quad(GPUTexture* texture, const Placed& p, const State& s) {
+void Quad(GPUTexture* texture, const Run& run, const Placed& p, const State& s) {
     const double sx = 2.0 / s.viewport[2], sy = 2.0 / s.viewport[3];
     const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
-    const auto left = static_cast<float>(s.viewport[0] + p.x), bottom = static_cast<float>(s.viewport[1] + p.y);
+    const auto left = static_cast<float>(run.texelX + p.x - run.x), bottom = static_cast<float>(run.texelY + p.y - run.y);
     const float u0 = left / tw, u1 = (left + static_cast<float>(p.width)) / tw;
     const float v0 = bottom / th, v1 = (bottom + static_cast<float>(p.height)) / th;
     const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
@@ -318,12 +330,12 @@ void Composite(const Run& run, const State& s, const Placed& p, uint32_t filter)
         if (run.added == nullptr) {
             const int32_t keep = s.targetOpaque != 0 ? BLEND_ZERO : BLEND_ONE;
             GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, keep, scale);
-            Quad(run.texture, p, s);
+            Quad(run.texture, run, p, s);
         } else {
             GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, BLEND_ZERO, scale);
-            Quad(run.texture, p, s);
+            Quad(run.texture, run, p, s);
             GR_SetBlendFactorsSeparate(BLEND_ZERO, BLEND_ONE, BLEND_ONE, BLEND_ONE);
-            Quad(run.added, p, s);
+            Quad(run.added, run, p, s);
         }
         VertexBatch_Flush();
     }
@@ -352,15 +364,26 @@ std::string PlaceKey(const std::string& key, const TextPlace& place) {
     return full;
 }
 
+// The pixel a place maps to, in the viewport's GL frame.
+void PixelOf(const State& s, const TextPlace& p, double* x, double* y) {
+    const float* m = s.matrix;
+    const double w = static_cast<double>(m[11]) * s.depth + m[15];
+    *x = ((m[0] * p.x + m[4] * p.y + m[8] * s.depth + m[12]) / w + 1.0) * 0.5 * s.viewport[2];
+    *y = ((m[1] * p.x + m[5] * p.y + m[9] * s.depth + m[13]) / w + 1.0) * 0.5 * s.viewport[3];
+}
+
+double Frac(double v) { return v - std::floor(v); }
+
 // A moving run kept at run.recorded, composited at `to`: a point w of the
 // text goes to to + R(turn) (w - recorded) in the draw's coordinates (the
 // drawers' turn: (u, v) to (u cos + v sin, v cos - u sin)), mapped to
 // pixels by the matrix's linear part L. A whole-pixel move at the same
-// angle shifts the run's pixels as they are; otherwise the rectangle is
-// taken a pixel in from its margin of two clear pixels: the text's edge
-// texels blend into the pixel beyond them, and no sample reaches past the
-// texels the run cleared.
-void CompositeMoved(const Run& run, const State& s, const TextPlace& to) {
+// angle shifts the run's pixels as they are; otherwise the texture is
+// sampled as the text's glyphs are (nearest texels keep a pixel font's
+// edges sharp), and the rectangle is taken a pixel in from its margin of
+// two clear pixels: linear samples of the text's edge texels blend into the
+// pixel beyond them and never reach past the texels the run cleared.
+void CompositeMoved(const Run& run, const State& s, const TextPlace& to, bool sameCell) {
     const float* m = s.matrix;
     const double w = static_cast<double>(m[11]) * s.depth + m[15];
     const double hx = 0.5 * s.viewport[2] / w, hy = 0.5 * s.viewport[3] / w;
@@ -368,11 +391,17 @@ void CompositeMoved(const Run& run, const State& s, const TextPlace& to) {
     const double wx = to.x - run.recorded.x, wy = to.y - run.recorded.y;
     double dx = l00 * wx + l01 * wy, dy = l10 * wx + l11 * wy;
     const double turn = to.angle - run.recorded.angle;
-    const bool whole = turn == 0.0 && std::fabs(dx - std::round(dx)) < 1e-4 && std::fabs(dy - std::round(dy)) < 1e-4;
+    const bool whole =
+        turn == 0.0 && (sameCell || (std::fabs(dx - std::round(dx)) < 1e-4 && std::fabs(dy - std::round(dy)) < 1e-4));
     Placed p = InPlace(run);
     if (whole) {
-        dx = std::round(dx);
-        dy = std::round(dy);
+        // The whole pixels between the places (within a cell, the passes'
+        // own shift).
+        double fromX = 0, fromY = 0, toX = 0, toY = 0;
+        PixelOf(s, run.recorded, &fromX, &fromY);
+        PixelOf(s, to, &toX, &toY);
+        dx = sameCell ? std::floor(toX) - std::floor(fromX) : std::round(dx);
+        dy = sameCell ? std::floor(toY) - std::floor(fromY) : std::round(dy);
         for (auto& c : p.corner) c[0] += dx, c[1] += dy;
         return Composite(run, s, p, 0);
     }
@@ -404,43 +433,141 @@ void CompositeMoved(const Run& run, const State& s, const TextPlace& to) {
         p.corner[k][0] = px + dx + t00 * cx + t01 * cy;
         p.corner[k][1] = py + dy + t10 * cx + t11 * cy;
     }
-    Composite(run, s, p, 1);
+    Composite(run, s, p, (s.filter & 0xFFu) != 0 ? 1u : 0u);
 }
 
 enum class Moved { Passes, Recording, Composited };
 
-// The moving run of a text drawn at `place`: composited once kept; recorded
-// when the text is drawn at a new place; else its passes are drawn (and the
-// run of the place itself may keep them).
-Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) {
-    if (s.matrix[3] != 0.0f || s.matrix[7] != 0.0f) return Moved::Passes;  // not an affine map
-    auto [it, fresh] = s_runs.try_emplace(FullKey(std::string(1, kMovingTag) + key, s));
-    Run& run = it->second;
-    run.lastUsed = s_frame;
-    if (run.refused) return Moved::Passes;
-    if (run.texture == nullptr && !run.records.empty()) {
-        // Not kept while part of it is outside the view: kept at a later place.
-        bool cut = false;
-        const bool covered = Cover(run, s, 2, &cut);
-        if (cut) {
-            run.records.clear();
-        } else if (!covered || !Keep(run, s)) {
-            run.refused = true;
-            run.records.clear();
-            return Moved::Passes;
+constexpr uint32_t kKeepsPerFrame = 2;  // moving texts' cells recorded and kept in a frame
+constexpr size_t kMaxEdges = 24;        // phases along one axis beyond which cells are quarters
+uint32_t s_keepsThisFrame = 0;
+std::string s_recordingKey;  // the moving text whose passes are being recorded
+
+// The key of a moving text's own run (cell < 0) or of one of its cells.
+std::string CellKey(const std::string& key, int32_t cell, const State& s) {
+    std::string full(1, kMovingTag);
+    full += cell < 0 ? 'A' : 'c';
+    full.append(reinterpret_cast<const char*>(&cell), sizeof(cell));
+    full += key;
+    return FullKey(full, s);
+}
+
+// The phases of the place at which the recorded passes' pixels change: a
+// quad's edge or texel boundary at c pixels from the place crosses a pixel
+// centre where the place's phase is frac(0.5 - c). Quarters when the passes
+// are turned or have too many.
+void FindEdges(Run& base, const State& s) {
+    base.edged = true;
+    base.edgesX.clear();
+    base.edgesY.clear();
+    double px = 0, py = 0;
+    PixelOf(s, base.recorded, &px, &py);
+    const float* m = s.matrix;
+    const double hx = 0.5 * s.viewport[2], hy = 0.5 * s.viewport[3];
+    const auto add = [](std::vector<double>& edges, double c) { edges.push_back(Frac(0.5 - c)); };
+    bool turned = base.recorded.angle != 0.0 || m[1] != 0.0f || m[4] != 0.0f;
+    for (const VertexBatchRecord& r : base.records) {
+        if (turned || r.texture == nullptr || r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured) break;
+        const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
+        for (int32_t i = 0; i + 2 < r.count; i += 3) {
+            double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30, u0 = 1e30, u1 = -1e30, v0 = 1e30, v1 = -1e30;
+            for (int32_t k = i; k < i + 3; ++k) {
+                const double x = (m[0] * v[k].x + m[12] + 1.0) * hx, y = (m[5] * v[k].y + m[13] + 1.0) * hy;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                u0 = std::min<double>(u0, v[k].u), u1 = std::max<double>(u1, v[k].u);
+                v0 = std::min<double>(v0, v[k].v), v1 = std::max<double>(v1, v[k].v);
+            }
+            const double texelX = u1 > u0 ? (x1 - x0) / ((u1 - u0) * r.texture->width) : 0.0;
+            const double texelY = v1 > v0 ? (y1 - y0) / ((v1 - v0) * r.texture->height) : 0.0;
+            for (int32_t j = 0; j < 8 && (j == 0 || texelX > 0.0); ++j) add(base.edgesX, x0 + j * texelX - px);
+            add(base.edgesX, x1 - px);
+            for (int32_t j = 0; j < 8 && (j == 0 || texelY > 0.0); ++j) add(base.edgesY, y0 + j * texelY - py);
+            add(base.edgesY, y1 - py);
         }
     }
-    if (run.texture != nullptr) {
-        CompositeMoved(run, s, place);
+    for (std::vector<double>* edges : {&base.edgesX, &base.edgesY}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end(), [](double a, double b) { return b - a < 1e-6; }),
+                     edges->end());
+        if (turned || edges->size() > kMaxEdges) *edges = {0.25, 0.5, 0.75};
+    }
+}
+
+// The cell a place falls in: how many of the text's phases its own passes.
+int32_t CellOf(const Run& base, const State& s, const TextPlace& place) {
+    double px = 0, py = 0;
+    PixelOf(s, place, &px, &py);
+    const auto index = [](const std::vector<double>& edges, double v) {
+        return static_cast<int32_t>(std::upper_bound(edges.begin(), edges.end(), Frac(v)) - edges.begin());
+    };
+    return index(base.edgesX, px) * static_cast<int32_t>(kMaxEdges + 1) + index(base.edgesY, py);
+}
+
+// The moving text's own run (its last place, its phases and cells) and,
+// once its phases are known, the cells its places fall in. A pixel font's
+// passes round alike across a cell, so a cell's pixels moved by whole
+// pixels are the passes' own. Drawn at a new place in a cell not kept, the
+// passes are recorded and kept as they are drawn (at most kKeepsPerFrame a
+// frame); else another kept cell of the text is composited, resampled;
+// else its passes are drawn (and the run of the place itself may keep
+// them).
+Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) {
+    if (s.matrix[3] != 0.0f || s.matrix[7] != 0.0f) return Moved::Passes;  // not an affine map
+    auto [baseIt, baseFresh] = s_runs.try_emplace(CellKey(key, -1, s));
+    Run& base = baseIt->second;
+    base.lastUsed = s_frame;
+    const bool moved = !baseFresh && !SamePlace(base.at, place);
+    base.at = place;
+    if (base.refused) return Moved::Passes;
+    Run* run = nullptr;
+    if (base.edged) {
+        run = &s_runs[CellKey(key, CellOf(base, s, place), s)];
+        run->lastUsed = s_frame;
+        if (run->texture != nullptr) {
+            CompositeMoved(*run, s, place, true);
+            return Moved::Composited;
+        }
+    }
+    if (!moved) return Moved::Passes;
+    if (s_keepsThisFrame < kKeepsPerFrame && (run == nullptr || !run->refused)) {
+        ++s_keepsThisFrame;
+        base.recorded = place;
+        base.records.clear();
+        s_recording = &base;
+        s_recordingKey = key;
+        VertexBatch_SetRecorder(&base.records);
+        return Moved::Recording;
+    }
+    for (size_t i = 0; i < base.keptCells.size(); ++i) {
+        const auto other = s_runs.find(CellKey(key, base.keptCells[i], s));
+        if (other == s_runs.end() || other->second.texture == nullptr) {
+            base.keptCells.erase(base.keptCells.begin() + static_cast<std::ptrdiff_t>(i--));
+            continue;
+        }
+        other->second.lastUsed = s_frame;
+        CompositeMoved(other->second, s, place, false);
         return Moved::Composited;
     }
-    const bool moved = !fresh && !SamePlace(run.at, place);
-    run.at = place;
-    if (!moved) return Moved::Passes;
-    run.recorded = place;
-    s_recording = &run;
-    VertexBatch_SetRecorder(&run.records);
-    return Moved::Recording;
+    return Moved::Passes;
+}
+
+// The passes of a moving text recorded: its phases found once, and the
+// cell of the recorded place kept, unless part of it is outside the view
+// (kept at a later place).
+void KeepRecorded(Run& base, const State& s) {
+    if (!base.edged) FindEdges(base, s);
+    const int32_t cell = CellOf(base, s, base.recorded);
+    Run& run = s_runs[CellKey(s_recordingKey, cell, s)];
+    run.lastUsed = s_frame;
+    run.records = std::move(base.records);
+    base.records.clear();
+    run.recorded = base.recorded;
+    run.tight = true;
+    bool cut = false;
+    const bool covered = Cover(run, s, 2, &cut);
+    if (!cut && (!covered || !Keep(run, s))) run.refused = true;
+    if (run.texture != nullptr) base.keptCells.push_back(cell);
+    run.records.clear();
 }
 
 }  // namespace text_run
@@ -495,15 +622,23 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
 }
 
 TextRun::~TextRun() {
-    --text_run::s_openRuns;
+    using namespace text_run;
+    --s_openRuns;
     if (!m_recording) return;
     VertexBatch_SetRecorder(nullptr);
-    text_run::s_recording = nullptr;
+    Run* run = s_recording;
+    s_recording = nullptr;
+    State s;
+    if (run == nullptr || s_recordingKey.empty()) return;
+    if (CurrentState(&s)) KeepRecorded(*run, s);
+    run->records.clear();
+    s_recordingKey.clear();
 }
 
 void GR_TextRun_EndFrame() {
     using namespace text_run;
     ++s_frame;
+    s_keepsThisFrame = 0;
     for (auto it = s_runs.begin(); it != s_runs.end();) {
         const uint32_t stay = it->second.texture != nullptr ? kUnusedFrames : kUnkeptFrames;
         if (s_frame - it->second.lastUsed > stay) {

@@ -149,8 +149,9 @@ protected:
     int32_t m_surface = -1;
 };
 
-// A moving text: drawn at (x, y) (seen), a pixel to the right (recorded),
-// then moved by (dx, dy) and turned, where its kept pixels are composited.
+// A moving text: drawn at (x, y) (seen), a pixel to the right (kept as it
+// is drawn), then moved by (dx, dy) and turned, where its kept pixels are
+// composited.
 // A whole-pixel move at the same angle gives the passes' own pixels (pixel
 // glyphs; soft ones within kBound); any other is resampled: all but 1 % of
 // the kept pixels lie within the range of the passes' 3 x 3 neighbourhood,
@@ -275,18 +276,35 @@ TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
             const std::string name = std::string(m.name) + ", " + c.name;
             GR_SetTextureInterpolation(m.pixelFont ? 0 : 1);
             CFont* font = m.pixelFont ? &m_pixelFont : &m_font;
-            const auto draw = [&](float x, float y, float angle) {
-                Background(c);
+            // A run of the text (or of another) at a place over the background drawn.
+            const auto draw = [&](const char* key, float x, float y, float angle, float scale = 0) {
                 const TextPlace place{x, y, angle};
-                const TextRun run("moving", &place);
-                if (!run.Drawn()) Passes(x, y, m.scale, 0xF0C040, angle, font);
+                const TextRun run(key, &place);
+                if (!run.Drawn()) Passes(x, y, scale > 0 ? scale : m.scale, 0xF0C040, angle, font);
                 VertexBatch_Flush();
                 return run.Drawn();
             };
-            EXPECT_FALSE(draw(m.x, m.y, 0)) << name;
-            EXPECT_FALSE(draw(m.x + 1, m.y, 0)) << name;
+            const auto frame = [&](float x, float y) {
+                Background(c);
+                const bool drawn = draw("moving", x, y, 0);
+                draw("other", 110, 90, 0, 1);
+                Pixels(c);
+                GR_TextRun_EndFrame();
+                return drawn;
+            };
+            // Seen, then kept as it is drawn where it moved a pixel on; then
+            // moved and turned, in a frame whose keeping another text spent.
+            EXPECT_FALSE(frame(m.x, m.y)) << name;
+            EXPECT_FALSE(frame(m.x + 1, m.y)) << name;
+            EXPECT_EQ(GR_TextRun_KeptCount(), 1) << name;
+            Background(c);
+            draw("other", 111.25f, 90, 0, 1);
+            draw("other", 112.5f, 90, 0, 1);
+            EXPECT_EQ(GR_TextRun_KeptCount(), 3) << name;
+            Pixels(c);
+            Background(c);
             const float x = m.x + 1 + m.dx, y = m.y + m.dy;
-            ASSERT_TRUE(draw(x, y, m.turn)) << name;
+            ASSERT_TRUE(draw("moving", x, y, m.turn)) << name;
             const std::vector<uint8_t> kept = Pixels(c);
             Background(c);
             Passes(x, y, m.scale, 0xF0C040, m.turn, font);
