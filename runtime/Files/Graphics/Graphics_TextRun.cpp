@@ -22,12 +22,15 @@
 // A' = K + m A (or K + A for a destination factor of one). The 8-bit
 // rounding of the blends differs from the passes', by a step or two.
 //
-// A moving text (its place given) has a second run, keyed without its
-// place: once it is drawn at a new place its passes are recorded, then
-// kept as above, and from then on its texture is composited where the text
-// now is, mapped by the move and the turn from the place it was kept at.
-// A move by whole pixels at the same angle shifts the texels one for one
-// (the passes' pixels, moved); any other is resampled from the
+// A moving text (its place given) has runs keyed without its place: when it
+// is drawn at a new place its passes are recorded and kept as above, in a
+// texture of their own size, one for each cell of sub-pixel phases of its
+// place across which the passes' pixels stay the same (found from the first
+// recording), and its cells' textures are composited where the text now
+// is, mapped by the move and the turn from the place each was kept at. In
+// the place's own cell at the same angle that is a shift by whole pixels,
+// texel for pixel (the passes' pixels, moved); any other (another cell
+// while the place's is not kept yet, a turn) is resampled from the
 // premultiplied texture with the glyphs' own filter (linear samples blend
 // its edges without dark fringes).
 //   ---- The state a run can be kept in
@@ -438,7 +441,7 @@ void CompositeMoved(const Run& run, const State& s, const TextPlace& to, bool sa
 
 enum class Moved { Passes, Recording, Composited };
 
-constexpr uint32_t kKeepsPerFrame = 2;  // moving texts' cells recorded and kept in a frame
+constexpr uint32_t kKeepsPerFrame = 1;  // moving texts' cells recorded and kept in a frame
 constexpr size_t kMaxEdges = 24;        // phases along one axis beyond which cells are quarters
 uint32_t s_keepsThisFrame = 0;
 std::string s_recordingKey;  // the moving text whose passes are being recorded
@@ -503,14 +506,42 @@ int32_t CellOf(const Run& base, const State& s, const TextPlace& place) {
     return index(base.edgesX, px) * static_cast<int32_t>(kMaxEdges + 1) + index(base.edgesY, py);
 }
 
-// The moving text's own run (its last place, its phases and cells) and,
-// once its phases are known, the cells its places fall in. A pixel font's
-// passes round alike across a cell, so a cell's pixels moved by whole
-// pixels are the passes' own. Drawn at a new place in a cell not kept, the
-// passes are recorded and kept as they are drawn (at most kKeepsPerFrame a
-// frame); else another kept cell of the text is composited, resampled;
-// else its passes are drawn (and the run of the place itself may keep
-// them).
+// Keeps the cell of a moving text at `place` from its recorded passes,
+// moved (and turned) there as the drawers would place them; not kept while
+// part of it is outside the view (kept at a later place).
+Run& KeepCell(const std::string& key, Run& base, int32_t cell, const TextPlace& place, const State& s) {
+    Run& run = s_runs[CellKey(key, cell, s)];
+    run.lastUsed = s_frame;
+    run.records = base.records;
+    const double turn = (place.angle - base.recorded.angle) * kDegToRad;
+    const double c = std::cos(turn), sn = std::sin(turn);
+    for (VertexBatchRecord& r : run.records) {
+        auto* v = reinterpret_cast<Vertex24*>(r.bytes.data());
+        for (int32_t i = 0; i < r.count; ++i) {
+            const double u = v[i].x - base.recorded.x, w = v[i].y - base.recorded.y;
+            v[i].x = static_cast<float>(place.x + (turn == 0.0 ? u : u * c + w * sn));
+            v[i].y = static_cast<float>(place.y + (turn == 0.0 ? w : w * c - u * sn));
+        }
+    }
+    run.recorded = place;
+    run.tight = true;
+    bool cut = false;
+    const bool covered = Cover(run, s, 2, &cut);
+    if (!cut && (!covered || !Keep(run, s))) run.refused = true;
+    run.records.clear();
+    if (run.texture != nullptr && std::find(base.keptCells.begin(), base.keptCells.end(), cell) == base.keptCells.end())
+        base.keptCells.push_back(cell);
+    return run;
+}
+
+// The moving text's own run (its last place, its passes recorded once, its
+// phases and cells) and, once recorded, the cells its places fall in. A
+// pixel font's passes round alike across a cell, so a cell's pixels moved
+// by whole pixels are the passes' own. The first time the text is drawn at
+// a new place its passes are recorded; a cell not kept is kept from them
+// when its place falls in it (at most kKeepsPerFrame a frame); else another
+// kept cell of the text is composited, resampled; else its passes are
+// drawn (and the run of the place itself may keep them).
 Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) {
     if (s.matrix[3] != 0.0f || s.matrix[7] != 0.0f) return Moved::Passes;  // not an affine map
     auto [baseIt, baseFresh] = s_runs.try_emplace(CellKey(key, -1, s));
@@ -519,18 +550,20 @@ Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) 
     const bool moved = !baseFresh && !SamePlace(base.at, place);
     base.at = place;
     if (base.refused) return Moved::Passes;
-    Run* run = nullptr;
     if (base.edged) {
-        run = &s_runs[CellKey(key, CellOf(base, s, place), s)];
-        run->lastUsed = s_frame;
-        if (run->texture != nullptr) {
+        const int32_t cell = CellOf(base, s, place);
+        const auto found = s_runs.find(CellKey(key, cell, s));
+        Run* run = found != s_runs.end() ? &found->second : nullptr;
+        if ((run == nullptr || (run->texture == nullptr && !run->refused)) && s_keepsThisFrame < kKeepsPerFrame) {
+            ++s_keepsThisFrame;
+            run = &KeepCell(key, base, cell, place, s);
+        }
+        if (run != nullptr && run->texture != nullptr) {
+            run->lastUsed = s_frame;
             CompositeMoved(*run, s, place, true);
             return Moved::Composited;
         }
-    }
-    if (!moved) return Moved::Passes;
-    if (s_keepsThisFrame < kKeepsPerFrame && (run == nullptr || !run->refused)) {
-        ++s_keepsThisFrame;
+    } else if (moved) {
         base.recorded = place;
         base.records.clear();
         s_recording = &base;
@@ -551,23 +584,21 @@ Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) 
     return Moved::Passes;
 }
 
-// The passes of a moving text recorded: its phases found once, and the
-// cell of the recorded place kept, unless part of it is outside the view
-// (kept at a later place).
+// The passes of a moving text recorded: its phases found, the records kept
+// for its cells, and the recorded place's cell kept when the frame allows.
 void KeepRecorded(Run& base, const State& s) {
-    if (!base.edged) FindEdges(base, s);
-    const int32_t cell = CellOf(base, s, base.recorded);
-    Run& run = s_runs[CellKey(s_recordingKey, cell, s)];
-    run.lastUsed = s_frame;
-    run.records = std::move(base.records);
-    base.records.clear();
-    run.recorded = base.recorded;
-    run.tight = true;
-    bool cut = false;
-    const bool covered = Cover(run, s, 2, &cut);
-    if (!cut && (!covered || !Keep(run, s))) run.refused = true;
-    if (run.texture != nullptr) base.keptCells.push_back(cell);
-    run.records.clear();
+    FindEdges(base, s);
+    bool drawable = !base.records.empty();
+    for (const VertexBatchRecord& r : base.records)
+        drawable = drawable && r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured && r.texture != nullptr;
+    if (!drawable) {
+        base.refused = true;
+        base.records.clear();
+        return;
+    }
+    if (s_keepsThisFrame >= kKeepsPerFrame) return;
+    ++s_keepsThisFrame;
+    KeepCell(s_recordingKey, base, CellOf(base, s, base.recorded), base.recorded, s);
 }
 
 }  // namespace text_run
@@ -631,7 +662,7 @@ TextRun::~TextRun() {
     State s;
     if (run == nullptr || s_recordingKey.empty()) return;
     if (CurrentState(&s)) KeepRecorded(*run, s);
-    run->records.clear();
+    else run->records.clear();
     s_recordingKey.clear();
 }
 

@@ -3,9 +3,10 @@
 // second time the same run is drawn in the same state, its passes are drawn
 // once into textures of their own and from then on composited in their
 // place, until the run is unused for some frames or the graphics go.
-// A text that moves (a place given) and is drawn at a new place is kept
-// once as pixels and composited at each new place: shifted texel for pixel
-// where it moved by whole pixels at the same angle, else resampled.
+// A text that moves (a place given) is kept as pixels once for each
+// sub-pixel cell its place falls in and composited where it now is: shifted
+// texel for pixel within its place's cell at the same angle, else
+// resampled.
 #pragma once
 #include <cstdint>
 #include <string>

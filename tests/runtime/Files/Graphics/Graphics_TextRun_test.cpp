@@ -299,8 +299,7 @@ TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
             EXPECT_EQ(GR_TextRun_KeptCount(), 1) << name;
             Background(c);
             draw("other", 111.25f, 90, 0, 1);
-            draw("other", 112.5f, 90, 0, 1);
-            EXPECT_EQ(GR_TextRun_KeptCount(), 3) << name;
+            EXPECT_EQ(GR_TextRun_KeptCount(), 2) << name;
             Pixels(c);
             Background(c);
             const float x = m.x + 1 + m.dx, y = m.y + m.dy;
