@@ -550,6 +550,17 @@ Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) 
     const bool moved = !baseFresh && !SamePlace(base.at, place);
     base.at = place;
     if (base.refused) return Moved::Passes;
+    // The text's kept cells stay while it is drawn.
+    Run* kept = nullptr;
+    for (size_t i = 0; i < base.keptCells.size(); ++i) {
+        const auto other = s_runs.find(CellKey(key, base.keptCells[i], s));
+        if (other == s_runs.end() || other->second.texture == nullptr) {
+            base.keptCells.erase(base.keptCells.begin() + static_cast<std::ptrdiff_t>(i--));
+            continue;
+        }
+        other->second.lastUsed = s_frame;
+        if (kept == nullptr) kept = &other->second;
+    }
     if (base.edged) {
         const int32_t cell = CellOf(base, s, place);
         const auto found = s_runs.find(CellKey(key, cell, s));
@@ -571,17 +582,9 @@ Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) 
         VertexBatch_SetRecorder(&base.records);
         return Moved::Recording;
     }
-    for (size_t i = 0; i < base.keptCells.size(); ++i) {
-        const auto other = s_runs.find(CellKey(key, base.keptCells[i], s));
-        if (other == s_runs.end() || other->second.texture == nullptr) {
-            base.keptCells.erase(base.keptCells.begin() + static_cast<std::ptrdiff_t>(i--));
-            continue;
-        }
-        other->second.lastUsed = s_frame;
-        CompositeMoved(other->second, s, place, false);
-        return Moved::Composited;
-    }
-    return Moved::Passes;
+    if (kept == nullptr) return Moved::Passes;
+    CompositeMoved(*kept, s, place, false);
+    return Moved::Composited;
 }
 
 // The passes of a moving text recorded: its phases found, the records kept
