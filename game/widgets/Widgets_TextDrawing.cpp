@@ -3,7 +3,8 @@
 // that adapt scale, ring distance and line spacing to the script of the
 // current locale, and the per-locale factors callers measure with. Each
 // outlined text's passes are a text run, kept as pixels while it is drawn
-// the same way (Graphics_TextRun.h).
+// the same way, and moved with the text where only its place and angle
+// change (Graphics_TextRun.h).
 //   ---- Locale groups
 //   ---- Plain outlines
 //   ---- Localised outlines
@@ -61,12 +62,19 @@ Outlined Wrapped(const zk::Call& fn) {
             widgets::ArgOr(fn, 7, 2.0), widgets::ArgOr(fn, 8, widgets::kOutlineColour), widgets::ArgOr(fn, 9, 0.0)};
 }
 
-// The key of an outlined call's run: its kind and arguments; empty (never
+bool IsNumber(const zk::Value& v) { return v.Kind() == KIND_NUMBER || v.Kind() == KIND_BOOL; }
+
+// The key of an outlined call's run: its kind and arguments, less the place
+// and angle when they are numbers (*placed then tells so); empty (never
 // kept) when an argument is neither a number, a string nor undefined.
-std::string OutlineRunKey(char kind, const Outlined& a) {
+std::string OutlineRunKey(char kind, const Outlined& a, bool* placed) {
     std::string key(1, kind);
-    for (const zk::Value* v : {&a.x, &a.y, &a.text, &a.sep, &a.w, &a.scale, &a.colour, &a.offset, &a.outline,
-                               &a.angle}) {
+    *placed = IsNumber(a.x) && IsNumber(a.y) && IsNumber(a.angle);
+    const zk::Value none = zk::Value::Undefined();
+    const zk::Value* place[3] = {&a.x, &a.y, &a.angle};
+    if (*placed) place[0] = place[1] = place[2] = &none;
+    for (const zk::Value* v : {place[0], place[1], &a.text, &a.sep, &a.w, &a.scale, &a.colour, &a.offset, &a.outline,
+                               place[2]}) {
         const uint32_t k = v->Kind();
         if (k == KIND_STRING) {
             const char* text = v->pRefString && v->pRefString->m_text ? v->pRefString->m_text : "";
@@ -89,9 +97,14 @@ std::string OutlineRunKey(char kind, const Outlined& a) {
 
 // A run of an outlined call's passes: Drawn() when its kept pixels were drawn.
 struct KeptOutline {
+    bool placed = false;
     std::string key;
+    TextPlace place;
     TextRun run;
-    KeptOutline(char kind, const Outlined& a) : key(OutlineRunKey(kind, a)), run(key) {}
+    KeptOutline(char kind, const Outlined& a)
+        : key(OutlineRunKey(kind, a, &placed)),
+          place{placed ? a.x.Real() : 0.0, placed ? a.y.Real() : 0.0, placed ? a.angle.Real() : 0.0},
+          run(key, placed ? &place : nullptr) {}
     bool Drawn() const { return !key.empty() && run.Drawn(); }
 };
 

@@ -21,9 +21,22 @@
 // factors (what they add, K), composited after the first as
 // A' = K + m A (or K + A for a destination factor of one). The 8-bit
 // rounding of the blends differs from the passes', by a step or two.
+//
+// A moving text (its place given) has runs keyed without its place: when it
+// is drawn at a new place its passes are recorded and kept as above, in a
+// texture of their own size, one for each cell of sub-pixel phases of its
+// place across which the passes' pixels stay the same (found from the first
+// recording), and its cells' textures are composited where the text now
+// is, mapped by the move and the turn from the place each was kept at. In
+// the place's own cell at the same angle that is a shift by whole pixels,
+// texel for pixel (the passes' pixels, moved); any other (another cell
+// while the place's is not kept yet, a turn) is resampled from the
+// premultiplied texture with the glyphs' own filter (linear samples blend
+// its edges without dark fringes).
 //   ---- The state a run can be kept in
 //   ---- Runs
 //   ---- Drawing into the texture and compositing
+//   ---- Moving runs
 //   ---- The run's entry and exit
 #include "Graphics/Graphics_TextRun.h"
 
@@ -123,7 +136,17 @@ struct Run {
     GPUTexture* texture = nullptr;
     GPUTexture* added = nullptr;
     int32_t x = 0, y = 0, width = 0, height = 0;  // the pixels covered, in the viewport's GL frame
+    int32_t texelX = 0, texelY = 0;  // the texel that holds pixel (x, y)
+    bool tight = false;              // the textures hold the covered pixels alone
     uint32_t lastUsed = 0;
+    TextPlace at{};        // a moving text: the place it was last drawn at,
+    TextPlace recorded{};  // and the place its passes were recorded at
+    // A moving text's own run: the sub-pixel phases of its place, along x
+    // and y, at which its passes' pixels change (empty until recorded), and
+    // the cells kept.
+    std::vector<double> edgesX, edgesY;
+    std::vector<int32_t> keptCells;
+    bool edged = false;
     bool seen = false;     // drawn once before: the next drawing is recorded
     bool refused = false;  // drawn as passes for good (vertices it cannot keep)
 };
@@ -139,10 +162,11 @@ void FreeTexture(Run& run) {
     run.texture = run.added = nullptr;
 }
 
-// The pixels the recorded vertices cover, a pixel wider each way, inside
-// the viewport; false when they are not all textured triangles or cover
-// nothing.
-bool Cover(Run& run, const State& s) {
+// The pixels the recorded vertices cover, `margin` pixels wider each way,
+// inside the viewport; false when they are not all textured triangles or
+// cover nothing. *cut tells whether the viewport cuts into them or their
+// margin.
+bool Cover(Run& run, const State& s, int32_t margin = 1, bool* cut = nullptr) {
     const float* m = s.matrix;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const VertexBatchRecord& r : run.records) {
@@ -162,10 +186,11 @@ bool Cover(Run& run, const State& s) {
         }
     }
     if (x0 > x1) return false;
-    const int32_t left = std::max(0, static_cast<int32_t>(std::floor(x0)) - 1);
-    const int32_t bottom = std::max(0, static_cast<int32_t>(std::floor(y0)) - 1);
-    const int32_t right = std::min(s.viewport[2], static_cast<int32_t>(std::ceil(x1)) + 1);
-    const int32_t top = std::min(s.viewport[3], static_cast<int32_t>(std::ceil(y1)) + 1);
+    const int32_t l = static_cast<int32_t>(std::floor(x0)) - margin, b = static_cast<int32_t>(std::floor(y0)) - margin;
+    const int32_t r = static_cast<int32_t>(std::ceil(x1)) + margin, t = static_cast<int32_t>(std::ceil(y1)) + margin;
+    if (cut != nullptr) *cut = l < 0 || b < 0 || r > s.viewport[2] || t > s.viewport[3];
+    const int32_t left = std::max(0, l), bottom = std::max(0, b);
+    const int32_t right = std::min(s.viewport[2], r), top = std::min(s.viewport[3], t);
     if (right <= left || top <= bottom || (right - left) * (top - bottom) > kMaxPixels) return false;
     run.x = left;
     run.y = bottom;
@@ -203,8 +228,9 @@ int32_t FactorOf(uint32_t gl) {
 // only the run's pixels cleared and drawn.
 void DrawInto(GPUTexture* texture, const Run& run, const State& s) {
     Graphics::SetRenderTargetSlot(0, texture);
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-    glScissor(s.viewport[0] + run.x, s.viewport[1] + run.y, run.width, run.height);
+    const int32_t x = run.texelX - run.x, y = run.texelY - run.y;  // the viewport's corner in the texture
+    glViewport(x, y, s.viewport[2], s.viewport[3]);
+    glScissor(run.texelX, run.texelY, run.width, run.height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     for (const VertexBatchRecord& r : run.records) {
@@ -226,7 +252,9 @@ GPUTexture* NewTarget(int32_t width, int32_t height) {
 // Draws the run's passes into its texture once; false when it cannot be made.
 bool Keep(Run& run, const State& s) {
     const bool added = (s.alphaSource != GL_ONE || s.alphaDest != GL_ONE_MINUS_SRC_ALPHA) && s.targetOpaque == 0;
-    const int32_t w = s.viewport[0] + run.x + run.width, h = s.viewport[1] + run.y + run.height;
+    run.texelX = run.tight ? 0 : s.viewport[0] + run.x;
+    run.texelY = run.tight ? 0 : s.viewport[1] + run.y;
+    const int32_t w = run.texelX + run.width, h = run.texelY + run.height;
     run.texture = NewTarget(w, h);
     if (added) run.added = NewTarget(w, h);
     if (run.texture == nullptr || (added && run.added == nullptr)) {
@@ -255,25 +283,40 @@ bool Keep(Run& run, const State& s) {
     return true;
 }
 
-// One texel-for-pixel quad of a texture over the run's pixels, in clip space.
-void Quad(GPUTexture* texture, const Run& run, const State& s) {
-    const float sx = 2.0f / static_cast<float>(s.viewport[2]), sy = 2.0f / static_cast<float>(s.viewport[3]);
-    const float x0 = static_cast<float>(run.x) * sx - 1.0f, x1 = static_cast<float>(run.x + run.width) * sx - 1.0f;
-    const float y0 = static_cast<float>(run.y) * sy - 1.0f, y1 = static_cast<float>(run.y + run.height) * sy - 1.0f;
-    const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
-    const auto left = static_cast<float>(s.viewport[0] + run.x), bottom = static_cast<float>(s.viewport[1] + run.y);
-    const float u0 = left / tw, u1 = (left + static_cast<float>(run.width)) / tw;
-    const float v0 = bottom / th, v1 = (bottom + static_cast<float>(run.height)) / th;
-    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
-    const Vertex24 corners[4] = {{x0, y0, 0.0f, 0xFFFFFFFFu, u0, v0},
-                                 {x1, y0, 0.0f, 0xFFFFFFFFu, u1, v0},
-                                 {x1, y1, 0.0f, 0xFFFFFFFFu, u1, v1},
-                                 {x0, y1, 0.0f, 0xFFFFFFFFu, u0, v1}};
-    const int order[6] = {0, 1, 2, 2, 3, 0};
-    for (int i = 0; i < 6; ++i) v[i] = corners[order[i]];
+// Where a texel rectangle of a run's texture lands: its corners in the
+// viewport's GL pixel frame, and the rectangle (inside the run's pixels).
+struct Placed {
+    double corner[4][2];  // bottom-left, bottom-right, top-right, top-left
+    int32_t x, y, width, height;
+};
+
+// The run's pixels where they were drawn.
+Placed InPlace(const Run& run) {
+    const auto x0 = static_cast<double>(run.x), x1 = static_cast<double>(run.x + run.width);
+    const auto y0 = static_cast<double>(run.y), y1 = static_cast<double>(run.y + run.height);
+    return {{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}, run.x, run.y, run.width, run.height};
 }
 
-void Composite(const Run& run, const State& s) {
+// A quad of the texture's rectangle at its corners, in clip space.
+void Quad(GPUTexture* texture, const Run& run, const Placed& p, const State& s) {
+    const double sx = 2.0 / s.viewport[2], sy = 2.0 / s.viewport[3];
+    const auto tw = static_cast<float>(texture->width), th = static_cast<float>(texture->height);
+    const auto left = static_cast<float>(run.texelX + p.x - run.x), bottom = static_cast<float>(run.texelY + p.y - run.y);
+    const float u0 = left / tw, u1 = (left + static_cast<float>(p.width)) / tw;
+    const float v0 = bottom / th, v1 = (bottom + static_cast<float>(p.height)) / th;
+    const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, texture, kLayoutTextured, 6));
+    const int order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i) {
+        const int k = order[i];
+        v[i] = {static_cast<float>(p.corner[k][0] * sx - 1.0), static_cast<float>(p.corner[k][1] * sy - 1.0), 0.0f,
+                0xFFFFFFFFu, uv[k][0], uv[k][1]};
+    }
+}
+
+// The run's textures composited at p, sampled by the filter given (0
+// nearest, 1 linear).
+void Composite(const Run& run, const State& s, const Placed& p, uint32_t filter) {
     VertexBatch_Flush();
     const Matrix world = g_Matrices[MATRIX_WORLD], view = g_Matrices[MATRIX_VIEW],
                  projection = g_Matrices[MATRIX_PROJECTION];
@@ -282,20 +325,20 @@ void Composite(const Run& run, const State& s) {
     GR_SetMatrices(&identity, &identity, &identity);
     const uint32_t mag = g_RenderStates.GetSamplerState(0, SS_MAGFILTER);
     const uint32_t min = g_RenderStates.GetSamplerState(0, SS_MINFILTER);
-    g_RenderStates.SetSamplerState(0, SS_MAGFILTER, 0);
-    g_RenderStates.SetSamplerState(0, SS_MINFILTER, 0);
+    g_RenderStates.SetSamplerState(0, SS_MAGFILTER, filter);
+    g_RenderStates.SetSamplerState(0, SS_MINFILTER, filter);
     {
         const SavedBlend saved;
         const int32_t scale = s.alphaDest == GL_ONE_MINUS_SRC_ALPHA ? BLEND_INVSRCALPHA : BLEND_ONE;
         if (run.added == nullptr) {
             const int32_t keep = s.targetOpaque != 0 ? BLEND_ZERO : BLEND_ONE;
             GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, keep, scale);
-            Quad(run.texture, run, s);
+            Quad(run.texture, run, p, s);
         } else {
             GR_SetBlendFactorsSeparate(BLEND_ONE, BLEND_INVSRCALPHA, BLEND_ZERO, scale);
-            Quad(run.texture, run, s);
+            Quad(run.texture, run, p, s);
             GR_SetBlendFactorsSeparate(BLEND_ZERO, BLEND_ONE, BLEND_ONE, BLEND_ONE);
-            Quad(run.added, run, s);
+            Quad(run.added, run, p, s);
         }
         VertexBatch_Flush();
     }
@@ -310,19 +353,285 @@ std::string FullKey(const std::string& key, const State& s) {
     return full;
 }
 
+// ---- Moving runs
+
+constexpr char kExactTag = 1, kMovingTag = 2;  // the keys of a moving text's two runs
+constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
+
+bool SamePlace(const TextPlace& a, const TextPlace& b) { return a.x == b.x && a.y == b.y && a.angle == b.angle; }
+
+std::string PlaceKey(const std::string& key, const TextPlace& place) {
+    std::string full(1, kExactTag);
+    full += key;
+    full.append(reinterpret_cast<const char*>(&place), sizeof(place));
+    return full;
+}
+
+// The pixel a place maps to, in the viewport's GL frame.
+void PixelOf(const State& s, const TextPlace& p, double* x, double* y) {
+    const float* m = s.matrix;
+    const double w = static_cast<double>(m[11]) * s.depth + m[15];
+    *x = ((m[0] * p.x + m[4] * p.y + m[8] * s.depth + m[12]) / w + 1.0) * 0.5 * s.viewport[2];
+    *y = ((m[1] * p.x + m[5] * p.y + m[9] * s.depth + m[13]) / w + 1.0) * 0.5 * s.viewport[3];
+}
+
+double Frac(double v) { return v - std::floor(v); }
+
+// A moving run kept at run.recorded, composited at `to`: a point w of the
+// text goes to to + R(turn) (w - recorded) in the draw's coordinates (the
+// drawers' turn: (u, v) to (u cos + v sin, v cos - u sin)), mapped to
+// pixels by the matrix's linear part L. A whole-pixel move at the same
+// angle shifts the run's pixels as they are; otherwise the texture is
+// sampled as the text's glyphs are (nearest texels keep a pixel font's
+// edges sharp), and the rectangle is taken a pixel in from its margin of
+// two clear pixels: linear samples of the text's edge texels blend into the
+// pixel beyond them and never reach past the texels the run cleared.
+void CompositeMoved(const Run& run, const State& s, const TextPlace& to, bool sameCell) {
+    const float* m = s.matrix;
+    const double w = static_cast<double>(m[11]) * s.depth + m[15];
+    const double hx = 0.5 * s.viewport[2] / w, hy = 0.5 * s.viewport[3] / w;
+    const double l00 = m[0] * hx, l01 = m[4] * hx, l10 = m[1] * hy, l11 = m[5] * hy;
+    const double wx = to.x - run.recorded.x, wy = to.y - run.recorded.y;
+    double dx = l00 * wx + l01 * wy, dy = l10 * wx + l11 * wy;
+    const double turn = to.angle - run.recorded.angle;
+    const bool whole =
+        turn == 0.0 && (sameCell || (std::fabs(dx - std::round(dx)) < 1e-4 && std::fabs(dy - std::round(dy)) < 1e-4));
+    Placed p = InPlace(run);
+    if (whole) {
+        // The whole pixels between the places (within a cell, the passes'
+        // own shift).
+        double fromX = 0, fromY = 0, toX = 0, toY = 0;
+        PixelOf(s, run.recorded, &fromX, &fromY);
+        PixelOf(s, to, &toX, &toY);
+        dx = sameCell ? std::floor(toX) - std::floor(fromX) : std::round(dx);
+        dy = sameCell ? std::floor(toY) - std::floor(fromY) : std::round(dy);
+        for (auto& c : p.corner) c[0] += dx, c[1] += dy;
+        return Composite(run, s, p, 0);
+    }
+    p.x = run.x + 1;
+    p.y = run.y + 1;
+    p.width = run.width - 2;
+    p.height = run.height - 2;
+    const auto x0 = static_cast<double>(p.x), x1 = static_cast<double>(p.x + p.width);
+    const auto y0 = static_cast<double>(p.y), y1 = static_cast<double>(p.y + p.height);
+    const double inner[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    // T = L R L^-1 about the recorded place's pixel.
+    double t00 = 1, t01 = 0, t10 = 0, t11 = 1;
+    const double det = l00 * l11 - l01 * l10;
+    if (turn != 0.0 && det != 0.0) {
+        const double c = std::cos(turn * kDegToRad), sn = std::sin(turn * kDegToRad);
+        const double r00 = c, r01 = sn, r10 = -sn, r11 = c;
+        const double i00 = l11 / det, i01 = -l01 / det, i10 = -l10 / det, i11 = l00 / det;
+        const double a00 = l00 * r00 + l01 * r10, a01 = l00 * r01 + l01 * r11;
+        const double a10 = l10 * r00 + l11 * r10, a11 = l10 * r01 + l11 * r11;
+        t00 = a00 * i00 + a01 * i10;
+        t01 = a00 * i01 + a01 * i11;
+        t10 = a10 * i00 + a11 * i10;
+        t11 = a10 * i01 + a11 * i11;
+    }
+    const double px = (l00 * run.recorded.x + l01 * run.recorded.y) + (m[8] * s.depth + m[12]) * hx + 0.5 * s.viewport[2];
+    const double py = (l10 * run.recorded.x + l11 * run.recorded.y) + (m[9] * s.depth + m[13]) * hy + 0.5 * s.viewport[3];
+    for (int k = 0; k < 4; ++k) {
+        const double cx = inner[k][0] - px, cy = inner[k][1] - py;
+        p.corner[k][0] = px + dx + t00 * cx + t01 * cy;
+        p.corner[k][1] = py + dy + t10 * cx + t11 * cy;
+    }
+    Composite(run, s, p, (s.filter & 0xFFu) != 0 ? 1u : 0u);
+}
+
+enum class Moved { Passes, Recording, Composited };
+
+constexpr uint32_t kKeepsPerFrame = 1;  // moving texts' cells recorded and kept in a frame
+constexpr size_t kMaxEdges = 24;        // phases along one axis beyond which cells are quarters
+uint32_t s_keepsThisFrame = 0;
+std::string s_recordingKey;  // the moving text whose passes are being recorded
+
+// The key of a moving text's own run (cell < 0) or of one of its cells.
+std::string CellKey(const std::string& key, int32_t cell, const State& s) {
+    std::string full(1, kMovingTag);
+    full += cell < 0 ? 'A' : 'c';
+    full.append(reinterpret_cast<const char*>(&cell), sizeof(cell));
+    full += key;
+    return FullKey(full, s);
+}
+
+// The phases of the place at which the recorded passes' pixels change: a
+// quad's edge or texel boundary at c pixels from the place crosses a pixel
+// centre where the place's phase is frac(0.5 - c). Quarters when the passes
+// are turned or have too many.
+void FindEdges(Run& base, const State& s) {
+    base.edged = true;
+    base.edgesX.clear();
+    base.edgesY.clear();
+    double px = 0, py = 0;
+    PixelOf(s, base.recorded, &px, &py);
+    const float* m = s.matrix;
+    const double hx = 0.5 * s.viewport[2], hy = 0.5 * s.viewport[3];
+    const auto add = [](std::vector<double>& edges, double c) { edges.push_back(Frac(0.5 - c)); };
+    bool turned = base.recorded.angle != 0.0 || m[1] != 0.0f || m[4] != 0.0f;
+    for (const VertexBatchRecord& r : base.records) {
+        if (turned || r.texture == nullptr || r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured) break;
+        const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
+        for (int32_t i = 0; i + 2 < r.count; i += 3) {
+            double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30, u0 = 1e30, u1 = -1e30, v0 = 1e30, v1 = -1e30;
+            for (int32_t k = i; k < i + 3; ++k) {
+                const double x = (m[0] * v[k].x + m[12] + 1.0) * hx, y = (m[5] * v[k].y + m[13] + 1.0) * hy;
+                x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+                u0 = std::min<double>(u0, v[k].u), u1 = std::max<double>(u1, v[k].u);
+                v0 = std::min<double>(v0, v[k].v), v1 = std::max<double>(v1, v[k].v);
+            }
+            const double texelX = u1 > u0 ? (x1 - x0) / ((u1 - u0) * r.texture->width) : 0.0;
+            const double texelY = v1 > v0 ? (y1 - y0) / ((v1 - v0) * r.texture->height) : 0.0;
+            for (int32_t j = 0; j < 8 && (j == 0 || texelX > 0.0); ++j) add(base.edgesX, x0 + j * texelX - px);
+            add(base.edgesX, x1 - px);
+            for (int32_t j = 0; j < 8 && (j == 0 || texelY > 0.0); ++j) add(base.edgesY, y0 + j * texelY - py);
+            add(base.edgesY, y1 - py);
+        }
+    }
+    for (std::vector<double>* edges : {&base.edgesX, &base.edgesY}) {
+        std::sort(edges->begin(), edges->end());
+        edges->erase(std::unique(edges->begin(), edges->end(), [](double a, double b) { return b - a < 1e-6; }),
+                     edges->end());
+        if (turned || edges->size() > kMaxEdges) *edges = {0.25, 0.5, 0.75};
+    }
+}
+
+// The cell a place falls in: how many of the text's phases its own passes.
+int32_t CellOf(const Run& base, const State& s, const TextPlace& place) {
+    double px = 0, py = 0;
+    PixelOf(s, place, &px, &py);
+    const auto index = [](const std::vector<double>& edges, double v) {
+        return static_cast<int32_t>(std::upper_bound(edges.begin(), edges.end(), Frac(v)) - edges.begin());
+    };
+    return index(base.edgesX, px) * static_cast<int32_t>(kMaxEdges + 1) + index(base.edgesY, py);
+}
+
+// Keeps the cell of a moving text at `place` from its recorded passes,
+// moved (and turned) there as the drawers would place them; not kept while
+// part of it is outside the view (kept at a later place).
+Run& KeepCell(const std::string& key, Run& base, int32_t cell, const TextPlace& place, const State& s) {
+    Run& run = s_runs[CellKey(key, cell, s)];
+    run.lastUsed = s_frame;
+    run.records = base.records;
+    const double turn = (place.angle - base.recorded.angle) * kDegToRad;
+    const double c = std::cos(turn), sn = std::sin(turn);
+    for (VertexBatchRecord& r : run.records) {
+        auto* v = reinterpret_cast<Vertex24*>(r.bytes.data());
+        for (int32_t i = 0; i < r.count; ++i) {
+            const double u = v[i].x - base.recorded.x, w = v[i].y - base.recorded.y;
+            v[i].x = static_cast<float>(place.x + (turn == 0.0 ? u : u * c + w * sn));
+            v[i].y = static_cast<float>(place.y + (turn == 0.0 ? w : w * c - u * sn));
+        }
+    }
+    run.recorded = place;
+    run.tight = true;
+    bool cut = false;
+    const bool covered = Cover(run, s, 2, &cut);
+    if (!cut && (!covered || !Keep(run, s))) run.refused = true;
+    run.records.clear();
+    if (run.texture != nullptr && std::find(base.keptCells.begin(), base.keptCells.end(), cell) == base.keptCells.end())
+        base.keptCells.push_back(cell);
+    return run;
+}
+
+// The moving text's own run (its last place, its passes recorded once, its
+// phases and cells) and, once recorded, the cells its places fall in. A
+// pixel font's passes round alike across a cell, so a cell's pixels moved
+// by whole pixels are the passes' own. The first time the text is drawn at
+// a new place its passes are recorded; a cell not kept is kept from them
+// when its place falls in it (at most kKeepsPerFrame a frame); else another
+// kept cell of the text is composited, resampled; else its passes are
+// drawn (and the run of the place itself may keep them).
+Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) {
+    if (s.matrix[3] != 0.0f || s.matrix[7] != 0.0f) return Moved::Passes;  // not an affine map
+    auto [baseIt, baseFresh] = s_runs.try_emplace(CellKey(key, -1, s));
+    Run& base = baseIt->second;
+    base.lastUsed = s_frame;
+    const bool moved = !baseFresh && !SamePlace(base.at, place);
+    base.at = place;
+    if (base.refused) return Moved::Passes;
+    // The text's kept cells stay while it is drawn.
+    Run* kept = nullptr;
+    for (size_t i = 0; i < base.keptCells.size(); ++i) {
+        const auto other = s_runs.find(CellKey(key, base.keptCells[i], s));
+        if (other == s_runs.end() || other->second.texture == nullptr) {
+            base.keptCells.erase(base.keptCells.begin() + static_cast<std::ptrdiff_t>(i--));
+            continue;
+        }
+        other->second.lastUsed = s_frame;
+        if (kept == nullptr) kept = &other->second;
+    }
+    if (base.edged) {
+        const int32_t cell = CellOf(base, s, place);
+        const auto found = s_runs.find(CellKey(key, cell, s));
+        Run* run = found != s_runs.end() ? &found->second : nullptr;
+        if ((run == nullptr || (run->texture == nullptr && !run->refused)) && s_keepsThisFrame < kKeepsPerFrame) {
+            ++s_keepsThisFrame;
+            run = &KeepCell(key, base, cell, place, s);
+        }
+        if (run != nullptr && run->texture != nullptr) {
+            run->lastUsed = s_frame;
+            CompositeMoved(*run, s, place, true);
+            return Moved::Composited;
+        }
+    } else if (moved) {
+        base.recorded = place;
+        base.records.clear();
+        s_recording = &base;
+        s_recordingKey = key;
+        VertexBatch_SetRecorder(&base.records);
+        return Moved::Recording;
+    }
+    if (kept == nullptr) return Moved::Passes;
+    CompositeMoved(*kept, s, place, false);
+    return Moved::Composited;
+}
+
+// The passes of a moving text recorded: its phases found, the records kept
+// for its cells, and the recorded place's cell kept when the frame allows.
+void KeepRecorded(Run& base, const State& s) {
+    FindEdges(base, s);
+    bool drawable = !base.records.empty();
+    for (const VertexBatchRecord& r : base.records)
+        drawable = drawable && r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured && r.texture != nullptr;
+    if (!drawable) {
+        base.refused = true;
+        base.records.clear();
+        return;
+    }
+    if (s_keepsThisFrame >= kKeepsPerFrame) return;
+    ++s_keepsThisFrame;
+    KeepCell(s_recordingKey, base, CellOf(base, s, base.recorded), base.recorded, s);
+}
+
 }  // namespace text_run
 
 // ---- The run's entry and exit
 
-TextRun::TextRun(const std::string& key) {
+TextRun::TextRun(const std::string& key, const TextPlace* place) {
     using namespace text_run;
     // The graphics layer tells the runs of frames, freed textures and its end.
     if (!g_KeptPixelsHooks.endFrame)
         g_KeptPixelsHooks = {&GR_TextRun_EndFrame, &GR_TextRun_ForgetTexture, &GR_TextRun_FreeAll};
     if (s_openRuns++ > 0 || key.empty() || VertexBatch_IsRecording()) return;
     State s;
-    if (!CurrentState(&s) || s_runs.size() >= kMaxRuns) return;
-    auto [it, fresh] = s_runs.try_emplace(FullKey(key, s));
+    if (!CurrentState(&s) || s_runs.size() + 2 > kMaxRuns) return;
+    const std::string exact = FullKey(place != nullptr ? PlaceKey(key, *place) : key, s);
+    auto found = s_runs.find(exact);
+    // A moving text: its kept pixels moved, unless it stands where it was
+    // kept in place.
+    if (place != nullptr && (found == s_runs.end() || found->second.texture == nullptr)) {
+        const Moved moved = MovingRun(key, *place, s);
+        if (moved == Moved::Composited) {
+            m_drawn = true;
+            return;
+        }
+        if (moved == Moved::Recording) {
+            m_recording = true;
+            return;
+        }
+    }
+    auto [it, fresh] = s_runs.try_emplace(exact);
     Run& run = it->second;
     run.lastUsed = s_frame;
     if (run.refused) return;
@@ -342,20 +651,28 @@ TextRun::TextRun(const std::string& key) {
         run.records.clear();
         return;
     }
-    Composite(run, s);
+    Composite(run, s, InPlace(run), 0);
     m_drawn = true;
 }
 
 TextRun::~TextRun() {
-    --text_run::s_openRuns;
+    using namespace text_run;
+    --s_openRuns;
     if (!m_recording) return;
     VertexBatch_SetRecorder(nullptr);
-    text_run::s_recording = nullptr;
+    Run* run = s_recording;
+    s_recording = nullptr;
+    State s;
+    if (run == nullptr || s_recordingKey.empty()) return;
+    if (CurrentState(&s)) KeepRecorded(*run, s);
+    else run->records.clear();
+    s_recordingKey.clear();
 }
 
 void GR_TextRun_EndFrame() {
     using namespace text_run;
     ++s_frame;
+    s_keepsThisFrame = 0;
     for (auto it = s_runs.begin(); it != s_runs.end();) {
         const uint32_t stay = it->second.texture != nullptr ? kUnusedFrames : kUnkeptFrames;
         if (s_frame - it->second.lastUsed > stay) {

@@ -3,18 +3,30 @@
 // second time the same run is drawn in the same state, its passes are drawn
 // once into textures of their own and from then on composited in their
 // place, until the run is unused for some frames or the graphics go.
+// A text that moves (a place given) is kept as pixels once for each
+// sub-pixel cell its place falls in and composited where it now is: shifted
+// texel for pixel within its place's cell at the same angle, else
+// resampled.
 #pragma once
 #include <cstdint>
 #include <string>
 
 struct GPUTexture;
 
+// Where a moving text is drawn: the point its passes are placed and turned
+// about, in the draw's coordinates, and its angle in degrees as the text
+// drawers take it.
+struct TextPlace {
+    double x, y, angle;
+};
+
 class TextRun {
 public:
-    // key: the caller's own arguments, the drawing state is added. A run in
-    // a state it cannot be kept in (a shader, a blend other than the
-    // alpha-over colour blend, a test or mask on) is simply drawn.
-    explicit TextRun(const std::string& key);
+    // key: the caller's own arguments, the drawing state is added; with a
+    // place, the key leaves the place out. A run in a state it cannot be
+    // kept in (a shader, a blend other than the alpha-over colour blend, a
+    // test or mask on) is simply drawn.
+    explicit TextRun(const std::string& key, const TextPlace* place = nullptr);
     ~TextRun();
     TextRun(const TextRun&) = delete;
     TextRun& operator=(const TextRun&) = delete;

@@ -3,7 +3,10 @@
 // within a few 8-bit steps of the passes themselves, over the window and
 // over a translucent surface, under each blend a run is kept in; a changed
 // key (text, colour, scale) or view draws the passes anew, and a state a run
-// cannot be kept in, or glyphs whose texture went, always draws them.
+// cannot be kept in, or glyphs whose texture went, always draws them. A
+// moving text's kept pixels, composited where it moved, match its passes
+// there byte for byte for a whole-pixel move of pixel glyphs, and stay near
+// them when moved by fractions of a pixel or turned.
 #include "support/GLDevice.h"
 
 #include "Font/Font_Class.h"
@@ -40,7 +43,8 @@ protected:
         GLDeviceTest::SetUp();
         gltest::ResetSurfacesAndCamera();
         GR_TextRun_FreeAll();
-        MakeFont();
+        MakeFont(m_font, false);
+        MakeFont(m_pixelFont, true);
         GR_SetTextureInterpolation(1);
     }
     void TearDown() override {
@@ -53,33 +57,38 @@ protected:
         g_RenderStates.SetRenderState(RS_ZTESTENABLE, 0);
     }
     // Two glyphs cut from a 64 x 64 white texture whose alpha runs through
-    // every step, so the passes' edges blend at every fraction.
-    void MakeFont() {
+    // every step, so the passes' edges blend at every fraction; or, for a
+    // pixel font, is clear or opaque.
+    static void MakeFont(CFont& font, bool pixel) {
         const uint16_t chars[2] = {'A', 'V'};
-        m_font.m_glyphBlock =
+        font.m_glyphBlock =
             static_cast<uint8_t*>(MemoryManager::Alloc(2 * sizeof(FontGlyph), __FILE__, __LINE__, true));
-        m_font.m_glyphs =
+        font.m_glyphs =
             static_cast<FontGlyph**>(MemoryManager::Alloc(3 * sizeof(FontGlyph*), __FILE__, __LINE__, true));
         for (int i = 0; i < 2; ++i) {
-            auto* g = reinterpret_cast<FontGlyph*>(m_font.m_glyphBlock + i * sizeof(FontGlyph));
+            auto* g = reinterpret_cast<FontGlyph*>(font.m_glyphBlock + i * sizeof(FontGlyph));
             *g = FontGlyph{chars[i], static_cast<int16_t>(4 + 20 * i), 20, 14, 16, 15, 1, 0};
-            m_font.m_glyphs[m_font.m_glyphCount++] = g;
+            font.m_glyphs[font.m_glyphCount++] = g;
         }
         std::vector<uint8_t> pixels(64 * 64 * 4, 255);
         for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 64; ++x) pixels[(y * 64 + x) * 4 + 3] = static_cast<uint8_t>((x * 53 + y * 29) & 255);
-        m_font.m_textureId = Texture_CreateFromPixels(64, 64, pixels.data(), static_cast<int32_t>(pixels.size()), 6, 0);
-        m_font.m_lineHeight = 16;
+            for (int x = 0; x < 64; ++x) {
+                const int a = (x * 53 + y * 29) & 255;
+                pixels[(y * 64 + x) * 4 + 3] = static_cast<uint8_t>(pixel ? (a >= 96 ? 255 : 0) : a);
+            }
+        font.m_textureId = Texture_CreateFromPixels(64, 64, pixels.data(), static_cast<int32_t>(pixels.size()), 6, 0);
+        font.m_lineHeight = 16;
     }
     // The outline's nine passes of "AV": eight in the outline colour two
     // pixels around, then the text.
-    void Passes(float x, float y, float scale, uint32_t colour) {
+    void Passes(float x, float y, float scale, uint32_t colour, float angle = 0.0f, CFont* font = nullptr) {
+        CFont& f = font != nullptr ? *font : m_font;
         const uint32_t text[3] = {'A', 'V', 0};
         const float offsets[8][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
         for (const auto& o : offsets)
-            m_font.DrawLineTransformedColour(text, 0x1A1A1A, 0x1A1A1A, 0x1A1A1A, 0x1A1A1A, x + 2 * o[0], y + 2 * o[1],
-                                             scale, scale, 0.0f, 1.0f);
-        m_font.DrawLineTransformedColour(text, colour, colour, colour, colour, x, y, scale, scale, 0.0f, 1.0f);
+            f.DrawLineTransformedColour(text, 0x1A1A1A, 0x1A1A1A, 0x1A1A1A, 0x1A1A1A, x + 2 * o[0], y + 2 * o[1], scale,
+                                        scale, angle, 1.0f);
+        f.DrawLineTransformedColour(text, colour, colour, colour, colour, x, y, scale, scale, angle, 1.0f);
     }
     // The run drawn over a fresh background; true when it was composited.
     bool Run(const std::string& key, float x, float y, float scale, uint32_t colour) {
@@ -136,8 +145,35 @@ protected:
             }
         }
     }
-    CFont m_font;
+    CFont m_font, m_pixelFont;
     int32_t m_surface = -1;
+};
+
+// A moving text: drawn at (x, y) (seen), a pixel to the right (kept as it
+// is drawn), then moved by (dx, dy) and turned, where its kept pixels are
+// composited.
+// A whole-pixel move at the same angle gives the passes' own pixels (pixel
+// glyphs; soft ones within kBound); any other is resampled: all but 1 % of
+// the kept pixels lie within the range of the passes' 3 x 3 neighbourhood,
+// channel by channel (no fringe, halo or other colour), and the ink drawn
+// (the difference from the background) is within 10 % of theirs (nothing
+// cut off or lost).
+struct MoveCase {
+    const char* name;
+    bool pixelFont;  // clear-or-opaque glyphs sampled nearest, else soft glyphs sampled linearly
+    float x, y, scale;
+    float dx, dy, turn;
+    bool whole;
+};
+
+const MoveCase kMoves[] = {
+    {"pixel glyphs, whole pixels", true, 30, 40, 2, 7, -5, 0, true},
+    {"pixel glyphs at a quarter pixel, scale 3, whole pixels", true, 30.25f, 40.75f, 3, -9, 12, 0, true},
+    {"soft glyphs, whole pixels", false, 30.4f, 40.7f, 1.5f, 7, -5, 0, true},
+    {"pixel glyphs, a fraction of a pixel", true, 30, 40, 2, 3.3f, 1.6f, 0, false},
+    {"soft glyphs, a fraction of a pixel", false, 30.4f, 40.7f, 1.5f, 3.3f, 1.6f, 0, false},
+    {"pixel glyphs, turned 5 degrees", true, 30, 40, 2, 2, 1, 5, false},
+    {"soft glyphs, turned -4 degrees", false, 30.4f, 40.7f, 1.5f, -2.5f, 1, -4, false},
 };
 
 const Case kCases[] = {
@@ -201,6 +237,91 @@ TEST_F(TextRunTest, ARunWhoseGlyphsTextureIsFreedBeforeItIsKeptDrawsItsPasses) {
     Background(c);
     EXPECT_FALSE(Run("freed", 30, 40, 1, 0xFFFFFF));
     EXPECT_EQ(GR_TextRun_KeptCount(), 0);
+}
+
+// Pixels of a whose channels leave the range of b's 3 x 3 neighbourhood by
+// more than kBound (160 x 120 RGBA).
+int OutsideNeighbourhood(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int n = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            bool outside = false;
+            for (int k = 0; k < 4; ++k) {
+                int lo = 255, hi = 0;
+                for (int v = std::max(0, y - 1); v <= std::min(119, y + 1); ++v)
+                    for (int u = std::max(0, x - 1); u <= std::min(159, x + 1); ++u) {
+                        lo = std::min<int>(lo, b[(v * 160 + u) * 4 + k]);
+                        hi = std::max<int>(hi, b[(v * 160 + u) * 4 + k]);
+                    }
+                const int c = a[(y * 160 + x) * 4 + k];
+                outside = outside || c < lo - kBound || c > hi + kBound;
+            }
+            n += outside ? 1 : 0;
+
+
+        }
+    return n;
+}
+
+// The ink drawn: the channels' differences from the bare background, summed.
+double Ink(const std::vector<uint8_t>& drawn, const std::vector<uint8_t>& bare) {
+    double sum = 0;
+    for (size_t i = 0; i < drawn.size(); ++i) sum += std::abs(drawn[i] - bare[i]);
+    return sum;
+}
+
+TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
+    for (const Case& c : {kCases[0], kCases[1]}) {
+        for (const MoveCase& m : kMoves) {
+            const std::string name = std::string(m.name) + ", " + c.name;
+            GR_SetTextureInterpolation(m.pixelFont ? 0 : 1);
+            CFont* font = m.pixelFont ? &m_pixelFont : &m_font;
+            // A run of the text (or of another) at a place over the background drawn.
+            const auto draw = [&](const char* key, float x, float y, float angle, float scale = 0) {
+                const TextPlace place{x, y, angle};
+                const TextRun run(key, &place);
+                if (!run.Drawn()) Passes(x, y, scale > 0 ? scale : m.scale, 0xF0C040, angle, font);
+                VertexBatch_Flush();
+                return run.Drawn();
+            };
+            const auto frame = [&](float x, float y) {
+                Background(c);
+                const bool drawn = draw("moving", x, y, 0);
+                draw("other", 110, 90, 0, 1);
+                Pixels(c);
+                GR_TextRun_EndFrame();
+                return drawn;
+            };
+            // Seen, then kept as it is drawn where it moved a pixel on; then
+            // moved and turned, in a frame whose keeping another text spent.
+            EXPECT_FALSE(frame(m.x, m.y)) << name;
+            EXPECT_FALSE(frame(m.x + 1, m.y)) << name;
+            EXPECT_EQ(GR_TextRun_KeptCount(), 1) << name;
+            Background(c);
+            draw("other", 111.25f, 90, 0, 1);
+            EXPECT_EQ(GR_TextRun_KeptCount(), 2) << name;
+            Pixels(c);
+            Background(c);
+            const float x = m.x + 1 + m.dx, y = m.y + m.dy;
+            ASSERT_TRUE(draw("moving", x, y, m.turn)) << name;
+            const std::vector<uint8_t> kept = Pixels(c);
+            Background(c);
+            Passes(x, y, m.scale, 0xF0C040, m.turn, font);
+            const std::vector<uint8_t> passes = Pixels(c);
+            if (m.whole) {
+                EXPECT_LE(Largest(kept, passes), m.pixelFont ? 0 : kBound) << name;
+            } else {
+                Background(c);
+                const std::vector<uint8_t> bare = Pixels(c);
+                int drawn = 0;
+                for (size_t i = 0; i < bare.size(); i += 4)
+                    drawn += std::equal(bare.begin() + i, bare.begin() + i + 4, passes.begin() + i) ? 0 : 1;
+                EXPECT_LE(OutsideNeighbourhood(kept, passes), drawn / 100) << name;
+                EXPECT_NEAR(Ink(kept, bare) / Ink(passes, bare), 1.0, 0.1) << name;
+            }
+            GR_TextRun_FreeAll();
+        }
+    }
 }
 
 }  // namespace
