@@ -164,9 +164,10 @@ void FreeTexture(Run& run) {
 
 // The pixels the recorded vertices cover, `margin` pixels wider each way,
 // inside the viewport; false when they are not all textured triangles or
-// cover nothing. *cut tells whether the viewport cuts into them or their
-// margin.
-bool Cover(Run& run, const State& s, int32_t margin = 1, bool* cut = nullptr) {
+// cover nothing. shift, when given, takes the whole pixels that would
+// bring them and their margin inside the viewport (none when it does not
+// cut into them; too wide or tall, still cut).
+bool Cover(Run& run, const State& s, int32_t margin = 1, int32_t* shift = nullptr) {
     const float* m = s.matrix;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const VertexBatchRecord& r : run.records) {
@@ -188,7 +189,11 @@ bool Cover(Run& run, const State& s, int32_t margin = 1, bool* cut = nullptr) {
     if (x0 > x1) return false;
     const int32_t l = static_cast<int32_t>(std::floor(x0)) - margin, b = static_cast<int32_t>(std::floor(y0)) - margin;
     const int32_t r = static_cast<int32_t>(std::ceil(x1)) + margin, t = static_cast<int32_t>(std::ceil(y1)) + margin;
-    if (cut != nullptr) *cut = l < 0 || b < 0 || r > s.viewport[2] || t > s.viewport[3];
+    if (shift != nullptr) {
+        // A pixel more than needed: the move, mapped back, may round either way.
+        shift[0] = l < 0 ? 1 - l : (r > s.viewport[2] ? s.viewport[2] - r - 1 : 0);
+        shift[1] = b < 0 ? 1 - b : (t > s.viewport[3] ? s.viewport[3] - t - 1 : 0);
+    }
     const int32_t left = std::max(0, l), bottom = std::max(0, b);
     const int32_t right = std::min(s.viewport[2], r), top = std::min(s.viewport[3], t);
     if (right <= left || top <= bottom || (right - left) * (top - bottom) > kMaxPixels) return false;
@@ -506,12 +511,9 @@ int32_t CellOf(const Run& base, const State& s, const TextPlace& place) {
     return index(base.edgesX, px) * static_cast<int32_t>(kMaxEdges + 1) + index(base.edgesY, py);
 }
 
-// Keeps the cell of a moving text at `place` from its recorded passes,
-// moved (and turned) there as the drawers would place them; not kept while
-// part of it is outside the view (kept at a later place).
-Run& KeepCell(const std::string& key, Run& base, int32_t cell, const TextPlace& place, const State& s) {
-    Run& run = s_runs[CellKey(key, cell, s)];
-    run.lastUsed = s_frame;
+// The base's recorded vertices moved (and turned) to `place` as the
+// drawers would place them.
+void PlaceRecords(Run& run, const Run& base, const TextPlace& place) {
     run.records = base.records;
     const double turn = (place.angle - base.recorded.angle) * kDegToRad;
     const double c = std::cos(turn), sn = std::sin(turn);
@@ -524,10 +526,44 @@ Run& KeepCell(const std::string& key, Run& base, int32_t cell, const TextPlace& 
         }
     }
     run.recorded = place;
+}
+
+// Keeps the cell of a moving text at `place` from its recorded passes. The
+// texture is drawn through the view, so a place partly outside it is kept
+// moved by the whole pixels that bring it inside, in the same cell (its
+// pixels the same, moved); when no such place is found it is not kept (kept
+// at a later place).
+Run& KeepCell(const std::string& key, Run& base, int32_t cell, const TextPlace& place, const State& s) {
+    Run& run = s_runs[CellKey(key, cell, s)];
+    run.lastUsed = s_frame;
     run.tight = true;
-    bool cut = false;
-    const bool covered = Cover(run, s, 2, &cut);
-    if (!cut && (!covered || !Keep(run, s))) run.refused = true;
+    PlaceRecords(run, base, place);
+    int32_t shift[2] = {0, 0};
+    bool covered = Cover(run, s, 2, shift);
+    if (shift[0] != 0 || shift[1] != 0) {
+        // The move in the draw's coordinates: L^-1 of the pixels.
+        const float* m = s.matrix;
+        const double w = static_cast<double>(m[11]) * s.depth + m[15];
+        const double hx = 0.5 * s.viewport[2] / w, hy = 0.5 * s.viewport[3] / w;
+        const double l00 = m[0] * hx, l01 = m[4] * hx, l10 = m[1] * hy, l11 = m[5] * hy;
+        const double det = l00 * l11 - l01 * l10;
+        const double wx = det != 0.0 ? (l11 * shift[0] - l01 * shift[1]) / det : 0.0;
+        const double wy = det != 0.0 ? (l00 * shift[1] - l10 * shift[0]) / det : 0.0;
+        // The move as found, else rounded to whole units (the matrix's float
+        // scale can put it a hair across a phase of the cell).
+        covered = false;
+        for (int32_t rounded = 0; rounded < 2 && !covered && det != 0.0; ++rounded) {
+            const TextPlace inside{place.x + (rounded != 0 ? std::round(wx) : wx),
+                                   place.y + (rounded != 0 ? std::round(wy) : wy), place.angle};
+            PlaceRecords(run, base, inside);
+            covered = CellOf(base, s, inside) == cell && Cover(run, s, 2, shift) && shift[0] == 0 && shift[1] == 0;
+        }
+        if (!covered) {
+            run.records.clear();
+            return run;
+        }
+    }
+    if (!covered || !Keep(run, s)) run.refused = true;
     run.records.clear();
     if (run.texture != nullptr && std::find(base.keptCells.begin(), base.keptCells.end(), cell) == base.keptCells.end())
         base.keptCells.push_back(cell);

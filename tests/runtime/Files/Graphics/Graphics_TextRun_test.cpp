@@ -174,6 +174,10 @@ const MoveCase kMoves[] = {
     {"soft glyphs, a fraction of a pixel", false, 30.4f, 40.7f, 1.5f, 3.3f, 1.6f, 0, false},
     {"pixel glyphs, turned 5 degrees", true, 30, 40, 2, 2, 1, 5, false},
     {"soft glyphs, turned -4 degrees", false, 30.4f, 40.7f, 1.5f, -2.5f, 1, -4, false},
+    // Kept while partly outside the view, then drawn inside it or still cut.
+    {"pixel glyphs partly outside the view, whole pixels into it", true, -8, 108, 2, 20, -40, 0, true},
+    {"pixel glyphs partly outside the view, whole pixels, still cut", true, -8, 108, 2, 3, -2, 0, true},
+    {"soft glyphs partly outside the view, a fraction of a pixel", false, -8.4f, 108.7f, 1.5f, 3.3f, 1.6f, 0, false},
 };
 
 const Case kCases[] = {
