@@ -6,10 +6,20 @@
 // German (whose locale group draws each outlined option text 81 times).
 // Per frame: the game-over state's own step (`OnUpdate`) and draw
 // (`OnDraw`), timed around the state's methods, and the whole frame (step,
-// draw and present of every state). Printed as a table of the slide-in's
-// frames and the ones after it, beside the 16.7 ms of a 60 Hz frame.
+// draw and present of every state), in wall time and in the process's CPU.
+// Printed as a table of the slide-in's frames and the ones after it, beside
+// the 16.7 ms of a 60 Hz frame.
+//
+// The second argument 1 times a second game over after the first 30 frames
+// of a first one, taken off again, and every kept text run dropped: the
+// screen's texts are met anew, while the rasteriser's shader variants
+// (compiled by llvmpipe the first time a drawing state is used, a few
+// milliseconds each, in the screen's first frames) are compiled already, as
+// a player's menus and rounds have compiled them. With 0 the first game over
+// of a process started straight into a round is timed.
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
+#include "Graphics/Graphics_TextRun.h"
 #include "framework/Framework.h"
 #include "game/support/GameHarness.h"
 #include "modes/Modes.h"
@@ -25,6 +35,7 @@ ZK_VARIABLE(textManager)
 ZK_VARIABLE(mLocale)
 ZK_VARIABLE(gameStateManager)
 ZK_VARIABLE(PushState)
+ZK_VARIABLE(PopState)
 ZK_VARIABLE(OnUpdate)
 ZK_VARIABLE(OnDraw)
 ZK_VARIABLE(benchUpdate)
@@ -72,6 +83,9 @@ ZK_SCRIPT(bench_gameover_push) {
     fn.ret(state);
 }
 
+// The game-over state taken off again.
+ZK_SCRIPT(bench_gameover_pop) { fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState); }
+
 namespace {
 
 struct Row {
@@ -100,35 +114,59 @@ Summary Summarise(std::vector<Row> rows) {
     return s;
 }
 
-// Argument: the locale (0 English, 2 German).
+// The game-over state pushed and run until 3 s after its slide-in (or for
+// `frames` frames), its frames timed into slideIn and after; false when it
+// raised an error or the game ended.
+bool PlayGameOver(testsupport::GameHarness& game, std::vector<Row>& slideIn, std::vector<Row>& after,
+                  int32_t frames = -1) {
+    zk::Value pushed = zk::Value::Undefined();
+    try {
+        zkc_Script_bench_gameover_push(nullptr, nullptr, pushed, 0, nullptr);
+    } catch (const QBZKCException&) {
+        return false;
+    }
+    int32_t afterFrames = -1;
+    for (int32_t frame = 0; afterFrames < 180 && frame != frames; ++frame) {
+        g_updateMicros = g_drawMicros = 0;
+        const Clock::time_point start = Clock::now();
+        const double cpuStart = CpuMicros();
+        if (!game.Frames(1)) return false;
+        const Row row{g_updateMicros, g_drawMicros, Micros(start), CpuMicros() - cpuStart};
+        if (afterFrames < 0) {
+            slideIn.push_back(row);
+            if (static_cast<bool>(zk::On(pushed)[var::mIsElementsTweenedIn].Get())) afterFrames = 0;
+        } else {
+            after.push_back(row);
+            ++afterFrames;
+        }
+    }
+    return true;
+}
+
+// Arguments: the locale (0 English, 2 German); 1 to time a second game over
+// after a first one (see the top).
 void BM_GameOverScreen(benchmark::State& state) {
     testsupport::GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 0"}}, "-noaudio");
     if (!game.Started()) return state.SkipWithError(("game did not start: " + game.Error()).c_str());
     game.Frames(60);  // the round under way
     zk::On(zk::global[var::textManager].Get())[var::mLocale] = static_cast<double>(state.range(0));
     std::vector<Row> slideIn, after;
-    for (auto _ : state) {
-        zk::Value pushed = zk::Value::Undefined();
+    if (state.range(1) != 0) {
+        if (!PlayGameOver(game, slideIn, after, 30)) return state.SkipWithError("the first game over did not run");
+        zk::Value none = zk::Value::Undefined();
         try {
-            zkc_Script_bench_gameover_push(nullptr, nullptr, pushed, 0, nullptr);
+            zkc_Script_bench_gameover_pop(nullptr, nullptr, none, 0, nullptr);
         } catch (const QBZKCException&) {
-            return state.SkipWithError("the game-over state raised an error");
+            return state.SkipWithError("the first game over could not be taken off");
         }
-        int32_t afterFrames = -1;
-        while (afterFrames < 180) {
-            g_updateMicros = g_drawMicros = 0;
-            const Clock::time_point start = Clock::now();
-            const double cpuStart = CpuMicros();
-            if (!game.Frames(1)) return state.SkipWithError("the game ended");
-            const Row row{g_updateMicros, g_drawMicros, Micros(start), CpuMicros() - cpuStart};
-            if (afterFrames < 0) {
-                slideIn.push_back(row);
-                if (static_cast<bool>(zk::On(pushed)[var::mIsElementsTweenedIn].Get())) afterFrames = 0;
-            } else {
-                after.push_back(row);
-                ++afterFrames;
-            }
-        }
+        game.Frames(30);  // the round alone again
+        GR_TextRun_FreeAll();
+        slideIn.clear();
+        after.clear();
+    }
+    for (auto _ : state) {
+        if (!PlayGameOver(game, slideIn, after))
+            return state.SkipWithError("the game-over state raised an error or the game ended");
     }
     const Summary a = Summarise(slideIn), b = Summarise(after);
     std::printf("locale %lld, slide-in (%zu frames): state step %.0f us, state draw %.0f us; whole frame CPU "
@@ -141,10 +179,19 @@ void BM_GameOverScreen(benchmark::State& state) {
                 b.medianCpu / 1000, b.worstCpu / 1000, b.medianFrame / 1000, b.worstFrame / 1000);
     state.counters["frame_cpu_ms"] = b.medianCpu / 1000;
     state.counters["slide_in_worst_cpu_ms"] = a.worstCpu / 1000;
+    state.counters["frame_ms"] = b.medianFrame / 1000;
+    state.counters["slide_in_worst_ms"] = a.worstFrame / 1000;
+    state.counters["after_worst_ms"] = b.worstFrame / 1000;
 }
 
-// One timed run per locale: a run is the whole timeline, not a repeatable step.
-BENCHMARK(BM_GameOverScreen)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+// One timed run per case: a run is the whole timeline, not a repeatable step.
+BENCHMARK(BM_GameOverScreen)
+    ->Args({0, 0})
+    ->Args({2, 0})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

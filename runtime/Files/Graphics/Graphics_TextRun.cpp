@@ -33,6 +33,14 @@
 // while the place's is not kept yet, a turn) is resampled from the
 // premultiplied texture with the glyphs' own filter (linear samples blend
 // its edges without dark fringes).
+//
+// What keeping costs is the passes' blending, once per cell: the frame's
+// share is a budget of pixels, and a cell that needs more is drawn over
+// several frames, its passes in order, so its texture is the same. A text
+// first seen moving has its passes held rather than drawn, and is drawn from
+// its cell kept at once, or from the run of the place it stood at. A text
+// standing wholly outside the view draws nothing (its passes change no
+// pixel) and its cell there is kept meanwhile, so it slides into view kept.
 //   ---- The state a run can be kept in
 //   ---- Runs
 //   ---- Drawing into the texture and compositing
@@ -146,9 +154,17 @@ struct Run {
     // the cells kept.
     std::vector<double> edgesX, edgesY;
     std::vector<int32_t> keptCells;
+    TextPlace still{};      // where it stood before it moved, kept as a run of that place
+    bool hasStill = false;
     bool edged = false;
     bool seen = false;     // drawn once before: the next drawing is recorded
     bool refused = false;  // drawn as passes for good (vertices it cannot keep)
+    bool partial = false;  // its textures hold the first keptRecords of its records so far
+    size_t keptRecords = 0;
+    bool cut = false;          // a cell kept moved into the view from where the text was cut by it
+    int32_t keepingCell = -1;  // a moving text's cell being kept over frames, -1 none
+    double cellPixels = 1.0;   // a moving text's passes' pixels, what a cell of it costs
+    bool outside = false;  // its passes land wholly outside the viewport: nothing is drawn
 };
 
 std::unordered_map<std::string, Run> s_runs;
@@ -166,8 +182,10 @@ void FreeTexture(Run& run) {
 // inside the viewport; false when they are not all textured triangles or
 // cover nothing. shift, when given, takes the whole pixels that would
 // bring them and their margin inside the viewport (none when it does not
-// cut into them; too wide or tall, still cut).
-bool Cover(Run& run, const State& s, int32_t margin = 1, int32_t* shift = nullptr) {
+// cut into them; too wide or tall, still cut). outside, when given, tells
+// that they are textured triangles lying wholly outside the viewport.
+bool Cover(Run& run, const State& s, int32_t margin = 1, int32_t* shift = nullptr, bool* outside = nullptr) {
+    if (outside != nullptr) *outside = false;
     const float* m = s.matrix;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (const VertexBatchRecord& r : run.records) {
@@ -196,6 +214,7 @@ bool Cover(Run& run, const State& s, int32_t margin = 1, int32_t* shift = nullpt
     }
     const int32_t left = std::max(0, l), bottom = std::max(0, b);
     const int32_t right = std::min(s.viewport[2], r), top = std::min(s.viewport[3], t);
+    if (outside != nullptr) *outside = right <= left || top <= bottom;
     if (right <= left || top <= bottom || (right - left) * (top - bottom) > kMaxPixels) return false;
     run.x = left;
     run.y = bottom;
@@ -229,20 +248,44 @@ int32_t FactorOf(uint32_t gl) {
     }
 }
 
-// Draws the recorded vertices into a texture through the target's viewport,
-// only the run's pixels cleared and drawn.
-void DrawInto(GPUTexture* texture, const Run& run, const State& s) {
-    Graphics::SetRenderTargetSlot(0, texture);
-    const int32_t x = run.texelX - run.x, y = run.texelY - run.y;  // the viewport's corner in the texture
-    glViewport(x, y, s.viewport[2], s.viewport[3]);
-    glScissor(run.texelX, run.texelY, run.width, run.height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+// The recorded vertices drawn as they were given.
+void DrawRecords(const Run& run) {
     for (const VertexBatchRecord& r : run.records) {
         void* at = VertexBatch_Alloc(r.kind, r.texture, r.layout, r.count);
         std::memcpy(at, r.bytes.data(), r.bytes.size());
     }
+}
+
+// Draws recorded vertices [from, to) into a texture through the target's
+// viewport, only the run's pixels drawn (and cleared first, from the start).
+void DrawInto(GPUTexture* texture, const Run& run, const State& s, size_t from, size_t to) {
+    Graphics::SetRenderTargetSlot(0, texture);
+    const int32_t x = run.texelX - run.x, y = run.texelY - run.y;  // the viewport's corner in the texture
+    glViewport(x, y, s.viewport[2], s.viewport[3]);
+    glScissor(run.texelX, run.texelY, run.width, run.height);
+    if (from == 0) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (size_t i = from; i < to; ++i) {
+        const VertexBatchRecord& r = run.records[i];
+        void* at = VertexBatch_Alloc(r.kind, r.texture, r.layout, r.count);
+        std::memcpy(at, r.bytes.data(), r.bytes.size());
+    }
     VertexBatch_Flush();
+}
+
+// The pixels a record's vertices span, the cost of drawing it.
+double RecordPixels(const VertexBatchRecord& r, const State& s) {
+    const float* m = s.matrix;
+    const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int32_t i = 0; i < r.count; ++i) {
+        const float px = (v[i].x * m[0] + v[i].y * m[4] + m[12]) * 0.5f * static_cast<float>(s.viewport[2]);
+        const float py = (v[i].x * m[1] + v[i].y * m[5] + m[13]) * 0.5f * static_cast<float>(s.viewport[3]);
+        x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+    }
+    return x1 > x0 && y1 > y0 ? static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0) : 0.0;
 }
 
 GPUTexture* NewTarget(int32_t width, int32_t height) {
@@ -254,17 +297,30 @@ GPUTexture* NewTarget(int32_t width, int32_t height) {
     return t;
 }
 
-// Draws the run's passes into its texture once; false when it cannot be made.
-bool Keep(Run& run, const State& s) {
+// Draws the run's passes into its textures: all of them, or with a budget
+// of pixels, from where the last call left off until the budget is spent (a
+// record at least; run.partial tells whether any are left, in order, so the
+// blends are the passes' own). False when the textures cannot be made.
+bool Keep(Run& run, const State& s, double* budget = nullptr) {
     const bool added = (s.alphaSource != GL_ONE || s.alphaDest != GL_ONE_MINUS_SRC_ALPHA) && s.targetOpaque == 0;
-    run.texelX = run.tight ? 0 : s.viewport[0] + run.x;
-    run.texelY = run.tight ? 0 : s.viewport[1] + run.y;
-    const int32_t w = run.texelX + run.width, h = run.texelY + run.height;
-    run.texture = NewTarget(w, h);
-    if (added) run.added = NewTarget(w, h);
-    if (run.texture == nullptr || (added && run.added == nullptr)) {
-        FreeTexture(run);
-        return false;
+    if (run.texture == nullptr) {
+        run.texelX = run.tight ? 0 : s.viewport[0] + run.x;
+        run.texelY = run.tight ? 0 : s.viewport[1] + run.y;
+        const int32_t w = run.texelX + run.width, h = run.texelY + run.height;
+        run.texture = NewTarget(w, h);
+        if (added) run.added = NewTarget(w, h);
+        if (run.texture == nullptr || (added && run.added == nullptr)) {
+            FreeTexture(run);
+            return false;
+        }
+        run.keptRecords = 0;
+    }
+    const size_t from = run.keptRecords;
+    size_t to = run.records.size();
+    if (budget != nullptr) {
+        to = from;
+        do *budget -= RecordPixels(run.records[to++], s);
+        while (to < run.records.size() && *budget > 0.0);
     }
     VertexBatch_Flush();
     GLint scissor[4];
@@ -273,20 +329,26 @@ bool Keep(Run& run, const State& s) {
         const SavedBlend saved;
         Graphics::PushRenderTarget();
         GR_SetBlendFactorsSeparate(BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA);
-        DrawInto(run.texture, run, s);
+        DrawInto(run.texture, run, s, from, to);
         if (added) {
             GR_SetBlendFactorsSeparate(BLEND_SRCALPHA, BLEND_INVSRCALPHA, FactorOf(s.alphaSource),
                                        FactorOf(s.alphaDest));
-            DrawInto(run.added, run, s);
+            DrawInto(run.added, run, s, from, to);
         }
         Graphics::PopRenderTarget();
     }
     glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
     glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
-    run.records.clear();
-    run.records.shrink_to_fit();
+    run.keptRecords = to;
+    run.partial = to < run.records.size();
+    if (!run.partial) {
+        run.records.clear();
+        run.records.shrink_to_fit();
+    }
     return true;
 }
+
+bool Ready(const Run& run) { return run.texture != nullptr && !run.partial; }
 
 // Where a texel rectangle of a run's texture lands: its corners in the
 // viewport's GL pixel frame, and the rectangle (inside the run's pixels).
@@ -446,9 +508,17 @@ void CompositeMoved(const Run& run, const State& s, const TextPlace& to, bool sa
 
 enum class Moved { Passes, Recording, Composited };
 
-constexpr uint32_t kKeepsPerFrame = 1;  // moving texts' cells recorded and kept in a frame
-constexpr size_t kMaxEdges = 24;        // phases along one axis beyond which cells are quarters
-uint32_t s_keepsThisFrame = 0;
+// The pixels of passes drawn into moving texts' cells in a frame (about a
+// millisecond and a half of llvmpipe's blending on two cores): a big text's
+// cell is kept over a few frames, composited from its other cells meanwhile.
+constexpr double kKeepPixelsPerFrame = 1 << 19;
+constexpr size_t kMaxEdges = 128;  // phases along one axis beyond which cells are quarters
+// The pixels of passes one text's cells may take in all: a text whose
+// passes cost more keeps fewer cells (two at least), and is composited
+// resampled from them elsewhere.
+constexpr double kTextPixels = 1 << 22;
+constexpr double kOnPhase = 1e-4;  // pixels: phases this near are one, a place this near one stands on it
+double s_keepPixels = kKeepPixelsPerFrame;  // left this frame
 std::string s_recordingKey;  // the moving text whose passes are being recorded
 
 // The key of a moving text's own run (cell < 0) or of one of its cells.
@@ -468,11 +538,18 @@ void FindEdges(Run& base, const State& s) {
     base.edged = true;
     base.edgesX.clear();
     base.edgesY.clear();
+    base.cellPixels = 1.0;
+    for (const VertexBatchRecord& r : base.records)
+        if (r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured) base.cellPixels += RecordPixels(r, s);
     double px = 0, py = 0;
     PixelOf(s, base.recorded, &px, &py);
     const float* m = s.matrix;
     const double hx = 0.5 * s.viewport[2], hy = 0.5 * s.viewport[3];
-    const auto add = [](std::vector<double>& edges, double c) { edges.push_back(Frac(0.5 - c)); };
+    // A phase a hair under 1 is one a hair over 0 (the arithmetic's noise).
+    const auto add = [](std::vector<double>& edges, double c) {
+        const double f = Frac(0.5 - c);
+        edges.push_back(f > 1.0 - kOnPhase ? f - 1.0 : f);
+    };
     bool turned = base.recorded.angle != 0.0 || m[1] != 0.0f || m[4] != 0.0f;
     for (const VertexBatchRecord& r : base.records) {
         if (turned || r.texture == nullptr || r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured) break;
@@ -495,20 +572,32 @@ void FindEdges(Run& base, const State& s) {
     }
     for (std::vector<double>* edges : {&base.edgesX, &base.edgesY}) {
         std::sort(edges->begin(), edges->end());
-        edges->erase(std::unique(edges->begin(), edges->end(), [](double a, double b) { return b - a < 1e-6; }),
+        // Phases apart by the noise of float vertices are one.
+        edges->erase(std::unique(edges->begin(), edges->end(), [](double a, double b) { return b - a < kOnPhase; }),
                      edges->end());
         if (turned || edges->size() > kMaxEdges) *edges = {0.25, 0.5, 0.75};
     }
 }
 
-// The cell a place falls in: how many of the text's phases its own passes.
+// The cell a place falls in: along each axis, how many of the text's phases
+// its own passes (2 k for the span after k of them), or the phase it stands
+// on (2 k + 1 for the k-th): there an edge lies on pixel centres and the
+// rasteriser's rule decides, so the phase is a cell of its own (a place at
+// whole units, say, stands on the same phase each time).
 int32_t CellOf(const Run& base, const State& s, const TextPlace& place) {
     double px = 0, py = 0;
     PixelOf(s, place, &px, &py);
     const auto index = [](const std::vector<double>& edges, double v) {
-        return static_cast<int32_t>(std::upper_bound(edges.begin(), edges.end(), Frac(v)) - edges.begin());
+        const double f = Frac(v);
+        const auto n = static_cast<int32_t>(edges.size());
+        const auto k = static_cast<int32_t>(std::upper_bound(edges.begin(), edges.end(), f) - edges.begin());
+        if (k > 0 && f - edges[k - 1] < kOnPhase) return 2 * k - 1;
+        if (k < n && edges[k] - f < kOnPhase) return 2 * k + 1;
+        if (n > 0 && f + 1.0 - edges[n - 1] < kOnPhase) return 2 * n - 1;  // across the phase's wrap
+        if (n > 0 && edges[0] + 1.0 - f < kOnPhase) return 1;
+        return 2 * k;
     };
-    return index(base.edgesX, px) * static_cast<int32_t>(kMaxEdges + 1) + index(base.edgesY, py);
+    return index(base.edgesX, px) * static_cast<int32_t>(2 * kMaxEdges + 2) + index(base.edgesY, py);
 }
 
 // The base's recorded vertices moved (and turned) to `place` as the
@@ -528,19 +617,48 @@ void PlaceRecords(Run& run, const Run& base, const TextPlace& place) {
     run.recorded = place;
 }
 
-// Keeps the cell of a moving text at `place` from its recorded passes. The
-// texture is drawn through the view, so a place partly outside it is kept
-// moved by the whole pixels that bring it inside, in the same cell (its
-// pixels the same, moved); when no such place is found it is not kept (kept
-// at a later place).
-Run& KeepCell(const std::string& key, Run& base, int32_t cell, const TextPlace& place, const State& s) {
+// Whether a moving text's recorded passes, placed at `place` as the drawers
+// place them, land wholly outside the viewport (by Cover's margin of two
+// pixels): drawing them changes no pixel.
+bool LandsOutside(const Run& base, const TextPlace& place, const State& s) {
+    if (base.records.empty()) return false;
+    const double turn = (place.angle - base.recorded.angle) * kDegToRad;
+    const double c = std::cos(turn), sn = std::sin(turn);
+    const float* m = s.matrix;
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (const VertexBatchRecord& r : base.records) {
+        if (r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured) return false;
+        const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
+        for (int32_t i = 0; i < r.count; ++i) {
+            const double u = v[i].x - base.recorded.x, w = v[i].y - base.recorded.y;
+            const auto x = static_cast<float>(place.x + (turn == 0.0 ? u : u * c + w * sn));
+            const auto y = static_cast<float>(place.y + (turn == 0.0 ? w : w * c - u * sn));
+            const float cx = x * m[0] + y * m[4] + v[i].z * m[8] + m[12];
+            const float cy = x * m[1] + y * m[5] + v[i].z * m[9] + m[13];
+            const float cw = x * m[3] + y * m[7] + v[i].z * m[11] + m[15];
+            if (!(cw > 0.0f)) return false;
+            const double px = (cx / cw + 1.0f) * 0.5 * s.viewport[2], py = (cy / cw + 1.0f) * 0.5 * s.viewport[3];
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+    }
+    return std::ceil(x1) + 2 <= 0 || std::floor(x0) - 2 >= s.viewport[2] || std::ceil(y1) + 2 <= 0 ||
+           std::floor(y0) - 2 >= s.viewport[3];
+}
+
+// The run of a moving text's cell at `place`, its recorded passes placed
+// there to be kept. The texture is drawn through the view, so a place partly
+// outside it is kept moved by the whole pixels that bring it inside, in the
+// same cell (its pixels the same, moved; the run is cut); when no such place
+// is found it has no records (kept at a later place).
+Run& PrepareCell(const std::string& key, Run& base, int32_t cell, const TextPlace& place, const State& s) {
     Run& run = s_runs[CellKey(key, cell, s)];
     run.lastUsed = s_frame;
     run.tight = true;
     PlaceRecords(run, base, place);
     int32_t shift[2] = {0, 0};
     bool covered = Cover(run, s, 2, shift);
-    if (shift[0] != 0 || shift[1] != 0) {
+    run.cut = shift[0] != 0 || shift[1] != 0;
+    if (run.cut) {
         // The move in the draw's coordinates: L^-1 of the pixels.
         const float* m = s.matrix;
         const double w = static_cast<double>(m[11]) * s.depth + m[15];
@@ -563,34 +681,92 @@ Run& KeepCell(const std::string& key, Run& base, int32_t cell, const TextPlace& 
             return run;
         }
     }
-    if (!covered || !Keep(run, s)) run.refused = true;
-    run.records.clear();
-    if (run.texture != nullptr && std::find(base.keptCells.begin(), base.keptCells.end(), cell) == base.keptCells.end())
-        base.keptCells.push_back(cell);
+    if (!covered) {
+        run.refused = true;
+        run.records.clear();
+    }
     return run;
+}
+
+// Keeping a moving text's cells goes on where it was left: the cell being
+// kept (perhaps of a place the text has left), else the one at `place`,
+// drawn within the frame's budget, or whole when `whole` (nothing else of
+// the text is kept and its passes would cost as much). The cell's run when
+// it was finished by this call, else null.
+Run* KeepSome(const std::string& key, Run& base, int32_t cell, const TextPlace& place, const State& s, bool whole) {
+    Run* run = nullptr;
+    if (base.keepingCell >= 0) {
+        const auto found = s_runs.find(CellKey(key, base.keepingCell, s));
+        if (found != s_runs.end() && found->second.partial && !found->second.refused) run = &found->second;
+        else base.keepingCell = -1;
+    }
+    if (run == nullptr) {
+        const auto found = s_runs.find(CellKey(key, cell, s));
+        if (found != s_runs.end() && found->second.partial && !found->second.refused) {
+            run = &found->second;  // begun before the text's own run was made anew
+        } else {
+            if (found != s_runs.end() && (found->second.refused || found->second.texture != nullptr)) return nullptr;
+            // Turned from its recording, its passes' offsets turn with the
+            // text (PlaceRecords) where the drawers' do not: not kept.
+            if (place.angle != base.recorded.angle) return nullptr;
+            if (!base.keptCells.empty() && base.keptCells.size() >= std::max(2.0, kTextPixels / base.cellPixels))
+                return nullptr;
+            if (!whole && s_keepPixels <= 0.0) return nullptr;
+            run = &PrepareCell(key, base, cell, place, s);
+            if (run->refused || run->records.empty()) return nullptr;
+        }
+        base.keepingCell = cell;
+    }
+    const bool all = whole && !run->cut;  // cut, its passes cost less than its cell
+    if (!all && s_keepPixels <= 0.0) return nullptr;
+    run->lastUsed = s_frame;
+    const int32_t kept = base.keepingCell;
+    if (!Keep(*run, s, all ? nullptr : &s_keepPixels)) {
+        run->refused = true;
+        run->records.clear();
+        base.keepingCell = -1;
+        return nullptr;
+    }
+    if (run->partial) return nullptr;
+    base.keepingCell = -1;
+    if (std::find(base.keptCells.begin(), base.keptCells.end(), kept) == base.keptCells.end())
+        base.keptCells.push_back(kept);
+    return run;
+}
+
+// The run a moving text was kept as where it stood before it first moved
+// (its pixels recorded at that place), while that is held; else null.
+Run* StillRun(const std::string& key, const Run& base, const State& s) {
+    if (!base.hasStill) return nullptr;
+    const auto it = s_runs.find(FullKey(PlaceKey(key, base.still), s));
+    if (it == s_runs.end() || !Ready(it->second)) return nullptr;
+    it->second.lastUsed = s_frame;
+    return &it->second;
 }
 
 // The moving text's own run (its last place, its passes recorded once, its
 // phases and cells) and, once recorded, the cells its places fall in. A
 // pixel font's passes round alike across a cell, so a cell's pixels moved
 // by whole pixels are the passes' own. The first time the text is drawn at
-// a new place its passes are recorded; a cell not kept is kept from them
-// when its place falls in it (at most kKeepsPerFrame a frame); else another
-// kept cell of the text is composited, resampled; else its passes are
-// drawn (and the run of the place itself may keep them).
+// a new place its passes are recorded and held (KeepRecorded draws them).
+// Where its place's cell is kept it is composited from it; else keeping goes
+// on within the frame's budget (KeepSome) while another kept cell of the
+// text, or the run of the place it stood at, is composited, resampled; else
+// its passes are drawn (and the run of the place itself may keep them).
 Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) {
     if (s.matrix[3] != 0.0f || s.matrix[7] != 0.0f) return Moved::Passes;  // not an affine map
     auto [baseIt, baseFresh] = s_runs.try_emplace(CellKey(key, -1, s));
     Run& base = baseIt->second;
     base.lastUsed = s_frame;
-    const bool moved = !baseFresh && !SamePlace(base.at, place);
+    const TextPlace before = base.at;
+    const bool moved = !baseFresh && !SamePlace(before, place);
     base.at = place;
     if (base.refused) return Moved::Passes;
     // The text's kept cells stay while it is drawn.
     Run* kept = nullptr;
     for (size_t i = 0; i < base.keptCells.size(); ++i) {
         const auto other = s_runs.find(CellKey(key, base.keptCells[i], s));
-        if (other == s_runs.end() || other->second.texture == nullptr) {
+        if (other == s_runs.end() || !Ready(other->second)) {
             base.keptCells.erase(base.keptCells.begin() + static_cast<std::ptrdiff_t>(i--));
             continue;
         }
@@ -598,46 +774,96 @@ Moved MovingRun(const std::string& key, const TextPlace& place, const State& s) 
         if (kept == nullptr) kept = &other->second;
     }
     if (base.edged) {
+        if (kept == nullptr) kept = StillRun(key, base, s);
         const int32_t cell = CellOf(base, s, place);
-        const auto found = s_runs.find(CellKey(key, cell, s));
-        Run* run = found != s_runs.end() ? &found->second : nullptr;
-        if ((run == nullptr || (run->texture == nullptr && !run->refused)) && s_keepsThisFrame < kKeepsPerFrame) {
-            ++s_keepsThisFrame;
-            run = &KeepCell(key, base, cell, place, s);
-        }
-        if (run != nullptr && run->texture != nullptr) {
-            run->lastUsed = s_frame;
-            CompositeMoved(*run, s, place, true);
+        const std::string cellKey = CellKey(key, cell, s);
+        const auto found = s_runs.find(cellKey);
+        if (found != s_runs.end() && Ready(found->second)) {
+            found->second.lastUsed = s_frame;
+            CompositeMoved(found->second, s, place, true);
             return Moved::Composited;
         }
+        if (Run* done = KeepSome(key, base, cell, place, s, kept == nullptr)) {
+            const auto now = s_runs.find(cellKey);
+            if (now != s_runs.end() && &now->second == done) {
+                CompositeMoved(*done, s, place, true);
+                return Moved::Composited;
+            }
+            if (kept == nullptr) kept = done;
+        }
     } else if (moved) {
+        base.still = before;
+        base.hasStill = true;
         base.recorded = place;
         base.records.clear();
         s_recording = &base;
         s_recordingKey = key;
-        VertexBatch_SetRecorder(&base.records);
+        VertexBatch_SetRecorder(&base.records, false);
         return Moved::Recording;
     }
-    if (kept == nullptr) return Moved::Passes;
+    if (kept == nullptr) return base.edged && LandsOutside(base, place, s) ? Moved::Composited : Moved::Passes;
     CompositeMoved(*kept, s, place, false);
     return Moved::Composited;
 }
 
-// The passes of a moving text recorded: its phases found, the records kept
-// for its cells, and the recorded place's cell kept when the frame allows.
+// The held passes of a moving text recorded: its phases found, the records
+// kept for its cells, and the text drawn where it is: from its place's cell
+// when that is kept now (within the frame's budget, or whole when nothing
+// else of it is kept), else from the run of the place it stood at, else as
+// the passes themselves.
 void KeepRecorded(Run& base, const State& s) {
     FindEdges(base, s);
     bool drawable = !base.records.empty();
     for (const VertexBatchRecord& r : base.records)
         drawable = drawable && r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured && r.texture != nullptr;
     if (!drawable) {
+        DrawRecords(base);
         base.refused = true;
         base.records.clear();
         return;
     }
-    if (s_keepsThisFrame >= kKeepsPerFrame) return;
-    ++s_keepsThisFrame;
-    KeepCell(s_recordingKey, base, CellOf(base, s, base.recorded), base.recorded, s);
+    Run* still = StillRun(s_recordingKey, base, s);
+    const int32_t cell = CellOf(base, s, base.recorded);
+    if (Run* done = KeepSome(s_recordingKey, base, cell, base.recorded, s, still == nullptr))
+        return CompositeMoved(*done, s, base.recorded, true);
+    if (still != nullptr) return CompositeMoved(*still, s, base.recorded, false);
+    if (!LandsOutside(base, base.recorded, s)) DrawRecords(base);
+}
+
+// A text standing wholly outside the view, kept as nothing: its recorded
+// passes become its moving run's (phases found), whose cell at that place is
+// kept (moved inside the view) within the frames' budget, so that a text
+// that slides into view is composited from the first frame it shows.
+void KeepOutside(const std::string& key, Run& exact, const TextPlace& place, const State& s) {
+    Run& base = s_runs[CellKey(key, -1, s)];
+    base.lastUsed = s_frame;
+    base.at = place;
+    if (!base.edged && !base.refused) {
+        base.records = exact.records;
+        base.recorded = place;
+        FindEdges(base, s);
+    }
+    exact.records.clear();
+    exact.outside = true;
+}
+
+// A text kept as nothing outside the view: its moving run's cell there kept
+// within the frame's budget; nothing drawn.
+void KeepAtRest(const std::string& key, const TextPlace& place, const State& s) {
+    const auto found = s_runs.find(CellKey(key, -1, s));
+    if (found == s_runs.end()) return;
+    Run& base = found->second;
+    base.lastUsed = s_frame;
+    base.at = place;
+    if (!base.edged || base.refused || base.records.empty()) return;
+    for (const int32_t kept : base.keptCells) {
+        const auto other = s_runs.find(CellKey(key, kept, s));
+        if (other != s_runs.end()) other->second.lastUsed = s_frame;
+    }
+    const int32_t cell = CellOf(base, s, place);
+    const auto run = s_runs.find(CellKey(key, cell, s));
+    if (run != s_runs.end() && Ready(run->second)) return;
+    KeepSome(key, base, cell, place, s, false);
 }
 
 }  // namespace text_run
@@ -654,6 +880,13 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
     if (!CurrentState(&s) || s_runs.size() + 2 > kMaxRuns) return;
     const std::string exact = FullKey(place != nullptr ? PlaceKey(key, *place) : key, s);
     auto found = s_runs.find(exact);
+    // Wholly outside the view: nothing lands, nothing is drawn.
+    if (found != s_runs.end() && found->second.outside) {
+        found->second.lastUsed = s_frame;
+        KeepAtRest(key, *place, s);
+        m_drawn = true;
+        return;
+    }
     // A moving text: its kept pixels moved, unless it stands where it was
     // kept in place.
     if (place != nullptr && (found == s_runs.end() || found->second.texture == nullptr)) {
@@ -682,7 +915,16 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
         VertexBatch_SetRecorder(&run.records);
         return;
     }
-    if (run.texture == nullptr && (!Cover(run, s) || !Keep(run, s))) {
+    // A placed run keeps the moving runs' margin and its place: a text that
+    // stood here and moves on is composited from it until its own are kept.
+    if (place != nullptr) run.recorded = *place;
+    bool outside = false;
+    if (run.texture == nullptr && place != nullptr && !Cover(run, s, 2, nullptr, &outside) && outside) {
+        KeepOutside(key, run, *place, s);
+        m_drawn = true;
+        return;
+    }
+    if (run.texture == nullptr && (!Cover(run, s, place != nullptr ? 2 : 1) || !Keep(run, s))) {
         run.refused = true;
         run.records.clear();
         return;
@@ -700,15 +942,20 @@ TextRun::~TextRun() {
     s_recording = nullptr;
     State s;
     if (run == nullptr || s_recordingKey.empty()) return;
-    if (CurrentState(&s)) KeepRecorded(*run, s);
-    else run->records.clear();
+    // A moving text's passes were held: kept and composited, or drawn.
+    if (CurrentState(&s)) {
+        KeepRecorded(*run, s);
+    } else {
+        DrawRecords(*run);
+        run->records.clear();
+    }
     s_recordingKey.clear();
 }
 
 void GR_TextRun_EndFrame() {
     using namespace text_run;
     ++s_frame;
-    s_keepsThisFrame = 0;
+    s_keepPixels = kKeepPixelsPerFrame;
     for (auto it = s_runs.begin(); it != s_runs.end();) {
         const uint32_t stay = it->second.texture != nullptr ? kUnusedFrames : kUnkeptFrames;
         if (s_frame - it->second.lastUsed > stay) {
@@ -724,17 +971,25 @@ void GR_TextRun_FreeAll() {
     using namespace text_run;
     if (s_recording != nullptr) VertexBatch_SetRecorder(nullptr);
     s_recording = nullptr;
+    s_recordingKey.clear();
     for (auto& [key, run] : s_runs) FreeTexture(run);
     s_runs.clear();
 }
 
 void GR_TextRun_ForgetTexture(const GPUTexture* texture) {
     for (auto& [key, run] : text_run::s_runs) {
-        for (const VertexBatchRecord& r : run.records) {
+        for (VertexBatchRecord& r : run.records) {
             if (r.texture != texture) continue;
             run.refused = true;
-            if (&run != text_run::s_recording) run.records.clear();
-            break;
+            if (&run != text_run::s_recording) {
+                run.records.clear();
+                if (run.partial) text_run::FreeTexture(run);
+                run.partial = false;
+                break;
+            }
+            // Being recorded (its passes perhaps held): drawn as the batch
+            // would draw them, without the texture.
+            r.texture = nullptr;
         }
     }
 }
@@ -743,6 +998,6 @@ int32_t GR_TextRun_Count() { return static_cast<int32_t>(text_run::s_runs.size()
 
 int32_t GR_TextRun_KeptCount() {
     int32_t n = 0;
-    for (const auto& [key, run] : text_run::s_runs) n += run.texture != nullptr ? 1 : 0;
+    for (const auto& [key, run] : text_run::s_runs) n += text_run::Ready(run) ? 1 : 0;
     return n;
 }

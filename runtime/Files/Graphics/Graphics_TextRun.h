@@ -6,7 +6,7 @@
 // A text that moves (a place given) is kept as pixels once for each
 // sub-pixel cell its place falls in and composited where it now is: shifted
 // texel for pixel within its place's cell at the same angle, else
-// resampled.
+// resampled. Its cells are kept within a budget of pixels a frame.
 #pragma once
 #include <cstdint>
 #include <string>

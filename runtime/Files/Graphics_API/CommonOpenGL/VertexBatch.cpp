@@ -44,6 +44,7 @@ VertexBatch s_batch;
 struct Recorder {
     std::vector<VertexBatchRecord>* records = nullptr;
     int64_t pendingOffset = -1;  // byte offset in the block, -1 none
+    bool draw = true;            // false: reservations are held in the list alone
 };
 Recorder s_recorder;
 
@@ -90,7 +91,15 @@ void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t 
 
 void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32_t n) {
     VertexBatch& b = s_batch;
-    if (s_recorder.records != nullptr) CapturePending();
+    if (s_recorder.records != nullptr) {
+        CapturePending();
+        if (!s_recorder.draw) {
+            // Held, not drawn: the caller writes straight into the record.
+            VertexBatchRecord& r = s_recorder.records->emplace_back(VertexBatchRecord{kind, texture, layout, n, {}});
+            r.bytes.resize(static_cast<size_t>(n) * static_cast<size_t>(StrideOf(layout)));
+            return r.bytes.data();
+        }
+    }
     int32_t reserve;
     const bool flush = kind != b.kind || texture != b.texture || layout != b.layout || kind == PRIM_LINESTRIP ||
                        kind == PRIM_TRIANGLEFAN || b.used + n > b.capacityVerts - kJoinMargin || g_RenderStates.AnyPending() != 0 ||
@@ -138,7 +147,16 @@ void* VertexBatch_Alloc(int32_t kind, GPUTexture* texture, int32_t layout, int32
     return at;
 }
 
-void VertexBatch_Unalloc(int32_t n) { s_batch.used -= n; }
+void VertexBatch_Unalloc(int32_t n) {
+    if (s_recorder.records != nullptr && !s_recorder.draw && !s_recorder.records->empty()) {
+        VertexBatchRecord& r = s_recorder.records->back();
+        const size_t stride = r.count > 0 ? r.bytes.size() / static_cast<size_t>(r.count) : 0;
+        r.count -= std::min(n, r.count);
+        r.bytes.resize(static_cast<size_t>(r.count) * stride);
+        return;
+    }
+    s_batch.used -= n;
+}
 
 void VertexBatch_ForgetTexture(const GPUTexture* texture) {
     if (s_batch.texture == texture) s_batch.texture = nullptr;
@@ -490,10 +508,11 @@ void VertexBatch_ReleaseStream() {
     s_stream = StreamBuffer{};
 }
 
-void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records) {
+void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records, bool draw) {
     CapturePending();
     s_recorder.records = records;
     s_recorder.pendingOffset = -1;
+    s_recorder.draw = draw;
 }
 
 bool VertexBatch_IsRecording() { return s_recorder.records != nullptr; }

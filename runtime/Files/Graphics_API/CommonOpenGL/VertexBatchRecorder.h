@@ -16,6 +16,7 @@ struct VertexBatchRecord {
 
 // While a list is set, every reservation is appended to it; its bytes are
 // copied at the next reservation or flush, once the caller has written them.
-// Null stops recording.
-void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records);
+// With draw false the reservations are held in the list and not drawn (the
+// caller writes into the record itself). Null stops recording.
+void VertexBatch_SetRecorder(std::vector<VertexBatchRecord>* records, bool draw = true);
 bool VertexBatch_IsRecording();

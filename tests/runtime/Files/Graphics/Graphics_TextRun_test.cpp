@@ -6,7 +6,9 @@
 // cannot be kept in, or glyphs whose texture went, always draws them. A
 // moving text's kept pixels, composited where it moved, match its passes
 // there byte for byte for a whole-pixel move of pixel glyphs, and stay near
-// them when moved by fractions of a pixel or turned.
+// them when moved by fractions of a pixel or turned. A moving text too big
+// for a frame's keeping is kept over frames, and one standing wholly
+// outside the view draws nothing and shows its kept pixels as it comes in.
 #include "support/GLDevice.h"
 
 #include "Font/Font_Class.h"
@@ -326,6 +328,102 @@ TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
             GR_TextRun_FreeAll();
         }
     }
+}
+
+// The window's top-left 400 x 240 pixels.
+std::vector<uint8_t> WindowPixels() {
+    VertexBatch_Flush();
+    GR_ResolvePendingClear();
+    std::vector<uint8_t> out(400 * 240 * 4);
+    glReadPixels(0, 480 - 240, 400, 240, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
+// Pixel glyphs at scale 12 (two 168 x 192 glyphs, nine passes: more than a
+// frame's keeping). Drawn, then moved a pixel (its passes held and kept whole:
+// nothing else of it is kept), then moved 0.7 of a pixel into another cell:
+// composited from the first cell (resampled) while the second is kept over
+// two frames, then from the second with its passes' own pixels.
+TEST_F(TextRunTest, ABigMovingTextsCellIsKeptOverFramesWithItsPassesPixels) {
+    GR_SetTextureInterpolation(0);
+    const auto draw = [&](float x) {
+        const TextPlace place{x, 20, 0};
+        GR_Draw_Clear(0xFF204060u);
+        bool drawn = false;
+        {
+            const TextRun run("big", &place);
+            if (!run.Drawn()) Passes(x, 20, 12, 0xF0C040, 0, &m_pixelFont);
+            drawn = run.Drawn();
+        }
+        const std::vector<uint8_t> kept = WindowPixels();
+        GR_Draw_Clear(0xFF204060u);
+        Passes(x, 20, 12, 0xF0C040, 0, &m_pixelFont);
+        const std::vector<uint8_t> passes = WindowPixels();
+        GR_TextRun_EndFrame();
+        return std::make_pair(drawn, Largest(kept, passes));
+    };
+    EXPECT_EQ(draw(10), std::make_pair(false, 0));
+    EXPECT_EQ(draw(11), std::make_pair(false, 0));  // held, kept whole, composited
+    EXPECT_EQ(GR_TextRun_KeptCount(), 1);
+    EXPECT_TRUE(draw(11.7f).first);  // from the first cell, while the second is being kept
+    EXPECT_EQ(GR_TextRun_KeptCount(), 1);
+    EXPECT_EQ(draw(11.7f), std::make_pair(true, 0));
+    EXPECT_EQ(GR_TextRun_KeptCount(), 2);
+    EXPECT_EQ(draw(11.7f), std::make_pair(true, 0));
+}
+
+// A placed text wholly above the view: drawn (seen), recorded, then kept as
+// nothing (its passes change no pixel); it then slides in by whole pixels and
+// is composited from its first frame in view, with its passes' pixels.
+TEST_F(TextRunTest, ATextWhollyOutsideTheViewDrawsNothingAndComesInKept) {
+    GR_SetTextureInterpolation(0);
+    const Case& c = kCases[0];
+    const auto frame = [&](float y) {
+        const TextPlace place{30, y, 0};
+        Background(c);
+        const TextRun run("outside", &place);
+        if (!run.Drawn()) Passes(30, y, 2, 0xF0C040, 0, &m_pixelFont);
+        return run.Drawn();
+    };
+    Background(c);
+    const std::vector<uint8_t> bare = Pixels(c);
+    for (int time = 0; time < 6; ++time) {
+        const bool drawn = frame(-60);
+        EXPECT_EQ(drawn, time >= 2) << time;
+        EXPECT_EQ(Largest(Pixels(c), bare), 0) << time;
+        GR_TextRun_EndFrame();
+    }
+    for (const float y : {-20.0f, -5.0f, 30.0f}) {
+        EXPECT_TRUE(frame(y)) << y;
+        const std::vector<uint8_t> kept = Pixels(c);
+        Background(c);
+        Passes(30, y, 2, 0xF0C040, 0, &m_pixelFont);
+        EXPECT_EQ(Largest(kept, Pixels(c)), 0) << y;
+        GR_TextRun_EndFrame();
+    }
+}
+
+// The glyphs' texture freed while a moving text's passes are held: they are
+// drawn as the batch draws a draw whose texture went, and the text is drawn
+// as passes from then on.
+TEST_F(TextRunTest, AMovingTextWhoseGlyphsGoWhileItsPassesAreHeldDrawsThem) {
+    const Case& c = kCases[0];
+    for (const float x : {30.0f, 31.0f}) {
+        Background(c);
+        const TextPlace place{x, 40, 0};
+        const TextRun run("going", &place);
+        EXPECT_FALSE(run.Drawn());
+        Passes(x, 40, 1, 0xF0C040);
+        if (x == 31.0f) {
+            Texture_Free(m_font.m_textureId);
+            m_font.m_textureId = -1;
+        }
+    }
+    VertexBatch_Flush();
+    GR_TextRun_EndFrame();
+    EXPECT_EQ(GR_TextRun_KeptCount(), 0);
+    Background(c);
+    EXPECT_FALSE(Run("going", 32, 40, 1, 0xF0C040));
 }
 
 }  // namespace
