@@ -1,8 +1,10 @@
 // Runs of text draws kept as pixels. The first time a run is seen its
 // passes are drawn as usual; the second time they are drawn and their
 // vertices recorded; the third time the recorded vertices are drawn once
-// into a texture, and the texture is composited over the pixels they cover
-// in place of the passes, then and while the run stays the same.
+// into a texture (the passes drawn as well: the texture sampled at once
+// would wait for the rasteriser), and from then on, while the run stays the
+// same, the texture is composited over the pixels they cover in place of
+// the passes.
 //
 // The texture reaches from the viewport's corner to the far corner of the
 // pixels the passes cover, and they are drawn into it through the target's
@@ -924,9 +926,13 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
         m_drawn = true;
         return;
     }
-    if (run.texture == nullptr && (!Cover(run, s, place != nullptr ? 2 : 1) || !Keep(run, s))) {
-        run.refused = true;
-        run.records.clear();
+    if (run.texture == nullptr) {
+        if (!Cover(run, s, place != nullptr ? 2 : 1) || !Keep(run, s)) {
+            run.refused = true;
+            run.records.clear();
+        }
+        // Kept now and drawn as passes this once: its texture sampled at
+        // once would have the rasteriser finish the frame so far first.
         return;
     }
     Composite(run, s, InPlace(run), 0);

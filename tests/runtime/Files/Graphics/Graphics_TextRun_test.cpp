@@ -1,6 +1,6 @@
-// Text runs kept as pixels on llvmpipe: an outline's nine passes drawn the
-// second time in the same state are composited from the run's textures,
-// within a few 8-bit steps of the passes themselves, over the window and
+// Text runs kept as pixels on llvmpipe: an outline's nine passes, drawn
+// again in the same state, are kept as the run's textures and composited
+// from them, within a few 8-bit steps of the passes themselves, over the window and
 // over a translucent surface, under each blend a run is kept in; a changed
 // key (text, colour, scale) or view draws the passes anew, and a state a run
 // cannot be kept in, or glyphs whose texture went, always draws them. A
@@ -131,18 +131,18 @@ protected:
         for (size_t i = 0; i < a.size(); ++i) d = std::max(d, std::abs(a[i] - b[i]));
         return d;
     }
-    // The passes drawn, and the same run drawn four times: seen, recorded,
-    // then kept twice.
+    // The passes drawn, and the same run drawn five times: seen, recorded,
+    // kept (and drawn as passes), then composited twice.
     void Compare(const Case& c, const std::string& key, float x, float y, float scale, uint32_t colour) {
         Background(c);
         Passes(x, y, scale, colour);
         const std::vector<uint8_t> passes = Pixels(c);
-        for (int time = 0; time < 4; ++time) {
+        for (int time = 0; time < 5; ++time) {
             Background(c);
-            EXPECT_EQ(Run(key, x, y, scale, colour), time >= 2) << c.name << " time " << time;
+            EXPECT_EQ(Run(key, x, y, scale, colour), time >= 3) << c.name << " time " << time;
             const std::vector<uint8_t> kept = Pixels(c);
             EXPECT_LE(Largest(passes, kept), kBound) << c.name << " time " << time;
-            if (time < 2) {
+            if (time < 3) {
                 EXPECT_EQ(Largest(passes, kept), 0) << c.name;
             }
         }
