@@ -1,10 +1,10 @@
 // Runs of text draws kept as pixels. The first time a run is seen its
 // passes are drawn as usual; the second time they are drawn and their
 // vertices recorded; the third time the recorded vertices are drawn once
-// into a texture (the passes drawn as well: the texture sampled at once
-// would wait for the rasteriser), and from then on, while the run stays the
-// same, the texture is composited over the pixels they cover in place of
-// the passes.
+// into a texture, and from then on, while the run stays the same, the
+// texture is composited over the pixels they cover in place of the passes
+// (passes that cost less than waiting for the rasteriser to draw the
+// texture are drawn as well that third time, and composited from the next).
 //
 // The texture reaches from the viewport's corner to the far corner of the
 // pixels the passes cover, and they are drawn into it through the target's
@@ -519,6 +519,7 @@ constexpr size_t kMaxEdges = 128;  // phases along one axis beyond which cells a
 // passes cost more keeps fewer cells (two at least), and is composited
 // resampled from them elsewhere.
 constexpr double kTextPixels = 1 << 22;
+constexpr double kPassesOverWait = 1 << 17;  // passes' pixels drawn sooner than their texture waited for
 constexpr double kOnPhase = 1e-4;  // pixels: phases this near are one, a place this near one stands on it
 double s_keepPixels = kKeepPixelsPerFrame;  // left this frame
 std::string s_recordingKey;  // the moving text whose passes are being recorded
@@ -927,13 +928,17 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
         return;
     }
     if (run.texture == nullptr) {
+        double pixels = 0.0;
+        for (const VertexBatchRecord& r : run.records) pixels += r.bytes.empty() ? 0.0 : RecordPixels(r, s);
         if (!Cover(run, s, place != nullptr ? 2 : 1) || !Keep(run, s)) {
             run.refused = true;
             run.records.clear();
+            return;
         }
-        // Kept now and drawn as passes this once: its texture sampled at
-        // once would have the rasteriser finish the frame so far first.
-        return;
+        // Its texture sampled at once would have the rasteriser finish the
+        // frame so far first: passes that cost less than that are drawn
+        // this once instead.
+        if (pixels <= kPassesOverWait) return;
     }
     Composite(run, s, InPlace(run), 0);
     m_drawn = true;
