@@ -279,6 +279,7 @@ void DrawInto(GPUTexture* texture, const Run& run, const State& s, size_t from, 
 
 // The pixels a record's vertices span, the cost of drawing it.
 double RecordPixels(const VertexBatchRecord& r, const State& s) {
+    if (r.layout != kLayoutTextured || r.bytes.size() < static_cast<size_t>(r.count) * sizeof(Vertex24)) return 0.0;
     const float* m = s.matrix;
     const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -884,7 +885,7 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
     const std::string exact = FullKey(place != nullptr ? PlaceKey(key, *place) : key, s);
     auto found = s_runs.find(exact);
     // Wholly outside the view: nothing lands, nothing is drawn.
-    if (found != s_runs.end() && found->second.outside) {
+    if (found != s_runs.end() && found->second.outside && place != nullptr) {
         found->second.lastUsed = s_frame;
         KeepAtRest(key, *place, s);
         m_drawn = true;
@@ -929,7 +930,8 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
     }
     if (run.texture == nullptr) {
         double pixels = 0.0;
-        for (const VertexBatchRecord& r : run.records) pixels += r.bytes.empty() ? 0.0 : RecordPixels(r, s);
+        for (const VertexBatchRecord& r : run.records)
+            if (r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured) pixels += RecordPixels(r, s);
         if (!Cover(run, s, place != nullptr ? 2 : 1) || !Keep(run, s)) {
             run.refused = true;
             run.records.clear();
