@@ -88,7 +88,9 @@ for event in 73 74 4; do
 done
 
 # The banner's dark blue fills the window, the close button's light grey in
-# its top right corner.
+# its top right corner. The button is white at three quarters over the
+# banner's two stripes, which scroll under it: its pixels are one of two
+# greys, in shares that change with the moment of the screenshot.
 python3 - "$work/screen.xwd" "$work/geometry" <<'PY' || exit 1
 import struct, sys
 data = open(sys.argv[1], "rb").read()
@@ -102,7 +104,8 @@ def near(x, y, rgb):
     v = int.from_bytes(data[at:at + bits // 8], "little" if order == 0 else "big")
     return all(abs(channel(v, m) - c) <= 8 for m, c in zip(masks, rgb))
 blue = sum(near(x, y, (0x1E, 0x3A, 0x6E)) for y in range(0, wh, 2) for x in range(0, ww, 2))
-button = sum(near(x, y, (0xC7, 0xCE, 0xDB)) for y in range(0, wh // 16) for x in range(ww - ww // 8, ww))
+greys = ((0xC7, 0xCE, 0xDB), (0xCE, 0xDD, 0xF1))
+button = sum(any(near(x, y, grey) for grey in greys) for y in range(0, wh // 16) for x in range(ww - ww // 8, ww))
 print("banner: %d of %d sampled pixels dark blue, %d close-button pixels" % (blue, (ww // 2) * (wh // 2), button))
 if blue < ww * wh // 16 or button < 50:
     sys.exit("the banner is not in the window")
