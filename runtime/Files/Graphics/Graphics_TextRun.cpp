@@ -43,6 +43,12 @@
 // its cell kept at once, or from the run of the place it stood at. A text
 // standing wholly outside the view draws nothing (its passes change no
 // pixel) and its cell there is kept meanwhile, so it slides into view kept.
+//
+// A view that moves (a camera's pan or shake) moves a placed text's pixels
+// as a move of the text would: its runs are keyed and kept under the first
+// view it was seen in, the view's move folded into its place (and into its
+// recorded vertices, drawn under that view's matrix), so the text is kept
+// and composited as a moving text is.
 //   ---- The state a run can be kept in
 //   ---- Runs
 //   ---- Drawing into the texture and compositing
@@ -250,6 +256,35 @@ int32_t FactorOf(uint32_t gl) {
     }
 }
 
+// Draws under the state's matrix while it lives, when the view's is not it
+// (a placed text's vertices folded into the first view it was seen in).
+class UnderStateMatrix {
+public:
+    explicit UnderStateMatrix(const State& s) {
+        if (std::memcmp(g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m, s.matrix, sizeof(s.matrix)) == 0) return;
+        VertexBatch_Flush();
+        m_world = g_Matrices[MATRIX_WORLD];
+        m_view = g_Matrices[MATRIX_VIEW];
+        m_projection = g_Matrices[MATRIX_PROJECTION];
+        Matrix identity, folded;
+        Matrix_Identity(&identity);
+        std::memcpy(folded.m, s.matrix, sizeof(s.matrix));
+        GR_SetMatrices(&identity, &identity, &folded);
+        m_set = true;
+    }
+    ~UnderStateMatrix() {
+        if (!m_set) return;
+        VertexBatch_Flush();
+        GR_SetMatrices(&m_world, &m_view, &m_projection);
+    }
+    UnderStateMatrix(const UnderStateMatrix&) = delete;
+    UnderStateMatrix& operator=(const UnderStateMatrix&) = delete;
+
+private:
+    bool m_set = false;
+    Matrix m_world, m_view, m_projection;
+};
+
 // The recorded vertices drawn as they were given.
 void DrawRecords(const Run& run) {
     for (const VertexBatchRecord& r : run.records) {
@@ -331,6 +366,7 @@ bool Keep(Run& run, const State& s, double* budget = nullptr) {
     {
         const SavedBlend saved;
         Graphics::PushRenderTarget();
+        const UnderStateMatrix under(s);
         GR_SetBlendFactorsSeparate(BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA);
         DrawInto(run.texture, run, s, from, to);
         if (added) {
@@ -820,6 +856,7 @@ void KeepRecorded(Run& base, const State& s) {
     bool drawable = !base.records.empty();
     for (const VertexBatchRecord& r : base.records)
         drawable = drawable && r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured && r.texture != nullptr;
+    const UnderStateMatrix under(s);
     if (!drawable) {
         DrawRecords(base);
         base.refused = true;
@@ -870,6 +907,59 @@ void KeepAtRest(const std::string& key, const TextPlace& place, const State& s) 
     KeepSome(key, base, cell, place, s, false);
 }
 
+// ---- A moving view
+
+// The translation of the first view a placed text was seen in, by its key
+// and the state less the translation.
+struct Origin {
+    float x, y;
+    uint32_t lastUsed;
+};
+std::unordered_map<std::string, Origin> s_origins;
+double s_recordShift[2] = {0.0, 0.0};  // the fold of the text being recorded,
+float s_recordOrigin[2] = {0.0f, 0.0f};  // and its first view's translation
+
+// A placed text's state and place folded into the first view it was seen
+// in (the same linear map): the matrix's translation put back to that
+// view's, the view's move since (in the draw's coordinates) added to the
+// place; shift takes the move, zero when the view has not moved.
+void FoldView(const std::string& key, State* s, TextPlace* place, double shift[2]) {
+    shift[0] = shift[1] = 0.0;
+    float* m = s->matrix;
+    if (m[3] != 0.0f || m[7] != 0.0f) return;  // not an affine map
+    const float tx = m[12], ty = m[13];
+    m[12] = m[13] = 0.0f;
+    Origin& origin = s_origins.try_emplace(FullKey(key, *s), Origin{tx, ty, s_frame}).first->second;
+    origin.lastUsed = s_frame;
+    m[12] = tx;
+    m[13] = ty;
+    const double dx = static_cast<double>(tx) - origin.x, dy = static_cast<double>(ty) - origin.y;
+    const double det = static_cast<double>(m[0]) * m[5] - static_cast<double>(m[4]) * m[1];
+    if ((dx == 0.0 && dy == 0.0) || det == 0.0) return;
+    shift[0] = (m[5] * dx - m[4] * dy) / det;
+    shift[1] = (m[0] * dy - m[1] * dx) / det;
+    m[12] = origin.x;
+    m[13] = origin.y;
+    place->x += shift[0];
+    place->y += shift[1];
+}
+
+// A run's recorded vertices moved by a fold; false (left as they are) when
+// they are not all textured vertices.
+bool ShiftRecords(Run& run, const double shift[2]) {
+    for (const VertexBatchRecord& r : run.records)
+        if (r.layout != kLayoutTextured || r.bytes.size() < static_cast<size_t>(r.count) * sizeof(Vertex24))
+            return false;
+    for (VertexBatchRecord& r : run.records) {
+        auto* v = reinterpret_cast<Vertex24*>(r.bytes.data());
+        for (int32_t i = 0; i < r.count; ++i) {
+            v[i].x = static_cast<float>(v[i].x + shift[0]);
+            v[i].y = static_cast<float>(v[i].y + shift[1]);
+        }
+    }
+    return true;
+}
+
 }  // namespace text_run
 
 // ---- The run's entry and exit
@@ -882,6 +972,16 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
     if (s_openRuns++ > 0 || key.empty() || VertexBatch_IsRecording()) return;
     State s;
     if (!CurrentState(&s) || s_runs.size() + 2 > kMaxRuns) return;
+    TextPlace folded{};
+    if (place != nullptr) {
+        folded = *place;
+        FoldView(key, &s, &folded, s_recordShift);
+        s_recordOrigin[0] = s.matrix[12];
+        s_recordOrigin[1] = s.matrix[13];
+        place = &folded;
+    } else {
+        s_recordShift[0] = s_recordShift[1] = 0.0;
+    }
     const std::string exact = FullKey(place != nullptr ? PlaceKey(key, *place) : key, s);
     auto found = s_runs.find(exact);
     // Wholly outside the view: nothing lands, nothing is drawn.
@@ -953,12 +1053,24 @@ TextRun::~TextRun() {
     VertexBatch_SetRecorder(nullptr);
     Run* run = s_recording;
     s_recording = nullptr;
-    State s;
-    if (run == nullptr || s_recordingKey.empty()) return;
+    if (run == nullptr) return;
+    // Recorded under a view that has moved: the vertices folded into the
+    // first view's frame, as the run's place is.
+    const bool folded = (s_recordShift[0] != 0.0 || s_recordShift[1] != 0.0) && ShiftRecords(*run, s_recordShift);
+    if (s_recordingKey.empty()) return;
     // A moving text's passes were held: kept and composited, or drawn.
+    State s;
     if (CurrentState(&s)) {
+        if (folded) {
+            s.matrix[12] = s_recordOrigin[0];
+            s.matrix[13] = s_recordOrigin[1];
+        }
         KeepRecorded(*run, s);
     } else {
+        if (folded) {
+            const double back[2] = {-s_recordShift[0], -s_recordShift[1]};
+            ShiftRecords(*run, back);
+        }
         DrawRecords(*run);
         run->records.clear();
     }
@@ -969,6 +1081,8 @@ void GR_TextRun_EndFrame() {
     using namespace text_run;
     ++s_frame;
     s_keepPixels = kKeepPixelsPerFrame;
+    for (auto it = s_origins.begin(); it != s_origins.end();)
+        it = s_frame - it->second.lastUsed > kUnusedFrames ? s_origins.erase(it) : std::next(it);
     for (auto it = s_runs.begin(); it != s_runs.end();) {
         const uint32_t stay = it->second.texture != nullptr ? kUnusedFrames : kUnkeptFrames;
         if (s_frame - it->second.lastUsed > stay) {
@@ -987,6 +1101,7 @@ void GR_TextRun_FreeAll() {
     s_recordingKey.clear();
     for (auto& [key, run] : s_runs) FreeTexture(run);
     s_runs.clear();
+    s_origins.clear();
 }
 
 void GR_TextRun_ForgetTexture(const GPUTexture* texture) {

@@ -9,6 +9,7 @@
 // them when moved by fractions of a pixel or turned. A moving text too big
 // for a frame's keeping is kept over frames, and one standing wholly
 // outside the view draws nothing and shows its kept pixels as it comes in.
+// A view that moves keeps a placed text's pixels as the text's own move does.
 #include "support/GLDevice.h"
 
 #include "Font/Font_Class.h"
@@ -401,6 +402,36 @@ TEST_F(TextRunTest, ATextWhollyOutsideTheViewDrawsNothingAndComesInKept) {
         EXPECT_EQ(Largest(kept, Pixels(c)), 0) << y;
         GR_TextRun_EndFrame();
     }
+}
+
+// A placed text standing still under a view that moves by fractions of a
+// pixel each frame (a camera's shake), then by whole pixels and back: kept
+// where it stood, then composited under every view (its passes drawn no
+// more) with its passes' own pixels there, as a moving text's cells are.
+TEST_F(TextRunTest, APlacedTextUnderAMovingViewIsCompositedWithItsPassesPixels) {
+    GR_SetTextureInterpolation(0);
+    const auto frame = [&](float vx, float vy) {
+        GR_SetView2D(vx, vy, 640, 480, 0);
+        const TextPlace place{30, 40, 0};
+        GR_Draw_Clear(0xFF204060u);
+        bool drawn = false;
+        {
+            const TextRun run("shaken", &place);
+            if (!run.Drawn()) Passes(30, 40, 2, 0xF0C040, 0, &m_pixelFont);
+            drawn = run.Drawn();
+        }
+        const std::vector<uint8_t> kept = WindowPixels();
+        GR_Draw_Clear(0xFF204060u);
+        Passes(30, 40, 2, 0xF0C040, 0, &m_pixelFont);
+        const std::vector<uint8_t> passes = WindowPixels();
+        GR_TextRun_EndFrame();
+        return std::make_pair(drawn, Largest(kept, passes));
+    };
+    for (int time = 0; time < 3; ++time) EXPECT_EQ(frame(0, 0).second, 0) << time;  // seen, recorded, kept
+    EXPECT_EQ(frame(0, 0), std::make_pair(true, 0));
+    EXPECT_EQ(frame(0.4f, -0.7f), std::make_pair(false, 0));  // its passes held, its cell kept and composited
+    const float views[][2] = {{-1.3f, 0.2f}, {0.4f, -0.7f}, {2, 1}, {0, 0}, {-3.6f, 2.1f}, {0.4f, -0.7f}};
+    for (const auto& v : views) EXPECT_EQ(frame(v[0], v[1]), std::make_pair(true, 0)) << v[0] << ", " << v[1];
 }
 
 // The glyphs' texture freed while a moving text's passes are held: they are
