@@ -16,7 +16,14 @@
 // (compiled by llvmpipe the first time a drawing state is used, a few
 // milliseconds each, in the screen's first frames) are compiled already, as
 // a player's menus and rounds have compiled them. With 0 the first game over
-// of a process started straight into a round is timed.
+// of a process started straight into a round is timed. With 2 the camera is
+// shaken as a death shakes it 20 frames after the slide-in (every text of
+// the screen moves by fractions of a pixel each frame for a quarter of a
+// second), as the unlock screens shake theirs.
+//
+// The round beneath goes on under the screen (its saws fly), its player kept
+// alive (god mode): in the game the screen comes once the round's death has
+// played out, and a death under it would shake and flash it.
 #include "BenchMain.h"
 #include "Code/VM_ExecException.h"
 #include "Graphics/Graphics_TextRun.h"
@@ -41,6 +48,7 @@ ZK_VARIABLE(OnDraw)
 ZK_VARIABLE(benchUpdate)
 ZK_VARIABLE(benchDraw)
 ZK_VARIABLE(mIsElementsTweenedIn)
+ZK_DECLARE_SCRIPT(camera_shake);
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -83,6 +91,9 @@ ZK_SCRIPT(bench_gameover_push) {
     fn.ret(state);
 }
 
+// The camera shaken as the player's death shakes it.
+ZK_SCRIPT(bench_gameover_shake) { fn.call(zkc_Script_camera_shake, 0.01, 0.25); }
+
 // The game-over state taken off again.
 ZK_SCRIPT(bench_gameover_pop) { fn.callOn(zk::global[var::gameStateManager].Get(), var::PopState); }
 
@@ -115,10 +126,11 @@ Summary Summarise(std::vector<Row> rows) {
 }
 
 // The game-over state pushed and run until 3 s after its slide-in (or for
-// `frames` frames), its frames timed into slideIn and after; false when it
-// raised an error or the game ended.
+// `frames` frames), its frames timed into slideIn and after, the camera
+// shaken 20 frames after the slide-in when `shake`; false when it raised an
+// error or the game ended.
 bool PlayGameOver(testsupport::GameHarness& game, std::vector<Row>& slideIn, std::vector<Row>& after,
-                  int32_t frames = -1) {
+                  int32_t frames = -1, bool shake = false) {
     zk::Value pushed = zk::Value::Undefined();
     try {
         zkc_Script_bench_gameover_push(nullptr, nullptr, pushed, 0, nullptr);
@@ -127,6 +139,14 @@ bool PlayGameOver(testsupport::GameHarness& game, std::vector<Row>& slideIn, std
     }
     int32_t afterFrames = -1;
     for (int32_t frame = 0; afterFrames < 180 && frame != frames; ++frame) {
+        if (shake && afterFrames == 20) {
+            zk::Value none = zk::Value::Undefined();
+            try {
+                zkc_Script_bench_gameover_shake(nullptr, nullptr, none, 0, nullptr);
+            } catch (const QBZKCException&) {
+                return false;
+            }
+        }
         g_updateMicros = g_drawMicros = 0;
         const Clock::time_point start = Clock::now();
         const double cpuStart = CpuMicros();
@@ -144,14 +164,15 @@ bool PlayGameOver(testsupport::GameHarness& game, std::vector<Row>& slideIn, std
 }
 
 // Arguments: the locale (0 English, 2 German); 1 to time a second game over
-// after a first one (see the top).
+// after a first one, 2 to shake the camera (see the top).
 void BM_GameOverScreen(benchmark::State& state) {
     testsupport::GameHarness game({{"ZENTRIK_START_STATE", "GamePlayState 0"}}, "-noaudio");
     if (!game.Started()) return state.SkipWithError(("game did not start: " + game.Error()).c_str());
     game.Frames(60);  // the round under way
+    game.SetGlobal("debugGodMode", zk::Value::Bool(true));
     zk::On(zk::global[var::textManager].Get())[var::mLocale] = static_cast<double>(state.range(0));
     std::vector<Row> slideIn, after;
-    if (state.range(1) != 0) {
+    if (state.range(1) == 1) {
         if (!PlayGameOver(game, slideIn, after, 30)) return state.SkipWithError("the first game over did not run");
         zk::Value none = zk::Value::Undefined();
         try {
@@ -165,7 +186,7 @@ void BM_GameOverScreen(benchmark::State& state) {
         after.clear();
     }
     for (auto _ : state) {
-        if (!PlayGameOver(game, slideIn, after))
+        if (!PlayGameOver(game, slideIn, after, -1, state.range(1) == 2))
             return state.SkipWithError("the game-over state raised an error or the game ended");
     }
     const Summary a = Summarise(slideIn), b = Summarise(after);
@@ -190,6 +211,8 @@ BENCHMARK(BM_GameOverScreen)
     ->Args({2, 0})
     ->Args({0, 1})
     ->Args({2, 1})
+    ->Args({0, 2})
+    ->Args({2, 2})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
