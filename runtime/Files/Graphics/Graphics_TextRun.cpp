@@ -574,6 +574,47 @@ std::string CellKey(const std::string& key, int32_t cell, const State& s) {
 // quad's edge or texel boundary at c pixels from the place crosses a pixel
 // centre where the place's phase is frac(0.5 - c). Quarters when the passes
 // are turned or have too many.
+//
+// A big text's passes have tens of thousands of edges, most of them on the
+// same phases: they are gathered in buckets of kOnPhase (the least phase of
+// each kept), which needs no sort, and a set that fills more buckets than
+// its phases could merge into kMaxEdges stops (quarters).
+class PhaseSet {
+public:
+    PhaseSet() : m_least(kBuckets, kEmpty) {}
+    bool Full() const { return m_full; }
+    void Add(double f) {
+        if (m_full) return;
+        const auto k = std::min(kBuckets - 1, static_cast<size_t>(std::max(0.0, (f + kOnPhase) / kOnPhase)));
+        if (m_least[k] == kEmpty) {
+            m_touched.push_back(k);
+            m_full = m_touched.size() > 2 * kMaxEdges + 2;  // merged, two buckets at most make one
+        }
+        m_least[k] = std::min(m_least[k], f);
+    }
+    // The phases in order, those apart by the noise of float vertices one;
+    // false when full. The set is emptied.
+    bool Take(std::vector<double>& edges) {
+        std::sort(m_touched.begin(), m_touched.end());
+        edges.clear();
+        for (const size_t k : m_touched) {
+            if (edges.empty() || m_least[k] - edges.back() >= kOnPhase) edges.push_back(m_least[k]);
+            m_least[k] = kEmpty;
+        }
+        m_touched.clear();
+        const bool full = m_full;
+        m_full = false;
+        return !full && edges.size() <= kMaxEdges;
+    }
+
+private:
+    static constexpr size_t kBuckets = static_cast<size_t>(1.0 / kOnPhase) + 3;
+    static constexpr double kEmpty = 1e30;
+    std::vector<double> m_least;
+    std::vector<size_t> m_touched;
+    bool m_full = false;
+};
+
 void FindEdges(Run& base, const State& s) {
     base.edged = true;
     base.edgesX.clear();
@@ -585,14 +626,16 @@ void FindEdges(Run& base, const State& s) {
     PixelOf(s, base.recorded, &px, &py);
     const float* m = s.matrix;
     const double hx = 0.5 * s.viewport[2], hy = 0.5 * s.viewport[3];
+    static PhaseSet xs, ys;
     // A phase a hair under 1 is one a hair over 0 (the arithmetic's noise).
-    const auto add = [](std::vector<double>& edges, double c) {
+    const auto add = [](PhaseSet& edges, double c) {
         const double f = Frac(0.5 - c);
-        edges.push_back(f > 1.0 - kOnPhase ? f - 1.0 : f);
+        edges.Add(f > 1.0 - kOnPhase ? f - 1.0 : f);
     };
     bool turned = base.recorded.angle != 0.0 || m[1] != 0.0f || m[4] != 0.0f;
     for (const VertexBatchRecord& r : base.records) {
         if (turned || r.texture == nullptr || r.kind != PRIM_TRIANGLELIST || r.layout != kLayoutTextured) break;
+        if (xs.Full() && ys.Full()) break;
         const auto* v = reinterpret_cast<const Vertex24*>(r.bytes.data());
         for (int32_t i = 0; i + 2 < r.count; i += 3) {
             double x0 = 1e30, x1 = -1e30, y0 = 1e30, y1 = -1e30, u0 = 1e30, u1 = -1e30, v0 = 1e30, v1 = -1e30;
@@ -604,19 +647,14 @@ void FindEdges(Run& base, const State& s) {
             }
             const double texelX = u1 > u0 ? (x1 - x0) / ((u1 - u0) * r.texture->width) : 0.0;
             const double texelY = v1 > v0 ? (y1 - y0) / ((v1 - v0) * r.texture->height) : 0.0;
-            for (int32_t j = 0; j < 8 && (j == 0 || texelX > 0.0); ++j) add(base.edgesX, x0 + j * texelX - px);
-            add(base.edgesX, x1 - px);
-            for (int32_t j = 0; j < 8 && (j == 0 || texelY > 0.0); ++j) add(base.edgesY, y0 + j * texelY - py);
-            add(base.edgesY, y1 - py);
+            for (int32_t j = 0; j < 8 && (j == 0 || texelX > 0.0); ++j) add(xs, x0 + j * texelX - px);
+            add(xs, x1 - px);
+            for (int32_t j = 0; j < 8 && (j == 0 || texelY > 0.0); ++j) add(ys, y0 + j * texelY - py);
+            add(ys, y1 - py);
         }
     }
-    for (std::vector<double>* edges : {&base.edgesX, &base.edgesY}) {
-        std::sort(edges->begin(), edges->end());
-        // Phases apart by the noise of float vertices are one.
-        edges->erase(std::unique(edges->begin(), edges->end(), [](double a, double b) { return b - a < kOnPhase; }),
-                     edges->end());
-        if (turned || edges->size() > kMaxEdges) *edges = {0.25, 0.5, 0.75};
-    }
+    for (auto [set, edges] : {std::make_pair(&xs, &base.edgesX), std::make_pair(&ys, &base.edgesY)})
+        if (!set->Take(*edges) || turned) *edges = {0.25, 0.5, 0.75};
 }
 
 // The cell a place falls in: along each axis, how many of the text's phases
