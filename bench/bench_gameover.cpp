@@ -19,7 +19,7 @@
 // of a process started straight into a round is timed. With 2 the camera is
 // shaken as a death shakes it 20 frames after the slide-in (every text of
 // the screen moves by fractions of a pixel each frame for a quarter of a
-// second), as the unlock screens shake theirs.
+// second).
 //
 // The round beneath goes on under the screen (its saws fly), its player kept
 // alive (god mode): in the game the screen comes once the round's death has
