@@ -326,6 +326,14 @@ double RecordPixels(const VertexBatchRecord& r, const State& s) {
     return x1 > x0 && y1 > y0 ? static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0) : 0.0;
 }
 
+// The pixels a run's textured triangles span, what drawing its passes costs.
+double PassesPixels(const Run& run, const State& s) {
+    double pixels = 0.0;
+    for (const VertexBatchRecord& r : run.records)
+        if (r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured) pixels += RecordPixels(r, s);
+    return pixels;
+}
+
 GPUTexture* NewTarget(int32_t width, int32_t height) {
     GPUTexture* t = Graphics::NewTexture(width, height, 0, NEWTEX_RENDERTARGET, SURFACE_RGBA8UNORM, nullptr);
     if (t != nullptr && (t->width != width || t->height != height)) {
@@ -619,9 +627,7 @@ void FindEdges(Run& base, const State& s) {
     base.edged = true;
     base.edgesX.clear();
     base.edgesY.clear();
-    base.cellPixels = 1.0;
-    for (const VertexBatchRecord& r : base.records)
-        if (r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured) base.cellPixels += RecordPixels(r, s);
+    base.cellPixels = 1.0 + PassesPixels(base, s);
     double px = 0, py = 0;
     PixelOf(s, base.recorded, &px, &py);
     const float* m = s.matrix;
@@ -1067,9 +1073,7 @@ TextRun::TextRun(const std::string& key, const TextPlace* place) {
         return;
     }
     if (run.texture == nullptr) {
-        double pixels = 0.0;
-        for (const VertexBatchRecord& r : run.records)
-            if (r.kind == PRIM_TRIANGLELIST && r.layout == kLayoutTextured) pixels += RecordPixels(r, s);
+        const double pixels = PassesPixels(run, s);
         if (!Cover(run, s, place != nullptr ? 2 : 1) || !Keep(run, s)) {
             run.refused = true;
             run.records.clear();

@@ -40,6 +40,15 @@ struct Case {
     int32_t alphaSource, alphaDest;
 };
 
+// The window's top-left 400 x 240 pixels.
+std::vector<uint8_t> WindowPixels() {
+    VertexBatch_Flush();
+    GR_ResolvePendingClear();
+    std::vector<uint8_t> out(400 * 240 * 4);
+    glReadPixels(0, 480 - 240, 400, 240, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    return out;
+}
+
 class TextRunTest : public GLDeviceTest {
 protected:
     void SetUp() override {
@@ -147,6 +156,24 @@ protected:
                 EXPECT_EQ(Largest(passes, kept), 0) << c.name;
             }
         }
+    }
+    // A frame of a placed run of pixel glyphs over the window: whether it was
+    // composited, and the largest difference from its passes drawn there.
+    std::pair<bool, int> PlacedFrame(const std::string& key, float x, float y, float scale) {
+        const TextPlace place{x, y, 0};
+        GR_Draw_Clear(0xFF204060u);
+        bool drawn = false;
+        {
+            const TextRun run(key, &place);
+            if (!run.Drawn()) Passes(x, y, scale, 0xF0C040, 0, &m_pixelFont);
+            drawn = run.Drawn();
+        }
+        const std::vector<uint8_t> kept = WindowPixels();
+        GR_Draw_Clear(0xFF204060u);
+        Passes(x, y, scale, 0xF0C040, 0, &m_pixelFont);
+        const std::vector<uint8_t> passes = WindowPixels();
+        GR_TextRun_EndFrame();
+        return std::make_pair(drawn, Largest(kept, passes));
     }
     CFont m_font, m_pixelFont;
     int32_t m_surface = -1;
@@ -331,15 +358,6 @@ TEST_F(TextRunTest, AMovingTextsKeptPixelsFollowItWithinTheBoundsOfResampling) {
     }
 }
 
-// The window's top-left 400 x 240 pixels.
-std::vector<uint8_t> WindowPixels() {
-    VertexBatch_Flush();
-    GR_ResolvePendingClear();
-    std::vector<uint8_t> out(400 * 240 * 4);
-    glReadPixels(0, 480 - 240, 400, 240, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    return out;
-}
-
 // Pixel glyphs at scale 12 (two 168 x 192 glyphs, nine passes: more than a
 // frame's keeping). Drawn, then moved a pixel (its passes held and kept whole:
 // nothing else of it is kept), then moved 0.7 of a pixel into another cell:
@@ -347,22 +365,7 @@ std::vector<uint8_t> WindowPixels() {
 // two frames, then from the second with its passes' own pixels.
 TEST_F(TextRunTest, ABigMovingTextsCellIsKeptOverFramesWithItsPassesPixels) {
     GR_SetTextureInterpolation(0);
-    const auto draw = [&](float x) {
-        const TextPlace place{x, 20, 0};
-        GR_Draw_Clear(0xFF204060u);
-        bool drawn = false;
-        {
-            const TextRun run("big", &place);
-            if (!run.Drawn()) Passes(x, 20, 12, 0xF0C040, 0, &m_pixelFont);
-            drawn = run.Drawn();
-        }
-        const std::vector<uint8_t> kept = WindowPixels();
-        GR_Draw_Clear(0xFF204060u);
-        Passes(x, 20, 12, 0xF0C040, 0, &m_pixelFont);
-        const std::vector<uint8_t> passes = WindowPixels();
-        GR_TextRun_EndFrame();
-        return std::make_pair(drawn, Largest(kept, passes));
-    };
+    const auto draw = [&](float x) { return PlacedFrame("big", x, 20, 12); };
     EXPECT_EQ(draw(10), std::make_pair(false, 0));
     EXPECT_EQ(draw(11), std::make_pair(false, 0));  // held, kept whole, composited
     EXPECT_EQ(GR_TextRun_KeptCount(), 1);
@@ -412,20 +415,7 @@ TEST_F(TextRunTest, APlacedTextUnderAMovingViewIsCompositedWithItsPassesPixels) 
     GR_SetTextureInterpolation(0);
     const auto frame = [&](float vx, float vy) {
         GR_SetView2D(vx, vy, 640, 480, 0);
-        const TextPlace place{30, 40, 0};
-        GR_Draw_Clear(0xFF204060u);
-        bool drawn = false;
-        {
-            const TextRun run("shaken", &place);
-            if (!run.Drawn()) Passes(30, 40, 2, 0xF0C040, 0, &m_pixelFont);
-            drawn = run.Drawn();
-        }
-        const std::vector<uint8_t> kept = WindowPixels();
-        GR_Draw_Clear(0xFF204060u);
-        Passes(30, 40, 2, 0xF0C040, 0, &m_pixelFont);
-        const std::vector<uint8_t> passes = WindowPixels();
-        GR_TextRun_EndFrame();
-        return std::make_pair(drawn, Largest(kept, passes));
+        return PlacedFrame("shaken", 30, 40, 2);
     };
     for (int time = 0; time < 3; ++time) EXPECT_EQ(frame(0, 0).second, 0) << time;  // seen, recorded, kept
     EXPECT_EQ(frame(0, 0), std::make_pair(true, 0));
