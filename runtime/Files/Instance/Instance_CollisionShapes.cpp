@@ -17,8 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <vector>
 
 namespace {
 
@@ -81,19 +79,12 @@ bool Collision_Skeleton(CInstance* a, CInstance* b, bool precise) {
         return other && skeleton->CollideSkeleton(other, p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, q.frame,
                                                   q.x, q.y, q.xscale, q.yscale, q.angle);
     }
+    // Only a precise mask refines it: against a box or a turned box the
+    // boxes meeting is the collision.
     CSprite* sb = Sprite_Data(Instance_CollisionSprite(b));
-    if (sb->m_collisionKind == SPRITE_COLLISION_PRECISE)
-        return skeleton->CollideMask(sb, B, Frame(b), p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, b->i_x, b->i_y,
-                                     b->i_imagescalex, b->i_imagescaley, b->i_imageangle);
-    // Against a box: an edge crossing it, or a polygon inside it.
-    if (skeleton->CollideRectangle(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, B.left, B.top, B.right, B.bottom))
-        return true;
-    std::string name;
-    int32_t count = 0;
-    std::vector<float> v;
-    for (int32_t i = 0; skeleton->GetBounds(i, &name, &count, &v); ++i)
-        if (count > 0 && v[0] >= B.left && v[0] <= B.right && v[1] >= B.top && v[1] <= B.bottom) return true;
-    return false;
+    if (sb->m_collisionKind != SPRITE_COLLISION_PRECISE) return true;
+    return skeleton->CollideMask(sb, B, Frame(b), p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, b->i_x, b->i_y,
+                                 b->i_imagescalex, b->i_imagescaley, b->i_imageangle);
 }
 
 bool Collision_Instance(CInstance* a, CInstance* b, bool refreshBoxes) {

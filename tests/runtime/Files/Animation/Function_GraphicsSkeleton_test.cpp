@@ -313,6 +313,18 @@ TEST_F(SkeletonBuiltins, CollisionKind3TestsTheBoundingBoxPolygons) {
     CInstance* far = Place(0, 300, 300);
     far->SetSpriteIndex(m_skeletonSprite);
     EXPECT_FALSE(Collision_Instance(m_self, far, true));
+    // A plain box sprite: the boxes meeting is the collision, even in the
+    // skeleton box's empty corner (112..118 x 88..94).
+    Sprite_Data(m_bitmap)->m_collisionKind = SPRITE_COLLISION_BOX;
+    CInstance* crate = Place(0, 112, 88);
+    crate->SetSpriteIndex(m_bitmap);
+    crate->SetImageXScale(0.375f);
+    crate->SetImageYScale(0.375f);
+    EXPECT_TRUE(Collision_Instance(m_self, crate, true));
+    EXPECT_TRUE(Collision_Instance(crate, m_self, true));
+    crate->SetPosition(130, 88);
+    EXPECT_FALSE(Collision_Instance(m_self, crate, true));
+    Sprite_Data(m_bitmap)->m_collisionKind = SPRITE_COLLISION_PRECISE;
     // A precise bitmap: its pixels inside a polygon.
     const float none[4] = {0, 0, 0, 0};
     Sprite_Data(m_bitmap)->CollisionMask(true, 0, none, 1, 0);
