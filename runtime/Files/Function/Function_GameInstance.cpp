@@ -20,9 +20,6 @@
 #include "Support/Support_Data_StructuresList.h"
 #include "multiplayer/Rollback.h"
 
-#include <algorithm>
-#include <vector>
-
 namespace {
 
 void SetRef(RValue& result, int32_t type, int32_t index) {
@@ -265,28 +262,9 @@ void QueryList(Query query, RValue& result, CInstance* self, int argc, RValue* a
     RValue_SetUndefined(&unused);
     QueryTargets(query, self, *QBGetArgument(argc, args, 2), &scratch, x, y, true, unused);
     RValue_Free(&unused);
-    struct Hit {
-        RValue value;
-        float distance;
-    };
-    std::vector<Hit> hits;
-    for (int32_t i = 0; i < scratch.Size(); ++i) {
-        RValue value = *scratch.Get(i);
-        float distance = 0.0f;
-        if (KindOf(value) == KIND_PTR) {
-            const auto* instance = static_cast<const CInstance*>(value.ptr);
-            const float dx = instance->i_x - x, dy = instance->i_y - y;
-            distance = dx * dx + dy * dy;
-            value.v64 = RefType_Encode(REFTYPE_INSTANCE, static_cast<uint32_t>(instance->i_id));
-            value.flags = 0;
-            value.kind = KIND_REF;
-        }
-        hits.push_back({value, distance});
-    }
-    if (ordered)
-        std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.distance < b.distance; });
-    for (const Hit& hit : hits) target->Add(&hit.value);
-    Result_SetReal(result, static_cast<double>(hits.size()));
+    // Ordered as the collision lists are: an instance by its position, a
+    // tilemap by its element's.
+    Result_SetReal(result, CollisionList_Fill(&scratch, target, ordered, x, y));
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Background/Background_Main.h"
+#include "Function/Function_Data_StructuresBuiltins.h"
+#include "Function/Function_GameInstance.h"
 #include "Code/Code_Function.h"
+#include "Code/Code_MainArray.h"
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_Collision.h"
 #include "Layer/Layer_Manager.h"
@@ -10,6 +13,8 @@
 #include "MemoryManager.h"
 #include "Runner/Runner_FormInternal.h"
 #include "Support/Support_Data_StructuresList.h"
+#include "Support/Support_Data_StructuresRegistry.h"
+#include "support/BuiltinCall.h"
 
 #include <random>
 
@@ -195,6 +200,41 @@ TEST_F(TilemapCollisions, CellsThatCannotCountAndTileSetsThatCannotMeet) {
     } catch (const QBZKCException& e) {
         EXPECT_STREQ(e.Message(), "Tilemap_CollisionLine() - could not find tileset for this map");
     }
+}
+
+TEST_F(TilemapCollisions, OrderedPositionListsPlaceATilemapByItsPosition) {
+    for (int i = 0; i < 30; ++i) m_map->m_pTiles[i] = 1;
+    Sprite_Data(m_sprite)->m_collisionKind = SPRITE_COLLISION_BOX;
+    // The point (20, 20) lies 1 pixel from the box's position each way and
+    // far from the tilemap's (7, 9): nearest first, the box comes first.
+    CInstance* box = m_room->CreateInstance(0, 19, 19);
+    testbuiltins::Result made;
+    F_DsListCreate(made.v, nullptr, nullptr, 0, nullptr);
+    const int32_t index = made.v.v32;
+    RValue args[5];
+    for (RValue& a : args) RValue_SetUndefined(&a);
+    args[0].val = 20;
+    args[1].val = 20;
+    args[3].val = index;
+    args[4].val = 1;
+    for (int i : {0, 1, 3, 4}) args[i].kind = KIND_NUMBER;
+    RValue_CreateRealArray(&args[2], 0, nullptr);
+    RValue object;
+    object.val = 0;
+    object.flags = 0;
+    object.kind = KIND_NUMBER;
+    RValue_ArrayPush(&args[2], &m_handle);
+    RValue_ArrayPush(&args[2], &object);
+    testbuiltins::Result count;
+    F_InstancePositionList(count.v, nullptr, nullptr, 5, args);
+    RValue_Free(&args[2]);
+    EXPECT_EQ(count.v.val, 2.0);
+    CDS_List* list = DS_GetList(index);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Size(), 2);
+    EXPECT_EQ(list->Get(0)->v64, RefType_Encode(REFTYPE_INSTANCE, static_cast<uint32_t>(box->i_id)));
+    EXPECT_EQ(list->Get(1)->v64, m_handle.v64);
+    DS_FreeAll();
 }
 
 }  // namespace
