@@ -9,6 +9,9 @@ ZK_DECLARE_SCRIPT(GameSaveData);
 ZK_DECLARE_SCRIPT(HandleSaveDataVersionUpgrade);
 ZK_DECLARE_SCRIPT(sanitise_savedata);
 ZK_DECLARE_SCRIPT(is_cheats_enabled);
+// True when the name is one of the save record's declared data members, the
+// only names a load or a merge takes (never a method the record inherits).
+bool SaveRecordDeclares(const zk::Value& name);
 // Unlock records and mode rules.
 ZK_DECLARE_SCRIPT(is_character_unlocked);
 ZK_DECLARE_SCRIPT(is_sawblade_unlocked);

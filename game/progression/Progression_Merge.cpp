@@ -2,7 +2,8 @@
 // or the record into a cached cloud copy), member by member. Unlocks are
 // never lost: each unlock list becomes the union of both (the target's
 // order, then the source's items it lacks) and the unlocked modes the
-// bitwise or of both; both records pass the sanitiser.
+// bitwise or of both; both records pass the sanitiser. Only the record's
+// declared members are merged.
 #include "framework/Framework.h"
 #include "progression/Progression.h"
 
@@ -109,6 +110,9 @@ ZK_SCRIPT(overwrite_savedata) {
     const int32_t count = Length(fn, names);
     for (int32_t i = 0; i < count; ++i) {
         const Value nameValue = zk::At(names, i);
+        // A name the record does not declare is dropped, as the load drops
+        // it: a copy's "SaveToFile" would replace the record's method.
+        if (!SaveRecordDeclares(nameValue)) continue;
         const std::string name = TextOf(nameValue);
         const char* n = name.c_str();
         const Value from = source.Get(n);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,13 @@ void MoveAside(zk::Call& fn, const char* why) {
 
 }  // namespace
 
+bool SaveRecordDeclares(const Value& name) {
+    if (KindOf(name) != KIND_STRING || !name.pRefString || !name.pRefString->m_text) return false;
+    for (const MemberInfo& m : kMembers)
+        if (std::strcmp(m.name, name.pRefString->m_text) == 0) return true;
+    return false;
+}
+
 // function is_cheats_enabled() { return instance_exists(o_ArcadeCheats); }
 ZK_SCRIPT(is_cheats_enabled) { fn.ret(fn.call(fun::instance_exists, obj::o_ArcadeCheats)); }
 
@@ -315,7 +323,7 @@ ZK_METHOD(SaveData, SaveToFile) {
     if (notify) Post(fn, GameEvent::SAVE_WRITTEN);
 }
 
-// Takes the members "save.dat" holds that the record declares, then
+// Takes the data members "save.dat" holds that the record declares, then
 // sanitises them; a record of any version, a newer one too, is taken so (its
 // version stays, the keys the record does not declare go). A file that is no
 // JSON object is moved aside with one line and the initial values stay.
@@ -345,8 +353,10 @@ ZK_METHOD(SaveData, LoadFromFile) {
     const Value names = fn.call(fun::variable_struct_get_names, loaded);
     const int32_t n = fn.call(fun::array_length, names).Int();
     for (int32_t i = 0; i < n; ++i) {
+        // Only the declared members: the file's "SaveToFile" or
+        // "LoadFromFile" would replace the methods the record inherits.
         const Value name = zk::At(names, i);
-        if (fn.call(fun::variable_struct_exists, self, name))
+        if (SaveRecordDeclares(name))
             fn.call(fun::variable_struct_set, self, name, fn.call(fun::variable_struct_get, loaded, name));
     }
     fn.call(zkc_Script_sanitise_savedata, self);

@@ -14,8 +14,11 @@ lands the kill at any point of a write. After every kill:
     reported or one more (a write finished but not yet reported);
   - the next child, started on it, loads it with the game's own loader
     (its first write holds the loaded tickets plus one) without a line
-    about a damaged, moved or refused save.
-At the end only save.dat and the killed writes' temporary files are left.
+    about a damaged, moved or refused save;
+  - the save area holds save.dat and at most the one temporary file of the
+    write just killed: each start removes those of the kills before.
+At the end a plain start, with a killed write's temporary file and files of
+look-alike names planted beside, leaves save.dat and the look-alikes only.
 Prints the number of kills, the writes reported and the time taken.
 """
 import json
@@ -33,6 +36,8 @@ WRITES_PER_FRAME = 20
 PROBLEMS = ("moved aside", "save record:", "Unable to write file", "could not be opened")
 LOCK = threading.Lock()
 TEMPORARY = re.compile(r"^save\.dat\.[A-Za-z0-9]{6}\.ztmp$")
+# The player's own files whose names come close to a temporary file's.
+LOOKALIKES = ("save.dat.Ab-dE9.ztmp", "notes.ztmp", "save.dat.AbcdEf", "save.dat.Abc12.ztmp")
 
 
 def spin(seconds):
@@ -112,12 +117,34 @@ def chain(zentrik, game, folder, rand, kills, totals):
             totals["beyond"] += tickets == last + 1
             totals["kills"] += 1
         expected_first = int(tickets) + 1
-    left = sorted(os.listdir(folder))
-    strays = [name for name in left if name != "save.dat" and not TEMPORARY.match(name)]
-    if strays or "save.dat" not in left:
-        raise Failure("the save area holds %s" % left)
+        left = sorted(os.listdir(folder))
+        strays = [name for name in left if name != "save.dat" and not TEMPORARY.match(name)]
+        if strays or "save.dat" not in left or len(left) > 2:
+            raise Failure("kill %d: the save area holds %s" % (kill, left))
     with LOCK:
         totals["temporary"] += len(left) - 1
+    for name in LOOKALIKES:
+        with open(os.path.join(folder, name), "w") as f:
+            f.write("the player's")
+    # And one more killed write's file, so the start has one to remove.
+    with open(os.path.join(folder, "save.dat.Zz9999.ztmp"), "w") as f:
+        f.write('{"version":4,"tic')
+    plain_start(zentrik, game, folder)
+    left = sorted(os.listdir(folder))
+    if left != sorted(("save.dat",) + LOOKALIKES):
+        raise Failure("after a plain start the save area holds %s" % left)
+
+
+def plain_start(zentrik, game, folder):
+    """The program started on the save area and run to its fifth frame."""
+    env = dict(os.environ, ZENTRIK_SAVE_DIR=folder, ZENTRIK_FIXED_CLOCK="1", ZENTRIK_START_STATE="MenuState",
+               ZENTRIK_MAX_FRAMES="5")
+    env.pop("ZENTRIK_SAVE_LOOP", None)
+    run = subprocess.run([zentrik, "-headless", "-noaudio", "-game", game], env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, timeout=120)
+    if run.returncode != 0:
+        output = run.stdout.decode("utf-8", "replace")[-4000:]
+        raise Failure("a plain start ended with status %d:\n%s" % (run.returncode, output))
 
 
 def main():
@@ -150,8 +177,8 @@ def main():
         print("save kill loop: " + "\n".join(failures))
         return 1
     print("save kill loop: %d kills, %d writes reported, %d killed after the rename before the report, "
-          "%d temporary files left, %.1f s" % (totals["kills"], totals["reported"], totals["beyond"],
-                                               totals["temporary"], time.monotonic() - started))
+          "%d temporary files left before the last start, %.1f s"
+          % (totals["kills"], totals["reported"], totals["beyond"], totals["temporary"], time.monotonic() - started))
     return 0 if totals["kills"] == kills else 1
 
 

@@ -54,7 +54,8 @@ void LoadSave_AbandonWrite(LoadSaveWriter* writer);
 // followed. The descriptor, or -1 with errno (EACCES outside every area).
 int LoadSave_OpenInArea(const char* path, int flags, bool write);
 // Removes the writers' temporary files (by their naming only) that a killed
-// write left below the folder, when unchanged for this many seconds.
+// write left below the folder: all of them in a folder no write under way
+// holds, else those unchanged for this many seconds.
 constexpr int kStaleTemporarySeconds = 60;
 void LoadSave_RemoveStaleTemporaryFiles(const char* folder);
 // True when the mapped path is a regular file that can be read.

@@ -266,6 +266,8 @@ TEST_F(HarnessProgressionRules, TheMergeKeepsEveryUnlockOfBothRecords) {
         {"missing in the target: taken", R"({"phantomTotalSaws":9})", R"({"totalSaws":1})", "phantomTotalSaws", "9"},
         {"target keeps its display", R"({"display":1,"totalSaws":900})", R"({"display":0})", "display", "0"},
         {"only in the target: untouched", R"({"totalSaws":900})", R"({"futureMember":5})", "futureMember", "5"},
+        {"undeclared in the source: dropped", R"({"totalSaws":900,"futureMember":5})", R"({"totalSaws":1})",
+         "futureMember", "null"},  // no such member
         {"damaged source fixed before", R"({"unlockedCharacters":[0,"x",99,4,4],"tickets":-5})",
          R"({"unlockedCharacters":[0]})", "unlockedCharacters", "[0,4]"},
     };
@@ -278,12 +280,18 @@ TEST_F(HarnessProgressionRules, TheMergeKeepsEveryUnlockOfBothRecords) {
     // Into the live record: the union, then the record sanitised.
     Member("unlockedCharacters", "[0,5]");
     Member("excludedCharacters", "[5]");
-    const Value cloud = Keep(game, game.Call("json_parse", {Value::String(R"({"unlockedCharacters":[0,3,7],"version":1})")}));
+    // The copy's names of the record's methods are dropped, though its saws
+    // would carry every other name.
+    const Value cloud = Keep(game, game.Call("json_parse", {Value::String(
+        R"({"unlockedCharacters":[0,3,7],"version":1,"totalSaws":1e6,"SaveToFile":131,"LoadFromFile":132})")}));
     Script(zkc_Script_HandleSaveDataVersionUpgrade, {cloud});
     Script(zkc_Script_overwrite_savedata, {cloud, S()});
     EXPECT_EQ(Json(game, S(), "unlockedCharacters"), "[0,5,3,7]");
     EXPECT_EQ(Json(game, S(), "excludedCharacters"), "[5]");
     EXPECT_EQ(game.Member(S(), "version").Real(), 4);
+    EXPECT_EQ(game.Member(S(), "totalSaws").Real(), 1e6);
+    EXPECT_TRUE(game.Call("is_method", {game.Member(S(), "SaveToFile")}));
+    EXPECT_TRUE(game.Call("is_method", {game.Member(S(), "LoadFromFile")}));
 }
 
 }  // namespace

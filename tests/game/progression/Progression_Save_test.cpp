@@ -94,6 +94,8 @@ TEST_F(HarnessProgressionSave, OlderVersionsAreUpgradedToFour) {
         // a newer version than the game's own loads as it stands; a key the
         // record does not declare is dropped
         {"{\"version\":5,\"locale\":5,\"display\":1,\"highscore\":50,\"mFutureKey\":7}", 5, 5, 1, 50},
+        // the names of the record's methods are no members: dropped too
+        {"{\"version\":4,\"locale\":5,\"display\":1,\"SaveToFile\":131,\"LoadFromFile\":132}", 4, 5, 1, 0},
     };
     for (const Case& c : cases) {
         dir.Write("save.dat", c.file);
@@ -108,9 +110,26 @@ TEST_F(HarnessProgressionSave, OlderVersionsAreUpgradedToFour) {
         EXPECT_EQ(g.Member(record, "tickets").Real(), 10) << c.file;
         EXPECT_FALSE(static_cast<bool>(g.Member(record, "consoleEdited"))) << c.file << ": a file without the mark";
         EXPECT_FALSE(g.Call("variable_struct_exists", {record, Value::String("mFutureKey")})) << c.file;
+        EXPECT_EQ(g.Call("array_length", {g.Call("variable_struct_get_names", {record})}).Real(), 53) << c.file;
+        EXPECT_TRUE(g.Call("is_method", {g.Member(record, "SaveToFile")})) << c.file;
+        EXPECT_TRUE(g.Call("is_method", {g.Member(record, "LoadFromFile")})) << c.file;
         EXPECT_EQ(Count(g.Log().substr(before.size()), "moved aside"), 0u) << c.file;
         EXPECT_EQ(dir.Read("save.dat"), c.file);
     }
+    // A file naming the methods: its data loads and the methods still save
+    // and load (a number in their place would be called as a function).
+    dir.Write("save.dat", R"({"version":4,"tickets":25,"SaveToFile":131,"LoadFromFile":1})");
+    const Value record = Fresh();
+    LoadRecord(record);
+    EXPECT_EQ(g.Member(record, "tickets").Real(), 25);
+    entitiestest::Set(g, record, "tickets", Value(26.0));
+    SaveRecord(record, false);
+    const std::string saved = dir.Read("save.dat");
+    EXPECT_NE(saved.find("\"tickets\":26"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("SaveToFile"), std::string::npos) << saved;
+    const Value again = Fresh();
+    LoadRecord(again);
+    EXPECT_EQ(g.Member(again, "tickets").Real(), 26);
 }
 
 TEST_F(HarnessProgressionSave, TheSanitiserKeepsEveryMemberToItsKindAndRange) {

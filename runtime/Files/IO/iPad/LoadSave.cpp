@@ -21,6 +21,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -495,6 +496,11 @@ LoadSaveWriter* LoadSave_BeginWrite(const char* name) {
     writer->path = path;
     if (!PlaceSavePath(path, ALLOWED_PATHS_WRITE, &placed)) errno = EACCES;
     else writer->folder = OpenParent(placed, true, &writer->leaf);
+    // A shared lock on the folder while the temporary file exists tells the
+    // sweep of another run that this write is under way; it goes with the
+    // folder's descriptor, when the write ends or the process dies.
+    while (writer->folder >= 0 && flock(writer->folder, LOCK_SH) != 0 && errno == EINTR) {
+    }
     for (int attempt = 0; writer->folder >= 0 && writer->fd < 0 && attempt < 16; ++attempt) {
         const std::string temporary = TemporaryName(writer->leaf);
         // Exclusive creation of one component never follows a link.
@@ -623,14 +629,17 @@ bool IsTemporaryName(const char* name) {
     return letters[-1] == '.';
 }
 
-// Removes the temporary files below the folder (which it closes) that were
-// last changed before the time, walking folders without following links.
+// Removes the temporary files below the folder (which it closes), walking
+// folders without following links: all of a folder no write holds (no
+// writer's lock), else those last changed before the time.
 void SweepFolder(int folder, time_t before, int depth) {
     DIR* listing = fdopendir(folder);
     if (listing == nullptr) {
         close(folder);
         return;
     }
+    // Held until the listing closes, so no write begins here meanwhile.
+    const bool idle = flock(dirfd(listing), LOCK_EX | LOCK_NB) == 0;
     while (const dirent* entry = readdir(listing)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
@@ -639,7 +648,7 @@ void SweepFolder(int folder, time_t before, int depth) {
         if (S_ISDIR(info.st_mode) && depth < 32) {
             const int inner = OpenBeneath(dirfd(listing), name, O_RDONLY | O_DIRECTORY, 0);
             if (inner >= 0) SweepFolder(inner, before, depth + 1);
-        } else if (S_ISREG(info.st_mode) && info.st_mtime < before && IsTemporaryName(name)) {
+        } else if (S_ISREG(info.st_mode) && (idle || info.st_mtime < before) && IsTemporaryName(name)) {
             unlinkat(dirfd(listing), name, 0);
         }
     }
@@ -652,7 +661,8 @@ void LoadSave_RemoveStaleTemporaryFiles(const char* folder) {
     if (folder == nullptr || folder[0] == '\0') return;
     const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
-    // A write under way in another run of the same game is not stale.
+    // A write under way in another run of the same game holds its folder;
+    // there only what has not changed for a while is stale.
     SweepFolder(fd, std::time(nullptr) - kStaleTemporarySeconds, 0);
 }
 

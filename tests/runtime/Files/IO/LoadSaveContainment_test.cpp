@@ -254,7 +254,7 @@ TEST_F(FileArea, StaleTemporaryFilesOfKilledWritesAreRemovedWhenTheAreaIsChosen)
     } cases[] = {
         {"save.dat.Ab3dE9.ztmp", true, true},
         {"deep/dir/s.json.zZ0099.ztmp", true, true},
-        {"recent.dat.Qq1111.ztmp", false, false},  // a write under way in another run
+        {"recent.dat.Qq1111.ztmp", false, true},   // recent, but no write holds its folder
         {"save.dat.AbcdEf", true, false},          // the game's own names stay
         {"notes.ztmp", true, false},
         {"save.dat.Ab-dE9.ztmp", true, false},
@@ -272,4 +272,20 @@ TEST_F(FileArea, StaleTemporaryFilesOfKilledWritesAreRemovedWhenTheAreaIsChosen)
     GetSaveDirectory();
     for (const auto& c : cases) EXPECT_EQ(Exists(area / c.name), !c.removed) << c.name;
     EXPECT_TRUE(Exists(root / "outside" / "x.dat.Ab3dE9.ztmp"));
+
+    // A write under way (here, or in another run) holds its folder: there
+    // only what has not changed for a while goes, and the write ends whole.
+    LoadSaveWriter* writer = LoadSave_BeginWrite("busy/save.dat");
+    ASSERT_NE(writer, nullptr);
+    Put(area / "busy" / "other.dat.Rr2222.ztmp", "partial");
+    Put(area / "busy" / "old.dat.Ss3333.ztmp", "partial");
+    std::filesystem::last_write_time(area / "busy" / "old.dat.Ss3333.ztmp", past);
+    Put(area / "idle.dat.Tt4444.ztmp", "partial");
+    LoadSave_RemoveStaleTemporaryFiles(GetSaveDirectory());
+    EXPECT_TRUE(Exists(area / "busy" / "other.dat.Rr2222.ztmp"));
+    EXPECT_FALSE(Exists(area / "busy" / "old.dat.Ss3333.ztmp"));
+    EXPECT_FALSE(Exists(area / "idle.dat.Tt4444.ztmp"));
+    EXPECT_TRUE(LoadSave_WriteMore(writer, "whole", 5));
+    EXPECT_EQ(LoadSave_EndWrite(writer), 1);
+    EXPECT_EQ(Get(area / "busy" / "save.dat"), "whole");
 }
