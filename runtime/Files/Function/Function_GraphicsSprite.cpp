@@ -33,6 +33,21 @@ float Subimage(CInstance* self, float subimage) {
 
 uint32_t Colour(int argc, RValue* args, int index) { return static_cast<uint32_t>(QBGetInt32(argc, args, index)); }
 
+// The drawing instance (whose skeleton animation state a skeleton sprite is
+// drawn with) for the duration of one draw, the previous one put back after.
+struct DrawingInstance {
+    explicit DrawingInstance(CInstance* instance) : previous(g_pCurrentSkeletonInstance) {
+        g_pCurrentSkeletonInstance = instance;
+    }
+    ~DrawingInstance() { g_pCurrentSkeletonInstance = previous; }
+    CInstance* previous;
+};
+
+// The instance when the sprite is its own sprite_index, else none.
+CInstance* OwnerOf(CInstance* self, int32_t sprite) {
+    return IsInstance(self) && self->i_spriteindex == sprite ? self : nullptr;
+}
+
 // The sprite of a drawing form; a missing one raises "Unable to render sprite".
 CSprite* RenderSprite(int32_t index) {
     CSprite* sprite = Sprite_Data(index);
@@ -109,6 +124,7 @@ void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) {
     if (sprite == nullptr) return;
     const float frame = self->GetImageIndex() + self->i_pendingFrames;
     self->i_pendingFrames = 0.0f;
+    const DrawingInstance drawing(self);
     sprite->Draw(self->i_imageblend, frame, self->i_x, self->i_y, self->i_imagescalex, self->i_imagescaley,
                  self->i_imageangle, self->i_imagealpha);
 }
@@ -133,6 +149,7 @@ void draw_sprite_ext_Direct(CInstance* self, int32_t index, float subimage, floa
     CSprite* sprite = RenderSprite(index);
     if (sprite == nullptr) return;
     if (subimage < 0.0f && self != nullptr) subimage = self->GetImageIndex();
+    const DrawingInstance drawing(OwnerOf(self, index));
     sprite->Draw(static_cast<uint32_t>(colour) & 0xFFFFFFu, subimage, x, y, xscale, yscale, angle, alpha);
 }
 
@@ -140,6 +157,7 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int argc, RValue* arg
     const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
     CSprite* sprite = RenderSprite(index);
     if (sprite == nullptr) return;
+    const DrawingInstance drawing(OwnerOf(self, index));
     sprite->Draw(Colour(argc, args, 7), Subimage(self, QBGetFloat(argc, args, 1)), QBGetFloat(argc, args, 2),
                  QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4), QBGetFloat(argc, args, 5),
                  QBGetFloat(argc, args, 6), QBGetFloat(argc, args, 8));
