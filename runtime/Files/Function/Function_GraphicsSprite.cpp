@@ -15,10 +15,18 @@
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Object.h"
 #include "Room/Room_Types.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Keyframe.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Sequence/Sequence_Track.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -317,6 +325,53 @@ void SetArray(CObjectBase* object, const char* name, RValue& array) {
     RValue_Free(&array);
 }
 
+// {"frame", "message"} for every message of the sequence's message keys, in
+// frame order (a key's channels in channel order).
+RValue SequenceMessages(const CSequence& sequence) {
+    std::vector<std::pair<float, const std::string*>> found;
+    const SequenceKeyframeStore* store = sequence.m_messageEventKeyframes;
+    for (int32_t k = 0; store != nullptr && k < store->GetKeyframeCount(); ++k) {
+        const SequenceKeyframe* key = store->At(k);
+        std::vector<std::pair<int32_t, const SequenceMessageEventKeyframeData*>> channels;
+        key->m_channels.ForEach([&](int32_t channel, SequenceKeyframeData* data) {
+            if (data != nullptr && data->m_type == SEQ_KEYS_MESSAGE)
+                channels.emplace_back(channel, static_cast<const SequenceMessageEventKeyframeData*>(data));
+        });
+        std::sort(channels.begin(), channels.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& channel : channels)
+            for (const std::string& text : channel.second->m_events) found.emplace_back(key->m_frame, &text);
+    }
+    RValue array = NewArray(static_cast<int32_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i) {
+        CObjectBase* o = NewStructCell(array.pArray->m_pArray[i]);
+        SetNumber(o, "frame", found[i].first);
+        o->SetVarString("message", found[i].second->c_str(), 7);
+    }
+    return array;
+}
+
+// {"frame", "duration", "image_index"} for every key of the sprite's frame
+// track (none without one).
+RValue SequenceFrameKeys(const CSprite* sprite) {
+    SequenceTrack* track = Sprite_FramesTrack(sprite);
+    const SequenceKeyframeStore* store = track != nullptr ? track->LinkChainEnd()->m_store : nullptr;
+    const int32_t count = store != nullptr ? store->GetKeyframeCount() : 0;
+    RValue array = NewArray(count);
+    for (int32_t k = 0; k < count; ++k) {
+        SequenceKeyframe* key = store->At(k);
+        const SequenceKeyframeData* data = key->FirstChannel();
+        const int32_t image = data != nullptr && data->m_type == SEQ_TRACK_SPRITEFRAMES
+                                  ? static_cast<const SequenceSpriteFramesKeyframeData*>(data)->m_imageIndex
+                                  : 0;
+        CObjectBase* o = NewStructCell(array.pArray->m_pArray[k]);
+        SetNumber(o, "frame", key->m_frame);
+        SetNumber(o, "duration", key->m_length);
+        SetNumber(o, "image_index", image);
+    }
+    return array;
+}
+
 // The skeleton members of sprite_get_info, each array in the skeleton's order.
 void SkeletonInfo(CObjectBase* info, const CSkeletonSprite* skeleton) {
     const skel::SkeletonData* data = skeleton->m_pSkeletonData;
@@ -403,9 +458,10 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     info->SetVarString("name", Sprite_GetName(index), 7);
     const bool hasFrames = sprite->m_ppEntries != nullptr || sprite->m_textureCount > 0;
     SetNumber(info, "num_subimages", sprite->m_type == SPRITE_TYPE_BITMAP && !hasFrames ? 0 : sprite->m_numb);
-    // Sprites play by their own speed until sequences exist.
-    SetNumber(info, "frame_speed", 1);
-    SetNumber(info, "frame_type", -1);
+    // The sequence the frames play through gives the speed and its type.
+    const CSequence* sequence = sprite->m_pSequence;
+    SetNumber(info, "frame_speed", sequence != nullptr ? sequence->m_playbackSpeed : 1);
+    SetNumber(info, "frame_type", sequence != nullptr ? sequence->m_playbackSpeedType : -1);
     SetBool(info, "use_mask", sprite->m_collisionKind == SPRITE_COLLISION_PRECISE);
     SetBool(info, "rotated_bounds", sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT);
     SetNumber(info, "num_masks", sprite->m_pMasks != nullptr ? sprite->m_maskCount : sprite->m_fileMaskCount);
@@ -442,7 +498,21 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         SkeletonInfo(info, sprite->m_pSkeletonData);
     RValue undefined{};
     undefined.kind = KIND_UNDEFINED;
-    info->SetVarValue("nineslice", &undefined, 7);
-    info->SetVarValue("messages", &undefined, 7);
-    info->SetVarValue("frame_info", &undefined, 7);
+    if (sprite->m_pNineSlice != nullptr) {
+        RValue nineSlice{};
+        nineSlice.pObj = sprite->m_pNineSlice;
+        nineSlice.kind = KIND_OBJECT;
+        info->SetVarValue("nineslice", &nineSlice, 7);
+    } else {
+        info->SetVarValue("nineslice", &undefined, 7);
+    }
+    if (sequence == nullptr) {
+        info->SetVarValue("messages", &undefined, 7);
+        info->SetVarValue("frame_info", &undefined, 7);
+        return;
+    }
+    RValue messages = SequenceMessages(*sequence);
+    SetArray(info, "messages", messages);
+    RValue frames = SequenceFrameKeys(sprite);
+    SetArray(info, "frame_info", frames);
 }
