@@ -233,8 +233,8 @@ void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int argc, RValue
 
 namespace {
 // The sprite of a texture query, refusing missing, skeleton and vector sprites.
-CSprite* TextureSprite(int argc, RValue* args, const char* name, bool skeletonAsVector) {
-    CSprite* sprite = Sprite_Data(SpriteArg(argc, args, 0, SpriteArgMode::Typed));
+CSprite* TextureSpriteOf(int32_t index, const char* name, bool skeletonAsVector) {
+    CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) {
         RuntimeError_Printf("Trying to get texture from non-existing sprite.");
         return nullptr;
@@ -250,6 +250,10 @@ CSprite* TextureSprite(int argc, RValue* args, const char* name, bool skeletonAs
     return sprite;
 }
 
+CSprite* TextureSprite(int argc, RValue* args, const char* name, bool skeletonAsVector) {
+    return TextureSpriteOf(SpriteArg(argc, args, 0, SpriteArgMode::Typed), name, skeletonAsVector);
+}
+
 void SetPointer(RValue& result, intptr_t value) {
     RValue_Free(&result);
     result.v64 = 0;
@@ -259,12 +263,11 @@ void SetPointer(RValue& result, intptr_t value) {
 }
 }  // namespace
 
+// As sprite_get_texture, its refusals included.
 void sprite_get_texture_Direct(RValue& result, int32_t index, float subimage) {
-    CSprite* sprite = Sprite_Data(index);
-    if (sprite == nullptr || sprite->m_type != SPRITE_TYPE_BITMAP) {
-        Result_SetReal(result, -1.0);
-        return;
-    }
+    Result_SetReal(result, -1.0);
+    CSprite* sprite = TextureSpriteOf(index, "sprite_get_texture", false);
+    if (sprite == nullptr) return;
     SetPointer(result, sprite->GetTexture(static_cast<int32_t>(subimage)));
 }
 
