@@ -314,7 +314,7 @@ void CFont::InitFromSprite(int32_t spriteIndex, const char* characters, bool pro
         if (proportional && !appended) {
             if (TPE* e = sprite->GetFrameEntry(i)) {
                 left = e->xOffset;
-                right = static_cast<float>(e->xOffset + e->width);
+                right = static_cast<float>(e->xOffset + e->targetWidth);  // the cropped width
             } else {
                 sprite->ComputeBoundingBox();
                 left = sprite->m_bboxLeft;

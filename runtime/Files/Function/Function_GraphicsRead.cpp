@@ -114,6 +114,9 @@ void F_DrawGetpixelExt(RValue& result, CInstance*, CInstance*, int argc, RValue*
 
 namespace {
 
+// The cropped size over the full image's (1 for an image of no size).
+double Share(int16_t cropped, int16_t full) { return full != 0 ? static_cast<double>(cropped) / full : 1.0; }
+
 // [u0, v0, u1, v1, x offset, y offset, cropped / original width and height]
 // of a page entry; the whole image for anything else.
 void EntryUVs(RValue& result, const TPE* entry) {
@@ -130,8 +133,8 @@ void EntryUVs(RValue& result, const TPE* entry) {
                          (entry->y + entry->height) / ph,
                          static_cast<double>(entry->xOffset),
                          static_cast<double>(entry->yOffset),
-                         static_cast<double>(entry->width) / entry->frameWidth,
-                         static_cast<double>(entry->height) / entry->frameHeight};
+                         Share(entry->targetWidth, entry->frameWidth),
+                         Share(entry->targetHeight, entry->frameHeight)};
     RValue_CreateRealArray(&result, 8, v);
 }
 

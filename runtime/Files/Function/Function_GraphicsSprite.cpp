@@ -15,10 +15,18 @@
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Object.h"
 #include "Room/Room_Types.h"
+#include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Keyframe.h"
 #include "Sequence/Sequence_Struct.h"
+#include "Sequence/Sequence_Track.h"
+#include "Sprite/Sprite_NineSlice.h"
 #include "Function/Function_GraphicsBuiltins.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -32,6 +40,21 @@ float Subimage(CInstance* self, float subimage) {
 }
 
 uint32_t Colour(int argc, RValue* args, int index) { return static_cast<uint32_t>(QBGetInt32(argc, args, index)); }
+
+// The drawing instance (whose skeleton animation state a skeleton sprite is
+// drawn with) for the duration of one draw, the previous one put back after.
+struct DrawingInstance {
+    explicit DrawingInstance(CInstance* instance) : previous(g_pCurrentSkeletonInstance) {
+        g_pCurrentSkeletonInstance = instance;
+    }
+    ~DrawingInstance() { g_pCurrentSkeletonInstance = previous; }
+    CInstance* previous;
+};
+
+// The instance when the sprite is its own sprite_index, else none.
+CInstance* OwnerOf(CInstance* self, int32_t sprite) {
+    return IsInstance(self) && self->i_spriteindex == sprite ? self : nullptr;
+}
 
 // The sprite of a drawing form; a missing one raises "Unable to render sprite".
 CSprite* RenderSprite(int32_t index) {
@@ -109,6 +132,7 @@ void F_DrawSelf(RValue&, CInstance* self, CInstance*, int, RValue*) {
     if (sprite == nullptr) return;
     const float frame = self->GetImageIndex() + self->i_pendingFrames;
     self->i_pendingFrames = 0.0f;
+    const DrawingInstance drawing(self);
     sprite->Draw(self->i_imageblend, frame, self->i_x, self->i_y, self->i_imagescalex, self->i_imagescaley,
                  self->i_imageangle, self->i_imagealpha);
 }
@@ -133,6 +157,7 @@ void draw_sprite_ext_Direct(CInstance* self, int32_t index, float subimage, floa
     CSprite* sprite = RenderSprite(index);
     if (sprite == nullptr) return;
     if (subimage < 0.0f && self != nullptr) subimage = self->GetImageIndex();
+    const DrawingInstance drawing(OwnerOf(self, index));
     sprite->Draw(static_cast<uint32_t>(colour) & 0xFFFFFFu, subimage, x, y, xscale, yscale, angle, alpha);
 }
 
@@ -140,6 +165,7 @@ void F_DrawSpriteExt(RValue&, CInstance* self, CInstance*, int argc, RValue* arg
     const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Typed);
     CSprite* sprite = RenderSprite(index);
     if (sprite == nullptr) return;
+    const DrawingInstance drawing(OwnerOf(self, index));
     sprite->Draw(Colour(argc, args, 7), Subimage(self, QBGetFloat(argc, args, 1)), QBGetFloat(argc, args, 2),
                  QBGetFloat(argc, args, 3), QBGetFloat(argc, args, 4), QBGetFloat(argc, args, 5),
                  QBGetFloat(argc, args, 6), QBGetFloat(argc, args, 8));
@@ -207,8 +233,8 @@ void F_DrawSpriteTiledExt(RValue&, CInstance* self, CInstance*, int argc, RValue
 
 namespace {
 // The sprite of a texture query, refusing missing, skeleton and vector sprites.
-CSprite* TextureSprite(int argc, RValue* args, const char* name, bool skeletonAsVector) {
-    CSprite* sprite = Sprite_Data(SpriteArg(argc, args, 0, SpriteArgMode::Typed));
+CSprite* TextureSpriteOf(int32_t index, const char* name, bool skeletonAsVector) {
+    CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) {
         RuntimeError_Printf("Trying to get texture from non-existing sprite.");
         return nullptr;
@@ -224,6 +250,10 @@ CSprite* TextureSprite(int argc, RValue* args, const char* name, bool skeletonAs
     return sprite;
 }
 
+CSprite* TextureSprite(int argc, RValue* args, const char* name, bool skeletonAsVector) {
+    return TextureSpriteOf(SpriteArg(argc, args, 0, SpriteArgMode::Typed), name, skeletonAsVector);
+}
+
 void SetPointer(RValue& result, intptr_t value) {
     RValue_Free(&result);
     result.v64 = 0;
@@ -233,12 +263,11 @@ void SetPointer(RValue& result, intptr_t value) {
 }
 }  // namespace
 
+// As sprite_get_texture, its refusals included.
 void sprite_get_texture_Direct(RValue& result, int32_t index, float subimage) {
-    CSprite* sprite = Sprite_Data(index);
-    if (sprite == nullptr || sprite->m_type != SPRITE_TYPE_BITMAP) {
-        Result_SetReal(result, -1.0);
-        return;
-    }
+    Result_SetReal(result, -1.0);
+    CSprite* sprite = TextureSpriteOf(index, "sprite_get_texture", false);
+    if (sprite == nullptr) return;
     SetPointer(result, sprite->GetTexture(static_cast<int32_t>(subimage)));
 }
 
@@ -297,6 +326,53 @@ CObjectBase* NewStructCell(RValue& cell) {
 void SetArray(CObjectBase* object, const char* name, RValue& array) {
     object->SetVarValue(name, &array, 7);
     RValue_Free(&array);
+}
+
+// {"frame", "message"} for every message of the sequence's message keys, in
+// frame order (a key's channels in channel order).
+RValue SequenceMessages(const CSequence& sequence) {
+    std::vector<std::pair<float, const std::string*>> found;
+    const SequenceKeyframeStore* store = sequence.m_messageEventKeyframes;
+    for (int32_t k = 0; store != nullptr && k < store->GetKeyframeCount(); ++k) {
+        const SequenceKeyframe* key = store->At(k);
+        std::vector<std::pair<int32_t, const SequenceMessageEventKeyframeData*>> channels;
+        key->m_channels.ForEach([&](int32_t channel, SequenceKeyframeData* data) {
+            if (data != nullptr && data->m_type == SEQ_KEYS_MESSAGE)
+                channels.emplace_back(channel, static_cast<const SequenceMessageEventKeyframeData*>(data));
+        });
+        std::sort(channels.begin(), channels.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& channel : channels)
+            for (const std::string& text : channel.second->m_events) found.emplace_back(key->m_frame, &text);
+    }
+    RValue array = NewArray(static_cast<int32_t>(found.size()));
+    for (size_t i = 0; i < found.size(); ++i) {
+        CObjectBase* o = NewStructCell(array.pArray->m_pArray[i]);
+        SetNumber(o, "frame", found[i].first);
+        o->SetVarString("message", found[i].second->c_str(), 7);
+    }
+    return array;
+}
+
+// {"frame", "duration", "image_index"} for every key of the sprite's frame
+// track (none without one).
+RValue SequenceFrameKeys(const CSprite* sprite) {
+    SequenceTrack* track = Sprite_FramesTrack(sprite);
+    const SequenceKeyframeStore* store = track != nullptr ? track->LinkChainEnd()->m_store : nullptr;
+    const int32_t count = store != nullptr ? store->GetKeyframeCount() : 0;
+    RValue array = NewArray(count);
+    for (int32_t k = 0; k < count; ++k) {
+        SequenceKeyframe* key = store->At(k);
+        const SequenceKeyframeData* data = key->FirstChannel();
+        const int32_t image = data != nullptr && data->m_type == SEQ_TRACK_SPRITEFRAMES
+                                  ? static_cast<const SequenceSpriteFramesKeyframeData*>(data)->m_imageIndex
+                                  : 0;
+        CObjectBase* o = NewStructCell(array.pArray->m_pArray[k]);
+        SetNumber(o, "frame", key->m_frame);
+        SetNumber(o, "duration", key->m_length);
+        SetNumber(o, "image_index", image);
+    }
+    return array;
 }
 
 // The skeleton members of sprite_get_info, each array in the skeleton's order.
@@ -385,9 +461,10 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* a
     info->SetVarString("name", Sprite_GetName(index), 7);
     const bool hasFrames = sprite->m_ppEntries != nullptr || sprite->m_textureCount > 0;
     SetNumber(info, "num_subimages", sprite->m_type == SPRITE_TYPE_BITMAP && !hasFrames ? 0 : sprite->m_numb);
-    // Sprites play by their own speed until sequences exist.
-    SetNumber(info, "frame_speed", 1);
-    SetNumber(info, "frame_type", -1);
+    // The sequence the frames play through gives the speed and its type.
+    const CSequence* sequence = sprite->m_pSequence;
+    SetNumber(info, "frame_speed", sequence != nullptr ? sequence->m_playbackSpeed : 1);
+    SetNumber(info, "frame_type", sequence != nullptr ? sequence->m_playbackSpeedType : -1);
     SetBool(info, "use_mask", sprite->m_collisionKind == SPRITE_COLLISION_PRECISE);
     SetBool(info, "rotated_bounds", sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT);
     SetNumber(info, "num_masks", sprite->m_pMasks != nullptr ? sprite->m_maskCount : sprite->m_fileMaskCount);
@@ -424,7 +501,21 @@ void F_SpriteGetInfo(RValue& result, CInstance*, CInstance*, int argc, RValue* a
         SkeletonInfo(info, sprite->m_pSkeletonData);
     RValue undefined{};
     undefined.kind = KIND_UNDEFINED;
-    info->SetVarValue("nineslice", &undefined, 7);
-    info->SetVarValue("messages", &undefined, 7);
-    info->SetVarValue("frame_info", &undefined, 7);
+    if (sprite->m_pNineSlice != nullptr) {
+        RValue nineSlice{};
+        nineSlice.pObj = sprite->m_pNineSlice;
+        nineSlice.kind = KIND_OBJECT;
+        info->SetVarValue("nineslice", &nineSlice, 7);
+    } else {
+        info->SetVarValue("nineslice", &undefined, 7);
+    }
+    if (sequence == nullptr) {
+        info->SetVarValue("messages", &undefined, 7);
+        info->SetVarValue("frame_info", &undefined, 7);
+        return;
+    }
+    RValue messages = SequenceMessages(*sequence);
+    SetArray(info, "messages", messages);
+    RValue frames = SequenceFrameKeys(sprite);
+    SetArray(info, "frame_info", frames);
 }

@@ -254,10 +254,15 @@ void CFont::DrawLineColour(const uint32_t* text, uint32_t c1, uint32_t c2, uint3
         x -= static_cast<float>(sprite->m_xOrigin) * xs;
         y -= static_cast<float>(sprite->m_yOrigin) * ys;
     }
+    // The blend follows the advances alone; the pen also moves by kerning,
+    // the last glyph found being the predecessor.
     float offset = 0.0f;
+    const FontGlyph* prev = nullptr;
     for (const uint32_t* c = text; *c != 0; ++c) {
         const FontGlyph* glyph = GetGlyph(*c);
         if (glyph == nullptr) continue;
+        x += static_cast<float>(Kerning(glyph, prev)) * xs;
+        prev = glyph;
         const float advance = static_cast<float>(glyph->shift) * xs;
         const float a = offset / span, b = (offset + advance) / span;
         const uint32_t tl = Mix(c1, c2, a), tr = Mix(c1, c2, b), br = Mix(c4, c3, b), bl = Mix(c4, c3, a);

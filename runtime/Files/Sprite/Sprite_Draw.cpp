@@ -138,7 +138,7 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale,
         return;
     }
     if (m_type == SPRITE_TYPE_SKELETON) {
-        DrawSkeletonSprite(this, nullptr, colour, frame, x, y, xscale, yscale, angle, alpha);
+        DrawSkeletonSprite(this, g_pCurrentSkeletonInstance, colour, frame, x, y, xscale, yscale, angle, alpha);
         return;
     }
     if (m_type != SPRITE_TYPE_BITMAP) {
@@ -163,7 +163,7 @@ void CSprite::DrawSimple(float frame, float x, float y) {
     ProfileScope profile(kProfSpriteDrawSimple);
     if (m_numb < 1) return;
     if (m_type == SPRITE_TYPE_SKELETON) {
-        DrawSkeletonSprite(this, nullptr, 0xFFFFFFu, frame, x, y, 1, 1, 0, 1);
+        DrawSkeletonSprite(this, g_pCurrentSkeletonInstance, 0xFFFFFFu, frame, x, y, 1, 1, 0, 1);
         return;
     }
     if (!SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;

@@ -434,6 +434,12 @@ TEST_F(SkeletonBuiltins, DrawTimeInstanceAndCollisionDrawWhereTheirArgumentsPutT
          {Number(m_self->i_id), Str("swing"), Str("default"), Number(0), Number(300), Number(300), Number(1), Number(1),
           Number(0), white, Number(1)},
          {{300, 288, kBody}, {315, 280, 0}, {300, 265, 0}}},
+        // The instance's own sprite drawn by draw_self and draw_sprite_ext
+        // takes the instance's state: the arm hidden.
+        {"draw_self", F_DrawSelf, {}, {{100, 88, kBody}, {115, 80, 0}}},
+        {"draw_sprite_ext of its own sprite", F_DrawSpriteExt,
+         {Sprite(index), Number(0), Number(500), Number(300), Number(1), Number(1), Number(0), white, Number(1)},
+         {{500, 288, kBody}, {515, 280, 0}}},
         // Box 92..120 x 76..100 about (100, 100), moved to (400, 200); the
         // colour argument gives way to the draw colour.
         {"collision", F_DrawSkeletonCollision,

@@ -183,12 +183,14 @@ Pack::Game SpriteFontGame() {
     Pack::Game game;
     for (int16_t i = 0; i < 10; ++i) {
         Pack::PageEntry e;
-        e.sourceX = static_cast<int16_t>(8 * i);
-        e.sourceWidth = static_cast<int16_t>(3 + i % 3);  // cropped widths 3, 4, 5
-        e.sourceHeight = 12;
-        e.targetX = static_cast<int16_t>(i % 2);  // x offsets 0, 1
-        e.targetWidth = e.sourceWidth;
+        // Held on the page at twice the sprite's size (a scaled texture
+        // group): the glyph widths are the cropped, not the page, widths.
+        e.sourceX = static_cast<int16_t>(16 * i);
+        e.targetWidth = static_cast<int16_t>(3 + i % 3);  // cropped widths 3, 4, 5
         e.targetHeight = 12;
+        e.sourceWidth = static_cast<int16_t>(2 * e.targetWidth);
+        e.sourceHeight = 24;
+        e.targetX = static_cast<int16_t>(i % 2);  // x offsets 0, 1
         e.frameWidth = 8;
         e.frameHeight = 12;
         e.texturePage = -1;

@@ -4,6 +4,7 @@
 #include "runtime/Files/IO/FileAreaTest.h"
 
 #include "Graphics/Graphics_Texture.h"
+#include "Graphics/Graphics_TextureEntry.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 
@@ -123,6 +124,21 @@ TEST_F(ReadBack, TextureInformationForPlainIdsAndNoTexture) {
         EXPECT_EQ(g_TextureScale, good);
     }
     g_TextureScale = saved;
+}
+
+// An entry held at half size on its page (a scaled texture group): the last
+// two values are its drawn (cropped) size over the full image.
+TEST_F(ReadBack, TextureUvsOfAPageEntryGiveItsCroppedShareOfTheImage) {
+    const std::vector<uint32_t> pixels(64 * 32, 0xFFFFFFFFu);
+    const int32_t texture = Texture_CreateFromPixels(64, 32, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                                     64 * 32 * 4, 6, 0);
+    ASSERT_GE(texture, 0);
+    TPE entry{8, 4, 16, 8, 2, 3, 32, 16, 64, 32, static_cast<int16_t>(texture)};
+    TextureEntry_AddRuntime(&entry);
+    const A pointer = A::Kind(KIND_PTR, reinterpret_cast<intptr_t>(&entry));
+    EXPECT_EQ(Show(Named("texture_get_uvs", {pointer})), "[0.125,0.125,0.375,0.375,2,3,0.5,0.5]");
+    TextureEntry_RemoveRuntime(&entry);
+    Texture_Free(texture);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
+#include "Function/Function_GraphicsBuiltins.h"
 #include "Base/VM_ExecError.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Run/Run_Registrars.h"
@@ -193,6 +194,11 @@ TEST_F(DrawEvents, MissingAndRefusedSpritesRaiseTheirMessages) {
     EXPECT_EQ(call("draw_sprite_ext", 9), "Unable to render sprite 99\n");
     EXPECT_EQ(call("draw_sprite_pos", 11), "Trying to draw non-existing sprite.");
     EXPECT_EQ(call("draw_sprite_part", 8), "");
+    // The direct entry of compiled code refuses as its built-in does.
+    RValue texture{};
+    EXPECT_EQ(error([&] { sprite_get_texture_Direct(texture, 99, 0.0f); }),
+              "Trying to get texture from non-existing sprite.");
+    EXPECT_EQ(texture.val, -1.0);
     Sprite_Data(1)->m_type = SPRITE_TYPE_VECTOR;
     args[0].val = 1;
     EXPECT_EQ(call("draw_sprite_part", 8), "draw_sprite_part: not supported for vector sprites");
@@ -201,6 +207,8 @@ TEST_F(DrawEvents, MissingAndRefusedSpritesRaiseTheirMessages) {
     EXPECT_EQ(call("draw_sprite_stretched", 6), "draw_sprite_stretched: not supported for skeleton based sprites");
     EXPECT_EQ(call("draw_sprite_tiled_ext", 8), "draw_sprite_tiled_ext: not supported for skeleton based sprites");
     EXPECT_EQ(call("sprite_get_texture", 2), "sprite_get_texture: not supported for skeleton based sprites");
+    EXPECT_EQ(error([&] { sprite_get_texture_Direct(texture, 1, 0.0f); }),
+              "sprite_get_texture: not supported for skeleton based sprites");
     Sprite_Data(1)->m_type = SPRITE_TYPE_BITMAP;
 }
 

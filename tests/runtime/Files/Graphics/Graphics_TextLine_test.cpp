@@ -116,6 +116,16 @@ TEST_F(TextLine, KerningSpacesAndScales) {
     EXPECT_EQ(q[0].colours[0], 0x7F0000FFu);  // (int)(0.5 x 255) in the top byte
 }
 
+TEST_F(TextLine, TheColourFormKernsThePenButBlendsByTheAdvancesAlone) {
+    // Red on the left, blue on the right over the line's 24 pixels of advance.
+    m_font.DrawLineColour(Text(U"AV").data(), 0x0000FF, 0xFF0000, 0xFF0000, 0x0000FF, 0, 50, 1.0f);
+    const std::vector<Quad> q = Recorded(2);
+    EXPECT_FLOAT_EQ(q[0].left, 0);
+    EXPECT_FLOAT_EQ(q[1].left, 12 - 2);  // V two pixels closer after A
+    EXPECT_EQ(q[1].colours[0], 0xFF800080u);  // its left edge halfway along the advances: 12 / 24
+    EXPECT_EQ(q[1].colours[1], 0xFFFF0000u);
+}
+
 TEST_F(TextLine, CornerIdsMarkTheFourCorners) {
     m_font.DrawLine(Text(U"A").data(), 0x808080, 0, 0, 1.0f);
     Quad plain = Recorded(1)[0];

@@ -4,6 +4,9 @@
 #include "../Runner/Runner_FormTestSupport.h"
 
 #include "Code/Code_StrHashMap.h"
+#include "Base/Code_Value.h"
+#include "Function/Function_GraphicsBuiltins.h"
+#include "Instance/Instance_Object.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Base/Runner_FormView.h"
 #include "Sprite/Sprite_Class.h"
@@ -64,7 +67,22 @@ Pack::Game SpriteGame() {
     Pack::Sprite nine = BitmapSprite("spr_nine", {0});
     nine.hasNineSlice = true;
     nine.nineSlice = {2, 1, 3, 1, 1, {0, 1, 2, 3, 4}};
-    nine.sequence = {Pack::Sequence{}};
+    // Its sequence: a speed, two messages on one key and two frame keys.
+    Pack::Sequence plays;
+    plays.playbackSpeed = 15.0f;
+    plays.playbackSpeedType = 1;
+    Pack::SeqChannel said;
+    said.messages = {"step", "hop"};
+    plays.messages = {Pack::SeqKeyframe{3.0f, 1.0f, false, false, {said}}};
+    Pack::SeqTrack frames;
+    frames.type = "SpriteFramesTrack";
+    frames.name = "frames";
+    Pack::SeqChannel first, second;
+    second.index = 1;
+    frames.keyframes = {Pack::SeqKeyframe{0.0f, 2.0f, false, false, {first}},
+                        Pack::SeqKeyframe{2.0f, 4.0f, false, false, {second}}};
+    plays.tracks = {frames};
+    nine.sequence = {plays};
     Pack::Sprite other = BitmapSprite("spr_other_type", {});
     other.type = 7;
     game.sprites = {a, empty, b, c, nine, other};
@@ -140,6 +158,48 @@ TEST_F(SpriteLoad, BothLayoutsWithEntriesMasksAndBlocks) {
     EXPECT_EQ(other->m_type, 7);
     EXPECT_EQ(other->m_numb, 0);
     EXPECT_EQ(other->GetFrameEntry(0), nullptr);
+}
+
+// sprite_get_info of a sprite with a sequence and a nine-slice: the
+// sequence's speed and type, its messages and frame keys, the nine-slice.
+TEST_F(SpriteLoad, InfoCarriesTheSequenceAndTheNineSlice) {
+    ASSERT_TRUE(Load(Write(SpriteGame()))) << Error();
+    RValue result{}, arg{};
+    result.kind = KIND_UNDEFINED;
+    arg.v64 = RefType_Encode(REFTYPE_SPRITE, 4);
+    arg.kind = KIND_REF;
+    F_SpriteGetInfo(result, nullptr, nullptr, 1, &arg);
+    ASSERT_EQ(KindOf(result), KIND_OBJECT);
+    CObjectBase* info = result.pObj;
+    EXPECT_EQ(info->FindVariable("frame_speed")->val, 15.0);
+    EXPECT_EQ(info->FindVariable("frame_type")->val, 1.0);
+    const RValue* nine = info->FindVariable("nineslice");
+    ASSERT_EQ(KindOf(*nine), KIND_OBJECT);
+    EXPECT_EQ(nine->pObj, Sprite_Data(4)->m_pNineSlice);
+    auto member = [](const RValue& cell, const char* name) { return cell.pObj->FindVariable(name); };
+    const RValue* messages = info->FindVariable("messages");
+    ASSERT_EQ(KindOf(*messages), KIND_ARRAY);
+    ASSERT_EQ(messages->pArray->m_length, 2);
+    EXPECT_EQ(member(messages->pArray->m_pArray[0], "frame")->val, 3.0);
+    EXPECT_STREQ(member(messages->pArray->m_pArray[1], "message")->pRefString->m_text, "hop");
+    const RValue* keys = info->FindVariable("frame_info");
+    ASSERT_EQ(KindOf(*keys), KIND_ARRAY);
+    ASSERT_EQ(keys->pArray->m_length, 2);
+    EXPECT_EQ(member(keys->pArray->m_pArray[1], "frame")->val, 2.0);
+    EXPECT_EQ(member(keys->pArray->m_pArray[1], "duration")->val, 4.0);
+    EXPECT_EQ(member(keys->pArray->m_pArray[1], "image_index")->val, 1.0);
+    // Without a sequence both stay undefined, the speed 1 and the type -1.
+    RValue plain{}, other{};
+    plain.kind = KIND_UNDEFINED;
+    other.v64 = RefType_Encode(REFTYPE_SPRITE, 0);
+    other.kind = KIND_REF;
+    F_SpriteGetInfo(plain, nullptr, nullptr, 1, &other);
+    EXPECT_EQ(plain.pObj->FindVariable("frame_speed")->val, 1.0);
+    EXPECT_EQ(plain.pObj->FindVariable("frame_type")->val, -1.0);
+    EXPECT_EQ(KindOf(*plain.pObj->FindVariable("frame_info")), KIND_UNDEFINED);
+    EXPECT_EQ(KindOf(*plain.pObj->FindVariable("nineslice")), KIND_UNDEFINED);
+    RValue_Free(&result);
+    RValue_Free(&plain);
 }
 
 TEST_F(SpriteLoad, DamageFailsTheLoadWithOneMessage) {
