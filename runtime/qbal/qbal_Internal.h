@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace qbal {
 
@@ -291,6 +292,15 @@ struct OutputRecord {
 };
 int32_t OutputHistory_Largest();
 const OutputRecord* OutputHistory_Records();
+// A copy of the records up to the largest count with their samples, taken
+// under the bus lock: what another thread may read while passes run.
+struct OutputCopy {
+    int32_t frames = 0;
+    int32_t channels = 0;
+    int32_t bytesPerSample = 0;
+    std::vector<uint8_t> samples;
+};
+std::vector<OutputCopy> OutputHistory_Snapshot();
 
 // Sources that ran out of data, handed to the completion tracker.
 void Voice_SourcesFinished(const uint32_t* names, int32_t count);

@@ -181,29 +181,77 @@ void MixToBus(const ALCdevice_struct* device, int32_t sourceChannels, const floa
 }
 
 // ---------------------------------------------------------------- output history
+// Each record points at the history's own copy of its pass's output: the
+// caller's block (a device buffer, a test's array) may be gone by the time
+// the debug view reads it. The copies are kept per slot and only grow.
 OutputRecord* g_History = nullptr;
 int32_t g_HistoryCount = 0;
 int32_t g_HistoryCapacity = 0;
 int32_t g_HistoryLargest = 0;
+struct HistoryBlock {
+    void* data;
+    size_t capacity;
+};
+HistoryBlock* g_HistoryBlocks = nullptr;
 
 void History_Append(const OutputRecord& record) {
     if (g_HistoryCount == g_HistoryCapacity) {
         int32_t grown = g_HistoryCount * 3 / 2;
         if (grown < 2) grown = 2;
         auto* bigger = static_cast<OutputRecord*>(Hook_Alloc(sizeof(OutputRecord) * grown));
-        if (!bigger) return;
+        auto* blocks = static_cast<HistoryBlock*>(Hook_Alloc(sizeof(HistoryBlock) * grown));
+        if (!bigger || !blocks) {
+            Hook_Free(bigger);
+            Hook_Free(blocks);
+            return;
+        }
         if (g_History) std::memcpy(bigger, g_History, sizeof(OutputRecord) * g_HistoryCount);
+        if (g_HistoryBlocks) std::memcpy(blocks, g_HistoryBlocks, sizeof(HistoryBlock) * g_HistoryCount);
+        for (int32_t i = g_HistoryCount; i < grown; ++i) blocks[i] = {nullptr, 0};
         Hook_Free(g_History);
+        Hook_Free(g_HistoryBlocks);
         g_History = bigger;
+        g_HistoryBlocks = blocks;
         g_HistoryCapacity = grown;
     }
-    g_History[g_HistoryCount++] = record;
+    HistoryBlock& block = g_HistoryBlocks[g_HistoryCount];
+    const size_t size = static_cast<size_t>(record.frames) * record.channels * record.bytesPerSample;
+    if (block.capacity < size) {
+        void* data = Hook_Alloc(size);
+        if (!data) return;
+        Hook_Free(block.data);
+        block = {data, size};
+    }
+    std::memcpy(block.data, record.output, size);
+    OutputRecord& kept = g_History[g_HistoryCount++];
+    kept = record;
+    kept.output = block.data;
     if (g_HistoryCount > g_HistoryLargest) g_HistoryLargest = g_HistoryCount;
 }
 }  // namespace
 
 int32_t OutputHistory_Largest() { return g_HistoryLargest; }
 const OutputRecord* OutputHistory_Records() { return g_History; }
+
+std::vector<OutputCopy> OutputHistory_Snapshot() {
+    std::vector<OutputCopy> out;
+    MixerBusManager* manager = BusManager();
+    if (!manager) return out;
+    QBLock held(manager->Lock());  // the pass appends under the same lock
+    for (int32_t i = 0; i < g_HistoryLargest && g_History; ++i) {
+        const OutputRecord& r = g_History[i];
+        OutputCopy copy;
+        copy.frames = r.frames;
+        copy.channels = r.channels;
+        copy.bytesPerSample = r.bytesPerSample;
+        if (r.output && r.frames > 0 && r.channels > 0 && r.bytesPerSample > 0) {
+            const auto* bytes = static_cast<const uint8_t*>(r.output);
+            copy.samples.assign(bytes, bytes + static_cast<size_t>(r.frames) * r.channels * r.bytesPerSample);
+        }
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
 
 // ---------------------------------------------------------------- the pass
 namespace {

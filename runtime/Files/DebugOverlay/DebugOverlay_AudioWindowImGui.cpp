@@ -23,13 +23,12 @@ struct PlotRange {
 PlotRange s_range;
 
 ImVec2 MixerSample(int32_t i, const void* data) {
-    const auto* record = static_cast<const qbal::OutputRecord*>(data);
+    const auto* record = static_cast<const qbal::OutputCopy*>(data);
     const int32_t b = record->bytesPerSample, n = record->channels;
     const int64_t offset = static_cast<int64_t>(b) * (s_range.channel + static_cast<int64_t>(i) * n);
-    const int64_t total = static_cast<int64_t>(b) * record->frames * n;
     float y = 0.0f;
-    if (offset < total) {
-        const auto* bytes = static_cast<const uint8_t*>(record->output) + offset;
+    if (offset >= 0 && offset + b <= static_cast<int64_t>(record->samples.size())) {
+        const uint8_t* bytes = record->samples.data() + offset;
         if (b == 4) {
             std::memcpy(&y, bytes, 4);
         } else if (b == 2) {
@@ -53,11 +52,11 @@ void ZKAudioWindow::Draw() {
     ImGui::SetNextWindowSize(ImVec2(500.0f, 400.0f), ImGuiCond_FirstUseEver);
     if (ImGui::Begin("Audio", &open)) {
         ImGui::BeginChild("##Audio", ImVec2(0.0f, 0.0f), false);
-        const qbal::OutputRecord* records = qbal::OutputHistory_Records();
-        const int32_t count = records != nullptr ? qbal::OutputHistory_Largest() : 0;
-        for (int32_t i = 0; i < count; ++i) {
-            const qbal::OutputRecord& record = records[i];
-            if (record.output == nullptr || record.channels <= 0) continue;
+        // A copy: the mixer's thread may run a pass while the window draws.
+        const std::vector<qbal::OutputCopy> records = qbal::OutputHistory_Snapshot();
+        for (int32_t i = 0; i < static_cast<int32_t>(records.size()); ++i) {
+            const qbal::OutputCopy& record = records[static_cast<size_t>(i)];
+            if (record.samples.empty() || record.channels <= 0) continue;
             char label[32];
             std::snprintf(label, sizeof label, "mix%d", i);
             if (!ImGui::CollapsingHeader(label, ImGuiTreeNodeFlags_DefaultOpen)) continue;

@@ -187,6 +187,38 @@ TEST_F(Mixer, SixteenBitOutputClamps) {
     EXPECT_EQ(out[1], -32768);
 }
 
+// The debug view reads the history after the pass's caller has let its
+// block go: the history holds its own copy of each pass's output.
+TEST_F(Mixer, TheOutputHistoryKeepsItsOwnCopyOfEachPass) {
+    Open();
+    uint32_t up = PlainSource(Buffer(MakeWav(48000, 1, 16, Constant(16384, 100))));
+    qbalSourcei(up, QBAL_NON_POSITIONAL, 1);
+    ALCdevice_struct sixteen;
+    sixteen.format = QBAL_FORMAT_STEREO16;
+    ComputeDevicePanning(&sixteen);
+    qbalSourcePlay(up);
+    {
+        std::vector<int16_t> out(2 * 16, 0);
+        MixSources(&sixteen, out.data(), 16, 1);
+    }  // the caller's block is freed here
+    const std::vector<OutputCopy> copies = OutputHistory_Snapshot();
+    ASSERT_EQ(static_cast<int32_t>(copies.size()), OutputHistory_Largest());
+    bool found = false;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const OutputRecord& record = OutputHistory_Records()[i];
+        ASSERT_EQ(copies[i].samples.size(),
+                  static_cast<size_t>(record.frames) * record.channels * record.bytesPerSample);
+        // Readable after the caller's block went, and the same as the copy.
+        EXPECT_EQ(std::memcmp(copies[i].samples.data(), record.output, copies[i].samples.size()), 0);
+        int16_t first = 0;
+        if (record.frames == 16 && record.channels == 2 && record.bytesPerSample == 2) {
+            std::memcpy(&first, copies[i].samples.data(), sizeof first);
+            found = found || first != 0;
+        }
+    }
+    EXPECT_TRUE(found) << "no copy of the pass just mixed";
+}
+
 TEST_F(Mixer, APassWithoutContextOrWithAnUnwritableFormatWritesSilence) {
     ALCdevice_struct sixteen;
     sixteen.format = QBAL_FORMAT_STEREO16;

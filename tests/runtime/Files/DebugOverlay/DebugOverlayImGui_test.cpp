@@ -306,6 +306,12 @@ TEST_F(OverlayFrame, TheFPSPlotDrawsTheFrameTimeWhereTheBarsScaleIt) {
     Timing_SetClock(&TestClock);
     s_now = 1000;
     DebugOverlay_Flags = kOverlayShown | kOverlayWindowFPS;
+    // An earlier test of this process may have left the window collapsed or
+    // moved: open it at the top left, so its plot is drawn inside the frame.
+    if (Window("###FPS") != nullptr) {
+        ImGui::SetWindowCollapsed("###FPS", false);
+        ImGui::SetWindowPos("###FPS", ImVec2(0.0f, 0.0f));
+    }
     // Frames of 8 ms holding a 5 ms "Update": the y range is 0 to 10 ms.
     for (int32_t i = 0; i < 30; ++i) {
         DebugOverlay_BeginFrame();
@@ -321,6 +327,8 @@ TEST_F(OverlayFrame, TheFPSPlotDrawsTheFrameTimeWhereTheBarsScaleIt) {
     EXPECT_DOUBLE_EQ(yMax, 0.01);
     ImVec2 min, max;
     OverlayPlot::LastArea(&min, &max);
+    ASSERT_TRUE(min.y >= 8.0f && max.y + 8.0f < 480.0f && max.x >= 8.0f && max.x <= 640.0f)
+        << "the plot lies outside the frame: " << min.x << "," << min.y << " to " << max.x << "," << max.y;
     const std::vector<uint32_t> pixels = Pixels();
     // White pixels of the frame-time line at 80 % of the height at the right
     // end (this test's samples, the newest); none a few rows lower.
