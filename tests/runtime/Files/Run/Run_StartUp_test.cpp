@@ -74,6 +74,7 @@ protected:
         g_RuntimeDebugFlags = 0;
         g_TraceSwitch = false;
         g_ErrorOptions.m_showErrorMessages = true;
+        g_RunAsWallpaper = false;
     }
     static std::vector<std::string> Parameters() {
         std::vector<std::string> out;
@@ -127,9 +128,11 @@ TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     EXPECT_EQ(g_RunnerOptions.monitorNumber, 3);
     EXPECT_EQ(Runner_GetParameterCount(), 2);
     EXPECT_TRUE(g_ErrorOptions.m_showErrorMessages);
-    // "-noerrors" turns the error box off.
-    Runner_ParseCommandLine("-noerrors");
+    // "-noerrors" turns the error box off; "-wallpaper" is seen by the options reader.
+    EXPECT_FALSE(g_RunAsWallpaper);
+    Runner_ParseCommandLine("-noerrors -wallpaper");
     EXPECT_FALSE(g_ErrorOptions.m_showErrorMessages);
+    EXPECT_TRUE(g_RunAsWallpaper);
 }
 
 TEST(RunnerCommandLine, BuiltFromTheProgramsArgumentsAndReadBackTheSame) {
