@@ -45,6 +45,8 @@ void Script_ForgetStatics();
 
 // The static struct of the code the interpreter's current frame runs, or null.
 CObjectBase* VM_GetCurrentStatic();
+// The self of the interpreter frame that runs, or null outside interpreted code.
+CInstance* VM_GetCurrentSelf();
 
 // debug_get_callstack([maximum depth]): the frames from the innermost
 // outward as "name" or "name:line", then the number 0.

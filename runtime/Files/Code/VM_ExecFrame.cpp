@@ -742,6 +742,8 @@ CObjectBase* VM_GetCurrentStatic() {
     return frame && frame->m_code ? VM_GetCodeStatic(frame->m_code) : nullptr;
 }
 
+CInstance* VM_GetCurrentSelf() { return g_VM.frame ? g_VM.frame->m_self : nullptr; }
+
 // ---------------------------------------------------------------------------
 // Breakpoints
 

@@ -4,6 +4,7 @@
 #include "Function/Function_Misc.h"
 #include "Function/Quibo_Functions.h"
 
+#include "Base/GameFile.h"
 #include "Code/Code_Function.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Function/Function_Event.h"
@@ -18,9 +19,12 @@ void Misc_InitFunctions() {
     RegisterBuiltinFunction("event_perform_async", F_EventPerformAsync, 2);
     RegisterBuiltinFunction("event_user", F_EventUser, 1);
     RegisterBuiltinFunction("event_perform_object", F_EventPerformObject, 3);
-    RegisterBuiltinFunction("external_define", F_ExternalDefine, -1);
-    RegisterBuiltinFunction("external_call", F_ExternalCall, -1);
-    RegisterBuiltinFunction("external_free", F_ExternalFree, 1);
+    // Bit 12 of the header's display flags withholds the native-library calls.
+    if (!g_NoNativeExtensions) {
+        RegisterBuiltinFunction("external_define", F_ExternalDefine, -1);
+        RegisterBuiltinFunction("external_call", F_ExternalCall, -1);
+        RegisterBuiltinFunction("external_free", F_ExternalFree, 1);
+    }
 
     // Window stubs.
     RegisterBuiltinFunction("window_handle", F_WindowHandle, 0);

@@ -39,6 +39,10 @@ void F_TextureDebugMessages(RValue& result, CInstance* self, CInstance* other, i
 void Function_ResourceTexture_Register();
 // The sprite built-ins with their prefetch, flush and speed rows (Function_ResourceSprite.cpp).
 void F_SpriteExists(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteGetTpe(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetCacheSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_SpriteSetCacheSizeExt(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
+void F_FontSetCacheSize(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SpriteGetName(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SpriteGetNumber(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);
 void F_SpriteGetWidth(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args);

@@ -479,6 +479,19 @@ void F_SpriteGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* 
     Result_SetReal(result, sprite != nullptr ? sprite->m_playbackSpeed : -1);
 }
 
+// The sprite and font caches are not sized on this platform: these answer 0.
+void F_SpriteSetCacheSize(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_SetReal(result, 0); }
+void F_SpriteSetCacheSizeExt(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_SetReal(result, 0); }
+void F_FontSetCacheSize(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_SetReal(result, 0); }
+
+// Answers 0 once the sprite and the frame number have been checked.
+void F_SpriteGetTpe(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
+    Result_SetReal(result, 0);
+    SpriteArg(argc, args, 0, SpriteArgMode::Strict);
+    if (KindOf(*QBGetArgument(argc, args, 1)) != KIND_NUMBER)
+        RuntimeError_Printf("%s argument %d should be a Real!", "sprite_get_tpe", 1);
+}
+
 void Function_ResourceSprite_Register() {
     RegisterBuiltinFunction("sprite_exists", &F_SpriteExists, 1);
     RegisterBuiltinFunction("sprite_get_name", &F_SpriteGetName, 1);
@@ -508,6 +521,10 @@ void Function_ResourceSprite_Register() {
     RegisterBuiltinFunction("sprite_save", &F_SpriteSave, 3);
     RegisterBuiltinFunction("sprite_save_strip", &F_SpriteSaveStrip, 2);
     RegisterBuiltinFunction("sprite_collision_mask", &F_SpriteCollisionMask, 9);
+    RegisterBuiltinFunction("sprite_set_cache_size", &F_SpriteSetCacheSize, 2);
+    RegisterBuiltinFunction("sprite_set_cache_size_ext", &F_SpriteSetCacheSizeExt, 3);
+    RegisterBuiltinFunction("font_set_cache_size", &F_FontSetCacheSize, 2);
+    RegisterBuiltinFunction("sprite_get_tpe", &F_SpriteGetTpe, 2);
     RegisterBuiltinFunction("sprite_prefetch", &F_SpritePrefetch, 1);
     RegisterBuiltinFunction("sprite_prefetch_multi", &F_SpritePrefetchMulti, 1);
     RegisterBuiltinFunction("sprite_flush", &F_SpriteFlush, 1);

@@ -4,10 +4,12 @@
 #include "Option/Option_Layout.h"
 
 #include "Base/Code_Value.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_View.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormView.h"
+#include "Base/VM_ExecError.h"
 
 #include <cstdlib>
 #include <initializer_list>
@@ -114,6 +116,7 @@ void Option_SetDefaults() {
     g_OptionShowCursor = true;
     g_OptionWindowColour = 0xFFFFFF;
     g_OptionAbortOnError = false;
+    g_ErrorOptions.m_abortOnError = false;
     g_OptionStored.m_flags = (g_OptionStored.m_flags & kKeptBits) | kDefaultOnBits;
     g_OptionStored.m_scale = 100;
     g_OptionStored.m_word36 = 0;
@@ -151,6 +154,7 @@ bool Option_Load(uint8_t* body, uint32_t size) {
         ReadCurrent(body);
     else
         ReadOld(body);
+    g_ErrorOptions.m_abortOnError = g_OptionAbortOnError;  // the error reporter's switch
     GR_SetWindowColour(g_OptionWindowColour);
 
     auto name = [&](uint32_t i) {
@@ -171,6 +175,7 @@ bool Option_Load(uint8_t* body, uint32_t size) {
             --kept;
         } else if (std::strcmp(name(i), "@@DrawColour") == 0) {
             g_OptionDrawColour = static_cast<uint32_t>(std::strtoul(value(i), nullptr, 0));
+            GR_Draw_SetColour(static_cast<int32_t>(g_OptionDrawColour));  // the current colour at once
             --kept;
         }
     }

@@ -126,6 +126,9 @@ void ApplyOptions() {
     const RunnerOptions& o = g_RunnerOptions;
     g_RunnerHeadless = o.headless;
     g_RunInAWindow = o.inAWindow;
+    g_RunAsWallpaper = o.wallpaper;
+    // "-noerrors": runtime errors are logged, no error box is shown.
+    g_ErrorOptions.m_showErrorMessages = !o.noErrors;
     if (o.debug) {
         g_DebugSwitch = true;
         g_RuntimeDebugFlags = o.consoleMask;

@@ -9,6 +9,7 @@
 #include "Instance/ScriptObject.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
+#include "Room/Room_Types.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/VM_ExecError.h"
@@ -263,7 +264,8 @@ bool Script_Prepare() {
     s_globalInit = static_cast<CCode**>(MM_CALLOC(static_cast<size_t>(count) * sizeof(CCode*)));
     s_globalInitCount = count;
     auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
-    for (int32_t i = 0; i < count; ++i) {
+    // A pending end of the game (room-change request -100) runs no more of them.
+    for (int32_t i = 0; i < count && NewRoom != -100; ++i) {
         auto* code = new CCode(GameFile_ListEntry(g_pGlobalInitCodes, i), false);
         s_globalInit[i] = code;
         RValue result;

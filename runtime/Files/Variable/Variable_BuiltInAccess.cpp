@@ -140,6 +140,9 @@ void ReportReadFailure(int32_t target, const CObjectBase* object, int32_t slot, 
         RuntimeError_Printf("Unable to get variable %s from object %p\n", Variable_GetName(0, slot),
                             static_cast<const void*>(object));
     } else {
+        // Self (-1) is named by the id of the interpreter frame's self instance.
+        if (target == -1)
+            if (CInstance* self = VM_GetCurrentSelf(); self && IsInstance(AsObject(self))) target = Instance_GetId(self);
         RuntimeError_Printf("Variable Get %d (%d, %d)", target, slot, arrayIndex);
     }
 }

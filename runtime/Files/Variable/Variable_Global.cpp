@@ -235,7 +235,7 @@ bool GetSaveId(CInstance*, int32_t, RValue* out) {
     return true;
 }
 bool GetWorkingDirectory(CInstance*, int32_t, RValue* out) {
-    SetString(out, WithSlash(Variable_WorkingDirectory(nullptr)).c_str());
+    SetString(out, WithSlash(Variable_WorkingDirectory()).c_str());
     return true;
 }
 // The runner's own temporary folder; undefined when none could be made.
@@ -259,23 +259,7 @@ bool GetProgramDirectory(CInstance*, int32_t, RValue* out) {
 
 }  // namespace
 
-const char* Variable_WorkingDirectory(const char* gameFilePath) {
-    static std::string s_directory;
-    static bool s_computed = false;
-    if (s_computed || !gameFilePath) return s_directory.c_str();
-    s_computed = true;
-    std::string path = gameFilePath;
-    size_t separator = path.rfind('/');
-    if (separator == std::string::npos) separator = path.rfind('\\');
-    if (separator != std::string::npos && separator != 0) s_directory = path.substr(0, separator + 1);
-    if (!s_directory.empty()) {
-        std::string line(73, '#');
-        SilentConsole.Output("%s\n", line.c_str());
-        SilentConsole.Output("####!!!!$$$$$$ pwd - %s\n", s_directory.c_str());
-        SilentConsole.Output("%s\n", line.c_str());
-    }
-    return s_directory.c_str();
-}
+const char* Variable_WorkingDirectory() { return g_pWorkingDirectory != nullptr ? g_pWorkingDirectory : ""; }
 
 void Variable_BuiltIn_RegisterGlobal() {
     g_BuiltinVariableFirstGlobal = g_BuiltinVariableCount;

@@ -8,6 +8,6 @@
 struct RValue;
 struct RefString;
 
-// The working directory (the data file's folder with its separator), computed
-// once from the data file's path; later calls answer the stored text.
-const char* Variable_WorkingDirectory(const char* gameFilePath);
+// The working directory (the data file's folder with its separator), derived
+// once when the game file is loaded; the empty text before that.
+const char* Variable_WorkingDirectory();

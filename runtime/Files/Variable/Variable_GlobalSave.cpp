@@ -46,7 +46,8 @@ bool Globals_Read(SaveIn& in, std::vector<RValue>* values) {
     values->clear();
     const int32_t count = in.S32("the global count");
     if (!in.Ok()) return false;
-    if (count != GlobalCount()) return in.Fail("it holds %d globals where the game has %d", count, GlobalCount());
+    if (count != GlobalCount()) return in.Fail("Save game format has changed (it holds %d globals where the game has %d)", count,
+                       GlobalCount());
     if (count > in.Left() / kValueBytes) return in.Fail("%d globals do not fit in what is left", count);
     values->reserve(static_cast<size_t>(count));
     {

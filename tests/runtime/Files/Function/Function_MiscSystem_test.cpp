@@ -5,6 +5,7 @@
 
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
+#include "Base/GameFile.h"
 #include "Instance/Instance_Types.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_StartUp.h"
@@ -47,6 +48,18 @@ TEST_F(MiscBuiltins, TheRegistrarAddsItsRowsInOrder) {
     EXPECT_EQ(RunNamed("gif_open", {20}), "error: gif_open: must specify dimensions for gif");
     EXPECT_EQ(g_BuiltinFunctions[RowOf("clipboard_get_text")].m_function, &F_ClipboardGetText);
     EXPECT_EQ(RunNamed("window_handle", {}), "undefined");
+}
+
+TEST_F(MiscBuiltins, HeaderBit12WithholdsTheExternalBuiltins) {
+    FreeBuiltinFunctions();
+    g_NoNativeExtensions = true;
+    Misc_InitFunctions();
+    g_NoNativeExtensions = false;
+    EXPECT_EQ(g_BuiltinFunctionCount, 109);
+    int id = 0;
+    for (const char* name : {"external_define", "external_call", "external_free"})
+        EXPECT_FALSE(FindFunctionId(name, &id)) << name;
+    EXPECT_STREQ(g_BuiltinFunctions[5].m_name, "window_handle");
 }
 
 TEST_F(MiscBuiltins, AlarmsAreReadAndSetOnTheCallingInstanceOnly) {

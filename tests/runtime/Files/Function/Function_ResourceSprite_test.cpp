@@ -364,6 +364,20 @@ TEST_F(SpriteBuiltins, PrefetchFlushAndSpeed) {
               "Sprite id 77 not found\n");
 }
 
+TEST_F(SpriteBuiltins, CacheSizesAndPageEntriesAnswerZero) {
+    PutFile(save / "strip.png", Pack::EncodePNG(Strip()));
+    ASSERT_EQ(Call(&F_SpriteAdd, {Str("strip.png"), Number(3), Number(0), Number(0), Number(0), Number(0)}).Sprite(), 0);
+    EXPECT_EQ(Call(&F_SpriteSetCacheSize, {SpriteRef(0), Number(4)}).Real(), 0);
+    EXPECT_EQ(Call(&F_SpriteSetCacheSizeExt, {SpriteRef(0), Number(4), Number(1)}).Real(), 0);
+    EXPECT_EQ(Call(&F_FontSetCacheSize, {Number(0), Number(4)}).Real(), 0);
+    Call tpe(&F_SpriteGetTpe, {SpriteRef(0), Number(1)});
+    EXPECT_EQ(tpe.Real(), 0);
+    EXPECT_EQ(tpe.error, "");
+    EXPECT_NE(Call(&F_SpriteGetTpe, {SpriteRef(0), Str("1")}).error.find("sprite_get_tpe argument 1 should be a Real!"),
+              std::string::npos);
+    EXPECT_NE(Call(&F_SpriteGetTpe, {SpriteRef(9999), Number(0)}).error.find("invalid reference"), std::string::npos);
+}
+
 TEST_F(SpriteBuiltins, SurfaceRectanglesBecomeFrames) {
     const int32_t surface = Surface_Create(8, 8, -1, 6);
     ASSERT_GE(surface, 0);

@@ -544,7 +544,8 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
         return bytes;
     };
     cases.push_back({"wrong marker", patched(0, 853), "not the saved-game marker"});
-    cases.push_back({"another global count", patched(m.globals, 4), "globals where the game has 3"});
+    cases.push_back({"another global count", patched(m.globals, 4),
+                     "Save game format has changed (it holds 4 globals where the game has 3)"});
     cases.push_back({"negative room count", patched(m.rooms, -1), "room count -1"});
     cases.push_back({"room count past the table", patched(m.rooms, 3), "room count 3"});
     cases.push_back({"huge layer count", patched(m.layers, 0x7FFFFFFF), "the layer count"});

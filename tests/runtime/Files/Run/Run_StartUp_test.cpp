@@ -3,6 +3,7 @@
 // game-wide preparation and the run state's reset.
 #include "Code/Code_Function.h"
 #include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -72,6 +73,8 @@ protected:
         g_DebugSwitch = false;
         g_RuntimeDebugFlags = 0;
         g_TraceSwitch = false;
+        g_ErrorOptions.m_showErrorMessages = true;
+        g_RunAsWallpaper = false;
     }
     static std::vector<std::string> Parameters() {
         std::vector<std::string> out;
@@ -124,6 +127,12 @@ TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     EXPECT_EQ(g_RunnerOptions.monitorMode, 1);
     EXPECT_EQ(g_RunnerOptions.monitorNumber, 3);
     EXPECT_EQ(Runner_GetParameterCount(), 2);
+    EXPECT_TRUE(g_ErrorOptions.m_showErrorMessages);
+    // "-noerrors" turns the error box off; "-wallpaper" is seen by the options reader.
+    EXPECT_FALSE(g_RunAsWallpaper);
+    Runner_ParseCommandLine("-noerrors -wallpaper");
+    EXPECT_FALSE(g_ErrorOptions.m_showErrorMessages);
+    EXPECT_TRUE(g_RunAsWallpaper);
 }
 
 TEST(RunnerCommandLine, BuiltFromTheProgramsArgumentsAndReadBackTheSame) {

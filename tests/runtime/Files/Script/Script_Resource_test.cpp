@@ -5,11 +5,14 @@
 
 #include "Code/Code_MainArray.h"
 #include "Base/Code_Value.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_Resource.h"
+#include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_View.h"
 #include "Language/Language_Manager.h"
 #include "Object/Object_Main.h"
+#include "Room/Room_Types.h"
 #include "Option/Option_Main.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
@@ -179,12 +182,15 @@ TEST_F(ScriptFile, LoadsRunsAndFindsEverything) {
 
     // Options.
     EXPECT_TRUE(g_OptionAbortOnError);
+    EXPECT_TRUE(g_ErrorOptions.m_abortOnError);  // the error reporter ends the game on a shown error
     EXPECT_TRUE(g_ArrayCopyOnWrite);
     EXPECT_FALSE(g_OptionShowCursor);
     EXPECT_EQ(g_OptionWindowColour, 0x123456u);
     EXPECT_EQ(GR_GetWindowColour(), 0x123456u);  // handed to the graphics layer as it is read
     EXPECT_EQ(g_SleepMargin, 4);
     EXPECT_EQ(g_OptionDrawColour, 0xFF00FFu);
+    EXPECT_EQ(GR_Draw_GetColour() & 0xFFFFFFu, 0xFF00FFu);  // made the current draw colour as it is read
+    GR_Draw_SetColour(0);
     EXPECT_EQ(g_VersionMajor, 3);
     ASSERT_EQ(g_OptionConstantCount, 2);  // one slot stays empty for the version entry
     EXPECT_STREQ(g_ppOptionConstantNames[0], "title");
@@ -278,6 +284,16 @@ TEST_F(ScriptFile, TagBuiltInsByNameAndByIndex) {
     EXPECT_NE(ErrorOf(F_AssetHasTags, {Real(1)}).find("asset_has_tag() - wrong number of arguments"),
               std::string::npos);
     for (RValue* v : {&name, &tag, &tags, &list, &ids, &all}) RValue_Free(v);
+}
+
+TEST_F(ScriptFile, PendingGameEndRunsNoGlobalInitialisation) {
+    ASSERT_TRUE(Load(Write(m_file))) << Error();
+    const int32_t saved = NewRoom;
+    NewRoom = -100;
+    EXPECT_TRUE(Script_Prepare());
+    NewRoom = saved;
+    EXPECT_EQ(g_initRuns, 0);
+    EXPECT_EQ(Script_GlobalInitCount(), 1);
 }
 
 TEST_F(ScriptFile, OptionLayoutVersionOtherThanTwoIsRefused) {

@@ -7,9 +7,11 @@
 #include "Code/Code_Variable.h"
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
+#include "Code/VM_ExecInternal.h"
 #include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
+#include "Instance/Instance_Types.h"
 #include "MainThread.h"
 #include "Runner/Runner_Form.h"
 #include "support/BuiltinCall.h"
@@ -328,6 +330,19 @@ TEST_F(Variables, FailedReadsNameTheirCause) {
     RValue minusSeven = Number(-7);
     EXPECT_EQ(ErrorOf([&] { Variable_GetOnTarget(&minusSeven, name, ARRAY_INDEX_WHOLE, &out.v, false, false); }),
               "Variable Get -7 (" + std::to_string(name) + ", -2147483648)");
+    // Self (-1) is named by the id of the interpreter frame's self instance.
+    RValue minusOne = Number(-1);
+    EXPECT_EQ(ErrorOf([&] { Variable_GetOnTarget(&minusOne, name, ARRAY_INDEX_WHOLE, &out.v, false, false); }),
+              "Variable Get -1 (" + std::to_string(name) + ", -2147483648)");
+    auto* self = new CInstance(100123, 0, false, 0.0f, 0.0f);
+    VMFrame frame;
+    frame.m_self = self;
+    VMFrame* savedFrame = g_VM.frame;
+    g_VM.frame = &frame;
+    EXPECT_EQ(ErrorOf([&] { Variable_GetOnTarget(&minusOne, name, ARRAY_INDEX_WHOLE, &out.v, false, false); }),
+              "Variable Get 100123 (" + std::to_string(name) + ", -2147483648)");
+    g_VM.frame = savedFrame;
+    delete self;
     // -5 without a global object.
     RValue global = Number(-5);
     EXPECT_EQ(ErrorOf([&] { Variable_GetOnTarget(&global, name, ARRAY_INDEX_WHOLE, &out.v, false, false); }),

@@ -4,6 +4,7 @@
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
+#include "Base/GameFile.h"
 #include "Base/LoadSave.h"
 #include "MainThread.h"
 #include "Timing.h"
@@ -119,6 +120,12 @@ TEST_F(GlobalVariables, ConstantsAndRoomlessReads) {
     EXPECT_EQ(save.substr(save.size() - 2), "/'");
     std::string work = Read("working_directory");
     EXPECT_EQ(work.substr(work.size() - 2), "/'");
+    // The folder the game file was loaded from.
+    char* savedWorking = g_pWorkingDirectory;
+    char folder[] = "/data/games/";
+    g_pWorkingDirectory = folder;
+    EXPECT_EQ(Read("working_directory"), "'/data/games/'");
+    g_pWorkingDirectory = savedWorking;
 }
 
 TEST_F(GlobalVariables, TemporaryAndCacheFoldersAreTheFileLayers) {
