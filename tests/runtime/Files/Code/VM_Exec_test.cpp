@@ -703,7 +703,8 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
     object.m_pDebugLines = new VMBuffer();
     object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
     object.m_pDebugLines->m_length = sizeof records;
-    std::string first;
+    std::string first, longMessage;
+    double line = -1;
     try {
         VM_RunCode(&object, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     } catch (const QBZKCException& e) {
@@ -716,8 +717,16 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
         RValue_ArrayGet(&element, const_cast<RValue*>(trace), nullptr, 0, false, false);
         first = vmtest::TextOf(element);
         RValue_Free(&element);
+        longMessage = vmtest::TextOf(*report->FindVariable("longMessage"));
+        line = report->FindVariable("line")->val;
     }
     EXPECT_EQ(first, "zkc_Script_fails (line 2)");
+    // The report names the running bytecode's line and its text after the
+    // header, and the exception carries the line.
+    const std::string place = "\n at zkc_Script_fails (line 2) - b = a / 0;\n";
+    ASSERT_GE(longMessage.size(), place.size()) << longMessage;
+    EXPECT_EQ(longMessage.substr(longMessage.size() - place.size()), place) << longMessage;
+    EXPECT_EQ(line, 2);
 }
 
 TEST_F(Interpreter, WithOverAStructRunsItsBodyWithTheStructAsSelf) {
