@@ -41,7 +41,8 @@ namespace {
 constexpr int32_t kUserSlotBase = 100000;
 constexpr int32_t kWindow = 50;
 constexpr int32_t kGridCells = 400;
-constexpr uint32_t kMaxCallers = 256;
+// Open calls the call-stack record lists for one interpreter frame.
+constexpr int32_t kMaxOpenCalls = 100;
 
 // ---- instance record
 
@@ -262,12 +263,12 @@ void WriteArgs(IBuffer* reply, VMFrame* frame) {
     for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(reply, &frame->m_argBase[i]);
 }
 
-// The calls still open inside a frame, innermost first: each record holds
-// its caller's place, self, other, arguments and locals.
+// The calls still open inside a frame, innermost first and at most 100 of
+// them: each record holds its caller's place, self, other, arguments and locals.
 void WriteOpenCalls(IBuffer* reply, VMFrame* frame, uint32_t* written) {
     uint8_t* end = frame->m_stack + frame->m_stackLength;
     uint8_t* base = frame->m_stackBase;
-    for (int32_t up = 0; up < frame->m_depth && base != nullptr && *written < kMaxCallers; ++up) {
+    for (int32_t up = 0; up < frame->m_depth && up < kMaxOpenCalls && base != nullptr; ++up) {
         auto* record = reinterpret_cast<VMCallRecord*>(base);
         if (base < frame->m_stack || base + sizeof(VMCallRecord) > end || record->m_marker != kVMRecordMarker) break;
         Buffer_PutU64(reply, Debug_CodeIdentity(record->m_buffer != nullptr ? record->m_buffer->m_bytecode : nullptr));
@@ -297,7 +298,7 @@ void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
     const int32_t count = Debug_Placeholder(reply);
     uint32_t written = 0;
     WriteOpenCalls(reply, current, &written);
-    for (VMFrame* f = current->m_previous; f != nullptr && written < kMaxCallers; f = f->m_previous) {
+    for (VMFrame* f = current->m_previous; f != nullptr; f = f->m_previous) {
         Buffer_PutU64(reply, Debug_CodeIdentity(f->m_bytes));
         Buffer_PutU32(reply, static_cast<uint32_t>(f->m_current));
         WriteSelf(reply, f->m_self);

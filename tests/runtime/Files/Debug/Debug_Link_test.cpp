@@ -561,6 +561,48 @@ Bytes Expression(const std::vector<uint8_t>& code, const std::string& unknownNam
     return e.U32(0).U32(0).U32(0);
 }
 
+// The paused state's call stack lists at most 100 of a frame's open calls:
+// stopped 151 calls deep in one frame, it lists 100.
+std::vector<uint8_t> g_deepState;
+void CaptureDeepState() {
+    if (g_VM.frame->m_depth != 151 || !g_deepState.empty()) return;
+    CBuffer buffer(256, BUFFER_GROW, 1);
+    Debug_WriteState(&buffer, 64);
+    g_deepState.assign(buffer.m_pData, buffer.m_pData + buffer.m_Position);
+}
+
+TEST_F(DebuggerLink, TheCallStackListsAtMostAHundredOpenCallsOfAFrame) {
+    const int32_t rec = Add("rec",
+                            ".args 1|push.v arg.argument0|push.d 0|set.d.v eq|bf deeper|push.d 0|conv.d.v|ret.v|"
+                            "deeper:|push.v arg.argument0|push.d 1|sub.d.v|call.i rec 1|ret.v",
+                            true);
+    const int32_t outer = Add("outer", "push.d 150|conv.d.v|call.i rec 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode code(rec | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    VM_AddBreakpoint(code.m_pBytecode->m_bytecode, 0, nullptr);
+    VM_InsertBreakpoints();
+    g_deepState.clear();
+    g_VMStopHook = &CaptureDeepState;
+    EXPECT_EQ(Run(outer).text, "0");
+    g_VMStopHook = nullptr;
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoints();
+    ASSERT_FALSE(g_deepState.empty());
+    Reader r{g_deepState};
+    r.U64();  // the code
+    r.U32();  // its position
+    for (int side = 0; side < 2; ++side) {  // self and other: no object
+        EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_UNSET));
+    }
+    EXPECT_EQ(r.U32(), 0u);  // locals not asked for
+    EXPECT_EQ(r.U32(), 0u);  // no instance record
+    EXPECT_EQ(r.U32(), 1u);  // the running call's one argument
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(r.F64(), 0.0);
+    EXPECT_EQ(r.U32(), 100u);
+}
+
 TEST_F(DebuggerLink, BreakpointsOnlyAtInstructionStartsOfLiveCode) {
     const int32_t index = Add("target", "push.d 2|push.d 3|add.d.d|ret.d");
     ASSERT_TRUE(LoadGame()) << Error();
