@@ -166,9 +166,7 @@ void RuntimeError_Show(const char* text, bool abort) {
     if (g_ErrorFatal) return;
     if (!text) text = "";
     abort = abort || g_ErrorOptions.m_abortOnError;
-    // With a debugger connected the game pauses on the error instead of a box.
-    const bool debugged = Debug_PauseOnError(text);
-    if (!debugged && !g_ErrorOptions.m_hideErrorBoxes && g_ErrorOptions.m_showErrorMessages) {
+    if (!g_ErrorOptions.m_hideErrorBoxes && g_ErrorOptions.m_showErrorMessages) {
         bool answer = RuntimeError_FormatBox(text, !abort);
         if (!abort) abort = answer;
     }
@@ -223,6 +221,9 @@ bool RuntimeError_FormatBox(const char* text, bool allowContinue) {
     MM_FREE(g_ErrorForm.m_text);
     g_ErrorForm.m_text = box;
     g_ErrorForm.m_allowContinue = allowContinue ? 1 : 0;
+    // With a debugger connected the game waits in it, with the box as its
+    // error text, instead of showing the box; it then continues.
+    if (Debug_PauseOnError(box)) return false;
     return ErrorForm_Show(&g_ErrorForm);
 }
 
