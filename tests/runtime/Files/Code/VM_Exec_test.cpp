@@ -729,6 +729,20 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
     EXPECT_EQ(line, 2);
 }
 
+// "@@CopyStatic@@" makes another script's static struct the prototype of the
+// running script's, the other named by its id or by its index in the table.
+TEST_F(Interpreter, CopyStaticTakesAScriptIdOrAnIndex) {
+    Add("base", "exit.i", true);
+    const int32_t byIndex = Add("byIndex", "push.i 0|conv.i.v|call.i @@CopyStatic@@ 1|popz.v|exit.i", true);
+    const int32_t byId = Add("byId", "push.i 100000|conv.i.v|call.i @@CopyStatic@@ 1|popz.v|exit.i", true);
+    ASSERT_TRUE(LoadGame()) << Error();
+    Run(byIndex);
+    Run(byId);
+    CObjectBase* base = Script_GetByIndex(0)->GetStatic();
+    EXPECT_EQ(Script_GetByIndex(1)->GetStatic()->m_prototype, base);
+    EXPECT_EQ(Script_GetByIndex(2)->GetStatic()->m_prototype, base);
+}
+
 TEST_F(Interpreter, WithOverAStructRunsItsBodyWithTheStructAsSelf) {
     // with (s) { x = 5; } return s.x;   and   with (noone) { ... } skips the body.
     const int32_t withStruct = Add("with_struct", R"(
