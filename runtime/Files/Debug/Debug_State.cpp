@@ -193,9 +193,13 @@ void Debug_WriteGlobals(IBuffer* reply, bool present) {
         if (kind == KIND_UNSET || slot < kUserSlotBase) continue;
         if (kind == KIND_OBJECT && e.v->pObj != nullptr && (e.v->pObj->m_objectKind == 3 || e.v->pObj->m_objectKind == 7))
             continue;
-        if (slot >= g_DebugKnownNames) {
+        // Past the names the debugger was sent, a global travels by its name
+        // when the name table has one.
+        const VariableNameList& names = g_NewCodeLayout ? Variable_UserNames() : Variable_OldFormatNames();
+        const char* name = slot >= g_DebugKnownNames ? names.Get(slot - kUserSlotBase) : nullptr;
+        if (name != nullptr) {
             Buffer_PutS32(reply, -1);
-            Debug_WriteString(reply, Variable_GetName(0, slot));
+            Debug_WriteString(reply, name);
         } else {
             Buffer_PutS32(reply, slot - kUserSlotBase);
         }

@@ -5,6 +5,8 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_Variable.h"
+#include "Instance/Instance_ObjectPool.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecInternal.h"
@@ -22,6 +24,7 @@
 #include "runtime/Files/Code/VM_ExecTestSupport.h"
 
 #include <arpa/inet.h>
+#include <map>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -559,6 +562,58 @@ Bytes Expression(const std::vector<uint8_t>& code, const std::string& unknownNam
         e.U32(1).Text(unknownName).U32(1).U32(0).U32(0);
     }
     return e.U32(0).U32(0).U32(0);
+}
+
+// Skips one value record.
+void SkipValue(Reader& r) {
+    switch (r.U32() & 0x0FFFFFFFu) {
+    case KIND_NUMBER:
+    case KIND_BOOL: r.F64(); break;
+    case KIND_STRING: r.Text(); break;
+    case KIND_ARRAY:
+    case KIND_PTR:
+    case KIND_INT64:
+    case KIND_REF: r.U64(); break;
+    case KIND_OBJECT: r.U64(); r.U32(); break;
+    case KIND_INT32: r.U32(); break;
+    default: break;
+    }
+}
+
+// The global-variable list gives a global its user index, or, at and past
+// the names the debugger was sent, -1 and its name when the name table has
+// one; a slot without a name keeps its index.
+TEST_F(DebuggerLink, GlobalsTravelByTheirIndexOrByTheirName) {
+    ASSERT_TRUE(LoadGame()) << Error();
+    ASSERT_NE(g_pGlobal, nullptr);
+    const int32_t known = Variable_GetOrAddSlot(nullptr, "dbgKnownGlobal");
+    const int32_t later = Variable_GetOrAddSlot(nullptr, "dbgLaterGlobal");
+    const int32_t unnamed = later + 1000;
+    g_DebugKnownNames = later;
+    g_pGlobal->SetVarReal("dbgKnownGlobal", 1, 0);
+    g_pGlobal->SetVarReal("dbgLaterGlobal", 2, 0);
+    RValue* cell = g_pGlobal->GetOwnVar(unnamed);
+    cell->val = 3;
+    cell->flags = 0;
+    cell->kind = KIND_NUMBER;
+    Debug_WriteGlobals(m_reply, true);
+    const std::vector<uint8_t> bytes(m_reply->m_pData, m_reply->m_pData + m_reply->m_Position);
+    Reader r{bytes};
+    std::map<std::string, uint32_t> seen;  // "#index" or the name -> the entry's number
+    const uint32_t count = r.U32();
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t index = static_cast<int32_t>(r.U32());
+        const std::string key = index == -1 ? r.Text() : "#" + std::to_string(index);
+        const size_t at = r.at;
+        if (r.U32() == KIND_NUMBER) seen[key] = static_cast<uint32_t>(r.F64());
+        else r.at = at, SkipValue(r);
+    }
+    EXPECT_EQ(r.at, bytes.size());
+    EXPECT_EQ(seen["#" + std::to_string(known - 100000)], 1u);
+    EXPECT_EQ(seen["dbgLaterGlobal"], 2u);
+    EXPECT_EQ(seen["#" + std::to_string(unnamed - 100000)], 3u);
+    ObjectBase_RemoveOwnVar(g_pGlobal, unnamed);
+    g_DebugKnownNames = 0;
 }
 
 // The paused state's call stack lists at most 100 of a frame's open calls:
