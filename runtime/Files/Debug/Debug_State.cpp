@@ -118,13 +118,14 @@ constexpr Field kTimeline[] = {
 };
 
 // Members that are not unset: {s32 slot, or -1 and the name; value}. With
-// byName every member travels by name alone (struct members).
+// slotsOnly (the locals of a frame) every cell travels by its slot, unset
+// ones too.
 void WriteMembers(IBuffer* reply, CObjectBase* object, bool slotsOnly, int32_t* written) {
     const ObjectMemberMap* map = object->m_members;
     if (map == nullptr) return;
     for (int32_t i = 0; i < map->m_curSize; ++i) {
         const ObjectMemberMap::Element& e = map->m_elements[i];
-        if (e.hash == 0 || e.v == nullptr || KindOf(*e.v) == KIND_UNSET) continue;
+        if (e.hash == 0 || e.v == nullptr || (!slotsOnly && KindOf(*e.v) == KIND_UNSET)) continue;
         const int32_t slot = static_cast<int32_t>(e.k);
         if (slotsOnly || slot < g_DebugKnownNames) {
             Buffer_PutS32(reply, slot);

@@ -564,6 +564,54 @@ Bytes Expression(const std::vector<uint8_t>& code, const std::string& unknownNam
     return e.U32(0).U32(0).U32(0);
 }
 
+// The paused state's locals list every cell of the locals object, a local
+// not given a value yet (unset) too.
+std::vector<uint8_t> g_localsState;
+int32_t g_unsetLocal = -1;
+void CaptureLocals() {
+    CObjectBase* locals = g_VM.frame->m_locals;
+    if (locals == nullptr || !g_localsState.empty()) return;
+    locals->GetOwnVar(g_unsetLocal);
+    CBuffer buffer(256, BUFFER_GROW, 1);
+    Debug_WriteState(&buffer, 16);
+    g_localsState.assign(buffer.m_pData, buffer.m_pData + buffer.m_Position);
+}
+
+TEST_F(DebuggerLink, PausedLocalsListEveryCellUnsetOnesToo) {
+    const int32_t code = Add("withLocal", "push.d 4|pop.v.d local.dbgSetLocal|push.d 2|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    g_unsetLocal = Variable_GetOrAddSlot(nullptr, "dbgUnsetLocal");
+    const int32_t set = Variable_GetOrAddSlot(nullptr, "dbgSetLocal");
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    VM_AddBreakpoint(object.m_pBytecode->m_bytecode + 20, 0, nullptr);  // the push after the store
+    VM_InsertBreakpoints();
+    g_localsState.clear();
+    g_VMStopHook = &CaptureLocals;
+    EXPECT_EQ(Run(code).text, "2");
+    g_VMStopHook = nullptr;
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoints();
+    ASSERT_FALSE(g_localsState.empty());
+    Reader r{g_localsState};
+    r.U64();  // the code
+    EXPECT_EQ(r.U32(), 20u);
+    for (int side = 0; side < 2; ++side) {  // self and other: no object
+        EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_UNSET));
+    }
+    const uint32_t count = r.U32();
+    std::map<int32_t, uint32_t> kinds;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t slot = static_cast<int32_t>(r.U32());
+        const uint32_t kind = r.U32();
+        kinds[slot] = kind;
+        if (kind == KIND_NUMBER) EXPECT_EQ(r.F64(), 4.0);
+    }
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(kinds[set], static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(kinds[g_unsetLocal], static_cast<uint32_t>(KIND_UNSET));
+}
+
 // Skips one value record.
 void SkipValue(Reader& r) {
     switch (r.U32() & 0x0FFFFFFFu) {
