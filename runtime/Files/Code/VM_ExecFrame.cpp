@@ -88,7 +88,7 @@ const char* VM_GetScriptName(const void* script) {
 
 void VM_CopyStatic(VMFrame* frame, int32_t scriptId) {
     if (!frame || !frame->m_code) return;
-    // A script id, or below the ids a script's index in the table.
+    // A script id, or, below the ids, a script's index in the table.
     Script_Class* source =
         Script_GetByIndex(scriptId >= FUNCTION_ID_SCRIPT_BASE ? scriptId - FUNCTION_ID_SCRIPT_BASE : scriptId);
     CObjectBase* statics = VM_GetCodeStatic(frame->m_code);
