@@ -3,6 +3,7 @@
 // nothing caught.
 #include "Code/VM_Exec.h"
 #include "Base/VM_ExecError.h"
+#include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Code/Code_MainConvert.h"
@@ -11,6 +12,8 @@
 #include "Code/VM_ExecCall.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecException.h"
+#include "Code/VM_ExecInternal.h"
+#include "Code/VM_Listing.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "IO/IO_Platform.h"
 #include "Instance/Instance_Lookup.h"
@@ -40,10 +43,44 @@ constexpr int32_t kRoomCreationCode = -2;
 // The room change that ends the game at the end of the frame.
 constexpr int32_t kEndGame = -400;
 
+// Where the running bytecode is, for the report: its source line (-1 when
+// unknown), that line's text and the script name its line records give.
+struct InterpreterPlace {
+    VMFrame* frame = nullptr;
+    bool debug = false;
+    int32_t line = -1;
+    std::string script;
+    std::string text;
+};
+
+InterpreterPlace CurrentPlace() {
+    InterpreterPlace place;
+    place.frame = VM_GetCurrentFrame();
+    if (!place.frame || !place.frame->m_debug) return place;
+    place.debug = true;
+    const VMDebugEntry* entry = VM_FindDebugEntry(place.frame->m_debug, static_cast<uint32_t>(place.frame->m_current));
+    char* file = nullptr;
+    place.line = VM_GetSourceLine(entry, place.frame->m_source, &file);
+    if (file) {
+        place.script = file;
+        VM_Free(file);
+    }
+    place.text = VM_GetSourceLineText(entry, place.frame->m_source);
+    return place;
+}
+
+// Events and moments of compiled code are one action each; bytecode of an
+// object event named by its line records gives the number that ends the name.
+int32_t ActionNumber(const InterpreterPlace& place) {
+    const std::string& name = place.script;
+    if (name.compare(0, 10, "zkc_Object") != 0) return 1;
+    size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    return digits < name.size() ? std::atoi(name.c_str() + digits) : 1;
+}
+
 // The header of a report: where the error happened, then the message.
-void FormatHeader(char* header, size_t size, const char* message) {
-    // Events and moments of compiled code are one action each.
-    const int32_t action = 1;
+void FormatHeader(char* header, size_t size, const char* message, int32_t action) {
     switch (g_EventType) {
     case kTimeLineMoment:
         std::snprintf(header, size, "ERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", action,
@@ -93,13 +130,23 @@ void RuntimeError_Raise(const char* message, bool abort, bool forceShow) {
     int32_t k = 0;
     for (ScriptCallFrame* frame = head; frame && k < count; frame = frame->m_pPrev) stack[k++] = FrameText(frame);
 
+    const InterpreterPlace place = CurrentPlace();
     static constexpr size_t kHeaderSize = 32768;
     auto* header = static_cast<char*>(MM_ALLOC(kHeaderSize));
-    FormatHeader(header, kHeaderSize, message);
+    FormatHeader(header, kHeaderSize, message, ActionNumber(place));
     VMTextBuilder report;
     VMTextBuilder::Init(&report);
     VM_StringAppendF(&report, "%s\n", header);
     MM_FREE(header);
+    // The running bytecode's place: its script, line and source text.
+    if (place.frame) {
+        const char* code = place.frame->m_name ? place.frame->m_name : "";
+        if (place.debug)
+            VM_StringAppendF(&report, " at %s (line %d) - %s\n", place.script.empty() ? code : place.script.c_str(),
+                             place.line, place.text.c_str());
+        else
+            VM_StringAppendF(&report, "at %s\n", code);
+    }
 
     if (forceShow || !Variable_NameMapExists()) {
         for (int32_t i = 0; i < count; ++i) MM_FREE(stack[i]);
@@ -108,7 +155,8 @@ void RuntimeError_Raise(const char* message, bool abort, bool forceShow) {
         return;
     }
     auto* global = reinterpret_cast<CInstance*>(g_pGlobal);
-    QBZKCException exception(global, global, message, report.m_text, head ? head->m_pName : "unknown", 0, stack,
+    const int32_t line = place.frame && place.line >= 0 ? place.line : 0;
+    QBZKCException exception(global, global, message, report.m_text, head ? head->m_pName : "unknown", line, stack,
                              count);
     MM_FREE(stack);
     throw exception;
@@ -118,9 +166,7 @@ void RuntimeError_Show(const char* text, bool abort) {
     if (g_ErrorFatal) return;
     if (!text) text = "";
     abort = abort || g_ErrorOptions.m_abortOnError;
-    // With a debugger connected the game pauses on the error instead of a box.
-    const bool debugged = Debug_PauseOnError(text);
-    if (!debugged && !g_ErrorOptions.m_hideErrorBoxes && g_ErrorOptions.m_showErrorMessages) {
+    if (!g_ErrorOptions.m_hideErrorBoxes && g_ErrorOptions.m_showErrorMessages) {
         bool answer = RuntimeError_FormatBox(text, !abort);
         if (!abort) abort = answer;
     }
@@ -175,6 +221,9 @@ bool RuntimeError_FormatBox(const char* text, bool allowContinue) {
     MM_FREE(g_ErrorForm.m_text);
     g_ErrorForm.m_text = box;
     g_ErrorForm.m_allowContinue = allowContinue ? 1 : 0;
+    // With a debugger connected the game waits in it, with the box as its
+    // error text, instead of showing the box; it then continues.
+    if (Debug_PauseOnError(box)) return false;
     return ErrorForm_Show(&g_ErrorForm);
 }
 

@@ -88,7 +88,9 @@ const char* VM_GetScriptName(const void* script) {
 
 void VM_CopyStatic(VMFrame* frame, int32_t scriptId) {
     if (!frame || !frame->m_code) return;
-    Script_Class* source = Script_GetByIndex(scriptId - FUNCTION_ID_SCRIPT_BASE);
+    // A script id, or, below the ids, a script's index in the table.
+    Script_Class* source =
+        Script_GetByIndex(scriptId >= FUNCTION_ID_SCRIPT_BASE ? scriptId - FUNCTION_ID_SCRIPT_BASE : scriptId);
     CObjectBase* statics = VM_GetCodeStatic(frame->m_code);
     if (!source || !statics || !source->GetStatic() || statics == source->GetStatic()) return;
     statics->m_prototype = source->GetStatic();

@@ -41,7 +41,8 @@ namespace {
 constexpr int32_t kUserSlotBase = 100000;
 constexpr int32_t kWindow = 50;
 constexpr int32_t kGridCells = 400;
-constexpr uint32_t kMaxCallers = 256;
+// Open calls the call-stack record lists for one interpreter frame.
+constexpr int32_t kMaxOpenCalls = 100;
 
 // ---- instance record
 
@@ -117,13 +118,14 @@ constexpr Field kTimeline[] = {
 };
 
 // Members that are not unset: {s32 slot, or -1 and the name; value}. With
-// byName every member travels by name alone (struct members).
+// slotsOnly (the locals of a frame) every cell travels by its slot, unset
+// ones too.
 void WriteMembers(IBuffer* reply, CObjectBase* object, bool slotsOnly, int32_t* written) {
     const ObjectMemberMap* map = object->m_members;
     if (map == nullptr) return;
     for (int32_t i = 0; i < map->m_curSize; ++i) {
         const ObjectMemberMap::Element& e = map->m_elements[i];
-        if (e.hash == 0 || e.v == nullptr || KindOf(*e.v) == KIND_UNSET) continue;
+        if (e.hash == 0 || e.v == nullptr || (!slotsOnly && KindOf(*e.v) == KIND_UNSET)) continue;
         const int32_t slot = static_cast<int32_t>(e.k);
         if (slotsOnly || slot < g_DebugKnownNames) {
             Buffer_PutS32(reply, slot);
@@ -192,9 +194,13 @@ void Debug_WriteGlobals(IBuffer* reply, bool present) {
         if (kind == KIND_UNSET || slot < kUserSlotBase) continue;
         if (kind == KIND_OBJECT && e.v->pObj != nullptr && (e.v->pObj->m_objectKind == 3 || e.v->pObj->m_objectKind == 7))
             continue;
-        if (slot >= g_DebugKnownNames) {
+        // Past the names the debugger was sent, a global travels by its name
+        // when the name table has one.
+        const VariableNameList& names = g_NewCodeLayout ? Variable_UserNames() : Variable_OldFormatNames();
+        const char* name = slot >= g_DebugKnownNames ? names.Get(slot - kUserSlotBase) : nullptr;
+        if (name != nullptr) {
             Buffer_PutS32(reply, -1);
-            Debug_WriteString(reply, Variable_GetName(0, slot));
+            Debug_WriteString(reply, name);
         } else {
             Buffer_PutS32(reply, slot - kUserSlotBase);
         }
@@ -262,12 +268,12 @@ void WriteArgs(IBuffer* reply, VMFrame* frame) {
     for (int32_t i = 0; i < argc; ++i) Debug_WriteValue(reply, &frame->m_argBase[i]);
 }
 
-// The calls still open inside a frame, innermost first: each record holds
-// its caller's place, self, other, arguments and locals.
+// The calls still open inside a frame, innermost first and at most 100 of
+// them: each record holds its caller's place, self, other, arguments and locals.
 void WriteOpenCalls(IBuffer* reply, VMFrame* frame, uint32_t* written) {
     uint8_t* end = frame->m_stack + frame->m_stackLength;
     uint8_t* base = frame->m_stackBase;
-    for (int32_t up = 0; up < frame->m_depth && base != nullptr && *written < kMaxCallers; ++up) {
+    for (int32_t up = 0; up < frame->m_depth && up < kMaxOpenCalls && base != nullptr; ++up) {
         auto* record = reinterpret_cast<VMCallRecord*>(base);
         if (base < frame->m_stack || base + sizeof(VMCallRecord) > end || record->m_marker != kVMRecordMarker) break;
         Buffer_PutU64(reply, Debug_CodeIdentity(record->m_buffer != nullptr ? record->m_buffer->m_bytecode : nullptr));
@@ -297,7 +303,7 @@ void WriteCallStack(IBuffer* reply, VMFrame* current, bool present) {
     const int32_t count = Debug_Placeholder(reply);
     uint32_t written = 0;
     WriteOpenCalls(reply, current, &written);
-    for (VMFrame* f = current->m_previous; f != nullptr && written < kMaxCallers; f = f->m_previous) {
+    for (VMFrame* f = current->m_previous; f != nullptr; f = f->m_previous) {
         Buffer_PutU64(reply, Debug_CodeIdentity(f->m_bytes));
         Buffer_PutU32(reply, static_cast<uint32_t>(f->m_current));
         WriteSelf(reply, f->m_self);

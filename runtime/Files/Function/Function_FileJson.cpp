@@ -251,10 +251,12 @@ json_object* Struct_ToJson(CObjectBase* object) {
             if (KindOf(*cell) == KIND_OBJECT && dynamic_cast<CMethodObject*>(cell->pObj)) continue;
             const char* name = Variable_GetName(0, static_cast<int32_t>(element.k));
             if (!name || json_object_object_get_ex(json.get(), name, nullptr)) continue;
+            // Read whole, so a property member gives what its getter answers.
             RValue member;
-            RValue_Copy(&member, cell);
+            RValue_SetUndefined(&member);
             json_object* converted;
             try {
+                RValue_ArrayGet(&member, const_cast<RValue*>(cell), object, ARRAY_INDEX_WHOLE, false, false);
                 converted = JSON_FromValue(name, &member);
             } catch (...) {
                 RValue_Free(&member);
@@ -580,9 +582,11 @@ private:
                 written.push_back(name);
                 Next(had, level);
                 Key(name);
+                // Read whole, so a property member gives what its getter answers.
                 RValue member;
-                RValue_Copy(&member, cell);
+                RValue_SetUndefined(&member);
                 try {
+                    RValue_ArrayGet(&member, const_cast<RValue*>(cell), object, ARRAY_INDEX_WHOLE, false, false);
                     Value(name, -1, &member, level + 1);
                 } catch (...) {
                     RValue_Free(&member);

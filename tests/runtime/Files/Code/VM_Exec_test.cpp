@@ -703,7 +703,8 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
     object.m_pDebugLines = new VMBuffer();
     object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
     object.m_pDebugLines->m_length = sizeof records;
-    std::string first;
+    std::string first, longMessage;
+    double line = -1;
     try {
         VM_RunCode(&object, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
     } catch (const QBZKCException& e) {
@@ -716,8 +717,30 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
         RValue_ArrayGet(&element, const_cast<RValue*>(trace), nullptr, 0, false, false);
         first = vmtest::TextOf(element);
         RValue_Free(&element);
+        longMessage = vmtest::TextOf(*report->FindVariable("longMessage"));
+        line = report->FindVariable("line")->val;
     }
     EXPECT_EQ(first, "zkc_Script_fails (line 2)");
+    // The report names the running bytecode's line and its text after the
+    // header, and the exception carries the line.
+    const std::string place = "\n at zkc_Script_fails (line 2) - b = a / 0;\n";
+    ASSERT_GE(longMessage.size(), place.size()) << longMessage;
+    EXPECT_EQ(longMessage.substr(longMessage.size() - place.size()), place) << longMessage;
+    EXPECT_EQ(line, 2);
+}
+
+// "@@CopyStatic@@" makes another script's static struct the prototype of the
+// running script's, the other named by its id or by its index in the table.
+TEST_F(Interpreter, CopyStaticTakesAScriptIdOrAnIndex) {
+    Add("base", "exit.i", true);
+    const int32_t byIndex = Add("byIndex", "push.i 0|conv.i.v|call.i @@CopyStatic@@ 1|popz.v|exit.i", true);
+    const int32_t byId = Add("byId", "push.i 100000|conv.i.v|call.i @@CopyStatic@@ 1|popz.v|exit.i", true);
+    ASSERT_TRUE(LoadGame()) << Error();
+    Run(byIndex);
+    Run(byId);
+    CObjectBase* base = Script_GetByIndex(0)->GetStatic();
+    EXPECT_EQ(Script_GetByIndex(1)->GetStatic()->m_prototype, base);
+    EXPECT_EQ(Script_GetByIndex(2)->GetStatic()->m_prototype, base);
 }
 
 TEST_F(Interpreter, WithOverAStructRunsItsBodyWithTheStructAsSelf) {

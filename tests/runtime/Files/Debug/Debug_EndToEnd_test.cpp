@@ -841,6 +841,9 @@ TEST_F(DebuggerEndToEnd, ADebuggerDrivesABytecodeGame) {
         const PausedState s = again.State(0);
         EXPECT_NE(s.lastError.find("o_main"), std::string::npos) << s.lastError;
         EXPECT_NE(s.lastError.find("ivide by zero"), std::string::npos) << s.lastError;
+        // The text is the error box's layout: its rule first, lines ending in CR LF.
+        EXPECT_EQ(s.lastError.rfind("\r\n___________________________________________\r\n", 0), 0u) << s.lastError;
+        EXPECT_NE(s.lastError.find("\r\nERROR in\r\naction number 1\r\n"), std::string::npos) << s.lastError;
     }
     kill(m_pid, SIGTERM);
     int status = -1;

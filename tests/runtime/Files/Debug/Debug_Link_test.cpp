@@ -5,6 +5,8 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_Variable.h"
+#include "Instance/Instance_ObjectPool.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecInternal.h"
@@ -22,6 +24,7 @@
 #include "runtime/Files/Code/VM_ExecTestSupport.h"
 
 #include <arpa/inet.h>
+#include <map>
 #include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
@@ -559,6 +562,148 @@ Bytes Expression(const std::vector<uint8_t>& code, const std::string& unknownNam
         e.U32(1).Text(unknownName).U32(1).U32(0).U32(0);
     }
     return e.U32(0).U32(0).U32(0);
+}
+
+// The paused state's locals list every cell of the locals object, a local
+// not given a value yet (unset) too.
+std::vector<uint8_t> g_localsState;
+int32_t g_unsetLocal = -1;
+void CaptureLocals() {
+    CObjectBase* locals = g_VM.frame->m_locals;
+    if (locals == nullptr || !g_localsState.empty()) return;
+    locals->GetOwnVar(g_unsetLocal);
+    CBuffer buffer(256, BUFFER_GROW, 1);
+    Debug_WriteState(&buffer, 16);
+    g_localsState.assign(buffer.m_pData, buffer.m_pData + buffer.m_Position);
+}
+
+TEST_F(DebuggerLink, PausedLocalsListEveryCellUnsetOnesToo) {
+    const int32_t code = Add("withLocal", "push.d 4|pop.v.d local.dbgSetLocal|push.d 2|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    g_unsetLocal = Variable_GetOrAddSlot(nullptr, "dbgUnsetLocal");
+    const int32_t set = Variable_GetOrAddSlot(nullptr, "dbgSetLocal");
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    VM_AddBreakpoint(object.m_pBytecode->m_bytecode + 20, 0, nullptr);  // the push after the store
+    VM_InsertBreakpoints();
+    g_localsState.clear();
+    g_VMStopHook = &CaptureLocals;
+    EXPECT_EQ(Run(code).text, "2");
+    g_VMStopHook = nullptr;
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoints();
+    ASSERT_FALSE(g_localsState.empty());
+    Reader r{g_localsState};
+    r.U64();  // the code
+    EXPECT_EQ(r.U32(), 20u);
+    for (int side = 0; side < 2; ++side) {  // self and other: no object
+        EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_UNSET));
+    }
+    const uint32_t count = r.U32();
+    std::map<int32_t, uint32_t> kinds;
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t slot = static_cast<int32_t>(r.U32());
+        const uint32_t kind = r.U32();
+        kinds[slot] = kind;
+        if (kind == KIND_NUMBER) EXPECT_EQ(r.F64(), 4.0);
+    }
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(kinds[set], static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(kinds[g_unsetLocal], static_cast<uint32_t>(KIND_UNSET));
+}
+
+// Skips one value record.
+void SkipValue(Reader& r) {
+    switch (r.U32() & 0x0FFFFFFFu) {
+    case KIND_NUMBER:
+    case KIND_BOOL: r.F64(); break;
+    case KIND_STRING: r.Text(); break;
+    case KIND_ARRAY:
+    case KIND_PTR:
+    case KIND_INT64:
+    case KIND_REF: r.U64(); break;
+    case KIND_OBJECT: r.U64(); r.U32(); break;
+    case KIND_INT32: r.U32(); break;
+    default: break;
+    }
+}
+
+// The global-variable list gives a global its user index, or, at and past
+// the names the debugger was sent, -1 and its name when the name table has
+// one; a slot without a name keeps its index.
+TEST_F(DebuggerLink, GlobalsTravelByTheirIndexOrByTheirName) {
+    ASSERT_TRUE(LoadGame()) << Error();
+    ASSERT_NE(g_pGlobal, nullptr);
+    const int32_t known = Variable_GetOrAddSlot(nullptr, "dbgKnownGlobal");
+    const int32_t later = Variable_GetOrAddSlot(nullptr, "dbgLaterGlobal");
+    const int32_t unnamed = later + 1000;
+    g_DebugKnownNames = later;
+    g_pGlobal->SetVarReal("dbgKnownGlobal", 1, 0);
+    g_pGlobal->SetVarReal("dbgLaterGlobal", 2, 0);
+    RValue* cell = g_pGlobal->GetOwnVar(unnamed);
+    cell->val = 3;
+    cell->flags = 0;
+    cell->kind = KIND_NUMBER;
+    Debug_WriteGlobals(m_reply, true);
+    const std::vector<uint8_t> bytes(m_reply->m_pData, m_reply->m_pData + m_reply->m_Position);
+    Reader r{bytes};
+    std::map<std::string, uint32_t> seen;  // "#index" or the name -> the entry's number
+    const uint32_t count = r.U32();
+    for (uint32_t i = 0; i < count; ++i) {
+        const int32_t index = static_cast<int32_t>(r.U32());
+        const std::string key = index == -1 ? r.Text() : "#" + std::to_string(index);
+        const size_t at = r.at;
+        if (r.U32() == KIND_NUMBER) seen[key] = static_cast<uint32_t>(r.F64());
+        else r.at = at, SkipValue(r);
+    }
+    EXPECT_EQ(r.at, bytes.size());
+    EXPECT_EQ(seen["#" + std::to_string(known - 100000)], 1u);
+    EXPECT_EQ(seen["dbgLaterGlobal"], 2u);
+    EXPECT_EQ(seen["#" + std::to_string(unnamed - 100000)], 3u);
+    ObjectBase_RemoveOwnVar(g_pGlobal, unnamed);
+    g_DebugKnownNames = 0;
+}
+
+// The paused state's call stack lists at most 100 of a frame's open calls:
+// stopped 151 calls deep in one frame, it lists 100.
+std::vector<uint8_t> g_deepState;
+void CaptureDeepState() {
+    if (g_VM.frame->m_depth != 151 || !g_deepState.empty()) return;
+    CBuffer buffer(256, BUFFER_GROW, 1);
+    Debug_WriteState(&buffer, 64);
+    g_deepState.assign(buffer.m_pData, buffer.m_pData + buffer.m_Position);
+}
+
+TEST_F(DebuggerLink, TheCallStackListsAtMostAHundredOpenCallsOfAFrame) {
+    const int32_t rec = Add("rec",
+                            ".args 1|push.v arg.argument0|push.d 0|set.d.v eq|bf deeper|push.d 0|conv.d.v|ret.v|"
+                            "deeper:|push.v arg.argument0|push.d 1|sub.d.v|call.i rec 1|ret.v",
+                            true);
+    const int32_t outer = Add("outer", "push.d 150|conv.d.v|call.i rec 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode code(rec | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    VM_AddBreakpoint(code.m_pBytecode->m_bytecode, 0, nullptr);
+    VM_InsertBreakpoints();
+    g_deepState.clear();
+    g_VMStopHook = &CaptureDeepState;
+    EXPECT_EQ(Run(outer).text, "0");
+    g_VMStopHook = nullptr;
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoints();
+    ASSERT_FALSE(g_deepState.empty());
+    Reader r{g_deepState};
+    r.U64();  // the code
+    r.U32();  // its position
+    for (int side = 0; side < 2; ++side) {  // self and other: no object
+        EXPECT_EQ(r.U32(), 0xFFFFFFFFu);
+        EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_UNSET));
+    }
+    EXPECT_EQ(r.U32(), 0u);  // locals not asked for
+    EXPECT_EQ(r.U32(), 0u);  // no instance record
+    EXPECT_EQ(r.U32(), 1u);  // the running call's one argument
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(r.F64(), 0.0);
+    EXPECT_EQ(r.U32(), 100u);
 }
 
 TEST_F(DebuggerLink, BreakpointsOnlyAtInstructionStartsOfLiveCode) {

@@ -317,6 +317,32 @@ TEST_F(JsonTest, StructsLeaveOutMethodsAndContainersMetAgainBecomeNull) {
     RValue_SetUndefined(again);
 }
 
+RValue& JsonFortyTwo(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    RValue_Free(&result);
+    result.val = 42;
+    result.flags = 0;
+    result.kind = KIND_NUMBER;
+    return result;
+}
+
+// A property member is written as what its getter answers, as the struct's
+// own member and down its prototypes, in the tree and in the written text.
+TEST_F(JsonTest, StructPropertiesAreWrittenAsTheirGettersAnswer) {
+    Result value = Parse("{\"x\": 1}");
+    CObjectBase* prototype = CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false);
+    prototype->AddNativeMethod("jsonAnswer", true, JsonFortyTwo, nullptr, 0);
+    value.v.pObj->m_prototype = prototype;
+    value.v.pObj->AddNativeMethod("jsonOwn", false, JsonFortyTwo, nullptr, 0);
+    json_object* tree = JSON_FromValue(nullptr, &value.v);
+    const std::string fromTree = json_object_to_json_string_ext(tree, JSON_C_TO_STRING_PLAIN);
+    json_object_put(tree);
+    for (const std::string& text : {Stringify(Copy(value.v)), fromTree}) {
+        EXPECT_NE(text.find("\"jsonOwn\":42.0"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"jsonAnswer\":42.0"), std::string::npos) << text;
+        EXPECT_NE(text.find("\"x\":1.0"), std::string::npos) << text;
+    }
+}
+
 TEST_F(JsonTest, NestingIsBoundedOnBothSides) {
     // 128 levels read and write back; 129 are refused by the reader and the writer.
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
