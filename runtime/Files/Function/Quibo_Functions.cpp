@@ -554,7 +554,8 @@ void F_VideoResume(RValue& result, CInstance*, CInstance*, int, RValue*) {
     Result_SetReal(result, 0);
 }
 void F_VideoEnableLoop(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Video_SetLoop(QBGetBool(argc, args, 0));
+    // Looping from one half up, one half included.
+    Video_SetLoop(QBGetReal(argc, args, 0) >= 0.5);
     Result_SetReal(result, 0);
 }
 void F_VideoSeekTo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

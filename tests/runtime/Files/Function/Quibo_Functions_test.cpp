@@ -305,6 +305,18 @@ TEST_F(PlatformBuiltins, VideoAndDevicesAnswerAsNothingIsThere) {
                                                     std::to_string(Window_GetHeight()) + "]");
 }
 
+TEST_F(PlatformBuiltins, VideoLoopingTurnsOnFromOneHalfIncluded) {
+    const struct {
+        double argument;
+        const char* looping;
+    } kRows[] = {{0.5, "1"}, {0.49, "0"}, {1, "1"}, {0, "0"}};
+    for (const auto& row : kRows) {
+        Run("video_enable_loop", {row.argument});
+        EXPECT_EQ(Run("video_is_looping"), row.looping) << row.argument;
+    }
+    Run("video_enable_loop", {0});
+}
+
 TEST_F(PlatformBuiltins, ThePauseSignalLastsOneFramePerRequest) {
     RequestPauseEvent();
     RequestPauseEvent();
