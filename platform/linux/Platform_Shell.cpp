@@ -296,6 +296,7 @@ int Shell_Main(int argc, char** argv) {
     // platform's virtual controllers do.
     if (!Display_IsHeadless()) {
         Display_AddEventHandler(&Input_CollectEvent);
+        LogConsole.Output(" * * * * * * Register  audio Interruption callback * * * *\n");
         Display_AddEventHandler(&Platform_AudioEvent);
         Input_Init();
     }

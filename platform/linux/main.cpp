@@ -58,7 +58,8 @@ void PrintHelp() {
         "                       window the game's size; desktop: a quit entry, keyboard and\n"
         "                       controller prompts, a landscape window the game follows);\n"
         "                       unset: desktop in a window, phone headless\n"
-        "  ZENTRIK_HAPTICS      N: what the haptics query answers (2 is supported; unset: 0)\n"
+        "  ZENTRIK_HAPTICS      N: the device's haptics level, 1 or 2 (2 is supported; other values\n"
+        "                       and unset: 0)\n"
         "  ZENTRIK_TABLET       1: the device is a tablet (\"uiIdiom\" 1, os_device 2)\n"
         "  ZENTRIK_ADS_ANSWERS  a file the local ad service answers from (docs/ad-service-answers.md)\n");
 }

@@ -98,16 +98,24 @@ void F_VirtualKeyHide(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 // ---------------------------------------------------------------------------
 // Cloud and URLs
 
-// Both saving built-ins take two arguments, one of them a text.
-void CheckCloudArguments(int argc, const RValue* args) {
-    if (argc != 2) RuntimeError_Printf("Illegal argument count");
-    if (KindOf(args[0]) != KIND_STRING && KindOf(args[1]) != KIND_STRING) RuntimeError_Printf("Illegal argument type");
+// Both saving built-ins take two arguments, one of them a text. False once
+// an error is reported (silenced errors return here): the built-in ends.
+bool CheckCloudArguments(int argc, const RValue* args) {
+    if (argc != 2) {
+        RuntimeError_Printf("Illegal argument count");
+        return false;
+    }
+    if (KindOf(args[0]) != KIND_STRING && KindOf(args[1]) != KIND_STRING) {
+        RuntimeError_Printf("Illegal argument type");
+        return false;
+    }
+    return true;
 }
 
 // This platform has no cloud back end: the data goes nowhere, no event
 // follows, and the answer is the request counter, which is not advanced.
 void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckCloudArguments(argc, args);
+    if (!CheckCloudArguments(argc, args)) return;
     const char* name = QBGetString(argc, args, 0);
     (void)QBGetString(argc, args, 1);
     const std::string path = FindFile(name);
@@ -128,7 +136,7 @@ void F_CloudFileSave(RValue& result, CInstance*, CInstance*, int argc, RValue* a
 }
 
 void F_CloudStringSave(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    CheckCloudArguments(argc, args);
+    if (!CheckCloudArguments(argc, args)) return;
     (void)QBGetString(argc, args, 0);
     (void)QBGetString(argc, args, 1);
     Result_SetReal(result, Async_PeekNextId());
@@ -206,9 +214,17 @@ bool OpenableAddress(const char* text) {
            strncasecmp(text, "mailto:", 7) == 0;
 }
 
-void OpenUrl(int argc, RValue* args) {
-    if (argc < 1) RuntimeError_Printf("Illegal argument count");
-    if (KindOf(args[0]) != KIND_STRING) RuntimeError_Printf("Illegal argument type");
+// Opens the first argument; false once an error is reported (silenced
+// errors return here): the built-in then ends without a result.
+bool OpenUrl(int argc, RValue* args) {
+    if (argc < 1) {
+        RuntimeError_Printf("Illegal argument count");
+        return false;
+    }
+    if (KindOf(args[0]) != KIND_STRING) {
+        RuntimeError_Printf("Illegal argument type");
+        return false;
+    }
     const char* text = QBGetString(argc, args, 0);
     if (text == nullptr) text = "";
     const char* colon = std::strchr(text, ':');
@@ -219,32 +235,34 @@ void OpenUrl(int argc, RValue* args) {
             RuntimeError_Printf(
                 "Protocol missing from URL. Should start with http, https, mailto etc or reference a saved or included "
                 "file.");
-            return;
+            return false;
         }
         if (!OpenableFileType(path)) {
             LogConsole.Output("url_open: %s is not a document or media file; it is not handed to the desktop\n",
                               text);
             RuntimeError_Printf("Requested URI protocol is not supported.");
-            return;
+            return false;
         }
         OpenURLText(FileUrl(path).c_str());
-        return;
+        return true;
     }
     if (!OpenableAddress(text)) {
         RuntimeError_Printf("Requested URI protocol is not supported.");
-        return;
+        return false;
     }
     OpenURLText(text);
+    return true;
 }
 
 void F_UrlOpen(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    if (argc != 1) RuntimeError_Printf("Illegal argument count");
-    OpenUrl(argc, args);
-    Result_SetReal(result, 0);
+    if (argc != 1) {
+        RuntimeError_Printf("Illegal argument count");
+        return;
+    }
+    if (OpenUrl(argc, args)) Result_SetReal(result, 0);
 }
 void F_UrlOpenExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    OpenUrl(argc, args);
-    Result_SetReal(result, 0);
+    if (OpenUrl(argc, args)) Result_SetReal(result, 0);
 }
 
 void F_UrlGetDomain(RValue& result, CInstance*, CInstance*, int, RValue*) { SetText(result, "localhost"); }
@@ -554,7 +572,8 @@ void F_VideoResume(RValue& result, CInstance*, CInstance*, int, RValue*) {
     Result_SetReal(result, 0);
 }
 void F_VideoEnableLoop(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Video_SetLoop(QBGetBool(argc, args, 0));
+    // Looping from one half up, one half included.
+    Video_SetLoop(QBGetReal(argc, args, 0) >= 0.5);
     Result_SetReal(result, 0);
 }
 void F_VideoSeekTo(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {

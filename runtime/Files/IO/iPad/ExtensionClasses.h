@@ -7,7 +7,8 @@
 class ExtensionObject;
 
 // What TapticEngine_isSupported answers: 0 (no haptics), or the whole number
-// ZENTRIK_HAPTICS gives (a test setting; 2 is full support).
+// ZENTRIK_HAPTICS gives when it is 1 or 2 (a test setting standing for the
+// device's level; 2 is full support, any other value answers 0).
 int32_t TapticEngine_SupportLevel();
 // The impact style asked for: 0 light, 1 medium, 2 heavy by the number
 // truncated; any other number keeps the default, medium.

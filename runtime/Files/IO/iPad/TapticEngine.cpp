@@ -1,5 +1,6 @@
 // The haptics extension class. This machine has no haptic hardware: it
-// reports no support (ZENTRIK_HAPTICS=N, a test setting, makes it answer N),
+// reports no support (ZENTRIK_HAPTICS=N, a test setting, stands for the
+// device's support level: 1 or 2 is answered as it is, anything else as 0),
 // and the generators are kept and driven as the game asks, each request
 // accepted and logged.
 #include "IO/iPad/ExtensionClass.h"
@@ -122,7 +123,9 @@ int32_t TapticEngine_SupportLevel() {
     if (setting == nullptr) return 0;
     char* end = nullptr;
     const long level = std::strtol(setting, &end, 10);
-    return end != setting && *end == '\0' && level >= INT32_MIN && level <= INT32_MAX ? static_cast<int32_t>(level) : 0;
+    // The device's level read as the query reads it: 2 and 1 as they are, anything else 0.
+    const bool whole = end != setting && *end == '\0';
+    return whole && (level == 1 || level == 2) ? static_cast<int32_t>(level) : 0;
 }
 
 int32_t TapticEngine_ImpactStyle(double style) {

@@ -250,6 +250,24 @@ TEST_F(PlatformBuiltins, CloudSavesAnswerTheUnadvancedRequestCounter) {
     EXPECT_EQ(Run("cloud_string_save", {"only"}), "error: Illegal argument count");
 }
 
+TEST_F(PlatformBuiltins, ArgumentErrorsEndTheCallWhileErrorsAreSilent) {
+    // A debugger watch evaluates with errors silenced: the error returns, and
+    // the built-in must not go on to read arguments that are not there.
+    const struct {
+        const char* name;
+        std::vector<A> args;
+    } kRows[] = {{"url_open", {}}, {"url_open_ext", {}}, {"cloud_string_save", {"only"}}, {"cloud_file_save", {}}};
+    for (const auto& row : kRows) {
+        g_SilentErrors = 1;
+        g_EvaluationFailed = 0;
+        const std::string result = Run(row.name, row.args);
+        const bool failed = g_EvaluationFailed != 0;
+        g_SilentErrors = 0;
+        EXPECT_TRUE(failed) << row.name;
+        EXPECT_EQ(result, "undefined") << row.name;
+    }
+}
+
 TEST_F(PlatformBuiltins, OrientationLocksSetTheAllowedMask) {
     Run("os_set_orientation_lock", {0, 0});
     EXPECT_EQ(g_PlatformOrientations, 15u);
@@ -303,6 +321,18 @@ TEST_F(PlatformBuiltins, VideoAndDevicesAnswerAsNothingIsThere) {
     EXPECT_EQ(Run("window_has_focus"), "1");
     EXPECT_EQ(Run("application_get_position"), "[0,0," + std::to_string(Window_GetWidth()) + "," +
                                                     std::to_string(Window_GetHeight()) + "]");
+}
+
+TEST_F(PlatformBuiltins, VideoLoopingTurnsOnFromOneHalfIncluded) {
+    const struct {
+        double argument;
+        const char* looping;
+    } kRows[] = {{0.5, "1"}, {0.49, "0"}, {1, "1"}, {0, "0"}};
+    for (const auto& row : kRows) {
+        Run("video_enable_loop", {row.argument});
+        EXPECT_EQ(Run("video_is_looping"), row.looping) << row.argument;
+    }
+    Run("video_enable_loop", {0});
 }
 
 TEST_F(PlatformBuiltins, ThePauseSignalLastsOneFramePerRequest) {

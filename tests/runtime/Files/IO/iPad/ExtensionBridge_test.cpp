@@ -179,8 +179,10 @@ TEST_F(ExtensionBridge, HapticsReviewAndOrientationAreAcceptedAndLogged) {
     ASSERT_EQ(Extension_ObjectCount(), 3);
     ExtensionObject* engine = Extension_Object(0);
     EXPECT_EQ(Invoke("TapticEngine", "TapticEngine_isSupported", {}).number, 0);
-    // The test setting names the answer; a value that is not a whole number is ignored.
-    for (auto [setting, answer] : {std::pair{"2", 2}, {"1", 1}, {"0", 0}, {"two", 0}, {"2x", 0}, {"", 0}}) {
+    // The test setting is the device's level: 2 and 1 answer as they are, any
+    // other level and a value that is not a whole number answer 0.
+    for (auto [setting, answer] :
+         {std::pair{"2", 2}, {"1", 1}, {"0", 0}, {"3", 0}, {"-1", 0}, {"two", 0}, {"2x", 0}, {"", 0}}) {
         setenv("ZENTRIK_HAPTICS", setting, 1);
         EXPECT_EQ(Invoke("TapticEngine", "TapticEngine_isSupported", {}).number, answer) << setting;
     }
