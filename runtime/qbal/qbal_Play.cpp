@@ -149,10 +149,12 @@ bool Audio_VoiceLive(const AudioVoice* voice) {
     return state == QBAL_PLAYING || state == QBAL_PAUSED;
 }
 
+// A streamed voice also counts as paused while its channel reports a pause
+// that its source has not seen yet.
 bool Audio_VoicePaused(const AudioVoice* voice) {
     if (!voice->IsActive()) return false;
-    if (voice->streamed) return Ogg_Status(voice->sourceSlot) == 2;
-    return SourceState(voice) == QBAL_PAUSED;
+    if (SourceState(voice) == QBAL_PAUSED) return true;
+    return voice->streamed && Ogg_Status(voice->sourceSlot) == 2;
 }
 
 // ---------------------------------------------------------------- play

@@ -200,7 +200,9 @@ void Audio_ProcessQueues() {
     for (size_t i = 0; i < table.size(); ++i) {
         if (!table[i]) continue;
         const int32_t id = kQueueIdBase + static_cast<int32_t>(i);
-        Audio_ProcessQueueBuffers(QueueVoice(table[i], id), id, false);
+        // A soft-stopping voice keeps its ranges until its hard stop hands them all back as a shutdown.
+        AudioVoice* voice = QueueVoice(table[i], id);
+        if (voice && voice->stopCountdown == 0) Audio_ProcessQueueBuffers(voice, id, false);
     }
 }
 

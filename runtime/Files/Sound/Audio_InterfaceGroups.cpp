@@ -212,7 +212,8 @@ void Audio_ProcessLoadedGroups() {
 }
 
 bool Audio_LoadGroup(int32_t id) {
-    if (id == 0 || Audio_IsOff() || id < 0 || id >= qbal::AudioGroup_Count()) return false;
+    if (id == 0 || Audio_IsOff() || id >= qbal::AudioGroup_Count()) return false;
+    // An unknown group (a negative id) is reported like one that is not unloaded.
     qbal::AudioGroup* group = qbal::AudioGroup_Find(id);
     if (!group || group->state != 0) {
         LogConsole.Output("audio_group_load() -> Group '%s' is not unloaded\n", Audio_GetGroupName(id));

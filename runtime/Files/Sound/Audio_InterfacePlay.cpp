@@ -59,11 +59,8 @@ void SoundPlayParams::FromStruct(CObjectBase* object) {
         onEmitter = true;
         mode = 2;
         emitter = RValue_ToInt32(&v);
-        if (Audio_IsOff()) return;
-        if (qbal::AudioEmitter* e = qbal::Audio_FindEmitter(emitter))
-            listenerMask = e->listenerMask;
-        else
-            RuntimeError_Printf("Audio emitter with index %d does not exist!\n", emitter);
+        // An emitter that does not exist keeps the default mask; the play then fails on it.
+        if (!Audio_IsOff() && Audio_EmitterExists(emitter)) listenerMask = Audio_GetEmitterListenerMask(emitter);
     });
     if (!onEmitter) {
         ReadMember(object, "position", [&](const RValue& v) {

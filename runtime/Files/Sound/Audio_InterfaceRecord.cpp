@@ -47,6 +47,7 @@ void Audio_DeliverRecordings() {
         const int32_t map = DS_MapCreateFromPairs(3, "buffer_id", static_cast<double>(id), nullptr, "channel_index",
                                                   static_cast<double>(i), nullptr, "data_len",
                                                   static_cast<double>(bytes), nullptr);
-        PostAsyncEvent(map, kEventAudioRecording);
+        // The buffer goes with the event: it is deleted once the event has been dispatched.
+        PostAsyncEventWithBuffer(map, id, kEventAudioRecording);
     }
 }

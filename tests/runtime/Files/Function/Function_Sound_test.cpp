@@ -310,6 +310,12 @@ TEST_F(AudioBuiltins, SoundReadersAndStructChecksRaiseTheirErrors) {
     EXPECT_EQ(ErrorOf("audio_play_sound_on", {0, 0, f}), "audio_play_sound_on requires at least 4 arguments");
     EXPECT_EQ(ErrorOf("audio_play_sound_at", {0, 0, f}), "audio_play_sound_at requires at least 9 arguments");
     EXPECT_EQ(ErrorOf("audio_play_sound_ext", {5}), "Error: audio_play_sound_ext -> argument must be a struct");
+    // A struct naming an emitter that does not exist fails the play, as audio_play_sound_on does.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Show("audio_play_sound_ext", {Arg::O(Struct({{"sound", 0}, {"emitter", 9}}))}), "-1");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Warning: Invalid audio emitter index (9)\nWarning: Invalid audio emitter index (9)\n"
+              "Error: No emitter found for index 9\n");
     // Buses and effect parameters must be structs of their kind: a number never is.
     const int32_t emitter = Call("audio_emitter_create", {}).v32;
     EXPECT_EQ(ErrorOf("audio_emitter_bus", {emitter, 5}),

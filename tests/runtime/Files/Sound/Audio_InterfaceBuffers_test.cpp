@@ -187,6 +187,32 @@ TEST_F(AudioBuffers, AQueueOfThreeRangesPlaysThemInTurnAndHandsEachBack) {
     EXPECT_LT(Rms(Ticks(r, 45, 55)), 1e-4);
 }
 
+// A stopped queue fades out over two ticks while its source runs on silently;
+// what it held comes back at the hard stop, every range as a shutdown. The
+// file device mixes a 1600-frame block every other tick and a round takes
+// five ticks, so the two rounds' stops fall on both halves of that rhythm.
+TEST_F(AudioBuffers, StoppingAQueueHandsBackItsRangesAsShutdowns) {
+    const int32_t a = ToneBuffer(480, 0.5, 4000);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const double queue = Number("audio_create_play_queue", {4, 48000, 0});
+        for (int i = 0; i < 20; ++i) Number("audio_queue_sound", {queue, static_cast<double>(a), i * 400.0, 400});
+        const double voice = Number("audio_play_sound", {queue, 0, 0});
+        ASSERT_GE(voice, 400001);
+        Frames(1);
+        Async_FreeAll();
+        const int32_t held = Refs(a);
+        Call("audio_stop_sound", {voice});
+        Frames(4);
+        const std::vector<PostedEvent> back = PendingEvents(74);
+        ASSERT_EQ(back.size(), static_cast<size_t>(held));
+        for (const PostedEvent& e : back) EXPECT_EQ(MapNumber(e.map, "queue_shutdown"), 1);
+        EXPECT_EQ(Refs(a), 0);
+        Async_FreeAll();
+        EXPECT_EQ(Call("audio_free_play_queue", {queue}).val, 1.0);
+    }
+}
+
 TEST_F(AudioBuffers, FreeingAQueueReturnsItsRangesAtOnce) {
     const int32_t a = ToneBuffer(480, 0.5, 9600);
     const double queue = Number("audio_create_play_queue", {4, 48000, 1});

@@ -89,6 +89,9 @@ TEST_F(AudioGroups, AGroupLoadsOnItsThreadIsReportedOnceAndUnloadsAfterItsVoice)
     EXPECT_TRUE(Audio_IsGroupLoaded(0));
     EXPECT_EQ(Audio_GetGroupLoadProgress(0), 100.0);
     EXPECT_FALSE(Audio_LoadGroup(3));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Audio_LoadGroup(-1));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "audio_group_load() -> Group '<undefined>' is not unloaded\n");
     EXPECT_FALSE(Audio_UnloadGroup(0));
 
     testing::internal::CaptureStdout();

@@ -74,6 +74,7 @@ TEST_F(AudioRecord, CapturedAudioArrivesAsSixteenKilohertzBuffers) {
     const int32_t handle = Audio_StartRecording(0);
     ASSERT_EQ(handle, 0);
     std::vector<int16_t> received;
+    std::vector<int32_t> delivered;
     int events = 0;
     for (int frame = 0; frame < 60; ++frame) {
         Frames(1);
@@ -87,10 +88,13 @@ TEST_F(AudioRecord, CapturedAudioArrivesAsSixteenKilohertzBuffers) {
             const size_t at = received.size();
             received.resize(at + static_cast<size_t>(bytes / 2));
             std::memcpy(received.data() + at, buffer->m_pData, static_cast<size_t>(bytes));
-            Buffer_Delete(id);
+            delivered.push_back(id);
             ++events;
         }
+        // The event's buffer is released with the event, not left to the script.
         Async_FreeAll();
+        for (int32_t id : delivered) EXPECT_EQ(Buffer_Get(id), nullptr) << "buffer " << id;
+        delivered.clear();
     }
     EXPECT_GT(events, 30);
     // One second of input at 48 kHz arrives as about 16000 samples at 16 kHz.

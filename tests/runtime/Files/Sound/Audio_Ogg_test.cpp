@@ -1,7 +1,8 @@
 // Compressed and streamed sounds rendered through the real mixer on the file
 // device, with clips the encoder tool writes: the three Ogg kinds play their
 // tone, loop points clip at the loop end with the track position following
-// the jumps, a seek while paused stays paused, a missing or damaged Ogg reports
+// the jumps, a seek while paused stays paused (and a pause right after a seek
+// reports paused at once), a missing or damaged Ogg reports
 // its thread error and its voice ends; sync groups through the built-ins
 // (sample-aligned sum, pause, resume, play-out and restart, the refusals, a
 // failing group); streams; and streamed voices pushed around every frame while
@@ -240,6 +241,23 @@ TEST_F(AudioOgg, ASeekWhilePausedStaysPausedAndMovesThePosition) {
     EXPECT_LT(Rms(Ticks(r, 6, 15)), 1e-6);  // silent while paused, the seek included
     EXPECT_NEAR(Frequency(Ticks(r, 19, 29), 48000), 800.0, 12.0);  // resumed in the second segment
     EXPECT_LT(Rms(Ticks(r, 34, 40)), 1e-6);  // the last quarter second played out
+}
+
+// A pause given right after a seek, before the stream thread has taken the
+// seek, pauses the source at once; the voice reports paused from then on.
+TEST_F(AudioOgg, APauseRightAfterASeekReportsPaused) {
+    const int32_t voice = Play(kSegments);
+    Frames(6);
+    Audio_SetTrackPosition(voice, 0.75f);
+    Audio_PauseSound(voice);
+    EXPECT_TRUE(Audio_IsPaused(voice));
+    Frames(10);
+    EXPECT_TRUE(Audio_IsPaused(voice));
+    EXPECT_TRUE(Audio_IsPlaying(voice));
+    EXPECT_NEAR(Audio_GetTrackPosition(voice), 0.75, 0.01);
+    Audio_ResumeSound(voice);
+    Frames(6);
+    EXPECT_FALSE(Audio_IsPaused(voice));
 }
 
 TEST_F(AudioOgg, AMissingOrDamagedOggPrintsItsThreadErrorAndItsVoiceEnds) {
