@@ -982,6 +982,42 @@ TEST_F(Interpreter, BreakpointsRestoreTheCodeExactly) {
     VM_ClearBreakpoints();
 }
 
+// Code first converted while a break word stands over an instruction with an
+// operand: every instruction after it gets the handler (a fused run's too)
+// and the decoded run it gets without the break word, and the code gives the
+// same result.
+TEST_F(Interpreter, ABreakWordOverAnOperandLeavesTheLaterRunsInLine) {
+    const int32_t code = Add("bp_runs", "push.d 2|pop.v.d local.a|push.d 3|pop.v.d local.b|push.v local.a|"
+                                        "push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    VMBuffer* buffer = object.m_pBytecode;
+    const int32_t forms = VM_ConvertedFormCount();
+    const auto converted = [buffer] {
+        buffer->Convert();
+        std::vector<std::pair<VMHandler, uint8_t>> steps;
+        for (int32_t i = 0; i < 10; ++i) steps.emplace_back(buffer->m_handlers[i], buffer->m_steps[i].run);
+        return steps;
+    };
+    const auto plain = converted();
+    // The run d = a + b, fused: its own handler in place of the push's.
+    EXPECT_EQ(plain[4].second, kVMRunLocalLocal);
+    EXPECT_NE(plain[4].first, &VM_PushLocalFast);
+    buffer->Release();
+    ASSERT_EQ(VM_ConvertedFormCount(), forms);
+    VM_AddBreakpoint(buffer->m_bytecode, 0, nullptr);  // over push.d 2 and its 8-byte operand
+    VM_InsertBreakpoints();
+    const auto broken = converted();
+    for (int32_t i = 1; i < 10; ++i) {
+        EXPECT_EQ(broken[i].first, plain[i].first) << i;
+        EXPECT_EQ(broken[i].second, plain[i].second) << i;
+    }
+    EXPECT_EQ(Run(code).text, "5");
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoints();
+    buffer->Release();
+}
+
 // Stepping in the debugging loop: each stop records where it is and asks
 // for the next step of a list.
 struct Stepper {
