@@ -636,6 +636,34 @@ TEST_F(Interpreter, AnErrorReleasesTheValuesPushedBelowIt) {
     JS_ResetExceptionState();
 }
 
+// A store that fails (to an instance that does not exist) gives back the
+// value it was to store, raised or silenced, also the thrown text a catch
+// stores so.
+TEST_F(Interpreter, AStoreThatFailsReleasesItsValue) {
+    const int32_t plain = Add("store", "push.v arg.argument0|pop.v.v -1537.e|push.d 0|ret.d");
+    const int32_t caught = Add("catch_store", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                              "push.v arg.argument0|call.i @@throw@@ 1|popz.v|call.i @@try_unhook@@ 0|"
+                                              "popz.v|push.d 0|ret.d|catch:|pop.v.v -1537.e|push.d 1|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue text = S("thrown");
+    RefString* string = text.pRefString;
+    for (const bool silent : {false, true}) {
+        for (const int32_t code : {plain, caught}) {
+            RValue argument;
+            RValue_Copy(&argument, &text);
+            g_SilentErrors = silent ? 1 : 0;
+            const Outcome out = Run(code, nullptr, {argument});
+            g_SilentErrors = 0;
+            g_EvaluationFailed = 0;
+            JS_ResetExceptionState();
+            EXPECT_EQ(out.kind, silent ? "undefined" : "error") << out.text;
+            EXPECT_NE(out.text.find(silent ? "" : "Variable set failed e"), std::string::npos) << out.text;
+            EXPECT_EQ(string->m_refCount, 1) << (code == caught ? "caught" : "plain") << (silent ? ", silenced" : "");
+        }
+    }
+    RValue_Free(&text);
+}
+
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
     // try { throw "boom" } catch (e) { return e + "!" }
     const int32_t caught = Add("caught", R"(
