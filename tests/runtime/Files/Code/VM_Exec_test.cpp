@@ -422,6 +422,43 @@ TEST_F(Interpreter, BranchesLoopsAndRecursion) {
     EXPECT_EQ(Run(deep, nullptr, {R(3000)}).text, "3000");
 }
 
+// A script that calls itself without end stops with the runtime error naming
+// it, whichever way its calls nest: inside the frame (the value stack grows)
+// or through a built-in (each call an entry of the interpreter on the C
+// stack). A try around the recursion catches the error; after each the count
+// of open calls is as before, and a recursion just short of the bound runs.
+TEST_F(Interpreter, AnEndlessRecursionStopsWithARuntimeErrorNamingTheScript) {
+    Add("s_forever", "call.i s_forever 0|ret.v", true);
+    Add("s_through", "push.i 100001|conv.i.v|call.i script_execute 1|ret.v", true);
+    Add("s_count", ".args 1|push.v arg.argument0|push.d 0|set.d.v eq|bf down|push.d 0|conv.d.v|ret.v|down:|"
+                   "push.v arg.argument0|push.d 1|sub.d.v|call.i s_count 1|push.d 1|add.d.v|ret.v", true);
+    const int32_t forever = Add("forever", "call.i s_forever 0|ret.v");
+    const int32_t through = Add("through", "call.i s_through 0|ret.v");
+    const int32_t caught = Add("caught", "push.i -1|conv.i.v|push.i @handler|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                         "call.i s_forever 0|popz.v|call.i @@try_unhook@@ 0|popz.v|push.d 0|ret.d|"
+                                         "handler:|pop.v.v local.e|call.i @@finish_catch@@ 0|popz.v|push.v local.e|"
+                                         "push.v stack.message|ret.v");
+    const int32_t count = Add("count", "push.v arg.argument0|call.i s_count 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    const struct {
+        int32_t code;
+        const char* kind;
+        std::string text;
+    } rows[] = {
+        {forever, "error", "Stopped s_forever: script calls nest too deep (10000 open)"},
+        {through, "error", "Stopped s_through: script calls nest too deep ("},
+        {caught, "string", "Stopped s_forever: script calls nest too deep (10000 open)"},
+    };
+    for (const auto& row : rows) {
+        const Outcome out = Run(row.code);
+        EXPECT_EQ(out.kind, row.kind) << out.text;
+        EXPECT_EQ(out.text.rfind(row.text, 0), 0u) << out.text;
+        EXPECT_EQ(g_ScriptCallDepth, 0);
+    }
+    // The entry and 9998 calls open at the deepest.
+    EXPECT_EQ(Run(count, nullptr, {R(9997)}).text, "9997");
+}
+
 TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     const int32_t twice = Add("twice", ".args 3|push.v arg.argument0|push.v arg.argument0|add.v.v|"
                                        "push.v arg.argument2|popz.v|ret.v", true);
