@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -236,6 +237,25 @@ TEST_F(BytecodeGame, AnEndlessRecursionEndsTheProgramWithTheRuntimeError) {
                 << program << "\n" << text;
         }
     }
+}
+
+// A data file whose Create event loops without end: the first SIGTERM
+// cannot end the frame, the second ends the process at once, by the signal.
+TEST_F(BytecodeGame, ASecondSigtermEndsAProgramStuckInAScript) {
+    WriteOneObjectGame(Add("o_main_Create", "push.s \"looping\"|conv.s.v|call.i show_debug_message 1|popz.v|top:|b top"));
+    const std::string log = (m_dir / "log").string();
+    // Each wait (for a line of the log, for the end) is bounded: 60 s.
+    const auto waitFor = [](const std::string& condition) {
+        return "i=0; while [ $i -lt 600 ] && " + condition + "; do sleep 0.1; i=$((i+1)); done; ";
+    };
+    const std::string command = GameCommand(ZENTRIK_CHECKED_EXECUTABLE, log) + " & pid=$!; " +
+                                waitFor("! grep -q looping " + log) + "kill -TERM $pid; " +
+                                waitFor("! grep -q 'zentrik: stopping' " + log) + "kill -TERM $pid; " +
+                                waitFor("kill -0 $pid 2>/dev/null") + "kill -KILL $pid 2>/dev/null; wait $pid";
+    const int status = std::system(command.c_str());
+    const std::string text = Read(log);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << text;
+    EXPECT_NE(text.find("zentrik: the game did not stop; ending now"), std::string::npos) << text;
 }
 
 }  // namespace
