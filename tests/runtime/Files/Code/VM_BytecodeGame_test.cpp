@@ -5,7 +5,9 @@
 // instances, all instances and a struct, a child function starting inside
 // its parent's bytes, try and catch of a thrown value, a
 // deep recursion growing the value stack, and a runtime error's report
-// naming the bytecode's source line.
+// naming the bytecode's source line; a damaged Create event refused at load,
+// an endless recursion ended by the runtime error, and a second SIGTERM
+// ending a program stuck in a script.
 #include "BuildPaths.h"
 #include "Object/Object_Class.h"
 #include "Pack_Assembler.h"
