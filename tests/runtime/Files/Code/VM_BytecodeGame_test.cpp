@@ -6,8 +6,8 @@
 // its parent's bytes, try and catch of a thrown value, a
 // deep recursion growing the value stack, and a runtime error's report
 // naming the bytecode's source line; a damaged Create event refused at load,
-// an endless recursion ended by the runtime error, and a second SIGTERM
-// ending a program stuck in a script.
+// an endless recursion ended by the runtime error, and a second SIGTERM or
+// SIGINT ending a program stuck in a script.
 #include "BuildPaths.h"
 #include "Object/Object_Class.h"
 #include "Pack_Assembler.h"
@@ -241,23 +241,27 @@ TEST_F(BytecodeGame, AnEndlessRecursionEndsTheProgramWithTheRuntimeError) {
     }
 }
 
-// A data file whose Create event loops without end: the first SIGTERM
-// cannot end the frame, the second ends the process at once, by the signal.
-TEST_F(BytecodeGame, ASecondSigtermEndsAProgramStuckInAScript) {
+// A data file whose Create event loops without end: the first SIGTERM (or
+// Ctrl-C's SIGINT) cannot end the frame, the second ends the process at
+// once, by the signal.
+TEST_F(BytecodeGame, ASecondStopSignalEndsAProgramStuckInAScript) {
     WriteOneObjectGame(Add("o_main_Create", "push.s \"looping\"|conv.s.v|call.i show_debug_message 1|popz.v|top:|b top"));
     const std::string log = (m_dir / "log").string();
     // Each wait (for a line of the log, for the end) is bounded: 60 s.
     const auto waitFor = [](const std::string& condition) {
         return "i=0; while [ $i -lt 600 ] && " + condition + "; do sleep 0.1; i=$((i+1)); done; ";
     };
-    const std::string command = GameCommand(ZENTRIK_CHECKED_EXECUTABLE, log) + " & pid=$!; " +
-                                waitFor("! grep -q looping " + log) + "kill -TERM $pid; " +
-                                waitFor("! grep -q 'zentrik: stopping' " + log) + "kill -TERM $pid; " +
-                                waitFor("kill -0 $pid 2>/dev/null") + "kill -KILL $pid 2>/dev/null; wait $pid";
-    const int status = std::system(command.c_str());
-    const std::string text = Read(log);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status << "\n" << text;
-    EXPECT_NE(text.find("zentrik: the game did not stop; ending now"), std::string::npos) << text;
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGINT, "INT"}}) {
+        const std::string send = std::string("kill -") + name + " $pid; ";
+        const std::string command = GameCommand(ZENTRIK_CHECKED_EXECUTABLE, log) + " & pid=$!; " +
+                                    waitFor("! grep -q looping " + log) + send +
+                                    waitFor("! grep -q 'zentrik: stopping' " + log) + send +
+                                    waitFor("kill -0 $pid 2>/dev/null") + "kill -KILL $pid 2>/dev/null; wait $pid";
+        const int status = std::system(command.c_str());
+        const std::string text = Read(log);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << name << ": " << status << "\n" << text;
+        EXPECT_NE(text.find("zentrik: the game did not stop; ending now"), std::string::npos) << name << "\n" << text;
+    }
 }
 
 }  // namespace
