@@ -26,6 +26,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +51,10 @@ bool s_pathsFilled = false;
 
 volatile std::sig_atomic_t s_signals = 0;
 int s_stopsHandled = 0;
+// Ticks the main loop has finished, and their count when the latest stop
+// request came.
+volatile std::sig_atomic_t s_ticks = 0;
+volatile std::sig_atomic_t s_ticksAtRequest = 0;
 
 double s_currentRoomSpeed = -1.0;
 int64_t s_tickInterval = 16667;
@@ -84,7 +89,32 @@ void FillPaths() {
     Store(s_cachePath, WithSlash(cache + "/zentrik/game/runner"));
 }
 
-void OnSignal(int) { s_signals = s_signals + 1; }
+void Say(const char* text) {
+    const ssize_t written = write(STDERR_FILENO, text, std::strlen(text));
+    (void)written;
+}
+
+// A stop request is taken at the next tick. A second one while the tick
+// under way never ends (a script that runs on and on) ends the process at
+// once, by the signal itself.
+void OnSignal(int number) {
+    if (s_signals > 0 && s_ticksAtRequest == s_ticks) {
+        Say("zentrik: the game did not stop; ending now\n");
+        struct sigaction action {};
+        action.sa_handler = SIG_DFL;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+        sigset_t unblock;
+        sigemptyset(&unblock);
+        sigaddset(&unblock, number);
+        pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
+        raise(number);
+        _exit(128 + number);
+    }
+    if (s_signals == 0) Say("zentrik: stopping (ask again to end at once if the game does not stop)\n");
+    s_ticksAtRequest = s_ticks;
+    s_signals = s_signals + 1;
+}
 
 // The debugger's pause loop runs inside a frame: it pumps the window's
 // events itself and lets go once a stop has been asked for.
@@ -166,7 +196,10 @@ void Shell_DidFinishLaunching() {
 
 void Shell_WillTerminate() { LogConsole.Output("appWillTerminate!\n"); }
 
-void Shell_RequestStop() { s_signals = s_signals + 1; }
+void Shell_RequestStop() {
+    s_ticksAtRequest = s_ticks;
+    s_signals = s_signals + 1;
+}
 
 // ---------------------------------------------------------------------------
 // Frame timer.
@@ -307,6 +340,7 @@ int Shell_Main(int argc, char** argv) {
     while (!Shell_HasQuit()) {
         Display_PumpEvents();
         Shell_DrawView();
+        s_ticks = (s_ticks + 1) & 0x3FFFFFFF;
         if (Shell_HasQuit()) break;
         Pace();
     }

@@ -109,15 +109,15 @@ void VMBuffer::Convert() {
         at += static_cast<int32_t>(length);
     }
     // Common runs of four instructions get one handler for the whole run
-    // (not while a breakpoint word stands in the code).
+    // (not while a breakpoint word stands in the run). The walk steps by the
+    // saved words' lengths, as the instructions lie.
     index = 0;
     for (int32_t at = 0; at + 4 <= size; ++index) {
-        const uint32_t length = VM_InstructionLength(VM_Read<uint32_t>(m_bytecode + at));
+        const uint32_t length = VM_InstructionLength(wordAt(at));
         bool plain = true;
         for (int32_t look = at, n = 0; n < 4 && look + 4 <= size; ++n) {
-            const uint32_t word = VM_Read<uint32_t>(m_bytecode + look);
-            if (word == kVMBreakWord) plain = false;
-            look += static_cast<int32_t>(VM_InstructionLength(word));
+            if (VM_Read<uint32_t>(m_bytecode + look) == kVMBreakWord) plain = false;
+            look += static_cast<int32_t>(VM_InstructionLength(wordAt(look)));
         }
         if (plain)
             if (VMHandler fused = VM_ChooseFused(form->handlers, index, count, m_bytecode + at, size - at))

@@ -54,6 +54,7 @@ inline VMCallRecord* VM_OpenCall(VMFrame* frame, CCode* code, VMBuffer* buffer, 
     g_ScriptArgumentCount = argc;
     g_CurrentArrayOwner = reinterpret_cast<int64_t>(frame->m_self);
     ++frame->m_depth;
+    ++g_ScriptCallDepth;
     return record;
 }
 
@@ -88,4 +89,5 @@ inline void VM_CloseCall(VMFrame* frame, const VMCallRecord* record) {
     frame->m_steps = buffer->m_steps;
     frame->m_nextIndex = record->m_nextIndex;
     --frame->m_depth;
+    --g_ScriptCallDepth;
 }

@@ -7,16 +7,55 @@
 #include "Code/Code_MainArray.h"
 #include "Base/Code_Value.h"
 #include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
+#include "Code/VM_ExecException.h"
 #include "HashMapInt.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Script/Script_Main.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <pthread.h>
 
 ScriptCallFrame** g_ppScriptCallFrames = nullptr;
+
+int32_t g_ScriptCallDepth = 0;
+__thread uintptr_t t_ScriptStackFloor = UINTPTR_MAX;
+
+bool ScriptCall_StackRoomAt(uintptr_t here) {
+    if (t_ScriptStackFloor == UINTPTR_MAX) {
+        // The room kept below the floor: a report's buffers and the unwinding
+        // of its exception, with the sanitizers' red zones around them.
+        constexpr size_t kReserve = 512 * 1024;
+        t_ScriptStackFloor = 0;
+        pthread_attr_t attributes;
+        if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+            void* low = nullptr;
+            size_t size = 0;
+            if (pthread_attr_getstack(&attributes, &low, &size) == 0 && low != nullptr && size > 0)
+                t_ScriptStackFloor = reinterpret_cast<uintptr_t>(low) + std::min(kReserve, size / 4);
+            pthread_attr_destroy(&attributes);
+        }
+    }
+    return here >= t_ScriptStackFloor;
+}
+
+void ScriptCall_TooDeepMessage(char* text, size_t size, const char* name) {
+    std::snprintf(text, size, "Stopped %s: script calls nest too deep (%d open)", name ? name : "<unknown>",
+                  g_ScriptCallDepth);
+}
+
+void ScriptCall_TooDeep(const char* name) {
+    char text[512];
+    ScriptCall_TooDeepMessage(text, sizeof text, name);
+    RuntimeError_Print(text);
+    // Silenced (a debugger's evaluation) or shown without unwinding: the
+    // function must not run all the same.
+    throw QBZKCException(text, name ? name : "", 0);
+}
 
 namespace {
 

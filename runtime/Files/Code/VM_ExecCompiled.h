@@ -8,6 +8,7 @@
 // statement's line in its frame; on every exit, also by an exception, it
 // releases its locals and puts the previous frame back as the head.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class CInstance;
@@ -23,6 +24,31 @@ struct ScriptCallFrame {
     const char* m_pName;       // constant text
     int32_t m_line;            // negative: no line, reports show the name alone
 };
+
+// Script calls open at once (compiled functions, bytecode calls and entries
+// of the interpreter together) are bounded, and each call that takes the C
+// stack (a compiled function, an entry of the interpreter) needs room left on
+// it: an endless recursion ends with a runtime error, before it takes the
+// memory or overflows the C stack.
+constexpr int32_t kScriptCallDepthLimit = 10000;
+// Script calls now open.
+extern int32_t g_ScriptCallDepth;
+// The lowest address of this thread's C stack at which a script call may
+// begin (what lies below is left to the error's report): UINTPTR_MAX until
+// the thread's first call looks its stack up, 0 when it is not known.
+extern __thread uintptr_t t_ScriptStackFloor;
+// Looks the floor up when it is not known yet; whether `here` lies above it.
+bool ScriptCall_StackRoomAt(uintptr_t here);
+// Whether a script call that takes the C stack may begin now.
+inline bool ScriptCall_Fits() {
+    const auto here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    return g_ScriptCallDepth < kScriptCallDepthLimit && (here >= t_ScriptStackFloor || ScriptCall_StackRoomAt(here));
+}
+// The runtime error of a call of `name` that nests too deep.
+void ScriptCall_TooDeepMessage(char* text, size_t size, const char* name);
+// Raises that error for a compiled function; also while errors are silenced,
+// the call does not begin (it throws the report then).
+[[noreturn]] void ScriptCall_TooDeep(const char* name);
 
 // The address of the compiled game's pointer to its innermost frame (the
 // call-frame chain of its descriptor); null when no compiled game is described.

@@ -116,6 +116,12 @@ void VM_Error(VMFrame* frame, const char* format, ...) {
     }
 }
 
+void VM_CallTooDeep(VMFrame* frame, const char* name) {
+    char text[512];
+    ScriptCall_TooDeepMessage(text, sizeof text, name);
+    VM_Error(frame, "%s", text);
+}
+
 void VM_StackRanOut(VMFrame* frame) {
     VM_Error(frame, "Damaged bytecode in %s: the value stack ran out at offset %d",
              frame->m_name ? frame->m_name : "<unknown>", frame->m_current);
@@ -197,7 +203,8 @@ CObjectBase* VM_MakeLocals(VMFrame* frame) {
 }
 
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals) {
-    if (!script || g_VM.jumpsLeft == 1) {
+    const bool tooDeep = g_ScriptCallDepth >= kScriptCallDepthLimit;
+    if (!script || g_VM.jumpsLeft == 1 || tooDeep) [[unlikely]] {
         // No call: its arguments go before the error is raised (a raise that
         // unwinds leaves them to no one).
         for (int32_t i = 0; i < argc; ++i) {
@@ -205,6 +212,7 @@ uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFram
             RValue_SetUndefined(reinterpret_cast<RValue*>(args) + i);
         }
         if (!script) VM_Error(frame, "call to non-existent script\n");
+        else if (tooDeep) VM_CallTooDeep(frame, script->m_pName);
         else VM_CountJump(frame);
         return args;
     }
@@ -583,8 +591,11 @@ struct FrameLink {
     int32_t savedArgCount;
     int64_t savedOwner;
     int uncaught;
+    int32_t savedCallDepth;
     FrameLink(VMFrame* f) : frame(f), savedArgBase(g_pScriptArguments), savedArgCount(g_ScriptArgumentCount),
-                            savedOwner(g_CurrentArrayOwner), uncaught(std::uncaught_exceptions()) {
+                            savedOwner(g_CurrentArrayOwner), uncaught(std::uncaught_exceptions()),
+                            savedCallDepth(g_ScriptCallDepth) {
+        ++g_ScriptCallDepth;
         f->m_previous = g_VM.frame;
         g_VM.frame = f;
         // Without a compiled game the list's head is the interpreter's own.
@@ -619,6 +630,8 @@ struct FrameLink {
         g_pScriptArguments = savedArgBase;
         g_ScriptArgumentCount = savedArgCount;
         g_CurrentArrayOwner = savedOwner;
+        // Also the calls of records a damaged stack lost.
+        g_ScriptCallDepth = savedCallDepth;
         VM_StackBlockPool_Give(frame->m_block);
     }
 };
@@ -647,6 +660,12 @@ void VM_RunCode(CCode* code, CInstance* self, CInstance* other, RValue* result, 
                 RValue* args) {
     VMBuffer* buffer = code ? code->m_pBytecode : nullptr;
     if (!buffer || buffer->m_length == 0) return;
+    // An endless recursion through built-ins (each entry a frame on the C
+    // stack) stops here; silenced, the code does not run.
+    if (!ScriptCall_Fits()) [[unlikely]] {
+        VM_CallTooDeep(nullptr, code->m_name);
+        return;
+    }
     if (g_VM.trace) LogConsole.Output("script = %s\n", code->m_name ? code->m_name : "");
     if (g_VMListing) VM_ListCode(buffer, &LogConsole);
     if (argc < 0) argc = 0;

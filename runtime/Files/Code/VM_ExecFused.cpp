@@ -1008,7 +1008,8 @@ dropValue : {
 // record and the callee's frame state are written as the handler writes
 // them; the loop goes on at the callee's first step.
 call : {
-    if (g_VM.trace || g_ProfilerActive || g_VM.jumpsLeft <= 1 || sp - frame->m_stack < kVMStackReserve + kRecordSize)
+    if (g_VM.trace || g_ProfilerActive || g_VM.jumpsLeft <= 1 || sp - frame->m_stack < kVMStackReserve + kRecordSize ||
+        g_ScriptCallDepth >= kScriptCallDepthLimit)
         goto callOrReturn;
     const int32_t at = step->offset;
     const Script_Class* script = Script_GetByIndex(VM_Read<int32_t>(bytes + at + 4) - FUNCTION_ID_SCRIPT_BASE);

@@ -194,6 +194,9 @@ bool VM_EnvTakesHolder(const uint8_t* code, int32_t pushAt, int32_t convAt);
 inline uint8_t* VM_LevelBase(const VMFrame* frame) {
     return frame->m_depth > 0 ? frame->m_stackBase : frame->m_entryRecord;
 }
+// Raises the interpreter's error for a call of `name` past the bound on
+// script calls open at once (or the C stack's room for them).
+void VM_CallTooDeep(VMFrame* frame, const char* name);
 // Raises the interpreter's error for damaged code whose instruction would
 // reach past the running level's items.
 void VM_StackRanOut(VMFrame* frame);

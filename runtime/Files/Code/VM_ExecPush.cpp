@@ -652,19 +652,27 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
             return VM_PushValue(at, result);
         }
         if (type2 == VM_FLOAT || type2 == VM_DEBUGSTRING || (type2 > VM_STRING && type2 != VM_UNDEFINED)) {
+            ReleaseRef(&ref);
             VM_Error(frame, "Pop :: Execution Engine");
             return sp;
         }
         taken = VM_TakeItem(type2, at, &value);
         at += taken;
     }
+    // The handler owns the value and what the reference took: both go on
+    // every way out, also when a failed store raises.
+    struct Release {
+        VarRef* ref;
+        RValue* value;
+        ~Release() {
+            ReleaseRef(ref);
+            RValue_Free(value);
+        }
+    } release{&ref, &value};
     g_VariableNotFound = 0;
-    const bool ok = Write(ref, frame, &value);
-    if (!ok)
+    if (!Write(ref, frame, &value))
         VM_Error(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?",
                  Variable_GetName(0, ref.slot));
-    ReleaseRef(&ref);
-    RValue_Free(&value);
     return at;
 }
 

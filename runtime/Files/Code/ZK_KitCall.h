@@ -402,6 +402,10 @@ class Call {
 public:
     Call(const Code& code, CInstance* selfInstance, CInstance* otherInstance, RValue& result, int32_t argc, RValue** argv)
         : self(selfInstance), other(otherInstance), m_code(code), m_result(result), m_argc(argc), m_argv(argv) {
+        // An endless recursion stops here, before the call takes more stack.
+        if (!ScriptCall_Fits()) [[unlikely]]
+            ScriptCall_TooDeep(code.Name());
+        ++g_ScriptCallDepth;
         m_frame.m_pPrev = g_pCallFrames;
         m_frame.m_pName = code.Name();
         m_frame.m_line = 0;
@@ -409,7 +413,10 @@ public:
         RValue_Free(&result);
         RValue_SetUndefined(&result);
     }
-    ~Call() { g_pCallFrames = m_frame.m_pPrev; }
+    ~Call() {
+        g_pCallFrames = m_frame.m_pPrev;
+        --g_ScriptCallDepth;
+    }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
 

@@ -116,6 +116,13 @@ GlyphCell* GlyphCache::CacheGlyph(FontGlyph* glyph, int32_t frame, bool antiAlia
     }
     bool rendered = loaded && FT_Render_Glyph(slot, antiAliased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) == 0;
     if (rendered && sdf) rendered = FT_Render_Glyph(slot, FT_RENDER_MODE_SDF) == 0;
+    // A damaged bitmap font can give an image with a size but no pixels: the
+    // glyph keeps its advance and draws as empty, never cached.
+    if (rendered && slot->bitmap.buffer == nullptr && slot->bitmap.width > 0 && slot->bitmap.rows > 0) {
+        LogConsole.Output("Font glyph %u has no image: it draws as empty\n", static_cast<unsigned>(glyph->ch));
+        glyph->w = glyph->h = 0;
+        return nullptr;
+    }
     int32_t top = 0;
     if (rendered) {
         top = std::max(0, static_cast<int32_t>((face->size->metrics.ascender - slot->metrics.horiBearingY + 63) >> 6));

@@ -5,7 +5,9 @@
 // instances, all instances and a struct, a child function starting inside
 // its parent's bytes, try and catch of a thrown value, a
 // deep recursion growing the value stack, and a runtime error's report
-// naming the bytecode's source line.
+// naming the bytecode's source line; a damaged Create event refused at load,
+// an endless recursion ended by the runtime error, and a second SIGTERM or
+// SIGINT ending a program stuck in a script.
 #include "BuildPaths.h"
 #include "Object/Object_Class.h"
 #include "Pack_Assembler.h"
@@ -15,10 +17,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <sys/wait.h>
 #include <vector>
 
@@ -49,6 +53,32 @@ struct BytecodeGame : ::testing::Test {
         std::string error;
         EXPECT_TRUE(Pack::Assemble(Lines(text), name, &m_game, &index, &error, lines)) << error;
         return index;
+    }
+    // The game: one room with one instance of o_main, whose Create event is
+    // the code entry given; written as game.ios.
+    void WriteOneObjectGame(int32_t create) {
+        Pack::Object main;
+        main.name = "o_main";
+        main.events = {{EVENT_CREATE, 0, create}};
+        m_game.objects = {main};
+        Pack::Room room;
+        room.name = "r_main";
+        room.instances = {{0, 0, 0, 100001}};
+        m_game.rooms = {room};
+        m_game.header.roomOrder = {0};
+        m_game.header.lastInstanceId = 100010;
+        std::string error;
+        ASSERT_TRUE(Pack::WriteGameFiles(m_game, (m_dir / "game.ios").string(), &error)) << error;
+    }
+    // The shell command that runs a program on game.ios, bytecode only, its
+    // output and errors to the log.
+    std::string GameCommand(const std::string& program, const std::string& log) const {
+        return "cd " + m_dir.Path().string() + " && ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" +
+               (m_dir / "save").string() + " " + program + " -headless -noaudio -game game.ios > " + log + " 2>&1";
+    }
+    static std::string Read(const std::string& file) {
+        std::ifstream in(file);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     Pack::Game m_game;
     testsupport::TempDir m_dir{"zentrik_bytecode_game"};
@@ -183,6 +213,54 @@ TEST_F(BytecodeGame, ACreateEventThatBreaksTheValueStackIsRefused) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 124) << create << ": status " << status << "\n" << text;
         EXPECT_NE(text.find("Damaged game file: code o_main_Create: the instruction at "), std::string::npos)
             << create << "\n" << text;
+    }
+}
+
+// A data file whose script calls itself without end: the program ends with
+// the runtime error naming the script, whether its calls nest in the
+// interpreter's frame or through a built-in (each an entry on the C stack),
+// in the optimised program and in the sanitized one (whose frames are
+// larger: the C stack must not run out before the error).
+TEST_F(BytecodeGame, AnEndlessRecursionEndsTheProgramWithTheRuntimeError) {
+    Add("s_forever", "call.i s_forever 0|ret.v");
+    Add("s_through", "push.i 100001|conv.i.v|call.i script_execute 1|ret.v");
+    m_game.scripts = {{"s_forever", 0}, {"s_through", 1}};
+    const int32_t inFrame = Add("o_main_Create", "call.i s_forever 0|popz.v");
+    const int32_t throughBuiltin = Add("o_main_Create2", "call.i s_through 0|popz.v");
+    const std::string log = (m_dir / "log").string();
+    for (const char* program : {ZENTRIK_EXECUTABLE, ZENTRIK_CHECKED_EXECUTABLE}) {
+        for (const auto& [create, script] : {std::pair{inFrame, "s_forever"}, std::pair{throughBuiltin, "s_through"}}) {
+            WriteOneObjectGame(create);
+            const int status = std::system(GameCommand(std::string("timeout -k 5 120 ") + program, log).c_str());
+            const std::string text = Read(log);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << program << " " << script << ": " << status
+                                                                         << "\n" << text;
+            EXPECT_NE(text.find(std::string("Stopped ") + script + ": script calls nest too deep ("), std::string::npos)
+                << program << "\n" << text;
+        }
+    }
+}
+
+// A data file whose Create event loops without end: the first SIGTERM (or
+// Ctrl-C's SIGINT) cannot end the frame, the second ends the process at
+// once, by the signal.
+TEST_F(BytecodeGame, ASecondStopSignalEndsAProgramStuckInAScript) {
+    WriteOneObjectGame(Add("o_main_Create", "push.s \"looping\"|conv.s.v|call.i show_debug_message 1|popz.v|top:|b top"));
+    const std::string log = (m_dir / "log").string();
+    // Each wait (for a line of the log, for the end) is bounded: 60 s.
+    const auto waitFor = [](const std::string& condition) {
+        return "i=0; while [ $i -lt 600 ] && " + condition + "; do sleep 0.1; i=$((i+1)); done; ";
+    };
+    for (const auto& [signal, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGINT, "INT"}}) {
+        const std::string send = std::string("kill -") + name + " $pid; ";
+        const std::string command = GameCommand(ZENTRIK_CHECKED_EXECUTABLE, log) + " & pid=$!; " +
+                                    waitFor("! grep -q looping " + log) + send +
+                                    waitFor("! grep -q 'zentrik: stopping' " + log) + send +
+                                    waitFor("kill -0 $pid 2>/dev/null") + "kill -KILL $pid 2>/dev/null; wait $pid";
+        const int status = std::system(command.c_str());
+        const std::string text = Read(log);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + signal) << name << ": " << status << "\n" << text;
+        EXPECT_NE(text.find("zentrik: the game did not stop; ending now"), std::string::npos) << name << "\n" << text;
     }
 }
 

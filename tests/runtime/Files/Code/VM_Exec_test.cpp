@@ -422,6 +422,43 @@ TEST_F(Interpreter, BranchesLoopsAndRecursion) {
     EXPECT_EQ(Run(deep, nullptr, {R(3000)}).text, "3000");
 }
 
+// A script that calls itself without end stops with the runtime error naming
+// it, whichever way its calls nest: inside the frame (the value stack grows)
+// or through a built-in (each call an entry of the interpreter on the C
+// stack). A try around the recursion catches the error; after each the count
+// of open calls is as before, and a recursion just short of the bound runs.
+TEST_F(Interpreter, AnEndlessRecursionStopsWithARuntimeErrorNamingTheScript) {
+    Add("s_forever", "call.i s_forever 0|ret.v", true);
+    Add("s_through", "push.i 100001|conv.i.v|call.i script_execute 1|ret.v", true);
+    Add("s_count", ".args 1|push.v arg.argument0|push.d 0|set.d.v eq|bf down|push.d 0|conv.d.v|ret.v|down:|"
+                   "push.v arg.argument0|push.d 1|sub.d.v|call.i s_count 1|push.d 1|add.d.v|ret.v", true);
+    const int32_t forever = Add("forever", "call.i s_forever 0|ret.v");
+    const int32_t through = Add("through", "call.i s_through 0|ret.v");
+    const int32_t caught = Add("caught", "push.i -1|conv.i.v|push.i @handler|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                         "call.i s_forever 0|popz.v|call.i @@try_unhook@@ 0|popz.v|push.d 0|ret.d|"
+                                         "handler:|pop.v.v local.e|call.i @@finish_catch@@ 0|popz.v|push.v local.e|"
+                                         "push.v stack.message|ret.v");
+    const int32_t count = Add("count", "push.v arg.argument0|call.i s_count 1|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    const struct {
+        int32_t code;
+        const char* kind;
+        std::string text;
+    } rows[] = {
+        {forever, "error", "Stopped s_forever: script calls nest too deep (10000 open)"},
+        {through, "error", "Stopped s_through: script calls nest too deep ("},
+        {caught, "string", "Stopped s_forever: script calls nest too deep (10000 open)"},
+    };
+    for (const auto& row : rows) {
+        const Outcome out = Run(row.code);
+        EXPECT_EQ(out.kind, row.kind) << out.text;
+        EXPECT_EQ(out.text.rfind(row.text, 0), 0u) << out.text;
+        EXPECT_EQ(g_ScriptCallDepth, 0);
+    }
+    // The entry and 9998 calls open at the deepest.
+    EXPECT_EQ(Run(count, nullptr, {R(9997)}).text, "9997");
+}
+
 TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     const int32_t twice = Add("twice", ".args 3|push.v arg.argument0|push.v arg.argument0|add.v.v|"
                                        "push.v arg.argument2|popz.v|ret.v", true);
@@ -634,6 +671,34 @@ TEST_F(Interpreter, AnErrorReleasesTheValuesPushedBelowIt) {
     VM_SetDebugLoop(false);
     RValue_Free(&text);
     JS_ResetExceptionState();
+}
+
+// A store that fails (to an instance that does not exist) gives back the
+// value it was to store, raised or silenced, also the thrown text a catch
+// stores so.
+TEST_F(Interpreter, AStoreThatFailsReleasesItsValue) {
+    const int32_t plain = Add("store", "push.v arg.argument0|pop.v.v -1537.e|push.d 0|ret.d");
+    const int32_t caught = Add("catch_store", "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                              "push.v arg.argument0|call.i @@throw@@ 1|popz.v|call.i @@try_unhook@@ 0|"
+                                              "popz.v|push.d 0|ret.d|catch:|pop.v.v -1537.e|push.d 1|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    RValue text = S("thrown");
+    RefString* string = text.pRefString;
+    for (const bool silent : {false, true}) {
+        for (const int32_t code : {plain, caught}) {
+            RValue argument;
+            RValue_Copy(&argument, &text);
+            g_SilentErrors = silent ? 1 : 0;
+            const Outcome out = Run(code, nullptr, {argument});
+            g_SilentErrors = 0;
+            g_EvaluationFailed = 0;
+            JS_ResetExceptionState();
+            EXPECT_EQ(out.kind, silent ? "undefined" : "error") << out.text;
+            EXPECT_NE(out.text.find(silent ? "" : "Variable set failed e"), std::string::npos) << out.text;
+            EXPECT_EQ(string->m_refCount, 1) << (code == caught ? "caught" : "plain") << (silent ? ", silenced" : "");
+        }
+    }
+    RValue_Free(&text);
 }
 
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
@@ -1003,6 +1068,42 @@ TEST_F(Interpreter, BreakpointsRestoreTheCodeExactly) {
     VM_RemoveBreakpoints();
     EXPECT_EQ(std::memcmp(bytes, original.data(), original.size()), 0);
     VM_ClearBreakpoints();
+}
+
+// Code first converted while a break word stands over an instruction with an
+// operand: every instruction after it gets the handler (a fused run's too)
+// and the decoded run it gets without the break word, and the code gives the
+// same result.
+TEST_F(Interpreter, ABreakWordOverAnOperandLeavesTheLaterRunsInLine) {
+    const int32_t code = Add("bp_runs", "push.d 2|pop.v.d local.a|push.d 3|pop.v.d local.b|push.v local.a|"
+                                        "push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    VMBuffer* buffer = object.m_pBytecode;
+    const int32_t forms = VM_ConvertedFormCount();
+    const auto converted = [buffer] {
+        buffer->Convert();
+        std::vector<std::pair<VMHandler, uint8_t>> steps;
+        for (int32_t i = 0; i < 10; ++i) steps.emplace_back(buffer->m_handlers[i], buffer->m_steps[i].run);
+        return steps;
+    };
+    const auto plain = converted();
+    // The run d = a + b, fused: its own handler in place of the push's.
+    EXPECT_EQ(plain[4].second, kVMRunLocalLocal);
+    EXPECT_NE(plain[4].first, &VM_PushLocalFast);
+    buffer->Release();
+    ASSERT_EQ(VM_ConvertedFormCount(), forms);
+    VM_AddBreakpoint(buffer->m_bytecode, 0, nullptr);  // over push.d 2 and its 8-byte operand
+    VM_InsertBreakpoints();
+    const auto broken = converted();
+    for (int32_t i = 1; i < 10; ++i) {
+        EXPECT_EQ(broken[i].first, plain[i].first) << i;
+        EXPECT_EQ(broken[i].second, plain[i].second) << i;
+    }
+    EXPECT_EQ(Run(code).text, "5");
+    VM_RemoveBreakpoints();
+    VM_ClearBreakpoints();
+    buffer->Release();
 }
 
 // Stepping in the debugging loop: each stop records where it is and asks

@@ -2,6 +2,7 @@
 #include "runtime/Files/Code/kit_samples/KitSamples.h"
 
 #include "Code/Code_Function.h"
+#include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "IO/IO_Main.h"
 
@@ -144,6 +145,23 @@ TEST_F(KitFixture, AnExceptionUnwindsTheFramesToTheCatchingFunction) {
     EXPECT_EQ(zk::g_pCallFrames, nullptr);
     EXPECT_EQ(ErrorOf(zkc_Script_fail_deep, {3}, *this), "attempting to call invalid function with script index -1");
     EXPECT_EQ(zk::g_pCallFrames, nullptr);
+}
+
+// Calls that nest past the bound (or the C stack's room) raise the runtime
+// error naming the function; the frames and the count of open calls are
+// as they were, and a recursion of a real game's depth runs.
+TEST_F(KitFixture, AnEndlessRecursionStopsWithARuntimeError) {
+    EXPECT_EQ(ErrorOf(zkc_Script_recurse, {-1}, *this).rfind("Stopped zkc_Script_recurse: script calls nest too deep (", 0),
+              0u);
+    EXPECT_EQ(zk::g_pCallFrames, nullptr);
+    EXPECT_EQ(g_ScriptCallDepth, 0);
+    // Silenced (a debugger's evaluation), the call still does not begin.
+    g_SilentErrors = 1;
+    EXPECT_NE(ErrorOf(zkc_Script_recurse, {-1}, *this), "<no error>");
+    g_SilentErrors = 0;
+    g_EvaluationFailed = 0;
+    EXPECT_EQ(g_ScriptCallDepth, 0);
+    EXPECT_EQ(Run(zkc_Script_recurse, nullptr, {2000}).Real(), 2000);
 }
 
 TEST_F(KitFixture, TheCallStackListsFramesWithTheirLines) {

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -166,6 +167,33 @@ TEST_F(GlyphCacheTest, AGlyphTooLargeForTheCacheLeavesTheCachedGlyphs) {
     EXPECT_EQ(wide->x, -1);
     EXPECT_GE(a->x, 0);
     EXPECT_EQ(font->m_cache.renderCount, rendered);
+}
+
+// A damaged bitmap font whose glyph has a size but no pixels (no BITMAP
+// block): the glyph keeps its advance and draws as empty, never read nor
+// cached; the font's other glyphs render as before.
+TEST_F(GlyphCacheTest, ABitmapGlyphWithoutPixelsDrawsAsEmpty) {
+    const char* bdf =
+        "STARTFONT 2.1\nFONT -test-fixed-medium-r-normal--8-60-96-96-c-80-iso10646-1\nSIZE 6 96 96\n"
+        "FONTBOUNDINGBOX 8 8 0 -1\nSTARTPROPERTIES 4\nFONT_ASCENT 7\nFONT_DESCENT 1\nCHARSET_REGISTRY \"ISO10646\"\n"
+        "CHARSET_ENCODING \"1\"\nENDPROPERTIES\nCHARS 2\n"
+        "STARTCHAR A\nENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 2 1 0 0\nBITMAP\nC0\nENDCHAR\n"
+        "STARTCHAR B\nENCODING 66\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 -1\nENDCHAR\nENDFONT\n";
+    std::ofstream(games / "damaged.bdf") << bdf;
+    for (const bool antiAliased : {true, false}) {
+        g_FontAddAntiAlias = antiAliased;
+        CFont* font = Font_Get(Font_AddFile("damaged.bdf", false, false, 32, 127, 6));
+        ASSERT_NE(font, nullptr);
+        const uint32_t text[] = {'B', 'A', 'B', 0};
+        EXPECT_GT(font->LineWidth(text, 0), 0.0f);
+        const FontGlyph* empty = font->GetGlyph('B');
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->w * empty->h, 0);
+        EXPECT_EQ(empty->x, -1);
+        EXPECT_EQ(empty->shift, 8);
+        EXPECT_GE(font->GetGlyph('A')->x, 0);
+        EXPECT_EQ(font->m_cache.renderCount, 1);
+    }
 }
 
 TEST_F(GlyphCacheTest, MissingCharactersUseTheRectangleGlyph) {

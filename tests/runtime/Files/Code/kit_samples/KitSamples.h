@@ -23,6 +23,7 @@ ZK_DECLARE_SCRIPT(double_it);
 ZK_DECLARE_SCRIPT(apply_double);
 ZK_DECLARE_SCRIPT(call_unknown);
 ZK_DECLARE_SCRIPT(fail_deep);
+ZK_DECLARE_SCRIPT(recurse);
 ZK_DECLARE_SCRIPT(catch_deep);
 ZK_DECLARE_SCRIPT(report_stack);
 ZK_DECLARE_SCRIPT(number_facts);

@@ -132,6 +132,14 @@ ZK_SCRIPT(fail_deep) {
     fn.ret(fn.call(fun::kit_no_such_function));
 }
 
+// function recurse(depth) { return depth == 0 ? 0 : recurse(depth - 1) + 1; }
+// (without end for a negative depth)
+ZK_SCRIPT(recurse) {
+    fn.line(1);
+    if (fn.arg(0) == 0) return fn.ret(0);
+    fn.ret(fn.call(zkc_Script_recurse, fn.arg(0) - 1) + 1);
+}
+
 // function catch_deep() {
 //     try { fail_deep(2); }
 //     catch (e) { return debug_get_callstack(); }
