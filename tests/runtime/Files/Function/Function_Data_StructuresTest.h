@@ -98,11 +98,22 @@ struct DsTest : ::testing::Test {
     std::set<CObjectBase*> objectsBefore;
 
     // Every structure freed and the tables handed out from slot 0 again, so
-    // each test sees the indices and counts of a fresh run.
+    // each test sees the indices, counts and capacities of a fresh run (also
+    // after a game run in the same process grew a table).
+    template <typename T>
+    static void EmptyTable(DS_HandleTable<T>* table) {
+        MM_FREE(table->m_entries);
+        table->m_entries = nullptr;
+        table->m_count = table->m_capacity = 0;
+    }
     static void ResetTables() {
         DS_FreeAll();
-        g_DSMaps.m_count = g_DSLists.m_count = g_DSStacks.m_count = 0;
-        g_DSQueues.m_count = g_DSGrids.m_count = g_DSPriorities.m_count = 0;
+        EmptyTable(&g_DSMaps);
+        EmptyTable(&g_DSLists);
+        EmptyTable(&g_DSStacks);
+        EmptyTable(&g_DSQueues);
+        EmptyTable(&g_DSGrids);
+        EmptyTable(&g_DSPriorities);
     }
 
     void SetUp() override {
