@@ -40,6 +40,9 @@ extern bool WaitingForDebugger;
 // here and ends the game as the room-change request -100 does; on this
 // platform the program then exits with it.
 extern int32_t g_GameEndExitCode;
+// The room-change request (Room/Room_Types.h says its values); low areas
+// read it to see a pending end of the game (-100).
+extern int32_t NewRoom;
 // One frame of the game: pacing, the frame body, the room switch. Returns
 // the game clock's rate (60 when the game has just ended).
 int32_t Run_MainLoopFrame();

@@ -9,7 +9,7 @@
 #include "Instance/ScriptObject.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
-#include "Room/Room_Types.h"
+#include "Base/Run_Main.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/VM_ExecError.h"
