@@ -658,7 +658,7 @@ afterHandler:
 // raised as the handler raises it.
 #define VM_COUNT_JUMP()                              \
     do {                                             \
-        if (g_VM.jumpsLeft == 1) [[unlikely]] {      \
+        if (g_VM.jumpsLeft == 1 && !VM_RefillJumps()) [[unlikely]] { \
             frame->m_current = step->offset;         \
             frame->m_ip = step[1].offset;            \
             frame->m_nextIndex = ++index;            \
