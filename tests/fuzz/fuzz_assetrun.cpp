@@ -6,7 +6,8 @@
 // evaluated across and beyond [0, 1], and 30 game steps run. A damaged file
 // must fail cleanly and a running asset end in at most a runtime error;
 // nothing may read or write outside the image or the runtime's blocks, and
-// whatever the load made is released after it.
+// whatever the load made is released after it (the collector runs, as in
+// the game, and no object outlives the release).
 //
 // The target bounds its own work: emitters emit at most 64 particles a
 // step, particle types spawn at most 8 per particle and a spawned type
@@ -17,6 +18,7 @@
 
 #include "Code/VM_ExecException.h"
 #include "IO/IO_Main.h"
+#include "Instance/Instance_GC.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Particle/Particle_Main.h"
@@ -79,6 +81,15 @@ int64_t LiveParticles() {
     return total;
 }
 
+// The collector's live objects (what a released game leaves, at most what
+// the first release left).
+int32_t s_settled = -1;
+int32_t LiveObjects() {
+    int32_t live = 0;
+    for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) live += g_GCObjectTable.m_slots[i] != nullptr;
+    return live;
+}
+
 void Place(CRoom* room) {
     CLayer* layer = CLayerManager::AddLayer(room, 0, "fuzz_assets");
     if (layer == nullptr) return;
@@ -127,6 +138,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietRuntime();
     fuzz::TempArea("assetrun");
     g_RunnerOptions.noAudio = true;
+    // The collector runs as in the game: the release's full collection frees
+    // what the game made (with the collector off it frees nothing).
+    g_GC.m_enabled = true;
     return 0;
 }
 
@@ -150,5 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Runner_ReleaseGame();
     std::free(image);
+    // Nothing the game made outlives its release.
+    const int32_t live = LiveObjects();
+    if (s_settled < 0) s_settled = live;
+    else if (live > s_settled) {
+        std::fprintf(stderr, "%d objects outlive the game's release (%d after the first)\n", live, s_settled);
+        std::abort();
+    }
     return 0;
 }

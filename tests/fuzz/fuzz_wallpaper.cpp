@@ -2,7 +2,10 @@
 // its local socket. Byte 0 sets how many bytes each write hands over (1 to
 // 256, then the link's pass reads what arrived); the rest is the stream of
 // length-prefixed JSON packets. The link must stay connected, answer only
-// with whole packets and never read outside what it received.
+// with whole packets and never read outside what it received. A runtime
+// error ends the game, as it does the shipped one: the rest of the input is
+// not sent, and the next input meets a new link; the collector frees what
+// each input made.
 #include "FuzzSupport.h"
 
 #include "Code/VM_ExecException.h"
@@ -56,6 +59,8 @@ void Drain() {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::QuietRuntime();
+    // On, so that the collection after each input frees what it made.
+    g_GC.m_enabled = true;
     const std::filesystem::path folder = fuzz::TempArea("wallpaper") / "run";
     if (mkdir(folder.c_str(), 0700) != 0) std::abort();
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
@@ -76,18 +81,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 17)) return 0;
     if (!NetworkManager_Connected()) Connect();
     const size_t cut = 1 + data[0];
-    for (size_t at = 1; at < size; at += cut) {
+    bool ended = false;
+    for (size_t at = 1; at < size && !ended; at += cut) {
         const size_t n = std::min(cut, size - at);
         if (send(s_host, data + at, n, MSG_NOSIGNAL) != static_cast<ssize_t>(n)) std::abort();
         try {
             NetworkManager_Process();
         } catch (const QBZKCException&) {
-            // A packet the link refused raises the runtime error the game sees.
+            // A packet the link refused raises the runtime error the game
+            // sees; the shipped game ends with it, after this pass.
+            ended = true;
         }
         Drain();
     }
     // Whatever is left of a packet is dropped with the next pass.
     if (!NetworkManager_Connected()) std::abort();
+    // The game ended, its link with it: the next input meets a new link.
+    if (ended) Wallpaper_Shutdown();
     // The messages' values are the collector's to free.
     GC_CollectAll();
     return 0;

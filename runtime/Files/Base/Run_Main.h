@@ -51,6 +51,11 @@ bool Run_RoomSwitch();
 // Game start before the first room, and game end.
 void Run_GameInit();
 void Run_GameEnd();
+// A restart's release after the game end: the surfaces the ended game made
+// go with it, as after a display reset (a game checks that its surfaces
+// still exist and makes them again; the application surface is made again
+// for the next draw).
+void Run_FreeGameSurfaces();
 
 struct RefString;
 // A caption: a shared text with one reference.

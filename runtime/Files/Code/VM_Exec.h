@@ -107,6 +107,12 @@ void VM_Error(VMFrame* frame, const char* format, ...) __attribute__((format(pri
 // with an interpreter error. Returns the jumps the previous bound had left
 // (0: none was set), for the caller to put back.
 uint64_t VM_LimitJumps(uint64_t jumps);
+// Bounds the bytecode that runs from now on by time and memory as well: it
+// ends with an interpreter error once `seconds` of wall time have passed or
+// the memory manager's bytes in use have grown by more than `bytes` since
+// this call (0: no bound of that kind; both 0 lift the bounds). Looked at
+// every few hundred jumps, so code that takes none is not stopped.
+void VM_LimitRun(double seconds, int64_t bytes);
 
 // The try hook's test of where it is called from: true when the frame's
 // running instruction is a call by id, with two arguments, of the built-in

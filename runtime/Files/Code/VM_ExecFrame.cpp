@@ -30,6 +30,7 @@
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
 
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -127,17 +128,87 @@ void VM_StackRanOut(VMFrame* frame) {
              frame->m_name ? frame->m_name : "<unknown>", frame->m_current);
 }
 
+namespace {
+
+// The bounds of VM_LimitRun. While one is set, the jump count holds at most
+// a chunk and the rest of the jumps waits in the reserve.
+constexpr uint64_t kJumpChunk = 256;
+struct RunBounds {
+    bool bounded = false;
+    uint64_t reserve = 0;
+    std::chrono::steady_clock::time_point deadline{};
+    bool timed = false;
+    int64_t bytesAtStart = 0;
+    int64_t bytes = 0;
+    const char* spent = nullptr;  // why the run was stopped, when a bound was spent
+};
+RunBounds s_bounds;
+
+uint64_t JumpsLeft() {
+    if (g_VM.jumpsLeft == UINT64_MAX) return UINT64_MAX;
+    const uint64_t left = g_VM.jumpsLeft + s_bounds.reserve;
+    return left < g_VM.jumpsLeft ? UINT64_MAX : left;
+}
+
+void SplitJumps(uint64_t left) {
+    if (!s_bounds.bounded || left <= kJumpChunk) {
+        g_VM.jumpsLeft = left;
+        s_bounds.reserve = 0;
+    } else {
+        g_VM.jumpsLeft = kJumpChunk;
+        s_bounds.reserve = left - kJumpChunk;
+    }
+}
+
+}  // namespace
+
 uint64_t VM_LimitJumps(uint64_t jumps) {
-    const uint64_t left = g_VM.jumpsLeft;
-    g_VM.jumpsLeft = jumps == 0 ? UINT64_MAX : jumps;
+    const uint64_t left = JumpsLeft();
+    s_bounds.spent = nullptr;
+    SplitJumps(jumps == 0 ? UINT64_MAX : jumps);
     return left == UINT64_MAX ? 0 : left;
 }
 
-void VM_JumpLimitReached(VMFrame* frame) {
-    // Spent for good: every later jump fails too, until the limit is set again.
+void VM_LimitRun(double seconds, int64_t bytes) {
+    const uint64_t left = JumpsLeft();
+    s_bounds.timed = seconds > 0;
+    if (s_bounds.timed)
+        s_bounds.deadline = std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(seconds));
+    s_bounds.bytes = bytes > 0 ? bytes : 0;
+    s_bounds.bytesAtStart = s_bounds.bytes > 0 ? MemoryManager::GetStats().bytesInUse : 0;
+    s_bounds.bounded = s_bounds.timed || s_bounds.bytes > 0;
+    s_bounds.spent = nullptr;
+    SplitJumps(left);
+}
+
+bool VM_RefillJumps() {
+    if (s_bounds.reserve == 0) return false;
+    if (s_bounds.timed && std::chrono::steady_clock::now() >= s_bounds.deadline)
+        s_bounds.spent = "time";
+    else if (s_bounds.bytes > 0 && MemoryManager::GetStats().bytesInUse - s_bounds.bytesAtStart > s_bounds.bytes)
+        s_bounds.spent = "memory";
+    if (s_bounds.spent != nullptr) {
+        s_bounds.reserve = 0;
+        return false;
+    }
+    const uint64_t chunk = s_bounds.reserve < kJumpChunk ? s_bounds.reserve : kJumpChunk;
+    s_bounds.reserve -= chunk;
+    g_VM.jumpsLeft = 1 + chunk;
+    return true;
+}
+
+bool VM_JumpLimitReached(VMFrame* frame) {
     g_VM.jumpsLeft = 1;
-    VM_Error(frame, "Stopped %s: the code went on past its limit of jumps",
-             frame && frame->m_name ? frame->m_name : "<unknown>");
+    if (VM_RefillJumps()) {
+        --g_VM.jumpsLeft;  // the jump that reached the chunk's end
+        return true;
+    }
+    // Spent for good: every later jump fails too, until the limit is set again.
+    VM_Error(frame, "Stopped %s: the code went on past its limit of %s",
+             frame && frame->m_name ? frame->m_name : "<unknown>", s_bounds.spent != nullptr ? s_bounds.spent : "jumps");
+    return false;
 }
 
 void VM_Init() {}
@@ -204,7 +275,7 @@ CObjectBase* VM_MakeLocals(VMFrame* frame) {
 
 uint8_t* VM_CallScript(Script_Class* script, int32_t argc, uint8_t* args, VMFrame* frame, CObjectBase* locals) {
     const bool tooDeep = g_ScriptCallDepth >= kScriptCallDepthLimit;
-    if (!script || g_VM.jumpsLeft == 1 || tooDeep) [[unlikely]] {
+    if (!script || (g_VM.jumpsLeft == 1 && !VM_RefillJumps()) || tooDeep) [[unlikely]] {
         // No call: its arguments go before the error is raised (a raise that
         // unwinds leaves them to no one).
         for (int32_t i = 0; i < argc; ++i) {

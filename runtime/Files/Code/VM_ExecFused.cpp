@@ -653,19 +653,20 @@ afterHandler:
         return sp;
     VM_NEXT();
 
-// A jump counted for the run at `step`; when it spends the limit the frame
+// A jump counted for the run at `step` (the next chunk of a bounded run
+// taken at a chunk's end); when it spends the limit the frame
 // gets the run's position as its handler's own and the count's error is
 // raised as the handler raises it.
-#define VM_COUNT_JUMP()                              \
-    do {                                             \
-        if (g_VM.jumpsLeft == 1) [[unlikely]] {      \
-            frame->m_current = step->offset;         \
-            frame->m_ip = step[1].offset;            \
-            frame->m_nextIndex = ++index;            \
-            VM_CountJump(frame);                     \
-            goto afterHandler;                       \
-        }                                            \
-        --g_VM.jumpsLeft;                            \
+#define VM_COUNT_JUMP()                                              \
+    do {                                                             \
+        if (g_VM.jumpsLeft == 1 && !VM_RefillJumps()) [[unlikely]] { \
+            frame->m_current = step->offset;                         \
+            frame->m_ip = step[1].offset;                            \
+            frame->m_nextIndex = ++index;                            \
+            VM_CountJump(frame);                                     \
+            goto afterHandler;                                       \
+        }                                                            \
+        --g_VM.jumpsLeft;                                            \
     } while (0)
 
 // The arithmetic runs: the value goes to the destination (the first operand's

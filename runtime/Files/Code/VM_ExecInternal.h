@@ -203,12 +203,16 @@ void VM_StackRanOut(VMFrame* frame);
 // Counts a jump (a branch taken, a script call, a resumed try) against the
 // jump limit (VM_LimitJumps); false once the limit is spent, after the
 // interpreter's error that ends the frame.
-void VM_JumpLimitReached(VMFrame* frame);
+// While a run is bounded by time or memory the jumps are handed out in
+// chunks: a count of 1 then means the chunk is spent, and VM_RefillJumps
+// looks at the bounds and hands out the next one (false when the jumps or a
+// bound are spent: the count stays at 1).
+bool VM_RefillJumps();
+bool VM_JumpLimitReached(VMFrame* frame);
 inline bool VM_CountJump(VMFrame* frame) {
     if (--g_VM.jumpsLeft != 0) [[likely]]
         return true;
-    VM_JumpLimitReached(frame);
-    return false;
+    return VM_JumpLimitReached(frame);
 }
 // After a runtime error: releases the values and texts the code pushed below
 // the failing instruction's operands, in the innermost call level and the

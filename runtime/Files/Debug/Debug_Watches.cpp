@@ -34,6 +34,10 @@ constexpr int32_t kBreakpointSlots = 255;
 // The jumps a watch or a break condition may take (its loops, calls and
 // resumed try blocks): one that goes on longer cannot be evaluated.
 constexpr uint64_t kWatchJumps = 1000000;
+// And the time and memory it may take: the game stands still while it runs,
+// and what it makes is collected only after it.
+constexpr double kWatchSeconds = 0.25;
+constexpr int64_t kWatchBytes = int64_t{32} << 20;
 const char kUnable[] = "Unable to evaluate";
 
 CInstance* s_watchInstance = nullptr;
@@ -195,11 +199,13 @@ void EvaluateWatch(Expression& e, RValue* out) {
     code.m_pBytecode = holder;
     code.m_name = "watch";
     const uint64_t outerJumps = VM_LimitJumps(kWatchJumps);
+    VM_LimitRun(kWatchSeconds, kWatchBytes);
     try {
         VM_RunCode(&code, self, other, out, locals, 0, nullptr);
     } catch (...) {
         g_EvaluationFailed = 1;
     }
+    VM_LimitRun(0, 0);
     VM_LimitJumps(outerJumps);
     holder->Release();
     holder->m_bytecode = nullptr;  // the expression owns its bytes

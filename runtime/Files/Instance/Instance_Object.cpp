@@ -454,7 +454,7 @@ void CObjectBase::InitNativeStruct(CObjectBase** prototypeHolder, const char* cl
     m_defineOwnProperty = JS_DefaultDefineOwnProperty;
     if (!prototypeHolder) return;
     if (!*prototypeHolder) {
-        CObjectBase* prototype = Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false);
+        CObjectBase* prototype = Alloc(0, KIND_UNSET, OBJECT_KIND_PROTOTYPE, false);
         prototype->m_prototype = JS_CreateObjectPrototype();
         prototype->m_class = prototypeClassName;
         prototype->m_flags |= OBJECT_FLAG_ALIVE;

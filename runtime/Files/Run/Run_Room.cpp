@@ -396,6 +396,7 @@ bool Run_RoomSwitch() {
         return false;
     case -200:
         Run_GameEnd();
+        Run_FreeGameSurfaces();
         Gamepad_PostDiscoveredEvents();
         Debug_ResetRequest();
         Run_GameInit();

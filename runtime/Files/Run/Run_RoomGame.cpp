@@ -1,6 +1,7 @@
 // Game start before the first room and game end after the last.
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "MemoryManager.h"
@@ -32,6 +33,9 @@ void LogMemory(const char* what, int64_t bytes) {
 void Run_GameInit() {
     EffectsManager_Init();
     LogConsole.Output("Done g_EffectsManager.Init()\n");
+    // The stack starts empty again (a restart's game left its base level on
+    // it), then holds the defaults as its base.
+    g_RenderStates.ClearStack();
     RenderState_SetDefaults();
     // The defaults filter textures linearly; the game's texture interpolation
     // option, which the run state's reset applied before, holds from the first
@@ -71,6 +75,8 @@ void Run_GameInit() {
     LogMemory("Free memory", MemoryManager::GetBucketFreeBytes());
     LogMemory("Peak memory used", stats.peakBytes);
 }
+
+void Run_FreeGameSurfaces() { Surface_FreeAll(); }
 
 void Run_GameEnd() {
     Run_RoomEnd(true);

@@ -1411,6 +1411,55 @@ TEST_F(Interpreter, InlineRunsSpendJumpsAndMeetBreakpointsAsTheirInstructions) {
     EXPECT_EQ(Run(code).text, "17");
 }
 
+// A run bounded by time or memory as well (a debugger's watch) ends with the
+// interpreter's error naming the bound it went past; within its bounds it
+// gives its value, and the jumps handed out in chunks end where the plain
+// jump limit ends them.
+TEST_F(Interpreter, ARunBoundedByTimeOrMemoryStopsAtItsBound) {
+    const int32_t forever = Add("forever", "top:|b top");
+    const int32_t filling = Add("filling", "call.i ds_list_create 0|pop.v.v local.l|top:|push.d 64|conv.d.v|"
+                                           "call.i array_create 1|push.v local.l|call.i ds_list_add 2|popz.v|b top");
+    const int32_t counted = Add("counted", "push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 1|add.d.v|"
+                                           "pop.v.v local.i|push.v local.i|push.d 600|set.d.v lt|bt top|"
+                                           "push.v local.i|ret.v");
+    ASSERT_TRUE(LoadGame()) << Error();
+    const struct {
+        int32_t code;
+        uint64_t jumps;
+        double seconds;
+        int64_t bytes;
+        const char* kind;
+        const char* text;
+    } rows[] = {
+        {forever, 100000, 1e-9, 0, "error", "Stopped forever: the code went on past its limit of time"},
+        {filling, 100000, 0, int64_t{1} << 20, "error", "Stopped filling: the code went on past its limit of memory"},
+        {forever, 100000, 3600, int64_t{1} << 30, "error", "Stopped forever: the code went on past its limit of jumps"},
+        {counted, 100000, 3600, int64_t{1} << 30, "real", "600"},
+    };
+    for (const auto& row : rows) {
+        VM_LimitJumps(row.jumps);
+        VM_LimitRun(row.seconds, row.bytes);
+        const Outcome out = Run(row.code);
+        VM_LimitRun(0, 0);
+        VM_LimitJumps(0);
+        EXPECT_EQ(out.kind, row.kind) << row.text;
+        EXPECT_EQ(out.text, row.text);
+    }
+    // The counted loop takes 599 jumps: a limit on either side of it, across
+    // chunk ends, ends it alike with and without the other bounds.
+    for (uint64_t jumps : {255u, 256u, 257u, 599u, 600u, 601u}) {
+        VM_LimitJumps(jumps);
+        const Outcome plain = Run(counted);
+        VM_LimitJumps(jumps);
+        VM_LimitRun(3600, int64_t{1} << 30);
+        const Outcome bounded = Run(counted);
+        VM_LimitRun(0, 0);
+        VM_LimitJumps(0);
+        EXPECT_EQ(bounded.kind, plain.kind) << jumps;
+        EXPECT_EQ(bounded.text, plain.text) << jumps;
+    }
+}
+
 // An operator that fails on one operand raises its error and leaves neither
 // operand's text behind (the handler owns both), also with break words in the
 // code, when every step goes through its handler.

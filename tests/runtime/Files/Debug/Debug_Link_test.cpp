@@ -846,6 +846,53 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
     EXPECT_EQ(c.F64(), 1000.0);
 }
 
+// A watch that goes on making what only the collector frees (an array a
+// turn, kept in a list) stops at its bound of memory or time, long before
+// its million jumps would; the watch after it in the packet still answers.
+TEST_F(DebuggerLink, AWatchThatKeepsMakingStopsAtItsBoundAndTheNextAnswers) {
+    Pack::Game scratch;
+    auto assemble = [&](std::string lines) {
+        for (char& c : lines)
+            if (c == '|') c = '\n';
+        int32_t i;
+        std::string error;
+        Pack::AssembledLines records;
+        EXPECT_TRUE(Pack::Assemble(lines, "w", &scratch, &i, &error, &records)) << error;
+        return scratch.code[static_cast<size_t>(i)].bytecode;
+    };
+    ASSERT_TRUE(LoadGame()) << Error();
+    const int32_t list = DS_TableNewIndex(&g_DSLists);
+    g_DSLists.m_entries[list] = new CDS_List();
+    // The calls' function ids come in the block's fix-ups (the calls at 16 and 40).
+    const auto code = assemble("top:|push.d 16|conv.d.v|call.i array_create 1|push.d " + std::to_string(list) +
+                               "|conv.d.v|call.i ds_list_add 2|popz.v|b top");
+    Bytes fills;
+    fills.Text("source").U32(static_cast<uint32_t>(code.size())).Raw(code.data(), code.size()).U32(0);
+    fills.U32(2).Text("array_create").U32(1).U32(16).Text("ds_list_add").U32(1).U32(40);
+    const auto filling = fills.U32(0).U32(0).b;
+    const auto product = Expression(assemble("push.d 6|push.d 7|mul.d.d|ret.d")).b;
+    Bytes request;
+    request.U32(2);
+    request.U32(1).Raw(filling.data(), filling.size());
+    request.U32(2).Raw(product.data(), product.size());
+    const auto reply = Reply(Packet(10, request));
+    Reader r{reply};
+    EXPECT_EQ(r.U32(), 10u);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_STRING));
+    EXPECT_EQ(r.Text(), "Unable to evaluate");
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(r.F64(), 42.0);
+    // A turn is one jump: the jump bound alone would have let a million in.
+    const int32_t turns = g_DSLists.m_entries[list]->Size();
+    EXPECT_GT(turns, 0);
+    EXPECT_LT(turns, 500000);
+    delete g_DSLists.m_entries[list];
+    g_DSLists.m_entries[list] = nullptr;
+}
+
 using DebuggerLinkDeathTest = DebuggerLink;
 
 // The watch instance lives until the game ends: the game's end lets go of it

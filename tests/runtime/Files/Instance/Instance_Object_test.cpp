@@ -503,6 +503,27 @@ TEST(ObjectRelease, DrainFreeListsEmptiesEveryList) {
     for (CObjectBase* head : g_ObjectFreeLists) EXPECT_EQ(head, nullptr);
 }
 
+// A native struct's prototype, once freed, is what the next one is made
+// from: games made and released one after another (a run after a run, as
+// the asset fuzz target makes them) keep no growing list of freed prototypes.
+TEST(ObjectRelease, AFreedNativePrototypeIsReusedByTheNextOne) {
+    CObjectBase::DrainFreeLists();
+    for (int round = 0; round < 4; ++round) {
+        CObjectBase* prototype = nullptr;
+        CObjectBase* object = NewStruct();
+        object->InitNativeStruct(&prototype, "native", "nativePrototype", nullptr, 0);
+        ASSERT_NE(prototype, nullptr);
+        EXPECT_EQ(prototype->m_objectKind, OBJECT_KIND_PROTOTYPE);
+        // As the collector frees them (a prototype is recycled only then).
+        GC_FreeObject(object, 1);
+        GC_FreeObject(prototype, 1);
+    }
+    int32_t kept = 0;
+    for (CObjectBase* o = g_ObjectFreeLists[OBJECT_KIND_PROTOTYPE]; o != nullptr; o = o->m_pNext) ++kept;
+    EXPECT_LE(kept, 1);
+    CObjectBase::DrainFreeLists();
+}
+
 TEST(CellPool, HandsOutCellsFromChunksAndTakesBackOnlyItsOwn) {
     int32_t used = g_RValuePool.m_used;
     RValue* cell = RValuePool::Alloc(&g_RValuePool, true);

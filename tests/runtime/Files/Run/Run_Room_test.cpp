@@ -9,6 +9,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
@@ -309,8 +310,11 @@ TEST_F(RoomSwitch, GameEndRunsItsCodeOnceAndLogsEveryTime) {
     EXPECT_FALSE(GameRunning);
 }
 
+// The restarted game's start saves its base render level on an empty GPU
+// state stack, as the first start did: restarts never fill it.
 TEST_F(RoomSwitch, RestartingTheGameEndsItAndStartsTheFirstRoomAgain) {
     Run_GameInit();
+    EXPECT_EQ(g_RenderStates.StackDepth(), 1);
     Switch(1);
     m_log.clear();
     Command_RestartGame();
@@ -319,6 +323,11 @@ TEST_F(RoomSwitch, RestartingTheGameEndsItAndStartsTheFirstRoomAgain) {
     EXPECT_EQ(Room_GetCurrentIndex(), 0);
     EXPECT_EQ(Room_GetLive(1), nullptr);
     EXPECT_EQ(InstancesOf(1).size(), 1u);
+    for (int restart = 0; restart < 3; ++restart) {
+        Command_RestartGame();
+        EXPECT_FALSE(Run_RoomSwitch());
+    }
+    EXPECT_EQ(g_RenderStates.StackDepth(), 1);
 }
 
 TEST_F(RoomSwitch, RestartingTheGameAnnouncesTheConnectedGamepadsAgain) {
