@@ -116,6 +116,15 @@ void VectorData_Free(VectorData* data) {
     delete data;
 }
 
+bool VectorData_GetBounds(const VectorData* data, float box[4]) {
+    if (data == nullptr) return false;
+    box[0] = data->left;
+    box[1] = data->top;
+    box[2] = data->right;
+    box[3] = data->bottom;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 // Reading
 

@@ -276,7 +276,7 @@ TEST(SkeletonRecord, PayloadVersionsPageCountsAndDamagedTextsAsTheLoaderMeetsThe
         ASSERT_NE(sprite, nullptr) << row.what;
         EXPECT_EQ(sprite->m_pSkeletonData != nullptr, row.loaded) << row.what;
         EXPECT_EQ(sprite->m_type, SPRITE_TYPE_SKELETON) << row.what;
-        if (row.loaded) EXPECT_EQ(sprite->m_numb, SPRITE_SKELETON_FRAMES) << row.what;
+        EXPECT_EQ(sprite->m_numb, SPRITE_SKELETON_FRAMES) << row.what;  // loaded or not
         if (*row.log) EXPECT_NE(log.find(bangs + "\n" + row.log + bangs), std::string::npos) << row.what << ": " << log;
         else EXPECT_EQ(log.find("Spine Error"), std::string::npos) << row.what << ": " << log;
         Sprite_Init();

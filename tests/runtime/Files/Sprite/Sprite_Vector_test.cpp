@@ -200,6 +200,11 @@ TEST(VectorRead, MasksBoxAndSizeComeFromTheData) {
     EXPECT_TRUE(sprite.TestMaskPixel(9, 1, mask));
     // The cull radius: the far corner (80, 90) from (3, 4), truncated.
     EXPECT_EQ(sprite.m_cullRadius, 115);
+    // A new bounding-box mode keeps the shapes' bounds as the box.
+    sprite.m_type = SPRITE_TYPE_VECTOR;  // as the SPRT reader and sprite_add set it
+    sprite.SetBBoxMode(1);
+    EXPECT_EQ(sprite.m_bboxRight, 80.0f);
+    EXPECT_EQ(sprite.m_bboxBottom, 90.0f);
 }
 
 TEST(VectorRead, ADamagedCorpusFailsCleanly) {
