@@ -124,7 +124,7 @@ TEST_F(PreciseTests, EdgeCases) {
     EXPECT_FALSE(corner->CollisionLineInt(0, InstanceBBox{0, 0, 1, 1}, 0, 0, 0, 0, 0, 5, 1, 1, 0));
 }
 
-int64_t FixedClock() { return 1000; }
+static int64_t PreciseFixedClock() { return 1000; }
 
 // The sprite-against-sprite and tile tests are timed as the engine section
 // "PreciseCollision", one call each.
@@ -132,7 +132,7 @@ TEST_F(PreciseTests, TheTestsAreTimedAsThePreciseCollisionSection) {
     const CSprite* solid = Sprite_Data(colltest::MaskSprite({}, 0, 0, SPRITE_COLLISION_PRECISE, 2, 2));
     const InstanceBBox at0{0, 0, 2, 2}, at1{1, 1, 3, 3};
     const std::string dump = ::testing::TempDir() + "precise_profile.txt";
-    Timing_SetClock(&FixedClock);
+    Timing_SetClock(&PreciseFixedClock);
     Profiler::Init(dump.c_str(), 0);
     Profiler::BeginFrame();
     solid->CollisionSprite(0, at0, solid, 0, at1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0);
