@@ -4,6 +4,7 @@
 // sprite_add; masks; and a damaged corpus that must fail cleanly.
 #include "support/GLDevice.h"
 
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
@@ -178,6 +179,27 @@ TEST_F(VectorDraw, FringesSoftenEdgesOnlyWhenOn) {
 
 // ---------------------------------------------------------------------------
 // Reading
+
+// Every object needs the page of the sprite's first frame entry: while that
+// cannot be had nothing is drawn; data without entries draws its solids.
+TEST_F(VectorDraw, ObjectsWaitForThePageOfTheFirstFrameEntry) {
+    Draw(1);  // the lone white square at (140, 140)
+    EXPECT_EQ(At(150, 150), kWhite);
+    TPE entry{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, -1};
+    TPE* list[1] = {&entry};
+    m_sprite->m_ppEntries = list;
+    m_sprite->m_entryCount = 1;
+    Draw(1);
+    EXPECT_EQ(At(150, 150) & 0xFFFFFFu, 0u);
+    const uint32_t white = 0xFFFFFFFFu;
+    const int32_t page = Texture_CreateFromPixels(1, 1, reinterpret_cast<const uint8_t*>(&white), 4, 6, 0);
+    entry.texture = static_cast<int16_t>(page);
+    Draw(1);
+    EXPECT_EQ(At(150, 150), kWhite);
+    m_sprite->m_ppEntries = nullptr;
+    m_sprite->m_entryCount = 0;
+    Texture_Free(page);
+}
 
 TEST(VectorRead, MasksBoxAndSizeComeFromTheData) {
     Pack::VectorShapes s = Scene();
