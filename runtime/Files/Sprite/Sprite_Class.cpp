@@ -43,6 +43,11 @@ int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xOrigin, in
                     std::max(corner(xOrigin, h), corner(w, h)));
 }
 
+float fmod_wrap(float a, float b) {
+    if (b <= 0.0f || (a >= 0.0f && a < b)) return a;
+    return std::fmod(std::fmod(a, b) + b, b);
+}
+
 CSprite::CSprite() { Clear(); }
 
 CSprite::~CSprite() { Clear(); }

@@ -256,9 +256,7 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
     }
     if (NineSliceEnabled()) {
         // The frame is wrapped as a float first, then rounded toward zero.
-        float f = instance->GetImageIndex();
-        const auto n = static_cast<float>(m_numb);
-        if (f < 0.0f || f >= n) f = std::fmod(std::fmod(f, n) + n, n);
+        const float f = fmod_wrap(instance->GetImageIndex(), static_cast<float>(m_numb));
         m_pNineSlice->Draw(0xFFFFFFu, static_cast<int32_t>(f), this, false, x, y, static_cast<float>(m_width),
                            static_cast<float>(m_height), 0.0f, 1.0f);
         return;
