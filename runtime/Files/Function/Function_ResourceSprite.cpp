@@ -18,6 +18,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
+#include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Types.h"
 #include "Platform/TBitmap.h"
 #include "Sequence/Sequence_Class.h"
@@ -36,7 +37,7 @@ CSprite* Strict(int argc, RValue* args, int index, int32_t* outIndex = nullptr) 
     return Sprite_Data(i);
 }
 
-void RefreshInstances(int32_t sprite) { Sprite_RefreshInstances(sprite); }
+void RefreshInstances(int32_t sprite) { Collision_RefreshSpriteInstances(sprite); }
 
 // The surface rectangle as an image for the sprite's frames, or null.
 TBitmap* SurfaceScreenshotPart(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h) {

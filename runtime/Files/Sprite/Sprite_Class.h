@@ -280,9 +280,6 @@ bool Sprite_Replace(int32_t index, const char* file, int32_t frames, bool precis
 // The new index, -1 when the index names no sprite.
 int32_t Sprite_Duplicate(int32_t index);
 bool Sprite_Assign(int32_t destination, int32_t source);
-// The instances of the current room (active and deactivated) that show the
-// sprite recompute their boxes: after its frames, origin or box changed.
-void Sprite_RefreshInstances(int32_t sprite);
 // A new bitmap of a frame read back from its page, or null.
 CBitmap32* GenerateBitmapDataForFrame(const CSprite* sprite, int32_t frame);
 // When the sprite plays from its own sequence whose frames track has a key:

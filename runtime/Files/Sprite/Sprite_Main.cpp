@@ -8,7 +8,7 @@
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
-#include "Instance/Instance_Types.h"
+#include "Instance/Instance_Collision.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormLayout.h"
@@ -16,7 +16,6 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Track.h"
-#include "Room/Room_Types.h"
 #include "Sprite/Sprite_Record.h"
 #include "Sprite/Sprite_TextureLoader.h"
 #include "Base/LoadSave.h"
@@ -406,17 +405,6 @@ bool Sprite_Assign(int32_t destination, int32_t source) {
     return true;
 }
 
-void Sprite_RefreshInstances(int32_t sprite) {
-    if (Run_Room == nullptr) return;
-    for (RoomInstanceList* list : {&Run_Room->m_active, &Run_Room->m_deactivated}) {
-        for (CInstance* inst = list->m_pFirst; inst != nullptr; inst = inst->m_pNext) {
-            if (inst->i_spriteindex != sprite) continue;
-            inst->m_Instflags |= INSTANCE_BBOX_DIRTY;
-            inst->MarkCollisionDirty();
-        }
-    }
-}
-
 namespace {
 constexpr int32_t kImageLoadedSubtype = 60;
 
@@ -476,7 +464,7 @@ int32_t Sprite_AddHttpLoaded(HTTP_REQ_CONTEXT* record, void* user, int32_t* mapI
         LogConsole.Output("Failed to decode data in Sprite_Add %s\n", url);
     sprite->m_index = download->index;
     sprite->m_pName = t.names[static_cast<size_t>(download->index)];
-    Sprite_RefreshInstances(download->index);
+    Collision_RefreshSpriteInstances(download->index);
     return kImageLoadedSubtype;
 }
 
@@ -618,6 +606,6 @@ int32_t Sprite_FirstFrameTexture(int32_t index) {
 bool Sprite_BuildFromFileRequest(FileRequest* request) {
     CSprite* sprite = Sprite_Data(request->spriteIndex);
     if (sprite == nullptr || !sprite->LoadFromRequest(request)) return false;
-    Sprite_RefreshInstances(request->spriteIndex);
+    Collision_RefreshSpriteInstances(request->spriteIndex);
     return true;
 }
