@@ -7,8 +7,10 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "MemoryManager.h"
 #include "Pack_Vector.h"
+#include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Vector.h"
@@ -196,6 +198,24 @@ TEST_F(VectorDraw, ObjectsWaitForThePageOfTheFirstFrameEntry) {
     entry.texture = static_cast<int16_t>(page);
     Draw(1);
     EXPECT_EQ(At(150, 150), kWhite);
+    // Under a user shader the solids are sent textured with that page, at the
+    // entry's top-left texel.
+    entry.x = 1;  // a page of 1 texel: u = 1
+    CShader shader{};
+    Shader_SetPending(&shader);
+    std::vector<VertexBatchRecord> records;
+    VertexBatch_SetRecorder(&records, false);
+    m_sprite->Draw(0xFFFFFF, 1, 100, 100, 1, 1, 0, 1);
+    VertexBatch_SetRecorder(nullptr);
+    Shader_SetPending(nullptr);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].layout, kLayoutTextured);
+    EXPECT_EQ(records[0].texture, Texture_GetIfUsed(page)->texture);
+    ASSERT_GE(records[0].bytes.size(), sizeof(Vertex24));
+    Vertex24 first;
+    std::memcpy(&first, records[0].bytes.data(), sizeof first);
+    EXPECT_EQ(first.u, 1.0f);
+    EXPECT_EQ(first.v, 0.0f);
     m_sprite->m_ppEntries = nullptr;
     m_sprite->m_entryCount = 0;
     Texture_Free(page);
