@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -378,14 +379,61 @@ void Skeleton_NoteError(const char* spriteName, const char* text) {
     Console_Output("%s\n", bangs.c_str());
 }
 
+namespace {
+// The world extent of the skeleton's region and mesh attachments as posed
+// now, each running extreme cut to a whole number as it is updated; false
+// when no slot shows one.
+bool AttachmentBounds(const skel::Skeleton& skeleton, float* left, float* top, float* right, float* bottom) {
+    float l = 2147483648.0f, t = 2147483648.0f, r = -2147483648.0f, b = -2147483648.0f;
+    bool any = false;
+    std::vector<float> world;
+    const auto take = [&](float x, float y) {
+        l = std::trunc(std::min(l, x));
+        t = std::trunc(std::min(t, y));
+        r = std::trunc(std::max(r, x));
+        b = std::trunc(std::max(b, y));
+    };
+    for (const skel::Slot& slot : skeleton.slots) {
+        const skel::Attachment* attachment = slot.attachment;
+        if (attachment == nullptr || slot.bone == nullptr) continue;
+        if (attachment->type == skel::ATTACHMENT_REGION) {
+            world.assign(8, 0.0f);
+            static_cast<const skel::RegionAttachment*>(attachment)->ComputeWorldVertices(*slot.bone, world.data(), 0, 2);
+        } else if (attachment->type == skel::ATTACHMENT_MESH) {
+            const auto* mesh = static_cast<const skel::MeshAttachment*>(attachment);
+            world.assign(static_cast<size_t>(std::max(mesh->worldVerticesLength, 0)), 0.0f);
+            mesh->ComputeWorldVertices(slot, world.data());
+        } else {
+            continue;
+        }
+        any = true;
+        for (size_t i = 0; i + 1 < world.size(); i += 2) take(world[i], world[i + 1]);
+    }
+    if (!any) return false;
+    *left = l, *top = t, *right = r, *bottom = b;
+    return true;
+}
+}  // namespace
+
 void Sprite_MeasureSkeleton(CSprite* sprite) {
     sprite->m_type = SPRITE_TYPE_SKELETON;
     sprite->m_numb = SPRITE_SKELETON_FRAMES;
+    // The size is that of what the skeleton shows in its set-up pose: its
+    // current skin's regions and meshes, else those of the first skin that
+    // shows any.
     CSkeletonInstance measure(sprite->m_pSkeletonData);
-    float minX, minY, maxX, maxY;
-    measure.Update(nullptr, sprite, 0, 0, 0, 1, 1, 0);
-    if (measure.GetMinMax(&minX, &minY, &maxX, &maxY)) {
-        sprite->m_width = std::max(1, static_cast<int32_t>(std::ceil(maxX - minX)));
-        sprite->m_height = std::max(1, static_cast<int32_t>(std::ceil(maxY - minY)));
+    skel::Skeleton* skeleton = measure.m_pSkeleton;
+    if (skeleton == nullptr) return;
+    skeleton->UpdateWorldTransform();
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool found = AttachmentBounds(*skeleton, &left, &top, &right, &bottom);
+    for (size_t i = 0; !found && i < skeleton->data->skins.size(); ++i) {
+        skeleton->SetSkin(skeleton->data->skins[i].get());
+        skeleton->UpdateWorldTransform();
+        found = AttachmentBounds(*skeleton, &left, &top, &right, &bottom);
     }
+    if (!found) return;
+    // At least one pixel each way, so the sprite's size never divides by 0.
+    sprite->m_width = std::max(1, static_cast<int32_t>(right - left + 0.5f));
+    sprite->m_height = std::max(1, static_cast<int32_t>(bottom - top + 0.5f));
 }

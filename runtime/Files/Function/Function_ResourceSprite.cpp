@@ -18,8 +18,10 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
+#include "Instance/Instance_Collision.h"
 #include "Instance/Instance_Types.h"
 #include "Platform/TBitmap.h"
+#include "Sequence/Sequence_Class.h"
 #include "Room/Room_Types.h"
 #include "Sprite/Sprite_TextureGroup.h"
 
@@ -35,17 +37,7 @@ CSprite* Strict(int argc, RValue* args, int index, int32_t* outIndex = nullptr) 
     return Sprite_Data(i);
 }
 
-// The instances of the current room that show the sprite recompute their boxes.
-void RefreshInstances(int32_t sprite) {
-    if (Run_Room == nullptr) return;
-    for (RoomInstanceList* list : {&Run_Room->m_active, &Run_Room->m_deactivated}) {
-        for (CInstance* inst = list->m_pFirst; inst != nullptr; inst = inst->m_pNext) {
-            if (inst->i_spriteindex != sprite) continue;
-            inst->m_Instflags |= INSTANCE_BBOX_DIRTY;
-            inst->MarkCollisionDirty();
-        }
-    }
-}
+void RefreshInstances(int32_t sprite) { Collision_RefreshSpriteInstances(sprite); }
 
 // The surface rectangle as an image for the sprite's frames, or null.
 TBitmap* SurfaceScreenshotPart(int32_t surface, int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -386,14 +378,18 @@ int32_t Residency(int32_t index, const char* name, bool flush) {
         Console_Output("%s: spine sprite does not have skeleton (sprite id %d)\n", name, index);
         return -1;
     }
-    // A skeleton's textures are its atlas pages'.
+    // A skeleton's textures are its atlas pages': each uploaded page has its
+    // group's flags recomputed, and the answer stays -1.
     int32_t lastGroup = -1;
     const int32_t frames = skeleton ? sprite->m_pSkeletonData->GetAtlasPageCount()
                            : sprite->m_ppEntries != nullptr ? std::min(sprite->m_numb, sprite->m_entryCount)
                                                             : std::min(sprite->m_numb, sprite->m_textureCount);
     for (int32_t i = 0; i < frames; ++i) {
         const int32_t id = skeleton ? sprite->m_pSkeletonData->GetAtlasPageTexture(i) : FrameTexture(sprite, i);
-        if (id < 0) continue;
+        if (id < 0) {
+            if (skeleton) Console_Output("%s: spine sprite atlas texture not valid (sprite id %d)\n", name, index);
+            continue;
+        }
         if (flush) {
             TexturePage* page = Texture_GetIfUsed(id);
             if (page != nullptr && !page->borrowed && page->texture != nullptr) Graphics::FlushTexture(page->texture);
@@ -402,8 +398,10 @@ int32_t Residency(int32_t index, const char* name, bool flush) {
         TexturePage* page = Texture_Get(id, true, true, false, false);
         if (page == nullptr || page->borrowed || page->texture == nullptr) continue;
         Graphics::PrepareTexture(page->texture);
+        if (skeleton) TextureGroup_UpdateStatusByIndex(page->group);
         lastGroup = page->group;
     }
+    if (skeleton) return -1;
     if (lastGroup >= 0) TextureGroup_UpdateStatusByIndex(lastGroup);
     return 0;
 }
@@ -460,23 +458,32 @@ void F_SpriteSetSpeed(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
         Console_Output("Sprite id %d not found\n", index);
         return;
     }
-    // Sprites play by their own speed until sequences exist.
+    // A sprite that plays through its own sequence plays at the sequence's
+    // speed, so both carry the new one.
     sprite->m_playbackSpeed = QBGetFloat(argc, args, 1);
     sprite->m_playbackSpeedType = QBGetInt32(argc, args, 2);
+    if (sprite->m_pSequence != nullptr) {
+        sprite->m_pSequence->m_playbackSpeed = sprite->m_playbackSpeed;
+        sprite->m_pSequence->m_playbackSpeedType = sprite->m_playbackSpeedType;
+    }
 }
 
 void F_SpriteGetSpeedType(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Quiet);
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) Console_Output("Sprite id %d not found\n", index);
-    Result_SetReal(result, sprite != nullptr ? sprite->m_playbackSpeedType : -1);
+    Result_SetReal(result, sprite == nullptr            ? -1
+                           : sprite->m_pSequence != nullptr ? sprite->m_pSequence->m_playbackSpeedType
+                                                            : sprite->m_playbackSpeedType);
 }
 
 void F_SpriteGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     const int32_t index = SpriteArg(argc, args, 0, SpriteArgMode::Quiet);
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) Console_Output("Sprite id %d not found\n", index);
-    Result_SetReal(result, sprite != nullptr ? sprite->m_playbackSpeed : -1);
+    Result_SetReal(result, sprite == nullptr            ? -1
+                           : sprite->m_pSequence != nullptr ? sprite->m_pSequence->m_playbackSpeed
+                                                            : sprite->m_playbackSpeed);
 }
 
 // The sprite and font caches are not sized on this platform: these answer 0.

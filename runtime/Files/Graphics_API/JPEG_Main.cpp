@@ -294,6 +294,13 @@ struct DecodeJob {
     intptr_t user;
 };
 
+// The PNG job probes the header first (a header it cannot read fails as the
+// size probe does), then reads the whole image.
+uint8_t* DecodePNGJob(const void* data, uint32_t size, int32_t* width, int32_t* height, bool shrink) {
+    if (!PNG_GetSize(data, size, width, height)) return nullptr;
+    return ReadPNG(data, size, width, height, shrink);
+}
+
 uint8_t* DecodeGIFWithBleed(const void* data, uint32_t size, int32_t* width, int32_t* height, bool shrink) {
     return ReadGIF(data, size, width, height, shrink, true);
 }
@@ -323,7 +330,7 @@ bool SubmitDecode(Decoder decoder, const void* data, uint32_t size, ImageDecoded
 
 bool ReadPNGAsync(const void* data, uint32_t size, ImageDecodedFn callback, intptr_t user, int32_t taskToken,
                   int32_t flag) {
-    return SubmitDecode(&ReadPNG, data, size, callback, user, taskToken, flag);
+    return SubmitDecode(&DecodePNGJob, data, size, callback, user, taskToken, flag);
 }
 bool ReadJPEGAsync(const void* data, uint32_t size, ImageDecodedFn callback, intptr_t user, int32_t taskToken,
                    int32_t) {

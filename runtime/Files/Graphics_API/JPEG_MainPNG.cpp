@@ -71,6 +71,8 @@ void SetTransforms(PngReader* r) {
     if (bitDepth == 16) png_set_strip_16(r->png);
     if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r->png);
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0 && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(r->png);
+    // A transparency chunk is the image's alpha whatever its colour type (a
+    // grey or RGB image's keyed colour too), as the PNG format means it.
     if (transparency) png_set_tRNS_to_alpha(r->png);
     if ((colourType & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(r->png);
     if ((colourType & PNG_COLOR_MASK_ALPHA) == 0 && !transparency) png_set_filler(r->png, 0xFF, PNG_FILLER_AFTER);

@@ -271,3 +271,14 @@ int Collision_SearchLine(float x1, float y1, float x2, float y2, int (*callback)
     if (x1 < x2) return tree->SearchLine(tree->Root(), x1, y1, x2 - x1, y2 - y1, &count, callback, context);
     return tree->SearchLine(tree->Root(), x2, y2, x1 - x2, y1 - y2, &count, callback, context);
 }
+
+void Collision_RefreshSpriteInstances(int32_t sprite) {
+    if (Run_Room == nullptr) return;
+    for (RoomInstanceList* list : {&Run_Room->m_active, &Run_Room->m_deactivated}) {
+        for (CInstance* inst = list->m_pFirst; inst != nullptr; inst = inst->m_pNext) {
+            if (inst->i_spriteindex != sprite) continue;
+            inst->m_Instflags |= INSTANCE_BBOX_DIRTY;
+            inst->MarkCollisionDirty();
+        }
+    }
+}

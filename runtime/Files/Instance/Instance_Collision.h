@@ -56,6 +56,9 @@ void Collision_FlushDirty();
 void Collision_UpdateInstance(CInstance* instance, const InstanceBBox& oldBox);
 // An instance entered a room.
 void Collision_AddInstance(CInstance* instance);
+// The instances of the current room (active, then deactivated) that show the
+// sprite recompute their boxes: after its frames, origin or box changed.
+void Collision_RefreshSpriteInstances(int32_t sprite);
 bool Collision_HasTree();
 // An empty tree and empty lists.
 void Collision_ResetTree();

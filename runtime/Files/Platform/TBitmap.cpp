@@ -120,8 +120,20 @@ void TBitmap::AttachBlock(uint8_t* block, int32_t length) {
     FreeImage();
     m_block = block;
     m_blockLength = length;
-    m_pixels = block != nullptr ? block + kBitmapHeaderSize : nullptr;
-    SetPixelFormat(7);
+    m_pixels = nullptr;
+    m_format = 7;
+    // Size and first row from the block's own header (a block too short to
+    // hold one gives an empty image over it).
+    if (block != nullptr && length >= kBitmapHeaderSize) {
+        m_width = ReadI32(block + kWidth);
+        m_height = ReadI32(block + kHeight);
+        const int32_t offset = ReadI32(block + kDataOffset);
+        m_pixels = block + (offset >= kBitmapHeaderSize && offset <= length ? offset : kBitmapHeaderSize);
+    } else {
+        m_width = m_height = 0;
+        m_pixels = block;
+    }
+    Recompute();
 }
 
 TBitmapFrames::~TBitmapFrames() { MM_FREE(m_block); }

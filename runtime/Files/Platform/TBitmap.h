@@ -29,7 +29,8 @@ public:
     virtual void FreeImage();
     virtual void* GetSource();
     // Refers to an existing block of the given length (format 7, not owned
-    // beyond FreeImage's release).
+    // beyond FreeImage's release): its size and first row (at its data
+    // offset) come from the block's header.
     virtual void AttachBlock(uint8_t* block, int32_t length);
 
     int32_t RowSize() const { return m_rowSize; }

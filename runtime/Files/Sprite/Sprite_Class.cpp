@@ -43,6 +43,11 @@ int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xOrigin, in
                     std::max(corner(xOrigin, h), corner(w, h)));
 }
 
+float fmod_wrap(float a, float b) {
+    if (b <= 0.0f || (a >= 0.0f && a < b)) return a;
+    return std::fmod(std::fmod(a, b) + b, b);
+}
+
 CSprite::CSprite() { Clear(); }
 
 CSprite::~CSprite() { Clear(); }
@@ -240,6 +245,9 @@ bool CSprite::LoadFromData(const uint8_t* record, const uint8_t* fileBase) {
         } else if (m_type == SPRITE_TYPE_SKELETON) {
             ReadEntries(this, record + layout.entries, layout.frameCount, fileBase);
             LoadSkeletonPayload(this, record, record + layout.entries + 4 * size_t{layout.frameCount});
+            // A skeleton sprite counts its frames so whether or not its
+            // skeleton loaded.
+            m_numb = SPRITE_SKELETON_FRAMES;
         }
         if (layout.sequence != 0) {
             // The block's first word is not read; the sequence record
@@ -285,7 +293,17 @@ void CSprite::ComputeBoundingBox() {
         m_bboxBottom = static_cast<float>(m_height - 1);
     }
     if (m_numb == 0) m_bboxLeft = m_bboxTop = m_bboxRight = m_bboxBottom = 0.0f;
-    if (m_type == SPRITE_TYPE_VECTOR) return;
+    if (m_type == SPRITE_TYPE_VECTOR) {
+        // A vector sprite's box is its shapes' bounds, whatever the mode.
+        float box[4];
+        if (VectorData_GetBounds(m_pVector, box)) {
+            m_bboxLeft = box[0];
+            m_bboxTop = box[1];
+            m_bboxRight = box[2];
+            m_bboxBottom = box[3];
+        }
+        return;
+    }
     if (m_bboxMode != 0) return;
     // Without CPU frames the frames are read back from their pages for the
     // time of the computation.

@@ -244,6 +244,9 @@ public:
 
 // The largest distance from the origin to a corner of the frame, rounded up.
 int32_t Sprite_BoundingRadius(int32_t width, int32_t height, int32_t xOrigin, int32_t yOrigin);
+// A frame position wrapped into [0, b): a itself when b <= 0 or it already
+// lies there, else fmodf(fmodf(a, b) + b, b).
+float fmod_wrap(float a, float b);
 
 bool Sprite_Exists(int32_t index);
 // The sprite, null when out of range or empty.

@@ -10,6 +10,7 @@
 #include "Sprite/Sprite_Class.h"
 
 #include "Code/Code_MainArith.h"
+#include "Debug/Profiler.h"
 #include "Instance/Instance_Types.h"
 
 #include <algorithm>
@@ -134,6 +135,7 @@ bool CSprite::CollisionSprite(int32_t frame, const InstanceBBox& box, const CSpr
                               const InstanceBBox& otherBox, float x, float y, float xscale, float yscale, float angle,
                               float otherX, float otherY, float otherXscale, float otherYscale,
                               float otherAngle) const {
+    ProfileScope profile(kProfPreciseCollision);
     if (!other || xscale == 0.0f || yscale == 0.0f || otherXscale == 0.0f || otherYscale == 0.0f) return false;
     const Placement a(this, frame, x, y, xscale, yscale, angle, Rotated(angle));
     const Placement b(other, otherFrame, otherX, otherY, otherXscale, otherYscale, otherAngle, Rotated(otherAngle));
@@ -160,6 +162,7 @@ bool CSprite::CollisionSpriteInt(int32_t frame, const InstanceBBox& box, const C
                                  const InstanceBBox& otherBox, float x, float y, float xscale, float yscale,
                                  float angle, float otherX, float otherY, float otherXscale, float otherYscale,
                                  float otherAngle) const {
+    ProfileScope profile(kProfPreciseCollision);
     if (!other || m_numb <= 0 || other->m_numb <= 0) return false;
     if (xscale == 0.0f || yscale == 0.0f || otherXscale == 0.0f || otherYscale == 0.0f) return false;
     int64_t i0, i1, j0, j1;
@@ -494,6 +497,7 @@ bool EllipseScan(const TileRoomRecord& room, float x1, float y1, float x2, float
 bool CSprite::CollisionTile(int32_t frame, const InstanceBBox& box, const TileRoomRecord& room,
                             const TileSourceRecord& source, const CSprite* tileset, float x, float y, float xscale,
                             float yscale, float angle) const {
+    ProfileScope profile(kProfPreciseCollision);
     if (xscale == 0.0f || yscale == 0.0f) return false;
     const TileMapping tile(tileset, room, source);
     if (!tile.valid) return false;
@@ -513,6 +517,7 @@ bool CSprite::CollisionTile(int32_t frame, const InstanceBBox& box, const TileRo
 
 bool Tile_CollisionRectangle(const CSprite* tileset, const TileRoomRecord& room, const TileSourceRecord& source,
                              float left, float top, float right, float bottom) {
+    ProfileScope profile(kProfPreciseCollision);
     const TileMapping tile(tileset, room, source);
     if (!tile.valid) return false;
     int64_t i0, i1, j0, j1;
@@ -530,12 +535,14 @@ bool Tile_CollisionRectangle(const CSprite* tileset, const TileRoomRecord& room,
 
 bool Tile_CollisionEllipse(const CSprite* tileset, const TileRoomRecord& room, const TileSourceRecord& source,
                            float x1, float y1, float x2, float y2) {
+    ProfileScope profile(kProfPreciseCollision);
     const TileMapping tile(tileset, room, source);
     if (!tile.valid) return false;
     return EllipseScan(room, x1, y1, x2, y2, [&](float X, float Y) { return tile.Counts(X, Y); });
 }
 
 bool Tile_CollisionEllipseBox(const TileRoomRecord& room, float x1, float y1, float x2, float y2) {
+    ProfileScope profile(kProfPreciseCollision);
     return EllipseScan(room, x1, y1, x2, y2, [](float, float) { return true; });
 }
 

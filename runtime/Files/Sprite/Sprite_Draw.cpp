@@ -22,6 +22,12 @@ constexpr const char* kNineSliceRefused = "This function can't be used to draw s
 
 int32_t Floor(float f) { return static_cast<int32_t>(std::floor(f)); }
 
+// A sprite with frames draws a frame index given as an argument; with a
+// sequence of its own a negative index draws nothing.
+bool Drawable(const CSprite* sprite, float frame) {
+    return sprite->m_numb >= 1 && !(frame < 0.0f && sprite->m_pSequence != nullptr);
+}
+
 // True when the sphere at (x, y) on the current depth, moved by the world
 // matrix, may be visible (a NaN anywhere counts as visible).
 bool SphereVisible(float x, float y, float radius) {
@@ -127,8 +133,8 @@ void Report(const CSprite* sprite, const FrameSource& s, const char* entryMessag
 
 void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale, float yscale, float angle,
                    float alpha) {
+    if (!Drawable(this, frame)) return;
     ProfileScope profile(kProfSpriteDraw);
-    if (m_numb < 1) return;
     if (m_type != SPRITE_TYPE_SKELETON &&
         !SphereVisible(x, y, std::max(std::fabs(m_cullRadius * xscale), std::fabs(m_cullRadius * yscale))))
         return;
@@ -161,7 +167,7 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale,
 
 void CSprite::DrawSimple(float frame, float x, float y) {
     ProfileScope profile(kProfSpriteDrawSimple);
-    if (m_numb < 1) return;
+    if (!Drawable(this, frame)) return;
     if (m_type == SPRITE_TYPE_SKELETON) {
         DrawSkeletonSprite(this, g_pCurrentSkeletonInstance, 0xFFFFFFu, frame, x, y, 1, 1, 0, 1);
         return;
@@ -191,6 +197,7 @@ void CSprite::DrawSimple(float frame, float x, float y) {
 
 void CSprite::DrawInstance(CInstance* instance) {
     if (m_numb < 1 || instance == nullptr) return;
+    ProfileScope profile(kProfSpriteDraw);
     const float x = instance->i_x, y = instance->i_y;
     const float xscale = instance->i_imagescalex, yscale = instance->i_imagescaley;
     if (m_type != SPRITE_TYPE_SKELETON &&
@@ -230,6 +237,7 @@ void CSprite::DrawInstance(CInstance* instance) {
 
 void CSprite::DrawInstanceSimple(CInstance* instance) {
     if (instance == nullptr) return;
+    ProfileScope profile(kProfSpriteDrawSimple);
     const float x = instance->i_x, y = instance->i_y;
     if (m_type != SPRITE_TYPE_SKELETON && !SphereVisible(x, y, static_cast<float>(m_cullRadius))) return;
     if (m_numb < 1) return;
@@ -248,9 +256,7 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
     }
     if (NineSliceEnabled()) {
         // The frame is wrapped as a float first, then rounded toward zero.
-        float f = instance->GetImageIndex();
-        const auto n = static_cast<float>(m_numb);
-        if (f < 0.0f || f >= n) f = std::fmod(std::fmod(f, n) + n, n);
+        const float f = fmod_wrap(instance->GetImageIndex(), static_cast<float>(m_numb));
         m_pNineSlice->Draw(0xFFFFFFu, static_cast<int32_t>(f), this, false, x, y, static_cast<float>(m_width),
                            static_cast<float>(m_height), 0.0f, 1.0f);
         return;
@@ -265,7 +271,7 @@ void CSprite::DrawInstanceSimple(CInstance* instance) {
 }
 
 void CSprite::DrawStretched(uint32_t colour, float frame, float x, float y, float width, float height, float alpha) {
-    if (height <= 0.0f || width <= 0.0f || m_numb < 1 || m_width < 1 || m_height < 1) return;
+    if (height <= 0.0f || width <= 0.0f || !Drawable(this, frame) || m_width < 1 || m_height < 1) return;
     if (m_type == SPRITE_TYPE_VECTOR) {
         // The frame goes unwrapped: the vector path wraps it into its own frames.
         DrawSWF(static_cast<int32_t>(frame), colour, 0, 0, x, y, width / static_cast<float>(m_width),
@@ -291,7 +297,7 @@ void CSprite::DrawStretched(uint32_t colour, float frame, float x, float y, floa
 
 void CSprite::DrawPart(uint32_t colour, float frame, float left, float top, float width, float height, float x,
                        float y, float xscale, float yscale, float alpha) {
-    if (m_numb < 1 || m_type != SPRITE_TYPE_BITMAP) return;
+    if (!Drawable(this, frame) || m_type != SPRITE_TYPE_BITMAP) return;
     if (NineSliceEnabled()) RuntimeError_Printf("%s", kNineSliceRefused);
     const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));
     if (s.skip) return;
@@ -305,7 +311,7 @@ void CSprite::DrawPart(uint32_t colour, float frame, float left, float top, floa
 void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float frame, float left, float top,
                           float width, float height, float x, float y, float xscale, float yscale, float angle,
                           float alpha) {
-    if (m_numb < 1 || m_type != SPRITE_TYPE_BITMAP) return;
+    if (!Drawable(this, frame) || m_type != SPRITE_TYPE_BITMAP) return;
     const float w = width * xscale, h = height * yscale;
     const float theta = angle * kDegToRad;
     const float cx = x + (w * std::cos(theta) + h * std::sin(theta)) / 2.0f;
@@ -324,7 +330,7 @@ void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, fl
 
 void CSprite::DrawTiled(bool htiled, bool vtiled, uint32_t colour, float frame, float x, float y, float xscale,
                         float yscale, float areaLeft, float areaTop, float areaWidth, float areaHeight, float alpha) {
-    if (m_numb < 1) return;
+    if (!Drawable(this, frame)) return;
     if (m_type == SPRITE_TYPE_VECTOR) {
         DrawSWFTiled(static_cast<int32_t>(frame), htiled, vtiled, colour, x, y, xscale, yscale, areaLeft, areaTop,
                      areaWidth, areaHeight, alpha);
@@ -344,7 +350,7 @@ void CSprite::DrawTiled(bool htiled, bool vtiled, uint32_t colour, float frame, 
 
 void CSprite::DrawPos(uint32_t colour, float frame, float x1, float y1, float x2, float y2, float x3, float y3,
                       float x4, float y4, float alpha) {
-    if (m_numb < 1) return;
+    if (!Drawable(this, frame)) return;
     if (NineSliceEnabled()) RuntimeError_Printf("%s", kNineSliceRefused);
     if (m_ppEntries == nullptr) return;
     const FrameSource s = SourceOf(this, WrapFrame(Floor(frame)));

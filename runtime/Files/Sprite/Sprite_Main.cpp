@@ -8,6 +8,7 @@
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/JPEG_Main.h"
+#include "Instance/Instance_Collision.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormLayout.h"
@@ -463,6 +464,7 @@ int32_t Sprite_AddHttpLoaded(HTTP_REQ_CONTEXT* record, void* user, int32_t* mapI
         LogConsole.Output("Failed to decode data in Sprite_Add %s\n", url);
     sprite->m_index = download->index;
     sprite->m_pName = t.names[static_cast<size_t>(download->index)];
+    Collision_RefreshSpriteInstances(download->index);
     return kImageLoadedSubtype;
 }
 
@@ -603,5 +605,7 @@ int32_t Sprite_FirstFrameTexture(int32_t index) {
 
 bool Sprite_BuildFromFileRequest(FileRequest* request) {
     CSprite* sprite = Sprite_Data(request->spriteIndex);
-    return sprite != nullptr && sprite->LoadFromRequest(request);
+    if (sprite == nullptr || !sprite->LoadFromRequest(request)) return false;
+    Collision_RefreshSpriteInstances(request->spriteIndex);
+    return true;
 }

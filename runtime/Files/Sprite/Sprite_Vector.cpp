@@ -12,6 +12,7 @@
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/JPEG_Main.h"
+#include "Shader/Shader_Main.h"
 #include "Base/LoadSave.h"
 #include "MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
@@ -114,6 +115,15 @@ void VectorData_Free(VectorData* data) {
                 if (f.texture >= 0) Texture_Free(f.texture);
     }
     delete data;
+}
+
+bool VectorData_GetBounds(const VectorData* data, float box[4]) {
+    if (data == nullptr) return false;
+    box[0] = data->left;
+    box[1] = data->top;
+    box[2] = data->right;
+    box[3] = data->bottom;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -665,8 +675,15 @@ struct FillTexture {
     Affine matrix;
     bool gradient = false;
     bool clamp = true;
+    bool fixed = false;  // one texel for every vertex (solids under a user shader)
+    float fixedU = 0, fixedV = 0;
 
     void UV(float x, float y, float* u, float* v) const {
+        if (fixed) {
+            *u = fixedU;
+            *v = fixedV;
+            return;
+        }
         float px, py;
         matrix.Apply(x, y, &px, &py);
         if (gradient) {
@@ -832,6 +849,21 @@ float FringeWidth(const Affine& m) {
 }
 
 void DrawObject(const DisplayObject& o, const DrawContext& ctx, bool fringes) {
+    // Every object needs the page of the sprite's first frame entry; while it
+    // cannot be had the object is not drawn. Under a user shader solids and
+    // lines are drawn textured with that page's texel at the entry's top-left.
+    // Data without frame entries (formats before 8) draws its solids untextured.
+    FillTexture base;
+    base.fixed = true;
+    if (ctx.sprite->m_ppEntries != nullptr) {
+        const TPE* first = ctx.sprite->GetFrameEntry(0);
+        if (first == nullptr) return;
+        base.texture = PageTexture(first->texture, &base.texelW, &base.texelH);
+        if (base.texture == nullptr) return;
+        base.fixedU = static_cast<float>(first->x) * base.texelW;
+        base.fixedV = static_cast<float>(first->y) * base.texelH;
+    }
+    const FillTexture* solidTexture = base.texture != nullptr && Shader_GetPending() != nullptr ? &base : nullptr;
     if (o.flag == 0) return;
     const VectorItem& item = ctx.data->items[static_cast<size_t>(o.item)];
     if (item.type != 1) return;
@@ -849,7 +881,7 @@ void DrawObject(const DisplayObject& o, const DrawContext& ctx, bool fringes) {
                     uint32_t inner, outer;
                     FillColours(o, ctx, &f.colour, &inner, &outer);
                     DrawPart(mesh.fillVerts, mesh.fillTris, mesh.fillNormals, mesh.fillEdges, m, fringes, width, inner,
-                             outer, nullptr);
+                             outer, solidTexture);
                 } else if (f.kind == FILL_GRADIENT || f.kind == FILL_BITMAP) {
                     FillTexture t;
                     if (TextureOf(f, ctx, &t)) {
@@ -865,7 +897,7 @@ void DrawObject(const DisplayObject& o, const DrawContext& ctx, bool fringes) {
                 uint32_t inner, outer;
                 FillColours(o, ctx, &s.lineColours[static_cast<size_t>(mesh.lineStyle)], &inner, &outer);
                 DrawPart(mesh.lineVerts, mesh.lineTris, mesh.lineNormals, mesh.lineEdges, m, fringes, width, inner,
-                         outer, nullptr);
+                         outer, solidTexture);
             }
         }
     }

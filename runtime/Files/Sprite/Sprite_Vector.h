@@ -19,3 +19,5 @@ bool Sprite_LoadVector(CSprite* sprite, const uint8_t* data, size_t size, int32_
                        const char** why = nullptr);
 // Frees vector data and the textures it made.
 void VectorData_Free(VectorData* data);
+// The header's bounds as a box {left, top, right, bottom}; false without data.
+bool VectorData_GetBounds(const VectorData* data, float box[4]);

@@ -102,13 +102,14 @@ TEST_F(SkeletonData, FilePairsLoadFromTheSaveAreaOrTheBundleWhateverThePathsEndi
     EXPECT_NE(m_log.find("First page name: figure.png, size: 64, 64\n"), std::string::npos) << m_log;
     EXPECT_NE(m_log.find("Default skin name: default\n"), std::string::npos);
 
-    // sprite_add's path: the sprite becomes a skeleton sprite measured by its bounds.
+    // sprite_add's path: the sprite becomes a skeleton sprite measured by
+    // what it shows, its region and mesh attachments (not its bounding boxes).
     CSprite sprite;
     ASSERT_TRUE(sprite.LoadFromFile("dir/hero.json", 1, false, false, false, false, 0, 0, true));
     EXPECT_EQ(sprite.m_type, SPRITE_TYPE_SKELETON);
     EXPECT_EQ(sprite.m_numb, SPRITE_SKELETON_FRAMES);
-    EXPECT_EQ(sprite.m_width, 28);   // bounds -8 .. 20
-    EXPECT_EQ(sprite.m_height, 24);  // bounds 0 .. 24
+    EXPECT_EQ(sprite.m_width, 94);   // glow's left -50 .. flag's right 44
+    EXPECT_EQ(sprite.m_height, 24);  // the body's 0 .. 24 holds the others
     CSkeletonSprite missing("nowhere/hero.json", -1);
     EXPECT_FALSE(missing.IsLoaded());
 }
@@ -276,7 +277,7 @@ TEST(SkeletonRecord, PayloadVersionsPageCountsAndDamagedTextsAsTheLoaderMeetsThe
         ASSERT_NE(sprite, nullptr) << row.what;
         EXPECT_EQ(sprite->m_pSkeletonData != nullptr, row.loaded) << row.what;
         EXPECT_EQ(sprite->m_type, SPRITE_TYPE_SKELETON) << row.what;
-        if (row.loaded) EXPECT_EQ(sprite->m_numb, SPRITE_SKELETON_FRAMES) << row.what;
+        EXPECT_EQ(sprite->m_numb, SPRITE_SKELETON_FRAMES) << row.what;  // loaded or not
         if (*row.log) EXPECT_NE(log.find(bangs + "\n" + row.log + bangs), std::string::npos) << row.what << ": " << log;
         else EXPECT_EQ(log.find("Spine Error"), std::string::npos) << row.what << ": " << log;
         Sprite_Init();

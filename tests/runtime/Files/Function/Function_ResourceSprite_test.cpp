@@ -18,8 +18,11 @@
 #include "Graphics_API/JPEG_Main.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Instance/Instance_Object.h"
+#include "Instance/Instance_Types.h"
+#include "Room/Room_Types.h"
 #include "JobManager.h"
 #include "Pack_Image.h"
+#include "Sequence/Sequence_Class.h"
 #include "Base/Run_Async.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -206,7 +209,22 @@ TEST_F(SpriteBuiltins, SpriteAddExtPostsItsEvents) {
     ASSERT_GE(ok.Sprite(), 0);
     const int32_t index = ok.Sprite();
     EXPECT_EQ(Sprite_Data(index)->m_numb, 0);  // nothing until the event
+    // An instance of the current room showing the sprite recomputes its box
+    // once the frames arrive.
+    CRoom room;
+    auto* shower = new CInstance(100123, 0, false, 0.0f, 0.0f);
+    shower->i_spriteindex = index;
+    shower->m_Instflags &= ~INSTANCE_BBOX_DIRTY;
+    room.m_active.m_pFirst = room.m_active.m_pLast = shower;
+    room.m_active.m_count = 1;
+    CRoom* const savedRoom = Run_Room;
+    Run_Room = &room;
     std::vector<Event> events = RunRequests();
+    EXPECT_NE(shower->m_Instflags & INSTANCE_BBOX_DIRTY, 0u);
+    Run_Room = savedRoom;
+    room.m_active.m_pFirst = room.m_active.m_pLast = nullptr;
+    room.m_active.m_count = 0;
+    delete shower;
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, 0);
     EXPECT_EQ(events[0].id, index);
@@ -357,6 +375,17 @@ TEST_F(SpriteBuiltins, PrefetchFlushAndSpeed) {
     EXPECT_EQ(Call(&F_SpriteGetSpeed, {SpriteRef(0)}).Real(), 12);
     EXPECT_EQ(Call(&F_SpriteGetSpeedType, {SpriteRef(0)}).Real(), 1);
     EXPECT_EQ(Call(&F_SpriteGetSpeed, {Number(77)}).Real(), -1);
+    // A sprite that plays through its own sequence: the speed is the sequence's.
+    auto* sequence = new CSequence();
+    GC_AddRoot(sequence);
+    Sprite_Data(0)->m_pSequence = sequence;
+    Call(&F_SpriteSetSpeed, {SpriteRef(0), Number(24), Number(0)});
+    EXPECT_EQ(sequence->m_playbackSpeed, 24);
+    EXPECT_EQ(sequence->m_playbackSpeedType, 0);
+    sequence->m_playbackSpeed = 5;
+    sequence->m_playbackSpeedType = 1;
+    EXPECT_EQ(Call(&F_SpriteGetSpeed, {SpriteRef(0)}).Real(), 5);
+    EXPECT_EQ(Call(&F_SpriteGetSpeedType, {SpriteRef(0)}).Real(), 1);
     ConsoleOutputHook = nullptr;
     EXPECT_EQ(log,
               "sprite_prefetch: Sprite id 77 not found\n"

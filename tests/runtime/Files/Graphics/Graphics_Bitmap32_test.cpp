@@ -171,4 +171,18 @@ TEST(TBitmapBlock, RowSizesFramesAndAssign) {
     CBitmap32 loaded;
     loaded.LoadKeepAlpha(copy.get(), false, false);
     EXPECT_EQ(PixelAt(loaded, 1, 0), 0x55667788u);
+
+    // An attached block is read through its own header: size, and the first
+    // row at its data offset; format 7, rows of 4 x width.
+    const int32_t length = 2 * 4 + 52;
+    auto* block = static_cast<uint8_t*>(MM_CALLOC(static_cast<size_t>(length)));
+    std::memcpy(block, frames->m_block, static_cast<size_t>(length));
+    std::unique_ptr<TBitmap> attached(TBitmap::Create());
+    attached->AttachBlock(block, length);
+    EXPECT_EQ(attached->GetWidth(), 2);
+    EXPECT_EQ(attached->GetHeight(), 1);
+    EXPECT_EQ(attached->GetPixelFormat(), 7);
+    EXPECT_EQ(attached->RowSize(), 8);
+    attached->GetScanLine(0, &row, nullptr);
+    EXPECT_EQ(std::memcmp(row, pixels, 8), 0);
 }

@@ -444,7 +444,7 @@ struct JobResult {
     std::atomic<int32_t> width{0};
     std::atomic<uint32_t> first{0};
 };
-JobResult g_results[4];
+JobResult g_results[5];
 void OnDecoded(uint8_t* pixels, int32_t w, int32_t h, intptr_t user) {
     JobResult& r = g_results[user];
     r.width = w;
@@ -474,9 +474,13 @@ TEST_F(ImageDecoding, DecodeJobsRunOnWorkersAndReportFailures) {
     EXPECT_TRUE(ReadQOIFAsync(qoi.data(), static_cast<uint32_t>(qoi.size()), &OnDecoded, 1, -1, 0));
     EXPECT_TRUE(ReadGIFAsync(gif.data(), static_cast<uint32_t>(gif.size()), &OnDecoded, 2, -1, 0));
     EXPECT_TRUE(ReadQOIFAsync(broken.data(), static_cast<uint32_t>(broken.size()), &OnDecoded, 3, -1, 0));
+    // A PNG whose header cannot be read fails as the size probe does.
+    const Bytes badHeader = PngClaiming(png, 0, 4);
+    EXPECT_TRUE(ReadPNGAsync(badHeader.data(), static_cast<uint32_t>(badHeader.size()), &OnDecoded, 4, -1, 0));
     EXPECT_FALSE(ReadJPEGAsync(nullptr, 10, &OnDecoded, 0, -1, 0));
     EXPECT_FALSE(ReadJPEGAsync(png.data(), 10, nullptr, 0, -1, 0));
-    for (int i = 0; i < 10000 && !(g_results[0].calls && g_results[1].calls && g_results[2].calls && g_results[3].calls);
+    for (int i = 0; i < 10000 && !(g_results[0].calls && g_results[1].calls && g_results[2].calls && g_results[3].calls &&
+                                   g_results[4].calls);
          ++i)
         Thread_SleepMs(1);
     jobs.StopThreads();
@@ -489,4 +493,8 @@ TEST_F(ImageDecoding, DecodeJobsRunOnWorkersAndReportFailures) {
     }
     EXPECT_EQ(g_results[3].calls, 1);
     EXPECT_EQ(g_results[3].width, -1);
+    EXPECT_EQ(g_results[4].calls, 1);
+    EXPECT_EQ(g_results[4].width, -1);
+    EXPECT_TRUE(Logged("getTextureInfo :: a PNG error occured"));
+    EXPECT_FALSE(Logged("ReadPNG :: a PNG error occured"));
 }

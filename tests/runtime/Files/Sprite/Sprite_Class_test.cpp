@@ -32,6 +32,13 @@ TEST(SpriteRecord, BoundingRadiusIsTheFarthestCornerRoundedUp) {
     EXPECT_EQ(Sprite_BoundingRadius(4, 3, -4, 0), 9);     // (8, 3) from an origin outside
 }
 
+TEST(SpriteRecord, FramePositionsWrapIntoTheirCount) {
+    const struct {
+        float a, b, wrapped;
+    } rows[] = {{-0.5f, 4, 3.5f}, {5, 4, 1}, {7, 0, 7}, {2.5f, 4, 2.5f}, {-8, 4, 0}, {-3, -2, -3}};
+    for (const auto& r : rows) EXPECT_EQ(fmod_wrap(r.a, r.b), r.wrapped) << r.a << " " << r.b;
+}
+
 TEST(SpriteRecord, BoxModesAcceptOnlyTheirRange) {
     CSprite sprite;
     sprite.m_width = 10;

@@ -1,10 +1,15 @@
 #include "runtime/Files/Instance/CollisionTestSupport.h"
 
+#include "Debug/Profiler.h"
 #include "Instance/Instance_Types.h"
+#include "Timing.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <random>
 #include <set>
@@ -117,6 +122,36 @@ TEST_F(PreciseTests, EdgeCases) {
               corner->CollisionPoint(0, 0, 0, 1, 1, 0, 1.5f, 1.5f));
     EXPECT_TRUE(corner->CollisionLineInt(0, InstanceBBox{0, 0, 1, 1}, 0, 0, 1, 0, 1, 5, 1, 1, 0));
     EXPECT_FALSE(corner->CollisionLineInt(0, InstanceBBox{0, 0, 1, 1}, 0, 0, 0, 0, 0, 5, 1, 1, 0));
+}
+
+static int64_t PreciseFixedClock() { return 1000; }
+
+// The sprite-against-sprite and tile tests are timed as the engine section
+// "PreciseCollision", one call each.
+TEST_F(PreciseTests, TheTestsAreTimedAsThePreciseCollisionSection) {
+    const CSprite* solid = Sprite_Data(colltest::MaskSprite({}, 0, 0, SPRITE_COLLISION_PRECISE, 2, 2));
+    const InstanceBBox at0{0, 0, 2, 2}, at1{1, 1, 3, 3};
+    const std::string dump = ::testing::TempDir() + "precise_profile.txt";
+    Timing_SetClock(&PreciseFixedClock);
+    Profiler::Init(dump.c_str(), 0);
+    Profiler::BeginFrame();
+    solid->CollisionSprite(0, at0, solid, 0, at1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0);
+    solid->CollisionSpriteInt(0, at0, solid, 0, at1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0);
+    const TileRoomRecord room{};
+    const TileSourceRecord source{};
+    Tile_CollisionRectangle(solid, room, source, 0, 0, 1, 1);
+    Tile_CollisionEllipse(solid, room, source, 0, 0, 1, 1);
+    Tile_CollisionEllipseBox(room, 0, 0, 1, 1);
+    Profiler::EndFrame();
+    Profiler::DumpToFile();
+    Profiler::Free();
+    Timing_SetClock(nullptr);
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    char row[128];
+    std::snprintf(row, sizeof row, "%-50s %-12.3f %-12.3f %.3f\n", "[PreciseCollision]", 0.0, 0.0, 5.0);
+    EXPECT_NE(text.str().find(row), std::string::npos) << text.str();
 }
 
 TEST_F(PreciseTests, OnlyTheCentreScanKeepsToTheSpritesBox) {

@@ -8,10 +8,16 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
+#include "Debug/Profiler.h"
+#include "Instance/Instance_Object.h"
 #include "Instance/Instance_Types.h"
+#include "Sequence/Sequence_Class.h"
 #include "Sprite/Sprite_Class.h"
+#include "Timing.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -234,18 +240,47 @@ TEST_F(SpriteDraw, SpritesOutsideTheViewAreCulledBeforeAnyVertexWork) {
     EXPECT_EQ(m_log, "");
 }
 
+static int64_t DrawFixedClock() { return 1000; }
+
+// The instance methods are timed as the profiler's sprite sections too.
+TEST_F(SpriteDraw, EveryDrawMethodIsTimedAsItsSpriteSection) {
+    const std::string dump = ::testing::TempDir() + "sprite_draw_profile.txt";
+    Timing_SetClock(&DrawFixedClock);
+    Profiler::Init(dump.c_str(), 0);
+    Profiler::BeginFrame();
+    CInstance instance(100004, 0, false, 100, 100);
+    m_sprite.Draw(0xFFFFFF, 0, 100, 100, 1, 1, 0, 1);
+    m_sprite.DrawInstance(&instance);
+    m_sprite.DrawSimple(0, 100, 100);
+    m_sprite.DrawInstanceSimple(&instance);
+    Profiler::EndFrame();
+    Profiler::DumpToFile();
+    Profiler::Free();
+    Timing_SetClock(nullptr);
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    for (const char* name : {"[SpriteDraw]", "[SpriteDrawSimple]"}) {
+        char row[128];
+        std::snprintf(row, sizeof row, "%-50s %-12.3f %-12.3f %.3f\n", name, 0.0, 0.0, 2.0);
+        EXPECT_NE(text.str().find(row), std::string::npos) << name << "\n" << text.str();
+    }
+}
+
 TEST_F(SpriteDraw, MissingTexturesLogTheirNumberedMessagesOncePerCall) {
     CInstance instance(100003, 0, false, 100, 100);
-    const auto all = [&](CSprite& s) {
-        s.Draw(0xFFFFFF, 0, 100, 100, 1, 1, 0, 1);
+    const auto all = [&](CSprite& s, float f = 0) {
+        instance.i_imageindex = f;
+        s.Draw(0xFFFFFF, f, 100, 100, 1, 1, 0, 1);
         s.DrawInstance(&instance);
-        s.DrawPos(0xFFFFFF, 0, 0, 0, 8, 0, 8, 8, 0, 8, 1);
-        s.DrawSimple(0, 100, 100);
+        s.DrawPos(0xFFFFFF, f, 0, 0, 8, 0, 8, 8, 0, 8, 1);
+        s.DrawSimple(f, 100, 100);
         s.DrawInstanceSimple(&instance);
-        s.DrawStretched(0xFFFFFF, 0, 100, 100, 8, 8, 1);
-        s.DrawPart(0xFFFFFF, 0, 0, 0, 8, 8, 100, 100, 1, 1, 1);
-        s.DrawGeneral(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0, 0, 0, 8, 8, 100, 100, 1, 1, 0, 1);
-        s.DrawTiled(true, false, 0xFFFFFF, 0, 100, 100, 1, 1, 0, 0, 640, 480, 1);
+        s.DrawStretched(0xFFFFFF, f, 100, 100, 8, 8, 1);
+        s.DrawPart(0xFFFFFF, f, 0, 0, 8, 8, 100, 100, 1, 1, 1);
+        s.DrawGeneral(0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, f, 0, 0, 8, 8, 100, 100, 1, 1, 0, 1);
+        s.DrawTiled(true, false, 0xFFFFFF, f, 100, 100, 1, 1, 0, 0, 640, 480, 1);
+        instance.i_imageindex = 0;
     };
     for (TPE& e : m_entries) e.texture = -1;
     all(m_sprite);
@@ -259,6 +294,19 @@ TEST_F(SpriteDraw, MissingTexturesLogTheirNumberedMessagesOncePerCall) {
               "Error attempting to draw sprite (12) spr_blocks\n"
               "Error attempting to draw sprite (14) spr_blocks\n"
               "Error attempting to draw sprite (16) spr_blocks\n");
+
+    // With a sequence of its own a sprite draws nothing for a negative frame
+    // index; the instance methods have no such test.
+    m_log.clear();
+    auto* sequence = new CSequence();
+    GC_AddRoot(sequence);
+    m_sprite.m_pSequence = sequence;
+    all(m_sprite, -1);
+    m_sprite.m_pSequence = nullptr;
+    GC_RemoveRoot(sequence);
+    EXPECT_EQ(m_log,
+              "Error attempting to draw sprite (3) spr_blocks\n"
+              "Error attempting to draw sprite (9) spr_blocks\n");
 
     // Frames without entries draw from frame textures; DrawPos needs entries.
     m_log.clear();

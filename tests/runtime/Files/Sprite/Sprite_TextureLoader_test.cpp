@@ -527,6 +527,18 @@ TEST_F(FileRequests, ASkeletonPairLoadsInTheBackgroundIntoASkeletonSprite) {
         ASSERT_NE(sprite->m_pSkeletonData, nullptr);
         EXPECT_GE(sprite->m_pSkeletonData->GetAtlasPageTexture(0), 0);
     }
+    // Flushing and prefetching a skeleton sprite work on its atlas pages and
+    // answer -1.
+    const GPUTexture* atlas =
+        Texture_GetIfUsed(Sprite_Data(m_sprite)->m_pSkeletonData->GetAtlasPageTexture(0))->texture;
+    RValue index;
+    index.val = m_sprite;
+    index.flags = 0;
+    index.kind = KIND_NUMBER;
+    EXPECT_EQ(Call(&F_SpriteFlush, {index}), -1);
+    EXPECT_EQ(atlas->glTexture, kNoGLName);
+    EXPECT_EQ(Call(&F_SpritePrefetch, {index}), -1);
+    EXPECT_NE(atlas->glTexture, kNoGLName);
     Async_FreeAll();
     ASSERT_TRUE(Sprite_Data(m_sprite)->RequestLoad("fig/ghost.json", 1, 0, 0, false, true));
     EXPECT_EQ(RunToEnd(), std::vector<int32_t>{-4});

@@ -4,10 +4,13 @@
 // sprite_add; masks; and a damaged corpus that must fail cleanly.
 #include "support/GLDevice.h"
 
+#include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "MemoryManager.h"
 #include "Pack_Vector.h"
+#include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 #include "Sprite/Sprite_Vector.h"
@@ -179,6 +182,45 @@ TEST_F(VectorDraw, FringesSoftenEdgesOnlyWhenOn) {
 // ---------------------------------------------------------------------------
 // Reading
 
+// Every object needs the page of the sprite's first frame entry: while that
+// cannot be had nothing is drawn; data without entries draws its solids.
+TEST_F(VectorDraw, ObjectsWaitForThePageOfTheFirstFrameEntry) {
+    Draw(1);  // the lone white square at (140, 140)
+    EXPECT_EQ(At(150, 150), kWhite);
+    TPE entry{0, 0, 1, 1, 0, 0, 1, 1, 1, 1, -1};
+    TPE* list[1] = {&entry};
+    m_sprite->m_ppEntries = list;
+    m_sprite->m_entryCount = 1;
+    Draw(1);
+    EXPECT_EQ(At(150, 150) & 0xFFFFFFu, 0u);
+    const uint32_t white = 0xFFFFFFFFu;
+    const int32_t page = Texture_CreateFromPixels(1, 1, reinterpret_cast<const uint8_t*>(&white), 4, 6, 0);
+    entry.texture = static_cast<int16_t>(page);
+    Draw(1);
+    EXPECT_EQ(At(150, 150), kWhite);
+    // Under a user shader the solids are sent textured with that page, at the
+    // entry's top-left texel.
+    entry.x = 1;  // a page of 1 texel: u = 1
+    CShader shader{};
+    Shader_SetPending(&shader);
+    std::vector<VertexBatchRecord> records;
+    VertexBatch_SetRecorder(&records, false);
+    m_sprite->Draw(0xFFFFFF, 1, 100, 100, 1, 1, 0, 1);
+    VertexBatch_SetRecorder(nullptr);
+    Shader_SetPending(nullptr);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records[0].layout, kLayoutTextured);
+    EXPECT_EQ(records[0].texture, Texture_GetIfUsed(page)->texture);
+    ASSERT_GE(records[0].bytes.size(), sizeof(Vertex24));
+    Vertex24 first;
+    std::memcpy(&first, records[0].bytes.data(), sizeof first);
+    EXPECT_EQ(first.u, 1.0f);
+    EXPECT_EQ(first.v, 0.0f);
+    m_sprite->m_ppEntries = nullptr;
+    m_sprite->m_entryCount = 0;
+    Texture_Free(page);
+}
+
 TEST(VectorRead, MasksBoxAndSizeComeFromTheData) {
     Pack::VectorShapes s = Scene();
     s.width = 10;
@@ -200,6 +242,11 @@ TEST(VectorRead, MasksBoxAndSizeComeFromTheData) {
     EXPECT_TRUE(sprite.TestMaskPixel(9, 1, mask));
     // The cull radius: the far corner (80, 90) from (3, 4), truncated.
     EXPECT_EQ(sprite.m_cullRadius, 115);
+    // A new bounding-box mode keeps the shapes' bounds as the box.
+    sprite.m_type = SPRITE_TYPE_VECTOR;  // as the SPRT reader and sprite_add set it
+    sprite.SetBBoxMode(1);
+    EXPECT_EQ(sprite.m_bboxRight, 80.0f);
+    EXPECT_EQ(sprite.m_bboxBottom, 90.0f);
 }
 
 TEST(VectorRead, ADamagedCorpusFailsCleanly) {
