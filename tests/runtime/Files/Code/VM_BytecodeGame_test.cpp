@@ -60,6 +60,10 @@ struct BytecodeGame : ::testing::Test {
         Pack::Object main;
         main.name = "o_main";
         main.events = {{EVENT_CREATE, 0, create}};
+        WriteObjectGame(main);
+    }
+    // The same with the object given.
+    void WriteObjectGame(const Pack::Object& main) {
         m_game.objects = {main};
         Pack::Room room;
         room.name = "r_main";
@@ -194,15 +198,7 @@ TEST_F(BytecodeGame, ACreateEventThatBreaksTheValueStackIsRefused) {
             m_game.code.push_back(code);
             m_game.scripts = {{"s_child", static_cast<int32_t>(m_game.code.size()) - 1}};
         }
-        m_game.objects = {main};
-        Pack::Room room;
-        room.name = "r_main";
-        room.instances = {{0, 0, 0, 100001}};
-        m_game.rooms = {room};
-        m_game.header.roomOrder = {0};
-        m_game.header.lastInstanceId = 100010;
-        std::string error;
-        ASSERT_TRUE(Pack::WriteGameFiles(m_game, (m_dir / "game.ios").string(), &error)) << error;
+        WriteObjectGame(main);
         const std::string log = (m_dir / "log").string();
         const std::string command = "cd " + m_dir.Path().string() + " && ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 "
                                     "ZENTRIK_SAVE_DIR=" + (m_dir / "save").string() + " timeout -k 5 120 " +
