@@ -2,6 +2,7 @@
 // harness: the argument grammar, the pre-processing of property lists with
 // the real property system, the processing rule, the bounds in every play
 // mode, tween events and the calls over tween sets.
+#include "Instance/Instance_Lookup.h"
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "tween/Tween.h"
@@ -174,6 +175,9 @@ TEST(HarnessTweenProcessing, TheGrammarReadsItemsIntoSlotsRawTriplesEventsAndCha
     const Value f = Ref(zkc_Script_test_proc_event_code);
     const std::string fText = Render(f);
     const std::string modifierRaw = "[[" + Render(zk::At(colour, 0)) + " [image_blend 0 0 0 0 u]] 1 2]";
+    // An instance given as itself (as self is) heads a callback for its id.
+    const Value instance = t.Instance();
+    const Value instanceItself = zk::ObjectValue(Instance_FindById(instance.Int()));
     struct Row {
         const char* what;
         std::vector<Value> items;
@@ -214,6 +218,8 @@ TEST(HarnessTweenProcessing, TheGrammarReadsItemsIntoSlotsRawTriplesEventsAndCha
         {"finish key", {Str("@finish"), f}, "[]", {}, "1:true [ID true s " + fText + "]"},
         {"at key with arguments", {Str("@"), Array({f, Value(1.0), Value(2.0)})}, "[]", {},
          "1:true [ID true s " + fText + " 1 2]"},
+        {"instance heading a callback", {Str("@finish"), Array({instanceItself, f, Value(3.0)})}, "[]", {},
+         "1:true [ID true " + Render(instance) + " " + fText + " 3]"},
         {"event names", {Str("@Rest"), f, Str("@delay_finished"), f}, "[]", {},
          "10:true [ID true s " + fText + "] 11:true [ID true s " + fText + "]"},
     };
