@@ -702,8 +702,9 @@ struct Items {
         }
         i += 1;
         const Value value = Arg(i);
-        zk::Store(record, slot.Int(),
-                  tween::IsString(value) ? fn.call(zkc_Script_TZKQ_StringStrip, value) : value);
+        // ">" takes its count as given; the other keys' texts are names.
+        const bool named = tween::IsString(value) && first != '>';
+        zk::Store(record, slot.Int(), named ? fn.call(zkc_Script_TZKQ_StringStrip, value) : value);
     }
     int32_t n() const { return fn.call(fun::array_length, arguments).Int() - 1; }
 };

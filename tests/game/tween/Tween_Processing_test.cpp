@@ -210,6 +210,7 @@ TEST(HarnessTweenProcessing, TheGrammarReadsItemsIntoSlotsRawTriplesEventsAndCha
         {"mode key with symbol", {Str("-mode"), Str("#l")}, "[]", {{15, "3"}}},
         {"mode and count", {Str("-mode"), Array({Str("patrol"), Value(4.0)})}, "[]", {{15, "2"}, {23, "4"}}},
         {"continue count", {Str(">"), Value(2.0)}, "[]", {{23, "2"}}},
+        {"continue count text as given", {Str(">"), Str("A_2")}, "[]", {{23, "A_2"}}},
         {"ease shorthand", {Str("~testease")}, "[]", {{7, "m"}}},
         {"text values normalised", {Str("-ease"), Str("Test_Ease")}, "[]", {{7, "m"}}},
         {"rest and delay", {Str("|"), Value(3.0), Str("+4")}, "[]", {{22, "3"}, {16, "4"}, {17, "4"}}},
