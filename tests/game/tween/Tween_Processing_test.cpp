@@ -324,6 +324,7 @@ TEST(HarnessTweenProcessing, ValueTextsEvaluateAgainstTheTargetAtEveryStart) {
     // A comma names no operation: the text is reported.
     const Value comma = t.Record(t.Create(s, {Str("v"), Str("@,5"), Value(0.0)}));
     EXPECT_EQ(t.ErrorOf([&] { t.Run(zkc_Script_TZKQ_TweenPreprocess, {comma}); }), "TweenZKQ: Invalid tween value -> @,5");
+    EXPECT_EQ(t.Sys("tween_self").Kind(), KIND_UNDEFINED) << "the error leaves no tween_self behind";
 }
 
 TEST(HarnessTweenProcessing, EveryPropertyGetsItsSetterAndData) {
