@@ -393,6 +393,7 @@ TEST(HarnessTween, TheStepFollowsTheFixedClockTheIntervalsTheScaleAndTheSwitch) 
         // No count falls below an interval of 0 or less: one pass a step.
         {"interval 0", false, "updateInterval", 0, {0, 0}, {1, 2}},
         {"interval -1", false, "updateInterval", -1, {0, 0}, {1, 2}},
+        {"interval NaN", false, "updateInterval", std::nan(""), {0, 0}, {1, 2}},
         {"time scale 0", false, "timeScale", 0, {0, 0}, {0, 0}},
         {"disabled", false, "isEnabled", 0, {0, 0}, {0, 0}},
         // One spike is replaced by the previous delta, a second by maxDelta.
