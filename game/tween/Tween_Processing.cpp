@@ -125,11 +125,15 @@ Value Evaluate(zk::Call& fn, const Value& raw, const Value& property, const Valu
     const auto part = [&](const Value& name) {
         return fn.call(zkc_Script_TZKQ_Variable_Get, target, IsWord(name, "@") ? property : name, caller, other);
     };
-    zk::On(tween::System())[var::tween_self] = id;
-    Value result = raw;
+    // A comma names no operation: reported before tween_self is set, so the
+    // error leaves it as it was.
     if (symbol == ',') {
         Fail(fn, ZK_STR("TweenZKQ: Invalid tween value -> ") + raw);
-    } else if (symbol != 0) {
+        return raw;
+    }
+    zk::On(tween::System())[var::tween_self] = id;
+    Value result = raw;
+    if (symbol != 0) {
         const Value left = part(fn.call(fun::string_copy, text, 1.0, static_cast<double>(at - 1)));
         const Value right = part(fn.call(fun::string_copy, text, static_cast<double>(at + 1), static_cast<double>(length)));
         const Value signedLeft = left * sign;

@@ -9,12 +9,34 @@
 //   ---- Modifier arrays
 //   ---- Modifier processing
 //   ---- Variable access by name
+//   ---- The unit's global code
 #include "tween/Tween.h"
 
 #include <cstring>
+#include <utility>
 
 ZK_VARIABLE(_)
 ZK_VARIABLE(_f)
+ZK_VARIABLE(TPFunc)
+ZK_VARIABLE(TPFuncShared)
+ZK_VARIABLE(TPFuncSharedNormal)
+ZK_VARIABLE(TPCeil)
+ZK_VARIABLE(TPFloor)
+ZK_VARIABLE(TPRound)
+ZK_VARIABLE(TPSnap)
+ZK_VARIABLE(TPShake)
+ZK_VARIABLE(TPArray)
+ZK_VARIABLE(TPGrid)
+ZK_VARIABLE(TPList)
+ZK_VARIABLE(TPMap)
+ZK_VARIABLE(TPTarget)
+ZK_VARIABLE(TPCol)
+ZK_VARIABLE(TPPath)
+ZK_VARIABLE(TPPathExt)
+ZK_VARIABLE(TPUser)
+ZK_VARIABLE(TZKQ_PROCESS_PROPERTY_MODIFIER)
+ZK_VARIABLE(TZKQ_7_Properties)
+ZK_VARIABLE(TZKQ_Variable_Get)
 ZK_VARIABLE(_cache)
 ZK_VARIABLE(PropertySetters)
 ZK_VARIABLE(PropertyGetters)
@@ -448,4 +470,27 @@ ZK_SCRIPT(TZKQ_Variable_Get) {
     if (IsUndefined(owner)) owner = tween::MemberOf(fn, caller, head);
     if (Defined(owner)) return fn.ret(GetterChain(fn, owner, rest));
     fn.ret(tween::MemberOf(fn, fn.call(fun::variable_global_get, head), rest));
+}
+
+// ---- The unit's global code
+
+// The unit's functions as global function values, in the unit's order; it
+// registers no property (TZKQ_7_Properties does, from the shared tweener).
+ZK_GLOBAL_SCRIPT(TZKQ_7_Properties) {
+    fn.line(1);
+    const std::pair<const zk::VariableName*, const zk::Code*> bound[] = {
+        {&var::TPFunc, &zkc_Script_TPFunc_code}, {&var::TPFuncShared, &zkc_Script_TPFuncShared_code},
+        {&var::TPFuncSharedNormal, &zkc_Script_TPFuncSharedNormal_code}, {&var::TPCeil, &zkc_Script_TPCeil_code},
+        {&var::TPFloor, &zkc_Script_TPFloor_code}, {&var::TPRound, &zkc_Script_TPRound_code},
+        {&var::TPSnap, &zkc_Script_TPSnap_code}, {&var::TPShake, &zkc_Script_TPShake_code},
+        {&var::TPArray, &zkc_Script_TPArray_code}, {&var::TPGrid, &zkc_Script_TPGrid_code},
+        {&var::TPList, &zkc_Script_TPList_code}, {&var::TPMap, &zkc_Script_TPMap_code},
+        {&var::TPTarget, &zkc_Script_TPTarget_code}, {&var::TPCol, &zkc_Script_TPCol_code},
+        {&var::TPPath, &zkc_Script_TPPath_code}, {&var::TPPathExt, &zkc_Script_TPPathExt_code},
+        {&var::TPUser, &zkc_Script_TPUser_code},
+        {&var::TZKQ_PROCESS_PROPERTY_MODIFIER, &zkc_Script_TZKQ_PROCESS_PROPERTY_MODIFIER_code},
+        {&var::TZKQ_7_Properties, &zkc_Script_TZKQ_7_Properties_code},
+        {&var::TZKQ_Variable_Get, &zkc_Script_TZKQ_Variable_Get_code},
+    };
+    for (const auto& [name, code] : bound) zk::global[*name] = fn.call(fun::method, Undefined(), zk::FunctionRef(*code));
 }

@@ -593,12 +593,20 @@ ZK_EVENT(o_SharedTweener, BeginStep) {
             else
                 fn.self[var::addDelta] = 0;
             while (!(fn.self[var::tick].Get() < fn.self[var::updateInterval].Get())) {
-                fn.self[var::tick] -= fn.self[var::updateInterval].Get();
+                // An interval of 0 or less, or not a number (which compares as
+                // greater than 0), would never let the count fall below it:
+                // such a step runs one pass and starts counting afresh.
+                const Value interval = fn.self[var::updateInterval];
+                const bool once = !(interval > 0) || std::isnan(interval.Real());
+                if (once) fn.self[var::tick] = 0;
+                else fn.self[var::tick] -= interval;
                 const Value scale = fn.self[var::timeScale];
                 const Value scaledDelta = scale * fn.self[var::deltaTime].Get();
-                if (scale == 0) continue;
-                ActivePass(fn, list, scale, scaledDelta);
-                DelayPass(fn, scale, scaledDelta);
+                if (!(scale == 0)) {
+                    ActivePass(fn, list, scale, scaledDelta);
+                    DelayPass(fn, scale, scaledDelta);
+                }
+                if (once) break;
             }
         }
         fn.line(5);

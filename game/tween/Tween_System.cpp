@@ -702,8 +702,9 @@ struct Items {
         }
         i += 1;
         const Value value = Arg(i);
-        zk::Store(record, slot.Int(),
-                  tween::IsString(value) ? fn.call(zkc_Script_TZKQ_StringStrip, value) : value);
+        // ">" takes its count as given; the other keys' texts are names.
+        const bool named = tween::IsString(value) && first != '>';
+        zk::Store(record, slot.Int(), named ? fn.call(zkc_Script_TZKQ_StringStrip, value) : value);
     }
     int32_t n() const { return fn.call(fun::array_length, arguments).Int() - 1; }
 };
@@ -711,7 +712,7 @@ struct Items {
 // The queued event callbacks added to the tween: a callable with the
 // tween's target, [callable, arguments ...], [undefined, method] on the
 // method's own self, [self or other or a struct, callable, arguments ...]
-// on that one (a struct by its member "target").
+// on that one (a struct by its member "target", an instance by its id).
 void AddQueuedCallbacks(const zk::Call& fn, const Value& queue, const Value& record) {
     const Value id = zk::At(record, tween::kId);
     const Value target = TargetValue(zk::At(record, tween::kTarget));
@@ -731,6 +732,10 @@ void AddQueuedCallbacks(const zk::Call& fn, const Value& queue, const Value& rec
         int32_t from = 0;
         if (head.Kind() == KIND_UNDEFINED) {
             zk::Store(arguments, 2, fn.call(fun::method_get_self, zk::At(callback, 1)));
+            from = 1;
+        } else if (KindOf(head) == KIND_OBJECT && !tween::IsStruct(head)) {
+            // An instance (self, other or any other) stands for its id.
+            zk::Store(arguments, 2, zk::On(head)[var::id].Get());
             from = 1;
         } else if (KindOf(head) == KIND_OBJECT && !fn.call(fun::is_method, head)) {
             const CObjectBase* self = zk::AsObject(static_cast<CInstance*>(fn.self));

@@ -2,6 +2,7 @@
 // harness: the argument grammar, the pre-processing of property lists with
 // the real property system, the processing rule, the bounds in every play
 // mode, tween events and the calls over tween sets.
+#include "Instance/Instance_Lookup.h"
 #include "content/Game_Assets.h"
 #include "game/support/GameHarness.h"
 #include "tween/Tween.h"
@@ -174,6 +175,9 @@ TEST(HarnessTweenProcessing, TheGrammarReadsItemsIntoSlotsRawTriplesEventsAndCha
     const Value f = Ref(zkc_Script_test_proc_event_code);
     const std::string fText = Render(f);
     const std::string modifierRaw = "[[" + Render(zk::At(colour, 0)) + " [image_blend 0 0 0 0 u]] 1 2]";
+    // An instance given as itself (as self is) heads a callback for its id.
+    const Value instance = t.Instance();
+    const Value instanceItself = zk::ObjectValue(Instance_FindById(instance.Int()));
     struct Row {
         const char* what;
         std::vector<Value> items;
@@ -206,6 +210,7 @@ TEST(HarnessTweenProcessing, TheGrammarReadsItemsIntoSlotsRawTriplesEventsAndCha
         {"mode key with symbol", {Str("-mode"), Str("#l")}, "[]", {{15, "3"}}},
         {"mode and count", {Str("-mode"), Array({Str("patrol"), Value(4.0)})}, "[]", {{15, "2"}, {23, "4"}}},
         {"continue count", {Str(">"), Value(2.0)}, "[]", {{23, "2"}}},
+        {"continue count text as given", {Str(">"), Str("A_2")}, "[]", {{23, "A_2"}}},
         {"ease shorthand", {Str("~testease")}, "[]", {{7, "m"}}},
         {"text values normalised", {Str("-ease"), Str("Test_Ease")}, "[]", {{7, "m"}}},
         {"rest and delay", {Str("|"), Value(3.0), Str("+4")}, "[]", {{22, "3"}, {16, "4"}, {17, "4"}}},
@@ -214,6 +219,8 @@ TEST(HarnessTweenProcessing, TheGrammarReadsItemsIntoSlotsRawTriplesEventsAndCha
         {"finish key", {Str("@finish"), f}, "[]", {}, "1:true [ID true s " + fText + "]"},
         {"at key with arguments", {Str("@"), Array({f, Value(1.0), Value(2.0)})}, "[]", {},
          "1:true [ID true s " + fText + " 1 2]"},
+        {"instance heading a callback", {Str("@finish"), Array({instanceItself, f, Value(3.0)})}, "[]", {},
+         "1:true [ID true " + Render(instance) + " " + fText + " 3]"},
         {"event names", {Str("@Rest"), f, Str("@delay_finished"), f}, "[]", {},
          "10:true [ID true s " + fText + "] 11:true [ID true s " + fText + "]"},
     };
@@ -317,6 +324,7 @@ TEST(HarnessTweenProcessing, ValueTextsEvaluateAgainstTheTargetAtEveryStart) {
     // A comma names no operation: the text is reported.
     const Value comma = t.Record(t.Create(s, {Str("v"), Str("@,5"), Value(0.0)}));
     EXPECT_EQ(t.ErrorOf([&] { t.Run(zkc_Script_TZKQ_TweenPreprocess, {comma}); }), "TweenZKQ: Invalid tween value -> @,5");
+    EXPECT_EQ(t.Sys("tween_self").Kind(), KIND_UNDEFINED) << "the error leaves no tween_self behind";
 }
 
 TEST(HarnessTweenProcessing, EveryPropertyGetsItsSetterAndData) {

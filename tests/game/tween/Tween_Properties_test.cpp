@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 ZK_BUILTIN_VARIABLE(room_width)
@@ -153,6 +154,18 @@ TEST(HarnessTweenProperties, RegistrationFillsTheMapsOnceAndKeepsLaterRegistrati
     }
     for (const char* generic : {"Variable_Global_Set", "Variable_Instance_Set", "Variable_Dot_Notation_Set"})
         EXPECT_TRUE(static_cast<bool>(t.game.Call("is_method", {t.Sys(generic)}))) << generic;
+    // The unit's global code binds its functions to global function values.
+    const std::pair<const char*, const zk::Code*> bound[] = {
+        {"TPFunc", &zkc_Script_TPFunc_code},   {"TPSnap", &zkc_Script_TPSnap_code},
+        {"TPPathExt", &zkc_Script_TPPathExt_code}, {"TPUser", &zkc_Script_TPUser_code},
+        {"TZKQ_PROCESS_PROPERTY_MODIFIER", &zkc_Script_TZKQ_PROCESS_PROPERTY_MODIFIER_code},
+        {"TZKQ_7_Properties", &zkc_Script_TZKQ_7_Properties_code},
+        {"TZKQ_Variable_Get", &zkc_Script_TZKQ_Variable_Get_code}};
+    for (const auto& [name, code] : bound) {
+        const Value value = t.game.Global(name);
+        ASSERT_TRUE(static_cast<bool>(t.game.Call("is_method", {value}))) << name;
+        EXPECT_EQ(t.game.Call("method_get_index", {value}).v64, RefType_Encode(REFTYPE_SCRIPT, code->Id())) << name;
+    }
 
     // A later registration survives a second call; a setter alone leaves the getter.
     const Value undefinedSetter = t.Setter(Str("undefined"));

@@ -390,6 +390,10 @@ TEST(HarnessTween, TheStepFollowsTheFixedClockTheIntervalsTheScaleAndTheSwitch) 
         {"interval 2", false, "updateInterval", 2, {0, 0, 0, 0}, {0, 1, 1, 2}},
         {"interval 2 in seconds", true, "updateInterval", 2, {0, 0, 0, 0}, {0, 2 * d, 2 * d, 4 * d}},
         {"interval 0.5", false, "updateInterval", 0.5, {0, 0}, {2, 4}},
+        // No count falls below an interval of 0 or less: one pass a step.
+        {"interval 0", false, "updateInterval", 0, {0, 0}, {1, 2}},
+        {"interval -1", false, "updateInterval", -1, {0, 0}, {1, 2}},
+        {"interval NaN", false, "updateInterval", std::nan(""), {0, 0}, {1, 2}},
         {"time scale 0", false, "timeScale", 0, {0, 0}, {0, 0}},
         {"disabled", false, "isEnabled", 0, {0, 0}, {0, 0}},
         // One spike is replaced by the previous delta, a second by maxDelta.
