@@ -96,6 +96,7 @@ const custom::SelectPage kBackgrounds{
     .confirmFrom = 75,
     .confirmTo = 65,
     .toggleSaves = false,
+    .followsBeats = true,
 };
 }  // namespace
 

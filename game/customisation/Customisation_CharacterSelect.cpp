@@ -98,6 +98,7 @@ const custom::SelectPage kCharacters{
     .confirmTo = 60,
     // Ticking the checkbox saves on leaving even with a locked character shown.
     .toggleSaves = true,
+    .followsBeats = false,
 };
 }  // namespace
 

@@ -15,6 +15,7 @@
 
 ZK_VARIABLE(characterTimeStamp)
 ZK_VARIABLE(dt2)
+ZK_VARIABLE(titleMusicManager)
 ZK_VARIABLE(mName)
 ZK_VARIABLE(mLeftButton)
 ZK_VARIABLE(mRightButton)
@@ -63,6 +64,7 @@ ZK_FUNCTION(array_push)
 ZK_FUNCTION(array_delete)
 ZK_FUNCTION(string)
 ZK_FUNCTION(date_current_datetime)
+ZK_FUNCTION(variable_struct_exists)
 ZK_DECLARE_SCRIPT(GameState);
 ZK_DECLARE_SCRIPT(KeyRepeater);
 ZK_DECLARE_SCRIPT(CharNavigationArrow);
@@ -320,7 +322,8 @@ void Step(zk::Call& fn, const SelectPage& page, double by) {
 }  // namespace
 
 // OnUpdate = function() { (clocks, the preview and name, the arrows, container and confirm option placed;
-//     left, right or select; the checkbox shown, placed and toggled) };
+//     left, right or select; (backgrounds) titleMusicManager.Update();
+//     the checkbox shown, placed and toggled) };
 // At most one of left, right and select acts in a step.
 void SelectOnUpdate(zk::Call& fn, const SelectPage& page) {
     const Value dt = zk::global[var::dt2];
@@ -374,6 +377,11 @@ void SelectOnUpdate(zk::Call& fn, const SelectPage& page) {
         fn.callOn(confirm, var::SelectCurrentOption);
         zk::On(confirm)[var::visible] = Value::Bool(false);
         fn.self[page.selected] = Value::Bool(true);
+    }
+    if (page.followsBeats) {
+        fn.line(13);
+        const Value music = zk::global[var::titleMusicManager];
+        if (fn.call(fun::variable_struct_exists, music, ZK_STR("Update"))) fn.callOn(music, var::Update);
     }
     fn.line(14);
     const Value check = fn.self[var::mRandomChkBox];

@@ -53,6 +53,9 @@ struct SelectPage {
     // Whether the checkbox's action alone makes leaving save (otherwise a
     // playable entry shown does).
     bool toggleSaves;
+    // Whether the screen keeps the menu music's beats coming while on top
+    // (the background preview bounces on them).
+    bool followsBeats;
 };
 
 // The screen's methods; each is the body of the page's compiled method of

@@ -105,6 +105,8 @@ ZK_SCRIPT(overwrite_savedata) {
     const bool newerSelection = source.Has("characterTimeStamp") && target.Has("characterTimeStamp") &&
                                 fn.call(fun::date_compare_datetime, source.Get("characterTimeStamp"),
                                         target.Get("characterTimeStamp")) == 1.0;
+    // The source's time stamp follows only a selection member it gave.
+    bool selectionTaken = false;
 
     const Value names = fn.call(fun::variable_struct_get_names, source.value);
     const int32_t count = Length(fn, names);
@@ -129,7 +131,10 @@ ZK_SCRIPT(overwrite_savedata) {
         case Rule::Union: target.Set(n, Union(fn, to, from)); break;
         case Rule::TargetKeeps: break;
         case Rule::LaterSelection:
-            if (newerSelection) target.Set(n, from);
+            if (newerSelection) {
+                target.Set(n, from);
+                selectionTaken = true;
+            }
             break;
         case Rule::Tickets:
             if (allEqual) target.Set(n, from.Real() >= to.Real() ? from : to);
@@ -140,6 +145,6 @@ ZK_SCRIPT(overwrite_savedata) {
             break;
         }
     }
-    if (newerSelection) target.Set("characterTimeStamp", source.Get("characterTimeStamp"));
+    if (selectionTaken) target.Set("characterTimeStamp", source.Get("characterTimeStamp"));
     fn.call(zkc_Script_sanitise_savedata, target.value);
 }

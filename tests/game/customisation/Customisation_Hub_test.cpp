@@ -24,6 +24,7 @@ ZK_VARIABLE(GetBgNumberString)
 ZK_VARIABLE(evt)
 ZK_VARIABLE(parameters)
 ZK_VARIABLE(beat)
+ZK_VARIABLE(Update)
 ZK_FUNCTION(variable_struct_exists)
 ZK_DECLARE_SCRIPT(get_offset_y);
 ZK_DECLARE_SCRIPT(get_text);
@@ -41,6 +42,17 @@ ZK_SCRIPT(test_custom_counter) {
 // test_custom_beat(target, beat): a beat of the menu music handed to the target.
 ZK_SCRIPT(test_custom_beat) {
     fn.callOn(fn.arg(0), var::OnEvent, zk::Struct{{var::evt, 54.0}, {var::parameters, zk::Struct{{var::beat, fn.arg(1)}}}});
+}
+
+namespace {
+int g_musicUpdates = 0;
+}
+ZK_SCRIPT(test_custom_music_update) { ++g_musicUpdates; }
+ZK_SCRIPT(test_custom_music_event) {}
+// test_custom_music_stub(): a menu music manager that counts its updates.
+ZK_SCRIPT(test_custom_music_stub) {
+    fn.ret(zk::Struct{{var::Update, zk::MakeMethod(zkc_Script_test_custom_music_update)},
+                      {var::OnEvent, zk::MakeMethod(zkc_Script_test_custom_music_event)}});
 }
 
 using testsupport::GameHarness;
@@ -436,6 +448,13 @@ TEST(HarnessCustomisationHub, BackgroundPreviewPlacementBounceAndList) {
     EXPECT_EQ(h.game.Member(screen, "mBackgroundSelectIndex").Real(), 22) << "random opens on the last entry";
     EXPECT_EQ(Text(RunScript(zkc_Script_test_custom_counter, {screen, Value(22.0)})), "0/22");
     EXPECT_EQ(Text(RunScript(zkc_Script_test_custom_counter, {screen, Value(21.0)})), "22/22");
+    // The screen keeps the menu music's beats coming (the preview bounces on them).
+    const Value music = h.game.Global("titleMusicManager");
+    h.game.SetGlobal("titleMusicManager", RunScript(zkc_Script_test_custom_music_stub));
+    g_musicUpdates = 0;
+    h.game.Frames(3);
+    EXPECT_GE(g_musicUpdates, 3) << "the menu music follows its beats under the background selection";
+    h.game.SetGlobal("titleMusicManager", music);
     h.Press({vk_right});
     EXPECT_EQ(h.Get("gameBackgroundIndex").Real(), 0) << "right of random is the first entry";
 }

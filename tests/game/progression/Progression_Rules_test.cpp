@@ -257,6 +257,8 @@ TEST_F(HarnessProgressionRules, TheMergeKeepsEveryUnlockOfBothRecords) {
          R"({"characterTimeStamp":1000,"characterIndex":0})", "characterIndex", "7"},
         {"and its time stamp", R"({"characterTimeStamp":2000,"characterIndex":7})",
          R"({"characterTimeStamp":1000,"characterIndex":0})", "characterTimeStamp", "2000"},
+        {"a later stamp without a selection: target's stamp stays", R"({"characterTimeStamp":2000,"totalSaws":900})",
+         R"({"characterTimeStamp":1000,"characterIndex":0})", "characterTimeStamp", "1000"},
         {"equal time: nothing", R"({"characterTimeStamp":1000,"characterIndex":7})",
          R"({"characterTimeStamp":1000,"characterIndex":0})", "characterIndex", "0"},
         {"fewer saws: target keeps", R"({"totalSaws":500,"locale":3,"playMusic":false})",
