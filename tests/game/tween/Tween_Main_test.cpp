@@ -238,6 +238,18 @@ TEST(HarnessTweenMain, RedefinitionKeepsCallbacksDirectionAndDestroyRule) {
     for (const Value& arg : {gone, goneRecord, Num(-7), Value::Undefined()})
         EXPECT_EQ(t.Run(zkc_Script_TweenDefine, {arg, Str("$1")}).Kind(), KIND_UNDEFINED);
     EXPECT_EQ(zk::At(goneRecord, tween::kDuration).Real(), 30) << "left as it was";
+    // Still registered, its target gone: reset to the template, nothing applied.
+    const Value inst = t.game.Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(45)});
+    const Value orphan = t.Run(zkc_Script_TweenCreate, t.Args(inst, 30));
+    t.game.Call("instance_destroy", {inst});
+    EXPECT_EQ(t.Run(zkc_Script_TweenDefine, {orphan, Str("$7")}).Kind(), KIND_UNDEFINED);
+    const Value orphanRecord = t.Record(orphan);
+    ASSERT_TRUE(tween::IsArray(orphanRecord));
+    const Value model = t.game.Member(t.game.Global("TZKQ"), "TweenDefault");
+    EXPECT_EQ(zk::At(orphanRecord, tween::kDuration).Real(), zk::At(model, tween::kDuration).Real())
+        << "reset, and the label not applied";
+    EXPECT_EQ(zk::At(orphanRecord, tween::kTarget).Real(), inst.Real()) << "the target kept";
+    EXPECT_EQ(zk::At(orphanRecord, tween::kId).Real(), orphan.Real());
 }
 
 TEST(HarnessTweenMain, AChainOfThreePlaysInTurnAndScriptTweensCallLater) {
