@@ -154,9 +154,13 @@ ZK_SCRIPT(TweenIsResting) {
 }
 
 namespace {
-// function TweenJust...(tween) { static m = TZKQ.EventMaps[event]; return ds_map_exists(m, tween); }
+// function TweenJust...(tween) { static _ = SharedTweener(); static m = TZKQ.EventMaps[event];
+//                                return ds_map_exists(m, tween); }
+// The guard comes first, so a first call sets the library up before it
+// reads the maps.
 void JustHappened(zk::Call& fn, const zk::Code& code, int32_t event) {
     fn.line(1);
+    tween::unit::StartOnce(fn, code, var::_, zkc_Script_SharedTweener);
     const zk::Statics statics = zk::StaticsOf(code);
     if (Value(statics[var::m]).Kind() == KIND_UNSET)
         statics[var::m] = zk::At(zk::On(tween::System())[var::EventMaps], event);
