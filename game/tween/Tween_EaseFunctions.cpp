@@ -574,3 +574,46 @@ ZK_SCRIPT(TZKQ_2_EaseFunctions) {
             if (name) fn.call(zkc_Script_EaseToString, Value::String(name), asset);
     }
 }
+
+// The unit's global code: the easing functions, Ease, EaseToCurve,
+// EaseToString and the initialiser as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_2_EaseFunctions) {
+    fn.line(1);
+    tween::unit::BindGlobals(
+        fn, {
+             &zkc_Script_EaseLinear_code,
+             &zkc_Script_EaseInQuad_code,
+             &zkc_Script_EaseOutQuad_code,
+             &zkc_Script_EaseInOutQuad_code,
+             &zkc_Script_EaseInCubic_code,
+             &zkc_Script_EaseOutCubic_code,
+             &zkc_Script_EaseInOutCubic_code,
+             &zkc_Script_EaseInQuart_code,
+             &zkc_Script_EaseOutQuart_code,
+             &zkc_Script_EaseInOutQuart_code,
+             &zkc_Script_EaseInQuint_code,
+             &zkc_Script_EaseOutQuint_code,
+             &zkc_Script_EaseInOutQuint_code,
+             &zkc_Script_EaseInSine_code,
+             &zkc_Script_EaseOutSine_code,
+             &zkc_Script_EaseInOutSine_code,
+             &zkc_Script_EaseInCirc_code,
+             &zkc_Script_EaseOutCirc_code,
+             &zkc_Script_EaseInOutCirc_code,
+             &zkc_Script_EaseInExpo_code,
+             &zkc_Script_EaseOutExpo_code,
+             &zkc_Script_EaseInOutExpo_code,
+             &zkc_Script_EaseInBack_code,
+             &zkc_Script_EaseOutBack_code,
+             &zkc_Script_EaseInOutBack_code,
+             &zkc_Script_EaseInBounce_code,
+             &zkc_Script_EaseOutBounce_code,
+             &zkc_Script_EaseInOutBounce_code,
+             &zkc_Script_EaseInElastic_code,
+             &zkc_Script_EaseOutElastic_code,
+             &zkc_Script_EaseInOutElastic_code,
+             &zkc_Script_Ease_code,
+             &zkc_Script_EaseToCurve_code,
+             &zkc_Script_EaseToString_code,
+             &zkc_Script_TZKQ_2_EaseFunctions_code});
+}

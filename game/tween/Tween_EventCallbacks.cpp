@@ -239,3 +239,14 @@ ZK_SCRIPT(TweenEventClear) {
         fn.call(zkc_Script_TZKQ_TweensExecute, record, zk::FunctionRef(zkc_Script_TweenEventClear_code), event);
     }
 }
+
+// The unit's global code: the nine functions as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_3_EventCallbacks) {
+    fn.line(1);
+    tween::unit::BindGlobals(
+        fn, {&zkc_Script_TweenAddCallback_code, &zkc_Script_TweenAddCallbackUser_code,
+             &zkc_Script_TweenCallbackEnable_code, &zkc_Script_TweenCallbackInvalidate_code,
+             &zkc_Script_TweenCallbackIsEnabled_code, &zkc_Script_TweenCallbackIsValid_code,
+             &zkc_Script_TweenEventClear_code, &zkc_Script_TweenEventEnable_code,
+             &zkc_Script_TweenEventIsEnabled_code});
+}

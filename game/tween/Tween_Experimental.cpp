@@ -142,12 +142,14 @@ ZK_SCRIPT(TPTrack) {
     fn.ret(modifier);
 }
 
-// The unit's global code: TPFuncShared(TPTrack, the track setter);
+// The unit's global code: TPTrack as a global function value, then
+// TPFuncShared(TPTrack, the track setter);
 // The compiled game's global code runs with whatever data file the program
 // loads: as the system unit does, only a game whose object is the shared
 // tweener sets the library up here.
 ZK_GLOBAL_SCRIPT(TZKQ_Experimental) {
     fn.line(1);
+    tween::unit::BindGlobals(fn, {&zkc_Script_TPTrack_code});
     if (!fn.call(fun::object_exists, obj::o_SharedTweener)) return;
     const Value name = fn.call(fun::object_get_name, obj::o_SharedTweener);
     if (!tween::IsString(name) || std::strcmp(name.pRefString->m_text, "o_SharedTweener") != 0) return;

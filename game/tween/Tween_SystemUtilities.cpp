@@ -166,3 +166,10 @@ ZK_SCRIPT(TweenSystemClearRoom) {
     fn.call(fun::ds_queue_destroy, queue);
     fn.call(fun::ds_map_delete, parked, room);
 }
+
+// The unit's global code: the four functions as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_8_SystemUtilities) {
+    fn.line(1);
+    tween::unit::BindGlobals(fn, {&zkc_Script_TweenSystemGet_code, &zkc_Script_TweenSystemSet_code,
+                                  &zkc_Script_TweenSystemFlushDestroyed_code, &zkc_Script_TweenSystemClearRoom_code});
+}

@@ -327,3 +327,11 @@ ZK_SCRIPT(TweenGroupSetTimeScale) {
     zk::Store(cell, 0, fn.arg(1));
     fn.call(fun::ds_map_set, scales, fn.arg(0), cell);
 }
+
+// The unit's global code: the six functions as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_5_TweenGetSet) {
+    fn.line(1);
+    tween::unit::BindGlobals(fn, {&zkc_Script_TweenGet_code, &zkc_Script_TweenSet_code, &zkc_Script_TweenDefaultGet_code,
+                                  &zkc_Script_TweenDefaultSet_code, &zkc_Script_TweenGroupGetTimeScale_code,
+                                  &zkc_Script_TweenGroupSetTimeScale_code});
+}

@@ -23,6 +23,8 @@ ZK_FUNCTION(instance_activate_object)
 ZK_FUNCTION(instance_deactivate_object)
 ZK_FUNCTION(instance_destroy)
 ZK_FUNCTION(weak_ref_alive)
+ZK_FUNCTION(method)
+ZK_FUNCTION(variable_global_set)
 
 using zk::Value;
 
@@ -35,6 +37,15 @@ bool IsPlayingState(const zk::Call& fn, const Value& state) {
 }
 
 Value TargetOfHeld(const Value& held) { return IsStruct(held) ? Value(zk::On(held)[::var::ref]) : held; }
+
+void BindGlobals(const zk::Call& fn, std::initializer_list<const zk::Code*> functions) {
+    constexpr const char kPrefix[] = "zkc_Script_";
+    for (const zk::Code* code : functions) {
+        const char* name = code->Name() + sizeof(kPrefix) - 1;
+        fn.call(::fun::variable_global_set, Value::String(name),
+                fn.call(::fun::method, Value::Undefined(), zk::FunctionRef(*code)));
+    }
+}
 
 }  // namespace tween::unit
 
@@ -143,9 +154,13 @@ ZK_SCRIPT(TweenIsResting) {
 }
 
 namespace {
-// function TweenJust...(tween) { static m = TZKQ.EventMaps[event]; return ds_map_exists(m, tween); }
+// function TweenJust...(tween) { static _ = SharedTweener(); static m = TZKQ.EventMaps[event];
+//                                return ds_map_exists(m, tween); }
+// The guard comes first, so a first call sets the library up before it
+// reads the maps.
 void JustHappened(zk::Call& fn, const zk::Code& code, int32_t event) {
     fn.line(1);
+    tween::unit::StartOnce(fn, code, var::_, zkc_Script_SharedTweener);
     const zk::Statics statics = zk::StaticsOf(code);
     if (Value(statics[var::m]).Kind() == KIND_UNSET)
         statics[var::m] = zk::At(zk::On(tween::System())[var::EventMaps], event);
@@ -352,4 +367,17 @@ ZK_SCRIPT(TweenFinish) {
         fn.line(8);
         if (zk::At(record, tween::kDestroyFlag)) fn.call(zkc_Script_TweenDestroy, record);
     }, {finishEvent});
+}
+
+// The unit's global code: the twenty functions as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_4_TweenState) {
+    fn.line(1);
+    tween::unit::BindGlobals(
+        fn, {&zkc_Script_TweenExists_code,        &zkc_Script_TweenIsActive_code,       &zkc_Script_TweenIsPlaying_code,
+             &zkc_Script_TweenIsPaused_code,      &zkc_Script_TweenIsResting_code,      &zkc_Script_TweenJustStarted_code,
+             &zkc_Script_TweenJustFinished_code,  &zkc_Script_TweenJustStopped_code,    &zkc_Script_TweenJustPaused_code,
+             &zkc_Script_TweenJustResumed_code,   &zkc_Script_TweenJustRested_code,     &zkc_Script_TweenJustContinued_code,
+             &zkc_Script_TweenStop_code,          &zkc_Script_TweenPause_code,          &zkc_Script_TweenResume_code,
+             &zkc_Script_TweenReverse_code,       &zkc_Script_TweenDestroy_code,        &zkc_Script_TweenDestroyWhenDone_code,
+             &zkc_Script_TweenFinish_code,        &zkc_Script_TweenFinishDelay_code});
 }

@@ -211,3 +211,10 @@ ZK_SCRIPT(TweensIncludeDeactivated) {
     tween::unit::StartOnce(fn, zkc_Script_TweensIncludeDeactivated_code, var::_, zkc_Script_TZKQ_Begin);
     zk::On(tween::System())[var::TweensIncludeDeactivated] = fn.arg(0);
 }
+
+// The unit's global code: the four functions as global function values.
+ZK_GLOBAL_SCRIPT(TZKQ_6_TweenTools) {
+    fn.line(1);
+    tween::unit::BindGlobals(fn, {&zkc_Script_TweenCalc_code, &zkc_Script_TweenStep_code, &zkc_Script_TweensFetch_code,
+                                  &zkc_Script_TweensIncludeDeactivated_code});
+}

@@ -4,6 +4,8 @@
 #pragma once
 #include "tween/Tween.h"
 
+#include <initializer_list>
+
 namespace tween::unit {
 
 // Event numbers the public units raise.
@@ -28,6 +30,10 @@ inline void StartOnce(const zk::Call& fn, const zk::Code& code, const zk::Variab
     const zk::Statics statics = zk::StaticsOf(code);
     if (zk::Value(statics[guard]).Kind() == KIND_UNSET) statics[guard] = fn.call(first);
 }
+
+// A unit's global code: each function, as an unbound method value, in the
+// global variable of its own name (the code's name without "zkc_Script_").
+void BindGlobals(const zk::Call& fn, std::initializer_list<const zk::Code*> functions);
 
 // The playing test of a state: a struct, or real(state) >= 0.
 bool IsPlayingState(const zk::Call& fn, const zk::Value& state);

@@ -238,6 +238,18 @@ TEST(HarnessTweenMain, RedefinitionKeepsCallbacksDirectionAndDestroyRule) {
     for (const Value& arg : {gone, goneRecord, Num(-7), Value::Undefined()})
         EXPECT_EQ(t.Run(zkc_Script_TweenDefine, {arg, Str("$1")}).Kind(), KIND_UNDEFINED);
     EXPECT_EQ(zk::At(goneRecord, tween::kDuration).Real(), 30) << "left as it was";
+    // Still registered, its target gone: reset to the template, nothing applied.
+    const Value inst = t.game.Call("instance_create_depth", {Num(0), Num(0), Num(0), Num(45)});
+    const Value orphan = t.Run(zkc_Script_TweenCreate, t.Args(inst, 30));
+    t.game.Call("instance_destroy", {inst});
+    EXPECT_EQ(t.Run(zkc_Script_TweenDefine, {orphan, Str("$7")}).Kind(), KIND_UNDEFINED);
+    const Value orphanRecord = t.Record(orphan);
+    ASSERT_TRUE(tween::IsArray(orphanRecord));
+    const Value model = t.game.Member(t.game.Global("TZKQ"), "TweenDefault");
+    EXPECT_EQ(zk::At(orphanRecord, tween::kDuration).Real(), zk::At(model, tween::kDuration).Real())
+        << "reset, and the label not applied";
+    EXPECT_EQ(zk::At(orphanRecord, tween::kTarget).Real(), inst.Real()) << "the target kept";
+    EXPECT_EQ(zk::At(orphanRecord, tween::kId).Real(), orphan.Real());
 }
 
 TEST(HarnessTweenMain, AChainOfThreePlaysInTurnAndScriptTweensCallLater) {
@@ -350,8 +362,8 @@ TEST(HarnessTweenMain, DoTweenFromAPushedStateFollowsTheClockAndFinishesOnce) {
     EXPECT_EQ(t.game.Member(manager, "mAnimProgress").Real(), 1);
 }
 
-// The units' global code binds every public function of the main and easy
-// tween units, and the wrapper, to a global function value of its name.
+// The units' global code binds every public function of the library's
+// units, and the wrapper, to a global function value of its name.
 TEST(HarnessTweenMain, TheUnitsBindTheirFunctionsAsGlobalFunctionValues) {
     Tweens t;
     ASSERT_TRUE(t.Start()) << t.game.Error();
@@ -365,7 +377,88 @@ TEST(HarnessTweenMain, TheUnitsBindTheirFunctionsAsGlobalFunctionValues) {
         {"TweenEasyFade", &zkc_Script_TweenEasyFade_code},   {"TweenEasyBlend", &zkc_Script_TweenEasyBlend_code},
         {"TweenEasyImage", &zkc_Script_TweenEasyImage_code}, {"TweenEasyTurn", &zkc_Script_TweenEasyTurn_code},
         {"TweenEasySpeed", &zkc_Script_TweenEasySpeed_code}, {"TweenEasySpeedHV", &zkc_Script_TweenEasySpeedHV_code},
-        {"TweenEasyPath", &zkc_Script_TweenEasyPath_code},   {"DoTween", &zkc_Script_DoTween_code}};
+        {"TweenEasyPath", &zkc_Script_TweenEasyPath_code},   {"DoTween", &zkc_Script_DoTween_code},
+        // The easing, events, state, settings, tools, system and track units.
+        {"EaseLinear", &zkc_Script_EaseLinear_code},
+        {"EaseInQuad", &zkc_Script_EaseInQuad_code},
+        {"EaseOutQuad", &zkc_Script_EaseOutQuad_code},
+        {"EaseInOutQuad", &zkc_Script_EaseInOutQuad_code},
+        {"EaseInCubic", &zkc_Script_EaseInCubic_code},
+        {"EaseOutCubic", &zkc_Script_EaseOutCubic_code},
+        {"EaseInOutCubic", &zkc_Script_EaseInOutCubic_code},
+        {"EaseInQuart", &zkc_Script_EaseInQuart_code},
+        {"EaseOutQuart", &zkc_Script_EaseOutQuart_code},
+        {"EaseInOutQuart", &zkc_Script_EaseInOutQuart_code},
+        {"EaseInQuint", &zkc_Script_EaseInQuint_code},
+        {"EaseOutQuint", &zkc_Script_EaseOutQuint_code},
+        {"EaseInOutQuint", &zkc_Script_EaseInOutQuint_code},
+        {"EaseInSine", &zkc_Script_EaseInSine_code},
+        {"EaseOutSine", &zkc_Script_EaseOutSine_code},
+        {"EaseInOutSine", &zkc_Script_EaseInOutSine_code},
+        {"EaseInCirc", &zkc_Script_EaseInCirc_code},
+        {"EaseOutCirc", &zkc_Script_EaseOutCirc_code},
+        {"EaseInOutCirc", &zkc_Script_EaseInOutCirc_code},
+        {"EaseInExpo", &zkc_Script_EaseInExpo_code},
+        {"EaseOutExpo", &zkc_Script_EaseOutExpo_code},
+        {"EaseInOutExpo", &zkc_Script_EaseInOutExpo_code},
+        {"EaseInBack", &zkc_Script_EaseInBack_code},
+        {"EaseOutBack", &zkc_Script_EaseOutBack_code},
+        {"EaseInOutBack", &zkc_Script_EaseInOutBack_code},
+        {"EaseInBounce", &zkc_Script_EaseInBounce_code},
+        {"EaseOutBounce", &zkc_Script_EaseOutBounce_code},
+        {"EaseInOutBounce", &zkc_Script_EaseInOutBounce_code},
+        {"EaseInElastic", &zkc_Script_EaseInElastic_code},
+        {"EaseOutElastic", &zkc_Script_EaseOutElastic_code},
+        {"EaseInOutElastic", &zkc_Script_EaseInOutElastic_code},
+        {"Ease", &zkc_Script_Ease_code},
+        {"EaseToCurve", &zkc_Script_EaseToCurve_code},
+        {"EaseToString", &zkc_Script_EaseToString_code},
+        {"TZKQ_2_EaseFunctions", &zkc_Script_TZKQ_2_EaseFunctions_code},
+        {"TweenAddCallback", &zkc_Script_TweenAddCallback_code},
+        {"TweenAddCallbackUser", &zkc_Script_TweenAddCallbackUser_code},
+        {"TweenCallbackEnable", &zkc_Script_TweenCallbackEnable_code},
+        {"TweenCallbackInvalidate", &zkc_Script_TweenCallbackInvalidate_code},
+        {"TweenCallbackIsEnabled", &zkc_Script_TweenCallbackIsEnabled_code},
+        {"TweenCallbackIsValid", &zkc_Script_TweenCallbackIsValid_code},
+        {"TweenEventClear", &zkc_Script_TweenEventClear_code},
+        {"TweenEventEnable", &zkc_Script_TweenEventEnable_code},
+        {"TweenEventIsEnabled", &zkc_Script_TweenEventIsEnabled_code},
+        {"TweenExists", &zkc_Script_TweenExists_code},
+        {"TweenIsActive", &zkc_Script_TweenIsActive_code},
+        {"TweenIsPlaying", &zkc_Script_TweenIsPlaying_code},
+        {"TweenIsPaused", &zkc_Script_TweenIsPaused_code},
+        {"TweenIsResting", &zkc_Script_TweenIsResting_code},
+        {"TweenJustStarted", &zkc_Script_TweenJustStarted_code},
+        {"TweenJustFinished", &zkc_Script_TweenJustFinished_code},
+        {"TweenJustStopped", &zkc_Script_TweenJustStopped_code},
+        {"TweenJustPaused", &zkc_Script_TweenJustPaused_code},
+        {"TweenJustResumed", &zkc_Script_TweenJustResumed_code},
+        {"TweenJustRested", &zkc_Script_TweenJustRested_code},
+        {"TweenJustContinued", &zkc_Script_TweenJustContinued_code},
+        {"TweenStop", &zkc_Script_TweenStop_code},
+        {"TweenPause", &zkc_Script_TweenPause_code},
+        {"TweenResume", &zkc_Script_TweenResume_code},
+        {"TweenReverse", &zkc_Script_TweenReverse_code},
+        {"TweenDestroy", &zkc_Script_TweenDestroy_code},
+        {"TweenDestroyWhenDone", &zkc_Script_TweenDestroyWhenDone_code},
+        {"TweenFinish", &zkc_Script_TweenFinish_code},
+        {"TweenFinishDelay", &zkc_Script_TweenFinishDelay_code},
+        {"TweenGet", &zkc_Script_TweenGet_code},
+        {"TweenSet", &zkc_Script_TweenSet_code},
+        {"TweenDefaultGet", &zkc_Script_TweenDefaultGet_code},
+        {"TweenDefaultSet", &zkc_Script_TweenDefaultSet_code},
+        {"TweenGroupGetTimeScale", &zkc_Script_TweenGroupGetTimeScale_code},
+        {"TweenGroupSetTimeScale", &zkc_Script_TweenGroupSetTimeScale_code},
+        {"TweenCalc", &zkc_Script_TweenCalc_code},
+        {"TweenStep", &zkc_Script_TweenStep_code},
+        {"TweensFetch", &zkc_Script_TweensFetch_code},
+        {"TweensIncludeDeactivated", &zkc_Script_TweensIncludeDeactivated_code},
+        {"TweenSystemGet", &zkc_Script_TweenSystemGet_code},
+        {"TweenSystemSet", &zkc_Script_TweenSystemSet_code},
+        {"TweenSystemFlushDestroyed", &zkc_Script_TweenSystemFlushDestroyed_code},
+        {"TweenSystemClearRoom", &zkc_Script_TweenSystemClearRoom_code},
+        {"TPTrack", &zkc_Script_TPTrack_code},
+    };
     for (const auto& [name, code] : bound) {
         const Value value = t.game.Global(name);
         ASSERT_TRUE(static_cast<bool>(t.game.Call("is_method", {value}))) << name;

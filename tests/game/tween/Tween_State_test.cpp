@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+ZK_VARIABLE(_)
+
 using testsupport::GameHarness;
 using zk::Value;
 
@@ -307,6 +309,15 @@ TEST(HarnessTweenState, QuestionsOnRecordsSelectionsAndTargets) {
     EXPECT_FALSE(t.Yes(zkc_Script_TweenJustFinished, {record}));
     ASSERT_TRUE(t.game.Frames(1));
     EXPECT_FALSE(t.Yes(zkc_Script_TweenJustFinished, {id})) << "cleared by the next Begin Step";
+    // Each query makes sure of the shared tweener on its first call, as every
+    // public function does, before it reads the event maps.
+    for (const zk::Code* code : {&zkc_Script_TweenJustStarted_code, &zkc_Script_TweenJustFinished_code,
+                                 &zkc_Script_TweenJustStopped_code, &zkc_Script_TweenJustPaused_code,
+                                 &zkc_Script_TweenJustResumed_code, &zkc_Script_TweenJustRested_code,
+                                 &zkc_Script_TweenJustContinued_code}) {
+        t.Run(code->Function(), {id});
+        EXPECT_NE(Value(zk::StaticsOf(*code)[var::_]).Kind(), KIND_UNSET) << code->Name();
+    }
     // Stopping through a selection stops each live tween of the instance once.
     t.Run(zkc_Script_TweenResume, {paused});
     t.Run(zkc_Script_TweenStop, {inst});
