@@ -60,6 +60,8 @@ void PrintHelp() {
         "                       unset: desktop in a window, phone headless\n"
         "  ZENTRIK_HAPTICS      N: the device's haptics level, 1 or 2 (2 is supported; other values\n"
         "                       and unset: 0)\n"
+        "  ZENTRIK_GAMECENTER   signed-out: the local game service declines every sign-in, so the\n"
+        "                       player stays signed out; unset: it signs the player in when asked\n"
         "  ZENTRIK_TABLET       1: the device is a tablet (\"uiIdiom\" 1, os_device 2)\n"
         "  ZENTRIK_ADS_ANSWERS  a file the local ad service answers from (docs/ad-service-answers.md)\n");
 }

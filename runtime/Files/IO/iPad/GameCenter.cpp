@@ -8,6 +8,10 @@
 // in a window over the game until the player closes them; the closing is the
 // answer that the view finished.
 //
+// The local player signs in whenever the game asks, unless the test setting
+// ZENTRIK_GAMECENTER=signed-out is given: then every sign-in is declined, as
+// by a player who closes the sign-in sheet, and the player stays signed out.
+//
 // Store files are JSON, written whole; a damaged one is reported once, moved
 // aside and never written over.
 //
@@ -52,6 +56,8 @@ constexpr int64_t kWeekSeconds = 7 * kDaySeconds;
 
 // GameKit's code for a request of a player who has not signed in.
 constexpr int32_t kErrorNotAuthenticated = 6;
+// GameKit's code for a sign-in the player declined.
+constexpr int32_t kErrorCancelled = 2;
 constexpr int32_t kErrorStore = 3;
 
 void Log(const std::string& text) { LogConsole.Output("QBGameCenter: %s\n", text.c_str()); }
@@ -729,7 +735,22 @@ double PresentLeaderboard(const GameCenter& gc, const char* id, double timeScope
                                            static_cast<int32_t>(ToInt64(playerScope)))});
 }
 
+// ZENTRIK_GAMECENTER=signed-out: the player declines every sign-in.
+bool SignInDeclined() {
+    const char* setting = std::getenv("ZENTRIK_GAMECENTER");
+    return setting != nullptr && std::string(setting) == "signed-out";
+}
+
 double Authenticate(GameCenter& gc) {
+    if (SignInDeclined()) {
+        gc.authenticated = false;
+        Log("local player not signed in (sign-in declined)");
+        Answer("GameCenter_Authenticate")
+            .Set("authentication_state", std::string("unknown"))
+            .Failure(kErrorCancelled, "The requested operation has been cancelled or disabled by the user.")
+            .Post();
+        return 1;
+    }
     gc.authenticated = true;
     Log("local player " + LoginName() + " authenticated");
     Answer("GameCenter_Authenticate").Set("authentication_state", std::string("authenticated")).Success().Post();

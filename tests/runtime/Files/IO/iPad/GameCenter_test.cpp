@@ -19,6 +19,7 @@
 
 #include <json-c/json.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +225,33 @@ std::string ShownText() {
         if (s.rows.empty()) text += " " + s.empty;
     }
     return text;
+}
+
+// ZENTRIK_GAMECENTER=signed-out: every sign-in is declined (its answer
+// fails as a closed sign-in sheet does) and the player stays signed out, so
+// requests keep failing as not signed in.
+TEST_F(GameCenterService, ASignedOutPlayerIsDeclinedEverySignIn) {
+    setenv("ZENTRIK_GAMECENTER", "signed-out", 1);
+    struct Unset {
+        ~Unset() { unsetenv("ZENTRIK_GAMECENTER"); }
+    } unset;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(Call("GameCenter_LocalPlayer_Authenticate").first, 1);
+        const std::vector<Answer> a = Answers();
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0].Text("type"), "GameCenter_Authenticate");
+        EXPECT_EQ(a[0].Number("success"), 0);
+        EXPECT_EQ(a[0].Text("authentication_state"), "unknown");
+        EXPECT_EQ(a[0].Number("error_code"), 2);
+        EXPECT_NE(a[0].Text("error_message"), "(absent)");
+        EXPECT_EQ(Call("GameCenter_LocalPlayer_IsAuthenticated").first, 0);
+    }
+    Call("GameCenter_SavedGames_Fetch");
+    const std::vector<Answer> a = Answers();
+    ASSERT_EQ(a.size(), 1u);
+    EXPECT_EQ(a[0].Number("success"), 0);
+    EXPECT_EQ(a[0].Number("error_code"), 6);
+    EXPECT_TRUE(Logged("not signed in"));
 }
 
 TEST_F(GameCenterService, AViewShowsTheStoreUntilThePlayerClosesIt) {
