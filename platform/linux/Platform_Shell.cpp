@@ -26,6 +26,7 @@
 #include <atomic>
 #include <climits>
 #include <csignal>
+#include <ctime>
 #include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
@@ -94,10 +95,25 @@ void Say(const char* text) {
     (void)written;
 }
 
+// When the first stop request came (monotonic nanoseconds).
+int64_t s_requestAt = 0;
+// A request this soon after the first is the same one delivered twice: a
+// kill sent to the process and to its group as well (as `timeout` sends
+// it) reaches the game twice within microseconds.
+constexpr int64_t kRepeatNanoseconds = 250'000'000;
+
+int64_t MonotonicNanoseconds() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
 // A stop request is taken at the next tick. A second one while the tick
 // under way never ends (a script that runs on and on) ends the process at
 // once, by the signal itself.
 void OnSignal(int number) {
+    const int64_t now = MonotonicNanoseconds();
+    if (s_signals > 0 && now - s_requestAt < kRepeatNanoseconds) return;
     if (s_signals > 0 && s_ticksAtRequest == s_ticks) {
         Say("zentrik: the game did not stop; ending now\n");
         struct sigaction action {};
@@ -112,6 +128,7 @@ void OnSignal(int number) {
         _exit(128 + number);
     }
     if (s_signals == 0) Say("zentrik: stopping (ask again to end at once if the game does not stop)\n");
+    s_requestAt = now;
     s_ticksAtRequest = s_ticks;
     s_signals = s_signals + 1;
 }

@@ -56,6 +56,8 @@ protected:
 
     // Runs zentrik until its main loop has started (at most 60 s), then sends
     // SIGTERM: a loaded machine may take seconds to get there.
+    // `timeout` passes the TERM on to the program and to its group, so the
+    // program gets it twice at once: one request, not a second one.
     ProgramRun ZentrikThenTerm(const std::string& arguments) {
         const std::string log = (m_dir / "run.log").string();
         const std::string command =

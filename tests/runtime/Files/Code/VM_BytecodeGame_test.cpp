@@ -251,7 +251,7 @@ TEST_F(BytecodeGame, ASecondStopSignalEndsAProgramStuckInAScript) {
         const std::string send = std::string("kill -") + name + " $pid; ";
         const std::string command = GameCommand(ZENTRIK_CHECKED_EXECUTABLE, log) + " & pid=$!; " +
                                     waitFor("! grep -q looping " + log) + send +
-                                    waitFor("! grep -q 'zentrik: stopping' " + log) + send +
+                                    waitFor("! grep -q 'zentrik: stopping' " + log) + "sleep 0.5; " + send +
                                     waitFor("kill -0 $pid 2>/dev/null") + "kill -KILL $pid 2>/dev/null; wait $pid";
         const int status = std::system(command.c_str());
         const std::string text = Read(log);
