@@ -27,6 +27,7 @@
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
+#include "Base/Run_Options.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
 
@@ -132,7 +133,8 @@ void VM_JumpLimitReached(VMFrame* frame) {
              frame && frame->m_name ? frame->m_name : "<unknown>");
 }
 
-void VM_Init() {}
+// Script call tracing: the -trace option or the options key "Trace".
+void VM_Init() { g_VM.trace = g_TraceSwitch || g_RunnerOptions.trace; }
 
 // ---------------------------------------------------------------------------
 // The value stack

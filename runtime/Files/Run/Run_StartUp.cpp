@@ -132,7 +132,9 @@ void ApplyOptions() {
         DebugOverlay_CollapsedFlags = o.consoleMaskSecondary;
         Physics_SetAssertHandler(true);
     }
-    if (o.trace) g_TraceSwitch = true;
+    g_TraceSwitch = o.trace;
+    // -noerrors: runtime errors are logged, never shown in a box.
+    g_ErrorOptions.m_showErrorMessages = !o.noErrors;
     if (o.gameFile != nullptr) SetText(&g_pGameFilePath, o.gameFile);
 }
 
