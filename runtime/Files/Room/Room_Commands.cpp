@@ -26,16 +26,18 @@ void Command_GotoRoom(int32_t room, int32_t) {
     NewRoom = room;
     g_RunState.transitionKind = 0;
     if (!Room_Exists(room)) {
-        RuntimeError_Printf("Unexisting room number: %d", room);
+        // The game ends before the error is raised, so that a script that
+        // catches it cannot leave a switch to a room that does not exist.
         NewRoom = -400;
+        RuntimeError_Printf("Unexisting room number: %d", room);
     }
 }
 
 void Command_GotoPrevious() {
     const int32_t current = Room_GetCurrentIndex();
     if (current == Room_First()) {
-        RuntimeError_Printf("Moving to previous room before the first room.");
         NewRoom = -400;
+        RuntimeError_Printf("Moving to previous room before the first room.");
         return;
     }
     Command_GotoRoom(Room_Previous(current), 0);
@@ -44,8 +46,8 @@ void Command_GotoPrevious() {
 void Command_GotoNext() {
     const int32_t current = Room_GetCurrentIndex();
     if (current == Room_Last()) {
-        RuntimeError_Printf("Moving to next room after the last room.");
         NewRoom = -400;
+        RuntimeError_Printf("Moving to next room after the last room.");
         return;
     }
     Command_GotoRoom(Room_Next(current), 0);

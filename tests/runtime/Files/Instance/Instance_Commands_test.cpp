@@ -283,10 +283,16 @@ TEST_F(Commands, EventBuiltins) {
 }
 
 TEST_F(Commands, RoomCommandsRecordTheRequest) {
-    // The error leaves the command; the game ends only when a silenced
-    // report returns.
+    // The error leaves the command with the game ending, so a script that
+    // catches it does not go on to a room that does not exist.
     EXPECT_EQ(ErrorOf([] { Command_GotoRoom(3, 0); }), "Unexisting room number: 3");
-    EXPECT_EQ(NewRoom, 3);
+    EXPECT_EQ(NewRoom, -400);
+    NewRoom = -1;
+    const int32_t current = g_RoomCurrentIndex;
+    g_RoomCurrentIndex = Room_First();
+    EXPECT_EQ(ErrorOf([] { Command_GotoPrevious(); }), "Moving to previous room before the first room.");
+    EXPECT_EQ(NewRoom, -400);
+    g_RoomCurrentIndex = current;
     NewRoom = -1;
     Command_RestartGame();
     EXPECT_EQ(NewRoom, -200);
