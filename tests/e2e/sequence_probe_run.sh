@@ -4,8 +4,9 @@
 # (red, green, blue, yellow), and the sequence element's tracks must stand
 # where the frame puts them: the red box moved 2 pixels a frame, the yellow
 # box turned and scaled, the nested sequence's green box, the text, wrapped
-# text clipped to its frame, and the
-# instance track's blue follower until frame 30.
+# text clipped to its frame, the
+# instance track's blue follower until frame 30, and a clip mask's subject
+# seen only inside its mask.
 # Usage: sequence_probe_run.sh ZENTRIK_PROBES PROBE_PACK_TOOL
 set -u
 zentrik=$1
@@ -32,6 +33,7 @@ if len(frames) != 4:
     sys.exit("expected 4 captured frames, found %d: %s" % (len(frames), frames))
 want = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
 RED, GREEN, BLUE, YELLOW, WHITE = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (255, 255, 255)
+MAGENTA = (255, 0, 255)
 
 
 def near(a, b):
@@ -77,5 +79,11 @@ for name, colour in zip(frames, want):
         fail("the follower is at %s, expected x %d" % (blue, 240 + 2 * frame))
     if frame >= 30 and blue:
         fail("the follower shows at %s outside its keyframe" % (blue,))
+    clipped = box(MAGENTA, 0, 188, 60, 240)
+    if not clipped or any(abs(a - b) > 1 for a, b in zip(clipped, (4, 224, 19, 239))):
+        fail("the clip mask's subject shows at %s, expected only inside the mask (4, 224)-(19, 239)" % (clipped,))
+    mask = box(WHITE, 0, 188, 20, 240) or box(WHITE, 20, 221, 60, 240)
+    if mask:
+        fail("the clip mask's mask shows at %s" % (mask,))
 print("sequence probe: frames follow the sequences")
 PY

@@ -6,8 +6,8 @@
 // from (20, 20) by 2 pixels a frame, tinted red; a yellow one turned by 45
 // degrees and scaled by 2 at (270, 30); a nested sequence drawing a green
 // box at (200, 40); a text track at (20, 140) twice the size; wrapped text
-// clipped to its frame at (130, 150); and an instance track whose blue follower moves right from (240, 150) and hides
-// from frame 30.
+// clipped to its frame at (130, 150); an instance track whose blue follower moves right from (240, 150) and hides
+// from frame 30; and a clip mask that shows a magenta box only inside a 16 x 16 mask at (4, 224).
 #include "Probe_Content.h"
 
 #include "Pack_Game.h"
@@ -110,12 +110,38 @@ void AddSequenceElement(Pack::Game* game) {
     follower.keyframes = {Key(0, 30, Index(1))};
     follower.children = {Pair("position", 14, 30, 240, 150, 300, 150)};
 
+    // A clip mask: a magenta box three times the size at (0, 192) shows only
+    // where the white 16 x 16 mask at (4, 224) lies; the mask itself is not seen.
+    Pack::SeqTrack maskBox;
+    maskBox.type = "GraphicTrack";
+    maskBox.name = "mask box";
+    maskBox.keyframes = {Key(0, 60, Index(whiteSprite))};
+    maskBox.children = {Pair("position", 14, 1, 4, 224, 4, 224)};
+    Pack::SeqTrack subjectBox;
+    subjectBox.type = "GraphicTrack";
+    subjectBox.name = "subject box";
+    subjectBox.keyframes = {Key(0, 60, Index(whiteSprite))};
+    subjectBox.children = {Pair("position", 14, 1, 0, 192, 0, 192), Pair("scale", 15, 1, 3, 3, 3, 3),
+                           Tint(0xFFFF00FFu)};
+    Pack::SeqTrack maskPart;
+    maskPart.type = "ClipMask_Mask";
+    maskPart.name = "mask";
+    maskPart.children = {maskBox};
+    Pack::SeqTrack subjectPart;
+    subjectPart.type = "ClipMask_Subject";
+    subjectPart.name = "subject";
+    subjectPart.children = {subjectBox};
+    Pack::SeqTrack clip;
+    clip.type = "ClipMaskTrack";
+    clip.name = "clip";
+    clip.children = {maskPart, subjectPart};
+
     Pack::Sequence main;
     main.name = "seq_probe";
     main.length = 60;
     main.playbackSpeed = 60;
     // The reader lists tracks from the file's last: the box is drawn last.
-    main.tracks = {box, spinner, nested, text, wrapped, follower};
+    main.tracks = {box, spinner, nested, text, wrapped, follower, clip};
 
     Pack::SeqTrack innerBox;
     innerBox.type = "GraphicTrack";
