@@ -23,21 +23,24 @@ void Command_GotoRoom(int32_t room, int32_t) {
         Console_Output("Unable to change room when exiting the game\n");
         return;
     }
+    const int32_t previous = NewRoom;
     NewRoom = room;
     g_RunState.transitionKind = 0;
     if (!Room_Exists(room)) {
-        // The game ends before the error is raised, so that a script that
-        // catches it cannot leave a switch to a room that does not exist.
-        NewRoom = -400;
+        // A script that catches the error keeps the request it had, never a
+        // switch to a room that does not exist; a report that returns ends
+        // the game.
+        NewRoom = previous;
         RuntimeError_Printf("Unexisting room number: %d", room);
+        NewRoom = -400;
     }
 }
 
 void Command_GotoPrevious() {
     const int32_t current = Room_GetCurrentIndex();
     if (current == Room_First()) {
-        NewRoom = -400;
         RuntimeError_Printf("Moving to previous room before the first room.");
+        NewRoom = -400;
         return;
     }
     Command_GotoRoom(Room_Previous(current), 0);
@@ -46,8 +49,8 @@ void Command_GotoPrevious() {
 void Command_GotoNext() {
     const int32_t current = Room_GetCurrentIndex();
     if (current == Room_Last()) {
-        NewRoom = -400;
         RuntimeError_Printf("Moving to next room after the last room.");
+        NewRoom = -400;
         return;
     }
     Command_GotoRoom(Room_Next(current), 0);
