@@ -13,6 +13,7 @@
 #include "Layer/Layer_Types.h"
 #include "Run/Run_Step.h"
 #include "Sequence/Sequence_Class.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sequence/Sequence_Track.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
@@ -67,6 +68,10 @@ struct SpriteSequence : World {
         plain.playbackSpeedType = 0;  // per second
         game.sprites = {SequenceSprite("spr_loop", SEQ_PLAY_LOOP, 8), SequenceSprite("spr_flat", SEQ_PLAY_PINGPONG, 0),
                         plain};
+        // spr_loop's sequence sends the message "hit" at frame 3.
+        Pack::SeqChannel hit;
+        hit.messages = {"hit"};
+        game.sprites[0].sequence[0].messages = {{3, 1, false, false, {hit}}};
         // A tile set of 4 animation frames of 100000 microseconds each.
         Pack::Background tiles;
         tiles.name = "ts_anim";
@@ -256,6 +261,35 @@ TEST_F(SpriteSequence, LayerSpriteIndexPutsTheHeadInTheKeyframeOfTheFrame) {
     EXPECT_EQ(plain->m_sequencePos, 0.0f);
     CLayerManager::RemoveLayer(m_room, layer->m_id);
     table.Restore();
+}
+
+// An instance whose sprite plays its own sequence queues the message
+// keyframes its head crosses, for its element in the current room; one on no
+// layer queues nothing.
+TEST_F(SpriteSequence, AnInstancesOwnSequenceQueuesTheMessagesItsHeadCrosses) {
+    if (!CLayerManager::PoolsReady()) CLayerManager::InitPools();
+    CLayer* layer = CLayerManager::AddLayer(m_room, 0, "Instances");
+    CInstance* onLayer = Place(0);
+    CLayerManager::AddInstanceToLayer(m_room, layer, onLayer);
+    CInstance* offLayer = Place(0);
+    for (CInstance* a : {onLayer, offLayer}) {
+        a->i_spriteindex = 0;
+        a->i_imagespeed = 1;
+    }
+    Sequence_ClearMessages();
+    std::vector<int32_t> queued;
+    for (int32_t step = 0; step < 6; ++step) {
+        Run_AnimateInstance(onLayer);
+        Run_AnimateInstance(offLayer);
+        queued.push_back(SpriteMessages_Count());
+    }
+    EXPECT_EQ(queued.front(), 0);
+    EXPECT_EQ(queued.back(), 1) << "the head passed frame 3 once, on the instance with an element";
+    Sequence_ClearMessages();
+    CLayerManager::RemoveInstance(m_room, onLayer);
+    World::Destroy(onLayer);
+    World::Destroy(offLayer);
+    CLayerManager::RemoveLayer(m_room, layer->m_id);
 }
 
 }  // namespace
