@@ -122,6 +122,24 @@ void DrawGraphic(const DrawContext& c, CSequence* sequence, SequenceTrack* track
     ComposeColour(c, v, &colour, &alpha);
     const float frame = GraphicFrame(sprite, store, k, sequence, v, head, previous);
     if (frame < 0.0f) return;
+    // A nine-slice sprite under a scaled track is drawn at its scale with the
+    // scale taken out of the world matrix, so that its borders keep their size.
+    if (sprite->NineSliceEnabled()) {
+        const float sx = std::hypot(v.matrix[0], v.matrix[1]);
+        const float sy = std::hypot(v.matrix[4], v.matrix[5]);
+        if (sx > 0.0f && sy > 0.0f && (std::fabs(sx - 1.0f) > 0.001f || std::fabs(sy - 1.0f) > 0.001f)) {
+            WorldScope world;
+            Matrix unscaled = world.saved;
+            for (int32_t i = 0; i < 4; ++i) {
+                unscaled.m[i] /= sx;
+                unscaled.m[4 + i] /= sy;
+            }
+            GR_SetMatrix(MATRIX_WORLD, unscaled);
+            sprite->Draw(colour, frame, sx * static_cast<float>(sprite->m_xOrigin) + c.layerX,
+                         sy * static_cast<float>(sprite->m_yOrigin) + c.layerY, sx, sy, 0.0f, alpha);
+            return;
+        }
+    }
     sprite->Draw(colour, frame, c.layerX + static_cast<float>(sprite->m_xOrigin),
                  c.layerY + static_cast<float>(sprite->m_yOrigin), 1.0f, 1.0f, 0.0f, alpha);
 }
