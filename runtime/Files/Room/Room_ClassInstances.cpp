@@ -245,20 +245,18 @@ void CRoom::StepLayers() {
         layer->m_xoffset += layer->m_hspeed;
         layer->m_yoffset += layer->m_vspeed;
         for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) {
-            switch (e->m_type) {
-            case LAYER_ELEMENT_BACKGROUND: StepBackground(static_cast<CLayerBackgroundElement*>(e)->m_pBackground, rate); break;
-            case LAYER_ELEMENT_INSTANCE: {
+            if (e->m_type == LAYER_ELEMENT_INSTANCE) {
                 // A deactivated instance ends this layer's walk for the step.
                 const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->m_pInstance;
-                if (instance && (instance->m_Instflags & INSTANCE_DEACTIVATED)) goto nextLayer;
-                break;
-            }
-            case LAYER_ELEMENT_SPRITE: StepSprite(static_cast<CLayerSpriteElement*>(e), rate); break;
-            case LAYER_ELEMENT_TILEMAP: StepTilemap(static_cast<CLayerTilemapElement*>(e), rate); break;
-            default: break;
+                if (instance && (instance->m_Instflags & INSTANCE_DEACTIVATED)) break;
+            } else if (e->m_type == LAYER_ELEMENT_BACKGROUND) {
+                StepBackground(static_cast<CLayerBackgroundElement*>(e)->m_pBackground, rate);
+            } else if (e->m_type == LAYER_ELEMENT_SPRITE) {
+                StepSprite(static_cast<CLayerSpriteElement*>(e), rate);
+            } else if (e->m_type == LAYER_ELEMENT_TILEMAP) {
+                StepTilemap(static_cast<CLayerTilemapElement*>(e), rate);
             }
         }
-    nextLayer:;
     }
 }
 

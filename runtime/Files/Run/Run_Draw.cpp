@@ -118,9 +118,8 @@ bool PerformEventWalk(CullBounds rect, int32_t type, int32_t subtype, bool pre, 
                 bool cleared = false;
                 // A deactivated instance runs nothing, but its layer's shader
                 // and effect still close what they opened.
-                if (instance->m_Instflags & INSTANCE_DEACTIVATED) {
-                } else if ((instance->m_Instflags & (kDrawMask | INSTANCE_DESTROY_PENDING)) == INSTANCE_VISIBLE &&
-                           instance->m_pObject && instance->m_pObject->HasEvent(type, subtype)) {
+                if ((instance->m_Instflags & (kDrawMask | INSTANCE_DESTROY_PENDING)) == INSTANCE_VISIBLE &&
+                    instance->m_pObject && instance->m_pObject->HasEvent(type, subtype)) {
                     if (!pre) GR_SetDepth(LayerDepth(layer));
                     if (clear) {
                         Room_ClearWindow();

@@ -107,8 +107,10 @@ void Run_SetSequenceHead(CInstance* instance, float position, bool withoutMessag
     const SequenceKeyframeStore* messages = sequence->m_messageEventKeyframes;
     if (!withoutMessages && sequence->m_playbackSpeed != 0.0f && messages && messages->GetKeyframeCount() > 0 &&
         Run_Room) {
-        if (const auto* element = static_cast<const CLayerElementBase*>(Run_Room->m_instanceElementMap.Find(instance->i_id)))
-            SequenceMessages_Collect(const_cast<CSequence*>(sequence), element->m_id,
+        const void* element = Run_Room->m_instanceElementMap.Find(instance->i_id);
+        if (element)
+            SequenceMessages_Collect(const_cast<CSequence*>(sequence),
+                                     static_cast<const CLayerElementBase*>(element)->m_id,
                                      static_cast<float>(FrameClock_GetFPS()), instance->i_imagespeed, sequenceDir,
                                      instance->i_lastSequencePos, instance->i_sequencePos);
     }

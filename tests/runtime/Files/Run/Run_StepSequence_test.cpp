@@ -89,9 +89,10 @@ struct SpriteSequence : World {
         for (uint32_t tag : {FormLayout::Tag::OBJT, FormLayout::Tag::SPRT, FormLayout::Tag::BGND}) {
             const uint32_t body = formtest::ChunkBody(bytes, tag);
             const uint32_t size = formtest::ReadU32(bytes, body - 4);
-            const bool read = tag == FormLayout::Tag::OBJT   ? Object_Load(m_image->data() + body, size, m_image->data())
-                              : tag == FormLayout::Tag::SPRT ? Sprite_Load(m_image->data() + body, size, m_image->data())
-                                                             : Background_Load(m_image->data() + body, size, m_image->data());
+            uint8_t* base = m_image->data();
+            const bool read = tag == FormLayout::Tag::OBJT   ? Object_Load(base + body, size, base)
+                              : tag == FormLayout::Tag::SPRT ? Sprite_Load(base + body, size, base)
+                                                             : Background_Load(base + body, size, base);
             ASSERT_TRUE(read) << GameFile_GetError();
         }
         ObjectLists();
