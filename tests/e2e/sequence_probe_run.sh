@@ -4,8 +4,10 @@
 # (red, green, blue, yellow), and the sequence element's tracks must stand
 # where the frame puts them: the red box moved 2 pixels a frame, the yellow
 # box turned and scaled, the nested sequence's green box, the text, wrapped
-# text clipped to its frame, and the
-# instance track's blue follower until frame 30.
+# text clipped to its frame, the
+# instance track's blue follower until frame 30, a clip mask's subject
+# seen only inside its mask, and a scaled nine-slice sprite whose border
+# keeps its width.
 # Usage: sequence_probe_run.sh ZENTRIK_PROBES PROBE_PACK_TOOL
 set -u
 zentrik=$1
@@ -32,6 +34,7 @@ if len(frames) != 4:
     sys.exit("expected 4 captured frames, found %d: %s" % (len(frames), frames))
 want = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
 RED, GREEN, BLUE, YELLOW, WHITE = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (255, 255, 255)
+MAGENTA, ORANGE = (255, 0, 255), (255, 128, 0)
 
 
 def near(a, b):
@@ -77,5 +80,17 @@ for name, colour in zip(frames, want):
         fail("the follower is at %s, expected x %d" % (blue, 240 + 2 * frame))
     if frame >= 30 and blue:
         fail("the follower shows at %s outside its keyframe" % (blue,))
+    clipped = box(MAGENTA, 0, 188, 60, 240)
+    if not clipped or any(abs(a - b) > 1 for a, b in zip(clipped, (4, 224, 19, 239))):
+        fail("the clip mask's subject shows at %s, expected only inside the mask (4, 224)-(19, 239)" % (clipped,))
+    mask = box(WHITE, 0, 188, 20, 240) or box(WHITE, 20, 221, 60, 240)
+    if mask:
+        fail("the clip mask's mask shows at %s" % (mask,))
+    framed = box(ORANGE, 40, 56, 124, 136)
+    if not framed or any(abs(a - b) > 1 for a, b in zip(framed, (48, 64, 111, 127))):
+        fail("the nine-slice sprite spans %s, expected (48, 64)-(111, 127)" % (framed,))
+    border = sum(1 for x in range(40, 124) if near(pixel(x, 96), ORANGE))
+    if not 6 <= border <= 10:
+        fail("the nine-slice sprite's border is %d pixels across, expected 4 on each side" % border)
 print("sequence probe: frames follow the sequences")
 PY

@@ -6,8 +6,9 @@
 // from (20, 20) by 2 pixels a frame, tinted red; a yellow one turned by 45
 // degrees and scaled by 2 at (270, 30); a nested sequence drawing a green
 // box at (200, 40); a text track at (20, 140) twice the size; wrapped text
-// clipped to its frame at (130, 150); and an instance track whose blue follower moves right from (240, 150) and hides
-// from frame 30.
+// clipped to its frame at (130, 150); an instance track whose blue follower moves right from (240, 150) and hides
+// from frame 30; a clip mask that shows a magenta box only inside a 16 x 16 mask at (4, 224); and a
+// nine-slice sprite scaled by 4 at (48, 64) whose border keeps its 4 pixels.
 #include "Probe_Content.h"
 
 #include "Pack_Game.h"
@@ -110,12 +111,54 @@ void AddSequenceElement(Pack::Game* game) {
     follower.keyframes = {Key(0, 30, Index(1))};
     follower.children = {Pair("position", 14, 30, 240, 150, 300, 150)};
 
+    // A clip mask: a magenta box three times the size at (0, 192) shows only
+    // where the white 16 x 16 mask at (4, 224) lies; the mask itself is not seen.
+    Pack::SeqTrack maskBox;
+    maskBox.type = "GraphicTrack";
+    maskBox.name = "mask box";
+    maskBox.keyframes = {Key(0, 60, Index(whiteSprite))};
+    maskBox.children = {Pair("position", 14, 1, 4, 224, 4, 224)};
+    Pack::SeqTrack subjectBox;
+    subjectBox.type = "GraphicTrack";
+    subjectBox.name = "subject box";
+    subjectBox.keyframes = {Key(0, 60, Index(whiteSprite))};
+    subjectBox.children = {Pair("position", 14, 1, 0, 192, 0, 192), Pair("scale", 15, 1, 3, 3, 3, 3),
+                           Tint(0xFFFF00FFu)};
+    Pack::SeqTrack maskPart;
+    maskPart.type = "ClipMask_Mask";
+    maskPart.name = "mask";
+    maskPart.children = {maskBox};
+    Pack::SeqTrack subjectPart;
+    subjectPart.type = "ClipMask_Subject";
+    subjectPart.name = "subject";
+    subjectPart.children = {subjectBox};
+    Pack::SeqTrack clip;
+    clip.type = "ClipMaskTrack";
+    clip.name = "clip";
+    clip.children = {maskPart, subjectPart};
+
+    // A nine-slice sprite (an orange border 4 pixels wide round white) four
+    // times the size at (48, 64): its border keeps its width.
+    Pack::SpriteSource framed;
+    framed.name = "s_seq_nine";
+    Pack::Image picture(16, 16, 0xFF0080FFu);
+    picture.FillRect(4, 4, 8, 8, 0xFFFFFFFFu);
+    framed.frames.push_back(picture);
+    const int32_t nineSprite = Pack::AddSprites(game, {framed});
+    game->sprites[static_cast<size_t>(nineSprite)].hasNineSlice = true;
+    game->sprites[static_cast<size_t>(nineSprite)].nineSlice = {4, 4, 4, 4, 1, {0, 0, 0, 0, 0}};
+    Pack::SeqTrack nine;
+    nine.type = "GraphicTrack";
+    nine.name = "nine";
+    nine.keyframes = {Key(0, 60, Index(nineSprite))};
+    nine.children = {Pair("position", 14, 1, 48, 64, 48, 64), Pair("scale", 15, 1, 4, 4, 4, 4)};
+
     Pack::Sequence main;
     main.name = "seq_probe";
     main.length = 60;
     main.playbackSpeed = 60;
     // The reader lists tracks from the file's last: the box is drawn last.
-    main.tracks = {box, spinner, nested, text, wrapped, follower};
+    main.tracks = {box, spinner, nested, text, wrapped, follower, clip, nine};
 
     Pack::SeqTrack innerBox;
     innerBox.type = "GraphicTrack";

@@ -27,6 +27,7 @@
 #include "Instance/ScriptObjectInternal.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
+#include "Base/Run_Options.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
 
@@ -211,7 +212,8 @@ bool VM_JumpLimitReached(VMFrame* frame) {
     return false;
 }
 
-void VM_Init() {}
+// Script call tracing: the -trace option or the options key "Trace".
+void VM_Init() { g_VM.trace = g_TraceSwitch || g_RunnerOptions.trace; }
 
 // ---------------------------------------------------------------------------
 // The value stack

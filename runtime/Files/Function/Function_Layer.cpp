@@ -89,10 +89,7 @@ void DestroyElement(int argc, RValue* args) {
     CLayerManager::RemoveElement(Room(), id, true, false);
 }
 
-int32_t SpriteFrameCount(int32_t sprite) {
-    const CSprite* data = Sprite_Data(sprite);
-    return data ? data->m_numb : 0;
-}
+int32_t SpriteFrameCount(int32_t sprite) { return Layer_GetSpriteFrameCount(sprite); }
 
 float WrapFrame(float frame, int32_t count) {
     if (count <= 0 || (frame >= 0.0f && frame < static_cast<float>(count))) return frame;

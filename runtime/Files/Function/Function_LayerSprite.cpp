@@ -10,8 +10,13 @@
 #include "Layer/Layer_Manager.h"
 #include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
+#include "Sequence/Sequence_Track.h"
+#include "Sprite/Sprite_Class.h"
 
 #include <strings.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -71,11 +76,25 @@ void F_Destroy(RValue& result, CInstance*, CInstance*, int argc, Args args) {
 void F_Change(RValue& r, CInstance*, CInstance*, int argc, Args args) {
     Set(r, argc, args, "layer_sprite_change", [&](Sprite* e) { e->m_spriteIndex = QBGetInt32(argc, args, 1); });
 }
-// No sprite carries its own sequence yet, so the frame is stored unwrapped.
+// A sprite with its own sequence takes the frame wrapped into its frames
+// track's keyframes and moves its head into the keyframe of that frame;
+// any other sprite stores the frame as given.
 void F_Index(RValue& r, CInstance*, CInstance*, int argc, Args args) {
     if (!Start(r, argc, 2, "layer_sprite_index", 0.0)) return;
-    if (Sprite* e = ElementOf<Sprite>(Room(), argc, args, 0, LAYER_ELEMENT_SPRITE))
-        e->m_imageIndex = QBGetFloat(argc, args, 1);
+    Sprite* e = ElementOf<Sprite>(Room(), argc, args, 0, LAYER_ELEMENT_SPRITE);
+    if (!e) return;
+    float frame = QBGetFloat(argc, args, 1);
+    const CSprite* sprite = Sprite_Data(e->m_spriteIndex);
+    SequenceTrack* frames = sprite && sprite->m_pSequence ? Sprite_FramesTrack(sprite) : nullptr;
+    const int32_t count = frames ? frames->GetKeyframeCount() : 0;
+    if (count >= 1) {
+        frame = WrapFrame(frame, count);
+        const float whole = std::trunc(frame);
+        const int32_t k = std::clamp(static_cast<int32_t>(whole), 0, count - 1);
+        const SequenceKeyframe* key = frames->LinkChainEnd()->m_store->At(k);
+        e->m_sequencePos = key->m_frame + (frame - whole) * key->m_length;
+    }
+    e->m_imageIndex = frame;
 }
 void F_Speed(RValue& r, CInstance*, CInstance*, int argc, Args args) {
     Set(r, argc, args, "layer_sprite_speed", [&](Sprite* e) { e->m_imageSpeed = QBGetFloat(argc, args, 1); });

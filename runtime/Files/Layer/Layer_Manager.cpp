@@ -9,6 +9,7 @@
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
+#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
@@ -674,7 +675,13 @@ void CLayerManager::UnbuildRoomElements(CRoom* room) {
     if (!room) return;
     for (CLayer* layer = room->m_pFirstLayer; layer; layer = layer->m_pNext)
         for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) UnbuildElement(room, e);
-    LayerScriptInstance = nullptr;
+    // The layer scripts' instance goes with the room: the collector frees it
+    // once it is no longer a root; without the collector it is deleted now.
+    if (CInstance* instance = LayerScriptInstance) {
+        LayerScriptInstance = nullptr;
+        GC_RemoveRoot(instance);
+        if (!g_GC.m_enabled) delete instance;
+    }
 }
 
 // ---------------------------------------------------------------------------

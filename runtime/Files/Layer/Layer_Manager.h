@@ -97,3 +97,7 @@ void Layer_QueueRelayer(CInstance* instance, bool unique);
 void Layer_ForgetRelayer(CInstance* instance);
 // True for a layer the room made for instances placed by depth.
 bool Layer_IsDynamic(const CLayer* layer);
+// The frame count a layer step wraps a background's image by: 0 for a
+// missing sprite, the frames of a skeleton sprite's first animation (1
+// without skeleton data), else the sprite's frame count.
+int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex);

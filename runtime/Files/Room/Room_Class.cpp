@@ -356,17 +356,25 @@ void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
     }
 }
 
+namespace {
+// An object whose ancestor takes part in collisions keeps its instances in
+// the collision tree too.
+void InheritCollisionTracking(CInstance* instance) {
+    CGameObject* object = instance->m_pObject;
+    if (!object || (object->m_flags & 0x28u)) return;
+    for (CGameObject* a = object->m_pParent; a; a = a->m_pParent)
+        if (a->m_flags & 0x28u) {
+            object->m_flags |= 0x20u;
+            return;
+        }
+}
+}  // namespace
+
 CInstance* CRoom::CreateInstance(int32_t objectIndex, float x, float y) {
     auto* instance = new CInstance(Instance_NextId++, objectIndex, true, x, y);
     Enter(this, instance);
     CLayerManager::AddInstanceByDepth(this, instance);
-    if (CGameObject* object = instance->m_pObject; object && !(object->m_flags & 0x28u)) {
-        for (CGameObject* a = object->m_pParent; a; a = a->m_pParent)
-            if (a->m_flags & 0x28u) {
-                object->m_flags |= 0x20u;
-                break;
-            }
-    }
+    InheritCollisionTracking(instance);
     Collision_AddInstance(instance);
     return instance;
 }
@@ -390,6 +398,7 @@ CInstance* CRoom::CreateInstanceAtDepth(int32_t depth, int32_t objectIndex, floa
     instance->i_depth = static_cast<float>(depth);
     Enter(this, instance);
     CLayerManager::AddInstanceByDepth(this, instance);
+    InheritCollisionTracking(instance);
     Collision_AddInstance(instance);
     return instance;
 }
@@ -403,6 +412,7 @@ CInstance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, floa
         CLayerManager::AddInstanceToLayer(this, layer, instance);
     else
         CLayerManager::AddInstanceByDepth(this, instance);
+    InheritCollisionTracking(instance);
     Collision_AddInstance(instance);
     return instance;
 }

@@ -15,7 +15,11 @@
 #include "Base/Run_RollbackState.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_Track.h"
+#include "Sequence/Sequence_Events.h"
 #include "Sprite/Sprite_Class.h"
+#include "Animation/SkeletonAnimation_Class.h"
+#include "Background/Background_Main.h"
+#include "Base/Run_Frame.h"
 
 namespace {
 
@@ -152,7 +156,44 @@ void CRoom::CleanUpPersistent() {
         if (instance->m_Instflags & INSTANCE_PERSISTENT) PerformEventOnInstance(instance, instance, EVENT_CLEANUP, 0);
 }
 
+int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex) {
+    const CSprite* sprite = spriteIndex < 0 ? nullptr : Sprite_Data(spriteIndex);
+    if (!sprite) return 0;
+    if (sprite->m_type == SPRITE_TYPE_SKELETON) {
+        if (!sprite->m_pSkeletonData) return 1;
+        return Skeleton_FrameToInt(FrameClock_GetFPS() * Skeleton_FirstAnimationDuration(sprite) + 0.5);
+    }
+    return sprite->m_numb;
+}
+
 namespace {
+
+// An image index of n or more loses n once; a negative one gains n once.
+void WrapImage(float* index, int32_t frames) {
+    const auto n = static_cast<float>(frames);
+    if (*index >= n)
+        *index -= n;
+    else if (*index < 0.0f)
+        *index += n;
+}
+
+void StepBackground(CLayerBackgroundData* b, double rate) {
+    if (!b) return;
+    if (b->speedType == 1)
+        b->imageIndex += b->imageSpeed;
+    else if (rate != 0.0)
+        b->imageIndex += static_cast<float>(b->imageSpeed / rate);
+    WrapImage(&b->imageIndex, Layer_GetSpriteFrameCount(b->spriteIndex));
+}
+
+void StepTilemap(CLayerTilemapElement* e, double rate) {
+    const CBackground* tileset = Background_Get(e->m_backgroundIndex);
+    // A tile set without animation (no frames or no frame time) stays put.
+    if (!tileset || tileset->m_frameLength <= 0 || tileset->m_framesPerTile <= 0 || rate == 0.0) return;
+    const double step = (1000000.0 / static_cast<double>(tileset->m_frameLength)) / rate;
+    e->m_animationFrame = static_cast<float>(
+        std::fmod(static_cast<double>(e->m_animationFrame) + step, static_cast<double>(tileset->m_framesPerTile)));
+}
 
 // A sprite element whose sprite plays through its own sequence: the head
 // moves by the sprite's speed and is wrapped by the sequence's mode; the
@@ -162,34 +203,59 @@ void StepSpriteSequence(CLayerSpriteElement* e) {
     const CSequence* sequence = sprite ? sprite->m_pSequence : nullptr;
     if (!sequence) return;
     double rate = sprite->m_playbackSpeed;
-    if (sprite->m_playbackSpeedType != 1) {
-        const double fps = FrameClock_GetFPS();
-        rate = fps != 0.0 ? rate / fps : 0.0;
-    }
+    const double fps = FrameClock_GetFPS();
+    if (sprite->m_playbackSpeedType != 1) rate = fps != 0.0 ? rate / fps : 0.0;
+    const float previous = e->m_sequencePos;
+    const float direction = e->m_sequenceDir;
     e->m_sequencePos += static_cast<float>(e->m_sequenceDir * rate * e->m_imageSpeed);
     bool finished = false, wrapped = false;
     Sequence_WrapHeadPosition(sequence, &e->m_sequencePos, &e->m_sequenceDir, &finished, &wrapped);
-    SequenceTrack* frames = Sprite_FramesTrack(sprite);
-    if (!frames) return;
-    const SequenceKeyframeStore* store = frames->LinkChainEnd()->m_store;
-    const int32_t k = store ? store->FindKeyframeAt(e->m_sequencePos, sequence->m_length) : -1;
-    const auto* data = k >= 0 ? static_cast<const SequenceSpriteFramesKeyframeData*>(store->At(k)->FirstChannel()) : nullptr;
-    e->m_imageIndex = data ? static_cast<float>(data->m_imageIndex) : -1.0f;
+    if (SequenceTrack* frames = Sprite_FramesTrack(sprite)) {
+        const SequenceKeyframeStore* store = frames->LinkChainEnd()->m_store;
+        const int32_t k = store ? store->FindKeyframeAt(e->m_sequencePos, sequence->m_length) : -1;
+        const auto* data =
+            k >= 0 ? static_cast<const SequenceSpriteFramesKeyframeData*>(store->At(k)->FirstChannel()) : nullptr;
+        e->m_imageIndex = data ? static_cast<float>(data->m_imageIndex) : -1.0f;
+    }
+    // The message keyframes the head crossed are sent after the Step events.
+    SequenceMessages_Collect(const_cast<CSequence*>(sequence), e->m_id, static_cast<float>(fps), e->m_imageSpeed,
+                             direction, previous, e->m_sequencePos);
+}
+
+// A plain sprite element: its image moves by the sprite's speed, per
+// second divided by the game clock's rate, and wraps by its frame count.
+void StepSprite(CLayerSpriteElement* e, double rate) {
+    const CSprite* sprite = Sprite_Data(e->m_spriteIndex);
+    if (!sprite) return;
+    if (sprite->m_pSequence) {
+        StepSpriteSequence(e);
+        return;
+    }
+    if (rate == 0.0) return;
+    const double speed = sprite->m_playbackSpeedType == 1 ? sprite->m_playbackSpeed : sprite->m_playbackSpeed / rate;
+    e->m_imageIndex += static_cast<float>(speed * e->m_imageSpeed);
+    WrapImage(&e->m_imageIndex, sprite->m_numb);
 }
 
 }  // namespace
 
 void CRoom::StepLayers() {
+    const double rate = FrameClock_GetFPS();
     for (CLayer* layer = m_pFirstLayer; layer; layer = layer->m_pNext) {
         layer->m_xoffset += layer->m_hspeed;
         layer->m_yoffset += layer->m_vspeed;
         for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) {
             if (e->m_type == LAYER_ELEMENT_INSTANCE) {
+                // A deactivated instance ends this layer's walk for the step.
                 const CInstance* instance = static_cast<CLayerInstanceElement*>(e)->m_pInstance;
                 if (instance && (instance->m_Instflags & INSTANCE_DEACTIVATED)) break;
+            } else if (e->m_type == LAYER_ELEMENT_BACKGROUND) {
+                StepBackground(static_cast<CLayerBackgroundElement*>(e)->m_pBackground, rate);
+            } else if (e->m_type == LAYER_ELEMENT_SPRITE) {
+                StepSprite(static_cast<CLayerSpriteElement*>(e), rate);
+            } else if (e->m_type == LAYER_ELEMENT_TILEMAP) {
+                StepTilemap(static_cast<CLayerTilemapElement*>(e), rate);
             }
-            if (e->m_type == LAYER_ELEMENT_SPRITE) StepSpriteSequence(static_cast<CLayerSpriteElement*>(e));
-            // Background, plain sprite and tilemap animation are not stepped yet.
         }
     }
 }

@@ -23,9 +23,14 @@ void Command_GotoRoom(int32_t room, int32_t) {
         Console_Output("Unable to change room when exiting the game\n");
         return;
     }
+    const int32_t previous = NewRoom;
     NewRoom = room;
     g_RunState.transitionKind = 0;
     if (!Room_Exists(room)) {
+        // A script that catches the error keeps the request it had, never a
+        // switch to a room that does not exist; a report that returns ends
+        // the game.
+        NewRoom = previous;
         RuntimeError_Printf("Unexisting room number: %d", room);
         NewRoom = -400;
     }

@@ -116,10 +116,10 @@ bool PerformEventWalk(CullBounds rect, int32_t type, int32_t subtype, bool pre, 
                 LayerBegin(layer, type, subtype);
                 if (pre) Layer_RunScript(layer->m_id, layer->m_beginScript, type, subtype);
                 bool cleared = false;
-                if (instance->m_Instflags & INSTANCE_DEACTIVATED) {
-                    if (!pre) return false;
-                } else if ((instance->m_Instflags & (kDrawMask | INSTANCE_DESTROY_PENDING)) == INSTANCE_VISIBLE &&
-                           instance->m_pObject && instance->m_pObject->HasEvent(type, subtype)) {
+                // A deactivated instance runs nothing, but its layer's shader
+                // and effect still close what they opened.
+                if ((instance->m_Instflags & (kDrawMask | INSTANCE_DESTROY_PENDING)) == INSTANCE_VISIBLE &&
+                    instance->m_pObject && instance->m_pObject->HasEvent(type, subtype)) {
                     if (!pre) GR_SetDepth(LayerDepth(layer));
                     if (clear) {
                         Room_ClearWindow();

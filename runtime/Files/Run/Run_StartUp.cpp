@@ -135,7 +135,7 @@ void ApplyOptions() {
         DebugOverlay_CollapsedFlags = o.consoleMaskSecondary;
         Physics_SetAssertHandler(true);
     }
-    if (o.trace) g_TraceSwitch = true;
+    g_TraceSwitch = o.trace;
     if (o.gameFile != nullptr) SetText(&g_pGameFilePath, o.gameFile);
 }
 

@@ -88,12 +88,12 @@ void Run_ClearPendingLists() {
 }
 
 void Run_SetSequenceHead(CInstance* instance, float position, bool withoutMessages) {
-    (void)withoutMessages;  // message keyframes are collected once sequence instances play them
     const CSprite* sprite = Sprite_Data(instance->i_spriteindex);
     const CSequence* sequence = sprite ? sprite->m_pSequence : nullptr;
     if (!sequence) return;
     instance->i_lastSequencePos = instance->i_sequencePos;
     instance->i_sequencePos = position;
+    const float sequenceDir = instance->i_sequenceDir;
     float direction = instance->i_sequenceDir * instance->i_imagespeed;
     bool finished = false, wrapped = false;
     Sequence_WrapHeadPosition(sequence, &instance->i_sequencePos, &direction, &finished, &wrapped);
@@ -102,6 +102,18 @@ void Run_SetSequenceHead(CInstance* instance, float position, bool withoutMessag
         instance->i_sequenceDir = instance->i_imagespeed < 0.0f ? -direction : direction;
     if (const SequenceTrack* frames = Sprite_FramesTrack(sprite))
         instance->i_imageindex = frames->GetFrameAt(instance->i_sequencePos);
+    // The message keyframes the head crossed go out after the Step events,
+    // for the instance's element in the current room.
+    const SequenceKeyframeStore* messages = sequence->m_messageEventKeyframes;
+    if (!withoutMessages && sequence->m_playbackSpeed != 0.0f && messages && messages->GetKeyframeCount() > 0 &&
+        Run_Room) {
+        const void* element = Run_Room->m_instanceElementMap.Find(instance->i_id);
+        if (element)
+            SequenceMessages_Collect(const_cast<CSequence*>(sequence),
+                                     static_cast<const CLayerElementBase*>(element)->m_id,
+                                     static_cast<float>(FrameClock_GetFPS()), instance->i_imagespeed, sequenceDir,
+                                     instance->i_lastSequencePos, instance->i_sequencePos);
+    }
     if (wrapped) AnimationEnd(instance);
 }
 

@@ -9,6 +9,7 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
@@ -121,6 +122,24 @@ void DrawGraphic(const DrawContext& c, CSequence* sequence, SequenceTrack* track
     ComposeColour(c, v, &colour, &alpha);
     const float frame = GraphicFrame(sprite, store, k, sequence, v, head, previous);
     if (frame < 0.0f) return;
+    // A nine-slice sprite under a scaled track is drawn at its scale with the
+    // scale taken out of the world matrix, so that its borders keep their size.
+    if (sprite->NineSliceEnabled()) {
+        const float sx = std::hypot(v.matrix[0], v.matrix[1]);
+        const float sy = std::hypot(v.matrix[4], v.matrix[5]);
+        if (sx > 0.0f && sy > 0.0f && (std::fabs(sx - 1.0f) > 0.001f || std::fabs(sy - 1.0f) > 0.001f)) {
+            WorldScope world;
+            Matrix unscaled = world.saved;
+            for (int32_t i = 0; i < 4; ++i) {
+                unscaled.m[i] /= sx;
+                unscaled.m[4 + i] /= sy;
+            }
+            GR_SetMatrix(MATRIX_WORLD, unscaled);
+            sprite->Draw(colour, frame, sx * static_cast<float>(sprite->m_xOrigin) + c.layerX,
+                         sy * static_cast<float>(sprite->m_yOrigin) + c.layerY, sx, sy, 0.0f, alpha);
+            return;
+        }
+    }
     sprite->Draw(colour, frame, c.layerX + static_cast<float>(sprite->m_xOrigin),
                  c.layerY + static_cast<float>(sprite->m_yOrigin), 1.0f, 1.0f, 0.0f, alpha);
 }
@@ -335,6 +354,85 @@ void DrawParticles(const DrawContext& c, CSequence* sequence, SequenceTrack* tra
     instance->m_particleKeys.Insert(id, data);
 }
 
+// Clip masks: the mask part's tracks raise the stencil where they draw
+// (colour and depth writes off), the subject part's tracks draw where the
+// stencil holds the next level, and the mask drawn again lowers it back. The
+// counter is the nesting of clip masks (a mask drawn inside another's mask).
+int32_t g_clipMaskDepth = 0;
+
+// The first part of the given kind among a clip mask's sub-tracks, with its
+// evaluated record (walked as DrawTracks walks them).
+SequenceTrack* ClipMaskPart(SequenceTrack* clip, SequenceEvalNode* own, int32_t kind, SequenceEvalNode** partNode) {
+    SequenceEvalNode* node = own->m_firstChild;
+    for (SequenceTrack* track = clip->m_childHead; track && node; track = track->m_next) {
+        const int32_t type = track->m_type;
+        if ((type >= SEQ_TRACK_REAL && type <= SEQ_TRACK_STRING) || type == SEQ_TRACK_AUDIOEFFECT) continue;
+        if (track->HasModifier(SEQ_MODIFIER_DISABLED)) continue;
+        if (type == kind) {
+            *partNode = node;
+            return track;
+        }
+        node = node->m_next;
+    }
+    return nullptr;
+}
+
+void DrawClipMaskPart(const DrawContext& c, CSequence* sequence, SequenceTrack* part, SequenceEvalNode* node,
+                      float head, float previous) {
+    if (!part) return;
+    PathScope scope(part);
+    DrawTracks(c, sequence, part->m_childHead, node->m_firstChild, head, previous);
+}
+
+// The states each mask pass sets: alpha testing keeps the mask's transparent
+// pixels out of the stencil; colour and depth writes are off.
+void SetMaskPassStates(uint32_t stencilPass) {
+    RenderStateManager& rs = g_RenderStates;
+    rs.SetRenderState(RS_STENCILPASS, stencilPass);
+    rs.SetRenderState(RS_COLORWRITEENABLE, 0);
+    rs.SetRenderState(RS_ZWRITEENABLE, 0);
+    rs.SetRenderState(RS_ALPHATESTENABLE, 1);
+    rs.SetRenderState(RS_ALPHATESTREF, 0);
+    rs.SetRenderState(RS_ALPHATESTFUNC, CMP_GREATER);
+}
+
+void DrawClipMask(const DrawContext& c, CSequence* sequence, SequenceTrack* track, SequenceEvalNode* own, float head,
+                  float previous) {
+    SequenceEvalNode* maskNode = nullptr;
+    SequenceEvalNode* subjectNode = nullptr;
+    SequenceTrack* mask = ClipMaskPart(track, own, SEQ_TRACK_CLIPMASK_MASK, &maskNode);
+    SequenceTrack* subject = ClipMaskPart(track, own, SEQ_TRACK_CLIPMASK_SUBJECT, &subjectNode);
+    RenderStateManager& rs = g_RenderStates;
+    constexpr int32_t kKept[] = {RS_COLORWRITEENABLE, RS_ZWRITEENABLE, RS_ALPHATESTENABLE, RS_ALPHATESTREF,
+                                 RS_ALPHATESTFUNC};
+    uint32_t kept[5];
+    for (int32_t i = 0; i < 5; ++i) kept[i] = rs.GetRenderState(kKept[i]);
+    if (g_clipMaskDepth == 0) rs.SaveState();
+    // Mask pass: the stencil goes up by one where the mask draws.
+    SetMaskPassStates(STENCILOP_INCRSAT);
+    rs.SetRenderState(RS_STENCILENABLE, 1);
+    rs.SetRenderState(RS_STENCILFUNC, CMP_EQUAL);
+    rs.SetRenderState(RS_STENCILREF, static_cast<uint32_t>(g_clipMaskDepth));
+    ++g_clipMaskDepth;
+    DrawClipMaskPart(c, sequence, mask, maskNode, head, previous);
+    --g_clipMaskDepth;
+    if (g_clipMaskDepth == 0)
+        for (int32_t i = 0; i < 5; ++i) rs.SetRenderState(kKept[i], kept[i]);
+    // Subject pass: drawn where the mask raised the stencil.
+    rs.SetRenderState(RS_STENCILREF, static_cast<uint32_t>(g_clipMaskDepth + 1));
+    rs.SetRenderState(RS_STENCILPASS, STENCILOP_KEEP);
+    DrawClipMaskPart(c, sequence, subject, subjectNode, head, previous);
+    // Undo pass: the mask lowers the stencil again.
+    SetMaskPassStates(STENCILOP_DECRSAT);
+    ++g_clipMaskDepth;
+    DrawClipMaskPart(c, sequence, mask, maskNode, head, previous);
+    --g_clipMaskDepth;
+    if (g_clipMaskDepth == 0) {
+        VertexBatch_Flush();
+        rs.RestoreState(false);
+    }
+}
+
 void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first, SequenceEvalNode* node, float head,
                 float previous) {
     WorldScope origin;
@@ -366,9 +464,11 @@ void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first,
         case SEQ_TRACK_INSTANCE: DrawInstances(c, sequence, track, head); break;
         case SEQ_TRACK_TEXT: DrawText(c, sequence, track, own->m_values, head); break;
         case SEQ_TRACK_PARTICLE: DrawParticles(c, sequence, track, own->m_values, head); break;
+        case SEQ_TRACK_CLIPMASK: DrawClipMask(c, sequence, track, own, head, previous); break;
         default: break;
         }
-        if (track->m_childHead && type != SEQ_TRACK_SEQUENCE)
+        // A clip mask draws its parts itself.
+        if (track->m_childHead && type != SEQ_TRACK_SEQUENCE && type != SEQ_TRACK_CLIPMASK)
             DrawTracks(c, sequence, track->m_childHead, own->m_firstChild, head, previous);
     }
 }

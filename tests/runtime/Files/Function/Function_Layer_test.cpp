@@ -307,6 +307,15 @@ TEST_F(Layers, ElementGettersGiveTheirDefaultsAndSettersStore) {
     };
     for (const auto& c : cases) EXPECT_EQ(R(c.name, c.args), c.result) << c.name;
 
+    // A skeleton sprite without skeleton data counts one frame, whatever its
+    // frame count says: 2.5 wraps to 0.5.
+    const int32_t skeleton = Sprite_AddEmpty();
+    Sprite_Data(skeleton)->m_type = SPRITE_TYPE_SKELETON;
+    Sprite_Data(skeleton)->m_numb = 4;
+    R("layer_background_change", {bg, skeleton});
+    R("layer_background_index", {bg, 2.5});
+    EXPECT_EQ(R("layer_background_get_index", {bg}), "0.5");
+
     // A background from room data carries its layer's name and is found by it.
     auto* named = static_cast<CLayerBackgroundElement*>(CLayerManager::GetNewElement(LAYER_ELEMENT_BACKGROUND));
     named->m_pBackground = new CLayerBackgroundData();

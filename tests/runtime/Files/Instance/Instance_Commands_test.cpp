@@ -283,10 +283,15 @@ TEST_F(Commands, EventBuiltins) {
 }
 
 TEST_F(Commands, RoomCommandsRecordTheRequest) {
-    // The error leaves the command; the game ends only when a silenced
-    // report returns.
+    // The error leaves the command with the request it found, so a script
+    // that catches it does not go on to a room that does not exist; the game
+    // ends only when a silenced report returns.
+    NewRoom = 1;
     EXPECT_EQ(ErrorOf([] { Command_GotoRoom(3, 0); }), "Unexisting room number: 3");
-    EXPECT_EQ(NewRoom, 3);
+    EXPECT_EQ(NewRoom, 1);
+    NewRoom = -1;
+    EXPECT_EQ(ErrorOf([] { Command_GotoRoom(3, 0); }), "Unexisting room number: 3");
+    EXPECT_EQ(NewRoom, -1);
     NewRoom = -1;
     Command_RestartGame();
     EXPECT_EQ(NewRoom, -200);

@@ -6,7 +6,10 @@
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainCodeObject.h"
 #include "Base/Debug_Console.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_GCPtrSet.h"
 #include "Instance/Instance_Lookup.h"
+#include "Instance/Instance_Object.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "Particle/Particle_Main.h"
@@ -15,6 +18,7 @@
 #include "Room/Room_Main.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -579,6 +583,54 @@ TEST_F(RoomFile, InstancesJoinDynamicLayersByDepthAndElementsKeepTheirRuns) {
     EXPECT_FALSE(c->m_Instflags & INSTANCE_DESTROYED) << "deactivated";
     room.RemoveDeadInstances();
     EXPECT_EQ(room.m_active.m_count, 3);
+    Run_Room = m_room;
+}
+
+// Each way of creating an instance marks its object tracked in the
+// collision tree when an ancestor is, so that its instances enter the tree.
+TEST_F(RoomFile, EveryCreatorInheritsCollisionTrackingFromAnAncestor) {
+    Pack::Object parent, child, grandchild;
+    child.parent = 0;
+    grandchild.parent = 1;
+    ASSERT_TRUE(LoadObjects({parent, child, grandchild}));
+    CRoom room;
+    Run_Room = &room;
+    CLayer* layer = CLayerManager::AddLayer(&room, 0, "Named");
+    const std::function<CInstance*()> creators[] = {
+        [&] { return room.CreateInstance(2, 0.0f, 0.0f); },
+        [&] { return room.CreateInstanceAtDepth(0, 2, 0.0f, 0.0f); },
+        [&] { return room.CreateInstanceOnLayer(layer, 2, 0.0f, 0.0f); },
+    };
+    for (size_t i = 0; i < std::size(creators); ++i) {
+        SCOPED_TRACE(i);
+        for (int32_t o = 0; o < 3; ++o) Object_Data(o)->m_flags &= ~0x28u;
+        Object_Data(0)->m_flags |= 0x20u;
+        creators[i]();
+        EXPECT_TRUE(Object_Data(2)->m_flags & 0x20u);
+        EXPECT_FALSE(Object_Data(1)->m_flags & 0x20u) << "only the instance's own object";
+    }
+    Run_Room = m_room;
+}
+
+// The instance layer scripts run on leaves the collector's roots when its
+// room's elements are unbuilt, so that each room end does not keep one more.
+TEST_F(RoomFile, TheLayerScriptInstanceIsNoLongerARootOnceItsRoomEnds) {
+    ASSERT_TRUE(LoadObjects({Pack::Object{}}));
+    ASSERT_NE(Object_Data(InternalObjectIndex), nullptr);
+    CRoom room;
+    Run_Room = &room;
+    CLayerManager::UnbuildRoomElements(&room);  // one an earlier room left
+    GCRootSet* savedRoots = g_pGCRootSet;
+    g_pGCRootSet = new GCRootSet();
+    Layer_EnsureScriptInstance();
+    CInstance* instance = LayerScriptInstance;
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(g_pGCRootSet->m_set->Contains(instance));
+    CLayerManager::UnbuildRoomElements(&room);
+    EXPECT_EQ(LayerScriptInstance, nullptr);
+    EXPECT_FALSE(g_pGCRootSet->m_set->Contains(instance));
+    GC_FreeObject(g_pGCRootSet, 0);
+    g_pGCRootSet = savedRoots;
     Run_Room = m_room;
 }
 

@@ -14,12 +14,14 @@
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_View.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Instance/ScriptObject.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
 #include "Run/Run_Draw.h"
 #include "Base/Run_Main.h"
 #include "Runner/Runner_Form.h"
+#include "Shader/EffectsManager.h"
 #include "Sprite/Sprite_Class.h"
 
 #include <memory>
@@ -252,6 +254,52 @@ TEST_F(RoomDrawing, AnUnsetSurfaceTargetInADrawEventSkipsTheGUIPass) {
     const std::string error = testbuiltins::ErrorOf([&] { Draw(); });
     EXPECT_EQ(error, "Unbalanced surface stack. You MUST use surface_reset_target() for each set.");
     for (const Ran& ran : m_log) EXPECT_NE(ran.hook, 1) << "the GUI event ran";
+}
+
+std::vector<std::string> g_hostCalls;
+constexpr char kLayerBegin[] = "layer_begin", kLayerEnd[] = "layer_end";
+template <const char* Name>
+void HostCall(RValue&, CInstance*, CInstance*, int, RValue*) {
+    g_hostCalls.push_back(Name);
+}
+
+// A draw event that one object's single instance defines visits only that
+// instance's layer; when the instance is deactivated the layer's effect still
+// hears layer_end after its layer_begin, so what layer_begin opened is closed.
+TEST_F(RoomDrawing, ADeactivatedSingleInstanceLeavesItsLayersEffectBalanced) {
+    Pack::Object begins;
+    begins.name = "o_begins";
+    begins.events = {Event(EVENT_DRAW, DRAW_EVENT_BEGIN, CodeA())};
+    ASSERT_TRUE(Load({begins}));
+    ObjectLists();
+    CLayer* layer = Layer(0);
+    CInstance* instance = Instance(0, 10, 10, -1, layer);
+    RValue host;
+    RValue_SetUndefined(&host);
+    RValue_NewStruct(&host);
+    host.pObj->SetVarObject(kLayerBegin, JS_CreateNativeFunction(HostCall<kLayerBegin>, 0, false), 0);
+    host.pObj->SetVarObject(kLayerEnd, JS_CreateNativeFunction(HostCall<kLayerEnd>, 0, false), 0);
+    RValue fx;
+    fx.pObj = new EffectObject(host.pObj, nullptr);
+    fx.flags = 0;
+    fx.kind = KIND_OBJECT;
+    RValue_Free(&host);
+    EffectsManager::SetLayerEffect(layer, fx);
+    const CullBounds window{0.0f, 0.0f, 320.0f, 240.0f};
+    for (const bool deactivated : {false, true}) {
+        SCOPED_TRACE(deactivated);
+        if (deactivated) instance->m_Instflags |= INSTANCE_DEACTIVATED;
+        g_hostCalls.clear();
+        m_log.clear();
+        Room_PerformDrawEvent(window, EVENT_DRAW, DRAW_EVENT_BEGIN);
+        EXPECT_EQ(g_hostCalls, (std::vector<std::string>{kLayerBegin, kLayerEnd}));
+        EXPECT_EQ(m_log.size(), deactivated ? 0u : 1u);
+    }
+    instance->m_Instflags &= ~INSTANCE_DEACTIVATED;
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    EffectsManager::SetLayerEffect(layer, undefined);
+    RValue_Free(&fx);
 }
 
 }  // namespace

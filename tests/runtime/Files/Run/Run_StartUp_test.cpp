@@ -2,8 +2,10 @@
 // the program's arguments; the start-up's log lines in their order; the
 // game-wide preparation and the run state's reset.
 #include "Code/Code_Function.h"
-#include "Base/Debug_Console.h"
+#include "Code/VM_Exec.h"
+#include "Code/VM_ExecInternal.h"
 #include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -75,6 +77,7 @@ protected:
         g_TraceSwitch = false;
         g_ErrorOptions.m_showErrorMessages = true;
         g_RunAsWallpaper = false;
+        g_VM.trace = false;
     }
     static std::vector<std::string> Parameters() {
         std::vector<std::string> out;
@@ -92,6 +95,19 @@ TEST_F(RunnerOptionsTest, DebugCountsOnlyBeforeGame) {
     EXPECT_TRUE(g_RunnerOptions.debug);
     EXPECT_EQ(g_RunnerOptions.consoleMask, 0x40000002u);
     EXPECT_TRUE(g_DebugSwitch);
+}
+
+// -trace turns on the interpreter's script tracing when it starts; -noerrors
+// keeps runtime errors out of the error box.
+TEST_F(RunnerOptionsTest, TraceAndNoErrorsReachTheirSwitches) {
+    Runner_ParseCommandLine("-trace -noerrors");
+    VM_Init();
+    EXPECT_TRUE(g_VM.trace);
+    EXPECT_FALSE(g_ErrorOptions.m_showErrorMessages);
+    Runner_ParseCommandLine("-game a");
+    VM_Init();
+    EXPECT_FALSE(g_VM.trace);
+    EXPECT_TRUE(g_ErrorOptions.m_showErrorMessages);
 }
 
 TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
