@@ -66,6 +66,9 @@ ZK_DECLARE_SCRIPT(draw_basic_buttons);
 ZK_DECLARE_SCRIPT(is_rendering_in_mfi_controller_mode);
 ZK_DECLARE_SCRIPT(change_background_tile);
 ZK_DECLARE_SCRIPT(change_background_tile_specific);
+ZK_DECLARE_SCRIPT(should_show_interstitial_ad);
+ZK_DECLARE_SCRIPT(SponsorState);
+ZK_DECLARE_SCRIPT(SponsorAutoState);
 ZK_DECLARE_METHOD(PauseState, Resume);
 ZK_DECLARE_METHOD(PauseState, Restart);
 ZK_DECLARE_METHOD(PauseState, ReturnToMenu);
@@ -237,13 +240,17 @@ ZK_METHOD(PauseState, Restart) {
 //     if (saveData.backgroundIndex == -1) change_background_tile(undefined);
 //     else change_background_tile_specific(0, saveData.backgroundIndex);
 //     gameStateManager.PopState();
-//     gameStateManager.ChangeState(new GamePlayState(mMode));
+//     if (should_show_interstitial_ad())
+//         gameStateManager.ChangeState(saveData.adMode == 0 ? new SponsorState(GamePlayState, mMode)
+//                                                           : new SponsorAutoState(GamePlayState, mMode));
+//     else gameStateManager.ChangeState(new GamePlayState(mMode));
 // };
-// No interstitial is ever due on this system, so the ad-break states are
-// never reached.
+// When an ad break is due (the score handed to the ad controller counts),
+// the break of the save's ad mode comes first and starts the round itself.
 ZK_METHOD(PauseState, RestartRound) {
     fn.line(2);
-    const zk::Value tile = zk::On(zk::global[var::saveData].Get())[var::backgroundIndex];
+    const zk::Value save = zk::global[var::saveData];
+    const zk::Value tile = zk::On(save)[var::backgroundIndex];
     if (tile == -1.0)
         fn.call(zkc_Script_change_background_tile, zk::Value::Undefined());
     else
@@ -251,7 +258,17 @@ ZK_METHOD(PauseState, RestartRound) {
     fn.line(4);
     fn.callOn(Manager(), var::PopState);
     fn.line(5);
-    fn.callOn(Manager(), var::ChangeState, zk::New(fn, zkc_Script_GamePlayState_code, fn.self[var::mMode].Get()));
+    const zk::Value mode = fn.self[var::mMode];
+    if (fn.call(zkc_Script_should_show_interstitial_ad)) {
+        fn.line(6);
+        const zk::Code& sponsor =
+            zk::On(save)[var::adMode].Get() == 0.0 ? zkc_Script_SponsorState_code : zkc_Script_SponsorAutoState_code;
+        fn.callOn(Manager(), var::ChangeState,
+                  zk::New(fn, sponsor, zk::FunctionRef(zkc_Script_GamePlayState_code), mode));
+        return;
+    }
+    fn.line(9);
+    fn.callOn(Manager(), var::ChangeState, zk::New(fn, zkc_Script_GamePlayState_code, mode));
 }
 
 // ReturnToMenu = function() {

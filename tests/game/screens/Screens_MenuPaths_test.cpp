@@ -1,7 +1,9 @@
 // Paths of the menu screens off the usual walk: the credits with a text file
 // that does not open, a save record whose background is out of range, the
-// unlock indicator while its own entry is highlighted, and a hundred pauses
-// of a round leaving nothing behind.
+// unlock indicator while its own entry is highlighted, a hundred pauses of
+// a round leaving nothing behind, and a restart from the pause menu meeting
+// a due ad break.
+#include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "game/screens/Screens_Walk.h"
 
@@ -140,6 +142,38 @@ TEST(HarnessScreensPause, AHundredPausesLeaveNothingBehind) {
     }
     EXPECT_EQ(t.Resources(), first);
     EXPECT_EQ(first[2], 1) << "one camera object";
+}
+
+// Restart from the pause menu when an ad break is due (a minute in the play
+// room and the round's score of 12, online): the break the save's ad mode
+// names comes first; with a lower score the round restarts at once.
+TEST(HarnessScreensPause, RestartMeetsTheAdBreakOfTheAdModeWhenOneIsDue) {
+    struct Row {
+        double adMode, score;
+        const char* next;
+    };
+    for (const Row& row : {Row{0, 12, "SponsorState"}, Row{1, 12, "SponsorAutoState"}, Row{0, 11, "GamePlayState"}}) {
+        SCOPED_TRACE(row.next);
+        Walk t("GamePlayState 0", {{"ZENTRIK_NETWORK", "connected"}});
+        ASSERT_TRUE(t.game.Started()) << t.game.Error();
+        ASSERT_TRUE(t.Until("GamePlayState"));
+        // The ad controller comes a quarter of a second after the other managers.
+        for (int32_t f = 0; f < 60 && t.game.Count(obj::o_AdController.index) == 0; ++f) t.game.Frames(1);
+        ASSERT_EQ(t.game.Count(obj::o_AdController.index), 1);
+        t.Press({kBackspace});
+        ASSERT_EQ(t.Stack(), "GamePlayState,") << "the round's own pause";
+        t.game.Call("variable_struct_set", {t.Top(), Value::String("mScore"), Value(row.score)});
+        t.SetSave("adMode", Value(row.adMode));
+        const Value controller = t.game.Find(obj::o_AdController.index);
+        t.game.Call("variable_instance_set", {controller, Value::String("mElapsed"), Value(60.0)});
+        t.game.Call("variable_instance_set", {controller, Value::String("mAdShownCount"), Value(0.0)});
+        t.Press({kDown});
+        t.Press({kSpace});
+        // The wipe out, then the state in the round's place alone once the wipe in is done.
+        auto bottom = [&] { return t.Depth() == 1 ? Walk::Text(t.game.Call("instanceof", {t.State(0)})) : ""; };
+        for (int32_t f = 0; f < 300 && bottom() != row.next; ++f) t.game.Frames(1);
+        EXPECT_EQ(bottom(), row.next) << t.Stack() << " " << Walk::Text(t.game.Call("instanceof", {t.Top()}));
+    }
 }
 
 }  // namespace
