@@ -264,11 +264,11 @@ ZK_METHOD(FXManager, OnEvent) {
         fn.call(zkc_Script_camera_flash, 0.8, 0.5, effects::kFlashGrey);
     } else if (is(GameEvent::CHARACTER_STEPPED)) {
         fn.line(60);
-        const zk::Value gx = zk::On(p)[var::x].Get() + fn.call(fun::random_range, -9.0, 9.0);
-        const zk::Value gy = zk::On(p)[var::y].Get() + fn.call(fun::random_range, -9.0, 9.0);
+        // The particle's Start draws its own random numbers first; the two
+        // offsets come after it.
         if (Placed fx = Take(fn, obj::o_GoldenGooseParticles)) {
-            fx[var::x] = gx;
-            fx[var::y] = gy;
+            fx[var::x] = zk::On(p)[var::x].Get() + fn.call(fun::random_range, -9.0, 9.0);
+            fx[var::y] = zk::On(p)[var::y].Get() + fn.call(fun::random_range, -9.0, 9.0);
         }
     } else if (is(GameEvent::HYPE_MODE_STARTED)) {
         fn.line(63);

@@ -553,6 +553,24 @@ void AudioTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, con
     }
 }
 
+// An instance whose image speed a track drives, and whose sprite plays
+// through a frame sequence, shows the frame that sequence reaches after the
+// frames the image speed advanced (scaled from the outer sequence's speed to
+// the frame sequence's); -1 when no frame keyframe covers it.
+void FrameFromSpriteSequence(const CSequence* outer, float advanced, CInstance* target) {
+    const CSprite* sprite = target->i_spriteindex >= 0 ? Sprite_Data(target->i_spriteindex) : nullptr;
+    const CSequence* frames = sprite ? sprite->m_pSequence : nullptr;
+    if (!frames) return;
+    const float outerSpeed = outer->m_playbackSpeed != 0.0f ? outer->m_playbackSpeed : 1.0f;
+    float r = frames->m_playbackSpeed / outerSpeed;
+    if (frames->m_playbackSpeedType == 1) r *= static_cast<float>(FrameClock_GetFPS());
+    float position = advanced * r;
+    float direction = 1.0f;
+    Sequence_WrapInnerHead(frames, &position, &direction);
+    SequenceTrack* first = frames->m_trackHead;
+    if (first && first->m_type == SEQ_TRACK_SPRITEFRAMES) target->i_imageindex = first->GetFrameAt(position);
+}
+
 void InstanceTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, const float* m) {
     SequenceEvalValues& v = node->m_values;
     v.instanceId = -4;
@@ -614,7 +632,11 @@ void InstanceTrack(const Walk& w, SequenceEvalNode* node, SequenceTrack* track, 
                                 target->i_imagealpha == 1.0f;
             if (simple) target->m_Instflags |= INSTANCE_SIMPLE_DRAW;
             else target->m_Instflags &= ~INSTANCE_SIMPLE_DRAW;
-            if (v.setMask & Bit(SEQ_PROP_IMAGE_SPEED)) target->i_imagespeed = v.imageSpeed;
+            if (v.setMask & Bit(SEQ_PROP_IMAGE_SPEED)) {
+                target->i_imagespeed = v.imageSpeed;
+                if (!(v.setMask & Bit(SEQ_PROP_IMAGE_INDEX)) && v.speedAdvancedFrames >= 0.0f)
+                    FrameFromSpriteSequence(w.sequence, v.speedAdvancedFrames, target);
+            }
             if (v.setMask & Bit(SEQ_PROP_IMAGE_INDEX)) target->i_imageindex = v.imageIndex;
         });
     }

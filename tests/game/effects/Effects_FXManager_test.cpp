@@ -198,10 +198,15 @@ TEST_F(HarnessEffectsManager, TimePickupRingAndGooseLandWhereTheirEventsSay) {
     EXPECT_EQ(Get(ring, "x"), 77);
     EXPECT_EQ(Get(ring, "mAnchor"), game.Member(saw, "id").Real());
     EXPECT_NEAR(Get(camera, "mShakeIntensity"), 0.0025, 1e-6);
+    game.Call("random_set_seed", {Value(7.0)});
     Send(24, R"({"x": 30, "y": 100})");
     const Value goose = Newest(obj::o_GoldenGooseParticles);
     EXPECT_LE(std::abs(Get(goose, "x") - 30), 9);
     EXPECT_LE(std::abs(Get(goose, "y") - 100), 9);
+    // The particle is placed after its Start has run: its own first draw
+    // (its life) is the first number of the stream, the offsets come later.
+    game.Call("random_set_seed", {Value(7.0)});
+    EXPECT_EQ(Get(goose, "mLife"), game.Call("random_range", {Value(0.3), Value(0.7)}).Real());
 }
 
 TEST_F(HarnessEffectsManager, OtherEventsMissingPoolsAndNoPoolsChangeNothing) {

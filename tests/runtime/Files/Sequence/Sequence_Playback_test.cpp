@@ -2,17 +2,21 @@
 // by each playback mode (and stays finite for a sequence of length 0),
 // graphic tracks place their nodes, nested sequences that name themselves
 // or an outer one are entered once with one console line, and the messages
-// and moments the head crosses reach the sequence's methods in order.
+// and moments the head crosses reach the sequence's methods in order; an
+// instance track's image speed picks the frame of its sprite's own sequence.
 #include "runtime/Files/Function/Function_LayerTest.h"
 
 #include "Room/Room_Layout.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Function/Function_Resource.h"
+#include "Instance/Instance_Lookup.h"
 #include "Particle/Particle_Main.h"
 #include "Sequence/Sequence_Class.h"
 #include "Sequence/Sequence_EvalNode.h"
 #include "Sequence/Sequence_Main.h"
 #include "Sequence/Sequence_Track.h"
+#include "Sprite/Sprite_Class.h"
+#include "Sprite/Sprite_Main.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "Variable/Variable_BuiltIn.h"
 
@@ -450,6 +454,88 @@ TEST_F(Playback, AParticleTracksBurstEmitterBurstsAgainWhenTheInstanceWraps) {
         EXPECT_EQ(ParticleSystem_CountParticles(system), r.particles) << "head " << N("layer_sequence_get_headpos", {element});
     }
     ParticleType_Destroy(type);
+}
+
+// A world with one object and one sprite of four frames that plays through
+// its own looping frame sequence of length 4 (image i on [i, i + 1)).
+struct InstanceFrames : Playback {
+    Pack::Game Game() override {
+        Pack::Game game = Playback::Game();
+        Pack::Object plain;
+        plain.name = "o_plain";
+        game.objects = {plain};
+        game.textures.resize(1);
+        game.pageEntries.resize(4);
+        Pack::Sprite sprite;
+        sprite.name = "spr_frames";
+        sprite.frames = {0, 1, 2, 3};
+        Pack::Sequence frames;
+        frames.loopMode = SEQ_PLAY_LOOP;
+        frames.length = 4;
+        frames.playbackSpeed = 1;
+        frames.playbackSpeedType = 0;
+        Pack::SeqTrack track;
+        track.type = "SpriteFramesTrack";
+        track.name = "frames";
+        for (int32_t i = 0; i < 4; ++i) {
+            Pack::SeqChannel c;
+            c.index = i;
+            track.keyframes.push_back({static_cast<float>(i), 1, false, false, {c}});
+        }
+        frames.tracks = {track};
+        sprite.sequence = {frames};
+        game.sprites = {sprite};
+        return game;
+    }
+    // The layer world reads no sprites: this one reads its sprite chunk too.
+    void SetUp() override {
+        Playback::SetUp();
+        const std::vector<uint8_t> bytes = formtest::Write(Game());
+        const uint32_t body = formtest::ChunkBody(bytes, FormLayout::Tag::SPRT);
+        ASSERT_TRUE(Sprite_Load(m_image->data() + body, formtest::ReadU32(bytes, body - 4), m_image->data()))
+            << GameFile_GetError();
+    }
+    void TearDown() override {
+        Playback::TearDown();
+        Sprite_Free();
+    }
+};
+
+// An instance track whose image speed a child track drives at 2: the bound
+// instance's sprite shows the frame of its own sequence that the advanced
+// frames (twice the head) reach, wrapped by that sequence's loop.
+TEST_F(InstanceFrames, AnInstanceTracksImageSpeedPicksTheFrameOfTheSpritesSequence) {
+    CSequence* s = NewSequence(0, 20, 1);
+    SequenceTrack* track = SequenceTrack_Create(SEQ_TRACK_INSTANCE);
+    auto* data = static_cast<SequenceInstanceKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_INSTANCE));
+    data->m_objectIndex = 0;
+    AddKey(track, data, 0, 20);
+    auto* speed = static_cast<SequenceParamTrack*>(SequenceTrack_Create(SEQ_TRACK_REAL));
+    speed->m_subType = SEQ_PROP_IMAGE_SPEED;
+    auto* two = static_cast<SequenceRealKeyframeData*>(SequenceKeyframeData_Create(SEQ_TRACK_REAL));
+    two->m_channel = 0;
+    two->m_value = 2;
+    AddKey(speed, two, 0, 20);
+    track->AddChild(speed);
+    s->AddTrack(track);
+    const int32_t element = Play(s);
+    Steps(1);
+    CSequenceInstance* instance = InstanceOf(element);
+    ASSERT_NE(instance, nullptr);
+    ASSERT_NE(instance->m_root, nullptr);
+    CInstance* bound = Instance_FindById(instance->m_root->m_values.instanceId);
+    ASSERT_NE(bound, nullptr);
+    bound->i_spriteindex = 0;
+    ASSERT_NE(Sprite_Data(0)->m_pSequence, nullptr);
+    const struct {
+        float head, image;
+    } rows[] = {{2, 0}, {3, 2}, {4, 0}};
+    for (const auto& r : rows) {
+        Steps(1);
+        ASSERT_EQ(N("layer_sequence_get_headpos", {element}), r.head);
+        EXPECT_FLOAT_EQ(bound->i_imagespeed, 2) << "head " << r.head;
+        EXPECT_FLOAT_EQ(bound->i_imageindex, r.image) << "head " << r.head;
+    }
 }
 
 }  // namespace
