@@ -36,6 +36,12 @@ bool Refused(const char* message) {
     return true;
 }
 
+// Only a struct defines inputs; any other value, instances and methods
+// included, is passed over.
+bool IsStruct(const RValue& value) {
+    return KindOf(value) == KIND_OBJECT && value.pObj && value.pObj->m_objectKind == OBJECT_KIND_STRUCT;
+}
+
 bool Given(int argc, const RValue* args, int index) {
     return argc > index && KindOf(args[index]) != KIND_UNSET;
 }
@@ -160,14 +166,13 @@ void F_DefinePlayer(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_DefineInput(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (Refused("rollback_define_input must be called before rollback_create_game and rollback_join_game.")) return;
-    if (argc > 0 && KindOf(args[0]) == KIND_OBJECT && args[0].pObj) Rollback_DefineInputs(args[0].pObj);
+    if (argc > 0 && IsStruct(args[0])) Rollback_DefineInputs(args[0].pObj);
 }
 
 void F_DefineMockInput(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     if (Refused("rollback_define_mock_input must be called before rollback_create_game and rollback_join_game."))
         return;
-    if (argc > 1 && KindOf(args[1]) == KIND_OBJECT && args[1].pObj)
-        Rollback_DefineMockInputs(QBGetInt32(argc, args, 0), args[1].pObj);
+    if (argc > 1 && IsStruct(args[1])) Rollback_DefineMockInputs(QBGetInt32(argc, args, 0), args[1].pObj);
 }
 
 void F_DefineInputFrameDelay(RValue&, CInstance*, CInstance*, int argc, RValue* args) {

@@ -13,6 +13,7 @@
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Instance/Instance_Types.h"
 #include "Base/Run_Main.h"
@@ -268,16 +269,28 @@ void CSkeletonSprite::DrawSkeleton(skel::Skeleton* skeleton, uint32_t colour, fl
 void CSkeletonSprite::DrawBounds(const skel::SkeletonBounds* bounds) {
     if (!bounds) return;
     const uint32_t colour = GR_Draw_GetColour();
+    // A shader set by the script takes textured vertices: under one, each
+    // line is two of them on the white texture (u, v 0) at the current depth.
+    const bool shader = Shader_GetPending() != nullptr;
+    const auto line = [&](float ax, float ay, float bx, float by) {
+        if (!shader) {
+            GR_Draw_Line(ax, ay, bx, by, colour, colour);
+            return;
+        }
+        auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_LINELIST, Graphics::WhiteTexture(), kLayoutTextured, 2));
+        v[0] = Vertex24{ax, ay, GR_Depth, colour, 0.0f, 0.0f};
+        v[1] = Vertex24{bx, by, GR_Depth, colour, 0.0f, 0.0f};
+    };
     const float x0 = bounds->minX, y0 = bounds->minY, x1 = bounds->maxX, y1 = bounds->maxY;
-    GR_Draw_Line(x0, y0, x0, y1, colour, colour);
-    GR_Draw_Line(x0, y1, x1, y1, colour, colour);
-    GR_Draw_Line(x1, y1, x1, y0, colour, colour);
-    GR_Draw_Line(x1, y0, x0, y0, colour, colour);
+    line(x0, y0, x0, y1);
+    line(x0, y1, x1, y1);
+    line(x1, y1, x1, y0);
+    line(x1, y0, x0, y0);
     for (const std::vector<float>& p : bounds->polygons) {
         const size_t n = p.size() / 2;
         for (size_t k = 0; k < n; ++k) {
             const size_t next = (k + 1) % n;
-            GR_Draw_Line(p[2 * k], p[2 * k + 1], p[2 * next], p[2 * next + 1], colour, colour);
+            line(p[2 * k], p[2 * k + 1], p[2 * next], p[2 * next + 1]);
         }
     }
 }

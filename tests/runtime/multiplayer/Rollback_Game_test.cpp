@@ -216,6 +216,22 @@ TEST_F(RollbackGameTest, CreateGameStartsTheSessionItsArgumentsName) {
               "rollback_use_manual_start must be called before rollback_create_game and rollback_join_game.");
 }
 
+// Only a struct defines inputs: an instance (whose variables would read as
+// labels) is passed over, and the definition stays.
+TEST_F(RollbackGameTest, InputDefinitionsTakeOnlyStructs) {
+    CInstance* other = m_room->CreateInstanceOnLayer(m_layer, kPlain, 0, 0);
+    reinterpret_cast<CObjectBase*>(other)->SetVarReal("jump", 32, 0);
+    RValue raw{};
+    raw.pObj = reinterpret_cast<CObjectBase*>(other);
+    raw.kind = KIND_OBJECT;
+    const Value instance = Value::Adopt(raw);
+    const int32_t size = Rollback_GetInputSize();
+    EXPECT_EQ(ErrorOf("rollback_define_input", {instance}), "");
+    EXPECT_EQ(ErrorOf("rollback_define_mock_input", {1.0, instance}), "");
+    EXPECT_EQ(Rollback_GetInputSize(), size);
+    EXPECT_EQ(Rollback_GetInputDefinition().size(), 12u);
+}
+
 TEST_F(RollbackGameTest, ASecondGameKeepsTheHolderAndReplacesItsSession) {
     Call("rollback_create_game", {1.0, Value::Bool(false)});
     RollbackSessionHolder* holder = g_RollbackSessions.get();

@@ -152,10 +152,14 @@ bool Network_ResolveInto(const char* host, sockaddr_in6* address) {
         return true;
     }
     addrinfo* found = nullptr;
-    Network_LastError = Lookup(text, &found);
-    if (Network_LastError != 0) {
+    const int result = Lookup(text, &found);
+    // The resolver's error numbers are negative here; the socket layer keeps
+    // them positive, apart from its own negative codes (a send to a host that
+    // cannot be resolved is -1, not the failed-send -2).
+    Network_LastError = result < 0 ? -result : result;
+    if (result != 0) {
         LogConsole.Output("getaddrinfo(%s) - failed with error %d (%s)\n", text, Network_LastError,
-                          gai_strerror(Network_LastError));
+                          gai_strerror(result));
         return false;
     }
     const addrinfo* v6 = nullptr;

@@ -13,6 +13,8 @@
 #include "Base/Run_Frame.h"
 #include "Shader/Shader_Main.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint32_t kBody = 0xFF8040, kArm = 0x0080FF, kCape = 0x00C800, kGlow = 0x00FFFF;
@@ -149,10 +151,10 @@ TEST_F(SkeletonDraw, BoundsDrawAsTheBoxAndThePolygonsInTheDrawColour) {
     GR_Draw_SetColour(0);
 }
 
-// Under a shader that declares the tint uniform, slots of different dark
-// colours end the batch between them; under one without it, nothing more is
-// flushed.
-TEST_F(SkeletonDraw, ADarkColourChangeFlushesOnlyUnderAShaderWithTheTintUniform) {
+namespace {
+
+// Two shaders of the game data: 0 declares the tint uniform, 1 does not.
+bool LoadTintedAndPlainShaders(std::unique_ptr<formtest::ExactImage>* image) {
     constexpr char kVertex[] = R"(attribute vec3 in_Position;
 attribute vec4 in_Colour;
 attribute vec2 in_TextureCoord;
@@ -190,10 +192,18 @@ void main() { gl_FragColor = texture2D(zk_BaseTexture, v_uv) * v_colour; }
     plain.fragment = kPlain;
     tinted.attributes = plain.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
     game.shaders = {tinted, plain};
+    return formtest::LoadOneChunk(formtest::Write(game), FormLayout::Tag::SHDR,
+                                  [](uint8_t* body, uint32_t size, uint8_t*) { return Shader_Load(body, size); }, image);
+}
+
+}  // namespace
+
+// Under a shader that declares the tint uniform, slots of different dark
+// colours end the batch between them; under one without it, nothing more is
+// flushed.
+TEST_F(SkeletonDraw, ADarkColourChangeFlushesOnlyUnderAShaderWithTheTintUniform) {
     std::unique_ptr<formtest::ExactImage> image;
-    ASSERT_TRUE(formtest::LoadOneChunk(formtest::Write(game), FormLayout::Tag::SHDR,
-                                       [](uint8_t* body, uint32_t size, uint8_t*) { return Shader_Load(body, size); },
-                                       &image));
+    ASSERT_TRUE(LoadTintedAndPlainShaders(&image));
     ASSERT_GE(Shader_GetUniform(Shader_Get(0), "zk_SpineTintBlackColour"), 0);
     EXPECT_EQ(Shader_GetUniform(Shader_Get(1), "zk_SpineTintBlackColour"), -1);
 
@@ -220,4 +230,43 @@ void main() { gl_FragColor = texture2D(zk_BaseTexture, v_uv) * v_colour; }
     Shader_SetPending(nullptr);
     VertexBatch_Flush();
     Shader_Free();
+}
+
+// Under a shader the bounds are textured line vertices on the white texture
+// (u, v 0) at the box's own corners; without one, the plain lines.
+TEST_F(SkeletonDraw, BoundsUnderAShaderAreTexturedLinesOnTheWhiteTexture) {
+    std::unique_ptr<formtest::ExactImage> image;
+    ASSERT_TRUE(LoadTintedAndPlainShaders(&image));
+    CSkeletonInstance state(m_skeleton.get());
+    state.Update(nullptr, nullptr, 0, 100, 100, 1, 1, 0);
+    GR_Draw_SetColour(0xFFFFFF);
+    const skel::SkeletonBounds& b = *state.m_pBounds;
+    for (CShader* shader : {Shader_Get(1), static_cast<CShader*>(nullptr)}) {
+        SCOPED_TRACE(shader ? "under a shader" : "without a shader");
+        Shader_SetPending(shader);
+        VertexBatch_Flush();
+        std::vector<VertexBatchRecord> records;
+        VertexBatch_SetRecorder(&records);
+        CSkeletonSprite::DrawBounds(state.m_pBounds);
+        VertexBatch_Flush();
+        VertexBatch_SetRecorder(nullptr);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records[0].kind, PRIM_LINELIST);
+        EXPECT_EQ(records[0].texture, Graphics::WhiteTexture());
+        if (shader) {
+            ASSERT_EQ(records[0].layout, kLayoutTextured);
+            Vertex24 first;
+            std::memcpy(&first, records[0].bytes.data(), sizeof first);
+            EXPECT_EQ(first.x, b.minX);
+            EXPECT_EQ(first.y, b.minY);
+            EXPECT_EQ(first.u, 0.0f);
+            EXPECT_EQ(first.v, 0.0f);
+        } else {
+            EXPECT_NE(records[0].layout, kLayoutTextured);
+        }
+    }
+    Shader_SetPending(nullptr);
+    VertexBatch_Flush();
+    Shader_Free();
+    GR_Draw_SetColour(0);
 }

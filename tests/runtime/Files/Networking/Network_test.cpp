@@ -11,6 +11,7 @@
 #include "MemoryManager.h"
 #include "Networking/Network_Table.h"
 #include "Networking/RawWebSocketClient.h"
+#include "Networking/Sockets/qbSocketM.h"
 #include "Networking/qbServer.h"
 #include "Networking/qbSocket.h"
 #include "Networking/qbSocketRely.h"
@@ -753,6 +754,14 @@ TEST_F(Network, EdgesOfTheBuiltIns) {
         return static_cast<int32_t>(ntohs(bound.sin6_port));
     }();
     EXPECT_EQ(Network_Connect(3, tcp, "127.0.0.1", closedPort, true, false), -1);
+    // A host that cannot be resolved (a label past 63 characters fails before
+    // any query) keeps the resolver's error positive: a datagram to it gives
+    // -1, not the failed-send -2.
+    const std::string unresolvable(70, 'a');
+    const int32_t udp = Network_CreateSocket(eSocketType_udp, false, 0);
+    EXPECT_EQ(Network_SendUdp(udp, unresolvable.c_str(), 9, buffer, bytes, 4, false), -1);
+    EXPECT_GT(Network_LastError, 0);
+    EXPECT_EQ(Network_Connect(3, tcp, unresolvable.c_str(), 9, false, false), -1);
     // The 65th socket is refused; a freed id is taken again.
     std::vector<int32_t> ids;
     std::string error;
