@@ -489,7 +489,8 @@ PHYSICS_BUILTIN(F_PhysicsJointGearCreate) {
         return;
     }
     CPhysicsWorld* world = NeedWorld();
-    if (world) Result_SetReal(result, world->CreateGearJoint(joint1, joint2, F(argc, args, 4)));
+    if (world)
+        Result_SetReal(result, world->CreateGearJoint(BodyOf(first), BodyOf(second), joint1, joint2, F(argc, args, 4)));
 }
 
 PHYSICS_BUILTIN(F_PhysicsJointWeldCreate) {

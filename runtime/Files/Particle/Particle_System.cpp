@@ -122,9 +122,15 @@ int32_t ParticleSystem_CreateOnLayer(int32_t layerId, bool persistent) {
     e = CLayerManager::GetNewParticleSystemElement();
     const int32_t index = ParticleSystem_New(layerId, persistent, e);
     ParticleSystem* s = s_systems[index];
-    s->depth = static_cast<float>(layer->m_depth);
-    s->elementId = target == Run_Room ? CLayerManager::AddElement(target, layer, e, true)
-                                      : CLayerManager::AddElementAtDepth(Run_Room, 0, e, true, true);
+    // The depth is that of the layer the element lands on: for a target room
+    // other than the current one, the current room's dynamic layer at 0.
+    if (target == Run_Room) {
+        s->depth = static_cast<float>(layer->m_depth);
+        s->elementId = CLayerManager::AddElement(target, layer, e, true);
+    } else {
+        s->depth = 0.0f;
+        s->elementId = CLayerManager::AddElementAtDepth(Run_Room, 0, e, true, true);
+    }
     return index;
 }
 

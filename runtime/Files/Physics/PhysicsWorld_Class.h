@@ -165,7 +165,9 @@ public:
                             float frequency, float damping);
     int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, bool collide, float x, float y, float maxForce,
                                 float maxTorque);
-    int32_t CreateGearJoint(CPhysicsJoint* first, CPhysicsJoint* second, float ratio);
+    // A gear of the two instances' bodies coupling two revolute or prismatic joints.
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, CPhysicsJoint* first, CPhysicsJoint* second,
+                            float ratio);
     // Deletes every gear joint that couples this library joint.
     void DeleteGearsUsing(const b2Joint* joint);
 

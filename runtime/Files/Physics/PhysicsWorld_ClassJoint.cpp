@@ -252,7 +252,8 @@ int32_t CPhysicsWorld::CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b,
     return Finish(this, def);
 }
 
-int32_t CPhysicsWorld::CreateGearJoint(CPhysicsJoint* first, CPhysicsJoint* second, float ratio) {
+int32_t CPhysicsWorld::CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, CPhysicsJoint* first,
+                                       CPhysicsJoint* second, float ratio) {
     auto suitable = [](const CPhysicsJoint* j) {
         return j && (j->m_kind == e_revoluteJoint || j->m_kind == e_prismaticJoint);
     };
@@ -261,16 +262,16 @@ int32_t CPhysicsWorld::CreateGearJoint(CPhysicsJoint* first, CPhysicsJoint* seco
         !physics::Check(suitable(second), "m_typeB == e_revoluteJoint || m_typeB == e_prismaticJoint") ||
         !physics::CheckNotLocked(m_pWorld) || !physics::Check(b2IsValid(ratio), "b2IsValid(ratio)"))
         return -1;
+    // The definition names the instances' bodies (woken, and kept from
+    // colliding with each other); the library couples the joints' own bodies.
+    if (!Prepare(this, a, b)) return -1;
     b2GearJointDef def;
-    def.bodyA = first->m_pJoint->GetBodyB();
-    def.bodyB = second->m_pJoint->GetBodyB();
-    if (!physics::CheckJointBodies(def.bodyA, def.bodyB)) return -1;
+    def.bodyA = a->m_pBody;
+    def.bodyB = b->m_pBody;
     def.joint1 = first->m_pJoint;
     def.joint2 = second->m_pJoint;
     def.ratio = ratio;
     def.collideConnected = false;
-    def.bodyA->SetAwake(true);
-    def.bodyB->SetAwake(true);
     return PhysicsJoint_Create(this, &def)->m_id;
 }
 

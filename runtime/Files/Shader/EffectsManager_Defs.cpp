@@ -398,10 +398,17 @@ EffectInfo* EffectsManager::GetEffectInfo(const char* name) {
         const char* text = QBGetString(1, global, 0);
         LogConsole.Output("Info string found for filter/effect \"%s\":\n%s\n", name, text);
         EffectInfo* info = NewInfo();
-        const bool parsed = EffectInfo::Parse(info, text);
-        RegisterEffectInfo(name, info);
-        if (!parsed) RuntimeError_Printf("JSON parse error");
-        return info;
+        if (EffectInfo::Parse(info, text)) {
+            RegisterEffectInfo(name, info);
+            return info;
+        }
+        // Nothing is registered, so every later request reports the text
+        // again; where the error returns (a watch expression), an empty
+        // definition makes no effect.
+        EffectInfo::Free(info);
+        RuntimeError_Printf("JSON parse error");
+        static EffectInfo s_unparsed{};
+        return &s_unparsed;
     }
     EffectInfo* info = NewInfo();
     info->name = VM_StrDup(name);

@@ -143,6 +143,25 @@ TEST_F(ParticleWorld, DepthMovesAtTheNextHousekeepingPass) {
     EXPECT_EQ(stuff->m_elementCount, 0);
 }
 
+// A system made for a layer of another room stands on the current room's
+// dynamic layer at depth 0, and that is its depth.
+TEST_F(ParticleWorld, ASystemForAnotherRoomTakesTheDepthOfItsDynamicLayer) {
+    const int32_t index = Room_Add();
+    CRoom* target = Room_GetData(index);
+    ASSERT_NE(target, nullptr);
+    CLayer* far = CLayerManager::AddLayer(target, 300, "Far");
+    ASSERT_NE(far, nullptr);
+    LayerTargetRoom = index;
+    const int32_t s = ParticleSystem_CreateOnLayer(far->m_id, true);
+    LayerTargetRoom = -1;
+    ASSERT_GE(s, 0);
+    ASSERT_NE(LayerOf(s), nullptr);
+    EXPECT_TRUE(LayerOf(s)->m_dynamic);
+    EXPECT_EQ(LayerOf(s)->m_depth, 0);
+    EXPECT_EQ(ParticleSystem_Get(s)->depth, 0.0f);
+    Room_Init();  // the added room goes with the table
+}
+
 TEST_F(ParticleWorld, ClearWithRelayerMovesOffANonZeroDepth) {
     CLayer* deep = NewLayer(100, "Deep");
     CLayer* flat = NewLayer(0, "Flat");

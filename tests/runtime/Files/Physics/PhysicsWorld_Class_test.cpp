@@ -252,7 +252,7 @@ TEST_F(PhysicsWorld, JointValuesWithRopesAndSprings) {
     const int32_t weld = m_world->CreateWeldJoint(pa, pb, false, 50.0f, 0.0f, 90.0f, 0.0f, 0.0f);
     EXPECT_NEAR(PhysicsJoint_Find(weld)->GetValue(8), -3.1415927f / 2.0f, 1e-6f);
     const int32_t friction = m_world->CreateFrictionJoint(pa, pb, false, 0.0f, 0.0f, 1.0f, 1.0f);
-    EXPECT_EQ(m_world->CreateGearJoint(PhysicsJoint_Find(weld), PhysicsJoint_Find(friction), 1.0f), -1);
+    EXPECT_EQ(m_world->CreateGearJoint(pa, pb, PhysicsJoint_Find(weld), PhysicsJoint_Find(friction), 1.0f), -1);
     // Deleting the body deletes its joints and their records first.
     a->DestroyPhysicsBody();
     EXPECT_EQ(PhysicsJoint_Find(rod), nullptr);
@@ -268,18 +268,44 @@ TEST_F(PhysicsWorld, DeletingAGearedJointDeletesTheGearFirst) {
     CPhysicsObject* g = ground->m_pPhysicsObject;
     const int32_t r1 = m_world->CreateRevoluteJoint(g, a->m_pPhysicsObject, false, false, false, 100, 0, 0, 0, 0, 0);
     const int32_t r2 = m_world->CreateRevoluteJoint(g, b->m_pPhysicsObject, false, false, false, 200, 0, 0, 0, 0, 0);
-    const int32_t gear = m_world->CreateGearJoint(PhysicsJoint_Find(r1), PhysicsJoint_Find(r2), 2.0f);
+    const int32_t gear = m_world->CreateGearJoint(a->m_pPhysicsObject, b->m_pPhysicsObject, PhysicsJoint_Find(r1),
+                                                PhysicsJoint_Find(r2), 2.0f);
     ASSERT_GT(gear, 0);
     m_world->DeleteJoint(r1);
     EXPECT_EQ(PhysicsJoint_Find(gear), nullptr);
     EXPECT_EQ(m_world->m_pWorld->GetJointCount(), 1);
     const int32_t r3 = m_world->CreateRevoluteJoint(g, a->m_pPhysicsObject, false, false, false, 100, 0, 0, 0, 0, 0);
     PhysicsJoint_Find(r3);
-    m_world->CreateGearJoint(PhysicsJoint_Find(r3), PhysicsJoint_Find(r2), 1.0f);
+    m_world->CreateGearJoint(a->m_pPhysicsObject, b->m_pPhysicsObject, PhysicsJoint_Find(r3), PhysicsJoint_Find(r2),
+                             1.0f);
     b->DestroyPhysicsBody();  // r2 and the gear with it
     Box(0, 300.0f, 0.0f, 5.0f, 1.0f);
     for (int32_t i = 0; i < 5; ++i) m_world->Update(60, false);
     EXPECT_EQ(m_world->m_pWorld->GetJointCount(), 1);
+}
+
+// The gear's definition names the two instances' bodies: those are woken,
+// whatever bodies the coupled joints join.
+TEST_F(PhysicsWorld, GearJointWakesTheInstancesBodies) {
+    Objects(1, {});
+    CInstance* ground = Box(0, 0.0f, 0.0f, 5.0f, 0.0f);
+    CInstance* a = Box(0, 100.0f, 0.0f, 5.0f, 1.0f);
+    CInstance* b = Box(0, 200.0f, 0.0f, 5.0f, 1.0f);
+    CInstance* c = Box(0, 300.0f, 0.0f, 5.0f, 1.0f);
+    CInstance* d = Box(0, 400.0f, 0.0f, 5.0f, 1.0f);
+    CPhysicsObject* g = ground->m_pPhysicsObject;
+    const int32_t r1 = m_world->CreateRevoluteJoint(g, a->m_pPhysicsObject, false, false, false, 100, 0, 0, 0, 0, 0);
+    const int32_t r2 = m_world->CreateRevoluteJoint(g, b->m_pPhysicsObject, false, false, false, 200, 0, 0, 0, 0, 0);
+    for (CInstance* i : {a, b, c, d}) i->m_pPhysicsObject->m_pBody->SetAwake(false);
+    const int32_t gear = m_world->CreateGearJoint(c->m_pPhysicsObject, d->m_pPhysicsObject, PhysicsJoint_Find(r1),
+                                                  PhysicsJoint_Find(r2), 1.0f);
+    ASSERT_GT(gear, 0);
+    EXPECT_TRUE(c->m_pPhysicsObject->m_pBody->IsAwake());
+    EXPECT_TRUE(d->m_pPhysicsObject->m_pBody->IsAwake());
+    // One instance given twice is a body joined to itself.
+    EXPECT_THROW(m_world->CreateGearJoint(c->m_pPhysicsObject, c->m_pPhysicsObject, PhysicsJoint_Find(r1),
+                                          PhysicsJoint_Find(r2), 1.0f),
+                 QBZKCException);
 }
 
 TEST_F(PhysicsWorld, LibraryAssertionsRaiseInsteadOfAborting) {
@@ -315,7 +341,7 @@ TEST_F(PhysicsWorld, LibraryAssertionsRaiseInsteadOfAborting) {
              m_world->BindFixture(d, a, 0, 0, 0);
          }},
         {"gear over revolute and distance",
-         [&] { m_world->CreateGearJoint(PhysicsJoint_Find(rev), PhysicsJoint_Find(dist), 1.0f); }},
+         [&] { m_world->CreateGearJoint(pa, pb, PhysicsJoint_Find(rev), PhysicsJoint_Find(dist), 1.0f); }},
         {"zero box", [&] { PhysicsFixture_Create()->SetBoxShape(0.0f, 1.0f); }},
         {"negative density", [&] { pa->SetDensity(0, -1.0f); }},
         {"bad mass data", [&] { pa->SetMassProperties(1.0f, 10.0f, 0.0f, 1.0f); }},

@@ -4,8 +4,14 @@
 // FEDS chunk written by the packing tool, whole and damaged.
 #include "runtime/Files/Runner/Runner_FormTestSupport.h"
 
+#include "support/BuiltinCall.h"
+#include "support/TestValues.h"
 #include "Base/Debug_Console.h"
+#include "Code/Code_Variable.h"
+#include "Instance/Instance_GC.h"
+#include "Instance/Instance_Object.h"
 #include "Shader/EffectsManager.h"
+#include "Variable/Variable_BuiltIn.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +187,29 @@ TEST_F(EffectRegistryTest, ANameAloneMakesAFilterOrAnEffect) {
         EXPECT_STREQ(info->displayName, row.name) << row.name;
         EXPECT_EQ(info->paramCount, 0) << row.name;
     }
+}
+
+// A definition described by a "_info" global is parsed and registered; one
+// whose text does not parse raises at every request and registers nothing.
+TEST_F(EffectRegistryTest, AnInfoGlobalDescribesTheDefinitionAndABrokenOneRaisesEachTime) {
+    LogCapture log;
+    CObjectBase* saved = g_pGlobal;
+    g_pGlobal = CObjectBase::Alloc(8, KIND_UNSET, OBJECT_KIND_STRUCT, false);
+    const RValue warm = testvalues::rv::Str(R"({"name":"_filter_warm","type":"effect"})");
+    const RValue cold = testvalues::rv::Str("{\"name\": ");
+    Variable_Global_Set(Variable_GetOrAddSlot(nullptr, "_filter_warm_info"), ARRAY_INDEX_WHOLE, &warm);
+    Variable_Global_Set(Variable_GetOrAddSlot(nullptr, "_filter_cold_info"), ARRAY_INDEX_WHOLE, &cold);
+    EXPECT_EQ(EffectsManager::GetEffectInfo("_filter_warm")->type, EFFECT_TYPE_EFFECT);
+    EXPECT_EQ(EffectsManager::Registry().count, 1);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(testbuiltins::ErrorOf([] { EffectsManager::GetEffectInfo("_filter_cold"); }), "JSON parse error") << i;
+        EXPECT_EQ(EffectsManager::Registry().count, 1) << i;
+    }
+    const std::string found = "Info string found for filter/effect \"_filter_cold\":";
+    EXPECT_EQ(std::count_if(g_log.begin(), g_log.end(), [&](const std::string& l) { return l.rfind(found, 0) == 0; }),
+              2);
+    GC_FreeObject(g_pGlobal, 0);
+    g_pGlobal = saved;
 }
 
 // ---------------------------------------------------------------------------
