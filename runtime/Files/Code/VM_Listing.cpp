@@ -139,7 +139,8 @@ uint32_t VM_ListInstruction(const uint8_t* code, uint32_t offset, CConsole* outp
         case VM_DEBUGSTRING: {
             // The debugger's own table for the expression it sent.
             const uint32_t index = VM_Read<uint32_t>(operand);
-            const char* text = g_VMDebugStrings != nullptr && index < g_VMDebugStringCount ? g_VMDebugStrings[index] : nullptr;
+            const char* text =
+                g_VMDebugStrings != nullptr && index < g_VMDebugStringCount ? g_VMDebugStrings[index] : nullptr;
             AppendF(&line, "\"%s\"", text ? text : "");
             break;
         }
