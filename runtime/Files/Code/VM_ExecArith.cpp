@@ -78,6 +78,14 @@ struct Names {
 };
 
 void OperandError(VMFrame* frame, const Names& names, bool right, const char* what) {
+    if (std::strcmp(names.handler, "DoMul") == 0) {
+        // Multiplication names neither itself nor the side, and calls a left
+        // array, like any other kind it cannot use, malformed.
+        const bool malformed = std::strcmp(what, "Malformed variable") == 0 ||
+                               (!right && std::strcmp(what, "illegal array use") == 0);
+        VM_Error(frame, "%s", malformed ? "Variable is malformed" : what);
+        return;
+    }
     VM_Error(frame, "%s %s %s", names.handler, right ? names.rightTag : names.leftTag, what);
 }
 

@@ -280,12 +280,25 @@ uint8_t* CallScriptValue(CMethodObject* function, int32_t n, uint8_t* sp, VMFram
     return top;
 }
 
+uint8_t* CallsNothing(int32_t n, uint8_t* sp);
+
 // A value call of any other function object, through the call services.
 uint8_t* CallOtherValue(const RValue* callee, int32_t n, uint8_t* sp, VMFrame* frame) {
     const RValue* vs = reinterpret_cast<const RValue*>(sp + 16);
     uint8_t* args = sp + 32;
     CInstance* self = frame->m_self;
-    if (KindOf(*vs) == KIND_OBJECT || KindOf(*vs) == KIND_PTR) self = AsInstance(static_cast<CObjectBase*>(vs->ptr));
+    if (KindOf(*vs) == KIND_OBJECT || KindOf(*vs) == KIND_PTR) {
+        self = AsInstance(static_cast<CObjectBase*>(vs->ptr));
+    } else if (KindOf(*vs) == KIND_REF) {
+        // A reference names the instance to call on; none calls nothing.
+        const int32_t id = RValue_ToInt32(vs);
+        self = Instance_ResolveTarget(frame->m_self, frame->m_other, id);
+        if (!self) {
+            uint8_t* top = CallsNothing(n, sp);
+            RuntimeError_Printf("Unable to get object for index %d\n", id);
+            return top;
+        }
+    }
     // A bound function's arguments go before the call's own.
     auto* function = static_cast<CMethodObject*>(callee->pObj);
     CObjectBase* bound = KindOf(function->m_boundSelf) == KIND_OBJECT ? BoundArguments(function) : nullptr;

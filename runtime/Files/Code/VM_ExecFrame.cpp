@@ -857,9 +857,9 @@ const char* const* g_VMDebugStrings = nullptr;
 uint32_t g_VMDebugStringCount = 0;
 
 void VM_AddBreakpoint(uint8_t* address, int32_t value, void* data) {
-    for (int32_t i = 0; i < kBreakpointSlots - 1; ++i)
+    for (int32_t i = 0; i < kBreakpointSlots; ++i)
         if (s_breakpoints[i].address == address) return;
-    for (int32_t i = 0; i < kBreakpointSlots - 1; ++i) {
+    for (int32_t i = 0; i < kBreakpointSlots; ++i) {
         if (s_breakpoints[i].address) continue;
         s_breakpoints[i] = {VM_Read<uint32_t>(address), address, value, data};
         return;

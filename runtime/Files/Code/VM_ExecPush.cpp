@@ -13,6 +13,7 @@
 #include "Base/VM_ExecError.h"
 #include "Debug/Debug_NetworkInterface.h"
 #include "Instance/Instance_GC.h"
+#include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Object.h"
 #include "Instance/ScriptObject.h"
 #include "Instance/ScriptObjectInternal.h"
@@ -438,18 +439,31 @@ uint8_t* VM_Push(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
     VarRef ref;
     sp = Decode(word, sp, operand, &ref);
     RValue value;
+    g_ArrayIndexError.m_set = 0;
     const bool ok = Read(ref, frame, &value);
+    const int32_t shownIndex = ref.index == ARRAY_INDEX_WHOLE ? -1 : ref.index;
     if (ok && KindOf(value) == KIND_UNSET) {
         VM_Error(frame, "Variable %s.%s(%d, %d) not set before reading it.", TargetName(ref, frame),
-                 Variable_GetName(0, ref.slot), ref.slot, ref.index == ARRAY_INDEX_WHOLE ? -1 : ref.index);
+                 Variable_GetName(0, ref.slot), ref.slot, shownIndex);
         RValue_SetUndefined(&value);
     } else if (!ok) {
-        if (g_VariableNotFound)
+        if (g_ArrayIndexError.m_set) {
+            g_ArrayIndexError.m_set = 0;
+            VM_Error(frame, "Push :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
+                     g_ArrayIndexError.m_index, g_ArrayIndexError.m_length, ref.target,
+                     Variable_GetName(0, ref.slot), ref.slot, shownIndex);
+        } else if (g_VariableNotFound) {
             VM_Error(frame, "Unable to find any instance for object index '%d' name '%s'", ref.target,
                      Variable_GetName(0, ref.slot));
-        else
-            VM_Error(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", ref.target,
-                     Variable_GetName(0, ref.slot), ref.slot, ref.index == ARRAY_INDEX_WHOLE ? -1 : ref.index);
+        } else {
+            // Self is named by its instance's id.
+            int32_t target = ref.target;
+            if (target == kTargetSelf && frame->m_self &&
+                AsObject(frame->m_self)->m_objectKind == OBJECT_KIND_INSTANCE)
+                target = Instance_GetId(frame->m_self);
+            VM_Error(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", target,
+                     Variable_GetName(0, ref.slot), ref.slot, shownIndex);
+        }
         RValue_SetUndefined(&value);
     }
     ReleaseRef(&ref);
@@ -572,8 +586,22 @@ uint8_t* VM_PopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMF
             RValue_CopyBits(cell, value);
             return sp + 16;
         }
-        GCContextScope scope(locals);
-        RValue_ArraySet(cell, value, locals, index);
+        g_ArrayIndexError.m_set = 0;
+        {
+            GCContextScope scope(locals);
+            RValue_ArraySet(cell, value, locals, index);
+        }
+        if (g_ArrayIndexError.m_set) {
+            // An index the array refuses is reported, as the general store does.
+            g_ArrayIndexError.m_set = 0;
+            RValue_Free(value);
+            RValue_SetUndefined(value);
+            VM_Error(frame, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
+                     g_ArrayIndexError.m_index, g_ArrayIndexError.m_length, kTargetLocal,
+                     Variable_GetName(0, static_cast<int32_t>(op & kRefSlotMask)),
+                     static_cast<int32_t>(op & kRefSlotMask), index);
+            return sp + 16;
+        }
     }
     (void)word;
     RValue_Free(value);
@@ -670,9 +698,17 @@ uint8_t* VM_Pop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fra
         }
     } release{&ref, &value};
     g_VariableNotFound = 0;
-    if (!Write(ref, frame, &value))
+    g_ArrayIndexError.m_set = 0;
+    const bool written = Write(ref, frame, &value);
+    if (g_ArrayIndexError.m_set) {
+        g_ArrayIndexError.m_set = 0;
+        VM_Error(frame, "Pop :: Execution Error - Variable Index [%d] out of range [%d] - %d.%s(%d,%d)",
+                 g_ArrayIndexError.m_index, g_ArrayIndexError.m_length, ref.target, Variable_GetName(0, ref.slot),
+                 ref.slot, ref.index == ARRAY_INDEX_WHOLE ? -1 : ref.index);
+    } else if (!written) {
         VM_Error(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?",
                  Variable_GetName(0, ref.slot));
+    }
     return at;
 }
 
@@ -783,9 +819,15 @@ uint8_t* DoBreak(uint32_t word, uint8_t* sp, const uint8_t* operand, VMFrame* fr
             VM_Error(frame, "Array setup incorrect");
             return sp + 36;
         }
+        g_ArrayIndexError.m_set = 0;
         RValue_ArraySet(static_cast<RValue*>(pointer->ptr), value, g_VM.arrayOwner, index);
         g_VM.arrayOwner = nullptr;
         RValue_Free(value);
+        if (g_ArrayIndexError.m_set) {
+            g_ArrayIndexError.m_set = 0;
+            RuntimeError_Printf("Variable Index [%d] out of range [%d]", g_ArrayIndexError.m_index,
+                                g_ArrayIndexError.m_length);
+        }
         return sp + 36;
     }
     case 0xFFFE: {  // pushaf

@@ -7,6 +7,7 @@
 #include "Code/Code_Main.h"
 #include "Code/Code_Variable.h"
 #include "Code/VMBuffer.h"
+#include "Code/VM_Exec.h"
 #include "Code/VM_ExecInternal.h"
 #include "Code/VM_PtrMap.h"
 #include "Base/Debug_Console.h"
@@ -130,9 +131,16 @@ uint32_t VM_ListInstruction(const uint8_t* code, uint32_t offset, CConsole* outp
                 line += "$unknown$";
             break;
         }
-        case VM_STRING:
-        case VM_DEBUGSTRING: {
+        case VM_STRING: {
             const char* text = GameFile_GetString(VM_Read<uint32_t>(operand));
+            AppendF(&line, "\"%s\"", text ? text : "");
+            break;
+        }
+        case VM_DEBUGSTRING: {
+            // The debugger's own table for the expression it sent.
+            const uint32_t index = VM_Read<uint32_t>(operand);
+            const char* text =
+                g_VMDebugStrings != nullptr && index < g_VMDebugStringCount ? g_VMDebugStrings[index] : nullptr;
             AppendF(&line, "\"%s\"", text ? text : "");
             break;
         }
@@ -187,7 +195,7 @@ LineTable* Build(const char* text) {
         if (text[at] == '\n') {
             const char* next = text + at + 1;
             // A directive: "#line " in bytes 1 to 6 of the next line.
-            if (std::strlen(next) >= 7 && std::strncmp(next + 1, "#line ", 6) == 0) {
+            if (next[0] != '\0' && std::strncmp(next + 1, "#line ", 6) == 0) {
                 const char* name = next + 7;
                 size_t n = 0;
                 while (name[n] && name[n] != ' ' && name[n] != '\t' && name[n] != '\n' && name[n] != '\r') ++n;

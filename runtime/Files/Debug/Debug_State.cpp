@@ -445,10 +445,7 @@ void Debug_WriteDSWindow(IBuffer* reply, int32_t kind, int32_t index, int32_t st
             const int32_t size = queue->Size(), n = WindowCount(size, start);
             Buffer_PutU32(reply, static_cast<uint32_t>(size));
             Buffer_PutU32(reply, static_cast<uint32_t>(n));
-            for (int32_t i = 0; i < n; ++i) {
-                Debug_WriteValue(reply, &queue->m_values[from + i]);
-                Buffer_PutF64(reply, RValue_ToReal(&queue->m_priorities[from + i]));
-            }
+            for (int32_t i = 0; i < n; ++i) Debug_WriteValue(reply, &queue->m_values[from + i]);
             return;
         }
         break;

@@ -30,7 +30,6 @@ namespace {
 
 constexpr uint32_t kSlotBits = 0x7FFFFFFu;
 constexpr uint32_t kDebugStringWord = 0xC0070000u;
-constexpr int32_t kBreakpointSlots = 255;
 // The jumps a watch or a break condition may take (its loops, calls and
 // resumed try blocks): one that goes on longer cannot be evaluated.
 constexpr uint64_t kWatchJumps = 1000000;

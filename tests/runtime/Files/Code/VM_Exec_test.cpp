@@ -117,6 +117,9 @@ TEST_F(Interpreter, ArithmeticByTypePair) {
         {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {I(-3), S("ab")}, "string", ""},
         {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {S("ab"), I(3)}, "error", "DoMul :: Execution Error"},
         {"push.v arg.argument0|push.v arg.argument1|mul.v.v|ret.v", {I(1 << 30), S("abcd")}, "error", "DoMul ::"},
+        // Multiplication's own operand messages: a left array is "malformed".
+        {"push.d 5|push.i 0|pop.v.d local.arr[]|push.v local.arr|push.d 2|conv.d.v|mul.v.v|ret.v", {}, "error",
+         "Variable is malformed"},
         {"push.i 7|push.i 2|div.i.i|ret.i", {}, "real", "3"},
         {"push.i -7|push.i 2|div.i.i|ret.i", {}, "real", "-3"},
         {"push.i 7|push.i 0|div.i.i|ret.i", {}, "error", "DoDiv :: Divide by zero"},
@@ -290,8 +293,15 @@ TEST_F(Interpreter, VariablesOfEveryTarget) {
         {"push.i 9|pop.v.i arg.argument5|push.v arg.argument0|ret.v", {R(1)}, "error", "Variable set failed"},
         // An element of a local array, and the not-set message of self.
         {"push.d 5|push.i 2|pop.v.d local.arr[]|push.i 2|push.v local.arr[]|ret.v", {}, "real", "5"},
+        {"push.d 5|push.i 2|pop.v.d local.arr[]|push.i 5|push.v local.arr[]|ret.v", {}, "error",
+         "Push :: Execution Error - Variable Index [5] out of range [3]"},
+        {"push.d 5|push.i -1|pop.v.d local.arr[]|push.d 1|ret.d", {}, "error",
+         "Pop :: Execution Error - Variable Index [-1] out of range"},
         {"push.i -1|chkindex|popz.i|push.d 1|ret.d", {}, "error", "Array index must be positive"},
         {"push.i 32000|chkindex|popz.i|push.d 1|ret.d", {}, "error", "Array index must be < 32000"},
+        // popaf into an element array at a negative index.
+        {"push.d 5|push.i 0|pop.v.d local.arr[]|push.d 7|conv.d.v|push.v local.arr|push.i 0|pushac|push.i -1|popaf|"
+         "push.d 1|ret.d", {}, "error", "Variable Index [-1] out of range"},
         {"push.e -1|ret.i", {}, "real", "-1"},
         {"push.v arg.argument0|popz.v|push.d 1|ret.d", {U()}, "real", "1"},
         // Rotation: the top item goes below the next one.
@@ -491,6 +501,16 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     Outcome bad = Run(rows[3], nullptr, {S("text"), U()});
     EXPECT_EQ(bad.kind, "error");
     EXPECT_NE(bad.text.find("Invalid callv target #2"), std::string::npos) << bad.text;
+    // A built-in called on an instance reference that names no instance.
+    int max = -1;
+    ASSERT_TRUE(FindFunctionId("max", &max));
+    RValue nobody;
+    nobody.v64 = static_cast<int64_t>((uint64_t{0x04000001u} << 32) | 100999u);
+    nobody.flags = 0;
+    nobody.kind = KIND_REF;
+    bad = Run(rows[3], nullptr, {I(max), nobody});
+    EXPECT_EQ(bad.kind, "error");
+    EXPECT_NE(bad.text.find("Unable to get object for index 100999"), std::string::npos) << bad.text;
     RValue args[1] = {R(1)};
     CCode code(rows[4] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
     VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 1, args);
@@ -1070,6 +1090,19 @@ TEST_F(Interpreter, BreakpointsRestoreTheCodeExactly) {
     VM_ClearBreakpoints();
 }
 
+// The table holds 256 breakpoints; one more is ignored.
+TEST_F(Interpreter, TheBreakpointTableHoldsAllItsSlots) {
+    std::vector<uint32_t> words(257);
+    for (size_t i = 0; i < words.size(); ++i) words[i] = 0x1000u + static_cast<uint32_t>(i);
+    auto* at = reinterpret_cast<uint8_t*>(words.data());
+    for (size_t i = 0; i < words.size(); ++i) VM_AddBreakpoint(at + 4 * i, 0, nullptr);
+    uint32_t saved = 0;
+    EXPECT_TRUE(VM_BreakpointSavedWord(at + 4 * 255, &saved));
+    EXPECT_EQ(saved, 0x1000u + 255);
+    EXPECT_FALSE(VM_BreakpointSavedWord(at + 4 * 256, &saved));
+    VM_ClearBreakpoints();
+}
+
 // Code first converted while a break word stands over an instruction with an
 // operand: every instruction after it gets the handler (a fused run's too)
 // and the decoded run it gets without the break word, and the code gives the
@@ -1328,8 +1361,9 @@ TEST_F(Interpreter, InlineElementsArgumentsAndCallsGiveWhatTheirHandlersGive) {
         {at, {R(3)}, "error", ""},
         {at, {R(1e10)}, "error", ""},
         {at, {U()}, "error", ""},
-        // A negative index stores nothing (the pending index error is the caller's to report).
-        {three + "push.d 1|conv.d.v|push.i -1|pop.v.v local.arr[]|push.i 0|push.v local.arr[]|ret.v", {}, "real", "10"},
+        // A negative index stores nothing and is reported.
+        {three + "push.d 1|conv.d.v|push.i -1|pop.v.v local.arr[]|push.i 0|push.v local.arr[]|ret.v", {}, "error",
+         "Variable Index [-1] out of range [3]"},
         {three + "push.d 1|conv.d.v|push.i 6|pop.v.v local.arr[]|push.i 4|push.v local.arr[]|ret.v", {}, "real", "0"},
         // A text element read and overwritten by a number.
         {three + "push.v arg.argument0|push.i 1|pop.v.v local.arr[]|push.i 1|push.v local.arr[]|ret.v", {S("t")},
@@ -1513,10 +1547,18 @@ TEST_F(Interpreter, ListingNamesEveryOperand) {
     // An id below 100000 that names no built-in.
     const uint32_t unknown[2] = {0xD9020000u, 99999};
     EXPECT_EQ(VM_ListInstruction(reinterpret_cast<const uint8_t*>(unknown), 0, &out), 8u);
-    ASSERT_EQ(out.lines.size(), 6u);
+    // A debug string names the debugger's table, not the game's.
+    const char* const debugStrings[] = {"watched"};
+    g_VMDebugStrings = debugStrings;
+    g_VMDebugStringCount = 1;
+    const uint32_t debugString[2] = {0xC0070000u, 0};
+    EXPECT_EQ(VM_ListInstruction(reinterpret_cast<const uint8_t*>(debugString), 0, &out), 8u);
+    g_VMDebugStrings = nullptr;
+    g_VMDebugStringCount = 0;
+    ASSERT_EQ(out.lines.size(), 7u);
     const char* tails[] = {"push.b    true\n", "push.s    \"hi\"\n", "b         0x00000014\n", "call.i    max\n",
-                           "exit.i    \n", "call.i    <unknown>\n"};
-    for (size_t i = 0; i < 6; ++i) {
+                           "exit.i    \n", "call.i    <unknown>\n", "push.ds    \"watched\"\n"};
+    for (size_t i = 0; i < 7; ++i) {
         const std::string& line = out.lines[i];
         const std::string tail = tails[i];
         EXPECT_EQ(line.substr(line.size() - tail.size()), tail) << line;

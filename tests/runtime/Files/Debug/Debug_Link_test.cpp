@@ -20,6 +20,7 @@
 #include "Timing.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresList.h"
+#include "Support/Support_Data_StructuresPriority.h"
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "runtime/Files/Code/VM_ExecTestSupport.h"
 
@@ -453,6 +454,14 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
     }
     const int32_t grid = DS_TableNewIndex(&g_DSGrids);
     g_DSGrids.m_entries[grid] = new CDS_Grid(30, 20);
+    const int32_t queue = DS_TableNewIndex(&g_DSPriorities);
+    g_DSPriorities.m_entries[queue] = new CDS_Priority();
+    for (int i = 0; i < 3; ++i) {
+        RValue v{}, p{};
+        v.val = 10 + i;
+        p.val = 100 + i;
+        g_DSPriorities.m_entries[queue]->Add(&v, &p);
+    }
     struct Row {
         uint32_t kind, index;
         int32_t start;
@@ -462,6 +471,7 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
         {0, static_cast<uint32_t>(list), 10, 120, 50},  {0, static_cast<uint32_t>(list), 500, 120, 0},
         {0, 777, 0, 0xFFFFFFFFu, 0},                    {5, static_cast<uint32_t>(grid), -1, 600, 0},
         {5, static_cast<uint32_t>(grid), 3, 600, 20},   {9, 0, 0, 0xFFFFFFFFu, 0},
+        {4, static_cast<uint32_t>(queue), 1, 3, 2},
     };
     for (const Row& row : rows) {
         const auto reply =
@@ -478,6 +488,13 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
         if (row.kind == 0 && row.count > 0) {
             EXPECT_EQ(r.U32(), 0u);
             EXPECT_EQ(r.F64(), row.start);
+        }
+        if (row.kind == 4) {  // one value an entry, no priority beside it
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(r.U32(), 0u);
+                EXPECT_EQ(r.F64(), 11 + i);
+            }
+            EXPECT_EQ(r.at, reply.size());
         }
         if (row.kind == 5) {
             EXPECT_EQ(r.U32(), 30u);
@@ -497,6 +514,8 @@ TEST_F(DebuggerLink, DataStructureWindowsAndSetting) {
     g_DSLists.m_entries[list] = nullptr;
     delete g_DSGrids.m_entries[grid];
     g_DSGrids.m_entries[grid] = nullptr;
+    delete g_DSPriorities.m_entries[queue];
+    g_DSPriorities.m_entries[queue] = nullptr;
 }
 
 TEST_F(DebuggerLink, ForgedStructAndArrayIdentitiesReadAsMissing) {
