@@ -41,6 +41,10 @@ double BeatBounce(const zk::Value& clouds, const zk::Value& beat);
 // Whether the running state is the top of the state stack (a push or pop
 // of this step has not moved it away).
 bool IsTopState(zk::Call& fn);
+// Whether a selection list's back was pressed this step: Escape (the
+// "quit" button, a gamepad's second face button) or Backspace, in the
+// desktop form only; the phone form's lists close only on a confirmed entry.
+bool ListBackPressed(zk::Call& fn);
 // The selection screens' frame: rows of spikes hanging from dark bands at
 // the top and bottom of the view, slid in by p (the entry progress) times m
 // (the change pulse) and waving by 2 units; `spikeTop` lowers the top row.

@@ -2,6 +2,7 @@
 // (Customisation_Hub.h).
 #include "customisation/Customisation_Hub.h"
 #include "content/Game_Assets.h"
+#include "input/Input_Codes.h"
 #include "widgets/Widgets.h"
 
 #include <cmath>
@@ -35,6 +36,8 @@ ZK_FUNCTION(script_exists)
 ZK_FUNCTION(show_debug_message)
 ZK_FUNCTION(make_colour_rgb)
 ZK_FUNCTION(irandom_range)
+ZK_FUNCTION(keyboard_check_pressed)
+ZK_DECLARE_SCRIPT(is_targeting_desktop);
 
 namespace custom {
 
@@ -91,6 +94,11 @@ bool IsTopState(zk::Call& fn) {
     const zk::Value n = fn.call(fun::ds_list_size, states);
     if (n < 1.0) return false;
     return static_cast<bool>(fn.call(fun::ds_list_find_value, states, n - 1.0) == fn.self.AsValue());
+}
+
+bool ListBackPressed(zk::Call& fn) {
+    if (!fn.call(zkc_Script_is_targeting_desktop)) return false;
+    return Pressed(fn, "quit") || static_cast<bool>(fn.call(fun::keyboard_check_pressed, vk_backspace));
 }
 
 void DrawSpikeFrame(zk::Call& fn, const SpikeFrame& f) {

@@ -32,6 +32,7 @@ ZK_VARIABLE(mElapsed)
 ZK_VARIABLE(mTriggerSave)
 ZK_VARIABLE(mRandomChkBox)
 ZK_VARIABLE(mKeyRepeater)
+ZK_VARIABLE(mChoiceOnEntry)
 ZK_VARIABLE(mText)
 ZK_VARIABLE(mScale)
 ZK_VARIABLE(mColor)
@@ -225,6 +226,7 @@ void SelectOnEnter(zk::Call& fn, const SelectPage& page) {
             break;
         }
     fn.self[page.index] = at;
+    fn.self[var::mChoiceOnEntry] = current;
     fn.line(4);
     Post(fn, GameEvent::SELECT_SCREEN_ENTERED);
     fn.line(5);
@@ -319,12 +321,35 @@ void Step(zk::Call& fn, const SelectPage& page, double by) {
     fn.callOn(fn.self[var::mRandomChkBox].Get(), var::SetSelected, Value::Bool(!Excluded(fn, page)));
     fn.callOn(fn.self.AsValue(), page.change, zk::On(Save())[page.saved].Get());
 }
+// The desktop form's back: the choice the screen opened on is the saved one
+// again (and shown, when the player browsed away from it), and the screen
+// slides out as on a confirmed entry.
+void Back(zk::Call& fn, const SelectPage& page) {
+    const Value had = fn.self[var::mChoiceOnEntry];
+    if (zk::On(Save())[page.saved].Get() != had) {
+        double at = 0;
+        for (int32_t i = 0; i < ListLength(fn, page); ++i)
+            if (Entry(fn, page, i) == had) {
+                at = i;
+                break;
+            }
+        fn.self[page.index] = at;
+        zk::On(Save())[page.saved] = had;
+        fn.callOn(fn.self[var::mRandomChkBox].Get(), var::SetSelected, Value::Bool(!Excluded(fn, page)));
+        fn.callOn(fn.self.AsValue(), page.change, had);
+    }
+    Post(fn, GameEvent::BACK_SELECTED);
+    const Value confirm = fn.self[var::mConfirmButton];
+    fn.callOn(confirm, var::SelectCurrentOption);
+    zk::On(confirm)[var::visible] = Value::Bool(false);
+    fn.self[page.selected] = Value::Bool(true);
+}
 }  // namespace
 
 // OnUpdate = function() { (clocks, the preview and name, the arrows, container and confirm option placed;
 //     left, right or select; (backgrounds) titleMusicManager.Update();
 //     the checkbox shown, placed and toggled) };
-// At most one of left, right and select acts in a step.
+// At most one of left, right, select and (desktop form) back acts in a step.
 void SelectOnUpdate(zk::Call& fn, const SelectPage& page) {
     const Value dt = zk::global[var::dt2];
     fn.line(2);
@@ -377,6 +402,8 @@ void SelectOnUpdate(zk::Call& fn, const SelectPage& page) {
         fn.callOn(confirm, var::SelectCurrentOption);
         zk::On(confirm)[var::visible] = Value::Bool(false);
         fn.self[page.selected] = Value::Bool(true);
+    } else if (p == 1.0 && !selected && ListBackPressed(fn)) {
+        Back(fn, page);
     }
     if (page.followsBeats) {
         fn.line(13);

@@ -13,6 +13,7 @@
 //   ---- Drawing
 #include "content/Game_Assets.h"
 #include "customisation/Customisation.h"
+#include "customisation/Customisation_Hub.h"
 #include "customisation/Customisation_SelectPage.h"
 #include "entities/Entities.h"
 #include "framework/Framework.h"
@@ -55,6 +56,7 @@ ZK_VARIABLE(mArrows)
 ZK_VARIABLE(mElapsed)
 ZK_VARIABLE(mTriggerSave)
 ZK_VARIABLE(mVudirivuDelected)
+ZK_VARIABLE(mChoiceOnEntry)
 ZK_VARIABLE(mRandomChkBox)
 ZK_VARIABLE(mKeyRepeater)
 ZK_VARIABLE(mOutlineOffset)
@@ -238,6 +240,7 @@ ZK_METHOD(VudirivuDelectState, OnEnter) {
     fn.call(fun::array_push, list, kRandom);
     fn.line(6);
     fn.self[var::mSawSelectIndex] = static_cast<double>(FindIndex(fn, list, Save(var::sawbladeIndex)));
+    fn.self[var::mChoiceOnEntry] = Save(var::sawbladeIndex);
     fn.line(7);
     Post(fn, GameEvent::SELECT_SCREEN_ENTERED);
     fn.line(8);
@@ -363,6 +366,20 @@ ZK_METHOD(VudirivuDelectState, OnUpdate) {
         fn.callOn(confirm, var::SelectCurrentOption);
         zk::On(confirm)[var::visible] = Value::Bool(false);
         fn.self[var::mVudirivuDelected] = Value::Bool(true);
+    } else if (progress == 1.0 && !fn.self[var::mVudirivuDelected].Get() && custom::ListBackPressed(fn)) {
+        // The desktop form's back: the saw blade the screen opened on is the
+        // saved one again (shown, when the player browsed away from it), and
+        // the screen slides out as on a confirmed entry.
+        const Value had = fn.self[var::mChoiceOnEntry];
+        const int32_t at = FindIndex(fn, list, had);
+        if (Save(var::sawbladeIndex) != had && at >= 0) {
+            fn.self[var::mSawSelectIndex] = static_cast<double>(at);
+            moved = true;
+        }
+        zk::On(SaveRecord())[var::sawbladeIndex] = had;
+        Post(fn, GameEvent::BACK_SELECTED);
+        fn.callOn(confirm, var::SelectCurrentOption);
+        fn.self[var::mVudirivuDelected] = Value::Bool(true);
     }
     const Value box = fn.self[var::mRandomChkBox];
     if (moved) {
@@ -372,6 +389,7 @@ ZK_METHOD(VudirivuDelectState, OnUpdate) {
         fn.callOn(box, var::SetSelected, Value::Bool(!fn.callOn(fn.self.AsValue(), var::IsSawbladeExcluded)));
         fn.callOn(fn.self.AsValue(), var::ChangeSawblade, entry);
     }
+    if (fn.self[var::mVudirivuDelected].Get()) zk::On(confirm)[var::visible] = Value::Bool(false);
     fn.line(31);
     screens::UpdateTitleMusic(fn);
     fn.line(32);

@@ -132,7 +132,7 @@ ZK_ANONYMOUS(o_DesktopButtonPromptHandler_Create, 3) {
 
 namespace {
 struct Prompt {
-    int32_t index;      // 0 or 1
+    int32_t index;      // 0 to 2
     const char* text;   // a text key
     double image;       // frame of the icon sprite
     const char* key;    // the key's name
@@ -143,7 +143,7 @@ struct Prompt {
 struct Row {
     const char* names[3];
     bool byBottom;
-    Prompt prompts[2];
+    Prompt prompts[3];
     int32_t count;
 };
 const Row kRows[] = {
@@ -154,8 +154,10 @@ const Row kRows[] = {
     {{"SteamLeaderboardState"}, false, {{0, "back", 1, "ESC", false}}, 1},
     {{"CharacterSelectState", "VudirivuDelectState", "BackgroundSelectState"},
      false,
-     {{0, "include_in_random", 2, "TAB", false}, {1, "confirm", 0, "SPACE", false}},
-     2},
+     {{0, "include_in_random", 2, "TAB", false},
+      {1, "confirm", 0, "SPACE", false},
+      {2, "back", 1, "ESC", false}},
+     3},
     {{"MenuState"}, true, {{0, "back", 1, "ESC", false}, {1, "confirm", 0, "SPACE", false}}, 2},
 };
 bool Named(const Row& row, const Value& name) {
@@ -203,7 +205,8 @@ ZK_ANONYMOUS(o_DesktopButtonPromptHandler_Create, 4) {
 
 // mMode = inputManager.IsGamepadConnected() ? int64(0) : int64(1);
 // mCenterPrompt = [new UIButtonPrompt(s_GamepadButtons, "")]   (centre, bottom, offset [0, 50])
-// mCornerPrompts = [two prompts]   (right, bottom, offsets [5, 10] and [5, 25])
+// mCornerPrompts = [three prompts]   (right, bottom, offsets [5, 10], [5, 25] and [5, 40]; the third
+//     only on the selection lists, whose Escape closes them in a window)
 // (each at sprite scale 0.5, text scale 0.4, outline 1; then the four methods)
 ZK_EVENT(o_DesktopButtonPromptHandler, Create) {
     fn.line(1);
@@ -214,7 +217,7 @@ ZK_EVENT(o_DesktopButtonPromptHandler, Create) {
     fn.self[var::mCenterPrompt] = centre;
     fn.line(3);
     Value corners = zk::NewArray();
-    for (int32_t i = 0; i < 2; ++i) zk::Store(corners, i, NewPrompt(fn, 2.0, Pair(5.0, 10.0 + 15.0 * i)));
+    for (int32_t i = 0; i < 3; ++i) zk::Store(corners, i, NewPrompt(fn, 2.0, Pair(5.0, 10.0 + 15.0 * i)));
     fn.self[var::mCornerPrompts] = corners;
     fn.line(4);
     fn.self[var::DrawGamepadDetails] = fn.method(zkc_Anon_1_o_DesktopButtonPromptHandler_Create);

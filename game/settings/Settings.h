@@ -140,8 +140,9 @@ void PassToManagers(zk::Call& fn, const zk::Value& message);
 zk::Value BackgroundLabel(zk::Call& fn);
 // The next menu background (-1, 0 … n − 1, -1 …), shown at once; posts 32.
 void NextBackground(zk::Call& fn);
-// The next locale, copied into the save record; posts 32.
+// The next (the previous) locale, copied into the save record; posts 32.
 void NextLanguage(zk::Call& fn);
+void PreviousLanguage(zk::Call& fn);
 
 // ---- The camera pages' preview
 // Preview shake strength per unit of camShakeAmt, and the half-ranges.

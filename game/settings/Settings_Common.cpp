@@ -15,6 +15,7 @@ ZK_VARIABLE(checkeredSpriteNames)
 ZK_VARIABLE(locale)
 ZK_VARIABLE(mLocale)
 ZK_VARIABLE(SetToNextLocale)
+ZK_VARIABLE(SetToPreviousLocale)
 ZK_VARIABLE(mShakeDuration)
 ZK_VARIABLE(mShakeOffsetX)
 ZK_VARIABLE(mShakeOffsetY)
@@ -120,6 +121,14 @@ void NextLanguage(zk::Call& fn) {
     const Value texts = zk::global[var::textManager];
     fn.callOn(texts, var::SetToNextLocale);
     fn.line(4);
+    Saved(var::locale) = zk::On(texts)[var::mLocale].Get();
+}
+
+// The desktop form's step back: the same with the locale before.
+void PreviousLanguage(zk::Call& fn) {
+    Post(fn, GameEvent::OPTION_SELECTED);
+    const Value texts = zk::global[var::textManager];
+    fn.callOn(texts, var::SetToPreviousLocale);
     Saved(var::locale) = zk::On(texts)[var::mLocale].Get();
 }
 

@@ -24,6 +24,7 @@ ZK_VARIABLE(mText)
 ZK_VARIABLE(mCaption)
 ZK_VARIABLE(mIsHighlighted)
 ZK_VARIABLE(mDrawArrows)
+ZK_VARIABLE(mTurnsByMarks)
 ZK_VARIABLE(mTextOffsetY)
 ZK_VARIABLE(mElapsed)
 ZK_VARIABLE(mActiveElapsed)
@@ -217,6 +218,26 @@ void Slide(zk::Call& fn, const zk::Value& meter, const zk::Value& px) {
     fn.callOn(meter, var::OnValueChanged);
 }
 
+// The highlighted entry's marks, when it turns its setting either way (its
+// owner sets mTurnsByMarks): a click in its row left or right of its text,
+// where the marks stand (beyond the list's sides under a long text), is -1
+// or 1, to be taken as "left" or "right"; anywhere else 0.
+constexpr double kMarkReach = 12;
+double MarkClicked(zk::Call& fn, const zk::Value& option, const zk::Value& px, const zk::Value& py) {
+    if (!fn.call(fun::variable_struct_exists, option, ZK_STR("mTurnsByMarks")) ||
+        !zk::On(option)[var::mTurnsByMarks].Get())
+        return 0;
+    const zk::Value top = zk::On(option)[var::y].Get() - kRowLead;
+    if (py < top || !(py < top + fn.self[var::mOptionSep])) return 0;
+    // Measured in the font the entry is drawn in, as its marks are placed.
+    fn.call(zkc_Script_draw_set_font_localized);
+    const zk::Value half = fn.callOn(option, var::GetStringWidth, zk::On(option)[var::mText].Get()) / 2.0;
+    const zk::Value middle = zk::On(option)[var::x];
+    if (px < middle - half) return px < middle - half - kMarkReach ? 0 : -1;
+    if (!(px < middle + half)) return px < middle + half + kMarkReach ? 1 : 0;
+    return 0;
+}
+
 void Point(zk::Call& fn) {
     const zk::Value px = widgets::PointerInView(fn, 0), py = widgets::PointerInView(fn, 1);
     if (!fn.call(fun::variable_struct_exists, fn.self.AsValue(), ZK_STR("_pointerX"))) {
@@ -235,6 +256,10 @@ void Point(zk::Call& fn) {
     }
     const bool clicked = static_cast<bool>(fn.call(fun::mouse_check_button_pressed, mb_left));
     if (!moved && !clicked) return;
+    if (clicked) {
+        const double side = MarkClicked(fn, Current(fn), px, py);
+        if (side != 0) return input::ClickPress(side < 0 ? "left" : "right");
+    }
     const double index = EntryAt(fn, px, py);
     if (index < 0) return;
     Highlight(fn, index);

@@ -18,6 +18,7 @@ ZK_VARIABLE(GetText)
 ZK_VARIABLE(GetTextExt)
 ZK_VARIABLE(GetFont)
 ZK_VARIABLE(SetToNextLocale)
+ZK_VARIABLE(SetToPreviousLocale)
 ZK_VARIABLE(Load)
 ZK_VARIABLE(Destroy)
 ZK_FUNCTION(ds_map_create)
@@ -85,6 +86,11 @@ ZK_METHOD(TextManager, GetFont) { fn.ret(fn.self[var::mFont][fn.self[var::mLocal
 ZK_METHOD(TextManager, SetToNextLocale) {
     fn.self[var::mLocale] = (fn.self[var::mLocale].Get() + 1.0) % zk::Value(static_cast<double>(kLocaleCount));
 }
+// The step back through the same list, from the first locale round to the last.
+ZK_METHOD(TextManager, SetToPreviousLocale) {
+    const zk::Value count = static_cast<double>(kLocaleCount);
+    fn.self[var::mLocale] = (fn.self[var::mLocale].Get() + count - 1.0) % count;
+}
 
 // Load = function(fileName) {
 //     if (!file_exists(fileName)) throw fileName + " does not exists";
@@ -133,6 +139,7 @@ ZK_CONSTRUCTOR(TextManager) {
                     {var::GetTextExt, zkc_Method_TextManager_GetTextExt},
                     {var::GetFont, zkc_Method_TextManager_GetFont},
                     {var::SetToNextLocale, zkc_Method_TextManager_SetToNextLocale},
+                    {var::SetToPreviousLocale, zkc_Method_TextManager_SetToPreviousLocale},
                     {var::Load, zkc_Method_TextManager_Load},
                     {var::Destroy, zkc_Method_TextManager_Destroy}});
     fn.line(2);

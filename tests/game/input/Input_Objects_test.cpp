@@ -125,8 +125,8 @@ TEST(HarnessInputObjects, ThePromptsFollowTheTopStateInEitherStyle) {
     } cases[] = {
         {1, "MenuState", nullptr, false, "corner0 'CONFIRM [SPACE]'"},
         {0, "MenuState", nullptr, false, "corner0 'CONFIRM' #0"},
-        {0, "MenuState", "CharacterSelectState", false, "corner0 'INCLUDE IN RANDOM' #2 corner1 'CONFIRM' #0"},
-        {1, "MenuState", "BackgroundSelectState", false, "corner0 'INCLUDE IN RANDOM [TAB]' corner1 'CONFIRM [SPACE]'"},
+        {0, "MenuState", "CharacterSelectState", false, "corner0 'INCLUDE IN RANDOM' #2 corner1 'CONFIRM' #0 corner2 'BACK' #1"},
+        {1, "MenuState", "BackgroundSelectState", false, "corner0 'INCLUDE IN RANDOM [TAB]' corner1 'CONFIRM [SPACE]' corner2 'BACK [ESC]'"},
         {1, "MenuState", "TransitInState", false, ""},
         {0, "MenuState", "SawbladeUnlockState", false, ""},
         {1, "GamePlayState", "Tutorial2State", false, "centre 'JUMP [SPACE / W / UP]'"},
@@ -142,7 +142,7 @@ TEST(HarnessInputObjects, ThePromptsFollowTheTopStateInEitherStyle) {
     const Value corners = g.game.Member(handler, "mCornerPrompts");
     const Value centre = zk::At(g.game.Member(handler, "mCenterPrompt"), 0);
     const std::pair<const char*, Value> prompts[] = {{"corner0", zk::At(corners, 0)}, {"corner1", zk::At(corners, 1)},
-                                                     {"centre", centre}};
+                                                     {"corner2", zk::At(corners, 2)}, {"centre", centre}};
     for (const Case& c : cases) {
         Value states = g.game.Call("ds_list_create");
         g.game.SetGlobal("testPromptStates", states);
@@ -168,9 +168,9 @@ TEST(HarnessInputObjects, ThePromptsFollowTheTopStateInEitherStyle) {
         }
         EXPECT_EQ(drawn, c.expected) << c.mode << " " << c.bottom << " " << (c.top ? c.top : "");
     }
-    // Where they stand: the corners 5 from the right edge, 10 and 25 above
-    // the bottom; the centre prompt 50 above it.
-    for (const auto& [name, x, y] : {std::tuple{0, 175.0, 310.0}, {1, 175.0, 295.0}}) {
+    // Where they stand: the corners 5 from the right edge, 10, 25 and 40
+    // above the bottom; the centre prompt 50 above it.
+    for (const auto& [name, x, y] : {std::tuple{0, 175.0, 310.0}, {1, 175.0, 295.0}, {2, 175.0, 280.0}}) {
         EXPECT_EQ(g.game.Member(zk::At(corners, name), "x").Real(), x);
         EXPECT_EQ(g.game.Member(zk::At(corners, name), "y").Real(), y);
     }
