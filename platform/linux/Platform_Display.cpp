@@ -3,9 +3,10 @@
 //
 // A window has two forms. The phone's: the window takes the size the game
 // asks for and letterboxes the frame when resized. The desktop's: the window
-// opens landscape at a size of its own and the framebuffer follows its
-// drawable size (a resize is a new display size for the game). In both, F11
-// or Alt+Enter toggles the window between full screen and windowed.
+// opens landscape at a size of its own and the framebuffer follows its real
+// size, whatever SDL believes it to be (a resize is a new display size for
+// the game). In both, F11 or Alt+Enter toggles the window between full screen
+// and windowed.
 //
 // Sections: opening and closing; the framebuffer; presentation; capture; events.
 #include "Platform_Display.h"

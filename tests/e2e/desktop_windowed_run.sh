@@ -71,11 +71,8 @@ laid_out() {
 # four corners of the window's area.
 whole() {
     cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
-    : >"$work/corners"
-    for corner in "\$((\$1 + 8)) \$((\$2 + 8))" "\$((\$1 + \$3 - 9)) \$((\$2 + 8))" \
-        "\$((\$1 + 8)) \$((\$2 + \$4 - 9))" "\$((\$1 + \$3 - 9)) \$((\$2 + \$4 - 9))"; do
-        \$x pixel "$work/screen.xwd" \$corner >>"$work/corners"
-    done
+    \$x pixel "$work/screen.xwd" \$((\$1 + 8)) \$((\$2 + 8)) \$((\$1 + \$3 - 9)) \$((\$2 + 8)) \
+        \$((\$1 + 8)) \$((\$2 + \$4 - 9)) \$((\$1 + \$3 - 9)) \$((\$2 + \$4 - 9)) >"$work/corners"
     ! awk '\$2 >= 60 { found = 1 } END { exit !found }' "$work/corners"
 }
 \$x keys Zentrik F11
