@@ -4,7 +4,9 @@
 # ("Zentrik", where the runtime's own caption is "Made with Zentrik"); the
 # main menu, started at once, is drawn at the window's size with no touch
 # buttons and lists a quit entry. F11 and Alt+Enter toggle full screen and
-# reach the game as no key (Alt+Enter selects no entry); a window resized by
+# reach the game as no key (Alt+Enter selects no entry), and with no window
+# manager to carry the request out, the frame stays the window's size and
+# whole in it, before and after; a window resized by
 # the user keeps its size and the frame fills it (no letterbox bars); Escape
 # backs out of the credits; the quit entry ends the run with status 0 by
 # itself. The window comes on the screen with its first frame, the launch
