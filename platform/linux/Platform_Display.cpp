@@ -3,9 +3,10 @@
 //
 // A window has two forms. The phone's: the window takes the size the game
 // asks for and letterboxes the frame when resized. The desktop's: the window
-// opens landscape at a size of its own and the framebuffer follows its
-// drawable size (a resize is a new display size for the game). In both, F11
-// or Alt+Enter toggles the window between full screen and windowed.
+// opens landscape at a size of its own and the framebuffer follows its real
+// size, whatever SDL believes it to be (a resize is a new display size for
+// the game). In both, F11 or Alt+Enter toggles the window between full screen
+// and windowed.
 //
 // Sections: opening and closing; the framebuffer; presentation; capture; events.
 #include "Platform_Display.h"
@@ -17,6 +18,7 @@
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "IO/IO_Platform.h"
 #include "Platform_Input.h"
+#include "Platform_NativeWindow.h"
 #include "Platform_Shell.h"
 #include "Runner/Runner_Form.h"
 #include "Base/Run_Frame.h"
@@ -67,6 +69,7 @@ struct DisplayState {
     bool desktopForm = false;
     bool resized = false;                        // the desktop window's size changed
     bool shown = false;                          // the window is on the screen (from its first frame)
+    int windowedW = 0, windowedH = 0;            // the desktop window's size before it went full screen
     bool swallowed[SDL_NUM_SCANCODES] = {};      // key-downs the window kept: their key-ups too
 };
 DisplayState s_display;
@@ -233,8 +236,7 @@ void Display_SetupFBOTexture(int32_t width, int32_t height) {
     const bool followWindow = !s_display.headless && s_display.desktopForm;
     if (followWindow) {
         int drawableW = 0, drawableH = 0;
-        SDL_GL_GetDrawableSize(s_display.window, &drawableW, &drawableH);
-        if (drawableW > 0 && drawableH > 0) {
+        if (NativeWindow_PixelSize(s_display.window, &drawableW, &drawableH)) {
             width = drawableW;
             height = drawableH;
         }
@@ -263,6 +265,7 @@ void Display_SetupFBOTexture(int32_t width, int32_t height) {
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     DisplayWidth = RenderTargetWidth = width;
     DisplayHeight = RenderTargetHeight = height;
+    if (followWindow) LogConsole.Output("Display: %d x %d\n", width, height);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE) LogConsole.Output("Failed to make complete framebuffer object %x", status);
     if (!s_display.headless && !followWindow) {
@@ -316,9 +319,9 @@ void LetterboxPoints(double* x, double* y) {
     *x = *y = 0.0;
     if (!s_display.open || s_display.headless || s_display.current == nullptr) return;
     int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
-    SDL_GL_GetDrawableSize(s_display.window, &drawableW, &drawableH);
-    SDL_GetWindowSize(s_display.window, &windowW, &windowH);
-    if (drawableW <= 0 || drawableH <= 0) return;
+    if (!NativeWindow_PixelSize(s_display.window, &drawableW, &drawableH) ||
+        !NativeWindow_PointSize(s_display.window, &windowW, &windowH))
+        return;
     const Letterbox box = FrameRect(drawableW, drawableH, s_display.current->width, s_display.current->height);
     *x = static_cast<double>(box.x) * windowW / drawableW;
     *y = static_cast<double>(box.y) * windowH / drawableH;
@@ -357,9 +360,13 @@ void Display_Present() {
         SDL_GL_SetSwapInterval(interval);
     }
     GR_ResolvePendingClear();
-    int drawableW = 0, drawableH = 0;
-    SDL_GL_GetDrawableSize(s_display.window, &drawableW, &drawableH);
     const int32_t w = s_display.current->width, h = s_display.current->height;
+    int drawableW = w, drawableH = h;
+    NativeWindow_PixelSize(s_display.window, &drawableW, &drawableH);
+    // The desktop window's real size is what the frame is laid out for; the
+    // display server may not have done what SDL asked of it (no window
+    // manager to carry out a full-screen request) and then sends no event.
+    if (s_display.desktopForm && (drawableW != w || drawableH != h)) s_display.resized = true;
     // Letterboxed: the frame's aspect kept, centred, black bars.
     const Letterbox box = FrameRect(drawableW, drawableH, w, h);
     const int32_t x0 = box.x, y0 = box.y, outW = box.width, outH = box.height;
@@ -506,7 +513,14 @@ bool FullScreenKey(const SDL_Event& event) {
     s_display.swallowed[scancode] = true;
     if (event.key.repeat == 0) {
         const bool full = (SDL_GetWindowFlags(s_display.window) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (!full && !NativeWindow_PointSize(s_display.window, &s_display.windowedW, &s_display.windowedH))
+            s_display.windowedW = s_display.windowedH = 0;
         SDL_SetWindowFullscreen(s_display.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // The window's size before full screen, asked for again: SDL takes
+        // the screen's size as the window's when it asks for full screen,
+        // and without a window manager to carry that out, keeps it.
+        if (full && s_display.windowedW > 0 && s_display.windowedH > 0)
+            SDL_SetWindowSize(s_display.window, s_display.windowedW, s_display.windowedH);
         LogConsole.Output(full ? "Window: windowed\n" : "Window: full screen\n");
     }
     return true;

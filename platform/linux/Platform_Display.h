@@ -20,12 +20,14 @@ bool Display_IsHeadless();
 SDL_Window* Display_Window();
 // The desktop form of the window (set before Display_Open; headless runs
 // ignore it): the window opens landscape at a size of its own, keeps the size
-// the user gives it, and the framebuffer follows its drawable size whatever
-// size the game asks for.
+// the user gives it, and the framebuffer follows its real size (as the
+// display server has it) whatever size the game asks for; each size it takes
+// is logged ("Display: W x H").
 void Display_SetDesktopForm(bool on);
 bool Display_IsDesktopForm();
-// True once after the desktop window's size changed (the game's display size
-// is then set again).
+// True once after the desktop window's size changed, or a presented frame
+// was found not to be the window's real size (the game's display size is
+// then set again).
 bool Display_TakeResize();
 
 // Attaches the colour texture of that size (made once per distinct size) to

@@ -4,7 +4,9 @@
 # ("Zentrik", where the runtime's own caption is "Made with Zentrik"); the
 # main menu, started at once, is drawn at the window's size with no touch
 # buttons and lists a quit entry. F11 and Alt+Enter toggle full screen and
-# reach the game as no key (Alt+Enter selects no entry); a window resized by
+# reach the game as no key (Alt+Enter selects no entry), and with no window
+# manager to carry the request out, the frame stays the window's size and
+# whole in it, before and after; a window resized by
 # the user keeps its size and the frame fills it (no letterbox bars); Escape
 # backs out of the credits; the quit entry ends the run with status 0 by
 # itself. The window comes on the screen with its first frame, the launch
@@ -16,7 +18,12 @@ game=$2
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-fail() { echo "$*"; [ -f "$work/out" ] && tail -n 30 "$work/out"; exit 1; }
+fail() {
+    echo "$*"
+    [ -f "$work/corners" ] && echo "the window's corners on the screen (R G B): $(tr '\n' ',' <"$work/corners")"
+    [ -f "$work/out" ] && tail -n 30 "$work/out"
+    exit 1
+}
 mkdir -p "$work/fb" "$work/save" "$work/cap"
 
 # The session waits for what the run shows (a capture written, a log line,
@@ -48,8 +55,32 @@ wait \$watcher || { cat "$work/shown" >"$work/failed"; kill \$pid; exit 3; }
 grep -q "^ES2 rendering .*/launchscreen" "$work/out" || { echo "no launch image was drawn" >"$work/failed"; kill \$pid; exit 3; }
 wait_for '[ -f "$work/cap/frame_000120.png" ]' "the menu never reached frame 120"
 \$x geometry Zentrik >"$work/geometry"
-\$x keys Zentrik F11 Alt_L+Return
-wait_for 'grep -q "^Window: windowed" "$work/out"' "F11 and Alt+Enter toggled nothing"
+# Full screen with no window manager to carry the request out: the X window
+# keeps its size, and each frame is laid out for that size (the frame is the
+# window's size, the picture's dark rim at the window's four corners);
+# leaving full screen gives the window back the size it had.
+laid_out() {
+    wait_for "sed -n '/^Window: \$1/,\\\$p' '$work/out' | grep -q '^Display: '" "no frame laid out after \$2"
+    set -- "\$2" \$(cat "$work/geometry")
+    [ "\$(\$x geometry Zentrik)" = "\$2 \$3 \$4 \$5" ] ||
+        { echo "the window moved or took another size after \$1: \$(\$x geometry Zentrik)" >"$work/failed"; kill \$pid; exit 3; }
+    grep "^Display: " "$work/out" | tail -n 1 | grep -q "^Display: \$4 x \$5\$" ||
+        { echo "after \$1 the frame is \$(grep "^Display: " "$work/out" | tail -n 1) in a \$4 x \$5 window" >"$work/failed"; kill \$pid; exit 3; }
+    wait_for "whole \$2 \$3 \$4 \$5" "after \$1 the picture does not fit the window"
+    rm -f "$work/corners"
+}
+# whole X Y W H: a screen copy shows the rim (no checkerboard green) at the
+# four corners of the window's area.
+whole() {
+    cp "$work/fb/Xvfb_screen0" "$work/screen.xwd"
+    \$x pixel "$work/screen.xwd" \$((\$1 + 8)) \$((\$2 + 8)) \$((\$1 + \$3 - 9)) \$((\$2 + 8)) \
+        \$((\$1 + 8)) \$((\$2 + \$4 - 9)) \$((\$1 + \$3 - 9)) \$((\$2 + \$4 - 9)) >"$work/corners"
+    ! awk '\$2 >= 60 { found = 1 } END { exit !found }' "$work/corners"
+}
+\$x keys Zentrik F11
+laid_out "full screen" F11
+\$x keys Zentrik Alt_L+Return
+laid_out windowed Alt+Enter
 \$x resize Zentrik 800 600
 wait_for '\$x geometry Zentrik | grep -q " 800 600\$"' "the window did not take the new size"
 # The frame takes the new shape: the screen copy is taken again until it fills

@@ -8,7 +8,9 @@
                                  prints "watching", waits (90 s at most) until such a window
                                  is on the screen (mapped and viewable), then exits 0 when the
                                  file LOG holds TEXT by then, else 1
-  x11_window.py pixel XWD X Y    prints the pixel of an XWD screen image as R G B
+  x11_window.py pixel XWD X Y [X Y ...]
+                                 prints the pixel of an XWD screen image as R G B, a line
+                                 for each point
   x11_window.py geometry TITLE   prints such a window's X Y WIDTH HEIGHT on the screen
   x11_window.py resize TITLE W H resizes such a window (as a window manager would)
   x11_window.py keys TITLE KEY.. the pointer moved into such a window, types each KEY (an X
@@ -220,19 +222,20 @@ def click(title, px, py):
     x.XCloseDisplay(display)
 
 
-def pixel(path, px, py):
+def pixel(path, points):
     data = open(path, "rb").read()
     fields = struct.unpack(">25I", data[:100])
     header_size, byte_order, bits_per_pixel, bytes_per_line = fields[0], fields[7], fields[11], fields[12]
     red_mask, green_mask, blue_mask, ncolors = fields[14], fields[15], fields[16], fields[19]
-    offset = header_size + ncolors * 12 + py * bytes_per_line + px * bits_per_pixel // 8
-    raw = data[offset:offset + bits_per_pixel // 8]
-    value = int.from_bytes(raw, "little" if byte_order == 0 else "big")
 
-    def channel(mask):
+    def channel(value, mask):
         shift = (mask & -mask).bit_length() - 1
         return (value & mask) >> shift
-    print(channel(red_mask), channel(green_mask), channel(blue_mask))
+    for px, py in points:
+        offset = header_size + ncolors * 12 + py * bytes_per_line + px * bits_per_pixel // 8
+        raw = data[offset:offset + bits_per_pixel // 8]
+        value = int.from_bytes(raw, "little" if byte_order == 0 else "big")
+        print(channel(value, red_mask), channel(value, green_mask), channel(value, blue_mask))
 
 
 if __name__ == "__main__":
@@ -252,6 +255,7 @@ if __name__ == "__main__":
     elif command == "click":
         click(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
     elif command == "pixel":
-        pixel(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
+        numbers = [int(n) for n in sys.argv[3:]]
+        pixel(sys.argv[2], list(zip(numbers[0::2], numbers[1::2])))
     else:
         sys.exit(__doc__)

@@ -1,0 +1,52 @@
+// The window's real size from the display server (the X window's geometry on
+// X11). Kept apart from the display code: Xlib's headers define names such
+// as None, Status and Window that clash with the engine's.
+#include "Platform_NativeWindow.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+namespace {
+// The X window's size; false when the window is not an X window.
+bool X11PixelSize(SDL_Window* window, int* width, int* height) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
+        info.info.x11.display == nullptr || info.info.x11.window == 0)
+        return false;
+    ::Window root = 0;
+    int x = 0, y = 0;
+    unsigned int w = 0, h = 0, border = 0, depth = 0;
+    if (XGetGeometry(info.info.x11.display, info.info.x11.window, &root, &x, &y, &w, &h, &border, &depth) == 0 ||
+        w == 0 || h == 0)
+        return false;
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
+#else
+    (void)window, (void)width, (void)height;
+    return false;
+#endif
+}
+}  // namespace
+
+bool NativeWindow_PixelSize(SDL_Window* window, int* width, int* height) {
+    if (X11PixelSize(window, width, height)) return true;
+    int w = 0, h = 0;
+    if (window != nullptr) SDL_GL_GetDrawableSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
+bool NativeWindow_PointSize(SDL_Window* window, int* width, int* height) {
+    if (X11PixelSize(window, width, height)) return true;
+    int w = 0, h = 0;
+    if (window != nullptr) SDL_GetWindowSize(window, &w, &h);
+    if (w <= 0 || h <= 0) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
