@@ -21,12 +21,16 @@ ZK_BUILTIN_VARIABLE(evt)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(draw_sprite_ext)
 ZK_FUNCTION(gpu_set_texfilter)
+ZK_FUNCTION(sprite_get_xoffset)
+ZK_FUNCTION(max)
 
 using zk::Value;
 
 namespace {
-// The resting place: 60 below and 160 left of the visible area's centre.
-constexpr double kBelowCentre = 60, kLeftOfCentre = 160;
+// The resting place: 60 below and 160 left of the visible area's centre, but
+// in a narrow window (a square one, or taller) no nearer the left edge than
+// kEdgeMargin, so that the whole sprite stays in view.
+constexpr double kBelowCentre = 60, kLeftOfCentre = 160, kEdgeMargin = 8;
 // The float: 2.5 pixels, a radian a second.
 constexpr double kFloatPixels = 2.5;
 // The size at rest and right after a beat, and how fast a swell settles.
@@ -34,9 +38,12 @@ constexpr double kRestSize = 0.3, kBeatSize = 0.305, kSettleRate = 10;
 }  // namespace
 
 // UpdateX = function() { x = get_screen_center_x() - 160; };
+// The sprite's left edge, at its resting size, kept kEdgeMargin inside the view.
 ZK_METHOD(MenuVaraduv, UpdateX) {
     fn.line(2);
-    fn.self[var::x] = fn.call(zkc_Script_get_screen_center_x) - kLeftOfCentre;
+    const Value inside = fn.call(zkc_Script_get_screen_left) + kEdgeMargin +
+                         fn.call(fun::sprite_get_xoffset, fn.self[var::mSprite].Get()) * kRestSize * fn.self[var::mScale];
+    fn.self[var::x] = fn.call(fun::max, fn.call(zkc_Script_get_screen_center_x) - kLeftOfCentre, inside);
 }
 
 // Draw = function() {
