@@ -70,6 +70,7 @@ ZK_VARIABLE(_pointerX)
 ZK_VARIABLE(_pointerY)
 ZK_VARIABLE(_pointerMeter)
 ZK_VARIABLE(_pointerStep)
+ZK_VARIABLE(_pointerOpened)
 ZK_VARIABLE(width)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
@@ -176,7 +177,8 @@ void DrawLabel(zk::Call& fn, const Placement& p, const zk::Value& text, const zk
 // The list keeps the pointer's last place and the meter held, and the step
 // it last looked: a list updated for the first time, or again after a step
 // without its update (its screen was covered or closed), takes the pointer
-// where it is as seen, so that only a move since highlights an entry.
+// where it is as seen, so that only a move since highlights an entry, and
+// takes no click in that step (the click that closed the screen above).
 
 bool IsMeter(zk::Call& fn, const zk::Value& option) {
     const zk::Value meters = fn.self[var::_meterOptions];
@@ -227,6 +229,7 @@ void Point(zk::Call& fn) {
                          fn.self[var::_pointerStep].Get() < zk::Value(step - 1);
     fn.self[var::_pointerStep] = step;
     if (opening) {
+        fn.self[var::_pointerOpened] = step;
         fn.self[var::_pointerX] = px;
         fn.self[var::_pointerY] = py;
         fn.self[var::_pointerMeter] = zk::Value::Undefined();
@@ -240,7 +243,9 @@ void Point(zk::Call& fn) {
         if (fn.call(fun::mouse_check_button, mb_left)) return Slide(fn, held, px);
         fn.self[var::_pointerMeter] = zk::Value::Undefined();
     }
-    const bool clicked = static_cast<bool>(fn.call(fun::mouse_check_button_pressed, mb_left));
+    // A click in the step the list opened was made on the screen before it.
+    const bool clicked = static_cast<bool>(fn.call(fun::mouse_check_button_pressed, mb_left)) &&
+                         fn.self[var::_pointerOpened].Get() != zk::Value(step);
     if (!moved && !clicked) return;
     const double index = EntryAt(fn, px, py);
     if (index < 0) return;
