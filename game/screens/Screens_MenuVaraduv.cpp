@@ -1,7 +1,9 @@
 // `MenuVaraduv`, the main menu's mascot on the desktop target: one sprite
 // floating gently left of the screen's centre that swells a little on every
 // beat of the menu music. It is a plain struct, drawn in room coordinates;
-// its float and swell advance only as it is drawn.
+// its float and swell advance only as it is drawn. A narrow window keeps it
+// whole inside the view's left edge, or, with no room for it beside the
+// entries, does not draw it.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"
@@ -31,6 +33,9 @@ namespace {
 // in a narrow window (a square one, or taller) no nearer the left edge than
 // kEdgeMargin, so that the whole sprite stays in view.
 constexpr double kBelowCentre = 60, kLeftOfCentre = 160, kEdgeMargin = 8;
+// A view narrower than this (a window taller than 4:5) has no room for it
+// left of the menu's entries and pages: it is not drawn there.
+constexpr double kRoomWidth = 256;
 // The float: 2.5 pixels, a radian a second.
 constexpr double kFloatPixels = 2.5;
 // The size at rest and right after a beat, and how fast a swell settles.
@@ -63,6 +68,7 @@ ZK_METHOD(MenuVaraduv, Draw) {
     fn.callValue(fn.self[var::UpdateX]);
     fn.line(5);
     fn.self[var::_size] += (kRestSize - fn.self[var::_size].Get()) * step * kSettleRate;
+    if (fn.call(zkc_Script_get_screen_right) - fn.call(zkc_Script_get_screen_left) < zk::Value(kRoomWidth)) return;
     fn.line(6);
     fn.call(fun::gpu_set_texfilter, Value::Bool(true));
     fn.line(7);
