@@ -92,5 +92,7 @@ int32_t SaveLoopSetting();
 // window on a desktop, the phone build headless; ZENTRIK_TARGET=desktop or
 // =phone chooses.
 bool TargetDesktopSetting();
+// The number of steps the game manager has begun: one higher each step.
+int64_t StepNumber();
 
 }  // namespace framework

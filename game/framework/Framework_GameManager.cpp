@@ -77,6 +77,11 @@ namespace {
 int64_t s_frame = 0;  // Begin Steps run: the engine frame a bus log line names
 bool s_busLog = false;  // ZENTRIK_BUS_LOG as the manager found it at its creation
 
+}  // namespace
+
+int64_t framework::StepNumber() { return s_frame; }
+
+namespace {
 zk::Value States(zk::Call&) { return zk::On(zk::global[var::gameStateManager].Get())[var::mStates]; }
 zk::Value Manager() { return zk::global[var::gameStateManager]; }
 zk::Value Resizers() { return obj::o_ScreenResizer.AsValue(); }

@@ -1,7 +1,9 @@
 // `MenuVaraduv`, the main menu's mascot on the desktop target: one sprite
 // floating gently left of the screen's centre that swells a little on every
 // beat of the menu music. It is a plain struct, drawn in room coordinates;
-// its float and swell advance only as it is drawn.
+// its float and swell advance only as it is drawn. A narrow window keeps it
+// whole inside the view's left edge, or, with no room for it beside the
+// entries, does not draw it.
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "widgets/Widgets.h"
@@ -21,12 +23,19 @@ ZK_BUILTIN_VARIABLE(evt)
 ZK_FUNCTION(sin)
 ZK_FUNCTION(draw_sprite_ext)
 ZK_FUNCTION(gpu_set_texfilter)
+ZK_FUNCTION(sprite_get_xoffset)
+ZK_FUNCTION(max)
 
 using zk::Value;
 
 namespace {
-// The resting place: 60 below and 160 left of the visible area's centre.
-constexpr double kBelowCentre = 60, kLeftOfCentre = 160;
+// The resting place: 60 below and 160 left of the visible area's centre, but
+// in a narrow window (a square one, or taller) no nearer the left edge than
+// kEdgeMargin, so that the whole sprite stays in view.
+constexpr double kBelowCentre = 60, kLeftOfCentre = 160, kEdgeMargin = 8;
+// A view narrower than this (a window taller than 4:5) has no room for it
+// left of the menu's entries and pages: it is not drawn there.
+constexpr double kRoomWidth = 256;
 // The float: 2.5 pixels, a radian a second.
 constexpr double kFloatPixels = 2.5;
 // The size at rest and right after a beat, and how fast a swell settles.
@@ -34,9 +43,12 @@ constexpr double kRestSize = 0.3, kBeatSize = 0.305, kSettleRate = 10;
 }  // namespace
 
 // UpdateX = function() { x = get_screen_center_x() - 160; };
+// The sprite's left edge, at its resting size, kept kEdgeMargin inside the view.
 ZK_METHOD(MenuVaraduv, UpdateX) {
     fn.line(2);
-    fn.self[var::x] = fn.call(zkc_Script_get_screen_center_x) - kLeftOfCentre;
+    const Value inside = fn.call(zkc_Script_get_screen_left) + kEdgeMargin +
+                         fn.call(fun::sprite_get_xoffset, fn.self[var::mSprite].Get()) * kRestSize * fn.self[var::mScale];
+    fn.self[var::x] = fn.call(fun::max, fn.call(zkc_Script_get_screen_center_x) - kLeftOfCentre, inside);
 }
 
 // Draw = function() {
@@ -56,6 +68,7 @@ ZK_METHOD(MenuVaraduv, Draw) {
     fn.callValue(fn.self[var::UpdateX]);
     fn.line(5);
     fn.self[var::_size] += (kRestSize - fn.self[var::_size].Get()) * step * kSettleRate;
+    if (fn.call(zkc_Script_get_screen_right) - fn.call(zkc_Script_get_screen_left) < zk::Value(kRoomWidth)) return;
     fn.line(6);
     fn.call(fun::gpu_set_texfilter, Value::Bool(true));
     fn.line(7);

@@ -70,6 +70,8 @@ ZK_VARIABLE(Cleanup)
 ZK_VARIABLE(_pointerX)
 ZK_VARIABLE(_pointerY)
 ZK_VARIABLE(_pointerMeter)
+ZK_VARIABLE(_pointerStep)
+ZK_VARIABLE(_pointerOpened)
 ZK_VARIABLE(width)
 ZK_BUILTIN_VARIABLE(x)
 ZK_BUILTIN_VARIABLE(y)
@@ -173,8 +175,11 @@ void DrawLabel(zk::Call& fn, const Placement& p, const zk::Value& text, const zk
 // onto an entry highlights it, a click on a text entry highlights it and is
 // the step's "select" press (the owning screen acts on it as on the key), and
 // a meter follows the pointer while it stays down after a click on its row.
-// The list keeps the pointer's last place and the meter held, made at its
-// first update in a window.
+// The list keeps the pointer's last place and the meter held, and the step
+// it last looked: a list updated for the first time, or again after a step
+// without its update (its screen was covered or closed), takes the pointer
+// where it is as seen, so that only a move since highlights an entry, and
+// takes no click in that step (the click that closed the screen above).
 
 bool IsMeter(zk::Call& fn, const zk::Value& option) {
     const zk::Value meters = fn.self[var::_meterOptions];
@@ -240,7 +245,12 @@ double MarkClicked(zk::Call& fn, const zk::Value& option, const zk::Value& px, c
 
 void Point(zk::Call& fn) {
     const zk::Value px = widgets::PointerInView(fn, 0), py = widgets::PointerInView(fn, 1);
-    if (!fn.call(fun::variable_struct_exists, fn.self.AsValue(), ZK_STR("_pointerX"))) {
+    const double step = static_cast<double>(framework::StepNumber());
+    const bool opening = !fn.call(fun::variable_struct_exists, fn.self.AsValue(), ZK_STR("_pointerStep")) ||
+                         fn.self[var::_pointerStep].Get() < zk::Value(step - 1);
+    fn.self[var::_pointerStep] = step;
+    if (opening) {
+        fn.self[var::_pointerOpened] = step;
         fn.self[var::_pointerX] = px;
         fn.self[var::_pointerY] = py;
         fn.self[var::_pointerMeter] = zk::Value::Undefined();
@@ -254,7 +264,9 @@ void Point(zk::Call& fn) {
         if (fn.call(fun::mouse_check_button, mb_left)) return Slide(fn, held, px);
         fn.self[var::_pointerMeter] = zk::Value::Undefined();
     }
-    const bool clicked = static_cast<bool>(fn.call(fun::mouse_check_button_pressed, mb_left));
+    // A click in the step the list opened was made on the screen before it.
+    const bool clicked = static_cast<bool>(fn.call(fun::mouse_check_button_pressed, mb_left)) &&
+                         fn.self[var::_pointerOpened].Get() != zk::Value(step);
     if (!moved && !clicked) return;
     if (clicked) {
         const double side = MarkClicked(fn, Current(fn), px, py);

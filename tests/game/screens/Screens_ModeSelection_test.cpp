@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -247,7 +248,7 @@ TEST(HarnessScreensModeSelection, AHundredVisitsLeaveNothingBehind) {
 }
 
 // On the desktop target the menu keeps a mascot at rest size 0.3 left of
-// the centre; a beat, also through the mode selection, swells it to exactly
+// the centre (inside the view's left edge); a beat, also through the mode selection, swells it to exactly
 // 0.305 (swells do not add up), and it settles back.
 TEST(HarnessScreensModeSelection, TheDesktopMascotSwellsOnTheBeatThroughTheScreenOnTop) {
     Selection t("MenuState", {{"ZENTRIK_TARGET", "desktop"}});
@@ -258,7 +259,9 @@ TEST(HarnessScreensModeSelection, TheDesktopMascotSwellsOnTheBeatThroughTheScree
     ASSERT_NE(mascot.Kind(), KIND_UNDEFINED);
     EXPECT_NEAR(t.game.Member(mascot, "_size").Real(), 0.3, 1e-9);
     const double view = t.game.Call("camera_get_view_width", {t.game.Call("view_get_camera", {Value(0.0)})}).Real();
-    EXPECT_NEAR(t.game.Member(mascot, "x").Real(), view / 2 - 160, 1);
+    // 160 left of the centre, its left edge kept 8 inside the view's.
+    const double xoffset = t.game.Call("sprite_get_xoffset", {t.game.Member(mascot, "mSprite")}).Real();
+    EXPECT_NEAR(t.game.Member(mascot, "x").Real(), std::max(view / 2 - 160, 8 + 0.3 * xoffset), 1);
 
     ASSERT_TRUE(t.Open());
     EXPECT_EQ(t.game.Member(t.Top(), "mMenuVaraduv").Kind(), mascot.Kind()) << "handed on";

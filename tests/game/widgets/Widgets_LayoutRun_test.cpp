@@ -3,7 +3,8 @@
 // it) in English, German and Japanese driven by a written input script (down
 // to the meter, right held, down twice), its frames read back; and the game
 // packed for other windows (a long phone, a phone in tate mode, a tablet with
-// tate off and on), each laid out for the shape it reports.
+// tate off and on), each laid out for the shape it reports, and the desktop
+// form's main menu in a square and a 4:5 window.
 #include "BuildPaths.h"
 #include "support/ProbeRun.h"
 #include "support/TempDir.h"
@@ -174,15 +175,17 @@ TEST_F(WidgetsLayoutRun, TheLayoutScreenInThreeLocalesFollowsTheKeys) {
 }
 
 TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
-    // The game packed for three more windows, in one go.
+    // The game packed for five more windows, in one go.
     std::string pack;
-    for (const char* size : {"540x1170", "750x1334", "768x1024"}) {
+    for (const char* size : {"540x1170", "750x1334", "768x1024", "1000x1000", "800x1000"}) {
         const fs::path bundle = m_dir / size;
         fs::copy(fs::path(ZENTRIK_EXECUTABLE).parent_path() / "games", bundle, fs::copy_options::recursive);
         pack += std::string(ZENTRIK_PROBE_PACK_TOOL) + " --game --window " + size + " -o " +
                 (bundle / "game.ios").string() + " > /dev/null 2>&1 & ";
     }
-    ASSERT_EQ(std::system(("(" + pack + "wait) && test -s " + (m_dir / "768x1024" / "game.ios").string()).c_str()),
+    ASSERT_EQ(std::system(("(" + pack + "wait) && test -s " + (m_dir / "768x1024" / "game.ios").string() +
+                           " && test -s " + (m_dir / "800x1000" / "game.ios").string())
+                              .c_str()),
               0);
     struct Case {
         const char* what;
@@ -222,6 +225,24 @@ TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
         if (c.title == 't') EXPECT_GT(f.Count(0, 0, w - 1, h / 5, Gold), 100) << c.what;
         if (c.title == 'r') EXPECT_GT(f.Count(w - w / 5, h / 3, w - 1, h * 2 / 3, Gold), 100) << c.what;
         if (c.title == 'l') EXPECT_GT(f.Count(0, h / 3, w / 5, h * 2 / 3, Gold), 100) << c.what;
+    }
+    // The desktop form's main menu in a square and in a 4:5 window: the
+    // mascot left of the entries is drawn whole (about 3300 pixels of its
+    // teal body), none of it at the left edge.
+    const auto teal = [](const uint8_t* p) {
+        return std::abs(p[0] - 0x40) <= 8 && std::abs(p[1] - 0xa0) <= 8 && std::abs(p[2] - 0xa8) <= 8;
+    };
+    for (const char* window : {"1000x1000", "800x1000"}) {
+        const std::string name = std::string("menu") + window;
+        ASSERT_EQ(Run("ZENTRIK_TARGET=desktop ZENTRIK_START_STATE=MenuState", 62, "60",
+                      "-game " + (m_dir / window / "game.ios").string(), name),
+                  0)
+            << Log(name);
+        const Frame f = Read(name, 60);
+        ASSERT_FALSE(f.rgba.empty()) << window;
+        const int w = static_cast<int>(f.png.width), h = static_cast<int>(f.png.height);
+        EXPECT_GT(f.Count(0, 0, w - 1, h - 1, teal), 3000) << window;
+        EXPECT_EQ(f.Count(0, 0, 23, h - 1, teal), 0) << window;
     }
 }
 
