@@ -58,6 +58,11 @@ constexpr double kPartyLow = 150, kPartyHigh = 210;
 constexpr double kMargin = 4, kTateMargin = 16;
 // The barrage decoration's turn, degrees a second.
 constexpr double kDecorationTurn = 200;
+// The UI font's cells keep room above the capitals for accents, so at the
+// score's 2.5 scale (2.75 on a beat) its digits would reach down onto the
+// rank label; the score and its shadow sit this much higher, which centres
+// the digits between the two labels.
+constexpr double kScoreLift = 6;
 
 // A shadow: the text in the outline colour at a quarter alpha.
 void Shadow(zk::Call& fn, const Value& x, const Value& y, const Value& text, const Value& scale) {
@@ -116,7 +121,7 @@ ZK_METHOD(GameOverState, OnDraw) {
     if (celebrating) Shadow(fn, cx + 3.0 + ws, y0 + 3.0 + wc, ZK_STR("HIGHSCORE"), labelScale);
     else Shadow(fn, cx + 3.0, y0 + 3.0, ZK_STR("SCORE"), labelScale);
     fn.line(6);
-    Shadow(fn, cx + 3.0 + s1 + 7.0, y0 + 12.0 + s2 + 7.0, scoreText, scoreScale * 1.1);
+    Shadow(fn, cx + 3.0 + s1 + 7.0, y0 + 12.0 - kScoreLift + s2 + 7.0, scoreText, scoreScale * 1.1);
     fn.line(7);
     Shadow(fn, cx + 3.0, y0 + 75.0 + 3.0, ZK_STR("RANK"), rankLabelScale);
     fn.line(8);
@@ -140,7 +145,7 @@ ZK_METHOD(GameOverState, OnDraw) {
 
     // The score, the rank label and the rank.
     fn.line(16);
-    fn.call(zkc_Script_draw_outline_text, cx + 3.0 + s1, y0 + 12.0 + s2, scoreText, scoreScale, kValueColour);
+    fn.call(zkc_Script_draw_outline_text, cx + 3.0 + s1, y0 + 12.0 - kScoreLift + s2, scoreText, scoreScale, kValueColour);
     fn.line(17);
     fn.call(zkc_Script_draw_outline_text, cx, y0 + 75.0, ZK_STR("RANK"), rankLabelScale, kLabelColour, kLabelOutline);
     fn.line(18);

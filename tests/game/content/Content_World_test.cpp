@@ -275,8 +275,9 @@ TEST_F(World, TheRoomsRunInTheirIndexOrder) {
 }
 
 // Every room: the design size, view 0 alone on at three times its size,
-// "Instances" at depth 0 and, in rooms 1, 3 and 5, the tiled checkered
-// backdrop (sprite 9) below it; no creation code but init's.
+// "Instances" at depth 0 and, in rooms 1 and 3, the tiled checkered
+// backdrop (sprite 9) below it, in room 5 a plain black one (no seams for
+// the splash clip's filtering to show); no creation code but init's.
 TEST_F(World, EveryRoomHasItsViewAndLayers) {
     for (int32_t room = 0; room < 7; ++room) {
         SCOPED_TRACE("room " + std::to_string(room));
@@ -309,9 +310,10 @@ TEST_F(World, EveryRoomHasItsViewAndLayers) {
             const RValue* elements = Member(layer, "elements");
             ASSERT_EQ(Length(elements), 1);
             const RValue& background = At(elements, 0);
-            EXPECT_EQ(Field(background, "sprite_index"), 9.0);
-            EXPECT_EQ(Field(background, "htiled"), 1.0);
-            EXPECT_EQ(Field(background, "vtiled"), 1.0);
+            const bool plain = room == 5;
+            EXPECT_EQ(Field(background, "sprite_index"), plain ? -1.0 : 9.0);
+            EXPECT_EQ(Field(background, "htiled"), plain ? 0.0 : 1.0);
+            EXPECT_EQ(Field(background, "vtiled"), plain ? 0.0 : 1.0);
             EXPECT_EQ(Field(background, "visible"), 1.0);
         }
     }

@@ -19,6 +19,9 @@
 //   #> pixels F X0 Y0 X1 Y1 RRGGBB TOL MIN
 //                                frame F has at least MIN pixels within TOL
 //                                (per channel) of RRGGBB in [X0,X1)x[Y0,Y1)
+//   #> nopixels F X0 Y0 X1 Y1 RRGGBB TOL
+//                                frame F has none there (a gap that must
+//                                stay clear between two texts)
 //   #> damage cut|garbage        save.dat damaged after this run
 //   #> run                       the game closed; a new run starts (same save)
 //   #> again                     the game closed; a new run starts with this
@@ -356,8 +359,8 @@ TEST_P(Journeys, PlayThrough) {
                 const std::string file = rest.substr(0, space), text = rest.substr(space + 1);
                 const std::string held = ReadFile(save + "/" + file);
                 EXPECT_NE(held.find(text), std::string::npos) << file << " lacks \"" << text << "\": " << held.substr(0, 2000);
-            } else if (verb == "pixels") {
-                int frame, x0, y0, x1, y1, tol, min;
+            } else if (verb == "pixels" || verb == "nopixels") {
+                int frame, x0, y0, x1, y1, tol, min = 0;
                 std::string hex;
                 std::istringstream(rest) >> frame >> x0 >> y0 >> x1 >> y1 >> hex >> tol >> min;
                 const long rgb = std::stol(hex, nullptr, 16);
@@ -372,7 +375,8 @@ TEST_P(Journeys, PlayThrough) {
                         n += std::abs(p[0] - want[0]) <= tol && std::abs(p[1] - want[1]) <= tol &&
                              std::abs(p[2] - want[2]) <= tol;
                     }
-                EXPECT_GE(n, min) << "pixels of " << hex << " in frame " << frame;
+                if (verb == "pixels") EXPECT_GE(n, min) << "pixels of " << hex << " in frame " << frame;
+                else EXPECT_EQ(n, 0) << "pixels of " << hex << " in frame " << frame << " in the clear band " << rest;
             } else if (verb == "quiet" || verb == "loud") {
                 int from = 0, to = 0;
                 std::istringstream(rest) >> from >> to;
