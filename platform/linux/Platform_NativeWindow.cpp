@@ -29,24 +29,22 @@ bool X11PixelSize(SDL_Window* window, int* width, int* height) {
     return false;
 #endif
 }
-}  // namespace
 
-bool NativeWindow_PixelSize(SDL_Window* window, int* width, int* height) {
-    if (X11PixelSize(window, width, height)) return true;
+// SDL's own idea of a size, where the X window's geometry is not to be had.
+bool SdlSize(SDL_Window* window, void (*get)(SDL_Window*, int*, int*), int* width, int* height) {
     int w = 0, h = 0;
-    if (window != nullptr) SDL_GL_GetDrawableSize(window, &w, &h);
+    if (window != nullptr) get(window, &w, &h);
     if (w <= 0 || h <= 0) return false;
     *width = w;
     *height = h;
     return true;
 }
+}  // namespace
+
+bool NativeWindow_PixelSize(SDL_Window* window, int* width, int* height) {
+    return X11PixelSize(window, width, height) || SdlSize(window, SDL_GL_GetDrawableSize, width, height);
+}
 
 bool NativeWindow_PointSize(SDL_Window* window, int* width, int* height) {
-    if (X11PixelSize(window, width, height)) return true;
-    int w = 0, h = 0;
-    if (window != nullptr) SDL_GetWindowSize(window, &w, &h);
-    if (w <= 0 || h <= 0) return false;
-    *width = w;
-    *height = h;
-    return true;
+    return X11PixelSize(window, width, height) || SdlSize(window, SDL_GetWindowSize, width, height);
 }

@@ -5,6 +5,7 @@
 #include "Timing.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
+#include "support/ProfileDump.h"
 
 #include <gtest/gtest.h>
 
@@ -142,16 +143,10 @@ TEST_F(PreciseTests, TheTestsAreTimedAsThePreciseCollisionSection) {
     Tile_CollisionRectangle(solid, room, source, 0, 0, 1, 1);
     Tile_CollisionEllipse(solid, room, source, 0, 0, 1, 1);
     Tile_CollisionEllipseBox(room, 0, 0, 1, 1);
-    Profiler::EndFrame();
-    Profiler::DumpToFile();
-    Profiler::Free();
-    Timing_SetClock(nullptr);
-    std::ifstream in(dump);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = testsupport::EndProfiledFrame(dump);
     char row[128];
     std::snprintf(row, sizeof row, "%-50s %-12.3f %-12.3f %.3f\n", "[PreciseCollision]", 0.0, 0.0, 5.0);
-    EXPECT_NE(text.str().find(row), std::string::npos) << text.str();
+    EXPECT_NE(text.find(row), std::string::npos) << text;
 }
 
 TEST_F(PreciseTests, OnlyTheCentreScanKeepsToTheSpritesBox) {

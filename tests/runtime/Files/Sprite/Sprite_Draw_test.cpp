@@ -14,6 +14,7 @@
 #include "Sequence/Sequence_Class.h"
 #include "Sprite/Sprite_Class.h"
 #include "Timing.h"
+#include "support/ProfileDump.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -253,17 +254,11 @@ TEST_F(SpriteDraw, EveryDrawMethodIsTimedAsItsSpriteSection) {
     m_sprite.DrawInstance(&instance);
     m_sprite.DrawSimple(0, 100, 100);
     m_sprite.DrawInstanceSimple(&instance);
-    Profiler::EndFrame();
-    Profiler::DumpToFile();
-    Profiler::Free();
-    Timing_SetClock(nullptr);
-    std::ifstream in(dump);
-    std::stringstream text;
-    text << in.rdbuf();
+    const std::string text = testsupport::EndProfiledFrame(dump);
     for (const char* name : {"[SpriteDraw]", "[SpriteDrawSimple]"}) {
         char row[128];
         std::snprintf(row, sizeof row, "%-50s %-12.3f %-12.3f %.3f\n", name, 0.0, 0.0, 2.0);
-        EXPECT_NE(text.str().find(row), std::string::npos) << name << "\n" << text.str();
+        EXPECT_NE(text.find(row), std::string::npos) << name << "\n" << text;
     }
 }
 
