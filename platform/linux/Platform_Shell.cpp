@@ -21,6 +21,7 @@
 #include "Base/Run_Main.h"
 #include "Run/Run_PlatformReport.h"
 #include "Run/Run_StartUp.h"
+#include "Sound/Audio_Interface.h"
 #include "Timing.h"
 
 #include <atomic>
@@ -317,6 +318,9 @@ int Shell_Main(int argc, char** argv) {
     if (const char* frames = std::getenv("ZENTRIK_MAX_FRAMES"); frames != nullptr)
         Shell_SetFrameLimit(std::atoll(frames));
     if (s_fixedClock) Timing_SetClock(&FixedClock);
+    // A fixed clock's run repeats exactly only if no thread's work lands at a
+    // frame that depends on the machine's load.
+    Audio_AwaitGroupLoads(s_fixedClock);
     // The calendar starts at ZENTRIK_DATE when the time base starts.
     const char* date = std::getenv("ZENTRIK_DATE");
     if (date != nullptr && !Timing_SetDate(date)) {

@@ -158,6 +158,7 @@ struct AudioGroup {
     int32_t progress = 0;
     std::atomic<int32_t> progressCounter{0};
     uint8_t loadStarted = 0;
+    int32_t ticksLoading = 0;  // group ticks since the load started
     std::atomic<uint8_t> loadDone{0};
     uint8_t* data = nullptr;  // the group file's bytes while loaded
     std::string name;

@@ -190,6 +190,7 @@ bool AudioGroup_Load(int32_t id, uint8_t* data) {
     group->progress = 0;
     group->progressCounter.store(0);
     group->loadStarted = 0;
+    group->ticksLoading = 0;
     group->loadDone.store(0);
     group->loadThread.Stop();
     if (!group->loadThread.Create(&LoadThread, group)) LoadThread(group);  // no thread: load here
@@ -258,11 +259,23 @@ void DropGroupData(AudioGroup* group) {
 }
 }  // namespace
 
+namespace {
+bool g_AwaitLoads = false;
+}  // namespace
+
+void AudioGroup_AwaitLoads(bool await) { g_AwaitLoads = await; }
+
 void AudioGroupManager_Tick() {
     AudioGroupManager& manager = Audio().groupManager;
     for (AudioGroup* group : manager.groups) {
         group->gain.Update();
         if (group->id == 0) continue;
+        // Awaited, a load takes one whole frame, however soon its thread ends:
+        // the second tick after its start waits for the thread to run to its end.
+        if (group->state == 1 && g_AwaitLoads) {
+            if (++group->ticksLoading < 2) continue;
+            group->loadThread.Stop();
+        }
         if (group->state == 1 && group->loadDone.load(std::memory_order_acquire)) {
             group->state = 2;
             PrintGroupState(group->id, "Loaded");

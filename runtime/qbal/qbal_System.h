@@ -117,6 +117,10 @@ void AudioGroup_AddSound(AudioGroup* group, SoundAsset* sound);
 bool AudioGroup_Load(int32_t id, uint8_t* data);
 bool AudioGroup_Unload(int32_t id);
 void AudioGroupManager_Tick();
+// With true, the second group tick after a load's start waits for the
+// group's thread to finish, so the load completes at that tick whatever the
+// machine's load (runs under a fixed clock then repeat exactly).
+void AudioGroup_AwaitLoads(bool await);
 void AudioGroups_DeleteAll();
 float Audio_GroupGain(const SoundAsset* sound);
 // The id of a group whose load completed (-1 when none), oldest first.

@@ -56,6 +56,9 @@ double Audio_GetGroupGain(int32_t id);
 void Audio_SetGroupGain(int32_t id, float gain, int32_t milliseconds);
 std::vector<int32_t> Audio_GetGroupSounds(int32_t id);
 void Audio_ProcessLoadedGroups();
+// Under a fixed clock an audio group's load takes one whole frame: the frame
+// after its start waits for it, so it completes at that frame in every run.
+void Audio_AwaitGroupLoads(bool await);
 
 // ---- playing sounds
 struct SoundPlayParams {

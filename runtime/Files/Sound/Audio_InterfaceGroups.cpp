@@ -211,6 +211,8 @@ void Audio_ProcessLoadedGroups() {
     }
 }
 
+void Audio_AwaitGroupLoads(bool await) { qbal::AudioGroup_AwaitLoads(await); }
+
 bool Audio_LoadGroup(int32_t id) {
     if (id == 0 || Audio_IsOff() || id >= qbal::AudioGroup_Count()) return false;
     // An unknown group (a negative id) is reported like one that is not unloaded.

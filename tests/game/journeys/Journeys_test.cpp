@@ -341,9 +341,16 @@ TEST_P(Journeys, PlayThrough) {
             if (verb == "bus") {
                 int event = 0, from = 0, to = run.frames;
                 std::istringstream(rest) >> event >> from >> to;
-                EXPECT_TRUE(std::any_of(bus.begin(), bus.end(),
-                                        [&](auto b) { return b.second == event && b.first >= from && b.first <= to; }))
-                    << "no bus event " << event << " in frames " << from << ".." << to;
+                if (!std::any_of(bus.begin(), bus.end(),
+                                 [&](auto b) { return b.second == event && b.first >= from && b.first <= to; })) {
+                    // The run's events around the span, and every frame that had this event, to see
+                    // whether the run went another way or only late.
+                    std::ostringstream seen;
+                    for (const auto& [frame, e] : bus)
+                        if (e == event || (frame >= from - 120 && frame <= to + 120)) seen << " " << frame << ":" << e;
+                    ADD_FAILURE() << "no bus event " << event << " in frames " << from << ".." << to
+                                  << "; frame:event seen near it and of it:" << seen.str();
+                }
             } else if (verb == "log") {
                 EXPECT_NE(log.find(rest), std::string::npos) << "the log lacks \"" << rest << "\"";
             } else if (verb == "nolog") {

@@ -227,3 +227,24 @@ TEST_F(AudioGroups, ChunkOffsetsOutsideTheFileFailTheLoadWithOneMessage) {
 }
 
 }  // namespace
+
+// Under a fixed clock a load takes one whole frame: the second frame after its
+// start waits for its thread, so the load is complete, and its event posted,
+// at that frame in every run.
+TEST_F(AudioGroups, AwaitedLoadsCompleteAtTheSecondFrameAfterTheirStart) {
+    Pack::Game game = SoundGame();
+    for (int i = 0; i < 8; ++i) game.sounds.push_back(WavSound("snd_long" + std::to_string(i), 1, Tone(330, 0.5, 20.0)));
+    ASSERT_TRUE(Start(game)) << Error();
+    struct Awaiting {
+        Awaiting() { Audio_AwaitGroupLoads(true); }
+        ~Awaiting() { Audio_AwaitGroupLoads(false); }
+    } awaiting;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(Audio_LoadGroup(1));
+    Frames(1);
+    EXPECT_FALSE(Audio_IsGroupLoaded(1));
+    Frames(1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Audio group 1 -> Loading...\nAudio group 1 -> Loaded\n");
+    EXPECT_TRUE(Audio_IsGroupLoaded(1));
+    EXPECT_EQ(PendingEvents(72).size(), 1u);
+}
