@@ -275,7 +275,7 @@ TEST_F(World, TheRoomsRunInTheirIndexOrder) {
 }
 
 // Every room: the design size, view 0 alone on at three times its size,
-// "Instances" at depth 0 and, in rooms 1, 2 and 3, the tiled checkered
+// "Instances" at depth 0 and, in rooms 1 to 4, the tiled checkered
 // backdrop (sprite 9) below it, in rooms 0 and 5 a plain black one (the
 // desktop form's frames before the splash; no seams for the splash clip's
 // filtering to show); no creation code but init's.
@@ -296,7 +296,7 @@ TEST_F(World, EveryRoomHasItsViewAndLayers) {
         for (size_t f = 0; f < std::size(fields); ++f) EXPECT_EQ(Field(At(views, 0), fields[f]), view0[f]) << fields[f];
         for (int32_t v = 1; v < 8; ++v) EXPECT_EQ(Field(At(views, v), "visible"), 0.0) << "view " << v;
 
-        const bool backdrop = room != 4 && room != 6;
+        const bool backdrop = room != 6;
         const RValue* layers = Member(info.v, "layers");
         ASSERT_EQ(Length(layers), backdrop ? 2 : 1);
         for (int32_t l = 0; l < Length(layers); ++l) {
