@@ -138,8 +138,10 @@ void PassToManagers(zk::Call& fn, const zk::Value& message);
 // ---- The two menus' entries
 // "background: " and the tile's name ("random" for -1).
 zk::Value BackgroundLabel(zk::Call& fn);
-// The next menu background (-1, 0 … n − 1, -1 …), shown at once; posts 32.
+// The next (the previous) menu background (-1, 0 … n − 1, -1 …), shown at
+// once; posts 32.
 void NextBackground(zk::Call& fn);
+void PreviousBackground(zk::Call& fn);
 // The next (the previous) locale, copied into the save record; posts 32.
 void NextLanguage(zk::Call& fn);
 void PreviousLanguage(zk::Call& fn);

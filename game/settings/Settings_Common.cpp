@@ -87,6 +87,24 @@ Value BackgroundLabel(zk::Call& fn) {
     return Text(fn, "background") + ZK_STR(": ") + name;
 }
 
+namespace {
+// The background now chosen (its index stepped) shown on the room's layer at
+// once; posts 32.
+void ShowBackground(zk::Call& fn) {
+    fn.line(4);
+    const Value background = fn.call(fun::layer_background_get_id, fn.call(fun::layer_get_id, ZK_STR("Background")));
+    fn.line(5);
+    if (Saved(var::backgroundIndex).Get() == -1.0)
+        fn.call(zkc_Script_change_background_tile, Value::Undefined());
+    else
+        fn.line(6), fn.call(zkc_Script_change_background_tile_specific, 0.0, Saved(var::backgroundIndex).Get());
+    fn.line(7);
+    fn.call(fun::layer_background_change, background, zk::global[var::backgroundTile].Get());
+    fn.line(8);
+    Post(fn, GameEvent::OPTION_SELECTED);
+}
+}  // namespace
+
 // saveData.backgroundIndex += 1;
 // if (saveData.backgroundIndex >= array_length(backgrounds[0].checkeredSprites)) saveData.backgroundIndex = -1;
 // var bg = layer_background_get_id(layer_get_id("Background"));
@@ -100,17 +118,16 @@ void NextBackground(zk::Call& fn) {
     fn.line(3);
     const Value tiles = zk::On(zk::At(zk::global[var::backgrounds].Get(), 0))[var::checkeredSprites];
     if (Saved(var::backgroundIndex).Get() >= fn.call(fun::array_length, tiles)) Saved(var::backgroundIndex) = -1.0;
-    fn.line(4);
-    const Value background = fn.call(fun::layer_background_get_id, fn.call(fun::layer_get_id, ZK_STR("Background")));
-    fn.line(5);
-    if (Saved(var::backgroundIndex).Get() == -1.0)
-        fn.call(zkc_Script_change_background_tile, Value::Undefined());
-    else
-        fn.line(6), fn.call(zkc_Script_change_background_tile_specific, 0.0, Saved(var::backgroundIndex).Get());
-    fn.line(7);
-    fn.call(fun::layer_background_change, background, zk::global[var::backgroundTile].Get());
-    fn.line(8);
-    Post(fn, GameEvent::OPTION_SELECTED);
+    ShowBackground(fn);
+}
+
+// The desktop form's step back: -1 (random) goes round to the last tile.
+void PreviousBackground(zk::Call& fn) {
+    Saved(var::backgroundIndex) -= 1.0;
+    const Value tiles = zk::On(zk::At(zk::global[var::backgrounds].Get(), 0))[var::checkeredSprites];
+    if (Saved(var::backgroundIndex).Get() < -1.0)
+        Saved(var::backgroundIndex) = fn.call(fun::array_length, tiles) - 1.0;
+    ShowBackground(fn);
 }
 
 // trigger_event(32, -4); textManager.SetToNextLocale(); saveData.locale = textManager.mLocale;

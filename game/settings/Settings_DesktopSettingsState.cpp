@@ -3,9 +3,11 @@
 // the keyboard or a gamepad, placed by the layout values of the screen's
 // shape. It keeps the menu music's beats running and hands every message to
 // the managers and the menu mascot. "select", otherwise "quit"; "left" and
-// "right" turn the language either way while it is highlighted.
+// "right" turn the menu background or the language either way while it is
+// highlighted.
 #include "settings/Settings.h"
 
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 
@@ -34,8 +36,8 @@ constexpr const char* kTags[] = {"audio", "gameplay", "background", "language", 
 Value Label(zk::Call& fn, const char* tag) {
     return std::string_view(tag) == "background" ? BackgroundLabel(fn) : Text(fn, tag);
 }
-Value Language(zk::Call& fn, const Value& list) {
-    return fn.callOn(list, var::GetOptionByTag, ZK_STR("language"));
+Value Option(zk::Call& fn, const Value& list, const char* tag) {
+    return fn.callOn(list, var::GetOptionByTag, Value::String(tag));
 }
 void Place(zk::Call& fn, const Value& list) {
     SetOffset(list, 0, Layout(fn, "MenuStateContainerX"));
@@ -60,8 +62,9 @@ ZK_METHOD(DesktopSettingsState, OnEnter) {
         zkc_Method_DesktopSettingsState_Back};
     for (size_t i = 0; i < std::size(kTags); ++i)
         fn.callOn(list, var::AddOption, Label(fn, kTags[i]), fn.method(actions[i]), Value::String(kTags[i]));
-    // A click on a mark beside the language turns it that way.
-    zk::On(Language(fn, list))[var::mTurnsByMarks] = Value::Bool(true);
+    // A click on a mark beside the background or the language turns it that way.
+    for (const char* tag : {"background", "language"})
+        zk::On(Option(fn, list, tag))[var::mTurnsByMarks] = Value::Bool(true);
     fn.line(8);
     fn.callOn(list, var::SetOption, fn.self[var::mInitialOption].Get());
     fn.line(9);
@@ -91,12 +94,16 @@ ZK_METHOD(DesktopSettingsState, OnUpdate) {
         fn.callOn(list, var::NextOption, -1.0);
     else if (Pressed(fn, "down"))
         fn.line(5), fn.callOn(list, var::NextOption, 1.0);
-    const bool onLanguage = fn.call(fun::ds_list_find_value, zk::On(list)[var::elements].Get(),
-                                    zk::On(list)[var::mIndex].Get()) == Language(fn, list);
-    if (onLanguage && Pressed(fn, "left"))
-        PreviousLanguage(fn);
-    else if (onLanguage && Pressed(fn, "right"))
-        NextLanguage(fn);
+    const Value current =
+        fn.call(fun::ds_list_find_value, zk::On(list)[var::elements].Get(), zk::On(list)[var::mIndex].Get());
+    const bool left = Pressed(fn, "left"), right = !left && Pressed(fn, "right");
+    if (current == Option(fn, list, "background")) {
+        if (left) PreviousBackground(fn);
+        if (right) NextBackground(fn);
+    } else if (current == Option(fn, list, "language")) {
+        if (left) PreviousLanguage(fn);
+        if (right) NextLanguage(fn);
+    }
     fn.line(6);
     const bool selected = Pressed(fn, "select");
     if (selected) fn.line(7), fn.callOn(list, var::SelectCurrentOption);

@@ -131,4 +131,41 @@ TEST(ContentText, TheCreditsAndTestersFilesLieBesideTheDataFile) {
     EXPECT_EQ(names.count(""), 0u);
 }
 
+// The tutorial steps' instructions in the locales drawn wrapped (all but
+// the Chinese, Japanese and Korean ones, drawn as they stand): each line fits
+// the play panel's wrap width, 18 characters of the font at the step's
+// scale, so no word wraps alone onto a line of its own; and the scoring
+// step's text (and the one that follows it there) keeps to two lines, clear
+// of the "0/3" counter under it.
+TEST(ContentText, TheTutorialLinesFitThePlayPanel) {
+    const std::vector<std::string> lines = Split(ReadFile(Bundle() / "gametext.csv"), '\n');
+    const size_t wrapped[] = {0, 1, 2, 3, 4, 5, 6, 11};
+    int rows = 0;
+    for (const std::string& line : lines) {
+        const std::vector<std::string> fields = Split(line, '|');
+        if (fields.size() != 13 || fields[0].rfind("tutorial_", 0) != 0) continue;
+        ++rows;
+        for (size_t locale : wrapped) {
+            SCOPED_TRACE(fields[0] + " in locale " + std::to_string(locale));
+            std::vector<std::string> parts;
+            const std::string& text = fields[1 + locale];
+            for (size_t start = 0;;) {
+                const size_t at = text.find("\\n", start);
+                parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+                if (at == std::string::npos) break;
+                start = at + 2;
+            }
+            for (const std::string& part : parts) {
+                // Characters, not bytes: the continuation bytes of UTF-8 are not counted.
+                const auto characters = std::count_if(part.begin(), part.end(), [](char c) {
+                    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+                });
+                EXPECT_LE(characters, 18) << part;
+            }
+            if (fields[0] == "tutorial_4" || fields[0] == "tutorial_5") EXPECT_LE(parts.size(), 2u) << text;
+        }
+    }
+    EXPECT_EQ(rows, 7);
+}
+
 }  // namespace

@@ -275,9 +275,10 @@ TEST_F(World, TheRoomsRunInTheirIndexOrder) {
 }
 
 // Every room: the design size, view 0 alone on at three times its size,
-// "Instances" at depth 0 and, in rooms 1 and 3, the tiled checkered
-// backdrop (sprite 9) below it, in room 5 a plain black one (no seams for
-// the splash clip's filtering to show); no creation code but init's.
+// "Instances" at depth 0 and, in rooms 1 to 4, the tiled checkered
+// backdrop (sprite 9) below it, in rooms 0 and 5 a plain black one (the
+// desktop form's frames before the splash; no seams for the splash clip's
+// filtering to show); no creation code but init's.
 TEST_F(World, EveryRoomHasItsViewAndLayers) {
     for (int32_t room = 0; room < 7; ++room) {
         SCOPED_TRACE("room " + std::to_string(room));
@@ -295,7 +296,7 @@ TEST_F(World, EveryRoomHasItsViewAndLayers) {
         for (size_t f = 0; f < std::size(fields); ++f) EXPECT_EQ(Field(At(views, 0), fields[f]), view0[f]) << fields[f];
         for (int32_t v = 1; v < 8; ++v) EXPECT_EQ(Field(At(views, v), "visible"), 0.0) << "view " << v;
 
-        const bool backdrop = room == 1 || room == 3 || room == 5;
+        const bool backdrop = room != 6;
         const RValue* layers = Member(info.v, "layers");
         ASSERT_EQ(Length(layers), backdrop ? 2 : 1);
         for (int32_t l = 0; l < Length(layers); ++l) {
@@ -310,7 +311,7 @@ TEST_F(World, EveryRoomHasItsViewAndLayers) {
             const RValue* elements = Member(layer, "elements");
             ASSERT_EQ(Length(elements), 1);
             const RValue& background = At(elements, 0);
-            const bool plain = room == 5;
+            const bool plain = room == 0 || room == 5;
             EXPECT_EQ(Field(background, "sprite_index"), plain ? -1.0 : 9.0);
             EXPECT_EQ(Field(background, "htiled"), plain ? 0.0 : 1.0);
             EXPECT_EQ(Field(background, "vtiled"), plain ? 0.0 : 1.0);
