@@ -15,6 +15,8 @@
 #include "Room/Room_Types.h"
 #include "Sprite/Sprite_Class.h"
 
+#include <initializer_list>
+
 CollisionState g_Collision;
 bool g_CollisionAllTracked = false;
 
@@ -117,6 +119,33 @@ void CInstance::MarkCollisionDirty() {
             __builtin_prefetch(leaf);
             __builtin_prefetch(leaf + 64);
             __builtin_prefetch(leaf + 128);
+        }
+        // Scripts mostly move instances in creation order, the room list's
+        // order, and in a tree too large for the caches a move's update waits
+        // on the instance, then its leaf pointer, then the leaf, then the
+        // leaf's parent and the nodes above it, one after another. A move
+        // starts those for the next three in the list, a step each: the
+        // lines of the third (the first five hot lines and the leaf
+        // pointer's), the leaf of the second (its pointer fetched by the move
+        // before), and the nodes above the leaf of the next (the leaf fetched
+        // by the move before; read only while the instance's leaf is a node
+        // of this tree). Written out here: a helper with only fetches in it
+        // counts as doing nothing, and the compiler drops its calls.
+        const RTree* tree = g_Collision.tree;
+        const CInstance* next = m_pNext;
+        if (next && tree && tree->Root()->level >= RTREE_LARGE_FROM_LEVEL) {
+            if (next->m_collisionTreeSerial == tree->Serial())
+                if (const RTreeNode* nextLeaf = next->m_collisionLeaf)
+                    for (const RTreeNode* up : {nextLeaf->parent, nextLeaf->above[0], nextLeaf->above[1]})
+                        if (up) RTree_Prefetch(up);
+            if (const CInstance* second = next->m_pNext) {
+                if (const RTreeNode* secondLeaf = second->m_collisionLeaf) RTree_Prefetch(secondLeaf);
+                if (const CInstance* third = second->m_pNext) {
+                    const char* hot = Instance_HotLine(third);
+                    for (int32_t line = 0; line < 5; ++line) __builtin_prefetch(hot + 64 * line);
+                    __builtin_prefetch(&third->m_collisionLeaf);
+                }
+            }
         }
         CollisionList_PushDirty(this);
     }

@@ -149,15 +149,18 @@ TEST_F(CollisionPhase, TheManagedPassTestsManagedPairsDirectlyWhileARollbackGame
 // instance in the order of its tree walk, as a search by search replay of
 // the check list finds them. The instances move directly, or by their Step
 // events (the step walk then fetches ahead); the larger tree outgrows the
-// caches, where the walks fetch instances and nodes ahead.
-void ManyPairs(CollisionPhase& t, int32_t count, bool byStep) {
+// caches, where the walks and the moves fetch instances and nodes ahead. A
+// tree rebuilt from the room leaves the instances still to be placed with
+// their leaves in the dropped tree while the new one grows large.
+void ManyPairs(CollisionPhase& t, int32_t count, bool byStep, bool rebuilt = false) {
     t.Load(false, false, byStep);
     const float side = 160.0f * std::sqrt(static_cast<float>(count) / 300.0f);
     std::mt19937 rng(3);
     std::uniform_real_distribution<float> pos(0.0f, side), step(-6.0f, 6.0f);
     std::vector<CInstance*> all;
     for (int i = 0; i < count; ++i) all.push_back(t.m_room->CreateInstance(i % 2, pos(rng), pos(rng)));
-    if (byStep) ASSERT_GE(g_Collision.tree->Root()->level, RTREE_LARGE_FROM_LEVEL);
+    if (rebuilt) Collision_RebuildTree(true);
+    if (byStep || rebuilt) ASSERT_GE(g_Collision.tree->Root()->level, RTREE_LARGE_FROM_LEVEL);
     const auto move = [&](CInstance* i) {
         if (rng() % 3 == 0) i->SetPosition(i->i_x + step(rng), i->i_y + step(rng));
     };
@@ -217,6 +220,7 @@ void ManyPairs(CollisionPhase& t, int32_t count, bool byStep) {
 
 TEST_F(CollisionPhase, ManyPairsComeInCheckListOrderThenWalkOrder) { ManyPairs(*this, 300, false); }
 TEST_F(CollisionPhase, ManyPairsMovedByStepEventsOverALargeTree) { ManyPairs(*this, 5000, true); }
+TEST_F(CollisionPhase, ManyPairsMovedDirectlyOverALargeTreeRebuiltFromTheRoom) { ManyPairs(*this, 5000, false, true); }
 
 }  // namespace
 }  // namespace objtest
