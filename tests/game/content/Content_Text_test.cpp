@@ -21,8 +21,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The build's bundle folder, where the packing step wrote the texts.
-fs::path Bundle() { return testsupport::GameBundleFolder(); }
+// The build's bundle folder, packed by this process before its texts are
+// read (a folder an earlier build packed may hold older texts).
+fs::path Bundle() {
+    static const std::string packed = [] {
+        std::string error;
+        const std::string file = testsupport::EnsureGameBundle(&error);
+        EXPECT_FALSE(file.empty()) << error;
+        return file;
+    }();
+    (void)packed;
+    return testsupport::GameBundleFolder();
+}
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
