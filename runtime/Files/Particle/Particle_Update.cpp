@@ -248,8 +248,10 @@ struct MoveBatch {
     void Flush();
 };
 
-// Motion and appearance of the waiting particles.
-void MoveBatch::Flush() {
+// Motion and appearance of the waiting particles. Built twice, for the
+// baseline and for processors with AVX2 (chosen once at start-up): the wider
+// vectors take twice the lanes at a time, with the same results.
+__attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
     float sd[kSize], cd[kSize];
     for (int k = 0; k < kSize; ++k) {
         const double a = ang[k];
