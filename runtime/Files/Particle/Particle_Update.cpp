@@ -209,16 +209,19 @@ struct MoveBatch {
         for (int32_t* a : {mode, c1, c2, c3}) std::fill(a, a + kSize, 0);
     }
 
-    void Add(Particle* particle, const TypeCache& types) {
+    // Queues the record q, read from its source (q itself, or the record q
+    // was just copied from, which saves waiting on the copy's stores) with
+    // the particle's new age.
+    void Add(Particle* q, const Particle* source, int32_t newAge, const TypeCache& types) {
         const ParticleType* type = types.type;
-        Particle* q = particle;
+        const Particle* src = source;
         p[n] = q;
         t[n] = type;
-        xp[n] = q->x;
-        yp[n] = q->y;
-        const float speed = Floor0(q->speed + type->speed_incr);
-        const float direction = q->direction + type->dir_incr;
-        q->angle += type->ang_incr;
+        xp[n] = src->x;
+        yp[n] = src->y;
+        const float speed = Floor0(src->speed + type->speed_incr);
+        const float direction = src->direction + type->dir_incr;
+        q->angle = src->angle + type->ang_incr;
         sp[n] = speed;
         dir[n] = direction;
         g[n] = type->grav_amount;
@@ -230,12 +233,12 @@ struct MoveBatch {
             // Without gravity the direction stays: the sine and cosine are
             // those the particle moves along.
             float turn = direction;
-            if (type->dir_wiggle != 0.0f) turn += Wave(q->age, q->seed, 3, 24) * type->dir_wiggle;
+            if (type->dir_wiggle != 0.0f) turn += Wave(newAge, src->seed, 3, 24) * type->dir_wiggle;
             ang[n] = turn * kDegToRad;
         }
-        ws[n] = type->speed_wiggle != 0.0f ? Wave(q->age, q->seed, 4, 20) * type->speed_wiggle : 0.0f;
-        age[n] = static_cast<float>(q->age);
-        life[n] = static_cast<float>(q->lifetime);
+        ws[n] = type->speed_wiggle != 0.0f ? Wave(newAge, src->seed, 4, 20) * type->speed_wiggle : 0.0f;
+        age[n] = static_cast<float>(newAge);
+        life[n] = static_cast<float>(src->lifetime);
         mode[n] = type->colourMode;
         c1[n] = type->colour[0];
         c2[n] = type->colour[1];
@@ -392,7 +395,7 @@ void MotionAndAppearance(ParticleEmitter* e) {
         if (!e->particles[i]->alive) continue;
         Particle* p = e->particles[live++];
         if (p != e->particles[i]) *p = *e->particles[i];
-        if (types.Get(p->type)) batch.Add(p, types);
+        if (types.Get(p->type)) batch.Add(p, p, p->age, types);
     }
     batch.Flush();
     e->count = live;
@@ -439,7 +442,7 @@ void StepAll(int32_t system, ParticleEmitter* e) {
         Particle* q = e->particles[live++];
         if (q != p) *q = *p;
         q->age = age;
-        if (t) batch.Add(q, types);
+        if (t) batch.Add(q, p, age, types);
     }
     batch.Flush();
     e->count = live;
