@@ -196,8 +196,11 @@ struct MoveBatch {
     float ws[kSize];               // the speed wiggle's share of the step
     float age[kSize], life[kSize];  // age and lifetime
     // The colour rule's mode and colours, and the alphas of the type.
+    // (Set by Flush from the lanes' types; `uniform` when all of the batch
+    // has one type, as usual.)
     int32_t mode[kSize], c1[kSize], c2[kSize], c3[kSize];
     float a1[kSize], a2[kSize], a3[kSize];
+    bool uniform = true;
     int n = 0;
 
     // The loops run over every lane, those past n holding numbers of an
@@ -224,7 +227,7 @@ struct MoveBatch {
         q->angle = src->angle + type->ang_incr;
         sp[n] = speed;
         dir[n] = direction;
-        g[n] = type->grav_amount;
+        uniform = n == 0 || (uniform && type == t[0]);
         gx[n] = type->grav_amount * types.gc;
         gy[n] = type->grav_amount * types.gs;
         if (type->grav_amount != 0.0f) {
@@ -239,13 +242,6 @@ struct MoveBatch {
         ws[n] = type->speed_wiggle != 0.0f ? Wave(newAge, src->seed, 4, 20) * type->speed_wiggle : 0.0f;
         age[n] = static_cast<float>(newAge);
         life[n] = static_cast<float>(src->lifetime);
-        mode[n] = type->colourMode;
-        c1[n] = type->colour[0];
-        c2[n] = type->colour[1];
-        c3[n] = type->colour[2];
-        a1[n] = type->alpha1;
-        a2[n] = type->alpha2;
-        a3[n] = type->alpha3;
         if (++n == kSize) Flush();
     }
     void Flush();
@@ -255,6 +251,30 @@ struct MoveBatch {
 // baseline and for processors with AVX2 (chosen once at start-up): the wider
 // vectors take twice the lanes at a time, with the same results.
 __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
+    if (n == 0) return;
+    if (uniform) {
+        const ParticleType* type = t[0];
+        std::fill(g, g + kSize, type->grav_amount);
+        std::fill(mode, mode + kSize, type->colourMode);
+        std::fill(c1, c1 + kSize, type->colour[0]);
+        std::fill(c2, c2 + kSize, type->colour[1]);
+        std::fill(c3, c3 + kSize, type->colour[2]);
+        std::fill(a1, a1 + kSize, type->alpha1);
+        std::fill(a2, a2 + kSize, type->alpha2);
+        std::fill(a3, a3 + kSize, type->alpha3);
+    } else {
+        for (int k = 0; k < n; ++k) {
+            const ParticleType* type = t[k];
+            g[k] = type->grav_amount;
+            mode[k] = type->colourMode;
+            c1[k] = type->colour[0];
+            c2[k] = type->colour[1];
+            c3[k] = type->colour[2];
+            a1[k] = type->alpha1;
+            a2[k] = type->alpha2;
+            a3[k] = type->alpha3;
+        }
+    }
     float sd[kSize], cd[kSize];
     for (int k = 0; k < kSize; ++k) {
         const double a = ang[k];
