@@ -200,6 +200,8 @@ struct MoveBatch {
     // has one type, as usual.)
     int32_t mode[kSize], c1[kSize], c2[kSize], c3[kSize];
     float a1[kSize], a2[kSize], a3[kSize];
+    float dw[kSize], xi[kSize], yi[kSize];  // direction wiggle, size increments
+    float xs[kSize], ys[kSize];             // the sizes before the step
     bool uniform = true;
     int n = 0;
 
@@ -207,7 +209,8 @@ struct MoveBatch {
     // earlier batch (or these, which give finite results too), whose results
     // go nowhere.
     MoveBatch() {
-        for (float* a : {xp, yp, sp, dir, g, gx, gy, ang, ws, age, a1, a2, a3}) std::fill(a, a + kSize, 0.0f);
+        for (float* a : {xp, yp, sp, dir, g, gx, gy, ang, ws, age, a1, a2, a3, dw, xi, yi, xs, ys})
+            std::fill(a, a + kSize, 0.0f);
         std::fill(life, life + kSize, 1.0f);
         for (int32_t* a : {mode, c1, c2, c3}) std::fill(a, a + kSize, 0);
     }
@@ -242,6 +245,8 @@ struct MoveBatch {
         ws[n] = type->speed_wiggle != 0.0f ? Wave(newAge, src->seed, 4, 20) * type->speed_wiggle : 0.0f;
         age[n] = static_cast<float>(newAge);
         life[n] = static_cast<float>(src->lifetime);
+        xs[n] = src->xsize;
+        ys[n] = src->ysize;
         if (++n == kSize) Flush();
     }
     void Flush();
@@ -262,6 +267,9 @@ __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
         std::fill(a1, a1 + kSize, type->alpha1);
         std::fill(a2, a2 + kSize, type->alpha2);
         std::fill(a3, a3 + kSize, type->alpha3);
+        std::fill(dw, dw + kSize, type->dir_wiggle);
+        std::fill(xi, xi + kSize, type->size_xincr);
+        std::fill(yi, yi + kSize, type->size_yincr);
     } else {
         for (int k = 0; k < n; ++k) {
             const ParticleType* type = t[k];
@@ -273,6 +281,9 @@ __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
             a1[k] = type->alpha1;
             a2[k] = type->alpha2;
             a3[k] = type->alpha3;
+            dw[k] = type->dir_wiggle;
+            xi[k] = type->size_xincr;
+            yi[k] = type->size_yincr;
         }
     }
     float sd[kSize], cd[kSize];
@@ -332,9 +343,14 @@ __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
     // velocity just made, whose direction that is.
     // With the share of the life gone, for colour and alpha (twice it is 2
     // age / lifetime exactly).
-    float nx[kSize], ny[kSize], step[kSize], gone[kSize];
+    float nx[kSize], ny[kSize], step[kSize], gone[kSize], direction[kSize], nxs[kSize], nys[kSize];
     for (int k = 0; k < kSize; ++k) {
         const bool gravity = g[k] != 0.0f;
+        const float turned = wrapped[k], kept = dir[k];
+        direction[k] = gravity ? turned : kept;
+        const float sx = xs[k] + xi[k], sy = ys[k] + yi[k];
+        nxs[k] = sx > 0.0f ? sx : 0.0f;
+        nys[k] = sy > 0.0f ? sy : 0.0f;
         const float s = speed[k], c = cd[k], sn = sd[k], w = ws[k];
         const float vc = vx[k] / s, vs = -vy[k] / s, sw = s + w;
         const float mc = gravity ? vc : c;
@@ -373,29 +389,27 @@ __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
 
     for (int k = 0; k < n; ++k) {
         Particle* q = p[k];
-        const ParticleType* type = t[k];
         q->xprevious = xp[k];
         q->yprevious = yp[k];
         q->speed = speed[k];
-        q->direction = g[k] != 0.0f ? wrapped[k] : dir[k];
-        if (g[k] != 0.0f && (type->dir_wiggle != 0.0f || !(speed[k] > 0.0f))) {
+        q->direction = direction[k];
+        if (g[k] != 0.0f && (dw[k] != 0.0f || !(speed[k] > 0.0f))) {
             float md, mc;
-            float turn = q->direction;
-            if (type->dir_wiggle != 0.0f) turn += Wave(q->age, q->seed, 3, 24) * type->dir_wiggle;
+            float turn = direction[k];
+            if (dw[k] != 0.0f) turn += Wave(q->age, q->seed, 3, 24) * dw[k];
             SinCos(turn * kDegToRad, &md, &mc);
             nx[k] = xp[k] + step[k] * mc;
             ny[k] = yp[k] - step[k] * md;
         }
         q->x = nx[k];
         q->y = ny[k];
-
-        q->xsize = Floor0(q->xsize + type->size_xincr);
-        q->ysize = Floor0(q->ysize + type->size_yincr);
-        if (type->colourMode == 1 || type->colourMode == 2) {
-            if (q->age >= 1 && q->lifetime >= 1)
+        q->xsize = nxs[k];
+        q->ysize = nys[k];
+        if (mode[k] == 1 || mode[k] == 2) {
+            if (age[k] >= 1.0f && life[k] >= 1.0f)
                 q->colour = colour[k];
             else
-                Particle_UpdateColourOf(type, q);
+                Particle_UpdateColourOf(t[k], q);
         }
         q->alpha = alpha[k];
     }
