@@ -42,36 +42,16 @@ float Wave(int32_t age, int32_t seed, int32_t k, int32_t period) {
 // max(v, 0), NaN giving 0.
 inline float Floor0(float v) { return v > 0.0f ? v : 0.0f; }
 
-// atan2 of single-precision arguments, within about one float ulp: the
-// library's single-precision routine costs more than the rest of a
-// particle's step. Reduced to [0, tan(pi/8)] with one division and evaluated
-// in double, the polynomial in two halves that run side by side.
-// The reduced atan2 of Atan2 on [0, tan(pi/8)].
+// atan on [0, tan(pi/8)] in double, the polynomial in two halves that run
+// side by side. The motion reduces atan2 of single-precision arguments to it
+// with one division, within about one float ulp (the library's
+// single-precision atan2 cost more than the rest of a particle's step).
 inline double AtanPoly(double a) {
     const double s = a * a, s2 = s * s, s4 = s2 * s2;
     const double low = -0.33333333333329318 + s * 0.19999999999876483 + s2 * (-0.14285714272503466 +
                                                                                s * 0.11111110405462356);
     const double high = -0.090908871 + s * 0.0769187620504483;
     return a + a * s * (low + s4 * high);
-}
-
-inline float Atan2(float y, float x) {
-    const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
-    const bool swap = ay > ax;
-    double num = swap ? ax : ay, den = swap ? ay : ax;
-    double offset = 0.0;
-    if (num > 0.41421356237309503 * den) {
-        // atan(n/d) = pi/4 + atan((n - d) / (n + d))
-        const double sum = num + den;
-        num -= den;
-        den = sum;
-        offset = 0.78539816339744831;
-    }
-    double r = AtanPoly(num / den);
-    r += offset;
-    if (swap) r = 1.5707963267948966 - r;
-    if (x < 0.0f) r = 3.1415926535897931 - r;
-    return static_cast<float>(y < 0.0f ? -r : r);
 }
 
 // The two polynomials of SinCos on [-pi/4, pi/4] (r2 = r^2, r4 = r^4).
@@ -249,12 +229,13 @@ struct MoveBatch {
         ys[n] = src->ysize;
         if (++n == kSize) Flush();
     }
-    void Flush();
+    // Built twice, for the baseline and for processors with AVX2 (chosen
+    // once at start-up): the wider vectors take twice the lanes at a time,
+    // with the same results.
+    __attribute__((target_clones("avx2", "default"))) void Flush();
 };
 
-// Motion and appearance of the waiting particles. Built twice, for the
-// baseline and for processors with AVX2 (chosen once at start-up): the wider
-// vectors take twice the lanes at a time, with the same results.
+// Motion and appearance of the waiting particles.
 __attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
     if (n == 0) return;
     if (uniform) {
