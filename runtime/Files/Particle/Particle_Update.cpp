@@ -171,17 +171,18 @@ struct MoveBatch {
     const ParticleType* t[kSize];
     float xp[kSize], yp[kSize];    // the position before the step
     float sp[kSize], dir[kSize];   // speed and direction after their increments
-    float g[kSize], gx[kSize], gy[kSize];  // gravity, its x and y parts
+    float gx[kSize], gy[kSize];    // gravity's x and y parts
     float ang[kSize];              // the angle (radians) of the first sine and cosine
     float ws[kSize];               // the speed wiggle's share of the step
     float age[kSize], life[kSize];  // age and lifetime
-    // The colour rule's mode and colours, and the alphas of the type.
-    // (Set by Flush from the lanes' types; `uniform` when all of the batch
-    // has one type, as usual.)
+    float xs[kSize], ys[kSize];    // the sizes before the step
+    // Set by Flush from the lanes' types (`uniform` when all of the batch
+    // has one type, as usual): gravity, the colour rule's mode and colours,
+    // the alphas, the direction wiggle and the size increments.
+    float g[kSize];
     int32_t mode[kSize], c1[kSize], c2[kSize], c3[kSize];
     float a1[kSize], a2[kSize], a3[kSize];
-    float dw[kSize], xi[kSize], yi[kSize];  // direction wiggle, size increments
-    float xs[kSize], ys[kSize];             // the sizes before the step
+    float dw[kSize], xi[kSize], yi[kSize];
     bool uniform = true;
     int n = 0;
 
@@ -198,9 +199,8 @@ struct MoveBatch {
     // Queues the record q, read from its source (q itself, or the record q
     // was just copied from, which saves waiting on the copy's stores) with
     // the particle's new age.
-    void Add(Particle* q, const Particle* source, int32_t newAge, const TypeCache& types) {
+    void Add(Particle* q, const Particle* src, int32_t newAge, const TypeCache& types) {
         const ParticleType* type = types.type;
-        const Particle* src = source;
         p[n] = q;
         t[n] = type;
         xp[n] = src->x;
