@@ -240,6 +240,17 @@ TEST_F(Particles, GravityTurnsAStillParticle) {
     EXPECT_NEAR(p->y, 10.5f, 1e-4f);
     ParticleSystem_Update(system);
     EXPECT_NEAR(p->speed, 1.0f, 1e-6f);
+    // Pushed along its own heading of 0: the direction from the velocity is
+    // -0, brought into [0, 360) as +0.
+    const int32_t along = Still();
+    ParticleType_SetSpeed(along, 1, 1, 0, 0);
+    ParticleType_SetGravity(along, 0.5f, 0);
+    ParticleSystem_CreateParticles(system, along, 1, 0, 0);
+    const Particle* q = Emitter(0)->particles[1];
+    ParticleSystem_Update(system);
+    EXPECT_EQ(q->direction, 0.0f);
+    EXPECT_FALSE(std::signbit(q->direction));
+    EXPECT_EQ(q->speed, 1.5f);
 }
 
 TEST_F(Particles, StreamSchedulesCountTheDelayFirst) {
