@@ -103,7 +103,9 @@ int main(int argc, char** argv) {
     Start_Frame();
     for (int32_t n : counts) {
         int32_t live = 0;
-        const double update = Run(n, false, 200, 300, &live);
+        // As many timed steps as the peer's update (600): a longer span
+        // swings less on a loaded machine.
+        const double update = Run(n, false, 200, 600, &live);
         std::printf("PARTICLES engine=zentrik mode=update n=%d live=%d ns_per_particle=%.1f\n", n, live, update);
         if (!drawToo) continue;
         const double both = Run(n, true, 200, 300, &live);

@@ -149,6 +149,19 @@ void Particle_UpdateColour(Particle* particle);
 void Particle_UpdateColourOf(const ParticleType* type, Particle* particle);
 // Frees every type and the table (start-up reset and shutdown).
 void ParticleType_FreeAll();
+// The per-channel blend of the colour helpers for an amount in [0, 1], where
+// every channel lies in [0, 255]: adding and taking away 2^23 rounds to the
+// nearest, ties to even, as the helpers' rounding does.
+inline uint32_t Particle_BlendInRange(uint32_t a, uint32_t b, float f) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const float v = static_cast<float>((a >> shift) & 255) * (1.0f - f) + static_cast<float>((b >> shift) & 255) * f;
+        const float rounded = v + 8388608.0f;
+        out |= static_cast<uint32_t>(rounded - 8388608.0f) << shift;
+    }
+    return out;
+}
+
 
 // ---- systems
 int32_t ParticleSystem_CreateOnLayer(int32_t layerId, bool persistent);

@@ -50,18 +50,10 @@ int64_t DrawComponent(int32_t min, int32_t max) {
     return static_cast<int64_t>(v);
 }
 
-// The per-channel blend of the colour helpers for an amount in [0, 1], where
-// every channel lies in [0, 255]: adding and taking away 2^23 rounds to the
-// nearest, ties to even, as the helpers' rounding does.
+// The colour helpers' blend: inline for an amount in [0, 1], theirs outside.
 uint32_t Blend(uint32_t a, uint32_t b, float f) {
     if (!(f >= 0.0f && f <= 1.0f)) return Colour_Merge(a, b, f);
-    uint32_t out = 0;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const float v = static_cast<float>((a >> shift) & 255) * (1.0f - f) + static_cast<float>((b >> shift) & 255) * f;
-        const float rounded = v + 8388608.0f;
-        out |= static_cast<uint32_t>(rounded - 8388608.0f) << shift;
-    }
-    return out;
+    return Particle_BlendInRange(a, b, f);
 }
 
 }  // namespace

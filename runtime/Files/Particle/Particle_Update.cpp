@@ -17,6 +17,7 @@
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -41,33 +42,33 @@ float Wave(int32_t age, int32_t seed, int32_t k, int32_t period) {
 // max(v, 0), NaN giving 0.
 inline float Floor0(float v) { return v > 0.0f ? v : 0.0f; }
 
-// atan2 of single-precision arguments, within about one float ulp: the
-// library's single-precision routine costs more than the rest of a
-// particle's step. Reduced to [0, tan(pi/8)] with one division and evaluated
-// in double, the polynomial in two halves that run side by side.
-inline float Atan2(float y, float x) {
-    const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
-    const bool swap = ay > ax;
-    double num = swap ? ax : ay, den = swap ? ay : ax;
-    double offset = 0.0;
-    if (num > 0.41421356237309503 * den) {
-        // atan(n/d) = pi/4 + atan((n - d) / (n + d))
-        const double sum = num + den;
-        num -= den;
-        den = sum;
-        offset = 0.78539816339744831;
-    }
-    const double a = num / den;
+// atan on [0, tan(pi/8)] in double, the polynomial in two halves that run
+// side by side. The motion reduces atan2 of single-precision arguments to it
+// with one division, within about one float ulp (the library's
+// single-precision atan2 cost more than the rest of a particle's step).
+inline double AtanPoly(double a) {
     const double s = a * a, s2 = s * s, s4 = s2 * s2;
     const double low = -0.33333333333329318 + s * 0.19999999999876483 + s2 * (-0.14285714272503466 +
                                                                                s * 0.11111110405462356);
     const double high = -0.090908871 + s * 0.0769187620504483;
-    double r = a + a * s * (low + s4 * high);
-    r += offset;
-    if (swap) r = 1.5707963267948966 - r;
-    if (x < 0.0f) r = 3.1415926535897931 - r;
-    return static_cast<float>(y < 0.0f ? -r : r);
+    return a + a * s * (low + s4 * high);
 }
+
+// The two polynomials of SinCos on [-pi/4, pi/4] (r2 = r^2, r4 = r^4).
+inline double SinPoly(double r, double r2, double r4) {
+    return r + r * r2 * (-1.6666666666666666e-01 + r2 * 8.3333333333333332e-03 +
+                         r4 * (-1.9841269841269841e-04 + r2 * 2.7557319223985893e-06 + r4 * -2.5052108385441720e-08));
+}
+inline double CosPoly(double r2, double r4) {
+    return 1.0 + r2 * (-0.5 + r2 * 4.1666666666666664e-02 +
+                       r4 * (-1.3888888888888889e-03 + r2 * 2.4801587301587302e-05 +
+                             r4 * (-2.7557319223985888e-07 + r2 * 2.0876756987868100e-09)));
+}
+
+constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
+// pi/2 in two parts, the first short enough that k times it is exact.
+constexpr double kHalfPi1 = 1.5707963109016418, kHalfPi2 = 1.5893254712295857e-08;
+constexpr double kTwoOverPi = 0.63661977236758134;
 
 // Sine and cosine of a single-precision angle in radians, as the library's
 // single-precision routine gives them (reduced by quarter turns and
@@ -79,18 +80,12 @@ inline void SinCos(float angle, float* sine, float* cosine) {
         sincosf(angle, sine, cosine);
         return;
     }
-    constexpr double kRound = 6755399441055744.0;  // 1.5 * 2^52: adding it rounds to an integer
-    const double k = (x * 0.63661977236758134 + kRound) - kRound;
+    const double k = (x * kTwoOverPi + kRound) - kRound;
     const int quadrant = static_cast<int>(static_cast<int64_t>(k) & 3);
-    // pi/2 in two parts, the first short enough that k times it is exact.
-    const double r = (x - k * 1.5707963109016418) - k * 1.5893254712295857e-08;
+    const double r = (x - k * kHalfPi1) - k * kHalfPi2;
     const double r2 = r * r, r4 = r2 * r2;
-    const double sn = r + r * r2 * (-1.6666666666666666e-01 + r2 * 8.3333333333333332e-03 +
-                                    r4 * (-1.9841269841269841e-04 + r2 * 2.7557319223985893e-06 +
-                                          r4 * -2.5052108385441720e-08));
-    const double cs = 1.0 + r2 * (-0.5 + r2 * 4.1666666666666664e-02 +
-                                  r4 * (-1.3888888888888889e-03 + r2 * 2.4801587301587302e-05 +
-                                        r4 * (-2.7557319223985888e-07 + r2 * 2.0876756987868100e-09)));
+    const double sn = SinPoly(r, r2, r4);
+    const double cs = CosPoly(r2, r4);
     const double sv[4] = {sn, cs, -sn, -cs};
     *sine = static_cast<float>(sv[quadrant]);
     *cosine = static_cast<float>(sv[(quadrant + 1) & 3]);
@@ -162,85 +157,242 @@ struct TypeCache {
     }
 };
 
-// Particles waiting for motion and appearance, each with its type and the
-// type's gravity direction. Done a few at a time in separate short loops,
-// so that the long chains of arithmetic of neighbouring particles overlap.
+// Particles waiting for motion and appearance, with what their step reads
+// of them and of their types gathered lane by lane. The motion runs over
+// the lanes in short loops without branches (selects in their place), which
+// the compiler turns into vector code: the same operations in the same
+// order as the step of one particle, so the same results bit for bit. The
+// few lanes those loops do not cover (angles past the inline sine's range,
+// a direction that needs bringing into [0, 360), a gravity lane that
+// wiggles its direction or stands still) are finished one at a time.
 struct MoveBatch {
     static constexpr int kSize = 16;
     Particle* p[kSize];
     const ParticleType* t[kSize];
-    float gc[kSize], gs[kSize];
+    float xp[kSize], yp[kSize];    // the position before the step
+    float sp[kSize], dir[kSize];   // speed and direction after their increments
+    float gx[kSize], gy[kSize];    // gravity's x and y parts
+    float ang[kSize];              // the angle (radians) of the first sine and cosine
+    float ws[kSize];               // the speed wiggle's share of the step
+    float age[kSize], life[kSize];  // age and lifetime
+    float xs[kSize], ys[kSize];    // the sizes before the step
+    // Set by Flush from the lanes' types (`uniform` when all of the batch
+    // has one type, as usual): gravity, the colour rule's mode and colours,
+    // the alphas, the direction wiggle and the size increments.
+    float g[kSize];
+    int32_t mode[kSize], c1[kSize], c2[kSize], c3[kSize];
+    float a1[kSize], a2[kSize], a3[kSize];
+    float dw[kSize], xi[kSize], yi[kSize];
+    bool uniform = true;
     int n = 0;
 
-    void Add(Particle* particle, const TypeCache& types) {
-        p[n] = particle;
-        t[n] = types.type;
-        gc[n] = types.gc;
-        gs[n] = types.gs;
+    // The loops run over every lane, those past n holding numbers of an
+    // earlier batch (or these, which give finite results too), whose results
+    // go nowhere.
+    MoveBatch() {
+        for (float* a : {xp, yp, sp, dir, g, gx, gy, ang, ws, age, a1, a2, a3, dw, xi, yi, xs, ys})
+            std::fill(a, a + kSize, 0.0f);
+        std::fill(life, life + kSize, 1.0f);
+        for (int32_t* a : {mode, c1, c2, c3}) std::fill(a, a + kSize, 0);
+    }
+
+    // Queues the record q, read from its source (q itself, or the record q
+    // was just copied from, which saves waiting on the copy's stores) with
+    // the particle's new age.
+    void Add(Particle* q, const Particle* src, int32_t newAge, const TypeCache& types) {
+        const ParticleType* type = types.type;
+        p[n] = q;
+        t[n] = type;
+        xp[n] = src->x;
+        yp[n] = src->y;
+        const float speed = Floor0(src->speed + type->speed_incr);
+        const float direction = src->direction + type->dir_incr;
+        q->angle = src->angle + type->ang_incr;
+        sp[n] = speed;
+        dir[n] = direction;
+        uniform = n == 0 || (uniform && type == t[0]);
+        gx[n] = type->grav_amount * types.gc;
+        gy[n] = type->grav_amount * types.gs;
+        if (type->grav_amount != 0.0f) {
+            ang[n] = direction * kDegToRad;
+        } else {
+            // Without gravity the direction stays: the sine and cosine are
+            // those the particle moves along.
+            float turn = direction;
+            if (type->dir_wiggle != 0.0f) turn += Wave(newAge, src->seed, 3, 24) * type->dir_wiggle;
+            ang[n] = turn * kDegToRad;
+        }
+        ws[n] = type->speed_wiggle != 0.0f ? Wave(newAge, src->seed, 4, 20) * type->speed_wiggle : 0.0f;
+        age[n] = static_cast<float>(newAge);
+        life[n] = static_cast<float>(src->lifetime);
+        xs[n] = src->xsize;
+        ys[n] = src->ysize;
         if (++n == kSize) Flush();
     }
-    void Flush();
+    // Built twice, for the baseline and for processors with AVX2 (chosen
+    // once at start-up): the wider vectors take twice the lanes at a time,
+    // with the same results.
+    __attribute__((target_clones("avx2", "default"))) void Flush();
 };
 
 // Motion and appearance of the waiting particles.
-void MoveBatch::Flush() {
-    float vx[kSize], vy[kSize];
-    for (int k = 0; k < n; ++k) {
-        Particle* q = p[k];
-        const ParticleType* type = t[k];
-        q->xprevious = q->x;
-        q->yprevious = q->y;
-        q->speed = Floor0(q->speed + type->speed_incr);
-        q->direction += type->dir_incr;
-        q->angle += type->ang_incr;
-        if (type->grav_amount != 0.0f) {
-            float sd, cd;
-            SinCos(q->direction * kDegToRad, &sd, &cd);
-            vx[k] = q->speed * cd + type->grav_amount * gc[k];
-            vy[k] = -q->speed * sd - type->grav_amount * gs[k];
+__attribute__((target_clones("avx2", "default"))) void MoveBatch::Flush() {
+    if (n == 0) return;
+    if (uniform) {
+        const ParticleType* type = t[0];
+        std::fill(g, g + kSize, type->grav_amount);
+        std::fill(mode, mode + kSize, type->colourMode);
+        std::fill(c1, c1 + kSize, type->colour[0]);
+        std::fill(c2, c2 + kSize, type->colour[1]);
+        std::fill(c3, c3 + kSize, type->colour[2]);
+        std::fill(a1, a1 + kSize, type->alpha1);
+        std::fill(a2, a2 + kSize, type->alpha2);
+        std::fill(a3, a3 + kSize, type->alpha3);
+        std::fill(dw, dw + kSize, type->dir_wiggle);
+        std::fill(xi, xi + kSize, type->size_xincr);
+        std::fill(yi, yi + kSize, type->size_yincr);
+    } else {
+        for (int k = 0; k < n; ++k) {
+            const ParticleType* type = t[k];
+            g[k] = type->grav_amount;
+            mode[k] = type->colourMode;
+            c1[k] = type->colour[0];
+            c2[k] = type->colour[1];
+            c3[k] = type->colour[2];
+            a1[k] = type->alpha1;
+            a2[k] = type->alpha2;
+            a3[k] = type->alpha3;
+            dw[k] = type->dir_wiggle;
+            xi[k] = type->size_xincr;
+            yi[k] = type->size_yincr;
         }
     }
-    for (int k = 0; k < n; ++k) {
-        if (t[k]->grav_amount == 0.0f) continue;
-        float d;
-        if (vx[k] == 0.0f) {
-            d = vy[k] > 0.0f ? 270.0f : 90.0f;
-        } else {
-            const float a = Atan2(vy[k], vx[k]) * 57.29578f;
-            d = a > 0.0f ? 360.0f - a : -a;
-        }
-        p[k]->direction = d - 360.0f * std::floor(d / 360.0f);
-        p[k]->speed = std::sqrt(vx[k] * vx[k] + vy[k] * vy[k]);
+    float sd[kSize], cd[kSize];
+    for (int k = 0; k < kSize; ++k) {
+        const double a = ang[k];
+        const double x = std::fabs(a) < 65536.0 ? a : 0.0;
+        const double kq = (x * kTwoOverPi + kRound) - kRound;
+        // kq mod 4 from kq - 4 round(kq / 4), in -2..2.
+        // (Every value is computed before the selects that pick one: the
+        // compiler turns selects of computed values into vector code.)
+        const double rem = kq - 4.0 * ((kq * 0.25 + kRound) - kRound), rem4 = rem + 4.0;
+        const double quadrant = rem < 0.0 ? rem4 : rem;
+        const double r = (x - kq * kHalfPi1) - kq * kHalfPi2;
+        const double r2 = r * r, r4 = r2 * r2;
+        const double sn = SinPoly(r, r2, r4);
+        const double cs = CosPoly(r2, r4);
+        const double sine = quadrant == 0.0 ? sn : quadrant == 1.0 ? cs : quadrant == 2.0 ? -sn : -cs;
+        const double cosine = quadrant == 0.0 ? cs : quadrant == 1.0 ? -sn : quadrant == 2.0 ? -cs : sn;
+        sd[k] = static_cast<float>(sine);
+        cd[k] = static_cast<float>(cosine);
     }
-    for (int k = 0; k < n; ++k) {
-        Particle* q = p[k];
-        const ParticleType* type = t[k];
-        // The cosine and sine of the direction the particle moves along:
-        // without a direction wiggle, under gravity, those of the velocity
-        // just made, whose direction that is.
-        float md = 0.0f, mc = 0.0f;
-        float step = q->speed, turn = q->direction;
-        if (type->grav_amount != 0.0f && type->dir_wiggle == 0.0f && q->speed > 0.0f) {
-            mc = vx[k] / q->speed;
-            md = -vy[k] / q->speed;
-        } else {
-            if (type->dir_wiggle != 0.0f) turn += Wave(q->age, q->seed, 3, 24) * type->dir_wiggle;
-            SinCos(turn * kDegToRad, &md, &mc);
-        }
-        if (type->speed_wiggle != 0.0f) step += Wave(q->age, q->seed, 4, 20) * type->speed_wiggle;
-        q->x = q->xprevious + step * mc;
-        q->y = q->yprevious - step * md;
+    for (int k = 0; k < n; ++k)
+        if (!(std::fabs(static_cast<double>(ang[k])) < 65536.0)) sincosf(ang[k], &sd[k], &cd[k]);
 
-        q->xsize = Floor0(q->xsize + type->size_xincr);
-        q->ysize = Floor0(q->ysize + type->size_yincr);
-        if (type->colourMode == 1 || type->colourMode == 2) Particle_UpdateColourOf(type, q);
-        if (q->lifetime < 1) {
-            q->alpha = type->alpha2;
-        } else {
-            const float f = 2.0f * static_cast<float>(q->age) / static_cast<float>(q->lifetime);
-            q->alpha = f < 1.0f ? type->alpha1 * (1.0f - f) + type->alpha2 * f
-                                : type->alpha2 * (2.0f - f) + type->alpha3 * (f - 1.0f);
+    // Gravity: the velocity, its direction and its length.
+    float vx[kSize], vy[kSize], raw[kSize], wrapped[kSize], speed[kSize];
+    for (int k = 0; k < kSize; ++k) {
+        const float x = sp[k] * cd[k] + gx[k];
+        const float y = -sp[k] * sd[k] - gy[k];
+        vx[k] = x;
+        vy[k] = y;
+        const double ax = std::fabs(static_cast<double>(x)), ay = std::fabs(static_cast<double>(y));
+        const bool swap = ay > ax;
+        const double num = swap ? ax : ay, den = swap ? ay : ax;
+        const bool half = num > 0.41421356237309503 * den;
+        // atan(n/d) = pi/4 + atan((n - d) / (n + d))
+        const double diff = num - den, sum = num + den;
+        const double a = (half ? diff : num) / (half ? sum : den);
+        const double at0 = AtanPoly(a) + (half ? 0.78539816339744831 : 0.0);
+        const double at0c = 1.5707963267948966 - at0;
+        const double at1 = swap ? at0c : at0;
+        const double at1c = 3.1415926535897931 - at1;
+        const double at = x < 0.0f ? at1c : at1;
+        const float deg = static_cast<float>(y < 0.0f ? -at : at) * 57.29578f;
+        const float degc = 360.0f - deg;
+        const float d = x == 0.0f ? (y > 0.0f ? 270.0f : 90.0f) : (deg > 0.0f ? degc : -deg);
+        raw[k] = d;
+        // d - 360 floor(d / 360) for d in [0, 360) (-0 becoming +0).
+        wrapped[k] = d + 0.0f;
+        const float len = std::sqrt(x * x + y * y);
+        speed[k] = g[k] != 0.0f ? len : sp[k];
+    }
+    for (int k = 0; k < n; ++k)
+        if (!(raw[k] >= 0.0f && raw[k] < 360.0f)) wrapped[k] = raw[k] - 360.0f * std::floor(raw[k] / 360.0f);
+
+    // The move: under gravity, without a direction wiggle, along the
+    // velocity just made, whose direction that is.
+    // With the share of the life gone, for colour and alpha (twice it is 2
+    // age / lifetime exactly).
+    float nx[kSize], ny[kSize], step[kSize], gone[kSize], direction[kSize], nxs[kSize], nys[kSize];
+    for (int k = 0; k < kSize; ++k) {
+        const bool gravity = g[k] != 0.0f;
+        const float turned = wrapped[k], kept = dir[k];
+        direction[k] = gravity ? turned : kept;
+        const float sx = xs[k] + xi[k], sy = ys[k] + yi[k];
+        nxs[k] = sx > 0.0f ? sx : 0.0f;
+        nys[k] = sy > 0.0f ? sy : 0.0f;
+        const float s = speed[k], c = cd[k], sn = sd[k], w = ws[k];
+        const float vc = vx[k] / s, vs = -vy[k] / s, sw = s + w;
+        const float mc = gravity ? vc : c;
+        const float md = gravity ? vs : sn;
+        const float st = w != 0.0f ? sw : s;
+        step[k] = st;
+        nx[k] = xp[k] + st * mc;
+        ny[k] = yp[k] - st * md;
+        gone[k] = age[k] / life[k];
+    }
+
+    // Colour (the blend of modes 1 and 2, as Particle_BlendInRange makes it)
+    // and alpha. In a batch 1 <= age < lifetime, so the amounts lie in [0, 1].
+    int32_t colour[kSize];
+    float alpha[kSize];
+    for (int k = 0; k < kSize; ++k) {
+        const float f = gone[k], twice = 2.0f * f;
+        const float f1 = std::min(f, 1.0f), f2 = std::min(twice, 2.0f), f2less = f2 - 1.0f;
+        const bool first = f2 < 1.0f;
+        const bool second = mode[k] == 2 && !first;
+        const float amount = mode[k] == 1 ? f1 : first ? f2 : f2less;
+        // The colours by masks (selects of them become branches).
+        const int32_t from = c1[k], middle = c2[k], to = c3[k], m = -static_cast<int32_t>(second);
+        const int32_t ca = from ^ ((from ^ middle) & m), cb = middle ^ ((middle ^ to) & m);
+        const float keep = 1.0f - amount;
+        const float r = static_cast<float>(ca & 255) * keep + static_cast<float>(cb & 255) * amount;
+        const float gr = static_cast<float>((ca >> 8) & 255) * keep + static_cast<float>((cb >> 8) & 255) * amount;
+        const float b = static_cast<float>((ca >> 16) & 255) * keep + static_cast<float>((cb >> 16) & 255) * amount;
+        colour[k] = static_cast<int32_t>((r + 8388608.0f) - 8388608.0f) |
+                    static_cast<int32_t>((gr + 8388608.0f) - 8388608.0f) << 8 |
+                    static_cast<int32_t>((b + 8388608.0f) - 8388608.0f) << 16;
+        const float alo = a1[k] * (1.0f - twice) + a2[k] * twice, ahi = a2[k] * (2.0f - twice) + a3[k] * (twice - 1.0f);
+        const float aw = twice < 1.0f ? alo : ahi;
+        alpha[k] = life[k] < 1.0f ? a2[k] : aw;
+    }
+
+    for (int k = 0; k < n; ++k) {
+        Particle* q = p[k];
+        q->xprevious = xp[k];
+        q->yprevious = yp[k];
+        q->speed = speed[k];
+        q->direction = direction[k];
+        if (g[k] != 0.0f && (dw[k] != 0.0f || !(speed[k] > 0.0f))) {
+            float md, mc;
+            float turn = direction[k];
+            if (dw[k] != 0.0f) turn += Wave(q->age, q->seed, 3, 24) * dw[k];
+            SinCos(turn * kDegToRad, &md, &mc);
+            nx[k] = xp[k] + step[k] * mc;
+            ny[k] = yp[k] - step[k] * md;
         }
+        q->x = nx[k];
+        q->y = ny[k];
+        q->xsize = nxs[k];
+        q->ysize = nys[k];
+        if (mode[k] == 1 || mode[k] == 2) {
+            if (age[k] >= 1.0f && life[k] >= 1.0f)
+                q->colour = colour[k];
+            else
+                Particle_UpdateColourOf(t[k], q);
+        }
+        q->alpha = alpha[k];
     }
     n = 0;
 }
@@ -258,7 +410,7 @@ void MotionAndAppearance(ParticleEmitter* e) {
         if (!e->particles[i]->alive) continue;
         Particle* p = e->particles[live++];
         if (p != e->particles[i]) *p = *e->particles[i];
-        if (types.Get(p->type)) batch.Add(p, types);
+        if (types.Get(p->type)) batch.Add(p, p, p->age, types);
     }
     batch.Flush();
     e->count = live;
@@ -287,9 +439,10 @@ void StepAll(int32_t system, ParticleEmitter* e) {
     int32_t live = 0;
     for (int32_t i = 0; i < e->count; ++i) {
         Particle* p = e->particles[i];
-        ++p->age;
+        const int32_t age = p->age + 1;
         const ParticleType* t = types.Get(p->type);
-        if (p->age >= p->lifetime) {
+        if (age >= p->lifetime) {
+            p->age = age;
             p->alive = 0;
             if (t && t->death_number != 0) {
                 const float x = p->x, y = p->y;
@@ -298,10 +451,13 @@ void StepAll(int32_t system, ParticleEmitter* e) {
             continue;
         }
         if (t && t->step_number != 0) StepSpawn(system, e, p, t);
-        // Spawning may have moved the slot array; the records stay.
+        // Spawning may have moved the slot array; the records stay. The new
+        // age goes into the copy (storing it first would make the copy's
+        // wide loads wait for the narrow store).
         Particle* q = e->particles[live++];
         if (q != p) *q = *p;
-        if (t) batch.Add(q, types);
+        q->age = age;
+        if (t) batch.Add(q, p, age, types);
     }
     batch.Flush();
     e->count = live;

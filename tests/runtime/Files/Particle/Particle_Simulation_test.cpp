@@ -240,6 +240,17 @@ TEST_F(Particles, GravityTurnsAStillParticle) {
     EXPECT_NEAR(p->y, 10.5f, 1e-4f);
     ParticleSystem_Update(system);
     EXPECT_NEAR(p->speed, 1.0f, 1e-6f);
+    // Pushed along its own heading of 0: the direction from the velocity is
+    // -0, brought into [0, 360) as +0.
+    const int32_t along = Still();
+    ParticleType_SetSpeed(along, 1, 1, 0, 0);
+    ParticleType_SetGravity(along, 0.5f, 0);
+    ParticleSystem_CreateParticles(system, along, 1, 0, 0);
+    const Particle* q = Emitter(0)->particles[1];
+    ParticleSystem_Update(system);
+    EXPECT_EQ(q->direction, 0.0f);
+    EXPECT_FALSE(std::signbit(q->direction));
+    EXPECT_EQ(q->speed, 1.5f);
 }
 
 TEST_F(Particles, StreamSchedulesCountTheDelayFirst) {
@@ -363,3 +374,90 @@ TEST_F(Particles, StrengthFactorFollowsGameSpeedAndMeasuredRate) {
 }
 
 }  // namespace
+
+// A digest of every field of every live record of the system's emitters.
+uint64_t RecordDigest(int32_t system, uint64_t h) {
+    auto mix = [&h](const void* v, size_t n) {
+        for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<const uint8_t*>(v)[i]) * 1099511628211ull;
+    };
+    const ParticleSystem* s = ParticleSystem_Get(system);
+    for (int32_t e = 0; e < s->emitterCount; ++e) {
+        const ParticleEmitter* em = s->emitters[e];
+        mix(&em->count, sizeof em->count);
+        for (int32_t i = 0; i < em->count; ++i) {
+            const Particle* p = em->particles[i];
+            const int32_t ints[] = {p->alive, p->type, p->age, p->lifetime, p->colour, p->startImage, p->seed};
+            const float floats[] = {p->x,     p->y,     p->xprevious, p->yprevious, p->speed, p->direction,
+                                    p->angle, p->alpha, p->xsize,     p->ysize,     p->image};
+            mix(ints, sizeof ints);
+            mix(floats, sizeof floats);
+        }
+    }
+    return h;
+}
+
+// Motion and appearance bit for bit: types with and without gravity, with
+// wiggles, turning and slowing to a stop, headed straight along x (where
+// the velocity's x is exactly 0), with angles past the inline sine's range,
+// every colour mode that follows the life, deaths and step spawns mixing
+// the types in one emitter, and a type destroyed midway. The digest of all
+// records over the run was taken from the plain per-particle step.
+TEST_F(Particles, StepsReproduceTheRecordedTrajectories) {
+    const int32_t t0 = ParticleType_Create(), t1 = ParticleType_Create(), t2 = ParticleType_Create();
+    const int32_t t3 = ParticleType_Create(), t4 = ParticleType_Create(), t5 = ParticleType_Create();
+    ParticleType_SetSize(t0, 1.0f / 16, 1.0f / 16, (1.0f / 32 - 1.0f / 16) / 35, 0);
+    ParticleType_SetOrientation(t0, 0, 0, 2, 0, false);
+    ParticleType_SetSpeed(t0, 1, 2, 0, 0);
+    ParticleType_SetDirection(t0, 0, 360, 0, 0);
+    ParticleType_SetGravity(t0, 0.05f, 270);
+    ParticleType_SetColour2(t0, 0x0000FF, 0xFF0000);
+    ParticleType_SetAlpha2(t0, 1, 0);
+    ParticleType_SetLife(t0, 30, 40);
+    ParticleType_SetStep(t0, -20, t4);
+
+    ParticleType_SetSpeed(t1, 0.5f, 3, -0.01f, 1.5f);
+    ParticleType_SetDirection(t1, 0, 360, 3, 10);
+    ParticleType_SetGravity(t1, 0.2f, 200);
+    ParticleType_SetColour3(t1, 0x102030, 0xFFFFFF, 0x00FF00);
+    ParticleType_SetAlpha3(t1, 0.2f, 1, 0.5f);
+    ParticleType_SetLife(t1, 20, 50);
+    ParticleType_SetDeath(t1, 2, t2);
+
+    ParticleType_SetSpeed(t2, 0, 3, 0, 0);
+    ParticleType_SetDirection(t2, 10, 80, 5, 0);
+    ParticleType_SetSize(t2, 0.1f, 0.5f, -0.02f, 0);
+    ParticleType_SetColourMix(t2, 0x00FFFF, 0xFF00FF);
+    ParticleType_SetLife(t2, 10, 25);
+
+    ParticleType_SetSpeed(t3, 1, 1, 0, 0.5f);
+    ParticleType_SetDirection(t3, 4.0e6f, 4.1e6f, 7, 0);
+    ParticleType_SetGravity(t3, 0.5f, 0);
+    ParticleType_SetColour2(t3, 0xFFFFFF, 0x000000);
+    ParticleType_SetLife(t3, 15, 15);
+
+    ParticleType_SetSpeed(t4, 0.5f, 0.5f, 0, 0);
+    ParticleType_SetDirection(t4, 180, 180, 0, 0);
+    ParticleType_SetGravity(t4, 0.5f, 0);
+    ParticleType_SetLife(t4, 5, 8);
+
+    ParticleType_SetSpeed(t5, 1, 4, 0.1f, 0);
+    ParticleType_SetDirection(t5, 0, 360, -4, 0);
+    ParticleType_SetColour2(t5, 0xABCDEF, 0x123456);
+    ParticleType_SetLife(t5, 60, 90);
+
+    const int32_t e = ParticleEmitter_Create(system);
+    ParticleEmitter_SetRegion(system, e, 100, 140, 200, 230, 1, 0);
+    ParticleEmitter_Stream(system, e, t0, 7.5f);
+    uint64_t h = 14695981039346656037ull;
+    for (int32_t step = 0; step < 150; ++step) {
+        if (step < 100) {
+            ParticleSystem_CreateParticles(system, step % 3 == 0 ? t1 : t5, 3, 50, 60);
+            ParticleSystem_CreateParticles(system, step % 2 == 0 ? t3 : t4, 2, 300, 20);
+        }
+        if (step == 70) ParticleType_Destroy(t5);
+        ParticleSystem_Update(system);
+        h = RecordDigest(system, h);
+    }
+    EXPECT_EQ(ParticleSystem_CountParticles(system), 339);
+    EXPECT_EQ(h, 15096501916060829161ull);
+}
