@@ -56,7 +56,7 @@ constexpr float kShadowAlpha = 0.15f;
 constexpr float kTitleScale = 0.6f, kHeadingScale = 0.4f, kRowScale = 0.4f, kQuietScale = 0.35f;
 constexpr float kPromptScale = 0.4f;
 constexpr float kTitleOutline = 2.0f, kTextOutline = 1.0f;
-constexpr float kSideMargin = 8.0f, kEndMargin = 16.0f, kMaxWidth = 260.0f, kPadding = 9.0f;
+constexpr float kSideMargin = 8.0f, kEndMargin = 16.0f, kMaxWidth = 300.0f, kPadding = 9.0f;
 constexpr float kValueGap = 6.0f, kRowGap = 3.0f, kSectionGap = 7.0f, kRuleGap = 5.0f, kDoneMargin = 4.0f;
 constexpr float kShadowX = 3.0f, kShadowY = 5.0f, kFrameWidth = 3.0f;
 constexpr int32_t kHeadingLines = 2, kLabelLines = 2, kQuietLines = 3;

@@ -145,10 +145,11 @@ void TakeInput() {
             ImGui::SetCursorScreenPos(a);
             done = ImGui::InvisibleButton("done", ImVec2(b.x - a.x, b.y - a.y));
         }
-        // The rows are a read-only list: Up and Down or a drag scroll it.
+        // The rows are a read-only list: Up and Down or a drag scroll it. A
+        // touch's first frame moves the pointer to it: no drag yet.
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) ScrollBy(1);
         if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) ScrollBy(-1);
-        if (ImGui::IsMouseDown(0) && !ImGui::IsItemActive() && look.step > 0.0f) {
+        if (ImGui::IsMouseDown(0) && !ImGui::IsMouseClicked(0) && !ImGui::IsItemActive() && look.step > 0.0f) {
             const float* m = GUI_WindowToGUIMatrix();
             const float s = DebugOverlay_Scale > 0.0f ? DebugOverlay_Scale : 1.0f;
             s_view.dragged += io.MouseDelta.y * s * m[5];
