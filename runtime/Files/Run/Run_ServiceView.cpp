@@ -277,13 +277,17 @@ void Body(const Layout& l, int32_t first, float top) {
         y += l.moreHeight;
     }
     const float rowHeight = LineHeight(kRowScale);
+    float rest = 0.0f;  // the lines from here to the end
+    for (size_t i = static_cast<size_t>(first); i < l.body.size(); ++i) rest += Extent(l.body[i]);
+    constexpr float kSlack = 0.01f;
     for (size_t i = static_cast<size_t>(first); i < l.body.size(); ++i) {
         const Line& line = l.body[i];
-        const bool last = i + 1 == l.body.size();
-        if (y + Extent(line) + (last ? 0.0f : l.moreHeight) > bottom + 0.01f) {
+        // A line goes in when all the rest fit, or it and the "..." below do.
+        if (y + rest > bottom + kSlack && y + Extent(line) + l.moreHeight > bottom + kSlack) {
             More(centre, y);
             break;
         }
+        rest -= Extent(line);
         y += line.top;
         if (line.kind == Line::kHeading) {
             Text(line.text, left, y, kHeadingScale, kHeadingColour, kTextOutline, 0, inner);
