@@ -59,7 +59,7 @@ constexpr float kTitleOutline = 2.0f, kTextOutline = 1.0f;
 constexpr float kSideMargin = 8.0f, kEndMargin = 16.0f, kMaxWidth = 300.0f, kPadding = 9.0f;
 constexpr float kValueGap = 6.0f, kRowGap = 3.0f, kSectionGap = 7.0f, kRuleGap = 5.0f, kDoneMargin = 4.0f;
 constexpr float kShadowX = 3.0f, kShadowY = 5.0f, kFrameWidth = 3.0f;
-constexpr int32_t kHeadingLines = 2, kLabelLines = 2, kQuietLines = 3;
+constexpr int32_t kTitleLines = 2, kHeadingLines = 2, kLabelLines = 2, kQuietLines = 3;
 constexpr const char* kPrompt = "DONE [ESC]";
 constexpr const char* kMore = "...";
 
@@ -158,6 +158,7 @@ struct Layout {
     uint32_t serial = 0;
     float width = 0.0f, height = 0.0f, k = 0.0f;  // what it was laid out for
     std::string title, player;
+    float titleHeight = 0.0f;
     std::vector<Line> body;
     // The panel and its parts, in room units from the GUI's visible corner.
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f;
@@ -184,9 +185,11 @@ int32_t ScrollLimit(const Layout& l) {
 }
 
 void LayOut(const GameCenterViewPage& page, float viewWidth, float viewHeight, Layout* l) {
-    l->w = std::min(viewWidth - 2.0f * kSideMargin, kMaxWidth);
+    // A GUI too narrow for margins still gets a panel with room inside.
+    l->w = std::max(std::min(viewWidth - 2.0f * kSideMargin, kMaxWidth), 2.0f * kPadding + kValueGap);
     const float inner = l->w - 2.0f * kPadding;
-    l->title = Fitted(Capitals(page.title), inner, kTitleScale, 1);
+    l->title = Fitted(Capitals(page.title), inner, kTitleScale, kTitleLines);
+    l->titleHeight = static_cast<float>(LinesOf(l->title, inner, kTitleScale)) * LineHeight(kTitleScale);
     l->player = Fitted(Capitals(page.player), inner, kQuietScale, 1);
     l->body.clear();
     const float rowHeight = LineHeight(kRowScale);
@@ -218,7 +221,7 @@ void LayOut(const GameCenterViewPage& page, float viewWidth, float viewHeight, L
         }
     }
     l->moreHeight = kRowGap + rowHeight;
-    l->headerHeight = LineHeight(kTitleScale) + kRowGap + LineHeight(kQuietScale) + 2.0f * kRuleGap;
+    l->headerHeight = l->titleHeight + kRowGap + LineHeight(kQuietScale) + 2.0f * kRuleGap;
     l->footerHeight = 2.0f * kRuleGap + LineHeight(kPromptScale);
     float bodyHeight = 0.0f;
     for (const Line& line : l->body) bodyHeight += Extent(line);
@@ -308,8 +311,8 @@ void Draw(const Resources& r, const Layout& l, float viewWidth, float viewHeight
     Panel(r, l);
     const float left = l.x + kPadding, right = l.x + l.w - kPadding, centre = l.x + l.w * 0.5f;
     float y = l.y + kPadding;
-    Text(l.title, centre, y, kTitleScale, kTitleColour, kTitleOutline, 1);
-    y += LineHeight(kTitleScale) + kRowGap;
+    Text(l.title, centre, y, kTitleScale, kTitleColour, kTitleOutline, 1, right - left);
+    y += l.titleHeight + kRowGap;
     Text(l.player, centre, y, kQuietScale, kQuietColour, kTextOutline, 1);
     y += LineHeight(kQuietScale) + kRuleGap;
     Fill(r, left, y, right - left, 1.0f, kRuleColour, 1.0f);
