@@ -331,11 +331,7 @@ void Draw(const Resources& r, const Layout& l, float viewWidth, float viewHeight
     look->scrollLimit = l.scrollLimit;
 }
 
-}  // namespace service_view
-}  // namespace
-
-void ServiceView_DrawGUI(const CullBounds& gui) {
-    using namespace service_view;
+void DrawView(const CullBounds& gui) {
     const GameCenterViewPage* page = GameCenterView_Shown();
     if (page == nullptr) return;
     Resources r;
@@ -381,3 +377,8 @@ void ServiceView_DrawGUI(const CullBounds& gui) {
     look.step *= k;
     GameCenterView_DrawnInGame(look);
 }
+
+}  // namespace service_view
+}  // namespace
+
+void ServiceView_DrawGUI(const CullBounds& gui) { service_view::DrawView(gui); }
