@@ -254,7 +254,8 @@ void Fill(const Resources& r, float x, float y, float w, float h, uint32_t colou
 }
 
 void Panel(const Resources& r, const Layout& l) {
-    if (r.shape != nullptr) r.shape->DrawStretched(kShadowColour, 0.0f, l.x + kShadowX, l.y + kShadowY, l.w, l.h, kShadowAlpha);
+    if (r.shape != nullptr)
+        r.shape->DrawStretched(kShadowColour, 0.0f, l.x + kShadowX, l.y + kShadowY, l.w, l.h, kShadowAlpha);
     if (r.backing != nullptr) r.backing->DrawStretched(kInk, 0.0f, l.x, l.y, l.w, l.h, 1.0f);
     else Fill(r, l.x, l.y, l.w, l.h, kInk, 1.0f);
     if (r.frame != nullptr) {
