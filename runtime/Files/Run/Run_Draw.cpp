@@ -23,6 +23,7 @@
 #include "Room/Room_Draw.h"
 #include "Shader/EffectsManager.h"
 #include "Run/Run_GUI.h"
+#include "Run/Run_ServiceView.h"
 #include "Base/Run_Main.h"
 #include "Run/Run_Step.h"
 #include "Base/GameFile.h"
@@ -488,6 +489,8 @@ void DrawRoom() {
     UpdateActiveLists();
     Room_PerformDrawEvent(gui, EVENT_DRAW, DRAW_EVENT_GUI_END);
     UpdateActiveLists();
+    // The platform service's view over everything the game drew.
+    ServiceView_DrawGUI(gui);
     g_GUIPass = false;
     DrawCursor();
     g_ViewCurrent = 0;

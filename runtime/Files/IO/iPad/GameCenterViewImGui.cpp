@@ -1,11 +1,18 @@
-// The local Game Center service's view, drawn in the window over the game
-// by the overlay library: a title, the signed-in player, sections of rows
-// (a label and its value) and a Done button. It stays until the player
-// closes it; then the service answers that the view finished.
+// The local Game Center service's view over the game and its input. The GUI
+// pass draws it in the game's own look when it can (Run/Run_ServiceView.h);
+// then the overlay library only takes its input: the closing keys, a click
+// on the Done prompt, Up and Down or a drag to scroll. Otherwise the
+// library draws it too: a title, the signed-in player, sections of rows (a
+// label and its value) and a Done button. It stays until the player closes
+// it; then the service answers that the view finished.
 #include "IO/iPad/GameCenter.h"
 
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
+#include "Run/Run_GUI.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <utility>
 
@@ -25,8 +32,17 @@ struct View {
     // down when it opened (the press that asked for it) does not close it.
     bool armed[kClosingKeyCount] = {};
     int drawn = 0;  // frames drawn; the first one's input may predate the view
+    uint32_t serial = 0;  // this opening's number
+    // Drawn in the game's look (for this opening, once the GUI pass drew
+    // it), how, and the lines scrolled by; a drag's pointer height left over
+    // from whole steps.
+    bool inGame = false;
+    GameCenterViewInGame look;
+    int32_t scroll = 0;
+    float dragged = 0.0f;
 };
 View s_view;
+uint32_t s_openings = 0;
 
 void Draw();
 
@@ -49,8 +65,8 @@ bool Keyed() {
     return keyed;
 }
 
-void Draw() {
-    if (!s_view.open) return;
+// The overlay library's own drawing of the page.
+void DrawPanel() {
     const ImGuiIO& io = ImGui::GetIO();
     // Readable on a phone-sized frame and in a desktop window alike.
     const float shortSide = io.DisplaySize.x < io.DisplaySize.y ? io.DisplaySize.x : io.DisplaySize.y;
@@ -100,6 +116,66 @@ void Draw() {
     if (done || keyed) GameCenterView_Close();
 }
 
+// A point in GUI units in the library's display units (the GUI's axes are
+// the window's, scaled and moved).
+ImVec2 DisplayPoint(float x, float y) {
+    const float* m = GUI_WindowToGUIMatrix();
+    const float s = DebugOverlay_Scale > 0.0f ? DebugOverlay_Scale : 1.0f;
+    return ImVec2((x - m[12]) / m[0] / s, (y - m[13]) / m[5] / s);
+}
+
+void ScrollBy(int32_t lines) { s_view.scroll = std::clamp(s_view.scroll + lines, 0, s_view.look.scrollLimit); }
+
+// The input of the view the GUI pass drew: an invisible window over the
+// whole frame takes it, so that the game beneath gets none, as beneath the
+// platform's own view; the Done prompt is a button where the pass drew it.
+void TakeInput() {
+    const ImGuiIO& io = ImGui::GetIO();
+    ImGui::SetNextWindowPos(ImVec2(0.0f, 0.0f), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(io.DisplaySize, ImGuiCond_Always);
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                   ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                   ImGuiWindowFlags_NoScrollWithMouse;
+    ImGui::Begin("###ZentrikGameCenterView", nullptr, flags);
+    bool done = false;
+    if (s_view.inGame) {
+        const GameCenterViewInGame& look = s_view.look;
+        const ImVec2 a = DisplayPoint(look.doneLeft, look.doneTop), b = DisplayPoint(look.doneRight, look.doneBottom);
+        if (b.x > a.x && b.y > a.y) {
+            ImGui::SetCursorScreenPos(a);
+            done = ImGui::InvisibleButton("done", ImVec2(b.x - a.x, b.y - a.y));
+        }
+        // The rows are a read-only list: Up and Down or a drag scroll it. A
+        // touch's first frame moves the pointer to it: no drag yet.
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_DownArrow))) ScrollBy(1);
+        if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_UpArrow))) ScrollBy(-1);
+        if (ImGui::IsMouseDown(0) && !ImGui::IsMouseClicked(0) && !ImGui::IsItemActive() && look.step > 0.0f) {
+            const float* m = GUI_WindowToGUIMatrix();
+            const float s = DebugOverlay_Scale > 0.0f ? DebugOverlay_Scale : 1.0f;
+            s_view.dragged += io.MouseDelta.y * s * m[5];
+            const float steps = std::trunc(s_view.dragged / look.step);
+            if (steps != 0.0f) {
+                ScrollBy(-static_cast<int32_t>(steps));
+                s_view.dragged -= steps * look.step;
+            }
+        } else {
+            s_view.dragged = 0.0f;
+        }
+    }
+    const bool keyed = Keyed();
+    ImGui::End();
+    if (done || keyed) GameCenterView_Close();
+}
+
+void Draw() {
+    if (!s_view.open) return;
+    // The library's panel only for a game the GUI pass cannot draw it for,
+    // from the second frame on: a first frame without a GUI pass (a room
+    // change) does not flash it.
+    if (s_view.inGame || s_view.drawn == 0) TakeInput();
+    else DrawPanel();
+}
+
 }  // namespace
 
 bool GameCenterView_Open(GameCenterViewPage page, void (*onClose)()) {
@@ -109,6 +185,11 @@ bool GameCenterView_Open(GameCenterViewPage page, void (*onClose)()) {
     s_view.onClose = onClose;
     for (bool& armed : s_view.armed) armed = false;
     s_view.drawn = 0;
+    s_view.serial = ++s_openings;
+    s_view.inGame = false;
+    s_view.look = GameCenterViewInGame{};
+    s_view.scroll = 0;
+    s_view.dragged = 0.0f;
     DebugOverlay_AddClient(Draw);
     return true;
 }
@@ -125,3 +206,14 @@ void GameCenterView_Close() {
 void GameCenterView_Dismiss() {
     if (s_view.open) Hide();
 }
+
+uint32_t GameCenterView_Serial() { return s_view.open ? s_view.serial : 0; }
+
+void GameCenterView_DrawnInGame(const GameCenterViewInGame& look) {
+    if (!s_view.open) return;
+    s_view.inGame = true;
+    s_view.look = look;
+    s_view.scroll = std::clamp(s_view.scroll, 0, look.scrollLimit);
+}
+
+int32_t GameCenterView_Scroll() { return s_view.open ? s_view.scroll : 0; }
