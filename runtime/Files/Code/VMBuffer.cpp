@@ -462,7 +462,6 @@ void WalkUnchecked(WalkLane* lanes, uint32_t stringCount, const uint8_t* steps, 
 #pragma GCC unroll 8
             for (uint32_t j = 0; j < kLanes; ++j) {
                 const uint32_t a = at[j];
-                __builtin_prefetch(code[j] + a + 384);
                 const uint32_t word = VM_Read<uint32_t>(code[j] + a);
                 const uint8_t kind = steps[word >> 16];
                 flags[j][a / 4] = static_cast<uint16_t>(kind | mark);

@@ -277,15 +277,12 @@ struct ChainTable {
 };
 
 // How many references ahead the patching of a table's words fetches.
-constexpr uint64_t kPatchAhead = 16;
+constexpr uint64_t kPatchAhead = 64;
 
 // A reference costs about a cache miss: this many bytes of bytecode walk.
 constexpr uint64_t kReferenceWork = 128;  // bytes of bytecode walk a reference is worth
 
-// Chains a part walks side by side: a miss each, the more in flight the better.
-constexpr uint32_t kPartLanes = 32;
-
-// Walks part `p`'s chains, up to kPartLanes side by side, marking their
+// Walks part `p`'s chains, up to kChainLanes side by side, marking their
 // words in the shared bit set; sets `odd` at anything odd. `place(at, &word)`
 // gives a reference's patched word without reading it (false outside the
 // code); a word is read only once this walk has marked it as its own. The
@@ -300,7 +297,7 @@ void WalkChainPart(ChainTable& t, uint32_t p, Place place, Step step, Patch patc
         int64_t at;
         uint64_t out, left;
         uint32_t entry;
-    } lanes[kPartLanes];
+    } lanes[kChainLanes];
     uint32_t active = 0, next = part.from;
     auto refill = [&](Lane& lane) {
         for (; next < part.to; ++next) {
@@ -311,7 +308,7 @@ void WalkChainPart(ChainTable& t, uint32_t p, Place place, Step step, Patch patc
         }
         return false;
     };
-    while (active < kPartLanes && refill(lanes[active])) ++active;
+    while (active < kChainLanes && refill(lanes[active])) ++active;
     const uint64_t base = t.start / 4;
     uint64_t* const seen = t.seen.data();
     uint64_t* const positions = t.positions.data();
@@ -736,7 +733,7 @@ CodeGroups GroupCodes(const std::vector<FormCodeEntry>& codes) {
 }
 
 // How many codes ahead the checks after patching fetch a code's calls.
-constexpr size_t kCallsAhead = 4;
+constexpr size_t kCallsAhead = 16;
 
 // The lines of code i's first and last call, which the checks after patching
 // read: each code's calls lie on lines of their own, a code apart.
