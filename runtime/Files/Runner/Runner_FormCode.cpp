@@ -276,9 +276,6 @@ struct ChainTable {
     std::atomic<bool> odd{false};
 };
 
-// How many references ahead the patching of a table's words fetches.
-constexpr uint64_t kPatchAhead = 64;
-
 // A reference costs about a cache miss: this many bytes of bytecode walk.
 constexpr uint64_t kReferenceWork = 128;  // bytes of bytecode walk a reference is worth
 
@@ -441,16 +438,6 @@ bool PatchChainsInParts(uint32_t count, ChainOf chainOf, Place place, Step step,
             const uint32_t value = t.values[i];
             for (uint64_t k = t.firstPosition[i]; k < t.firstPosition[i + 1]; ++k) {
                 const uint64_t word = t.positions[k];
-                // Each reference lies on a line (and a page) of its own: the
-                // words a few references on are fetched while this one is
-                // written, and their marks in the operand map.
-                if (k + kPatchAhead < total) {
-                    const uint64_t ahead = t.positions[k + kPatchAhead];
-                    __builtin_prefetch(g_pGameFileBase + ahead - 4, 1);
-                    const uint64_t unit = ahead / 4 - s_operands.base;
-                    if (checkMap && unit / 64 < s_operands.bits.size())
-                        __builtin_prefetch(s_operands.bits.data() + unit / 64);
-                }
                 if (checkMap) {
                     const uint64_t unit = word / 4 - s_operands.base;
                     if (unit / 64 >= s_operands.bits.size() || ((s_operands.bits[unit / 64] >> (unit & 63)) & 1) == 0)
@@ -732,19 +719,6 @@ CodeGroups GroupCodes(const std::vector<FormCodeEntry>& codes) {
     return g;
 }
 
-// How many codes ahead the checks after patching fetch a code's calls.
-constexpr size_t kCallsAhead = 16;
-
-// The lines of code i's first and last call, which the checks after patching
-// read: each code's calls lie on lines of their own, a code apart.
-void FetchCalls(const std::vector<FormCodeEntry>& codes, size_t i) {
-    if (!s_operands.valid || i >= codes.size() || i >= s_operands.facts.size()) return;
-    const CodeFacts& facts = s_operands.facts[i];
-    if (facts.startsFrom == kNoStarts || facts.callsFrom == facts.callsEnd) return;
-    __builtin_prefetch(codes[i].m_bytecode + s_operands.calls[facts.callsFrom]);
-    __builtin_prefetch(codes[i].m_bytecode + s_operands.calls[facts.callsEnd - 1]);
-}
-
 bool CheckGroupStack(const std::vector<FormCodeEntry>& codes, const CodeGroups& groups, int32_t i, char* message,
                      size_t messageSize) {
     const FormCodeEntry& e = codes[static_cast<size_t>(i)];
@@ -807,7 +781,6 @@ int32_t FirstStackFault(const std::vector<FormCodeEntry>& entries, const CodeGro
     auto check = [&](uint32_t p) {
         char message[256];
         for (int32_t i = from[p]; i < from[p + 1]; ++i) {
-            if (i + kCallsAhead < static_cast<size_t>(from[p + 1])) FetchCalls(entries, i + kCallsAhead);
             if (!CheckGroupStack(entries, groups, i, message, sizeof message)) {
                 firstFault[p] = i;
                 return;
@@ -834,7 +807,6 @@ bool Form_CheckCodeOperands() {
     }
     const int32_t stackFault = FirstStackFault(entries, groups);
     for (int32_t i = 0; i < g_CodeTableCount; ++i) {
-        FetchCalls(entries, static_cast<size_t>(i) + kCallsAhead);
         FormCodeEntry entry;
         if (!Form_GetCodeEntry(i, &entry)) continue;
         char message[256];
