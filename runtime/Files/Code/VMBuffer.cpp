@@ -15,6 +15,10 @@
 #include <cstdio>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 const uint8_t g_VMExtraBytes[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
 const uint8_t g_VMSlotSize[16] = {8, 4, 4, 8, 4, 16, 8, 8, 0, 0, 0, 0, 0, 0, 0, 4};
 
@@ -281,17 +285,19 @@ struct WalkBranch {
     int64_t target;
 };
 
-// One code's walk in progress: what each instruction touches, kept apart from
-// the rest so that it can stay in registers.
+// One code's walk in progress. Its instruction starts are marked one 16-bit
+// entry a word in `flags` (the walk's mark over the instruction's kind at each
+// start; an entry written, not a bit gathered, so that nothing but the offset
+// passes from one step to the next), and made into bits when the walk ends.
 struct WalkLane {
     const uint8_t* code;
     uint32_t length;
     uint32_t at;
     uint64_t firstUnit;
     uint64_t* starts;  // one bit per word of the code
-    uint32_t block;    // the starts of words [64 * block, 64 * block + 64) gather in `gathered`
-    uint64_t gathered;
-    uint32_t index;  // of its side
+    uint64_t* busy;    // the starts of instructions of a class other than 0
+    uint16_t* flags;   // one entry per word of the code
+    uint32_t index;    // of its side
     VMCodeWalk::End end;
 };
 
@@ -302,10 +308,17 @@ struct WalkSide {
     std::vector<WalkBranch> branches;
     std::vector<uint32_t>* calls;
     std::vector<uint32_t> texts;  // the string indices' words (units of the code)
+    std::vector<uint16_t> flags;
+    std::vector<uint64_t> busy;
     VMCodeWalk walk;
 };
 
 thread_local WalkSide t_sides[kVMWalkLanes];
+// The mark of this thread's current walk (the high byte of its sides' flags):
+// an entry of an earlier walk holds another one, so the flags need no
+// clearing between walks (all of them are cleared when the mark comes round
+// again).
+thread_local uint8_t t_mark = 0;
 
 // A branch, a call or a string index: kept or checked.
 [[gnu::noinline]] void WalkRare(uint32_t side, const uint8_t* code, uint32_t word, uint32_t at, uint32_t stringCount) {
@@ -325,9 +338,10 @@ thread_local WalkSide t_sides[kVMWalkLanes];
 }
 
 // An instruction as the walk takes it, by its word's top half (opcode and
-// types): its operand bytes, and whether the walk hands it to WalkRare (a
-// branch, a call by id, a string index).
-constexpr uint8_t kWalkOperandBytes = 0x0F, kWalkRare = 0x80;
+// types): its operand bytes, its class for the straight stack pass, and
+// whether the walk hands it to WalkRare (a branch, a call by id, a string
+// index).
+constexpr uint8_t kWalkOperandBytes = 0x0F, kWalkClass = 0x70, kWalkRare = 0x80;
 
 uint8_t WalkStepOf(uint32_t top) {
     const uint32_t word = top << 16;
@@ -337,12 +351,45 @@ uint8_t WalkStepOf(uint32_t top) {
     if ((word & VMWord::OperandBit) && (text || (handler == 25 && type1 == VM_INT))) step |= kWalkRare;
     // The branching handlers (22 to 27 but the call), whatever the other bits.
     if (handler - 22u <= 5u && handler != 25) step |= kWalkRare;
-    return step;
+    return static_cast<uint8_t>(step | VM_StraightClassOf(top) << 4);
 }
 
 const uint8_t* WalkSteps() {
     static const uint8_t* steps = VM_TopHalfTable(&WalkStepOf);
     return steps;
+}
+
+// The starts among 64 words' flags (those that hold the mark), and those of
+// them whose class is not 0.
+void MarkedWords(const uint16_t* flags, uint8_t mark, uint64_t* starts, uint64_t* busy) {
+#if defined(__SSE2__)
+    const __m128i marked = _mm_set1_epi16(static_cast<short>(mark << 8)), high = _mm_set1_epi16(-256),
+                  classes = _mm_set1_epi16(kWalkClass), zero = _mm_setzero_si128();
+    uint64_t s = 0, b = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto* at = reinterpret_cast<const __m128i*>(flags + 16 * i);
+        const __m128i lo = _mm_loadu_si128(at), hi = _mm_loadu_si128(at + 1);
+        const __m128i startLo = _mm_cmpeq_epi16(_mm_and_si128(lo, high), marked);
+        const __m128i startHi = _mm_cmpeq_epi16(_mm_and_si128(hi, high), marked);
+        const __m128i idleLo = _mm_cmpeq_epi16(_mm_and_si128(lo, classes), zero);
+        const __m128i idleHi = _mm_cmpeq_epi16(_mm_and_si128(hi, classes), zero);
+        const auto start = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(startLo, startHi)) & 0xFFFF);
+        const auto idle = static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(idleLo, idleHi)) & 0xFFFF);
+        s |= static_cast<uint64_t>(start) << (16 * i);
+        b |= static_cast<uint64_t>(start & ~idle) << (16 * i);
+    }
+    *starts = s;
+    *busy = b;
+#else
+    uint64_t s = 0, b = 0;
+    for (int i = 0; i < 64; ++i) {
+        const bool start = (flags[i] >> 8) == mark;
+        s |= static_cast<uint64_t>(start) << i;
+        b |= static_cast<uint64_t>(start && (flags[i] & kWalkClass) != 0) << i;
+    }
+    *starts = s;
+    *busy = b;
+#endif
 }
 
 // A whole walk's operand words: every word of the code but its instruction
@@ -364,45 +411,82 @@ void MarkOperands(const WalkLane& lane, uint64_t* operands) {
     }
 }
 
-// One instruction of a lane; false once its walk has ended (again on every
-// later call). Unchecked: the caller knows that the instruction lies whole
-// inside the code (at least the longest instruction's bytes are left).
+// One instruction of a lane, checked; false once its walk has ended (again
+// on every later call).
 constexpr uint32_t kLongestInstruction = 12;
 
-template <bool kChecked>
-[[gnu::always_inline]] inline bool WalkStep(WalkLane& lane, uint32_t stringCount, const uint8_t* steps) {
+bool WalkStepChecked(WalkLane& lane, uint32_t stringCount, const uint8_t* steps, uint16_t mark) {
     const uint32_t at = lane.at;
-    if (kChecked && at >= lane.length) return false;
-    if (kChecked && lane.length - at < 4) {
+    if (at >= lane.length) return false;
+    if (lane.length - at < 4) {
         lane.end = VMCodeWalk::EndsInside;
         return false;
     }
     const uint32_t word = VM_Read<uint32_t>(lane.code + at);
     const uint8_t kind = steps[word >> 16];
     const uint32_t step = 4 + (kind & kWalkOperandBytes);
-    if (kChecked && step > lane.length - at) {
+    if (step > lane.length - at) {
         lane.end = VMCodeWalk::RunsPast;
         return false;
     }
-    if (at / 256 != lane.block) {
-        lane.starts[lane.block] = lane.gathered;
-        lane.block = at / 256;
-        lane.gathered = 0;
-    }
-    lane.gathered |= uint64_t{1} << ((at / 4) & 63);
+    lane.flags[at / 4] = static_cast<uint16_t>(kind | mark);
     if (kind & kWalkRare) WalkRare(lane.index, lane.code, word, at, stringCount);
     lane.at = at + step;
     return true;
 }
 
-// The end of a lane's walk: its operand words marked and its branches'
-// targets checked against its starts.
-VMCodeWalk FinishLane(const WalkLane& lane, uint64_t* operands) {
+// Up to `most` instructions of each of kLanes lanes side by side, unchecked:
+// each lane has at least kLongestInstruction bytes left for each step. Each
+// instruction's length waits on its word, and one lane's wait overlaps the
+// others'; only the lanes' offsets pass from step to step. The rare
+// instructions are kept in step order (so in each lane's own order) and
+// handed to WalkRare after the steps.
+template <uint32_t kLanes>
+void WalkUnchecked(WalkLane* lanes, uint32_t stringCount, const uint8_t* steps, uint16_t mark) {
+    constexpr uint32_t kMost = 128;
+    uint64_t rare[kMost * kLanes];
+    uint32_t at[kLanes];
+    const uint8_t* code[kLanes];
+    uint16_t* flags[kLanes];
+    for (uint32_t j = 0; j < kLanes; ++j) {
+        at[j] = lanes[j].at;
+        code[j] = lanes[j].code;
+        flags[j] = lanes[j].flags;
+    }
+    for (;;) {
+        uint32_t n = kMost;
+        for (uint32_t j = 0; j < kLanes; ++j) n = std::min(n, (lanes[j].length - at[j]) / kLongestInstruction);
+        if (n == 0) break;
+        uint32_t rareCount = 0;
+        for (; n > 0; --n) {
+#pragma GCC unroll 8
+            for (uint32_t j = 0; j < kLanes; ++j) {
+                const uint32_t a = at[j];
+                const uint32_t word = VM_Read<uint32_t>(code[j] + a);
+                const uint8_t kind = steps[word >> 16];
+                flags[j][a / 4] = static_cast<uint16_t>(kind | mark);
+                if (__builtin_expect((kind & kWalkRare) != 0, 0)) rare[rareCount++] = (uint64_t{a} << 3) | j;
+                at[j] = a + 4 + (kind & kWalkOperandBytes);
+            }
+        }
+        for (uint32_t r = 0; r < rareCount; ++r) {
+            const auto j = static_cast<uint32_t>(rare[r] & 7), a = static_cast<uint32_t>(rare[r] >> 3);
+            WalkRare(lanes[j].index, code[j], VM_Read<uint32_t>(code[j] + a), a, stringCount);
+        }
+    }
+    for (uint32_t j = 0; j < kLanes; ++j) lanes[j].at = at[j];
+}
+
+// The end of a lane's walk: its starts made into bits, its operand words
+// marked, its branches' targets checked against its starts and, when it
+// found no fault, the straight stack pass.
+VMCodeWalk FinishLane(const WalkLane& lane, uint64_t* operands, uint8_t mark) {
+    for (uint32_t block = 0, blocks = lane.length / 256 + 1; block < blocks; ++block)
+        MarkedWords(lane.flags + 64 * block, mark, &lane.starts[block], &lane.busy[block]);
     VMCodeWalk walk = t_sides[lane.index].walk;
     walk.end = lane.end;
     walk.endAt = lane.at;
     if (walk.end != VMCodeWalk::Whole) return walk;
-    lane.starts[lane.block] = lane.gathered;
     MarkOperands(lane, operands);
     const uint32_t length = lane.length;
     for (const WalkBranch& b : t_sides[lane.index].branches) {
@@ -415,6 +499,8 @@ VMCodeWalk FinishLane(const WalkLane& lane, uint64_t* operands) {
             break;
         }
     }
+    if (walk.fault == nullptr)
+        walk.straight = VM_StraightStackSound(lane.code, lane.length, lane.starts, lane.busy, lane.flags);
     return walk;
 }
 
@@ -424,42 +510,44 @@ void VM_WalkCodes(const VMCodeSpan* codes, uint32_t count, uint64_t* operands, u
                   VMCodeWalk* walks, std::vector<uint32_t>* calls, std::vector<uint64_t>* starts) {
     if (count > kVMWalkLanes) count = kVMWalkLanes;
     const uint8_t* const steps = WalkSteps();
+    if (++t_mark == 0) {
+        for (WalkSide& side : t_sides) std::fill(side.flags.begin(), side.flags.end(), 0);
+        t_mark = 1;
+    }
+    const uint8_t mark = t_mark;
+    const auto markHigh = static_cast<uint16_t>(mark << 8);
     WalkLane lanes[kVMWalkLanes];
     for (uint32_t i = 0; i < count; ++i) {
         WalkSide& side = t_sides[i];
         side.starts = &starts[i];
-        side.starts->assign(codes[i].length / 256 + 1, 0);
+        side.starts->resize(codes[i].length / 256 + 1);
+        // Whole blocks of 64 words' flags, read when the starts are made.
+        const size_t flagCount = 64 * (static_cast<size_t>(codes[i].length) / 256 + 1);
+        if (side.flags.size() < flagCount) side.flags.resize(flagCount, 0);
+        side.busy.resize(codes[i].length / 256 + 1);
         side.branches.clear();
         side.calls = &calls[i];
         side.calls->clear();
         side.texts.clear();
         side.walk = VMCodeWalk{};
-        lanes[i] = {codes[i].code, codes[i].length, 0, codes[i].firstUnit, side.starts->data(), 0, 0, i,
-                    VMCodeWalk::Whole};
+        lanes[i] = {codes[i].code, codes[i].length, 0, codes[i].firstUnit, side.starts->data(), side.busy.data(),
+                    side.flags.data(), i, VMCodeWalk::Whole};
     }
-    // The steps a lane may take unchecked: each takes at most the longest
-    // instruction's bytes.
-    auto safe = [](const WalkLane& lane) { return (lane.length - lane.at) / kLongestInstruction; };
-    // The walks side by side: each instruction's length waits on its word,
-    // and one walk's wait overlaps the others'.
+    // The lanes side by side while every one has room; then, while any has,
+    // the full lanes of the first half; then each lane alone.
     if (count == kVMWalkLanes) {
-        for (uint32_t n;;) {
-            n = safe(lanes[0]);
-            for (uint32_t j = 1; j < kVMWalkLanes; ++j) n = std::min(n, safe(lanes[j]));
-            if (n == 0) break;
-            for (; n > 0; --n)
-                for (uint32_t j = 0; j < kVMWalkLanes; ++j) WalkStep<false>(lanes[j], stringCount, steps);
-        }
+        WalkUnchecked<kVMWalkLanes>(lanes, stringCount, steps, markHigh);
         for (bool all = true; all;)
-            for (uint32_t j = 0; j < kVMWalkLanes; ++j) all &= WalkStep<true>(lanes[j], stringCount, steps);
+            for (uint32_t j = 0; j < kVMWalkLanes; ++j) all &= WalkStepChecked(lanes[j], stringCount, steps, markHigh);
+    } else if (count >= kVMWalkLanes / 2) {
+        WalkUnchecked<kVMWalkLanes / 2>(lanes, stringCount, steps, markHigh);
     }
     for (uint32_t i = 0; i < count; ++i) {
-        WalkLane lane = lanes[i];
-        for (uint32_t n; (n = safe(lane)) > 0;)
-            for (; n > 0; --n) WalkStep<false>(lane, stringCount, steps);
-        while (WalkStep<true>(lane, stringCount, steps)) {
+        WalkLane& lane = lanes[i];
+        WalkUnchecked<1>(&lane, stringCount, steps, markHigh);
+        while (WalkStepChecked(lane, stringCount, steps, markHigh)) {
         }
-        walks[i] = FinishLane(lane, operands);
+        walks[i] = FinishLane(lane, operands, mark);
     }
 }
 

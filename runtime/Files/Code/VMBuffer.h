@@ -172,8 +172,14 @@ bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char*
 // call of a function that exists: the check's answer for that code once
 // every call's id, which patching sets later, passes VM_CallTakenPlain (and
 // no variable reference's flags have changed since). False leaves the answer
-// to VM_CheckStack.
-bool VM_StraightStackSound(const uint8_t* code, uint32_t length, const uint64_t* starts);
+// to VM_CheckStack. `busy` and `kinds`, when given, are the starts of the
+// instructions whose class (VM_StraightClassOf) is not 0 and each word's
+// class in bits 4 to 6, which spare the pass reading the other instructions.
+bool VM_StraightStackSound(const uint8_t* code, uint32_t length, const uint64_t* starts,
+                           const uint64_t* busy = nullptr, const uint16_t* kinds = nullptr);
+// The class (0 to 7) the straight pass of VM_StraightStackSound gives an
+// instruction by its word's top half: 0 for one that does nothing there.
+uint8_t VM_StraightClassOf(uint32_t top);
 // Whether the value-stack check takes the call by id at `code + at` as the
 // call of a function that exists: its id names one and neither opens a try
 // block nor calls a script by an id it does not pass.
@@ -200,12 +206,15 @@ struct VMCodeWalk {
     const char* fault = nullptr;  // nullptr: none besides the calls'
     uint32_t faultAt = 0;
     int64_t faultValue = 0;
+    // VM_StraightStackSound's answer, for a whole walk without a fault (else
+    // false), found while the code's words are still in the cache.
+    bool straight = false;
 };
 // Walks up to kVMWalkLanes codes side by side, each as one walk would:
 // `walks[i]`, `calls[i]` and `starts[i]` for `codes[i]`; `starts[i]` gets one
 // bit per word of the code (bit `at / 4`) at each instruction start, all of
 // them when the walk is whole.
-constexpr uint32_t kVMWalkLanes = 4;
+constexpr uint32_t kVMWalkLanes = 8;
 struct VMCodeSpan {
     const uint8_t* code;
     uint32_t length;

@@ -147,9 +147,12 @@ public:
     // functions inside the bytes); fromStart: whether it starts at 0.
     // starts: the instruction starts, as VM_CheckStack takes them.
     void Reset(const uint8_t* code, uint32_t length, const uint32_t* entries = nullptr, size_t entryCount = 0,
-               bool fromStart = true, const uint64_t* starts = nullptr) {
+               bool fromStart = true, const uint64_t* starts = nullptr, const uint64_t* busy = nullptr,
+               const uint16_t* kinds = nullptr) {
         m_code = code;
         m_starts = starts;
+        m_busy = busy;
+        m_kinds = kinds;
         m_length = length;
         m_fault = nullptr;
         m_entries = entries;
@@ -269,6 +272,10 @@ private:
     uint32_t m_length = 0;
     const uint32_t* m_entries = nullptr;
     const uint64_t* m_starts = nullptr;
+    // The starts of instructions that do something (the class of each
+    // start in bits 4 to 6 of its word's kind), as VM_WalkCodes gives them.
+    const uint64_t* m_busy = nullptr;
+    const uint16_t* m_kinds = nullptr;
     size_t m_entryCount = 0;
     bool m_fromStart = true;
     bool m_plainCalls = false;
@@ -821,8 +828,11 @@ bool Walk::Scan() {
 // their operands decide.
 enum StraightClass : uint8_t { kStraightNothing, kStraightRaw4, kStraightRaw8, kStraightText, kStraightValue,
                                kStraightVariable, kStraightCall, kStraightOther };
+static_assert(kStraightOther < 8, "a class takes three bits of the walk's instruction kinds");
 
-uint8_t StraightClassOf(uint32_t top) {
+}  // namespace
+
+uint8_t VM_StraightClassOf(uint32_t top) {
     const uint32_t word = top << 16;
     const uint32_t handler = VMWord::Handler(word), t1 = VMWord::Type1(word);
     const bool hasOperand = (word & VMWord::OperandBit) != 0;
@@ -850,8 +860,10 @@ uint8_t StraightClassOf(uint32_t top) {
     }
 }
 
+namespace {
+
 const uint8_t* StraightClasses() {
-    static const uint8_t* classes = VM_TopHalfTable(&StraightClassOf);
+    static const uint8_t* classes = VM_TopHalfTable(&VM_StraightClassOf);
     return classes;
 }
 
@@ -946,12 +958,12 @@ bool Walk::RunStraight() {
     static constexpr uint8_t kClassBytes[] = {0, 4, 8, kTextBytes, kValueBytes};
     const uint8_t* const classes = StraightClasses();
     Straight t{State{}, kNoRun, 0, m_budget, m_made, m_frozen, true};
-    // One instruction; false when the code is not for this pass. Only the
-    // copy handed to the other instructions leaves the registers.
-    auto one = [&](uint32_t at, uint32_t word) __attribute__((always_inline)) {
-        const uint8_t c = classes[word >> 16];
+    // One instruction of class c; false when the code is not for this pass.
+    // Only the copy handed to the other instructions leaves the registers.
+    auto one = [&](uint32_t at, uint32_t c, auto wordOf) __attribute__((always_inline)) {
         if (c == kStraightNothing) return true;
         if (c <= kStraightValue) return !t.walking || StraightPush(t, kClassKind[c], kClassBytes[c]);
+        const uint32_t word = wordOf();
         if (c == kStraightVariable && t.walking) {
             // A variable's push that takes no index and names its target in
             // the word (neither the -9 value nor the -10 key) takes nothing.
@@ -970,14 +982,29 @@ bool Walk::RunStraight() {
         t = copy;
         return ok;
     };
+    auto byWord = [&](uint32_t at, uint32_t word) __attribute__((always_inline)) {
+        return one(at, classes[word >> 16], [word] { return word; });
+    };
     m_end = length;
+    if (m_busy != nullptr) {
+        // Only the instructions that do something, their classes as the
+        // first walk found them.
+        for (uint32_t w = 0, words = length / 256 + 1; w < words; ++w)
+            for (uint64_t bits = m_busy[w]; bits != 0; bits &= bits - 1) {
+                const uint32_t unit = 64 * w + static_cast<uint32_t>(__builtin_ctzll(bits));
+                const uint32_t at = 4 * unit;
+                if (!one(at, (m_kinds[unit] >> 4) & 7u, [code, at] { return VM_Read<uint32_t>(code + at); }))
+                    return false;
+            }
+        return true;
+    }
     if (m_starts != nullptr) {
         // The starts the first walk found: no instruction's length to wait
         // for before the next one is read.
         for (uint32_t w = 0, words = length / 256 + 1; w < words; ++w)
             for (uint64_t bits = m_starts[w]; bits != 0; bits &= bits - 1) {
                 const uint32_t at = 256 * w + 4 * static_cast<uint32_t>(__builtin_ctzll(bits));
-                if (!one(at, VM_Read<uint32_t>(code + at))) return false;
+                if (!byWord(at, VM_Read<uint32_t>(code + at))) return false;
             }
         return true;
     }
@@ -985,7 +1012,7 @@ bool Walk::RunStraight() {
     while (at + 4 <= length) {
         const uint32_t word = WordAt(code, at);
         const uint32_t step = VM_InstructionLength(word);
-        if (step > length - at || !one(at, word)) return false;
+        if (step > length - at || !byWord(at, word)) return false;
         at += step;
     }
     return at == length;
@@ -1117,9 +1144,10 @@ bool VM_CheckStack(const uint8_t* code, uint32_t length, const char* name, char*
     return false;
 }
 
-bool VM_StraightStackSound(const uint8_t* code, uint32_t length, const uint64_t* starts) {
+bool VM_StraightStackSound(const uint8_t* code, uint32_t length, const uint64_t* starts, const uint64_t* busy,
+                           const uint16_t* kinds) {
     Walk& walk = ThreadWalk();
-    walk.Reset(code, length, nullptr, 0, true, starts);
+    walk.Reset(code, length, nullptr, 0, true, starts, busy, kinds);
     return walk.RunStraightWithPlainCalls();
 }
 

@@ -551,11 +551,10 @@ struct CodeRun {
             }
             VM_WalkCodes(lanes, m, bits, stringCount, &walks[k], laneCalls, laneStarts);
             for (uint32_t j = 0; j < m; ++j) {
-                // The stack check's straight pass while the code's words are
-                // still in the cache.
+                // The stack check's straight pass ran in the walk, while the
+                // code's words were still in the cache.
                 const VMCodeWalk& walk = walks[k + j];
-                straight[k + j] = walk.end == VMCodeWalk::Whole && walk.fault == nullptr &&
-                                  VM_StraightStackSound(lanes[j].code, lanes[j].length, laneStarts[j].data());
+                straight[k + j] = walk.end == VMCodeWalk::Whole && walk.fault == nullptr && walk.straight;
                 partOf[k + j] = p;
                 callsFrom[k + j] = static_cast<uint32_t>(part.calls.size());
                 part.calls.insert(part.calls.end(), laneCalls[j].begin(), laneCalls[j].end());

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <deque>
 #include <limits>
+#include <thread>
 
 namespace {
 
@@ -1024,6 +1025,49 @@ TEST_F(Interpreter, UncheckedDupsAndRotationsStayInsideTheirLevel) {
         EXPECT_EQ(out.kind, row.kind) << row.words[0] << " gave " << out.text;
         EXPECT_NE(out.text.find(row.text), std::string::npos) << out.text;
     }
+}
+
+// The load's code walk marks each instruction start with the walk's own mark
+// and reuses its marks from walk to walk; when the mark comes round again,
+// the starts an earlier code left are no starts of a later one. A fresh
+// thread starts from the first mark: its 256th walk meets the first walk's.
+TEST(CodeBuffers, AWalkFindsNoStartsAnEarlierWalkLeft) {
+    auto bytes = [](std::initializer_list<uint32_t> words) {
+        std::vector<uint8_t> b;
+        for (uint32_t w : words)
+            for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(w >> (8 * i)));
+        return b;
+    };
+    // push.e 1; push.l with its operand (an item); exit: a start at word 1.
+    const std::vector<uint8_t> earlier = bytes({0x000F0001u, 0x4105FFFFu, 0xA0000000u, 0x1D000000u});
+    // push.v self (its operand at word 1); popz.v twice: the second takes
+    // from an empty stack, unless word 1 were a start that pushes.
+    const std::vector<uint8_t> later = bytes({0x4005FFFFu, 0xA0000000u, 0x1E050000u, 0x1E050000u});
+    const std::vector<uint8_t> between = bytes({0x1D000000u});
+    std::vector<uint64_t> firstStarts, lastStarts;
+    bool firstStraight = false, lastStraight = true;
+    std::thread([&] {
+        for (int walk = 1; walk <= 256; ++walk) {
+            const std::vector<uint8_t>& code = walk == 1 ? earlier : walk == 256 ? later : between;
+            const VMCodeSpan span{code.data(), static_cast<uint32_t>(code.size()), 0};
+            uint64_t operands[2] = {0, 0};
+            VMCodeWalk walks[kVMWalkLanes];
+            std::vector<uint32_t> calls[kVMWalkLanes];
+            std::vector<uint64_t> starts[kVMWalkLanes];
+            VM_WalkCodes(&span, 1, operands, 0, walks, calls, starts);
+            if (walk == 1) {
+                firstStarts = starts[0];
+                firstStraight = walks[0].straight;
+            } else if (walk == 256) {
+                lastStarts = starts[0];
+                lastStraight = walks[0].straight;
+            }
+        }
+    }).join();
+    EXPECT_EQ(firstStarts, std::vector<uint64_t>{0b1011u});
+    EXPECT_TRUE(firstStraight);
+    EXPECT_EQ(lastStarts, std::vector<uint64_t>{0b1101u});
+    EXPECT_FALSE(lastStraight);
 }
 
 TEST(CodeBuffers, ConversionSharesFormsAndChoosesFastPaths) {
