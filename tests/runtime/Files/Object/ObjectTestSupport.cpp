@@ -1,8 +1,11 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Base/VM_ExecError.h"
+#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
+#include "Instance/Instance_Object.h"
+#include "Layer/Layer_Types.h"
 #include "Path/Path_Main.h"
 #include "Base/Run_Main.h"
 #include "Runner/Runner_FormInternal.h"
@@ -51,6 +54,14 @@ void World::SetUp() {
 }
 
 void World::TearDown() {
+    // The room goes without a room end, so the layer scripts' instance a test
+    // made goes here as a room end lets it go: left behind, it would be freed
+    // by a later test's collection while the runtime still names it.
+    if (CInstance* instance = LayerScriptInstance) {
+        LayerScriptInstance = nullptr;
+        GC_RemoveRoot(instance);
+        if (!g_GC.m_enabled) delete instance;
+    }
     delete m_room;
     m_room = nullptr;
     Run_Room = nullptr;
