@@ -171,10 +171,10 @@ fi
 if wants compare; then
   ours="" theirs="" ratios=""
   for r in $(seq "$pairs"); do
-    gbench "compare_$r" bench_arith 'compare_real$'
-    a=$(calc "$(gfield "compare_$r" compare_real per_op) * 1e9")
+    gbench "compare_$r" bench_arith 'compare_real/'
+    a=$(calc "$(gfield "compare_$r" compare_real/ per_op) * 1e9")
     (cd "$here/lua" && pin lua5.4 arith.lua) >"$logs/compare_lua_$r.txt"
-    b=$(tfield "$logs/compare_lua_$r.txt" '^compare_real ')
+    b=$(tfield "$logs/compare_lua_$r.txt" 'compare_real ')
     ours+=" $a" theirs+=" $b" ratios+=" $(calc "$a / $b")"
     echo "compare pair $r: ours $a ns, lua $b ns"
   done
