@@ -23,6 +23,20 @@ inline const RValue* Value(int argc, const RValue* args, int index) {
 template <typename T>
 T* Structure(int argc, const RValue* args, int index, int32_t refType, const DS_HandleTable<T>& table,
              int32_t* resolved = nullptr, bool requireLive = true) {
+    // The usual argument, a reference of the kind or a number naming a live
+    // structure, read here; every other goes through the getter and its errors.
+    if (index >= 0 && index < argc) {
+        const RValue& arg = args[index];
+        int32_t i = -1;
+        if (KindOf(arg) == KIND_REF && static_cast<int32_t>(arg.v64 >> 32) == refType)
+            i = arg.v32;
+        else if (KindOf(arg) == KIND_NUMBER && arg.val >= 0.0 && arg.val < table.m_count)
+            i = static_cast<int32_t>(arg.val);
+        if (i >= 0 && i < table.m_count && table.m_entries[i]) {
+            if (resolved) *resolved = i;
+            return table.m_entries[i];
+        }
+    }
     int32_t i = QBGetRef(argc, args, index, refType, table.m_count, requireLive ? table.Entries() : nullptr, 0, 0);
     if (resolved) *resolved = i;
     return table.At(i);
