@@ -9,8 +9,8 @@
 // node's hash: what a lookup probes, 1 byte a slot so that the probed array of
 // a large map stays in the core's own cache), the slots' full hashes and the
 // chain links (slot numbers), which adding, removing and visiting read, and a
-// lookup only to confirm a match whose key does not settle its hash. A lookup
-// of a key stored as it is given reads the tags and one entry line. The arrays
+// lookup only for a node whose key is not the one looked up by its bits. A
+// lookup of a key stored as it is given reads the tags and one entry line. The arrays
 // double when four fifths full; growing and removing move nodes between slots
 // (their chain places stay), so a node or entry pointer is good only until the
 // next Append or RemoveNode. Nodes of one hash sit in the probe order in the
@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <emmintrin.h>
-#include <type_traits>
 
 // What a node carries: a map's key and value, defined by the maps that use
 // the table (Support/Support_Data_StructuresMap.h), at most kHashEntryBytes
@@ -43,11 +42,6 @@ struct CHashLinks {
     int32_t m_prev;
     int32_t m_next;
 };
-
-// What a lookup's match says of a node: not its key; its key, which is known
-// to hash as the key looked up (equal texts, or the same bits of one kind);
-// its key when the hashes are equal too.
-enum class CHashMatch : uint8_t { kNo, kYes, kIfSameHash };
 
 struct CHashBucket {
     // Slot numbers of the chain's ends; -1 while the bucket is empty.
@@ -92,10 +86,18 @@ struct CHash {
     uint32_t HashOf(const CHashNode* node) const { return m_meta[SlotOf(node)]; }
 
     // The first node in chain order with that hash for which match(node)
-    // holds, or null. The match returns a bool (the node's hash is compared
-    // first) or a CHashMatch (the hash is read only when the key needs it).
+    // holds, or null. The node's hash is compared before match is called.
     template <typename Match>
     CHashNode* FindFirst(uint32_t hash, Match&& match) const {
+        return FindFirst(hash, [](const CHashNode*) { return false; }, match);
+    }
+
+    // The same, where same(node) says, from the node alone, that the node's
+    // key is the one looked up (a key that settles its own hash, such as the
+    // very record stored): such a node is the answer without its hash being
+    // read. Other nodes are matched as above.
+    template <typename Same, typename Match>
+    CHashNode* FindFirst(uint32_t hash, Same&& same, Match&& match) const {
         if (!m_tags) return nullptr;
         const uint32_t home = Home(hash);
         const __m128i tag = _mm_set1_epi8(static_cast<char>(Tag(hash)));
@@ -114,13 +116,7 @@ struct CHash {
             for (; candidates; candidates &= candidates - 1) {
                 const uint32_t slot = (group + static_cast<uint32_t>(__builtin_ctz(candidates))) & m_slotMask;
                 CHashNode* node = &m_slots[slot];
-                if constexpr (std::is_same_v<std::invoke_result_t<Match&, CHashNode*>, bool>) {
-                    if (m_meta[slot] == hash && match(node)) return node;
-                } else {
-                    const CHashMatch found = match(node);
-                    if (found == CHashMatch::kYes || (found == CHashMatch::kIfSameHash && m_meta[slot] == hash))
-                        return node;
-                }
+                if (same(node) || (m_meta[slot] == hash && match(node))) return node;
             }
             if (free) return nullptr;
         }

@@ -94,23 +94,17 @@ int32_t CDS_Map::Size() const { return m_hash->m_count; }
 
 namespace {
 
-// A stored key equal to the key looked up. Keys of one kind with the same bits
-// hash alike, as equal texts do, so the node's hash need not be read for them;
-// keys equal only within the precision (or through a text-less record) are a
-// match only when their hashes are equal too.
-CHashMatch MatchKey(const RValue* stored, const RValue* key) {
-    if (!KeysEqual(stored, key)) return CHashMatch::kNo;
-    const uint32_t kind = KindOf(*stored);
-    if (kind != KindOf(*key)) return CHashMatch::kIfSameHash;
-    if (stored->v64 == key->v64) return CHashMatch::kYes;
-    if (kind == KIND_STRING && stored->pRefString && key->pRefString && stored->pRefString->m_text &&
-        key->pRefString->m_text)
-        return CHashMatch::kYes;
-    return CHashMatch::kIfSameHash;
-}
-
 CHashNode* FindNode(const CHash* hash, uint32_t keyHash, const RValue* key) {
-    return hash->FindFirst(keyHash, [key](const CHashNode* node) { return MatchKey(&node->Entry()->m_key, key); });
+    // A stored key of the key's kind and bits (the same shared text, the same
+    // number) hashes as the key does, so its node's hash is not read; any
+    // other node matches as it did, by hash, then by value.
+    return hash->FindFirst(
+        keyHash,
+        [key](const CHashNode* node) {
+            const RValue* stored = &node->Entry()->m_key;
+            return KindOf(*stored) == KindOf(*key) && stored->v64 == key->v64 && KeysEqual(stored, key);
+        },
+        [key](const CHashNode* node) { return KeysEqual(&node->Entry()->m_key, key); });
 }
 
 }  // namespace

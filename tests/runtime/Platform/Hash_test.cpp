@@ -77,14 +77,16 @@ TEST(HashTest, LookupsAndOrderFollowTheChains) {
                                 hash->FindFirst(h, [minimumId](const CHashNode* n) { return IdOf(n) >= minimumId; });
                             ASSERT_NE(found, nullptr);
                             ASSERT_EQ(IdOf(found), ModelFind(model, h, minimumId));
-                            // A match that settles the hash itself for some
-                            // nodes and leaves it to the table for others.
-                            CHashNode* settled = hash->FindFirst(h, [&](const CHashNode* n) {
-                                const int32_t nodeId = IdOf(n);
-                                if (nodeId < minimumId) return CHashMatch::kNo;
-                                return hashOf[static_cast<size_t>(nodeId)] == h && nodeId % 2 ? CHashMatch::kYes
-                                                                                              : CHashMatch::kIfSameHash;
-                            });
+                            // Some nodes recognised from themselves, the rest
+                            // by hash and match.
+                            CHashNode* settled = hash->FindFirst(
+                                h,
+                                [&](const CHashNode* n) {
+                                    const int32_t nodeId = IdOf(n);
+                                    return nodeId >= minimumId && nodeId % 2 &&
+                                           hashOf[static_cast<size_t>(nodeId)] == h;
+                                },
+                                [minimumId](const CHashNode* n) { return IdOf(n) >= minimumId; });
                             ASSERT_EQ(settled, found);
                         }
                     ASSERT_EQ(hash->m_count, static_cast<int32_t>(expected.size()));
@@ -141,7 +143,8 @@ TEST(HashTest, ProbesWrapPastTheLastSlot) {
             if (id != 1) EXPECT_NE(NodeOf(hash, h, id), nullptr) << id;
         EXPECT_EQ(hash->FindFirst(h, [](const CHashNode* n) { return IdOf(n) >= 2; }), NodeOf(hash, h, 2));
         EXPECT_EQ(hash->FindFirst(h + 1, [](const CHashNode*) { return true; }), nullptr);
-        EXPECT_EQ(hash->FindFirst(h + 1, [](const CHashNode*) { return CHashMatch::kIfSameHash; }), nullptr);
+        EXPECT_EQ(hash->FindFirst(h + 1, [](const CHashNode*) { return false; }, [](const CHashNode*) { return true; }),
+                  nullptr);
         CHash::Destroy(hash, &Record);
     }
 }
