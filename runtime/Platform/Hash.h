@@ -122,6 +122,12 @@ struct CHash {
         }
     }
 
+    // Asks for the hash words around the hash's home slot, which removing a
+    // node there reads, so that they come in beside the lookup's own lines.
+    void PrefetchHashes(uint32_t hash) const {
+        if (m_meta) __builtin_prefetch(&m_meta[Home(hash)]);
+    }
+
     // Slots whose tags a lookup reads at once; the tag array holds this many
     // more, repeating the first slots' (every slot's in a smaller table).
     static constexpr uint32_t kTagGroup = 16;

@@ -171,7 +171,9 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value) {
 }
 
 void CDS_Map::Delete(const RValue* key) {
-    if (CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key)) m_hash->RemoveNode(node, &ReleaseEntry);
+    const uint32_t hash = DS_MapKeyHash(key);
+    m_hash->PrefetchHashes(hash);
+    if (CHashNode* node = FindNode(m_hash, hash, key)) m_hash->RemoveNode(node, &ReleaseEntry);
 }
 
 void CDS_Map::Clear() {
