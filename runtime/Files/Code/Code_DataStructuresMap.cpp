@@ -40,7 +40,10 @@ inline bool IsLegalKey(const RValue* key) {
 
 }  // namespace
 
-uint32_t DS_MapKeyHash(const RValue* key) {
+namespace {
+
+// DS_MapKeyHash, inlined into the lookups.
+inline uint32_t KeyHash(const RValue* key) {
     switch (KindOf(*key)) {
     case KIND_STRING:
         return key->pRefString ? RefString_TextCrc(key->pRefString) : CRC32_String(nullptr);
@@ -63,6 +66,10 @@ uint32_t DS_MapKeyHash(const RValue* key) {
     }
     }
 }
+
+}  // namespace
+
+uint32_t DS_MapKeyHash(const RValue* key) { return KeyHash(key); }
 
 namespace {
 
@@ -110,7 +117,7 @@ CHashNode* FindNode(const CHash* hash, uint32_t keyHash, const RValue* key) {
 }  // namespace
 
 CHashEntry* CDS_Map::Find(const RValue* key) const {
-    CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key);
+    CHashNode* node = FindNode(m_hash, KeyHash(key), key);
     return node ? node->Entry() : nullptr;
 }
 
