@@ -1,7 +1,8 @@
 -- The loops of bench_ds in Lua: map insert, find and delete of N string keys
 -- (tables), list append and indexed read of 1M numbers (a sequence), and N
 -- pushes then N pops of a binary min-heap. Best of several runs, in ns per
--- element operation.
+-- element operation. With key counts as arguments (`lua5.4 ds.lua 100000`) only
+-- the map loops of those counts run.
 local clock = os.clock
 
 local function best(runs, ops, f)
@@ -15,7 +16,14 @@ end
 
 local sink = 0
 
-for _, n in ipairs({1000, 100000, 1000000}) do
+local sizes = {1000, 100000, 1000000}
+local only = #arg > 0
+if only then
+  sizes = {}
+  for i = 1, #arg do sizes[i] = math.tointeger(tonumber(arg[i])) end
+end
+
+for _, n in ipairs(sizes) do
   local keys = {}
   for i = 1, n do keys[i] = "key" .. (i - 1) end
   local runs = n >= 1000000 and 3 or 10
@@ -46,6 +54,8 @@ for _, n in ipairs({1000, 100000, 1000000}) do
   print(string.format("map_find/%d %.2f ns/op", n, find))
   print(string.format("map_delete/%d %.2f ns/op", n, delete))
 end
+
+if only then return end
 
 local N = 1000000
 local list

@@ -11,21 +11,18 @@ namespace {
 // The first arrays' slot count; they double when four fifths full.
 constexpr uint32_t kMinimumSlots = 8;
 
-// What one slot takes in the shared block: hash word, links and entry (its
-// bit comes on top, a word per 64 slots).
-constexpr size_t kSlotBytes = sizeof(uint32_t) + sizeof(CHashLinks) + sizeof(CHashNode);
-
-// The words of the bits of `slots` slots (a power of two, at least 8).
-inline size_t UsedWords(uint32_t slots) { return (slots + 63) / 64; }
+// What one slot takes in the shared block: entry, links, hash word and tag
+// (the tags' copies of the first slots come on top).
+constexpr size_t kSlotBytes = sizeof(CHashNode) + sizeof(CHashLinks) + sizeof(uint32_t) + sizeof(uint8_t);
 
 // Blocks from this size on sit on huge pages where the system grants them: a
 // lookup lands anywhere in the arrays, and with small pages nearly every
 // lookup in a large map missed the address translation cache too.
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// The block for `slots` slots, every slot free (all bits and hashes 0).
+// The block for `slots` slots, every slot free (all tags and hashes 0).
 void* AllocBlock(uint32_t slots) {
-    const size_t bytes = slots * kSlotBytes + UsedWords(slots) * sizeof(uint64_t);
+    const size_t bytes = slots * kSlotBytes + CHash::kTagGroup;
     if (bytes < kHugePage) return MM_CALLOC(bytes);
     void* block = MemoryManager::AllocAligned(bytes, kHugePage, __FILE__, __LINE__);
     if (!block) return nullptr;
@@ -60,17 +57,18 @@ bool CHash::Grow() {
     const uint32_t slots = m_meta ? (m_slotMask + 1) * 2 : kMinimumSlots;
     void* block = AllocBlock(slots);
     if (!block) return false;
-    uint32_t* oldMeta = m_meta;
+    const uint32_t* oldMeta = m_meta;
     const CHashLinks* oldLinks = m_links;
-    const CHashNode* oldSlots = m_slots;
-    m_meta = static_cast<uint32_t*>(block);
-    m_used = reinterpret_cast<uint64_t*>(m_meta + slots);
-    m_links = reinterpret_cast<CHashLinks*>(m_used + UsedWords(slots));
-    m_slots = reinterpret_cast<CHashNode*>(m_links + slots);
+    CHashNode* oldSlots = m_slots;
+    // Entries first: the block's alignment puts two of them in each line.
+    m_slots = static_cast<CHashNode*>(block);
+    m_links = reinterpret_cast<CHashLinks*>(m_slots + slots);
+    m_meta = reinterpret_cast<uint32_t*>(m_links + slots);
+    m_tags = reinterpret_cast<uint8_t*>(m_meta + slots);
     m_slotMask = slots - 1;
     m_shift = 32;
     for (uint32_t n = slots; n > 1; n >>= 1) --m_shift;
-    if (!oldMeta) return true;
+    if (!oldSlots) return true;
     // Chain by chain, so nodes of one hash keep their order in the probes.
     for (int32_t b = 0; b <= m_mask; ++b) {
         CHashBucket& bucket = m_buckets[b];
@@ -78,7 +76,7 @@ bool CHash::Grow() {
         for (int32_t from = bucket.m_first; from >= 0; from = oldLinks[from].m_next) {
             const uint32_t slot = FreeSlot(oldMeta[from]);
             m_meta[slot] = oldMeta[from];
-            SetUsed(slot);
+            SetTag(slot, Tag(oldMeta[from]));
             std::memcpy(&m_slots[slot], &oldSlots[from], sizeof(CHashNode));
             m_links[slot] = CHashLinks{previous, -1};
             if (previous >= 0) m_links[previous].m_next = static_cast<int32_t>(slot);
@@ -87,7 +85,7 @@ bool CHash::Grow() {
         }
         bucket.m_last = previous;
     }
-    MM_FREE(oldMeta);
+    MM_FREE(oldSlots);
     return true;
 }
 
@@ -105,8 +103,8 @@ CHash* CHash::Create(int32_t bucketCount) {
     hash->m_buckets = buckets;
     hash->m_mask = bucketCount - 1;
     hash->m_count = 0;
+    hash->m_tags = nullptr;
     hash->m_meta = nullptr;
-    hash->m_used = nullptr;
     hash->m_links = nullptr;
     hash->m_slots = nullptr;
     hash->m_slotMask = 0;
@@ -123,15 +121,15 @@ void CHash::Destroy(CHash* hash, CHashEntryRelease release) {
 
 CHashNode* CHash::Append(uint32_t hash, size_t entrySize) {
     (void)entrySize;
-    if (!HasRoom(static_cast<uint32_t>(m_count), m_meta ? m_slotMask + 1 : 0) && !Grow()) {
+    if (!HasRoom(static_cast<uint32_t>(m_count), m_slots ? m_slotMask + 1 : 0) && !Grow()) {
         // No room for larger arrays (the allocator reported it): fill the ones
         // there are, keeping one slot free to end the probes.
-        if (!m_meta || static_cast<uint32_t>(m_count) >= m_slotMask) std::abort();
+        if (!m_slots || static_cast<uint32_t>(m_count) >= m_slotMask) std::abort();
     }
     const uint32_t slot = FreeSlot(hash);
     CHashBucket& bucket = m_buckets[hash & static_cast<uint32_t>(m_mask)];
     m_meta[slot] = hash;
-    SetUsed(slot);
+    SetTag(slot, Tag(hash));
     m_links[slot] = CHashLinks{bucket.m_last, -1};
     if (bucket.m_last >= 0) m_links[bucket.m_last].m_next = static_cast<int32_t>(slot);
     else bucket.m_first = static_cast<int32_t>(slot);
@@ -161,12 +159,13 @@ void CHash::RemoveNode(CHashNode* node, CHashEntryRelease release) {
         const uint32_t home = Home(m_meta[next]);
         if (((next - home) & m_slotMask) < ((next - hole) & m_slotMask)) continue;
         m_meta[hole] = m_meta[next];
+        SetTag(hole, m_tags[next]);
         m_links[hole] = m_links[next];
         std::memcpy(&m_slots[hole], &m_slots[next], sizeof(CHashNode));
         Relink(hole);
         hole = next;
     }
-    ClearUsed(hole);
+    SetTag(hole, 0);
     m_meta[hole] = 0;
     release(entry.Entry());
 }
@@ -176,7 +175,7 @@ void CHash::ClearAll(CHashEntryRelease release) {
         CHashBucket& bucket = m_buckets[b];
         for (int32_t slot = bucket.m_first; slot >= 0;) {
             const int32_t next = m_links[slot].m_next;
-            ClearUsed(static_cast<uint32_t>(slot));
+            SetTag(static_cast<uint32_t>(slot), 0);
             --m_count;
             release(m_slots[slot].Entry());
             slot = next;
@@ -184,9 +183,9 @@ void CHash::ClearAll(CHashEntryRelease release) {
         bucket.m_first = bucket.m_last = -1;
     }
     m_count = 0;
-    MM_FREE(m_meta);
+    MM_FREE(m_slots);
+    m_tags = nullptr;
     m_meta = nullptr;
-    m_used = nullptr;
     m_links = nullptr;
     m_slots = nullptr;
     m_slotMask = 0;

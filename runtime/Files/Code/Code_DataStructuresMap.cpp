@@ -40,7 +40,10 @@ inline bool IsLegalKey(const RValue* key) {
 
 }  // namespace
 
-uint32_t DS_MapKeyHash(const RValue* key) {
+namespace {
+
+// DS_MapKeyHash, inlined into the lookups.
+inline uint32_t KeyHash(const RValue* key) {
     switch (KindOf(*key)) {
     case KIND_STRING:
         return key->pRefString ? RefString_TextCrc(key->pRefString) : CRC32_String(nullptr);
@@ -63,6 +66,10 @@ uint32_t DS_MapKeyHash(const RValue* key) {
     }
     }
 }
+
+}  // namespace
+
+uint32_t DS_MapKeyHash(const RValue* key) { return KeyHash(key); }
 
 namespace {
 
@@ -95,13 +102,22 @@ int32_t CDS_Map::Size() const { return m_hash->m_count; }
 namespace {
 
 CHashNode* FindNode(const CHash* hash, uint32_t keyHash, const RValue* key) {
-    return hash->FindFirst(keyHash, [key](const CHashNode* node) { return KeysEqual(&node->Entry()->m_key, key); });
+    // A stored key of the key's kind and bits (the same shared text, the same
+    // number) hashes as the key does, so its node's hash is not read; any
+    // other node matches as it did, by hash, then by value.
+    return hash->FindFirst(
+        keyHash,
+        [key](const CHashNode* node) {
+            const RValue* stored = &node->Entry()->m_key;
+            return KindOf(*stored) == KindOf(*key) && stored->v64 == key->v64 && KeysEqual(stored, key);
+        },
+        [key](const CHashNode* node) { return KeysEqual(&node->Entry()->m_key, key); });
 }
 
 }  // namespace
 
 CHashEntry* CDS_Map::Find(const RValue* key) const {
-    CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key);
+    CHashNode* node = FindNode(m_hash, KeyHash(key), key);
     return node ? node->Entry() : nullptr;
 }
 
@@ -162,7 +178,9 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value) {
 }
 
 void CDS_Map::Delete(const RValue* key) {
-    if (CHashNode* node = FindNode(m_hash, DS_MapKeyHash(key), key)) m_hash->RemoveNode(node, &ReleaseEntry);
+    const uint32_t hash = DS_MapKeyHash(key);
+    m_hash->PrefetchHashes(hash);
+    if (CHashNode* node = FindNode(m_hash, hash, key)) m_hash->RemoveNode(node, &ReleaseEntry);
 }
 
 void CDS_Map::Clear() {

@@ -48,6 +48,7 @@ TEST(HashTest, LookupsAndOrderFollowTheChains) {
             CHash* hash = CHash::Create(buckets);
             Model model(static_cast<size_t>(buckets));
             int32_t nextId = 0;
+            std::vector<uint32_t> hashOf;  // by id
             auto hashFor = [&rng]() { return rng() % 3 ? rng() % 40 : rng(); };
             for (int round = 0; round < 3000; ++round) {
                 int32_t live = hash->m_count;
@@ -55,6 +56,7 @@ TEST(HashTest, LookupsAndOrderFollowTheChains) {
                     uint32_t h = hashFor();
                     CHashNode* node = hash->Append(h, sizeof(int32_t));
                     std::memcpy(node->Entry(), &nextId, sizeof nextId);
+                    hashOf.push_back(h);
                     model[h % static_cast<uint32_t>(buckets)].emplace_back(h, nextId++);
                 } else {
                     auto& chain = model[rng() % model.size()];
@@ -75,6 +77,17 @@ TEST(HashTest, LookupsAndOrderFollowTheChains) {
                                 hash->FindFirst(h, [minimumId](const CHashNode* n) { return IdOf(n) >= minimumId; });
                             ASSERT_NE(found, nullptr);
                             ASSERT_EQ(IdOf(found), ModelFind(model, h, minimumId));
+                            // Some nodes recognised from themselves, the rest
+                            // by hash and match.
+                            CHashNode* settled = hash->FindFirst(
+                                h,
+                                [&](const CHashNode* n) {
+                                    const int32_t nodeId = IdOf(n);
+                                    return nodeId >= minimumId && nodeId % 2 &&
+                                           hashOf[static_cast<size_t>(nodeId)] == h;
+                                },
+                                [minimumId](const CHashNode* n) { return IdOf(n) >= minimumId; });
+                            ASSERT_EQ(settled, found);
                         }
                     ASSERT_EQ(hash->m_count, static_cast<int32_t>(expected.size()));
                     EXPECT_EQ(hash->FindFirst(41u, [](const CHashNode*) { return true; }) != nullptr,
@@ -98,5 +111,40 @@ TEST(HashTest, LookupsAndOrderFollowTheChains) {
             EXPECT_EQ(hash->FindFirst(1u, [](const CHashNode*) { return true; }), nullptr);
             CHash::Destroy(hash, &Record);
         }
+    }
+}
+
+// Nodes of one hash whose home is the last slot run on from slot 0: lookups
+// read the tags past the end (a group is larger than the smallest tables) and
+// find every node of the run, before and after one in the middle goes, and no
+// node for another hash.
+TEST(HashTest, ProbesWrapPastTheLastSlot) {
+    for (int32_t count : {4, 12, 40}) {
+        SCOPED_TRACE(count);
+        uint32_t slots = 8;
+        while (static_cast<uint32_t>(count) > slots / 5 * 4) slots *= 2;
+        uint32_t shift = 32;
+        for (uint32_t n = slots; n > 1; n >>= 1) --shift;
+        uint32_t h = 0;
+        while ((h * 0x9E3779B1u) >> shift != slots - 1) ++h;
+        CHash* hash = CHash::Create(4);
+        for (int32_t id = 0; id < count; ++id) std::memcpy(hash->Append(h, sizeof id)->Entry(), &id, sizeof id);
+        ASSERT_EQ(hash->m_slotMask + 1, slots);
+        for (int32_t id = 0; id < count; ++id) {
+            CHashNode* node = NodeOf(hash, h, id);
+            ASSERT_NE(node, nullptr);
+            EXPECT_EQ(IdOf(node), id);
+        }
+        g_Released.clear();
+        hash->RemoveNode(NodeOf(hash, h, 1), &Record);
+        EXPECT_EQ(g_Released, std::vector<int32_t>{1});
+        EXPECT_EQ(NodeOf(hash, h, 1), nullptr);
+        for (int32_t id = 0; id < count; ++id)
+            if (id != 1) EXPECT_NE(NodeOf(hash, h, id), nullptr) << id;
+        EXPECT_EQ(hash->FindFirst(h, [](const CHashNode* n) { return IdOf(n) >= 2; }), NodeOf(hash, h, 2));
+        EXPECT_EQ(hash->FindFirst(h + 1, [](const CHashNode*) { return true; }), nullptr);
+        EXPECT_EQ(hash->FindFirst(h + 1, [](const CHashNode*) { return false; }, [](const CHashNode*) { return true; }),
+                  nullptr);
+        CHash::Destroy(hash, &Record);
     }
 }

@@ -28,7 +28,7 @@ struct MapTest : DsTest {
         std::vector<std::string> keys;
         Result key = Call("ds_map_find_first", {handle});
         while (key.Kind() != KIND_UNDEFINED) {
-            keys.push_back(key.Text() ? key.Text() : Show(key.v));
+            keys.push_back(key.Kind() == KIND_STRING && key.Text() ? key.Text() : Show(key.v));
             key = Call("ds_map_find_next", {handle, key});
         }
         return keys;
@@ -297,4 +297,39 @@ TEST_F(MapTest, EntryPointsByIndex) {
     EXPECT_EQ(DS_MapAddKeyNumber(9, "n", 1), 0);
     EXPECT_EQ(Num("ds_map_find_value", {map, S("n")}), 2.5);
     EXPECT_STREQ(Call("ds_map_find_value", {map, S("s")}).Text(), "text");
+}
+
+// Deleting each other key as a walk passes it, in a map grown through several
+// sizes with text and number keys: the walk visits the keys in the order they
+// had, and afterwards every kept key is found (texts also through new
+// records), every deleted one is not.
+TEST_F(MapTest, DeletingKeysDuringAWalkKeepsTheOrderAndTheLookups) {
+    for (int i = 0; i < 400; ++i) {
+        Call("ds_map_add", {map, S(("key" + std::to_string(i)).c_str()), N(i)});
+        Call("ds_map_add", {map, N(i), N(-i)});
+    }
+    const std::vector<std::string> before = Keys(map);
+    ASSERT_EQ(before.size(), 800u);
+    std::vector<std::string> visited;
+    Result key = Call("ds_map_find_first", {map});
+    for (size_t n = 0; key.Kind() != KIND_UNDEFINED; ++n) {
+        visited.push_back(key.Kind() == KIND_STRING ? key.Text() : Show(key.v));
+        Result next = Call("ds_map_find_next", {map, key});
+        if (n % 2) Call("ds_map_delete", {map, key});
+        key = std::move(next);
+    }
+    EXPECT_EQ(visited, before);
+    EXPECT_EQ(Num("ds_map_size", {map}), 400);
+    std::vector<std::string> kept;
+    for (size_t n = 0; n < before.size(); n += 2) kept.push_back(before[n]);
+    EXPECT_EQ(Keys(map), kept);
+    for (int i = 0; i < 400; ++i) {
+        const std::string text = "key" + std::to_string(i);
+        const bool keptText = std::find(kept.begin(), kept.end(), text) != kept.end();
+        EXPECT_EQ(Num("ds_map_exists", {map, S(text.c_str())}), keptText ? 1 : 0) << text;
+        if (keptText) EXPECT_EQ(Num("ds_map_find_value", {map, S(text.c_str())}), i);
+        const bool keptNumber = std::find(kept.begin(), kept.end(), Show(N(i))) != kept.end();
+        EXPECT_EQ(Num("ds_map_exists", {map, N(i)}), keptNumber ? 1 : 0) << i;
+        if (keptNumber) EXPECT_EQ(Num("ds_map_find_value", {map, N(i)}), -i);
+    }
 }
