@@ -228,20 +228,52 @@ inline bool IsNumber(const RValue& a) { return KindOf(a) == KIND_NUMBER; }
 // Tested one by one, so the optimiser knows each kind afterwards (a number's
 // release is then no work).
 inline bool BothNumbers(const RValue& a, const RValue& b) { return IsNumber(a) && IsNumber(b); }
+// The comparisons' slow paths call the runtime out of line on copies of the
+// values' bits and hand back its error instead of letting it pass through
+// the call; the comparison raises it again. A call that may throw into a
+// cleanup of the calling function keeps the optimiser from holding any
+// value live across it in a floating-point register (none survives a call,
+// and the unwinder restores none), even on the path that never calls: a
+// number counted in a loop beside a comparison went through a general
+// register and back around every add. The raise ends the path, so nothing
+// is live across it.
+struct Compared {
+    int32_t order;
+    std::exception_ptr error;
+};
+[[noreturn, gnu::cold, gnu::noinline]] inline void Raise(const std::exception_ptr& error) { std::rethrow_exception(error); }
 // A runtime test of a value against a constant, on a copy of its bits.
-[[gnu::cold, gnu::noinline]] inline bool Call(bool (*routine)(const RValue*, double), const RValue& a, double b) {
+[[gnu::cold, gnu::noinline]] inline Compared Test(bool (*routine)(const RValue*, double), const RValue& a,
+                                                  double b) noexcept {
     RValue left = Bits(a);
-    return routine(&left, b);
+    try {
+        return {routine(&left, b) ? 1 : 0, nullptr};
+    } catch (...) {
+        return {0, std::current_exception()};
+    }
+}
+inline bool Call(bool (*routine)(const RValue*, double), const RValue& a, double b) {
+    Compared out = Test(routine, a, b);
+    if (out.error) [[unlikely]]
+        Raise(out.error);
+    return out.order != 0;
 }
 
 // Two numbers are compared inline, every other pair by the runtime.
-[[gnu::cold, gnu::noinline]] inline int32_t CompareValues(const RValue& a, const RValue& b, bool strict) {
+[[gnu::cold, gnu::noinline]] inline Compared CompareValues(const RValue& a, const RValue& b, bool strict) noexcept {
     RValue left = Bits(a), right = Bits(b);
-    return RValue_Compare(&left, &right, strict, g_MathEpsilon);
+    try {
+        return {RValue_Compare(&left, &right, strict, g_MathEpsilon), nullptr};
+    } catch (...) {
+        return {0, std::current_exception()};
+    }
 }
 inline int32_t Compare(const RValue& a, const RValue& b, bool strict) {
     if (detail::BothNumbers(a, b)) return RValue_CompareReals(a.val, b.val, g_MathEpsilon);
-    return CompareValues(a, b, strict);
+    Compared out = CompareValues(a, b, strict);
+    if (out.error) [[unlikely]]
+        Raise(out.error);
+    return out.order;
 }
 inline bool Less(int32_t order) { return order == -1; }
 inline bool LessEqual(int32_t order) { return order == -1 || order == 0; }

@@ -89,6 +89,23 @@ TEST_F(KitFixture, OtherKindsGoToTheRuntimeOnCopiesOfTheValue) {
     EXPECT_EQ(s.pRefString->m_refCount, 1);
     EXPECT_THROW(s -= Value(1.0), QBZKCException);
     EXPECT_EQ(Text(s), "abab");
+    // A comparison's error is the runtime's own, raised from the comparison
+    // (handed back from the out-of-line call and raised again), the values
+    // left as they were.
+    const Value unset;
+    for (int form = 0; form < 3; ++form) {
+        std::string message;
+        try {
+            const bool less = form == 0 ? unset < Value(1.0) : form == 1 ? unset < 1.0 : unset >= 1.0;
+            ADD_FAILURE() << "no error, answer " << less;
+        } catch (const QBZKCException& e) {
+            message = e.Message();
+        }
+        EXPECT_NE(message.find("Cannot compare unset variables"), std::string::npos) << form << ": " << message;
+    }
+    EXPECT_EQ(unset.Kind(), KIND_UNSET);
+    EXPECT_TRUE(s < Value::String("b"));
+    EXPECT_EQ(s.pRefString->m_refCount, 1);
     // Numeric text and bools step and add as the runtime's routines do.
     Value text = Value::String("5");
     ++text;
