@@ -139,7 +139,9 @@ private:
         if ((kind & KIND_MASK) != KIND_NUMBER && KindIsOwning(kind)) [[unlikely]]
             ReleaseBits(Bits());
     }
-    [[gnu::cold, gnu::noinline]] static void ReleaseBits(RValue bits) { RValue_FreePayload(&bits); }
+    // (Nothing a release frees throws; declared so, a number live across it
+    // may stay in a floating-point register.)
+    [[gnu::cold, gnu::noinline]] static void ReleaseBits(RValue bits) noexcept { RValue_FreePayload(&bits); }
     void CopyFrom(const RValue& other) {
         RValue source, copy;
         detail::LoadBits(source, other);
@@ -268,12 +270,16 @@ inline bool Call(bool (*routine)(const RValue*, double), const RValue& a, double
         return {0, std::current_exception()};
     }
 }
-inline int32_t Compare(const RValue& a, const RValue& b, bool strict) {
-    if (detail::BothNumbers(a, b)) return RValue_CompareReals(a.val, b.val, g_MathEpsilon);
+// Every pair but two numbers, by the runtime.
+inline int32_t CompareOther(const RValue& a, const RValue& b, bool strict) {
     Compared out = CompareValues(a, b, strict);
     if (out.error) [[unlikely]]
         Raise(out.error);
     return out.order;
+}
+inline int32_t Compare(const RValue& a, const RValue& b, bool strict) {
+    if (detail::BothNumbers(a, b)) return RValue_CompareReals(a.val, b.val, g_MathEpsilon);
+    return CompareOther(a, b, strict);
 }
 inline bool Less(int32_t order) { return order == -1; }
 inline bool LessEqual(int32_t order) { return order == -1 || order == 0; }
@@ -351,9 +357,12 @@ inline bool operator==(const Value& a, const Value& b) { return detail::Compare(
 inline bool operator==(const Value& a, double b) { return detail::Compare(a, Value(b), false) == 0; }
 inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 inline bool operator!=(const Value& a, double b) { return !(a == b); }
-inline bool operator<(const Value& a, const Value& b) { return detail::Less(detail::Compare(a, b, true)); }
+inline bool operator<(const Value& a, const Value& b) {
+    if (detail::BothNumbers(a, b)) return RValue_LessReals(a.val, b.val, g_MathEpsilon);
+    return detail::Less(detail::CompareOther(a, b, true));
+}
 inline bool operator<(const Value& a, double b) {
-    return detail::IsNumber(a) ? RValue_CompareReals(a.val, b, g_MathEpsilon) == -1 : detail::Call(RValue_LessReal, a, b);
+    return detail::IsNumber(a) ? RValue_LessReals(a.val, b, g_MathEpsilon) : detail::Call(RValue_LessReal, a, b);
 }
 inline bool operator<=(const Value& a, const Value& b) { return detail::LessEqual(detail::Compare(a, b, true)); }
 inline bool operator<=(const Value& a, double b) {
@@ -361,9 +370,12 @@ inline bool operator<=(const Value& a, double b) {
 }
 inline bool operator>(const Value& a, const Value& b) { return detail::Compare(a, b, true) > 0; }
 inline bool operator>(const Value& a, double b) { return detail::Compare(a, Value(b), true) > 0; }
-inline bool operator>=(const Value& a, const Value& b) { return detail::Compare(a, b, true) >= 0; }
+inline bool operator>=(const Value& a, const Value& b) {
+    if (detail::BothNumbers(a, b)) return !RValue_LessReals(a.val, b.val, g_MathEpsilon);
+    return detail::CompareOther(a, b, true) >= 0;
+}
 inline bool operator>=(const Value& a, double b) {
-    return detail::IsNumber(a) ? RValue_CompareReals(a.val, b, g_MathEpsilon) >= 0 : detail::Call(RValue_GreaterEqualReal, a, b);
+    return detail::IsNumber(a) ? !RValue_LessReals(a.val, b, g_MathEpsilon) : detail::Call(RValue_GreaterEqualReal, a, b);
 }
 inline bool operator<(double a, const Value& b) { return b > a; }
 inline bool operator<=(double a, const Value& b) { return b >= a; }
