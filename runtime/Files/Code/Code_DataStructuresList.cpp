@@ -139,15 +139,30 @@ void CDS_List::Shuffle() {
     }
 }
 
-void CDS_List::Clear() {
+void CDS_List::Clear(bool reuse) {
     DS_LockGuard lock;
     DS_FlagScope clearing(&m_clearing);
-    for (int32_t i = 0; i < m_count; ++i) {
-        RValue* cell = &m_values[i];
-        if (cell->kind & DS_MARKS) DS_DestroyNested(&m_nested, cell);
-        DS_ReleaseCell(cell);
+    // Cells holding nothing are left for the zeroing below, and a list that
+    // is deleted next is not written at all; a clear stopped by an error
+    // still leaves every cell before the failing one undefined.
+    int32_t i = 0;
+    try {
+        for (; i < m_count; ++i) {
+            RValue* cell = &m_values[i];
+            if (cell->kind & DS_MARKS) {
+                DS_DestroyNested(&m_nested, cell);
+                DS_ReleaseCell(cell);
+            } else if (KindIsOwning(cell->kind)) {
+                DS_ReleaseCell(cell);
+            }
+        }
+    } catch (...) {
+        for (int32_t j = 0; j < i; ++j) RValue_SetUndefined(&m_values[j]);
+        throw;
     }
-    for (int32_t i = 0; i < m_capacity; ++i) DS_ZeroCell(&m_values[i]);
+    // (cells from the count on hold 0 already)
+    if (reuse)
+        for (int32_t j = 0; j < m_count; ++j) DS_ZeroCell(&m_values[j]);
     m_count = 0;
     // The wrapper stays until the list is destroyed: a list emptied every
     // step and filled again with structs would otherwise make a new managed

@@ -100,7 +100,7 @@ void DS_DestroyListAt(int32_t index) {
     CDS_List* list = g_DSLists.At(index);
     if (!list) return;
     // A clear stopped by an error leaves the list alive.
-    list->Clear();
+    list->Clear(false);
     delete list;
     g_DSLists.m_entries[index] = nullptr;
 }

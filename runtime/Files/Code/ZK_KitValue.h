@@ -139,7 +139,9 @@ private:
         if ((kind & KIND_MASK) != KIND_NUMBER && KindIsOwning(kind)) [[unlikely]]
             ReleaseBits(Bits());
     }
-    [[gnu::cold, gnu::noinline]] static void ReleaseBits(RValue bits) { RValue_FreePayload(&bits); }
+    // (Nothing a release frees throws; declared so, a number live across it
+    // may stay in a floating-point register.)
+    [[gnu::cold, gnu::noinline]] static void ReleaseBits(RValue bits) noexcept { RValue_FreePayload(&bits); }
     void CopyFrom(const RValue& other) {
         RValue source, copy;
         detail::LoadBits(source, other);
@@ -228,20 +230,56 @@ inline bool IsNumber(const RValue& a) { return KindOf(a) == KIND_NUMBER; }
 // Tested one by one, so the optimiser knows each kind afterwards (a number's
 // release is then no work).
 inline bool BothNumbers(const RValue& a, const RValue& b) { return IsNumber(a) && IsNumber(b); }
+// The comparisons' slow paths call the runtime out of line on copies of the
+// values' bits and hand back its error instead of letting it pass through
+// the call; the comparison raises it again. A call that may throw into a
+// cleanup of the calling function keeps the optimiser from holding any
+// value live across it in a floating-point register (none survives a call,
+// and the unwinder restores none), even on the path that never calls: a
+// number counted in a loop beside a comparison went through a general
+// register and back around every add. The raise ends the path, so nothing
+// is live across it.
+struct Compared {
+    int32_t order;
+    std::exception_ptr error;
+};
+[[noreturn, gnu::cold, gnu::noinline]] inline void Raise(const std::exception_ptr& error) { std::rethrow_exception(error); }
 // A runtime test of a value against a constant, on a copy of its bits.
-[[gnu::cold, gnu::noinline]] inline bool Call(bool (*routine)(const RValue*, double), const RValue& a, double b) {
+[[gnu::cold, gnu::noinline]] inline Compared Test(bool (*routine)(const RValue*, double), const RValue& a,
+                                                  double b) noexcept {
     RValue left = Bits(a);
-    return routine(&left, b);
+    try {
+        return {routine(&left, b) ? 1 : 0, nullptr};
+    } catch (...) {
+        return {0, std::current_exception()};
+    }
+}
+inline bool Call(bool (*routine)(const RValue*, double), const RValue& a, double b) {
+    Compared out = Test(routine, a, b);
+    if (out.error) [[unlikely]]
+        Raise(out.error);
+    return out.order != 0;
 }
 
 // Two numbers are compared inline, every other pair by the runtime.
-[[gnu::cold, gnu::noinline]] inline int32_t CompareValues(const RValue& a, const RValue& b, bool strict) {
+[[gnu::cold, gnu::noinline]] inline Compared CompareValues(const RValue& a, const RValue& b, bool strict) noexcept {
     RValue left = Bits(a), right = Bits(b);
-    return RValue_Compare(&left, &right, strict, g_MathEpsilon);
+    try {
+        return {RValue_Compare(&left, &right, strict, g_MathEpsilon), nullptr};
+    } catch (...) {
+        return {0, std::current_exception()};
+    }
+}
+// Every pair but two numbers, by the runtime.
+inline int32_t CompareOther(const RValue& a, const RValue& b, bool strict) {
+    Compared out = CompareValues(a, b, strict);
+    if (out.error) [[unlikely]]
+        Raise(out.error);
+    return out.order;
 }
 inline int32_t Compare(const RValue& a, const RValue& b, bool strict) {
     if (detail::BothNumbers(a, b)) return RValue_CompareReals(a.val, b.val, g_MathEpsilon);
-    return CompareValues(a, b, strict);
+    return CompareOther(a, b, strict);
 }
 inline bool Less(int32_t order) { return order == -1; }
 inline bool LessEqual(int32_t order) { return order == -1 || order == 0; }
@@ -319,9 +357,12 @@ inline bool operator==(const Value& a, const Value& b) { return detail::Compare(
 inline bool operator==(const Value& a, double b) { return detail::Compare(a, Value(b), false) == 0; }
 inline bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 inline bool operator!=(const Value& a, double b) { return !(a == b); }
-inline bool operator<(const Value& a, const Value& b) { return detail::Less(detail::Compare(a, b, true)); }
+inline bool operator<(const Value& a, const Value& b) {
+    if (detail::BothNumbers(a, b)) return RValue_LessReals(a.val, b.val, g_MathEpsilon);
+    return detail::Less(detail::CompareOther(a, b, true));
+}
 inline bool operator<(const Value& a, double b) {
-    return detail::IsNumber(a) ? RValue_CompareReals(a.val, b, g_MathEpsilon) == -1 : detail::Call(RValue_LessReal, a, b);
+    return detail::IsNumber(a) ? RValue_LessReals(a.val, b, g_MathEpsilon) : detail::Call(RValue_LessReal, a, b);
 }
 inline bool operator<=(const Value& a, const Value& b) { return detail::LessEqual(detail::Compare(a, b, true)); }
 inline bool operator<=(const Value& a, double b) {
@@ -329,9 +370,12 @@ inline bool operator<=(const Value& a, double b) {
 }
 inline bool operator>(const Value& a, const Value& b) { return detail::Compare(a, b, true) > 0; }
 inline bool operator>(const Value& a, double b) { return detail::Compare(a, Value(b), true) > 0; }
-inline bool operator>=(const Value& a, const Value& b) { return detail::Compare(a, b, true) >= 0; }
+inline bool operator>=(const Value& a, const Value& b) {
+    if (detail::BothNumbers(a, b)) return !RValue_LessReals(a.val, b.val, g_MathEpsilon);
+    return detail::CompareOther(a, b, true) >= 0;
+}
 inline bool operator>=(const Value& a, double b) {
-    return detail::IsNumber(a) ? RValue_CompareReals(a.val, b, g_MathEpsilon) >= 0 : detail::Call(RValue_GreaterEqualReal, a, b);
+    return detail::IsNumber(a) ? !RValue_LessReals(a.val, b, g_MathEpsilon) : detail::Call(RValue_GreaterEqualReal, a, b);
 }
 inline bool operator<(double a, const Value& b) { return b > a; }
 inline bool operator<=(double a, const Value& b) { return b >= a; }

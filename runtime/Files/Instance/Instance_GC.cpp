@@ -13,6 +13,7 @@
 GCState g_GC;
 GCSeenGenerations g_GCSeen;
 GCGeneration g_GCGenerations[GC_GENERATION_COUNT];
+GCContextStack g_GCContext;
 
 namespace {
 
@@ -35,12 +36,6 @@ struct GenerationsLifetime {
 
 constexpr int32_t kRememberedInitialSize = 16;
 
-struct ContextStack {
-    CObjectBase** m_entries = nullptr;
-    int32_t m_count = 0;
-    int32_t m_capacity = 0;
-} g_Context;
-
 inline bool InSweepRange(int32_t handle) { return handle >= g_GC.m_rangeStart && handle < g_GC.m_rangeEnd; }
 
 // Step 4 of the barrier: during marking, an unvisited object of the range
@@ -55,29 +50,11 @@ inline bool Markable(const CObjectBase* object) {
 // ---------------------------------------------------------------------------
 // Context stack
 
-void GCContext_Push(CObjectBase* object) {
-    if (!g_GC.m_enabled) return;
-    if (g_Context.m_count == g_Context.m_capacity) {
-        int32_t capacity = g_Context.m_capacity ? g_Context.m_capacity * 2 : 1;
-        g_Context.m_entries = static_cast<CObjectBase**>(
-            MM_REALLOC(g_Context.m_entries, static_cast<size_t>(capacity) * sizeof(CObjectBase*)));
-        g_Context.m_capacity = capacity;
-    }
-    g_Context.m_entries[g_Context.m_count++] = object;
-}
-
-void GCContext_Pop(int32_t n) {
-    int32_t count = g_Context.m_count - n;
-    g_Context.m_count = count > 0 ? count : 0;
-}
-
-CObjectBase* GCContext_Top() { return g_Context.m_count > 0 ? g_Context.m_entries[g_Context.m_count - 1] : nullptr; }
-
-int32_t GCContext_GetDepth() { return g_Context.m_count; }
-
-void GCContext_SetDepth(int32_t depth) {
-    if (depth < 0) depth = 0;
-    if (depth < g_Context.m_count) g_Context.m_count = depth;
+void GCContext_Grow() {
+    const int32_t capacity = g_GCContext.m_capacity ? g_GCContext.m_capacity * 2 : 1;
+    g_GCContext.m_entries = static_cast<CObjectBase**>(
+        MM_REALLOC(g_GCContext.m_entries, static_cast<size_t>(capacity) * sizeof(CObjectBase*)));
+    g_GCContext.m_capacity = capacity;
 }
 
 // ---------------------------------------------------------------------------

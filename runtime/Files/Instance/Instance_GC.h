@@ -81,14 +81,37 @@ extern GCSeenGenerations g_GCSeen;
 // ---------------------------------------------------------------------------
 // Context stack: its top is the object a store is writing into.
 
+// (Inline: every built-in call pushes and pops an entry.)
+struct GCContextStack {
+    CObjectBase** m_entries = nullptr;
+    int32_t m_count = 0;
+    int32_t m_capacity = 0;
+};
+extern GCContextStack g_GCContext;
+// Doubles the stack's room.
+void GCContext_Grow();
+
 // Appends the object (null allowed) while the collector is enabled.
-void GCContext_Push(CObjectBase* object);
+inline void GCContext_Push(CObjectBase* object) {
+    if (!g_GC.m_enabled) return;
+    if (g_GCContext.m_count == g_GCContext.m_capacity) [[unlikely]]
+        GCContext_Grow();
+    g_GCContext.m_entries[g_GCContext.m_count++] = object;
+}
 // Drops n entries, never below empty; works whether or not the collector is enabled.
-void GCContext_Pop(int32_t n);
-CObjectBase* GCContext_Top();
-int32_t GCContext_GetDepth();
+inline void GCContext_Pop(int32_t n) {
+    const int32_t count = g_GCContext.m_count - n;
+    g_GCContext.m_count = count > 0 ? count : 0;
+}
+inline CObjectBase* GCContext_Top() {
+    return g_GCContext.m_count > 0 ? g_GCContext.m_entries[g_GCContext.m_count - 1] : nullptr;
+}
+inline int32_t GCContext_GetDepth() { return g_GCContext.m_count; }
 // Lowers the stack to the given depth (a deeper depth changes nothing).
-void GCContext_SetDepth(int32_t depth);
+inline void GCContext_SetDepth(int32_t depth) {
+    if (depth < 0) depth = 0;
+    if (depth < g_GCContext.m_count) g_GCContext.m_count = depth;
+}
 
 // Pushes the holder for a scope and puts the stack back to its depth when the
 // scope ends, also when a script exception passes through it.

@@ -34,3 +34,11 @@ inline int32_t RValue_CompareReals(double a, double b, double epsilon) {
     if (std::fabs(d) <= epsilon) return 0;
     return d < 0.0 ? -1 : 1;
 }
+// RValue_CompareReals(a, b, epsilon) == -1 in one comparison where epsilon is
+// above 0 (b - a is exactly a - b negated, and a difference that is not a
+// number is never above it).
+inline bool RValue_LessReals(double a, double b, double epsilon) {
+    if (epsilon > 0.0) [[likely]]
+        return b - a > epsilon;
+    return RValue_CompareReals(a, b, epsilon) == -1;
+}

@@ -34,8 +34,9 @@ public:
     // 8 x count swaps of two cells drawn with the random generator.
     void Shuffle();
     // Destroys marked nested structures and empties the list; the collector
-    // wrapper stays (the destructor detaches it).
-    void Clear();
+    // wrapper stays (the destructor detaches it). Without reuse (the list is
+    // deleted next) the released cells are not cleared.
+    void Clear(bool reuse = true);
     // Takes the source's cells (marks included); a null source clears.
     void Copy(const CDS_List* source);
     // Sets a mark on the cell (DS_MARK_MAP or DS_MARK_LIST) and records the

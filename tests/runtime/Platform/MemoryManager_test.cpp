@@ -7,12 +7,14 @@
 #include "Instance/Instance_ObjectPool.h"
 #include "MainThread.h"
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <stdexcept>
@@ -155,6 +157,38 @@ TEST_F(MemoryManagerTest, ResizeKeepsContentsZeroesTheGrowthAndCountsTheBlock) {
         MM_FREE(q);
     }
     EXPECT_EQ(MM_RESIZE(nullptr, 0), nullptr);
+}
+
+// Blocks resized past 2 MB move to mappings of their own and are remapped
+// from then on: through growth, shrinking, growth again and back below 2 MB
+// the bytes are kept, every regrown byte reads zero (also those a shrink left
+// inside the mapping), and the statistics follow each size.
+TEST_F(MemoryManagerTest, ResizeThroughOwnMappingsKeepsBytesAndClearsEveryRegrownByte) {
+    const size_t sizes[] = {40000, 3000000, 9000000, 5000000, 12000000, 2500000, 1000, 6000000, 2200000};
+    const MemoryManager::Stats start = MemoryManager::GetStats();
+    size_t size = sizes[0];
+    auto* p = static_cast<unsigned char*>(MM_ALLOC(size));
+    std::memset(p, 0xA5, size);
+    for (size_t i = 1; i < std::size(sizes); ++i) {
+        const size_t to = sizes[i];
+        const MemoryManager::Stats before = MemoryManager::GetStats();
+        auto* q = static_cast<unsigned char*>(MM_RESIZE(p, to));
+        ASSERT_NE(q, nullptr) << size << " -> " << to;
+        EXPECT_EQ(MemoryManager::BlockLength(q), to);
+        if (q != p) EXPECT_FALSE(MemoryManager::IsAllocated(p)) << size << " -> " << to;
+        const MemoryManager::Stats after = MemoryManager::GetStats();
+        EXPECT_EQ(after.bytesInUse - before.bytesInUse, static_cast<int64_t>(to) - static_cast<int64_t>(size));
+        EXPECT_EQ(after.liveBlocks, before.liveBlocks);
+        EXPECT_TRUE(AllBytes(q, 0, std::min(size, to), 0xA5)) << size << " -> " << to;
+        if (to > size) EXPECT_TRUE(AllBytes(q, size, to, 0)) << size << " -> " << to;
+        // Every byte written, so a later shrink leaves written bytes behind.
+        std::memset(q, 0xA5, to);
+        p = q;
+        size = to;
+    }
+    MM_FREE(p);
+    EXPECT_EQ(MemoryManager::GetStats().bytesInUse, start.bytesInUse);
+    EXPECT_EQ(MemoryManager::GetStats().liveBlocks, start.liveBlocks);
 }
 
 TEST_F(MemoryManagerTest, ReallocToZeroFreesAndSetLengthStoresTheResult) {

@@ -49,25 +49,33 @@ RValue& PropertySet(CInstance*, CInstance*, RValue& result, int32_t, RValue** ar
 TEST(KitValues, NumbersCompareInlineAsTheRuntimeComparesThem) {
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double eps = g_MathEpsilon;
-    const double pairs[][2] = {{1, 2},          {2, 1},         {1, 1},      {1, 1 + eps / 2}, {1, 1 + eps * 2},
-                               {-0.0, 0.0},     {inf, inf},     {-inf, inf}, {inf, 5},         {nan, 1},
-                               {1, nan},        {nan, nan},     {inf, nan},  {-1e300, 1e300},  {0, eps}};
-    for (const auto& pair : pairs) {
-        const Value a = pair[0], b = pair[1];
-        const int32_t order = RValue_Compare(&a, &b, true, g_MathEpsilon);
-        const int32_t equal = RValue_Compare(&a, &b, false, g_MathEpsilon);
-        const std::string where = std::to_string(pair[0]) + " " + std::to_string(pair[1]);
-        EXPECT_EQ(a < b, order == -1) << where;
-        EXPECT_EQ(a <= b, order == -1 || order == 0) << where;
-        EXPECT_EQ(a > b, order > 0) << where;
-        EXPECT_EQ(a >= b, order >= 0) << where;
-        EXPECT_EQ(a == b, equal == 0) << where;
-        EXPECT_EQ(a != b, equal != 0) << where;
-        EXPECT_EQ(a < pair[1], RValue_LessReal(&a, pair[1])) << where;
-        EXPECT_EQ(a <= pair[1], RValue_LessEqualReal(&a, pair[1])) << where;
-        EXPECT_EQ(a >= pair[1], RValue_GreaterEqualReal(&a, pair[1])) << where;
+    // The start's epsilon, a wide one, and two that scripts cannot set (the
+    // inline less-than's other way).
+    const double saved = g_MathEpsilon;
+    for (const double eps : {saved, 0.25, 0.0, -0.5}) {
+        g_MathEpsilon = eps;
+        const double pairs[][2] = {{1, 2},       {2, 1},      {1, 1},         {1, 1 + eps / 2}, {1, 1 + eps * 2},
+                                   {-0.0, 0.0},  {inf, inf},  {-inf, inf},    {inf, 5},         {nan, 1},
+                                   {1, nan},     {nan, nan},  {inf, nan},     {-1e300, 1e300},  {0, eps},
+                                   {1 + eps, 1}, {-inf, -inf}, {-inf, 3},     {3, -inf},        {nan, -inf}};
+        for (const auto& pair : pairs) {
+            const Value a = pair[0], b = pair[1];
+            const int32_t order = RValue_Compare(&a, &b, true, g_MathEpsilon);
+            const int32_t equal = RValue_Compare(&a, &b, false, g_MathEpsilon);
+            const std::string where = std::to_string(pair[0]) + " " + std::to_string(pair[1]) + " within " +
+                                      std::to_string(eps);
+            EXPECT_EQ(a < b, order == -1) << where;
+            EXPECT_EQ(a <= b, order == -1 || order == 0) << where;
+            EXPECT_EQ(a > b, order > 0) << where;
+            EXPECT_EQ(a >= b, order >= 0) << where;
+            EXPECT_EQ(a == b, equal == 0) << where;
+            EXPECT_EQ(a != b, equal != 0) << where;
+            EXPECT_EQ(a < pair[1], RValue_LessReal(&a, pair[1])) << where;
+            EXPECT_EQ(a <= pair[1], RValue_LessEqualReal(&a, pair[1])) << where;
+            EXPECT_EQ(a >= pair[1], RValue_GreaterEqualReal(&a, pair[1])) << where;
+        }
     }
+    g_MathEpsilon = saved;
     // Other kinds still go to the runtime: a string against a string, a bool.
     EXPECT_TRUE(Value::String("abc") < Value::String("abd"));
     EXPECT_TRUE(Value::Bool(true) == Value(1.0));
@@ -89,6 +97,23 @@ TEST_F(KitFixture, OtherKindsGoToTheRuntimeOnCopiesOfTheValue) {
     EXPECT_EQ(s.pRefString->m_refCount, 1);
     EXPECT_THROW(s -= Value(1.0), QBZKCException);
     EXPECT_EQ(Text(s), "abab");
+    // A comparison's error is the runtime's own, raised from the comparison
+    // (handed back from the out-of-line call and raised again), the values
+    // left as they were.
+    const Value unset;
+    for (int form = 0; form < 3; ++form) {
+        std::string message;
+        try {
+            const bool less = form == 0 ? unset < Value(1.0) : form == 1 ? unset < 1.0 : unset >= 1.0;
+            ADD_FAILURE() << "no error, answer " << less;
+        } catch (const QBZKCException& e) {
+            message = e.Message();
+        }
+        EXPECT_NE(message.find("Cannot compare unset variables"), std::string::npos) << form << ": " << message;
+    }
+    EXPECT_EQ(unset.Kind(), KIND_UNSET);
+    EXPECT_TRUE(s < Value::String("b"));
+    EXPECT_EQ(s.pRefString->m_refCount, 1);
     // Numeric text and bools step and add as the runtime's routines do.
     Value text = Value::String("5");
     ++text;
