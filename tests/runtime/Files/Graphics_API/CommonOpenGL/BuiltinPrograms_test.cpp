@@ -81,10 +81,10 @@ protected:
         g_RenderStates.Flush();
     }
     // The slot a draw of the layout selects under the current states.
-    static int32_t SlotFor(int32_t layout) {
+    static int32_t SlotFor(int32_t layout, bool white = false) {
         g_RenderStates.Flush();
         int32_t slot = -2;
-        return GR_SelectProgram(layout, &slot) != nullptr ? slot : -2;
+        return GR_SelectProgram(layout, &slot, white) != nullptr ? slot : -2;
     }
     LightState savedLights;
 };
@@ -98,10 +98,16 @@ TEST_F(Programs, TheSlotFollowsLayoutFogAlphaTestAndLightCount) {
     EXPECT_EQ(SlotFor(kLayoutColour), 8);
     EXPECT_EQ(SlotFor(kLayoutTextured), 0);
     EXPECT_EQ(SlotFor(kLayoutNormal), 4);  // lighting off
+    // All-white vertices: textured draws only go through the white group.
+    EXPECT_EQ(SlotFor(kLayoutTextured, true), 28);
+    EXPECT_EQ(SlotFor(kLayoutColour, true), 8);
+    EXPECT_EQ(SlotFor(kLayoutNormal, true), 4);
     g_RenderStates.SetRenderState(RS_FOGENABLE, 1);
     EXPECT_EQ(SlotFor(kLayoutTextured), 1);
+    EXPECT_EQ(SlotFor(kLayoutTextured, true), 29);
     g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 1);
     EXPECT_EQ(SlotFor(kLayoutTextured), 3);
+    EXPECT_EQ(SlotFor(kLayoutTextured, true), 31);
     EXPECT_EQ(SlotFor(kLayoutColour), 11);
     g_RenderStates.SetRenderState(RS_FOGENABLE, 0);
     g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 0);
@@ -162,6 +168,42 @@ TEST_F(Programs, EachFamilyGivesItsColour) {
     EXPECT_EQ(At(50, 80), 0x810000FFu);
     g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 0);
     g_RenderStates.SetRenderState(RS_BLENDENABLE, 1);
+    Graphics::FreeTexture(t);
+}
+
+// A batch whose every vertex is opaque white goes through the white group
+// and gives exactly the pixels the vertex-colour program gives the same quad:
+// texels of every alpha blended over a background, at fractional corners, and
+// again under the alpha test.
+TEST_F(Programs, AWhiteBatchDrawsTheSamePixelsAsTheVertexColourProgram) {
+    const uint32_t texels[16] = {0xFF0000FFu, 0x80FF8000u, 0x00FFFFFFu, 0x01102030u, 0xFE00FF00u, 0x7F7F7F7Fu,
+                                 0xFFFFFFFFu, 0x40C08040u, 0xC0123456u, 0x00000000u, 0xFF808080u, 0x81FF00FFu,
+                                 0x20FFFFFFu, 0xFFFF0000u, 0x10ABCDEFu, 0xF0F0F0F0u};
+    GPUTexture* t = Graphics::CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(texels), 64, 4, 4, nullptr,
+                                                      nullptr, SURFACE_RGBA8UNORM, 0);
+    auto programOf = [](int32_t slot) { return static_cast<GLint>(GLProgram_Get(BuiltinProgramTable[slot])->program); };
+    for (const bool alphaTest : {false, true}) {
+        const int32_t variant = alphaTest ? 2 : 0;
+        g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, alphaTest ? 1 : 0);
+        g_RenderStates.SetRenderState(RS_ALPHATESTREF, 0x80);
+        GR_Clear(0xFF336699u, 0, 3, 1.0f);
+        Quad24(t, 10.25f, 10.5f, 41.7f, 37.1f, 0xFFFFFFFFu);
+        VertexBatch_Flush();
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        EXPECT_EQ(program, programOf(BUILTIN_TEXTURED_WHITE + variant));
+        // The same quad beside one with a vertex a step off white.
+        Quad24(t, 110.25f, 10.5f, 141.7f, 37.1f, 0xFFFFFFFFu);
+        Quad24(t, 300, 300, 310, 310, 0xFEFFFFFFu);
+        VertexBatch_Flush();
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        EXPECT_EQ(program, programOf(BUILTIN_TEXTURED + variant));
+        int32_t differing = 0;
+        for (int32_t y = 5; y < 45; ++y)
+            for (int32_t x = 5; x < 50; ++x) differing += At(x, y) != At(x + 100, y) ? 1 : 0;
+        EXPECT_EQ(differing, 0) << (alphaTest ? "alpha test" : "blended");
+        EXPECT_NE(At(30, 20), 0xFF336699u);  // an opaque texel drawn
+    }
     Graphics::FreeTexture(t);
 }
 
