@@ -1,4 +1,4 @@
-// The generated fixed-function programs: 32 variants of one pipeline (vertex
+// The generated fixed-function programs: 36 variants of one pipeline (vertex
 // colour, optional texture, per-vertex lighting with up to 8 lights, fog,
 // alpha test), and the choice and per-draw uniforms of the program a draw
 // goes through.
@@ -7,7 +7,7 @@
 
 struct GLProgram;
 
-constexpr int32_t kBuiltinProgramCount = 32;
+constexpr int32_t kBuiltinProgramCount = 36;
 // First slots of the groups; within a group the offset is fog (1) plus alpha
 // test (2), in the lit group also plus 4 x the light level.
 enum BuiltinProgramGroup : int32_t {
@@ -19,6 +19,12 @@ enum BuiltinProgramGroup : int32_t {
     // opaque white, where the colour would multiply each texel by exactly 1
     // (the same pixels, without interpolating and multiplying it per pixel).
     BUILTIN_TEXTURED_WHITE = 28,
+    // The white group for an affine view (every clip w exactly 1, as in 2-D):
+    // texture coordinates interpolated without the per-pixel perspective
+    // divide, which there divides by exactly 1. Made only where GLSL ES has
+    // noperspective (GL_NV_shader_noperspective_interpolation); else empty
+    // and the white group serves.
+    BUILTIN_TEXTURED_WHITE_AFFINE = 32,
 };
 
 // Program indices (into the program list), -1 for an empty slot.
