@@ -143,22 +143,32 @@ const char* const kAffineVersion = "#version 300 es\n#extension GL_NV_shader_nop
 const char* const kVertexTexturedWhiteAffine = R"(in vec3 in_Position;
 in vec2 in_TextureCoord;
 noperspective out vec2 v_vTexcoord;
+#ifdef USE_FOG
 out float v_fFog;
+#endif
 void main() {
     vec4 pos = vec4(in_Position, 1.0);
+#ifdef USE_FOG
     v_fFog = CalcFogFactor(pos);
+#endif
     gl_Position = zk_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * pos;
     gl_PointSize = 1.0;
     v_vTexcoord = in_TextureCoord;
 }
 )";
+// The fog factor is passed only where fog is on.
 const char* const kFragmentTexturedWhiteAffine = R"(noperspective in HIGHPREC vec2 v_vTexcoord;
+#ifdef USE_FOG
 in float v_fFog;
+#endif
 out vec4 o_FragColour;
 void main() {
     vec4 colour = texture(zk_BaseTexture, v_vTexcoord);
     DoAlphaTest(colour);
-    o_FragColour = DoFog(colour, v_fFog);
+#ifdef USE_FOG
+    colour = DoFog(colour, v_fFog);
+#endif
+    o_FragColour = colour;
 }
 )";
 
