@@ -16,6 +16,8 @@
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include <GLES3/gl3.h>
+#include <sched.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -184,9 +186,14 @@ int main(int argc, char** argv) {
     const double ms = (Now() - start) / frames * 1000.0;
     double check = 0;
     for (const Bunny& b : bunnies) check += b.x;
-    // llvmpipe renders with LP_NUM_THREADS threads, by default one per core.
+    // llvmpipe renders with LP_NUM_THREADS threads, by default one per core
+    // the process may run on (taskset narrows them).
     const char* lpThreads = std::getenv("LP_NUM_THREADS");
-    const int32_t threads = lpThreads != nullptr ? std::atoi(lpThreads) : static_cast<int32_t>(std::thread::hardware_concurrency());
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int32_t cores = sched_getaffinity(0, sizeof(cpus), &cpus) == 0 ? CPU_COUNT(&cpus)
+                                                                         : static_cast<int32_t>(std::thread::hardware_concurrency());
+    const int32_t threads = lpThreads != nullptr ? std::atoi(lpThreads) : cores;
     std::printf(
         "BUNNY engine=zentrik mode=%s n=%d warmup=%d frames=%d avg_ms=%.4f fps=%.2f update_ms=%.4f draw_ms=%.4f "
         "finish_ms=%.4f draw_share=%.2f batches=%d early_flush=%d llvmpipe_threads=%d check=%.1f\n",

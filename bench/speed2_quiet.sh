@@ -2,8 +2,9 @@
 # Runs each figure of the second engine-speed pass beside its peer in one go,
 # on a Release build folder made beforehand (it builds nothing), and prints
 # one table of ratios at the end:
-#   sprites    bench_bunnymark beside the LÖVE bunnymark at 10,000 and 50,000
-#              (best of three runs each side), peer ÷ Zentrik, goals 1.5 / 1.0
+#   sprites    bench_bunnymark beside the LÖVE bunnymark at 10,000 and 50,000,
+#              both offscreen with nearest filtering as bunnymark/run.sh runs
+#              them (best of three runs each side), peer ÷ Zentrik, goals 1.5 / 1.0
 #   frames     bench_frames, Step event, ns per instance 100,000 ÷ 1,000, goal 1.5
 #   maps       bench_ds find at 100,000 keys ÷ lua5.4 bench/lua/ds.lua, goal 1
 #   collector  bench_gc full collection of 1M structs and churn ÷ lua5.4
@@ -18,7 +19,7 @@
 #   bench/speed2_quiet.sh [BUILD_BENCH_DIR] [PEERS_DIR]
 # The build folder needs bench_bunnymark, bench_frames, bench_ds, bench_gc,
 # bench_collision, bench_load and bench_round (cmake -DCMAKE_BUILD_TYPE=Release
-# -DZENTRIK_BENCH=ON, then ninja those targets). The peers: love, xvfb-run and
+# -DZENTRIK_BENCH=ON, then ninja those targets). The peers: love and
 # lua5.4 (scripts/install-deps.sh bench) and the bunnymark in
 # PEERS_DIR/bunnymark (by default the checkout's ../shared/peers).
 # SPEED2_ONLY="sprites maps ..." runs only the named rows; SPEED2_RUNS sets
@@ -51,8 +52,8 @@ need() { [ -x "$bin/$1" ] || { echo "no $bin/$1: build it in the Release folder 
 tool() { command -v "$1" >/dev/null || { echo "$1 is not installed (scripts/install-deps.sh bench)" >&2; exit 1; }; }
 for row in $only; do
   case $row in
-    sprites) need bench_bunnymark; tool love; tool xvfb-run
-             [ -f "$peers/bunnymark/run-set.sh" ] || { echo "no peer bunnymark in $peers/bunnymark" >&2; exit 1; } ;;
+    sprites) need bench_bunnymark; tool love
+             [ -f "$peers/bunnymark/main.lua" ] || { echo "no peer bunnymark in $peers/bunnymark" >&2; exit 1; } ;;
     frames) need bench_frames ;;
     maps) need bench_ds; tool lua5.4 ;;
     collector) need bench_gc; tool lua5.4 ;;
@@ -105,8 +106,9 @@ if wants sprites; then
     for r in $(seq "$runs"); do
       "$bin/bench_bunnymark" "$n" >"$logs/bunny_zentrik_${n}_$r.txt" 2>/dev/null
       BUNNY_EARLY_FLUSH=0 "$bin/bench_bunnymark" "$n" >"$logs/bunny_zentrik_noflush_${n}_$r.txt" 2>/dev/null
-      LIBGL_ALWAYS_SOFTWARE=1 BUNNY_CONFIGS="$n:draw" xvfb-run -a -s "-screen 0 1024x768x24" \
-        bash "$peers/bunnymark/run-set.sh" >"$logs/bunny_love_${n}_$r.txt" 2>&1
+      # The peer as bunnymark/run.sh runs it: offscreen, nearest filtering.
+      SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 BUNNY_PEER_DIR="$peers/bunnymark" \
+        love "$here/bunnymark/love-nearest" "$n" draw 60 300 >"$logs/bunny_love_${n}_$r.txt" 2>&1
       mine+=" $(tfield "$logs/bunny_zentrik_${n}_$r.txt" avg_ms=)"
       plain+=" $(tfield "$logs/bunny_zentrik_noflush_${n}_$r.txt" avg_ms=)"
       theirs+=" $(tfield "$logs/bunny_love_${n}_$r.txt" avg_ms=)"

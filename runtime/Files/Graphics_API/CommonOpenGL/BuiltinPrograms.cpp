@@ -15,8 +15,8 @@
 #include <string>
 
 int32_t BuiltinProgramTable[kBuiltinProgramCount] = {
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
-    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
 };
 
 // ---------------------------------------------------------------------------
@@ -124,6 +124,54 @@ void main() {
 }
 )";
 
+const char* const kVertexTexturedWhite = R"(attribute vec3 in_Position;
+attribute vec2 in_TextureCoord;
+varying vec2 v_vTexcoord;
+varying float v_fFog;
+void main() {
+    vec4 pos = vec4(in_Position, 1.0);
+    v_fFog = CalcFogFactor(pos);
+    gl_Position = zk_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * pos;
+    gl_PointSize = 1.0;
+    v_vTexcoord = in_TextureCoord;
+}
+)";
+
+// The affine white group's texts, GLSL ES 3.00: the same program with the
+// texture coordinates noperspective.
+const char* const kAffineVersion = "#version 300 es\n#extension GL_NV_shader_noperspective_interpolation : require\n";
+const char* const kVertexTexturedWhiteAffine = R"(in vec3 in_Position;
+in vec2 in_TextureCoord;
+noperspective out vec2 v_vTexcoord;
+#ifdef USE_FOG
+out float v_fFog;
+#endif
+void main() {
+    vec4 pos = vec4(in_Position, 1.0);
+#ifdef USE_FOG
+    v_fFog = CalcFogFactor(pos);
+#endif
+    gl_Position = zk_Matrices[MATRIX_WORLD_VIEW_PROJECTION] * pos;
+    gl_PointSize = 1.0;
+    v_vTexcoord = in_TextureCoord;
+}
+)";
+// The fog factor is passed only where fog is on.
+const char* const kFragmentTexturedWhiteAffine = R"(noperspective in HIGHPREC vec2 v_vTexcoord;
+#ifdef USE_FOG
+in float v_fFog;
+#endif
+out vec4 o_FragColour;
+void main() {
+    vec4 colour = texture(zk_BaseTexture, v_vTexcoord);
+    DoAlphaTest(colour);
+#ifdef USE_FOG
+    colour = DoFog(colour, v_fFog);
+#endif
+    o_FragColour = colour;
+}
+)";
+
 const char* const kVertexColoured = R"(attribute vec3 in_Position;
 attribute LOWPREC vec4 in_Colour;
 varying LOWPREC vec4 v_vColour;
@@ -165,6 +213,16 @@ void main() {
 }
 )";
 
+const char* const kFragmentTexturedWhite = R"(varying HIGHPREC vec2 v_vTexcoord;
+varying float v_fFog;
+void main() {
+    vec4 colour = texture2D(zk_BaseTexture, v_vTexcoord);
+    DoAlphaTest(colour);
+    colour = DoFog(colour, v_fFog);
+    gl_FragColor = colour;
+}
+)";
+
 const char* const kFragmentColoured = R"(varying LOWPREC vec4 v_vColour;
 varying float v_fFog;
 void main() {
@@ -189,8 +247,9 @@ int32_t GR_LightLevel(int32_t count) {
 int32_t GR_LightSlots(int32_t count) { return kMaxLightsOfLevel[GR_LightLevel(count)]; }
 
 void GR_BuiltinProgramTexts(int32_t slot, char** vertexText, char** fragmentText) {
-    const int32_t group = slot >= BUILTIN_LIT ? BUILTIN_LIT : slot & ~3;
-    const int32_t v = slot >= BUILTIN_LIT ? (slot - BUILTIN_LIT) & 3 : slot & 3;
+    const bool litSlot = slot >= BUILTIN_LIT && slot < BUILTIN_TEXTURED_WHITE;
+    const int32_t group = litSlot ? BUILTIN_LIT : slot & ~3;
+    const int32_t v = litSlot ? (slot - BUILTIN_LIT) & 3 : slot & 3;
     std::string defines;
     if ((v & 1) != 0) defines += "#define USE_FOG\n";
     if ((v & 2) != 0) defines += "#define USE_ALPHATEST\n";
@@ -199,9 +258,20 @@ void GR_BuiltinProgramTexts(int32_t slot, char** vertexText, char** fragmentText
         std::snprintf(line, sizeof(line), "#define MAX_VS_LIGHTS %d\n", kMaxLightsOfLevel[(slot - BUILTIN_LIT) >> 2]);
         defines += line;
     }
-    const char* vertexBody = group == BUILTIN_COLOURED ? kVertexColoured : group == BUILTIN_LIT ? kVertexLit
-                                                                                                : kVertexTextured;
-    const char* fragmentBody = group == BUILTIN_COLOURED ? kFragmentColoured : kFragmentTextured;
+    if (group == BUILTIN_TEXTURED_WHITE_AFFINE) {
+        *vertexText = Dup(std::string(kAffineVersion) + "#define LOWPREC lowp\n" + defines + kVertexCommon +
+                          kVertexTexturedWhiteAffine);
+        *fragmentText = Dup(std::string(kAffineVersion) + kFragmentPrefix + defines + kFragmentCommon +
+                            kFragmentTexturedWhiteAffine);
+        return;
+    }
+    const char* vertexBody = group == BUILTIN_COLOURED        ? kVertexColoured
+                             : group == BUILTIN_LIT           ? kVertexLit
+                             : group == BUILTIN_TEXTURED_WHITE ? kVertexTexturedWhite
+                                                               : kVertexTextured;
+    const char* fragmentBody = group == BUILTIN_COLOURED        ? kFragmentColoured
+                               : group == BUILTIN_TEXTURED_WHITE ? kFragmentTexturedWhite
+                                                                 : kFragmentTextured;
     *vertexText = Dup(std::string("#define LOWPREC lowp\n") + defines + kVertexCommon + vertexBody);
     *fragmentText = Dup(std::string(kFragmentPrefix) + defines + kFragmentCommon + fragmentBody);
 }
@@ -213,9 +283,14 @@ void GR_GenerateBuiltinPrograms() {
     struct Group {
         int32_t first, count;
     };
+    // The affine group needs noperspective in GLSL ES.
+    const std::string extensions = " " + GR_GetExtensionsText() + " ";
+    const bool noPerspective = extensions.find(" GL_NV_shader_noperspective_interpolation ") != std::string::npos;
     for (const Group& g : {Group{BUILTIN_TEXTURED, 4}, Group{BUILTIN_TEXTURED_UNLIT_NORMALS, 4}, Group{BUILTIN_LIT, 16},
-                           Group{BUILTIN_COLOURED, 4}}) {
+                           Group{BUILTIN_COLOURED, 4}, Group{BUILTIN_TEXTURED_WHITE, 4},
+                           Group{BUILTIN_TEXTURED_WHITE_AFFINE, 4}}) {
         if (BuiltinProgramTable[g.first] != -1) continue;
+        if (g.first == BUILTIN_TEXTURED_WHITE_AFFINE && !noPerspective) continue;
         for (int32_t slot = g.first; slot < g.first + g.count; ++slot) {
             char* vertexText = nullptr;
             char* fragmentText = nullptr;
@@ -243,6 +318,13 @@ enum : uint32_t {
     HAS_TEXCOORD = 1u << VERTEX_USAGE_TEXCOORD,
 };
 
+// Whether the world-view-projection matrix gives every vertex a clip w of
+// exactly 1 (its last row 0, 0, 0, 1), as the 2-D views do.
+bool AffineView() {
+    const float* m = g_Matrices[MATRIX_WORLD_VIEW_PROJECTION].m;
+    return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
+}
+
 uint32_t LayoutContents(int32_t layout) {
     if ((layout & kVertexFormatBit) == 0) {
         if (layout == kLayoutColour) return HAS_POSITION | HAS_COLOUR;
@@ -255,7 +337,7 @@ uint32_t LayoutContents(int32_t layout) {
 
 }  // namespace
 
-GLProgram* GR_SelectProgram(int32_t layout, int32_t* slotOut) {
+GLProgram* GR_SelectProgram(int32_t layout, int32_t* slotOut, bool whiteVertices) {
     if (slotOut != nullptr) *slotOut = -1;
     GLProgram* program = nullptr;
     bool lit = false;
@@ -272,7 +354,11 @@ GLProgram* GR_SelectProgram(int32_t layout, int32_t* slotOut) {
             lit = r.lighting;
             slot = lit ? BUILTIN_LIT + v + 4 * GR_LightLevel(lightCount) : BUILTIN_TEXTURED_UNLIT_NORMALS + v;
         } else if (contents == (HAS_POSITION | HAS_COLOUR | HAS_TEXCOORD)) {
-            slot = BUILTIN_TEXTURED + v;
+            slot = (whiteVertices ? BUILTIN_TEXTURED_WHITE : BUILTIN_TEXTURED) + v;
+            if (whiteVertices && AffineView()) {
+                const GLProgram* affine = GLProgram_Get(BuiltinProgramTable[BUILTIN_TEXTURED_WHITE_AFFINE + v]);
+                if (affine != nullptr && affine->program != kNoGLObject) slot = BUILTIN_TEXTURED_WHITE_AFFINE + v;
+            }
         } else if (contents == (HAS_POSITION | HAS_COLOUR)) {
             slot = BUILTIN_COLOURED + v;
         }

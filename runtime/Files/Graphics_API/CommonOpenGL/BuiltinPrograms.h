@@ -1,4 +1,4 @@
-// The generated fixed-function programs: 28 variants of one pipeline (vertex
+// The generated fixed-function programs: 36 variants of one pipeline (vertex
 // colour, optional texture, per-vertex lighting with up to 8 lights, fog,
 // alpha test), and the choice and per-draw uniforms of the program a draw
 // goes through.
@@ -7,7 +7,7 @@
 
 struct GLProgram;
 
-constexpr int32_t kBuiltinProgramCount = 28;
+constexpr int32_t kBuiltinProgramCount = 36;
 // First slots of the groups; within a group the offset is fog (1) plus alpha
 // test (2), in the lit group also plus 4 x the light level.
 enum BuiltinProgramGroup : int32_t {
@@ -15,6 +15,16 @@ enum BuiltinProgramGroup : int32_t {
     BUILTIN_TEXTURED_UNLIT_NORMALS = 4,
     BUILTIN_COLOURED = 8,
     BUILTIN_LIT = 12,
+    // Textured without the vertex colour: for draws whose every vertex is
+    // opaque white, where the colour would multiply each texel by exactly 1
+    // (the same pixels, without interpolating and multiplying it per pixel).
+    BUILTIN_TEXTURED_WHITE = 28,
+    // The white group for an affine view (every clip w exactly 1, as in 2-D):
+    // texture coordinates interpolated without the per-pixel perspective
+    // divide, which there divides by exactly 1. Made only where GLSL ES has
+    // noperspective (GL_NV_shader_noperspective_interpolation); else empty
+    // and the white group serves.
+    BUILTIN_TEXTURED_WHITE_AFFINE = 32,
 };
 
 // Program indices (into the program list), -1 for an empty slot.
@@ -33,7 +43,9 @@ int32_t GR_LightSlots(int32_t count);
 
 // The program a draw of the layout goes through, bound and with its per-draw
 // uniforms written; null when no program serves the layout. slot receives
-// the generated slot used, -1 for a user program.
-GLProgram* GR_SelectProgram(int32_t layout, int32_t* slot = nullptr);
+// the generated slot used, -1 for a user program. whiteVertices: every vertex
+// of the draw has the colour 0xFFFFFFFF (a textured draw then goes through
+// the white group).
+GLProgram* GR_SelectProgram(int32_t layout, int32_t* slot = nullptr, bool whiteVertices = false);
 void GR_SetFogUniforms(GLProgram* program);
 void GR_SetLightUniforms(GLProgram* program, int32_t n);

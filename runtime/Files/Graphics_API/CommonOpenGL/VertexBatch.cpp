@@ -275,8 +275,9 @@ int32_t ProgramAttributeOfUsage(const GLProgram* p, int32_t usage) {
 
 }  // namespace
 
-void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* data, int32_t layout) {
-    GLProgram* p = GR_SelectProgram(layout);
+void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* data, int32_t layout,
+                       bool whiteVertices) {
+    GLProgram* p = GR_SelectProgram(layout, nullptr, whiteVertices);
     if (p == nullptr) return;
     const auto* base = static_cast<const uint8_t*>(data);
     EnabledArrays arrays;
@@ -371,19 +372,33 @@ const uint8_t* VisibleTriangles(int32_t kind, int32_t layout, const uint8_t* ver
     return s_visible.data();
 }
 
+// Whether every vertex of an engine program's textured draw is opaque white
+// (sprites drawn untinted): the draw can then skip the vertex colour.
+bool AllWhite(int32_t layout, const uint8_t* vertices, int32_t count) {
+    if (layout != kLayoutTextured || GLProgram_GetCurrent() >= 0) return false;
+    constexpr size_t kColour = 12;  // after x, y, z
+    for (int32_t i = 0; i < count; ++i) {
+        uint32_t colour;
+        std::memcpy(&colour, vertices + static_cast<size_t>(i) * kLayoutTextured + kColour, sizeof(colour));
+        if (colour != 0xFFFFFFFFu) return false;
+    }
+    return true;
+}
+
 void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t layout) {
     const int32_t stride = StrideOf(layout);
     vertices = VisibleTriangles(kind, layout, vertices, &count);
     if (count == 0) return;
     s_drawn = {vertices, count, layout, kind};
+    const bool white = AllWhite(layout, vertices, count);
     const GLsizeiptr at = StreamUpload(vertices, static_cast<GLsizeiptr>(count) * stride);
     if (at < 0) {
-        GR_DrawPrimitives(kind, count, 0, vertices, layout);
+        GR_DrawPrimitives(kind, count, 0, vertices, layout, white);
         s_drawn = {};
         return;
     }
     // Attribute offsets within the bound buffer are its byte offsets.
-    GR_DrawPrimitives(kind, count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), layout);
+    GR_DrawPrimitives(kind, count, 0, reinterpret_cast<const void*>(static_cast<uintptr_t>(at)), layout, white);
     s_drawn = {};
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     // Once half a full batch's worth of vertices is queued, the driver is asked

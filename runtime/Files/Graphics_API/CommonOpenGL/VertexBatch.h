@@ -62,4 +62,6 @@ bool VertexBatch_DrawLowersAlphaIn(bool noneOrFullKeeps, int32_t box[4]);
 extern int32_t g_VertexBatchCount;
 // Draws count vertices from vertex first of data (client memory, or a byte
 // offset in the buffer bound to GL_ARRAY_BUFFER) with a primitive kind and layout through the program selected for them.
-void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* data, int32_t layout);
+// whiteVertices: the caller knows every vertex's colour is 0xFFFFFFFF.
+void GR_DrawPrimitives(int32_t kind, int32_t count, int32_t first, const void* data, int32_t layout,
+                       bool whiteVertices = false);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -67,6 +68,14 @@ void Quad36(float x0, float y0, float x1, float y1, uint32_t colour) {
     for (int i = 0; i < 6; ++i) v[i] = {corners[i][0], corners[i][1], 0.0f, 0.0f, 0.0f, 1.0f, colour, 0.0f, 0.0f};
 }
 
+// The projection times 2: every clip coordinate doubled, the same picture,
+// but a clip w of 2, so the view is no longer affine.
+Matrix ProjectiveTwin(const Matrix& projection) {
+    Matrix twin = projection;
+    for (float& e : twin.m) e *= 2.0f;
+    return twin;
+}
+
 class Programs : public GLDeviceTest {
 protected:
     void SetUp() override {
@@ -81,10 +90,10 @@ protected:
         g_RenderStates.Flush();
     }
     // The slot a draw of the layout selects under the current states.
-    static int32_t SlotFor(int32_t layout) {
+    static int32_t SlotFor(int32_t layout, bool white = false) {
         g_RenderStates.Flush();
         int32_t slot = -2;
-        return GR_SelectProgram(layout, &slot) != nullptr ? slot : -2;
+        return GR_SelectProgram(layout, &slot, white) != nullptr ? slot : -2;
     }
     LightState savedLights;
 };
@@ -98,10 +107,21 @@ TEST_F(Programs, TheSlotFollowsLayoutFogAlphaTestAndLightCount) {
     EXPECT_EQ(SlotFor(kLayoutColour), 8);
     EXPECT_EQ(SlotFor(kLayoutTextured), 0);
     EXPECT_EQ(SlotFor(kLayoutNormal), 4);  // lighting off
+    // All-white vertices: textured draws only go through the white group,
+    // its affine form under the 2-D view.
+    EXPECT_EQ(SlotFor(kLayoutTextured, true), 32);
+    EXPECT_EQ(SlotFor(kLayoutColour, true), 8);
+    EXPECT_EQ(SlotFor(kLayoutNormal, true), 4);
+    const Matrix projection = g_Matrices[MATRIX_PROJECTION];
+    GR_SetMatrix(MATRIX_PROJECTION, ProjectiveTwin(projection));
+    EXPECT_EQ(SlotFor(kLayoutTextured, true), 28);
+    GR_SetMatrix(MATRIX_PROJECTION, projection);
     g_RenderStates.SetRenderState(RS_FOGENABLE, 1);
     EXPECT_EQ(SlotFor(kLayoutTextured), 1);
+    EXPECT_EQ(SlotFor(kLayoutTextured, true), 33);
     g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 1);
     EXPECT_EQ(SlotFor(kLayoutTextured), 3);
+    EXPECT_EQ(SlotFor(kLayoutTextured, true), 35);
     EXPECT_EQ(SlotFor(kLayoutColour), 11);
     g_RenderStates.SetRenderState(RS_FOGENABLE, 0);
     g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 0);
@@ -162,6 +182,58 @@ TEST_F(Programs, EachFamilyGivesItsColour) {
     EXPECT_EQ(At(50, 80), 0x810000FFu);
     g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, 0);
     g_RenderStates.SetRenderState(RS_BLENDENABLE, 1);
+    Graphics::FreeTexture(t);
+}
+
+// A batch whose every vertex is opaque white goes through the white group
+// (its affine form under an affine view) and gives exactly the pixels the
+// vertex-colour program gives the same quads: texels of every alpha blended
+// over a background, at fractional corners and at half-pixel corners whose
+// pixel centres fall on texel edges, under the 2-D view and a projective
+// twin of it, blended and under the alpha test.
+TEST_F(Programs, AWhiteBatchDrawsTheSamePixelsAsTheVertexColourProgram) {
+    const uint32_t texels[16] = {0xFF0000FFu, 0x80FF8000u, 0x00FFFFFFu, 0x01102030u, 0xFE00FF00u, 0x7F7F7F7Fu,
+                                 0xFFFFFFFFu, 0x40C08040u, 0xC0123456u, 0x00000000u, 0xFF808080u, 0x81FF00FFu,
+                                 0x20FFFFFFu, 0xFFFF0000u, 0x10ABCDEFu, 0xF0F0F0F0u};
+    GPUTexture* t = Graphics::CreateTextureFromPixels(reinterpret_cast<const uint8_t*>(texels), 64, 4, 4, nullptr,
+                                                      nullptr, SURFACE_RGBA8UNORM, 0);
+    auto programOf = [](int32_t slot) { return static_cast<GLint>(GLProgram_Get(BuiltinProgramTable[slot])->program); };
+    auto quads = [t](uint32_t colour) {
+        Quad24(t, 10.25f, 10.5f, 41.7f, 37.1f, colour);
+        Quad24(t, 10.5f, 50.5f, 26.5f, 66.5f, colour);  // 4 pixels a texel
+    };
+    // The pixels of the quads' area drawn over the background, the program it
+    // went through.
+    auto draw = [&](bool white, std::vector<uint32_t>* pixels) {
+        GR_Clear(0xFF336699u, 0, 3, 1.0f);
+        quads(0xFFFFFFFFu);
+        if (!white) Quad24(t, 300, 300, 310, 310, 0xFEFFFFFFu);  // a vertex a step off white
+        VertexBatch_Flush();
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        pixels->clear();
+        for (int32_t y = 5; y < 70; ++y)
+            for (int32_t x = 5; x < 50; ++x) pixels->push_back(At(x, y));
+        return program;
+    };
+    const Matrix projection = g_Matrices[MATRIX_PROJECTION];
+    for (const bool affine : {true, false}) {
+        GR_SetMatrix(MATRIX_PROJECTION, affine ? projection : ProjectiveTwin(projection));
+        for (const bool alphaTest : {false, true}) {
+            const int32_t variant = alphaTest ? 2 : 0;
+            g_RenderStates.SetRenderState(RS_ALPHATESTENABLE, alphaTest ? 1 : 0);
+            g_RenderStates.SetRenderState(RS_ALPHATESTREF, 0x80);
+            std::vector<uint32_t> white, coloured;
+            EXPECT_EQ(draw(true, &white),
+                      programOf((affine ? BUILTIN_TEXTURED_WHITE_AFFINE : BUILTIN_TEXTURED_WHITE) + variant));
+            EXPECT_NE(At(30, 20), 0xFF336699u);  // an opaque texel drawn
+            EXPECT_EQ(draw(false, &coloured), programOf(BUILTIN_TEXTURED + variant));
+            int32_t differing = 0;
+            for (size_t i = 0; i < white.size(); ++i) differing += white[i] != coloured[i] ? 1 : 0;
+            EXPECT_EQ(differing, 0) << (affine ? "affine, " : "projective, ") << (alphaTest ? "alpha test" : "blended");
+        }
+    }
+    GR_SetMatrix(MATRIX_PROJECTION, projection);
     Graphics::FreeTexture(t);
 }
 
