@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -1128,8 +1129,10 @@ void Walk::ItemsOf(const State& s, std::vector<uint8_t>* items) const {
 
 namespace {
 
+// Each thread's walk, made on its first check and freed when the thread ends
+// (the load's workers live on; a thread that checks code once does not keep it).
 Walk& ThreadWalk() {
-    thread_local Walk* walk = new Walk();
+    thread_local std::unique_ptr<Walk> walk = std::make_unique<Walk>();
     return *walk;
 }
 
