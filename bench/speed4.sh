@@ -105,6 +105,22 @@ put() {
     "$met" >>"$table"
 }
 
+# Pairs of a benchmark of ours beside a Lua loop, into $ours, $theirs and
+# $ratios: luapairs NAME BINARY FILTER BENCHMARK LUA_LABEL LUA_FILE [LUA_ARGS...]
+luapairs() {
+  local name=$1 binary=$2 filter=$3 benchmark=$4 label=$5 file=$6 a b r
+  shift 6
+  ours="" theirs="" ratios=""
+  for r in $(seq "$pairs"); do
+    gbench "${name}_$r" "$binary" "$filter"
+    a=$(calc "$(gfield "${name}_$r" "$benchmark" per_op) * 1e9")
+    (cd "$here/lua" && pin lua5.4 "$file" "$@") >"$logs/${name}_lua_$r.txt"
+    b=$(tfield "$logs/${name}_lua_$r.txt" "$label")
+    ours+=" $a" theirs+=" $b" ratios+=" $(calc "$a / $b")"
+    echo "$name pair $r: ours $a ns, lua $b ns"
+  done
+}
+
 if wants particles; then
   ours="" theirs="" ratios=""
   for r in $(seq "$pairs"); do
@@ -118,15 +134,7 @@ if wants particles; then
 fi
 
 if wants maps; then
-  ours="" theirs="" ratios=""
-  for r in $(seq "$pairs"); do
-    gbench "maps_$r" bench_ds 'BM_MapFind/100000/0$'
-    a=$(calc "$(gfield "maps_$r" BM_MapFind/100000/0 per_op) * 1e9")
-    (cd "$here/lua" && pin lua5.4 ds.lua 100000) >"$logs/maps_lua_$r.txt"
-    b=$(tfield "$logs/maps_lua_$r.txt" 'map_find/100000 ')
-    ours+=" $a" theirs+=" $b" ratios+=" $(calc "$a / $b")"
-    echo "maps pair $r: ours $a ns, lua $b ns"
-  done
+  luapairs maps bench_ds 'BM_MapFind/100000/0$' BM_MapFind/100000/0 'map_find/100000 ' ds.lua 100000
   put maps "find at 100,000 keys, ns; ours/lua5.4" "$ours" "$theirs" "$ratios" 1 le
 fi
 
@@ -156,28 +164,12 @@ if wants loading; then
 fi
 
 if wants lists; then
-  ours="" theirs="" ratios=""
-  for r in $(seq "$pairs"); do
-    gbench "lists_$r" bench_bytecode 'BM_ListAppend$'
-    a=$(calc "$(gfield "lists_$r" BM_ListAppend per_op) * 1e9")
-    (cd "$here/lua" && pin lua5.4 ds.lua) >"$logs/lists_lua_$r.txt"
-    b=$(tfield "$logs/lists_lua_$r.txt" 'list_append ')
-    ours+=" $a" theirs+=" $b" ratios+=" $(calc "$a / $b")"
-    echo "lists pair $r: ours $a ns, lua $b ns"
-  done
+  luapairs lists bench_bytecode 'BM_ListAppend$' BM_ListAppend 'list_append ' ds.lua
   put lists "interpreted list append, ns; ours/lua5.4" "$ours" "$theirs" "$ratios" 1.5 le every
 fi
 
 if wants compare; then
-  ours="" theirs="" ratios=""
-  for r in $(seq "$pairs"); do
-    gbench "compare_$r" bench_arith 'compare_real/'
-    a=$(calc "$(gfield "compare_$r" compare_real/ per_op) * 1e9")
-    (cd "$here/lua" && pin lua5.4 arith.lua) >"$logs/compare_lua_$r.txt"
-    b=$(tfield "$logs/compare_lua_$r.txt" 'compare_real ')
-    ours+=" $a" theirs+=" $b" ratios+=" $(calc "$a / $b")"
-    echo "compare pair $r: ours $a ns, lua $b ns"
-  done
+  luapairs compare bench_arith 'compare_real/' compare_real/ 'compare_real ' arith.lua
   put compare "compiled compare of reals, ns; ours/lua5.4" "$ours" "$theirs" "$ratios" 0.334 le
 fi
 
