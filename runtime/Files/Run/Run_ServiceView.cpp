@@ -1,7 +1,7 @@
-// The local game service's view drawn in the game's own look. The platform
-// this stands in for shows its own screen over the game; here the page the
-// service built (IO/iPad/GameCenter.h) is drawn with the loaded game's UI
-// font and panel art, at the scale the game draws its screens (GUI units
+// The local game service's view drawn in the game's own look. A phone's game
+// service shows its own screen over the game; here the page the service
+// built (IO/iPad/GameCenter.h) is drawn with the loaded game's UI font and
+// panel art, at the scale the game draws its screens (GUI units
 // per room unit of view 0), in capitals as the game writes every UI text:
 // a dimmed backdrop, a bordered panel with the title, the player line and
 // the sections' read-only rows, and a Done prompt at its foot. A page
