@@ -793,22 +793,30 @@ void VM_RunCode(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         }
     } localsRelease{made ? frame.m_locals : nullptr};
 
-    uint8_t* top = nullptr;
     {
         FrameLink link(&frame);
+        // The caller's values are lent to the frame: on every way out, a
+        // return and an exception alike, they go back into the caller's
+        // array, assignments included (the caller owns what it finds
+        // there), and the padding's values go. Destroyed before the link,
+        // which gives the block back.
+        struct ArgumentsBack {
+            const VMFrame* frame;
+            int32_t argPos;
+            RValue* args;
+            int32_t argc;
+            int32_t slots;
+            ~ArgumentsBack() {
+                RValue* area = reinterpret_cast<RValue*>(StackEnd(frame) - argPos);
+                const int32_t lent = args ? argc : 0;
+                if (lent > 0) std::memcpy(args, area, static_cast<size_t>(lent) * 16);
+                for (int32_t i = lent; i < slots; ++i) RValue_Free(&area[i]);
+            }
+        } back{&frame, argPos, args, argc, slots};
         g_pScriptArguments = frame.m_argBase;
         g_ScriptArgumentCount = slots;
         g_CurrentArrayOwner = reinterpret_cast<int64_t>(self);
-        top = RunLoop(&frame, sp);
-        // Assignments to the arguments reach the caller's values.
-        RValue* area = reinterpret_cast<RValue*>(StackEnd(&frame) - argPos);
-        if (args) {
-            for (int32_t i = 0; i < argc; ++i) std::memcpy(&args[i], &area[i], 16);
-            for (int32_t i = argc; i < slots; ++i) RValue_Free(&area[i]);
-        } else {
-            for (int32_t i = 0; i < slots; ++i) RValue_Free(&area[i]);
-        }
-        (void)top;
+        RunLoop(&frame, sp);
     }
     if (result) {
         RValue_Free(result);

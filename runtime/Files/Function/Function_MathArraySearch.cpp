@@ -19,6 +19,22 @@ using namespace array_search;
 
 namespace {
 
+// The values a callback is given: a script may assign to its arguments, and
+// what it leaves in them comes back here, so they are owned and released on
+// every way out, never bitwise copies of a value held elsewhere.
+template <int N>
+struct CallArguments {
+    RValue v[N];
+    CallArguments() {
+        for (RValue& value : v) RValue_SetUndefined(&value);
+    }
+    ~CallArguments() {
+        for (RValue& value : v) RValue_Free(&value);
+    }
+    CallArguments(const CallArguments&) = delete;
+    CallArguments& operator=(const CallArguments&) = delete;
+};
+
 // The function argument, called with the built-in's own self and other.
 class Callback {
 public:
@@ -33,12 +49,14 @@ public:
         return JS_CallFunctionValueWithOther(m_self, m_other, &answer->v, m_function, argc, arguments) != JS_EXCEPTION;
     }
 
-    // function(element, index) with a copy of the cell, kept in `element`.
+    // function(element, index) with a copy of the cell, kept in `element`
+    // as it was before the call.
     bool CallElement(ScopedValue* answer, ScopedValue* element, const RValue* cell, int32_t index) const {
         RValue_Assign(&element->v, cell);
-        RValue arguments[2] = {element->v, {}};
-        Result_SetReal(arguments[1], index);
-        return Call(answer, 2, arguments);
+        CallArguments<2> arguments;
+        RValue_Copy(&arguments.v[0], &element->v);
+        Result_SetReal(arguments.v[1], index);
+        return Call(answer, 2, arguments.v);
     }
 
 private:
@@ -110,10 +128,10 @@ void F_ArrayCreateExt(RValue& result, CInstance* self, CInstance* other, int arg
     if (!function) return;
     array->m_pArray[size - 1].kind = KIND_UNSET;
     for (int32_t i = 0; i < size; ++i) {
-        RValue argument;
-        Result_SetReal(argument, i);
+        CallArguments<1> argument;
+        Result_SetReal(argument.v[0], i);
         ScopedValue answer;
-        if (!function.Call(&answer, 1, &argument)) return;
+        if (!function.Call(&answer, 1, argument.v)) return;
         StoreCopy(array, i, &answer.v);
     }
 }
@@ -237,11 +255,12 @@ void F_ArrayReduce(RValue& result, CInstance* self, CInstance* other, int argc, 
         int32_t index;
         const RValue* cell = walk.Cell(k, &index);
         if (!cell) continue;
-        ScopedValue element, answer;
-        RValue_Assign(&element.v, cell);
-        RValue arguments[3] = {accumulator.v, element.v, {}};
-        Result_SetReal(arguments[2], index);
-        if (!function.Call(&answer, 3, arguments)) return;
+        ScopedValue answer;
+        CallArguments<3> arguments;
+        RValue_Copy(&arguments.v[0], &accumulator.v);
+        RValue_Copy(&arguments.v[1], cell);
+        Result_SetReal(arguments.v[2], index);
+        if (!function.Call(&answer, 3, arguments.v)) return;
         RValue_Assign(&accumulator.v, &answer.v);
     }
     RValue_Assign(&result, &accumulator.v);

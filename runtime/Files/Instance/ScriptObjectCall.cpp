@@ -30,12 +30,6 @@ int32_t MemberCount(const RValue* value) {
     }
 }
 
-// The declared parameter count of a function: its "length" member.
-int32_t DeclaredCount(CMethodObject* function) {
-    RValue* cell = MemberCell(function, Variable_FindSlot(nullptr, "length"), false);
-    return cell ? MemberCount(cell) : 0;
-}
-
 // The locals struct of one interpreted call, freed when the call ends (also
 // by an exception) unless the script keeps its locals.
 struct CallLocals {
@@ -57,19 +51,9 @@ void RunInterpreted(CMethodObject* function, CInstance* self, CInstance* other, 
         scope.locals->m_prototype = outer;
         GC_WriteBarrier(scope.locals, outer);
     }
-    // Missing parameters read as undefined (bitwise copies: nothing is owned).
-    std::vector<RValue> padded;
-    int32_t declared = DeclaredCount(function);
-    if (argc < declared) {
-        padded.resize(static_cast<size_t>(declared));
-        for (int32_t i = 0; i < declared; ++i) {
-            if (i < argc)
-                padded[static_cast<size_t>(i)] = args[i];
-            else
-                RValue_SetUndefined(&padded[static_cast<size_t>(i)]);
-        }
-        args = padded.data();
-    }
+    // The caller's values go to the frame as they are (it lends them and
+    // gives them back on every way out); the frame itself makes the missing
+    // parameters undefined.
     OwnedValue arguments;
     if (flags & 1) JS_MakeArguments(&arguments.v, function, argc, args, false);
     VM_ExecScript(function->m_script, self, other, result, scope.locals, argc, args, ObjectOf(&arguments.v));
@@ -155,13 +139,17 @@ void Call_Cpp_Builtin(CInstance* self, const RValue* value, const RValue* access
     if (!member || IsUnsetOrUndefined(member)) return;
     CMethodObject* setter = AccessorFunction(member);
     if (!setter) return;
-    // The setter is given a bitwise copy: the caller keeps the value.
-    RValue argument = *value;
     if (CanRun(setter)) {
+        // A copy of its own: the setter may assign to its argument, and the
+        // caller keeps the value.
+        OwnedValue argument;
+        RValue_Copy(&argument.v, value);
         OwnedValue ignored;
         RValue_SetUndefined(&ignored.v);
-        RunFunction(setter, self, self, &ignored.v, 1, &argument, true);
+        RunFunction(setter, self, self, &ignored.v, 1, &argument.v, true);
     } else if (CppBuiltinAccessor native = CppAccessorOf(setter)) {
+        // The native setter reads a bitwise copy: the caller keeps the value.
+        RValue argument = *value;
         native(self, 1, &argument);
     }
 }

@@ -5,7 +5,8 @@
 // instances, all instances and a struct, a child function starting inside
 // its parent's bytes, try and catch of a thrown value, a
 // deep recursion growing the value stack, and a runtime error's report
-// naming the bytecode's source line; a damaged Create event refused at load,
+// naming the bytecode's source line; scripts assigning to their arguments
+// through built-ins; a damaged Create event refused at load,
 // an endless recursion ended by the runtime error, and a second SIGTERM or
 // SIGINT ending a program stuck in a script.
 #include "BuildPaths.h"
@@ -170,6 +171,38 @@ TEST_F(BytecodeGame, RunsHeadlessWithoutTheCompiledGame) {
         EXPECT_NE(found, std::string::npos) << line << "\n" << text.substr(0, text.find("ERROR: LeakSanitizer"));
         if (found != std::string::npos) at = found;
     }
+}
+
+// A data file whose Create event calls, through built-ins, scripts that
+// assign to their arguments: script_execute of one that then throws, caught
+// there (try { script_execute(s, "o" + "ld") } catch (e) {}), and
+// array_foreach with a callback that assigns its element, after which the
+// array's cell is read. The sanitized program ends normally with both.
+TEST_F(BytecodeGame, ScriptsAssigningTheirArgumentsLeaveTheCallersValuesWhole) {
+    Add("s_assign_throws", ".args 1|push.s \"new\"|conv.s.v|pop.v.v arg.argument0|push.s \"boom\"|conv.s.v|"
+                           "call.i @@throw@@ 1|popz.v|exit.i");
+    Add("s_assign", ".args 2|push.s \"x\"|conv.s.v|pop.v.v arg.argument0|exit.i");
+    m_game.scripts = {{"s_assign_throws", 0}, {"s_assign", 1}};
+    const std::string old = "push.s \"o\"|conv.s.v|push.s \"ld\"|conv.s.v|add.v.v|";
+    const int32_t create = Add(
+        "o_main_Create",
+        TryCatch(old + "push.i 100000|conv.i.v|call.i script_execute 2|popz.v|", "push.v local.e|" + Show("caught "),
+                 "c1") +
+            old + "push.d 1|conv.d.v|call.i array_create 2|pop.v.v local.a|"
+            "push.i 100001|conv.i.v|push.v local.a|call.i array_foreach 2|popz.v|"
+            "push.d 0|conv.d.v|push.v local.a|call.i array_get 2|" + Show("cell ") +
+            "call.i game_end 0|popz.v");
+    WriteOneObjectGame(create);
+    const std::string log = (m_dir / "log").string();
+    const int status =
+        std::system(GameCommand(std::string("timeout -k 5 120 ") + ZENTRIK_CHECKED_EXECUTABLE, log).c_str());
+    const std::string text = Read(log);
+    EXPECT_EQ(status, 0) << text;
+    // The catch gets the error of a throw no handler took inside the call.
+    const size_t caught = text.find("caught ");
+    EXPECT_NE(caught, std::string::npos) << text;
+    EXPECT_NE(text.find("exception boom", caught == std::string::npos ? 0 : caught), std::string::npos) << text;
+    EXPECT_NE(text.find("cell old", caught == std::string::npos ? 0 : caught), std::string::npos) << text;
 }
 
 // A data file whose object's Create event takes from the value stack more

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -720,6 +721,185 @@ TEST_F(Interpreter, AStoreThatFailsReleasesItsValue) {
         }
     }
     RValue_Free(&text);
+}
+
+// A script that assigns to its arguments and then returns or throws: the
+// caller's values come back to it with the assignments on every way out,
+// and no value is released twice or kept. The callers: a native one, one
+// calling a function object with fewer arguments than its "length", the
+// built-ins script_execute, array_foreach and array_reduce called from
+// bytecode (with the throw caught there or not), and an accessor's setter.
+TEST_F(Interpreter, AssignedArgumentsComeBackToTheCallerOnEveryWayOut) {
+    const std::string ret = "push.d 0|conv.d.v|ret.v";
+    const std::string raise = "push.s \"boom\"|conv.s.v|call.i @@throw@@ 1|popz.v|" + ret;
+    // argument0 = argument1, and the padding (declared, not passed) too.
+    const std::string assign =
+        ".args 3|push.v arg.argument1|pop.v.v arg.argument0|push.v arg.argument1|pop.v.v arg.argument2|";
+    // Every argument becomes a text of the script's own.
+    const std::string renameAll = ".args 3|push.s \"new\"|conv.s.v|pop.v.v arg.argument0|push.s \"new\"|conv.s.v|"
+                                  "pop.v.v arg.argument1|push.s \"new\"|conv.s.v|pop.v.v arg.argument2|";
+    // Scripts 100000 to 100003.
+    const int32_t assignReturns = Add("assign_returns", assign + ret, true);
+    const int32_t assignThrows = Add("assign_throws", assign + raise, true);
+    Add("fresh_returns", renameAll + ret, true);
+    Add("fresh_throws", renameAll + raise, true);
+    const std::string hook = "push.i -1|conv.i.v|push.i @handler|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const std::string unhook = "call.i @@try_unhook@@ 0|popz.v|" + ret + "|handler:|popz.v|call.i @@finish_catch@@ 0|"
+                               "popz.v|" + ret;
+    // script_execute(argument1, argument0)
+    const std::string execute = "push.v arg.argument0|push.v arg.argument1|call.i script_execute 2|popz.v|";
+    // array_foreach(argument0, argument1), array_reduce(argument0, argument1, argument2)
+    const std::string foreach = "push.v arg.argument1|push.v arg.argument0|call.i array_foreach 2|popz.v|";
+    const std::string reduce =
+        "push.v arg.argument2|push.v arg.argument1|push.v arg.argument0|call.i array_reduce 3|popz.v|";
+    const int32_t executes = Add("executes", execute + ret);
+    const int32_t executesCaught = Add("executes_caught", hook + execute + unhook);
+    const int32_t walks = Add("walks", foreach + ret);
+    const int32_t walksCaught = Add("walks_caught", hook + foreach + unhook);
+    const int32_t reduces = Add("reduces", reduce + ret);
+    ASSERT_TRUE(LoadGame()) << Error();
+    auto method = [](int32_t id) {
+        RValue function;
+        RValue_SetUndefined(&function);
+        RValue methodArgs[2] = {U(), R(id)};
+        F_Method(function, nullptr, nullptr, 2, methodArgs);
+        return function;
+    };
+
+    // The texts are held here, old twice: a value released once too often
+    // shows in its count, and is not freed under the later cases.
+    RValue old = S("old"), fresh = S("new");
+    RValue kept;
+    RValue_Copy(&kept, &old);
+    // The caller passes (old, new): afterwards both cells hold new (and
+    // count in it), and old is back to the two holds here.
+    // As function objects they declare three parameters, one more than passed.
+    RValue assignFunctions[2] = {method(100000), method(100001)};
+    for (RValue& f : assignFunctions) f.pObj->SetVarNumber("length", 3, 0);
+    struct Direct {
+        const char* what;
+        std::function<void(RValue*)> call;
+        bool throws;
+    };
+    const Direct direct[] = {
+        {"native, returning",
+         [&](RValue* args) {
+             CCode code(assignReturns | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+             VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 2, args);
+         },
+         false},
+        {"native, throwing",
+         [&](RValue* args) {
+             CCode code(assignThrows | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+             VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 2, args);
+         },
+         true},
+        {"function object, returning",
+         [&](RValue* args) {
+             RValue result = U();
+             JS_CallFunctionObject(nullptr, nullptr, &result, static_cast<CMethodObject*>(assignFunctions[0].pObj), 2,
+                                   args);
+             RValue_Free(&result);
+         },
+         false},
+        {"function object, throwing",
+         [&](RValue* args) {
+             RValue result = U();
+             JS_CallFunctionObject(nullptr, nullptr, &result, static_cast<CMethodObject*>(assignFunctions[1].pObj), 2,
+                                   args);
+         },
+         true},
+    };
+    for (const Direct& d : direct) {
+        RValue args[2];
+        RValue_Copy(&args[0], &old);
+        RValue_Copy(&args[1], &fresh);
+        bool threw = false;
+        try {
+            d.call(args);
+        } catch (const QBZKCException&) {
+            threw = true;
+        }
+        JS_ResetExceptionState();
+        EXPECT_EQ(threw, d.throws) << d.what;
+        EXPECT_EQ(args[0].pRefString, fresh.pRefString) << d.what;
+        EXPECT_EQ(args[1].pRefString, fresh.pRefString) << d.what;
+        EXPECT_EQ(old.pRefString->m_refCount, 2) << d.what;
+        EXPECT_EQ(fresh.pRefString->m_refCount, 3) << d.what;
+        RValue_Free(&args[0]);
+        RValue_Free(&args[1]);
+    }
+
+    // Bytecode calling through built-ins: the caller's values are whole
+    // afterwards (old held here and by the array's cell).
+    RValue array;
+    RValue_SetUndefined(&array);
+    array.pArray = Array_New(1);
+    array.kind = KIND_ARRAY;
+    RValue_Copy(&array.pArray->m_pArray[0], &old);
+    auto copy = [](const RValue& v) {
+        RValue c;
+        RValue_Copy(&c, &v);
+        return c;
+    };
+    // The code is given (old or the array, the script's id[, old]).
+    struct Through {
+        const char* what;
+        int32_t code;
+        bool array;
+        int32_t script;
+        bool thirdOld;
+        const char* kind;
+    };
+    const Through through[] = {
+        {"script_execute, returning", executes, false, 100002, false, "real"},
+        {"script_execute, throwing", executes, false, 100003, false, "error"},
+        {"script_execute, throwing into a catch", executesCaught, false, 100003, false, "real"},
+        {"array_foreach, returning", walks, true, 100002, false, "real"},
+        {"array_foreach, throwing", walks, true, 100003, false, "error"},
+        {"array_foreach, throwing into a catch", walksCaught, true, 100003, false, "real"},
+        {"array_reduce from old, returning", reduces, true, 100002, true, "real"},
+        {"array_reduce from old, throwing", reduces, true, 100003, true, "error"},
+    };
+    for (const Through& t : through) {
+        std::vector<RValue> args = {copy(t.array ? array : old), R(t.script)};
+        if (t.thirdOld) args.push_back(copy(old));
+        const Outcome out = Run(t.code, nullptr, args);
+        JS_ResetExceptionState();
+        EXPECT_EQ(out.kind, t.kind) << t.what << ": " << out.text;
+        EXPECT_EQ(old.pRefString->m_refCount, 3) << t.what;
+        EXPECT_EQ(array.pArray->m_pArray[0].pRefString, old.pRefString) << t.what;
+    }
+
+    // A setter that assigns to its argument leaves the value put untouched.
+    CObjectBase* pair = CObjectBase::Alloc(2, KIND_UNSET, OBJECT_KIND_ACCESSOR, true);
+    RValue accessor;
+    accessor.pObj = pair;
+    accessor.flags = 0;
+    accessor.kind = KIND_OBJECT;
+    RValue setters[2] = {method(100002), method(100003)};
+    for (RValue& setter : setters) {
+        pair->m_slots[1] = setter;
+        pair->m_slots[1].kind = KIND_ACCESSOR;
+        RValue value = copy(old);
+        try {
+            Call_Cpp_Builtin(nullptr, &value, &accessor);
+        } catch (const QBZKCException&) {
+        }
+        JS_ResetExceptionState();
+        EXPECT_EQ(value.pRefString, old.pRefString);
+        EXPECT_EQ(old.pRefString->m_refCount, 4) << (&setter == &setters[0] ? "returning" : "throwing");
+        RValue_Free(&value);
+    }
+    // The array goes with the collector: its cell is emptied here.
+    RValue_Free(&array.pArray->m_pArray[0]);
+    RValue_SetUndefined(&array.pArray->m_pArray[0]);
+    RValue_Free(&array);
+    RValue_Free(&kept);
+    EXPECT_EQ(old.pRefString->m_refCount, 1);
+    EXPECT_EQ(fresh.pRefString->m_refCount, 1);
+    RValue_Free(&old);
+    RValue_Free(&fresh);
 }
 
 TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
