@@ -364,6 +364,25 @@ void CheckCount(IBuffer* buffer, int32_t count, int64_t unit, const char* what) 
     }
 }
 
+// Whether a value is what a reference header of that object kind stands for:
+// an array for the array holder's kind, else an object of that kind.
+bool IsOfKind(const RValue& value, int32_t objectKind) {
+    if (objectKind == OBJECT_KIND_ARRAY_HOLDER) return KindOf(value) == KIND_ARRAY && value.pArray;
+    return KindOf(value) == KIND_OBJECT && value.pObj && value.pObj->m_objectKind == objectKind;
+}
+
+// Refuses a value whose reference names something of another kind, so that
+// nothing is read into an object through a pointer of another kind.
+void CheckKind(const RValue& value, int32_t objectKind, int32_t id) {
+    if (IsOfKind(value, objectKind)) return;
+    char text[96];
+    if (objectKind == OBJECT_KIND_ARRAY_HOLDER)
+        std::snprintf(text, sizeof text, "reference id %d names no array", id);
+    else
+        std::snprintf(text, sizeof text, "reference id %d names no object of kind %d", id, objectKind);
+    Malformed(text);
+}
+
 // The name of a curve or channel: "\x04" stands for none.
 void SetName(std::string* name, bool* named, const std::string& text) {
     *named = text != "\x04";
@@ -597,6 +616,7 @@ bool RollbackDeserializer::ReadRefHeader(IBuffer* buffer, CInstance* record, COb
         const int32_t id = GetS32(buffer);
         auto found = m_objects.find(id);
         if (found == m_objects.end()) RaiseF("RefID %d has no object (malformed input?).", id);
+        CheckKind(found->second, objectKind, id);
         RValue_Copy(out, &found->second);
         return true;
     }
@@ -628,6 +648,8 @@ bool RollbackDeserializer::ReadObject(IBuffer* buffer, CInstance* record, CObjec
             m_pending.push_back({place, id, objectIndex});
         return true;
     }
+    // Arrays are written as arrays; the header would make one here.
+    if (objectKind == OBJECT_KIND_ARRAY_HOLDER) Malformed("an object value has the array holder's kind");
     if (ReadRefHeader(buffer, record, container, out, objectKind)) return true;
     CObjectBase* object = out->pObj;
     switch (objectKind) {
@@ -745,6 +767,8 @@ void RollbackDeserializer::CreateObject(int32_t objectKind, CObjectBase* contain
         RaiseF("No idea how to create OBJECT_KIND=%d.", objectKind);
     }
     Barrier(container, made);
+    // What follows the header is read into what was made, as that kind.
+    if (!IsOfKind(*out, objectKind)) RaiseF("No idea how to create OBJECT_KIND=%d.", objectKind);
 }
 
 void RollbackDeserializer::ResolvePendingInstances() {
