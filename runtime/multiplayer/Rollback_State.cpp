@@ -37,6 +37,7 @@ template <class... A>
 }
 
 constexpr uint32_t kNotWritten = INSTANCE_ON_LAYER | INSTANCE_IN_TREE;
+constexpr int32_t kMaxFunctionNumber = 0xFFFFFF;
 
 CInstance* AsInstance(CObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 CObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<CObjectBase*>(instance); }
@@ -558,6 +559,12 @@ bool RollbackDeserializer::ReadRefHeader(IBuffer* buffer, CInstance* record, COb
         if (objectKind == OBJECT_KIND_METHOD) {
             const int32_t function = GetS32(buffer);
             const int32_t bound = GetS32(buffer);
+            // The writer writes a built-in's index or a script's number, both
+            // below 2^24. The bits above name the same function again (or
+            // none), and the method cache would keep an unbound method for
+            // each such number.
+            if (function < 0 || function > kMaxFunctionNumber)
+                RaiseF("Rollback state is malformed: no method can be made of function %d.", function);
             // Bound to the container first, so that the method is a new one
             // of its own (an unbound one may be shared); its self is then
             // set from the state.
@@ -651,6 +658,23 @@ bool RollbackDeserializer::ReadObject(IBuffer* buffer, CInstance* record, CObjec
     // Arrays are written as arrays; the header would make one here.
     if (objectKind == OBJECT_KIND_ARRAY_HOLDER) Malformed("an object value has the array holder's kind");
     if (ReadRefHeader(buffer, record, container, out, objectKind)) return true;
+    if (objectKind == OBJECT_KIND_METHOD && !container) {
+        // A method read on its own is the unbound one the method cache shares
+        // with the whole run: its variables are read into a struct of their
+        // own and dropped, like its self, so that a read never changes it.
+        RValue scratch;
+        RValue_SetUndefined(&scratch);
+        RValue_NewStruct(&scratch);
+        InitPlainStruct(&scratch);
+        try {
+            ReadVariables(buffer, record, scratch.pObj);
+        } catch (...) {
+            RValue_Free(&scratch);
+            throw;
+        }
+        RValue_Free(&scratch);
+        return true;
+    }
     CObjectBase* object = out->pObj;
     switch (objectKind) {
     case OBJECT_KIND_CURVE_POINT: {
