@@ -37,6 +37,7 @@ template <class... A>
 }
 
 constexpr uint32_t kNotWritten = INSTANCE_ON_LAYER | INSTANCE_IN_TREE;
+constexpr int32_t kMaxFunctionNumber = 0xFFFFFF;
 
 CInstance* AsInstance(CObjectBase* object) { return reinterpret_cast<CInstance*>(object); }
 CObjectBase* AsObject(CInstance* instance) { return reinterpret_cast<CObjectBase*>(instance); }
@@ -364,6 +365,25 @@ void CheckCount(IBuffer* buffer, int32_t count, int64_t unit, const char* what) 
     }
 }
 
+// Whether a value is what a reference header of that object kind stands for:
+// an array for the array holder's kind, else an object of that kind.
+bool IsOfKind(const RValue& value, int32_t objectKind) {
+    if (objectKind == OBJECT_KIND_ARRAY_HOLDER) return KindOf(value) == KIND_ARRAY && value.pArray;
+    return KindOf(value) == KIND_OBJECT && value.pObj && value.pObj->m_objectKind == objectKind;
+}
+
+// Refuses a value whose reference names something of another kind, so that
+// nothing is read into an object through a pointer of another kind.
+void CheckKind(const RValue& value, int32_t objectKind, int32_t id) {
+    if (IsOfKind(value, objectKind)) return;
+    char text[96];
+    if (objectKind == OBJECT_KIND_ARRAY_HOLDER)
+        std::snprintf(text, sizeof text, "reference id %d names no array", id);
+    else
+        std::snprintf(text, sizeof text, "reference id %d names no object of kind %d", id, objectKind);
+    Malformed(text);
+}
+
 // The name of a curve or channel: "\x04" stands for none.
 void SetName(std::string* name, bool* named, const std::string& text) {
     *named = text != "\x04";
@@ -539,6 +559,12 @@ bool RollbackDeserializer::ReadRefHeader(IBuffer* buffer, CInstance* record, COb
         if (objectKind == OBJECT_KIND_METHOD) {
             const int32_t function = GetS32(buffer);
             const int32_t bound = GetS32(buffer);
+            // The writer writes a built-in's index or a script's number, both
+            // below 2^24. The bits above name the same function again (or
+            // none), and the method cache would keep an unbound method for
+            // each such number.
+            if (function < 0 || function > kMaxFunctionNumber)
+                RaiseF("Rollback state is malformed: no method can be made of function %d.", function);
             // Bound to the container first, so that the method is a new one
             // of its own (an unbound one may be shared); its self is then
             // set from the state.
@@ -597,6 +623,7 @@ bool RollbackDeserializer::ReadRefHeader(IBuffer* buffer, CInstance* record, COb
         const int32_t id = GetS32(buffer);
         auto found = m_objects.find(id);
         if (found == m_objects.end()) RaiseF("RefID %d has no object (malformed input?).", id);
+        CheckKind(found->second, objectKind, id);
         RValue_Copy(out, &found->second);
         return true;
     }
@@ -628,7 +655,26 @@ bool RollbackDeserializer::ReadObject(IBuffer* buffer, CInstance* record, CObjec
             m_pending.push_back({place, id, objectIndex});
         return true;
     }
+    // Arrays are written as arrays; the header would make one here.
+    if (objectKind == OBJECT_KIND_ARRAY_HOLDER) Malformed("an object value has the array holder's kind");
     if (ReadRefHeader(buffer, record, container, out, objectKind)) return true;
+    if (objectKind == OBJECT_KIND_METHOD && !container) {
+        // A method read on its own is the unbound one the method cache shares
+        // with the whole run: its variables are read into a struct of their
+        // own and dropped, like its self, so that a read never changes it.
+        RValue scratch;
+        RValue_SetUndefined(&scratch);
+        RValue_NewStruct(&scratch);
+        InitPlainStruct(&scratch);
+        try {
+            ReadVariables(buffer, record, scratch.pObj);
+        } catch (...) {
+            RValue_Free(&scratch);
+            throw;
+        }
+        RValue_Free(&scratch);
+        return true;
+    }
     CObjectBase* object = out->pObj;
     switch (objectKind) {
     case OBJECT_KIND_CURVE_POINT: {
@@ -745,6 +791,8 @@ void RollbackDeserializer::CreateObject(int32_t objectKind, CObjectBase* contain
         RaiseF("No idea how to create OBJECT_KIND=%d.", objectKind);
     }
     Barrier(container, made);
+    // What follows the header is read into what was made, as that kind.
+    if (!IsOfKind(*out, objectKind)) RaiseF("No idea how to create OBJECT_KIND=%d.", objectKind);
 }
 
 void RollbackDeserializer::ResolvePendingInstances() {

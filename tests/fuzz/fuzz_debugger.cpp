@@ -1,14 +1,18 @@
 // Fuzz target: any bytes as one debugger packet of the logged-in debugger,
 // against a small running game. Replies are built and dropped; nothing may
-// read or write outside the request, the game's tables or the reply.
+// read or write outside the request, the game's tables or the reply. The
+// collector runs after every input, as the game's frame runs it after the
+// packets it took, so what a watch made does not pile up from input to input.
 #include "Buffer/IBuffer.h"
 #include "Code/VM_ExecException.h"
+#include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Commands.h"
 #include "Base/Debug_Console.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Network.h"
 #include "FuzzSaveWorld.h"
 #include "FuzzSupport.h"
+#include "Instance/Instance_GC.h"
 #include "Run/Run_PlatformReport.h"
 
 #include <cstdint>
@@ -31,6 +35,7 @@ void End() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Runner_InstallPlatformReporting();
     fuzz::QuietRuntime();
+    g_GC.m_enabled = true;  // before the game starts, so that its instances are roots
     if (!fuzz::SaveWorld_Start()) std::abort();
     Debug_SetSendHook(&DropReply);
     s_reply = new CBuffer(1024, BUFFER_GROW, 1);
@@ -60,5 +65,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Debug_ClearBreakpoints();
     Debug_SetPaused(0);
     Debug_ResetLinkState();
+    GC_CollectAll();
     return 0;
 }

@@ -10,10 +10,14 @@
 #include "FuzzSupport.h"
 
 #include "Buffer/IBuffer.h"
+#include "Code/Code_Function.h"
 #include "Code/VM_ExecException.h"
 #include "Code/VM_ExecGC.h"
 #include "Instance/Instance_GC.h"
+#include "Instance/Instance_GCPtrSet.h"
+#include "Instance/Instance_Object.h"
 #include "Run/Run_PlatformReport.h"
+#include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
 #include "multiplayer/Rollback_Diff.h"
 #include "multiplayer/Rollback_Frames.h"
@@ -29,7 +33,10 @@ namespace {
 
 // The collector's objects after the first input's collection; later inputs
 // may leave a few more (the prototypes and properties a read caches once),
-// never a share each.
+// never a share each. The unbound methods a value read on its own makes are
+// counted apart: the method cache keeps one for each function number it was
+// asked for, so there are never more of them than a number for each built-in
+// and two for each script (its own number and its code's index).
 int32_t s_settled = -1;
 constexpr int32_t kCachedObjects = 64;
 
@@ -41,9 +48,28 @@ std::vector<AnimationCurve*> Curves() {
     return curves;
 }
 
-int32_t LiveObjects() {
-    int32_t live = 0;
-    for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) live += g_GCObjectTable.m_slots[i] != nullptr;
+// An unbound method in the root set, as the method cache keeps them.
+bool IsCachedMethod(const CObjectBase* object) {
+    if (object->m_objectKind != OBJECT_KIND_METHOD) return false;
+    const auto* method = static_cast<const CMethodObject*>(object);
+    return KindOf(method->m_boundSelf) != KIND_OBJECT && g_pGCRootSet && g_pGCRootSet->m_set->Contains(object);
+}
+
+struct Live {
+    int32_t objects = 0;
+    int32_t cachedMethods = 0;
+};
+
+Live LiveObjects() {
+    Live live;
+    for (int32_t i = 0; i < g_GCObjectTable.m_capacity; ++i) {
+        const CObjectBase* object = g_GCObjectTable.m_slots[i];
+        if (!object) continue;
+        if (IsCachedMethod(object))
+            ++live.cachedMethods;
+        else
+            ++live.objects;
+    }
     return live;
 }
 
@@ -90,8 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (std::find(curvesBefore.begin(), curvesBefore.end(), curve) == curvesBefore.end())
             AnimCurveManager::FreeCurve(curve);
     GC_CollectAll();
-    const int32_t live = LiveObjects();
-    if (s_settled < 0) s_settled = live;
-    else if (live > s_settled + kCachedObjects) std::abort();
+    const Live live = LiveObjects();
+    if (live.cachedMethods > g_BuiltinFunctionCount + 2 * Script_Count()) std::abort();
+    if (s_settled < 0) s_settled = live.objects;
+    else if (live.objects > s_settled + kCachedObjects) std::abort();
     return 0;
 }

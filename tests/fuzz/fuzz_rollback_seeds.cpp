@@ -1,6 +1,8 @@
 // Writes the rollback fuzz target's seed corpus: states saved from the saved-
 // game world with its instances made managed, with variables of every kind
-// the format holds, and a state cut short.
+// the format holds, and a state cut short; and single values, each the
+// unbound method of one built-in (which the method cache keeps) with a
+// variable.
 #include "FuzzSaveWorld.h"
 #include "FuzzSupport.h"
 
@@ -14,9 +16,29 @@
 #include "Base/Run_RollbackState.h"
 #include "multiplayer/Rollback_Frames.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace {
+// A single value: an object (kind 6), not null, a method (object kind 3),
+// first seen with id 0, of that function, with no bound self and one
+// variable, named after the function, holding an empty struct.
+std::string UnboundMethod(int32_t function) {
+    const int32_t head[3] = {6, 0, 3};
+    const int32_t body[4] = {0, function, 0, 1};
+    const int32_t emptyStruct[3] = {6, 0, 0};
+    const int32_t noVariables = 0;
+    std::string bytes(reinterpret_cast<const char*>(head), sizeof head);
+    bytes += '\0';
+    bytes.append(reinterpret_cast<const char*>(body), sizeof body);
+    bytes += "v" + std::to_string(function) + '\0';
+    bytes.append(reinterpret_cast<const char*>(emptyStruct), sizeof emptyStruct);
+    bytes += '\3';
+    bytes.append(reinterpret_cast<const char*>(&noVariables), sizeof noVariables);
+    return bytes;
+}
+
 std::string Saved() {
     uint8_t* block = nullptr;
     int32_t* ids = nullptr;
@@ -68,6 +90,14 @@ int main(int argc, char** argv) {
     ok = fuzz::WriteSeed(dir, "managed", full) && ok;
     ok = fuzz::WriteSeed(dir, "cut", full.substr(0, full.size() / 3)) && ok;
     ok = fuzz::WriteSeed(dir, "pair", full + full) && ok;
+    // More of them than the few objects an input may leave behind: the cache
+    // keeps each method, one for each function, and a read leaves it as it
+    // was, without the variable.
+    for (int32_t function = 0; function < 80 && function < g_BuiltinFunctionCount; ++function) {
+        char name[32];
+        std::snprintf(name, sizeof name, "method-%02d", function);
+        ok = fuzz::WriteSeed(dir, name, UnboundMethod(function)) && ok;
+    }
     fuzz::SaveWorld_End();
     return ok ? 0 : 1;
 }

@@ -1,8 +1,10 @@
 // The rollback state's byte format: the worked byte examples, an instance
 // record's layout, values of every kind written and read back (shared and
 // self-holding structs and arrays, methods, curves, references to saved and
-// unsaved instances), instance references resolved after the load, and
-// damaged blocks raising their messages.
+// unsaved instances), arrays and structs referring to each other, a method
+// read on its own leaving the shared unbound one as it was, instance
+// references resolved after the load, and damaged blocks raising their
+// messages.
 #include "multiplayer/Rollback_State.h"
 
 #include "runtime/Files/Object/ObjectTestSupport.h"
@@ -12,6 +14,8 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_MathMethod.h"
+#include "Instance/Instance_GC.h"
+#include "Script/Script_Main.h"
 #include "Sequence/Sequence_AnimCurve.h"
 
 #include <gtest/gtest.h>
@@ -330,6 +334,8 @@ TEST_F(RollbackState, InstancesMetBeforeTheyExistAreResolvedAfterTheLoad) {
 
 TEST_F(RollbackState, DamagedBlocksRaiseTheirMessages) {
     const Bytes header0 = Bytes{0} + U32(0);  // first occurrence, id 0
+    const Bytes oneVariable = U32(1) + Bytes{'x', 0} + U32(5);  // x = undefined
+    const Bytes aStruct = U32(6) + U32(0) + U32(OBJECT_KIND_STRUCT) + Bytes{0} + U32(1) + U32(0);  // id 1, empty
     struct Case {
         const char* what;
         Bytes bytes;
@@ -352,6 +358,26 @@ TEST_F(RollbackState, DamagedBlocksRaiseTheirMessages) {
          "Rollback state is malformed: array length count -1 is more than the bytes left."},
         {"a struct with a huge variable count", U32(6) + U32(0) + U32(0) + header0 + U32(0x7FFFFFFF), {},
          "Rollback state is malformed: variable count 2147483647 is more than the bytes left."},
+        // An object value of the array holder's kind would make an array and
+        // read variables into it, with either header that makes one.
+        {"an array holder as an object, first", U32(6) + U32(0) + U32(OBJECT_KIND_ARRAY_HOLDER) + header0 + oneVariable,
+         {}, "Rollback state is malformed: an object value has the array holder's kind."},
+        {"an array holder as an object, fresh", U32(6) + U32(0) + U32(OBJECT_KIND_ARRAY_HOLDER) + Bytes{3} + oneVariable,
+         {}, "Rollback state is malformed: an object value has the array holder's kind."},
+        // A method's function number is a built-in's index or a script's
+        // number; the higher bits would make a cached method for each.
+        {"a function number with a high bit", U32(6) + U32(0) + U32(OBJECT_KIND_METHOD) + header0 + U32(0x2000001) +
+         U32(0) + U32(0), {}, "Rollback state is malformed: no method can be made of function 33554433."},
+        {"a negative function number", U32(6) + U32(0) + U32(OBJECT_KIND_METHOD) + header0 + U32(0x80000001) + U32(0) +
+         U32(0), {}, "Rollback state is malformed: no method can be made of function -2147483647."},
+        // A later reference must name something of the kind it stands for.
+        {"an array referring to a struct", U32(2) + header0 + U32(2) + aStruct + U32(2) + Bytes{1} + U32(1), {},
+         "Rollback state is malformed: reference id 1 names no array."},
+        {"a curve point referring to a struct", U32(2) + header0 + U32(2) + aStruct + U32(6) + U32(0) +
+         U32(OBJECT_KIND_CURVE_POINT) + Bytes{1} + U32(1), {},
+         "Rollback state is malformed: reference id 1 names no object of kind 13."},
+        {"a struct referring to an array", U32(2) + header0 + U32(1) + U32(6) + U32(0) + U32(OBJECT_KIND_STRUCT) +
+         Bytes{1} + U32(0), {}, "Rollback state is malformed: reference id 0 names no object of kind 0."},
         {"a number cut short", U32(0) + Bytes{1, 2, 3}, {}, "Rollback state is malformed: the block ends inside a field."},
         {"a text without its end", U32(1) + Bytes{'a', 'b'}, {},
          "Rollback state is malformed: a text runs past the end of the block."},
@@ -363,6 +389,81 @@ TEST_F(RollbackState, DamagedBlocksRaiseTheirMessages) {
     EXPECT_EQ(ReadError(U32(0) + F64(2.5)), "");
     EXPECT_EQ(ReadError(U32(15) + U32(7)), "");
     EXPECT_EQ(ReadError(U32(2) + Bytes{3} + U32(0)), "");
+}
+
+TEST_F(RollbackState, ArraysAndStructsReferringToEachOtherComeBack) {
+    // [s, s] where s.list is the array: each refers to the other by id.
+    Value list = zk::NewArray();
+    CObjectBase* s = NewStruct();
+    SetMember(s, "list", list);
+    zk::Store(list, 0, zk::ObjectValue(s));
+    zk::Store(list, 1, zk::ObjectValue(s));
+    CBuffer out(128, BUFFER_GROW, 1);
+    RollbackSerializer writer({});
+    ASSERT_TRUE(writer.WriteValue(&out, nullptr, &list));
+
+    Reader reader(Written(out));
+    RollbackDeserializer in({});
+    Value read = Value::Undefined();
+    ASSERT_TRUE(in.ReadValue(&reader.buffer, nullptr, nullptr, &read));
+    ASSERT_EQ(read.Kind(), KIND_ARRAY);
+    ASSERT_EQ(read.pArray->m_length, 2);
+    const RValue& first = read.pArray->m_pArray[0];
+    ASSERT_EQ(KindOf(first), KIND_OBJECT);
+    EXPECT_NE(first.pObj, s);
+    EXPECT_EQ(first.pObj->m_objectKind, OBJECT_KIND_STRUCT);
+    EXPECT_EQ(read.pArray->m_pArray[1].pObj, first.pObj);
+    const Value back = Member(first.pObj, "list");
+    ASSERT_EQ(back.Kind(), KIND_ARRAY);
+    EXPECT_EQ(back.pArray, read.pArray);
+}
+
+TEST_F(RollbackState, AMethodReadOnItsOwnLeavesTheSharedOneAsItWas) {
+    // A root set of the test's own, so that the method cache keeps what it
+    // makes, as in a game.
+    struct CacheScope {
+        CacheScope() : saved(g_pGCRootSet) {
+            Method_GetPrototype();  // made first: it joins no test's root set
+            g_pGCRootSet = new GCRootSet();
+            Method_ForgetCache();
+        }
+        ~CacheScope() {
+            Method_ForgetCache();
+            GC_FreeObject(g_pGCRootSet, 0);
+            g_pGCRootSet = saved;
+        }
+        GCRootSet* saved;
+    } scope;
+    // The unbound method of built-in 0, which the method cache shares.
+    RValue args[2];
+    RValue_SetUndefined(&args[0]);
+    args[1].val = 0;
+    args[1].flags = 0;
+    args[1].kind = KIND_NUMBER;
+    Value shared = Value::Undefined();
+    F_Method(shared, nullptr, nullptr, 2, args);
+    ASSERT_EQ(shared.Kind(), KIND_OBJECT);
+
+    // The method (function 0, no self) with the variable x = 1.
+    const Bytes bytes = U32(6) + U32(0) + U32(OBJECT_KIND_METHOD) + Bytes{0} + U32(0) + U32(0) + U32(0) + U32(1) +
+                        Bytes{'x', 0} + U32(0) + F64(1.0);
+    Reader reader(bytes);
+    RollbackDeserializer in({});
+    Value read = Value::Undefined();
+    ASSERT_TRUE(in.ReadValue(&reader.buffer, nullptr, nullptr, &read));
+    EXPECT_EQ(reader.buffer.m_Position, static_cast<int32_t>(bytes.size()));
+    ASSERT_EQ(read.Kind(), KIND_OBJECT);
+    EXPECT_EQ(read.pObj, shared.pObj);
+    EXPECT_EQ(Member(shared.pObj, "x").Kind(), KIND_UNDEFINED);
+
+    // Read for a holder, it is a method of its own and keeps its variables.
+    CObjectBase* holder = NewStruct();
+    Reader again(bytes);
+    Value own = Value::Undefined();
+    ASSERT_TRUE(in.ReadValue(&again.buffer, nullptr, holder, &own));
+    ASSERT_EQ(own.Kind(), KIND_OBJECT);
+    EXPECT_NE(own.pObj, shared.pObj);
+    EXPECT_EQ(Member(own.pObj, "x").val, 1.0);
 }
 
 TEST_F(RollbackState, UnsupportedKindsAreNotWritten) {
