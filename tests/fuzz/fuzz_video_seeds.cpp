@@ -1,6 +1,6 @@
 // Writes the video fuzz target's seed corpus: short clips from the packing
 // tool's encoder (pictures only, with a sound track, with the index before
-// the pictures), and one cut short.
+// the pictures, of an odd size), and one cut short.
 #include "FuzzSeeds.h"
 #include "Pack_Video.h"
 
@@ -28,11 +28,15 @@ int main(int argc, char** argv) {
     sound.height = 8;
     Pack::VideoClip faststart = pictures;
     faststart.faststart = true;
+    Pack::VideoClip odd = Pack::ColourClip({0xFFFF00, 0x00FFFF}, 2, 0);
+    odd.width = 17;
+    odd.height = 9;
     const std::string plain = Clip(pictures);
     bool ok = !plain.empty() && fuzz::WriteSeed(dir, "pictures", plain);
     const std::string withSound = Clip(sound);
     ok = !withSound.empty() && fuzz::WriteSeed(dir, "sound", withSound) && ok;
     ok = fuzz::WriteSeed(dir, "faststart", Clip(faststart)) && ok;
+    ok = fuzz::WriteSeed(dir, "odd", Clip(odd)) && ok;
     ok = fuzz::WriteSeed(dir, "cut", plain.substr(0, plain.size() * 2 / 3)) && ok;
     return ok ? 0 : 1;
 }

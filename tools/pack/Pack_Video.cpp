@@ -111,7 +111,7 @@ bool WriteTone(const VideoClip& clip, AVFormatContext* format, AVCodecContext* a
 }  // namespace
 
 bool WriteVideoClip(const std::string& path, const VideoClip& clip) {
-    if (clip.width < 2 || clip.height < 2 || clip.width % 2 != 0 || clip.height % 2 != 0 || clip.fps < 1) return false;
+    if (clip.width < 1 || clip.height < 1 || clip.fps < 1) return false;
     AVFormatContext* format = nullptr;
     if (avformat_alloc_output_context2(&format, nullptr, "mp4", path.c_str()) < 0) return false;
     bool ok = true;

@@ -13,7 +13,7 @@
 namespace Pack {
 
 struct VideoClip {
-    int32_t width = 32, height = 24, fps = 10;  // width and height even
+    int32_t width = 32, height = 24, fps = 10;  // any size from 1 x 1 (colour is halved, rounded up)
     // The pictures: `pictures` of them, each drawn by paint(index, picture)
     // into an opaque black image of the clip's size; without paint, one
     // picture of each colour of `colours` (0xRRGGBB) in turn.

@@ -96,7 +96,17 @@ CRoom::CRoom() {
     m_layerMap.Reset();
     m_elementMap.Reset();
     m_instanceElementMap.Reset();
-    Clear();
+    // Clearing rebuilds the current room's collision tree, which raises for
+    // an instance whose box cannot be computed: the views go with the room.
+    try {
+        Clear();
+    } catch (...) {
+        for (CRoomView*& view : m_Views) {
+            delete view;
+            view = nullptr;
+        }
+        throw;
+    }
 }
 
 void CRoom::Clear() {

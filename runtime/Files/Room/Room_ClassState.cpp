@@ -18,6 +18,8 @@
 #include "Buffer/Run_SaveIO.h"
 #include "Base/GameFile.h"
 
+#include <unordered_set>
+
 namespace {
 
 // The smallest instance record: 46 values of 4 bytes.
@@ -50,6 +52,14 @@ void ReadInstances(SaveIn& in, const char* what, std::vector<CInstance*>* out, b
         }
         if (!instance->m_pObject || instance->i_objectindex < 0) {
             in.Fail("instance %d names the unknown object %d", instance->i_id, instance->i_objectindex);
+            return;
+        }
+        // No instance has a negative id, and a room start never binds one to
+        // its layer element: at the room's next start it would drop off its
+        // layer while still flagged as on it, and each load of a later save
+        // would make it a new layer.
+        if (instance->i_id < 0) {
+            in.Fail("instance %d has a negative id", instance->i_id);
             return;
         }
         if (deactivated) instance->m_Instflags |= INSTANCE_IN_DEACTIVATED_LIST;
@@ -265,7 +275,15 @@ bool SavedRoom_Read(SaveIn& in, SavedRoom* out) {
     }
     ReadInstances(in, "the active instance count", &out->active, false);
     ReadInstances(in, "the deactivated instance count", &out->deactivated, true);
-    return in.Ok();
+    if (!in.Ok()) return false;
+    // A room's layers hold its instances by id, so no two of a room may
+    // share one: the second would be left off its layer, and a later load
+    // of the room without the first would put it on.
+    std::unordered_set<int32_t> ids;
+    for (const std::vector<CInstance*>* list : {&out->active, &out->deactivated})
+        for (const CInstance* instance : *list)
+            if (!ids.insert(instance->i_id).second) return in.Fail("two instances have the id %d", instance->i_id);
+    return true;
 }
 
 namespace {

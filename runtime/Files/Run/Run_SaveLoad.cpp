@@ -118,6 +118,9 @@ bool ReadGame(SaveIn& in, StagedGame* g) {
     if (!in.Ok()) return false;
     if (roomCount < 0 || roomCount > Room_GetCount())
         return in.Fail("its room count %d lies outside the room table of %d rooms", roomCount, Room_GetCount());
+    // The instances made after the load take their ids from here on: none
+    // may be negative (as no loaded one may).
+    if (g->instanceCounter < 0) return in.Fail("its instance id counter %d is negative", g->instanceCounter);
     g->rooms.resize(static_cast<size_t>(roomCount));
     for (int32_t i = 0; i < roomCount; ++i) {
         if (!in.Bool("a room slot")) continue;

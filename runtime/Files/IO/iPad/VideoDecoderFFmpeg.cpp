@@ -16,6 +16,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/imgutils.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -130,6 +131,7 @@ public:
         sws_freeContext(m_scaler);
         swr_free(&m_resampler);
         av_frame_free(&m_frame);
+        av_frame_free(&m_rgba);
         av_packet_free(&m_packet);
         avcodec_free_context(&m_video);
         avcodec_free_context(&m_audio);
@@ -353,11 +355,29 @@ private:
                                         static_cast<AVPixelFormat>(m_frame->format), m_width, m_height,
                                         AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (m_scaler == nullptr) return false;
+        // The scaler writes past the rows it is given (a row or more, by the
+        // path it takes), so it scales into a frame laid out as the libraries
+        // require: aligned rows and spare rows after them. The rows are then
+        // packed into the picture.
+        if (m_rgba == nullptr) {
+            m_rgba = av_frame_alloc();
+            if (m_rgba == nullptr) return false;
+            m_rgba->format = AV_PIX_FMT_RGBA;
+            m_rgba->width = m_width;
+            m_rgba->height = m_height;
+            if (av_frame_get_buffer(m_rgba, 0) < 0) {
+                av_frame_free(&m_rgba);
+                return false;
+            }
+        }
+        if (sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, m_rgba->data,
+                      m_rgba->linesize) != m_height)
+            return false;
+        const size_t size = static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4;
+        picture->rgba.resize(size);
+        av_image_copy_to_buffer(picture->rgba.data(), static_cast<int>(size), m_rgba->data, m_rgba->linesize,
+                                AV_PIX_FMT_RGBA, m_width, m_height, 1);
         picture->pts = pts < 0 ? 0 : pts;
-        picture->rgba.resize(static_cast<size_t>(m_width) * static_cast<size_t>(m_height) * 4);
-        uint8_t* planes[4] = {picture->rgba.data(), nullptr, nullptr, nullptr};
-        int strides[4] = {m_width * 4, 0, 0, 0};
-        sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, m_frame->height, planes, strides);
         return true;
     }
 
@@ -387,6 +407,7 @@ private:
     SwrContext* m_resampler = nullptr;
     AVPacket* m_packet = nullptr;
     AVFrame* m_frame = nullptr;
+    AVFrame* m_rgba = nullptr;  // the scaler's output, m_width x m_height
     int m_videoIndex = -1, m_audioIndex = -1;
     int32_t m_width = 0, m_height = 0;
     int64_t m_start = 0, m_duration = 0, m_interval = 40000;

@@ -551,8 +551,12 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
     cases.push_back({"huge layer count", patched(m.layers, 0x7FFFFFFF), "the layer count"});
     cases.push_back({"huge cell count", patched(m.tilemapWidth, 0x10000), "a tilemap of 65536 x 2"});
     cases.push_back({"huge instance count", patched(m.instances, 1 << 24), "the active instance count"});
+    cases.push_back({"negative instance id counter", patched(m.rooms + 4, -3), "instance id counter -3"});
     cases.push_back({"unknown value kind", patched(m.globals + 4, 0x5A5A), "global 0 has a damaged value"});
     cases.push_back({"unknown object", patched(m.firstObject, 57), "unknown object 57"});
+    const size_t secondId = good.find(std::string(reinterpret_cast<const char*>(&kOneB), 4), m.firstObject);
+    ASSERT_NE(secondId, std::string::npos) << "map of the save";
+    cases.push_back({"two instances of one id", patched(secondId, kOneA), "two instances have the id 100001"});
     cases.push_back({"129 keys", patched(m.keys + 4, 129), "virtual-key block"});
     cases.push_back({"no current room", patched(8, 5), "current room 5"});
     cases.push_back({"pending change to no room", patched(12, -257), "pending room change -257"});
@@ -582,6 +586,57 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
     Move(kOneA, 3.0f, Instance_FindById(kOneA)->i_y);
     ASSERT_TRUE(Run_QueueLoadBuffer(BufferOf(good)));
     EXPECT_TRUE(Run_ProcessPendingLoad());
+    EXPECT_EQ(State(), state);
+}
+
+// An instance on a dynamic layer of the current room, saved with a change to
+// the current room pending, so that the load's frame starts the room again.
+// With its own id it stays on its layer through the start, and the game saves
+// the same bytes again after another load. A negative id (no instance's) is
+// refused: a room start never binds it to its layer element, so it dropped
+// off the layer it stayed flagged as on, and each load of a later save made
+// it a new dynamic layer.
+TEST_F(SaveLoad, ASaveRestartingItsRoomSavesTheSameAgainAndANegativeInstanceIdIsRefused) {
+    CInstance* moved = Instance_FindById(kOneA);
+    ASSERT_NE(moved, nullptr);
+    CLayerManager::RemoveInstance(Run_Room, moved);
+    moved->i_depth = 0.0f;  // the instance layer's depth; only a dynamic layer is shared
+    CLayerManager::AddInstanceByDepth(Run_Room, moved);
+    CLayer* dynamic = CLayerManager::GetLayerFromID(Run_Room, moved->m_nLayerID);
+    ASSERT_TRUE(dynamic && dynamic->m_dynamic);
+    const int32_t layers = Run_Room->m_layerCount;
+    NewRoom = 0;
+    const std::string bytes = SaveBytes();
+    NewRoom = -1;
+    const SaveMap m = MapSave(bytes);
+
+    // On a dynamic layer that holds its element, as its flag says.
+    auto onItsLayer = [] {
+        CInstance* instance = Instance_FindById(kOneA);
+        CLayer* layer = instance ? CLayerManager::GetLayerFromID(Run_Room, instance->m_nLayerID) : nullptr;
+        return layer && layer->m_dynamic && (instance->m_Instflags & INSTANCE_ON_LAYER) &&
+               CLayerManager::GetInstanceLayerId(Run_Room, kOneA) == layer->m_id;
+    };
+    ASSERT_TRUE(Run_QueueLoadBuffer(BufferOf(bytes)));
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(Run_Room->m_layerCount, layers);
+    EXPECT_TRUE(onItsLayer());
+    const std::string again = SaveBytes();
+    ASSERT_TRUE(Run_QueueLoadBuffer(BufferOf(again)));
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(Run_Room->m_layerCount, layers);
+    EXPECT_EQ(Differ(SaveBytes(), again), -1);
+
+    std::string negative = bytes;
+    int32_t first = 0;
+    std::memcpy(&first, bytes.data() + m.firstObject - 8, 4);
+    ASSERT_EQ(first, kOneA) << "map of the save";  // the one on the dynamic layer, first in the list
+    PutS32(&negative, m.firstObject - 8, -7);
+    const std::string state = State();
+    g_console.clear();
+    ASSERT_TRUE(Run_QueueLoadBuffer(BufferOf(negative)));
+    EXPECT_FALSE(Frame());
+    EXPECT_NE(g_console.find("instance -7 has a negative id"), std::string::npos) << g_console;
     EXPECT_EQ(State(), state);
 }
 

@@ -3,7 +3,8 @@
 // and end events, pictures read back as pixels through video_draw's surface,
 // looping, pausing, seeking, files that cannot be played ending the video
 // instead of leaving it waiting, and names reaching only the game's folders
-// and http or https addresses.
+// and http or https addresses. The decoder alone: pictures of small and odd
+// sizes, packed, with nothing written past them.
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "HttpTestServer.h"
@@ -14,6 +15,7 @@
 #include "Code/Code_Function.h"
 #include "Code/Code_MainArray.h"
 #include "Base/Debug_Console.h"
+#include "IO/iPad/VideoDecoder.h"
 #include "IO/iPad/VideoPlayback.h"
 #include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
@@ -22,7 +24,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <sys/mman.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -346,6 +351,73 @@ TEST_F(VideoPlayer, VideoDrawHandsTheGameASurfaceWithThePicture) {
     draw(&status, &surface);
     EXPECT_EQ(status, -2);
     EXPECT_EQ(surface, -1);
+}
+
+// The scaler writes a row or more past the rows it is given on some sizes
+// (8 x 8 among them). Each picture lands in a record with spare capacity
+// after its bytes, marked: the mark stays, and the picture is packed row
+// after row (red on the left, blue on the right, in every row; the encoder
+// blurs the colour of the last columns of an odd width).
+TEST(VideoDecoderPictures, SmallAndOddSizesArePackedAndNothingIsWrittenPastThem) {
+    constexpr size_t kGuard = 4096;
+    constexpr uint8_t kMark = 0xA5;
+    const struct {
+        int32_t width, height;
+    } sizes[] = {{8, 8}, {17, 9}, {1, 1}, {1, 2}, {17, 10}, {30, 2}, {16, 8}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Pack::VideoClip clip;
+        clip.width = size.width;
+        clip.height = size.height;
+        clip.pictures = 3;
+        clip.paint = [](int32_t, Pack::Image& picture) {
+            for (int32_t y = 0; y < picture.height; ++y)
+                for (int32_t x = 0; x < picture.width; ++x) {
+                    uint8_t* p = picture.At(x, y);
+                    const bool left = x < (picture.width + 1) / 2;
+                    p[0] = left ? 255 : 0;
+                    p[2] = left ? 0 : 255;
+                }
+        };
+        const std::vector<uint8_t> bytes = Pack::EncodeVideoClip(clip);
+        ASSERT_FALSE(bytes.empty());
+        VideoSource source;
+        source.fd = memfd_create("clip", MFD_CLOEXEC);
+        ASSERT_GE(source.fd, 0);
+        ASSERT_EQ(write(source.fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(lseek(source.fd, 0, SEEK_SET), 0);
+        std::string error;
+        std::unique_ptr<VideoDecoder> decoder(VideoDecoder::Open(std::move(source), &error));
+        ASSERT_NE(decoder, nullptr) << error;
+        ASSERT_EQ(decoder->Width(), size.width);
+        ASSERT_EQ(decoder->Height(), size.height);
+        const size_t bytesOfPicture = static_cast<size_t>(size.width) * static_cast<size_t>(size.height) * 4;
+        VideoPicture picture;
+        picture.rgba.assign(bytesOfPicture + kGuard, kMark);
+        picture.rgba.resize(bytesOfPicture);
+        const uint8_t* const block = picture.rgba.data();
+        VideoSound sound;
+        int32_t pictures = 0;
+        for (int32_t step = 0; step < 64; ++step) {
+            const VideoDecoder::Step got = decoder->Next(&picture, &sound, &error);
+            ASSERT_NE(got, VideoDecoder::kFailed) << error;
+            if (got == VideoDecoder::kEnd) break;
+            if (got != VideoDecoder::kPicture) continue;
+            ++pictures;
+            ASSERT_EQ(picture.rgba.size(), bytesOfPicture);
+            ASSERT_EQ(picture.rgba.data(), block);  // the same block, so the mark is still behind it
+            size_t changed = 0;
+            for (size_t i = 0; i < kGuard; ++i) changed += block[bytesOfPicture + i] != kMark;
+            EXPECT_EQ(changed, 0u) << "bytes written past the picture";
+            if (size.width < 4) continue;  // the encoder's colour of so few columns is far off
+            for (int32_t y = 0; y < size.height; ++y) {
+                const uint8_t* row = block + static_cast<size_t>(y) * size.width * 4;
+                EXPECT_TRUE(Near(row, 0xff0000, 64)) << "row " << y;
+                EXPECT_TRUE(Near(row + size.width * 3 / 4 * 4, 0x0000ff, 64)) << "row " << y;
+            }
+        }
+        EXPECT_GT(pictures, 0);  // a picture that repeats the last may be coded as none
+    }
 }
 
 }  // namespace
