@@ -44,6 +44,7 @@ void RunFirstEntry(bool silent) {
     RValue result;
     RValue_SetUndefined(&result);
     CCode code(static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    code.m_flags &= ~CODE_FLAG_CONSTRUCTOR;  // off the global list, no constructor
     auto* instance = reinterpret_cast<CInstance*>(self.pObj);
     const uint8_t savedSilent = g_SilentErrors;
     g_SilentErrors = silent ? 1 : 0;

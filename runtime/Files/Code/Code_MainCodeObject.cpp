@@ -151,6 +151,9 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
         return true;
     }
     if (code->m_pCompiled != nullptr) {
+        // An entry of the function table without a function (and without
+        // bytecode for its index) has nothing to run.
+        if (code->m_pCompiled->m_script == nullptr) return true;
         if (code->m_scriptFlag == 1)
             code->m_pCompiled->m_script(self, other, *result, 0, nullptr);
         else

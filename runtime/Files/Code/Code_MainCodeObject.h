@@ -16,11 +16,13 @@ struct CompiledFunctionEntry;
 constexpr int32_t CODE_KIND_RUN = 1;
 constexpr int32_t CODE_KIND_RUN_SECOND_FORM = 2;
 constexpr int32_t CODE_KIND_CONSTANT = 3;
-// Bit 31 of a code index given at creation: the object stays off the global list.
+// Bit 31 of a code index given at creation: the object stays off the global
+// list, and the bit is kept in its flags. A constructor script's code index
+// has it.
 constexpr uint32_t CODE_INDEX_DETACHED_BIT = 0x80000000u;
-// A code object's flag: the code of a constructor script, whose self's
-// prototype is the code's function object while it runs.
-constexpr uint32_t CODE_FLAG_CONSTRUCTOR = 0x40000000u;
+// A code object's flag, bit 31 of its index: the code of a constructor
+// script, whose self's prototype is the code's function object while it runs.
+constexpr uint32_t CODE_FLAG_CONSTRUCTOR = CODE_INDEX_DETACHED_BIT;
 
 class CCode {
 public:
@@ -66,7 +68,8 @@ int32_t Code_AddCodeObject(int32_t index, bool secondForm);
 // The code object of a slot, null beyond the count.
 CCode* Code_GetCodeObject(int32_t slot);
 
-// The code-execution switch ("-oldexec" clears it: code objects do not run).
+// The code-execution switch ("-oldexec" clears it at start-up, so do the
+// unhandled-exception exits: code objects do not run).
 extern bool g_CodeExecutionEnabled;
 // Runs a code object; true in every case (failures travel as script exceptions).
 bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argc);

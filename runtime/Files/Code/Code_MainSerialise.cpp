@@ -159,10 +159,12 @@ bool Deserialise(RValue* value, ValueReader* reader, int32_t depth) {
     case KIND_UNDEFINED:
     case KIND_NULL:
     case KIND_UNSET: value->kind = kind; return true;
-    // Kinds whose payload is a live object or vector are written without
-    // it; they read back as undefined.
+    // A struct is written without its object and reads back as a null
+    // struct (which prints "null" and is refused where a struct is read).
+    case KIND_OBJECT: value->kind = kind; return true;
+    // The vector, accessor and iterator kinds' payloads are pointers that
+    // nothing else leaves null: they read back as undefined.
     case KIND_VEC3:
-    case KIND_OBJECT:
     case KIND_VEC4:
     case KIND_VEC44:
     case KIND_ACCESSOR:

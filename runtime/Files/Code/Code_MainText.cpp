@@ -2,11 +2,13 @@
 // text form of values and the cycle guard of text and JSON conversions.
 #include "Code/Code_Main.h"
 #include "Code/Code_MainArray.h"
+#include "Code/Code_MainConvert.h"
 #include "Code/Code_Function.h"
 #include "Instance/ScriptObject.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_Object.h"
 #include "Base/VM_ExecError.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "Base/Debug_Console.h"
 #include "JobManager.h"
 #include "MemoryManager.h"
@@ -198,10 +200,11 @@ void AppendNumber(char** cursor, char** base, int32_t* capacity, double number) 
         TextBuffer_Append(cursor, base, capacity, "NaN");
     } else if (std::isinf(number)) {
         TextBuffer_Append(cursor, base, capacity, number > 0 ? "inf" : "-inf");
-    } else if (number >= -9223372036854775808.0 && number < 9223372036854775808.0 &&
-               static_cast<double>(static_cast<int64_t>(number)) == number) {
+    } else if (static_cast<double>(Real_TruncateToInt64(number)) == number) {
+        // Whole numbers through the saturating conversion: 2^63 prints the
+        // largest integer, the one that converts back to it.
         char text[256];
-        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(number));
+        std::snprintf(text, sizeof text, "%lld", static_cast<long long>(Real_TruncateToInt64(number)));
         TextBuffer_Append(cursor, base, capacity, text);
     } else {
         char text[512];
@@ -210,9 +213,10 @@ void AppendNumber(char** cursor, char** base, int32_t* capacity, double number) 
     }
 }
 
-// A struct prints what its callable "toString" member (found along the
-// prototype chain) returns when that is a string, one nesting level deeper
-// and guarded by the visited set.
+// A struct prints what its callable "toString" member (read as a variable
+// read reads it: along the prototype chain, through a property's getter)
+// returns when that is a string, one nesting level deeper and guarded by the
+// visited set.
 void AppendStruct(char** cursor, char** base, int32_t* capacity, CObjectBase* object) {
     if (VisitedSet_Contains(object)) {
         AppendQuoted(cursor, base, capacity, "Warning: recursive struct found");
@@ -220,10 +224,19 @@ void AppendStruct(char** cursor, char** base, int32_t* capacity, CObjectBase* ob
     }
     int32_t slot = Variable_FindSlot(nullptr, "toString");
     if (slot < 0) return;
-    const RValue* member = nullptr;
-    for (CObjectBase* level = object; level && !member; level = level->m_prototype) member = level->FindOwnVar(slot);
-    if (!member || !JS_IsCallable(member)) return;
-    RValue function = *member;
+    struct Owned {
+        RValue value;
+        Owned() {
+            value.v64 = 0;
+            value.flags = 0;
+            value.kind = KIND_UNSET;
+        }
+        ~Owned() { RValue_Free(&value); }
+    } member;
+    if (!Variable_GetValueDirect(object, slot, ARRAY_INDEX_WHOLE, &member.value, false, false) ||
+        !JS_IsCallable(&member.value))
+        return;
+    const RValue& function = member.value;
     struct Printing {
         CObjectBase* object;
         explicit Printing(CObjectBase* o) : object(o) {

@@ -192,6 +192,7 @@ void EvaluateWatch(Expression& e, RValue* out) {
     g_DebugLink.stepKind = -1;
 
     CCode code(static_cast<int32_t>(CODE_INDEX_DETACHED_BIT | 0x7FFFFFFu), false);
+    code.m_flags &= ~CODE_FLAG_CONSTRUCTOR;  // off the global list only: a watch is no constructor
     auto* holder = new VMBuffer();
     holder->m_bytecode = e.code;
     holder->m_length = e.length;

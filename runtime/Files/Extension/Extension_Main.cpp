@@ -394,9 +394,11 @@ void Extension_GetOptions(int32_t index, RValue* result) {
     CObjectBase* options = result->pObj;
     for (const CExtensionOption* option : extension->m_options) {
         if (option->m_name == nullptr) continue;
+        // The value the query by name gives: of two options of one name, the
+        // first one's.
         RValue value;
         RValue_SetUndefined(&value);
-        OptionValue(option, &value);
+        Extension_GetOptionValue(index, option->m_name, &value);
         options->SetVarValue(option->m_name, &value, 7);
         RValue_Free(&value);
     }

@@ -337,7 +337,12 @@ void F_GameGetSpeed(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 // ---------------------------------------------------------------------------
 // Collector control
 
-void F_GcCollect(RValue&, CInstance*, CInstance*, int, RValue*) { g_GCCollect.m_requested = true; }
+// A whole collection of generation 3 and every younger one at the end of the
+// frame, even while the automatic steps are off.
+void F_GcCollect(RValue&, CInstance*, CInstance*, int, RValue*) {
+    g_GCCollect.m_requested = true;
+    g_GCCollect.m_nextGeneration = 3;
+}
 
 void F_GcEnable(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     g_GCCollect.m_automatic = QBGetBool(argc, args, 0);
@@ -368,7 +373,8 @@ void F_GcGetStats(RValue& result, CInstance*, CInstance*, int, RValue*) {
     }
     int32_t generation = g_GCCollect.m_lastGeneration;
     double touched = 0, collected = 0, traversal = 0;
-    if (generation >= 0 && generation < GC_GENERATION_COUNT && g_GCGenerations[generation].m_lastTick >= 0) {
+    // The figures are this frame's collection's, as the memory window shows them.
+    if (generation >= 0 && generation < GC_GENERATION_COUNT && g_GCCollect.m_collectedThisFrame) {
         const GCGeneration& record = g_GCGenerations[generation];
         touched = record.m_lastMarked;
         collected = record.m_lastFreed;

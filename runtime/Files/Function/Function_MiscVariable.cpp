@@ -97,18 +97,23 @@ void CheckSetName(const char* name, const char* emptyMessage) {
         RuntimeError_Printf("illegal to use internal names (names that start with @@)");
 }
 
-// The shared body of variable_struct_set_pre and _post: writes the value and
-// leaves the value before the write in old.
+// The shared body of variable_struct_set_pre and _post: writes the value
+// and, when old is given, leaves the value before the write there (an unset
+// cell's value as it is). The global object and the slots up to the first
+// global index go through the variable access, other members through the
+// object's own cell.
 void SetAndKeepOld(CObjectBase* object, int32_t slot, const RValue* value, RValue* old) {
     if (object == g_pGlobal || slot <= g_BuiltinVariableFirstGlobal) {
-        Variable_GetValueDirect(object, slot, ARRAY_INDEX_WHOLE, old, false, false);
+        if (old) Variable_GetValueDirect(object, slot, ARRAY_INDEX_WHOLE, old, false, false);
         Variable_SetValueDirect(object, slot, ARRAY_INDEX_WHOLE, value);
         return;
     }
     GCContextScope context(object);
     RValue* cell = object->GetOwnVar(slot);
-    RValue_Free(old);
-    RValue_Copy(old, cell);
+    if (old) {
+        RValue_Free(old);
+        RValue_Copy(old, cell);
+    }
     RValue_ArraySet(cell, value, object, ARRAY_INDEX_WHOLE);
 }
 
@@ -211,7 +216,6 @@ void F_VariableStructSetPost(RValue& result, CInstance* self, CInstance* other, 
     CObjectBase* object = TargetObject(self, other, QBGetArgument(argc, args, 0), argc, args, 0);
     if (!object) return;
     SetAndKeepOld(object, WriteSlot(name), QBGetArgument(argc, args, 2), &result);
-    UnsetToUndefined(result);
 }
 
 void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
@@ -220,10 +224,7 @@ void F_VariableStructSetPre(RValue& result, CInstance* self, CInstance* other, i
     CObjectBase* object = TargetObject(self, other, QBGetArgument(argc, args, 0), argc, args, 0);
     if (!object) return;
     const RValue* value = QBGetArgument(argc, args, 2);
-    RValue old;
-    RValue_SetUndefined(&old);
-    SetAndKeepOld(object, WriteSlot(name), value, &old);
-    RValue_Free(&old);
+    SetAndKeepOld(object, WriteSlot(name), value, nullptr);
     RValue_Assign(&result, value);
 }
 
@@ -279,7 +280,6 @@ void F_StructGetFromHash(RValue& result, CInstance* self, CInstance* other, int 
     if (Variable_GetValueDirect(object, slot, ARRAY_INDEX_WHOLE, &value, false, false)) {
         RValue_Free(&result);
         result = value;
-        UnsetToUndefined(result);
     } else {
         RValue_Free(&value);
     }

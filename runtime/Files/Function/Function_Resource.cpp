@@ -10,6 +10,8 @@
 #include "Base/Debug_Console.h"
 #include "Font/Font_Main.h"
 #include "Function/Function_MathMethod.h"
+#include "Instance/Instance_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Script/Script_Main.h"
 #include "Shader/EffectsManager.h"
 #include "Tags/TagManager.h"
@@ -20,7 +22,11 @@
 
 namespace {
 
-bool IsMethod(const RValue& value) { return KindOf(value) == KIND_OBJECT && value.pObj != nullptr; }
+// A method or function object value; any other value (a plain struct
+// included) is read as a script reference.
+bool IsMethod(const RValue& value) {
+    return KindOf(value) == KIND_OBJECT && value.pObj != nullptr && JS_IsFunctionObject(value.pObj);
+}
 
 // The function id a script argument names: a method's function, else a script
 // reference or plain number.
@@ -74,13 +80,21 @@ void F_ScriptExists(RValue& result, CInstance*, CInstance*, int argc, RValue* ar
 }
 
 void F_ScriptGetName(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    int32_t id;
-    if (argc > 0 && IsMethod(args[0])) {
-        id = Method_GetFunctionIndex(&args[0]);
-        if (id < 0) return;
-    } else {
-        id = QBGetRef(argc, args, 0, REFTYPE_SCRIPT, Script_Count(), nullptr, 1, 0);
+    if (argc > 0 && JS_IsCallable(&args[0])) {
+        // A callable's own name; a compiled method's is its script's, found
+        // by the function and kept on the method. Otherwise the result stays.
+        auto* method = static_cast<CMethodObject*>(args[0].pObj);
+        if (method->m_name == nullptr && method->m_compiled != nullptr) {
+            const Script_Class* script = Script_FindByFunction(method->m_compiled);
+            if (script != nullptr) method->m_name = script->m_pName;
+        }
+        if (method->m_name != nullptr) {
+            RValue_Free(&result);
+            RValue_InitString(&result, method->m_name);
+        }
+        return;
     }
+    const int32_t id = QBGetRef(argc, args, 0, REFTYPE_SCRIPT, Script_Count(), nullptr, 1, 0);
     const char* name;
     if (id < 0)
         name = "<undefined>";
@@ -176,7 +190,8 @@ void AppendString(RValue& result, int32_t index, const char* text) {
 }
 
 // The tags argument: a string, or an array whose string elements are taken
-// in order. Anything else is logged and answers false. The texts are borrowed.
+// in order. Anything else, and an array without element storage (an empty
+// one), is logged and answers false. The texts are borrowed.
 bool TagArgs_Get(int argc, RValue* args, int index, const char* name, std::vector<const char*>* tags) {
     const RValue* arg = index < argc ? &args[index] : nullptr;
     if (arg && KindOf(*arg) == KIND_STRING) {
@@ -188,7 +203,7 @@ bool TagArgs_Get(int argc, RValue* args, int index, const char* name, std::vecto
         return false;
     }
     const RValueArray* array = arg->pArray;
-    if (array == nullptr || (array->m_length > 0 && array->m_pArray == nullptr)) {
+    if (array == nullptr || array->m_pArray == nullptr) {
         LogConsole.Output("%s: array parameter %d invalid\n", name, index + 1);
         return false;
     }

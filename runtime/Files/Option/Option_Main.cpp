@@ -6,6 +6,7 @@
 #include "Base/Code_Value.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_View.h"
+#include "Instance/Instance_Types.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormView.h"
@@ -18,7 +19,6 @@
 bool g_OptionShowCursor = true;
 uint32_t g_OptionWindowColour = 0xFFFFFF;
 bool g_OptionAbortOnError = false;
-bool g_CollisionCompatibility = false;
 int32_t g_SleepMargin = 10;
 uint32_t g_OptionDrawColour = 0;
 int32_t g_VersionMajor = 0, g_VersionMinor = 0, g_VersionBuild = 0, g_VersionRevision = 0;
@@ -69,7 +69,7 @@ void ReadCurrent(const uint8_t* body) {
     g_OptionStored.m_flags = stored;
     g_OptionShowCursor = (flags & OPTION_BIT_SHOW_CURSOR) != 0;
     g_OptionAbortOnError = (flags & OPTION_BIT_ABORT_ON_ERROR) != 0;
-    g_CollisionCompatibility = (flags & OPTION_BIT_COLLISION_COMPATIBILITY) != 0;
+    g_IntegerCollision = (flags & OPTION_BIT_COLLISION_COMPATIBILITY) != 0;
     g_ArrayCopyOnWrite = (flags & OPTION_BIT_COPY_ON_WRITE) != 0;
     g_OptionStored.m_scale = I32(body + OL::Scale);
     g_OptionWindowColour = U32(body + OL::WindowColour);

@@ -6,7 +6,6 @@
 extern bool g_OptionShowCursor;           // default on
 extern uint32_t g_OptionWindowColour;     // default 0xFFFFFF
 extern bool g_OptionAbortOnError;         // every shown runtime error ends the game
-extern bool g_CollisionCompatibility;     // off at start, not reset by the defaults
 extern int32_t g_SleepMargin;             // 10 at start, not reset by the defaults
 extern uint32_t g_OptionDrawColour;       // made the current draw colour when the game starts
 extern int32_t g_VersionMajor, g_VersionMinor, g_VersionBuild, g_VersionRevision;
@@ -32,6 +31,8 @@ extern int32_t g_OptionConstantCount;
 // Flag word bits the runtime reads.
 constexpr uint32_t OPTION_BIT_SHOW_CURSOR = 1u << 4;
 constexpr uint32_t OPTION_BIT_ABORT_ON_ERROR = 1u << 21;
+// Bit 27 sets the collision tests' integer mode (g_IntegerCollision, off at
+// start, not reset by the defaults).
 constexpr uint32_t OPTION_BIT_COLLISION_COMPATIBILITY = 1u << 27;
 constexpr uint32_t OPTION_BIT_COPY_ON_WRITE = 1u << 29;
 

@@ -26,6 +26,7 @@
 #include "Run/Run_PlatformReport.h"
 #include "Run/Run_Registrars.h"
 #include "Animation/SkeletonAnimation_Class.h"
+#include "Code/Code_MainCodeObject.h"
 #include "Code/VM_Exec.h"
 #include "Debug/Debug_Link.h"
 #include "Graphics/Graphics_Surface.h"
@@ -136,6 +137,8 @@ void ApplyOptions() {
         Physics_SetAssertHandler(true);
     }
     g_TraceSwitch = o.trace;
+    // "-oldexec": no code object runs.
+    g_CodeExecutionEnabled = o.oldExec;
     if (o.gameFile != nullptr) SetText(&g_pGameFilePath, o.gameFile);
 }
 

@@ -163,8 +163,9 @@ bool Script_Class::Prepare() {
     if (!game) {
         if (!g_CodeChunkPresent || g_CodeCount <= 0) return false;
         delete m_pCode;
-        m_pCode = new CCode(CodeIndex(), false);
-        if (IsConstructor()) m_pCode->m_flags |= CODE_FLAG_CONSTRUCTOR;
+        // The whole code word: a constructor's bit 31 becomes the code
+        // object's flag and keeps it off the global list.
+        m_pCode = new CCode(m_codeIndex, false);
         s_codeIndexCache.Clear();
         return true;
     }
@@ -184,8 +185,7 @@ bool Script_Class::Prepare() {
         return true;
     }
     delete m_pCode;
-    m_pCode = new CCode(index, false);
-    if (IsConstructor()) m_pCode->m_flags |= CODE_FLAG_CONSTRUCTOR;
+    m_pCode = new CCode(m_codeIndex, false);
     s_codeIndexCache.Clear();
     return true;
 }

@@ -103,12 +103,27 @@ TEST_F(CodeObjects, IndexOutsideTheFunctionTableHasNoEntry) {
     EXPECT_EQ(g_scriptCalls + g_eventCalls, 0);
 }
 
+// A function-table entry without a function (and no bytecode for its
+// index) runs nothing, by either convention.
+TEST_F(CodeObjects, AnEntryWithoutAFunctionRunsNothing) {
+    m_game.functions[0].m_script = nullptr;
+    m_game.functions[1].m_event = nullptr;
+    g_pCompiledGame = &m_game.descriptor;
+    CCode script(0, false), event(1, true);
+    RValue result;
+    RValue_SetUndefined(&result);
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &script, &result, 0));
+    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &event, &result, 0));
+    EXPECT_EQ(result.kind, KIND_UNDEFINED);
+}
+
 TEST_F(CodeObjects, DetachedObjectsStayOffTheListAndLiveOnesLeaveIt) {
     g_pCompiledGame = &m_game.descriptor;
     {
         CCode detached(static_cast<int32_t>(0x80000001u), false);
         EXPECT_EQ(detached.m_index, 1);
         EXPECT_EQ(detached.m_flags & CODE_INDEX_DETACHED_BIT, CODE_INDEX_DETACHED_BIT);
+        EXPECT_EQ(detached.m_flags, CODE_FLAG_CONSTRUCTOR) << "the index's bit 31 is the constructor flag";
         EXPECT_EQ(g_CodeObjectListCount, m_listCount);
         auto* live = new CCode(1, false);
         EXPECT_EQ(g_pFirstCode, live);

@@ -124,13 +124,30 @@ TEST(ValueSerialise, EveryKindReadsBackAsWritten) {
     RValue_Free(&text);
 }
 
-TEST(ValueSerialise, ObjectKindsCarryNoPayloadAndReadBackUndefined) {
+// A struct is written as its kind alone and reads back as a null struct,
+// which prints "null"; the vector, accessor and iterator kinds, whose
+// payloads nothing else leaves null, read back undefined.
+TEST(ValueSerialise, ObjectKindsCarryNoPayloadAndReadBackNullOrUndefined) {
     const std::vector<uint8_t> bytes = Bytes(Of(KIND_OBJECT, 0x1000));
     EXPECT_EQ(bytes, Stream().U32(KIND_OBJECT).bytes);
     ByteReader reader(bytes.data(), static_cast<uint32_t>(bytes.size()));
-    RValue back = Of(KIND_NUMBER, 0);
+    RValue back = Of(KIND_NUMBER, 1);
     ASSERT_TRUE(RValue_Deserialise(&back, &reader));
-    EXPECT_EQ(back.kind, KIND_UNDEFINED);
+    EXPECT_EQ(back.kind, KIND_OBJECT);
+    EXPECT_EQ(back.pObj, nullptr);
+    StringBuilder text;
+    StringBuilder_AppendValue(&text, &back);
+    EXPECT_STREQ(text.m_text, "null");
+    StringBuilder_Free(&text);
+
+    for (uint32_t kind : {KIND_VEC3, KIND_VEC4, KIND_VEC44, KIND_ACCESSOR, KIND_ITERATOR}) {
+        const std::vector<uint8_t> other = Bytes(Of(kind, 0x1000));
+        EXPECT_EQ(other, Stream().U32(kind).bytes) << kind;
+        ByteReader in(other.data(), static_cast<uint32_t>(other.size()));
+        RValue value = Of(KIND_NUMBER, 1);
+        ASSERT_TRUE(RValue_Deserialise(&value, &in)) << kind;
+        EXPECT_EQ(value.kind, KIND_UNDEFINED) << kind;
+    }
 }
 
 TEST(ValueSerialise, DamagedStreamsFailAndLeaveUndefined) {

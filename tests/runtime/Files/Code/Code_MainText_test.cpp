@@ -56,6 +56,9 @@ TEST(ValueText, ScalarKinds) {
         {Real(KIND_NUMBER, -42), "-42"},
         {Real(KIND_NUMBER, 1e20), "100000000000000000000.00"},
         {Real(KIND_NUMBER, 9007199254740992.0), "9007199254740992"},
+        // The integer conversion saturates: 2^63 is "equal" to INT64_MAX.
+        {Real(KIND_NUMBER, 9223372036854775808.0), "9223372036854775807"},
+        {Real(KIND_NUMBER, -9223372036854775808.0), "-9223372036854775808"},
         {Real(KIND_NUMBER, std::nan("")), "NaN"},
         {Real(KIND_NUMBER, INFINITY), "inf"},
         {Real(KIND_NUMBER, -INFINITY), "-inf"},

@@ -75,11 +75,12 @@ struct BytecodeGame : ::testing::Test {
         std::string error;
         ASSERT_TRUE(Pack::WriteGameFiles(m_game, (m_dir / "game.ios").string(), &error)) << error;
     }
-    // The shell command that runs a program on game.ios, bytecode only, its
-    // output and errors to the log.
-    std::string GameCommand(const std::string& program, const std::string& log) const {
+    // The shell command that runs a program on game.ios, bytecode only, with
+    // the options given after the game's, its output and errors to the log.
+    std::string GameCommand(const std::string& program, const std::string& log, const std::string& options = "") const {
         return "cd " + m_dir.Path().string() + " && ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_SAVE_DIR=" +
-               (m_dir / "save").string() + " " + program + " -headless -noaudio -game game.ios > " + log + " 2>&1";
+               (m_dir / "save").string() + " " + program + " -headless -noaudio -game game.ios" + options + " > " +
+               log + " 2>&1";
     }
     static std::string Read(const std::string& file) {
         std::ifstream in(file);
@@ -203,6 +204,20 @@ TEST_F(BytecodeGame, ScriptsAssigningTheirArgumentsLeaveTheCallersValuesWhole) {
     EXPECT_NE(caught, std::string::npos) << text;
     EXPECT_NE(text.find("exception boom", caught == std::string::npos ? 0 : caught), std::string::npos) << text;
     EXPECT_NE(text.find("cell old", caught == std::string::npos ? 0 : caught), std::string::npos) << text;
+}
+
+// Started with -oldexec the program runs no game code: the Create event's
+// line is missing from a three-frame run that has it without the option.
+TEST_F(BytecodeGame, OldExecRunsNoGameCode) {
+    WriteOneObjectGame(Add("o_main_Create", "push.s \"create ran\"|conv.s.v|call.i show_debug_message 1|popz.v"));
+    const std::string log = (m_dir / "log").string();
+    for (const char* options : {"", " -oldexec"}) {
+        const std::string program = std::string("ZENTRIK_MAX_FRAMES=3 timeout -k 5 120 ") + ZENTRIK_EXECUTABLE;
+        const int status = std::system(GameCommand(program, log, options).c_str());
+        const std::string text = Read(log);
+        EXPECT_EQ(status, 0) << options << "\n" << text;
+        EXPECT_EQ(text.find("create ran") != std::string::npos, options[0] == '\0') << options << "\n" << text;
+    }
 }
 
 // A data file whose object's Create event takes from the value stack more

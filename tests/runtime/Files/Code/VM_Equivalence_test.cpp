@@ -434,6 +434,16 @@ TEST_F(BoundEquivalence, StaticsAndConstructorsAgreeAcrossTheForms) {
         ASSERT_NE(script, nullptr) << name;
         EXPECT_EQ(script->GetCode() != nullptr, name[0] == 'b') << name;
     }
+    // A constructor's code object has the script's bit 31 as its flag and is
+    // not on the global list; other code objects are.
+    for (const char* name : {"bc_counter", "bc_point"}) {
+        const CCode* code = Script_GetByIndex(IdOf(name) - FUNCTION_ID_SCRIPT_BASE)->GetCode();
+        const bool constructor = std::string(name) == "bc_point";
+        EXPECT_EQ((code->m_flags & 0x80000000u) != 0, constructor) << name;
+        bool listed = false;
+        for (const CCode* at = g_pFirstCode; at; at = at->m_pNext) listed |= at == code;
+        EXPECT_EQ(listed, !constructor) << name;
+    }
     const double compiledPoint = IdOf("zkc_Script_EqPoint"), bytecodePoint = IdOf("bc_point");
     const double compiledCounter = IdOf("zkc_Script_eq_counter"), bytecodeCounter = IdOf("bc_counter");
     struct BoundRow {

@@ -25,6 +25,15 @@
 
 namespace vmtest {
 
+// A code object of a code entry for one run, off the global list. The
+// index's bit 31, which keeps it off, also marks a constructor's code: these
+// are none.
+struct DetachedCode : CCode {
+    explicit DetachedCode(int32_t index) : CCode(index | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false) {
+        m_flags &= ~CODE_FLAG_CONSTRUCTOR;
+    }
+};
+
 // What a run gave: the result's kind name and text, or "error: <message>".
 struct Outcome {
     std::string kind;
@@ -90,7 +99,7 @@ protected:
     }
     // Runs a code entry; the result or the error's message.
     Outcome Run(int32_t index, CInstance* self = nullptr, std::vector<RValue> args = {}) {
-        CCode code(index | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+        DetachedCode code(index);
         RValue result;
         RValue_SetUndefined(&result);
         Outcome outcome;

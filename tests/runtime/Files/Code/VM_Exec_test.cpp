@@ -514,7 +514,7 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     EXPECT_EQ(bad.kind, "error");
     EXPECT_NE(bad.text.find("Unable to get object for index 100999"), std::string::npos) << bad.text;
     RValue args[1] = {R(1)};
-    CCode code(rows[4] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode code(rows[4]);
     VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 1, args);
     EXPECT_EQ(args[0].val, 5.0);
 }
@@ -784,13 +784,13 @@ TEST_F(Interpreter, AssignedArgumentsComeBackToTheCallerOnEveryWayOut) {
     const Direct direct[] = {
         {"native, returning",
          [&](RValue* args) {
-             CCode code(assignReturns | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+             vmtest::DetachedCode code(assignReturns);
              VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 2, args);
          },
          false},
         {"native, throwing",
          [&](RValue* args) {
-             CCode code(assignThrows | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+             vmtest::DetachedCode code(assignThrows);
              VM_RunCode(&code, nullptr, nullptr, nullptr, nullptr, 2, args);
          },
          true},
@@ -964,7 +964,7 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
     // Line records: the division (offset 8) at position 6, inside the text's second line.
     const char* source = "a = 1;\nb = a / 0;\n";
     uint32_t records[4] = {0, 0, 8, 9};
-    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode object(code);
     object.m_source = source;
     object.m_pDebugLines = new VMBuffer();
     object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
@@ -1299,7 +1299,7 @@ TEST(CodeBuffers, ConversionSharesFormsAndChoosesFastPaths) {
 TEST_F(Interpreter, BreakpointsRestoreTheCodeExactly) {
     const int32_t code = Add("bp", "push.d 2|push.d 3|add.d.d|ret.d");
     ASSERT_TRUE(LoadGame()) << Error();
-    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode object(code);
     uint8_t* bytes = object.m_pBytecode->m_bytecode;
     const std::vector<uint8_t> original(bytes, bytes + object.m_pBytecode->m_length);
     VM_AddBreakpoint(bytes + 12, 0, nullptr);
@@ -1335,7 +1335,7 @@ TEST_F(Interpreter, ABreakWordOverAnOperandLeavesTheLaterRunsInLine) {
     const int32_t code = Add("bp_runs", "push.d 2|pop.v.d local.a|push.d 3|pop.v.d local.b|push.v local.a|"
                                         "push.v local.b|add.v.v|pop.v.v local.c|push.v local.c|ret.v");
     ASSERT_TRUE(LoadGame()) << Error();
-    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode object(code);
     VMBuffer* buffer = object.m_pBytecode;
     const int32_t forms = VM_ConvertedFormCount();
     const auto converted = [buffer] {
@@ -1396,7 +1396,7 @@ TEST_F(Interpreter, SteppingStopsWhereTheStepKindSays) {
     VM_RequestStop();
     // Line records {offset, source position}: lines 1, 2 and 3.
     uint32_t records[6] = {0, 0, 12, 2, 28, 4};
-    CCode object(lines | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode object(lines);
     object.m_source = "a\nb\nc";
     object.m_pDebugLines = new VMBuffer();
     object.m_pDebugLines->m_bytecode = reinterpret_cast<uint8_t*>(records);
@@ -1659,7 +1659,7 @@ TEST_F(Interpreter, InlineRunsSpendJumpsAndMeetBreakpointsAsTheirInstructions) {
     }
     EXPECT_EQ(Run(code).text, "17");
     // Break words over the second instruction of each run of the body.
-    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode object(code);
     uint8_t* bytes = object.m_pBytecode->m_bytecode;
     for (int32_t at : {68, 96, 124, 148, 180}) VM_AddBreakpoint(bytes + at, 0, nullptr);
     VM_InsertBreakpoints();
@@ -1736,7 +1736,7 @@ TEST_F(Interpreter, HandlerStepsWithBreakWordsReleaseFailedOperands) {
     for (const auto& row : rows) codes.push_back(Add("breaks" + std::to_string(codes.size()), row.code));
     ASSERT_TRUE(LoadGame()) << Error();
     for (size_t i = 0; i < codes.size(); ++i) {
-        CCode object(codes[i] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+        vmtest::DetachedCode object(codes[i]);
         // A break word over the return, which the failing operator never reaches.
         VM_AddBreakpoint(object.m_pBytecode->m_bytecode + 20, 0, nullptr);
         VM_InsertBreakpoints();
@@ -1765,7 +1765,7 @@ public:
 TEST_F(Interpreter, ListingNamesEveryOperand) {
     const int32_t code = Add("listing", "push.b 1|push.s \"hi\"|b end|end:|call.i max 0|exit.i");
     ASSERT_TRUE(LoadGame()) << Error();
-    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode object(code);
     Capture out;
     VM_ListCode(object.m_pBytecode, &out);
     // An id below 100000 that names no built-in.
@@ -1808,7 +1808,7 @@ TEST_F(Interpreter, AListingAssemblesBackToTheSameBytes) {
     std::vector<uint8_t> original;
     std::string listing;
     {
-        CCode object(first | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+        vmtest::DetachedCode object(first);
         original.assign(object.m_pBytecode->m_bytecode, object.m_pBytecode->m_bytecode + object.m_pBytecode->m_length);
         Capture out;
         VM_ListCode(object.m_pBytecode, &out);
@@ -1825,7 +1825,7 @@ TEST_F(Interpreter, AListingAssemblesBackToTheSameBytes) {
     EXPECT_EQ(m_game.functions[0].name, "max");
     EXPECT_NE(std::find(m_game.strings.begin(), m_game.strings.end(), "hi there"), m_game.strings.end());
     ASSERT_TRUE(LoadGame()) << Error();
-    CCode again(second | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode again(second);
     const std::vector<uint8_t> bytes(again.m_pBytecode->m_bytecode,
                                      again.m_pBytecode->m_bytecode + again.m_pBytecode->m_length);
     EXPECT_EQ(bytes, original) << listing;

@@ -668,15 +668,19 @@ TEST_F(DebuggerEndToEnd, ADebuggerDrivesABytecodeGame) {
     ASSERT_EQ(kept.kind & 0xFFFFFFu, static_cast<uint32_t>(KIND_OBJECT));
     const size_t collectedBefore = client.messages.size();
     ASSERT_TRUE(client.WaitSteps(30, collectedBefore));  // frames, each with gc_collect()
+    // A collection of the old generations compacts the object table, which
+    // can give the struct another handle: its identity is read again.
+    const Value after = Watch(client, "push.v self.keep|ret.v");
+    ASSERT_EQ(after.kind & 0xFFFFFFu, static_cast<uint32_t>(KIND_OBJECT));
     {
-        Reader r = client.Ask(8, Bytes().U32(2).U64(kept.identity).U64(kept.identity + (1ull << 32)));
+        Reader r = client.Ask(8, Bytes().U32(2).U64(after.identity).U64(after.identity + (1ull << 32)));
         EXPECT_EQ(r.U32(), 2u);
-        EXPECT_EQ(r.U64(), kept.identity);
+        EXPECT_EQ(r.U64(), after.identity);
         EXPECT_EQ(r.U32(), 1u);
         const auto members = ReadMembers(r);
         ASSERT_TRUE(members.count("#" + std::to_string(names["k"])));
         EXPECT_EQ(members.at("#" + std::to_string(names["k"])).number, 7.0);
-        EXPECT_EQ(r.U64(), kept.identity + (1ull << 32));
+        EXPECT_EQ(r.U64(), after.identity + (1ull << 32));
         EXPECT_EQ(r.U32(), 0u);
     }
     EXPECT_EQ(Watch(client, "push.v self.keep|push.v stack.k|ret.v").number, 7.0);

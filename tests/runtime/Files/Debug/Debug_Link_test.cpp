@@ -601,7 +601,7 @@ TEST_F(DebuggerLink, PausedLocalsListEveryCellUnsetOnesToo) {
     ASSERT_TRUE(LoadGame()) << Error();
     g_unsetLocal = Variable_GetOrAddSlot(nullptr, "dbgUnsetLocal");
     const int32_t set = Variable_GetOrAddSlot(nullptr, "dbgSetLocal");
-    CCode object(code | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode object(code);
     VM_AddBreakpoint(object.m_pBytecode->m_bytecode + 20, 0, nullptr);  // the push after the store
     VM_InsertBreakpoints();
     g_localsState.clear();
@@ -700,7 +700,7 @@ TEST_F(DebuggerLink, TheCallStackListsAtMostAHundredOpenCallsOfAFrame) {
                             true);
     const int32_t outer = Add("outer", "push.d 150|conv.d.v|call.i rec 1|ret.v");
     ASSERT_TRUE(LoadGame()) << Error();
-    CCode code(rec | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode code(rec);
     VM_AddBreakpoint(code.m_pBytecode->m_bytecode, 0, nullptr);
     VM_InsertBreakpoints();
     g_deepState.clear();
@@ -728,7 +728,7 @@ TEST_F(DebuggerLink, TheCallStackListsAtMostAHundredOpenCallsOfAFrame) {
 TEST_F(DebuggerLink, BreakpointsOnlyAtInstructionStartsOfLiveCode) {
     const int32_t index = Add("target", "push.d 2|push.d 3|add.d.d|ret.d");
     ASSERT_TRUE(LoadGame()) << Error();
-    CCode code(index | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+    vmtest::DetachedCode code(index);
     uint8_t* bytes = code.m_pBytecode->m_bytecode;
     const std::vector<uint8_t> original(bytes, bytes + code.m_pBytecode->m_length);
     const uint64_t id = Debug_CodeIdentity(bytes);

@@ -263,6 +263,22 @@ TEST_F(ExtensionTest, OptionQueriesDecodeByType) {
     EXPECT_EQ(Describe(result), "undefined");
 }
 
+// Two options of one name: the struct's member holds what the query by
+// name gives, the first one's value.
+TEST_F(ExtensionTest, TheOptionsStructTakesTheFirstOptionOfAName) {
+    Pack::Game game = ExtensionGame();
+    game.extensions[0].options.push_back(Option("ratio", "0.5", 1));
+    ASSERT_TRUE(LoadHeader(Write(game))) << Error();
+    RValue result;
+    RValue_SetUndefined(&result);
+    Extension_GetOptionValue(0, "ratio", &result);
+    EXPECT_EQ(Describe(result), "0.10000000149011612");
+    Extension_GetOptions(0, &result);
+    ASSERT_EQ(KindOf(result), KIND_OBJECT);
+    EXPECT_EQ(Describe(*result.pObj->FindVariable("ratio")), "0.10000000149011612");
+    RValue_Free(&result);
+}
+
 TEST_F(ExtensionTest, AFileWithoutExtensionsBindsOneEmptyEntry) {
     Pack::Game game;
     game.extensions = {Pack::Extension{}};

@@ -110,8 +110,10 @@ TEST_F(MiscBuiltins, CollectorSwitchesSetTheAutomaticStepAndBudget) {
     EXPECT_EQ(RunNamed("gc_get_target_frame_time", {0}), "i64 0");
     CallNamed("gc_target_frame_time", {250});
     EXPECT_EQ(RunNamed("gc_get_target_frame_time", {0}), "i64 250");
+    g_GCCollect.m_nextGeneration = 1;
     CallNamed("gc_collect", {});
     EXPECT_TRUE(g_GCCollect.m_requested);
+    EXPECT_EQ(g_GCCollect.m_nextGeneration, 3);  // generation 3 and every younger one
 
     RValue& stats = CallNamed("gc_get_stats", {});
     Adopt(stats);
@@ -124,6 +126,32 @@ TEST_F(MiscBuiltins, CollectorSwitchesSetTheAutomaticStepAndBudget) {
     g_GCCollect.m_automatic = saved.m_automatic;
     g_GCCollect.m_requested = saved.m_requested;
     g_GCCollect.m_timeBudget = saved.m_timeBudget;
+    g_GCCollect.m_nextGeneration = saved.m_nextGeneration;
+}
+
+// The last collected generation's figures count only when this frame's
+// collection recorded them; else they read 0.
+TEST_F(MiscBuiltins, CollectorStatisticsAreThoseOfThisFramesCollection) {
+    const GCCollectState saved = g_GCCollect;
+    const GCGeneration record = g_GCGenerations[2];
+    g_GCCollect.m_lastGeneration = 2;
+    g_GCGenerations[2].m_lastTick = 4;
+    g_GCGenerations[2].m_lastMarked = 70;
+    g_GCGenerations[2].m_lastFreed = 20;
+    g_GCGenerations[2].m_timeSpent = 9;
+    for (bool collected : {true, false}) {
+        g_GCCollect.m_collectedThisFrame = collected;
+        RValue& stats = CallNamed("gc_get_stats", {});
+        Adopt(stats);
+        ASSERT_EQ(KindOf(stats), KIND_OBJECT);
+        EXPECT_EQ(fntest::Show(*Member(stats.pObj, "generation_collected")), "2");
+        EXPECT_EQ(fntest::Show(*Member(stats.pObj, "objects_touched")), collected ? "70" : "0");
+        EXPECT_EQ(fntest::Show(*Member(stats.pObj, "objects_collected")), collected ? "20" : "0");
+        EXPECT_EQ(fntest::Show(*Member(stats.pObj, "traversal_time")), collected ? "9" : "0");
+    }
+    g_GCGenerations[2] = record;
+    g_GCCollect.m_lastGeneration = saved.m_lastGeneration;
+    g_GCCollect.m_collectedThisFrame = saved.m_collectedThisFrame;
 }
 
 TEST_F(MiscBuiltins, ExtensionQueriesAnswerFromTheExtensionTable) {

@@ -178,7 +178,31 @@ TEST_F(MiscBuiltins, SetPostAnswersTheOldValueAndSetPreTheNewOne) {
     EXPECT_EQ(RunNamed("variable_struct_set_post", {Obj(s), "count", 4}), "3");
     EXPECT_EQ(RunNamed("variable_struct_set_pre", {Obj(s), "count", 5}), "5");
     EXPECT_EQ(Show(*Member(s, "count")), "5");
-    EXPECT_EQ(RunNamed("variable_struct_set_post", {Obj(s), "fresh_post_member", 1}), "undefined");
+    // A new member's old value is its unset cell, handed back as it is.
+    EXPECT_EQ(KindOf(CallNamed("variable_struct_set_post", {Obj(s), "fresh_post_member", 1})), KIND_UNSET);
+    EXPECT_EQ(RunNamed("variable_struct_set_post", {Obj(s), "fresh_post_member", 2}), "1");
+}
+
+int g_PropertyReads = 0, g_PropertyWrites = 0;
+RValue& CountRead(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    ++g_PropertyReads;
+    return result;
+}
+RValue& CountWrite(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    ++g_PropertyWrites;
+    return result;
+}
+
+// The pre form only writes: a property's getter does not run.
+TEST_F(MiscBuiltins, SetPreWritesWithoutReadingTheOldValue) {
+    g_pGlobal->AddNativeMethod("pre_property", true, CountRead, CountWrite, 0);
+    g_PropertyReads = g_PropertyWrites = 0;
+    EXPECT_EQ(RunNamed("variable_struct_set_pre", {Obj(g_pGlobal), "pre_property", 5}), "5");
+    EXPECT_EQ(g_PropertyWrites, 1);
+    EXPECT_EQ(g_PropertyReads, 0);
+    CallNamed("variable_struct_set_post", {Obj(g_pGlobal), "pre_property", 6});
+    EXPECT_EQ(g_PropertyReads, 1);
+    EXPECT_EQ(g_PropertyWrites, 2);
 }
 
 TEST_F(MiscBuiltins, HashesNameSlotsAndReachMembers) {
@@ -193,6 +217,9 @@ TEST_F(MiscBuiltins, HashesNameSlotsAndReachMembers) {
     EXPECT_EQ(RunNamed("struct_get", {Obj(s), "hashed_member"}), "'v'");
     EXPECT_EQ(RunNamed("struct_get_from_hash", {Obj(s), hash.val}), "'v'");
     EXPECT_EQ(RunNamed("struct_get_from_hash", {Obj(s), Slot("other_hashed")}), "undefined");
+    // A member whose cell exists but is unset reads back unset.
+    s->GetOwnVar(Slot("unset_hashed"));
+    EXPECT_EQ(KindOf(CallNamed("struct_get_from_hash", {Obj(s), Slot("unset_hashed")})), KIND_UNSET);
 }
 
 // ---------------------------------------------------------------------------

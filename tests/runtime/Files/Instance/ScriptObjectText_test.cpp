@@ -119,6 +119,23 @@ TEST_F(StructText, OwnToStringDecidesTheText) {
     GC_FreeObject(function, 0);
 }
 
+CMethodObject* g_ToStringFunction = nullptr;
+RValue& GivesToString(CInstance*, CInstance*, RValue& result, int32_t, RValue**) {
+    result = ObjectValue(g_ToStringFunction);
+    return result;
+}
+
+// The member is read as a variable read reads it: a property's getter runs
+// and the function it gives is the one called.
+TEST_F(StructText, AToStringPropertyIsReadThroughItsGetter) {
+    CObjectBase* object = Struct();
+    g_ToStringFunction = JS_CreateNativeFunction(ReturnsS, 0, false);
+    object->AddNativeMethod("toString", true, GivesToString, nullptr, 6);
+    EXPECT_EQ(TextOf(ObjectValue(object)), "S");
+    GC_FreeObject(g_ToStringFunction, 0);
+    g_ToStringFunction = nullptr;
+}
+
 TEST_F(StructText, ObjectsWithoutToStringPrintNothing) {
     CObjectBase* bare = CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false);
     bare->SetVarReal("textBare", 1, 0);

@@ -1,6 +1,7 @@
 // The runner's command line: tokens, options and the first line built from
 // the program's arguments; the start-up's log lines in their order; the
 // game-wide preparation and the run state's reset.
+#include "Code/Code_MainCodeObject.h"
 #include "Code/Code_Function.h"
 #include "Code/VM_Exec.h"
 #include "Code/VM_ExecInternal.h"
@@ -125,6 +126,7 @@ TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     EXPECT_EQ(o.consoleMask, 0x40000010u);
     EXPECT_TRUE(o.noAudio);
     EXPECT_FALSE(o.oldExec);
+    EXPECT_FALSE(g_CodeExecutionEnabled);  // no code object runs
     // An option that takes a value at the end of the line reads an empty one.
     EXPECT_TRUE(o.record);
     EXPECT_STREQ(o.recordFile, "");
@@ -139,6 +141,7 @@ TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     Runner_ParseCommandLine("-monitor 3");
     EXPECT_FALSE(g_RunnerOptions.headless);
     EXPECT_TRUE(g_RunnerOptions.oldExec);
+    EXPECT_TRUE(g_CodeExecutionEnabled);
     EXPECT_EQ(g_RunnerOptions.exitGameFile, nullptr);
     EXPECT_EQ(g_RunnerOptions.monitorMode, 1);
     EXPECT_EQ(g_RunnerOptions.monitorNumber, 3);

@@ -6,13 +6,20 @@
 #include "Code/Code_MainArray.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
+#include "Base/Debug_Console.h"
 #include "Code/VM_ExecException.h"
+#include "Function/Function_MathMethod.h"
 #include "Function/Function_Resource.h"
+#include "Code/VM_ExecCompiled.h"
+#include "Instance/Instance_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_View.h"
 #include "Language/Language_Manager.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Types.h"
+#include "Instance/Instance_Types.h"
+#include "Option/Option_Layout.h"
 #include "Option/Option_Main.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Script/Script_Main.h"
@@ -235,6 +242,52 @@ TEST_F(ScriptFile, LoadsRunsAndFindsEverything) {
     EXPECT_TRUE(TagManager_GetAssetIds(enemy4, 1, 1).empty());  // no sprite carries it
 }
 
+// script_get_name of a callable answers its name (a compiled method's is
+// found by its function and kept on it), else leaves the result; any other
+// value is read as a script reference, so a struct is refused by both
+// script_get_name and script_execute.
+TEST_F(ScriptFile, ScriptNamesOfCallablesAndOfOtherValues) {
+    ASSERT_TRUE(Load(Write(m_file))) << Error();
+    ASSERT_TRUE(Script_Prepare());
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    RValue method = Call(F_Method, {undefined, Real(100000)});
+    RValue compiled;
+    RValue_SetUndefined(&compiled);
+    VM_MakeMethod(&compiled, &ScriptCount, nullptr);
+    RValue native;
+    native.pObj = JS_CreateNativeFunction(F_ScriptExists, 1, false);
+    native.flags = 0;
+    native.kind = KIND_OBJECT;
+    RValue plain;
+    RValue_NewStruct(&plain);
+    const struct {
+        const char* what;
+        RValue value;
+        const char* name;  // null: the result stays undefined
+    } rows[] = {
+        {"method of a script", method, "zkc_Script_sum"},
+        {"compiled method", compiled, "zkc_Script_count"},
+        {"compiled method again", compiled, "zkc_Script_count"},
+        {"native function", native, nullptr},
+        {"script number", Real(100001), "count"},
+    };
+    for (const auto& row : rows) {
+        RValue name = Call(F_ScriptGetName, {row.value});
+        if (row.name == nullptr) {
+            EXPECT_EQ(KindOf(name), KIND_UNDEFINED) << row.what;
+        } else {
+            ASSERT_EQ(KindOf(name), KIND_STRING) << row.what;
+            EXPECT_STREQ(name.pRefString->m_text, row.name) << row.what;
+        }
+        RValue_Free(&name);
+    }
+    EXPECT_STREQ(static_cast<CMethodObject*>(compiled.pObj)->m_name, "zkc_Script_count");
+    for (BuiltinFunction f : {&F_ScriptGetName, &F_ScriptExecute})
+        EXPECT_NE(ErrorOf(f, {plain}).find("argument 1 incorrect type (struct) expecting a "), std::string::npos)
+            << ErrorOf(f, {plain});
+}
+
 TEST_F(ScriptFile, RunTimeTagsAddRemoveAndClear) {
     ASSERT_TRUE(Load(Write(m_file))) << Error();
     const char* add[] = {"a", "b", "a", "c"};
@@ -286,6 +339,42 @@ TEST_F(ScriptFile, TagBuiltInsByNameAndByIndex) {
     for (RValue* v : {&name, &tag, &tags, &list, &ids, &all}) RValue_Free(v);
 }
 
+std::vector<std::string> g_ConsoleLines;
+
+// An empty array (no element storage) is no tags argument: each built-in
+// logs it and does nothing more, and no tag record is made.
+TEST_F(ScriptFile, AnEmptyTagsArrayIsRefused) {
+    ASSERT_TRUE(Load(Write(m_file))) << Error();
+    const ConsoleOutputHookFn savedHook = ConsoleOutputHook;
+    ConsoleOutputHook = [](const char* text) { g_ConsoleLines.emplace_back(text); };
+    RValue empty;
+    empty.pArray = RValueArray_Create();
+    empty.flags = 0;
+    empty.kind = KIND_ARRAY;
+    const struct {
+        BuiltinFunction builtin;
+        std::vector<RValue> args;
+        const char* line;
+    } rows[] = {
+        {F_AssetHasTags, {Real(100000), empty, Real(ASSET_TYPE_SCRIPT)}, "asset_has_tags: array parameter 2 invalid\n"},
+        {F_AssetHasAnyTag, {Real(100000), empty, Real(ASSET_TYPE_SCRIPT)},
+         "asset_has_any_tag: array parameter 2 invalid\n"},
+        {F_AssetAddTags, {Real(3), empty, Real(1)}, "asset_add_tags: array parameter 2 invalid\n"},
+        {F_AssetRemoveTags, {Real(100000), empty, Real(ASSET_TYPE_SCRIPT)},
+         "asset_remove_tags: array parameter 2 invalid\n"},
+    };
+    for (const auto& row : rows) {
+        g_ConsoleLines.clear();
+        EXPECT_EQ(Call(row.builtin, row.args).val, 0.0) << row.line;
+        EXPECT_EQ(g_ConsoleLines, std::vector<std::string>{row.line});
+    }
+    EXPECT_EQ(TagManager_GetTags(3, 1), nullptr);
+    ASSERT_NE(TagManager_GetTags(100000, ASSET_TYPE_SCRIPT), nullptr);
+    EXPECT_EQ(TagManager_GetTags(100000, ASSET_TYPE_SCRIPT)->m_count, 1);
+    ConsoleOutputHook = savedHook;
+    RValue_Free(&empty);
+}
+
 TEST_F(ScriptFile, PendingGameEndRunsNoGlobalInitialisation) {
     ASSERT_TRUE(Load(Write(m_file))) << Error();
     const int32_t saved = NewRoom;
@@ -305,6 +394,32 @@ TEST_F(ScriptFile, OptionLayoutVersionOtherThanTwoIsRefused) {
     body[8] = 0;  // show cursor off, if it were read
     EXPECT_FALSE(Option_Load(body, sizeof body));
     EXPECT_TRUE(g_OptionShowCursor);
+}
+
+// Bit 27 of the current layout's flag word sets the integer collision mode
+// the bounding-box and collision tests read; the defaults and the old layout
+// leave it as it was.
+TEST_F(ScriptFile, CollisionCompatibilityBitSetsIntegerCollision) {
+    const bool saved = g_IntegerCollision;
+    uint8_t body[OptionLayout::Fixed] = {};
+    const int32_t marker = -1;
+    const uint32_t version = OptionLayout::LayoutVersion;
+    std::memcpy(body + OptionLayout::LayoutWord, &marker, 4);
+    std::memcpy(body + OptionLayout::Version, &version, 4);
+    for (bool on : {true, false}) {
+        const uint32_t flags = on ? OPTION_BIT_COLLISION_COMPATIBILITY : 0u;
+        std::memcpy(body + OptionLayout::Flags, &flags, 4);
+        g_IntegerCollision = !on;
+        ASSERT_TRUE(Option_Load(body, sizeof body));
+        EXPECT_EQ(g_IntegerCollision, on);
+    }
+    g_IntegerCollision = true;
+    Option_SetDefaults();
+    EXPECT_TRUE(g_IntegerCollision);
+    uint8_t old[OptionLayout::OldFixed] = {};
+    ASSERT_TRUE(Option_Load(old, sizeof old));
+    EXPECT_TRUE(g_IntegerCollision);
+    g_IntegerCollision = saved;
 }
 
 // Damaged chunks: each is cut or pointed outside and must be refused with a
