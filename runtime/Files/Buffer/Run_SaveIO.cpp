@@ -39,6 +39,13 @@ bool SaveIn::Fail(const char* format, ...) {
     return false;
 }
 
+bool SaveIn::FailRaised(const char* text) {
+    if (!m_fault.empty()) return false;
+    m_fault = text;
+    m_raised = true;
+    return false;
+}
+
 int64_t SaveIn::Left() const {
     const int64_t left = static_cast<int64_t>(m_buffer->m_Size) - m_buffer->m_Position;
     return left > 0 ? left : 0;
