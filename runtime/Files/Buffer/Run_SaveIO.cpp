@@ -39,12 +39,6 @@ bool SaveIn::Fail(const char* format, ...) {
     return false;
 }
 
-bool SaveIn::FailRaised(const char* text) {
-    if (!m_fault.empty()) return false;
-    m_fault = text;
-    m_raised = true;
-    return false;
-}
 
 int64_t SaveIn::Left() const {
     const int64_t left = static_cast<int64_t>(m_buffer->m_Size) - m_buffer->m_Position;

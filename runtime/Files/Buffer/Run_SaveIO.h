@@ -1,7 +1,7 @@
 // Typed writes and checked reads of saved games. Every value goes through
 // the buffer's typed access at its position (s32, u32, f32, f64, text).
 // Reading stops at the first fault: later reads answer 0 and the first
-// fault's text is kept for the warning (or the raised error).
+// fault's text is kept for the warning.
 #pragma once
 #include "Buffer/IBuffer.h"
 
@@ -42,9 +42,7 @@ public:
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Records the first fault as one the loader raises as a runtime error
     // with exactly this text (in place of its warning); always false.
-    bool FailRaised(const char* text);
     // The fault is one to raise.
-    bool Raised() const { return m_raised; }
 
     // `what` names the value in the fault of a cut-short read.
     int32_t S32(const char* what);
@@ -67,7 +65,6 @@ private:
     IBuffer* m_buffer;
     BufferValueReader m_values;
     std::string m_fault;
-    bool m_raised = false;
 };
 
 // The text IBuffer::WriteString writes for a null text.

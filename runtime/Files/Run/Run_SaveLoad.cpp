@@ -3,9 +3,6 @@
 // (with their layers and unlinked instances) and virtual keys, checking
 // every count against the bytes left, the rooms against the room table,
 // object indices and value kinds; only a save read whole replaces the game.
-// A refused save is one warning, but for a save of another number of
-// globals: that raises "Save game format has changed" once the load is let
-// go (its temporary buffer deleted).
 #include "Run/Run_SaveLoad.h"
 
 #include "Buffer/Buffer_Manager.h"
@@ -315,7 +312,6 @@ bool Run_ProcessPendingLoad() {
     const bool fromFile = s_temporaryBuffer != -1;
     const std::string source = fromFile ? "file " + s_pendingName : "buffer " + std::to_string(index);
     bool applied = false;
-    std::string raise;  // a fault raised once the load is let go
     if (IBuffer* buffer = Buffer_Get(index)) {
         const int32_t start = buffer->m_Position;
         buffer->m_Position = 0;
@@ -324,9 +320,6 @@ bool Run_ProcessPendingLoad() {
         if (ReadGame(in, &staged)) {
             ApplyGame(staged);
             applied = true;
-        } else if (in.Raised()) {
-            buffer->m_Position = start;
-            raise = in.Fault();
         } else {
             buffer->m_Position = start;
             Console_Output("WARNING: Game load failed, %s is not a whole saved game (%s); nothing was changed\n",
@@ -340,7 +333,6 @@ bool Run_ProcessPendingLoad() {
         s_temporaryBuffer = -1;
         s_pendingName.clear();
     }
-    if (!raise.empty()) RuntimeError_Printf("%s", raise.c_str());
     return applied;
 }
 

@@ -51,7 +51,10 @@ bool Globals_Read(SaveIn& in, SavedGlobals* saved) {
     Globals_Discard(saved);
     const int32_t count = in.S32("the global count");
     if (!in.Ok()) return false;
-    if (count != GlobalCount()) return in.FailRaised("Save game format has changed");
+    // Refused as any damaged save is (one warning, nothing changed), not
+    // raised: a raise outside a script would end the running game.
+    if (count != GlobalCount())
+        return in.Fail("Save game format has changed (it holds %d globals where the game has %d)", count, GlobalCount());
     if (count > in.Left() / kValueBytes) return in.Fail("%d globals do not fit in what is left", count);
     saved->values.reserve(static_cast<size_t>(count));
     {

@@ -616,7 +616,6 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
         const char* what;
         std::string bytes;
         const char* fault;
-        bool raised = false;
     };
     std::vector<Case> cases;
     auto patched = [&](size_t at, int32_t value) {
@@ -625,8 +624,8 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
         return bytes;
     };
     cases.push_back({"wrong marker", patched(0, 853), "not the saved-game marker"});
-    // Raised with exactly this text, without the warning.
-    cases.push_back({"another global count", patched(m.globals, 4), "Save game format has changed", true});
+    // Refused like any damaged save, not raised (a raise would end the game).
+    cases.push_back({"another global count", patched(m.globals, 4), "Save game format has changed"});
     cases.push_back({"negative room count", patched(m.rooms, -1), "room count -1"});
     cases.push_back({"room count past the table", patched(m.rooms, 3), "room count 3"});
     cases.push_back({"huge layer count", patched(m.layers, 0x7FFFFFFF), "the layer count"});
@@ -646,22 +645,12 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
         g_console.clear();
         const int32_t index = BufferOf(c.bytes);
         ASSERT_TRUE(Run_QueueLoadBuffer(index));
-        if (c.raised) {
-            try {
-                Run_ProcessPendingLoad();
-                ADD_FAILURE() << "no error raised";
-            } catch (const QBZKCException& error) {
-                EXPECT_STREQ(error.Message(), c.fault);
-            }
-            EXPECT_EQ(g_console, "");
-        } else {
-            EXPECT_FALSE(Run_ProcessPendingLoad());
-            const std::string warning = "WARNING: Game load failed, buffer " + std::to_string(index);
-            EXPECT_EQ(g_console.find(warning), 0u) << g_console;
-            EXPECT_EQ(g_console.find('\n'), g_console.size() - 1) << "one line: " << g_console;
-            if (c.fault) {
-                EXPECT_NE(g_console.find(c.fault), std::string::npos) << g_console;
-            }
+        EXPECT_FALSE(Run_ProcessPendingLoad());
+        const std::string warning = "WARNING: Game load failed, buffer " + std::to_string(index);
+        EXPECT_EQ(g_console.find(warning), 0u) << g_console;
+        EXPECT_EQ(g_console.find('\n'), g_console.size() - 1) << "one line: " << g_console;
+        if (c.fault) {
+            EXPECT_NE(g_console.find(c.fault), std::string::npos) << g_console;
         }
         EXPECT_EQ(Buffer_Get(index)->m_Position, 0);
         ASSERT_EQ(State(), state);
@@ -669,14 +658,14 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
     }
     EXPECT_EQ(Differ(SaveBytes(), good), -1);
 
-    // From a file: its buffer goes before the error is raised.
+    // From a file: refused, and its temporary buffer goes.
     Put(save / "other.sav", patched(m.globals, 4));
     int32_t highest = 0, length = 0;
     const int32_t buffers = Buffer_CountActive(&highest, &length);
     Run_LoadGame("other.sav");
     const int32_t temporary = Run_TemporaryLoadBuffer();
     ASSERT_NE(Buffer_Get(temporary), nullptr);
-    EXPECT_THROW(Run_ProcessPendingLoad(), QBZKCException);
+    EXPECT_FALSE(Run_ProcessPendingLoad());
     EXPECT_EQ(Run_TemporaryLoadBuffer(), -1);
     EXPECT_EQ(Buffer_Get(temporary), nullptr);
     EXPECT_EQ(Buffer_CountActive(&highest, &length), buffers);
@@ -702,13 +691,7 @@ TEST_F(SaveLoad, RandomByteFlipsOfARealSaveCrashNothing) {
         for (int32_t f = 0; f < flips; ++f) bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
         const int32_t index = BufferOf(bytes);
         ASSERT_TRUE(Run_QueueLoadBuffer(index));
-        bool loaded = false;
-        try {
-            loaded = Run_ProcessPendingLoad();
-        } catch (const QBZKCException& error) {
-            // A flipped global count: refused with the format error.
-            EXPECT_STREQ(error.Message(), "Save game format has changed") << "round " << round;
-        }
+        const bool loaded = Run_ProcessPendingLoad();
         if (loaded) {
             ++applied;
             // Whatever the flips made is replaced by the good save.
