@@ -11,6 +11,7 @@
 #include "Run/Run_SaveLoad.h"
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
+#include "Variable/Variable_BuiltIn.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,8 @@ bool SaveWorld_Start() {
         std::fprintf(stderr, "the saved-game world did not load: %s\n", GameFile_GetError());
         return false;
     }
+    // The global-set flags, as the runner makes them after the data file.
+    Variable_Global_Init();
     GameRunning = true;
     IO_Init();
     Run_GameInit();

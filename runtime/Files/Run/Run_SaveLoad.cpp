@@ -59,7 +59,7 @@ struct StagedGame {
     int32_t newRoom = -1;
     RunState run;
     std::string captionScore, captionLives, captionHealth;
-    std::vector<RValue> globals;
+    SavedGlobals globals;
     std::vector<CCamera*> cameras;
     int32_t instanceCounter = 0;
     int32_t tileCounter = 0;

@@ -1,5 +1,6 @@
 #include "Support/Support_Various.h"
 
+#include "Base/Utf8.h"
 #include "MemoryManager.h"
 
 #include <cstring>
@@ -50,10 +51,8 @@ uint32_t MurmurHash3_32(const void* bytes, size_t length, uint32_t seed) {
 
 char* Support_ExtractFilePath(const char* path, int32_t extra) {
     if (path == nullptr) return MemoryManager::StrDup("");
-    // Separators are ASCII: the last one in the bytes is the last character.
-    const char* slash = std::strrchr(path, '/');
-    const char* backslash = std::strrchr(path, '\\');
-    const char* last = slash > backslash ? slash : backslash;
+    // The path is read as UTF-8 from its end.
+    const char* last = UTF8_FindLastOf2(path, '\\', '/');
     if (last == nullptr) return MemoryManager::StrDup("");
     const int64_t count = static_cast<int64_t>(last - path) + extra;
     if (count <= 0) return MemoryManager::StrDup("");

@@ -50,18 +50,6 @@ struct HolderScope {
     HolderScope& operator=(const HolderScope&) = delete;
 };
 
-// The global object's cell for a user slot (created when absent), or null
-// while the global object has no slots.
-RValue* GlobalCell(int32_t slot) {
-    CObjectBase* global = g_pGlobal;
-    if (!global || global->m_slotCount == 0) return nullptr;
-    if (global->m_slots) {
-        int64_t index = static_cast<int64_t>(slot) - VARIABLE_SLOT_USER;
-        return index >= 0 && index < global->m_slotCapacity ? &global->m_slots[index] : nullptr;
-    }
-    return global->GetOwnVar(slot);
-}
-
 // The built-in function of that name, or null.
 const BuiltinFunctionEntry* BuiltinFunctionNamed(const char* name) {
     if (!name) return nullptr;
@@ -138,6 +126,16 @@ void Variable_BuiltIn_Free() {
 // ---------------------------------------------------------------------------
 // The global object
 
+RValue* Variable_Global_Cell(int32_t slot, bool create) {
+    CObjectBase* global = g_pGlobal;
+    if (!global || global->m_slotCount == 0) return nullptr;
+    if (global->m_slots) {
+        int64_t index = static_cast<int64_t>(slot) - VARIABLE_SLOT_USER;
+        return index >= 0 && index < global->m_slotCapacity ? &global->m_slots[index] : nullptr;
+    }
+    return create ? global->GetOwnVar(slot) : global->FindOwnVar(slot);
+}
+
 void Variable_Global_Init() {
     MM_FREE(g_GlobalSetFlags);
     g_GlobalSetFlags = static_cast<uint8_t*>(MM_CALLOC(kGlobalFlagCount));
@@ -154,7 +152,7 @@ void Variable_Global_Set(int32_t slot, int32_t arrayIndex, const RValue* value) 
     CObjectBase* global = g_pGlobal;
     if (!global || global->m_slotCount == 0) return;
     GCContextScope context(global);
-    RValue* cell = GlobalCell(slot);
+    RValue* cell = Variable_Global_Cell(slot, true);
     if (!cell) return;
     bool wasUnset = KindOf(*cell) == KIND_UNSET;
     uint32_t flags = cell->flags;
@@ -165,7 +163,7 @@ void Variable_Global_Set(int32_t slot, int32_t arrayIndex, const RValue* value) 
 bool Variable_Global_Get(int32_t slot, int32_t arrayIndex, RValue* out, bool create) {
     CObjectBase* global = g_pGlobal;
     if (!global || global->m_slotCount == 0) return false;
-    RValue* cell = GlobalCell(slot);
+    RValue* cell = Variable_Global_Cell(slot, true);
     if (!cell) return false;
     HolderScope holder(global);
     if (create && KindOf(*cell) != KIND_ARRAY) {

@@ -75,6 +75,11 @@ extern int32_t g_EventDataMap;
 extern uint8_t* g_GlobalSetFlags;
 extern int32_t g_GlobalSetFlagCount;
 
+// The global object's cell for a user slot: its slot array's entry when it
+// has one, else its member cell (created when absent with create). Null
+// while the global object has no slots, and for an absent member cell
+// without create. Every read and write of a global goes to this cell.
+RValue* Variable_Global_Cell(int32_t slot, bool create);
 // The global-set flags become 10000 zero bytes.
 void Variable_Global_Init();
 bool Variable_Global_IsSet(int32_t slot);

@@ -1,9 +1,10 @@
 // Saved games on a writer-made game with two persistent rooms (tilemap,
 // background, sprite and instance layers; views with cameras): the round
 // trip through a file and through the buffer built-ins, the queueing rules,
-// a pending room change, saves that cannot be made, a table of damaged saves
-// each refused with one warning and the game unchanged, and random byte
-// flips of a real save.
+// a pending room change, saves that cannot be made, the globals where
+// scripts set them and the global-set flags, a table of damaged saves each
+// refused with one warning (a save of another number of globals with the
+// format error) and the game unchanged, and random byte flips of a real save.
 #include "runtime/Files/IO/FileAreaTest.h"
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "Buffer/IBuffer.h"
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainSerialise.h"
+#include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
@@ -28,6 +30,7 @@
 #include "Run/Run_Room.h"
 #include "Buffer/Run_SaveIO.h"
 #include "Run/Run_SaveLoad.h"
+#include "Variable/Variable_BuiltIn.h"
 #include "Variable/Variable_GlobalSave.h"
 
 #include <cstring>
@@ -159,7 +162,12 @@ struct SaveLoad : World, filetest::FileAreaDirs {
             if (e->m_type == LAYER_ELEMENT_TILEMAP) return static_cast<CLayerTilemapElement*>(e);
         return nullptr;
     }
-    static RValue* Global(int32_t slot) { return g_pGlobal->GetOwnVar(slot); }
+    // The cell of global i, where Variable_Global_Set keeps it.
+    static RValue* Global(int32_t i) { return g_pGlobal->GetOwnVar(VARIABLE_SLOT_USER + i); }
+    // The game's global-set flags cut to 4 (a save may hold any number): the
+    // 10000 alike words would take most of the time of the damaged saves and
+    // most of the random flips.
+    static void FewFlags() { g_GlobalSetFlagCount = 4; }
     // Moves an instance as scripts do (its box follows).
     static void Move(int32_t id, float x, float y) { Instance_FindById(id)->SetPosition(x, y); }
 
@@ -208,7 +216,7 @@ struct SaveLoad : World, filetest::FileAreaDirs {
         std::string s = "room " + std::to_string(Room_GetCurrentIndex()) + " new " + std::to_string(NewRoom) +
                         " score " + std::to_string(g_RunState.score) + " health " + std::to_string(g_RunState.health);
         for (int32_t g = 0; g < 3; ++g) {
-            const RValue* v = g_pGlobal->FindOwnVar(g);
+            const RValue* v = g_pGlobal->FindOwnVar(VARIABLE_SLOT_USER + g);
             s += " g" + std::to_string(g) + "=" +
                  (!v ? "-" : KindOf(*v) == KIND_STRING ? std::string(v->pRefString->m_text) : std::to_string(v->val));
         }
@@ -366,6 +374,28 @@ TEST_F(SaveLoad, TheBufferBuiltInsSaveAtThePositionAndLoadFromTheStart) {
     EXPECT_EQ(Run_PendingLoadBuffer(), -1);
 }
 
+// Globals as scripts write them (Variable_Global_Set, user slots from
+// 100000): set, game_save, changed, game_load, read back after the frame.
+TEST_F(SaveLoad, AGlobalSetBeforeTheSaveReadsBackAfterTheLoad) {
+    RValue one = Number(1.0), two = Number(2.0), result;
+    RValue_SetUndefined(&result);
+    RValue name;
+    RValue_InitString(&name, "globals.sav");
+    Variable_Global_Set(VARIABLE_SLOT_USER + 0, ARRAY_INDEX_WHOLE, &one);
+    F_GameSave(result, nullptr, nullptr, 1, &name);
+    Variable_Global_Set(VARIABLE_SLOT_USER + 0, ARRAY_INDEX_WHOLE, &two);
+    Variable_Global_Set(VARIABLE_SLOT_USER + 2, ARRAY_INDEX_WHOLE, &two);  // unset in the save
+    F_GameLoad(result, nullptr, nullptr, 1, &name);
+    RValue_Free(&name);
+    EXPECT_TRUE(Frame());
+    RValue out;
+    RValue_SetUndefined(&out);
+    EXPECT_TRUE(Variable_Global_Get(VARIABLE_SLOT_USER + 0, ARRAY_INDEX_WHOLE, &out, false));
+    EXPECT_EQ(KindOf(out), KIND_NUMBER);
+    EXPECT_EQ(out.val, 1.0);
+    EXPECT_EQ(KindOf(*Global(2)), KIND_UNSET);
+}
+
 TEST_F(SaveLoad, QueuedLoadsFollowTheirRules) {
     const std::string first = SaveBytes();
     const std::string firstState = State();
@@ -457,7 +487,7 @@ TEST_F(SaveLoad, ARoomWithPhysicsCannotBeSavedAndLeavesNothingBehind) {
 // Offsets of items in a save of the running game, measured with the writer's
 // own parts.
 struct SaveMap {
-    size_t globals = 0, rooms = 0, firstRoom = 0, layers = 0, tilemapWidth = 0, instances = 0, firstObject = 0,
+    size_t globals = 0, flags = 0, rooms = 0, firstRoom = 0, layers = 0, tilemapWidth = 0, instances = 0, firstObject = 0,
            keys = 0;
 };
 
@@ -475,6 +505,8 @@ SaveMap MapSave(const std::string& bytes) {
     const size_t globals = Measure([](IBuffer* b, void*) { Globals_Save(SaveOut(b).Values()); }, nullptr);
     const size_t cameras = Measure([](IBuffer* b, void*) { CCameraManager::Serialise(b); }, nullptr);
     m.rooms = m.globals + globals + cameras;
+    // The flag count, then one word per flag, ends the globals block.
+    m.flags = m.globals + globals - 4 * (1 + static_cast<size_t>(g_GlobalSetFlags ? g_GlobalSetFlagCount : 0));
     m.firstRoom = m.rooms + 16;
     CRoom* room = Room_GetLive(0);
     const size_t header = Measure(
@@ -521,7 +553,55 @@ SaveMap MapSave(const std::string& bytes) {
 
 void PutS32(std::string* bytes, size_t at, int32_t value) { std::memcpy(bytes->data() + at, &value, 4); }
 
+int32_t S32At(const std::string& bytes, size_t at) {
+    int32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+// The global-set flags end the globals block: their count, then each as 1 or
+// 0. A save holding none (count 0, as earlier saves were written) still
+// loads, and leaves the game without flags.
+TEST_F(SaveLoad, TheGlobalSetFlagsAreSavedAndRestoredAndSavesWithoutThemLoad) {
+    ASSERT_EQ(g_GlobalSetFlagCount, 10000);
+    g_GlobalSetFlags[0] = 1;
+    g_GlobalSetFlags[2] = 1;
+    Global(0)->val = 7.0;
+    Global(0)->kind = KIND_NUMBER;
+    const std::string bytes = SaveBytes();
+    const std::string state = State();
+    const SaveMap m = MapSave(bytes);
+    const size_t flags = m.flags;
+    ASSERT_LT(flags, m.rooms) << "the globals block holds no flags";
+    EXPECT_EQ(S32At(bytes, flags), 10000);
+    EXPECT_EQ(S32At(bytes, flags + 4), 1);
+    EXPECT_EQ(S32At(bytes, flags + 8), 0);
+    EXPECT_EQ(S32At(bytes, flags + 12), 1);
+
+    g_GlobalSetFlags[0] = g_GlobalSetFlags[2] = 0;
+    g_GlobalSetFlags[1] = 1;
+    EXPECT_TRUE(Run_QueueLoadBuffer(BufferOf(bytes)));
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(g_GlobalSetFlagCount, 10000);
+    EXPECT_TRUE(Variable_Global_IsSet(VARIABLE_SLOT_USER + 0));
+    EXPECT_FALSE(Variable_Global_IsSet(VARIABLE_SLOT_USER + 1));
+    EXPECT_TRUE(Variable_Global_IsSet(VARIABLE_SLOT_USER + 2));
+    EXPECT_EQ(Differ(SaveBytes(), bytes), -1);
+
+    // The same save with a flag count of 0 and no flags.
+    const std::string earlier = bytes.substr(0, flags) + std::string(4, '\0') + bytes.substr(flags + 4 * (1 + 10000));
+    Global(0)->val = -1.0;
+    EXPECT_TRUE(Run_QueueLoadBuffer(BufferOf(earlier)));
+    EXPECT_TRUE(Frame());
+    EXPECT_EQ(State(), state);
+    EXPECT_EQ(g_GlobalSetFlagCount, 0);
+    EXPECT_FALSE(Variable_Global_IsSet(VARIABLE_SLOT_USER + 0));
+    EXPECT_EQ(Differ(SaveBytes(), earlier), -1);
+    EXPECT_EQ(g_console.find("WARNING"), std::string::npos) << g_console;
+}
+
 TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
+    FewFlags();
     Switch(1);
     Switch(0);  // both rooms live, rm_One current
     const std::string good = SaveBytes();
@@ -544,8 +624,8 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
         return bytes;
     };
     cases.push_back({"wrong marker", patched(0, 853), "not the saved-game marker"});
-    cases.push_back({"another global count", patched(m.globals, 4),
-                     "Save game format has changed (it holds 4 globals where the game has 3)"});
+    // Refused like any damaged save, not raised (a raise would end the game).
+    cases.push_back({"another global count", patched(m.globals, 4), "Save game format has changed"});
     cases.push_back({"negative room count", patched(m.rooms, -1), "room count -1"});
     cases.push_back({"room count past the table", patched(m.rooms, 3), "room count 3"});
     cases.push_back({"huge layer count", patched(m.layers, 0x7FFFFFFF), "the layer count"});
@@ -581,6 +661,19 @@ TEST_F(SaveLoad, DamagedSavesAreRefusedWholeWithOneWarning) {
         Buffer_Delete(index);
     }
     EXPECT_EQ(Differ(SaveBytes(), good), -1);
+
+    // From a file: refused, and its temporary buffer goes.
+    Put(save / "other.sav", patched(m.globals, 4));
+    int32_t highest = 0, length = 0;
+    const int32_t buffers = Buffer_CountActive(&highest, &length);
+    Run_LoadGame("other.sav");
+    const int32_t temporary = Run_TemporaryLoadBuffer();
+    ASSERT_NE(Buffer_Get(temporary), nullptr);
+    EXPECT_FALSE(Run_ProcessPendingLoad());
+    EXPECT_EQ(Run_TemporaryLoadBuffer(), -1);
+    EXPECT_EQ(Buffer_Get(temporary), nullptr);
+    EXPECT_EQ(Buffer_CountActive(&highest, &length), buffers);
+    EXPECT_EQ(State(), state);
 
     // A good save loads afterwards.
     Move(kOneA, 3.0f, Instance_FindById(kOneA)->i_y);
@@ -641,6 +734,7 @@ TEST_F(SaveLoad, ASaveRestartingItsRoomSavesTheSameAgainAndANegativeInstanceIdIs
 }
 
 TEST_F(SaveLoad, RandomByteFlipsOfARealSaveCrashNothing) {
+    FewFlags();
     Populate();
     const std::string good = SaveBytes();
     const std::string state = State();
@@ -652,7 +746,8 @@ TEST_F(SaveLoad, RandomByteFlipsOfARealSaveCrashNothing) {
         for (int32_t f = 0; f < flips; ++f) bytes[random() % bytes.size()] ^= static_cast<char>(1 + random() % 255);
         const int32_t index = BufferOf(bytes);
         ASSERT_TRUE(Run_QueueLoadBuffer(index));
-        if (Run_ProcessPendingLoad()) {
+        const bool loaded = Run_ProcessPendingLoad();
+        if (loaded) {
             ++applied;
             // Whatever the flips made is replaced by the good save.
             const int32_t back = BufferOf(good);

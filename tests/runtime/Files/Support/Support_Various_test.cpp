@@ -1,4 +1,5 @@
 #include "Support/Support_Various.h"
+#include "MemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -26,4 +27,31 @@ TEST(MurmurHash3, KnownValues) {
     for (const auto& c : cases) {
         EXPECT_EQ(MurmurHash3_32(c.text, c.length, c.seed), c.hash) << c.text;
     }
+}
+
+// The last separator is found by reading the path as UTF-8 from its end: a
+// malformed two-byte form of '/' counts as one.
+TEST(SupportExtractFilePath, CutsAtTheLastSeparator) {
+    const struct {
+        const char* path;
+        int32_t extra;
+        const char* result;
+    } cases[] = {
+        {"a/b/c.txt", 1, "a/b/"},
+        {"a/b/c.txt", 0, "a/b"},
+        {"a\\b/c\\d.txt", 1, "a\\b/c\\"},
+        {"c.txt", 1, ""},
+        {"/c.txt", 0, ""},
+        {"d\xC3\xA9/f", 0, "d\xC3\xA9"},
+        {"a\xC0\xAF" "b", 0, "a"},
+        {"a\xC0\xAF" "b", 1, "a\xC0"},
+    };
+    for (const auto& c : cases) {
+        char* result = Support_ExtractFilePath(c.path, c.extra);
+        EXPECT_STREQ(result, c.result) << c.path << " extra " << c.extra;
+        MemoryManager::Free(result);
+    }
+    char* none = Support_ExtractFilePath(nullptr, 1);
+    EXPECT_STREQ(none, "");
+    MemoryManager::Free(none);
 }
