@@ -39,7 +39,6 @@ bool SaveIn::Fail(const char* format, ...) {
     return false;
 }
 
-
 int64_t SaveIn::Left() const {
     const int64_t left = static_cast<int64_t>(m_buffer->m_Size) - m_buffer->m_Position;
     return left > 0 ? left : 0;

@@ -40,9 +40,6 @@ public:
     const std::string& Fault() const { return m_fault; }
     // Records the first fault; always false.
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Records the first fault as one the loader raises as a runtime error
-    // with exactly this text (in place of its warning); always false.
-    // The fault is one to raise.
 
     // `what` names the value in the fault of a cut-short read.
     int32_t S32(const char* what);

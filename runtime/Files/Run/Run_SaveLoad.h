@@ -20,9 +20,7 @@ bool Run_SaveGameToFile(const char* name);
 void Run_LoadGame(const char* name);
 // game_load_buffer: queues a script buffer (the script keeps it).
 bool Run_QueueLoadBuffer(int32_t bufferIndex);
-// Applies a queued load; true when a load was applied. A save of another
-// number of globals changes nothing and raises "Save game format has
-// changed".
+// Applies a queued load; true when a load was applied.
 bool Run_ProcessPendingLoad();
 // The queued buffer (-1 none) and the buffer of a queued file load (-1 none).
 int32_t Run_PendingLoadBuffer();
