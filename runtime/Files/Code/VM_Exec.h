@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class CCode;
 class CObjectBase;
 class CInstance;
 struct RValue;
@@ -65,6 +66,8 @@ void VM_RefreshCallFrames();
 // True when an active interpreter frame has a try handler for a script
 // exception.
 bool VM_HasInterpreterHandler();
+// The same for the frames outside the current one.
+bool VM_HasOuterInterpreterHandler();
 
 // Breakpoints: up to 255 instruction addresses whose words are saved; the
 // break word 0xffff0000 is written over each by VM_InsertBreakpoints (unless
@@ -95,6 +98,19 @@ void VM_BeginStep(int32_t kind);
 void VM_RequestStop();
 // The step kind waiting to be met, -1 when none.
 int32_t VM_StepKind();
+// The one step request (the debugger's): where the step began, and whether
+// a stop waits for the next instruction.
+struct VMStepRequest {
+    int32_t kind = -1;
+    const CCode* code = nullptr;
+    int32_t line = -1;
+    int32_t depth = 0;
+    bool stopNext = false;
+};
+// Takes the request away (none waits while the debugger runs its own code,
+// a watch) and gives it back.
+VMStepRequest VM_SuspendStep();
+void VM_ResumeStep(const VMStepRequest& request);
 extern void (*g_VMStopHook)();
 
 // An interpreter error: raised as a runtime error; while errors are silenced

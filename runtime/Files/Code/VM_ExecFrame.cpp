@@ -94,9 +94,11 @@ void VM_CopyStatic(VMFrame* frame, int32_t scriptId) {
     Script_Class* source =
         Script_GetByIndex(scriptId >= FUNCTION_ID_SCRIPT_BASE ? scriptId - FUNCTION_ID_SCRIPT_BASE : scriptId);
     CObjectBase* statics = VM_GetCodeStatic(frame->m_code);
-    if (!source || !statics || !source->GetStatic() || statics == source->GetStatic()) return;
-    statics->m_prototype = source->GetStatic();
-    GC_WriteBarrier(statics, statics->m_prototype);
+    // Only a static struct the other script already has: none is made for it.
+    CObjectBase* parent = source ? source->m_pStatic : nullptr;
+    if (!parent || !statics || statics == parent) return;
+    statics->m_prototype = parent;
+    GC_WriteBarrier(statics, parent);
 }
 
 void VM_Error(VMFrame* frame, const char* format, ...) {
@@ -420,12 +422,25 @@ uint8_t* ReturnZero(VMFrame* frame) {
     zero.kind = KIND_NUMBER;
     return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&zero), 16);
 }
+
+// The outermost code ends without a return: the value on top of what it
+// leaves (when that is a value) is its result, the rest goes.
+void TakeTopAsResult(VMFrame* frame, uint8_t* sp) {
+    RValue top;
+    if (!VM_ReleaseLeftovers(frame, sp, &top)) return;
+    RValue_Free(&frame->m_result);
+    frame->m_result = top;
+    frame->m_hasResult = true;
+}
 }  // namespace
 
 uint8_t* VM_EndOfCode(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (frame->m_done) return EndCode(sp, frame);
+    if (frame->m_depth == 0) {
+        TakeTopAsResult(frame, sp);
+        return EndCode(sp, frame);
+    }
     VM_ReleaseLeftovers(frame, sp);
-    if (frame->m_depth == 0) return EndCode(sp, frame);
     return ReturnZero(frame);
 }
 
@@ -439,6 +454,7 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
     if (frame->m_depth == 0) {
         RValue_Free(&frame->m_result);
         sp += VM_TakeItem(type, sp, &frame->m_result);
+        frame->m_hasResult = true;
         VM_ReleaseLeftovers(frame, sp);
         return EndCode(sp, frame);
     }
@@ -452,8 +468,11 @@ uint8_t* VM_DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMFrame* frame) {
 }
 
 uint8_t* VM_DoExit(uint32_t, uint8_t* sp, const uint8_t*, VMFrame* frame) {
+    if (frame->m_depth == 0) {
+        TakeTopAsResult(frame, sp);
+        return EndCode(sp, frame);
+    }
     VM_ReleaseLeftovers(frame, sp);
-    if (frame->m_depth == 0) return EndCode(sp, frame);
     RValue undefined;
     RValue_SetUndefined(&undefined);
     return VM_ReturnFromCall(frame, reinterpret_cast<const uint8_t*>(&undefined), 16);
@@ -498,11 +517,17 @@ int32_t HandlerDepth(VMFrame* frame) {
 }
 }  // namespace
 
-bool VM_HasInterpreterHandler() {
-    for (VMFrame* frame = g_VM.frame; frame; frame = frame->m_previous)
+namespace {
+bool HasHandlerFrom(VMFrame* frame) {
+    for (; frame; frame = frame->m_previous)
         if (HandlerDepth(frame) >= 0) return true;
     return false;
 }
+}  // namespace
+
+bool VM_HasInterpreterHandler() { return HasHandlerFrom(g_VM.frame); }
+
+bool VM_HasOuterInterpreterHandler() { return g_VM.frame && HasHandlerFrom(g_VM.frame->m_previous); }
 
 bool VM_ResumeAtHandler(VMFrame* frame) {
     const int32_t up = HandlerDepth(frame);
@@ -538,6 +563,7 @@ bool VM_ResumeAtHandler(VMFrame* frame) {
     VM_Jump(frame, target, frame->m_offsetMap[target / 4]);
     frame->m_jump |= kVMJumpReload;
     frame->m_resumeTop = sp;
+    g_JSHandlerFrame = frame;
     return true;
 }
 
@@ -596,13 +622,7 @@ uint8_t* RunConverted(VMFrame* frame, uint8_t* sp) {
 }
 
 // A step under way: where it began.
-struct StepRequest {
-    int32_t kind = -1;
-    const CCode* code = nullptr;
-    int32_t line = -1;
-    int32_t depth = 0;
-    bool stopNext = false;
-} s_step;
+VMStepRequest s_step;
 
 int32_t LineOf(const VMFrame* frame) {
     return VM_GetSourceLine(VM_FindDebugEntry(frame->m_debug, static_cast<uint32_t>(frame->m_current)),
@@ -635,8 +655,11 @@ uint8_t* RunDebug(VMFrame* frame, uint8_t* sp) {
         if (ip >= frame->m_size) {
             if (frame->m_done) return sp;
             frame->m_current = frame->m_size;
+            if (frame->m_depth == 0) {
+                TakeTopAsResult(frame, sp);
+                return sp;
+            }
             VM_ReleaseLeftovers(frame, sp);
-            if (frame->m_depth == 0) return sp;
             sp = ReturnZero(frame);
             continue;
         }
@@ -699,6 +722,7 @@ struct FrameLink {
             }
             entry->m_handlers = nullptr;
         }
+        if (g_JSHandlerFrame == frame) g_JSHandlerFrame = nullptr;
         g_VM.frame = frame->m_previous;
         g_pScriptArguments = savedArgBase;
         g_ScriptArgumentCount = savedArgCount;
@@ -818,7 +842,8 @@ void VM_RunCode(CCode* code, CInstance* self, CInstance* other, RValue* result, 
         g_CurrentArrayOwner = reinterpret_cast<int64_t>(self);
         RunLoop(&frame, sp);
     }
-    if (result) {
+    // The caller's result changes only when the run left a value for it.
+    if (result && frame.m_hasResult) {
         RValue_Free(result);
         std::memcpy(result, &frame.m_result, 16);
     } else {
@@ -956,6 +981,14 @@ void VM_BeginStep(int32_t kind) {
 void VM_RequestStop() { s_step.stopNext = true; }
 
 int32_t VM_StepKind() { return s_step.kind; }
+
+VMStepRequest VM_SuspendStep() {
+    const VMStepRequest request = s_step;
+    s_step = {};
+    return request;
+}
+
+void VM_ResumeStep(const VMStepRequest& request) { s_step = request; }
 
 bool VM_BreakpointCondition(const uint8_t* address, const uint8_t** condition, int32_t* size) {
     for (const Breakpoint& b : s_breakpoints) {

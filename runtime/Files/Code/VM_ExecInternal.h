@@ -64,8 +64,10 @@ struct VMFrame {
     // This frame's entry of the call-stack list that error reports walk: the
     // running code's name, its line filled in when a report is made.
     ScriptCallFrame m_callFrame{nullptr, nullptr, -1};
-    // The value a return at depth 0 gave.
+    // The value a return at depth 0 gave, or the top of what the outermost
+    // code left when it ended otherwise; set says there is one.
     RValue m_result{.v64 = 0, .flags = 0, .kind = KIND_UNDEFINED};
+    bool m_hasResult = false;
     // Cells of the running call's locals by slot (cells keep their address
     // while their object lives); emptied whenever the locals change.
     struct LocalCell {
@@ -185,8 +187,10 @@ constexpr uint8_t kVMEnvItem = VM_DELETE;
 bool VM_StackShape(const uint8_t* code, int32_t length, uint32_t entry, int32_t offset, std::vector<uint8_t>* items);
 // Releases what the running level leaves on the value stack from sp up when
 // its code ends or returns (damaged code's leftovers), as the walk of the
-// code finds them under the running instruction's operands.
-void VM_ReleaseLeftovers(VMFrame* frame, uint8_t* sp);
+// code finds them under the running instruction's operands. With top, the
+// item on top moves into it instead when it is a value or a text (true); a
+// bare number, whose type the walk does not keep, is released like the rest.
+bool VM_ReleaseLeftovers(VMFrame* frame, uint8_t* sp, RValue* top = nullptr);
 // True when the pushenv after the instructions at pushAt and convAt takes a
 // target value below its own: the two make the constant -9 a value.
 bool VM_EnvTakesHolder(const uint8_t* code, int32_t pushAt, int32_t convAt);

@@ -1223,13 +1223,19 @@ void ReleaseLevel(const VMBuffer* buffer, int32_t offset, uint8_t* bottom, const
 
 }  // namespace
 
-void VM_ReleaseLeftovers(VMFrame* frame, uint8_t* sp) {
+bool VM_ReleaseLeftovers(VMFrame* frame, uint8_t* sp, RValue* top) {
     uint8_t* const base = VM_LevelBase(frame);
     std::vector<uint8_t> items;
     if (sp >= base || !frame->m_buffer ||
         !VM_StackShape(frame->m_buffer->m_bytecode, static_cast<int32_t>(frame->m_buffer->m_length),
                        frame->m_buffer->m_entry, frame->m_current, &items))
-        return;
+        return false;
+    bool taken = false;
+    if (top && !items.empty() && (items.back() == VM_VARIABLE || items.back() == VM_STRING)) {
+        sp += VM_TakeItem(items.back(), sp, top);
+        items.pop_back();
+        taken = true;
+    }
     // From the top down: a with block's record tells its size by its first word.
     for (size_t i = items.size(); i-- > 0 && sp < base;) {
         const uint8_t item = items[i];
@@ -1248,6 +1254,7 @@ void VM_ReleaseLeftovers(VMFrame* frame, uint8_t* sp) {
         }
         sp += g_VMSlotSize[item];
     }
+    return taken;
 }
 
 void VM_ReleaseStackItems(VMFrame* frame, int32_t levels, const uint8_t* limit) {

@@ -169,8 +169,6 @@ void Debug_SetConnected(int32_t connected) {
 void Debug_SetPaused(int32_t paused) {
     Profiler::SetPaused(paused != 0);
     WaitingForDebugger = paused != 0;
-    g_DebugLink.stepLine = -1;
-    g_DebugLink.stepCode = nullptr;
 }
 
 bool Debug_IsPaused() { return WaitingForDebugger; }
@@ -230,7 +228,9 @@ void Debug_Poll() {
 int Debug_WaitWhilePaused() {
     // Without a debugger there is nobody to resume the game.
     if (s_server == nullptr || s_client == nullptr) return 0;
-    g_DebugLink.stepKind = -1;
+    // A pause ends a step under way (and a stop waiting): a breakpoint met
+    // inside a step over pauses there.
+    VM_BeginStep(-1);
     if (RunEnding()) return 0;
     WaitingForDebugger = true;
     while (true) {
@@ -250,7 +250,7 @@ int Debug_WaitWhilePaused() {
             WaitingForDebugger = false;
             return 0;
         }
-        if (g_DebugLink.stepKind >= 0) return 1;
+        if (VM_StepKind() >= 0) return 1;
         if (!WaitingForDebugger) return 0;
     }
 }
@@ -258,7 +258,7 @@ int Debug_WaitWhilePaused() {
 bool Debug_PauseOnError(const char* text) {
     if (s_server == nullptr || s_client == nullptr || !g_DebugLink.connected) return false;
     g_DebugLink.lastError = text;
-    g_DebugLink.stepKind = -1;
+    VM_BeginStep(-1);
     Debug_WaitWhilePaused();
     g_DebugLink.lastError = nullptr;
     return true;
@@ -370,4 +370,5 @@ void Debug_ResetLinkState() {
     MemoryManager::Free(link.consoleText);
     MemoryManager::Free(link.samples);
     link = DebugLink{};
+    VM_BeginStep(-1);
 }

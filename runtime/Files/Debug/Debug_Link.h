@@ -36,10 +36,6 @@ struct DebugLink {
     bool breakpointsReceived = false;
     bool frameThrottle = true;
     int64_t lastPollTime = 0;
-    int32_t stepKind = -1;
-    int32_t stepLine = -1;
-    const void* stepCode = nullptr;
-    int32_t stepDepth = 0;
     float* samples = nullptr;
     int32_t sampleCount = 0;
     DebugMessage* messages = nullptr;

@@ -102,7 +102,7 @@ constexpr Field kMiddle[] = {
     {"xstart", F32, 0},      {"ystart", F32, 0},     {"persistent", U32, 0},  {"depth", F32, 0},
     {"visible", U32, 0},     {"mask_index", S32, 0}, {"solid", U32, 0},       {"bbox_top", F32, 0},
     {"bbox_bottom", F32, 0}, {"bbox_left", F32, 0},  {"bbox_right", F32, 0},  {"sprite_width", F32, 0},
-    {"sprite_height", F32, 0},
+    {"sprite_height", F32, 0}, {"sprite_xoffset", F32, 0}, {"sprite_yoffset", F32, 0},
 };
 constexpr Field kPhysics[] = {
     {"phy_active", U32, 0},        {"phy_fixed_rotation", U32, 0},   {"phy_angular_velocity", F32, 0},
@@ -149,10 +149,8 @@ void Debug_WriteInstance(IBuffer* reply, CInstance* instance) {
     } else {
         PutFields(reply, instance, kPath, std::size(kPath));
     }
+    // The sprite's measures come scaled by image_xscale and image_yscale.
     PutFields(reply, instance, kMiddle, std::size(kMiddle));
-    const double xscale = BuiltIn(instance, "image_xscale", 0), yscale = BuiltIn(instance, "image_yscale", 0);
-    Buffer_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_xoffset", 0) * xscale));
-    Buffer_PutF32(reply, static_cast<float>(BuiltIn(instance, "sprite_yoffset", 0) * yscale));
     if (instance->m_pPhysicsObject == nullptr) {
         for (const Field& f : kPhysics) PutField(reply, f.type, 0.0);
     } else {

@@ -186,10 +186,10 @@ void EvaluateWatch(Expression& e, RValue* out) {
     CObjectBase* locals = current != nullptr ? current->m_locals : nullptr;
 
     const uint8_t savedSilent = g_SilentErrors;
-    const int32_t savedStep = g_DebugLink.stepKind;
+    // No step stops inside the evaluation; one under way goes on after it.
+    const VMStepRequest savedStep = VM_SuspendStep();
     g_SilentErrors = 1;
     g_EvaluationFailed = 0;
-    g_DebugLink.stepKind = -1;
 
     CCode code(static_cast<int32_t>(CODE_INDEX_DETACHED_BIT | 0x7FFFFFFu), false);
     code.m_flags &= ~CODE_FLAG_CONSTRUCTOR;  // off the global list only: a watch is no constructor
@@ -209,7 +209,7 @@ void EvaluateWatch(Expression& e, RValue* out) {
     VM_LimitJumps(outerJumps);
     holder->Release();
     holder->m_bytecode = nullptr;  // the expression owns its bytes
-    g_DebugLink.stepKind = savedStep;
+    VM_ResumeStep(savedStep);
     if (g_EvaluationFailed != 0) {
         RValue_Free(out);
         RValue_SetString(out, kUnable);
@@ -234,21 +234,6 @@ void ForgetCondition(const uint8_t* address) {
         s_conditions.erase(s_conditions.begin() + static_cast<std::ptrdiff_t>(i));
         return;
     }
-}
-
-int32_t CallDepth(VMFrame* frame) {
-    int32_t depth = 0;
-    for (VMFrame* f = frame; f != nullptr; f = f->m_previous) depth += f->m_depth + 1;
-    return depth;
-}
-
-int32_t LineOf(VMFrame* frame) {
-    const VMDebugEntry* entry = VM_FindDebugEntry(frame->m_debug, static_cast<uint32_t>(frame->m_current));
-    if (entry == nullptr) return -1;
-    char* file = nullptr;
-    const int32_t line = VM_GetSourceLine(entry, frame->m_source, &file);
-    MemoryManager::Free(file);
-    return line;
 }
 
 }  // namespace
@@ -353,13 +338,9 @@ void Debug_ClearBreakpoints() {
 }
 
 void Debug_BeginStep(int32_t kind) {
-    DebugLink& link = g_DebugLink;
-    VMFrame* frame = VM_GetCurrentFrame();
-    link.stepLine = frame != nullptr ? LineOf(frame) : -1;
-    link.stepCode = frame != nullptr ? frame->m_code : nullptr;
-    link.stepDepth = frame != nullptr ? CallDepth(frame) : 0;
+    // The interpreter records where the step begins: the current frame's
+    // code, source line and call depth.
     VM_BeginStep(kind);
     Profiler::SetPaused(false);
     WaitingForDebugger = false;
-    link.stepKind = kind;
 }

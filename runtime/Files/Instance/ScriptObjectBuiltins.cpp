@@ -52,6 +52,8 @@ void F_NewObject(RValue& result, CInstance*, CInstance*, int argc, RValue* args)
 
 void F_NewZKCArray(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     RValueArray* array = RValueArray_Create();
+    // The literal's count starts one above a new array's.
+    if (g_ArrayCopyOnWrite) ++array->m_refCount;
     RValue_Free(&result);
     result.pArray = array;
     result.flags = 0;

@@ -172,11 +172,16 @@ int32_t NormaliseHint(CObjectBase* object, int32_t hint) {
 enum class CallOutcome { NotCallable, NotPrimitive, Primitive, Exception };
 
 // Fetches a member and, when it is a function object, calls it with the
-// object as self and other; a primitive answer goes into the result.
-CallOutcome CallConversion(CObjectBase* object, const char* name, RValue* result) {
+// object as self and other; a primitive answer goes into the result. With
+// raising, the member is tested through JS_IsCallable, which raises for the
+// kinds it does not handle ("valueOf"); without, it is a function object or
+// nothing ("toString").
+CallOutcome CallConversion(CObjectBase* object, const char* name, RValue* result, bool raising) {
     OwnedValue member;
     JS_Get(object, &member.v, name);
-    if (!JS_IsCallable(&member.v)) return CallOutcome::NotCallable;
+    const bool callable =
+        raising ? JS_IsCallable(&member.v) : KindOf(member.v) == KIND_OBJECT && JS_IsFunctionObject(member.v.pObj);
+    if (!callable) return CallOutcome::NotCallable;
     OwnedValue answer;
     RValue_SetUndefined(&answer.v);
     CInstance* self = AsInstance(object);
@@ -227,7 +232,7 @@ int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint) {
 
 int32_t JS_Object_DefaultValue(CObjectBase* object, RValue* result, int32_t hint) {
     if (NormaliseHint(object, hint) == JS_HINT_NUMBER) {
-        switch (CallConversion(object, "valueOf", result)) {
+        switch (CallConversion(object, "valueOf", result, true)) {
         case CallOutcome::Exception:
             return JS_EXCEPTION;
         case CallOutcome::Primitive:
@@ -237,8 +242,12 @@ int32_t JS_Object_DefaultValue(CObjectBase* object, RValue* result, int32_t hint
             return JS_OK;
         }
     }
-    for (const char* name : {"toString", "valueOf"}) {
-        switch (CallConversion(object, name, result)) {
+    const struct {
+        const char* name;
+        bool raising;
+    } steps[] = {{"toString", false}, {"valueOf", true}};
+    for (const auto& step : steps) {
+        switch (CallConversion(object, step.name, result, step.raising)) {
         case CallOutcome::Exception:
             return JS_EXCEPTION;
         case CallOutcome::Primitive:

@@ -1,6 +1,6 @@
 // The script exception state: error objects, throwing a value, unwinding to
-// an interpreter try handler (or raising natively when there is none), and
-// the script's unhandled-exception handler.
+// an interpreter try handler (an outer frame's reached natively, or raising
+// natively when there is none), and the script's unhandled-exception handler.
 #include "Instance/ScriptObject.h"
 
 #include "Code/Code_Function.h"
@@ -90,7 +90,7 @@ void JS_ThrowReferenceError(const char* message) {
     JS_UnwindToHandler();
 }
 
-void JS_RuntimeError(const char* message) { RuntimeError_Print(message); }
+void JS_RuntimeError(const char* message) { RuntimeError_Printf("%s", message); }
 
 void* JS_Throw(const RValue* value) {
     SetPending(value);
@@ -101,6 +101,11 @@ void* JS_UnwindToHandler() {
     g_JSUnwinding = 1;
     if (void* resume = VM_UnwindToTryHandler()) return resume;
     g_JSUnwinding = 0;
+
+    // A handler in an outer interpreter frame: the value itself goes there
+    // natively, through the built-ins between (script_execute, callbacks);
+    // that frame's run loop resumes at its handler.
+    if (VM_HasOuterInterpreterHandler()) throw QBZKCException(g_JSPendingException);
 
     // No interpreter handler: the exception is raised natively. Held aside,
     // since converting it may run script code that throws again.

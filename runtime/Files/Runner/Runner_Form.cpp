@@ -10,6 +10,7 @@
 #include "Code/VM_Exec.h"
 #include "Instance/ScriptObject.h"
 #include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Texture.h"
@@ -220,15 +221,31 @@ void SetImage(uint8_t* base, uint32_t size) {
 }
 
 // The container check shared by both passes: the body size must match.
-bool CheckContainer(const uint8_t* base, uint32_t size) {
+// The header pass raises a wrong size as a runtime error, shown at once (its
+// box goes to the log too), which ends the game; the file's error keeps its
+// text without a second log line. The chunk pass, which comes after, only
+// notes it.
+bool CheckContainer(const uint8_t* base, uint32_t size, bool raise) {
     if (size < kContainerHeaderSize) {
         GameFile_Error("Damaged game file: %u bytes is too short for the container header", size);
         return false;
     }
     const uint32_t body = U32(base + kContainerBodySize);
     if (static_cast<uint64_t>(body) + kContainerHeaderSize != size) {
-        GameFile_Error("Error attempting to load wad file with unexpected size %d szFORM %d\n",
-                       static_cast<int>(size), static_cast<int>(body));
+        constexpr const char* kFormat = "Error attempting to load wad file with unexpected size %d szFORM %d\n";
+        if (!raise) {
+            GameFile_Error(kFormat, static_cast<int>(size), static_cast<int>(body));
+            return false;
+        }
+        char text[1024];
+        std::snprintf(text, sizeof text, kFormat, static_cast<int>(size), static_cast<int>(body));
+        ++s_errorCount;
+        if (!s_hasError) {
+            std::snprintf(s_error, sizeof s_error, "%s", text);
+            s_hasError = true;
+        }
+        // Shown, not thrown: no script runs yet that could catch it.
+        RuntimeError_Raise(text, true, true);
         return false;
     }
     return true;
@@ -642,7 +659,7 @@ bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
     g_CodeTableCount = 0;
     g_CodeCount = g_pCompiledGame == nullptr ? 0 : g_pCompiledGame->m_codeCount;
     if (fileBase == nullptr) return true;
-    if (!CheckContainer(fileBase, size)) return false;
+    if (!CheckContainer(fileBase, size, true)) return false;
     if (size < 9) return true;
 
     bool haveHeader = false;
@@ -712,7 +729,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     const uint32_t errors = GameFile_ErrorCount();
 
     // A body size that does not match reads no chunk and fails the load.
-    if (!CheckContainer(fileBase, size)) return false;
+    if (!CheckContainer(fileBase, size, false)) return false;
     bool result = true;
     if (size >= 9) {
         const bool whole = WalkChunks(fileBase, size, [&](uint32_t tag, uint8_t* body, uint32_t bodySize) {

@@ -106,6 +106,15 @@ TEST_F(ZentrikRun, MissingOrDamagedGameFileFailsOnceWithAClearMessage) {
         EXPECT_EQ(Count(run.output, "Failed to load the game"), 1u) << run.output;
         EXPECT_EQ(Count(run.output, "InitRunner"), 1u) << run.output;  // no restart
         EXPECT_EQ(Count(run.output, "Entering main loop."), 0u) << run.output;
+        EXPECT_EQ(Count(run.output, "Create Window"), 0u) << run.output;
+        if (variant == 0) {
+            // The size error is a runtime error: its box, logged, before the stop.
+            const size_t box = run.output.find("Zentrik: ");
+            ASSERT_NE(box, std::string::npos) << run.output;
+            const size_t message = run.output.find("Error attempting to load wad file with unexpected size", box);
+            EXPECT_NE(message, std::string::npos) << run.output;
+            EXPECT_LT(message, run.output.find("Failed to load the game")) << run.output;
+        }
     }
 }
 

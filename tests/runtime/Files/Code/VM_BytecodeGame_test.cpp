@@ -199,10 +199,11 @@ TEST_F(BytecodeGame, ScriptsAssigningTheirArgumentsLeaveTheCallersValuesWhole) {
         std::system(GameCommand(std::string("timeout -k 5 120 ") + ZENTRIK_CHECKED_EXECUTABLE, log).c_str());
     const std::string text = Read(log);
     EXPECT_EQ(status, 0) << text;
-    // The catch gets the error of a throw no handler took inside the call.
+    // The catch gets the value thrown inside the call.
     const size_t caught = text.find("caught ");
     EXPECT_NE(caught, std::string::npos) << text;
-    EXPECT_NE(text.find("exception boom", caught == std::string::npos ? 0 : caught), std::string::npos) << text;
+    EXPECT_NE(text.find("caught boom", caught == std::string::npos ? 0 : caught), std::string::npos) << text;
+    EXPECT_EQ(text.find("Unable to find a handler"), std::string::npos) << text;
     EXPECT_NE(text.find("cell old", caught == std::string::npos ? 0 : caught), std::string::npos) << text;
 }
 

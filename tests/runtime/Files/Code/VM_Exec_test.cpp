@@ -519,6 +519,41 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     EXPECT_EQ(args[0].val, 5.0);
 }
 
+// The outermost code's result when it ends without a return (by running off
+// its end or by exit): the value on top of what it leaves, when that is a
+// value or a text; with nothing there (or a bare number, whose type the code
+// does not keep) the caller's result stays as it was. Both loops.
+TEST_F(Interpreter, TheOutermostCodeGivesWhatItLeavesOnTopWithoutAReturn) {
+    const struct {
+        const char* code;
+        const char* kind;
+        const char* text;
+    } rows[] = {
+        {"push.d 5|conv.d.v", "real", "5"},
+        {"push.d 5|conv.d.v|exit.i", "real", "5"},
+        {"push.s \"a\"|conv.s.v|push.d 1|conv.d.v", "real", "1"},
+        {"push.d 1|conv.d.v|push.s \"t\"", "string", "t"},
+        {"exit.i", "string", "preset"},
+        {"push.d 5|popz.d", "string", "preset"},
+        {"push.d 5", "string", "preset"},
+    };
+    std::vector<int32_t> codes;
+    for (const auto& row : rows) codes.push_back(Add("leaves", row.code));
+    ASSERT_TRUE(LoadGame()) << Error();
+    for (const bool debugLoop : {false, true}) {
+        VM_SetDebugLoop(debugLoop);
+        for (size_t i = 0; i < codes.size(); ++i) {
+            CCode code(codes[i] | static_cast<int32_t>(CODE_INDEX_DETACHED_BIT), false);
+            RValue result = S("preset");
+            VM_RunCode(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+            EXPECT_EQ(vmtest::KindName(result), rows[i].kind) << rows[i].code << (debugLoop ? " (debugging loop)" : "");
+            EXPECT_EQ(vmtest::TextOf(result), rows[i].text) << rows[i].code;
+            RValue_Free(&result);
+        }
+    }
+    VM_SetDebugLoop(false);
+}
+
 // A function bound to a struct with bound arguments: they come before the
 // call's own, and self is the struct.
 TEST_F(Interpreter, BoundArgumentsPrecedeTheCallsOwn) {
@@ -947,12 +982,27 @@ TEST_F(Interpreter, TryCatchInsideBytecodeAndAcrossTheEntry) {
         call.i @@finish_catch@@ 0
         popz.v
         ret.v)");
+    // Also through the built-ins between two entries (script_execute, an
+    // array callback): the outer catch gets the thrown value itself.
+    const std::string hook = "push.i -1|conv.i.v|push.i @handler|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+    const std::string handler = "ret.v|handler:|call.i @@finish_catch@@ 0|popz.v|ret.v";
+    const int32_t throughExecute =
+        Add("through_execute", hook + "push.i 100000|conv.i.v|call.i script_execute 1|" + handler);
+    const int32_t throughCallback =
+        Add("through_callback", hook + "push.i 100000|conv.i.v|push.d 1|conv.d.v|call.i array_create 1|"
+                                       "call.i array_foreach 2|" + handler);
     // An error without a handler in bytecode goes on to the native caller.
     const int32_t uncaught = Add("uncaught", "push.i 1|push.i 0|div.i.i|ret.i");
     (void)thrower;
     ASSERT_TRUE(LoadGame()) << Error();
     EXPECT_EQ(Run(caught).text, "boom!");
     EXPECT_EQ(Run(across).text, "deep");
+    for (const int32_t code : {throughExecute, throughCallback}) {
+        const Outcome out = Run(code);
+        EXPECT_EQ(out.kind, "string") << out.text;
+        EXPECT_EQ(out.text, "deep");
+    }
+    JS_ResetExceptionState();
     const Outcome error = Run(uncaught);
     EXPECT_EQ(error.kind, "error");
     EXPECT_NE(error.text.find("DoDiv :: Divide by zero"), std::string::npos) << error.text;
@@ -996,17 +1046,49 @@ TEST_F(Interpreter, AnErrorReportNamesTheBytecodesSourceLine) {
 }
 
 // "@@CopyStatic@@" makes another script's static struct the prototype of the
-// running script's, the other named by its id or by its index in the table.
+// running script's, the other named by its id or by its index in the table;
+// a script whose static struct was never made gives nothing to link to (and
+// gets none made).
 TEST_F(Interpreter, CopyStaticTakesAScriptIdOrAnIndex) {
     Add("base", "exit.i", true);
     const int32_t byIndex = Add("byIndex", "push.i 0|conv.i.v|call.i @@CopyStatic@@ 1|popz.v|exit.i", true);
     const int32_t byId = Add("byId", "push.i 100000|conv.i.v|call.i @@CopyStatic@@ 1|popz.v|exit.i", true);
+    Add("bare", "exit.i", true);
+    const int32_t toBare = Add("toBare", "push.i 100003|conv.i.v|call.i @@CopyStatic@@ 1|popz.v|exit.i", true);
     ASSERT_TRUE(LoadGame()) << Error();
+    CObjectBase* base = Script_GetByIndex(0)->GetStatic();
     Run(byIndex);
     Run(byId);
-    CObjectBase* base = Script_GetByIndex(0)->GetStatic();
     EXPECT_EQ(Script_GetByIndex(1)->GetStatic()->m_prototype, base);
     EXPECT_EQ(Script_GetByIndex(2)->GetStatic()->m_prototype, base);
+    Run(toBare);
+    EXPECT_EQ(Script_GetByIndex(3)->m_pStatic, nullptr);
+    ASSERT_NE(Script_GetByIndex(4)->m_pStatic, nullptr);
+    EXPECT_EQ(Script_GetByIndex(4)->m_pStatic->m_prototype, JS_CreateObjectPrototype());
+}
+
+// While a catch block runs, its frame is the handler frame; the end of the
+// catch clears it.
+std::vector<const VMFrame*> g_handlerFrames;
+void RecordHandlerFrame(RValue&, CInstance*, CInstance*, int, RValue*) {
+    g_handlerFrames.push_back(g_JSHandlerFrame);
+    g_handlerFrames.push_back(VM_GetCurrentFrame());
+}
+
+TEST_F(Interpreter, TheCatchRunsWithItsFrameAsTheHandlerFrame) {
+    const int32_t code = Add("catches", "push.i -1|conv.i.v|push.i @handler|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+                                        "push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|push.d 0|ret.d|"
+                                        "handler:|call.i $PRINT 1|popz.v|call.i @@finish_catch@@ 0|popz.v|"
+                                        "push.d 0|conv.d.v|call.i $PRINT 1|popz.v|push.d 1|ret.d");
+    ASSERT_TRUE(LoadGame()) << Error();
+    ReplaceBuiltinFunction("$PRINT", &RecordHandlerFrame);
+    g_handlerFrames.clear();
+    EXPECT_EQ(Run(code).text, "1");
+    ASSERT_EQ(g_handlerFrames.size(), 4u);
+    EXPECT_NE(g_handlerFrames[0], nullptr);
+    EXPECT_EQ(g_handlerFrames[0], g_handlerFrames[1]);
+    EXPECT_EQ(g_handlerFrames[2], nullptr);
+    JS_ResetExceptionState();
 }
 
 TEST_F(Interpreter, WithOverAStructRunsItsBodyWithTheStructAsSelf) {

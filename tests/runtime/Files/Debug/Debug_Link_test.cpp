@@ -7,6 +7,7 @@
 #include "Code/Code_MainArray.h"
 #include "Code/Code_Variable.h"
 #include "Instance/Instance_ObjectPool.h"
+#include "Instance/Instance_Types.h"
 #include "Code/VMBuffer.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Code/VM_ExecInternal.h"
@@ -17,6 +18,7 @@
 #include "Debug/Debug_Packets.h"
 #include "Networking/qbServer.h"
 #include "Run/Run_StartUp.h"
+#include "Sprite/Sprite_Class.h"
 #include "Timing.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresList.h"
@@ -863,6 +865,79 @@ TEST_F(DebuggerLink, WatchesAnswerTheirValueOrUnableToEvaluate) {
     c.at = 12;
     EXPECT_EQ(c.U32(), static_cast<uint32_t>(KIND_NUMBER));
     EXPECT_EQ(c.F64(), 1000.0);
+}
+
+// The instance record's sprite fields (53 to 56): the sprite's width, height
+// and origin, each scaled once by image_xscale and image_yscale.
+TEST_F(DebuggerLink, TheInstanceRecordScalesTheSpriteOnce) {
+    ASSERT_TRUE(LoadGame()) << Error();
+    const int32_t sprite = Sprite_AddEmpty();
+    CSprite* data = Sprite_Data(sprite);
+    data->m_width = 10;
+    data->m_height = 6;
+    data->m_xOrigin = 8;
+    data->m_yOrigin = 4;
+    data->m_numb = 1;
+    auto* instance = new CInstance(100001, 0, false, 0.0f, 0.0f);
+    instance->i_spriteindex = sprite;
+    instance->i_imagescalex = 2;
+    instance->i_imagescaley = 3;
+    Debug_WriteInstance(m_reply, instance);
+    const std::vector<uint8_t> bytes(m_reply->m_pData, m_reply->m_pData + m_reply->m_Position);
+    float fields[4];
+    ASSERT_GE(bytes.size(), 56u * 4);
+    std::memcpy(fields, bytes.data() + 52 * 4, sizeof fields);
+    EXPECT_EQ(fields[0], 20.0f);  // sprite_width
+    EXPECT_EQ(fields[1], 18.0f);  // sprite_height
+    EXPECT_EQ(fields[2], 16.0f);  // sprite_xoffset
+    EXPECT_EQ(fields[3], 12.0f);  // sprite_yoffset
+    delete instance;
+    Sprite_Delete(sprite);
+}
+
+// A step asked for while no bytecode runs waits for the next interpreted
+// instruction: a watch evaluated meanwhile runs without stopping, and the
+// step still waits after it. A watch that leaves nothing answers unset.
+int g_stops = 0;
+void CountStop() { ++g_stops; }
+
+TEST_F(DebuggerLink, AWatchRunsWithoutStoppingForAStepUnderWay) {
+    Pack::Game scratch;
+    auto assemble = [&](std::string lines) {
+        for (char& c : lines)
+            if (c == '|') c = '\n';
+        int32_t i;
+        std::string error;
+        Pack::AssembledLines records;
+        EXPECT_TRUE(Pack::Assemble(lines, "w", &scratch, &i, &error, &records)) << error;
+        return scratch.code[static_cast<size_t>(i)].bytecode;
+    };
+    ASSERT_TRUE(LoadGame()) << Error();
+    const auto six = Expression(assemble("push.d 6|ret.d")).b;
+    const auto nothing = Expression(assemble("exit.i")).b;
+    VM_SetDebugLoop(true);
+    g_stops = 0;
+    g_VMStopHook = &CountStop;
+    Debug_BeginStep(0);
+    Bytes request;
+    request.U32(2);
+    request.U32(1).Raw(six.data(), six.size());
+    request.U32(2).Raw(nothing.data(), nothing.size());
+    const auto reply = Reply(Packet(10, request));
+    g_VMStopHook = nullptr;
+    VM_SetDebugLoop(false);
+    EXPECT_EQ(g_stops, 0);
+    EXPECT_EQ(VM_StepKind(), 0);
+    Reader r{reply};
+    EXPECT_EQ(r.U32(), 10u);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_NUMBER));
+    EXPECT_EQ(r.F64(), 6.0);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), static_cast<uint32_t>(KIND_UNSET));
+    EXPECT_EQ(r.at, reply.size());
+    VM_BeginStep(-1);
 }
 
 // A watch that goes on making what only the collector frees (an array a

@@ -132,7 +132,8 @@ TEST_F(ScriptObjectBuiltins, NewZKCArrayHoldsTheArgumentsInOrder) {
     EXPECT_EQ(array->m_pArray[0].val, 1);
     EXPECT_EQ(Text(array->m_pArray[1]), "two");
     EXPECT_EQ(array->m_pArray[2].val, 3);
-    EXPECT_EQ(array->m_refCount, 1);
+    // Raised by one over the count a new array has.
+    EXPECT_EQ(array->m_refCount, 2);
     EXPECT_EQ(text.v.pRefString->m_refCount, 2);
     g_CurrentArrayOwner = 0;
 }
@@ -433,9 +434,16 @@ TEST_F(ScriptObjectBuiltins, DeleteReleasesItsArgument) {
 
 TEST_F(ScriptObjectBuiltins, FailAndPrintUseTheTextAsItIs) {
     Owned message("100% %s done");
+    // A longer text is cut to the 1023 characters of a runtime error's message.
+    const std::string text(2000, 'x');
+    Owned longMessage(text.c_str());
     Owned result;
-    for (const char* name : {"$FAIL", "$ERROR", "ERROR", "testFailed"})
+    for (const char* name : {"$FAIL", "$ERROR", "ERROR", "testFailed"}) {
         EXPECT_EQ(ErrorOf([&] { Call(name, &result.v, {message.v}); }), "100% %s done") << name;
+        const std::string cut = ErrorOf([&] { Call(name, &result.v, {longMessage.v}); });
+        EXPECT_EQ(cut.size(), 1023u) << name;
+        EXPECT_EQ(text.compare(0, cut.size(), cut), 0) << name;
+    }
     EXPECT_EQ(ErrorOf([&] { Call("$PRINT", &result.v, {message.v}); }), "");
 }
 

@@ -287,6 +287,22 @@ TEST_F(ScriptObjectConvert, ConversionFailuresAndPropagatingExceptions) {
     EXPECT_TRUE(std::isnan(result.val));
     g_SilentErrors = 0;
 
+    // A "toString" of such a kind is not a function, no error: "valueOf" is
+    // tried next (none here), and the conversion fails.
+    CObjectBase* textless = Struct();
+    JS_DefaultDefineOwnProperty(textless, "toString", &array, false);
+    RValue textlessValue = ObjectValue(textless);
+    RValue text = Bits(KIND_UNDEFINED);
+    int32_t code = -1;
+    EXPECT_EQ(ErrorOf([&] { code = JS_ToString(&text, &textlessValue); }), "");
+    EXPECT_EQ(code, JS_FAILED);
+    RValue_Free(&text);
+    // With the string hint a "valueOf" of such a kind still raises.
+    JS_DefaultDefineOwnProperty(textless, "valueOf", &array, false);
+    text = Bits(KIND_UNDEFINED);
+    EXPECT_EQ(ErrorOf([&] { JS_ToString(&text, &textlessValue); }), "unhandled type for JS_IsCallable 2");
+    RValue_Free(&text);
+
     // A call that leaves an exception propagating answers 2, result untouched.
     RValue unwinding = ObjectValue(WithMethod("valueOf", Unwinds));
     result = Real(9);

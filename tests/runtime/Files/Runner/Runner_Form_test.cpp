@@ -5,6 +5,8 @@
 #include "Code/Code_Variable.h"
 #include "Code/VM_ExecException.h"
 #include "Base/Debug_Console.h"
+#include "Base/Run_Main.h"
+#include "Base/VM_ExecError.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"
@@ -472,8 +474,15 @@ TEST_P(DamagedFile, FailsWithOneMessageNamingTheProblem) {
     // The undamaged file loads.
     ASSERT_TRUE(Load(image)) << Error();
     GetParam().corrupt(image);
+    // A wrong container size is shown as a runtime error, which ends the
+    // game: the error state goes back as it was for the tests after.
+    const bool fatal = g_ErrorFatal, occurred = g_ErrorOccurred;
+    const int32_t room = NewRoom;
     EXPECT_FALSE(Load(image));
     EXPECT_NE(Error().find(GetParam().message), std::string::npos) << Error();
+    g_ErrorFatal = fatal;
+    g_ErrorOccurred = occurred;
+    NewRoom = room;
 }
 
 INSTANTIATE_TEST_SUITE_P(Corruptions, DamagedFile, ::testing::ValuesIn(kDamages),
