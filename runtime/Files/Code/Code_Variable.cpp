@@ -249,7 +249,29 @@ void FreeLocals(CodeLocals* rows, int32_t count) {
     MemoryManager::Free(rows);
 }
 
-void ReleaseAtExit() {
+// The name map, made for names that come before the variable tables.
+StrHashMap& NameMap() {
+    if (s_nameMap == nullptr) s_nameMap = NewNameMap();
+    return *s_nameMap;
+}
+
+// Slot of a user name in the map (none before the map exists).
+bool FindInMap(const char* name, int32_t* slot) { return s_nameMap != nullptr && s_nameMap->Find(name, slot); }
+
+// A new user variable: its copy at the end of the user list, a second copy
+// in the name map.
+int32_t AddUserName(const char* name) {
+    int32_t slot = VARIABLE_SLOT_USER + s_userNames.Append(name);
+    NameMap().Insert(MemoryManager::StrDup(name), slot);
+    return slot;
+}
+
+struct StaticInit {
+    StaticInit() { Code_Variable_StaticInit(); }
+} s_staticInit;
+}  // namespace
+
+void Variable_FreeTables() {
     s_boundNames.Release();
     s_userNames.Release();
     s_oldNames.Release();
@@ -260,30 +282,19 @@ void ReleaseAtExit() {
     s_localsCount = 0;
 }
 
-// A new user variable: its copy at the end of the user list, a second copy
-// in the name map.
-int32_t AddUserName(const char* name) {
-    int32_t slot = VARIABLE_SLOT_USER + s_userNames.Append(name);
-    s_nameMap->Insert(MemoryManager::StrDup(name), slot);
-    return slot;
-}
-
-struct StaticInit {
-    StaticInit() { Code_Variable_StaticInit(); }
-} s_staticInit;
-}  // namespace
-
 VariableNameList& Variable_BoundNames() { return s_boundNames; }
 bool Variable_NameMapExists() { return s_nameMap != nullptr; }
 VariableNameList& Variable_UserNames() { return s_userNames; }
 VariableNameList& Variable_OldFormatNames() { return s_oldNames; }
 
+// The lists only: the name map comes with the variable tables, and an error
+// raised before they exist is shown instead of thrown.
 void Code_Variable_StaticInit() {
     s_boundNames.Reset(8);
     s_userNames.Reset(8);
     s_oldNames.Reset(8);
-    s_nameMap = NewNameMap();
-    std::atexit(&ReleaseAtExit);
+    static const bool registered = std::atexit(&Variable_FreeTables) == 0;
+    (void)registered;
 }
 
 void Variable_InitTables(int32_t boundCapacity, int32_t userCapacity) {
@@ -297,7 +308,7 @@ int32_t FindVariableSlot(const char* name) {
     // A name already bound is in the map or is a built-in, so a second
     // occurrence resolves to the slot of the first.
     int32_t slot;
-    if (s_nameMap->Find(name, &slot) && slot >= 0) return slot;
+    if (FindInMap(name, &slot) && slot >= 0) return slot;
     slot = Variable_BuiltIn_Find(name);
     if (slot >= 0) return slot;
     return AddUserName(name);
@@ -313,19 +324,16 @@ int32_t Variable_RegisterName(const char* name) {
     return VARIABLE_SLOT_USER + s_oldNames.Append(name);
 }
 
-void Variable_AddToMap(const char* name, int32_t slot) {
-    s_nameMap->Insert(MemoryManager::StrDup(name), slot);
-}
+void Variable_AddToMap(const char* name, int32_t slot) { NameMap().Insert(MemoryManager::StrDup(name), slot); }
 
 int32_t Variable_FindSlot(const void*, const char* name) {
     int32_t slot;
-    if (s_nameMap != nullptr && s_nameMap->Find(name, &slot)) return slot;
-    return -1;
+    return FindInMap(name, &slot) ? slot : -1;
 }
 
 int32_t Variable_GetOrAddSlot(const void*, const char* name) {
     int32_t slot;
-    if (s_nameMap->Find(name, &slot) && slot >= 0) return slot;
+    if (FindInMap(name, &slot) && slot >= 0) return slot;
     // Built-in names are matched by their text, not by their hash alone.
     slot = Variable_BuiltIn_Find(name);
     if (slot >= 0) return slot;

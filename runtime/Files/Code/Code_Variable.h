@@ -35,15 +35,20 @@ VariableNameList& Variable_UserNames();
 // User variable names of the old data layout (versions up to 14).
 VariableNameList& Variable_OldFormatNames();
 
-// Creates the three name lists (capacity 8) and the name map; run once at
-// start-up, with the lists released at exit.
+// Creates the three name lists (capacity 8); run at start-up, with the
+// lists released at exit. The name map is made by Variable_InitTables (or
+// by the first name added before it).
 void Code_Variable_StaticInit();
+
+// Frees the three lists, the name map and the code locals table (at exit).
+void Variable_FreeTables();
 
 // Replaces the bound-name and user-name lists with empty ones of exactly
 // these capacities and starts a new, empty name map.
 void Variable_InitTables(int32_t boundCapacity, int32_t userCapacity);
 
-// True once the variable-name map exists (the variable tables are made).
+// True once the variable-name map exists: the variable tables are made, or
+// a name was added before them.
 bool Variable_NameMapExists();
 
 // Slot of a name while the compiled game is bound: the name map, then the

@@ -127,12 +127,10 @@ bool IsCallable(const RValue* value) {
     case KIND_OBJECT:
         return value->pObj && value->pObj->m_objectKind == OBJECT_KIND_METHOD;
     case KIND_NUMBER:
-    case KIND_BOOL: {
-        double d = value->val;
-        // Outside the int32 range no number names a function.
-        if (!(d > -2147483649.0 && d < 2147483648.0)) return false;
-        return IsCallableId(static_cast<int32_t>(d));
-    }
+    case KIND_BOOL:
+        // Converted as a call converts it (NaN is 0; out of range saturates
+        // to ids that name nothing).
+        return IsCallableId(Real_TruncateToInt32(value->val));
     case KIND_INT32:
     case KIND_INT64:
         return IsCallableId(value->v32);

@@ -123,7 +123,10 @@ CObjectBase* Script_GetStatic(int32_t id) {
     return statics;
 }
 
+uint32_t g_ScriptStaticsGeneration = 1;
+
 void Script_ForgetStatics() {
+    if (++g_ScriptStaticsGeneration == 0) g_ScriptStaticsGeneration = 1;
     delete s_staticCache;
     s_staticCache = nullptr;
     MM_FREE(s_staticObjects);

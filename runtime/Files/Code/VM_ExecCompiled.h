@@ -66,8 +66,12 @@ RValue* VM_MakeMethod(RValue* value, CompiledScriptFunction function, CObjectBas
 // The static struct of a script (id 100000 + index), made on first use;
 // null for an id below 100000 or one that names no script. Cached by id.
 CObjectBase* Script_GetStatic(int32_t id);
-// Forgets the cached static structs (the script table was emptied).
+// Forgets the cached static structs (the script table was emptied) and
+// starts a new statics generation.
 void Script_ForgetStatics();
+// Counts the script tables: compiled constructors make their static methods
+// once per generation (0 is never current).
+extern uint32_t g_ScriptStaticsGeneration;
 
 // The static struct of the code the interpreter's current frame runs, or null.
 CObjectBase* VM_GetCurrentStatic();

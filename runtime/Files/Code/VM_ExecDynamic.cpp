@@ -327,9 +327,10 @@ uint8_t* VM_ScriptCompare(uint32_t kind, uint32_t word, uint8_t* sp, VMFrame*) {
             JS_RuntimeError("could not convert left-hand side of in operator to a string");
             return FailedTruth(end);
         }
-        // Members of plain structs by name, then the property protocol.
+        // Members of plain structs by name, then the property protocol for
+        // a member the struct lacks or holds unset.
         Temp member;
-        if (!JS_GetByKey(&right.v, &name.v, &member.v))
+        if (!JS_GetByKey(&right.v, &name.v, &member.v) || Unset(member.v))
             JS_GetProperty(right.v.pObj, &member.v,
                            name.v.pRefString && name.v.pRefString->m_text ? name.v.pRefString->m_text : "");
         result = !Unset(member.v);

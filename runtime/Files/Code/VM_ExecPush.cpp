@@ -134,7 +134,9 @@ bool ReadByKey(const VarRef& ref, VMFrame* frame, RValue* out) {
     case KIND_PTR: {
         RValue value = c;
         value.kind = KIND_OBJECT;
-        if (!JS_GetByKey(&value, &ref.key, out)) {
+        // The member the key names; one the struct lacks or holds unset is
+        // looked for along the property chain.
+        if (!JS_GetByKey(&value, &ref.key, out) || KindOf(*out) == KIND_UNSET) {
             RValue text;
             if (const char* name = KeyText(ref.key, &text)) JS_Get(static_cast<CObjectBase*>(c.ptr), out, name);
             RValue_Free(&text);

@@ -416,6 +416,7 @@ public:
     ~Call() {
         g_pCallFrames = m_frame.m_pPrev;
         --g_ScriptCallDepth;
+        g_CurrentArrayOwner = m_arrayOwner;
     }
     Call(const Call&) = delete;
     Call& operator=(const Call&) = delete;
@@ -535,11 +536,12 @@ public:
     }
 
 private:
-    // The static methods are made on the constructor's first run: while its
-    // static struct does not hold them yet (a new script table gives a new
-    // static struct to fill).
+    // The static methods are made on the constructor's first run in each
+    // script table (a new table gives a new static struct to fill); one a
+    // script removed afterwards is not made again.
     void MakeStatics(CObjectBase* staticStruct, std::initializer_list<StaticMethod> statics) {
-        if (!staticStruct || statics.size() == 0 || staticStruct->FindOwnVar(statics.begin()->name.Slot())) return;
+        if (!staticStruct || statics.size() == 0 || m_code.m_staticsMade == g_ScriptStaticsGeneration) return;
+        m_code.m_staticsMade = g_ScriptStaticsGeneration;
         for (const StaticMethod& entry : statics) {
             Value method = Value::Undefined();
             VM_MakeMethod(&method, entry.function, nullptr);
@@ -553,6 +555,8 @@ private:
     RValue& m_result;
     int32_t m_argc;
     RValue** m_argv;
+    // The caller's array owner, put back on every way out.
+    int64_t m_arrayOwner = g_CurrentArrayOwner;
 };
 
 // The static struct of a struct's type (static_get(self)): the members its

@@ -120,6 +120,9 @@ public:
     CompiledFunctionEntry m_entry{};
     int32_t m_codeIndex = 0;
     bool m_constructor = false;
+    // A constructor's once-flag: the statics generation it made its static
+    // methods in (0: not yet).
+    mutable uint32_t m_staticsMade = 0;
     Code* m_next = nullptr;
 
 private:

@@ -414,14 +414,18 @@ void CObjectBase::SetVarPtr(const char* name, void* value, uint32_t flags) {
 
 void CObjectBase::SetVarValue(const char* name, const RValue* value, uint32_t flags) {
     if (!IsAlive()) return;
-    // Copied aside first: the source may be the member being overwritten.
-    RValue saved = *value;
-    RValue* cell = SetterTarget(this, name);
-    if (!cell) return;
+    // The copy takes its reference before the member is released: the source
+    // may be that member, or live in something only the member holds.
     GCContext_Push(this);
-    RValue_Copy(cell, &saved);
+    RValue copy;
+    RValue_Copy(&copy, value);
+    if (RValue* cell = SetterTarget(this, name)) {
+        RValue_CopyBits(cell, &copy);
+        cell->flags = flags;
+    } else {
+        RValue_Free(&copy);
+    }
     GCContext_Pop(1);
-    cell->flags = flags;
 }
 
 void CObjectBase::AddNativeMethod(const char* name, bool unbound, CompiledScriptFunction getter,

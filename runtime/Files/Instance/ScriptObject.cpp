@@ -61,9 +61,9 @@ inline RValue WithAttributes(const RValue* value, uint32_t attributes) {
 
 void JS_DefaultGetOwnProperty(CObjectBase* object, RValue* result, const char* name) {
     ReleaseToUnset(result);
-    if (!object || !name || !object->m_members) return;
+    if (!object || !name) return;
     int32_t slot = Variable_GetOrAddSlot(nullptr, name);
-    if (slot < 0) return;
+    if (slot < 0 || !object->m_members) return;
     // The member is copied with its reference: the caller owns the answer.
     if (RValue* cell = object->FindOwnVar(slot)) RValue_Copy(result, cell);
 }
@@ -202,9 +202,10 @@ bool JS_GetByKey(const RValue* value, const RValue* key, RValue* result) {
         return true;
     }
     if (!object) return false;
-    int32_t slot = Variable_FindSlot(nullptr, QBGetString(1, key, 0));
-    RValue* cell = MemberCell(object, slot, false);
-    if (!cell || KindOf(*cell) == KIND_UNSET) return false;
+    // A known name names the member, made (unset) when the object lacks it;
+    // a slot past the end of a slot array is kept in the member map.
+    RValue* cell = MemberCell(object, Variable_FindSlot(nullptr, QBGetString(1, key, 0)), true);
+    if (!cell) return false;
     RValue_Free(result);
     RValue_Copy(result, cell);
     return true;
@@ -358,14 +359,13 @@ bool JS_SameValue(const RValue* a, const RValue* b) {
     case KIND_INT32:
     case KIND_INT64:
     case KIND_REF:
-    case KIND_BOOL:
     case KIND_STRING:
     case KIND_UNDEFINED:
     case KIND_NULL:
     case KIND_OBJECT:
         return SameKindEqual(a, b);  // NaN equals nothing
     default:
-        return false;
+        return false;  // bools among them
     }
 }
 

@@ -54,8 +54,9 @@ bool JS_HasProperty(CObjectBase* object, const char* name);
 void JS_GetNativeProperty(CObjectBase* object, RValue* result, const char* name);
 // As JS_GetProperty, with accessor pairs read through their getter.
 void JS_Get(CObjectBase* object, RValue* result, const char* name);
-// Element of an "Array" object or member named by the key's text; false when
-// the value is not an object or names no member.
+// Element of an "Array" object or member named by the key's text (made,
+// unset, when the object lacks it); false when the value is not an object or
+// the text is no variable name.
 bool JS_GetByKey(const RValue* value, const RValue* key, RValue* result);
 
 // ---------------------------------------------------------------------------

@@ -132,6 +132,36 @@ TEST_F(VariableNames, InitTablesStartsAnEmptyMapAndEmptyLists) {
     EXPECT_EQ(Bind("b"), VARIABLE_SLOT_USER);  // capacity 0 grows too
 }
 
+// Start-up makes the lists; the name map comes with the variable tables.
+// Before them, look-ups find nothing and names added at run time make it.
+TEST_F(VariableNames, TheNameMapComesWithTheTables) {
+    Variable_FreeTables();
+    Code_Variable_StaticInit();
+    EXPECT_FALSE(Variable_NameMapExists());
+    EXPECT_EQ(Variable_FindSlot(nullptr, "early"), -1);
+    EXPECT_EQ(Variable_GetOrAddSlot(nullptr, "early"), VARIABLE_SLOT_USER);
+    EXPECT_TRUE(Variable_NameMapExists());
+    EXPECT_EQ(Variable_FindSlot(nullptr, "early"), VARIABLE_SLOT_USER);
+
+    for (int entry = 0; entry < 2; ++entry) {
+        SCOPED_TRACE(entry == 0 ? "binding" : "added to the map");
+        Variable_FreeTables();
+        Code_Variable_StaticInit();
+        if (entry == 0) {
+            EXPECT_EQ(Bind("first"), VARIABLE_SLOT_USER);
+        } else {
+            Variable_AddToMap("first", VARIABLE_SLOT_USER + 4);
+        }
+        EXPECT_TRUE(Variable_NameMapExists());
+        EXPECT_GE(Variable_FindSlot(nullptr, "first"), VARIABLE_SLOT_USER);
+    }
+
+    Variable_FreeTables();
+    Code_Variable_StaticInit();
+    Variable_InitTables(2, 2);
+    EXPECT_TRUE(Variable_NameMapExists());
+}
+
 TEST_F(VariableNames, OldLayoutNamesComeFromTheOldFormatList) {
     g_NewCodeLayout = false;
     EXPECT_EQ(Variable_RegisterName("first"), VARIABLE_SLOT_USER);

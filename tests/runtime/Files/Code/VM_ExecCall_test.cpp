@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -259,6 +260,7 @@ TEST_F(Calls, WhatIsCallable) {
         {"script reference", scriptRef, true},
         {"sprite reference", otherRef, false},
         {"huge", Number(1e300), false},
+        {"NaN converts to built-in 0", Number(std::numeric_limits<double>::quiet_NaN()), true},
         {"string", text, false},
     };
     for (const Row& row : rows) EXPECT_EQ(IsCallable(&row.value), row.callable) << row.name;

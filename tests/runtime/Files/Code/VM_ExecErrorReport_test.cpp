@@ -4,10 +4,12 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
+#include "Code/Code_Variable.h"
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecException.h"
 #include "Function/Function_MathString.h"
 #include "Instance/ScriptObject.h"
+#include "MainThread.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Types.h"
 #include "Shader/Shader_Main.h"
@@ -186,6 +188,37 @@ TEST_F(Reports, TheBoxAndItsOptions) {
         EXPECT_STREQ(g_LastErrorText->m_text, "broken");
         EXPECT_TRUE(g_ErrorOccurred);
     }
+}
+
+// An error before the game data made the variable tables is shown, not
+// thrown, and ends the game.
+TEST(ReportsBeforeTheTables, AnErrorIsShownAndEndsTheGame) {
+    Thread_MarkMainThread();
+    Variable_FreeTables();
+    Code_Variable_StaticInit();
+    ASSERT_FALSE(Variable_NameMapExists());
+    g_log.clear();
+    Console_SetSystemLog(&Capture);
+    g_ErrorFatal = false;
+    g_ErrorOptions = ErrorOptions{};
+    const int32_t room = NewRoom;
+    NewRoom = -1;
+    bool thrown = false;
+    try {
+        RuntimeError_Printf("too early %d", 7);
+    } catch (const QBZKCException&) {
+        thrown = true;
+    }
+    EXPECT_FALSE(thrown);
+    EXPECT_FALSE(g_log.empty());
+    EXPECT_EQ(NewRoom, -400);
+    ASSERT_NE(g_LastErrorText, nullptr);
+    EXPECT_NE(std::string(g_LastErrorText->m_text).find("too early 7"), std::string::npos);
+
+    Console_SetSystemLog(nullptr);
+    g_ErrorFatal = false;
+    NewRoom = room;
+    Variable_InitTables(8, 8);
 }
 
 // ---------------------------------------------------------------------------

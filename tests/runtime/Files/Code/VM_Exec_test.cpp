@@ -327,6 +327,13 @@ TEST_F(Interpreter, KeyedScopedAndDeletedVariables) {
         row(std::string(kStruct) + "push.d 7|push.s \"m\"|conv.s.v|push.v local.s|pop.v.d key.x|"
             "push.s \"m\"|conv.s.v|push.v local.s|pop.v.~ key.x|popz.v|"
             "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|ret.v", {}, "undefined", ""),
+        // A member the struct lacks is looked for along its prototypes, by key and by "in".
+        row("push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 0|push.v key.x|ret.v", {}, "struct", ""),
+        row("push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 0|set.v.v in|ret.b", {}, "bool", "1"),
+        row(std::string(kStruct) + "push.s \"m\"|conv.s.v|push.v local.s|push.v key.x|popz.v|"
+            "push.s \"m\"|conv.s.v|push.v local.s|set.v.v in|ret.b", {}, "bool", "0"),
+        row(std::string(kStruct) + "push.d 7|push.s \"m\"|conv.s.v|push.v local.s|pop.v.d key.x|"
+            "push.s \"m\"|conv.s.v|push.v local.s|set.v.v in|ret.b", {}, "bool", "1"),
         row("push.d 1|conv.d.v|push.v arg.argument0|push.v key.x|ret.v", {U()}, "error", "cannot be resolved"),
         row("push.d 2|push.d 1|conv.d.v|push.d 1|conv.d.v|pop.v.d key.x|push.d 1|ret.d", {}, "error",
             "cannot be resolved"),

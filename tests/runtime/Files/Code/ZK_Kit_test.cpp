@@ -147,6 +147,17 @@ TEST_F(KitFixture, AnExceptionUnwindsTheFramesToTheCatchingFunction) {
     EXPECT_EQ(zk::g_pCallFrames, nullptr);
 }
 
+// A call puts the array owner back as it found it, whether it returns or
+// an exception passes through it.
+TEST_F(KitFixture, CallsRestoreTheArrayOwner) {
+    g_CurrentArrayOwner = 5;
+    EXPECT_EQ(Run(zkc_Script_owner_after_calls, nullptr, {11, 22}).val, 11);
+    EXPECT_EQ(g_CurrentArrayOwner, 5);
+    EXPECT_EQ(ErrorOf(zkc_Script_set_owner, {33, 1}, *this), "attempting to call invalid function with script index -1");
+    EXPECT_EQ(g_CurrentArrayOwner, 5);
+    g_CurrentArrayOwner = 0;
+}
+
 // Calls that nest past the bound (or the C stack's room) raise the runtime
 // error naming the function; the frames and the count of open calls are
 // as they were, and a recursion of a real game's depth runs.
@@ -206,6 +217,32 @@ TEST_F(KitFixture, AConstructorFillsItsStaticsOnceAndLinksSelfToThem) {
     Run(zkc_Script_Counter, other, {1});
     EXPECT_EQ(other->m_prototype, statics);
     EXPECT_EQ(statics->FindOwnVar(SlotOf("Describe"))->pObj, method);
+}
+
+// The static methods are made on a constructor's first run in each script
+// table: one the script removed stays removed until the table is rebuilt.
+TEST_F(KitFixture, StaticMethodsAreMadeOnceForEachScriptTable) {
+    Run(zkc_Script_Counter, NewStruct(), {1});
+    CObjectBase* statics = Script_GetStatic(zkc_Script_Counter_code.Id());
+    ASSERT_NE(statics, nullptr);
+    ASSERT_NE(statics->FindOwnVar(SlotOf("Describe")), nullptr);
+    int remove = -1;
+    ASSERT_TRUE(FindFunctionId("variable_struct_remove", &remove));
+    Value staticsValue = zk::ObjectValue(statics);
+    Value name = Value::String("Describe");
+    RValue* args[] = {&staticsValue, &name};
+    Value removed = Value::Undefined();
+    CallBuiltinByIndex(nullptr, nullptr, &removed, 2, remove, args);
+    ASSERT_EQ(statics->FindOwnVar(SlotOf("Describe")), nullptr);
+
+    Run(zkc_Script_Counter, NewStruct(), {2});
+    EXPECT_EQ(statics->FindOwnVar(SlotOf("Describe")), nullptr);
+
+    Script_ForgetStatics();  // what emptying the script table does
+    Run(zkc_Script_Counter, NewStruct(), {3});
+    CObjectBase* again = Script_GetStatic(zkc_Script_Counter_code.Id());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->FindOwnVar(SlotOf("Describe")), nullptr);
 }
 
 TEST_F(KitFixture, MethodMembersAreBoundToTheirStruct) {

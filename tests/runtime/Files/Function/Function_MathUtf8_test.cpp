@@ -166,6 +166,7 @@ TEST_F(TypeTests, EachKindAnswersItsOwnTests) {
         //                                   real num bool arr str ptr und i32 i64 str mth cal hnd
         {"real", A(1e10), /*               */ "11..........."},
         {"real naming a built-in", A(0), /* */ "11.........1."},
+        {"NaN, built-in 0 as an int32", A(std::numeric_limits<double>::quiet_NaN()), "11.........1."},
         {"int32", A::Kind(KIND_INT32, 1 << 30), ".1.....1....."},
         {"int64", A::Kind(KIND_INT64, (int64_t{1} << 40) | (1 << 30)), ".1......1...."},
         {"bool naming a built-in", A::Bool(true), ".11........1."},

@@ -356,6 +356,16 @@ TEST_F(Objects, SetVarValueSharesStringsAndSurvivesSelfAssignment) {
     EXPECT_EQ(Text(*object->FindVariable("t")), "shared");
     EXPECT_EQ(text.pRefString->m_refCount, 2);
     RValue_Free(&text);
+
+    // The member holds the only reference: it must not be freed before the
+    // copy takes its own.
+    object->SetVarString("only", "held once", 0);
+    ASSERT_EQ(object->FindVariable("only")->pRefString->m_refCount, 1);
+    object->SetVarValue("only", object->FindVariable("only"), 6);
+    RValue* only = object->FindVariable("only");
+    EXPECT_EQ(Text(*only), "held once");
+    EXPECT_EQ(only->pRefString->m_refCount, 1);
+    EXPECT_EQ(only->flags, 6u);
 }
 
 TEST_F(Objects, NamedSettersIgnoreADeadObject) {

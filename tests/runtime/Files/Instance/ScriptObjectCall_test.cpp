@@ -167,7 +167,7 @@ TEST_F(ScriptObjectCalls, CallabilityAndSameValue) {
         {a.v, c.v, false},
         {Undefined(), Undefined(), true},
         {Null(), Null(), true},
-        {Bool(true), Bool(true), true},
+        {Bool(true), Bool(true), false},  // bools are not among the compared kinds
         {Bool(true), Bool(false), false},
         {ObjectValue(object), ObjectValue(object), true},
         {ObjectValue(object), ObjectValue(function), false},

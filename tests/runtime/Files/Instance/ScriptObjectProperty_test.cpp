@@ -135,6 +135,32 @@ TEST_F(ScriptObjectProperty, GetByKeyReadsArrayElementsAndNamedMembers) {
     EXPECT_FALSE(JS_GetByKey(&objectValue, &missing.v, &result.v));
     RValue notObject = Real(1);
     EXPECT_FALSE(JS_GetByKey(&notObject, &name.v, &result.v));
+
+    // A known name names the member even where the object lacks it or holds
+    // it unset: the answer is the (unset) member, not a refusal.
+    Variable_GetOrAddSlot(nullptr, "keyedElsewhere");
+    Owned elsewhere("keyedElsewhere");
+    Define(object, "keyedUnset", Unset(), JS_ATTR_ALL);
+    Owned unsetName("keyedUnset");
+    for (const Owned* key : {&elsewhere, &unsetName}) {
+        RValue answer = Real(1);
+        EXPECT_TRUE(JS_GetByKey(&objectValue, &key->v, &answer)) << Text(key->v);
+        EXPECT_EQ(KindOf(answer), KIND_UNSET) << Text(key->v);
+    }
+}
+
+// The default own lookup enters a name it has not seen into the name table,
+// also on an object that has no members yet.
+TEST_F(ScriptObjectProperty, OwnLookupsRegisterNewNames) {
+    static int run = 0;
+    const std::string name = "zzOwnLookupName" + std::to_string(run++);
+    ASSERT_EQ(Variable_FindSlot(nullptr, name.c_str()), -1);
+    CObjectBase* empty = Struct();
+    ASSERT_EQ(empty->m_members, nullptr);
+    Owned result;
+    JS_DefaultGetOwnProperty(empty, &result.v, name.c_str());
+    EXPECT_EQ(KindOf(result.v), KIND_UNSET);
+    EXPECT_GE(Variable_FindSlot(nullptr, name.c_str()), VARIABLE_SLOT_USER);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,6 +202,8 @@ TEST_F(ScriptObjectProperty, DefinitionsOfNonConfigurableMembersAreChecked) {
         {"fixed and enumerable stays enumerable", E, Real(2), E | W, 0},
         {"configurable, anything goes", C, Real(3), E | W, 1},
         {"fixed bool, same value", 0, Bool(true), 0, 1},
+        // Same bool, other attributes: bools are never the same value.
+        {"fixed read-only bool, same value, other attributes", E, Bool(true), 0, 0},
     };
     for (const DefineRow& row : rows) {
         SCOPED_TRACE(row.what);

@@ -22,6 +22,8 @@ ZK_DECLARE_SCRIPT(apply);
 ZK_DECLARE_SCRIPT(double_it);
 ZK_DECLARE_SCRIPT(apply_double);
 ZK_DECLARE_SCRIPT(call_unknown);
+ZK_DECLARE_SCRIPT(set_owner);
+ZK_DECLARE_SCRIPT(owner_after_calls);
 ZK_DECLARE_SCRIPT(fail_deep);
 ZK_DECLARE_SCRIPT(recurse);
 ZK_DECLARE_SCRIPT(catch_deep);

@@ -8,6 +8,7 @@ ZK_FUNCTION(abs)
 ZK_FUNCTION(array_length)
 ZK_FUNCTION(debug_get_callstack)
 ZK_FUNCTION(kit_no_such_function)
+ZK_INTERNAL_FUNCTION(array_set_owner)
 
 // function sample_rank(score) {
 //     if (score >= 100) return "A";
@@ -119,6 +120,37 @@ ZK_SCRIPT(apply_double) {
 ZK_SCRIPT(call_unknown) {
     fn.line(1);
     fn.ret(fn.call(fun::kit_no_such_function, 1));
+}
+
+// function set_owner(owner, fail) {
+//     @@array_set_owner@@(owner);
+//     if (fail > 0) kit_no_such_function();
+// }
+ZK_SCRIPT(set_owner) {
+    fn.line(2);
+    fn.call(fun::array_set_owner, fn.arg(0));
+    fn.line(3);
+    if (fn.arg(1) > 0) fn.call(fun::kit_no_such_function);
+}
+
+// function owner_after_calls(owner, inner) {
+//     @@array_set_owner@@(owner);
+//     set_owner(inner, 0);
+//     try { set_owner(inner, 1); } catch (e) {}
+//     return <the array owner now>;
+// }
+ZK_SCRIPT(owner_after_calls) {
+    fn.line(2);
+    fn.call(fun::array_set_owner, fn.arg(0));
+    fn.line(3);
+    fn.call(zkc_Script_set_owner, fn.arg(1), 0);
+    fn.line(4);
+    try {
+        fn.call(zkc_Script_set_owner, fn.arg(1), 1);
+    } catch (const QBZKCException&) {
+    }
+    fn.line(5);
+    fn.ret(static_cast<double>(g_CurrentArrayOwner));
 }
 
 // function fail_deep(depth) {
