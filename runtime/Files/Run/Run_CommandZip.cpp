@@ -173,7 +173,8 @@ int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, cons
     }
     std::vector<uint8_t> chunk(kChunkSize);
     for (zip_int64_t i = 0; i < count; ++i) {
-        std::string path = EntryPath(folder, zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+        // Names come as UTF-8: legacy names that are not valid UTF-8 are read as CP437.
+        std::string path = EntryPath(folder, zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_UNCHANGED));
         if (path.empty()) continue;
         if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), path, chunk)) *failed = true;
     }

@@ -86,6 +86,15 @@ struct ZipTest : DsTest, filetest::FileAreaDirs {
         std::sort(out.begin(), out.end());
         return out;
     }
+    // The files below a folder, as paths relative to it, sorted.
+    static std::vector<std::string> Files(const std::filesystem::path& folder) {
+        std::vector<std::string> out;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+            if (entry.is_regular_file()) out.push_back(entry.path().lexically_relative(folder).string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     bool Logged(const std::string& text) {
         for (const std::string& line : g_Lines)
             if (line.find(text) != std::string::npos) return true;
@@ -348,4 +357,43 @@ TEST_F(ZipTest, SafePathsFollowTheFolderTest) {
         {"/s/out", "/s/out/a/../b", false}, {"/s/out", "/s/out/a..b", true},
     };
     for (const Case& c : cases) EXPECT_EQ(Unzip_IsSafePath(c.folder, c.full), c.safe) << c.full;
+}
+
+TEST_F(ZipTest, EntryNamesBecomeFileNamesWhole) {
+    struct Case {
+        const char* what;
+        const char* entries;  // python: a list of (name, bytes)
+        const char* from;     // bytes of the names replaced in the archive, or null
+        const char* to;
+        std::vector<std::string> atOnce, later;  // the files written, relative to the folder
+    };
+    const Case cases[] = {
+        {"a legacy-encoded name (no UTF-8 flag, byte 0x82) is read as UTF-8",
+         "[(\"QQ.txt\", b\"legacy\")]", "b\"QQ.txt\"", "b\"\\x82t.txt\"", {"\xc3\xa9t.txt"},
+         {"\xc3\xa9t.txt"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "names" + std::to_string(n++);
+        const std::string archive = (save / (name + ".zip")).string();
+        ASSERT_EQ(Python("import zipfile\n"
+                         "z = zipfile.ZipFile(\"" + archive + "\", \"w\", zipfile.ZIP_DEFLATED)\n"
+                         "for entry, data in " + c.entries + ": z.writestr(entry, data)\n"
+                         "z.close()\n" +
+                         (c.from ? std::string("data = open(\"") + archive + "\", \"rb\").read()\n"
+                                   "open(\"" + archive + "\", \"wb\").write(data.replace(" + c.from + ", " +
+                                   c.to + "))\n"
+                                 : std::string())),
+                  0)
+            << c.what;
+        g_Lines.clear();
+        EXPECT_EQ(Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())}), 1) << c.what;
+        const double id = Num("zip_unzip_async", {S((name + ".zip").c_str()), S((name + "-later").c_str())});
+        std::vector<Event> events = RunAsync();
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        EXPECT_EQ(events[0].id, id) << c.what;
+        EXPECT_EQ(events[0].status, 0) << c.what;
+        EXPECT_EQ(Files(save / name), c.atOnce) << c.what;
+        EXPECT_EQ(Files(save / (name + "-later")), c.later) << c.what;
+    }
 }
