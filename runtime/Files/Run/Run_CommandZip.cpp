@@ -117,8 +117,10 @@ const char* Refusal(zip_t* archive, zip_int64_t count, size_t archiveSize) {
 // Streams the entry into its file through the save area's writer, a chunk at
 // a time; a size-0 entry writes nothing. False (after a log line) when it
 // cannot be read whole (short, bad checksum) or written; a failed entry
-// leaves nothing behind and the old file as it was.
-bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std::vector<uint8_t>& chunk) {
+// leaves nothing behind and the old file as it was. The background form
+// names the file it could not write.
+bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std::vector<uint8_t>& chunk,
+                bool background) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     zip_file_t* file = nullptr;
@@ -150,7 +152,8 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std
     }
     if (!written || LoadSave_EndWrite(writer) != 1) {
         if (writer != nullptr && !written) LoadSave_AbandonWrite(writer);
-        LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+        if (background) LogConsole.Output("Couldn't write file: %s\n", path.c_str());
+        else LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
         return false;
     }
     return true;
@@ -159,7 +162,8 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std
 // Extracts every entry; the entry count, or -1 when the archive cannot be
 // opened or is refused (nothing written). *failed is set when an entry could
 // not be read or written.
-int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, const char* folder, bool* failed) {
+int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, const char* folder, bool background,
+                bool* failed) {
     zip_t* archive = Zip_OpenBuffer(bytes, size);
     if (!archive) {
         LogConsole.Output("Unable to open %s for decompression\n", archivePath);
@@ -176,7 +180,7 @@ int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, cons
         // Names come as UTF-8: legacy names that are not valid UTF-8 are read as CP437.
         std::string path = EntryPath(folder, zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_UNCHANGED));
         if (path.empty()) continue;
-        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), path, chunk)) *failed = true;
+        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), path, chunk, background)) *failed = true;
     }
     zip_discard(archive);
     return count;
@@ -208,7 +212,7 @@ public:
         } else {
             bool failed = false;
             if (Extract(static_cast<const uint8_t*>(bytes), length, request->m_archive.c_str(),
-                        request->m_folder.c_str(), &failed) < 0 || failed)
+                        request->m_folder.c_str(), true, &failed) < 0 || failed)
                 request->m_status = -1;
             MemoryManager::Free(bytes);
         }
@@ -238,7 +242,7 @@ int32_t Unzip_ToFolder(const char* archivePath, const char* folderPath) {
         return 0;
     }
     bool failed = false;
-    int64_t count = Extract(static_cast<const uint8_t*>(bytes), length, archivePath, folderPath, &failed);
+    int64_t count = Extract(static_cast<const uint8_t*>(bytes), length, archivePath, folderPath, false, &failed);
     MemoryManager::Free(bytes);
     return count < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }

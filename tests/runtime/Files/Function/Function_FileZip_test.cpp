@@ -359,18 +359,27 @@ TEST_F(ZipTest, SafePathsFollowTheFolderTest) {
     for (const Case& c : cases) EXPECT_EQ(Unzip_IsSafePath(c.folder, c.full), c.safe) << c.full;
 }
 
-TEST_F(ZipTest, EntryNamesBecomeFileNamesWhole) {
+TEST_F(ZipTest, EntriesAreWrittenUnderTheirWholeNamesOrReportedAsFailed) {
     struct Case {
         const char* what;
         const char* entries;  // python: a list of (name, bytes)
         const char* from;     // bytes of the names replaced in the archive, or null
         const char* to;
+        const char* blocked;  // a folder made in both targets first, or null
+        int status;           // of the asynchronous form
         std::vector<std::string> atOnce, later;  // the files written, relative to the folder
+        // Log lines of each form: '!' first, a line that must not be written;
+        // "%f" stands for the target folder.
+        std::vector<std::string> atOnceLog, laterLog;
     };
     const Case cases[] = {
         {"a legacy-encoded name (no UTF-8 flag, byte 0x82) is read as UTF-8",
-         "[(\"QQ.txt\", b\"legacy\")]", "b\"QQ.txt\"", "b\"\\x82t.txt\"", {"\xc3\xa9t.txt"},
-         {"\xc3\xa9t.txt"}},
+         "[(\"QQ.txt\", b\"legacy\")]", "b\"QQ.txt\"", "b\"\\x82t.txt\"", nullptr, 0, {"\xc3\xa9t.txt"},
+         {"\xc3\xa9t.txt"}, {}, {}},
+        {"a target taken by a folder fails, with the path in the background form",
+         "[(\"a.txt\", b\"x\"), (\"b.txt\", b\"y\")]", nullptr, nullptr, "a.txt", -1, {"b.txt"}, {"b.txt"},
+         {"UNZIP: Failed to write compressed file entry :o\n", "!Couldn't write file"},
+         {"Couldn't write file: %f/a.txt\n", "!UNZIP: Failed to write compressed file entry"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -386,13 +395,30 @@ TEST_F(ZipTest, EntryNamesBecomeFileNamesWhole) {
                                  : std::string())),
                   0)
             << c.what;
+        if (c.blocked) {
+            std::filesystem::create_directories(save / name / c.blocked);
+            std::filesystem::create_directories(save / (name + "-later") / c.blocked);
+        }
+        auto expectLog = [&](const std::vector<std::string>& expected, const std::string& folder, const char* form) {
+            for (std::string line : expected) {
+                const bool absent = line[0] == '!';
+                if (absent) line.erase(0, 1);
+                if (size_t at = line.find("%f"); at != std::string::npos) line.replace(at, 2, (save / folder).string());
+                EXPECT_EQ(Logged(line), !absent) << c.what << " (" << form << "): " << line;
+            }
+        };
         g_Lines.clear();
-        EXPECT_EQ(Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())}), 1) << c.what;
+        EXPECT_EQ(Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())}),
+                  static_cast<double>(c.atOnce.size() + (c.blocked ? 1 : 0)))
+            << c.what;
+        expectLog(c.atOnceLog, name, "at once");
+        g_Lines.clear();
         const double id = Num("zip_unzip_async", {S((name + ".zip").c_str()), S((name + "-later").c_str())});
         std::vector<Event> events = RunAsync();
         ASSERT_EQ(events.size(), 1u) << c.what;
         EXPECT_EQ(events[0].id, id) << c.what;
-        EXPECT_EQ(events[0].status, 0) << c.what;
+        EXPECT_EQ(events[0].status, c.status) << c.what;
+        expectLog(c.laterLog, name + "-later", "later");
         EXPECT_EQ(Files(save / name), c.atOnce) << c.what;
         EXPECT_EQ(Files(save / (name + "-later")), c.later) << c.what;
     }
