@@ -71,16 +71,16 @@ std::string Normalised(const char* path) {
 }
 
 // The full path of an entry, or empty (after the suspicious-entry line) when
-// it would leave the folder.
-std::string EntryPath(const char* folder, const char* name) {
-    char full[1024];
-    std::snprintf(full, sizeof full, "%s/%s", folder, name ? name : "");
+// it would leave the folder. The form at once keeps full paths to 1023
+// bytes: a longer one is skipped rather than written under a cut name.
+std::string EntryPath(const char* folder, const char* name, bool background) {
+    const std::string full = std::string(folder) + "/" + (name ? name : "");
     std::string normalFolder = Normalised(folder);
     if (!normalFolder.empty() && normalFolder.back() != '/') normalFolder += '/';
-    std::string normalFull = Normalised(full);
-    if (!Unzip_IsSafePath(folder, full) || normalFull.compare(0, normalFolder.size(), normalFolder) != 0 ||
-        normalFull.size() <= normalFolder.size()) {
-        LogConsole.Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", full);
+    std::string normalFull = Normalised(full.c_str());
+    if ((!background && full.size() > 1023) || !Unzip_IsSafePath(folder, full.c_str()) ||
+        normalFull.compare(0, normalFolder.size(), normalFolder) != 0 || normalFull.size() <= normalFolder.size()) {
+        LogConsole.Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", full.c_str());
         return std::string();
     }
     return full;
@@ -178,7 +178,8 @@ int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, cons
     std::vector<uint8_t> chunk(kChunkSize);
     for (zip_int64_t i = 0; i < count; ++i) {
         // Names come as UTF-8: legacy names that are not valid UTF-8 are read as CP437.
-        std::string path = EntryPath(folder, zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_UNCHANGED));
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_UNCHANGED);
+        std::string path = EntryPath(folder, name, background);
         if (path.empty()) continue;
         if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), path, chunk, background)) *failed = true;
     }

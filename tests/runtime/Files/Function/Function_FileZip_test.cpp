@@ -366,20 +366,30 @@ TEST_F(ZipTest, EntriesAreWrittenUnderTheirWholeNamesOrReportedAsFailed) {
         const char* from;     // bytes of the names replaced in the archive, or null
         const char* to;
         const char* blocked;  // a folder made in both targets first, or null
+        int count;            // what zip_unzip answers
         int status;           // of the asynchronous form
         std::vector<std::string> atOnce, later;  // the files written, relative to the folder
         // Log lines of each form: '!' first, a line that must not be written;
         // "%f" stands for the target folder.
         std::vector<std::string> atOnceLog, laterLog;
     };
+    std::string deep;
+    for (int i = 0; i < 5; ++i) deep += std::string(200, 'd') + "/";
+    deep += "x.txt";
     const Case cases[] = {
         {"a legacy-encoded name (no UTF-8 flag, byte 0x82) is read as UTF-8",
-         "[(\"QQ.txt\", b\"legacy\")]", "b\"QQ.txt\"", "b\"\\x82t.txt\"", nullptr, 0, {"\xc3\xa9t.txt"},
+         "[(\"QQ.txt\", b\"legacy\")]", "b\"QQ.txt\"", "b\"\\x82t.txt\"", nullptr, 1, 0, {"\xc3\xa9t.txt"},
          {"\xc3\xa9t.txt"}, {}, {}},
         {"a target taken by a folder fails, with the path in the background form",
-         "[(\"a.txt\", b\"x\"), (\"b.txt\", b\"y\")]", nullptr, nullptr, "a.txt", -1, {"b.txt"}, {"b.txt"},
+         "[(\"a.txt\", b\"x\"), (\"b.txt\", b\"y\")]", nullptr, nullptr, "a.txt", 2, -1, {"b.txt"}, {"b.txt"},
          {"UNZIP: Failed to write compressed file entry :o\n", "!Couldn't write file"},
          {"Couldn't write file: %f/a.txt\n", "!UNZIP: Failed to write compressed file entry"}},
+        // The form at once keeps full paths to 1023 bytes: a longer one is
+        // skipped rather than written under a cut name.
+        {"a full path past 1023 bytes is written whole in the background only",
+         "[((\"d\" * 200 + \"/\") * 5 + \"x.txt\", b\"deep\")]", nullptr, nullptr, nullptr, 1, 0, {},
+         {deep},
+         {"UNZIP: Suspicious zip entry file will be ignored: %f/ddd"}, {"!UNZIP: Suspicious"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -408,9 +418,7 @@ TEST_F(ZipTest, EntriesAreWrittenUnderTheirWholeNamesOrReportedAsFailed) {
             }
         };
         g_Lines.clear();
-        EXPECT_EQ(Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())}),
-                  static_cast<double>(c.atOnce.size() + (c.blocked ? 1 : 0)))
-            << c.what;
+        EXPECT_EQ(Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())}), c.count) << c.what;
         expectLog(c.atOnceLog, name, "at once");
         g_Lines.clear();
         const double id = Num("zip_unzip_async", {S((name + ".zip").c_str()), S((name + "-later").c_str())});
