@@ -1,4 +1,5 @@
-// Zip extraction.
+// Zip extraction, at once or, for zip_unzip_async, on a job worker that
+// reads the archive, writes the entries and posts the result event.
 //
 // An archive whose directory declares more than the limits allow (entries,
 // sizes, compression ratio) is refused whole before anything is written.
@@ -16,6 +17,7 @@
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
+#include "Base/Run_Options.h"
 #include "Support/Support_Data_StructuresMap.h"
 
 #include <zip.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,47 +194,39 @@ int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, cons
 // cannot be read.
 void* ReadArchive(const char* path, uint32_t* length) { return LoadSave_ReadFile(path, length); }
 
-// zip_unzip_async's request: the work runs once in the asynchronous phase,
-// the event follows with "id" and "status".
-class UnzipRequest : public HTTP_REQ_CONTEXT {
-public:
-    UnzipRequest(const char* archive, const char* folder)
-        : HTTP_REQ_CONTEXT(nullptr, 0, &UnzipRequest::Done, nullptr, nullptr, true),
-          m_archive(archive),
-          m_folder(folder) {
-        m_pPoll = &UnzipRequest::Poll;
-    }
-
-    static void Poll(HTTP_REQ_CONTEXT* record) {
-        auto* request = static_cast<UnzipRequest*>(record);
-        if (request->m_state == ASYNC_STATE_COMPLETE) return;
-        uint32_t length = 0;
-        void* bytes = ReadArchive(request->m_archive.c_str(), &length);
-        if (!bytes) {
-            LogConsole.Output("Couldn't load zip file: %s\n", request->m_archive.c_str());
-            request->m_status = -1;
-        } else {
-            bool failed = false;
-            if (Extract(static_cast<const uint8_t*>(bytes), length, request->m_archive.c_str(),
-                        request->m_folder.c_str(), true, &failed) < 0 || failed)
-                request->m_status = -1;
-            MemoryManager::Free(bytes);
-        }
-        request->m_state = ASYNC_STATE_COMPLETE;
-    }
-
-    static int32_t Done(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex) {
-        auto* request = static_cast<UnzipRequest*>(record);
-        *mapIndex = DS_MapCreateFromPairs(2, "id", static_cast<double>(request->m_id),
-                                          static_cast<const char*>(nullptr), "status",
-                                          static_cast<double>(request->m_status), static_cast<const char*>(nullptr));
-        return 72;
-    }
-
-    std::string m_archive;
-    std::string m_folder;
-    int32_t m_status = 0;
+// zip_unzip_async's work, owned by its job: the archive is read and
+// extracted on a job worker, and the result posted as the event.
+struct UnzipJob {
+    int32_t id;
+    std::string archive;
+    std::string folder;
 };
+
+// Posts the event 72 {"id", "status"}; any thread.
+void PostUnzipResult(int32_t id, int32_t status) {
+    PostAsyncEvent(DS_MapCreateFromPairs(2, "id", static_cast<double>(id), static_cast<const char*>(nullptr),
+                                         "status", static_cast<double>(status), static_cast<const char*>(nullptr)),
+                   72);
+}
+
+void UnzipJob_Run(void* argument) {
+    std::unique_ptr<UnzipJob> job(static_cast<UnzipJob*>(argument));
+    int32_t status = 0;
+    uint32_t length = 0;
+    void* bytes = ReadArchive(job->archive.c_str(), &length);
+    if (!bytes) {
+        LogConsole.Output("Couldn't load zip file: %s\n", job->archive.c_str());
+        status = -1;
+    } else {
+        bool failed = false;
+        if (Extract(static_cast<const uint8_t*>(bytes), length, job->archive.c_str(), job->folder.c_str(), true,
+                    &failed) < 0 ||
+            failed)
+            status = -1;
+        MemoryManager::Free(bytes);
+    }
+    PostUnzipResult(job->id, status);
+}
 
 }  // namespace
 
@@ -254,9 +249,22 @@ int32_t Unzip_StartAsync(const char* archivePath, const char* folderPath) {
             "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
         return -1;
     }
-    MutexLock lock(Async_HttpMutex());
-    auto* request = new UnzipRequest(archivePath, folderPath);
-    return request->m_id;
+    // The answer is an id of the asynchronous list: a record that delivers
+    // nothing holds it, so no later request shares it.
+    int32_t id;
+    {
+        MutexLock lock(Async_HttpMutex());
+        auto* holder = new HTTP_REQ_CONTEXT(nullptr, 0, nullptr, nullptr, nullptr, true);
+        holder->m_state = ASYNC_STATE_COMPLETE;
+        id = holder->m_id;
+    }
+    auto* job = new UnzipJob{id, archivePath, folderPath};
+    if (!g_pJobManager || g_pJobManager->SubmitJob(&UnzipJob_Run, job, -1, nullptr, 0, false) < 0) {
+        delete job;
+        LogConsole.Output("Unable to start job to write files from zip %s\n", archivePath);
+        PostUnzipResult(id, -1);
+    }
+    return id;
 }
 
 void Unzip_MapPaths(const char* archive, const char* folder, char* mappedArchive, char* mappedFolder) {
