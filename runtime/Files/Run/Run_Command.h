@@ -1,5 +1,5 @@
-// Zip archives: extraction into a folder of the save area (at once or in the
-// asynchronous phase) and archives written from files. Every write goes
+// Zip archives: extraction into a folder of the save area (at once or on a
+// job worker) and archives written from files. Every write goes
 // through the save-area mapping; entries whose path would leave the target
 // folder are skipped.
 #pragma once
@@ -33,8 +33,10 @@ bool Unzip_IsSafePath(const char* folder, const char* fullPath);
 // paths); the number of entries, skipped ones included (0 when the archive
 // cannot be opened or is refused by the limits).
 int32_t Unzip_ToFolder(const char* archivePath, const char* folderPath);
-// zip_unzip_async's core: the request id (its completion event, subtype 72,
-// holds "id" and "status"), or -1 inside a buffer group (a runtime error).
+// zip_unzip_async's core: submits the extraction as a job and answers the
+// request id; the job posts the event 72 with "id" and "status" (-1 on any
+// failure, also when the job cannot be started). -1 inside a buffer group (a
+// runtime error).
 int32_t Unzip_StartAsync(const char* archivePath, const char* folderPath);
 // Maps an archive name as both zip built-ins do (the save area when the file
 // is there, else the bundle when it is there, else the save area) and the

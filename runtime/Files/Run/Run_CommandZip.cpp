@@ -1,4 +1,5 @@
-// Zip extraction.
+// Zip extraction, at once or, for zip_unzip_async, on a job worker that
+// reads the archive, writes the entries and posts the result event.
 //
 // An archive whose directory declares more than the limits allow (entries,
 // sizes, compression ratio) is refused whole before anything is written.
@@ -16,6 +17,7 @@
 #include "JobManager.h"
 #include "MemoryManager.h"
 #include "Base/Run_Async.h"
+#include "Base/Run_Options.h"
 #include "Support/Support_Data_StructuresMap.h"
 
 #include <zip.h>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,16 +74,16 @@ std::string Normalised(const char* path) {
 }
 
 // The full path of an entry, or empty (after the suspicious-entry line) when
-// it would leave the folder.
-std::string EntryPath(const char* folder, const char* name) {
-    char full[1024];
-    std::snprintf(full, sizeof full, "%s/%s", folder, name ? name : "");
+// it would leave the folder. The form at once keeps full paths to 1023
+// bytes: a longer one is skipped rather than written under a cut name.
+std::string EntryPath(const char* folder, const char* name, bool background) {
+    const std::string full = std::string(folder) + "/" + (name ? name : "");
     std::string normalFolder = Normalised(folder);
     if (!normalFolder.empty() && normalFolder.back() != '/') normalFolder += '/';
-    std::string normalFull = Normalised(full);
-    if (!Unzip_IsSafePath(folder, full) || normalFull.compare(0, normalFolder.size(), normalFolder) != 0 ||
-        normalFull.size() <= normalFolder.size()) {
-        LogConsole.Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", full);
+    std::string normalFull = Normalised(full.c_str());
+    if ((!background && full.size() > 1023) || !Unzip_IsSafePath(folder, full.c_str()) ||
+        normalFull.compare(0, normalFolder.size(), normalFolder) != 0 || normalFull.size() <= normalFolder.size()) {
+        LogConsole.Output("UNZIP: Suspicious zip entry file will be ignored: %s\n", full.c_str());
         return std::string();
     }
     return full;
@@ -117,8 +120,10 @@ const char* Refusal(zip_t* archive, zip_int64_t count, size_t archiveSize) {
 // Streams the entry into its file through the save area's writer, a chunk at
 // a time; a size-0 entry writes nothing. False (after a log line) when it
 // cannot be read whole (short, bad checksum) or written; a failed entry
-// leaves nothing behind and the old file as it was.
-bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std::vector<uint8_t>& chunk) {
+// leaves nothing behind and the old file as it was. The background form
+// names the file it could not write.
+bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std::vector<uint8_t>& chunk,
+                bool background) {
     zip_stat_t stat;
     zip_stat_init(&stat);
     zip_file_t* file = nullptr;
@@ -150,7 +155,8 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std
     }
     if (!written || LoadSave_EndWrite(writer) != 1) {
         if (writer != nullptr && !written) LoadSave_AbandonWrite(writer);
-        LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
+        if (background) LogConsole.Output("Couldn't write file: %s\n", path.c_str());
+        else LogConsole.Output("UNZIP: Failed to write compressed file entry :o\n");
         return false;
     }
     return true;
@@ -159,7 +165,8 @@ bool WriteEntry(zip_t* archive, zip_uint64_t index, const std::string& path, std
 // Extracts every entry; the entry count, or -1 when the archive cannot be
 // opened or is refused (nothing written). *failed is set when an entry could
 // not be read or written.
-int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, const char* folder, bool* failed) {
+int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, const char* folder, bool background,
+                bool* failed) {
     zip_t* archive = Zip_OpenBuffer(bytes, size);
     if (!archive) {
         LogConsole.Output("Unable to open %s for decompression\n", archivePath);
@@ -173,9 +180,11 @@ int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, cons
     }
     std::vector<uint8_t> chunk(kChunkSize);
     for (zip_int64_t i = 0; i < count; ++i) {
-        std::string path = EntryPath(folder, zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+        // Names come as UTF-8: legacy names that are not valid UTF-8 are read as CP437.
+        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_UNCHANGED);
+        std::string path = EntryPath(folder, name, background);
         if (path.empty()) continue;
-        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), path, chunk)) *failed = true;
+        if (!WriteEntry(archive, static_cast<zip_uint64_t>(i), path, chunk, background)) *failed = true;
     }
     zip_discard(archive);
     return count;
@@ -185,47 +194,39 @@ int64_t Extract(const uint8_t* bytes, size_t size, const char* archivePath, cons
 // cannot be read.
 void* ReadArchive(const char* path, uint32_t* length) { return LoadSave_ReadFile(path, length); }
 
-// zip_unzip_async's request: the work runs once in the asynchronous phase,
-// the event follows with "id" and "status".
-class UnzipRequest : public HTTP_REQ_CONTEXT {
-public:
-    UnzipRequest(const char* archive, const char* folder)
-        : HTTP_REQ_CONTEXT(nullptr, 0, &UnzipRequest::Done, nullptr, nullptr, true),
-          m_archive(archive),
-          m_folder(folder) {
-        m_pPoll = &UnzipRequest::Poll;
-    }
-
-    static void Poll(HTTP_REQ_CONTEXT* record) {
-        auto* request = static_cast<UnzipRequest*>(record);
-        if (request->m_state == ASYNC_STATE_COMPLETE) return;
-        uint32_t length = 0;
-        void* bytes = ReadArchive(request->m_archive.c_str(), &length);
-        if (!bytes) {
-            LogConsole.Output("Couldn't load zip file: %s\n", request->m_archive.c_str());
-            request->m_status = -1;
-        } else {
-            bool failed = false;
-            if (Extract(static_cast<const uint8_t*>(bytes), length, request->m_archive.c_str(),
-                        request->m_folder.c_str(), &failed) < 0 || failed)
-                request->m_status = -1;
-            MemoryManager::Free(bytes);
-        }
-        request->m_state = ASYNC_STATE_COMPLETE;
-    }
-
-    static int32_t Done(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex) {
-        auto* request = static_cast<UnzipRequest*>(record);
-        *mapIndex = DS_MapCreateFromPairs(2, "id", static_cast<double>(request->m_id),
-                                          static_cast<const char*>(nullptr), "status",
-                                          static_cast<double>(request->m_status), static_cast<const char*>(nullptr));
-        return 72;
-    }
-
-    std::string m_archive;
-    std::string m_folder;
-    int32_t m_status = 0;
+// zip_unzip_async's work, owned by its job: the archive is read and
+// extracted on a job worker, and the result posted as the event.
+struct UnzipJob {
+    int32_t id;
+    std::string archive;
+    std::string folder;
 };
+
+// Posts the event 72 {"id", "status"}; any thread.
+void PostUnzipResult(int32_t id, int32_t status) {
+    PostAsyncEvent(DS_MapCreateFromPairs(2, "id", static_cast<double>(id), static_cast<const char*>(nullptr),
+                                         "status", static_cast<double>(status), static_cast<const char*>(nullptr)),
+                   72);
+}
+
+void UnzipJob_Run(void* argument) {
+    std::unique_ptr<UnzipJob> job(static_cast<UnzipJob*>(argument));
+    int32_t status = 0;
+    uint32_t length = 0;
+    void* bytes = ReadArchive(job->archive.c_str(), &length);
+    if (!bytes) {
+        LogConsole.Output("Couldn't load zip file: %s\n", job->archive.c_str());
+        status = -1;
+    } else {
+        bool failed = false;
+        if (Extract(static_cast<const uint8_t*>(bytes), length, job->archive.c_str(), job->folder.c_str(), true,
+                    &failed) < 0 ||
+            failed)
+            status = -1;
+        MemoryManager::Free(bytes);
+    }
+    PostUnzipResult(job->id, status);
+}
 
 }  // namespace
 
@@ -237,7 +238,7 @@ int32_t Unzip_ToFolder(const char* archivePath, const char* folderPath) {
         return 0;
     }
     bool failed = false;
-    int64_t count = Extract(static_cast<const uint8_t*>(bytes), length, archivePath, folderPath, &failed);
+    int64_t count = Extract(static_cast<const uint8_t*>(bytes), length, archivePath, folderPath, false, &failed);
     MemoryManager::Free(bytes);
     return count < 0 ? 0 : static_cast<int32_t>(std::min<int64_t>(count, INT32_MAX));
 }
@@ -248,9 +249,22 @@ int32_t Unzip_StartAsync(const char* archivePath, const char* folderPath) {
             "zip_unzip_async() not supported within buffer_async_group_begin()/buffer_async_group_end() block");
         return -1;
     }
-    MutexLock lock(Async_HttpMutex());
-    auto* request = new UnzipRequest(archivePath, folderPath);
-    return request->m_id;
+    // The answer is an id of the asynchronous list: a record that delivers
+    // nothing holds it, so no later request shares it.
+    int32_t id;
+    {
+        MutexLock lock(Async_HttpMutex());
+        auto* holder = new HTTP_REQ_CONTEXT(nullptr, 0, nullptr, nullptr, nullptr, true);
+        holder->m_state = ASYNC_STATE_COMPLETE;
+        id = holder->m_id;
+    }
+    auto* job = new UnzipJob{id, archivePath, folderPath};
+    if (!g_pJobManager || g_pJobManager->SubmitJob(&UnzipJob_Run, job, -1, nullptr, 0, false) < 0) {
+        delete job;
+        LogConsole.Output("Unable to start job to write files from zip %s\n", archivePath);
+        PostUnzipResult(id, -1);
+    }
+    return id;
 }
 
 void Unzip_MapPaths(const char* archive, const char* folder, char* mappedArchive, char* mappedFolder) {

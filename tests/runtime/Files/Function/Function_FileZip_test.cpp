@@ -1,11 +1,13 @@
 // Zip archives made at test time with python3's zipfile (unsafe entries,
 // damaged ones and ones over the size limits included) extracted at once and
-// in the asynchronous phase, archives written
+// on a job worker, archives written
 // by zip_save and read back by both, and CSV files loaded into grids.
 #include "Function/Function_File.h"
 
 #include "Base/Debug_Console.h"
 #include "Base/Run_Async.h"
+#include "Base/Run_Options.h"
+#include "JobManager.h"
 #include "Run/Run_Command.h"
 #include "Support/Support_Data_StructuresGrid.h"
 #include "Support/Support_Data_StructuresMap.h"
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace dstest;
@@ -24,6 +27,8 @@ using namespace dstest;
 namespace {
 
 std::vector<std::string> g_Lines;
+// The thread that wrote the last suspicious-entry line.
+std::thread::id g_SuspiciousThread;
 
 struct Event {
     int32_t subtype;
@@ -32,8 +37,10 @@ struct Event {
 };
 std::vector<Event>* s_events = nullptr;
 
-// Runs a pending record's work and builds its event.
+// Runs a pending record's work and builds its event; a record that delivers
+// nothing is passed over.
 void Collect(HTTP_REQ_CONTEXT* record) {
+    if (!record->m_pProcess) return;
     if (record->m_pPoll) record->m_pPoll(record);
     int32_t map = -1;
     int32_t subtype = record->m_pProcess(record, record->m_pUserData, &map);
@@ -49,23 +56,48 @@ void Collect(HTTP_REQ_CONTEXT* record) {
 
 struct ZipTest : DsTest, filetest::FileAreaDirs {
     ConsoleOutputHookFn savedHook = nullptr;
+    JobManager jobs;
+    JobManager* savedJobs = nullptr;
     void SetUp() override {
         DsTest::SetUp();
         MakeArea();
         File_InitFunctions();
         g_Lines.clear();
+        g_SuspiciousThread = std::thread::id();
         savedHook = ConsoleOutputHook;
-        ConsoleOutputHook = [](const char* text) { g_Lines.emplace_back(text); };
+        ConsoleOutputHook = [](const char* text) {
+            g_Lines.emplace_back(text);
+            if (std::strncmp(text, "UNZIP: Suspicious", 17) == 0) g_SuspiciousThread = std::this_thread::get_id();
+        };
         Console_SetSystemLog([](const char*) {});
+        savedJobs = g_pJobManager;
+        g_pJobManager = &jobs;
+        jobs.Init();
+        jobs.StartThreads();
     }
     void TearDown() override {
+        jobs.SetPaused(false);
+        jobs.StopThreads();
+        g_pJobManager = savedJobs;
         Async_FreeAll();
         ConsoleOutputHook = savedHook;
         Console_SetSystemLog(nullptr);
         RemoveArea();
         DsTest::TearDown();
     }
-    std::vector<Event> RunAsync() {
+    // The number of posted events waiting on the pending list.
+    static int Posted() {
+        static int count;
+        count = 0;
+        Async_ForEachPending([](HTTP_REQ_CONTEXT* record) {
+            if (record->m_pProcess == &AsyncEvent_Process && record->m_state == ASYNC_STATE_COMPLETE) ++count;
+        });
+        return count;
+    }
+    // Waits until that many events were posted (the background unzips post
+    // theirs from a job), then runs the pending records and takes every event.
+    std::vector<Event> RunAsync(int posted) {
+        while (Posted() < posted) std::this_thread::yield();
         std::vector<Event> events;
         s_events = &events;
         Async_ForEachPending(&Collect);
@@ -83,6 +115,15 @@ struct ZipTest : DsTest, filetest::FileAreaDirs {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
             out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The files below a folder, as paths relative to it, sorted.
+    static std::vector<std::string> Files(const std::filesystem::path& folder) {
+        std::vector<std::string> out;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ignored))
+            if (entry.is_regular_file()) out.push_back(entry.path().lexically_relative(folder).string());
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -129,21 +170,46 @@ TEST_F(ZipTest, UnsafeEntriesAreSkippedAndTheRestExtractedAtOnceOrAsynchronously
         if (line.rfind("UNZIP: Suspicious zip entry file will be ignored: ", 0) == 0) ++suspicious;
     EXPECT_EQ(suspicious, 5);
 
-    // Asynchronously: one event 72 with the id and status 0.
+    // Asynchronously: the work is a job, which neither the call nor the
+    // asynchronous phase does in its place; then one event 72 with the id
+    // and status 0, posted from the worker.
+    jobs.SetPaused(true);
     double id = Num("zip_unzip_async", {S("pack.zip"), S("later")});
     EXPECT_GE(id, 0);
-    std::vector<Event> events = RunAsync();
+    std::vector<Event> events = RunAsync(0);
+    EXPECT_TRUE(events.empty());
+    EXPECT_FALSE(Exists(save / "later"));
+    jobs.SetPaused(false);
+    g_SuspiciousThread = std::thread::id();
+    events = RunAsync(1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].subtype, 72);
     EXPECT_EQ(events[0].id, id);
     EXPECT_EQ(events[0].status, 0);
     EXPECT_EQ(Get(save / "later" / "sub" / "b.txt"), "beta");
+    EXPECT_NE(g_SuspiciousThread, std::thread::id());
+    EXPECT_NE(g_SuspiciousThread, std::this_thread::get_id());
+    // The next request gets an id of its own.
+    EXPECT_GT(Num("zip_unzip_async", {S("pack.zip"), S("later")}), id);
+    EXPECT_EQ(RunAsync(1).size(), 1u);
+
+    // A job that cannot start: its line and status -1.
+    g_pJobManager = nullptr;
+    g_Lines.clear();
+    id = Num("zip_unzip_async", {S("pack.zip"), S("never")});
+    g_pJobManager = &jobs;
+    events = RunAsync(1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, id);
+    EXPECT_EQ(events[0].status, -1);
+    EXPECT_TRUE(Logged("Unable to start job to write files from zip " + (bundle / "games" / "pack.zip").string()));
+    EXPECT_FALSE(Exists(save / "never"));
 
     // A missing archive: 0 at once, status -1 asynchronously.
     EXPECT_EQ(Num("zip_unzip", {S("none.zip"), S("out")}), 0);
     EXPECT_TRUE(Logged("for decompression"));
     Num("zip_unzip_async", {S("none.zip"), S("out")});
-    events = RunAsync();
+    events = RunAsync(1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, -1);
 }
@@ -173,7 +239,7 @@ TEST_F(ZipTest, DamagedEntriesAreSkippedWholeAndCaseTwinsKeepTheirOwnContent) {
     EXPECT_EQ(Get(save / "t" / "damaged.txt"), "old");
     EXPECT_EQ(Names(save / "t"), (std::vector<std::string>{"Same.txt", "damaged.txt"}));
     Num("zip_unzip_async", {S("twins.zip"), S("t2")});
-    std::vector<Event> events = RunAsync();
+    std::vector<Event> events = RunAsync(1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, -1);
     EXPECT_EQ(Get(save / "t2" / "Same.txt"), "upper");
@@ -228,7 +294,7 @@ TEST_F(ZipTest, ArchivesOverTheLimitsAreRefusedWholeAndTheRestStreamed) {
         g_Lines.clear();
         const double count = Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())});
         const double id = Num("zip_unzip_async", {S((name + ".zip").c_str()), S((name + "-later").c_str())});
-        std::vector<Event> events = RunAsync();
+        std::vector<Event> events = RunAsync(1);
         g_UnzipLimits = UnzipLimits();
         ASSERT_EQ(events.size(), 1u) << c.what;
         EXPECT_EQ(events[0].id, id) << c.what;
@@ -265,7 +331,7 @@ TEST_F(ZipTest, SavedArchivesReadBackWithUnzipAndPython) {
     EXPECT_GE(id, 0);
     EXPECT_EQ(ErrorOf("zip_add_file", {Copy(zip.v), S("x"), S("y")}),
               "zip_add_file() - can't add new file as specified zip file is currently being saved");
-    std::vector<Event> events = RunAsync();
+    std::vector<Event> events = RunAsync(0);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].id, id);
     EXPECT_EQ(events[0].status, 0);
@@ -286,7 +352,7 @@ TEST_F(ZipTest, SavedArchivesReadBackWithUnzipAndPython) {
     Result broken = Call("zip_create");
     Num("zip_add_file", {Copy(broken.v), S("gone"), S("missing.txt")});
     Num("zip_save", {Copy(broken.v), S("broken.zip")});
-    events = RunAsync();
+    events = RunAsync(0);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].status, -1);
     EXPECT_FALSE(Exists(save / "broken.zip"));
@@ -348,4 +414,77 @@ TEST_F(ZipTest, SafePathsFollowTheFolderTest) {
         {"/s/out", "/s/out/a/../b", false}, {"/s/out", "/s/out/a..b", true},
     };
     for (const Case& c : cases) EXPECT_EQ(Unzip_IsSafePath(c.folder, c.full), c.safe) << c.full;
+}
+
+TEST_F(ZipTest, EntriesAreWrittenUnderTheirWholeNamesOrReportedAsFailed) {
+    struct Case {
+        const char* what;
+        const char* entries;  // python: a list of (name, bytes)
+        const char* from;     // bytes of the names replaced in the archive, or null
+        const char* to;
+        const char* blocked;  // a folder made in both targets first, or null
+        int count;            // what zip_unzip answers
+        int status;           // of the asynchronous form
+        std::vector<std::string> atOnce, later;  // the files written, relative to the folder
+        // Log lines of each form: '!' first, a line that must not be written;
+        // "%f" stands for the target folder.
+        std::vector<std::string> atOnceLog, laterLog;
+    };
+    std::string deep;
+    for (int i = 0; i < 5; ++i) deep += std::string(200, 'd') + "/";
+    deep += "x.txt";
+    const Case cases[] = {
+        {"a legacy-encoded name (no UTF-8 flag, byte 0x82) is read as UTF-8",
+         "[(\"QQ.txt\", b\"legacy\")]", "b\"QQ.txt\"", "b\"\\x82t.txt\"", nullptr, 1, 0, {"\xc3\xa9t.txt"},
+         {"\xc3\xa9t.txt"}, {}, {}},
+        {"a target taken by a folder fails, with the path in the background form",
+         "[(\"a.txt\", b\"x\"), (\"b.txt\", b\"y\")]", nullptr, nullptr, "a.txt", 2, -1, {"b.txt"}, {"b.txt"},
+         {"UNZIP: Failed to write compressed file entry :o\n", "!Couldn't write file"},
+         {"Couldn't write file: %f/a.txt\n", "!UNZIP: Failed to write compressed file entry"}},
+        // The form at once keeps full paths to 1023 bytes: a longer one is
+        // skipped rather than written under a cut name.
+        {"a full path past 1023 bytes is written whole in the background only",
+         "[((\"d\" * 200 + \"/\") * 5 + \"x.txt\", b\"deep\")]", nullptr, nullptr, nullptr, 1, 0, {},
+         {deep},
+         {"UNZIP: Suspicious zip entry file will be ignored: %f/ddd"}, {"!UNZIP: Suspicious"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "names" + std::to_string(n++);
+        const std::string archive = (save / (name + ".zip")).string();
+        ASSERT_EQ(Python("import zipfile\n"
+                         "z = zipfile.ZipFile(\"" + archive + "\", \"w\", zipfile.ZIP_DEFLATED)\n"
+                         "for entry, data in " + c.entries + ": z.writestr(entry, data)\n"
+                         "z.close()\n" +
+                         (c.from ? std::string("data = open(\"") + archive + "\", \"rb\").read()\n"
+                                   "open(\"" + archive + "\", \"wb\").write(data.replace(" + c.from + ", " +
+                                   c.to + "))\n"
+                                 : std::string())),
+                  0)
+            << c.what;
+        if (c.blocked) {
+            std::filesystem::create_directories(save / name / c.blocked);
+            std::filesystem::create_directories(save / (name + "-later") / c.blocked);
+        }
+        auto expectLog = [&](const std::vector<std::string>& expected, const std::string& folder, const char* form) {
+            for (std::string line : expected) {
+                const bool absent = line[0] == '!';
+                if (absent) line.erase(0, 1);
+                if (size_t at = line.find("%f"); at != std::string::npos) line.replace(at, 2, (save / folder).string());
+                EXPECT_EQ(Logged(line), !absent) << c.what << " (" << form << "): " << line;
+            }
+        };
+        g_Lines.clear();
+        EXPECT_EQ(Num("zip_unzip", {S((name + ".zip").c_str()), S(name.c_str())}), c.count) << c.what;
+        expectLog(c.atOnceLog, name, "at once");
+        g_Lines.clear();
+        const double id = Num("zip_unzip_async", {S((name + ".zip").c_str()), S((name + "-later").c_str())});
+        std::vector<Event> events = RunAsync(1);
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        EXPECT_EQ(events[0].id, id) << c.what;
+        EXPECT_EQ(events[0].status, c.status) << c.what;
+        expectLog(c.laterLog, name + "-later", "later");
+        EXPECT_EQ(Files(save / name), c.atOnce) << c.what;
+        EXPECT_EQ(Files(save / (name + "-later")), c.later) << c.what;
+    }
 }
