@@ -6,7 +6,6 @@
 #include "Base/Code_Value.h"
 #include "Graphics/Graphics_Draw.h"
 #include "Graphics/Graphics_View.h"
-#include "Instance/Instance_Types.h"
 #include "MemoryManager.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormView.h"

@@ -34,6 +34,8 @@ constexpr uint32_t OPTION_BIT_ABORT_ON_ERROR = 1u << 21;
 // Bit 27 sets the collision tests' integer mode (g_IntegerCollision, off at
 // start, not reset by the defaults).
 constexpr uint32_t OPTION_BIT_COLLISION_COMPATIBILITY = 1u << 27;
+// The collision tests' integer mode, defined with the collision code.
+extern bool g_IntegerCollision;
 constexpr uint32_t OPTION_BIT_COPY_ON_WRITE = 1u << 29;
 
 // Set by the command line "-wallpaper": bit 28 is stored as 0.
