@@ -63,8 +63,6 @@ public:
     // The transport could not complete the request: the data is its error
     // text, not a response body.
     bool m_failed = false;
-    // The last asynchronous phase that visited the record.
-    int64_t m_visitedPhase = 0;
 };
 
 // The user data of a posted event.
@@ -80,6 +78,10 @@ Mutex* Async_HttpMutex();
 
 // The id the next request will get; reading it does not advance the counter.
 int32_t Async_PeekNextId();
+// The number of asynchronous phases begun so far (the current one during a
+// phase). A poll callback runs at every visit, possibly several times in a
+// phase; one that counts phases compares this number.
+int64_t Async_PhaseNumber();
 // Posts a map as an asynchronous event of the subtype; any thread.
 void PostAsyncEvent(int32_t mapIndex, int32_t subtype);
 // The same with a buffer that is deleted after delivery.

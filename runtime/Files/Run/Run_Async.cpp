@@ -31,8 +31,7 @@ int32_t s_nextId = 0;
 // records (at most kKeptBlocks, 32 MiB); guarded by "HttpMutex".
 constexpr size_t kKeptBlocks = 256;
 std::vector<uint8_t*> s_keptBlocks;
-// Counts asynchronous phases, so that a record is polled and reports its
-// progress once per phase although the walk restarts after each delivery.
+// Counts asynchronous phases (a record's poll may run several times in one).
 int64_t s_phase = 0;
 
 // A queued script call: the callable and its one argument.
@@ -71,9 +70,18 @@ void Unlink(HTTP_REQ_CONTEXT* record, HTTP_REQ_CONTEXT* previous) {
     record->m_pNext = nullptr;
 }
 
-// Destroys the current map unless a script already did; async_load is -1 after.
-void DropCurrentMap() {
-    if (g_AsyncLoadMapIndex >= 0) DS_MapDestroyIndex(g_AsyncLoadMapIndex);
+// The identity of the map in a slot, 0 when the slot holds none.
+uint64_t MapSerial(int32_t index) {
+    const CDS_Map* map = g_DSMaps.At(index);
+    return map ? map->m_serial : 0;
+}
+
+// Destroys the current map while its slot still holds the map that was
+// delivered (serial): a script that destroyed async_load may have made a new
+// map in the same slot. async_load is -1 after.
+void DropCurrentMap(uint64_t serial) {
+    if (g_AsyncLoadMapIndex >= 0 && serial != 0 && MapSerial(g_AsyncLoadMapIndex) == serial)
+        DS_MapDestroyIndex(g_AsyncLoadMapIndex);
     g_AsyncLoadMapIndex = -1;
 }
 
@@ -101,8 +109,9 @@ void RunQueuedCalls() {
 void Deliver(HTTP_REQ_CONTEXT* record) {
     struct Finish {
         HTTP_REQ_CONTEXT* record;
+        uint64_t serial = 0;
         ~Finish() {
-            DropCurrentMap();
+            DropCurrentMap(serial);
             if (record->m_pCleanup) record->m_pCleanup(record);
             delete record;
         }
@@ -110,6 +119,7 @@ void Deliver(HTTP_REQ_CONTEXT* record) {
     g_AsyncLoadMapIndex = -1;
     if (!record->m_pProcess) return;
     const int32_t subtype = record->m_pProcess(record, record->m_pUserData, &g_AsyncLoadMapIndex);
+    finish.serial = MapSerial(g_AsyncLoadMapIndex);
     if (subtype > 59) Async_Dispatch(subtype);
 }
 
@@ -121,14 +131,17 @@ void ReportProgress(HTTP_REQ_CONTEXT* record) {
         static_cast<double>(record->m_contentLength), static_cast<const char*>(nullptr), "sizeDownloaded",
         static_cast<double>(record->m_received), static_cast<const char*>(nullptr));
     struct Drop {
-        ~Drop() { DropCurrentMap(); }
-    } drop;
+        uint64_t serial;
+        ~Drop() { DropCurrentMap(serial); }
+    } drop{MapSerial(g_AsyncLoadMapIndex)};
     Async_Dispatch(62);
 }
 
 }  // namespace
 
 int32_t Async_PeekNextId() { return s_nextId; }
+
+int64_t Async_PhaseNumber() { return s_phase; }
 
 Mutex* Async_HttpMutex() {
     static Mutex* mutex = new Mutex("HttpMutex");
@@ -259,9 +272,9 @@ void HandleAsync() {
             record = record->m_pNext;
             continue;
         }
-        const bool firstVisit = record->m_visitedPhase != s_phase;
-        record->m_visitedPhase = s_phase;
-        if (firstVisit && record->m_pPoll) record->m_pPoll(record);
+        // Polled at every visit: after a delivery the walk restarts from the
+        // head, so a record in front is polled (and reports) again.
+        if (record->m_pPoll) record->m_pPoll(record);
         if (record->m_state == ASYNC_STATE_COMPLETE) {
             Unlink(record, previous);
             Deliver(record);
@@ -270,7 +283,7 @@ void HandleAsync() {
             record = s_pending;
             continue;
         }
-        if (firstVisit && record->m_state == ASYNC_STATE_RECEIVING && record->m_pProcess) ReportProgress(record);
+        if (record->m_state == ASYNC_STATE_RECEIVING && record->m_pProcess) ReportProgress(record);
         previous = record;
         record = record->m_pNext;
     }

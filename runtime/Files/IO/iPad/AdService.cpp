@@ -149,12 +149,18 @@ void Post(const char* type, const char* error = nullptr) {
 struct DelayedAnswer final : HTTP_REQ_CONTEXT {
     DelayedAnswer(AsyncEventRecord* event, int32_t frames)
         : HTTP_REQ_CONTEXT(nullptr, 0, AsyncEvent_Process, AsyncEvent_Release, event, true), framesLeft(frames) {
+        // The poll runs at every visit of the walk, more than once in a phase
+        // when something behind is delivered: count each phase once.
         m_pPoll = [](HTTP_REQ_CONTEXT* record) {
             auto* self = static_cast<DelayedAnswer*>(record);
+            const int64_t phase = Async_PhaseNumber();
+            if (phase == self->lastPhase) return;
+            self->lastPhase = phase;
             if (--self->framesLeft <= 0) self->m_state = ASYNC_STATE_COMPLETE;
         };
     }
     int32_t framesLeft;
+    int64_t lastPhase = -1;
 };
 
 void PostLater(const char* type, int32_t frames) {

@@ -155,7 +155,7 @@ TEST_F(AsyncEvents, PostsFromAnotherThreadArriveWholeAndInOrder) {
 // and no map.
 int32_t NoMapProcess(HTTP_REQ_CONTEXT*, void*, int32_t*) { return 62; }
 
-TEST_F(AsyncEvents, AReceivingRequestReportsItsProgressOncePerStep) {
+TEST_F(AsyncEvents, AReceivingRequestIsPolledAndReportsAtEveryVisitOfTheWalk) {
     LoadListener();
     Place(0);
     struct Report {
@@ -184,10 +184,14 @@ TEST_F(AsyncEvents, AReceivingRequestReportsItsProgressOncePerStep) {
     request->m_contentLength = 100;
     request->m_received = 40;
     PostAsyncEvent(NumberMap(1.0), 62);
+    // The request stands in front: visited, then again after each of the two
+    // deliveries behind it (the first posts the second).
     HandleAsync();
+    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_EQ(polls, 3);
     HandleAsync();
-    ASSERT_EQ(reports.size(), 2u);
-    EXPECT_EQ(polls, 2);
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_EQ(polls, 4);
     EXPECT_EQ(reports[0].id, request->m_id);
     EXPECT_EQ(reports[0].status, 1.0);
     EXPECT_EQ(reports[0].length, 100.0);
@@ -204,6 +208,35 @@ TEST_F(AsyncEvents, AReceivingRequestReportsItsProgressOncePerStep) {
     HandleAsync();
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(g_AsyncLoadMapIndex, -1);
+}
+
+TEST_F(AsyncEvents, AMapMadeInTheSlotOfADestroyedAsyncLoadSurvivesTheEvent) {
+    // A script destroys async_load and makes a map, which takes the freed
+    // slot: the phase must not destroy that map when the event returns.
+    LoadListener();
+    Place(0);
+    for (const bool progress : {false, true}) {
+        int32_t made = -1, seen = -2;
+        m_hooks[0] = [&](CInstance*, CInstance*) {
+            if (made >= 0) return;
+            seen = g_AsyncLoadMapIndex;
+            DS_MapDestroyIndex(seen);
+            made = NumberMap(9.0);
+        };
+        HTTP_REQ_CONTEXT* request = nullptr;
+        if (progress) {
+            request = new HTTP_REQ_CONTEXT("http://127.0.0.1/z", 0, NoMapProcess, nullptr, nullptr, false);
+            request->m_state = ASYNC_STATE_RECEIVING;
+        } else {
+            PostAsyncEvent(NumberMap(1.0), 70);
+        }
+        HandleAsync();
+        EXPECT_EQ(made, seen) << progress;  // the same slot
+        EXPECT_EQ(MapNumber(made, "n"), 9.0) << progress;
+        EXPECT_EQ(g_AsyncLoadMapIndex, -1);
+        if (request) request->m_active = false;
+        DS_MapDestroyIndex(made);
+    }
 }
 
 int32_t Unreported(HTTP_REQ_CONTEXT*, void*, int32_t*) { return -1; }

@@ -2,7 +2,9 @@
 // damaged or missing one is reported in one log line naming the fault, the
 // service then answering as the stubs of an absent service.
 #include "Base/Debug_Console.h"
+#include "Base/Run_Async.h"
 #include "IO/iPad/ExtensionClass.h"
+#include "Support/Support_Data_StructuresMap.h"
 
 #include "support/TempDir.h"
 
@@ -78,6 +80,25 @@ TEST(AdService, DamagedAnswersFilesAreReportedOnceAndAnsweredAsTheStubs) {
     }
     unsetenv("ZENTRIK_ADS_ANSWERS");
     Console_SetSystemLog(nullptr);
+}
+
+TEST(AdService, ADismissalWaitsItsFramesWhenTheWalkVisitsItAgainInAPhase) {
+    // The phase polls a waiting answer again after each delivery behind it;
+    // the wait still counts phases, not visits.
+    const testsupport::TempDir dir{"zentrik_adservice"};
+    const std::string path = (dir / "answers.txt").string();
+    std::ofstream(path) << "interstitial_loads = ok\ninterstitial_shows = ok\ndismiss_frames = 2\n";
+    setenv("ZENTRIK_ADS_ANSWERS", path.c_str(), 1);
+    const std::unique_ptr<ExtensionObject> service(kAdServiceClass.create());
+    unsetenv("ZENTRIK_ADS_ANSWERS");
+    Ask(service.get(), "AdService_LoadInterstitial");
+    Ask(service.get(), "AdService_ShowInterstitial");
+    PostAsyncEvent(DS_NewMap(), 70);  // behind the waiting dismissal
+    HandleAsync();
+    EXPECT_NE(Async_FirstPending(), nullptr);  // one phase waited of two
+    HandleAsync();
+    EXPECT_EQ(Async_FirstPending(), nullptr);
+    Async_FreeAll();
 }
 
 }  // namespace
