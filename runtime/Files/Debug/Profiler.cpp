@@ -238,13 +238,10 @@ void Calibrate() {
 }  // namespace
 
 void BeginFrame() {
-    if (!s_prof.enabled) {
-        g_ProfilerActive = false;
-        s_prof.frameStart = 0;
-        return;
-    }
-    g_ProfilerActive = !s_prof.paused;
-    if (s_prof.paused) {
+    g_ProfilerActive = s_prof.enabled && !s_prof.paused;
+    if (!g_ProfilerActive) {
+        // Not running: it spends nothing, the frame wait takes nothing off.
+        s_prof.lastOverhead = 0;
         s_prof.frameStart = 0;
         return;
     }

@@ -62,7 +62,8 @@ void DumpToFile();
 void Shutdown();
 // Frees everything; the profiler is uninitialised and disabled afterwards.
 void Free();
-// Microseconds the profiler spent in the previous frame.
+// Microseconds the profiler spent in the previous frame; 0 from a frame it
+// does not run in (disabled or paused).
 int64_t LastOverhead();
 // The number of nodes in the call tree (the root included).
 int32_t NodeCount();

@@ -249,15 +249,15 @@ void Run_BeginFrameBody(int32_t*) {
     const int64_t now = Timing_Time();
     Run_DeltaTime = now - g_FrameTiming.lastBodyTime;
     g_FrameTiming.lastBodyTime = now;
+    // An empty collector bar marks the body's start on the overlay.
+    { DebugOverlayBar bar(kBarCollector, "Garbage Collector"); }
     GR_ForceAllRenderStates();
     Run_ProcessPendingLoad();
 }
 
 void Run_InputStep(int32_t*) {
-    {
-        DebugOverlayBar bar(kBarInput, "IO&Quibo");
-        IO_Update();
-    }
+    DebugOverlayBar bar(kBarInput, "IO&Quibo");
+    IO_Update();
     ProcessPauseEvent();
 }
 

@@ -167,6 +167,30 @@ TEST_F(ProfilerTest, TheProfilersOwnCostIsTakenOutOfFramesAndScopes) {
     }
 }
 
+TEST_F(ProfilerTest, AfterTheProfilerStopsItsOverheadIsNoLongerTakenOffTheFrameWait) {
+    Timing_SetClock(&TickingClock);
+    for (const bool pause : {true, false}) {
+        Profiler::Init(dumpPath.c_str(), 0);
+        Profiler::BeginFrame();
+        for (int32_t i = 0; i < 5000; ++i) {
+            Profiler::Push(kProfileCode, 3);
+            Profiler::Pop();
+        }
+        Profiler::EndFrame();
+        Profiler::BeginFrame();
+        Profiler::EndFrame();
+        ASSERT_GT(Profiler::LastOverhead(), 0) << pause;  // measured while running
+        if (pause)
+            Profiler::SetPaused(true);
+        else
+            Profiler::SetEnabled(false);
+        Profiler::BeginFrame();
+        EXPECT_EQ(Profiler::LastOverhead(), 0) << pause;
+        Profiler::EndFrame();
+        Profiler::Free();
+    }
+}
+
 void SpendTenMicroseconds(RValue&, CInstance*, CInstance*, int, RValue*) { s_now += 10; }
 
 TEST_F(ProfilerTest, ABuiltInCallThroughTheTableIsAScopeNamedAfterTheBuiltIn) {

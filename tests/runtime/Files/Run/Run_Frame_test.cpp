@@ -6,6 +6,10 @@
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
+#include "Debug/Debug_Overlay.h"
+#include "DebugOverlay/DebugOverlay_Internal.h"
+#include "IO/iPad/SystemServices.h"
+#include "Base/Run_RollbackState.h"
 #include "Function/Function_GameInstance.h"
 #include "Instance/Instance_GC.h"
 #include "JobManager.h"
@@ -370,6 +374,26 @@ TEST_F(Frame, TheDeltaTimeIsTheTimeBetweenFrameBodies) {
         Runner_Frame();
     }
     EXPECT_EQ(Run_GetFrameRate(), 25);
+}
+
+TEST_F(Frame, TheBodyMarksAnEmptyCollectorBarAndTheInputBarHoldsThePauseEvent) {
+    // The pause event's log line takes 500 microseconds of the input bar.
+    Console_SetSystemLog([](const char* line) {
+        if (std::string(line).find("Pause event") != std::string::npos) g_now += 500;
+    });
+    RequestPauseEvent();
+    DebugOverlay_BeginFrame();
+    Run_BeginFrameBody(Run_GetFrameCallbackContext());
+    Run_InputStep(Run_GetFrameCallbackContext());
+    const TimingState& t = g_TimingBars;
+    ASSERT_EQ(t.count, 3);  // "Total" and the two
+    EXPECT_STREQ(t.bars[1].name, "Garbage Collector");
+    EXPECT_EQ(t.bars[1].end, t.bars[1].start);
+    EXPECT_STREQ(t.bars[2].name, "IO&Quibo");
+    EXPECT_GE(t.bars[2].end - t.bars[2].start, 500);
+    DebugOverlay_EndFrame();
+    Console_SetSystemLog(nullptr);
+    SystemServices_ResetPause();
 }
 
 TEST(SleepBuiltins, TheSchedulerAnswersMinusOneAndANonPositiveSleepReturnsAtOnce) {
