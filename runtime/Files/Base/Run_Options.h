@@ -36,6 +36,7 @@ struct RunnerOptions {
     int32_t monitorMode = 0;
     int32_t monitorNumber = 0;
     int32_t sleepMargin = 0;
+    bool sleepMarginGiven = false;
     int32_t profileDumpFrames = 0;
     int32_t debuggerPort = -1;  // "-debugger PORT": the debug server's port (0: a free one)
     uint32_t consoleMask = 0;

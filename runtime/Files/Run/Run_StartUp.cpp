@@ -130,12 +130,17 @@ void ApplyOptions() {
     g_RunAsWallpaper = o.wallpaper;
     // "-noerrors": runtime errors are logged, no error box is shown.
     g_ErrorOptions.m_showErrorMessages = !o.noErrors;
+    // Debug mode and the console output mask start from the line alone: a
+    // restart does not keep the last game's overlay open.
+    g_DebugSwitch = o.debug;
+    g_RuntimeDebugFlags = o.consoleMask;
     if (o.debug) {
-        g_DebugSwitch = true;
-        g_RuntimeDebugFlags = o.consoleMask;
         DebugOverlay_CollapsedFlags = o.consoleMaskSecondary;
         Physics_SetAssertHandler(true);
     }
+    // "-intel": clears are drawn as quads.
+    g_Graphics.quadClear = o.intel;
+    if (o.sleepMarginGiven) g_SleepMargin = o.sleepMargin;
     g_TraceSwitch = o.trace;
     // "-oldexec": no code object runs.
     g_CodeExecutionEnabled = o.oldExec;
@@ -301,6 +306,7 @@ void Runner_ParseCommandLine(const char* line) {
         } else if (option == "-sleepmargin") {
             value(nullptr);
             o.sleepMargin = std::atoi(token);
+            o.sleepMarginGiven = true;
         } else if (option == "-multivb") {
             o.multiVb = true;
         } else if (option == "-novb") {

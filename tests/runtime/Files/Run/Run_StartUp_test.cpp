@@ -79,6 +79,8 @@ protected:
         g_ErrorOptions.m_showErrorMessages = true;
         g_RunAsWallpaper = false;
         g_VM.trace = false;
+        g_SleepMargin = 10;
+        g_Graphics.quadClear = false;
     }
     static std::vector<std::string> Parameters() {
         std::vector<std::string> out;
@@ -114,8 +116,11 @@ TEST_F(RunnerOptionsTest, TraceAndNoErrorsReachTheirSwitches) {
 TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     Runner_ParseCommandLine(
         "-headless level7 -exit \"next game.ios\" -profiledump prof.txt 30 -monitor span -sleepmargin 4 "
-        "-audiodebug -noaudio -oldexec -record");
+        "-audiodebug -noaudio -oldexec -intel -record");
     const RunnerOptions& o = g_RunnerOptions;
+    EXPECT_EQ(g_SleepMargin, 4);
+    EXPECT_EQ(g_RuntimeDebugFlags, 0x40000010u);  // the overlay open on its audio window
+    EXPECT_TRUE(g_Graphics.quadClear);
     EXPECT_TRUE(o.headless);
     EXPECT_TRUE(g_RunnerHeadless);
     EXPECT_STREQ(o.exitGameFile, "next game.ios");
@@ -134,11 +139,17 @@ TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     EXPECT_EQ(Parameters(), (std::vector<std::string>{"-headless", "level7", "-exit", "next game.ios",
                                                       "-profiledump", "prof.txt", "30", "-monitor", "span",
                                                       "-sleepmargin", "4", "-audiodebug", "-noaudio", "-oldexec",
-                                                      "-record"}));
-    EXPECT_EQ(Runner_GetParameter(15), nullptr);
+                                                      "-intel", "-record"}));
+    EXPECT_EQ(Runner_GetParameter(16), nullptr);
 
-    // Each parse starts from the defaults.
+    // Each parse starts from the defaults: the mask, debug mode and the quad
+    // clears too; the sleep margin is kept when not given.
+    g_DebugSwitch = true;
     Runner_ParseCommandLine("-monitor 3");
+    EXPECT_EQ(g_RuntimeDebugFlags, 0u);
+    EXPECT_FALSE(g_DebugSwitch);
+    EXPECT_FALSE(g_Graphics.quadClear);
+    EXPECT_EQ(g_SleepMargin, 4);
     EXPECT_FALSE(g_RunnerOptions.headless);
     EXPECT_TRUE(g_RunnerOptions.oldExec);
     EXPECT_TRUE(g_CodeExecutionEnabled);
