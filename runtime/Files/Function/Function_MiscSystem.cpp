@@ -23,6 +23,7 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Base/VM_ExecError.h"
 #include "Code/VM_ExecGC.h"
+#include "Code/VM_ExecInternal.h"
 #include "Base/Debug_Console.h"
 #include "Extension/Extension_Main.h"
 #include "Function/Function_MathString.h"
@@ -86,8 +87,9 @@ void DebugMessage_Print(const RValue* value) {
     }
     if (!text) text = "";
     size_t length = std::strlen(text);
+    // The console keeps 1023 characters a line: a longer text goes in pieces.
     constexpr size_t kPiece = 1023;
-    if (length <= 1024) {
+    if (length <= kPiece) {
         Console_Output("%s\n", text);
     } else {
         const char* rest = text;
@@ -149,7 +151,6 @@ namespace {
 
 // Flags the diagnostic commands switch.
 bool s_VMTrace = false;
-bool s_BadRefsIgnore = false;
 bool s_OutputDebug = false;
 bool s_BreakOnError = false;
 
@@ -269,9 +270,9 @@ void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     } else if (Matches(command, "VMTraceOff", 10)) {
         s_VMTrace = false;
     } else if (Matches(command, "VMBadRefsIgnore", 15)) {
-        s_BadRefsIgnore = true;
+        g_VM.lenientTargets = true;  // bad references read as nothing
     } else if (Matches(command, "VMBadRefsCrash", 14)) {
-        s_BadRefsIgnore = false;
+        g_VM.lenientTargets = false;
     } else if (Matches(command, "MultithreadGCOn", 15)) {
         g_GC.m_threadedFreeNext = true;
     } else if (Matches(command, "MultithreadGCOff", 15)) {

@@ -500,6 +500,12 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
         // it runs off its end (the real 0).
         Add("r5", Lines("call.i gives_real 0|call.i runs_off 0|add.v.v|ret.v")),
         Add("r6", Lines("call.i gives_text 0|push.s \"y\"|conv.s.v|add.v.v|ret.v")),
+        // The bad value call of r3 after the diagnostic commands that ignore
+        // bad references and that raise them again.
+        Add("r7", Lines("push.s \"VMBadRefsIgnore\"|conv.s.v|call.i debug_event 1|popz.v|"
+                        "push.v arg.argument1|push.v arg.argument0|callv.v 0|ret.v")),
+        Add("r8", Lines("push.s \"VMBadRefsCrash\"|conv.s.v|call.i debug_event 1|popz.v|"
+                        "push.v arg.argument1|push.v arg.argument0|callv.v 0|ret.v")),
     };
     ASSERT_TRUE(LoadGame()) << Error();
     EXPECT_EQ(Run(rows[5]).text, "5");
@@ -510,6 +516,11 @@ TEST_F(Interpreter, CallsToBuiltinsScriptsAndValues) {
     Outcome bad = Run(rows[3], nullptr, {S("text"), U()});
     EXPECT_EQ(bad.kind, "error");
     EXPECT_NE(bad.text.find("Invalid callv target #2"), std::string::npos) << bad.text;
+    EXPECT_NE(Run(rows[7], nullptr, {S("text"), U()}).kind, "error");
+    EXPECT_TRUE(g_VM.lenientTargets);
+    bad = Run(rows[8], nullptr, {S("text"), U()});
+    EXPECT_NE(bad.text.find("Invalid callv target #2"), std::string::npos) << bad.text;
+    EXPECT_FALSE(g_VM.lenientTargets);
     // A built-in called on an instance reference that names no instance.
     int max = -1;
     ASSERT_TRUE(FindFunctionId("max", &max));

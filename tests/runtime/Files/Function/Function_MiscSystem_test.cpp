@@ -193,6 +193,14 @@ TEST_F(MiscBuiltins, DebugMessagesGoToTheConsole) {
     EXPECT_EQ(g_Lines[0], std::string(1023, 'x'));
     EXPECT_EQ(g_Lines[1], std::string(1023, 'x'));
     EXPECT_EQ(g_Lines[2], std::string(954, 'x') + "\n");
+    // 1024 characters no longer fit one console line with its line end: the
+    // last one comes in a second piece, never lost.
+    g_Lines.clear();
+    CallNamed("show_debug_message", {(std::string(1023, 'x') + "b").c_str()});
+    EXPECT_EQ(g_Lines, (std::vector<std::string>{std::string(1023, 'x'), "b\n"}));
+    g_Lines.clear();
+    CallNamed("show_debug_message", {std::string(1023, 'x').c_str()});
+    EXPECT_EQ(g_Lines, (std::vector<std::string>{std::string(1023, 'x')}));  // its line end only is cut
 }
 
 TEST_F(MiscBuiltins, DebugEventAnswersAStruct) {
