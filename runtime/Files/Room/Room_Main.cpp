@@ -32,6 +32,9 @@ std::vector<CRoom*> s_rooms;
 std::vector<char*> s_names;
 std::vector<int32_t> s_order;
 std::vector<CRoom*> s_live;
+// Rooms replaced by room_assign: rooms built from them may still read their
+// instance records, so they live until the table goes.
+std::vector<CRoom*> s_retired;
 
 char* NewRoomName(size_t index) {
     char name[32];
@@ -50,6 +53,8 @@ void DeleteTable() {
         name = nullptr;
     }
     s_names.clear();
+    for (CRoom* room : s_retired) delete room;
+    s_retired.clear();
 }
 }  // namespace
 
@@ -228,8 +233,9 @@ bool Room_Assign(int32_t index, int32_t sourceIndex) {
     CRoom* previous = s_rooms[static_cast<size_t>(index)];
     s_rooms[static_cast<size_t>(index)] = room;
     room->BuildFrom(source, false, true);
-    // The replaced template is deleted unless it is the room being played.
-    if (previous != Run_Room) delete previous;
+    // The replaced room is kept: the new one (and any live room built from
+    // it) shares its instance records.
+    if (previous) s_retired.push_back(previous);
     return true;
 }
 

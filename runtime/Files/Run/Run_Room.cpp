@@ -128,10 +128,17 @@ void RunRoomCreationCode(CRoom* room) {
 // Pre-Create, pre-create code, Create and creation code of the room's
 // instances, in the order the room made them.
 void RunCreation(CRoom* room) {
-    std::unordered_map<int32_t, const uint8_t*> records;
+    // The code slots are taken before the first event: a Create event may
+    // edit or replace the room's records (room_instance_add,
+    // room_instance_clear, room_assign), which frees the block they are in.
+    struct Codes {
+        int32_t preCreation, creation;
+    };
+    std::unordered_map<int32_t, Codes> records;
     for (int32_t i = 0; i < room->InstanceRecordCount(); ++i) {
         const uint8_t* r = room->InstanceRecord(i);
-        records.emplace(FormView::I32(r + RF::InstId), r);
+        records.emplace(FormView::I32(r + RF::InstId),
+                        Codes{FormView::I32(r + RF::InstPreCreationCode), FormView::I32(r + RF::InstCreationCode)});
     }
     // The list may not grow while it is walked, but a copy keeps the walk
     // safe whatever the events do.
@@ -146,14 +153,14 @@ void RunCreation(CRoom* room) {
         if (instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DESTROY_PENDING)) continue;
         HoldRequest();
         const auto found = records.find(id);
-        const uint8_t* record = found == records.end() ? nullptr : found->second;
+        const Codes* codes = found == records.end() ? nullptr : &found->second;
         PerformEventOnInstance(instance, instance, EVENT_PRECREATE, 0);
         HoldRequest();
-        if (record) RunInstanceCode(instance, FormView::I32(record + RF::InstPreCreationCode));
+        if (codes) RunInstanceCode(instance, codes->preCreation);
         HoldRequest();
         PerformEventOnInstance(instance, instance, EVENT_CREATE, 0);
         HoldRequest();
-        if (record) RunInstanceCode(instance, FormView::I32(record + RF::InstCreationCode));
+        if (codes) RunInstanceCode(instance, codes->creation);
         instance->m_Instflags |= INSTANCE_CREATED;
     }
     MemoryManager::Free(room->m_createdIds.m_items);

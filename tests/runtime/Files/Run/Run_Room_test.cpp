@@ -20,6 +20,7 @@
 #include "Base/Run_Main.h"
 #include "Run/Run_Room.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,49 @@ TEST_F(RoomSwitch, RestartingARoomRebuildsItAndKeepsThePersistentInstance) {
     const CLayer* layer = LayerOf(keepers[0]);
     ASSERT_NE(layer, nullptr);
     EXPECT_STREQ(layer->m_pName, "Instances");
+}
+
+// A Create event that edits, clears or replaces the records of the room being
+// started frees the block the room start took them from; the next
+// instance's creation code still runs (run under the address sanitizer).
+TEST_F(RoomSwitch, ACreateEventEditingTheStartingRoomsRecordsLeavesTheNextCreationCode) {
+    struct Case {
+        const char* name;
+        void (*edit)();
+    };
+    const Case cases[] = {
+        {"room_instance_add", [] { Room_GetData(1)->AddRecordInstance(0, 3.0f, 3.0f); }},
+        {"room_instance_clear", [] { Room_GetData(1)->FreeRecordInstances(); }},
+        {"room_assign", [] { ASSERT_TRUE(Room_Assign(1, 0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Run_GameInit();
+        // An added record makes the template's records an owned block.
+        const int32_t added = Room_GetData(1)->AddRecordInstance(0, 2.0f, 2.0f);
+        // It takes the creation code of rm_First's o_A record (hook C).
+        std::memcpy(Room_GetData(1)->InstanceRecord(1) + FormLayout::Room::InstCreationCode,
+                    Room_GetData(0)->InstanceRecord(0) + FormLayout::Room::InstCreationCode, 4);
+        void (*edit)() = c.edit;
+        m_hooks[0] = [edit](CInstance* self, CInstance*) {
+            if (g_EventType == EVENT_CREATE && self->i_id == kSecond) edit();
+        };
+        Switch(1);
+        const std::string ran = "IC" + std::to_string(added - 100000);
+        EXPECT_NE(Trace().find(ran), std::string::npos) << Trace();
+    }
+}
+
+// room_assign keeps the room it replaces: a room built from that one still
+// reads its records.
+TEST_F(RoomSwitch, ARoomAssignedFromItselfStillBuilds) {
+    Run_GameInit();
+    ASSERT_TRUE(Room_Assign(1, 1));
+    Switch(1);
+    EXPECT_EQ(Room_GetCurrentIndex(), 1);
+    EXPECT_NE(Trace().find("C10"), std::string::npos) << Trace();
 }
 
 TEST_F(RoomSwitch, APersistentInstanceLandsOnItsNamedLayerOrADynamicOne) {
