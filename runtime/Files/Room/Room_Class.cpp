@@ -18,6 +18,7 @@
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Layout.h"
+#include "Run/Run_Room.h"
 #include "Sequence/Sequence_Main.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormView.h"
@@ -254,6 +255,14 @@ bool CRoom::LoadFromRecord(uint8_t* record, void* codeContext) {
     return true;
 }
 
+namespace {
+bool IsCarriedPersistent(int32_t id) {
+    for (int32_t n = 0; n < Run_PersistentCount(); ++n)
+        if (const CInstance* carried = Run_PersistentInstance(n); carried && carried->i_id == id) return true;
+    return false;
+}
+}  // namespace
+
 void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
     if (clearFirst) Clear();
     if (!source) return;
@@ -326,7 +335,10 @@ void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
             const int32_t object = I32(r + RF::InstObject);
             const int32_t id = I32(r + RF::InstId);
             if (object < 0) continue;
-            // A persistent instance carried over from the previous room keeps its id.
+            // A persistent instance carried over from the previous room (set
+            // aside at its end) takes the record's place; outside a room
+            // start, a live persistent instance of that id does.
+            if (IsCarriedPersistent(id)) continue;
             if (CInstance* existing = Instance_FindById(id); existing && (existing->m_Instflags & INSTANCE_PERSISTENT))
                 continue;
             auto* instance = new CInstance(id, object, true, static_cast<float>(I32(r + RF::InstX)),

@@ -215,8 +215,7 @@ void CarryIn(CRoom* room) {
         }
         const auto* element = static_cast<CLayerElementBase*>(room->m_instanceElementMap.Find(carried->i_id));
         if (CInstance* existing = ActiveWithId(room, carried->i_id)) {
-            // The room holds this instance already (a kept room, or one
-            // rebuilt from records that include it): that copy takes the
+            // A kept room holds this instance already: that copy takes the
             // carried state and the carried one goes.
             existing->i_depth = carried->i_depth;
             if (element && element->m_pLayer) CLayerManager::RemoveInstance(room, existing);

@@ -212,11 +212,14 @@ TEST_F(RoomSwitch, RestartingARoomRebuildsItAndKeepsThePersistentInstance) {
     m_log.clear();
     Command_RestartRoom();
     EXPECT_FALSE(Run_RoomSwitch());
-    EXPECT_EQ(Trace(), "RE1 RE2 CU1 P1 C1 IC1 RC RS1 RS2");
+    // The carried keeper is not created again and is first in the room.
+    EXPECT_EQ(Trace(), "RE1 RE2 CU1 P1 C1 IC1 RC RS2 RS1");
     const std::vector<CInstance*> keepers = InstancesOf(1);
     ASSERT_EQ(keepers.size(), 1u) << "no duplicate of the persistent instance";
     EXPECT_EQ(keepers[0]->i_x, 77.0f);
     EXPECT_EQ(Instance_FindById(kKeeper), keepers[0]);
+    EXPECT_EQ(keepers[0], keeper) << "the carried instance itself, not a copy made from its record";
+    EXPECT_EQ(Run_Room->m_active.m_pFirst, keeper) << "carried instances go in at the head";
     EXPECT_EQ(Run_Room->m_active.m_count, 2);
     const CLayer* layer = LayerOf(keepers[0]);
     ASSERT_NE(layer, nullptr);
@@ -330,7 +333,8 @@ TEST_F(RoomSwitch, AKeptRoomIsFoundAgainWithItsStateAndNoDuplicate) {
     EXPECT_EQ(Instance_FindById(kKept), nullptr) << "a kept room's instances leave the id table";
     EXPECT_TRUE(InstancesOf(0).size() == 1u && InstancesOf(0)[0]->i_id == kFirst);
     Switch(2);
-    EXPECT_EQ(Trace(), "RE1 RE2 CU1 RS2 RS20");  // no creation on a return
+    // No creation on a return; the keeper came back into rm_First at its head.
+    EXPECT_EQ(Trace(), "RE2 RE1 CU1 RS2 RS20");
     EXPECT_EQ(Run_Room, kept);
     CInstance* back = Instance_FindById(kKept);
     ASSERT_NE(back, nullptr);
