@@ -4,6 +4,7 @@
 #include "Camera/Camera_Manager.h"
 
 #include "Buffer/IBuffer.h"
+#include "Code/Code_MainArith.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_GC.h"
@@ -78,8 +79,8 @@ struct RectangleRecord {
 };
 RectangleRecord s_rectangles[16];
 
-constexpr float kEpsilon = 0.00001f;
-bool Near(float a, float b) { return std::fabs(a - b) <= kEpsilon; }
+// Within the engine's comparison epsilon (math_set_epsilon).
+bool Near(float a, float b) { return std::fabs(static_cast<double>(a) - static_cast<double>(b)) <= g_MathEpsilon; }
 
 }  // namespace
 

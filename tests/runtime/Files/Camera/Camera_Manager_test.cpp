@@ -5,6 +5,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Camera/Camera_Manager.h"
+#include "Code/Code_MainArith.h"
 #include "Code/VM_ExecException.h"
 #include "support/BuiltinCall.h"
 
@@ -167,6 +168,32 @@ TEST_F(CameraTest, TheRectangleCacheGivesTheSameMatricesAsARebuild) {
     }
     EXPECT_FLOAT_EQ(second->m_viewX, 10);
     EXPECT_FLOAT_EQ(second->m_viewAngle, 15);
+}
+
+// The cache matches within the engine's comparison epsilon, which scripts set.
+TEST_F(CameraTest, TheRectangleCacheMatchesWithinTheScriptSetEpsilon) {
+    struct Case {
+        double epsilon;
+        float offset;
+        bool cached;
+    } cases[] = {{0.5, 0.3f, true}, {0.00001, 0.3f, false}, {0.00001, 0.000005f, true}, {1e-11, 0.000005f, false}};
+    const double before = g_MathEpsilon;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.epsilon << " " << c.offset);
+        g_MathEpsilon = c.epsilon;
+        Camera_ResetRectangleCache();
+        CCamera* first = CCameraManager::CreateCamera();
+        CCamera* second = CCameraManager::CreateCamera();
+        Camera_SetToRectangle(first, 10, 20, 300, 200, 0);
+        Camera_SetToRectangle(second, 10 + c.offset, 20, 300, 200, 0);
+        if (c.cached)
+            EXPECT_FLOAT_EQ(second->m_viewX, 10) << "the cached record's state";
+        else
+            EXPECT_FLOAT_EQ(second->m_viewX, 10 + c.offset) << "rebuilt";
+        CCameraManager::DestroyCamera(first->m_id);
+        CCameraManager::DestroyCamera(second->m_id);
+    }
+    g_MathEpsilon = before;
 }
 
 // ---------------------------------------------------------------------------
