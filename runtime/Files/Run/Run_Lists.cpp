@@ -46,6 +46,9 @@ void Run_AddActivationChange(CInstance* instance) {
 
 void Run_RemoveInstanceReferences(CInstance* instance) {
     RemoveAll(&g_ActivationChangeInstances, instance);
+    // The activation built-ins' candidate lists may hold it: they are
+    // rebuilt before their next use.
+    g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
     Layer_ForgetRelayer(instance);
     RemoveAll(&g_ChangedObjectInstances, instance);
 }
