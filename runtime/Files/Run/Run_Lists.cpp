@@ -9,6 +9,7 @@ InstanceList g_ChangedObjectInstances = {nullptr, 0};
 InstanceList g_ActivationChangeInstances = {nullptr, 0};
 bool g_ActiveCandidatesChanged = false;
 bool g_DeactivatedCandidatesChanged = false;
+bool g_PathGiven = false;
 
 namespace {
 
