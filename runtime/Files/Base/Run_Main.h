@@ -30,6 +30,10 @@ extern bool g_DeactivatedCandidatesChanged;
 // Removes every occurrence of the instance from the pending lists, so that
 // none keeps a deleted instance.
 void Run_RemoveInstanceReferences(CInstance* instance);
+// Raised when an instance is given a path, or activated with one, during the
+// game step: the motion phase then steps paths although none was running
+// when the step began.
+extern bool g_PathGiven;
 
 // The whole frame rate the main loop reports and the measured rate.
 int32_t Run_GetFrameRate();

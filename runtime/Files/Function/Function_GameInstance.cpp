@@ -14,6 +14,7 @@
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Iterator.h"
 #include "Instance/Instance_Main.h"
+#include "Object/Object_Class.h"
 #include "Object/Object_Event.h"
 #include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
@@ -132,7 +133,8 @@ void instance_destroy_Direct(CInstance* self, CInstance* other, int argc, RValue
 }
 
 void F_InstanceChange(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {
-    if (self && (self->m_Instflags & INSTANCE_MANAGED) && g_ManagedObjectLock > 0)
+    if (IsInstance(self) && self->m_pObject && (self->m_pObject->m_flags & OBJECT_MANAGED) &&
+        g_ManagedObjectLock > 0)
         RuntimeError_Printf("Unable to change managed object: %s", g_ManagedObjectLockReason);
     const int32_t object = QBGetRefValue(argc, args, 0, REFTYPE_OBJECT, 0);
     const bool runEvents = QBGetBool(argc, args, 1);

@@ -174,7 +174,6 @@ void F_MpGridDraw(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
 
 void F_MpGridToDsGrid(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     const int32_t id = QBGetInt32(argc, args, 0);
-    // A ds grid handle or its index; anything else names no grid.
-    const int32_t dsGrid = QBGetRefValue(argc, args, 1, REFTYPE_DS_GRID, 1);
+    const int32_t dsGrid = QBGetInt32(argc, args, 1);
     MotionGrid_ToDsGrid(id, dsGrid);
 }

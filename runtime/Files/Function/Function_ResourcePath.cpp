@@ -112,8 +112,9 @@ PATH_BUILTIN(F_PathDuplicate) {
 PATH_BUILTIN(F_PathAssign) {
     const int32_t target = PathArg(argc, args, 0);
     const int32_t source = PathArg(argc, args, 1);
-    // Assigning a path to itself has raised its own error.
-    if (Path_Assign(target, source) == 0 && target != source) RuntimeError_Printf("Error assigning a path.");
+    // Assigning an existing path to itself has raised its own error.
+    const bool self = target == source && Path_Exists(source);
+    if (Path_Assign(target, source) == 0 && !self) RuntimeError_Printf("Error assigning a path.");
 }
 
 PATH_BUILTIN(F_PathAppend) {

@@ -231,6 +231,7 @@ void CInstance::CopyFrom(CInstance* source, bool link) {
         InstancePath* mine = PathBlock();
         const InstancePath* theirs = source->pPath;
         mine->i_pathindex = theirs->i_pathindex;
+        if (mine->i_pathindex >= 0) g_PathGiven = true;
         SetPathPosition(theirs->i_pathposition);
         mine->i_pathspeed = theirs->i_pathspeed;
         mine->i_pathscale = theirs->i_pathscale;
@@ -290,6 +291,7 @@ void CInstance::Deactivate() {
 void CInstance::Activate() {
     if (m_Instflags & INSTANCE_IN_DEACTIVATED_LIST) Run_AddActivationChange(this);
     if (m_Instflags & INSTANCE_DEACTIVATED) MarkCollisionDirty();
+    if (pPath && pPath->i_pathindex >= 0) g_PathGiven = true;
     const uint32_t before = m_Instflags;
     m_Instflags &= ~INSTANCE_DEACTIVATED;
     if (m_Instflags != before) g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
@@ -301,6 +303,7 @@ void CInstance::SetDeactivated(bool deactivated) {
         m_Instflags |= INSTANCE_DEACTIVATED;
     } else {
         if (m_Instflags & INSTANCE_DEACTIVATED) MarkCollisionDirty();
+        if (pPath && pPath->i_pathindex >= 0) g_PathGiven = true;
         m_Instflags &= ~INSTANCE_DEACTIVATED;
     }
     if (m_Instflags != before) g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;

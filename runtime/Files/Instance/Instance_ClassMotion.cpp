@@ -6,6 +6,7 @@
 #include "Debug/Profiler.h"
 
 #include "Animation/Animation_Skeleton.h"
+#include "Base/Run_Main.h"
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Instance/Instance_Collision.h"
@@ -495,7 +496,10 @@ InstancePath* CInstance::PathBlock() {
     return pPath;
 }
 
-void CInstance::SetPathIndex(int32_t index) { PathBlock()->i_pathindex = index; }
+void CInstance::SetPathIndex(int32_t index) {
+    PathBlock()->i_pathindex = index;
+    if (index >= 0) g_PathGiven = true;
+}
 
 void CInstance::SetPathPosition(float value) { PathBlock()->i_pathposition = std::clamp(value, 0.0f, 1.0f); }
 
@@ -508,6 +512,7 @@ void CInstance::StartPath(int32_t path, bool relative, int32_t endAction, float 
     InstancePath* block = PathBlock();
     block->i_pathindex = path;
     if (path < 0) return;
+    g_PathGiven = true;
     CPath* data = Path_GetData(path);
     if (!data || data->GetLength() <= 0.0f) {
         block->i_pathindex = -1;

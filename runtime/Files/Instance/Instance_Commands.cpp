@@ -143,7 +143,7 @@ void Command_Destroy(CInstance* instance) {
 
 void Instance_Destroy(CInstance* instance, bool runEvent, bool immediate) {
     if (!instance) return;
-    if ((instance->m_Instflags & INSTANCE_MANAGED) && g_ManagedObjectLock > 0)
+    if (instance->m_pObject && (instance->m_pObject->m_flags & OBJECT_MANAGED) && g_ManagedObjectLock > 0)
         RuntimeError_Printf(
             "Unable to destroy managed object during draw or destroy event and before the rollback start event.");
     if (instance->m_Instflags & (INSTANCE_DESTROYED | INSTANCE_DEACTIVATED)) return;

@@ -188,15 +188,11 @@ void PerformTimelineEvent(CInstance* self, CInstance* other, int32_t timelineInd
     g_EventType = 100000;
     g_EventNumber = timeline->GetMomentTime(momentIndex);
     if (word & 1) {
-        Script_Class* script = Script_GetByIndex(static_cast<int32_t>(word >> 1));
-        if (!script) return;
         RValue scratch;
         RValue_SetUndefined(&scratch);
         try {
-            if (script->m_pCompiled)
-                script->m_pCompiled->m_script(self, other, scratch, 0, nullptr);
-            else if (CCode* code = script->GetCode())
-                Code_Execute(self, other, code, &scratch, 0);
+            // A script with nothing to run runs nothing.
+            Script_Run(static_cast<int32_t>(word >> 1), self, other, 0, &scratch, nullptr);
         } catch (...) {
             RValue_Free(&scratch);
             throw;

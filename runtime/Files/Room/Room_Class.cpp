@@ -439,11 +439,12 @@ CInstance* CRoom::CreateInstanceOnLayer(CLayer* layer, int32_t objectIndex, floa
     return instance;
 }
 
+// A copy made elsewhere enters as a new instance does, without creation.
 void CRoom::AddExistingInstance(CInstance* instance) {
-    Instance_AddToIdTable(instance);
-    // The room keeps its instances alive for the collector.
-    GC_AddRoot(instance);
-    RoomInstanceList_Append(&m_active, instance);
+    Enter(this, instance);
+    CLayerManager::AddInstanceByDepth(this, instance);
+    InheritCollisionTracking(instance);
+    Collision_AddInstance(instance);
 }
 
 void CRoom::UnlinkInstance(CInstance* instance) {

@@ -9,6 +9,7 @@ InstanceList g_ChangedObjectInstances = {nullptr, 0};
 InstanceList g_ActivationChangeInstances = {nullptr, 0};
 bool g_ActiveCandidatesChanged = false;
 bool g_DeactivatedCandidatesChanged = false;
+bool g_PathGiven = false;
 
 namespace {
 
@@ -46,6 +47,9 @@ void Run_AddActivationChange(CInstance* instance) {
 
 void Run_RemoveInstanceReferences(CInstance* instance) {
     RemoveAll(&g_ActivationChangeInstances, instance);
+    // The activation built-ins' candidate lists may hold it: they are
+    // rebuilt before their next use.
+    g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
     Layer_ForgetRelayer(instance);
     RemoveAll(&g_ChangedObjectInstances, instance);
 }

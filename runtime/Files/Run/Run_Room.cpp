@@ -365,6 +365,8 @@ void Run_RoomStart(int32_t roomIndex, bool starting) {
     Room_FitWindowToViews();
 
     CarryIn(room);
+    // The room's lists are new: the activation built-ins gather them again.
+    g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
     CLayerManager::BuildRoomElements(room);
     s_heldRequest = -1;
     if (newVisit) RunCreation(room);

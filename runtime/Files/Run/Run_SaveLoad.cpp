@@ -187,6 +187,8 @@ void ApplyGame(StagedGame& g) {
         SavedRoom_Apply(room, *saved, current);
     }
     Run_Room = Room_GetLive(g.currentRoom);
+    // The restored lists replace the ones the activation built-ins gathered.
+    g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = true;
     Room_FitWindowToViews();
     Collision_RebuildTree(true);
     IO_ApplyVirtualKeys(g.keys);

@@ -195,6 +195,8 @@ bool HandleInstanceMovement(bool anyPath) {
         return true;
     }
     const int64_t stamp = Run_TakeStepStamp();
+    // A path given since the step began is stepped in this step too.
+    anyPath = anyPath || g_PathGiven;
     const auto move = [anyPath, stamp](CInstance* instance) {
         instance->ApplyFrictionAndGravity();
         // A path step that left nothing for the move by speed leaves it out.
@@ -218,6 +220,7 @@ void Run_Update() {
     if (!room) return;
     bool anyPath = false;
     bool anyTimeline = false;
+    g_PathGiven = false;
     Run_WalkRoomInstances(&room->m_active, [&anyPath, &anyTimeline](CInstance* instance) {
         instance->i_xprevious = instance->i_x;
         instance->i_yprevious = instance->i_y;

@@ -38,10 +38,11 @@ void HandleTimeSources();
 // Joystick events: an empty phase on this platform.
 void HandleJoystick();
 
-// Which moments of a time line a step runs, given the steps of its moments
-// in ascending order, the position p, speed v and previous position q: the
-// indices, in running order.
-int32_t Run_TimelineMoments(const int32_t* steps, int32_t count, float p, float v, float q, int32_t* out);
+class CTimeline;
+// Which moments of a time line a step runs, given the position p, speed v
+// and previous position q: the indices, in running order (at most the
+// moment count).
+int32_t Run_TimelineMoments(const CTimeline& timeline, float p, float v, float q, int32_t* out);
 
 // The input phases, the position-driven Other events (outside room, boundary
 // and views) and the collision events of the game step.

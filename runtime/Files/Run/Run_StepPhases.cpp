@@ -34,35 +34,20 @@ void HandleAlarm() {
 
 void HandleJoystick() {}
 
-namespace {
-
-// Index of the first moment whose step is >= x (count when none).
-int32_t FirstAtOrAfter(const int32_t* steps, int32_t count, float x) {
-    int32_t i = 0;
-    while (i < count && static_cast<float>(steps[i]) < x) ++i;
-    return i;
-}
-
-// Index of the last moment whose step is <= x (-1 when none).
-int32_t LastAtOrBefore(const int32_t* steps, int32_t count, float x) {
-    int32_t i = count - 1;
-    while (i >= 0 && static_cast<float>(steps[i]) > x) --i;
-    return i;
-}
-
-}  // namespace
-
-int32_t Run_TimelineMoments(const int32_t* steps, int32_t count, float p, float v, float q, int32_t* out) {
+// The positions are floats, as stored; the time line compares its whole
+// steps with them widened.
+int32_t Run_TimelineMoments(const CTimeline& timeline, float p, float v, float q, int32_t* out) {
     int32_t n = 0;
+    const float next = p + v;
     if (v > 0.0f) {
-        const int32_t end = FirstAtOrAfter(steps, count, p + v);
-        for (int32_t i = FirstAtOrAfter(steps, count, p); i < end; ++i) out[n++] = i;
+        const int32_t end = timeline.FindFirstAtOrAfter(next);
+        for (int32_t i = timeline.FindFirstAtOrAfter(p); i < end; ++i) out[n++] = i;
     } else if (v == 0.0f) {
-        const int32_t end = FirstAtOrAfter(steps, count, p);
-        for (int32_t i = FirstAtOrAfter(steps, count, q); i < end; ++i) out[n++] = i;
+        const int32_t end = timeline.FindFirstAtOrAfter(p);
+        for (int32_t i = timeline.FindFirstAtOrAfter(q); i < end; ++i) out[n++] = i;
     } else {
-        const int32_t stop = FirstAtOrAfter(steps, count, p + v);
-        for (int32_t i = LastAtOrBefore(steps, count, p); i > stop; --i) out[n++] = i;
+        const int32_t stop = timeline.FindFirstAtOrAfter(next);
+        for (int32_t i = timeline.FindLastAtOrBefore(p); i > stop; --i) out[n++] = i;
     }
     return n;
 }
@@ -71,7 +56,6 @@ void HandleTimelines() {
     CRoom* room = Run_Room;
     if (!room) return;
     const int64_t stamp = Run_TakeStepStamp();
-    std::vector<int32_t> steps;
     std::vector<int32_t> moments;
     for (CInstance* instance = room->m_active.m_pFirst; instance;) {
         CInstance* next = instance->m_pNext;
@@ -83,18 +67,17 @@ void HandleTimelines() {
             instance = next;
             continue;
         }
-        steps.resize(static_cast<size_t>(count));
         moments.resize(static_cast<size_t>(count));
-        for (int32_t i = 0; i < count; ++i) steps[i] = timeline->GetMomentTime(i);
         const int32_t index = block->i_timelineindex;
         const float p = block->i_timelineposition;
         const float v = block->i_timelinespeed;
-        const int32_t n = Run_TimelineMoments(steps.data(), count, p, v, block->i_timelineprevposition, moments.data());
+        const int32_t n = Run_TimelineMoments(*timeline, p, v, block->i_timelineprevposition, moments.data());
+        // Taken before the moments run: one may clear or delete the time line.
+        const float last = static_cast<float>(timeline->GetMomentTime(count - 1));
         for (int32_t i = 0; i < n; ++i) PerformTimelineEvent(instance, instance, index, moments[i]);
         block->i_timelineprevposition = p;
         if (block->i_timelineposition == p) block->i_timelineposition = p + v;
         if (instance->m_Instflags & INSTANCE_TIMELINE_LOOP) {
-            const float last = static_cast<float>(steps[count - 1]);
             if (v >= 0.0f && block->i_timelineposition > last)
                 block->i_timelineposition = 0.0f;
             else if (v < 0.0f && block->i_timelineposition < 0.0f)

@@ -95,7 +95,7 @@ bool Get_alarm(CInstance* self, int32_t index, RValue* out) {
 }
 
 bool Set_alarm(CInstance* self, int32_t index, RValue* value) {
-    self->SetAlarm(AlarmIndex(index), static_cast<int32_t>(SetterFloat(value)));
+    self->SetAlarm(AlarmIndex(index), static_cast<int32_t>(SetterReal(value)));
     return true;
 }
 
@@ -156,10 +156,11 @@ bool Get_bbox_bottom(CInstance* self, int32_t, RValue* out) { return ReturnReal(
 // ---------------------------------------------------------------------------
 // Sprite and image
 
-bool ValidSprite(int32_t index) { return Sprite_Exists(index); }
-
+// Read as the sprite built-ins read a sprite: an index naming no sprite is
+// refused with the table's size.
 inline int32_t SpriteArgument(RValue* value) {
-    return QBGetRefChecked(1, value, 0, REFTYPE_SPRITE, &ValidSprite, 0, 0);
+    return QBGetRef(1, value, 0, REFTYPE_SPRITE, Sprite_TableSize(), reinterpret_cast<const void* const*>(Sprite_Slots()),
+                    0, 0);
 }
 
 bool Get_sprite_index(CInstance* self, int32_t, RValue* out) {

@@ -436,6 +436,20 @@ TEST_F(RollbackGameTest, ManagedInstancesRefuseChangesWhileTheLockIsHeld) {
         EXPECT_EQ(testbuiltins::ErrorOf([&] { row.action(managed); }), expected);
         EXPECT_EQ(testbuiltins::ErrorOf([&] { row.action(Create(kPlain)); }), "") << "unmanaged instances are free";
     }
+    // The instance's object decides, not the flag it was made with.
+    for (const auto* row : {&rows[2], &rows[3]}) {
+        SCOPED_TRACE(std::string("changed, ") + row->what);
+        g_ManagedObjectLock = 0;
+        CInstance* became = Create(kPlain);
+        Command_ChangeInstance(became, kPlayer, false);
+        CInstance* left = Create(kPlayer);
+        Command_ChangeInstance(left, kPlain, false);
+        g_ManagedObjectLock = 1;
+        char expected[512];
+        std::snprintf(expected, sizeof(expected), row->managedError, reason);
+        EXPECT_EQ(testbuiltins::ErrorOf([&] { row->action(became); }), expected);
+        EXPECT_EQ(testbuiltins::ErrorOf([&] { row->action(left); }), "");
+    }
     EXPECT_EQ(managed->i_objectindex, kPlayer);
     EXPECT_FALSE(managed->m_Instflags & INSTANCE_DESTROYED);
     EXPECT_EQ(Member(reinterpret_cast<CObjectBase*>(managed), "mValue").Kind(), KIND_UNDEFINED);

@@ -137,6 +137,7 @@ TEST_F(PathBuiltins, CopiesDeletionsAndTheirMessages) {
     Path_Delete(2);
     EXPECT_EQ(Run("path_assign", {0, 0}), "error: ERROR: Can not assign a path to itself!");
     EXPECT_EQ(Run("path_assign", {1, 2}), "error: Error assigning a path.");
+    EXPECT_EQ(Run("path_assign", {2, 2}), "error: Error assigning a path.");  // a deleted slot to itself
     EXPECT_EQ(Run("path_assign", {2, 0}), "undefined");
     EXPECT_EQ(Run("path_get_name", {2}), "''");
     Path_Delete(2);

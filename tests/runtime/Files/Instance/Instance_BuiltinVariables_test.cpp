@@ -4,6 +4,7 @@
 
 #include "Code/Code_Function.h"
 #include "Physics/PhysicsWorld_Class.h"
+#include "Sprite/Sprite_Class.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "support/BuiltinCall.h"
 
@@ -130,6 +131,18 @@ TEST_F(Vars, AlarmIndexOutsideTheTwelveMeansAlarmZero) {
     Write("alarm", 7.9, 3);
     EXPECT_EQ(m_inst->timer[3], 7);
     EXPECT_EQ(Num("alarm", -1), 5.0);
+    // Truncated from the value itself, not from a float of it.
+    Write("alarm", 16777217.5, 4);
+    EXPECT_EQ(m_inst->timer[4], 16777217);
+}
+
+TEST_F(Vars, SpriteSettersRefuseANonSpriteWithTheTablesSize) {
+    const std::string tail = "requested 999 max is " + std::to_string(Sprite_TableSize());
+    for (const char* name : {"sprite_index", "mask_index"}) {
+        const std::string error = ErrorOf([&] { Write(name, 999); });
+        EXPECT_TRUE(error.size() >= tail.size() && error.compare(error.size() - tail.size(), tail.size(), tail) == 0)
+            << name << ": " << error;
+    }
 }
 
 TEST_F(Vars, FlagsRoundTiesToEven) {

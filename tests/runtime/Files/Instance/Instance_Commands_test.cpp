@@ -253,6 +253,13 @@ TEST_F(Commands, CopyTakesANewIdAndRunsCreateWhenAsked) {
     EXPECT_EQ(copy->i_x, 12.0f);
     EXPECT_EQ(Hooks(), (std::vector<int32_t>{0, 0}));
     EXPECT_EQ(ErrorOf([&] { Call(F_InstanceCopy, nullptr, yes); }), "instance_copy : source is not an instance");
+    // The copy enters the room as a new instance does: placed by its depth.
+    CInstance* layered = Command_CreateAtDepth(0, 7, nullptr, nullptr, 3.0f, 4.0f);
+    ASSERT_TRUE(layered && (layered->m_Instflags & INSTANCE_ON_LAYER));
+    CInstance* twin = Instance_FindById(Call(F_InstanceCopy, layered, yes).Index());
+    ASSERT_NE(twin, nullptr);
+    EXPECT_TRUE(twin->m_Instflags & INSTANCE_ON_LAYER) << "the copy is on no layer";
+    EXPECT_EQ(twin->m_nLayerID, layered->m_nLayerID);
 }
 
 TEST_F(Commands, EventBuiltins) {

@@ -552,6 +552,10 @@ TEST_F(Planning, CellsGoToADsGridAndBackWithAndWithoutAFunction) {
     EXPECT_EQ(Try("mp_grid_to_ds_grid", {Num(id), Num(wide)}), "Error, grid sizes do not match (mp_grid_to_ds_grid) ");
     EXPECT_EQ(Try("mp_grid_to_ds_grid", {Num(9), Num(ds)}), "Invalid source or destination grid");
     EXPECT_EQ(Try("mp_grid_to_ds_grid", {Num(id), Num(99)}), "Invalid source or destination grid");
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    EXPECT_EQ(Try("mp_grid_to_ds_grid", {Num(id), undefined}),
+              "mp_grid_to_ds_grid argument 2 incorrect type (undefined) expecting a Number (QBGI32)");
     EXPECT_EQ(Try("ds_grid_to_mp_grid", {Num(wide), Num(id)}), "ds_grid_to_mp_grid :: Error, grid sizes do not match");
     EXPECT_EQ(Try("ds_grid_to_mp_grid", {Num(ds), Num(9)}), "ds_grid_to_mp_grid :: Invalid source or destination grid");
 }

@@ -7,6 +7,7 @@
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
 #include "Path/Path_Main.h"
+#include "Room/Room_Class.h"
 #include "Base/Run_Main.h"
 #include "Runner/Runner_FormInternal.h"
 #include "Sprite/Sprite_Main.h"
@@ -96,7 +97,11 @@ void World::TearDown() {
 
 CInstance* World::Place(int32_t objectIndex, float x, float y) {
     auto* instance = new CInstance(Instance_NextId++, objectIndex, true, x, y);
-    m_room->AddExistingInstance(instance);
+    // In the room's lists and the id table only: on no layer, out of the
+    // collision structures, without a body.
+    Instance_AddToIdTable(instance);
+    GC_AddRoot(instance);
+    RoomInstanceList_Append(&m_room->m_active, instance);
     return instance;
 }
 

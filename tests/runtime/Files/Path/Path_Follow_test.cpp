@@ -1,7 +1,7 @@
 // An instance following a smooth closed path read from a file the packing
 // tool wrote, frame by frame through the game step's movement phase: every
 // frame it stands where the path's position lookup says, and it goes round
-// more than once.
+// more than once; a path started in the Step event moves in that step.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_MainSerialise.h"
@@ -25,6 +25,7 @@ struct PathFollow : World {
         Pack::Game game;
         Pack::Object mover;
         mover.name = "o_Mover";
+        mover.events = {Event(EVENT_STEP, 0, CodeA())};
         game.objects = {mover};
         Pack::Path loop;
         loop.name = "pth_loop";
@@ -120,6 +121,17 @@ struct Reference {
 // the path edited, reversed or exchanged while followed, the path speed,
 // scale, orientation and end action changed, give every frame the
 // positions, path position, direction and zero speeds of the plain rules.
+// No path runs when the step begins: one started in the Step event moves in
+// the same step's motion phase.
+TEST_F(PathFollow, APathStartedInTheStepMovesInThatStep) {
+    m_hooks[0] = [](CInstance* self, CInstance*) {
+        if (g_EventType == EVENT_STEP && g_EventNumber == 0) self->StartPath(0, false, 0, 6.0f, 1.0f, 0.0f);
+    };
+    Run_Update();
+    ASSERT_NE(m_self->pPath, nullptr);
+    EXPECT_GT(m_self->pPath->i_pathposition, 0.0f) << "the path waits for the next step";
+}
+
 TEST_F(PathFollow, WhatAFollowerRemembersNeverShowsWhenScriptsChangeThePath) {
     const int32_t smooth = Path_Find("pth_loop");
     // A straight square (steps along the axes) and a smooth open zigzag.

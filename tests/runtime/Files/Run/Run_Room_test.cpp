@@ -1,6 +1,6 @@
 // Room switching on a writer-made game: the event order of a game start, a
-// switch asked for during the first room's start, restarts of a room and of
-// the game, persistent instances carried onto layers and into a kept room,
+// switch asked for during the first room's start, deactivation in the first
+// Create, restarts of a room and of the game, persistent instances carried onto layers and into a kept room,
 // game_end, and requests that are dropped or fail.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 #include "runtime/Files/IO/GamepadTestSupport.h"
@@ -10,6 +10,7 @@
 #include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
+#include "Instance/Instance_Commands.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Layer/Layer_Manager.h"
@@ -202,6 +203,22 @@ TEST_F(RoomSwitch, AGotoInTheFirstCreateSwitchesOnceTheRoomHasStarted) {
     EXPECT_EQ(NewRoom, -1);
     EXPECT_EQ(Room_GetLive(0), nullptr);  // not persistent: deleted
     EXPECT_EQ(Instance_FindById(kFirst), nullptr);
+}
+
+// The first room of a run has had no room end: its lists, built at its
+// start, are what instance_deactivate_all walks in the first Create.
+TEST_F(RoomSwitch, DeactivateAllInTheFirstCreateReachesTheRoomsOtherInstances) {
+    g_ActiveCandidatesChanged = g_DeactivatedCandidatesChanged = false;  // as at process start
+    m_hooks[0] = [](CInstance* self, CInstance*) {
+        if (g_EventType == EVENT_CREATE && self->i_id == kFirst && Room_GetCurrentIndex() == 0)
+            Instance_DeactivateAll(self, true);
+    };
+    Run_GameInit();
+    CInstance* first = Instance_FindById(kFirst);
+    CInstance* keeper = Instance_FindById(kKeeper);
+    ASSERT_TRUE(first && keeper);
+    EXPECT_FALSE(first->m_Instflags & INSTANCE_DEACTIVATED) << "not me";
+    EXPECT_TRUE(keeper->m_Instflags & INSTANCE_DEACTIVATED) << "the room's other instance stays active";
 }
 
 TEST_F(RoomSwitch, RestartingARoomRebuildsItAndKeepsThePersistentInstance) {

@@ -1,7 +1,7 @@
 // Saved games on a writer-made game with two persistent rooms (tilemap,
 // background, sprite and instance layers; views with cameras): the round
 // trip through a file and through the buffer built-ins, the queueing rules,
-// a pending room change, saves that cannot be made, the globals where
+// a pending room change, the activation calls after a load, saves that cannot be made, the globals where
 // scripts set them and the global-set flags, a table of damaged saves each
 // refused with one warning (a save of another number of globals with the
 // format error) and the game unchanged, and random byte flips of a real save.
@@ -16,6 +16,8 @@
 #include "Code/VM_ExecException.h"
 #include "Base/Debug_Console.h"
 #include "Function/Function_GameInstance.h"
+#include "Code/VM_ExecGC.h"
+#include "Instance/Instance_Commands.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
@@ -441,6 +443,47 @@ TEST_F(SaveLoad, APendingRoomChangeIsRestoredAndActedOnAfterTheLoadsFrame) {
     EXPECT_EQ(Room_GetCurrentIndex(), 0);
     Run_RoomSwitch();
     EXPECT_EQ(Room_GetCurrentIndex(), 1);
+}
+
+// The activation built-ins keep the candidates they gathered: a load drops
+// the instances they hold (the collector frees them later) and brings new
+// ones, which the next call must walk instead.
+TEST_F(SaveLoad, ActivationCallsAfterALoadWalkTheLoadedInstances) {
+    CInstance* b = Instance_FindById(kOneB);
+    ASSERT_NE(b, nullptr);
+    b->Deactivate();
+    Run_Room->ApplyActivationChanges();
+    const std::string bytes = SaveBytes();
+    // Both lists gathered, nothing changed by them: their marks are down.
+    Instance_DeactivateRegion(nullptr, -100000.0f, -100000.0f, 1.0f, 1.0f, true, false);
+    instance_activate_object_Direct(nullptr, nullptr, Instance_FindById(kOneA)->i_objectindex);
+    std::vector<CInstance*> before;
+    for (const RoomInstanceList* list : {&Run_Room->m_active, &Run_Room->m_deactivated})
+        for (CInstance* i = list->m_pFirst; i; i = i->m_pNext) before.push_back(i);
+    ASSERT_EQ(before.size(), 2u);
+
+    g_GC.m_enabled = true;  // the load only unlinks what it drops
+    EXPECT_TRUE(Run_QueueLoadBuffer(BufferOf(bytes)));
+    EXPECT_TRUE(Frame());
+    g_GC.m_enabled = false;
+    // Freed as the collector frees them.
+    for (CInstance* old : before) {
+        GC_RemoveFromGenerations(old);
+        GCObjectTable::Release(&g_GCObjectTable, old->m_handle);
+        old->m_handle = -1;
+        old->Free(0);
+    }
+
+    CInstance* a = Instance_FindById(kOneA);
+    b = Instance_FindById(kOneB);
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(b->m_Instflags & INSTANCE_DEACTIVATED);
+    Instance_ActivateAll();
+    EXPECT_FALSE(b->m_Instflags & INSTANCE_DEACTIVATED) << "the loaded deactivated instance stays so";
+    Run_Room->ApplyActivationChanges();
+    Instance_DeactivateAll(nullptr, false);
+    EXPECT_TRUE(a->m_Instflags & INSTANCE_DEACTIVATED) << "a loaded instance stays active";
+    EXPECT_TRUE(b->m_Instflags & INSTANCE_DEACTIVATED);
 }
 
 // A kept room's instance whose destroy waits for a later frame (as a

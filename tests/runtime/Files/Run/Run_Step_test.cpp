@@ -9,6 +9,7 @@
 #include "Layer/Layer_Types.h"
 #include "Run/Run_Draw.h"
 #include "Run/Run_Step.h"
+#include "TimeLine/TimeLine_Main.h"
 #include "Variable/Variable_BuiltIn.h"
 #include "support/TestValues.h"
 
@@ -264,7 +265,8 @@ TEST_F(GameStep, DepthWrittenEveryStepMovesInstancesToTheirLayersAndDrawOrder) {
 }
 
 TEST(TimelineMoments, AStepRunsTheMomentsItsSpeedCrosses) {
-    const int32_t steps[] = {0, 5, 10};
+    CTimeline timeline;
+    for (int32_t step : {0, 5, 10}) timeline.AddMoment(step, -1);
     struct Case {
         float p, v, q;
         std::vector<int32_t> moments;
@@ -282,9 +284,15 @@ TEST(TimelineMoments, AStepRunsTheMomentsItsSpeedCrosses) {
     };
     for (const Case& c : cases) {
         int32_t out[3] = {-1, -1, -1};
-        const int32_t n = Run_TimelineMoments(steps, 3, c.p, c.v, c.q, out);
+        const int32_t n = Run_TimelineMoments(timeline, c.p, c.v, c.q, out);
         EXPECT_EQ(std::vector<int32_t>(out, out + n), c.moments) << c.p << " " << c.v << " " << c.q;
     }
+    // A step a float cannot hold is compared whole: 16777218 + 1 reaches
+    // the moment at 16777219.
+    CTimeline far;
+    far.AddMoment(16777219, -1);
+    int32_t out[1] = {-1};
+    EXPECT_EQ(Run_TimelineMoments(far, 16777218.0f, 1.0f, 16777217.0f, out), 1);
 }
 
 }  // namespace

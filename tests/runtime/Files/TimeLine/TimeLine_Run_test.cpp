@@ -1,7 +1,7 @@
 // Time lines run by the game step's time-line phase on a file the packing
 // tool wrote: moments in order, looping, backwards, a time line built with
-// timeline_moment_add_script, and moments that clear or delete their own
-// time line while they run.
+// timeline_moment_add_script (a script with nothing to run among them), and
+// moments that clear or delete their own time line while they run.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
@@ -9,6 +9,8 @@
 #include "Instance/Instance_Types.h"
 #include "MemoryManager.h"
 #include "Run/Run_Step.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Script/Script_Main.h"
 #include "TimeLine/TimeLine_Main.h"
 
 #include <string>
@@ -95,6 +97,20 @@ TEST_F(TimelineRun, AScriptBuiltTimelineRunsItsMomentsInStepOrder) {
     Start(t, 1, 0, false);
     Run(5);  // script moments without a script run nothing and raise nothing
     EXPECT_EQ(m_self->pPath->i_timelineposition, 5);
+
+    // A script whose compiled entry has no function and that has no code
+    // runs nothing either.
+    CompiledFunctionEntry empty{};
+    auto* script = new Script_Class("scr_empty");
+    script->m_pCompiled = &empty;
+    Script_Init();
+    Script_Store(0, script);
+    const int32_t u = Timeline_Add();
+    Timeline_GetData(u)->AddMoment(1, 0);
+    Start(u, 1, 0, false);
+    Run(3);
+    EXPECT_EQ(m_self->pPath->i_timelineposition, 3);
+    Script_Init();
 }
 
 TEST_F(TimelineRun, AMomentThatClearsOrDeletesItsOwnTimelineFinishesSafely) {
