@@ -126,12 +126,16 @@ ShapeCall Rect4(int argc, RValue* args, Shape shape, const char* message) {
                      QBGetFloat(argc, args, 3), false, false, message};
 }
 
+// A number target's -1 and -2 as self's and other's ids (when they are instances).
+const CInstance* SelfOrOther(int32_t number, CInstance* self, CInstance* other) {
+    const CInstance* who = number == -1 ? self : number == -2 ? other : nullptr;
+    return who && IsInstance(who) ? who : nullptr;
+}
+
 // Number targets -1 and -2 become self's and other's ids (written back).
 void ResolveSelfOther(RValue* target, CInstance* self, CInstance* other) {
     if (KindOf(*target) == KIND_ARRAY || KindOf(*target) == KIND_REF) return;
-    const int32_t number = QBGetInt32(1, target, 0);
-    const CInstance* who = number == -1 ? self : number == -2 ? other : nullptr;
-    if (who && IsInstance(who)) Result_SetReal(*target, who->i_id);
+    if (const CInstance* who = SelfOrOther(QBGetInt32(1, target, 0), self, other)) Result_SetReal(*target, who->i_id);
 }
 
 }  // namespace
@@ -268,59 +272,64 @@ void F_CollisionLineList(RValue& result, CInstance* self, CInstance*, int argc, 
     Collision(result, self, argc, args, c, 4, true, c.x1, c.y1);
 }
 
+// The tests answer the numbers 1 and 0.
+inline void SetTest(RValue& result, bool value) { Result_SetReal(result, value ? 1.0 : 0.0); }
+
 void F_PlaceFree(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    Result_SetBool(result, Command_PlaceFree(self, QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1)));
+    SetTest(result, Command_PlaceFree(self, QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1)));
 }
 
 void F_PlaceEmpty(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
     const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
     if (argc < 3) {
-        Result_SetBool(result, Command_PlaceEmpty(self, -3, x, y));
+        SetTest(result, Command_PlaceEmpty(self, -3, x, y));
         return;
     }
-    Result_SetBool(result, !Collision_PlaceTarget(self, args[2], x, y, nullptr));
+    SetTest(result, !Collision_PlaceTarget(self, args[2], x, y, nullptr));
 }
 
 void F_PlaceMeeting(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    Result_SetBool(result, false);
+    SetTest(result, false);
     if (argc < 3) return;
     ResolveSelfOther(&args[2], self, other);
-    Result_SetBool(result, Collision_PlaceTarget(self, args[2], QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1),
-                                                 nullptr));
+    SetTest(result,
+            Collision_PlaceTarget(self, args[2], QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1), nullptr));
 }
 
 void F_PositionEmpty(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetBool(result,
-                   Command_InstancePosition(-3, nullptr, QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1)) == nullptr);
+    SetTest(result, Command_InstancePosition(-3, nullptr, QBGetFloat(argc, args, 0), QBGetFloat(argc, args, 1)) ==
+                        nullptr);
 }
 
 void F_PositionMeeting(RValue& result, CInstance* self, CInstance* other, int argc, RValue* args) {
-    Result_SetBool(result, false);
+    SetTest(result, false);
     const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
-    const auto one = [&](RValue* target) {
-        if (KindOf(*target) == KIND_REF) {
-            const int32_t type = RefTypeOf(*target);
-            if (type == REFTYPE_TILEMAP) return Tilemap_PointPlace(target, nullptr, x, y);
+    const auto one = [&](const RValue& target) {
+        if (KindOf(target) == KIND_REF) {
+            const int32_t type = RefTypeOf(target);
+            if (type == REFTYPE_TILEMAP) return Tilemap_PointPlace(&target, nullptr, x, y);
             if (type != REFTYPE_INSTANCE && type != REFTYPE_OBJECT) {
                 RuntimeError_Printf(
                     "position_meeting being called with handle that isn't a tilemap, instance or object %d\n", type);
                 return false;
             }
-            return Command_CollisionPoint(self, RefIndexOf(*target), true, false, nullptr, x, y) != nullptr;
+            return Command_CollisionPoint(self, RefIndexOf(target), true, false, nullptr, x, y) != nullptr;
         }
-        ResolveSelfOther(target, self, other);
-        return Command_CollisionPoint(self, QBGetInt32(1, target, 0), true, false, nullptr, x, y) != nullptr;
+        // -1 and -2 name self and other; the script's value stays as it is.
+        int32_t number = QBGetInt32(1, const_cast<RValue*>(&target), 0);
+        if (const CInstance* who = SelfOrOther(number, self, other)) number = who->i_id;
+        return Command_CollisionPoint(self, number, true, false, nullptr, x, y) != nullptr;
     };
-    RValue* target = argc > 2 ? &args[2] : nullptr;
-    if (!target) return;
-    if (KindOf(*target) != KIND_ARRAY) {
-        Result_SetBool(result, one(target));
+    if (argc < 3) return;
+    const RValue& target = args[2];
+    if (KindOf(target) != KIND_ARRAY) {
+        SetTest(result, one(target));
         return;
     }
-    RValueArray* array = target->pArray;
+    const RValueArray* array = target.pArray;
     for (int32_t i = 0; array && i < array->m_length; ++i)
-        if (one(&array->m_pArray[i])) {
-            Result_SetBool(result, true);
+        if (one(array->m_pArray[i])) {
+            SetTest(result, true);
             return;
         }
 }

@@ -28,7 +28,7 @@ void F_MoveRandom(RValue&, CInstance* self, CInstance*, int argc, RValue* args) 
 }
 
 void F_PlaceSnapped(RValue& result, CInstance* self, CInstance*, int argc, RValue* args) {
-    Result_SetBool(result, Motion_PlaceSnapped(self, QBGetReal(argc, args, 0), QBGetReal(argc, args, 1)));
+    Result_SetReal(result, Motion_PlaceSnapped(self, QBGetReal(argc, args, 0), QBGetReal(argc, args, 1)) ? 1.0 : 0.0);
 }
 
 void F_MoveSnap(RValue&, CInstance* self, CInstance*, int argc, RValue* args) {

@@ -15,7 +15,9 @@
 #include "Room/Room_Types.h"
 #include "Sprite/Sprite_Class.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 CollisionState g_Collision;
 bool g_CollisionAllTracked = false;
@@ -49,6 +51,9 @@ void EmptyList(CollisionList* list, CollisionLink CInstance::*link) {
 }
 
 inline bool Skipped(const CInstance* instance) { return instance->m_Instflags & INSTANCE_SKIP_EVENTS; }
+
+// Instances whose entries leave the tree when the walk that held it ends.
+std::vector<CInstance*> s_leaving;
 
 inline RTreeRect BoxRect(const InstanceBBox& box) { return RTree_Normalise(box.left, box.top, box.right, box.bottom); }
 
@@ -164,6 +169,9 @@ bool Collision_Qualifies(const CInstance* instance) {
 }
 
 void Collision_FlushDirty() {
+    // A walk holds the tree (its callbacks may run a query of their own):
+    // the queued boxes wait for the next flush after it.
+    if (g_Collision.walking > 0) return;
     while (CInstance* instance = g_Collision.dirty.m_pFirst) {
         CollisionList_UnlinkDirty(instance);
         if (!Skipped(instance)) Compute_BoundingBox(instance, true);
@@ -196,8 +204,16 @@ void CInstance::RemoveFromCollision() {
     // leave: a collector thread deleting an instance taken out before must
     // not touch the shared state.
     if ((m_Instflags & INSTANCE_IN_TREE) && g_Collision.tree) {
-        RemoveEntry(this, BoxRect(i_bbox));
-        m_Instflags &= ~INSTANCE_IN_TREE;
+        if (g_Collision.walking > 0 && m_pObject) {
+            // A walk holds the tree: the entry leaves when it ends. (Deletion
+            // calls this again once the instance has no object: it goes then.)
+            if (std::find(s_leaving.begin(), s_leaving.end(), this) == s_leaving.end()) s_leaving.push_back(this);
+        } else {
+            if (!s_leaving.empty())
+                s_leaving.erase(std::remove(s_leaving.begin(), s_leaving.end(), this), s_leaving.end());
+            RemoveEntry(this, BoxRect(i_bbox));
+            m_Instflags &= ~INSTANCE_IN_TREE;
+        }
     }
     if (m_collisionDirty.m_pList) CollisionList_UnlinkDirty(this);
     if (m_collisionCheck.m_pList) CollisionList_UnlinkCheck(this);
@@ -209,6 +225,7 @@ void CInstance::RemoveFromCollision() {
 bool Collision_HasTree() { return g_Collision.tree != nullptr; }
 
 void Collision_DestroyTree() {
+    s_leaving.clear();
     delete g_Collision.tree;
     g_Collision.tree = nullptr;
 }
@@ -279,10 +296,25 @@ void Collision_TrackAll() {
 // Walks
 
 namespace {
+
+// The entries that left during the walks go, in the order they left.
+void LeaveAfterWalk() {
+    std::vector<CInstance*> leaving;
+    leaving.swap(s_leaving);
+    for (CInstance* instance : leaving) {
+        if (!(instance->m_Instflags & INSTANCE_IN_TREE) || !g_Collision.tree) continue;
+        RemoveEntry(instance, BoxRect(instance->i_bbox));
+        instance->m_Instflags &= ~INSTANCE_IN_TREE;
+    }
+}
+
 struct WalkGuard {
     WalkGuard() { ++g_Collision.walking; }
-    ~WalkGuard() { --g_Collision.walking; }
+    ~WalkGuard() {
+        if (--g_Collision.walking == 0 && !s_leaving.empty()) LeaveAfterWalk();
+    }
 };
+
 }  // namespace
 
 int Collision_Search(const RTreeRect& rect, int (*callback)(CInstance*, void*), void* context) {

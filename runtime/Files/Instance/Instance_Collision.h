@@ -49,7 +49,8 @@ void CollisionList_Unlink(CInstance* instance, CollisionLink CInstance::*link);
 
 // Whether the instance may have an entry in the tree.
 bool Collision_Qualifies(const CInstance* instance);
-// Brings every entry of the dirty list up to date.
+// Brings every entry of the dirty list up to date; inside a tree walk it
+// does nothing (the entries wait for the next flush).
 void Collision_FlushDirty();
 // The instance's box changed from the old one. Inside a tree walk the tree
 // is left as it is and the instance queued dirty instead.
@@ -72,7 +73,8 @@ void Collision_IncludeManaged();
 // Tracking on demand: one object and its descendants, or everything.
 void Collision_TrackObject(CGameObject* object);
 void Collision_TrackAll();
-// Tree walks that keep the tree unchanged while they run (see walking).
+// Tree walks that keep the tree unchanged while they run (see walking): an
+// instance taken out of collision during one leaves the tree when it ends.
 int Collision_Search(const RTreeRect& rect, int (*callback)(CInstance*, void*), void* context);
 int Collision_SearchLine(float x1, float y1, float x2, float y2, int (*callback)(CInstance*, void*), void* context);
 

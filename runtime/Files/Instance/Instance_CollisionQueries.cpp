@@ -144,13 +144,19 @@ int32_t Collision_PrepareQuery(int32_t target, CGameObject** object) {
         }
     }
     if (target >= kFirstInstanceId) return COLLISION_PREPARE_WALK;
+    // A query run inside a tree walk (by a script its tests raise) walks its
+    // candidates: the tree may neither change under the walk nor is it
+    // brought up to date then. Tracking waits for a query after the walk.
+    const bool walking = g_Collision.walking > 0;
     if (target == kAll) {
+        if (walking) return COLLISION_PREPARE_WALK;
         if (!g_CollisionAllTracked) Collision_TrackAll();
         return COLLISION_PREPARE_TREE;
     }
     CGameObject* o = target >= 0 ? Object_Data(target) : nullptr;
     if (!o || o->m_instancesWithDescendants.m_count == 0) return COLLISION_PREPARE_NONE;
     *object = o;
+    if (walking) return COLLISION_PREPARE_WALK;
     // Fewer instances than the tree has levels: a walk is cheaper.
     if (g_Collision.tree && o->m_instancesWithDescendants.m_count < g_Collision.tree->Root()->level)
         return COLLISION_PREPARE_WALK;
@@ -298,7 +304,8 @@ int PlaceCallback(CInstance* candidate, void*) {
 }
 
 int SolidCallback(CInstance* candidate, void*) {
-    if (candidate == s_query.self || Skipped(candidate) || !(candidate->m_Instflags & INSTANCE_SOLID)) return 1;
+    if (candidate == s_query.self || ObjectBase_GetObjectKind(candidate) != OBJECT_KIND_INSTANCE) return 1;
+    if (Skipped(candidate) || !(candidate->m_Instflags & INSTANCE_SOLID)) return 1;
     if (!Collision_Instance(candidate, s_query.self, false)) return 1;
     s_query.first = candidate;
     return 0;
@@ -331,6 +338,9 @@ CInstance* Command_InstancePlace(CInstance* self, int32_t target, CDS_List* list
         } else if (object) {
             for (ObjectInstanceNode* node = object->m_instancesWithDescendants.m_pFirst; node; node = node->m_pNext)
                 if (visit(node->m_pInstance)) break;
+        } else if (target == kAll) {
+            for (CInstance* i = Run_Room->m_active.m_pFirst; i; i = i->m_pNext)
+                if (visit(i)) break;
         }
         return list ? nullptr : s_query.first;
     }
@@ -345,7 +355,8 @@ CInstance* Command_InstancePlace(CInstance* self, int32_t target, CDS_List* list
 }
 
 bool Command_PlaceEmpty(CInstance* self, int32_t target, float x, float y) {
-    if (!SelfIsInstance(self) || !Run_Room) return true;
+    if (!SelfIsInstance(self)) return true;
+    if (!Run_Room) return false;
     CGameObject* object;
     const int32_t how = Collision_PrepareQuery(target, &object);
     Begin(Shape::Place, self, target, false, false, nullptr, x, y, x, y);
@@ -354,6 +365,11 @@ bool Command_PlaceEmpty(CInstance* self, int32_t target, float x, float y) {
         if (target >= kFirstInstanceId) {
             CInstance* i = Instance_FindById(target);
             return !(i && !Skipped(i) && Collision_Instance(i, self, true));
+        }
+        if (target == kAll) {
+            for (CInstance* i = Run_Room->m_active.m_pFirst; i; i = i->m_pNext)
+                if (!Skipped(i) && Collision_Instance(i, self, true)) return false;
+            return true;
         }
         if (!object) return true;
         for (ObjectInstanceNode* node = object->m_instancesWithDescendants.m_pFirst; node; node = node->m_pNext)
@@ -368,9 +384,12 @@ bool Command_PlaceEmpty(CInstance* self, int32_t target, float x, float y) {
 }
 
 bool Command_PlaceFree(CInstance* self, float x, float y) {
-    if (!SelfIsInstance(self) || !Run_Room) return true;
+    if (!SelfIsInstance(self)) return true;
+    if (!Run_Room) return false;
     Begin(Shape::Place, self, kAll, false, false, nullptr, x, y, x, y);
-    if (g_Collision.rollback) {
+    // A rollback game's managed instances are not in the tree; inside a
+    // walk the tree is held (see Collision_PrepareQuery).
+    if (g_Collision.rollback || g_Collision.walking > 0) {
         Placed placed(self, x, y, false);
         for (CInstance* i = Run_Room->m_active.m_pFirst; i; i = i->m_pNext)
             if ((i->m_Instflags & INSTANCE_SOLID) && !Skipped(i) && Collision_Instance(i, self, true)) return false;

@@ -157,12 +157,16 @@ bool CInstance::CollisionRectangle(bool precise, float x1, float y1, float x2, f
     if (sprite->m_collisionKind == SPRITE_COLLISION_ROTATED_RECT && !OrientedBoxOverlapsRectangle(x1, y1, x2, y2))
         return false;
     if (precise && (m_Instflags & INSTANCE_PRECISE)) {
+        // With the option the rectangle is whole pixels for either test.
+        const InstanceBBox rect{RoundEven(minx), RoundEven(miny), RoundEven(maxx), RoundEven(maxy)};
         if (CSkeletonInstance* skeleton = GetCollisionSkeleton()) {
             const SkeletonPose p = PoseOf(this);
+            if (g_IntegerCollision)
+                return skeleton->CollideRectangle(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, rect.left, rect.top,
+                                                  rect.right, rect.bottom);
             return skeleton->CollideRectangle(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, x1, y1, x2, y2);
         }
         if (g_IntegerCollision) {
-            const InstanceBBox rect{RoundEven(minx), RoundEven(miny), RoundEven(maxx), RoundEven(maxy)};
             return sprite->CollisionRectangleInt(Frame(this), box, RoundInt(i_x), RoundInt(i_y), rect, i_imagescalex,
                                                  i_imagescaley, i_imageangle);
         }
@@ -208,9 +212,10 @@ bool CInstance::CollisionEllipse(bool precise, float x1, float y1, float x2, flo
     }
     if (!precise || !(m_Instflags & INSTANCE_PRECISE)) return true;
     if (CSkeletonInstance* skeleton = GetCollisionSkeleton()) {
+        // Placed at its rounded position, as the mask test places it.
         const SkeletonPose p = PoseOf(this);
         const float ellipse[4] = {rl, rt, rr, rb};
-        return skeleton->CollideEllipse(ellipse, p.frame, p.x, p.y, p.xscale, p.yscale, p.angle);
+        return skeleton->CollideEllipse(ellipse, p.frame, RoundEven(p.x), RoundEven(p.y), p.xscale, p.yscale, p.angle);
     }
     return sprite->CollisionEllipse(Frame(this), box, RoundInt(i_x), RoundInt(i_y), InstanceBBox{rl, rt, rr, rb},
                                     i_imagescalex, i_imagescaley, i_imageangle);

@@ -10,6 +10,7 @@
 #include "Instance/Instance_Collision.h"
 
 #include "Background/Background_Main.h"
+#include "Instance/Instance_Object.h"
 #include "Base/Code_Value.h"
 #include "Base/VM_ExecError.h"
 #include "Layer/Layer_Manager.h"
@@ -260,8 +261,13 @@ bool Tilemap_CollisionLine(const RValue* handle, CDS_List* list, bool precise, f
 
 bool Tilemap_InstancePlace(CInstance* instance, const RValue* handle, CDS_List* list, bool precise, float x,
                            float y) {
+    // Placement moves the instance and reads its shape: a struct has neither.
+    if (!instance || ObjectBase_GetObjectKind(instance) != OBJECT_KIND_INSTANCE) {
+        RuntimeError_Printf("current self is not an instance");
+        return false;
+    }
     Tilemap map;
-    if (!instance || !Open(handle, "Tilemap_InstancePlace", &map)) return false;
+    if (!Open(handle, "Tilemap_InstancePlace", &map)) return false;
     if (instance->m_Instflags & INSTANCE_BBOX_DIRTY) Compute_BoundingBox(instance, true);
     const float oldX = instance->i_x, oldY = instance->i_y;
     const InstanceBBox oldBox = instance->i_bbox;

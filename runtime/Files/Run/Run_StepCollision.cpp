@@ -233,13 +233,15 @@ void ManagedPair(uint64_t key, void*) {
     CGameObject* first = Object_Data(static_cast<int32_t>(key & 0xffffffffu));
     CGameObject* second = Object_Data(static_cast<int32_t>(key >> 32));
     if (!first || !second || !((first->m_flags | second->m_flags) & OBJECT_MANAGED)) return;
+    // Each instance is taken up once: after that only the test refuses it
+    // (destroyed or pending), so one its event deactivates meets the rest.
     for (ObjectInstanceNode* i = first->m_instances.m_pFirst; i; i = i->m_pNext) {
         CInstance* a = i->m_pInstance;
         if (a->m_Instflags & INSTANCE_SKIP_EVENTS) continue;
         for (ObjectInstanceNode* j = second->m_instances.m_pFirst; j; j = j->m_pNext) {
             CInstance* b = j->m_pInstance;
             if (b->m_Instflags & INSTANCE_SKIP_EVENTS) continue;
-            if (!(a->m_Instflags & INSTANCE_SKIP_EVENTS) && Collision_Instance(a, b, true)) HandleMeeting(a, b);
+            if (Collision_Instance(a, b, true)) HandleMeeting(a, b);
         }
     }
 }

@@ -337,6 +337,39 @@ TEST_F(SkeletonBuiltins, CollisionKind3TestsTheBoundingBoxPolygons) {
     EXPECT_FALSE(Collision_Instance(m_self, block, true));
 }
 
+// Off whole pixels the ellipse test places the skeleton at its rounded
+// position, and with the integer-collision option the rectangle test takes
+// the rectangle rounded; at x the arm's box covers x..x + 20 by 77..83.
+TEST_F(SkeletonBuiltins, SkeletonShapeTestsRoundThePositionAndTheRectangle) {
+    const struct {
+        const char* what;
+        bool integer;
+        float x;
+        bool ellipse;
+        float a, b, c, d;
+        bool hit;
+    } rows[] = {
+        // The ellipse test samples whole pixels: placed at 101 rather than
+        // 100.6, the body covers the pixels of 93..109, not of 92.6..108.6.
+        {"ellipse at the body's left edge from 100.6, placed at 101", false, 100.6f, true, 89, 90, 93, 94, false},
+        {"ellipse at the body's right edge from 100.6, placed at 101", false, 100.6f, true, 109, 90, 113, 94, true},
+        {"the same ellipse with the option", true, 100.6f, true, 109, 90, 113, 94, true},
+        {"the same ellipse from 100.4, placed at 100", false, 100.4f, true, 109, 90, 113, 94, false},
+        {"rectangle just past the arm's edge", false, 100.3f, false, 120.4f, 78, 125, 82, false},
+        {"the rectangle rounded onto the arm with the option", true, 100.3f, false, 120.4f, 78, 125, 82, true},
+        {"a rectangle rounded off the arm with the option", true, 100.6f, false, 120.55f, 78, 125, 82, false},
+        {"the same rectangle without the option", false, 100.6f, false, 120.55f, 78, 125, 82, true},
+    };
+    for (const auto& r : rows) {
+        g_IntegerCollision = r.integer;
+        m_self->SetPosition(r.x, 100);
+        const bool hit = r.ellipse ? m_self->CollisionEllipse(true, r.a, r.b, r.c, r.d)
+                                   : m_self->CollisionRectangle(true, r.a, r.b, r.c, r.d);
+        EXPECT_EQ(hit, r.hit) << r.what;
+    }
+    g_IntegerCollision = false;
+}
+
 TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePointTopmostFirst) {
     const struct {
         float x, y;

@@ -3,6 +3,7 @@
 
 #include "Code/Code_Function.h"
 #include "Function/Function_GameCollision.h"
+#include "Function/Function_GameMotion.h"
 #include "Instance/Instance_Collision.h"
 #include "support/BuiltinCall.h"
 #include "Code/Code_MainArray.h"
@@ -52,7 +53,8 @@ struct CollisionBuiltins : World {
         Collision_ResetTree();
         g_CollisionAllTracked = false;
     }
-    // Calls the built-in with self m_self; the result, or the error's text.
+    // Calls the built-in with self m_self; the result, or the error's text
+    // (a bool shown as such: the tests answer the numbers 1 and 0).
     std::string Call(BuiltinFunction f, std::vector<RValue> args) {
         testbuiltins::Result result;
         const std::string error = testbuiltins::ErrorOf(
@@ -60,6 +62,7 @@ struct CollisionBuiltins : World {
         for (RValue& a : args) RValue_Free(&a);
         if (!error.empty()) return error;
         if (result.Kind() == KIND_REF) return "ref " + std::to_string(result.Index());
+        if (result.Kind() == KIND_BOOL) return "bool " + std::to_string(static_cast<int64_t>(result.v.val));
         return std::to_string(static_cast<int64_t>(result.v.val));
     }
     RValue Array(std::vector<RValue> items) {
@@ -102,6 +105,10 @@ TEST_F(CollisionBuiltins, Rows) {
         {"place_free checks only solid ones", F_PlaceFree, {Num(0), Num(0)}, "1"},
         {"position_empty", F_PositionEmpty, {Num(50), Num(50)}, "1"},
         {"position_meeting", F_PositionMeeting, {Num(102), Num(2), Num(1)}, "1"},
+        {"position_meeting missing", F_PositionMeeting, {Num(50), Num(50), Num(1)}, "0"},
+        {"position_meeting through an array", F_PositionMeeting, {Num(102), Num(2), Array({Num(0), Num(1)})}, "1"},
+        {"position_empty on an instance", F_PositionEmpty, {Num(2), Num(2)}, "0"},
+        {"place_snapped", F_PlaceSnapped, {Num(5), Num(5)}, "1"},
         {"position_meeting with a wrong reference", F_PositionMeeting, {Num(102), Num(2), Ref(REFTYPE_SOUND, 0)},
          "position_meeting being called with handle that isn't a tilemap, instance or object 16777218\n"},
     };
@@ -111,6 +118,24 @@ TEST_F(CollisionBuiltins, Rows) {
                                           Array({Num(0), Ref(REFTYPE_INSTANCE, m_far->i_id)}), Num(0), Num(0)}),
               "ref " + std::to_string(m_far->i_id));
     EXPECT_EQ(Call(F_PlaceMeeting, {Num(95), Num(0), Array({Num(0), Num(1)})}), "1");
+    EXPECT_EQ(Call(F_PlaceMeeting, {Num(500), Num(0), Array({Num(0), Num(1)})}), "0");
+}
+
+// position_meeting reads -1 and -2 as self and other and leaves the script's
+// values as they were: neither an array element nor the argument changes.
+TEST_F(CollisionBuiltins, PositionMeetingLeavesItsTargetsAsTheyWere) {
+    RValue targets = Array({Num(-2), Num(-1)});
+    RValue args[3] = {Num(2), Num(2), targets};
+    testbuiltins::Result result;
+    F_PositionMeeting(result.v, m_self, m_other, 3, args);
+    EXPECT_EQ(result.v.val, 1.0);
+    EXPECT_EQ(targets.pArray->m_pArray[0].val, -2.0);
+    EXPECT_EQ(targets.pArray->m_pArray[1].val, -1.0);
+    RValue_Free(&targets);
+    args[2] = Num(-1);
+    F_PositionMeeting(result.v, m_self, m_other, 3, args);
+    EXPECT_EQ(result.v.val, 1.0);
+    EXPECT_EQ(args[2].val, -1.0);
 }
 
 TEST_F(CollisionBuiltins, PositionCommandsChangeAndDestroyWhatHoldsThePoint) {

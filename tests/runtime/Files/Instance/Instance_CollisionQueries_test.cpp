@@ -3,6 +3,7 @@
 
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_Collision.h"
+#include "Room/Room_Types.h"
 #include "Support/Support_Data_StructuresList.h"
 
 #include <random>
@@ -148,6 +149,14 @@ TEST_F(CollisionQueries, PlacementAndNearestRules) {
     EXPECT_EQ(Command_InstanceNearest(box->i_id, 0, 0), nullptr);
     // A self that is not an instance is an error.
     EXPECT_THROW(Command_InstancePlace(nullptr, -3, nullptr, 0, 0), QBZKCException);
+    // With no current room the place queries answer false, as every query does.
+    CRoom* room = Run_Room;
+    Run_Room = nullptr;
+    EXPECT_FALSE(Command_PlaceFree(self, 100, 100));
+    EXPECT_FALSE(Command_PlaceEmpty(self, -3, 100, 100));
+    EXPECT_FALSE(Command_PlaceEmpty(self, 0, 100, 100));
+    EXPECT_EQ(Command_InstancePlace(self, -3, nullptr, 5, 0), nullptr);
+    Run_Room = room;
     // position_destroy destroys what contains the point.
     Command_PositionDestroy(32, 5);
     EXPECT_TRUE(wall->m_Instflags & INSTANCE_DESTROYED);

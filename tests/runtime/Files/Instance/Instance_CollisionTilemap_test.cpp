@@ -192,6 +192,18 @@ TEST_F(TilemapCollisions, CellsThatCannotCountAndTileSetsThatCannotMeet) {
     m_map->m_backgroundIndex = 1;
     EXPECT_FALSE(Tilemap_PointPlace(&m_handle, nullptr, 11, 12));
     EXPECT_FALSE(Tilemap_CollisionRect(&m_handle, nullptr, false, 0, 0, 100, 100));
+    // A self that is not an instance (a struct, or none) is an error, and
+    // meets nothing: it has no place or shape to test.
+    m_map->m_backgroundIndex = 0;
+    CObjectBase* notInstance = CObjectBase::Alloc(0, KIND_UNSET, OBJECT_KIND_STRUCT, false);
+    for (CObjectBase* self : {notInstance, static_cast<CObjectBase*>(nullptr)}) {
+        try {
+            Tilemap_InstancePlace(static_cast<CInstance*>(self), &m_handle, nullptr, true, 10, 11);
+            ADD_FAILURE() << "no error";
+        } catch (const QBZKCException& e) {
+            EXPECT_STREQ(e.Message(), "current self is not an instance");
+        }
+    }
     // No tile set at all is an error naming the test.
     m_map->m_backgroundIndex = 9;
     try {

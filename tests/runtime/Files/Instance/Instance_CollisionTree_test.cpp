@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -330,6 +331,102 @@ TEST_F(CollisionUpkeep, ABoxRefreshedDuringAWalkLeavesTheTreeAloneAndIsQueued) {
     Collision_Search(RTreeRect{100, 0, 100, 0}, Collect, &found);
     EXPECT_EQ(found, (std::set<CInstance*>{all[0]}));
     EXPECT_EQ(TreeCount(), 40);
+}
+
+// What a script run inside a walk (by an exact test's skeleton event) may
+// do: move an instance and query again, take instances out of collision, or
+// query an object that is not tracked yet. The walk meets every entry it
+// started with once, the flush inside it returns, and the changes take
+// effect after it.
+struct InsideAWalk {
+    std::vector<CInstance*> met;
+    std::function<void()> once;
+};
+
+int DuringAWalk(CInstance* instance, void* context) {
+    auto* walk = static_cast<InsideAWalk*>(context);
+    walk->met.push_back(instance);
+    if (walk->once) {
+        auto once = std::move(walk->once);
+        walk->once = nullptr;
+        once();
+    }
+    return 1;
+}
+
+TEST_F(CollisionUpkeep, AFlushRemovalOrTrackingDuringAWalkWaitsForTheWalkToEnd) {
+    const RTreeRect everywhere{-1e9f, -1e9f, 1e9f, 1e9f};
+    std::vector<CInstance*> solids, plains;
+    for (int i = 0; i < 40; ++i) solids.push_back(m_room->CreateInstance(2, static_cast<float>(i * 10), 0));
+    for (int i = 0; i < 40; ++i) plains.push_back(m_room->CreateInstance(0, static_cast<float>(i * 10), 50));
+    Collision_FlushDirty();
+    ASSERT_EQ(TreeCount(), 40);
+    const auto metOnce = [&](const InsideAWalk& walk) {
+        std::vector<CInstance*> met = walk.met, expected = solids;
+        std::sort(met.begin(), met.end());
+        std::sort(expected.begin(), expected.end());
+        return met == expected;
+    };
+    {
+        SCOPED_TRACE("a move and a flush");
+        InsideAWalk walk;
+        walk.once = [&] {
+            solids[0]->SetPosition(1000, 1000);
+            Collision_FlushDirty();
+        };
+        Collision_Search(everywhere, DuringAWalk, &walk);
+        EXPECT_TRUE(metOnce(walk));
+        EXPECT_TRUE(OnDirty(solids[0]));
+        Collision_FlushDirty();
+        std::set<CInstance*> found;
+        Collision_Search(RTreeRect{1004, 1004, 1004, 1004}, Collect, &found);
+        EXPECT_EQ(found, (std::set<CInstance*>{solids[0]}));
+    }
+    {
+        SCOPED_TRACE("instances leaving collision");
+        InsideAWalk walk;
+        walk.once = [&] {
+            for (int i = 0; i < 30; ++i) solids[static_cast<size_t>(i)]->RemoveFromCollision();
+        };
+        Collision_Search(everywhere, DuringAWalk, &walk);
+        EXPECT_TRUE(metOnce(walk));
+        EXPECT_EQ(TreeCount(), 10);
+        for (size_t i = 0; i < solids.size(); ++i)
+            EXPECT_EQ((solids[i]->m_Instflags & INSTANCE_IN_TREE) != 0, i >= 30) << i;
+        for (int i = 0; i < 30; ++i) solids[static_cast<size_t>(i)]->MarkCollisionDirty();
+        Collision_FlushDirty();
+        ASSERT_EQ(TreeCount(), 40);
+    }
+    {
+        SCOPED_TRACE("a query naming an untracked object");
+        InsideAWalk walk;
+        CInstance* hit = nullptr;
+        walk.once = [&] { hit = Command_CollisionRectangle(nullptr, 0, false, false, nullptr, 0, 50, 4, 54); };
+        Collision_Search(everywhere, DuringAWalk, &walk);
+        EXPECT_TRUE(metOnce(walk));
+        EXPECT_EQ(hit, plains[0]);
+        EXPECT_FALSE(Object_Data(0)->m_flags & OBJECT_IN_COLLISION_TREE);
+        EXPECT_EQ(TreeCount(), 40);
+        // The next query outside a walk tracks it.
+        EXPECT_EQ(Command_CollisionRectangle(nullptr, 0, false, false, nullptr, 0, 50, 4, 54), plains[0]);
+        EXPECT_EQ(TreeCount(), 80);
+    }
+    {
+        SCOPED_TRACE("placement over all instances");
+        InsideAWalk walk;
+        bool free = true, empty = true;
+        CInstance* placed = nullptr;
+        walk.once = [&] {
+            free = Command_PlaceFree(plains[0], 10, 0);
+            empty = Command_PlaceEmpty(plains[0], -3, 10, 0);
+            placed = Command_InstancePlace(plains[0], -3, nullptr, 10, 0);
+        };
+        Collision_Search(everywhere, DuringAWalk, &walk);
+        EXPECT_FALSE(free);
+        EXPECT_FALSE(empty);
+        EXPECT_EQ(placed, solids[1]);
+        EXPECT_FALSE(g_CollisionAllTracked);
+    }
 }
 
 TEST_F(CollisionUpkeep, ASweepOfMoreThan250RebuildsTheTreeAndOf250RemovesOneByOne) {

@@ -141,6 +141,14 @@ TEST_F(CollisionPhase, TheManagedPassTestsManagedPairsDirectlyWhileARollbackGame
     g_Collision.rollback = true;
     EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1}));
+    // I is taken up once: deactivated by its event with the first partner,
+    // it still meets the second.
+    CInstance* i = InstancesOf(0)[0];
+    m_room->CreateInstance(1, 2, 2);
+    m_hooks[0] = [&](CInstance* self, CInstance*) { self->Deactivate(); };
+    EXPECT_EQ(Step(), (std::vector<int32_t>{0, 1, 0, 1}));
+    i->Activate();
+    m_room->ApplyActivationChanges();
     g_Collision.rollback = false;
     Collision_IncludeManaged();
 }
