@@ -11,6 +11,7 @@
 #include "Base/Function_Result.h"
 #include "Room/Room_Types.h"
 #include "Base/Run_Main.h"
+#include "Variable/Variable_Global.h"
 
 #include <cmath>
 
@@ -54,10 +55,6 @@ bool MatrixArg(int argc, Args args, const char* name, Matrix* out) {
     }
     for (int32_t i = 0; i < 16; ++i) out->m[i] = static_cast<float>(RValue_ToReal(&value->pArray->m_pArray[i]));
     return true;
-}
-
-int32_t Rounded(int argc, Args args, int index) {
-    return static_cast<int32_t>(std::nearbyint(QBGetReal(argc, args, index)));
 }
 
 CRoomView* ViewArg(int argc, Args args) {
@@ -276,53 +273,32 @@ void F_CameraGetViewTarget(RValue& r, CInstance*, CInstance*, int argc, Args arg
 
 // ---- views
 
-void F_ViewGetCamera(RValue& r, CInstance*, CInstance*, int argc, Args args) {
-    const CRoomView* v = ViewArg(argc, args);
-    Result_SetReal(r, v ? v->cameraId : 0);
+// The view built-ins go through the view variables' accessors: one rounding
+// and range rule for both.
+template <ViewVariable Which>
+void ViewGet(RValue& r, CInstance*, CInstance*, int argc, Args args) {
+    RValue_Free(&r);
+    Variable_GetView(Which, QBGetInt32(argc, args, 0), &r);
 }
-void F_ViewGetVisible(RValue& r, CInstance*, CInstance*, int argc, Args args) {
-    const CRoomView* v = ViewArg(argc, args);
-    Result_SetReal(r, v ? (v->visible ? 1 : 0) : -1);
+template <ViewVariable Which>
+void ViewSet(RValue&, CInstance*, CInstance*, int argc, Args args) {
+    Variable_SetView(Which, QBGetInt32(argc, args, 0), QBGetArgument(argc, args, 1));
 }
-template <int32_t CRoomView::*Field>
-void ViewGet(RValue& r, int argc, Args args) {
-    const CRoomView* v = ViewArg(argc, args);
-    Result_SetReal(r, v ? v->*Field : -1);
-}
-void F_ViewGetXport(RValue& r, CInstance*, CInstance*, int argc, Args args) { ViewGet<&CRoomView::portX>(r, argc, args); }
-void F_ViewGetYport(RValue& r, CInstance*, CInstance*, int argc, Args args) { ViewGet<&CRoomView::portY>(r, argc, args); }
-void F_ViewGetWport(RValue& r, CInstance*, CInstance*, int argc, Args args) {
-    ViewGet<&CRoomView::portWidth>(r, argc, args);
-}
-void F_ViewGetHport(RValue& r, CInstance*, CInstance*, int argc, Args args) {
-    ViewGet<&CRoomView::portHeight>(r, argc, args);
-}
-void F_ViewGetSurfaceId(RValue& r, CInstance*, CInstance*, int argc, Args args) {
-    const CRoomView* v = ViewArg(argc, args);
-    SetRefResult(r, REFTYPE_SURFACE, v ? v->surfaceId : -1);
-}
-void F_ViewSetCamera(RValue&, CInstance*, CInstance*, int argc, Args args) {
-    if (CRoomView* v = ViewArg(argc, args)) {
-        v->cameraId = Rounded(argc, args, 1);
-        CCameraManager::RefreshCache();
-    }
-}
-void F_ViewSetVisible(RValue&, CInstance*, CInstance*, int argc, Args args) {
-    if (CRoomView* v = ViewArg(argc, args)) v->visible = Rounded(argc, args, 1) > 0;
-}
-template <int32_t CRoomView::*Field>
-void ViewSet(int argc, Args args) {
-    if (CRoomView* v = ViewArg(argc, args)) {
-        v->*Field = Rounded(argc, args, 1);
-        GR_FlagViewChanged();
-    }
-}
-void F_ViewSetXport(RValue&, CInstance*, CInstance*, int argc, Args args) { ViewSet<&CRoomView::portX>(argc, args); }
-void F_ViewSetYport(RValue&, CInstance*, CInstance*, int argc, Args args) { ViewSet<&CRoomView::portY>(argc, args); }
-void F_ViewSetWport(RValue&, CInstance*, CInstance*, int argc, Args args) { ViewSet<&CRoomView::portWidth>(argc, args); }
-void F_ViewSetHport(RValue&, CInstance*, CInstance*, int argc, Args args) {
-    ViewSet<&CRoomView::portHeight>(argc, args);
-}
+constexpr auto F_ViewGetCamera = ViewGet<ViewVariable::Camera>;
+constexpr auto F_ViewGetVisible = ViewGet<ViewVariable::Visible>;
+constexpr auto F_ViewGetXport = ViewGet<ViewVariable::XPort>;
+constexpr auto F_ViewGetYport = ViewGet<ViewVariable::YPort>;
+constexpr auto F_ViewGetWport = ViewGet<ViewVariable::WPort>;
+constexpr auto F_ViewGetHport = ViewGet<ViewVariable::HPort>;
+constexpr auto F_ViewGetSurfaceId = ViewGet<ViewVariable::Surface>;
+constexpr auto F_ViewSetCamera = ViewSet<ViewVariable::Camera>;
+constexpr auto F_ViewSetVisible = ViewSet<ViewVariable::Visible>;
+constexpr auto F_ViewSetXport = ViewSet<ViewVariable::XPort>;
+constexpr auto F_ViewSetYport = ViewSet<ViewVariable::YPort>;
+constexpr auto F_ViewSetWport = ViewSet<ViewVariable::WPort>;
+constexpr auto F_ViewSetHport = ViewSet<ViewVariable::HPort>;
+// The surface setter reads its argument itself, so that a refused value is
+// reported as argument 2.
 void F_ViewSetSurfaceId(RValue&, CInstance*, CInstance*, int argc, Args args) {
     const int32_t surface = QBGetRefChecked(argc, args, 1, REFTYPE_SURFACE, nullptr, 1, 0);
     if (CRoomView* v = ViewArg(argc, args)) v->surfaceId = surface;

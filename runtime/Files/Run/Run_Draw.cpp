@@ -107,10 +107,13 @@ bool PerformEventWalk(CullBounds rect, int32_t type, int32_t subtype, bool pre, 
             for (int32_t i = 0; i < list->m_count && !any; ++i) any = LiveFirst(Object_Data(list->m_objects[i]));
             if (!any) return false;
         } else {
+            // A second instance takes the full walk whatever the first's state:
+            // a destroyed first instance must not silence the others.
             const CGameObject* object = Object_Data(list->m_objects[0]);
-            if (!LiveFirst(object)) return false;
-            const ObjectInstanceNode* first = object->m_instances.m_pFirst;
+            const ObjectInstanceNode* first = object ? object->m_instances.m_pFirst : nullptr;
+            if (!first) return false;
             if (!first->m_pNext) {
+                if (!LiveFirst(object)) return false;
                 CInstance* instance = first->m_pInstance;
                 CLayer* layer = CLayerManager::GetLayerFromID(room, instance->m_nLayerID);
                 if (!layer || !layer->m_visible) return false;

@@ -10,6 +10,7 @@
 #include "Base/VM_ExecError.h"
 #include "IO/IO_Keyboard.h"
 #include "Base/Utf8.h"
+#include "Camera/Camera_Manager.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Base/Date.h"
 #include "IO/IO_Main.h"
@@ -178,7 +179,9 @@ GETTER(GetViewCamera) {
     return true;
 }
 SETTER(SetViewCamera) {
-    if (Run_Room) ViewAt(index).cameraId = Rounded(value);
+    if (!Run_Room) return true;
+    ViewAt(index).cameraId = Rounded(value);
+    CCameraManager::RefreshCache();  // the view cameras are cached by view
     return true;
 }
 
@@ -377,6 +380,31 @@ GETTER(GetAudioBusMain) {
 }
 
 }  // namespace
+
+void Variable_GetView(ViewVariable which, int32_t view, RValue* out) {
+    switch (which) {
+        case ViewVariable::Visible: GetViewField<bool, &CRoomView::visible, false>(nullptr, view, out); break;
+        case ViewVariable::XPort: GetViewField<int32_t, &CRoomView::portX, true>(nullptr, view, out); break;
+        case ViewVariable::YPort: GetViewField<int32_t, &CRoomView::portY, true>(nullptr, view, out); break;
+        case ViewVariable::WPort: GetViewField<int32_t, &CRoomView::portWidth, true>(nullptr, view, out); break;
+        case ViewVariable::HPort: GetViewField<int32_t, &CRoomView::portHeight, true>(nullptr, view, out); break;
+        case ViewVariable::Camera: GetViewCamera(nullptr, view, out); break;
+        case ViewVariable::Surface: GetViewSurface(nullptr, view, out); break;
+    }
+}
+
+void Variable_SetView(ViewVariable which, int32_t view, const RValue* in) {
+    RValue* value = const_cast<RValue*>(in);  // the setters only read it
+    switch (which) {
+        case ViewVariable::Visible: SetViewField<bool, &CRoomView::visible, false>(nullptr, view, value); break;
+        case ViewVariable::XPort: SetViewField<int32_t, &CRoomView::portX, true>(nullptr, view, value); break;
+        case ViewVariable::YPort: SetViewField<int32_t, &CRoomView::portY, true>(nullptr, view, value); break;
+        case ViewVariable::WPort: SetViewField<int32_t, &CRoomView::portWidth, true>(nullptr, view, value); break;
+        case ViewVariable::HPort: SetViewField<int32_t, &CRoomView::portHeight, true>(nullptr, view, value); break;
+        case ViewVariable::Camera: SetViewCamera(nullptr, view, value); break;
+        case ViewVariable::Surface: SetViewSurface(nullptr, view, value); break;
+    }
+}
 
 void Variable_Global_RegisterRoomAndRest() {
     Variable_BuiltIn_Add("instance_count", GetInstanceCount, nullptr, false);

@@ -172,6 +172,8 @@ TEST_F(CameraBuiltins, ViewsReadAndWriteTheRoomAndIndexZeroOutsideTheRange) {
         {"view_set_visible", {2, 0.6}, "view_get_visible", {2}, "1"},
         {"view_set_wport", {1, 99.6}, "view_get_wport", {1}, "100"},
         {"view_set_camera", {-4, 5.2}, "view_get_camera", {0}, "5"},
+        // Out of range saturates at 2147483647, as the view_xport variable does.
+        {"view_set_xport", {0, 1e10}, "view_get_xport", {0}, "2.14748e+09"},
     };
     for (const Case& c : cases) {
         if (c.name) R(c.name, c.args);

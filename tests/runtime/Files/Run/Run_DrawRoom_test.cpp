@@ -302,5 +302,41 @@ TEST_F(RoomDrawing, ADeactivatedSingleInstanceLeavesItsLayersEffectBalanced) {
     RValue_Free(&fx);
 }
 
+// One object's instances when the first in its list is destroyed or waiting
+// to be destroyed: the later live instance still gets the event, through the
+// draw form and the pre-draw form alike.
+TEST_F(RoomDrawing, ADeadFirstInstanceOfTheOnlyDrawingObjectLeavesTheOthersTheirEvents) {
+    Pack::Object gui;
+    gui.name = "o_gui";
+    gui.events = {Event(EVENT_DRAW, DRAW_EVENT_GUI, CodeA()), Event(EVENT_DRAW, DRAW_EVENT_PRE, CodeB())};
+    ASSERT_TRUE(Load({gui}));
+    ObjectLists();
+    CLayer* layer = Layer(0);
+    Instance(0, 10, 10, -1, layer);
+    Instance(0, 20, 20, -1, layer);
+    CInstance* first = Object_Data(0)->m_instances.m_pFirst->m_pInstance;
+    CInstance* second = Object_Data(0)->m_instances.m_pFirst->m_pNext->m_pInstance;
+    const CullBounds window{0.0f, 0.0f, 320.0f, 240.0f};
+    struct Case {
+        uint32_t flag;
+        bool pre;
+    };
+    for (const Case& c : {Case{INSTANCE_DESTROY_PENDING, false}, Case{INSTANCE_DESTROYED, false},
+                          Case{INSTANCE_DESTROY_PENDING, true}, Case{INSTANCE_DESTROYED, true}}) {
+        SCOPED_TRACE(::testing::Message() << "flag " << c.flag << " pre " << c.pre);
+        first->m_Instflags |= c.flag;
+        m_log.clear();
+        if (c.pre) {
+            Room_PerformPreDrawEvent(window, EVENT_DRAW, DRAW_EVENT_PRE, false);
+        } else {
+            Room_PerformDrawEvent(window, EVENT_DRAW, DRAW_EVENT_GUI);
+        }
+        first->m_Instflags &= ~c.flag;
+        ASSERT_EQ(m_log.size(), 1u);
+        EXPECT_EQ(m_log[0].hook, c.pre ? 1 : 0);
+        EXPECT_EQ(m_log[0].self, second->i_id);
+    }
+}
+
 }  // namespace
 }  // namespace objtest
