@@ -1,6 +1,8 @@
 // CRoom: defaults, reading a template from its ROOM record, building a live
 // room from a template, and creating instances in a room.
 #include "Room/Room_Class.h"
+#include "Room/Room_Main.h"
+#include "Room/Room_Persistent.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_Main.h"
@@ -18,7 +20,6 @@
 #include "Object/Object_Main.h"
 #include "Physics/PhysicsWorld_Class.h"
 #include "Room/Room_Layout.h"
-#include "Run/Run_Room.h"
 #include "Sequence/Sequence_Main.h"
 #include "Base/GameFile.h"
 #include "Base/Runner_FormView.h"

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "Room/Room_Persistent.h"
+
 class CInstance;
 
 // Run_RoomSwitch (Run_Main.h) acts on NewRoom after a frame.
@@ -15,8 +17,3 @@ void Run_RoomEnd(bool ending);
 // Switches at once (the rollback layer's switch).
 void Run_GotoRoomNow(int32_t roomIndex);
 
-// The persistent instances set aside at room end, with the names of the
-// layers they were on (null for none or a dynamic layer); empty otherwise.
-int32_t Run_PersistentCount();
-CInstance* Run_PersistentInstance(int32_t index);
-const char* Run_PersistentLayerName(int32_t index);
