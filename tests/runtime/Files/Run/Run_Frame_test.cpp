@@ -385,12 +385,18 @@ TEST_F(Frame, TheBodyMarksAnEmptyCollectorBarAndTheInputBarHoldsThePauseEvent) {
     DebugOverlay_BeginFrame();
     Run_BeginFrameBody(Run_GetFrameCallbackContext());
     Run_InputStep(Run_GetFrameCallbackContext());
+    // Found by name: a bar an earlier part of the frame left open may stand
+    // before them.
     const TimingState& t = g_TimingBars;
-    ASSERT_EQ(t.count, 3);  // "Total" and the two
-    EXPECT_STREQ(t.bars[1].name, "Garbage Collector");
-    EXPECT_EQ(t.bars[1].end, t.bars[1].start);
-    EXPECT_STREQ(t.bars[2].name, "IO&Quibo");
-    EXPECT_GE(t.bars[2].end - t.bars[2].start, 500);
+    int collector = -1, input = -1;
+    for (int i = 0; i < t.count; ++i) {
+        if (std::string(t.bars[i].name) == "Garbage Collector") collector = i;
+        if (std::string(t.bars[i].name) == "IO&Quibo") input = i;
+    }
+    ASSERT_GE(collector, 0);
+    ASSERT_EQ(input, collector + 1);
+    EXPECT_EQ(t.bars[collector].end, t.bars[collector].start);
+    EXPECT_GE(t.bars[input].end - t.bars[input].start, 500);
     DebugOverlay_EndFrame();
     Console_SetSystemLog(nullptr);
     SystemServices_ResetPause();
