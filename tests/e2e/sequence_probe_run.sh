@@ -7,7 +7,8 @@
 # text clipped to its frame, the
 # instance track's blue follower until frame 30, a clip mask's subject
 # seen only inside its mask, and a scaled nine-slice sprite whose border
-# keeps its width.
+# keeps its width, and a nested sequence with an origin whose grouped box
+# lines up with its top-level one (the origin taken off once).
 # Usage: sequence_probe_run.sh ZENTRIK_PROBES PROBE_PACK_TOOL
 set -u
 zentrik=$1
@@ -34,7 +35,7 @@ if len(frames) != 4:
     sys.exit("expected 4 captured frames, found %d: %s" % (len(frames), frames))
 want = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
 RED, GREEN, BLUE, YELLOW, WHITE = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0), (255, 255, 255)
-MAGENTA, ORANGE = (255, 0, 255), (255, 128, 0)
+MAGENTA, ORANGE, CYAN, PURPLE = (255, 0, 255), (255, 128, 0), (0, 255, 255), (128, 0, 255)
 
 
 def near(a, b):
@@ -92,5 +93,11 @@ for name, colour in zip(frames, want):
     border = sum(1 for x in range(40, 124) if near(pixel(x, 96), ORANGE))
     if not 6 <= border <= 10:
         fail("the nine-slice sprite's border is %d pixels across, expected 4 on each side" % border)
+    plain = box(CYAN, 200, 96, 320, 118)
+    grouped = box(PURPLE, 200, 116, 320, 140)
+    if not plain or any(abs(a - b) > 1 for a, b in zip(plain, (250, 100, 265, 115))):
+        fail("the origin sequence's top-level box spans %s, expected (250, 100)-(265, 115)" % (plain,))
+    if not grouped or any(abs(a - b) > 1 for a, b in zip(grouped, (250, 120, 265, 135))):
+        fail("the origin sequence's grouped box spans %s, expected (250, 120)-(265, 135)" % (grouped,))
 print("sequence probe: frames follow the sequences")
 PY

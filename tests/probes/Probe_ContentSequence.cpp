@@ -7,8 +7,9 @@
 // degrees and scaled by 2 at (270, 30); a nested sequence drawing a green
 // box at (200, 40); a text track at (20, 140) twice the size; wrapped text
 // clipped to its frame at (130, 150); an instance track whose blue follower moves right from (240, 150) and hides
-// from frame 30; a clip mask that shows a magenta box only inside a 16 x 16 mask at (4, 224); and a
-// nine-slice sprite scaled by 4 at (48, 64) whose border keeps its 4 pixels.
+// from frame 30; a clip mask that shows a magenta box only inside a 16 x 16 mask at (4, 224); a
+// nine-slice sprite scaled by 4 at (48, 64) whose border keeps its 4 pixels; and a nested sequence
+// with an origin whose top-level and grouped boxes line up at x 250.
 #include "Probe_Content.h"
 
 #include "Pack_Game.h"
@@ -153,12 +154,21 @@ void AddSequenceElement(Pack::Game* game) {
     nine.keyframes = {Key(0, 60, Index(nineSprite))};
     nine.children = {Pair("position", 14, 1, 48, 64, 48, 64), Pair("scale", 15, 1, 4, 4, 4, 4)};
 
+    // A nested sequence with its origin at (16, 0), placed at (250, 100):
+    // a cyan box at (16, 0) and, inside a group, a purple one at (16, 20)
+    // both stand at x 250, the origin taken off once.
+    Pack::SeqTrack shifted;
+    shifted.type = "SequenceTrack";
+    shifted.name = "shifted";
+    shifted.keyframes = {Key(0, 60, Index(2))};
+    shifted.children = {Pair("position", 14, 1, 250, 100, 250, 100)};
+
     Pack::Sequence main;
     main.name = "seq_probe";
     main.length = 60;
     main.playbackSpeed = 60;
     // The reader lists tracks from the file's last: the box is drawn last.
-    main.tracks = {box, spinner, nested, text, wrapped, follower, clip, nine};
+    main.tracks = {box, spinner, nested, text, wrapped, follower, clip, nine, shifted};
 
     Pack::SeqTrack innerBox;
     innerBox.type = "GraphicTrack";
@@ -171,7 +181,29 @@ void AddSequenceElement(Pack::Game* game) {
     inner.playbackSpeed = 60;
     inner.loopMode = 1;
     inner.tracks = {innerBox};
-    game->sequences = {main, inner};
+
+    Pack::SeqTrack plainBox;
+    plainBox.type = "GraphicTrack";
+    plainBox.name = "plain box";
+    plainBox.keyframes = {Key(0, 60, Index(whiteSprite))};
+    plainBox.children = {Pair("position", 14, 1, 16, 0, 16, 0), Tint(0xFFFFFF00u)};
+    Pack::SeqTrack groupedBox;
+    groupedBox.type = "GraphicTrack";
+    groupedBox.name = "grouped box";
+    groupedBox.keyframes = {Key(0, 60, Index(whiteSprite))};
+    groupedBox.children = {Pair("position", 14, 1, 16, 20, 16, 20), Tint(0xFFFF0080u)};
+    Pack::SeqTrack group;
+    group.type = "GroupTrack";
+    group.name = "group";
+    group.children = {groupedBox};
+    Pack::Sequence origin;
+    origin.name = "seq_origin";
+    origin.length = 60;
+    origin.playbackSpeed = 60;
+    origin.loopMode = 1;
+    origin.xOrigin = 16;
+    origin.tracks = {plainBox, group};
+    game->sequences = {main, inner, origin};
 }
 
 }  // namespace

@@ -109,9 +109,9 @@ void F_Index(RValue& r, CInstance*, CInstance*, int argc, Args args) {
 void F_Speed(RValue& r, CInstance*, CInstance*, int argc, Args args) {
     Set(r, argc, args, "layer_background_speed", [&](Data* b) { b->imageSpeed = QBGetFloat(argc, args, 1); });
 }
-// Registered under layer_background_sprite and layer_background_change.
+// Registered under layer_background_sprite and layer_background_change; one function, one error text.
 void F_Sprite(RValue& r, CInstance*, CInstance*, int argc, Args args) {
-    Set(r, argc, args, Function_GetName(g_pCurrentBuiltin),
+    Set(r, argc, args, "layer_background_sprite",
         [&](Data* b) { b->spriteIndex = QBGetInt32(argc, args, 1); });
 }
 

@@ -228,12 +228,13 @@ void F_SequenceInstanceExists(RValue& result, CInstance*, CInstance*, int argc, 
         RuntimeError_Printf("sequence_instance_exists() - wrong number of arguments");
         return;
     }
-    const int32_t index = QBGetInt32(argc, args, 0);
+    // A number like any other: 2.5 matches no sequence and a string "-1" reads as -1.
+    const float index = QBGetFloat(argc, args, 0);
     CRoom* room = Room();
     if (!room) return;
     for (int32_t i = 0; i < room->m_playingSequences.m_count; ++i) {
         auto* e = static_cast<Element*>(CLayerManager::GetElementFromID(room, room->m_playingSequences.m_items[i]));
-        if (e && e->m_type == LAYER_ELEMENT_SEQUENCE && e->m_sequenceIndex == index) {
+        if (e && e->m_type == LAYER_ELEMENT_SEQUENCE && static_cast<float>(e->m_sequenceIndex) == index) {
             Result_SetBool(result, true);
             return;
         }

@@ -123,13 +123,14 @@ void F_LayerTilemapCreate(RValue& result, CInstance*, CInstance*, int argc, Args
         RuntimeError_Printf("layer_tilemap_create() - could not find specified layer in current room\n");
         return;
     }
+    // The tile set is read first: with several bad arguments, its error is the one raised.
+    const int32_t tileset = QBGetInt32(argc, args, 3);
     const float x = QBGetFloat(argc, args, 1);
     const float y = QBGetFloat(argc, args, 2);
-    const int32_t tileset = QBGetInt32(argc, args, 3);
     const int32_t width = QBGetInt32(argc, args, 4);
     const int32_t height = QBGetInt32(argc, args, 5);
-    // The cells are sized by the product: a negative size or one past the
-    // cap would give a block smaller than the map.
+    // A negative size has no block to match it, and a script-chosen size
+    // past the cap would otherwise end the program on a failed allocation.
     const int64_t count = static_cast<int64_t>(width) * height;
     if (width < 0 || height < 0 || count > kTilemapMaxCells) {
         RuntimeError_Printf("layer_tilemap_create() - invalid tilemap size %d x %d (at most %lld cells)", width, height,
@@ -191,9 +192,11 @@ void F_TilemapSetAtPixel(RValue& result, CInstance*, CInstance*, int argc, Args 
     Tilemap* e = FindForPixel(argc, args, "tilemap_set_at_pixel", &tileset);
     if (!e) return;
     e->DecodeCells();
+    // x before y, so that two bad coordinates raise the error of x.
+    const float x = QBGetFloat(argc, args, 2);
+    const float y = QBGetFloat(argc, args, 3);
     int32_t column, row;
-    if (!e->CellFromPixel(QBGetFloat(argc, args, 2), QBGetFloat(argc, args, 3), tileset->m_tileWidth,
-                          tileset->m_tileHeight, &column, &row))
+    if (!e->CellFromPixel(x, y, tileset->m_tileWidth, tileset->m_tileHeight, &column, &row))
         return;
     const auto word = static_cast<uint32_t>(QBGetInt32(argc, args, 1));
     if (MaskedIndex(e, word) >= static_cast<uint32_t>(std::max(tileset->m_tileCount, 0))) {
@@ -232,9 +235,10 @@ void F_TilemapAtPixel(RValue& result, CInstance*, CInstance*, int argc, Args arg
     Tilemap* e = FindForPixel(argc, args, name, &tileset);
     if (!e) return;
     if (Answer == PixelAnswer::Word) e->DecodeCells();
+    const float x = QBGetFloat(argc, args, 1);
+    const float y = QBGetFloat(argc, args, 2);
     int32_t column, row;
-    if (!e->CellFromPixel(QBGetFloat(argc, args, 1), QBGetFloat(argc, args, 2), tileset->m_tileWidth,
-                          tileset->m_tileHeight, &column, &row))
+    if (!e->CellFromPixel(x, y, tileset->m_tileWidth, tileset->m_tileHeight, &column, &row))
         return;
     if (Answer == PixelAnswer::Column) {
         Result_SetReal(result, column);

@@ -107,6 +107,8 @@ float GraphicFrame(const CSprite* sprite, const SequenceKeyframeStore* store, in
 
 void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first, SequenceEvalNode* node, float head,
                 float previous);
+void DrawSequenceTracks(const DrawContext& c, CSequence* sequence, SequenceEvalNode* node, float head,
+                        float previous);
 
 void DrawGraphic(const DrawContext& c, CSequence* sequence, SequenceTrack* track, const SequenceEvalValues& v,
                  float head, float previous) {
@@ -170,7 +172,7 @@ void DrawNested(const DrawContext& c, CSequence* sequence, SequenceTrack* track,
     const float localPrevious = (std::min(std::max(previous, key->m_frame), top) - key->m_frame) * e;
     float direction = previous > head ? -1.0f : 1.0f;
     Sequence_WrapInnerHead(nested, &local, &direction);
-    DrawTracks(c, nested, nested->m_trackHead, node->m_firstChild, local, localPrevious);
+    DrawSequenceTracks(c, nested, node->m_firstChild, local, localPrevious);
 }
 
 void DrawInstances(const DrawContext& c, CSequence* sequence, SequenceTrack* track, float head) {
@@ -433,16 +435,10 @@ void DrawClipMask(const DrawContext& c, CSequence* sequence, SequenceTrack* trac
     }
 }
 
+// The walk over a list of tracks and, below each, its sub-tracks; all of
+// them lie in the frame of the sequence's origin, which the caller set up.
 void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first, SequenceEvalNode* node, float head,
                 float previous) {
-    WorldScope origin;
-    if (sequence->m_xorigin != 0.0f || sequence->m_yorigin != 0.0f) {
-        Matrix t;
-        Matrix_Identity(&t);
-        t.m[12] = -sequence->m_xorigin;
-        t.m[13] = -sequence->m_yorigin;
-        origin.Apply(t);
-    }
     for (SequenceTrack* track = first; track && node; track = track->m_next) {
         const int32_t type = track->m_type;
         if ((type >= SEQ_TRACK_REAL && type <= SEQ_TRACK_STRING) || type == SEQ_TRACK_AUDIOEFFECT) continue;
@@ -471,6 +467,20 @@ void DrawTracks(const DrawContext& c, CSequence* sequence, SequenceTrack* first,
         if (track->m_childHead && type != SEQ_TRACK_SEQUENCE && type != SEQ_TRACK_CLIPMASK)
             DrawTracks(c, sequence, track->m_childHead, own->m_firstChild, head, previous);
     }
+}
+
+// A sequence's tracks from the top, shifted once by minus its origin.
+void DrawSequenceTracks(const DrawContext& c, CSequence* sequence, SequenceEvalNode* node, float head,
+                        float previous) {
+    WorldScope origin;
+    if (sequence->m_xorigin != 0.0f || sequence->m_yorigin != 0.0f) {
+        Matrix t;
+        Matrix_Identity(&t);
+        t.m[12] = -sequence->m_xorigin;
+        t.m[13] = -sequence->m_yorigin;
+        origin.Apply(t);
+    }
+    DrawTracks(c, sequence, sequence->m_trackHead, node, head, previous);
 }
 
 }  // namespace
@@ -503,6 +513,5 @@ void Room_SequenceDraw(CLayerSequenceElement* element) {
         world.Apply(m);
     }
     PathScope scope(sequence);
-    DrawTracks(c, sequence, sequence->m_trackHead, instance->m_root, instance->m_headPosition,
-               instance->m_lastHeadPosition);
+    DrawSequenceTracks(c, sequence, instance->m_root, instance->m_headPosition, instance->m_lastHeadPosition);
 }

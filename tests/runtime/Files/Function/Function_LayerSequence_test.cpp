@@ -62,9 +62,13 @@ TEST_F(Sequences, TheRoomsSequenceElementsGetInstancesThatTheRoomEndFrees) {
     EXPECT_EQ(instance->m_sequenceIndex, 2);
     EXPECT_EQ(instance->m_headPosition, 3.0f);
     EXPECT_EQ(Run_Room->m_playingSequences.m_count, 2);
-    EXPECT_EQ(R("sequence_instance_exists", {2}), "true");
-    EXPECT_EQ(R("sequence_instance_exists", {5}), "true");
-    EXPECT_EQ(R("sequence_instance_exists", {3}), "false");
+    // The index is read as a number: a fraction or a value past 32 bits
+    // names no sequence, and a string led by "-" reads as a negative one.
+    const struct {
+        A index;
+        const char* result;
+    } exists[] = {{2, "true"}, {5, "true"}, {3, "false"}, {2.5, "false"}, {4294967298.0, "false"}, {"-1", "false"}};
+    for (const auto& c : exists) EXPECT_EQ(R("sequence_instance_exists", {c.index}), c.result);
     EXPECT_EQ(R("layer_sequence_exists", {"Assets", m_first->m_id}), "1");
     EXPECT_EQ(R("layer_sequence_exists", {"Assets", m_sprite}), "0");
 

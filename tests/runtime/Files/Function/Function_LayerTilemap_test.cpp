@@ -189,6 +189,11 @@ TEST_F(Tilemaps, TheFamilysMessages) {
         {"layer_tilemap_exists", {"Spare", sprite}, "0", ""},
         {"layer_tilemap_create", {"nothing", 0, 0, 0, 1, 1}, "error: layer_tilemap_create() - could not find specified layer in current room\n", ""},
         {"layer_tilemap_create", {"Spare", 0, 0}, "error: layer_tilemap_create() - wrong number of arguments", ""},
+        // With several bad arguments the first one read raises: the tile set
+        // before the position, x before y.
+        {"layer_tilemap_create", {"Spare", "a", 0, "b", 1, 1}, "error: layer_tilemap_create argument 4 incorrect type (string) expecting a Number (QBGI32)", ""},
+        {"tilemap_set_at_pixel", {map, 1, "a", "b"}, "error: tilemap_set_at_pixel argument 3 incorrect type (string) expecting a Number (QBGF)", ""},
+        {"tilemap_get_cell_x_at_pixel", {map, "a", "b"}, "error: tilemap_get_cell_x_at_pixel argument 2 incorrect type (string) expecting a Number (QBGF)", ""},
     };
     for (const auto& c : cases) {
         g_console.clear();

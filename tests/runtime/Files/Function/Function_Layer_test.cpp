@@ -114,7 +114,7 @@ TEST_F(Layers, MissesAndWrongCountsGiveTheirMessages) {
         {"layer_script_begin", {"Main", "text"}, "error: layer_script_begin :: invalid script reference", ""},
         {"layer_background_create", {"nothing", 0}, "error: layer_background_create() - could not find specified layer in current room", ""},
         {"layer_background_visible", {1}, "error: layer_background_visible() - wrong number of arguments", ""},
-        {"layer_background_change", {1}, "error: layer_background_change() - wrong number of arguments", ""},
+        {"layer_background_change", {1}, "error: layer_background_sprite() - wrong number of arguments", ""},
         {"layer_sprite_create", {"nothing", 0, 0, 0}, "error: layer_sprite_create() - could not find specified layer in current room\n", ""},
         {"layer_sprite_angle", {}, "error: layer_sprite_angle() - wrong number of arguments", ""},
         {"layer_tile_exists", {}, "error: layer_tile_exists() - takes one or two parameters", ""},
