@@ -133,9 +133,15 @@ void CCamera::Build2D(float cx, float cy) {
     m_dirty = 0;
 }
 
-void CCamera::BuildPerspective(float cx, float cy) {
-    BuildView(&m_view, cx, cy, m_viewWidth, m_viewAngle);
-    const float aspect = m_viewWidth != 0.0f ? m_viewHeight / m_viewWidth : 1.0f;
+void CCamera::BuildPerspective(float cx, float cy) { BuildPerspective(cx, cy, m_viewWidth, m_viewHeight, m_viewAngle); }
+
+void CCamera::BuildPerspectiveFor(float x, float y, float w, float h, float angle) {
+    BuildPerspective(x + w / 2.0f, y + h / 2.0f, w, h, angle);
+}
+
+void CCamera::BuildPerspective(float cx, float cy, float w, float h, float angle) {
+    BuildView(&m_view, cx, cy, w, angle);
+    const float aspect = w != 0.0f ? h / w : 1.0f;
     Matrix_BuildProjectionPerspective(&m_proj, 1.0f, -aspect, 1.0f, 32000.0f);
     m_invView = Inverse(m_view);
     m_invProj = Inverse(m_proj);

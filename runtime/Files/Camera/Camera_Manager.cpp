@@ -420,8 +420,9 @@ void Camera_SetToRectangle(CCamera* k, float x, float y, float w, float h, float
         slot->stamp = g_CameraFrameStamp;
         return;
     }
-    SetViewRectangle(k, x, y, w, h, angle);
-    k->BuildPerspective(x + w / 2.0f, y + h / 2.0f);
+    // A perspective camera keeps its own view rectangle: only its matrices
+    // and the renderer's view area follow the given one.
+    k->BuildPerspectiveFor(x, y, w, h, angle);
     k->ApplyMatrices();
     g_ViewRect = {x, y, w, h, angle};
 }

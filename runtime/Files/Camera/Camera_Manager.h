@@ -27,6 +27,9 @@ public:
     // the products and inverses; clears the dirty flag.
     void Build2D(float cx, float cy);
     void BuildPerspective(float cx, float cy);
+    // The perspective pair for a given rectangle and angle; the view
+    // rectangle fields are left as they are.
+    void BuildPerspectiveFor(float x, float y, float w, float h, float angle);
     // Keeps the kind: perspective when the projection has a perspective term.
     void Rebuild();
     // Makes the camera current for drawing (the projection with the target's
@@ -81,6 +84,7 @@ private:
     void StoreScript(RValue* field, const RValue& value, const char* name, const char* slotName);
     bool RunScript(const RValue& hook);
     void UpdateProducts();
+    void BuildPerspective(float cx, float cy, float w, float h, float angle);
 };
 
 class CCameraManager {

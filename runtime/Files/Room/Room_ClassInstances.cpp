@@ -161,7 +161,9 @@ int32_t Layer_GetSpriteFrameCount(int32_t spriteIndex) {
     if (!sprite) return 0;
     if (sprite->m_type == SPRITE_TYPE_SKELETON) {
         if (!sprite->m_pSkeletonData) return 1;
-        return Skeleton_FrameToInt(FrameClock_GetFPS() * Skeleton_FirstAnimationDuration(sprite) + 0.5);
+        // The default animation's length in frames at the sprite's own rate,
+        // as a skeleton instance counts its track frames.
+        return Skeleton_FrameToInt(Skeleton_FirstAnimationDuration(sprite) * Skeleton_FramesPerSecond(sprite));
     }
     return sprite->m_numb;
 }

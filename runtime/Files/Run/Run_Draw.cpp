@@ -367,13 +367,9 @@ void Room_UpdateViews() {
         ViewPort_SetInactive(i);
         const CRoomView* view = room->m_Views[i];
         if (!view || !view->visible) continue;
-        const CCamera* camera = CCameraManager::GetCamera(view->cameraId);
-        const float vx = camera ? camera->m_viewX : view->viewX, vy = camera ? camera->m_viewY : view->viewY;
-        const float vw = camera ? camera->m_viewWidth : view->viewWidth;
-        const float vh = camera ? camera->m_viewHeight : view->viewHeight;
-        const float angle = camera ? camera->m_viewAngle : view->angle;
         ViewPort_Set(i, view->surfaceId, view->cameraId, static_cast<float>(view->portX), static_cast<float>(view->portY),
-                     static_cast<float>(view->portWidth), static_cast<float>(view->portHeight), vx, vy, vw, vh, angle);
+                     static_cast<float>(view->portWidth), static_cast<float>(view->portHeight), view->viewX,
+                     view->viewY, view->viewWidth, view->viewHeight, view->angle);
         left = std::min(left, static_cast<float>(view->portX));
         top = std::min(top, static_cast<float>(view->portY));
         right = std::max(right, static_cast<float>(view->portX + view->portWidth));

@@ -137,6 +137,28 @@ TEST_F(CameraTest, APerspectiveProjectionSurvivesARebuildAtViewWidthDistance) {
     EXPECT_FALSE(camera->IsDirty());
 }
 
+// Set to a rectangle, a perspective camera takes the rectangle's matrices and
+// the renderer its view area, but the camera's own view fields stay.
+TEST_F(CameraTest, APerspectiveCameraSetToARectangleKeepsItsViewFields) {
+    CCamera* camera = CCameraManager::CreateCamera();
+    camera->m_viewX = 100;
+    camera->m_viewWidth = 200;
+    camera->m_viewHeight = 100;
+    Matrix p;
+    Matrix_BuildProjectionPerspective(&p, 1, -0.5f, 1, 32000);
+    camera->SetProjMat(p);
+    Camera_SetToRectangle(camera, 10, 0, 640, 480, 0);
+    EXPECT_FLOAT_EQ(camera->m_viewX, 100);
+    EXPECT_FLOAT_EQ(camera->m_viewWidth, 200);
+    EXPECT_FLOAT_EQ(camera->m_viewHeight, 100);
+    EXPECT_FLOAT_EQ(camera->m_invView.m[12], 330);
+    EXPECT_FLOAT_EQ(camera->m_invView.m[14], -640);
+    Matrix_BuildProjectionPerspective(&p, 1, -0.75f, 1, 32000);
+    for (int32_t i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(camera->m_proj.m[i], p.m[i]) << i;
+    EXPECT_FLOAT_EQ(g_ViewRect.x, 10);
+    EXPECT_FLOAT_EQ(g_ViewRect.width, 640);
+}
+
 TEST_F(CameraTest, NewCamerasTakeTheLowestFreeSlotAfterTheReservedOnes) {
     for (int32_t i = 0; i < 3; ++i) CCameraManager::CreateCamera();
     CCameraManager::SetReservedCount(2);

@@ -4,10 +4,12 @@
 // destroyed with them, elements moved, the defaults of each element kind's
 // getters and the target room.
 #include "runtime/Files/Function/Function_LayerTest.h"
+#include "runtime/Files/Animation/SkeletonTestSupport.h"
 
 #include "Instance/Instance_Lookup.h"
 #include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
+#include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
 #include "Sprite/Sprite_Class.h"
 
@@ -315,6 +317,26 @@ TEST_F(Layers, ElementGettersGiveTheirDefaultsAndSettersStore) {
     R("layer_background_change", {bg, skeleton});
     R("layer_background_index", {bg, 2.5});
     EXPECT_EQ(R("layer_background_get_index", {bg}), "0.5");
+
+    // With skeleton data it counts its first animation's frames (1 s here) at
+    // the sprite's own rate, or at the game speed per game frame; a part frame
+    // does not count.
+    const double gameSpeed = FrameClock_GetSetFPS();
+    FrameClock_SetFPS(60);
+    Sprite_Data(skeleton)->m_pSkeletonData = skeltest::LoadFixture().release();
+    const struct {
+        float rate;
+        int32_t type;
+        float index;
+        const char* result;
+    } skeletonCases[] = {{30, 0, 45, "15"}, {12.5f, 0, 12.5f, "0.5"}, {30, 1, 45, "45"}, {30, 1, 75, "15"}};
+    for (const auto& c : skeletonCases) {
+        Sprite_Data(skeleton)->m_playbackSpeed = c.rate;
+        Sprite_Data(skeleton)->m_playbackSpeedType = c.type;
+        R("layer_background_index", {bg, c.index});
+        EXPECT_EQ(R("layer_background_get_index", {bg}), c.result) << c.rate << " " << c.type << " " << c.index;
+    }
+    FrameClock_SetFPS(gameSpeed);
 
     // A background from room data carries its layer's name and is found by it.
     auto* named = static_cast<CLayerBackgroundElement*>(CLayerManager::GetNewElement(LAYER_ELEMENT_BACKGROUND));

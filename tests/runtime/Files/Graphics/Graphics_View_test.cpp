@@ -129,6 +129,34 @@ TEST_F(ViewCoordinates, APointInsideOverlappingViewsMapsThroughTheHigherOne) {
     EXPECT_EQ(View_FindAtWindowPos(300, 200), 0);
 }
 
+// The view update fills a drawn-view record from its room view, not from the
+// view's camera: a view of width 0 gives the rounded room point even though
+// its camera is 640 wide.
+TEST_F(ViewCoordinates, TheViewUpdateTakesTheRoomViewsRectangle) {
+    Window(640, 480, 640, 480, false);
+    Room(1000, 1000);
+    View(0, 0, 0, 640, 480, 0, 0, 640, 480);
+    CRoomView* view = m_room->m_Views[0];
+    view->viewX = 7;
+    view->viewY = 8;
+    view->viewWidth = 0;
+    view->viewHeight = 480;
+    view->angle = 5;
+    view->portWidth = 640;
+    view->portHeight = 480;
+    Room_UpdateViews();
+    const DrawnView* record = ViewPort_Get(0);
+    ASSERT_TRUE(record->active);
+    EXPECT_FLOAT_EQ(record->viewX, 7);
+    EXPECT_FLOAT_EQ(record->viewY, 8);
+    EXPECT_FLOAT_EQ(record->viewWidth, 0);
+    EXPECT_FLOAT_EQ(record->angle, 5);
+    float px = 0, py = 0;
+    View_RoomToWindow(0, &px, &py, 50.4f, 50.6f);
+    EXPECT_FLOAT_EQ(px, 50);
+    EXPECT_FLOAT_EQ(py, 51);
+}
+
 TEST_F(ViewCoordinates, TheTableIgnoresIndexesPastItsEndAndCountsActiveRecords) {
     ViewPort_Set(40, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 0);
     EXPECT_EQ(ViewPort_ActiveCount(), 0);
