@@ -793,7 +793,8 @@ void CLayerManager::SetDataMaxLayerId(int32_t id) {
 
 void Layer_EnsureScriptInstance() {
     if (LayerScriptInstance || !Object_Data(InternalObjectIndex)) return;
-    LayerScriptInstance = new CInstance(-1, InternalObjectIndex, false, 0.0f, 0.0f);
+    // Layer scripts see id 0 as their self's id.
+    LayerScriptInstance = new CInstance(0, InternalObjectIndex, false, 0.0f, 0.0f);
     GC_AddRoot(LayerScriptInstance);
 }
 

@@ -9,6 +9,9 @@
 #include "Room/Room_Types.h"
 #include "Room/Room_Main.h"
 #include "Base/Run_Main.h"
+#include "Run/Run_Draw.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Script/Script_Main.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace {
@@ -225,6 +228,32 @@ TEST_F(Layers, InstancesJoinLayersAndGoWithThem) {
     R("layer_destroy", {"Other"});
     EXPECT_TRUE(loose->m_Instflags & INSTANCE_DESTROYED);
     m_room->RemoveDeadInstances(true);
+}
+
+// Layer scripts given as script indexes run on an instance whose id is 0,
+// whether it was made when the script was stored or when it first ran.
+TEST_F(Layers, LayerScriptsRunOnAnInstanceWithIdZero) {
+    static int32_t seen;
+    static CompiledFunctionEntry entry{};
+    entry.m_script = [](CInstance* self, CInstance*, RValue& result, int32_t, RValue**) -> RValue& {
+        seen = self ? self->i_id : -2;
+        return result;
+    };
+    auto* script = new Script_Class("scr_id");
+    script->m_pCompiled = &entry;
+    Script_Init();
+    Script_Store(0, script);
+    CLayer* main = NewLayer(0, "Main");
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "made when stored" : "made when run");
+        if (stored) R("layer_script_begin", {"Main", 0});
+        ASSERT_EQ(LayerScriptInstance != nullptr, stored);
+        seen = -3;
+        Layer_RunScript(main->m_id, main->m_beginScript, EVENT_DRAW, 0);
+        EXPECT_EQ(seen, 0);
+        CLayerManager::UnbuildRoomElements(m_room);
+    }
+    Script_Init();
 }
 
 TEST_F(Layers, ElementsMoveBetweenLayersAndReportTheirLayerAndKind) {
