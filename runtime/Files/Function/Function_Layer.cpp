@@ -290,6 +290,12 @@ void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int argc, A
     }
 }
 
+// The instance's element is all a dynamic layer holds.
+bool OnlyElementOfDynamic(CRoom* room, const CLayer* layer, int32_t id) {
+    return layer->m_dynamic && layer->m_elementCount == 1 &&
+           layer->m_pFirstElement == room->m_instanceElementMap.Find(id);
+}
+
 void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc, Args args) {
     if (!Start(result, argc, 2, "layer_add_instance")) return;
     CRoom* room = Room();
@@ -306,8 +312,9 @@ void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc, Args a
             return;
         }
         if (instance->m_Instflags & INSTANCE_ON_LAYER) {
-            // Already there: taking it off could remove the (dynamic) layer itself.
-            if (instance->m_nLayerID == layer->m_id) return;
+            // Taking the only instance of a dynamic layer off would remove
+            // the layer it is to go back on.
+            if (instance->m_nLayerID == layer->m_id && OnlyElementOfDynamic(room, layer, id)) return;
             if (CLayer* current = CLayerManager::GetLayerFromID(room, instance->m_nLayerID)) {
                 CLayerManager::RemoveInstanceFromLayer(room, current, instance);
             } else {
@@ -320,7 +327,7 @@ void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc, Args a
     }
     // Another room: the element records the id until that room is built.
     if (auto* held = static_cast<CLayerElementBase*>(room->m_instanceElementMap.Find(id))) {
-        if (held->m_pLayer == layer) return;
+        if (held->m_pLayer == layer && OnlyElementOfDynamic(room, layer, id)) return;
         CLayerManager::RemoveInstanceIdFromLayer(room, held->m_pLayer, id);
     }
     auto* element = static_cast<CLayerInstanceElement*>(CLayerManager::GetNewElement(LAYER_ELEMENT_INSTANCE));
