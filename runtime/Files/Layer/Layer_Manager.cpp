@@ -751,7 +751,11 @@ void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstanc
 void CLayerManager::RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId) {
     if (!room || !layer || instanceId == -1) return;
     auto* element = static_cast<CLayerElementBase*>(room->m_instanceElementMap.Find(instanceId));
-    if (!element || element->m_pLayer != layer) return;
+    if (!element || !element->m_pLayer) return;
+    if (element->m_pLayer != layer) {
+        Console_Output("Layer system integrity compromised, instance %d not on layer %d\n", instanceId, layer->m_id);
+        return;
+    }
     ForgetElement(room, element);
     room->m_instanceElementMap.Remove(instanceId);
     UnlinkFromLayer(layer, element);

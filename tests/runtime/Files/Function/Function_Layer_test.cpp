@@ -258,6 +258,13 @@ TEST_F(Layers, AnInstanceAddedToItsOwnLayerIsPutBackUnlessItsLayerWouldGo) {
     EXPECT_EQ(CLayerManager::GetLayerFromID(m_room, dynamic->m_id), dynamic);
     EXPECT_EQ(c->m_nLayerID, dynamic->m_id);
     EXPECT_EQ(element(c), only);
+
+    // Taking an instance id off a layer its element is not on leaves it and says so.
+    g_console.clear();
+    CLayerManager::RemoveInstanceIdFromLayer(m_room, dynamic, a->i_id);
+    EXPECT_EQ(g_console, "Layer system integrity compromised, instance " + std::to_string(a->i_id) + " not on layer " +
+                             std::to_string(dynamic->m_id) + "\n");
+    EXPECT_EQ(main->m_elementCount, 2);
 }
 
 // Layer scripts given as script indexes run on an instance whose id is 0,
