@@ -121,18 +121,6 @@ void PutReal(RValue& array, int32_t index, double value) {
     cell->kind = KIND_NUMBER;
 }
 
-// Layer-script instances exist only once a script that can run is stored.
-void NoteScript(const RValue& value) {
-    const uint32_t kind = KindOf(value);
-    bool runs = false;
-    if (kind == KIND_OBJECT) {
-        runs = value.pObj && ObjectBase_GetObjectKind(value.pObj) == OBJECT_KIND_METHOD;
-    } else if (KindIsNumeric(kind) || kind == KIND_REF) {
-        runs = RValue_ToReal(&value) >= 0.0;
-    }
-    if (runs) Layer_EnsureScriptInstance();
-}
-
 // ---------------------------------------------------------------------------
 // Layers
 
@@ -420,7 +408,7 @@ void F_LayerScript(RValue& result, CInstance*, CInstance*, int argc, Args args) 
     } else {
         layer->SetEndScript(*value);
     }
-    NoteScript(*value);
+    Layer_NoteScript(*value);
 }
 
 template <bool Begin>

@@ -802,6 +802,17 @@ void Layer_EnsureScriptInstance() {
     GC_AddRoot(LayerScriptInstance);
 }
 
+void Layer_NoteScript(const RValue& script) {
+    const uint32_t kind = KindOf(script);
+    bool runs = false;
+    if (kind == KIND_OBJECT) {
+        runs = script.pObj && ObjectBase_GetObjectKind(script.pObj) == OBJECT_KIND_METHOD;
+    } else if (KindIsNumeric(kind) || kind == KIND_REF) {
+        runs = RValue_ToReal(&script) >= 0.0;
+    }
+    if (runs) Layer_EnsureScriptInstance();
+}
+
 void Layer_QueueRelayer(CInstance* instance, bool unique) {
     if (unique)
         for (int32_t i = 0; i < RelayerList.m_count; ++i)
