@@ -9,7 +9,6 @@
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
-#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
@@ -675,12 +674,10 @@ void CLayerManager::UnbuildRoomElements(CRoom* room) {
     if (!room) return;
     for (CLayer* layer = room->m_pFirstLayer; layer; layer = layer->m_pNext)
         for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) UnbuildElement(room, e);
-    // The layer scripts' instance goes with the room: the collector frees it
-    // once it is no longer a root; without the collector it is deleted now.
+    // The layer scripts' instance goes with the room.
     if (CInstance* instance = LayerScriptInstance) {
         LayerScriptInstance = nullptr;
-        GC_RemoveRoot(instance);
-        if (!g_GC.m_enabled) delete instance;
+        GC_ReleaseRoot(instance);
     }
 }
 
