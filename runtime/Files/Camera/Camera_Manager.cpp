@@ -7,7 +7,6 @@
 #include "Code/Code_MainArith.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Instance/Instance_Types.h"
-#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Object/Object_Main.h"
 #include "Room/Room_Types.h"
@@ -67,9 +66,7 @@ void DestroyScriptInstance() {
     CInstance* instance = m.scriptInstance;
     if (!instance) return;
     m.scriptInstance = nullptr;
-    GC_RemoveRoot(instance);
-    // A running generational collector reclaims it; otherwise it goes now.
-    if (g_GC.m_state == GC_STATE_IDLE) delete instance;
+    GC_ReleaseRoot(instance);
 }
 
 // The 16-record rectangle cache.

@@ -121,18 +121,6 @@ void PutReal(RValue& array, int32_t index, double value) {
     cell->kind = KIND_NUMBER;
 }
 
-// Layer-script instances exist only once a script that can run is stored.
-void NoteScript(const RValue& value) {
-    const uint32_t kind = KindOf(value);
-    bool runs = false;
-    if (kind == KIND_OBJECT) {
-        runs = value.pObj && ObjectBase_GetObjectKind(value.pObj) == OBJECT_KIND_METHOD;
-    } else if (KindIsNumeric(kind) || kind == KIND_REF) {
-        runs = RValue_ToReal(&value) >= 0.0;
-    }
-    if (runs) Layer_EnsureScriptInstance();
-}
-
 // ---------------------------------------------------------------------------
 // Layers
 
@@ -290,6 +278,12 @@ void F_LayerDestroyInstances(RValue& result, CInstance*, CInstance*, int argc, A
     }
 }
 
+// The instance's element is all a dynamic layer holds.
+bool OnlyElementOfDynamic(CRoom* room, const CLayer* layer, int32_t id) {
+    return layer->m_dynamic && layer->m_elementCount == 1 &&
+           layer->m_pFirstElement == room->m_instanceElementMap.Find(id);
+}
+
 void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc, Args args) {
     if (!Start(result, argc, 2, "layer_add_instance")) return;
     CRoom* room = Room();
@@ -306,8 +300,9 @@ void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc, Args a
             return;
         }
         if (instance->m_Instflags & INSTANCE_ON_LAYER) {
-            // Already there: taking it off could remove the (dynamic) layer itself.
-            if (instance->m_nLayerID == layer->m_id) return;
+            // Taking the only instance of a dynamic layer off would remove
+            // the layer it is to go back on.
+            if (instance->m_nLayerID == layer->m_id && OnlyElementOfDynamic(room, layer, id)) return;
             if (CLayer* current = CLayerManager::GetLayerFromID(room, instance->m_nLayerID)) {
                 CLayerManager::RemoveInstanceFromLayer(room, current, instance);
             } else {
@@ -320,7 +315,7 @@ void F_LayerAddInstance(RValue& result, CInstance*, CInstance*, int argc, Args a
     }
     // Another room: the element records the id until that room is built.
     if (auto* held = static_cast<CLayerElementBase*>(room->m_instanceElementMap.Find(id))) {
-        if (held->m_pLayer == layer) return;
+        if (held->m_pLayer == layer && OnlyElementOfDynamic(room, layer, id)) return;
         CLayerManager::RemoveInstanceIdFromLayer(room, held->m_pLayer, id);
     }
     auto* element = static_cast<CLayerInstanceElement*>(CLayerManager::GetNewElement(LAYER_ELEMENT_INSTANCE));
@@ -413,7 +408,7 @@ void F_LayerScript(RValue& result, CInstance*, CInstance*, int argc, Args args) 
     } else {
         layer->SetEndScript(*value);
     }
-    NoteScript(*value);
+    Layer_NoteScript(*value);
 }
 
 template <bool Begin>

@@ -236,6 +236,9 @@ RValue* RValueArray_ElementAt(RValueArray* array, int32_t index);
 extern GCRootSet* g_pGCRootSet;
 void GC_AddRoot(CObjectBase* object);
 void GC_RemoveRoot(CObjectBase* object);
+// Lets go of an object only the root set held: deleted now, or reclaimed by
+// the collector when it is in use.
+void GC_ReleaseRoot(CObjectBase* object);
 
 // Reads a weak reference's target (the getter of its "ref" property).
 RValue& WeakRef_GetRef(CInstance* self, CInstance* other, RValue& result, int32_t argc, RValue** args);

@@ -170,6 +170,11 @@ void GC_RemoveRoot(CObjectBase* object) {
     if (set->m_curSize > 4 * set->m_numUsed) set->Shrink();
 }
 
+void GC_ReleaseRoot(CObjectBase* object) {
+    GC_RemoveRoot(object);
+    if (!g_GC.m_enabled) delete object;
+}
+
 // ---------------------------------------------------------------------------
 // Array holders
 

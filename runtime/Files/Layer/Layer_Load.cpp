@@ -518,6 +518,9 @@ void CLayerManager::BuildRoomLayers(CRoom* room, CRoom* source) {
         layer->m_visible = s->m_visible;
         layer->SetBeginScript(s->m_beginScript);
         layer->SetEndScript(s->m_endScript);
+        // The instance they run on went with the room that ended.
+        Layer_NoteScript(layer->m_beginScript);
+        Layer_NoteScript(layer->m_endScript);
         layer->m_effectEnabled = s->m_effectEnabled;
         layer->m_effectToBeEnabled = s->m_effectToBeEnabled;
         RValue_Free(&layer->m_effect);

@@ -9,7 +9,6 @@
 #include "Instance/Instance_Types.h"
 #include "Instance/Instance_Commands.h"
 #include "Instance/Instance_Lookup.h"
-#include "Instance/Instance_GC.h"
 #include "Instance/Instance_Object.h"
 #include "Layer/Layer_Types.h"
 #include "MemoryManager.h"
@@ -675,12 +674,10 @@ void CLayerManager::UnbuildRoomElements(CRoom* room) {
     if (!room) return;
     for (CLayer* layer = room->m_pFirstLayer; layer; layer = layer->m_pNext)
         for (CLayerElementBase* e = layer->m_pFirstElement; e; e = e->m_pNext) UnbuildElement(room, e);
-    // The layer scripts' instance goes with the room: the collector frees it
-    // once it is no longer a root; without the collector it is deleted now.
+    // The layer scripts' instance goes with the room.
     if (CInstance* instance = LayerScriptInstance) {
         LayerScriptInstance = nullptr;
-        GC_RemoveRoot(instance);
-        if (!g_GC.m_enabled) delete instance;
+        GC_ReleaseRoot(instance);
     }
 }
 
@@ -751,7 +748,11 @@ void CLayerManager::RemoveInstanceFromLayer(CRoom* room, CLayer* layer, CInstanc
 void CLayerManager::RemoveInstanceIdFromLayer(CRoom* room, CLayer* layer, int32_t instanceId) {
     if (!room || !layer || instanceId == -1) return;
     auto* element = static_cast<CLayerElementBase*>(room->m_instanceElementMap.Find(instanceId));
-    if (!element || element->m_pLayer != layer) return;
+    if (!element || !element->m_pLayer) return;
+    if (element->m_pLayer != layer) {
+        Console_Output("Layer system integrity compromised, instance %d not on layer %d\n", instanceId, layer->m_id);
+        return;
+    }
     ForgetElement(room, element);
     room->m_instanceElementMap.Remove(instanceId);
     UnlinkFromLayer(layer, element);
@@ -793,8 +794,20 @@ void CLayerManager::SetDataMaxLayerId(int32_t id) {
 
 void Layer_EnsureScriptInstance() {
     if (LayerScriptInstance || !Object_Data(InternalObjectIndex)) return;
-    LayerScriptInstance = new CInstance(-1, InternalObjectIndex, false, 0.0f, 0.0f);
+    // Layer scripts see id 0 as their self's id.
+    LayerScriptInstance = new CInstance(0, InternalObjectIndex, false, 0.0f, 0.0f);
     GC_AddRoot(LayerScriptInstance);
+}
+
+void Layer_NoteScript(const RValue& script) {
+    const uint32_t kind = KindOf(script);
+    bool runs = false;
+    if (kind == KIND_OBJECT) {
+        runs = script.pObj && ObjectBase_GetObjectKind(script.pObj) == OBJECT_KIND_METHOD;
+    } else if (KindIsNumeric(kind) || kind == KIND_REF) {
+        runs = RValue_ToReal(&script) >= 0.0;
+    }
+    if (runs) Layer_EnsureScriptInstance();
 }
 
 void Layer_QueueRelayer(CInstance* instance, bool unique) {

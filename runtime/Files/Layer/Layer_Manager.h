@@ -15,6 +15,7 @@ class CLayerTileElement;
 class CRoom;
 class SaveIn;
 struct CLayerBackgroundData;
+struct RValue;
 
 class CLayerManager {
 public:
@@ -91,6 +92,9 @@ int64_t Layer_DecodeTilemapCells(const uint8_t* encoded, uint32_t limit, uint32_
 // Makes the instance layer scripts run on, once a layer holds a script
 // that can run.
 void Layer_EnsureScriptInstance();
+// The same for a begin or end script just stored: a script index of 0 or
+// more, or a method.
+void Layer_NoteScript(const RValue& script);
 // Queues an instance whose depth changed; `unique` skips one already queued.
 void Layer_QueueRelayer(CInstance* instance, bool unique);
 // Removes an instance from the queue (a deleted instance).

@@ -142,7 +142,8 @@ void SavedLayer_Apply(CRoom* room, const SavedLayer& saved, bool build) {
     layer->m_effect.v32 = saved.effect;
     layer->m_effect.flags = 0;
     layer->m_effect.kind = KIND_INT32;
-    if (saved.beginScript >= 0 || saved.endScript >= 0) Layer_EnsureScriptInstance();
+    Layer_NoteScript(layer->m_beginScript);
+    Layer_NoteScript(layer->m_endScript);
     layer->m_shaderID = saved.shader;
 
     // After every layer of equal or lower depth.

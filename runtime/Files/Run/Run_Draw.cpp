@@ -258,10 +258,7 @@ void Layer_RunScript(int32_t layerId, const RValue& script, int32_t type, int32_
         else if (kind == KIND_INT32) index = callee.v32;
         else if (kind == KIND_INT64 || kind == KIND_REF) index = static_cast<int32_t>(callee.v64);
         if (index != -1) {
-            if (!LayerScriptInstance && Object_Data(InternalObjectIndex)) {
-                LayerScriptInstance = new CInstance(-1, InternalObjectIndex, false, 0.0f, 0.0f);
-                GC_AddRoot(LayerScriptInstance);
-            }
+            Layer_EnsureScriptInstance();
             if (CInstance* self = LayerScriptInstance) {
                 self->m_Instflags |= kInLayerScript;
                 self->m_nLayerID = layerId;

@@ -11,6 +11,9 @@
 #include "Room/Room_Main.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
+#include "Run/Run_Draw.h"
+#include "Runner/Runner_FormCompiled.h"
+#include "Script/Script_Main.h"
 #include "Sprite/Sprite_Class.h"
 
 namespace {
@@ -205,7 +208,7 @@ TEST_F(Layers, InstancesJoinLayersAndGoWithThem) {
     R("layer_add_instance", {"Other", loose->i_id});
     EXPECT_EQ(loose->m_nLayerID, other->m_id);
     EXPECT_EQ(R("layer_has_instance", {"Main", 2}), "false");
-    // Adding it to the layer it is on changes nothing.
+    // Adding it to the named layer it is on takes it off and puts it back.
     R("layer_add_instance", {"Other", loose->i_id});
     EXPECT_EQ(other->m_elementCount, 1);
 
@@ -227,6 +230,69 @@ TEST_F(Layers, InstancesJoinLayersAndGoWithThem) {
     R("layer_destroy", {"Other"});
     EXPECT_TRUE(loose->m_Instflags & INSTANCE_DESTROYED);
     m_room->RemoveDeadInstances(true);
+}
+
+// An instance added to the layer it is on goes back at the head with a new
+// element and the layer's depth, unless taking it off would remove the layer.
+TEST_F(Layers, AnInstanceAddedToItsOwnLayerIsPutBackUnlessItsLayerWouldGo) {
+    CLayer* main = NewLayer(10, "Main");
+    CInstance* a = On(main, 2);
+    CInstance* b = On(main, 2);
+    const auto element = [&](CInstance* i) {
+        return static_cast<CLayerElementBase*>(m_room->m_instanceElementMap.Find(i->i_id))->m_id;
+    };
+    const int32_t before = element(a);
+    ASSERT_EQ(Ids(main), (std::vector<int32_t>{element(b), before}));
+    a->i_depth = 15.0f;
+    R("layer_add_instance", {"Main", a->i_id});
+    EXPECT_NE(element(a), before);
+    EXPECT_EQ(Ids(main), (std::vector<int32_t>{element(a), element(b)}));
+    EXPECT_EQ(a->i_depth, 10.0f);
+
+    // The only instance of a dynamic layer stays where it is.
+    CInstance* c = Place(2);
+    c->i_depth = 40.0f;
+    CLayerManager::AddInstanceByDepth(m_room, c);
+    CLayer* dynamic = CLayerManager::GetLayerFromID(m_room, c->m_nLayerID);
+    ASSERT_TRUE(dynamic && dynamic->m_dynamic);
+    const int32_t only = element(c);
+    R("layer_add_instance", {Ref(REFTYPE_LAYER, dynamic->m_id), c->i_id});
+    EXPECT_EQ(CLayerManager::GetLayerFromID(m_room, dynamic->m_id), dynamic);
+    EXPECT_EQ(c->m_nLayerID, dynamic->m_id);
+    EXPECT_EQ(element(c), only);
+
+    // Taking an instance id off a layer its element is not on leaves it and says so.
+    g_console.clear();
+    CLayerManager::RemoveInstanceIdFromLayer(m_room, dynamic, a->i_id);
+    EXPECT_EQ(g_console, "Layer system integrity compromised, instance " + std::to_string(a->i_id) + " not on layer " +
+                             std::to_string(dynamic->m_id) + "\n");
+    EXPECT_EQ(main->m_elementCount, 2);
+}
+
+// Layer scripts given as script indexes run on an instance whose id is 0,
+// whether it was made when the script was stored or when it first ran.
+TEST_F(Layers, LayerScriptsRunOnAnInstanceWithIdZero) {
+    static int32_t seen;
+    static CompiledFunctionEntry entry{};
+    entry.m_script = [](CInstance* self, CInstance*, RValue& result, int32_t, RValue**) -> RValue& {
+        seen = self ? self->i_id : -2;
+        return result;
+    };
+    auto* script = new Script_Class("scr_id");
+    script->m_pCompiled = &entry;
+    Script_Init();
+    Script_Store(0, script);
+    CLayer* main = NewLayer(0, "Main");
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "made when stored" : "made when run");
+        if (stored) R("layer_script_begin", {"Main", 0});
+        ASSERT_EQ(LayerScriptInstance != nullptr, stored);
+        seen = -3;
+        Layer_RunScript(main->m_id, main->m_beginScript, EVENT_DRAW, 0);
+        EXPECT_EQ(seen, 0);
+        CLayerManager::UnbuildRoomElements(m_room);
+    }
+    Script_Init();
 }
 
 TEST_F(Layers, ElementsMoveBetweenLayersAndReportTheirLayerAndKind) {
@@ -398,6 +464,22 @@ TEST_F(Layers, TheTargetRoomTakesLayersAndElementsIntoItsTemplate) {
     const double sprite = N("layer_sprite_create", {"Made", 1, 2, 3});
     CInstance* instance = Place(2);
     R("layer_add_instance", {"Made", instance->i_id});
+    // Added again, the element is made anew, at the head; the only element
+    // of a dynamic layer is left as it is.
+    const auto held = [&] { return static_cast<CLayerElementBase*>(target->m_instanceElementMap.Find(instance->i_id)); };
+    const int32_t first = held()->m_id;
+    R("layer_add_instance", {"Made", instance->i_id});
+    EXPECT_NE(held()->m_id, first);
+    EXPECT_EQ(held()->m_pLayer->m_pFirstElement, held());
+    CInstance* other = Place(2);
+    CLayer* dynamic = CLayerManager::AddDynamicLayer(target, 50);
+    R("layer_add_instance", {Ref(REFTYPE_LAYER, dynamic->m_id), other->i_id});
+    CLayerElementBase* only = dynamic->m_pFirstElement;
+    ASSERT_NE(only, nullptr);
+    const int32_t onlyId = only->m_id;
+    R("layer_add_instance", {Ref(REFTYPE_LAYER, dynamic->m_id), other->i_id});
+    EXPECT_EQ(CLayerManager::GetLayerFromID(target, dynamic->m_id), dynamic);
+    EXPECT_EQ(dynamic->m_pFirstElement->m_id, onlyId);
     R("layer_reset_target_room", {});
     EXPECT_EQ(R("layer_exists", {"Made"}), "0");
 

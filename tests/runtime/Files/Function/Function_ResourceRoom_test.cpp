@@ -5,6 +5,7 @@
 // edited through the target room.
 #include "runtime/Files/Function/Function_LayerTest.h"
 
+#include "Code/VM_ExecCompiled.h"
 #include "Function/Function_Resource.h"
 
 #include "Instance/Instance_Lookup.h"
@@ -125,6 +126,33 @@ TEST_F(RoomBuiltins, InstanceRecordsAreAddedAndClearedAndJoinTheRoomWhenItStarts
 
     R("room_instance_clear", {1});
     EXPECT_EQ(there->InstanceRecordCount(), 0);
+}
+
+// A layer script stored in a template through the target room, as a script
+// index or a method, has its instance in the room built from the template,
+// though the end of the room it was stored in took the instance away.
+TEST_F(RoomBuiltins, ALayerScriptStoredInATemplateHasItsInstanceWhenTheRoomStarts) {
+    RValue method;
+    RValue_SetUndefined(&method);
+    VM_MakeMethod(&method, [](CInstance*, CInstance*, RValue& result, int32_t, RValue**) -> RValue& { return result; },
+                  nullptr);
+    const A scripts[] = {A(0), A::Kind(KIND_OBJECT, reinterpret_cast<int64_t>(method.pObj))};
+    for (const A& script : scripts) {
+        SCOPED_TRACE(script.type == A::Number ? "script index" : "method");
+        if (g_RoomCurrentIndex != 0) {
+            NewRoom = 0;
+            EXPECT_FALSE(Run_RoomSwitch());
+        }
+        R("layer_set_target_room", {1});
+        R("layer_script_begin", {"Tiles", script});
+        R("layer_reset_target_room", {});
+        ASSERT_NE(LayerScriptInstance, nullptr);
+        NewRoom = 1;
+        EXPECT_FALSE(Run_RoomSwitch());
+        ASSERT_EQ(g_RoomCurrentIndex, 1);
+        EXPECT_NE(LayerScriptInstance, nullptr);
+    }
+    RValue_Free(&method);
 }
 
 TEST_F(RoomBuiltins, InfoDescribesTheTemplateWithTheCellsAsEdited) {

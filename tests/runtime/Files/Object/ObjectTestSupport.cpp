@@ -60,8 +60,7 @@ void World::TearDown() {
     // by a later test's collection while the runtime still names it.
     if (CInstance* instance = LayerScriptInstance) {
         LayerScriptInstance = nullptr;
-        GC_RemoveRoot(instance);
-        if (!g_GC.m_enabled) delete instance;
+        GC_ReleaseRoot(instance);
     }
     delete m_room;
     m_room = nullptr;

@@ -1,13 +1,16 @@
 // The layer system's collector root: an FX object and a method held only by
-// a room layer survive full collections and still run; a restart of the
-// effects manager adds no collector root.
+// a room layer survive full collections and still run; the layer and camera
+// script instances go with their room; a restart of the effects manager adds
+// no collector root.
 #include "runtime/Files/Instance/Instance_GC_testing.h"
 
+#include "Camera/Camera_Manager.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/VM_ExecCompiled.h"
 #include "Instance/Instance_GCPtrSet.h"
 #include "Layer/Layer_Manager.h"
 #include "Layer/Layer_Types.h"
+#include "Object/Object_Main.h"
 #include "Room/Room_Types.h"
 #include "Run/Run_Draw.h"
 #include "Shader/EffectsManager.h"
@@ -80,6 +83,38 @@ TEST_F(LayerRoots, AnFxObjectAndAMethodHeldOnlyByALayerSurviveFullCollectionsAnd
     GC_CollectAll();
     GC_CollectAll();
     EXPECT_FALSE(Alive(effect, effectHandle));
+}
+
+// The instances layer and camera scripts run on go with their room: left to
+// the collector while it is in use, else deleted at once.
+TEST_F(LayerRoots, TheScriptInstancesOfLayersAndCamerasGoWithTheirRoom) {
+    Object_ResetAll();
+    Object_CreateInternal();
+    const struct {
+        const char* name;
+        CInstance* (*make)();
+        void (*end)(CRoom*);
+    } kinds[] = {
+        {"layer", [] { Layer_EnsureScriptInstance(); return LayerScriptInstance; },
+         [](CRoom* room) { CLayerManager::UnbuildRoomElements(room); }},
+        {"camera", [] { CCameraManager::RoomInit(); return CCameraManager::GetScriptInstance(); },
+         [](CRoom*) { CCameraManager::RoomCleanup(); }},
+    };
+    for (const auto& kind : kinds)
+        for (const bool collector : {true, false}) {
+            SCOPED_TRACE(std::string(kind.name) + (collector ? ", collector in use" : ", no collector"));
+            CInstance* instance = kind.make();
+            ASSERT_NE(instance, nullptr);
+            const int32_t handle = instance->m_handle;
+            g_GC.m_enabled = collector;
+            kind.end(m_room);
+            g_GC.m_enabled = true;
+            EXPECT_EQ(Alive(instance, handle), collector);
+            GC_CollectAll();
+            GC_CollectAll();
+            EXPECT_FALSE(Alive(instance, handle));
+        }
+    Object_Free();
 }
 
 TEST_F(LayerRoots, ARestartOfTheEffectsManagerAddsNoCollectorRoot) {
