@@ -233,8 +233,11 @@ bool Room_Assign(int32_t index, int32_t sourceIndex) {
     CRoom* previous = s_rooms[static_cast<size_t>(index)];
     s_rooms[static_cast<size_t>(index)] = room;
     room->BuildFrom(source, false, true);
-    // The replaced room is kept: the new one (and any live room built from
-    // it) shares its instance records.
+    // Its own copy of the records: a later edit or assign of the source
+    // frees the source's.
+    room->CopyRecordInstances(source);
+    // The replaced room is kept: a live room built from it shares its
+    // instance records.
     if (previous) s_retired.push_back(previous);
     return true;
 }
