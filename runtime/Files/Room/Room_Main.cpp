@@ -4,6 +4,7 @@
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_Main.h"
+#include "Graphics/Graphics_View.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Object.h"
@@ -123,6 +124,9 @@ void Room_Init() {
     s_live.clear();
     DeleteTable();
     s_order.clear();
+    // The view values of the previous game go with its rooms.
+    g_ViewScaleX = g_ViewScaleY = 1.0f;
+    g_ViewCurrent = 0;
 }
 
 void Room_ResetAll() { Room_Init(); }
