@@ -76,9 +76,9 @@ void F_RoomGetName(RValue& result, CInstance*, CInstance*, int argc, Args args) 
     RValue_InitString(&result, Room_GetName(index));
 }
 
+// The result is left as the caller set it.
 template <typename Apply>
-void Change(RValue& result, int argc, Args args, int wanted, const char* name, Apply apply) {
-    Result_SetReal(result, -1.0);
+void Change(RValue&, int argc, Args args, int wanted, const char* name, Apply apply) {
     if (!Count(argc, wanted, name)) return;
     if (CRoom* room = RoomArg(argc, args)) apply(room);
 }
@@ -165,8 +165,7 @@ void F_RoomDuplicate(RValue& result, CInstance*, CInstance*, int argc, Args args
     Result_SetReal(result, copy);
 }
 
-void F_RoomAssign(RValue& result, CInstance*, CInstance*, int argc, Args args) {
-    Result_SetReal(result, -1.0);
+void F_RoomAssign(RValue&, CInstance*, CInstance*, int argc, Args args) {
     if (!Count(argc, 2, "room_assign")) return;
     const int32_t index = QBGetRef(argc, args, 0, REFTYPE_ROOM, Room_GetCount(), nullptr, 0, 0);
     const int32_t source = QBGetRef(argc, args, 1, REFTYPE_ROOM, Room_GetCount(), nullptr, 0, 0);
@@ -229,10 +228,8 @@ void RealAt(RValue* array, int32_t index, double value) {
 }
 // The code index as scripts see it, -1 for none.
 double CodeRef(int32_t code) { return code >= 0 ? code + 100000.0 : -1.0; }
-double Callable(const RValue& value) {
-    if (KindOf(value) == KIND_OBJECT) return Method_GetFunctionIndex(&value);
-    return KindIsNumeric(KindOf(value)) ? RValue_ToReal(&value) : -1.0;
-}
+// The function behind a method value, -1 for any other value.
+double Callable(const RValue& value) { return Method_GetFunctionIndex(&value); }
 
 void AddViews(CObjectBase* info, const CRoom* room) {
     RValue views;

@@ -303,17 +303,7 @@ void CRoom::BuildFrom(CRoom* source, bool clearFirst, bool createInstances) {
     CLayerManager::BuildRoomLayers(this, source);
 
     if (m_createdAtRuntime) {
-        // Its own copy: count, pointers, then the 48-byte records.
-        if (m_ownsInstanceRecords) MM_FREE(m_ppInstanceRecords);
-        m_ownsInstanceRecords = true;
-        const auto n = static_cast<size_t>(source->m_instanceRecordCount);
-        m_instanceRecordCount = source->m_instanceRecordCount;
-        m_ppInstanceRecords = n ? static_cast<uint8_t**>(MM_ALLOC((sizeof(uint8_t*) + RF::InstRecordSize) * n)) : nullptr;
-        auto* copies = reinterpret_cast<uint8_t*>(m_ppInstanceRecords + n);
-        for (size_t i = 0; i < n; ++i) {
-            std::memcpy(copies + RF::InstRecordSize * i, source->m_ppInstanceRecords[i], RF::InstRecordSize);
-            m_ppInstanceRecords[i] = copies + RF::InstRecordSize * i;
-        }
+        CopyRecordInstances(source);
         CreateRuntimeRecord();
         m_speed = source->m_speed;
     } else {

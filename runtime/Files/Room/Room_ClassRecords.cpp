@@ -1,4 +1,5 @@
-// Editing a room template's instance records: one added, all dropped.
+// Editing a room template's instance records: one added, all dropped, or
+// all replaced by copies of another room's.
 #include "Room/Room_Types.h"
 
 #include "Instance/Instance_Main.h"
@@ -51,4 +52,19 @@ void CRoom::FreeRecordInstances() {
     m_ppInstanceRecords = nullptr;
     m_ownsInstanceRecords = false;
     m_instanceRecordCount = 0;
+}
+
+void CRoom::CopyRecordInstances(const CRoom* source) {
+    // One block: the pointers, then the 48-byte copies.
+    const auto n = static_cast<size_t>(source->m_instanceRecordCount);
+    auto* pointers = n ? static_cast<uint8_t**>(MM_ALLOC((sizeof(uint8_t*) + RF::InstRecordSize) * n)) : nullptr;
+    auto* copies = reinterpret_cast<uint8_t*>(pointers + n);
+    for (size_t i = 0; i < n; ++i) {
+        std::memcpy(copies + RF::InstRecordSize * i, source->m_ppInstanceRecords[i], RF::InstRecordSize);
+        pointers[i] = copies + RF::InstRecordSize * i;
+    }
+    if (m_ownsInstanceRecords) MM_FREE(m_ppInstanceRecords);
+    m_ppInstanceRecords = pointers;
+    m_ownsInstanceRecords = true;
+    m_instanceRecordCount = source->m_instanceRecordCount;
 }

@@ -4,6 +4,7 @@
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_Main.h"
+#include "Graphics/Graphics_View.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Object.h"
@@ -123,6 +124,9 @@ void Room_Init() {
     s_live.clear();
     DeleteTable();
     s_order.clear();
+    // The view values of the previous game go with its rooms.
+    g_ViewScaleX = g_ViewScaleY = 1.0f;
+    g_ViewCurrent = 0;
 }
 
 void Room_ResetAll() { Room_Init(); }
@@ -233,8 +237,11 @@ bool Room_Assign(int32_t index, int32_t sourceIndex) {
     CRoom* previous = s_rooms[static_cast<size_t>(index)];
     s_rooms[static_cast<size_t>(index)] = room;
     room->BuildFrom(source, false, true);
-    // The replaced room is kept: the new one (and any live room built from
-    // it) shares its instance records.
+    // Its own copy of the records: a later edit or assign of the source
+    // frees the source's.
+    room->CopyRecordInstances(source);
+    // The replaced room is kept: a live room built from it shares its
+    // instance records.
     if (previous) s_retired.push_back(previous);
     return true;
 }

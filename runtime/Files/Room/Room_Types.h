@@ -71,6 +71,8 @@ public:
     int32_t AddRecordInstance(int32_t objectIndex, float x, float y);
     // Drops every instance record (records in the data image stay there).
     void FreeRecordInstances();
+    // Replaces this room's instance records with copies of the source's.
+    void CopyRecordInstances(const CRoom* source);
 
     // Saved games: the room's settings, views, layers and instances.
     void SaveState(SaveOut& out);

@@ -28,6 +28,7 @@
 #include "Base/GameFile.h"
 #include "Variable/Variable_GlobalSave.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,9 +119,12 @@ bool ReadGame(SaveIn& in, StagedGame* g) {
     if (!in.Ok()) return false;
     if (roomCount < 0 || roomCount > Room_GetCount())
         return in.Fail("its room count %d lies outside the room table of %d rooms", roomCount, Room_GetCount());
-    // The instances made after the load take their ids from here on: none
-    // may be negative (as no loaded one may).
-    if (g->instanceCounter < 0) return in.Fail("its instance id counter %d is negative", g->instanceCounter);
+    // The counter is the last id handed out; the instances made after the
+    // load take the ids after it, and none may be negative (as no loaded one
+    // may) or past the largest id. Saves that held the next id instead load
+    // as well and only skip one id.
+    if (g->instanceCounter < -1 || g->instanceCounter == INT32_MAX)
+        return in.Fail("its instance id counter %d leaves no valid next id", g->instanceCounter);
     g->rooms.resize(static_cast<size_t>(roomCount));
     for (int32_t i = 0; i < roomCount; ++i) {
         if (!in.Bool("a room slot")) continue;
@@ -174,7 +178,7 @@ void ApplyGame(StagedGame& g) {
 
     const auto roomCount = static_cast<int32_t>(g.rooms.size());
     Room_ResizeLive(roomCount);
-    Instance_NextId = g.instanceCounter;
+    Instance_NextId = g.instanceCounter + 1;
     g_RoomLastTileId = g.tileCounter;
     g_RoomCurrentIndex = g.currentRoom;
     for (int32_t i = 0; i < roomCount; ++i) {
@@ -231,7 +235,7 @@ bool Run_SaveGame(int32_t bufferIndex) {
     out.Note(CCameraManager::Serialise(buffer));
     const int32_t roomCount = Room_GetLiveCount();
     out.S32(roomCount);
-    out.S32(Instance_NextId);
+    out.S32(Instance_NextId - 1);  // the last id handed out
     out.S32(g_RoomLastTileId);
     for (int32_t i = 0; i < roomCount; ++i) {
         CRoom* room = Room_GetLive(i);

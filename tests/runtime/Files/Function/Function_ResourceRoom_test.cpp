@@ -11,6 +11,7 @@
 #include "Instance/Instance_Lookup.h"
 #include "Instance/Instance_Main.h"
 #include "Instance/Instance_Object.h"
+#include "Instance/ScriptObject.h"
 #include "Room/Room_Layout.h"
 
 namespace {
@@ -97,8 +98,9 @@ TEST_F(RoomBuiltins, NamesExistenceAndTemplateFields) {
     const double copy = N("room_duplicate", {1});
     ASSERT_EQ(copy, 3);
     EXPECT_EQ(Room_GetData(3)->m_width, 300);
-    R("room_set_width", {1, 5});
-    R("room_assign", {3, 1});
+    // Neither writes a result: the caller's stays.
+    EXPECT_EQ(R("room_set_width", {1, 5}), "undefined");
+    EXPECT_EQ(R("room_assign", {3, 1}), "undefined");
     EXPECT_EQ(Room_GetData(3)->m_width, 5);
 }
 
@@ -124,7 +126,7 @@ TEST_F(RoomBuiltins, InstanceRecordsAreAddedAndClearedAndJoinTheRoomWhenItStarts
     EXPECT_EQ(made->i_x, 70.0f);
     EXPECT_EQ(made->i_imagescalex, 1.0f);
 
-    R("room_instance_clear", {1});
+    EXPECT_EQ(R("room_instance_clear", {1}), "undefined");
     EXPECT_EQ(there->InstanceRecordCount(), 0);
 }
 
@@ -170,7 +172,20 @@ TEST_F(RoomBuiltins, InfoDescribesTheTemplateWithTheCellsAsEdited) {
     }
     R("tilemap_set", {map, 3, 0, 1});
     R("layer_reset_target_room", {});
+    // A script index is no callable value; a method gives its function.
+    CLayer* templateLayer = Room_GetData(1)->m_pFirstLayer;
+    ASSERT_NE(templateLayer, nullptr);
+    RValue number{}, method{};
+    number.val = 5.0;
+    number.kind = KIND_NUMBER;
+    method.pObj = JS_CreateNativeFunction(g_BuiltinFunctions[Row("room_exists")].m_function, 1, false);
+    method.kind = KIND_OBJECT;
+    templateLayer->SetBeginScript(number);
+    templateLayer->SetEndScript(method);
     testbuiltins::Result info = Call("room_get_info", {1});
+    number.val = -1.0;
+    templateLayer->SetEndScript(number);
+    GC_FreeObject(method.pObj, 0);
     ASSERT_EQ(info.Kind(), KIND_OBJECT);
     const RValue* views = Member(info.v, "views");
     ASSERT_NE(views, nullptr);
@@ -178,6 +193,8 @@ TEST_F(RoomBuiltins, InfoDescribesTheTemplateWithTheCellsAsEdited) {
     const RValue* layers = Member(info.v, "layers");
     const RValue& layer = At(layers, 0);
     EXPECT_STREQ(testvalues::TextOf(*Member(layer, "name")), "Tiles");
+    EXPECT_EQ(Member(layer, "beginScript")->val, -1);
+    EXPECT_EQ(Member(layer, "endScript")->val, Row("room_exists"));
     const RValue& element = At(Member(layer, "elements"), 0);
     EXPECT_EQ(Member(element, "type")->val, 5);
     EXPECT_EQ(Member(element, "width")->val, 3);

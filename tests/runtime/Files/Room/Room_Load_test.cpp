@@ -1,10 +1,12 @@
 // Rooms read from a writer-made file: templates, live rooms with their
-// layers, elements and instances, the room order, damaged records, and the
-// layer system's maps, element order and depth placement.
+// layers, elements and instances, the room order, damaged records, the view
+// values the table's reset sets back, and the layer system's maps, element
+// order and depth placement.
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Camera/Camera_Manager.h"
 #include "Code/Code_MainCodeObject.h"
+#include "Graphics/Graphics_View.h"
 #include "Base/Debug_Console.h"
 #include "Instance/Instance_GC.h"
 #include "Instance/Instance_GCPtrSet.h"
@@ -506,6 +508,16 @@ TEST(RoomOrder, NextAndPreviousFollowTheOrder) {
     EXPECT_EQ(Room_Next(5), -1);
     Room_Init();
     EXPECT_EQ(Room_First(), -1);
+}
+
+TEST(RoomTable, InitResetsTheWindowToViewScalesAndTheCurrentView) {
+    g_ViewScaleX = 2.5f;
+    g_ViewScaleY = 0.5f;
+    g_ViewCurrent = 3;
+    Room_Init();
+    EXPECT_EQ(g_ViewScaleX, 1.0f);
+    EXPECT_EQ(g_ViewScaleY, 1.0f);
+    EXPECT_EQ(g_ViewCurrent, 0);
 }
 
 TEST(IdMapTest, GrowsPastItsThresholdAndFindsAfterRemovals) {

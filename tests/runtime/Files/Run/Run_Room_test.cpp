@@ -276,14 +276,35 @@ TEST_F(RoomSwitch, ACreateEventEditingTheStartingRoomsRecordsLeavesTheNextCreati
     }
 }
 
-// room_assign keeps the room it replaces: a room built from that one still
-// reads its records.
-TEST_F(RoomSwitch, ARoomAssignedFromItselfStillBuilds) {
-    Run_GameInit();
-    ASSERT_TRUE(Room_Assign(1, 1));
-    Switch(1);
-    EXPECT_EQ(Room_GetCurrentIndex(), 1);
-    EXPECT_NE(Trace().find("C10"), std::string::npos) << Trace();
+// room_assign keeps the room it replaces and copies the source's records: a
+// room assigned from itself, or from a room whose records are edited and
+// cleared afterwards, still builds its instance (run under the address
+// sanitizer).
+TEST_F(RoomSwitch, AnAssignedRoomStillBuildsWhenAssignedFromItselfOrItsSourceIsEdited) {
+    struct Case {
+        const char* name;
+        int32_t room;
+        void (*after)();
+    };
+    const Case cases[] = {
+        {"from itself", 1, [] { ASSERT_TRUE(Room_Assign(1, 1)); }},
+        {"source edited and cleared", 2,
+         [] {
+             ASSERT_TRUE(Room_Assign(2, 1));
+             Room_GetData(1)->AddRecordInstance(0, 3.0f, 3.0f);
+             Room_GetData(1)->FreeRecordInstances();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        Run_GameInit();
+        c.after();
+        Switch(c.room);
+        EXPECT_EQ(Room_GetCurrentIndex(), c.room);
+        EXPECT_NE(Trace().find("C10"), std::string::npos) << Trace();
+    }
 }
 
 TEST_F(RoomSwitch, APersistentInstanceLandsOnItsNamedLayerOrADynamicOne) {

@@ -602,6 +602,26 @@ int32_t S32At(const std::string& bytes, size_t at) {
     return value;
 }
 
+// The save holds the last instance id handed out; a load hands out the one
+// after it. A save holding the next id instead (as earlier saves did) loads
+// too and only skips one id.
+TEST_F(SaveLoad, TheSaveHoldsTheLastInstanceIdAndALoadHandsOutTheOneAfterIt) {
+    Instance_NextId = 200000;  // past every id of the file
+    const int32_t last = Run_Room->CreateInstance(0, 1.0f, 1.0f)->i_id;
+    const std::string bytes = SaveBytes();
+    const size_t counter = MapSave(bytes).rooms + 4;
+    EXPECT_EQ(S32At(bytes, counter), last);
+    std::string earlier = bytes;
+    PutS32(&earlier, counter, last + 1);
+    for (const auto& [save, next] : {std::pair{bytes, last + 1}, std::pair{earlier, last + 2}}) {
+        Run_Room->CreateInstance(0, 2.0f, 2.0f);  // made after the save, gone with the load
+        ASSERT_TRUE(Run_QueueLoadBuffer(BufferOf(save)));
+        EXPECT_TRUE(Frame());
+        EXPECT_EQ(Run_Room->CreateInstance(0, 3.0f, 3.0f)->i_id, next);
+    }
+    EXPECT_EQ(g_console.find("WARNING"), std::string::npos) << g_console;
+}
+
 // The global-set flags end the globals block: their count, then each as 1 or
 // 0. A save holding none (count 0, as earlier saves were written) still
 // loads, and leaves the game without flags.
