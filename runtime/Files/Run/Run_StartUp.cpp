@@ -142,6 +142,8 @@ void ApplyOptions() {
     g_Graphics.quadClear = o.intel;
     if (o.sleepMarginGiven) g_SleepMargin = o.sleepMargin;
     g_TraceSwitch = o.trace;
+    // "-debugoutput": debug lines go where the system log goes.
+    DebugConsole = o.debugOutputFile != nullptr ? static_cast<CConsole*>(&LogConsole) : &SilentConsole;
     // "-oldexec": no code object runs.
     g_CodeExecutionEnabled = o.oldExec;
     if (o.gameFile != nullptr) SetText(&g_pGameFilePath, o.gameFile);

@@ -19,6 +19,7 @@
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "Tags/TagManager.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
 #include "BuildPaths.h"
@@ -163,6 +164,23 @@ TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     Runner_ParseCommandLine("-noerrors -wallpaper");
     EXPECT_FALSE(g_ErrorOptions.m_showErrorMessages);
     EXPECT_TRUE(g_RunAsWallpaper);
+}
+
+// "-debugoutput FILE": the loader's traces (here the tags reader's) reach the
+// system log; without it the debug console prints nothing.
+TEST_F(RunnerOptionsTest, DebugOutputCopiesTheDebugConsoleToTheSystemLog) {
+    static std::vector<std::string> logged;
+    logged.clear();
+    Console_SetSystemLog([](const char* line) { logged.emplace_back(line); });
+    uint8_t tags[8] = {9, 0, 0, 0, 0, 0, 0, 0};  // a version the reader does not know
+    Runner_ParseCommandLine("-debugoutput x -game g");
+    EXPECT_STREQ(g_RunnerOptions.debugOutputFile, "x");
+    EXPECT_FALSE(TagManager_Load(tags, sizeof tags));
+    Runner_ParseCommandLine("-game g");
+    EXPECT_FALSE(TagManager_Load(tags, sizeof tags));
+    TagManager_Free();
+    Console_SetSystemLog(nullptr);
+    EXPECT_EQ(logged, (std::vector<std::string>{"unknown TAGS_VERSION:9 expected:1"}));
 }
 
 TEST(RunnerCommandLine, BuiltFromTheProgramsArgumentsAndReadBackTheSame) {
