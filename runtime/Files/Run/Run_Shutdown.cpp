@@ -130,8 +130,11 @@ void Runner_ReleaseGame() {
     Sprite_Free();
     VertexFormat_FreeAll();
     g_RenderStates.ClearStack();  // the start's saved levels, never popped
+    // The back end's GL objects (programs, the white texture, the vertex
+    // stream, every texture's GL copy); the texture records stay until their
+    // owners free them.
+    GR_ReleaseGLResources();
     Background_Free();
-    // Graphics resources and textures: none kept yet.
     Script_Free();
     Variable_BuiltIn_Free();
     Font_Shutdown();
@@ -142,6 +145,9 @@ void Runner_ReleaseGame() {
     Audio_Quit();
     ReleaseGameData();  // the game data blocks, time lines and paths
     Profiler::Free();
+    // The graphics system: its white page, every surface (the next game's
+    // start finds none of this one's) and the vertex buffers' GPU copies.
+    GR_D3D_Finish();
     DebugViews_Clear();
     DbgRef_FreeAll();
     Debug_ReleaseWatchContext();  // freed by the collection below
