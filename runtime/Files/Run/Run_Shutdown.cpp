@@ -111,14 +111,14 @@ void Runner_Finalise() {
 }
 
 void Runner_ReleaseGame() {
-    // Gesture records are released here once that area keeps any; time
-    // sources (their callbacks are collector roots), animation curves,
-    // sequence assets and layer effect definitions go; then sockets and
-    // servers, then the high-score table, saved when it changed.
+    // Gesture records are released here once that area keeps any; then
+    // sockets and servers; time sources (their callbacks are collector
+    // roots), animation curves, sequence assets and layer effect definitions
+    // go; then the high-score table, saved when it changed.
+    Network_FreeAll();
     TimeSource_FreeAll();
     SequenceManager::Shutdown();
     EffectsManager::ClearRegistry();
-    Network_FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();
     MotionGrid_FreeAll();
