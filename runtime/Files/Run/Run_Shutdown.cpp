@@ -188,4 +188,7 @@ void Run_ResetRunner() {
     g_GameId = 0;
     AppSurface_SetDefaults();
     g_pGlobal = nullptr;
+    // A last step, run to its end, takes what outlived the shutdown's full
+    // collection; no cycle is left half-marked for the next game.
+    GC_Collect(4);
 }
