@@ -37,6 +37,7 @@
 #include "Base/LoadSave.h"
 #include "Base/Run_Frame.h"
 #include "Run/Run_Score.h"
+#include "Run/Run_Step.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 #include "Runner/Runner_Form.h"
@@ -388,6 +389,7 @@ bool Runner_EarlyInit() {
     Variable_BuiltIn_Init();
     Path_Init();
     HighScore_Init();
+    Run_ClearPendingLists();
     Camera_InitFunctions();
     g_RunnerEarlyFunctionCount = g_BuiltinFunctionCount;
     ProcessMessages();

@@ -20,6 +20,8 @@
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
 #include "Tags/TagManager.h"
+#include "Instance/Instance_Lookup.h"
+#include "Layer/Layer_Types.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
 #include "BuildPaths.h"
@@ -293,6 +295,24 @@ TEST_F(RunnerWholeStart, LogLinesComeInTheirOrderAndTheGameEnds) {
     const std::string game = (m_dir / "games" / "game.ios").string();
     EXPECT_EXIT(RunWholeStart(game, 3, m_dir.Path()), ::testing::ExitedWithCode(0),
                 "missing=\\[\\] stopped=1 failed=0 gpu levels=0 ");
+}
+
+// Early initialisation empties the game step's deferred lists (only their
+// counts are set here: nothing walks them before the child ends).
+TEST_F(RunnerWholeStart, EarlyInitEmptiesTheDeferredInstanceLists) {
+    EXPECT_EXIT(
+        {
+            g_ChangedObjectInstances.m_count = 1;
+            g_ActivationChangeInstances.m_count = 2;
+            RelayerList.m_count = 3;
+            const bool early = Runner_EarlyInit();
+            std::fprintf(stderr, "early=%d left=%d,%d,%d\n", early ? 1 : 0, g_ChangedObjectInstances.m_count,
+                         g_ActivationChangeInstances.m_count, RelayerList.m_count);
+            std::error_code ignored;
+            std::filesystem::remove_all(m_dir.Path(), ignored);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "early=1 left=0,0,0");
 }
 
 // The options and run state the preparation reads and writes, put back after
