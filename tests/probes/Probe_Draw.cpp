@@ -22,6 +22,7 @@ ZK_FUNCTION(draw_rectangle)
 ZK_FUNCTION(draw_clear)
 ZK_FUNCTION(draw_surface)
 ZK_FUNCTION(surface_create)
+ZK_FUNCTION(surface_exists)
 ZK_FUNCTION(surface_set_target)
 ZK_FUNCTION(surface_reset_target)
 ZK_FUNCTION(surface_copy)
@@ -54,9 +55,12 @@ ZK_EVENT(o_probe_drawer, Draw) {
 
 // Room Start: the application surface becomes 320 x 200 in the 320 x 240
 // window the views need, so it is letterboxed with 20-row bars; the second
-// view draws into a surface of the size its port takes on it.
+// view draws into a surface of the size its port takes on it. Whether a
+// surface 0 exists is reported first: a game started again in the same
+// process (-exit) finds none left from the game before.
 ZK_EVENT(o_probe_controller, RoomStart) {
     fn.self[var::mSteps] = 0;
+    Report(fn, "surface 0 exists", fn.call(fun::surface_exists, 0.0));
     fn.call(fun::surface_resize, fn.builtin(var::application_surface), 320.0, 200.0);
     fn.self[var::mViewSurface] = fn.call(fun::surface_create, 160.0, 200.0);
     fn.call(fun::view_set_surface_id, 1.0, fn.self[var::mViewSurface]);

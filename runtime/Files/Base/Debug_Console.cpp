@@ -5,6 +5,7 @@
 
 CLogConsole LogConsole;
 CSilentConsole SilentConsole;
+CConsole* DebugConsole = &SilentConsole;
 ConsoleOutputHookFn ConsoleOutputHook = nullptr;
 ConsoleEchoFn g_ConsoleDebuggerEcho = nullptr;
 

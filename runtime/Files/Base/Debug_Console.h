@@ -1,6 +1,7 @@
 // Console output: every log line of the runtime goes through one of two
 // global console objects. LogConsole writes the system log (stderr here);
-// SilentConsole discards everything.
+// SilentConsole discards everything. Debug lines (the loader's traces and
+// the like) go through DebugConsole, which points at one of the two.
 #pragma once
 #include <cstddef>
 #include <cstdarg>
@@ -31,6 +32,9 @@ public:
 
 extern CLogConsole LogConsole;
 extern CSilentConsole SilentConsole;
+// The debug console: SilentConsole unless the command line's -debugoutput
+// makes it LogConsole (set by every parse).
+extern CConsole* DebugConsole;
 
 // The formatting writer behind LogConsole.
 void Console_Output(const char* format, ...) __attribute__((format(printf, 1, 2)));

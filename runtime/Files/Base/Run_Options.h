@@ -10,7 +10,7 @@ class JobManager;
 struct RunnerOptions {
     bool debug = false;
     bool trace = false;
-    bool vmTrace = false;
+    bool vmTrace = false;  // the interpreter trace flag, also switched by debug_event
     bool nativeCallsOff = false;  // "-ext": native extension calls call nothing
     bool noErrors = false;
     bool oldExec = true;
@@ -18,7 +18,7 @@ struct RunnerOptions {
     bool inAWindow = false;
     int32_t minidumpMode = 0;
     bool fullMinidump = false;
-    bool outputDebugString = false;
+    bool outputDebugString = false;  // the debug-output flag, also switched by debug_event
     bool record = false;
     bool playback = false;
     bool software = false;

@@ -178,7 +178,7 @@ void RuntimeError_Show(const char* text, bool abort) {
     if (g_LastErrorText) RefString_Release(g_LastErrorText);
     g_LastErrorText = last.pRefString;
 
-    if (!g_SilentErrors) SilentConsole.Output("ERROR!!! :: %s\n", text);
+    if (!g_SilentErrors) DebugConsole->Output("ERROR!!! :: %s\n", text);
     g_ErrorOccurred = true;
     if (abort) {
         g_ErrorFatal = true;

@@ -312,7 +312,7 @@ int32_t Sweep(int32_t generation, int32_t bitCount, int32_t live) {
             ++examined;
             if (object->m_generation > generation) continue;
             if (object->m_handle != handle) {
-                SilentConsole.Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_handle, handle);
+                DebugConsole->Output("Entry in wrong slot - entry = %d, actual = %d\n", object->m_handle, handle);
                 object->m_handle = handle;
             }
             LeaveGenerationsUpTo(object, generation);

@@ -48,7 +48,7 @@ void WriteCodeBuffers(IBuffer* reply) {
         Buffer_PutU32(reply, static_cast<uint32_t>(code->m_index));
         Debug_WriteString(reply, code->m_name);
     }
-    SilentConsole.Output("%d code buffers added (%d)\n", written, reply->m_Position);
+    DebugConsole->Output("%d code buffers added (%d)\n", written, reply->m_Position);
 }
 
 void WriteObjects(IBuffer* reply) {

@@ -465,7 +465,7 @@ std::string RowName(uint32_t key) {
 }  // namespace
 
 void DumpToFile() {
-    SilentConsole.Output("Dumping profile data to %s\n", s_prof.dumpFile.c_str());
+    DebugConsole->Output("Dumping profile data to %s\n", s_prof.dumpFile.c_str());
     if (!s_prof.codeNamesBuilt) {
         s_prof.codeNamesBuilt = true;
         // Names by code index, from every live code object.
@@ -517,7 +517,7 @@ void DumpToFile() {
         ok = ok && std::rename(temporary.c_str(), s_prof.dumpFile.c_str()) == 0;
         if (!ok) std::remove(temporary.c_str());
     }
-    if (!ok) SilentConsole.Output("...FAILED to open file\n");
+    if (!ok) DebugConsole->Output("...FAILED to open file\n");
 }
 
 void Shutdown() {

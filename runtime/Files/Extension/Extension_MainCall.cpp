@@ -99,7 +99,7 @@ int32_t Extension_Define(void* library, const char* libraryName, const char* fun
     if (libraryName == nullptr) libraryName = "";
     if (functionName == nullptr) functionName = "";
     if (argc > EXTENSION_MAX_ARGUMENTS) {
-        SilentConsole.Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
+        DebugConsole->Output("ERROR :: Extension function %s has too many parameters (limit 16) - has %d\n",
                              functionName, argc);
         return -1;
     }
@@ -107,7 +107,7 @@ int32_t Extension_Define(void* library, const char* libraryName, const char* fun
     if (declared > 4) {
         for (int32_t i = 0; i < declared; ++i) {
             if (stringFlags != nullptr && stringFlags[i] != 0) {
-                SilentConsole.Output(
+                DebugConsole->Output(
                     "ERROR :: Extension function %s has more than 4 parameters and they are not all numbers\n",
                     functionName);
                 return -1;

@@ -37,6 +37,7 @@
 #include "Room/Room_Types.h"
 #include "Base/Run_Frame.h"
 #include "Base/Run_Main.h"
+#include "Base/Run_Options.h"
 #include "Debug/Debug_Link.h"
 #include "Base/GameFile.h"
 #include "Sequence/Sequence_Struct.h"
@@ -149,9 +150,8 @@ void F_ShowDebugMessageExt(RValue&, CInstance*, CInstance*, int argc, RValue* ar
 
 namespace {
 
-// Flags the diagnostic commands switch.
-bool s_VMTrace = false;
-bool s_OutputDebug = false;
+// The diagnostic commands' own flag; the trace and debug-output flags they
+// switch are the command line's (-vmtrace, -outputdebugstring).
 bool s_BreakOnError = false;
 
 bool Matches(const char* command, const char* name, size_t length) { return std::strncmp(command, name, length) == 0; }
@@ -266,9 +266,9 @@ void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     } else if (Matches(command, "CheckGLError", 12) || Matches(command, "gg_callback", 11) ||
                Matches(command, "glDebug", 7)) {
     } else if (Matches(command, "VMTraceOn", 9)) {
-        s_VMTrace = true;
+        g_RunnerOptions.vmTrace = true;
     } else if (Matches(command, "VMTraceOff", 10)) {
-        s_VMTrace = false;
+        g_RunnerOptions.vmTrace = false;
     } else if (Matches(command, "VMBadRefsIgnore", 15)) {
         g_VM.lenientTargets = true;  // bad references read as nothing
     } else if (Matches(command, "VMBadRefsCrash", 14)) {
@@ -278,9 +278,9 @@ void F_DebugEvent(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     } else if (Matches(command, "MultithreadGCOff", 15)) {
         g_GC.m_threadedFreeNext = false;
     } else if (Matches(command, "OutputDebugOn", 13)) {
-        s_OutputDebug = true;
+        g_RunnerOptions.outputDebugString = true;
     } else if (Matches(command, "OutputDebugOff", 14)) {
-        s_OutputDebug = false;
+        g_RunnerOptions.outputDebugString = false;
     } else if (Matches(command, "BreakOnError", 12)) {
         s_BreakOnError = true;
     } else if (Matches(command, "ResourceCounts", 14)) {

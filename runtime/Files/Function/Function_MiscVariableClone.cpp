@@ -173,7 +173,7 @@ void Clone(CloneState& state, RValue* result, const RValue* source, int32_t dept
     int32_t type = object->m_objectKind;
     if (type != OBJECT_KIND_STRUCT && type != OBJECT_KIND_METHOD) {
         if (type == OBJECT_KIND_PROTOTYPE) RuntimeError_Printf("variable_clone(): Unable to clone a static structure");
-        SilentConsole.Output(
+        DebugConsole->Output(
             "variable_clone(): Trying to clone unsupported object type - object will only be shallow copied\n");
         RValue_Assign(result, source);
         return;

@@ -72,10 +72,10 @@ void FreeBatch() {
     for (int32_t i = list->m_holderCount - 1; i >= 0; --i) {
         RValueArrayHolder* holder = list->m_holders[i];
         if (!holder) {
-            SilentConsole.Output("NULL array found in free list\n");
+            DebugConsole->Output("NULL array found in free list\n");
             continue;
         }
-        if (!holder->m_array) SilentConsole.Output("Array in free list is malformed\n");
+        if (!holder->m_array) DebugConsole->Output("Array in free list is malformed\n");
         delete holder;
     }
     list->m_holderCount = 0;
@@ -208,7 +208,7 @@ void GC_ProcessDecRefList() {
             if (g_ArrayCopyOnWrite && value->pArray) --value->pArray->m_refCount;
             break;
         default:
-            SilentConsole.Output("Invalid rval found in decref list\n");
+            DebugConsole->Output("Invalid rval found in decref list\n");
             break;
         }
         value->v64 = 0;

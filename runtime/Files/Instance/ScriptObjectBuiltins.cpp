@@ -291,7 +291,7 @@ void F_Delete(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
 }
 
 void F_Print(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    SilentConsole.Output("%s\n", QBGetString(argc, args, 0));
+    DebugConsole->Output("%s\n", QBGetString(argc, args, 0));
 }
 
 void F_Fail(RValue&, CInstance*, CInstance*, int argc, RValue* args) { JS_RuntimeError(QBGetString(argc, args, 0)); }

@@ -111,14 +111,14 @@ void Runner_Finalise() {
 }
 
 void Runner_ReleaseGame() {
-    // Gesture records are released here once that area keeps any; time
-    // sources (their callbacks are collector roots), animation curves,
-    // sequence assets and layer effect definitions go; then sockets and
-    // servers, then the high-score table, saved when it changed.
+    // Gesture records are released here once that area keeps any; then
+    // sockets and servers; time sources (their callbacks are collector
+    // roots), animation curves, sequence assets and layer effect definitions
+    // go; then the high-score table, saved when it changed.
+    Network_FreeAll();
     TimeSource_FreeAll();
     SequenceManager::Shutdown();
     EffectsManager::ClearRegistry();
-    Network_FreeAll();
     HighScore_Free();
     FreeBuiltinFunctions();
     MotionGrid_FreeAll();
@@ -130,8 +130,11 @@ void Runner_ReleaseGame() {
     Sprite_Free();
     VertexFormat_FreeAll();
     g_RenderStates.ClearStack();  // the start's saved levels, never popped
+    // The back end's GL objects (programs, the white texture, the vertex
+    // stream, every texture's GL copy); the texture records stay until their
+    // owners free them.
+    GR_ReleaseGLResources();
     Background_Free();
-    // Graphics resources and textures: none kept yet.
     Script_Free();
     Variable_BuiltIn_Free();
     Font_Shutdown();
@@ -142,6 +145,9 @@ void Runner_ReleaseGame() {
     Audio_Quit();
     ReleaseGameData();  // the game data blocks, time lines and paths
     Profiler::Free();
+    // The graphics system: its white page, every surface (the next game's
+    // start finds none of this one's) and the vertex buffers' GPU copies.
+    GR_D3D_Finish();
     DebugViews_Clear();
     DbgRef_FreeAll();
     Debug_ReleaseWatchContext();  // freed by the collection below
@@ -182,4 +188,7 @@ void Run_ResetRunner() {
     g_GameId = 0;
     AppSurface_SetDefaults();
     g_pGlobal = nullptr;
+    // A last step, run to its end, takes what outlived the shutdown's full
+    // collection; no cycle is left half-marked for the next game.
+    GC_Collect(4);
 }

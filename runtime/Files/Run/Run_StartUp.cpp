@@ -37,6 +37,7 @@
 #include "Base/LoadSave.h"
 #include "Base/Run_Frame.h"
 #include "Run/Run_Score.h"
+#include "Run/Run_Step.h"
 #include "Sound/Audio_Interface.h"
 #include "Sprite/Sprite_EmbeddedImage.h"
 #include "Runner/Runner_Form.h"
@@ -142,6 +143,8 @@ void ApplyOptions() {
     g_Graphics.quadClear = o.intel;
     if (o.sleepMarginGiven) g_SleepMargin = o.sleepMargin;
     g_TraceSwitch = o.trace;
+    // "-debugoutput": debug lines go where the system log goes.
+    DebugConsole = o.debugOutputFile != nullptr ? static_cast<CConsole*>(&LogConsole) : &SilentConsole;
     // "-oldexec": no code object runs.
     g_CodeExecutionEnabled = o.oldExec;
     if (o.gameFile != nullptr) SetText(&g_pGameFilePath, o.gameFile);
@@ -386,6 +389,7 @@ bool Runner_EarlyInit() {
     Variable_BuiltIn_Init();
     Path_Init();
     HighScore_Init();
+    Run_ClearPendingLists();
     Camera_InitFunctions();
     g_RunnerEarlyFunctionCount = g_BuiltinFunctionCount;
     ProcessMessages();

@@ -341,7 +341,7 @@ void ReplaceText(char** target, const char* text) {
 
 // The header pass's reading of the header record.
 bool HeaderPass_ReadHeader(uint8_t* body, uint32_t size) {
-    SilentConsole.Output("Get Header Information\n");
+    DebugConsole->Output("Get Header Information\n");
     HeaderFields fields;
     if (!ReadHeader(body, size, &fields)) return false;
     g_pGEN8 = body;
@@ -372,7 +372,7 @@ bool HeaderPass_ReadHeader(uint8_t* body, uint32_t size) {
         g_NoNativeExtensions = g_SteamOptionSet || (g_InitialDisplayFlags & (1u << 12)) != 0;
     }
     g_NewCodeLayout = fields.version >= kNewCodeLayoutVersion;
-    SilentConsole.Output("InitZKCFunctions\n");
+    DebugConsole->Output("InitZKCFunctions\n");
     InitZKCFunctions();
     return true;
 }
@@ -381,7 +381,7 @@ bool HeaderPass_ReadHeader(uint8_t* body, uint32_t size) {
 // Header pass readers
 
 bool ReadStringTable(uint8_t* body, uint32_t size) {
-    SilentConsole.Output("ID_STRG\n");
+    DebugConsole->Output("ID_STRG\n");
     if (size < kListCountSize) {
         GameFile_Error("Damaged game file: string table chunk of %u bytes has no count", size);
         return false;
@@ -500,7 +500,7 @@ bool GEN8_LoadChunk(uint8_t* body, uint32_t size, uint8_t*) { return GEN8_Load(b
 bool FUNC_LoadChunk(uint8_t* body, uint32_t size, uint8_t* fileBase) { return FUNC_Load(body, size, fileBase); }
 
 bool NINE_Log(uint8_t*, uint32_t, uint8_t*) {
-    SilentConsole.Output("Nine-slice resource type not handled yet\n");
+    DebugConsole->Output("Nine-slice resource type not handled yet\n");
     return true;
 }
 
@@ -673,13 +673,13 @@ bool LoadGameHeader(uint8_t* fileBase, uint32_t size) {
         switch (tag) {
         case Tag::STRG: return ReadStringTable(body, bodySize);
         case Tag::VARI: {
-            SilentConsole.Output("VARI_Load()\n");
+            DebugConsole->Output("VARI_Load()\n");
             const uint32_t errors = GameFile_ErrorCount();
             VARI_Load(body, bodySize, fileBase);
             return GameFile_ErrorCount() == errors;
         }
         case Tag::CODE:
-            SilentConsole.Output("Code_Load()\n");
+            DebugConsole->Output("Code_Load()\n");
             return Form_ReadCodeTable(body, bodySize);
         case Tag::EXTN:
             if (!Extension_Load(body, bodySize)) return false;
@@ -700,7 +700,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size);
 }  // namespace
 
 bool LoadGameChunks(uint8_t* fileBase, uint32_t size) {
-    SilentConsole.Output("initialise everything! %p, %u\n", static_cast<void*>(fileBase), size);
+    DebugConsole->Output("initialise everything! %p, %u\n", static_cast<void*>(fileBase), size);
     ResetAssetTables();
     CompiledGame_BindGlobals();
     EnterLoadGeneration();
@@ -733,7 +733,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
     bool result = true;
     if (size >= 9) {
         const bool whole = WalkChunks(fileBase, size, [&](uint32_t tag, uint8_t* body, uint32_t bodySize) {
-            SilentConsole.Output("Process Chunk: %s   %u  (%4.2fMB)\n", TagText(tag).m_text, bodySize,
+            DebugConsole->Output("Process Chunk: %s   %u  (%4.2fMB)\n", TagText(tag).m_text, bodySize,
                                  bodySize * (1.0 / 1048576.0));
             if (bodySize == 0) return true;
             ChunkReader reader = FindChunkReader(tag);
@@ -741,7 +741,7 @@ bool WalkImage(uint8_t* fileBase, uint32_t size) {
                 char text[5];
                 std::memcpy(text, &tag, 4);
                 text[4] = '\0';
-                SilentConsole.Output("unknown Chunk %s:%d\n", text, static_cast<int32_t>(tag));
+                DebugConsole->Output("unknown Chunk %s:%d\n", text, static_cast<int32_t>(tag));
                 GameFile_Error("Damaged game file: unknown chunk %s", TagText(tag).m_text);
                 // The walk goes on; the pass fails at its end.
                 result = false;

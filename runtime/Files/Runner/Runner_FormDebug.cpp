@@ -51,7 +51,7 @@ bool DebugTextFits(uint32_t offset) {
 
 // The chunks of the debug file; every table is checked against its image.
 bool ReadDebugChunk(uint32_t tag, const uint8_t* body, uint32_t size) {
-    SilentConsole.Output("Process Chunk: %s   %d\n", FormView::TagText(tag).m_text, static_cast<int>(size));
+    DebugConsole->Output("Process Chunk: %s   %d\n", FormView::TagText(tag).m_text, static_cast<int>(size));
     if (tag == Tag::DBGI) {
         if (size < 4 || !CountFits(U32(body), 4, size - 4)) {
             GameFile_Error("Damaged debug file: the code-to-debug map does not fit in its chunk");

@@ -91,9 +91,9 @@ void DeriveWorkingDirectory(const char* name) {
     g_pWorkingDirectory = directory;
     if (length != 0) {
         static const char kLine[] = "#########################################################################\n";
-        SilentConsole.Output("%s", kLine);
-        SilentConsole.Output("####!!!!$$$$$$ pwd - %s\n", directory);
-        SilentConsole.Output("%s", kLine);
+        DebugConsole->Output("%s", kLine);
+        DebugConsole->Output("####!!!!$$$$$$ pwd - %s\n", directory);
+        DebugConsole->Output("%s", kLine);
     }
 }
 
@@ -150,7 +150,7 @@ void Options_ApplyIni(IniFile* ini) {
 
 int RunnerLoadGame() {
     const char* name = g_pGameFilePath != nullptr ? g_pGameFilePath : "";
-    SilentConsole.Output("RunnerLoadGame: %s\n", name);
+    DebugConsole->Output("RunnerLoadGame: %s\n", name);
 
     // The compiled game's descriptor; its code count is the runtime's.
     MemoryManager::Free(g_pCompiledGame);
@@ -174,7 +174,7 @@ int RunnerLoadGame() {
     if (embedded) {
         LoadSave_BundleFileName(path, sizeof(path), name);
         DeriveWorkingDirectory(name);
-        SilentConsole.Output("RunnerLoadGame2() - %s\n", path);
+        DebugConsole->Output("RunnerLoadGame2() - %s\n", path);
         s_imageInBundle = true;
     } else if (name[0] != '\0') {
         DeriveWorkingDirectory(name);
@@ -190,17 +190,17 @@ int RunnerLoadGame() {
             s_imageInBundle = true;
         } else {
             LoadSave_SaveFileName(path, sizeof(path), name);
-            SilentConsole.Output("not in bundle\n");
+            DebugConsole->Output("not in bundle\n");
             s_imageInBundle = false;
         }
-        SilentConsole.Output("RunnerLoadGame() - %s\n", path);
+        DebugConsole->Output("RunnerLoadGame() - %s\n", path);
     } else {
         const char* chosen = Platform_ChooseGameFile();
         if (chosen == nullptr) std::exit(1);
         std::snprintf(path, sizeof(path), "%s", chosen);
     }
     ReplaceText(&g_pGameFilePath, CopyText(path));
-    SilentConsole.Output("QBG Game launching. Game file: %s\n", path);
+    DebugConsole->Output("QBG Game launching. Game file: %s\n", path);
 
     // "options.ini" beside the game file.
     const char* slash = std::strrchr(path, '/');
@@ -213,9 +213,9 @@ int RunnerLoadGame() {
                                                                 false));
         std::memcpy(options, path, stem);
         std::memcpy(options + stem, "/options.ini", sizeof("/options.ini"));
-        SilentConsole.Output("Checking if INIFile exists at %s\n", options);
+        DebugConsole->Output("Checking if INIFile exists at %s\n", options);
         if (File_Exists(options)) {
-            SilentConsole.Output("INIFile %s Exists, loading....\n", options);
+            DebugConsole->Output("INIFile %s Exists, loading....\n", options);
             g_pOptionsIni = new IniFile(options, true);
         }
         ReplaceText(&s_optionsPath, options);
@@ -225,7 +225,7 @@ int RunnerLoadGame() {
 
     const bool debugOk = Form_LoadDebugFile(path);
 
-    SilentConsole.Output("Reading File %s\n", path);
+    DebugConsole->Output("Reading File %s\n", path);
     if (embedded) {
         // The passes write into the image, so the built-in image is copied.
         MemoryManager::Free(s_image);
@@ -234,16 +234,16 @@ int RunnerLoadGame() {
         std::memcpy(s_image, g_pCompiledGame->m_embeddedData, s_imageSize);
         s_image[s_imageSize] = 0;
     } else if (s_image != nullptr) {
-        SilentConsole.Output("Loaded File %s(%d)\n", path, static_cast<int>(s_imageSize));
+        DebugConsole->Output("Loaded File %s(%d)\n", path, static_cast<int>(s_imageSize));
     } else {
         uint32_t size = 0;
         s_image = static_cast<uint8_t*>(s_imageInBundle ? LoadSave_ReadBundleFile(path, &size)
                                                         : LoadSave_ReadSaveFile(path, &size));
         if (s_image != nullptr) {
             s_imageSize = size;
-            SilentConsole.Output("Loaded File %s(%d)\n", path, static_cast<int>(size));
+            DebugConsole->Output("Loaded File %s(%d)\n", path, static_cast<int>(size));
         } else {
-            SilentConsole.Output("FAILED to load File %s\n", path);
+            DebugConsole->Output("FAILED to load File %s\n", path);
         }
     }
     if (s_image == nullptr) {
@@ -259,53 +259,53 @@ int RunnerLoadGame() {
 }
 
 bool Graphics_InitStep() {
-    SilentConsole.Output("GR_D3D_Init()\n");
+    DebugConsole->Output("GR_D3D_Init()\n");
     const bool ok = GR_D3D_Init(g_pGameWindow, g_InitialWindowWidth, g_InitialWindowHeight, g_InitialDisplayFlags,
                                 0, 0);
     if (ok) {
-        SilentConsole.Output("Tileset_InitTextures()\n");
+        DebugConsole->Output("Tileset_InitTextures()\n");
         Tileset_InitTextures();
-        SilentConsole.Output("Sprite_InitTextures()\n");
+        DebugConsole->Output("Sprite_InitTextures()\n");
         Sprite_InitTextures();
     }
     return ok;
 }
 
 bool LoadGameData() {
-    SilentConsole.Output("LoadGameData()\n");
+    DebugConsole->Output("LoadGameData()\n");
     return LoadGameChunks(s_image, s_imageSize);
 }
 
 bool PrepareGame() {
-    SilentConsole.Output("Audio_Init()\n");
+    DebugConsole->Output("Audio_Init()\n");
     Audio_InitInterface();
     Gamepad_Init();
     Platform_GameSetup();
-    SilentConsole.Output("Game_Prepare()\n");
+    DebugConsole->Output("Game_Prepare()\n");
     Game_Prepare();
-    SilentConsole.Output("Script_Prepare() \n");
+    DebugConsole->Output("Script_Prepare() \n");
     if (!Script_Prepare()) {
         Platform_ShowMessage("Failed to compile the scripts.");
         return false;
     }
-    SilentConsole.Output("TimeLine_Prepare() \n");
+    DebugConsole->Output("TimeLine_Prepare() \n");
     if (!TimeLine_Prepare()) {
         Platform_ShowMessage("Failed to compile the actions in the time lines.");
         return false;
     }
-    SilentConsole.Output("Object_Prepare() \n");
+    DebugConsole->Output("Object_Prepare() \n");
     if (!Object_Prepare()) {
         Platform_ShowMessage("Failed to compile the actions in the objects.");
         return false;
     }
-    SilentConsole.Output("Room_Prepare() \n");
+    DebugConsole->Output("Room_Prepare() \n");
     Room_Prepare();
     if (!Sequence_PrepareAll()) {
         Platform_ShowMessage("Failed to prepare Sequences");
         return false;
     }
     g_RenderStates.SaveState();
-    SilentConsole.Output("Finished PrepareGame() \n");
+    DebugConsole->Output("Finished PrepareGame() \n");
     return true;
 }
 

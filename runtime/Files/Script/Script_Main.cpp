@@ -204,12 +204,12 @@ CObjectBase* Script_Class::GetStatic() {
 // The loader's traces go to the silent console.
 void Script_Init() {
     if (Script_Main_scripts || Script_Main_names)
-        SilentConsole.Output("Script_Init called with Script_Main_number %d\n", Script_Main_number);
+        DebugConsole->Output("Script_Init called with Script_Main_number %d\n", Script_Main_number);
     ReleaseTable();
 }
 
 void Script_Free() {
-    SilentConsole.Output("Script_Free called with %d and global %d\n", Script_Main_number, s_globalInitCount);
+    DebugConsole->Output("Script_Free called with %d and global %d\n", Script_Main_number, s_globalInitCount);
     ReleaseTable();
     ReleaseGlobalInit();
 }

@@ -93,7 +93,7 @@ bool TagManager_Load(uint8_t* body, uint32_t size) {
     }
     const uint32_t version = U32(body);
     if (version != kTagsVersion) {
-        SilentConsole.Output("unknown TAGS_VERSION:%d expected:%d\n", static_cast<int>(version), static_cast<int>(kTagsVersion));
+        DebugConsole->Output("unknown TAGS_VERSION:%d expected:%d\n", static_cast<int>(version), static_cast<int>(kTagsVersion));
         return false;
     }
     const uint32_t tagCount = U32(body + 4);

@@ -176,7 +176,7 @@ bool GetTransitionKind(CInstance*, int32_t, RValue* out) {
 }
 bool SetTransitionKind(CInstance*, int32_t, RValue* value) {
     g_RunState.transitionKind = Rounded(value);
-    SilentConsole.Output("room transitions are not supported (transition_kind %d)\n", g_RunState.transitionKind);
+    DebugConsole->Output("room transitions are not supported (transition_kind %d)\n", g_RunState.transitionKind);
     g_RunState.transitionKind = 0;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "Code/VM_ExecException.h"
 #include "Instance/Instance_GCPtrSet.h"
+#include "Run/Run_StartUp.h"
 #include "Timing.h"
 #include "runtime/Files/Instance/Instance_GC_testing.h"
 
@@ -367,6 +368,18 @@ TEST_F(GCSession, OldSurvivorsStayInTheirGenerationsRangeAcrossPromotionAndCompa
     Finish(4);
     Finish(4);
     check("compacted", 210);
+}
+
+// The runner's reset after its shutdown steps ends with one collection step:
+// what was made after the shutdown's full collection does not outlive it.
+TEST_F(GCSession, TheRunnersResetCollectsWhatTheShutdownLeft) {
+    GC_ReleaseGlobals();
+    GC_CollectAll();
+    GC_ResetGenerations();
+    CObjectBase* late = NewStruct();
+    const int32_t handle = late->m_handle;
+    Run_ResetRunner();
+    EXPECT_FALSE(Alive(late, handle));
 }
 
 // ---------------------------------------------------------------------------

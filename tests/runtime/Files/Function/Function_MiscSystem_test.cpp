@@ -8,6 +8,7 @@
 #include "Base/GameFile.h"
 #include "Instance/Instance_Types.h"
 #include "Base/Run_Main.h"
+#include "MemoryManager.h"
 #include "Run/Run_StartUp.h"
 
 #include <gtest/gtest.h>
@@ -215,4 +216,19 @@ TEST_F(MiscBuiltins, DebugEventAnswersAStruct) {
     g_GC.m_threadedFreeNext = threaded;
     Adopt(CallNamed("debug_event", {"ResourceCounts", A::Bool(true)}));
     EXPECT_TRUE(g_Lines.empty());
+
+    // The interpreter trace flag and the debug-output flag are the ones the
+    // command line sets.
+    Runner_ParseCommandLine("-vmtrace -outputdebugstring -game x");
+    Adopt(CallNamed("debug_event", {"VMTraceOff"}));
+    Adopt(CallNamed("debug_event", {"OutputDebugOff"}));
+    EXPECT_FALSE(g_RunnerOptions.vmTrace);
+    EXPECT_FALSE(g_RunnerOptions.outputDebugString);
+    Adopt(CallNamed("debug_event", {"VMTraceOn"}));
+    Adopt(CallNamed("debug_event", {"OutputDebugOn"}));
+    EXPECT_TRUE(g_RunnerOptions.vmTrace);
+    EXPECT_TRUE(g_RunnerOptions.outputDebugString);
+    Runner_FreeOptions();
+    MemoryManager::Free(g_pGameFilePath);
+    g_pGameFilePath = nullptr;
 }

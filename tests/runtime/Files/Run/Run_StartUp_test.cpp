@@ -19,6 +19,9 @@
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "Tags/TagManager.h"
+#include "Instance/Instance_Lookup.h"
+#include "Layer/Layer_Types.h"
 #include "Pack_Files.h"
 #include "Pack_Game.h"
 #include "BuildPaths.h"
@@ -165,6 +168,23 @@ TEST_F(RunnerOptionsTest, ValuesFlagsAndTheParameterList) {
     EXPECT_TRUE(g_RunAsWallpaper);
 }
 
+// "-debugoutput FILE": the loader's traces (here the tags reader's) reach the
+// system log; without it the debug console prints nothing.
+TEST_F(RunnerOptionsTest, DebugOutputCopiesTheDebugConsoleToTheSystemLog) {
+    static std::vector<std::string> logged;
+    logged.clear();
+    Console_SetSystemLog([](const char* line) { logged.emplace_back(line); });
+    uint8_t tags[8] = {9, 0, 0, 0, 0, 0, 0, 0};  // a version the reader does not know
+    Runner_ParseCommandLine("-debugoutput x -game g");
+    EXPECT_STREQ(g_RunnerOptions.debugOutputFile, "x");
+    EXPECT_FALSE(TagManager_Load(tags, sizeof tags));
+    Runner_ParseCommandLine("-game g");
+    EXPECT_FALSE(TagManager_Load(tags, sizeof tags));
+    TagManager_Free();
+    Console_SetSystemLog(nullptr);
+    EXPECT_EQ(logged, (std::vector<std::string>{"unknown TAGS_VERSION:9 expected:1"}));
+}
+
 TEST(RunnerCommandLine, BuiltFromTheProgramsArgumentsAndReadBackTheSame) {
     const struct {
         std::vector<const char*> argv;
@@ -275,6 +295,24 @@ TEST_F(RunnerWholeStart, LogLinesComeInTheirOrderAndTheGameEnds) {
     const std::string game = (m_dir / "games" / "game.ios").string();
     EXPECT_EXIT(RunWholeStart(game, 3, m_dir.Path()), ::testing::ExitedWithCode(0),
                 "missing=\\[\\] stopped=1 failed=0 gpu levels=0 ");
+}
+
+// Early initialisation empties the game step's deferred lists (only their
+// counts are set here: nothing walks them before the child ends).
+TEST_F(RunnerWholeStart, EarlyInitEmptiesTheDeferredInstanceLists) {
+    EXPECT_EXIT(
+        {
+            g_ChangedObjectInstances.m_count = 1;
+            g_ActivationChangeInstances.m_count = 2;
+            RelayerList.m_count = 3;
+            const bool early = Runner_EarlyInit();
+            std::fprintf(stderr, "early=%d left=%d,%d,%d\n", early ? 1 : 0, g_ChangedObjectInstances.m_count,
+                         g_ActivationChangeInstances.m_count, RelayerList.m_count);
+            std::error_code ignored;
+            std::filesystem::remove_all(m_dir.Path(), ignored);
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "early=1 left=0,0,0");
 }
 
 // The options and run state the preparation reads and writes, put back after
