@@ -3,8 +3,8 @@
 // (1 + its low three bits) and the bytes after it pick each one's kind
 // (text, question, message, login or a file dialog, by the byte modulo 5);
 // the rest is the answers file. Every dialog is answered and delivered
-// within as many asynchronous phases as there are dialogs; nothing may read
-// outside the answer blocks.
+// within as many game steps (the held answers, then the asynchronous phase)
+// as there are dialogs; nothing may read outside the answer blocks.
 #include "FuzzSupport.h"
 
 #include "Debug/InputQuery.h"
@@ -56,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         ++dialogs;
     }
-    for (int32_t phase = 0; phase < dialogs && Pending(); ++phase) HandleAsync();
+    for (int32_t step = 0; step < dialogs && Pending(); ++step) {
+        InputQuery_ApplyAnswers();
+        HandleAsync();
+    }
     if (Pending() || InputQuery_CurrentId() != -1) std::abort();
     InputQuery_Reset();
     return 0;

@@ -25,6 +25,10 @@ void InputQuery_Answer(int32_t id, int32_t status, const char* text);
 void InputQuery_AnswerLogin(int32_t id, int32_t n, const char* text);
 // Shows the oldest queued dialog.
 void InputQuery_ShowNext();
+// Completes the requests answered inside the calls that showed them (desktop
+// boxes, the answers file); called as a game step begins, so the answer's
+// event comes in the step after the one that showed the dialog.
+void InputQuery_ApplyAnswers();
 // The id of the dialog on screen, -1 when none.
 int32_t InputQuery_CurrentId();
 // A file dialog's answer in a played-back run (the answers file's next

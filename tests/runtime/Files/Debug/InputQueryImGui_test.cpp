@@ -179,6 +179,7 @@ TEST_F(WindowDialogs, WithoutWindowDialogsTheAnswersFileAnswers) {
     InputQuery_SetWindowDialogs(false);
     const int32_t id = InputQuery_GetString("Title", "Name?", "x");
     EXPECT_EQ(InputQueryWindow_ShownId(), -1);
+    InputQuery_ApplyAnswers();
     ASSERT_TRUE(Answered(id));
     EXPECT_EQ(Deliver(id), "result='' value=0 status=0");
 }
