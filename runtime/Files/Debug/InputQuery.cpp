@@ -221,7 +221,7 @@ void Present(const DialogRequest& request) {
         return;
     }
     // Text input and login are drawn in the window over the game.
-    InputQueryWindow_Show(request.m_id, request.m_kind, WindowCaption,
+    InputQueryWindow_Show(request.m_id, request.m_kind,
                           request.m_kind == DIALOG_LOGIN ? request.m_text1 : request.m_text2,
                           request.m_kind == DIALOG_LOGIN ? request.m_text2 : request.m_text3);
 }

@@ -1,7 +1,7 @@
 // The in-window text input and login dialogs on llvmpipe, driven by SDL
 // events through the window's input: typed text and Enter answer them, the
-// dialog shows over the frame and takes the keyboard from the game while it
-// edits, a recording writes the answers given, and without window dialogs
+// dialog shows over the frame without a title and takes the keyboard from
+// the game while it edits, a recording writes the answers given, and without window dialogs
 // they are still answered from the answers file.
 #include "Debug/InputQuery.h"
 #include "Debug/InputQueryWindow.h"
@@ -19,6 +19,7 @@
 #include "support/TempDir.h"
 
 #include <SDL.h>
+#include <imgui_internal.h>
 
 #include <cstring>
 #include <filesystem>
@@ -98,6 +99,11 @@ protected:
         HTTP_REQ_CONTEXT* r = Async_FindPending(id);
         return r != nullptr && r->m_state == ASYNC_STATE_COMPLETE;
     }
+    // The height of the dialog window's title bar; -1 when no dialog was drawn.
+    static float DialogTitleBar() {
+        const ImGuiWindow* window = ImGui::FindWindowByName("###ZentrikDialog");
+        return window != nullptr ? window->TitleBarHeight() : -1.0f;
+    }
     static std::string Deliver(int32_t id) {
         HTTP_REQ_CONTEXT* r = Async_FindPending(id);
         if (r == nullptr) return "no record";
@@ -132,6 +138,7 @@ TEST_F(WindowDialogs, TypedTextAndEnterAnswerTheTextDialog) {
     Frame();
     Frame();
     EXPECT_FALSE(Answered(id));
+    EXPECT_EQ(DialogTitleBar(), 0.0f);  // the prompt is its top line
     // The dialog is drawn in the middle of the window over the game.
     EXPECT_NE(gltest::GLPixel(320, 240) & 0xFFFFFFu, 0u);
     EXPECT_EQ(gltest::GLPixel(5, 5) & 0xFFFFFFu, 0u);
@@ -160,6 +167,7 @@ TEST_F(WindowDialogs, TheLoginDialogJoinsNameAndPasswordAndShowsTheNextDialogAft
     EXPECT_EQ(InputQueryWindow_ShownId(), login);
     Frame();
     Frame();
+    EXPECT_EQ(DialogTitleBar(), 0.0f);
     // The user name's field has the keyboard with its text selected: typing replaces it.
     Type("ss");
     Press(SDL_SCANCODE_RETURN);
