@@ -149,6 +149,8 @@ void AnswerWith(const DialogRequest& request, const std::string* answer) {
         case DIALOG_TEXT:
             if (answer == nullptr || *answer == "Cancel")
                 Hold(id, false, 0, "");
+            else if (!answer->empty() && (*answer)[0] == '=')
+                Hold(id, false, 1, answer->substr(1));
             else
                 Hold(id, false, 1, *answer);
             break;
@@ -343,6 +345,10 @@ void InputQuery_SetWindowDialogs(bool on) { s_windowDialogs = on; }
 void InputQuery_WindowAnswered(const char* recorded) {
     RecordAnswer(recorded != nullptr ? recorded : "");
     s_currentId = -1;
+}
+
+std::string InputQuery_TextAnswerLine(const std::string& text) {
+    return text == "Cancel" || (!text.empty() && text[0] == '=') ? "=" + text : text;
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,8 @@
 // played back, and headless, answers come from the text file beside the
 // playback file (its name + ".answers": one answer per line in queue order,
 // "OK", "Yes", "No", "Cancel" or the text; a login as name, tab, password);
-// with no answer left a dialog is cancelled. A recording writes the answers
+// with no answer left a dialog is cancelled. A text line starting with "="
+// answers the rest of it, so "=Cancel" is the text Cancel. A recording writes the answers
 // given beside its file. There are no file dialogs on this system: they
 // answer with an empty name, except in a played-back run, where each takes
 // the next answer line as the chosen path (a test setting).
@@ -43,6 +44,9 @@ void InputQuery_SetWindowDialogs(bool on);
 // The in-window dialog answered the current dialog: its answer as the
 // answers file writes it; no dialog is current any more.
 void InputQuery_WindowAnswered(const char* recorded);
+// The answers-file line of a text typed into a text dialog: the text, with
+// "=" before it when it reads "Cancel" or starts with "=".
+std::string InputQuery_TextAnswerLine(const std::string& text);
 
 // The blocking box the engine itself uses: the pressed button's index.
 int32_t ShowMessage_Blocking(const char* text);

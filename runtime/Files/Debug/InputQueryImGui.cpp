@@ -41,7 +41,7 @@ void AnswerText() {
     const int32_t id = s_dialog.id;
     const std::string text = s_dialog.field1;
     InputQuery_Answer(id, 1, text.c_str());
-    Finish(text);
+    Finish(InputQuery_TextAnswerLine(text));
 }
 
 void AnswerLogin(bool ok) {

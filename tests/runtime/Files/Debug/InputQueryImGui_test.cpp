@@ -1,8 +1,9 @@
 // The in-window text input and login dialogs on llvmpipe, driven by SDL
 // events through the window's input: typed text and Enter answer them, the
 // dialog shows over the frame without a title and takes the keyboard from
-// the game while it edits, a recording writes the answers given, and without window dialogs
-// they are still answered from the answers file.
+// the game while it edits, a recording writes the answers given and plays
+// back to them, and without window dialogs they are still answered from the
+// answers file.
 #include "Debug/InputQuery.h"
 #include "Debug/InputQueryWindow.h"
 
@@ -105,6 +106,7 @@ protected:
         return window != nullptr ? window->TitleBarHeight() : -1.0f;
     }
     static std::string Deliver(int32_t id) {
+        InputQuery_ApplyAnswers();
         HTTP_REQ_CONTEXT* r = Async_FindPending(id);
         if (r == nullptr) return "no record";
         int32_t map = -1;
@@ -128,6 +130,13 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+    // Plays the recording back: its answers file answers from now on.
+    void Replay() {
+        g_RunnerOptions.record = false;
+        g_RunnerOptions.playback = true;
+        g_RunnerOptions.playbackFile = record.data();
+        InputQuery_Reset();
     }
 };
 
@@ -181,6 +190,23 @@ TEST_F(WindowDialogs, TheLoginDialogJoinsNameAndPasswordAndShowsTheNextDialogAft
     Press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(Deliver(text), "result='' value=0 status=1");
     EXPECT_EQ(Recorded(), "ss\tpa#\n\n");
+}
+
+TEST_F(WindowDialogs, TypedTextsPlayBackAsTheTextsTyped) {
+    // A typed "Cancel" is text, not the cancel line; so is a leading "=".
+    const char* typed[] = {"Cancel", "=5"};
+    for (const char* text : typed) {
+        const int32_t id = InputQuery_GetString("Title", "Name?", "");
+        Frame();
+        Frame();
+        Type(text);
+        Press(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(Deliver(id), std::string("result='") + text + "' value=0 status=1");
+    }
+    EXPECT_EQ(Recorded(), "=Cancel\n==5\n");
+    Replay();
+    for (const char* text : typed)
+        EXPECT_EQ(Deliver(InputQuery_GetString("Title", "Name?", "")), std::string("result='") + text + "' value=0 status=1");
 }
 
 TEST_F(WindowDialogs, WithoutWindowDialogsTheAnswersFileAnswers) {
