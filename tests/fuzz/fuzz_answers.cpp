@@ -48,11 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: InputQuery_ShowQuestion("Title", "Question?"); break;
             case 2: InputQuery_ShowMessage("Title", "Message"); break;
             case 3: InputQuery_GetLogin("name", "password"); break;
-            default: {
-                std::string path;
-                InputQuery_NextFileAnswer(&path);
+            default:
+                (void)InputQuery_FileAnswer();
                 continue;
-            }
         }
         ++dialogs;
     }

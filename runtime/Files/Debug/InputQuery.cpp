@@ -171,9 +171,19 @@ void AnswerWith(const DialogRequest& request, const std::string* answer) {
     s_currentId = -1;
 }
 
+// The answers-file line of a dialog cancelled for want of an answer.
+const char* CancelLine(int32_t kind) {
+    switch (kind) {
+        case DIALOG_MESSAGE: return "OK";
+        case DIALOG_QUESTION: return "No";
+        default: return "Cancel";
+    }
+}
+
 void AnswerFromFile(const DialogRequest& request) {
     ReadAnswers();
     if (s_answers.empty()) {
+        RecordAnswer(CancelLine(request.m_kind));
         AnswerWith(request, nullptr);
         return;
     }
@@ -184,15 +194,18 @@ void AnswerFromFile(const DialogRequest& request) {
 
 }  // namespace
 
-// A file dialog's answer in a played-back run: the next line of the answers
+// A file dialog's answer: in a played-back run the next line of the answers
 // file (a test setting: there is no file dialog on this system).
-bool InputQuery_NextFileAnswer(std::string* answer) {
-    if (!PlayingBack()) return false;
+std::string InputQuery_FileAnswer() {
+    if (!PlayingBack()) {
+        RecordAnswer("");
+        return "";
+    }
     ReadAnswers();
-    if (s_answers.empty()) return false;
-    *answer = s_answers.front();
+    if (s_answers.empty()) return "";
+    std::string answer = s_answers.front();
     s_answers.pop_front();
-    return true;
+    return answer;
 }
 
 namespace {

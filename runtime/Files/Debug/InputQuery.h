@@ -8,10 +8,12 @@
 // playback file (its name + ".answers": one answer per line in queue order,
 // "OK", "Yes", "No", "Cancel" or the text; a login as name, tab, password);
 // with no answer left a dialog is cancelled. A text line starting with "="
-// answers the rest of it, so "=Cancel" is the text Cancel. A recording writes the answers
-// given beside its file. There are no file dialogs on this system: they
-// answer with an empty name, except in a played-back run, where each takes
-// the next answer line as the chosen path (a test setting).
+// answers the rest of it, so "=Cancel" is the text Cancel. A recording
+// writes a line beside its file for every answer given, those given without
+// a window included, so its playback answers in step. There are no file
+// dialogs on this system: they answer with an empty name (a recording writes
+// an empty line), except in a played-back run, where each takes the next
+// answer line as the chosen path (a test setting).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,9 +34,9 @@ void InputQuery_ShowNext();
 void InputQuery_ApplyAnswers();
 // The id of the dialog on screen, -1 when none.
 int32_t InputQuery_CurrentId();
-// A file dialog's answer in a played-back run (the answers file's next
-// line); false when not playing back or no line is left.
-bool InputQuery_NextFileAnswer(std::string* answer);
+// A file dialog's answer: in a played-back run the answers file's next line
+// (empty when none is left), else empty, which a recording writes as a line.
+std::string InputQuery_FileAnswer();
 // Forgets the queue and the answers read (the game's end; tests).
 void InputQuery_Reset();
 // Whether text input and login are drawn in the window (the shell turns it

@@ -209,6 +209,24 @@ TEST_F(WindowDialogs, TypedTextsPlayBackAsTheTextsTyped) {
         EXPECT_EQ(Deliver(InputQuery_GetString("Title", "Name?", "")), std::string("result='") + text + "' value=0 status=1");
 }
 
+TEST_F(WindowDialogs, ARecordingHasALineForEveryAnswerAndPlaysBackInStep) {
+    // No desktop box here: the message is answered at once, the file dialog
+    // with an empty name, the text in the window.
+    EXPECT_EQ(Deliver(InputQuery_ShowMessage("Title", "Hello")), "status=0");
+    EXPECT_EQ(InputQuery_FileAnswer(), "");
+    const int32_t text = InputQuery_GetString("Title", "Name?", "");
+    Frame();
+    Frame();
+    Type("abc");
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Deliver(text), "result='abc' value=0 status=1");
+    EXPECT_EQ(Recorded(), "OK\n\nabc\n");
+    Replay();
+    EXPECT_EQ(Deliver(InputQuery_ShowMessage("Title", "Hello")), "status=0");
+    EXPECT_EQ(InputQuery_FileAnswer(), "");
+    EXPECT_EQ(Deliver(InputQuery_GetString("Title", "Name?", "")), "result='abc' value=0 status=1");
+}
+
 TEST_F(WindowDialogs, WithoutWindowDialogsTheAnswersFileAnswers) {
     InputQuery_SetWindowDialogs(false);
     const int32_t id = InputQuery_GetString("Title", "Name?", "x");
