@@ -3,8 +3,8 @@
 // (1 + its low three bits) and the bytes after it pick each one's kind
 // (text, question, message, login or a file dialog, by the byte modulo 5);
 // the rest is the answers file. Every dialog is answered and delivered
-// within as many asynchronous phases as there are dialogs; nothing may read
-// outside the answer blocks.
+// within as many game steps (the held answers, then the asynchronous phase)
+// as there are dialogs; nothing may read outside the answer blocks.
 #include "FuzzSupport.h"
 
 #include "Debug/InputQuery.h"
@@ -48,15 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: InputQuery_ShowQuestion("Title", "Question?"); break;
             case 2: InputQuery_ShowMessage("Title", "Message"); break;
             case 3: InputQuery_GetLogin("name", "password"); break;
-            default: {
-                std::string path;
-                InputQuery_NextFileAnswer(&path);
+            default:
+                (void)InputQuery_FileAnswer();
                 continue;
-            }
         }
         ++dialogs;
     }
-    for (int32_t phase = 0; phase < dialogs && Pending(); ++phase) HandleAsync();
+    for (int32_t step = 0; step < dialogs && Pending(); ++step) {
+        InputQuery_ApplyAnswers();
+        HandleAsync();
+    }
     if (Pending() || InputQuery_CurrentId() != -1) std::abort();
     InputQuery_Reset();
     return 0;

@@ -24,6 +24,8 @@
 #include <deque>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,19 @@ int32_t s_currentId = -1;
 // The answers of a played-back run, read once, and how many were used.
 std::deque<std::string> s_answers;
 bool s_answersRead = false;
+
+// Answers given inside the call that showed the dialog (a desktop box, the
+// answers file): held until the next game step begins, as a player's answer
+// between two frames would be, so the step after it delivers the event.
+struct HeldAnswer {
+    int32_t id;
+    bool login;
+    int32_t n;  // the status, or the login's user-name length
+    std::string text;
+};
+std::vector<HeldAnswer> s_held;
+
+void Hold(int32_t id, bool login, int32_t n, std::string text) { s_held.push_back({id, login, n, std::move(text)}); }
 
 int32_t ProcessDialog(HTTP_REQ_CONTEXT* record, void*, int32_t* mapIndex);
 
@@ -118,33 +133,36 @@ void RecordAnswer(const std::string& answer) {
     out << answer << '\n';
 }
 
-// Answers a shown dialog from an answer line; an empty optional cancels.
+// Answers a shown dialog from an answer line (null cancels); the request is
+// completed when the next game step begins.
 void AnswerWith(const DialogRequest& request, const std::string* answer) {
     const int32_t id = request.m_id;
     switch (request.m_kind) {
         case DIALOG_MESSAGE:
-            InputQuery_Answer(id, 0, "OK");
+            Hold(id, false, 0, "OK");
             break;
         case DIALOG_QUESTION: {
             const bool yes = answer != nullptr && *answer == "Yes";
-            InputQuery_Answer(id, yes ? 1 : 0, yes ? "1" : "0");
+            Hold(id, false, yes ? 1 : 0, yes ? "1" : "0");
             break;
         }
         case DIALOG_TEXT:
             if (answer == nullptr || *answer == "Cancel")
-                InputQuery_Answer(id, 0, "");
+                Hold(id, false, 0, "");
+            else if (!answer->empty() && (*answer)[0] == '=')
+                Hold(id, false, 1, answer->substr(1));
             else
-                InputQuery_Answer(id, 1, answer->c_str());
+                Hold(id, false, 1, *answer);
             break;
         case DIALOG_LOGIN: {
             if (answer == nullptr || *answer == "Cancel") {
-                InputQuery_AnswerLogin(id, 0, "");
+                Hold(id, true, 0, "");
                 break;
             }
             const size_t tab = answer->find('\t');
             const std::string name = answer->substr(0, tab);
             const std::string password = tab == std::string::npos ? "" : answer->substr(tab + 1);
-            InputQuery_AnswerLogin(id, static_cast<int32_t>(name.size()), (name + "#" + password).c_str());
+            Hold(id, true, static_cast<int32_t>(name.size()), name + "#" + password);
             break;
         }
         default:
@@ -153,9 +171,19 @@ void AnswerWith(const DialogRequest& request, const std::string* answer) {
     s_currentId = -1;
 }
 
+// The answers-file line of a dialog cancelled for want of an answer.
+const char* CancelLine(int32_t kind) {
+    switch (kind) {
+        case DIALOG_MESSAGE: return "OK";
+        case DIALOG_QUESTION: return "No";
+        default: return "Cancel";
+    }
+}
+
 void AnswerFromFile(const DialogRequest& request) {
     ReadAnswers();
     if (s_answers.empty()) {
+        RecordAnswer(CancelLine(request.m_kind));
         AnswerWith(request, nullptr);
         return;
     }
@@ -166,15 +194,18 @@ void AnswerFromFile(const DialogRequest& request) {
 
 }  // namespace
 
-// A file dialog's answer in a played-back run: the next line of the answers
+// A file dialog's answer: in a played-back run the next line of the answers
 // file (a test setting: there is no file dialog on this system).
-bool InputQuery_NextFileAnswer(std::string* answer) {
-    if (!PlayingBack()) return false;
+std::string InputQuery_FileAnswer() {
+    if (!PlayingBack()) {
+        RecordAnswer("");
+        return "";
+    }
     ReadAnswers();
-    if (s_answers.empty()) return false;
-    *answer = s_answers.front();
+    if (s_answers.empty()) return "";
+    std::string answer = s_answers.front();
     s_answers.pop_front();
-    return true;
+    return answer;
 }
 
 namespace {
@@ -205,7 +236,7 @@ void Present(const DialogRequest& request) {
         return;
     }
     // Text input and login are drawn in the window over the game.
-    InputQueryWindow_Show(request.m_id, request.m_kind, WindowCaption,
+    InputQueryWindow_Show(request.m_id, request.m_kind,
                           request.m_kind == DIALOG_LOGIN ? request.m_text1 : request.m_text2,
                           request.m_kind == DIALOG_LOGIN ? request.m_text2 : request.m_text3);
 }
@@ -308,6 +339,18 @@ void InputQuery_Reset() {
     InputQueryWindow_Close();
     s_answers.clear();
     s_answersRead = false;
+    s_held.clear();
+}
+
+void InputQuery_ApplyAnswers() {
+    std::vector<HeldAnswer> held;
+    held.swap(s_held);
+    for (const HeldAnswer& answer : held) {
+        if (answer.login)
+            InputQuery_AnswerLogin(answer.id, answer.n, answer.text.c_str());
+        else
+            InputQuery_Answer(answer.id, answer.n, answer.text.c_str());
+    }
 }
 
 void InputQuery_SetWindowDialogs(bool on) { s_windowDialogs = on; }
@@ -315,6 +358,10 @@ void InputQuery_SetWindowDialogs(bool on) { s_windowDialogs = on; }
 void InputQuery_WindowAnswered(const char* recorded) {
     RecordAnswer(recorded != nullptr ? recorded : "");
     s_currentId = -1;
+}
+
+std::string InputQuery_TextAnswerLine(const std::string& text) {
+    return text == "Cancel" || (!text.empty() && text[0] == '=') ? "=" + text : text;
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@ constexpr size_t kFieldBytes = 1024;
 struct WindowDialog {
     int32_t id = -1;
     int32_t kind = DIALOG_TEXT;
-    std::string title, prompt;
+    std::string prompt;
     char field1[kFieldBytes] = {};
     char field2[kFieldBytes] = {};
     bool focused = false;  // the first field was given the keyboard
@@ -41,7 +41,7 @@ void AnswerText() {
     const int32_t id = s_dialog.id;
     const std::string text = s_dialog.field1;
     InputQuery_Answer(id, 1, text.c_str());
-    Finish(text);
+    Finish(InputQuery_TextAnswerLine(text));
 }
 
 void AnswerLogin(bool ok) {
@@ -62,10 +62,10 @@ void Draw() {
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
     ImGui::SetNextWindowSizeConstraints(ImVec2(320.0f, 0.0f), ImVec2(io.DisplaySize.x, io.DisplaySize.y));
-    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
+    // No title: a text input shows its prompt line, a login only its fields.
+    const ImGuiWindowFlags flags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoMove |
                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize;
-    const std::string title = s_dialog.title + "###ZentrikDialog";
-    ImGui::Begin(title.c_str(), nullptr, flags);
+    ImGui::Begin("###ZentrikDialog", nullptr, flags);
     if (!s_dialog.focused) {
         ImGui::SetKeyboardFocusHere();
         s_dialog.focused = true;
@@ -91,10 +91,9 @@ void Draw() {
 
 }  // namespace
 
-void InputQueryWindow_Show(int32_t id, int32_t kind, const char* title, const char* text1, const char* text2) {
+void InputQueryWindow_Show(int32_t id, int32_t kind, const char* text1, const char* text2) {
     s_dialog.id = id;
     s_dialog.kind = kind;
-    s_dialog.title = title != nullptr ? title : "";
     s_dialog.focused = false;
     if (kind == DIALOG_LOGIN) {
         s_dialog.prompt.clear();

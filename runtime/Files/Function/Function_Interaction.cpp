@@ -114,12 +114,11 @@ void F_LoadInfo(RValue& result, CInstance*, CInstance*, int, RValue*) {
 }
 
 // No file dialogs: an empty name (a played-back run takes the next line of
-// its answers file), and the input state is cleared as when a dialog had
-// been shown.
+// its answers file, a recording writes a line for it), and the input state
+// is cleared as when a dialog had been shown.
 void F_FileDialog(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     for (int i = 0; i < argc; ++i) (void)QBGetString(argc, args, i);
-    std::string answer;
-    if (!InputQuery_NextFileAnswer(&answer)) answer.clear();
+    const std::string answer = InputQuery_FileAnswer();
     RValue_Free(&result);
     RValue_SetString(&result, answer.c_str());
     IO_Clear();

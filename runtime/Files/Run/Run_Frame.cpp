@@ -7,6 +7,7 @@
 #include "Code/VM_ExecGC.h"
 #include "Debug/Debug_Link.h"
 #include "Debug/Debug_Overlay.h"
+#include "Debug/InputQuery.h"
 #include "Debug/Profiler.h"
 #include "JobManager.h"
 #include "Room/Room_Types.h"
@@ -273,6 +274,8 @@ void Run_CollectStep(int32_t*) {
 bool Run_SwitchStep(int32_t*) { return Run_RoomSwitch(); }
 
 void DoAStep() {
+    // Dialogs answered since the last step complete before this one runs.
+    InputQuery_ApplyAnswers();
     // A rollback game runs the frame body itself, piece by piece.
     if (s_frameCallback) {
         s_frameCallback(&s_frameCallbackContext);

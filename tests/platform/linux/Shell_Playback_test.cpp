@@ -156,8 +156,11 @@ TEST_F(InputPlayback, DialogsAreAnsweredFromTheAnswersFileInQueueOrder) {
     EXPECT_EQ(status, 0) << output;
     std::vector<std::string> dialogs;
     for (const std::string& line : ProbeLines(output))
-        if (line.rfind("probe: dialog", 0) == 0) dialogs.push_back(line.substr(0, line.find(" (frame")));
-    EXPECT_EQ(Join(dialogs), Join({"probe: dialog question status 1 result 1", "probe: dialog text status 1 result Ada Lovelace"}))
+        if (line.rfind("probe: dialog", 0) == 0) dialogs.push_back(line);
+    // Both dialogs open at frame 5; each answer's event comes a step after
+    // its dialog was shown, the text dialog only after the question's event.
+    EXPECT_EQ(Join(dialogs), Join({"probe: dialog question status 1 result 1 (frame 6)",
+                                   "probe: dialog text status 1 result Ada Lovelace (frame 7)"}))
         << output;
 
     // Without answers left, the dialogs are cancelled.

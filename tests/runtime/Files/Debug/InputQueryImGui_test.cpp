@@ -1,8 +1,9 @@
 // The in-window text input and login dialogs on llvmpipe, driven by SDL
 // events through the window's input: typed text and Enter answer them, the
-// dialog shows over the frame and takes the keyboard from the game while it
-// edits, a recording writes the answers given, and without window dialogs
-// they are still answered from the answers file.
+// dialog shows over the frame without a title and takes the keyboard from
+// the game while it edits, a recording writes the answers given and plays
+// back to them, and without window dialogs they are still answered from the
+// answers file.
 #include "Debug/InputQuery.h"
 #include "Debug/InputQueryWindow.h"
 
@@ -19,6 +20,7 @@
 #include "support/TempDir.h"
 
 #include <SDL.h>
+#include <imgui_internal.h>
 
 #include <cstring>
 #include <filesystem>
@@ -98,7 +100,13 @@ protected:
         HTTP_REQ_CONTEXT* r = Async_FindPending(id);
         return r != nullptr && r->m_state == ASYNC_STATE_COMPLETE;
     }
+    // The height of the dialog window's title bar; -1 when no dialog was drawn.
+    static float DialogTitleBar() {
+        const ImGuiWindow* window = ImGui::FindWindowByName("###ZentrikDialog");
+        return window != nullptr ? window->TitleBarHeight() : -1.0f;
+    }
     static std::string Deliver(int32_t id) {
+        InputQuery_ApplyAnswers();
         HTTP_REQ_CONTEXT* r = Async_FindPending(id);
         if (r == nullptr) return "no record";
         int32_t map = -1;
@@ -123,6 +131,13 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+    // Plays the recording back: its answers file answers from now on.
+    void Replay() {
+        g_RunnerOptions.record = false;
+        g_RunnerOptions.playback = true;
+        g_RunnerOptions.playbackFile = record.data();
+        InputQuery_Reset();
+    }
 };
 
 TEST_F(WindowDialogs, TypedTextAndEnterAnswerTheTextDialog) {
@@ -132,6 +147,7 @@ TEST_F(WindowDialogs, TypedTextAndEnterAnswerTheTextDialog) {
     Frame();
     Frame();
     EXPECT_FALSE(Answered(id));
+    EXPECT_EQ(DialogTitleBar(), 0.0f);  // the prompt is its top line
     // The dialog is drawn in the middle of the window over the game.
     EXPECT_NE(gltest::GLPixel(320, 240) & 0xFFFFFFu, 0u);
     EXPECT_EQ(gltest::GLPixel(5, 5) & 0xFFFFFFu, 0u);
@@ -160,6 +176,7 @@ TEST_F(WindowDialogs, TheLoginDialogJoinsNameAndPasswordAndShowsTheNextDialogAft
     EXPECT_EQ(InputQueryWindow_ShownId(), login);
     Frame();
     Frame();
+    EXPECT_EQ(DialogTitleBar(), 0.0f);
     // The user name's field has the keyboard with its text selected: typing replaces it.
     Type("ss");
     Press(SDL_SCANCODE_RETURN);
@@ -175,10 +192,46 @@ TEST_F(WindowDialogs, TheLoginDialogJoinsNameAndPasswordAndShowsTheNextDialogAft
     EXPECT_EQ(Recorded(), "ss\tpa#\n\n");
 }
 
+TEST_F(WindowDialogs, TypedTextsPlayBackAsTheTextsTyped) {
+    // A typed "Cancel" is text, not the cancel line; so is a leading "=".
+    const char* typed[] = {"Cancel", "=5"};
+    for (const char* text : typed) {
+        const int32_t id = InputQuery_GetString("Title", "Name?", "");
+        Frame();
+        Frame();
+        Type(text);
+        Press(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(Deliver(id), std::string("result='") + text + "' value=0 status=1");
+    }
+    EXPECT_EQ(Recorded(), "=Cancel\n==5\n");
+    Replay();
+    for (const char* text : typed)
+        EXPECT_EQ(Deliver(InputQuery_GetString("Title", "Name?", "")), std::string("result='") + text + "' value=0 status=1");
+}
+
+TEST_F(WindowDialogs, ARecordingHasALineForEveryAnswerAndPlaysBackInStep) {
+    // No desktop box here: the message is answered at once, the file dialog
+    // with an empty name, the text in the window.
+    EXPECT_EQ(Deliver(InputQuery_ShowMessage("Title", "Hello")), "status=0");
+    EXPECT_EQ(InputQuery_FileAnswer(), "");
+    const int32_t text = InputQuery_GetString("Title", "Name?", "");
+    Frame();
+    Frame();
+    Type("abc");
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Deliver(text), "result='abc' value=0 status=1");
+    EXPECT_EQ(Recorded(), "OK\n\nabc\n");
+    Replay();
+    EXPECT_EQ(Deliver(InputQuery_ShowMessage("Title", "Hello")), "status=0");
+    EXPECT_EQ(InputQuery_FileAnswer(), "");
+    EXPECT_EQ(Deliver(InputQuery_GetString("Title", "Name?", "")), "result='abc' value=0 status=1");
+}
+
 TEST_F(WindowDialogs, WithoutWindowDialogsTheAnswersFileAnswers) {
     InputQuery_SetWindowDialogs(false);
     const int32_t id = InputQuery_GetString("Title", "Name?", "x");
     EXPECT_EQ(InputQueryWindow_ShownId(), -1);
+    InputQuery_ApplyAnswers();
     ASSERT_TRUE(Answered(id));
     EXPECT_EQ(Deliver(id), "result='' value=0 status=0");
 }

@@ -1,5 +1,6 @@
 // Dialogs on a played-back run: answers from the answers file in queue order,
-// one dialog shown at a time, the maps each kind delivers, logins whose
+// completed as the next game step begins, one dialog shown at a time, the
+// maps each kind delivers, logins whose
 // password holds '#' or whose name is empty, and cancels once the answers run
 // out.
 #include "Debug/InputQuery.h"
@@ -50,9 +51,10 @@ struct Dialogs : ::testing::Test {
         HTTP_REQ_CONTEXT* record = Async_FindPending(id);
         return record != nullptr && record->m_state == ASYNC_STATE_COMPLETE;
     }
-    // Delivers the request's answer as its event would: the map's keys and
-    // values in a readable line, and the subtype.
+    // Delivers the request's answer in the next step as its event would: the
+    // map's keys and values in a readable line, and the subtype.
     static std::string Deliver(int32_t id) {
+        InputQuery_ApplyAnswers();
         HTTP_REQ_CONTEXT* record = Async_FindPending(id);
         if (record == nullptr) return "no record";
         int32_t map = -1;
@@ -79,10 +81,15 @@ TEST_F(Dialogs, AnswersComeFromTheFileOneDialogAtATime) {
     Answers("OK\nOK\nNo\n12abc\nabc\tpa#ss\n\tsecret\n");
     const int32_t first = InputQuery_ShowMessage("Title", "one");
     const int32_t second = InputQuery_ShowMessage("Title", "two");
+    EXPECT_EQ(InputQuery_CurrentId(), -1);
+    // Answered inside the call; the request completes as the next step begins.
+    EXPECT_FALSE(Answered(first));
+    InputQuery_ApplyAnswers();
     EXPECT_TRUE(Answered(first));
     EXPECT_FALSE(Answered(second));  // shown only once the first is delivered
-    EXPECT_EQ(InputQuery_CurrentId(), -1);
     EXPECT_EQ(Deliver(first), "63: id=" + std::to_string(first) + " status=0");
+    EXPECT_FALSE(Answered(second));  // not in the phase that delivered the first
+    InputQuery_ApplyAnswers();
     EXPECT_TRUE(Answered(second));
     EXPECT_EQ(Deliver(second), "63: id=" + std::to_string(second) + " status=0");
 
@@ -112,6 +119,7 @@ TEST_F(Dialogs, AnswersForUnknownIdsChangeNothing) {
     InputQuery_Answer(987654, 1, "x");
     InputQuery_AnswerLogin(-1, 3, "abc#d");
     const int32_t message = InputQuery_ShowMessage("T", "m");
+    InputQuery_ApplyAnswers();
     EXPECT_TRUE(Answered(message));
     EXPECT_EQ(Deliver(message), "63: id=" + std::to_string(message) + " status=0");
 }
