@@ -27,6 +27,7 @@ ZK_VARIABLE(mHasStopped)
 ZK_VARIABLE(mEarlyExit)
 ZK_VARIABLE(mStarted)
 ZK_VARIABLE(mWaited)
+ZK_VARIABLE(mFrame)
 ZK_VARIABLE(aspect)
 ZK_VARIABLE(portrait)
 ZK_VARIABLE(landscape)
@@ -144,12 +145,16 @@ ZK_METHOD(o_SplashVideo, Init) {
 }
 
 // The current picture over the whole GUI area, turned a quarter turn about
-// its centre when the display is rotated.
+// its centre when the display is rotated. The clip has fewer pictures a
+// second than the game has frames: on a frame without a new picture
+// (video_draw answers -1) the last one is drawn again from its surface.
 ZK_METHOD(o_SplashVideo, Draw) {
     if (!fn.self[var::mIsPlaying].Get()) return;
     const Value answer = fn.call(fun::video_draw);
-    if (zk::At(answer, 0) != 0.0) return;
-    const Value surface = zk::At(answer, 1);
+    const Value status = zk::At(answer, 0);
+    if (status == 0.0) fn.self[var::mFrame] = zk::At(answer, 1);
+    else if (status != -1.0) return;
+    const Value surface = fn.self[var::mFrame];
     if (!fn.call(fun::surface_exists, surface)) return;
     const double gw = fn.call(fun::display_get_gui_width).Real(), gh = fn.call(fun::display_get_gui_height).Real();
     const double sw = fn.call(fun::surface_get_width, surface).Real();
@@ -186,6 +191,7 @@ ZK_EVENT(o_SplashVideo, Create) {
     fn.self[var::mEarlyExit] = Value::Bool(false);
     fn.self[var::mStarted] = Value::Bool(false);
     fn.self[var::mWaited] = 0.0;
+    fn.self[var::mFrame] = -1.0;
     fn.self[var::Init] = fn.method(zkc_Method_o_SplashVideo_Init);
     fn.self[var::Draw] = fn.method(zkc_Method_o_SplashVideo_Draw);
 }

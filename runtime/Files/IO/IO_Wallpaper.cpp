@@ -78,7 +78,8 @@ std::string HostSocket(const char** problem) {
 
 // Sends every byte the non-blocking socket takes; a socket still being
 // connected, or with a full send buffer, gets one moment to catch up. The
-// count sent, or -1 when nothing went.
+// count, or -1 unless every byte went: a packet cut off leaves the host's
+// stream out of step, which only a new connection mends.
 int32_t SendAll(qbSocket& socket, const uint8_t* bytes, int32_t count) {
     int32_t sent = 0;
     bool waited = false;
@@ -95,7 +96,7 @@ int32_t SendAll(qbSocket& socket, const uint8_t* bytes, int32_t count) {
         }
         break;
     }
-    return sent > 0 ? sent : -1;
+    return sent == count ? sent : -1;
 }
 
 void Connect(NetworkManager& link) {

@@ -163,8 +163,9 @@ TEST(HarnessScreensSplash, AReturningPlayerSkipsTheClipAndTheLogo) {
     EXPECT_NE(road.game.Log().find("splash: audio is off"), std::string::npos);
 }
 
-// A video object whose player never answers stops itself after 3 s; one
-// whose clip is missing stops when the player gives up on it.
+// A video object whose player never answers stops itself after 3 s; so does
+// one whose clip is missing (the player posts nothing for it), closing the
+// player.
 TEST(HarnessScreensSplash, AClipThatNeverStartsIsGivenUpAfterThreeSeconds) {
     GameHarness game({{"ZENTRIK_START_STATE", "MenuState"}}, "-noaudio");
     ASSERT_TRUE(game.Started()) << game.Error();
@@ -176,13 +177,16 @@ TEST(HarnessScreensSplash, AClipThatNeverStartsIsGivenUpAfterThreeSeconds) {
     game.Frames(15);
     EXPECT_TRUE(static_cast<bool>(game.Member(video, "mHasStopped")));
     EXPECT_NE(game.Log().find("splash video: did not start in 3 s"), std::string::npos);
-    // A clip that is missing ends at once: the player answers "video_end".
     const Value missing = game.Call("instance_create_depth", {Value(0.0), Value(0.0), Value(0.0),
                                                               Value(static_cast<double>(obj::o_SplashVideo.index))});
     game.Call("video_open", {Value::String("SpashVideos/none.mp4")});
     game.Frames(60);
+    EXPECT_FALSE(static_cast<bool>(game.Member(missing, "mHasStopped")));
+    EXPECT_EQ(game.Call("video_get_status").Real(), 1) << "still opening";
+    game.Frames(125);
     EXPECT_TRUE(static_cast<bool>(game.Member(missing, "mHasStopped")));
     EXPECT_FALSE(static_cast<bool>(game.Member(missing, "mIsPlaying")));
+    EXPECT_EQ(game.Call("video_get_status").Real(), 0) << "closed";
 }
 
 // Each of the twelve clips opens under its name as the screen spells it.

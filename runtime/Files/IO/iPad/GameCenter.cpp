@@ -201,6 +201,7 @@ public:
     bool accessPointActive = false;
     bool accessPointHighlights = false;
     int32_t accessPointLocation = 0;
+    uint32_t accessPointView = 0;  // the serial of the view the access point opened, 0 none
 };
 
 GameCenter& Self(ExtensionObject* o) { return *static_cast<GameCenter*>(o); }
@@ -349,27 +350,33 @@ double Load(GameCenter& gc, const char* id, double timeScope, double rangeStart,
     answer.Set("leaderboard_id", std::string(id)).Set("id", op).Set("time_scope", timeScope);
     answer.Set("range_start", rangeStart).Set("range_end", rangeEnd).Set("player_scope", playerScope);
     answer.Set("leaderboard_title", std::string()).Set("leaderboard_group", std::string());
-    answer.Set("leaderboard_type", 0).Set("leaderboard_start_date", -1).Set("leaderboard_next_start_date", -1);
-    answer.Set("leaderboard_duration", 0);
     // The local player's best of the scope, when there is one (a map keeps
-    // the first value of a key, so each is put once).
+    // the first value of a key, so each is put once). A board exists once it
+    // holds a score; a failed load or one of a board that does not exist
+    // answers the defaults (-1).
     Score best{};
+    bool exists = false;
     bool found = false;
     bool listed = false;
     if (SignedIn(gc, answer)) {
         Json store;
         bool usable = true;
         ReadStore(kLeaderboardsFile, &store, &usable);
-        found = Best(BoardScores(store.tree, id), static_cast<int32_t>(ToInt64(timeScope)), Now(), &best);
+        const std::vector<Score> scores = BoardScores(store.tree, id);
+        exists = !scores.empty();
+        found = Best(scores, static_cast<int32_t>(ToInt64(timeScope)), Now(), &best);
         // Ranks count from 1; the range is its start and its length.
         const uint64_t start = ToUint64(rangeStart);
         const uint64_t length = ToUint64(rangeEnd);
         listed = found && length >= 1 && (start == 1 || (start == 0 && length >= 2));
         answer.Success();
     }
+    // A classic board (type 0, no duration) of one player, the local one.
+    answer.Set("leaderboard_type", exists ? 0 : -1).Set("leaderboard_start_date", -1);
+    answer.Set("leaderboard_next_start_date", -1).Set("leaderboard_duration", exists ? 0 : -1);
     const std::string player = found ? PlayerJSON(gc) : std::string("{}");
     const std::string formatted = found ? std::to_string(best.value) : std::string();
-    answer.Set("total_players_count", found ? 1 : gc.authenticated ? 0 : -1);
+    answer.Set("total_players_count", found ? 1 : exists ? 0 : -1);
     answer.Set("local_context", found ? static_cast<double>(best.context) : -1);
     answer.Set("local_date", found ? EngineDate(best.date) : -1);
     answer.Set("local_rank", found ? 1 : -1).Set("local_score", found ? static_cast<double>(best.value) : -1);
@@ -713,13 +720,15 @@ GameCenterViewSection AchievementsSection(const GameCenter& gc, const char* only
 
 void ViewClosed() { Answer("GameCenter_PresentView_DidFinish").Success().Post(); }
 
-// Opens the view on the page; 1, or 0 when a view is open already.
-double PresentView(const GameCenter& gc, std::string title, std::vector<GameCenterViewSection> sections) {
+// Opens the view on the page; 1, or 0 when a view is open already. Closing
+// it runs onClose (none: nothing is answered).
+double PresentView(const GameCenter& gc, std::string title, std::vector<GameCenterViewSection> sections,
+                   void (*onClose)() = ViewClosed) {
     GameCenterViewPage page;
     page.title = std::move(title);
     page.player = gc.authenticated ? "Signed in as " + LoginName() : std::string("Not signed in");
     page.sections = std::move(sections);
-    return GameCenterView_Open(std::move(page), ViewClosed) ? 1 : 0;
+    return GameCenterView_Open(std::move(page), onClose) ? 1 : 0;
 }
 
 double PresentDefault(const GameCenter& gc) {
@@ -729,6 +738,23 @@ double PresentLeaderboards(const GameCenter& gc) { return PresentView(gc, "Leade
 double PresentAchievements(const GameCenter& gc, const char* only = nullptr) {
     return PresentView(gc, "Achievements", {AchievementsSection(gc, only)});
 }
+// The access point's view: the leaderboards for state 0, the achievements for
+// state 1, else the default page; its completion handler is empty, so closing
+// it answers nothing.
+double PresentAccessPoint(GameCenter& gc, double state) {
+    const int64_t n = ToInt64(state);
+    double opened = 0;
+    if (n == 0) opened = PresentView(gc, "Leaderboards", {LeaderboardsSection(gc)}, nullptr);
+    else if (n == 1) opened = PresentView(gc, "Achievements", {AchievementsSection(gc)}, nullptr);
+    else opened = PresentView(gc, "Game Center", {LeaderboardsSection(gc), AchievementsSection(gc)}, nullptr);
+    if (opened != 0) gc.accessPointView = GameCenterView_Serial();
+    return 1;
+}
+
+bool PresentingAccessPoint(const GameCenter& gc) {
+    return gc.accessPointView != 0 && GameCenterView_Serial() == gc.accessPointView;
+}
+
 double PresentLeaderboard(const GameCenter& gc, const char* id, double timeScope, double playerScope) {
     return PresentView(gc, BoardTitle(id),
                        {LeaderboardSection(gc, id, static_cast<int32_t>(ToInt64(timeScope)),
@@ -814,7 +840,8 @@ const ExtensionMethod kMethods[] = {
      }},
     {"GameCenter_AccessPoint_GetLocation", "", 'd',
      [](ExtensionObject* o, const V*) { return N(Self(o).accessPointLocation); }},
-    {"GameCenter_AccessPoint_IsPresentingGameCenter", "", 'd', [](ExtensionObject*, const V*) { return N(0); }},
+    {"GameCenter_AccessPoint_IsPresentingGameCenter", "", 'd',
+     [](ExtensionObject* o, const V*) { return N(PresentingAccessPoint(Self(o)) ? 1 : 0); }},
     {"GameCenter_AccessPoint_IsVisible", "", 'd', [](ExtensionObject*, const V*) { return N(0); }},
     {"GameCenter_AccessPoint_SetShowHighlights:", "d", 'd',
      [](ExtensionObject* o, const V* a) {
@@ -825,8 +852,9 @@ const ExtensionMethod kMethods[] = {
      [](ExtensionObject* o, const V*) { return N(Self(o).accessPointHighlights ? 1 : 0); }},
     // Nothing is drawn: every part of the frame is 0.
     {"GameCenter_AccessPoint_GetCoordinate:", "d", 'd', [](ExtensionObject*, const V*) { return N(0); }},
-    {"GameCenter_AccessPoint_PresentWithState:", "d", 'd', [](ExtensionObject*, const V*) { return N(1); }},
-    {"GameCenter_AccessPoint_Present", "", 'd', [](ExtensionObject*, const V*) { return N(1); }},
+    {"GameCenter_AccessPoint_PresentWithState:", "d", 'd',
+     [](ExtensionObject* o, const V* a) { return N(PresentAccessPoint(Self(o), a[0].d)); }},
+    {"GameCenter_AccessPoint_Present", "", 'd', [](ExtensionObject* o, const V*) { return N(PresentAccessPoint(Self(o), -1)); }},
     {"RegisterCallbacks:a2:a3:a4:", "dddd", 'd',
      [](ExtensionObject*, const V*) {
          Log("RegisterCallbacks is never to be called on this platform");

@@ -158,33 +158,47 @@ double ReadNumber(const char* path) {
     return end != text.c_str() && std::isfinite(value) ? value : 0;
 }
 
+// A locale text "ll_RR.charset@modifier": its language (two or three
+// letters, the first two kept in small letters) and its region, each "" when
+// it has none.
+void ParseLocale(const char* value, std::string* language, std::string* region) {
+    language->clear();
+    region->clear();
+    if (value == nullptr) return;
+    const std::string text = value;
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    size_t n = 0;
+    while (n < text.size() && letter(text[n])) ++n;
+    if (n < 2 || n > 3 || (n < text.size() && text[n] != '_' && text[n] != '.' && text[n] != '@')) return;
+    *language = text.substr(0, 2);
+    for (char& c : *language) c = static_cast<char>(c | 0x20);
+    if (n < text.size() && text[n] == '_') {
+        size_t end = n + 1;
+        while (end < text.size() && text[end] != '.' && text[end] != '@') ++end;
+        if (end > n + 1) *region = text.substr(n + 1, end - n - 1);
+    }
+}
+
+const char* SetVariable(const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && v[0] != '\0' ? v : nullptr;
+}
+
+// The current locale is the first set of LC_ALL, LC_MESSAGES and LANG; the
+// system's is LANG. The region is the current locale's, else the system's.
 void ReadLocale() {
     if (s_localeRead) return;
     s_localeRead = true;
     const char* value = nullptr;
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(name);
-        if (v != nullptr && v[0] != '\0') {
-            value = v;
-            break;
-        }
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if ((value = SetVariable(name)) != nullptr) break;
+    ParseLocale(value, &s_language, &s_region);
+    if (s_language.empty()) s_language = "en";
+    if (s_region.empty()) {
+        std::string ignored;
+        ParseLocale(SetVariable("LANG"), &ignored, &s_region);
     }
-    s_language = "en";
-    s_region = "unknown";
-    if (value == nullptr) return;
-    const std::string text = value;
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    // "ll_RR.charset@modifier": two or three letters, then the region.
-    size_t n = 0;
-    while (n < text.size() && letter(text[n])) ++n;
-    if (n < 2 || n > 3 || (n < text.size() && text[n] != '_' && text[n] != '.' && text[n] != '@')) return;
-    s_language = text.substr(0, 2);
-    for (char& c : s_language) c = static_cast<char>(c | 0x20);
-    if (n < text.size() && text[n] == '_') {
-        size_t end = n + 1;
-        while (end < text.size() && text[end] != '.' && text[end] != '@') ++end;
-        if (end > n + 1) s_region = text.substr(n + 1, end - n - 1);
-    }
+    if (s_region.empty()) s_region = "unknown";
 }
 
 bool InterfaceUp(const std::string& name) {

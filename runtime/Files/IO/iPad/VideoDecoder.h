@@ -5,9 +5,8 @@
 //
 // A decoder reads only what its source gives it: an open file through its
 // descriptor (the libraries open nothing by name, not even a file the
-// container refers to), or an http or https address over http, https, tcp
-// and tls alone, certificates verified against the system's store with the
-// host-name check. Only the MP4 and QuickTime family of containers is read.
+// container refers to). Only the MP4 and QuickTime family of containers is
+// read.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,11 +27,9 @@ struct VideoSound {
 };
 
 // What a decoder reads: an open regular file (owned: closed with the source
-// or the decoder that takes it), else an http or https address, else nothing
-// (with the reason).
+// or the decoder that takes it), else nothing (with the reason).
 struct VideoSource {
     int fd = -1;
-    std::string url;
     std::string refusal;
 
     VideoSource() = default;
@@ -43,13 +40,6 @@ struct VideoSource {
     // regular file, or nothing with the reason.
     static VideoSource OpenPath(const char* path);
 };
-
-// The text's address scheme in small letters ("http"), or "" when the text
-// is no address: a scheme is a letter, then letters, digits, '+', '-' or '.',
-// two characters at least (a drive letter is none), ending at a ':'.
-std::string VideoAddressScheme(const char* text);
-// True for the schemes a decoder opens: "http" and "https".
-bool VideoSchemeAllowed(const std::string& scheme);
 
 class VideoDecoder {
 public:

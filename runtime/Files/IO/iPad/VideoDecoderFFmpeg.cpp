@@ -4,9 +4,7 @@
 // mixer's rate. Only this file sees the libraries' headers.
 //
 // A file is read through an I/O context over its descriptor, with every
-// further open the demuxer might try refused; an address is opened with the
-// protocol and container lists and the TLS checks set as options, which the
-// http protocol hands on to the tcp and tls connections under it.
+// further open the demuxer might try refused.
 #include "IO/iPad/VideoDecoder.h"
 
 #include "IO/iPad/FileReach.h"
@@ -32,13 +30,12 @@ extern "C" {
 // ---- sources
 
 VideoSource::VideoSource(VideoSource&& other) noexcept
-    : fd(std::exchange(other.fd, -1)), url(std::move(other.url)), refusal(std::move(other.refusal)) {}
+    : fd(std::exchange(other.fd, -1)), refusal(std::move(other.refusal)) {}
 
 VideoSource& VideoSource::operator=(VideoSource&& other) noexcept {
     if (this != &other) {
         if (fd >= 0) close(fd);
         fd = std::exchange(other.fd, -1);
-        url = std::move(other.url);
         refusal = std::move(other.refusal);
     }
     return *this;
@@ -54,30 +51,10 @@ VideoSource VideoSource::OpenPath(const char* path) {
     return source;
 }
 
-std::string VideoAddressScheme(const char* text) {
-    if (text == nullptr) return {};
-    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    size_t n = 0;
-    std::string scheme;
-    for (; text[n] != '\0' && text[n] != ':'; ++n) {
-        const char c = text[n];
-        const bool fits = letter(c) || (n > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
-        if (!fits) return {};
-        scheme += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return text[n] == ':' && n >= 2 ? scheme : std::string();
-}
-
-bool VideoSchemeAllowed(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
-
 namespace {
 
 // The containers read: the MP4 and QuickTime family (one demuxer).
 constexpr const char* kVideoContainers = "mov,mp4,m4a,3gp,3g2,mj2";
-constexpr const char* kAddressProtocols = "http,https,tcp,tls";
-constexpr const char* kSystemCertificates = "/etc/ssl/certs/ca-certificates.crt";
-// A network read that waits longer fails (microseconds).
-constexpr const char* kAddressReadTimeout = "30000000";
 constexpr int kFileBufferSize = 64 * 1024;
 
 int ReadDescriptor(void* opaque, uint8_t* buffer, int size) {
@@ -275,7 +252,7 @@ public:
 
 private:
     bool OpenInput(VideoSource source, std::string* error) {
-        if (source.fd < 0 && source.url.empty()) {
+        if (source.fd < 0) {
             *error = source.refusal.empty() ? "nothing to read" : source.refusal;
             return false;
         }
@@ -284,43 +261,25 @@ private:
             *error = "out of memory";
             return false;
         }
+        m_fd = std::exchange(source.fd, -1);
+        auto* buffer = static_cast<uint8_t*>(av_malloc(kFileBufferSize));
+        m_io = buffer != nullptr ? avio_alloc_context(buffer, kFileBufferSize, 0, &m_fd, &ReadDescriptor, nullptr,
+                                                      &SeekDescriptor)
+                                 : nullptr;
+        if (m_io == nullptr) {
+            av_free(buffer);
+            avformat_free_context(m_format);
+            m_format = nullptr;
+            *error = "out of memory";
+            return false;
+        }
+        m_format->pb = m_io;
+        m_format->io_open = &RefuseOpen;
         AVDictionary* options = nullptr;
         av_dict_set(&options, "format_whitelist", kVideoContainers, 0);
-        const char* name = nullptr;
-        if (source.fd >= 0) {
-            m_fd = std::exchange(source.fd, -1);
-            auto* buffer = static_cast<uint8_t*>(av_malloc(kFileBufferSize));
-            m_io = buffer != nullptr ? avio_alloc_context(buffer, kFileBufferSize, 0, &m_fd, &ReadDescriptor, nullptr,
-                                                          &SeekDescriptor)
-                                     : nullptr;
-            if (m_io == nullptr) {
-                av_free(buffer);
-                av_dict_free(&options);
-                avformat_free_context(m_format);
-                m_format = nullptr;
-                *error = "out of memory";
-                return false;
-            }
-            m_format->pb = m_io;
-            m_format->io_open = &RefuseOpen;
-            av_dict_set(&options, "protocol_whitelist", "file", 0);
-            name = "";
-        } else {
-            if (!VideoSchemeAllowed(VideoAddressScheme(source.url.c_str()))) {
-                av_dict_free(&options);
-                avformat_free_context(m_format);
-                m_format = nullptr;
-                *error = "only http and https addresses are opened";
-                return false;
-            }
-            av_dict_set(&options, "protocol_whitelist", kAddressProtocols, 0);
-            av_dict_set(&options, "tls_verify", "1", 0);
-            if (access(kSystemCertificates, R_OK) == 0) av_dict_set(&options, "ca_file", kSystemCertificates, 0);
-            av_dict_set(&options, "rw_timeout", kAddressReadTimeout, 0);
-            name = source.url.c_str();
-        }
+        av_dict_set(&options, "protocol_whitelist", "file", 0);
         // A failed open frees the context.
-        const int result = avformat_open_input(&m_format, name, nullptr, &options);
+        const int result = avformat_open_input(&m_format, "", nullptr, &options);
         av_dict_free(&options);
         if (result < 0) {
             *error = ErrorText(result);

@@ -14,6 +14,7 @@
 
 #include "Base/Debug_Console.h"
 #include "Base/LoadSave.h"
+#include "Base/Run_Options.h"
 #include "IO/iPad/FileReach.h"
 #include "IO/iPad/VideoDecoder.h"
 #include "IO/iPad/VideoStream.h"
@@ -150,7 +151,7 @@ void VideoStream::DropPassed(int64_t position) {
     if (dropped) m_wake.notify_all();
 }
 
-bool VideoStream::CopyDue(int64_t position, uint8_t* destination, int64_t size) {
+bool VideoStream::CopyDue(int64_t position, uint8_t* destination, int64_t size, int64_t* shown) {
     std::unique_lock<std::mutex> lock(m_mutex);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(kCatchUpMicros);
     for (;;) {
@@ -162,8 +163,10 @@ bool VideoStream::CopyDue(int64_t position, uint8_t* destination, int64_t size) 
     }
     if (m_pictures.empty() || m_pictures.front().pts > position) return false;
     const VideoPicture& picture = m_pictures.front();
+    if (shown != nullptr && picture.pts == *shown) return false;
     if (destination == nullptr || size < static_cast<int64_t>(picture.rgba.size())) return false;
     std::memcpy(destination, picture.rgba.data(), picture.rgba.size());
+    if (shown != nullptr) *shown = picture.pts;
     return true;
 }
 
@@ -214,6 +217,8 @@ struct VideoPlayerState {
     bool loop = false;
     double volume = 1.0;
     bool started = false;           // "video_start" was posted
+    bool unplayable = false;        // the file could not be opened: waits for video_close
+    int64_t shown = -1;             // the time stamp of the picture last copied, -1 none
     // The clock: the position when it last stopped or moved, and while it
     // runs the time base reading it started from.
     int64_t base = 0;
@@ -278,34 +283,33 @@ void FeedSound() {
 
 // ---- opening, closing and the end
 
-// What a script's name reaches. An address opens only with the http or
-// https scheme. A file name is looked for as the bundle's file of that name,
-// then as the save area's: each through the mapping every file of its area
-// goes through (the bundle's lower-cases the name below the game's folder
-// and refuses a hidden component there, so a data file in a home folder
-// cannot reach its ".ssh"); the first that opens as a regular file lying in
-// the game's folders is read through its descriptor. A name that reaches
-// nothing is logged and plays as a file that cannot be played.
+// What a script's name reaches: files only (any name, also one that looks
+// like an address, is a file name). A relative name is looked for from the
+// bundle's root, then from the game's folder; an absolute one is also the
+// save area's file of that name. Each goes through the mapping every file of
+// its area goes through (the bundle's lower-cases the name below the game's
+// folder and refuses a hidden component there, so a data file in a home
+// folder cannot reach its ".ssh"); the first that opens as a regular file
+// lying in the game's folders is read through its descriptor. A name that
+// reaches nothing is logged and plays as a file that cannot be played.
 VideoSource Resolve(const char* name) {
     const std::string text = name != nullptr ? name : "";
     VideoSource source;
-    const std::string scheme = VideoAddressScheme(text.c_str());
-    if (!scheme.empty()) {
-        if (VideoSchemeAllowed(scheme)) {
-            source.url = text;
-            return source;
-        }
-        source.refusal = "only http and https addresses are opened";
-        LogConsole.Output("Error reaching video resource %s error:%s\n", text.c_str(), source.refusal.c_str());
-        return source;
-    }
     std::vector<std::string> candidates;
-    char bundled[LOADSAVE_PATH_SIZE];
-    if (!text.empty() && LoadSave_BundleFileName(bundled, sizeof bundled, text.c_str()) == 0 && bundled[0] != '\0')
-        candidates.push_back(bundled);
-    char saved[LOADSAVE_PATH_SIZE];
-    if (!text.empty() && LoadSave_SaveFileName(saved, sizeof saved, text.c_str()) == 0 && saved[0] != '\0')
-        candidates.push_back(saved);
+    auto add = [&candidates](int mapped, const char* path) {
+        if (mapped == 0 && path[0] != '\0' && (candidates.empty() || candidates.back() != path))
+            candidates.push_back(path);
+    };
+    const bool absolute = !text.empty() && (text[0] == '/' || text[0] == '\\');
+    char path[LOADSAVE_PATH_SIZE];
+    if (!text.empty() && !absolute) {
+        std::string fromRoot = GetBundleDirectory();
+        if (fromRoot.empty() || fromRoot.back() != '/') fromRoot += '/';
+        fromRoot += text;
+        add(LoadSave_BundleFileName(path, sizeof path, fromRoot.c_str()), path);
+    }
+    if (!text.empty()) add(LoadSave_BundleFileName(path, sizeof path, text.c_str()), path);
+    if (absolute) add(LoadSave_SaveFileName(path, sizeof path, text.c_str()), path);
     std::string why = "the file does not exist or cannot be read";
     for (const std::string& path : candidates) {
         std::string reason;
@@ -326,12 +330,15 @@ void CloseVideo() {
     delete g_Video.stream;
     g_Video.stream = nullptr;
     g_Video.started = false;
+    g_Video.unplayable = false;
+    g_Video.shown = -1;
     g_Video.running = false;
     g_Video.base = 0;
     PostVideoEvent("video_end");
 }
 
-// The end of a video without looping; also what a failure comes to.
+// The end of a video without looping; also what a failure during playback
+// comes to.
 void EndWithoutLoop() {
     g_Video.status = -2;
     CloseVideo();
@@ -356,13 +363,17 @@ void BecomeReady() {
 void Video_Update() {
     if (g_Video.stream == nullptr) return;
     VideoStream* stream = g_Video.stream;
+    if (g_Video.unplayable) return;
     if (!g_Video.started) {
         const VideoStream::Probe probe = stream->ProbeState();
         if (probe == VideoStream::kProbeFailed) {
+            // Nothing is posted: the player stays open (status -2) until
+            // video_close, which posts its one "video_end".
             std::string error;
             stream->Failed(&error);
-            LogConsole.Output("Error attempting to play media (%s)\n", error.c_str());
-            EndWithoutLoop();
+            LogConsole.Output("Error attempting to play media\n");
+            LogConsole.Output("The video cannot be played: %s\n", error.c_str());
+            g_Video.unplayable = true;
             return;
         }
         if (probe == VideoStream::kProbeReady) BecomeReady();
@@ -379,6 +390,7 @@ void Video_Update() {
         if (stream->AtEnd(Position())) {
             if (g_Video.loop) {
                 stream->Seek(0);
+                g_Video.shown = -1;
                 g_Video.base = 0;
                 StartClock();
             } else {
@@ -432,6 +444,7 @@ void Video_SeekTo(double milliseconds) {
     if (g_Video.stream == nullptr) return;
     const auto target = static_cast<int64_t>(milliseconds * 1000.0);
     g_Video.stream->Seek(target);
+    g_Video.shown = -1;
     DropSound();
     g_Video.base = target < 0 ? 0 : target;
     if (g_Video.running) StartClock();
@@ -463,7 +476,7 @@ int32_t Video_GetHeight() {
 
 bool Video_Draw(uint8_t* buffer, int64_t size) {
     if (g_Video.stream == nullptr || !g_Video.started) return false;
-    return g_Video.stream->CopyDue(Position(), buffer, size);
+    return g_Video.stream->CopyDue(Position(), buffer, size, &g_Video.shown);
 }
 
 void Video_Shutdown() {

@@ -5,8 +5,8 @@
 #pragma once
 #include <cstdint>
 
-// Opens a file of the game's folders or an http or https address; any other
-// name ends as a file that cannot be played (two "video_end").
+// Opens a file of the game's folders. A file that cannot be opened or played
+// posts nothing and leaves the state at 1 (opening) until Video_Close.
 void Video_Open(const char* path);
 void Video_Close();
 void Video_SetVolume(double volume);
@@ -27,7 +27,7 @@ int32_t Video_GetFormat();
 int32_t Video_GetWidth();
 int32_t Video_GetHeight();
 // Copies the picture due now into the buffer (width × height × 4 bytes, never
-// more than size); false when there is none.
+// more than size); false when there is none or it was copied already.
 bool Video_Draw(uint8_t* buffer, int64_t size);
 // Once a frame on the main thread: readiness, the end, failures and the sound.
 void Video_Update();

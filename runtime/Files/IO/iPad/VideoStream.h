@@ -1,5 +1,5 @@
-// The stream under the video player (and the splash video): a file or an
-// address decoded on a thread of its own by the media adapter.
+// The stream under the video player (and the splash video): a file decoded
+// on a thread of its own by the media adapter.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -35,8 +35,9 @@ public:
     bool Failed(std::string* error);
     // Copies the picture due at the position (microseconds), waiting a little
     // for the decoder when it is behind; false when there is none or it does
-    // not fit in size bytes.
-    bool CopyDue(int64_t position, uint8_t* destination, int64_t size);
+    // not fit in size bytes. With `shown`, a picture of that time stamp is
+    // not copied again (false), and a copied one's time stamp is stored there.
+    bool CopyDue(int64_t position, uint8_t* destination, int64_t size, int64_t* shown = nullptr);
     // Moves the decoded sound out.
     void TakeSound(std::vector<VideoSound>* out);
     // Drops what is queued and decodes from the time (microseconds) on.

@@ -412,6 +412,11 @@ TEST(SystemServices, DeviceRowsVersionsLocaleAndHalfFloats) {
         {nullptr, "C", "en", "unknown"},
         {"fr_CA.UTF-8", "en_GB.UTF-8", "fr", "CA"},
         {nullptr, "de", "de", "unknown"},
+        // Without a region of its own the current locale takes the system's (LANG).
+        {"zh.UTF-8", "zh_TW.UTF-8", "zh", "TW"},
+        {"de_AT", "fr_FR", "de", "AT"},
+        {"C", "pt_BR.UTF-8", "en", "BR"},
+        {"C", nullptr, "en", "unknown"},
     };
     const char* oldAll = std::getenv("LC_ALL");
     const char* oldLang = std::getenv("LANG");
@@ -420,10 +425,12 @@ TEST(SystemServices, DeviceRowsVersionsLocaleAndHalfFloats) {
     for (const Locale& l : locales) {
         if (l.all) setenv("LC_ALL", l.all, 1);
         else unsetenv("LC_ALL");
-        setenv("LANG", l.lang, 1);
+        if (l.lang) setenv("LANG", l.lang, 1);
+        else unsetenv("LANG");
         SystemServices_ResetLocale();
-        EXPECT_STREQ(GetPreferredLanguage(), l.language) << l.lang;
-        EXPECT_STREQ(GetRegionCode(), l.region) << l.lang;
+        const std::string which = std::string(l.all ? l.all : "-") + " / " + (l.lang ? l.lang : "-");
+        EXPECT_STREQ(GetPreferredLanguage(), l.language) << which;
+        EXPECT_STREQ(GetRegionCode(), l.region) << which;
     }
     if (oldAll) setenv("LC_ALL", savedAll.c_str(), 1);
     else unsetenv("LC_ALL");

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,18 @@ public:
             out.append(buffer, static_cast<size_t>(n));
         }
         return out;
+    }
+    // Reads exactly n bytes (up to 2 s for each read).
+    size_t Drain(size_t n) {
+        size_t read = 0;
+        pollfd p{m_peer, POLLIN, 0};
+        while (read < n && poll(&p, 1, 2000) > 0) {
+            char buffer[4096];
+            const ssize_t got = recv(m_peer, buffer, std::min(sizeof buffer, n - read), 0);
+            if (got <= 0) break;
+            read += static_cast<size_t>(got);
+        }
+        return read;
     }
     void ClosePeer() {
         if (m_peer >= 0) close(m_peer);
@@ -217,6 +230,29 @@ TEST_F(WallpaperLink, PacketsArriveWholeOrAreDropped) {
     // Nothing oversized is sent.
     std::string large(WALLPAPER_MAX_SENT_PAYLOAD + 1, ' ');
     EXPECT_EQ(NetworkManager_Send(large.c_str(), static_cast<int32_t>(large.size())), -1);
+}
+
+// A packet the socket takes only in part is not sent: the host's stream is
+// out of step, and the next ping's failure drops the link.
+TEST_F(WallpaperLink, APacketSentOnlyInPartCountsAsNotSent) {
+    TestHost host;
+    ASSERT_TRUE(host.Listen());
+    Wallpaper_InitNetwork();
+    ASSERT_TRUE(host.Accept());
+    ASSERT_TRUE(NetworkManager_Connected());
+    // The host does not read: small packets fill the link's send buffer.
+    const std::string small(1000, 's');
+    int sent = 0;
+    while (sent < 100000 && NetworkManager_Send(small.c_str(), static_cast<int32_t>(small.size())) == 1004) ++sent;
+    ASSERT_LT(sent, 100000);
+    // Room for a part of a large packet, not for all of it.
+    ASSERT_EQ(host.Drain(8000), 8000u);
+    g_Log.clear();
+    const std::string large(65000, 'l');
+    EXPECT_EQ(NetworkManager_Send(large.c_str(), static_cast<int32_t>(large.size())), -1);
+    EXPECT_TRUE(Logged("Error sending packet. Error code: -1!"));
+    Pass(WALLPAPER_PING_INTERVAL);
+    EXPECT_FALSE(NetworkManager_Connected());
 }
 
 TEST_F(WallpaperLink, AHostThatStartsLaterIsReachedWhenTheNextPingIsDue) {

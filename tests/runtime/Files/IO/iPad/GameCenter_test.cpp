@@ -306,6 +306,69 @@ TEST_F(GameCenterService, AViewShowsTheStoreUntilThePlayerClosesIt) {
     EXPECT_TRUE(Answers().empty());
 }
 
+// A load that fails (signed out) or finds no board answers -1 for the
+// board's type, duration and player count; a board that holds a score is a
+// classic one of the local player.
+TEST_F(GameCenterService, ALoadWithoutABoardAnswersTheDefaults) {
+    struct Case {
+        const char* what;
+        bool signIn, submit;
+        double success, type, duration, total;
+    };
+    const Case cases[] = {
+        {"signed out", false, false, 0, -1, -1, -1},
+        {"no such board", true, false, 1, -1, -1, -1},
+        {"a board with a score", true, true, 1, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewSession();
+        if (c.signIn) Call("GameCenter_LocalPlayer_Authenticate");
+        if (c.submit) Call("GameCenter_Leaderboard_Submit", {T("grp.x"), N(5), N(0)});
+        Answers();
+        Call("GameCenter_Leaderboard_LoadGlobal", {T("grp.x"), N(2), N(1), N(10)});
+        const std::vector<Answer> a = Answers();
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_EQ(a[0].Number("success"), c.success);
+        EXPECT_EQ(a[0].Number("leaderboard_type"), c.type);
+        EXPECT_EQ(a[0].Number("leaderboard_duration"), c.duration);
+        EXPECT_EQ(a[0].Number("total_players_count"), c.total);
+        EXPECT_EQ(a[0].Number("leaderboard_start_date"), -1);
+    }
+}
+
+// The access point opens the view on the page of its state (0 leaderboards,
+// 1 achievements, any other the default page) and is presenting while that
+// view is up; closing it answers nothing.
+TEST_F(GameCenterService, TheAccessPointOpensTheViewOfItsState) {
+    struct Case {
+        const char* method;
+        std::vector<Arg> args;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"GameCenter_AccessPoint_PresentWithState", {N(0)}, "Leaderboards | "},
+        {"GameCenter_AccessPoint_PresentWithState", {N(1)}, "Achievements | "},
+        {"GameCenter_AccessPoint_PresentWithState", {N(4)}, "Game Center | "},
+        {"GameCenter_AccessPoint_PresentWithState", {N(9)}, "Game Center | "},
+        {"GameCenter_AccessPoint_Present", {}, "Game Center | "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(Call("GameCenter_AccessPoint_IsPresentingGameCenter").first, 0);
+        EXPECT_EQ(Call(c.method, c.args).first, 1);
+        EXPECT_EQ(ShownText().rfind(c.title, 0), 0u) << ShownText();
+        EXPECT_EQ(Call("GameCenter_AccessPoint_IsPresentingGameCenter").first, 1);
+        GameCenterView_Close();
+        EXPECT_TRUE(Answers().empty());
+        EXPECT_EQ(Call("GameCenter_AccessPoint_IsPresentingGameCenter").first, 0);
+    }
+    // A view of the service's own is not the access point's.
+    Call("GameCenter_PresentView_Default");
+    EXPECT_EQ(Call("GameCenter_AccessPoint_IsPresentingGameCenter").first, 0);
+    GameCenterView_Close();
+}
+
 int64_t g_ClockMicros = 0;
 int64_t TestClock() { return g_ClockMicros; }
 

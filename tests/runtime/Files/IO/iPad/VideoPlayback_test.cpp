@@ -1,10 +1,11 @@
 // Video playback of clips made at test time, with the engine's clock moved
 // by the test and the sound mixed into a WAV file by the real mixer: start
 // and end events, pictures read back as pixels through video_draw's surface,
-// looping, pausing, seeking, files that cannot be played ending the video
-// instead of leaving it waiting, and names reaching only the game's folders
-// and http or https addresses. The decoder alone: pictures of small and odd
-// sizes, packed, with nothing written past them.
+// each picture copied once, looping, pausing, seeking, files that cannot be
+// played posting nothing until the player is closed, and names reaching only
+// files of the game's folders, looked up from the bundle's root first. The
+// decoder alone: pictures of small and odd sizes, packed, with nothing
+// written past them.
 #include "runtime/Files/Sound/AudioTestSupport.h"
 
 #include "HttpTestServer.h"
@@ -77,6 +78,28 @@ protected:
             Frame();
             if (Video_GetState() == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
+    }
+    // Frames until the video started or the player gave up on the file.
+    void UntilStartedOrFailed() {
+        for (int i = 0; i < 2000 && Video_GetState() == 1 && !Logged("Error attempting to play media"); ++i) {
+            Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // A file that cannot be played: logged, then nothing is posted and the
+    // player stays opening (status -2) until closed, which posts one end.
+    void ExpectUnplayableUntilClosed() {
+        UntilStartedOrFailed();
+        for (int i = 0; i < 5; ++i) Frame();
+        EXPECT_EQ(Video_GetState(), 1);
+        EXPECT_EQ(Video_GetStatus(), -2);
+        EXPECT_TRUE(Events().empty());
+        int failures = 0;
+        for (const std::string& line : s_log) failures += line.find("Error attempting to play media") != std::string::npos;
+        EXPECT_EQ(failures, 1);
+        Video_Close();
+        EXPECT_EQ(Video_GetState(), 0);
+        EXPECT_EQ(Events(), std::vector<std::string>{"video_end"});
     }
     // The "type" of each posted Social event, in order.
     std::vector<std::string> Events() {
@@ -185,7 +208,7 @@ TEST_F(VideoPlayer, LoopingPlaysOnWithoutAnEndAndPauseResumeAndSeekMoveTheClock)
     EXPECT_EQ(Video_GetPosition(), 0.0);
 }
 
-TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoes) {
+TEST_F(VideoPlayer, AFileThatCannotBePlayedPostsNothingUntilThePlayerIsClosed) {
     const std::string damaged = (save / "damaged.mp4").string();
     std::ofstream(damaged, std::ios::binary) << std::string(4096, '\x17');
     const std::string truncated = (save / "truncated.mp4").string();
@@ -199,20 +222,20 @@ TEST_F(VideoPlayer, AFileThatCannotBePlayedEndsTheVideoAsTheEndWithoutLoopingDoe
         Async_FreeAll();
         s_log.clear();
         Video_Open(path.c_str());
-        UntilOpened();
-        EXPECT_EQ(Video_GetState(), 0);
-        EXPECT_EQ(Video_GetStatus(), -2);
-        EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
+        UntilStartedOrFailed();
         EXPECT_TRUE(Logged("Error attempting to play media"));
         EXPECT_EQ(Logged("Error reaching video resource"), path.find("missing") != std::string::npos);
+        // Still open: a second open is refused with the opening state.
+        Video_Open(m_clip.c_str());
+        EXPECT_TRUE(Logged("Please close video player before attempting to play a new one current status 1"));
+        ExpectUnplayableUntilClosed();
     }
 }
 
 // Names that lead outside the game's folders or to a hidden file or folder
-// in them, or to anything but an http or https address, end as a file that
-// cannot be played, though each would reach a playable clip or a private
-// file.
-TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnplayable) {
+// in them, and addresses of any kind, end as a file that cannot be played,
+// though each would reach a playable clip or a private file.
+TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersAndAddressesEndAsUnplayable) {
     const std::string outside = (root / "outside.mp4").string();
     Pack::VideoClip green = Pack::ColourClip({0x00ff00}, 10, 0);
     green.faststart = true;
@@ -226,7 +249,13 @@ TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnpla
     std::filesystem::create_directories(games / ".ssh");
     std::filesystem::copy_file(m_clip, games / ".ssh" / "id_rsa");
     std::filesystem::copy_file(m_clip, games / ".hidden.mp4");
+    // A loopback server with a playable clip: no address is fetched.
+    setenv("no_proxy", "*", 1);
+    httptest::Server server;
+    server.Put("/clip.mp4", Get(outside));
     const std::string rows[] = {
+        server.Url("/clip.mp4"),                         // an http address
+        "https://127.0.0.1:" + std::to_string(server.Port()) + "/clip.mp4",  // an https one
         "concat:" + m_clip + "|" + secret,               // a clip's header, then a private file
         "subfile:,,start,0,end,0,,:" + outside,          // a window onto any file
         "file:" + outside,                               // a file address outside the folders
@@ -248,39 +277,23 @@ TEST_F(VideoPlayer, NamesLeadingOutsideTheGamesFoldersOrToOtherSchemesEndAsUnpla
         Async_FreeAll();
         s_log.clear();
         Video_Open(name.c_str());
-        UntilOpened();
-        EXPECT_EQ(Video_GetState(), 0);
-        EXPECT_EQ(Video_GetStatus(), -2);
-        EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
+        UntilStartedOrFailed();
         EXPECT_TRUE(Logged("Error reaching video resource"));
+        ExpectUnplayableUntilClosed();
+        Async_FreeAll();
     }
-    // An https address is opened, but its certificate must be trusted: this
-    // server would send a playable clip.
-    httptest::TlsServer tls("-", outside);
-    ASSERT_GT(tls.port, 0) << "the TLS server did not start";
-    Async_FreeAll();
-    Video_Open(("https://127.0.0.1:" + std::to_string(tls.port) + "/clip.mp4").c_str());
-    UntilOpened();
-    EXPECT_EQ(Video_GetStatus(), -2);
-    EXPECT_EQ(Events(), (std::vector<std::string>{"video_end", "video_end"}));
-    EXPECT_TRUE(Logged("Error attempting to play media"));
+    EXPECT_TRUE(server.Requests().empty());
 }
 
-// A clip named as the game names it or by its full path, from the bundle or
-// the save area, and a clip at a loopback http address still play.
-TEST_F(VideoPlayer, BundleAndSavedClipsAndAnHttpAddressStillPlay) {
-    setenv("no_proxy", "*", 1);
-    Pack::VideoClip streamed = Pack::ColourClip({0xff0000, 0x0000ff}, 10, 0);
-    streamed.faststart = true;
-    const std::string streamedPath = (root / "streamed.mp4").string();
-    ASSERT_TRUE(Pack::WriteVideoClip(streamedPath, streamed));
-    httptest::Server server;
-    server.Put("/clip.mp4", Get(streamedPath));
+// A clip named as the game names it, from the bundle's root or the game's
+// folder, or by its full path in the bundle or the save area, plays; a clip
+// only in the save area is not found by its bare name.
+TEST_F(VideoPlayer, ClipsAreFoundFromTheBundlesRootTheGamesFolderOrByTheirFullPath) {
     std::filesystem::copy_file(m_clip, save / "saved.mp4");
     int id = -1;
     ASSERT_TRUE(FindFunctionId("video_open", &id));
-    const std::string rows[] = {"colours.mp4", m_clip, "saved.mp4", (save / "saved.mp4").string(),
-                                server.Url("/clip.mp4")};
+    const std::string rows[] = {"colours.mp4", "games/colours.mp4", m_clip,
+                                (save / "saved.mp4").string()};
     for (const std::string& name : rows) {
         SCOPED_TRACE(name);
         Async_FreeAll();
@@ -298,7 +311,39 @@ TEST_F(VideoPlayer, BundleAndSavedClipsAndAnHttpAddressStillPlay) {
         EXPECT_TRUE(Near(&picture[0], 0xff0000));
         Video_Close();
     }
-    EXPECT_FALSE(server.Requests().empty());
+    Async_FreeAll();
+    s_log.clear();
+    Video_Open("saved.mp4");
+    EXPECT_TRUE(Logged("Error reaching video resource"));
+    ExpectUnplayableUntilClosed();
+}
+
+// Each picture is copied once: between two pictures of a clip of 10 a
+// second, frames of 25 ms get no new one and the buffer stays as it was; a
+// seek makes the picture due new again.
+TEST_F(VideoPlayer, VideoDrawCopiesEachPictureOnce) {
+    Video_Open(m_clip.c_str());
+    UntilOpened();
+    ASSERT_EQ(Video_GetState(), 2);
+    std::vector<uint8_t> rgba(32u * 24 * 4, 0x17);
+    std::vector<bool> copied;
+    for (int frame = 0; frame < 9; ++frame) {
+        if (frame > 0) AdvanceMs(25);
+        Video_Update();
+        const bool got = Video_Draw(rgba.data(), static_cast<int64_t>(rgba.size()));
+        copied.push_back(got);
+        if (got) {
+            EXPECT_TRUE(Near(&rgba[0], 0xff0000)) << frame;
+        } else {
+            EXPECT_EQ(rgba[0], 0x17) << frame;
+            EXPECT_EQ(rgba.back(), 0x17) << frame;
+        }
+        std::fill(rgba.begin(), rgba.end(), 0x17);
+    }
+    EXPECT_EQ(copied, (std::vector<bool>{true, false, false, false, true, false, false, false, true}));
+    Video_SeekTo(Video_GetPosition());
+    EXPECT_TRUE(Video_Draw(rgba.data(), static_cast<int64_t>(rgba.size())));
+    EXPECT_FALSE(Video_Draw(rgba.data(), static_cast<int64_t>(rgba.size())));
 }
 
 TEST_F(VideoPlayer, VideoDrawHandsTheGameASurfaceWithThePicture) {
