@@ -80,7 +80,13 @@ out vec4 colour;
 void main() { colour = v_colour + vec4(dFdx(v_colour.x)); }
 )";
 
-enum ShaderId { kGood, kFailing, kEmpty, kMissing, kLater };
+// A zk_Matrices that is no matrix array: the five matrices are not sent to it.
+const char kVertexVectors[] = R"(attribute vec3 in_Position;
+uniform vec3 zk_Matrices[5];
+void main() { gl_Position = vec4(in_Position + zk_Matrices[4], 1.0); }
+)";
+
+enum ShaderId { kGood, kFailing, kEmpty, kMissing, kLater, kVectors };
 
 Pack::Game ShaderGame() {
     Pack::Game game;
@@ -104,7 +110,12 @@ Pack::Game ShaderGame() {
     later.vertex = kVertex300;
     later.fragment = kFragment300;
     later.attributes = {"in_Position", "in_Colour1", "in_UV", "in_Colour", "in_TextureCoord"};
-    game.shaders = {good, failing, empty, missing, later};
+    Pack::Shader vectors;
+    vectors.name = "sh_vectors";
+    vectors.vertex = kVertexVectors;
+    vectors.fragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    vectors.attributes = {"in_Position"};
+    game.shaders = {good, failing, empty, missing, later, vectors};
     game.pageEntries.resize(1);
     game.pageEntries[0].texturePage = 32000;  // names no texture there is
     return game;
@@ -178,7 +189,7 @@ protected:
 };
 
 TEST_F(ShaderFile, EachShaderReportsItsStatusAndErrorText) {
-    ASSERT_EQ(Shader_Count(), 5);
+    ASSERT_EQ(Shader_Count(), 6);
     EXPECT_EQ(Number("shader_is_compiled", {N(kGood)}), 1.0);
     EXPECT_EQ(Number("shader_is_compiled", {N(kFailing)}), 0.0);
     EXPECT_EQ(Number("shader_is_compiled", {N(kEmpty)}), 0.0);
@@ -197,7 +208,7 @@ TEST_F(ShaderFile, EachShaderReportsItsStatusAndErrorText) {
     EXPECT_STREQ(testvalues::TextOf(*name), "sh_failing");
     EXPECT_EQ(Call("shader_get_name", {N(kMissing)}, name), "");
     EXPECT_STREQ(testvalues::TextOf(*name), "<undefined>");
-    EXPECT_EQ(Call("shader_get_name", {N(5)}), "Illegal shader index 5");
+    EXPECT_EQ(Call("shader_get_name", {N(6)}), "Illegal shader index 6");
     EXPECT_EQ(Call("shader_is_compiled", {N(-1)}), "Illegal shader handle");
     EXPECT_EQ(Call("shader_set", {N(kMissing)}), "Illegal shader handle");
     EXPECT_EQ(Shader_Find("sh_later"), kLater);
@@ -308,6 +319,23 @@ TEST_F(ShaderFile, ASelectedShaderReceivesLightsWhenItBecomesCurrentOnly) {
     EXPECT_EQ(GLProgram_GetCurrent(), -1);
     g_ShaderLights.ambient = 0xFFFFFFFFu;
     g_ShaderLightingEnabled = false;
+}
+
+// A matrix change reaches the current shader's zk_Matrices, when it is an
+// array of 4 x 4 matrices only.
+TEST_F(ShaderFile, TheMatricesGoToAMatrixArrayOnly) {
+    Matrix saved, world;
+    GR_GetMatrix(MATRIX_WORLD, &saved);
+    Matrix_BuildRotationZ(&world, 30.0f);
+    ASSERT_EQ(Call("shader_set", {N(kGood)}), "");
+    GR_SetMatrix(MATRIX_WORLD, world);
+    EXPECT_EQ(Floats(kGood, "zk_Matrices[2]", 16), std::vector<float>(world.m, world.m + 16));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_EQ(Call("shader_set", {N(kVectors)}), "");
+    GR_SetMatrix(MATRIX_WORLD, world);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GR_SetMatrix(MATRIX_WORLD, saved);
 }
 
 TEST_F(ShaderFile, SettersFollowTheUniformsShapeAsATable) {
