@@ -50,11 +50,13 @@ uniform bool zk_LightingEnabled;
 uniform sampler2D zk_BaseTexture;
 uniform sampler2D u_extra;
 uniform sampler2D u_more;
+uniform sampler2D u_pair[2];
 varying vec4 v_colour;
 void main() {
     float k = u_scale + u_vectors[1].x + u_matrix[0][0] + u_small[1][0][0] + float(u_mode) + zk_AmbientColour.x;
     if (zk_LightingEnabled) k += 1.0;
-    vec4 textures = texture2D(zk_BaseTexture, vec2(0.5)) * texture2D(u_extra, vec2(0.5)) * texture2D(u_more, vec2(0.5));
+    vec4 textures = texture2D(zk_BaseTexture, vec2(0.5)) * texture2D(u_extra, vec2(0.5)) * texture2D(u_more, vec2(0.5)) *
+                    texture2D(u_pair[0], vec2(0.5)) * texture2D(u_pair[1], vec2(0.5));
     gl_FragColor = k > 1e30 ? textures + v_colour : u_tint;
 }
 )";
@@ -231,7 +233,11 @@ TEST_F(ShaderFile, SamplersTakeStagesAndUniformsTheirTable) {
     EXPECT_EQ(Number("shader_get_sampler_index", {N(kGood), S("zk_BaseTexture")}), 0.0);
     const double extra = Number("shader_get_sampler_index", {N(kGood), S("u_extra")});
     const double more = Number("shader_get_sampler_index", {N(kGood), S("u_more")});
-    EXPECT_EQ(extra + more, 3.0);  // stages 1 and 2, in GL's active order
+    // A sampler array goes by GL's own name for it, "[0]" included.
+    const double pair = Number("shader_get_sampler_index", {N(kGood), S("u_pair[0]")});
+    EXPECT_EQ(Number("shader_get_sampler_index", {N(kGood), S("u_pair")}), -1.0);
+    EXPECT_GE(pair, 1.0);
+    EXPECT_EQ(extra + more + pair, 6.0);  // stages 1 to 3, in GL's active order
     EXPECT_EQ(Number("shader_get_sampler_index", {N(kGood), S("u_tint")}), -1.0);
     EXPECT_EQ(Shader_Get(kGood)->baseTextureStage, 0);
     EXPECT_EQ(Shader_Get(kLater)->baseTextureStage, -1);
