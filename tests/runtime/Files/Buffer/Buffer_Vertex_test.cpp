@@ -207,6 +207,8 @@ TEST_F(VertexBuffers, FrozenTrianglesReadBackAndALostGLCopyDrawsNothing) {
     Named("vertex_end", {vb});
     EXPECT_EQ(Number("vertex_freeze", {vb}), 0);
     EXPECT_EQ(Buf(vb)->data, nullptr);
+    ASSERT_NE(Buf(vb)->gpu, nullptr);
+    EXPECT_EQ(Buf(vb)->gpu->usage, 0u);  // frozen records carry usage 0
     Named("draw_clear", {0});
     Named("vertex_submit", {vb, 4, -1});
     Named("draw_flush");

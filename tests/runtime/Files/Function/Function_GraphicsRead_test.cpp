@@ -106,6 +106,18 @@ TEST_F(ReadBack, ScreenCaptureWritesTheWindowOrAClippedPartOpaque) {
     // draw_getpixel agrees with the capture; the clear's alpha stays in _ext.
     EXPECT_EQ(Number("draw_getpixel", {100, 100}), 0x0000FF);
     EXPECT_EQ(Number("draw_getpixel_ext", {100, 100}), 0x0000FF);
+    // Pixels outside the target read 0: a pixel beside the window, and the
+    // columns of a surface's saved part left of its edge.
+    EXPECT_EQ(Number("draw_getpixel_ext", {-1, 100}), 0);
+    const A surface = A::Kind(KIND_REF, Named("surface_create", {8, 8}).v64);
+    Named("surface_set_target", {surface});
+    Named("draw_clear", {0x00FF00});
+    Named("surface_reset_target");
+    Named("surface_save_part", {surface, "edge.png", -2, 0, 4, 2});
+    const Png edge = ReadPng((area.save / "edge.png").string());
+    EXPECT_EQ(edge.width, 4u);
+    EXPECT_EQ(edge.first, 0u);
+    Named("surface_free", {surface});
     area.RemoveArea();
 }
 
