@@ -56,7 +56,7 @@ struct InputState {
     uint8_t keyDown[IO_KEY_COUNT];
     uint8_t keyReleased[IO_KEY_COUNT];
     uint8_t keyPressed[IO_KEY_COUNT];
-    // Set by events whose key code has no table row (0, or outside 1..255).
+    // Set by events whose key code is 0 or past the tables (256 and above).
     uint8_t codelessPressed, codelessReleased, codelessHeld;
     int32_t lastButton[IO_DEVICE_COUNT];
     int32_t currentButton[IO_DEVICE_COUNT];
