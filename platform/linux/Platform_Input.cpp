@@ -1,11 +1,12 @@
 // The window's input: SDL events turned into the touches, hover, wheel and
 // key events of the input state, once per tick before the touch poll.
 //
-// The left mouse button and fingers are touches; the right, middle and extra
-// buttons form the pointer-button mask; motion without the left button is
-// device 0's hover. A key's character is the first code point of the text
-// event that follows its key-down in the same pump; text without a key-down
-// (input methods, dead keys) becomes a codeless key stroke carrying it.
+// The left mouse button and fingers are touches; a press with the right,
+// middle or an extra button down is a pointer-button press; motion with no
+// button down is device 0's hover. A key's character is the first code point
+// of the text event that follows its key-down in the same pump; text without
+// a key-down (input methods, dead keys) becomes a codeless key stroke
+// carrying it.
 #include "Platform_Input.h"
 
 #include "IO/IO_Keyboard.h"
@@ -116,9 +117,10 @@ void Input_HandleEvents(const SDL_Event* events, size_t count) {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 const int32_t bit = ButtonBit(e.button.button);
                 if (bit == 0) break;
+                // Every button down goes with the press: a left press while
+                // another button is held is a pointer-button press too.
                 s_pump.heldButtons |= bit;
-                const int32_t mask = bit == 1 ? 1 : (s_pump.heldButtons & 0x1e);
-                Touch_Began(MouseTouch(e.button.button), ViewX(e.button.x), ViewY(e.button.y), mask);
+                Touch_Began(MouseTouch(e.button.button), ViewX(e.button.x), ViewY(e.button.y), s_pump.heldButtons);
                 break;
             }
             case SDL_MOUSEBUTTONUP: {
@@ -131,9 +133,11 @@ void Input_HandleEvents(const SDL_Event* events, size_t count) {
             }
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                // Left held: the touch moves; no button: hover; other
+                // buttons alone move nothing.
                 if (s_pump.heldButtons & 1)
                     Touch_Moved(MouseTouch(SDL_BUTTON_LEFT), ViewX(e.motion.x), ViewY(e.motion.y));
-                else
+                else if (s_pump.heldButtons == 0)
                     Touch_Hover(ViewX(e.motion.x), ViewY(e.motion.y));
                 break;
             case SDL_MOUSEWHEEL: {

@@ -188,6 +188,28 @@ TEST_F(InputStateTest, TouchesBindTheLowestFreeDevicesAndEndAtThePoll) {
     ContentScale = 1.0f;
 }
 
+TEST_F(InputStateTest, AnIdReusedBeforeThePollEndsItsOwnTouch) {
+    // Up, down and up of one mouse button within a tick: the second press
+    // has the first's id while the first still waits for the poll.
+    IO_State.doubleClickEnabled = false;
+    for (int32_t mask : {1, 2}) {
+        Touch_Began(7, 5, 5, mask);
+        Frame();
+        Touch_Ended(7);
+        Touch_Began(7, 9, 9, mask);
+        Touch_Moved(7, 12, 12);
+        Touch_Ended(7);
+        for (int i = 0; i < 3; ++i) Frame();
+        for (const TouchRecord& r : g_TouchRecords) EXPECT_FALSE(r.hasTouch || (r.flags & TOUCH_TAP)) << mask;
+        for (int32_t d = 0; d < 2; ++d)
+            EXPECT_EQ(IO_State.deviceState[d] & POINTER_BUTTON_BITS, 0) << mask << " " << d;
+        if (mask == 1) {  // the move went to the second press only
+            EXPECT_EQ(IO_State.deviceX[0], 5);
+            EXPECT_EQ(IO_State.deviceX[1], 12);
+        }
+    }
+}
+
 TEST_F(InputStateTest, ATouchEndedBeforeAnyPollIsSeenAsATap) {
     IO_State.doubleClickEnabled = false;
     Touch_Began(1, 5, 5, 1);
