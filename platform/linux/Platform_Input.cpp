@@ -3,10 +3,11 @@
 //
 // The left mouse button and fingers are touches; a press with the right,
 // middle or an extra button down is a pointer-button press; motion with no
-// button down is device 0's hover. A key's character is the first code point
-// of the text event that follows its key-down in the same pump; text without
-// a key-down (input methods, dead keys) becomes a codeless key stroke
-// carrying it.
+// button down is device 0's hover. Window points reach the input state as
+// frame pixels, through the rectangle the frame is shown in. A key's
+// character is the first code point of the text event that follows its
+// key-down in the same pump; text without a key-down (input methods, dead
+// keys) becomes a codeless key stroke carrying it.
 #include "Platform_Input.h"
 
 #include "IO/IO_Keyboard.h"
@@ -46,9 +47,6 @@ struct InputPump {
 };
 InputPump s_pump{};
 
-double ViewX(double x) { return x - Platform_LetterboxX(); }
-double ViewY(double y) { return y - Platform_LetterboxY(); }
-
 uint32_t FirstCodePoint(const char* text) {
     const char* cursor = text;
     return *cursor ? UTF8_Decode(&cursor) : 0;
@@ -78,8 +76,9 @@ void LooseText(const char* text) {
 void FingerPoint(const SDL_TouchFingerEvent& finger, double* x, double* y) {
     int32_t width = 0, height = 0;
     Platform_WindowSize(&width, &height);
-    *x = ViewX(static_cast<double>(finger.x) * width);
-    *y = ViewY(static_cast<double>(finger.y) * height);
+    *x = static_cast<double>(finger.x) * width;
+    *y = static_cast<double>(finger.y) * height;
+    Platform_WindowToFrame(x, y);
 }
 
 }  // namespace
@@ -120,7 +119,9 @@ void Input_HandleEvents(const SDL_Event* events, size_t count) {
                 // Every button down goes with the press: a left press while
                 // another button is held is a pointer-button press too.
                 s_pump.heldButtons |= bit;
-                Touch_Began(MouseTouch(e.button.button), ViewX(e.button.x), ViewY(e.button.y), s_pump.heldButtons);
+                double x = e.button.x, y = e.button.y;
+                Platform_WindowToFrame(&x, &y);
+                Touch_Began(MouseTouch(e.button.button), x, y, s_pump.heldButtons);
                 break;
             }
             case SDL_MOUSEBUTTONUP: {
@@ -131,15 +132,16 @@ void Input_HandleEvents(const SDL_Event* events, size_t count) {
                 Touch_Ended(MouseTouch(e.button.button));
                 break;
             }
-            case SDL_MOUSEMOTION:
+            case SDL_MOUSEMOTION: {
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                double x = e.motion.x, y = e.motion.y;
+                Platform_WindowToFrame(&x, &y);
                 // Left held: the touch moves; no button: hover; other
                 // buttons alone move nothing.
-                if (s_pump.heldButtons & 1)
-                    Touch_Moved(MouseTouch(SDL_BUTTON_LEFT), ViewX(e.motion.x), ViewY(e.motion.y));
-                else if (s_pump.heldButtons == 0)
-                    Touch_Hover(ViewX(e.motion.x), ViewY(e.motion.y));
+                if (s_pump.heldButtons & 1) Touch_Moved(MouseTouch(SDL_BUTTON_LEFT), x, y);
+                else if (s_pump.heldButtons == 0) Touch_Hover(x, y);
                 break;
+            }
             case SDL_MOUSEWHEEL: {
                 if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
                 float y = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);
