@@ -146,7 +146,7 @@ void IO_KeyMapReset();
 // Queues a key event for the next key-queue step; the code goes through the
 // key map. A character above 0x10FFFF or a surrogate is dropped.
 void IO_QueueKeyEvent(int32_t kind, int32_t key, uint32_t character);
-// The on-screen keyboard's text replaces the working text (Part of the
+// The on-screen keyboard's text replaces the working text (called by the
 // keyboard controller); the keyboard text follows at the next step.
 void IO_SetKeyboardTextFromView(const uint32_t* codePoints, int32_t count);
 
