@@ -93,10 +93,18 @@ TEST_F(InputPlayback, ARecordedSessionPlaysBackFrameForFrame) {
                              "step (frame 89)"})
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
 
+    // The codeless-key flags are not recorded: the minus plays back as its
+    // text alone, without its any-key press and release.
+    std::vector<std::string> expected;
+    for (const std::string& line : recorded)
+        if (line != "probe: key pressed, last key 65 (frame 7)" && line != "probe: key released (frame 8)")
+            expected.push_back(line);
+    EXPECT_EQ(expected.size() + 2, recorded.size()) << text;
+
     const auto [status, output] = Playback(record);
     EXPECT_EQ(status, 0) << output;
     const std::vector<std::string> played = ProbeLines(output);
-    EXPECT_EQ(Join(played), text);
+    EXPECT_EQ(Join(played), Join(expected));
 }
 
 TEST_F(InputPlayback, ClicksInAPhoneWindowShownScaledLandOnTheFramePointUnderThem) {
@@ -135,8 +143,7 @@ TEST_F(InputPlayback, AScriptPlaysBackTheInputItDescribes) {
         "probe: A held (frame 5)",
         "probe: key released (frame 6)",
         "probe: key pressed, last key 66 (frame 8)",
-        "probe: key released (frame 8)",  // the tilde went up in its own frame
-        "probe: text \"ab~\" (frame 8)",
+        "probe: text \"ab~\" (frame 8)",  // the tilde has no key: text alone
         "probe: key released (frame 9)",
         "probe: key pressed, last key 189 (frame 12)",  // the underscore on the minus key
         "probe: text \"ab~_\" (frame 12)",
