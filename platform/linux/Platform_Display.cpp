@@ -313,31 +313,21 @@ Letterbox FrameRect(int32_t drawableW, int32_t drawableH, int32_t w, int32_t h) 
         outH = static_cast<int32_t>(static_cast<int64_t>(drawableW) * h / w);
     return {(drawableW - outW) / 2, (drawableH - outH) / 2, outW, outH};
 }
+}  // namespace
 
-// The letterbox offset in window points (0 headless).
-void LetterboxPoints(double* x, double* y) {
-    *x = *y = 0.0;
+// A window the player resized or made full screen shows the frame scaled, so
+// a point is scaled back as well as moved.
+void Platform_WindowToFrame(double* x, double* y) {
     if (!s_display.open || s_display.headless || s_display.current == nullptr) return;
     int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
     if (!NativeWindow_PixelSize(s_display.window, &drawableW, &drawableH) ||
         !NativeWindow_PointSize(s_display.window, &windowW, &windowH))
         return;
     const Letterbox box = FrameRect(drawableW, drawableH, s_display.current->width, s_display.current->height);
-    *x = static_cast<double>(box.x) * windowW / drawableW;
-    *y = static_cast<double>(box.y) * windowH / drawableH;
-}
-}  // namespace
-
-double Platform_LetterboxX() {
-    double x, y;
-    LetterboxPoints(&x, &y);
-    return x;
-}
-
-double Platform_LetterboxY() {
-    double x, y;
-    LetterboxPoints(&x, &y);
-    return y;
+    if (box.width <= 0 || box.height <= 0) return;
+    const double pixelX = *x * drawableW / windowW, pixelY = *y * drawableH / windowH;
+    *x = (pixelX - box.x) * s_display.current->width / box.width;
+    *y = (pixelY - box.y) * s_display.current->height / box.height;
 }
 
 void Platform_WindowSize(int32_t* width, int32_t* height) {

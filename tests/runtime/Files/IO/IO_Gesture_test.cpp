@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -376,6 +377,7 @@ TEST_F(Gestures, TheBuiltinsSetAndReadTheThresholds) {
         CallBuiltinRow(row, result, nullptr, nullptr, withArg ? 1 : 0, &a);
         return result.val;
     };
+    const double kMaxSeconds = static_cast<double>(INT64_MAX) / 1000000.0;
     const struct {
         const char* set;
         const char* get;
@@ -392,6 +394,13 @@ TEST_F(Gestures, TheBuiltinsSetAndReadTheThresholds) {
         {"gesture_rotate_time", "gesture_get_rotate_time", 0.5, 0.5},
         {"gesture_rotate_angle", "gesture_get_rotate_angle", 10.0, 10.0},
         {"gesture_tap_count", "gesture_get_tap_count", 0.0, 0.0},
+        // Times beyond the microsecond range saturate; NaN is 0.
+        {"gesture_drag_time", "gesture_get_drag_time", INFINITY, kMaxSeconds},
+        {"gesture_drag_time", "gesture_get_drag_time", -INFINITY, -kMaxSeconds},
+        {"gesture_double_tap_time", "gesture_get_double_tap_time", NAN, 0.0},
+        {"gesture_double_tap_time", "gesture_get_double_tap_time", 1e300, kMaxSeconds},
+        {"gesture_rotate_time", "gesture_get_rotate_time", -1e300, -kMaxSeconds},
+        {"gesture_rotate_time", "gesture_get_rotate_time", NAN, 0.0},
     };
     EXPECT_EQ(call("gesture_get_drag_time", 0, false), 0.16);
     EXPECT_EQ(call("gesture_get_tap_count", 0, false), 1.0);
