@@ -25,7 +25,6 @@
 #include "Timing.h"
 
 #include <atomic>
-#include <climits>
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
@@ -36,7 +35,6 @@
 #include <unistd.h>
 #include <vector>
 
-int32_t OrientationMask = -1;
 float ScreenMaxFPS = 60.0f;
 bool DisplayLinkActive = false;
 int32_t DisplayTimingMethod = 1;
@@ -44,12 +42,7 @@ int32_t DisplayTimingMethod = 1;
 namespace {
 
 constexpr size_t kPathSize = 2048;
-char s_executablePath[kPathSize];
 char s_bundlePath[kPathSize];
-char s_documentsPath[kPathSize];
-char s_cachePath[kPathSize];
-char s_tempPath[kPathSize];
-bool s_pathsFilled = false;
 
 volatile std::sig_atomic_t s_signals = 0;
 int s_stopsHandled = 0;
@@ -78,17 +71,6 @@ void Store(char* buffer, const std::string& text) {
 std::string WithSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
-}
-
-void FillPaths() {
-    if (s_pathsFilled) return;
-    s_pathsFilled = true;
-    Store(s_bundlePath, WithSlash(GetBundleDirectory()));
-    Store(s_documentsPath, WithSlash(GetSaveDirectory()));
-    std::string cache;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] != '\0') cache = xdg;
-    else cache = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cache";
-    Store(s_cachePath, WithSlash(cache + "/zentrik/game/runner"));
 }
 
 void Say(const char* text) {
@@ -170,45 +152,21 @@ void Pace() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Paths.
-
-const char* GetExecutablePath() {
-    if (s_executablePath[0] == '\0') {
-        char path[PATH_MAX + 1];
-        ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-        Store(s_executablePath, n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string());
-    }
-    return s_executablePath;
-}
+// Paths. The save area, the cache and temporary folders and the program's
+// own folder are the runtime's (GetSaveDirectory, File_GetCacheDirectory,
+// File_GetTempDirectory, GetBundleDirectory): the shell keeps no copies.
 
 const char* GetAppBundlePath() {
-    FillPaths();
+    if (s_bundlePath[0] == '\0') Store(s_bundlePath, WithSlash(GetBundleDirectory()));
     return s_bundlePath;
-}
-
-const char* GetDocumentsPath() {
-    FillPaths();
-    return s_documentsPath;
-}
-
-const char* GetCachePath() {
-    FillPaths();
-    return s_cachePath[0] != '\0' ? s_cachePath : nullptr;
-}
-
-const char* GetTempPath() {
-    if (s_tempPath[0] == '\0') {
-        const char* tmp = std::getenv("TMPDIR");
-        Store(s_tempPath, WithSlash(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp"));
-    }
-    return s_tempPath;
 }
 
 // ---------------------------------------------------------------------------
 // Lifecycle.
 
 void Shell_DidFinishLaunching() {
-    // Every orientation: a desktop window turns with none of them.
+    // There is no property list to list the supported orientations: all four
+    // (a desktop window turns with none of them).
     OrientationMask = 1 | 2 | 4 | 8;
 }
 

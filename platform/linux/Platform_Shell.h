@@ -7,18 +7,12 @@
 // Runs the program: launches, ticks until the run ends, returns the exit code.
 int Shell_Main(int argc, char** argv);
 
-// Paths, each worked out once; the directories end in '/'.
-const char* GetExecutablePath();
+// The bundle folder, ending in '/', worked out once. The other folders are
+// the runtime's own.
 const char* GetAppBundlePath();
-const char* GetDocumentsPath();
-const char* GetCachePath();
-const char* GetTempPath();
 
-// Allowed orientations: 1 landscape right, 2 landscape left, 4 portrait,
-// 8 portrait upside down; -1 until launching finishes.
-extern int32_t OrientationMask;
-
-// Lifecycle.
+// Lifecycle. Launching sets the allowed orientations (OrientationMask,
+// IO_Platform.h).
 void Shell_DidFinishLaunching();
 void Shell_WillTerminate();
 // Asks the run to end (a closed window, SIGINT or SIGTERM): the game ends as

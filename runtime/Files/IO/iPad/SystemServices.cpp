@@ -354,8 +354,8 @@ bool GetIdleTimerEnabled() { return s_idleTimerEnabled; }
 void SetStatusBarHidden(int32_t hidden) { s_statusBarHidden = hidden & 1; }
 
 void SetOrientationMask(bool landscapeLeft, bool portrait, bool landscapeRight, bool upsideDown) {
-    uint32_t mask = (landscapeLeft ? 2u : 0u) + (portrait ? 4u : 0u) + (landscapeRight ? 1u : 0u) + (upsideDown ? 8u : 0u);
-    g_PlatformOrientations = mask != 0 ? mask : 15u;
+    const int32_t mask = (landscapeLeft ? 2 : 0) + (portrait ? 4 : 0) + (landscapeRight ? 1 : 0) + (upsideDown ? 8 : 0);
+    OrientationMask = mask != 0 ? mask : 15;
 }
 
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) {
