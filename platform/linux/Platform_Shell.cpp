@@ -35,10 +35,6 @@
 #include <unistd.h>
 #include <vector>
 
-float ScreenMaxFPS = 60.0f;
-bool DisplayLinkActive = false;
-int32_t DisplayTimingMethod = 1;
-
 namespace {
 
 constexpr size_t kPathSize = 2048;
@@ -183,9 +179,10 @@ void Shell_RequestStop() {
 double Shell_CurrentRoomSpeed() { return s_currentRoomSpeed; }
 
 void Shell_SetFrameTimer() {
-    // Headless there is no display refresh to follow: the timer drives the ticks.
+    // Always the timer: this shell has no display-refresh driver (a display
+    // link), in a window or headless.
     double rate = FrameClock_GetFPS();
-    if (rate == 0.0) rate = ScreenMaxFPS;
+    if (rate == 0.0) rate = g_FrameTiming.displayRate;
     LogConsole.Output("AnimationTimer being setup with interval %f\n", static_cast<double>(static_cast<float>(1.0 / rate)));
     s_tickInterval = static_cast<int64_t>(1000000.0 / rate);
     if (s_tickInterval < 1) s_tickInterval = 1;

@@ -19,11 +19,10 @@ void Shell_WillTerminate();
 // game_end ends it, through the frame's room switch.
 void Shell_RequestStop();
 
-// The frame timer and one tick of it.
+// The frame timer and one tick of it. The display's rate, the timing
+// method and whether a display link paces the frames are the frame driver's
+// (g_FrameTiming, Base/Run_Frame.h).
 extern float ContentScale;
-extern float ScreenMaxFPS;
-extern bool DisplayLinkActive;
-extern int32_t DisplayTimingMethod;
 void Shell_SetFrameTimer();
 void Shell_DrawView();
 // The rate the timer was last armed with (-1 before).

@@ -38,8 +38,8 @@ struct FrameTiming {
     bool waitEnabled = true;          // the debugger can clear it
     int32_t timingMethod = 1;         // 0..2; 2: no pacing at all
     uint8_t vsync = 1;                // swap interval asked for
-    float displayRate = 60.0f;        // display refresh rate (the platform sets it)
-    bool displayLinkSupported = false;
+    float displayRate = 60.0f;        // display refresh rate (the platform reports no other)
+    bool displayLinkSupported = false;  // frames paced by a display link (never: the shell's timer paces)
     int32_t swapInterval = 1;         // swap interval in use
     int32_t pendingDisplayReset = 0;  // 1: re-create the display next frame
 };

@@ -4,6 +4,8 @@
 // before the runner loads it). Every run is bounded by a time-out, so a hang
 // fails the test instead of stalling the suite.
 #include "BuildPaths.h"
+#include "Pack_Assembler.h"
+#include "Pack_Files.h"
 #include "Pack_Video.h"
 #include "support/TempDir.h"
 
@@ -167,6 +169,34 @@ TEST_F(ZentrikRun, ASplashVideoInTheBundlePlaysBeforeTheRunnerStarts) {
     ASSERT_NE(found, std::string::npos) << run.output;
     EXPECT_LT(found, run.output.find("InitRunner"));
     EXPECT_EQ(Count(run.output, "Entering main loop."), 1u) << run.output;
+}
+
+// get_timer counts from the runner's start: not the launch ticks before it,
+// nor, after an -exit restart, the game before. The room's creation code
+// shows it.
+TEST_F(ZentrikRun, TheTimerStartsWithTheRunner) {
+    Pack::Game game;
+    int32_t code = -1;
+    std::string error;
+    ASSERT_TRUE(Pack::Assemble("call.i get_timer 0\ncall.i string 1\npop.v.v local.t\npush.s \"timer \"\n"
+                               "conv.s.v\npush.v local.t\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n",
+                               "r_first_Create", &game, &code, &error))
+        << error;
+    Pack::Room room;
+    room.name = "r_first";
+    room.creationCode = code;
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    const std::string first = (m_dir / "games" / "timer.ios").string();
+    const std::string next = (m_dir / "games" / "timer_next.ios").string();
+    ASSERT_TRUE(Pack::WriteGameFiles(game, first, &error)) << error;
+    ASSERT_TRUE(Pack::WriteGameFiles(game, next, &error)) << error;
+    const ProgramRun run = Zentrik("ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=4",
+                                   "-headless -noaudio -game " + first + " -exit " + next);
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(Count(run.output, "timer "), 2u) << run.output;
+    for (size_t at = run.output.find("timer "); at != std::string::npos; at = run.output.find("timer ", at + 1))
+        EXPECT_LT(std::atof(run.output.c_str() + at + 6), 16666) << run.output.substr(at, 20);
 }
 
 // The game's own bundle: the window's first frame is the launch image, drawn
