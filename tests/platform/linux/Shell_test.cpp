@@ -6,6 +6,7 @@
 #include "BuildPaths.h"
 #include "Pack_Assembler.h"
 #include "Pack_Files.h"
+#include "Pack_Image.h"
 #include "Pack_Video.h"
 #include "support/TempDir.h"
 
@@ -27,6 +28,20 @@ struct ProgramRun {
     int status;
     std::string output;
 };
+
+// Writes a small opaque PNG.
+void WritePNG(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    const std::vector<uint8_t> png = Pack::EncodePNG(Pack::Image(4, 4, 0xFF336699u));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+// The first line of the output that holds the text, from the text on.
+std::string LineFrom(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+}
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -159,16 +174,35 @@ TEST_F(ZentrikRun, ExitRunsOneFrameThenStartsTheNamedGame) {
 }
 
 TEST_F(ZentrikRun, ASplashVideoInTheBundlePlaysBeforeTheRunnerStarts) {
-    // The headless display is 4:3 and wider than tall.
+    // The headless display is 4:3 and wider than tall. The image after the
+    // video comes from the same bundle (the -game file's, not the program's).
     const fs::path folder = m_dir / "games" / "h265" / "4x3";
     fs::create_directories(folder);
     ASSERT_TRUE(Pack::WriteVideoClip((folder / "4x3_landscape.mp4").string(), Pack::ColourClip({0x00ff00}, 4, 0)));
+    const fs::path after = m_dir / "games" / "postvideosplash" / "qbgpostvideo_launchscreen-landscape.png";
+    WritePNG(after);
     const ProgramRun run = Zentrik("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=3", "-headless -game " + m_game);
     EXPECT_EQ(run.status, 0) << run.output;
     const size_t found = run.output.find("Found video splash directory - enabling flow");
     ASSERT_NE(found, std::string::npos) << run.output;
     EXPECT_LT(found, run.output.find("InitRunner"));
+    EXPECT_EQ(LineFrom(run.output, "ES2 rendering "), "ES2 rendering " + after.string()) << run.output;
+    EXPECT_LT(run.output.find("ES2 rendering "), run.output.find("InitRunner"));
     EXPECT_EQ(Count(run.output, "Entering main loop."), 1u) << run.output;
+}
+
+// The launch image beside the game file: a tablet shows the portrait one on
+// the landscape display, a phone the landscape one.
+TEST_F(ZentrikRun, ATabletShowsThePortraitLaunchImage) {
+    for (const char* name : {"launchscreen.png", "launchscreen-landscape.png"}) WritePNG(m_dir / "games" / name);
+    for (const auto& [setting, image] :
+         {std::pair{"ZENTRIK_TABLET=1", "launchscreen.png"}, {"ZENTRIK_TABLET=0", "launchscreen-landscape.png"}}) {
+        const ProgramRun run =
+            Zentrik(std::string("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=1 ") + setting, "-headless -game " + m_game);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(LineFrom(run.output, "ES2 rendering "), "ES2 rendering " + (m_dir / "games" / image).string())
+            << setting;
+    }
 }
 
 // get_timer counts from the runner's start: not the launch ticks before it,
