@@ -10,6 +10,7 @@
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Platform.h"
 #include "IO/IO_Touch.h"
+#include "IO/iPad/SystemServices.h"
 #include "Graphics/Graphics_View.h"
 #include "Platform_Audio.h"
 #include "Platform_Input.h"
@@ -299,6 +300,9 @@ int Shell_Main(int argc, char** argv) {
     const char* target = std::getenv("ZENTRIK_TARGET");
     Display_SetDesktopForm(target == nullptr || target[0] == '\0' || std::strcmp(target, "desktop") == 0);
     if (!Display_Open(headless, DisplayWidth, DisplayHeight)) return 1;
+    // The main view exists from here on: the device kind is known before the
+    // runner reads the game's options.
+    Platform_MainViewCreated();
     g_DesktopWindow = !Display_IsHeadless();
     Display_ReadCaptureSettings();
     // A window delivers input; headless, only input playback and the

@@ -205,6 +205,48 @@ TEST_F(ZentrikRun, ATabletShowsThePortraitLaunchImage) {
     }
 }
 
+// The device kind is known before the runner reads the game's options: on a
+// tablet, options asking for half-size textures there ("halfipad1Textures"
+// -1) load the 4 x 4 page at 2 x 2; a phone loads it whole. The room's
+// creation code loads the page with the texture messages on.
+TEST_F(ZentrikRun, ATabletLoadsHalfSizeTexturesWhenTheOptionsAskForThem) {
+    Pack::Game game;
+    Pack::Texture page;
+    page.flags = 1;  // may be scaled
+    page.width = page.height = 4;
+    page.data = Pack::EncodePNG(Pack::Image(4, 4, 0xFF336699u));
+    game.textures = {page};
+    game.pageEntries = {{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}};
+    Pack::Sprite sprite;
+    sprite.name = "spr_page";
+    sprite.width = sprite.height = 4;
+    sprite.frames = {0};
+    game.sprites = {sprite};
+    int32_t code = -1;
+    std::string error;
+    ASSERT_TRUE(Pack::Assemble("push.d 2\nconv.d.v\ncall.i texture_debug_messages 1\npopz.v\n"
+                               "push.d 0\nconv.d.v\ncall.i sprite_prefetch 1\npopz.v\n",
+                               "r_first_Create", &game, &code, &error))
+        << error;
+    Pack::Room room;
+    room.name = "r_first";
+    room.creationCode = code;
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    const std::string file = (m_dir / "games" / "pages.ios").string();
+    ASSERT_TRUE(Pack::WriteGameFiles(game, file, &error)) << error;
+    std::ofstream(m_dir / "games" / "options.ini") << "[tvOS]\nhalfipad1Textures=-1\n";
+    for (const auto& [setting, size] :
+         {std::pair{"ZENTRIK_TABLET=1", "Width: 2, Height 2"}, {"ZENTRIK_TABLET=0", "Width: 4, Height 4"}}) {
+        const ProgramRun run = Zentrik(std::string("ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=2 ") +
+                                           setting,
+                                       "-headless -noaudio -game " + file);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::string unpacked = LineFrom(run.output, "Texture unpacked - ");
+        EXPECT_NE(unpacked.find(size), std::string::npos) << setting << ": " << unpacked;
+    }
+}
+
 // get_timer counts from the runner's start: not the launch ticks before it,
 // nor, after an -exit restart, the game before. The room's creation code
 // shows it.
