@@ -134,7 +134,6 @@ bool s_idleTimerEnabled = true;
 int32_t s_statusBarHidden = 0;
 std::string s_clipboard;
 bool s_clipboardSet = false;
-bool s_windowFocused = true;
 
 std::string Machine() {
     utsname names{};
@@ -385,9 +384,6 @@ void ProcessPauseEvent() {
 bool Platform_IsPaused() { return s_paused; }
 
 void SystemServices_ResetPause() { s_pauseRequested = s_paused = false; }
-
-bool Platform_WindowHasFocus() { return s_windowFocused; }
-void Platform_SetWindowFocus(bool focused) { s_windowFocused = focused; }
 
 void PostPlatformEvent(int32_t mapIndex, int32_t subtype) { PostAsyncEvent(mapIndex, subtype); }
 void PostSystemEvent(int32_t mapIndex) { PostAsyncEvent(mapIndex, 75); }

@@ -16,9 +16,11 @@
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "IO/IO_DeviceIdentifier.h"
+#include "Platform_Audio.h"
 #include "Platform_Shell.h"
 #include "support/BuiltinCall.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -325,6 +327,11 @@ TEST_F(PlatformBuiltins, VideoAndDevicesAnswerAsNothingIsThere) {
     EXPECT_EQ(Run("device_mouse_check_button", {12, 1}), "0");
     EXPECT_EQ(Run("device_get_tilt_x"), "0");
     EXPECT_EQ(Run("code_is_compiled"), "1");
+    // A window that lost the focus still has it for scripts.
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Platform_AudioEvent(focus);
     EXPECT_EQ(Run("window_has_focus"), "1");
     EXPECT_EQ(Run("application_get_position"), "[0,0," + std::to_string(Window_GetWidth()) + "," +
                                                     std::to_string(Window_GetHeight()) + "]");
