@@ -344,6 +344,15 @@ void Platform_WindowSize(int32_t* width, int32_t* height) {
 
 void Display_Present() {
     if (!s_display.open || s_display.headless || s_display.current == nullptr) return;
+    // The phone's window is sized again while hidden; the GL drawable takes a
+    // new size only after a swap. One swap while hidden (shown nowhere, not
+    // waiting for the display) gives the first frame on the screen the
+    // window's size, not the size the window was made with.
+    if (!s_display.shown) {
+        s_display.swapInterval = 0;
+        SDL_GL_SetSwapInterval(0);
+        SDL_GL_SwapWindow(s_display.window);
+    }
     const int32_t interval = g_FrameTiming.swapInterval;
     if (interval != s_display.swapInterval) {
         s_display.swapInterval = interval;

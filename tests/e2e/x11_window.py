@@ -6,8 +6,9 @@
   x11_window.py find TITLE       exits 0 once such a window exists
   x11_window.py shown TITLE LOG TEXT
                                  prints "watching", waits (90 s at most) until such a window
-                                 is on the screen (mapped and viewable), then exits 0 when the
-                                 file LOG holds TEXT by then, else 1
+                                 is on the screen (mapped and viewable), prints its size then
+                                 ("size W H") and the last line of LOG holding TEXT by then
+                                 ("line ..."), then exits 0 when there is one, else 1
   x11_window.py pixel XWD X Y [X Y ...]
                                  prints the pixel of an XWD screen image as R G B, a line
                                  for each point
@@ -127,11 +128,14 @@ def shown(title, log, text):
                 attributes.map_state == 2:  # IsViewable
             try:
                 with open(log, errors="replace") as f:
-                    written = text in f.read()
+                    lines = [line.rstrip("\n") for line in f if text in line]
             except OSError:
-                written = False
+                lines = []
             x.XCloseDisplay(display)
-            sys.exit(0 if written else "the window came on the screen before %s held %r" % (log, text))
+            print("size", attributes.width, attributes.height)
+            if lines:
+                print("line", lines[-1])
+            sys.exit(0 if lines else "the window came on the screen before %s held %r" % (log, text))
         time.sleep(0.001)
     sys.exit("no window titled %s came on the screen" % title)
 
