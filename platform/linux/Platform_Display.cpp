@@ -20,6 +20,7 @@
 #include "Platform_Input.h"
 #include "Platform_NativeWindow.h"
 #include "Platform_Shell.h"
+#include "Platform_XErrors.h"
 #include "Runner/Runner_Form.h"
 #include "Base/Run_Frame.h"
 
@@ -69,6 +70,7 @@ struct DisplayState {
     bool desktopForm = false;
     bool resized = false;                        // the desktop window's size changed
     bool shown = false;                          // the window is on the screen (from its first frame)
+    bool gone = false;                           // the window was destroyed under the game
     int windowedW = 0, windowedH = 0;            // the desktop window's size before it went full screen
     bool swallowed[SDL_NUM_SCANCODES] = {};      // key-downs the window kept: their key-ups too
 };
@@ -139,6 +141,7 @@ bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
         return false;
     }
     SDL_GL_MakeCurrent(s_display.window, s_display.context);
+    if (!headless) XErrors_Install(s_display.window);
     if (!headless && s_display.desktopForm) SDL_SetWindowMinimumSize(s_display.window, 320, 180);
     s_display.headless = headless;
     return true;
@@ -214,7 +217,7 @@ void Display_Close() {
     // The window is hidden and the context and driver kept: they last until
     // the process ends, which follows (the driver keeps process-wide state
     // that a torn-down context leaves behind).
-    if (!s_display.headless) SDL_HideWindow(s_display.window);
+    if (!s_display.headless && !XErrors_WindowGone()) SDL_HideWindow(s_display.window);
     s_display.shown = false;
     s_display.open = false;
     g_PlatformSetDisplaySize = nullptr;
@@ -362,6 +365,8 @@ void Display_Present() {
     const int32_t w = s_display.current->width, h = s_display.current->height;
     int drawableW = w, drawableH = h;
     NativeWindow_PixelSize(s_display.window, &drawableW, &drawableH);
+    // A window destroyed under the game takes no more frames.
+    if (XErrors_WindowGone()) return;
     // The desktop window's real size is what the frame is laid out for; the
     // display server may not have done what SDL asked of it (no window
     // manager to carry out a full-screen request) and then sends no event.
@@ -529,6 +534,12 @@ bool FullScreenKey(const SDL_Event& event) {
 
 void Display_PumpEvents() {
     if (!s_display.open) return;
+    // A window destroyed under the game ends it as a close does.
+    if (!s_display.headless && !s_display.gone && XErrors_WindowGone()) {
+        s_display.gone = true;
+        LogConsole.Output("Window: gone\n");
+        Shell_RequestStop();
+    }
     SDL_Event event;
     while (PollEvent(&event)) {
         if (event.type == SDL_QUIT ||

@@ -3,6 +3,8 @@
 
   x11_window.py close TITLE      asks the top-level window titled TITLE to close
                                  (the WM_DELETE_WINDOW message a window manager sends)
+  x11_window.py destroy TITLE    destroys such a window under its program (as a session that
+                                 ends or a window manager that fails does)
   x11_window.py find TITLE       exits 0 once such a window exists
   x11_window.py shown TITLE LOG TEXT
                                  prints "watching", waits (90 s at most) until such a window
@@ -94,6 +96,18 @@ def close(title):
     event.client.l[0] = x.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
     x.XSendEvent(display, window, 0, 0, ctypes.byref(event))
     x.XFlush(display)
+    x.XCloseDisplay(display)
+
+
+def destroy(title):
+    x, display = open_x11()
+    window = find_window(x, display, title)
+    if window is None:
+        sys.exit("no window titled %s" % title)
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XDestroyWindow(display, window)
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XSync(display, 0)
     x.XCloseDisplay(display)
 
 
@@ -246,6 +260,8 @@ if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "close":
         close(sys.argv[2])
+    elif command == "destroy":
+        destroy(sys.argv[2])
     elif command == "find":
         find(sys.argv[2])
     elif command == "shown":
