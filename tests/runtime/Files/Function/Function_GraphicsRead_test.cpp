@@ -121,6 +121,26 @@ TEST_F(ReadBack, ScreenCaptureWritesTheWindowOrAClippedPartOpaque) {
     area.RemoveArea();
 }
 
+// Without a view being drawn a room position is rounded to the pixel.
+TEST_F(ReadBack, GetpixelRoundsTheRoomPositionToThePixel) {
+    Named("draw_clear_alpha", {0xFF0000, 1.0});  // blue
+    Named("draw_set_colour", {0x0000FF});
+    Named("draw_rectangle", {11, 0, 20, 10, 0});
+    EXPECT_EQ(Number("draw_getpixel", {10.4, 5}), 0xFF0000);
+    EXPECT_EQ(Number("draw_getpixel", {10.6, 5}), 0x0000FF);
+    EXPECT_EQ(Number("draw_getpixel_ext", {10.5, 5}), 0xFF0000FFu);
+}
+
+// Texture arguments are numbers or pointers: other kinds raise.
+TEST_F(ReadBack, TextureArgumentsOfAnotherKindRaise) {
+    for (const char* name :
+         {"texture_get_width", "texture_get_height", "texture_get_uvs", "texture_preload", "texture_set_priority"}) {
+        EXPECT_EQ(Error(name, {"a", 0}), std::string(name) + " argument 1 incorrect type (string) expecting a Number or Pointer")
+            << name;
+        EXPECT_EQ(Error(name, {0, 0}), "") << name;
+    }
+}
+
 TEST_F(ReadBack, TextureInformationForPlainIdsAndNoTexture) {
     EXPECT_EQ(Number("texture_get_width", {-1}), 1);
     EXPECT_EQ(Number("texture_get_height", {-1}), 1);
