@@ -5,11 +5,13 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Hash.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
+#include "Run/Run_GUI.h"
 #include "Runner/Runner_Form.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresMap.h"
@@ -51,6 +53,10 @@ struct Touch {
 struct Gestures : World {
     void SetUp() override {
         World::SetUp();
+        // Window pixels are GUI pixels: no application surface (a game an
+        // earlier test loaded gave it the size of its header).
+        AppSurface_SetDefaults();
+        GUI_UpdateMatrices();
         g_Graphics.keepAspect = false;  // no letterbox bars
         g_now = 1000000;
         Timing_SetClock(&FixedClock);
