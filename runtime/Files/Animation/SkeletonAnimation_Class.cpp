@@ -433,7 +433,6 @@ void Sprite_MeasureSkeleton(CSprite* sprite) {
         found = AttachmentBounds(*skeleton, &left, &top, &right, &bottom);
     }
     if (!found) return;
-    // At least one pixel each way, so the sprite's size never divides by 0.
-    sprite->m_width = std::max(1, static_cast<int32_t>(right - left + 0.5f));
-    sprite->m_height = std::max(1, static_cast<int32_t>(bottom - top + 0.5f));
+    sprite->m_width = static_cast<int32_t>(right - left + 0.5f);
+    sprite->m_height = static_cast<int32_t>(bottom - top + 0.5f);
 }

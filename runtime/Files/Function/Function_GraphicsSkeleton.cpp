@@ -391,9 +391,9 @@ void F_SkeletonFindSlot(RValue& result, CInstance* self, CInstance*, int argc, R
     const int32_t list = ListArg(argc, args, 2);
     CSprite* sprite = Sprite_Data(self->i_spriteindex);
     if (!sprite || !sprite->m_pSkeletonData) return;
-    float frame = self->i_imageindex;
-    const float n = static_cast<float>(sprite->m_numb);
-    if (n > 0 && (frame < 0 || frame >= n)) frame = std::fmod(n + std::fmod(frame, n), n);
+    // The image index wraps into the length of the animation on track 0.
+    const float n = state->GetTrackFrame(0, sprite);
+    const float frame = n > 0.0f ? fmod_wrap(self->i_imageindex, n) : self->i_imageindex;
     sprite->m_pSkeletonData->FindSlotsAtPoint(self, nullptr, nullptr, list, frame, self->i_x, self->i_y,
                                               self->i_imagescalex, self->i_imagescaley, self->i_imageangle, x, y);
 }

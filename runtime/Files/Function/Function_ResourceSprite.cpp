@@ -26,6 +26,7 @@
 #include "Sprite/Sprite_TextureGroup.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -330,7 +331,11 @@ void F_SpriteSaveStrip(RValue&, CInstance*, CInstance*, int argc, RValue* args) 
     const int32_t n = sprite->m_numb, w = sprite->m_width, h = sprite->m_height;
     if (n < 1 || name == nullptr) return;
     const int64_t stripWidth = int64_t{n} * w;
-    bool missing = sprite->m_ppBitmaps == nullptr || sprite->m_bitmapCount < n || stripWidth > 65536 || h <= 0;
+    // The strip must be a block that can be allocated and addressed: a size
+    // whose bytes pass INT32_MAX is refused. A height of 0 goes on to the
+    // writer, which refuses the empty image.
+    const bool tooLarge = w < 0 || h < 0 || stripWidth > INT32_MAX || (h > 0 && stripWidth > INT32_MAX / 4 / h);
+    bool missing = sprite->m_ppBitmaps == nullptr || sprite->m_bitmapCount < n || tooLarge;
     for (int32_t i = 0; !missing && i < n; ++i) missing = sprite->m_ppBitmaps[i] == nullptr || !sprite->m_ppBitmaps[i]->IsValid();
     if (missing) {
         Console_Output("sprite_save_strip() failed - Missing bitmap data\n");

@@ -67,7 +67,10 @@ struct Placement {
     // Mask-space limits [l, r) x [t, b).
     float l, t, r, b;
 
-    Placement(const CSprite* s, int32_t frame, float px, float py, float xs, float ys, float angle, bool turn)
+    // clampToFrame: a precise sprite's limits also keep inside its frame
+    // (the sprite and tile tests; the rectangle test keeps to the box alone).
+    Placement(const CSprite* s, int32_t frame, float px, float py, float xs, float ys, float angle, bool turn,
+              bool clampToFrame = true)
         : sprite(s), mask(s->GetMaskData(frame)), x(px), y(py), xscale(xs), yscale(ys), rotated(turn) {
         const float a = angle * -kPi / 180.0f;
         sn = std::sin(a);
@@ -78,7 +81,7 @@ struct Placement {
         t = s->m_bboxTop;
         r = s->m_bboxRight + 1.0f;
         b = s->m_bboxBottom + 1.0f;
-        if (s->m_collisionKind == SPRITE_COLLISION_PRECISE) {
+        if (clampToFrame && s->m_collisionKind == SPRITE_COLLISION_PRECISE) {
             l = std::max(l, 0.0f);
             t = std::max(t, 0.0f);
             r = std::min(r, static_cast<float>(s->m_width));
@@ -268,7 +271,7 @@ bool CSprite::CollisionRectangle(int32_t frame, const InstanceBBox& box, const I
     const uint8_t* mask = GetMaskData(frame);
     if (!mask) return true;
     if (m_numb <= 0 || xscale == 0.0f || yscale == 0.0f) return false;
-    const Placement p(this, frame, x, y, xscale, yscale, angle, Rotated(angle));
+    const Placement p(this, frame, x, y, xscale, yscale, angle, Rotated(angle), false);
     int64_t i0, i1, j0, j1;
     if (!CentreRange(std::max(box.left, rect.left), std::min(box.right, rect.right), &i0, &i1)) return false;
     if (!CentreRange(std::max(box.top, rect.top), std::min(box.bottom, rect.bottom), &j0, &j1)) return false;
@@ -289,7 +292,9 @@ bool CSprite::CollisionRectangle(int32_t frame, const InstanceBBox& box, const I
 namespace {
 
 // The whole-pixel mapping of the rectangle and ellipse tests: unscaled and
-// unturned, a plain offset; otherwise the full transform, floored.
+// unturned, a plain offset; otherwise the full transform, floored. A zero
+// scale maps to an infinite or undefined coordinate, which lies outside
+// every frame: only a sprite without a mask then counts.
 struct IntMapping {
     const CSprite* s;
     float A, B;  // the position less half a pixel
@@ -315,7 +320,6 @@ struct IntMapping {
 
 bool CSprite::CollisionRectangleInt(int32_t frame, const InstanceBBox& box, int32_t x, int32_t y,
                                     const InstanceBBox& rect, float xscale, float yscale, float angle) const {
-    if (xscale == 0.0f || yscale == 0.0f) return false;
     int64_t i0, i1, j0, j1;
     if (!IntRange(std::max(box.left, rect.left), std::min(box.right, rect.right), &i0, &i1)) return false;
     if (!IntRange(std::max(box.top, rect.top), std::min(box.bottom, rect.bottom), &j0, &j1)) return false;
@@ -329,7 +333,6 @@ bool CSprite::CollisionRectangleInt(int32_t frame, const InstanceBBox& box, int3
 
 bool CSprite::CollisionEllipse(int32_t frame, const InstanceBBox& box, int32_t x, int32_t y, const InstanceBBox& rect,
                                float xscale, float yscale, float angle) const {
-    if (xscale == 0.0f || yscale == 0.0f) return false;
     int64_t i0, i1, j0, j1;
     if (!IntRange(std::max(box.left, rect.left), std::min(box.right, rect.right), &i0, &i1)) return false;
     if (!IntRange(std::max(box.top, rect.top), std::min(box.bottom, rect.bottom), &j0, &j1)) return false;

@@ -17,7 +17,8 @@
 #include <cmath>
 
 namespace {
-constexpr float kDegToRad = 3.1415927f / 180.0f;
+// Degrees to the quad routines' radians, multiplied by pi before the division.
+float Radians(float degrees) { return degrees * 3.1415927f / 180.0f; }
 constexpr const char* kNineSliceRefused = "This function can't be used to draw sprites that have nine-slice drawing enabled";
 
 int32_t Floor(float f) { return static_cast<int32_t>(std::floor(f)); }
@@ -160,8 +161,8 @@ void CSprite::Draw(uint32_t colour, float frame, float x, float y, float xscale,
     if (s.skip) return;
     const auto ox = static_cast<float>(m_xOrigin), oy = static_cast<float>(m_yOrigin);
     const bool drew = s.fromEntries
-                          ? GR_TPE_Draw(s.entry, colour, ox, oy, x, y, xscale, yscale, angle * kDegToRad, alpha)
-                          : GR_Texture_Draw(s.texture, colour, ox, oy, x, y, xscale, yscale, angle * kDegToRad, alpha);
+                          ? GR_TPE_Draw(s.entry, colour, ox, oy, x, y, xscale, yscale, Radians(angle), alpha)
+                          : GR_Texture_Draw(s.texture, colour, ox, oy, x, y, xscale, yscale, Radians(angle), alpha);
     if (!drew) Report(this, s, "Error attempting to draw sprite %s\n", "Error attempting to draw sprite %s\n");
 }
 
@@ -226,7 +227,7 @@ void CSprite::DrawInstance(CInstance* instance) {
     const FrameSource s = SourceOf(this, WrapFrame(Floor(instance->GetImageIndex())));
     if (s.skip) return;
     const auto ox = static_cast<float>(m_xOrigin), oy = static_cast<float>(m_yOrigin);
-    const float angle = instance->i_imageangle * kDegToRad;
+    const float angle = Radians(instance->i_imageangle);
     const uint32_t colour = instance->i_imageblend;
     const float alpha = instance->i_imagealpha;
     const bool drew = s.fromEntries ? GR_TPE_Draw(s.entry, colour, ox, oy, x, y, xscale, yscale, angle, alpha)
@@ -313,7 +314,7 @@ void CSprite::DrawGeneral(uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, fl
                           float alpha) {
     if (!Drawable(this, frame) || m_type != SPRITE_TYPE_BITMAP) return;
     const float w = width * xscale, h = height * yscale;
-    const float theta = angle * kDegToRad;
+    const float theta = Radians(angle);
     const float cx = x + (w * std::cos(theta) + h * std::sin(theta)) / 2.0f;
     const float cy = y + (h * std::cos(theta) - w * std::sin(theta)) / 2.0f;
     if (!SphereVisible(cx, cy, 0.5f * std::sqrt(w * w + h * h))) return;

@@ -5,6 +5,7 @@
 #include "Base/VM_ExecError.h"
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Bitmap32.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
@@ -21,14 +22,6 @@
 #include <cstring>
 
 namespace {
-const char* SurfaceFormatName(int32_t format) {
-    static const char* const kNames[] = {"surface_rgba8unorm", "surface_r8unorm_7", "surface_r8unorm_8",
-                                         "surface_r16float",   "surface_r32float",  "surface_rgba4unorm",
-                                         "surface_r8unorm",    "surface_rg8unorm",  "surface_rgba16float",
-                                         "surface_rgba32float"};
-    return format >= 6 && format <= 15 ? kNames[format - 6] : "unknown";
-}
-
 // A texture owning a copy of encoded image data (ASTC files, decoded images' files).
 int32_t TextureFromOwnedCopy(const uint8_t* data, int32_t size) {
     if (data == nullptr || size <= 0) return -1;
@@ -117,7 +110,7 @@ CBitmap32* GenerateBitmapDataForFrame(const CSprite* sprite, int32_t frame) {
     if (page == nullptr || page->borrowed || page->texture == nullptr) return nullptr;
     if (page->texture->format != SURFACE_RGBA8UNORM) {
         RuntimeError_Printf("GenerateBitmapDataForFrame() - can't use texture with format %s, must be %s",
-                            SurfaceFormatName(page->texture->format), SurfaceFormatName(SURFACE_RGBA8UNORM));
+                            Surface_GetFormatName(page->texture->format), Surface_GetFormatName(SURFACE_RGBA8UNORM));
         return nullptr;
     }
     const int32_t w = e->width, h = e->height, tw = e->targetWidth, th = e->targetHeight;
@@ -420,10 +413,9 @@ bool CSprite::LoadFromFile(const char* path, int32_t frames, bool precise, bool 
             Clear();
             m_index = index;
             m_pName = name;
+            // Origin and collision kind stay as clearing left them (0, 0
+            // and precise); only the skeleton, frames and size are set.
             m_pSkeletonData = skeleton;
-            m_xOrigin = xOrigin;
-            m_yOrigin = yOrigin;
-            m_collisionKind = SPRITE_COLLISION_SKELETON;
             Sprite_MeasureSkeleton(this);
             return true;
         }
@@ -561,12 +553,28 @@ void CSprite::AddFromSprite(const CSprite* source) {
         m_pTextures[m_textureCount++] = id;
     }
     const int32_t copied = source->m_entriesOwned ? source->m_ownedEntryCount : 0;
-    const int32_t oldCount = m_entriesOwned ? m_ownedEntryCount : 0;
     if (!m_entriesOwned) {
+        // Entries borrowed from the data file become owned copies (same
+        // page), so this sprite's frames stay ahead of the merged ones and
+        // only copies are ever freed with it.
+        TPE** owned = nullptr;
+        if (m_ppEntries != nullptr && m_entryCount > 0) {
+            owned = static_cast<TPE**>(MM_ALLOC(sizeof(TPE*) * static_cast<size_t>(m_entryCount)));
+            for (int32_t i = 0; i < m_entryCount; ++i) {
+                auto* e = static_cast<TPE*>(MM_CALLOC(sizeof(TPE)));
+                if (m_ppEntries[i] != nullptr) std::memcpy(e, m_ppEntries[i], sizeof(TPE));
+                else e->texture = -1;  // a frame without an entry still has no page
+                TextureEntry_AddRuntime(e);
+                owned[i] = e;
+            }
+        }
         if (m_entryListOwned) MM_FREE(m_ppEntries);
-        m_ppEntries = nullptr;
+        m_ppEntries = owned;
+        m_ownedEntryCount = owned != nullptr ? m_entryCount : 0;
+        m_entriesOwned = owned != nullptr;
         m_entryListOwned = false;
     }
+    const int32_t oldCount = m_entriesOwned ? m_ownedEntryCount : 0;
     m_ppEntries = static_cast<TPE**>(
         MM_REALLOC(m_ppEntries, sizeof(TPE*) * static_cast<size_t>(std::max(oldCount + copied, 1))));
     const float sx = static_cast<float>(m_width) / static_cast<float>(std::max(source->m_width, 1));

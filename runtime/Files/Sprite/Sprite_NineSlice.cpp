@@ -320,10 +320,8 @@ const int32_t kOneFlipped[6] = {2, 1, 0, 3, 1, 2};
 // Stretch geometry
 
 namespace {
-// hideCentre leaves the centre cell out: the other eight quads are the ones
-// the whole frame draws, vertex for vertex.
 void DrawStretch(const NineSlice& n, const FrameSource& s, const CSprite* sprite, bool ignoreOrigin, float x,
-                 float y, float width, float height, float angle, float alpha, uint32_t colour, bool hideCentre) {
+                 float y, float width, float height, float angle, float alpha, uint32_t colour) {
     const float W = std::fabs(width), H = std::fabs(height);
     const auto SW = static_cast<float>(sprite->m_width), SH = static_cast<float>(sprite->m_height);
     Axis ax = SliceAxis(W, SW, static_cast<float>(n.m_left), static_cast<float>(n.m_right));
@@ -345,11 +343,9 @@ void DrawStretch(const NineSlice& n, const FrameSource& s, const CSprite* sprite
     const Placement place(x, y, angle);
     const uint32_t word = ColourWord(colour, alpha);
     const int32_t* order = ex == ey ? kSameSigns : kOneFlipped;
-    const int32_t count = hideCentre ? 48 : 54;
-    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, s.texture, kLayoutTextured, count));
+    auto* v = static_cast<Vertex24*>(VertexBatch_Alloc(PRIM_TRIANGLELIST, s.texture, kLayoutTextured, 54));
     for (int32_t row = 0; row < 3; ++row) {
         for (int32_t col = 0; col < 3; ++col) {
-            if (hideCentre && row == 1 && col == 1) continue;
             // An empty centre leaves its column or row blank (a quad of no area).
             const bool blank = (col == 1 && ax.centreEmpty) || (row == 1 && ay.centreEmpty);
             const float X[2] = {ax.dst[col], blank ? ax.dst[col] : ax.dst[col + 1]};
@@ -482,16 +478,15 @@ void NineSlice::Draw(uint32_t colour, int32_t frame, CSprite* sprite, bool ignor
     if (!std::isfinite(width) || !std::isfinite(height)) return;
     frame %= sprite->m_numb;
     if (frame < 0) frame += sprite->m_numb;
-    // Stretched edges with the centre stretched or hidden: the quads straight
-    // from the slice lines, no mesh.
-    bool edgesStretch = true;
-    for (int32_t i = 0; i < NINESLICE_CENTRE; ++i) edgesStretch &= m_tileModes[i] == NINESLICE_STRETCH;
-    const int32_t centre = m_tileModes[NINESLICE_CENTRE];
-    if (edgesStretch && (centre == NINESLICE_STRETCH || centre == NINESLICE_HIDE)) {
+    // Every part stretched: the quads straight from the slice lines, no mesh.
+    // Any other mode goes through the mesh, which places a trimmed frame's
+    // cells by their own clipping.
+    bool allStretch = true;
+    for (int32_t i = 0; i <= NINESLICE_CENTRE; ++i) allStretch &= m_tileModes[i] == NINESLICE_STRETCH;
+    if (allStretch) {
         FrameSource s;
         if (SourceOf(sprite, frame, &s))
-            DrawStretch(*this, s, sprite, ignoreOrigin, x, y, width, height, angle, alpha, colour,
-                        centre == NINESLICE_HIDE);
+            DrawStretch(*this, s, sprite, ignoreOrigin, x, y, width, height, angle, alpha, colour);
         return;
     }
     if (m_dirty || m_cachedWidth != width || m_cachedHeight != height || m_cachedFrame != frame ||

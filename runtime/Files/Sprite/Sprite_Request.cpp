@@ -227,9 +227,7 @@ bool CSprite::LoadFromRequest(FileRequest* r) {
         if (!r->skeleton->FinishAsyncLoad(r) || !r->skeleton->IsLoaded()) return false;
         m_pSkeletonData = r->skeleton;
         r->skeleton = nullptr;
-        m_xOrigin = r->originX;
-        m_yOrigin = r->originY;
-        m_collisionKind = SPRITE_COLLISION_SKELETON;
+        // Origin and collision kind stay as clearing left them.
         Sprite_MeasureSkeleton(this);
         return true;
     }

@@ -243,12 +243,17 @@ bool DecodeBitmap(VectorItem* item, int32_t kind, int32_t width, int32_t height,
     uint8_t* decoded = nullptr;
     int32_t w = width, h = height;
     if (kind >= 0 && kind <= 4) {
+        // The kind names the decoder; data of another encoding does not decode.
         if (kind == 0 && tableLength > 0) {
             std::vector<uint8_t> joined(tables, tables + tableLength);
             joined.insert(joined.end(), d1, d1 + l1);
-            decoded = Image_Decode(joined.data(), static_cast<uint32_t>(joined.size()), &w, &h);
+            decoded = ReadJPEG(joined.data(), static_cast<uint32_t>(joined.size()), &w, &h, false);
+        } else if (kind <= 2) {
+            decoded = ReadJPEG(d1, l1, &w, &h, false);
+        } else if (kind == 3) {
+            decoded = ReadPNG(d1, l1, &w, &h, false);
         } else {
-            decoded = Image_Decode(d1, l1, &w, &h);
+            decoded = ReadGIF(d1, l1, &w, &h, false, true);
         }
         if (decoded == nullptr) return true;
         if (kind == 2) {
@@ -872,12 +877,18 @@ void DrawObject(const DisplayObject& o, const DrawContext& ctx, bool fringes) {
     for (const Subshape& s : item.subshapes) {
         for (const Mesh& mesh : s.meshes) {
             if (mesh.fillStyle >= 0 && !mesh.fillTris.empty()) {
-                const FillStyle& f = s.fills[static_cast<size_t>(mesh.fillStyle)];
+                // A fill beyond the scratch buffers leaves the whole mesh, its
+                // line part too, undrawn.
                 if (mesh.fillVerts.size() / 2 > kMaxScratch) {
                     Console_Output("SWF subshape has too many verts!!");
-                } else if (fringes && mesh.fillNormals.size() / 2 > kMaxScratch) {
+                    continue;
+                }
+                if (fringes && mesh.fillNormals.size() / 2 > kMaxScratch) {
                     Console_Output("SWF subshape has too many aa verts!!");
-                } else if (f.kind == FILL_SOLID) {
+                    continue;
+                }
+                const FillStyle& f = s.fills[static_cast<size_t>(mesh.fillStyle)];
+                if (f.kind == FILL_SOLID) {
                     uint32_t inner, outer;
                     FillColours(o, ctx, &f.colour, &inner, &outer);
                     DrawPart(mesh.fillVerts, mesh.fillTris, mesh.fillNormals, mesh.fillEdges, m, fringes, width, inner,
@@ -943,12 +954,14 @@ void CSprite::DrawSWF(int32_t frame, uint32_t colour, float xOrigin, float yOrig
     Affine scale;
     scale.a = kTwips * xscale;
     scale.d = kTwips * yscale;
-    const float r = angle * 3.1415927f / 180.0f, cs = std::cos(r), sn = std::sin(r);
+    // The renderer's rotation about z, for row vectors.
+    Matrix turn;
+    Matrix_BuildRotationZ(&turn, angle);
     Affine rotate;
-    rotate.a = cs;
-    rotate.c = sn;
-    rotate.b = -sn;
-    rotate.d = cs;
+    rotate.a = turn.m[0];
+    rotate.c = turn.m[4];
+    rotate.b = turn.m[1];
+    rotate.d = turn.m[5];
     Affine move;
     move.tx = x;
     move.ty = y;

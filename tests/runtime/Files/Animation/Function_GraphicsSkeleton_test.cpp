@@ -370,20 +370,28 @@ TEST_F(SkeletonBuiltins, SkeletonShapeTestsRoundThePositionAndTheRectangle) {
     g_IntegerCollision = false;
 }
 
+// The pose is that of the image index wrapped into the length of the
+// track-0 animation (swing: 30 frames, the arm straight up at 15).
 TEST_F(SkeletonBuiltins, FindSlotListsTheSlotsUnderThePointTopmostFirst) {
     const struct {
-        float x, y;
+        float frame, x, y;
         const char* slots;
     } rows[] = {
-        {100, 90, "hitbox,body"},      // body under its bounding box
-        {110, 80, "armbox,arm"},       // the arm over the body's corner? no: right of the body
-        {88, 92, "cape"},              // the mesh
-        {92, 90, ""},                  // on the body's edge: strict tests miss
-        {300, 300, ""},
+        {0, 100, 90, "hitbox,body"},      // body under its bounding box
+        {0, 110, 80, "armbox,arm"},       // the arm over the body's corner? no: right of the body
+        {0, 88, 92, "cape"},              // the mesh
+        {0, 92, 90, ""},                  // on the body's edge: strict tests miss
+        {0, 300, 300, ""},
+        {0, 100, 65, ""},                 // above the body while the arm lies flat
+        {15, 100, 65, "armbox,arm"},      // the arm raised
+        {-15, 100, 65, "armbox,arm"},     // wraps to 15
+        {45, 100, 65, "armbox,arm"},      // wraps to 15
+        {-30, 100, 65, ""},               // wraps to 0
     };
     for (const auto& r : rows) {
+        m_self->i_imageindex = r.frame;
         Call(F_SkeletonFindSlot, {Number(r.x), Number(r.y), List()});
-        EXPECT_EQ(ListText(m_list), r.slots) << r.x << "," << r.y;
+        EXPECT_EQ(ListText(m_list), r.slots) << "frame " << r.frame << " at " << r.x << "," << r.y;
     }
 }
 

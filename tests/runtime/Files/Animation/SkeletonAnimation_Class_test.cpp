@@ -104,12 +104,29 @@ TEST_F(SkeletonData, FilePairsLoadFromTheSaveAreaOrTheBundleWhateverThePathsEndi
 
     // sprite_add's path: the sprite becomes a skeleton sprite measured by
     // what it shows, its region and mesh attachments (not its bounding boxes).
+    // The origin asked for is not taken, and the collision kind stays
+    // precise: the sprite collides as its box.
     CSprite sprite;
-    ASSERT_TRUE(sprite.LoadFromFile("dir/hero.json", 1, false, false, false, false, 0, 0, true));
+    ASSERT_TRUE(sprite.LoadFromFile("dir/hero.json", 1, false, false, false, false, 7, 9, true));
     EXPECT_EQ(sprite.m_type, SPRITE_TYPE_SKELETON);
     EXPECT_EQ(sprite.m_numb, SPRITE_SKELETON_FRAMES);
     EXPECT_EQ(sprite.m_width, 94);   // glow's left -50 .. flag's right 44
     EXPECT_EQ(sprite.m_height, 24);  // the body's 0 .. 24 holds the others
+    EXPECT_EQ(sprite.m_xOrigin, 0);
+    EXPECT_EQ(sprite.m_yOrigin, 0);
+    EXPECT_EQ(sprite.m_collisionKind, SPRITE_COLLISION_PRECISE);
+    // A skeleton showing only a region of no width measures 0 wide.
+    const Pack::SkeletonSource s = Pack::MakeSkeletonFixture();
+    Write(games / "flat" / "flat.json",
+          R"({"bones": [{"name": "root"}], "slots": [{"name": "body", "bone": "root", "attachment": "body"}],)"
+          R"( "skins": [{"name": "default", "attachments": [{"slot": "body", "name": "body", "y": 12,)"
+          R"( "width": 0, "height": 24}]}], "animations": []})");
+    Write(games / "flat" / "flat.atlas", s.atlas);
+    Write(games / "flat" / s.pageFile, Bytes(Pack::EncodePNG(s.page)));
+    CSprite flat;
+    ASSERT_TRUE(flat.LoadFromFile("flat/flat.json", 1, false, false, false, false, 0, 0, true));
+    EXPECT_EQ(flat.m_width, 0);
+    EXPECT_EQ(flat.m_height, 24);
     CSkeletonSprite missing("nowhere/hero.json", -1);
     EXPECT_FALSE(missing.IsLoaded());
 }

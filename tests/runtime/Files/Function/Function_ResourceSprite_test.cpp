@@ -187,6 +187,28 @@ TEST_F(SpriteBuiltins, SpriteAddReadsAStripFromTheSaveArea) {
     EXPECT_EQ(reinterpret_cast<uint32_t*>(pixels)[2 * 30 + 1], 0xFF0000FFu);
     MM_FREE(pixels);
     MM_FREE(png);
+    // 70 frames of 1000 x 1 make a strip 70000 wide, written whole.
+    const int32_t wide = Sprite_AddEmpty();
+    const std::vector<uint32_t> row(70000, 0xFF00FF00u);
+    ASSERT_TRUE(Sprite_Data(wide)->LoadFromPixels(reinterpret_cast<const uint8_t*>(row.data()), 70000, 1, 70, 0, false,
+                                                  false, 0, 0, true));
+    ASSERT_EQ(Sprite_Data(wide)->m_bitmapCount, 70);
+    Call(&F_SpriteSaveStrip, {SpriteRef(wide), Str("out/wide.png")});
+    png = LoadSave_ReadSaveFile("out/wide.png", &size);
+    ASSERT_NE(png, nullptr);
+    ASSERT_GT(size, 24u);
+    // The header's width and height (big-endian words after the signature
+    // and the IHDR tag); the decoders refuse images this wide.
+    const auto* header = static_cast<const uint8_t*>(png);
+    const auto word = [&](size_t at) {
+        return uint32_t{header[at]} << 24 | uint32_t{header[at + 1]} << 16 | uint32_t{header[at + 2]} << 8 |
+               header[at + 3];
+    };
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(header) + 12, 4), "IHDR");
+    EXPECT_EQ(word(16), 70000u);
+    EXPECT_EQ(word(20), 1u);
+    MM_FREE(png);
+    Sprite_Delete(wide);
 
     // Replacing keeps the index and name.
     PutFile(games / "one.png", Pack::EncodePNG(Pack::Image(6, 4, 0xFFFFFFFFu)));

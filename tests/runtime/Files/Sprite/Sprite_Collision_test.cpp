@@ -109,13 +109,33 @@ TEST_F(PreciseTests, EdgeCases) {
     EXPECT_FALSE(dot->CollisionSprite(0, at0, dot, 0, at1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0));
     EXPECT_TRUE(corner->CollisionSprite(0, at0, dot, 0, at1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0));
     EXPECT_TRUE(solid->CollisionSprite(0, at0, solid, 0, at1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0));
-    // A zero scale never collides.
+    // A zero scale never collides sprite with sprite.
     EXPECT_FALSE(solid->CollisionSprite(0, at0, solid, 0, at1, 0, 0, 0, 1, 0, 1, 1, 1, 1, 0));
     EXPECT_FALSE(solid->CollisionSpriteInt(0, at0, solid, 0, at1, 0, 0, 1, 1, 0, 1, 1, 1, 0, 0));
+    // The whole-pixel rectangle, ellipse and straight-line tests at a zero
+    // scale: a sprite without a mask counts over its flat box, one with a
+    // mask maps outside its frame.
+    const CSprite* full = Sprite_Data(colltest::MaskSprite({{"##", "##"}}));
+    const InstanceBBox flat{5, 0, 5, 1};
+    const struct {
+        const char* what;
+        const CSprite* sprite;
+        float xscale, yscale;
+        bool hit;
+    } zeros[] = {{"no mask, x", solid, 0, 1, true},
+                 {"no mask, y", solid, 1, 0, true},
+                 {"mask, x", full, 0, 1, false},
+                 {"mask, y", full, 1, 0, false}};
+    for (const auto& z : zeros) {
+        const InstanceBBox over{4, 0, 6, 1};
+        EXPECT_EQ(z.sprite->CollisionRectangleInt(0, flat, 5, 0, over, z.xscale, z.yscale, 0), z.hit) << z.what;
+        EXPECT_EQ(z.sprite->CollisionEllipse(0, flat, 5, 0, InstanceBBox{3, -1, 7, 2}, z.xscale, z.yscale, 0), z.hit)
+            << z.what;
+        EXPECT_EQ(z.sprite->CollisionLineInt(0, flat, 5, 0, 5, -3, 5, 3, z.xscale, z.yscale, 0), z.hit) << z.what;
+    }
     // A point on the left edge of a solid pixel collides; right of the frame it does not.
     EXPECT_TRUE(dot->CollisionPoint(0, 0, 0, 1, 1, 0, 0.0f, 0.5f));
     EXPECT_FALSE(dot->CollisionPoint(0, 0, 0, 1, 1, 0, 1.0f, 0.5f));
-    const CSprite* full = Sprite_Data(colltest::MaskSprite({{"##", "##"}}));
     EXPECT_TRUE(full->CollisionPoint(0, 5, 5, 1, 1, 0, 6.9f, 5.5f));
     EXPECT_FALSE(full->CollisionPoint(0, 5, 5, 1, 1, 0, 7.0f, 5.5f));
     // A zero-length line is its point; a vertical line on whole pixels is a one-pixel rectangle.
@@ -147,6 +167,20 @@ TEST_F(PreciseTests, TheTestsAreTimedAsThePreciseCollisionSection) {
     char row[128];
     std::snprintf(row, sizeof row, "%-50s %-12.3f %-12.3f %.3f\n", "[PreciseCollision]", 0.0, 0.0, 5.0);
     EXPECT_NE(text.find(row), std::string::npos) << text;
+}
+
+// The rectangle test keeps to the box alone: a box reaching left of the
+// image counts a centre whose mask x lies in (-1, 0) by the column it
+// truncates to; the sprite test keeps inside the frame as well.
+TEST_F(PreciseTests, TheRectangleTestKeepsToTheBoxNotTheFrame) {
+    const int32_t index = colltest::MaskSprite({{"#...", "#...", "#...", "#..."}});
+    CSprite* wide = Sprite_Data(index);
+    wide->m_bboxLeft = -2.0f;
+    const InstanceBBox box{8, 0, 14, 4};
+    EXPECT_TRUE(wide->CollisionRectangle(0, box, InstanceBBox{9.2f, 1, 9.8f, 2}, 10, 0, 1, 1, 0));
+    EXPECT_FALSE(wide->CollisionRectangle(0, box, InstanceBBox{8.2f, 1, 8.8f, 2}, 10, 0, 1, 1, 0));
+    const CSprite* solid = Sprite_Data(colltest::MaskSprite({}, 0, 0, SPRITE_COLLISION_PRECISE, 1, 4));
+    EXPECT_FALSE(wide->CollisionSprite(0, box, solid, 0, InstanceBBox{9, 0, 10, 4}, 10, 0, 1, 1, 0, 9, 0, 1, 1, 0));
 }
 
 TEST_F(PreciseTests, OnlyTheCentreScanKeepsToTheSpritesBox) {

@@ -1,7 +1,7 @@
 // Sprite drawing read back from llvmpipe: frame wrapping by method, origins
-// and cropped entry offsets, scale and rotation, stretching, parts, four
-// corner colours, tiling, culling against the view, and the numbered
-// message of every path when a frame's texture is missing.
+// and cropped entry offsets, scale and rotation, the angle's radians,
+// stretching, parts, four corner colours, tiling, culling against the view,
+// and the numbered message of every path when a frame's texture is missing.
 #include "support/GLDevice.h"
 
 #include "Base/Debug_Console.h"
@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,6 +213,49 @@ TEST_F(SpriteDraw, StretchedPartGeneralTiledAndFourCorners) {
     EXPECT_EQ(FrameAt(320, 310), 1);
     EXPECT_EQ(FrameAt(345, 310), -1);
     EXPECT_EQ(m_log, "");
+}
+
+// The quad routines get the angle in radians as angle * 3.1415927 / 180 in
+// single precision (pi first, then the division), vertex for vertex, at
+// angles where the other order gives another last bit (drawn at the origin,
+// so that bit is not lost to the position).
+TEST_F(SpriteDraw, AnglesReachTheQuadRoutinesAsPiTimesDegreesOver180) {
+    const auto record = [](const std::function<void()>& draw) {
+        std::vector<VertexBatchRecord> records;
+        VertexBatch_SetRecorder(&records, false);
+        draw();
+        VertexBatch_SetRecorder(nullptr);
+        std::vector<uint8_t> bytes;
+        for (const VertexBatchRecord& r : records) bytes.insert(bytes.end(), r.bytes.begin(), r.bytes.end());
+        return bytes;
+    };
+    std::vector<float> angles;
+    for (int32_t tenth = 1; tenth < 3600 && angles.size() < 4; ++tenth) {
+        const float a = static_cast<float>(tenth) / 10.0f;
+        const float partRadians = a * 3.1415927f / 180.0f, otherRadians = a * (3.1415927f / 180.0f);
+        if (std::sin(partRadians) != std::sin(otherRadians) && std::cos(partRadians) != std::cos(otherRadians))
+            angles.push_back(a);
+    }
+    ASSERT_EQ(angles.size(), 4u);
+    TPE* entry = &m_entries[1];
+    for (const float a : angles) {
+        const float r = a * 3.1415927f / 180.0f;
+        const std::vector<uint8_t> quad =
+            record([&] { GR_TPE_Draw(entry, 0xFFFFFF, 0, 0, 0, 0, 3, 2, r, 1); });
+        ASSERT_FALSE(quad.empty());
+        EXPECT_EQ(record([&] { m_sprite.Draw(0xFFFFFF, 1, 0, 0, 3, 2, a, 1); }), quad) << "Draw " << a;
+        CInstance instance(100001, 0, false, 0, 0);
+        instance.i_imageindex = 1;
+        instance.i_imagescalex = 3;
+        instance.i_imagescaley = 2;
+        instance.i_imageangle = a;
+        EXPECT_EQ(record([&] { m_sprite.DrawInstance(&instance); }), quad) << "DrawInstance " << a;
+        const std::vector<uint8_t> part =
+            record([&] { GR_TPE_DrawGeneral(entry, 1, 2, 3, 4, 1, 1, 2, 2, 0, 0, 3, 2, r, 1); });
+        ASSERT_FALSE(part.empty());
+        EXPECT_EQ(record([&] { m_sprite.DrawGeneral(1, 2, 3, 4, 1, 1, 1, 2, 2, 0, 0, 3, 2, a, 1); }), part)
+            << "DrawGeneral " << a;
+    }
 }
 
 TEST_F(SpriteDraw, SpritesOutsideTheViewAreCulledBeforeAnyVertexWork) {

@@ -1,15 +1,18 @@
 // Frames of run-time sprites on the real graphics device: strips cut into
 // frames, textures and owned entries, masks and sprite_collision_mask's
 // kinds, frames read back from pages, duplicating and assigning.
+#include "support/BuiltinCall.h"
 #include "support/GLDevice.h"
 
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
+#include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "MemoryManager.h"
 #include "Sprite/Sprite_Class.h"
 #include "Sprite/Sprite_Main.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -187,6 +190,22 @@ TEST_F(SpriteFrames, DuplicatingAPageSpriteReadsItsFramesBackAndOwnsThem) {
     EXPECT_EQ(px[3 * 8 + 5], kRed);
     EXPECT_EQ(px[4 * 8 + 5], kClear);
     delete b;
+    // Only rgba8 pages read back; the error names both formats by their
+    // surface names.
+    GPUTexture* gpu = Texture_GetIfUsed(tex)->texture;
+    const struct {
+        int32_t format;
+        const char* name;
+    } formats[] = {{7, "surface_unknown"}, {8, "surface_unknown"}, {0, "surface_unknown"}, {10, "surface_r32float"}};
+    for (const auto& f : formats) {
+        gpu->format = f.format;
+        const std::string error =
+            testbuiltins::ErrorOf([&] { EXPECT_EQ(GenerateBitmapDataForFrame(src, 0), nullptr); });
+        EXPECT_EQ(error, std::string("GenerateBitmapDataForFrame() - can't use texture with format ") + f.name +
+                             ", must be surface_rgba8unorm")
+            << f.format;
+    }
+    gpu->format = 6;
 
     const int32_t copy = Sprite_Duplicate(index);
     ASSERT_GT(copy, index);
@@ -260,6 +279,38 @@ TEST_F(SpriteFrames, MergeCountsOnlyTheEntriesItCopied) {
     EXPECT_EQ(pages.m_entryCount, before);
     delete[] fileLike.m_ppEntries;
     fileLike.m_ppEntries = nullptr;
+
+    // A run-time sprite holding a data-file sprite's two entries (assigned
+    // from it) keeps them, as copies of its own, ahead of the merged frame.
+    static TPE fileEntries[2];
+    fileEntries[0] = TPE{0, 0, 4, 8, 0, 0, 4, 8, 8, 8, static_cast<int16_t>(dst.m_pTextures[0])};
+    fileEntries[1] = TPE{4, 0, 4, 8, 0, 0, 4, 8, 8, 8, static_cast<int16_t>(dst.m_pTextures[0])};
+    CSprite fromFile;
+    fromFile.m_numb = 2;
+    fromFile.m_width = fromFile.m_height = 8;
+    TPE* fileList[2] = {&fileEntries[0], &fileEntries[1]};
+    fromFile.m_ppEntries = fileList;  // the file's list: never freed by the sprite
+    fromFile.m_entryCount = 2;
+    fromFile.m_fromGameData = true;
+    CSprite assigned;
+    assigned.Assign(&fromFile);
+    ASSERT_FALSE(assigned.m_entriesOwned);
+    assigned.AddFromSprite(&src);
+    EXPECT_EQ(assigned.m_numb, 3);
+    ASSERT_EQ(assigned.m_entryCount, 3);
+    EXPECT_TRUE(assigned.m_entriesOwned);
+    for (int32_t i = 0; i < 2; ++i) {
+        const TPE* e = assigned.GetFrameEntry(i);
+        ASSERT_NE(e, nullptr);
+        EXPECT_NE(e, &fileEntries[i]) << i;  // a copy: freed with the sprite, the file's stays
+        EXPECT_EQ(e->x, fileEntries[i].x) << i;
+        EXPECT_EQ(e->texture, fileEntries[i].texture) << i;
+        EXPECT_TRUE(TextureEntry_IsKnown(e)) << i;
+    }
+    ASSERT_NE(assigned.GetFrameEntry(2), nullptr);
+    EXPECT_EQ(assigned.GetFrameEntry(2)->texture, assigned.m_pTextures[0]);  // the source's page, copied
+    fromFile.m_ppEntries = nullptr;
+    fromFile.m_entryCount = 0;
 }
 
 TEST_F(SpriteFrames, AnAstcFileGivesOneFrameOfItsSizeWhoseTextureKeepsItsOwnCopy) {

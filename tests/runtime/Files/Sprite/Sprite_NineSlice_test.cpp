@@ -178,6 +178,36 @@ TEST_F(NineSliceDraw, AHiddenCentreLeavesTheTargetAndEveryOtherPixelAsTheStretch
     EXPECT_EQ(differing, 0);
 }
 
+// A frame trimmed on its page (columns 8..48 of 48 kept, placed at 8) with
+// borders of 4 and the centre hidden, drawn 96 wide: the cells are clipped
+// in proportion, so the top edge starts at 4 + 88 * 4 / 40 = 12.8 and the
+// right column stays at 92..96.
+TEST_F(NineSliceDraw, AHiddenCentreOnATrimmedFrameKeepsTheEdgesWhereTheirCellsClipThem) {
+    static TPE entry;
+    entry = TPE{8, 0, 40, 48, 8, 0, 40, 48, 48, 48, static_cast<int16_t>(m_sprite->m_pTextures[0])};
+    static TPE* list[1] = {&entry};
+    const int32_t index = Sprite_AddEmpty();
+    CSprite* trimmed = Sprite_Data(index);
+    trimmed->m_numb = 1;
+    trimmed->m_width = trimmed->m_height = 48;
+    trimmed->m_ppEntries = list;  // borrowed: left alone when the sprite goes
+    trimmed->m_entryCount = 1;
+    trimmed->ComputeCullRadius();
+    auto* nine = new NineSlice();
+    nine->m_left = nine->m_top = nine->m_right = nine->m_bottom = 4;
+    nine->m_enabled = true;
+    nine->m_tileModes[NINESLICE_CENTRE] = NINESLICE_HIDE;
+    trimmed->SetNineSlice(nine);
+    Clear();
+    trimmed->Draw(0xFFFFFF, 0, 100, 100, 2, 1, 0, 1);
+    VertexBatch_Flush();
+    ExpectRow(102, {{110, kEmpty}, {114, kPart[0][0]}, {189, kPart[0][2]}, {194, kPart[0][2]}, {197, kEmpty}});
+    ExpectRow(124, {{189, kEmpty}, {194, kPart[1][2]}, {197, kEmpty}});
+    trimmed->m_ppEntries = nullptr;
+    trimmed->m_entryCount = 0;
+    Sprite_Delete(index);
+}
+
 TEST_F(NineSliceDraw, TheMeshIsRebuiltPerSizeFrameAndSpriteAndWhenABorderChanges) {
     Modes({0, 0, 0, 0, NINESLICE_REPEAT});
     m_nine->Draw(0xFFFFFF, 0, m_sprite, false, 0, 0, 96, 48, 0, 1);

@@ -558,10 +558,14 @@ TEST_F(FileRequests, ASkeletonPairLoadsInTheBackgroundIntoASkeletonSprite) {
     Put(save / "fig" / "figure.png", std::string(page.begin(), page.end()));
     for (bool prefetch : {false, true}) {
         Async_FreeAll();
-        ASSERT_TRUE(Sprite_Data(m_sprite)->RequestLoad("fig/hero.json", 1, 0, 0, prefetch, true));
+        ASSERT_TRUE(Sprite_Data(m_sprite)->RequestLoad("fig/hero.json", 1, 7, 9, prefetch, true));
         EXPECT_EQ(RunToEnd(), std::vector<int32_t>{0}) << prefetch;
         const CSprite* sprite = Sprite_Data(m_sprite);
         EXPECT_EQ(sprite->m_type, SPRITE_TYPE_SKELETON);
+        // Neither the origin asked for nor a skeleton collision kind.
+        EXPECT_EQ(sprite->m_xOrigin, 0);
+        EXPECT_EQ(sprite->m_yOrigin, 0);
+        EXPECT_EQ(sprite->m_collisionKind, SPRITE_COLLISION_PRECISE);
         ASSERT_NE(sprite->m_pSkeletonData, nullptr);
         EXPECT_GE(sprite->m_pSkeletonData->GetAtlasPageTexture(0), 0);
     }

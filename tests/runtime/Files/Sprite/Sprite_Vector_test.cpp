@@ -1,14 +1,17 @@
 // Vector sprites written by the packing tool, drawn on llvmpipe and read
 // back: solid, gradient and bitmap fills, a clip masking the depths it
-// covers, fringes on and off, frame wrapping; ".qbs" files through
+// covers, fringes on and off, frame wrapping, the rotation's factor, meshes
+// too large to draw, bitmap decoders by kind; ".qbs" files through
 // sprite_add; masks; and a damaged corpus that must fail cleanly.
 #include "support/GLDevice.h"
 
+#include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "MemoryManager.h"
+#include "Pack_Image.h"
 #include "Pack_Vector.h"
 #include "Shader/Shader_Main.h"
 #include "Sprite/Sprite_Class.h"
@@ -17,6 +20,7 @@
 #include "support/TempDir.h"
 
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +181,109 @@ TEST_F(VectorDraw, FringesSoftenEdgesOnlyWhenOn) {
     EXPECT_GT(red, 20);
     EXPECT_LT(red, 240);
     EXPECT_EQ(At(110, 110), kWhite);
+}
+
+// The rotation is the renderer's rotation about z (degrees times
+// 0.017453292): at scale 20 and place (0, 0) a corner (w, 0) twips lands at
+// (cos r * w, -sin r * w) exactly, (0, h) at (sin r * h, cos r * h).
+TEST_F(VectorDraw, TurnedShapesRotateByTheRenderersFactor) {
+    std::vector<float> angles;
+    for (int32_t tenth = 1; tenth < 3600 && angles.size() < 4; ++tenth) {
+        const float a = static_cast<float>(tenth) / 10.0f;
+        const float r = a * 0.017453292f, other = a * 3.1415927f / 180.0f;
+        if (std::sin(r) != std::sin(other) && std::cos(r) != std::cos(other)) angles.push_back(a);
+    }
+    ASSERT_EQ(angles.size(), 4u);
+    Pack::VectorShapes s = Scene();
+    s.frames = {{Pack::VectorObject{}}};  // item 0, the 20 x 20 pixel square, placed at 0
+    const std::vector<uint8_t> bytes = Pack::WriteVectorData(s);
+    CSprite sprite;
+    ASSERT_TRUE(sprite.LoadSWF(bytes.data(), bytes.size(), 0, 0));
+    const float w = 20 * kPx;
+    for (const float a : angles) {
+        std::vector<VertexBatchRecord> records;
+        VertexBatch_SetRecorder(&records, false);
+        sprite.DrawSWF(0, 0xFFFFFF, 0, 0, 0, 0, 20, 20, a, 1);
+        VertexBatch_SetRecorder(nullptr);
+        const float r = a * 0.017453292f;
+        const std::pair<float, float> corners[] = {{std::cos(r) * w, -std::sin(r) * w},
+                                                   {std::sin(r) * w, std::cos(r) * w}};
+        for (const auto& [cx, cy] : corners) {
+            bool found = false;
+            for (const VertexBatchRecord& rec : records) {
+                ASSERT_EQ(rec.layout, kLayoutColour);
+                for (size_t at = 0; at + sizeof(Vertex16) <= rec.bytes.size(); at += sizeof(Vertex16)) {
+                    Vertex16 v;
+                    std::memcpy(&v, rec.bytes.data() + at, sizeof v);
+                    found = found || (v.x == cx && v.y == cy);
+                }
+            }
+            EXPECT_TRUE(found) << a << " degrees: no corner at " << cx << ", " << cy;
+        }
+    }
+}
+
+// A mesh whose fill is over the scratch size is not drawn at all, its line
+// part neither, and says so once.
+TEST_F(VectorDraw, AMeshWithTooManyFillVerticesOrNormalsIsSkippedWhole) {
+    static std::string log;
+    const struct {
+        const char* what;
+        bool verts, fringes;
+        const char* message;
+    } rows[] = {{"vertices", true, false, "SWF subshape has too many verts!!"},
+                {"fringe normals", false, true, "SWF subshape has too many aa verts!!"}};
+    for (const auto& row : rows) {
+        Pack::VectorShapes s = Scene();
+        Pack::VectorSubshape& sub = s.items[0].subshapes[0];
+        sub.lineColours = {0xFFFFFFFFu};
+        Pack::VectorMesh& mesh = sub.meshes[0];
+        mesh.lineStyle = 0;
+        mesh.lineVerts = std::vector<float>(mesh.fillVerts.begin(), mesh.fillVerts.begin() + 6);
+        mesh.lineTris = {0, 1, 2};
+        (row.verts ? mesh.fillVerts : mesh.fillNormals).resize(2 * 65537, 0.0f);
+        const std::vector<uint8_t> bytes = Pack::WriteVectorData(s);
+        CSprite sprite;
+        ASSERT_TRUE(sprite.LoadSWF(bytes.data(), bytes.size(), 0, 0)) << row.what;
+        g_DisplaySettings.vectorAntialias = row.fringes;
+        log.clear();
+        ConsoleOutputHook = [](const char* text) { log += text; };
+        std::vector<VertexBatchRecord> records;
+        VertexBatch_SetRecorder(&records, false);
+        sprite.DrawSWF(1, 0xFFFFFF, 0, 0, 100, 100, 1, 1, 0, 1);
+        VertexBatch_SetRecorder(nullptr);
+        ConsoleOutputHook = nullptr;
+        EXPECT_TRUE(records.empty()) << row.what;
+        EXPECT_EQ(log, row.message) << row.what;
+    }
+}
+
+// Bitmap items before format 8 are decoded by their kind's decoder alone:
+// data of another encoding gives no texture, and the fill using it draws
+// nothing.
+TEST_F(VectorDraw, BitmapKindsChooseTheirDecoder) {
+    Pack::Image image(2, 1, 0xFF0000FFu);
+    const struct {
+        int32_t kind;
+        const char* encoding;
+        std::vector<uint8_t> data;
+        bool drawn;
+    } rows[] = {
+        {1, "JPEG", Pack::EncodeJPEG(image), true},  {1, "PNG", Pack::EncodePNG(image), false},
+        {1, "QOI", Pack::EncodeQOIF(image), false},  {2, "PNG", Pack::EncodePNG(image), false},
+        {3, "PNG", Pack::EncodePNG(image), true},    {3, "JPEG", Pack::EncodeJPEG(image), false},
+        {3, "GIF", Pack::EncodeGIF(image), false},   {4, "GIF", Pack::EncodeGIF(image), true},
+        {4, "PNG", Pack::EncodePNG(image), false},
+    };
+    for (const auto& row : rows) {
+        Pack::VectorShapes s = Scene();
+        s.items[2].kind = row.kind;
+        s.items[2].data1 = row.data;
+        const std::vector<uint8_t> bytes = Pack::WriteVectorData(s);
+        ASSERT_TRUE(m_sprite->LoadSWF(bytes.data(), bytes.size(), 0, 0)) << row.kind << " " << row.encoding;
+        Draw(2);
+        EXPECT_EQ(At(164, 110) != 0u, row.drawn) << "kind " << row.kind << " holding " << row.encoding;
+    }
 }
 
 // ---------------------------------------------------------------------------
