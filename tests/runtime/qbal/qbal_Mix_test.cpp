@@ -36,6 +36,26 @@ TEST_F(Mixer, EqualRatesAtPitchOneCopyTheSourceFrameForFrame) {
     for (int32_t i = 0; i < 1600; ++i) ASSERT_FLOAT_EQ(r.At(i, 0), ramp[i] / 32768.0f) << i;
 }
 
+// A source's data runs out inside a pass: the output frame whose step runs
+// off the buffer's end is not counted, at any pitch.
+TEST_F(Mixer, TheFrameWhoseStepRunsOffTheEndIsNotHeard) {
+    struct Case {
+        float pitch;
+        int32_t heard;  // of a 100-frame sound
+    } cases[] = {{1.0f, 99}, {2.0f, 49}, {1.5f, 66}};
+    for (const Case& c : cases) {
+        Open();
+        uint32_t s = PlainSource(Buffer(MakeWav(48000, 1, 16, Constant(16384, 100))));
+        qbalSourcei(s, QBAL_NON_POSITIONAL, 1);
+        qbalSourcef(s, QBAL_PITCH, c.pitch);
+        qbalSourcePlay(s);
+        RenderFrames(200);
+        Render r = Finish();
+        EXPECT_GT(r.At(c.heard - 1, 0), 0.0f) << "pitch " << c.pitch;
+        for (int32_t i = c.heard; i < 200; ++i) ASSERT_EQ(r.At(i, 0), 0.0f) << "pitch " << c.pitch << " frame " << i;
+    }
+}
+
 TEST_F(Mixer, AnEightBitSourceAtHalfTheRateIsInterpolated) {
     Open();
     uint32_t s = PlainSource(Buffer(MakeWav(24000, 1, 8, {128, 192, 128, 64})));
