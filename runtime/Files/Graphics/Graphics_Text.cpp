@@ -7,6 +7,7 @@
 #include "Font/Font_Class.h"
 #include "Font/Font_Main.h"
 #include "Graphics/Graphics_Draw.h"
+#include "Graphics_API/CommonOpenGL/ImGuiGfx.h"
 #include "Base/Utf8.h"
 #include "MemoryManager.h"
 #include "Option/Option_Main.h"
@@ -257,6 +258,9 @@ void GR_Text_Shutdown() {
     s_text.builtin = nullptr;
     delete s_text.lines;
     s_text.lines = nullptr;
+    // The debug overlay's font texture goes with the game's textures; a
+    // restarted game's overlay builds its own.
+    ImGuiGfx_FreeFontsTexture();
 }
 
 // ---------------------------------------------------------------------------

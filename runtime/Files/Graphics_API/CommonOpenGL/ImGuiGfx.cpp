@@ -375,6 +375,13 @@ bool ImGuiGfx_CreateFontsTexture() {
 
 GPUTexture* ImGuiGfx_FontTexture() { return s_gfx.fontTexture; }
 
+void ImGuiGfx_FreeFontsTexture() {
+    if (s_gfx.fontTexture == nullptr) return;
+    if (ImGui::GetCurrentContext() != nullptr) ImGui::GetIO().Fonts->SetTexID(nullptr);
+    Graphics::FreeTexture(s_gfx.fontTexture);
+    s_gfx.fontTexture = nullptr;
+}
+
 
 void ImGuiGfx_DeclareSamplerCallback(ImDrawCallback callback) {
     for (ImDrawCallback& c : s_samplerCallbacks) {

@@ -18,6 +18,9 @@ struct GPUTexture;
 bool ImGuiGfx_CreateFontsTexture();
 // The renderer's font texture; null before the first build.
 GPUTexture* ImGuiGfx_FontTexture();
+// Frees the font texture and forgets it (the atlas's texture id too): the
+// next library frame builds it again.
+void ImGuiGfx_FreeFontsTexture();
 // Saves the view and projection in force, then sets the overlay's window-pixel
 // matrices and states (no culling, depth test, lighting or fog; blending on).
 void ImGuiGfx_SetupRenderState();

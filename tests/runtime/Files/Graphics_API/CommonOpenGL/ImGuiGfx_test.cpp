@@ -8,6 +8,7 @@
 #include "Debug/Debug_Overlay.h"
 #include "Debug/ImGuiAdapter.h"
 #include "Function/Function_Resource.h"
+#include "Graphics/Graphics_Text.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "IO/IO_Main.h"
 #include "support/GLDevice.h"
@@ -392,6 +393,13 @@ TEST_F(Overlay, TheFontAtlasBecomesAGPUTextureAndTheAtlasId) {
     EXPECT_EQ(t->format, SURFACE_RGBA8UNORM);
     EXPECT_EQ(t->width, io.Fonts->TexWidth);
     EXPECT_EQ(t->height, io.Fonts->TexHeight);
+    // The text shutdown frees it with the game's textures and forgets it, so
+    // a restarted game's first overlay frame builds a new one.
+    GR_Text_Shutdown();
+    EXPECT_EQ(ImGuiGfx_FontTexture(), nullptr);
+    EXPECT_EQ(io.Fonts->TexID, static_cast<ImTextureID>(nullptr));
+    ASSERT_TRUE(ImGuiGfx_CreateFontsTexture());
+    EXPECT_EQ(io.Fonts->TexID, static_cast<ImTextureID>(ImGuiGfx_FontTexture()));
 }
 
 TEST_F(Overlay, TheFeedSendsHeldKeysModifiersMouseAndSize) {
