@@ -3,7 +3,7 @@
 // which key or gamepad button does what, chosen from the state on top of
 // the stack (or the one at its bottom). A gamepad icon with a caption while
 // the player uses a gamepad; the caption and the key's name in brackets
-// after a key press.
+// after a key press. A click on a back prompt is a press of Escape's button.
 //   ---- The three ways to draw a prompt
 //   ---- The prompts of each screen
 //   ---- Create
@@ -11,6 +11,9 @@
 #include "content/Game_Assets.h"
 #include "framework/Framework.h"
 #include "input/Input_Codes.h"
+#include "widgets/Widgets.h"
+
+#include <cstring>
 
 ZK_VARIABLE(inputManager)
 ZK_VARIABLE(gameStateManager)
@@ -189,9 +192,12 @@ ZK_ANONYMOUS(o_DesktopButtonPromptHandler_Create, 4) {
         if (!Named(row, row.byBottom ? bottomName : topName)) continue;
         for (int32_t i = 0; i < row.count; ++i) {
             const Prompt& p = row.prompts[i];
+            const Value prompts = p.centre ? fn.self[var::mCenterPrompt].Get() : fn.self[var::mCornerPrompts].Get();
             fn.callOn(fn.self.AsValue(), var::DrawDetails, static_cast<double>(p.index),
-                      fn.call(zkc_Script_get_text, Value::String(p.text)), p.image, Value::String(p.key),
-                      p.centre ? fn.self[var::mCenterPrompt].Get() : fn.self[var::mCornerPrompts].Get());
+                      fn.call(zkc_Script_get_text, Value::String(p.text)), p.image, Value::String(p.key), prompts);
+            // The screen reads the click as Escape in its next update.
+            if (std::strcmp(p.key, "ESC") == 0 && widgets::ButtonPromptClicked(fn, zk::At(prompts, p.index)))
+                input::ClickPress("quit");
         }
         return;
     }

@@ -85,6 +85,10 @@ bool ClickedOn(zk::Call& fn, const zk::Value& sprite, double x, double y, double
 // page (a page-arrow image; the mirrored one points left) presses the way it
 // points, for the screen to turn the page as on the key.
 void ClickPageArrows(zk::Call& fn, const zk::Value& pages);
+// Whether, in a desktop window, the left button went down in this step with
+// the pointer on a button prompt as it was last drawn (its label or its
+// icon), give or take a few view pixels.
+bool ButtonPromptClicked(zk::Call& fn, const zk::Value& prompt);
 // Whether a value is undefined (a missing argument).
 inline bool Missing(const zk::Value& value) { return value.Kind() == KIND_UNDEFINED; }
 // The argument, or `fallback` when it is missing or undefined.

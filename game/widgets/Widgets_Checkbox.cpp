@@ -3,7 +3,11 @@
 // laid out left of its anchor point (right-anchored) or centred on it.
 //   ---- UICheckbox
 //   ---- UIButtonPrompt
+#include "input/Input_Codes.h"
 #include "widgets/Widgets.h"
+
+#include <algorithm>
+#include <cmath>
 
 ZK_VARIABLE(state)
 ZK_VARIABLE(sprites)
@@ -48,6 +52,9 @@ ZK_FUNCTION(draw_sprite_ext)
 ZK_FUNCTION(draw_set_halign)
 ZK_FUNCTION(draw_set_valign)
 ZK_FUNCTION(string_width)
+ZK_FUNCTION(string_height)
+ZK_FUNCTION(sprite_get_height)
+ZK_FUNCTION(mouse_check_button_pressed)
 ZK_FUNCTION(camera_get_view_x)
 ZK_FUNCTION(camera_get_view_y)
 
@@ -181,6 +188,45 @@ ZK_METHOD(UIButtonPrompt, Draw) {
         }
     }
 }
+
+namespace widgets {
+
+// The label's and the icon's boxes as Draw lays them out, a few view pixels
+// more around them.
+bool ButtonPromptClicked(zk::Call& fn, const zk::Value& prompt) {
+    constexpr double kClickMargin = 4;
+    if (!framework::TargetDesktopSetting() || !fn.call(fun::mouse_check_button_pressed, mb_left)) return false;
+    const zk::Value locale = zk::On(zk::global[var::textManager].Get())[var::mLocale];
+    const bool cjk = locale == 7.0 || locale == 8.0 || locale == 9.0;
+    const double scale = zk::On(prompt)[var::mTextScale].Get().Real() * (cjk ? 0.65 : 1.0);
+    const double dy = (locale == 0.0 || locale == 11.0) ? 0.0 : 8.0 * zk::On(prompt)[var::mTextScale].Get().Real();
+    const zk::Value text = zk::On(prompt)[var::mText];
+    const zk::Value sprite = zk::On(prompt)[var::mSprite];
+    const double x = zk::On(prompt)[var::x].Get().Real(), y = zk::On(prompt)[var::y].Get().Real();
+    fn.call(zkc_Script_draw_set_font_localized);
+    const double tw = fn.call(fun::string_width, text).Real() * scale;
+    const double th = fn.call(fun::string_height, text).Real() * scale;
+    double iconW = 0, iconH = 0, iconX = x, iconLeft = x, iconTop = y;
+    if (!Missing(sprite)) {
+        const double s = zk::On(prompt)[var::mSpriteScale].Get().Real();
+        iconW = fn.call(fun::sprite_get_width, sprite).Real() * s;
+        iconH = fn.call(fun::sprite_get_height, sprite).Real() * s;
+        if (zk::On(prompt)[var::hAnchor].Get() == 1.0) iconX = x + (tw + iconW) * 0.5 + 8.0;
+        iconLeft = iconX - fn.call(fun::sprite_get_xoffset, sprite).Real() * s;
+        iconTop = y - fn.call(fun::sprite_get_yoffset, sprite).Real() * s;
+    }
+    double labelLeft = 0;
+    if (zk::On(prompt)[var::hAnchor].Get() == 2.0) labelLeft = x - iconW - 4.0 - tw;
+    else labelLeft = (Missing(sprite) ? x + 6.0 : x) - tw / 2;
+    const double px = PointerInView(fn, 0).Real(), py = PointerInView(fn, 1).Real();
+    const auto within = [&](double left, double top, double w, double h) {
+        return px >= left - kClickMargin && px <= left + w + kClickMargin && py >= top - kClickMargin &&
+               py <= top + h + kClickMargin;
+    };
+    return within(labelLeft, y + dy - th / 2, tw, th) || (iconW > 0 && within(iconLeft, iconTop, iconW, iconH));
+}
+
+}  // namespace widgets
 
 ZK_CONSTRUCTOR(UIButtonPrompt) {
     fn.constructor(zkc_Script_UIElement_code, {{var::Draw, zkc_Method_UIButtonPrompt_Draw}});

@@ -2,7 +2,7 @@
 // that begins, a device added back ends it; the window minimised and restored
 // is the application going inactive and active again with its view hidden and
 // shown (the game's one-frame pause signal, then on return the "onResume"
-// system event); focus changes only feed window_has_focus.
+// system event). Focus changes are neither: they are not the session's.
 #include "Platform_Audio.h"
 
 #include "Base/Debug_Console.h"
@@ -54,10 +54,6 @@ void Platform_AudioEvent(const SDL_Event& event) {
             PostResumeEvent();
             LogConsole.Output("View did appear\n");
             Audio_ResumeAll();
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-            Platform_SetWindowFocus(true);
-        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            Platform_SetWindowFocus(false);
         }
         break;
     default:

@@ -20,6 +20,7 @@
 #include "Platform_Input.h"
 #include "Platform_NativeWindow.h"
 #include "Platform_Shell.h"
+#include "Platform_XErrors.h"
 #include "Runner/Runner_Form.h"
 #include "Base/Run_Frame.h"
 
@@ -69,6 +70,7 @@ struct DisplayState {
     bool desktopForm = false;
     bool resized = false;                        // the desktop window's size changed
     bool shown = false;                          // the window is on the screen (from its first frame)
+    bool gone = false;                           // the window was destroyed under the game
     int windowedW = 0, windowedH = 0;            // the desktop window's size before it went full screen
     bool swallowed[SDL_NUM_SCANCODES] = {};      // key-downs the window kept: their key-ups too
 };
@@ -139,6 +141,7 @@ bool CreateWindowAndContext(bool headless, int32_t width, int32_t height) {
         return false;
     }
     SDL_GL_MakeCurrent(s_display.window, s_display.context);
+    if (!headless) XErrors_Install(s_display.window);
     if (!headless && s_display.desktopForm) SDL_SetWindowMinimumSize(s_display.window, 320, 180);
     s_display.headless = headless;
     return true;
@@ -214,7 +217,7 @@ void Display_Close() {
     // The window is hidden and the context and driver kept: they last until
     // the process ends, which follows (the driver keeps process-wide state
     // that a torn-down context leaves behind).
-    if (!s_display.headless) SDL_HideWindow(s_display.window);
+    if (!s_display.headless && !XErrors_WindowGone()) SDL_HideWindow(s_display.window);
     s_display.shown = false;
     s_display.open = false;
     g_PlatformSetDisplaySize = nullptr;
@@ -313,31 +316,21 @@ Letterbox FrameRect(int32_t drawableW, int32_t drawableH, int32_t w, int32_t h) 
         outH = static_cast<int32_t>(static_cast<int64_t>(drawableW) * h / w);
     return {(drawableW - outW) / 2, (drawableH - outH) / 2, outW, outH};
 }
+}  // namespace
 
-// The letterbox offset in window points (0 headless).
-void LetterboxPoints(double* x, double* y) {
-    *x = *y = 0.0;
+// A window the player resized or made full screen shows the frame scaled, so
+// a point is scaled back as well as moved.
+void Platform_WindowToFrame(double* x, double* y) {
     if (!s_display.open || s_display.headless || s_display.current == nullptr) return;
     int drawableW = 0, drawableH = 0, windowW = 0, windowH = 0;
     if (!NativeWindow_PixelSize(s_display.window, &drawableW, &drawableH) ||
         !NativeWindow_PointSize(s_display.window, &windowW, &windowH))
         return;
     const Letterbox box = FrameRect(drawableW, drawableH, s_display.current->width, s_display.current->height);
-    *x = static_cast<double>(box.x) * windowW / drawableW;
-    *y = static_cast<double>(box.y) * windowH / drawableH;
-}
-}  // namespace
-
-double Platform_LetterboxX() {
-    double x, y;
-    LetterboxPoints(&x, &y);
-    return x;
-}
-
-double Platform_LetterboxY() {
-    double x, y;
-    LetterboxPoints(&x, &y);
-    return y;
+    if (box.width <= 0 || box.height <= 0) return;
+    const double pixelX = *x * drawableW / windowW, pixelY = *y * drawableH / windowH;
+    *x = (pixelX - box.x) * s_display.current->width / box.width;
+    *y = (pixelY - box.y) * s_display.current->height / box.height;
 }
 
 void Platform_WindowSize(int32_t* width, int32_t* height) {
@@ -354,6 +347,15 @@ void Platform_WindowSize(int32_t* width, int32_t* height) {
 
 void Display_Present() {
     if (!s_display.open || s_display.headless || s_display.current == nullptr) return;
+    // The phone's window is sized again while hidden; the GL drawable takes a
+    // new size only after a swap. One swap while hidden (shown nowhere, not
+    // waiting for the display) gives the first frame on the screen the
+    // window's size, not the size the window was made with.
+    if (!s_display.shown) {
+        s_display.swapInterval = 0;
+        SDL_GL_SetSwapInterval(0);
+        SDL_GL_SwapWindow(s_display.window);
+    }
     const int32_t interval = g_FrameTiming.swapInterval;
     if (interval != s_display.swapInterval) {
         s_display.swapInterval = interval;
@@ -363,6 +365,8 @@ void Display_Present() {
     const int32_t w = s_display.current->width, h = s_display.current->height;
     int drawableW = w, drawableH = h;
     NativeWindow_PixelSize(s_display.window, &drawableW, &drawableH);
+    // A window destroyed under the game takes no more frames.
+    if (XErrors_WindowGone()) return;
     // The desktop window's real size is what the frame is laid out for; the
     // display server may not have done what SDL asked of it (no window
     // manager to carry out a full-screen request) and then sends no event.
@@ -530,6 +534,12 @@ bool FullScreenKey(const SDL_Event& event) {
 
 void Display_PumpEvents() {
     if (!s_display.open) return;
+    // A window destroyed under the game ends it as a close does.
+    if (!s_display.headless && !s_display.gone && XErrors_WindowGone()) {
+        s_display.gone = true;
+        LogConsole.Output("Window: gone\n");
+        Shell_RequestStop();
+    }
     SDL_Event event;
     while (PollEvent(&event)) {
         if (event.type == SDL_QUIT ||

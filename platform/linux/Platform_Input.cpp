@@ -1,11 +1,13 @@
 // The window's input: SDL events turned into the touches, hover, wheel and
 // key events of the input state, once per tick before the touch poll.
 //
-// The left mouse button and fingers are touches; the right, middle and extra
-// buttons form the pointer-button mask; motion without the left button is
-// device 0's hover. A key's character is the first code point of the text
-// event that follows its key-down in the same pump; text without a key-down
-// (input methods, dead keys) becomes a codeless key stroke carrying it.
+// The left mouse button and fingers are touches; a press with the right,
+// middle or an extra button down is a pointer-button press; motion with no
+// button down is device 0's hover. Window points reach the input state as
+// frame pixels, through the rectangle the frame is shown in. A key's
+// character is the first code point of the text event that follows its
+// key-down in the same pump; text without a key-down (input methods, dead
+// keys) becomes a codeless key stroke carrying it.
 #include "Platform_Input.h"
 
 #include "IO/IO_Keyboard.h"
@@ -45,9 +47,6 @@ struct InputPump {
 };
 InputPump s_pump{};
 
-double ViewX(double x) { return x - Platform_LetterboxX(); }
-double ViewY(double y) { return y - Platform_LetterboxY(); }
-
 uint32_t FirstCodePoint(const char* text) {
     const char* cursor = text;
     return *cursor ? UTF8_Decode(&cursor) : 0;
@@ -77,8 +76,9 @@ void LooseText(const char* text) {
 void FingerPoint(const SDL_TouchFingerEvent& finger, double* x, double* y) {
     int32_t width = 0, height = 0;
     Platform_WindowSize(&width, &height);
-    *x = ViewX(static_cast<double>(finger.x) * width);
-    *y = ViewY(static_cast<double>(finger.y) * height);
+    *x = static_cast<double>(finger.x) * width;
+    *y = static_cast<double>(finger.y) * height;
+    Platform_WindowToFrame(x, y);
 }
 
 }  // namespace
@@ -116,9 +116,12 @@ void Input_HandleEvents(const SDL_Event* events, size_t count) {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 const int32_t bit = ButtonBit(e.button.button);
                 if (bit == 0) break;
+                // Every button down goes with the press: a left press while
+                // another button is held is a pointer-button press too.
                 s_pump.heldButtons |= bit;
-                const int32_t mask = bit == 1 ? 1 : (s_pump.heldButtons & 0x1e);
-                Touch_Began(MouseTouch(e.button.button), ViewX(e.button.x), ViewY(e.button.y), mask);
+                double x = e.button.x, y = e.button.y;
+                Platform_WindowToFrame(&x, &y);
+                Touch_Began(MouseTouch(e.button.button), x, y, s_pump.heldButtons);
                 break;
             }
             case SDL_MOUSEBUTTONUP: {
@@ -129,13 +132,16 @@ void Input_HandleEvents(const SDL_Event* events, size_t count) {
                 Touch_Ended(MouseTouch(e.button.button));
                 break;
             }
-            case SDL_MOUSEMOTION:
+            case SDL_MOUSEMOTION: {
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                if (s_pump.heldButtons & 1)
-                    Touch_Moved(MouseTouch(SDL_BUTTON_LEFT), ViewX(e.motion.x), ViewY(e.motion.y));
-                else
-                    Touch_Hover(ViewX(e.motion.x), ViewY(e.motion.y));
+                double x = e.motion.x, y = e.motion.y;
+                Platform_WindowToFrame(&x, &y);
+                // Left held: the touch moves; no button: hover; other
+                // buttons alone move nothing.
+                if (s_pump.heldButtons & 1) Touch_Moved(MouseTouch(SDL_BUTTON_LEFT), x, y);
+                else if (s_pump.heldButtons == 0) Touch_Hover(x, y);
                 break;
+            }
             case SDL_MOUSEWHEEL: {
                 if (e.wheel.which == SDL_TOUCH_MOUSEID) break;
                 float y = e.wheel.preciseY != 0.0f ? e.wheel.preciseY : static_cast<float>(e.wheel.y);

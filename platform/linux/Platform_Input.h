@@ -18,8 +18,10 @@ void Input_PumpEvents();
 // One pump's events, in order (a key-down takes the text event after it).
 void Input_HandleEvents(const SDL_Event* events, size_t count);
 
-// The presentation's letterbox offset in window points, and the window's
-// size in points (fingers report fractions of it).
-double Platform_LetterboxX();
-double Platform_LetterboxY();
+// A point of the window, in points, to a pixel of the frame: moved and
+// scaled through the letterbox rectangle the frame is presented in
+// (unchanged headless). `ContentScale` stays 1, so frame pixels are the
+// points the touches take. The window's size in points (fingers report
+// fractions of it).
+void Platform_WindowToFrame(double* x, double* y);
 void Platform_WindowSize(int32_t* width, int32_t* height);

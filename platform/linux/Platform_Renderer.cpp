@@ -9,6 +9,7 @@
 #include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "IO/IO_Platform.h"
+#include "IO/iPad/SystemServices.h"
 #include "MemoryManager.h"
 #include "Platform_Display.h"
 #include "Platform_SplashVideo.h"
@@ -93,19 +94,20 @@ std::string ResourceFolder() {
 }
 
 // Loads and draws the launch image ("launchscreen.png", or its landscape
-// form when the display is wider than tall; after a splash video the
-// "games/postvideosplash/qbgpostvideo_" forms) from the bundle. The plain
-// forms are also looked for beside the game file, where the packing tool
-// writes the game's bundle files.
+// form on a phone whose display is wider than tall; a tablet always takes
+// the portrait one) from the bundle; after a splash video the
+// "games/postvideosplash/qbgpostvideo_" forms from the folder the video came
+// from. The plain forms are also looked for beside the game file, where the
+// packing tool writes the game's bundle files.
 void InitSplashScreen() {
     if (s_splash.data != nullptr) {
         FreeSplash(s_splash.data);
         s_splash.data = nullptr;
     }
-    const bool portrait = DisplayHeight >= DisplayWidth;
+    const bool portrait = TabletSetting() || DisplayHeight >= DisplayWidth;
     const std::string image = portrait ? "launchscreen.png" : "launchscreen-landscape.png";
-    const std::string name = std::string(s_postVideo ? "games/postvideosplash/qbgpostvideo_" : "") + image;
-    std::string path = std::string(GetAppBundlePath()) + name;
+    std::string path = s_postVideo ? ResourceFolder() + "games/postvideosplash/qbgpostvideo_" + image
+                                   : std::string(GetAppBundlePath()) + image;
     if (!s_postVideo && access(path.c_str(), R_OK) != 0) {
         const std::string beside = s_optionsPath.empty() ? std::string(GetAppBundlePath()) + "games/"
                                                          : s_optionsPath.substr(0, s_optionsPath.find_last_of('/') + 1);
@@ -147,6 +149,14 @@ void ImageStart() {
     InitSplashScreen();
 }
 
+// The phone's window opens before the game's size is known: while no video
+// plays it stays off the screen until the runner's start gives it that size
+// and shows the launch image at it (below), so it never first comes on the
+// screen landscape at the default size.
+void HoldPhoneWindow() {
+    if (!Display_IsHeadless() && !Display_IsDesktopForm()) FrameFlipped = false;
+}
+
 // While the runner starts, the window takes the game's size and then shows
 // nothing until the first engine frame: the launch image is drawn and shown
 // again at the new size, so the window never stands black while the game
@@ -186,9 +196,11 @@ void Shell_RenderTheScene() {
             }
             LaunchState = 1;
             ImageStart();
+            HoldPhoneWindow();
             break;
         case 1:
             LaunchState = 2;
+            HoldPhoneWindow();
             break;
         case 2:
             LaunchState = 3;  // a tick arriving during the start does nothing

@@ -10,6 +10,7 @@
 #include "IO/Gamepad_Class.h"
 #include "IO/IO_Platform.h"
 #include "IO/IO_Touch.h"
+#include "IO/iPad/SystemServices.h"
 #include "Graphics/Graphics_View.h"
 #include "Platform_Audio.h"
 #include "Platform_Input.h"
@@ -25,7 +26,6 @@
 #include "Timing.h"
 
 #include <atomic>
-#include <climits>
 #include <csignal>
 #include <ctime>
 #include <pthread.h>
@@ -36,20 +36,10 @@
 #include <unistd.h>
 #include <vector>
 
-int32_t OrientationMask = -1;
-float ScreenMaxFPS = 60.0f;
-bool DisplayLinkActive = false;
-int32_t DisplayTimingMethod = 1;
-
 namespace {
 
 constexpr size_t kPathSize = 2048;
-char s_executablePath[kPathSize];
 char s_bundlePath[kPathSize];
-char s_documentsPath[kPathSize];
-char s_cachePath[kPathSize];
-char s_tempPath[kPathSize];
-bool s_pathsFilled = false;
 
 volatile std::sig_atomic_t s_signals = 0;
 int s_stopsHandled = 0;
@@ -78,17 +68,6 @@ void Store(char* buffer, const std::string& text) {
 std::string WithSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;
-}
-
-void FillPaths() {
-    if (s_pathsFilled) return;
-    s_pathsFilled = true;
-    Store(s_bundlePath, WithSlash(GetBundleDirectory()));
-    Store(s_documentsPath, WithSlash(GetSaveDirectory()));
-    std::string cache;
-    if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg != nullptr && xdg[0] != '\0') cache = xdg;
-    else cache = std::string(std::getenv("HOME") ? std::getenv("HOME") : "") + "/.cache";
-    Store(s_cachePath, WithSlash(cache + "/zentrik/game/runner"));
 }
 
 void Say(const char* text) {
@@ -170,45 +149,21 @@ void Pace() {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Paths.
-
-const char* GetExecutablePath() {
-    if (s_executablePath[0] == '\0') {
-        char path[PATH_MAX + 1];
-        ssize_t n = readlink("/proc/self/exe", path, PATH_MAX);
-        Store(s_executablePath, n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string());
-    }
-    return s_executablePath;
-}
+// Paths. The save area, the cache and temporary folders and the program's
+// own folder are the runtime's (GetSaveDirectory, File_GetCacheDirectory,
+// File_GetTempDirectory, GetBundleDirectory): the shell keeps no copies.
 
 const char* GetAppBundlePath() {
-    FillPaths();
+    if (s_bundlePath[0] == '\0') Store(s_bundlePath, WithSlash(GetBundleDirectory()));
     return s_bundlePath;
-}
-
-const char* GetDocumentsPath() {
-    FillPaths();
-    return s_documentsPath;
-}
-
-const char* GetCachePath() {
-    FillPaths();
-    return s_cachePath[0] != '\0' ? s_cachePath : nullptr;
-}
-
-const char* GetTempPath() {
-    if (s_tempPath[0] == '\0') {
-        const char* tmp = std::getenv("TMPDIR");
-        Store(s_tempPath, WithSlash(tmp != nullptr && tmp[0] != '\0' ? tmp : "/tmp"));
-    }
-    return s_tempPath;
 }
 
 // ---------------------------------------------------------------------------
 // Lifecycle.
 
 void Shell_DidFinishLaunching() {
-    // Every orientation: a desktop window turns with none of them.
+    // There is no property list to list the supported orientations: all four
+    // (a desktop window turns with none of them).
     OrientationMask = 1 | 2 | 4 | 8;
 }
 
@@ -225,9 +180,10 @@ void Shell_RequestStop() {
 double Shell_CurrentRoomSpeed() { return s_currentRoomSpeed; }
 
 void Shell_SetFrameTimer() {
-    // Headless there is no display refresh to follow: the timer drives the ticks.
+    // Always the timer: this shell has no display-refresh driver (a display
+    // link), in a window or headless.
     double rate = FrameClock_GetFPS();
-    if (rate == 0.0) rate = ScreenMaxFPS;
+    if (rate == 0.0) rate = g_FrameTiming.displayRate;
     LogConsole.Output("AnimationTimer being setup with interval %f\n", static_cast<double>(static_cast<float>(1.0 / rate)));
     s_tickInterval = static_cast<int64_t>(1000000.0 / rate);
     if (s_tickInterval < 1) s_tickInterval = 1;
@@ -344,6 +300,9 @@ int Shell_Main(int argc, char** argv) {
     const char* target = std::getenv("ZENTRIK_TARGET");
     Display_SetDesktopForm(target == nullptr || target[0] == '\0' || std::strcmp(target, "desktop") == 0);
     if (!Display_Open(headless, DisplayWidth, DisplayHeight)) return 1;
+    // The main view exists from here on: the device kind is known before the
+    // runner reads the game's options.
+    Platform_MainViewCreated();
     g_DesktopWindow = !Display_IsHeadless();
     Display_ReadCaptureSettings();
     // A window delivers input; headless, only input playback and the

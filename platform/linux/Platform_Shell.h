@@ -7,29 +7,22 @@
 // Runs the program: launches, ticks until the run ends, returns the exit code.
 int Shell_Main(int argc, char** argv);
 
-// Paths, each worked out once; the directories end in '/'.
-const char* GetExecutablePath();
+// The bundle folder, ending in '/', worked out once. The other folders are
+// the runtime's own.
 const char* GetAppBundlePath();
-const char* GetDocumentsPath();
-const char* GetCachePath();
-const char* GetTempPath();
 
-// Allowed orientations: 1 landscape right, 2 landscape left, 4 portrait,
-// 8 portrait upside down; -1 until launching finishes.
-extern int32_t OrientationMask;
-
-// Lifecycle.
+// Lifecycle. Launching sets the allowed orientations (OrientationMask,
+// IO_Platform.h).
 void Shell_DidFinishLaunching();
 void Shell_WillTerminate();
 // Asks the run to end (a closed window, SIGINT or SIGTERM): the game ends as
 // game_end ends it, through the frame's room switch.
 void Shell_RequestStop();
 
-// The frame timer and one tick of it.
+// The frame timer and one tick of it. The display's rate, the timing
+// method and whether a display link paces the frames are the frame driver's
+// (g_FrameTiming, Base/Run_Frame.h).
 extern float ContentScale;
-extern float ScreenMaxFPS;
-extern bool DisplayLinkActive;
-extern int32_t DisplayTimingMethod;
 void Shell_SetFrameTimer();
 void Shell_DrawView();
 // The rate the timer was last armed with (-1 before).

@@ -17,6 +17,9 @@ int64_t Now() { return g_Clock.load(std::memory_order_relaxed)(); }
 // The calendar start in seconds since 1970 UTC, or kNoDate for the real clock.
 constexpr int64_t kNoDate = INT64_MIN;
 std::atomic<int64_t> g_DateStart{kNoDate};
+// Microseconds of the time base before its latest start: the calendar runs
+// on across a new start of the base.
+std::atomic<int64_t> g_DateCarry{0};
 
 // Reads exactly `count` decimal digits at `p`, advancing it.
 bool Digits(const char*& p, int count, int* out) {
@@ -87,6 +90,12 @@ bool ParseDate(const char* text, int64_t* out) {
 }
 }  // namespace
 
+void Timing_Init() {
+    const int64_t now = Now();
+    const int64_t before = g_Base.exchange(now, std::memory_order_acq_rel);
+    if (before >= 0) g_DateCarry.fetch_add(now - before, std::memory_order_relaxed);
+}
+
 int64_t Timing_Time() {
     int64_t now = Now();
     int64_t base = g_Base.load(std::memory_order_acquire);
@@ -108,8 +117,9 @@ void Timing_Sleep(int64_t micros) {
     if (micros > 3000000) micros = 3000000;
     int64_t start = Timing_Time();
     int64_t remaining = micros;
-    // Sleep, then sleep again for whatever part has not yet passed by the clock.
-    for (int i = 0; i < 2 && remaining > 0; ++i) {
+    // Sleep again for whatever part has not yet passed by the clock (a sleep
+    // a signal cut short), until nothing remains.
+    while (remaining > 0) {
         timespec ts{static_cast<time_t>(remaining / 1000000), static_cast<long>((remaining % 1000000) * 1000)};
         nanosleep(&ts, nullptr);
         remaining = micros - (Timing_Time() - start);
@@ -120,6 +130,7 @@ void Timing_Sleep(int64_t micros) {
 void Timing_SetClock(TimingClockFn clock) {
     g_Clock.store(clock ? clock : &SystemUptimeMicros);
     g_Base.store(-1);
+    g_DateCarry.store(0);
 }
 
 bool Timing_UsesSystemClock() { return g_Clock.load(std::memory_order_relaxed) == &SystemUptimeMicros; }
@@ -128,7 +139,7 @@ int64_t Timing_WallSeconds() {
     const int64_t start = g_DateStart.load(std::memory_order_relaxed);
     if (start != kNoDate) {
         // Whole seconds of the time base, rounded down also before its origin.
-        const int64_t micros = Timing_Time();
+        const int64_t micros = Timing_Time() + g_DateCarry.load(std::memory_order_relaxed);
         return start + (micros >= 0 ? micros / 1000000 : -((999999 - micros) / 1000000));
     }
     timespec ts;

@@ -3,7 +3,11 @@
 #pragma once
 #include <cstdint>
 
-// Microseconds since the time base was first used; the first call sets the base.
+// Starts the time base now (the runner's early initialisation): readings
+// count from here.
+void Timing_Init();
+// Microseconds since the time base was started; the first call starts it
+// when nothing did.
 int64_t Timing_Time();
 // The uptime-clock reading (microseconds) at which the base was set.
 int64_t Timing_BaseMicros();
@@ -20,7 +24,8 @@ bool Timing_UsesSystemClock();
 
 // The wall clock: seconds since 1970-01-01 UTC. With a calendar start set, it
 // is that start plus the time base's reading (so it follows a replaced clock
-// frame by frame); otherwise the system's real-time clock.
+// frame by frame), counted on across a new start of the base; otherwise the
+// system's real-time clock.
 int64_t Timing_WallSeconds();
 // Sets the calendar start from an ISO 8601 date-time,
 // "YYYY-MM-DDTHH:MM[:SS]" with an optional "Z" or "+HH[:MM]"/"-HH[:MM]";

@@ -1,5 +1,7 @@
 #!/bin/sh
-# A classic round in a window, as a player sees it: started at the round, the
+# A classic round in a window, as a player sees it: the phone's window comes
+# on the screen at the game's portrait size with the portrait launch image
+# (never first landscape at the default size); started at the round, the
 # standing player is hit by a saw and the game-over screen slides in over the
 # round; a screenshot of the X screen, taken once the options have slid in,
 # shows the screen's yellow labels with the play panel gone, and a
@@ -19,9 +21,19 @@ mkdir -p "$work/fb" "$work/save"
 # busy machine draws them.
 cat >"$work/session.sh" <<SESSION
 #!/bin/sh
+# A watcher, ready before the program starts, notes the window's size and
+# the launch image drawn last when the window first came on the screen.
+python3 "$here/x11_window.py" shown Zentrik "$work/out" "ES2 rendering " >"$work/shown" 2>&1 &
+watcher=\$!
+tries=0
+until grep -q watching "$work/shown"; do
+    tries=\$((tries + 1)); [ \$tries -gt 300 ] && { echo "the window watcher did not start"; exit 3; }
+    sleep 0.2
+done
 SDL_AUDIODRIVER=dummy ZENTRIK_TARGET=phone ZENTRIK_SAVE_DIR="$work/save" ZENTRIK_START_STATE="GamePlayState 0" ZENTRIK_FIXED_CLOCK=1 \
 ZENTRIK_BUS_LOG=1 "$zentrik" -noaudio -game "$game" >"$work/out" 2>&1 &
 pid=\$!
+wait \$watcher || { echo "the window watcher failed: \$(cat "$work/shown")"; kill \$pid; exit 3; }
 tries=0
 until python3 "$here/x11_window.py" find "Zentrik"; do
     tries=\$((tries + 1)); [ \$tries -gt 450 ] && { echo "no window"; kill \$pid; exit 3; }
@@ -46,6 +58,8 @@ if [ "$(cat "$work/status" 2>/dev/null)" != "status 0" ]; then
     echo "the run did not end well: $(cat "$work/status" 2>/dev/null)"; cat "$work/out"; exit 1
 fi
 if grep -q "running headless" "$work/out"; then echo "no window was opened"; exit 1; fi
+grep -q "^size 540 960$" "$work/shown" && grep -q "^line ES2 rendering .*/launchscreen.png$" "$work/shown" ||
+    { echo "the window first came on the screen as: $(tr '\n' ';' <"$work/shown")"; exit 1; }
 
 set -- $(python3 - "$work/screen.xwd" <<'PY'
 import struct, sys

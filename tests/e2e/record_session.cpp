@@ -1,10 +1,14 @@
 // zentrik_record_session: runs the program with a window on SDL's offscreen
 // video driver and plays a player's session into it as SDL events (a key
 // typed, a minus, a click and a drag of device 0), pushed while the input
-// probe game reports frame N so that the shell's next tick pumps them. Every
-// argument is passed to the program (give it -game and -record); the console
-// goes to standard output as the program prints it.
+// probe game reports frame N so that the shell's next tick pumps them. With
+// --scaled-session the window is first made 1600 x 1200 (the 800 x 480 frame
+// shown at twice its size, with bars above and below), then clicked at its
+// centre and at (400, 360). Every other argument is passed to the program
+// (give it -game and -record); the console goes to standard output as the
+// program prints it.
 #include "Base/Debug_Console.h"
+#include "Platform_Display.h"
 #include "Platform_Shell.h"
 
 #include <SDL.h>
@@ -61,10 +65,24 @@ std::vector<SDL_Event> SessionFrame(int frame) {
     }
 }
 
+// The scaled session: the window resized, then two clicks too far apart
+// for a double click.
+bool s_scaled = false;
+std::vector<SDL_Event> ScaledSessionFrame(int frame) {
+    switch (frame) {
+        case 2: SDL_SetWindowSize(Display_Window(), 1600, 1200); return {};
+        case 5: return {ButtonEvent(true, 800, 600)};
+        case 6: return {ButtonEvent(false, 800, 600)};
+        case 40: return {ButtonEvent(true, 400, 360)};
+        case 41: return {ButtonEvent(false, 400, 360)};
+        default: return {};
+    }
+}
+
 void OnLine(const char* text) {
     int frame = -1;
     if (std::sscanf(text, "probe: step (frame %d)", &frame) == 1)
-        for (SDL_Event e : SessionFrame(frame + 1)) SDL_PushEvent(&e);
+        for (SDL_Event e : s_scaled ? ScaledSessionFrame(frame + 1) : SessionFrame(frame + 1)) SDL_PushEvent(&e);
 }
 
 }  // namespace
@@ -73,12 +91,21 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
             std::printf(
-                "Usage: zentrik_record_session -game FILE -record FILE [options of zentrik]\n"
+                "Usage: zentrik_record_session [--scaled-session] -game FILE -record FILE [options of zentrik]\n"
                 "Runs the input probe game in an offscreen window and plays a fixed session of\n"
-                "keys, a click and a drag into it as SDL events.\n");
+                "keys, a click and a drag into it as SDL events; --scaled-session resizes the\n"
+                "window to 1600 x 1200 and clicks at (800, 600) and (400, 360) instead.\n");
             return 0;
         }
     }
+    // The harness's own option is not the program's.
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--scaled-session") == 0) s_scaled = true;
+        else argv[kept++] = argv[i];
+    }
+    argc = kept;
+    argv[argc] = nullptr;
     // A window on the offscreen driver: the program opens a window (and so
     // takes input) only where a display is named.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);

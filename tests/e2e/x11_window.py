@@ -3,11 +3,14 @@
 
   x11_window.py close TITLE      asks the top-level window titled TITLE to close
                                  (the WM_DELETE_WINDOW message a window manager sends)
+  x11_window.py destroy TITLE    destroys such a window under its program (as a session that
+                                 ends or a window manager that fails does)
   x11_window.py find TITLE       exits 0 once such a window exists
   x11_window.py shown TITLE LOG TEXT
                                  prints "watching", waits (90 s at most) until such a window
-                                 is on the screen (mapped and viewable), then exits 0 when the
-                                 file LOG holds TEXT by then, else 1
+                                 is on the screen (mapped and viewable), prints its size then
+                                 ("size W H") and the last line of LOG holding TEXT by then
+                                 ("line ..."), then exits 0 when there is one, else 1
   x11_window.py pixel XWD X Y [X Y ...]
                                  prints the pixel of an XWD screen image as R G B, a line
                                  for each point
@@ -96,6 +99,18 @@ def close(title):
     x.XCloseDisplay(display)
 
 
+def destroy(title):
+    x, display = open_x11()
+    window = find_window(x, display, title)
+    if window is None:
+        sys.exit("no window titled %s" % title)
+    x.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x.XDestroyWindow(display, window)
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XSync(display, 0)
+    x.XCloseDisplay(display)
+
+
 def find(title):
     x, display = open_x11()
     found = find_window(x, display, title) is not None
@@ -127,11 +142,14 @@ def shown(title, log, text):
                 attributes.map_state == 2:  # IsViewable
             try:
                 with open(log, errors="replace") as f:
-                    written = text in f.read()
+                    lines = [line.rstrip("\n") for line in f if text in line]
             except OSError:
-                written = False
+                lines = []
             x.XCloseDisplay(display)
-            sys.exit(0 if written else "the window came on the screen before %s held %r" % (log, text))
+            print("size", attributes.width, attributes.height)
+            if lines:
+                print("line", lines[-1])
+            sys.exit(0 if lines else "the window came on the screen before %s held %r" % (log, text))
         time.sleep(0.001)
     sys.exit("no window titled %s came on the screen" % title)
 
@@ -242,6 +260,8 @@ if __name__ == "__main__":
     command = sys.argv[1] if len(sys.argv) > 1 else ""
     if command == "close":
         close(sys.argv[2])
+    elif command == "destroy":
+        destroy(sys.argv[2])
     elif command == "find":
         find(sys.argv[2])
     elif command == "shown":

@@ -221,6 +221,9 @@ void Probe_AddText(Pack::Game* game) {
 void Probe_AddScene(Pack::Game* game) {
     game->header.displayName = "Zentrik scene probe";
     game->header.gameSpeed = 60.0f;
+    // The application surface starts at the header's window size: the room's.
+    game->header.windowWidth = 320;
+    game->header.windowHeight = 240;
     // The textured primitive's sprite: its left half dark red, its right half teal.
     Pack::SpriteSource halves;
     halves.name = "s_scene_halves";

@@ -132,15 +132,19 @@ void PaintDecorationSaw(Pack::Image& image, int32_t) {
 
 // The rank staircase: step i is a plank ten texels high from (10 i, -10 i)
 // relative to the origin, sixty long, with the ground plank (step -1) at
-// the foot. The origin is step 0's top-left corner.
+// the foot. The origin is step 0's top-left corner. The ground plank is
+// shorter, 44 long: on the statistics page the page turner's left arrow
+// stands 43 to 53 right of the origin, level with the ground plank, and
+// must stay clear of it.
 void PaintRankBoard(Pack::Image& image, int32_t) {
-    constexpr int32_t kOx = 11, kOy = 101, kLength = 60;
+    constexpr int32_t kOx = 11, kOy = 101, kLength = 60, kGroundLength = 44;
     for (int32_t i = -1; i <= 10; ++i) {
         const int32_t x = kOx + 10 * i, y = kOy - 10 * i;
         const bool ground = i < 0;
-        Rect(image, x, y, kLength, 10, ground ? kGreen : kPaper);
-        Rect(image, x, y, kLength, 1, ground ? kGreenLight : kWhite);
-        Rect(image, x, y + 9, kLength, 1, ground ? kGreenShade : kSilver);
+        const int32_t length = ground ? kGroundLength : kLength;
+        Rect(image, x, y, length, 10, ground ? kGreen : kPaper);
+        Rect(image, x, y, length, 1, ground ? kGreenLight : kWhite);
+        Rect(image, x, y + 9, length, 1, ground ? kGreenShade : kSilver);
         Rect(image, x, y + 1, 1, 8, ground ? kGreenLight : kWhite);
     }
     Outline(image, kInk);

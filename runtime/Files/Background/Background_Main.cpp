@@ -253,8 +253,3 @@ void Background_CollectIndices(std::vector<int32_t>* list) {
 }
 
 int32_t Background_Count() { return static_cast<int32_t>(Table().backgrounds.size()); }
-
-TPE* Background_GetTexture(int32_t index) {
-    const CBackground* b = Background_Get(index);
-    return b != nullptr ? b->m_pEntry : nullptr;
-}

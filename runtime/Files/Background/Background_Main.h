@@ -91,6 +91,3 @@ int32_t Background_Find(const char* name);
 // Appends the index of every existing background, in order.
 void Background_CollectIndices(std::vector<int32_t>* list);
 int32_t Background_Count();
-// The page entry of a tile set's image; null when no such tile set exists
-// or it has no entry.
-TPE* Background_GetTexture(int32_t index);

@@ -37,9 +37,8 @@ struct FrameTiming {
     int64_t lastBodyTime = 0;
     bool waitEnabled = true;          // the debugger can clear it
     int32_t timingMethod = 1;         // 0..2; 2: no pacing at all
-    uint8_t vsync = 1;                // swap interval asked for
-    float displayRate = 60.0f;        // display refresh rate (the platform sets it)
-    bool displayLinkSupported = false;
+    float displayRate = 60.0f;        // display refresh rate (the platform reports no other)
+    bool displayLinkSupported = false;  // frames paced by a display link (never: the shell's timer paces)
     int32_t swapInterval = 1;         // swap interval in use
     int32_t pendingDisplayReset = 0;  // 1: re-create the display next frame
 };
@@ -52,7 +51,9 @@ extern bool g_FrameWaitDisabled;
 
 // What a frame does before its body: the microseconds to wait and the swap
 // interval. A display whose rate is within 0.1 of 1..4 times the game speed
-// paces by its swap interval instead of waiting.
+// paces by its swap interval instead of waiting. Under a display link the
+// swap interval is never below the vsync that display_reset asked for (the
+// graphics device keeps it, GR_SetVSync).
 struct FramePacing {
     int64_t wait = 0;
     int32_t swapInterval = 1;

@@ -14,7 +14,6 @@
 #include "Graphics_API/CommonOpenGL/VertexFormat.h"
 #include "MemoryManager.h"
 
-#include <GLES3/gl3.h>
 #include <algorithm>
 #include <cstring>
 
@@ -101,7 +100,7 @@ bool VertexBuffer_IsElementAligned(const VertexFormat* format, int64_t offset) {
 
 int32_t VertexBuffer_Freeze(VertexBuffer* b) {
     auto* gpu = static_cast<GLVertexBuffer*>(MemoryManager::Alloc(sizeof(GLVertexBuffer), __FILE__, __LINE__, true));
-    if (!GLVertexBuffer_Create(gpu, static_cast<uint32_t>(b->contentFormatId), b->vertexCount, GL_STATIC_DRAW)) {
+    if (!GLVertexBuffer_Create(gpu, static_cast<uint32_t>(b->contentFormatId), b->vertexCount, /*usage*/ 0)) {
         GLVertexBuffer_Destroy(gpu);
         MemoryManager::Free(gpu);
         b->frozen = false;

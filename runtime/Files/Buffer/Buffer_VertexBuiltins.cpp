@@ -266,13 +266,15 @@ void F_VertexUbyte4(RValue& r, CInstance*, CInstance*, int argc, RValue* args) {
 
 // ---------------------------------------------------------------------------
 // Fast writers: values go at the end of what is written, in format order.
-// A handle naming no buffer, a frozen buffer or a closed builder is left
-// alone (there is nothing to write into).
+// A handle naming no buffer, a frozen buffer, a closed builder or a builder
+// whose format was deleted is left alone (there is nothing to write into).
 
 uint8_t* FastSlot(int argc, RValue* args, uint32_t size) {
     VertexBuffer* b = BufferArg(argc, args, 0);
-    if (b == nullptr || b->frozen || b->buildingFormat == nullptr || b->buildingFormatId == -1) return nullptr;
-    const auto stride = static_cast<uint32_t>(b->buildingFormat->stride);
+    if (b == nullptr || b->frozen || b->buildingFormatId == -1) return nullptr;
+    const VertexFormat* format = VertexFormat_Find(static_cast<uint32_t>(b->buildingFormatId));
+    if (format == nullptr) return nullptr;
+    const auto stride = static_cast<uint32_t>(format->stride);
     if (b->capacity < static_cast<uint64_t>(b->used) + std::max(stride, size))
         VertexBuffer_SetCapacity(b, b->capacity + b->capacity / 2 + std::max(stride, size));
     uint8_t* at = b->data + b->used;

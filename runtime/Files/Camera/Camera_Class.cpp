@@ -168,7 +168,7 @@ Matrix CCamera::GetProjectionForGPU() const {
 
 void CCamera::ApplyMatrices() {
     if (m_dirty) Rebuild();
-    GR_SetViewFromMatrices(m_view, m_proj, &m_invView, &m_invViewProj);
+    GR_UpdateViewFromMatrices(m_view, m_proj, &m_invView, &m_invViewProj);
     const Matrix projection = GetProjectionForGPU();
     GR_SetMatrices(nullptr, &m_view, &projection);
 }

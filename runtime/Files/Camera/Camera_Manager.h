@@ -149,7 +149,3 @@ extern int32_t g_CameraFrameStamp;
 
 // The camera and view built-ins.
 void Camera_InitFunctions();
-
-// A room position as window pixels through the active camera and the
-// viewport (the room itself when no camera is active).
-void View_RoomToWindow(float x, float y, int32_t* windowX, int32_t* windowY);

@@ -293,10 +293,12 @@ void CFont::InitFromSprite(int32_t spriteIndex, const char* characters, bool pro
         const char* cursor = characters;
         while (*cursor != '\0') codes.push_back(UTF8_Decode(&cursor));
     }
+    // A space anywhere in the text (even past the last frame) means no space
+    // glyph is added.
+    const bool hasSpace = std::find(codes.begin(), codes.end(), 32u) != codes.end();
     const int32_t frames = std::max(sprite->m_numb, 0);
     const int32_t n = std::min(static_cast<int32_t>(codes.size()), frames);
     codes.resize(static_cast<size_t>(n));
-    const bool hasSpace = std::find(codes.begin(), codes.end(), 32u) != codes.end();
     const int32_t total = hasSpace ? n : n + 1;
 
     m_glyphBlock = static_cast<uint8_t*>(

@@ -32,8 +32,11 @@ inline const FontKerning* Glyph_Pairs(const FontGlyph* glyph) {
     return reinterpret_cast<const FontKerning*>(glyph + 1);
 }
 
-// The effect parameters of signed-distance-field fonts.
+// The effect parameters of signed-distance-field fonts. effectsEnabled
+// switches parameters given to a draw on or off; for a font's own
+// parameters its effects flag decides.
 struct FontEffectParams {
+    bool effectsEnabled = false;
     float thickness = 0.0f;
     uint32_t coreColour = 0xFFFFFFFFu;
     float coreAlpha = 1.0f;

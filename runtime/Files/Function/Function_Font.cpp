@@ -95,16 +95,20 @@ bool SpriteArg(int argc, RValue* args, int index, const char* message, int32_t* 
 void F_FontAddSprite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int32_t sprite;
     if (!SpriteArg(argc, args, 0, "Trying to create font from non-existing sprite.", &sprite)) return;
-    SetFontRef(result, Font_AddSprite(sprite, QBGetInt32(argc, args, 1), QBGetBool(argc, args, 2),
-                                      QBGetInt32(argc, args, 3)));
+    // In argument order, so a type error names the first bad argument.
+    const int32_t first = QBGetInt32(argc, args, 1);
+    const bool proportional = QBGetBool(argc, args, 2);
+    const int32_t separation = QBGetInt32(argc, args, 3);
+    SetFontRef(result, Font_AddSprite(sprite, first, proportional, separation));
 }
 
 void F_FontAddSpriteExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int32_t sprite;
     if (!SpriteArg(argc, args, 0, "Trying to create font from non-existing sprite.", &sprite)) return;
     const char* characters = QBGetString(argc, args, 1);
-    SetFontRef(result, Font_AddSpriteExt(sprite, characters != nullptr ? characters : "", QBGetBool(argc, args, 2),
-                                         QBGetInt32(argc, args, 3)));
+    const bool proportional = QBGetBool(argc, args, 2);
+    const int32_t separation = QBGetInt32(argc, args, 3);
+    SetFontRef(result, Font_AddSpriteExt(sprite, characters != nullptr ? characters : "", proportional, separation));
 }
 
 bool ReplaceArgs(int argc, RValue* args, int32_t* font, int32_t* sprite) {
@@ -119,18 +123,20 @@ bool ReplaceArgs(int argc, RValue* args, int32_t* font, int32_t* sprite) {
 void F_FontReplaceSprite(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int32_t font, sprite;
     if (!ReplaceArgs(argc, args, &font, &sprite)) return;
-    Result_SetReal(result, Font_ReplaceSprite(font, sprite, QBGetInt32(argc, args, 2), QBGetBool(argc, args, 3),
-                                              QBGetInt32(argc, args, 4))
-                               ? 1.0
-                               : 0.0);
+    const int32_t first = QBGetInt32(argc, args, 2);
+    const bool proportional = QBGetBool(argc, args, 3);
+    const int32_t separation = QBGetInt32(argc, args, 4);
+    Result_SetReal(result, Font_ReplaceSprite(font, sprite, first, proportional, separation) ? 1.0 : 0.0);
 }
 
 void F_FontReplaceSpriteExt(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     int32_t font, sprite;
     if (!ReplaceArgs(argc, args, &font, &sprite)) return;
     const char* characters = QBGetString(argc, args, 2);
-    Result_SetReal(result, Font_ReplaceSpriteExt(font, sprite, characters != nullptr ? characters : "",
-                                                 QBGetBool(argc, args, 3), QBGetInt32(argc, args, 4))
+    const bool proportional = QBGetBool(argc, args, 3);
+    const int32_t separation = QBGetInt32(argc, args, 4);
+    Result_SetReal(result, Font_ReplaceSpriteExt(font, sprite, characters != nullptr ? characters : "", proportional,
+                                                 separation)
                                ? 1.0
                                : 0.0);
 }

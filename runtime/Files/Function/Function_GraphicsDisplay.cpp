@@ -42,7 +42,6 @@ void F_DisplayReset(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     (void)QBGetInt32(argc, args, 0);  // the antialiasing level is not used
     const bool vsync = argc > 1 && QBGetBool(argc, args, 1);
     GR_SetVSync(vsync);
-    g_FrameTiming.vsync = vsync ? 1 : 0;
     g_FrameTiming.pendingDisplayReset = 1;
 }
 
@@ -107,16 +106,16 @@ void F_WindowGetColour(RValue& result, CInstance*, CInstance*, int, RValue*) {
     Result_SetReal(result, g_DisplaySettings.windowColour & 0xFFFFFFu);
 }
 void F_WindowSetMinWidth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    g_DisplaySettings.minWidth = QBGetInt32(argc, args, 0);
+    GR_SetWindowMinWidth(QBGetInt32(argc, args, 0));
 }
 void F_WindowSetMaxWidth(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    g_DisplaySettings.maxWidth = QBGetInt32(argc, args, 0);
+    GR_SetWindowMaxWidth(QBGetInt32(argc, args, 0));
 }
 void F_WindowSetMinHeight(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    g_DisplaySettings.minHeight = QBGetInt32(argc, args, 0);
+    GR_SetWindowMinHeight(QBGetInt32(argc, args, 0));
 }
 void F_WindowSetMaxHeight(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
-    g_DisplaySettings.maxHeight = QBGetInt32(argc, args, 0);
+    GR_SetWindowMaxHeight(QBGetInt32(argc, args, 0));
 }
 void F_WindowGetWidth(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_SetReal(result, DisplayWidth); }
 void F_WindowGetHeight(RValue& result, CInstance*, CInstance*, int, RValue*) { Result_SetReal(result, DisplayHeight); }

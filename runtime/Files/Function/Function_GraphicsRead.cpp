@@ -5,7 +5,6 @@
 #include "Function/Function_GraphicsBuiltins.h"
 
 #include "Background/Background_Main.h"
-#include "Camera/Camera_Manager.h"
 #include "Code/Code_FunctionArgs.h"
 #include "Code/Code_MainArray.h"
 #include "Code/Code_MainConvert.h"
@@ -15,6 +14,7 @@
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
+#include "Graphics/Graphics_View.h"
 #include "Graphics/Graphics_Window.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Graphics_API/JPEG_Main.h"
@@ -58,12 +58,13 @@ void SaveRect(const char* name, int32_t x, int32_t y, int32_t w, int32_t h, cons
     MemoryManager::Free(pixels);
 }
 
-// The pixel under a room position, whole (alpha included) or as an array of 4.
+// The pixel under a room position (through the view being drawn), whole
+// (alpha included) or as an array of 4.
 void GetPixelExt(RValue& result, int argc, RValue* args) {
     const float x = QBGetFloat(argc, args, 0), y = QBGetFloat(argc, args, 1);
-    int32_t wx = 0, wy = 0;
-    View_RoomToWindow(x, y, &wx, &wy);
-    if (!GR_GetPixel(wx, wy, &result)) return;
+    float px = 0.0f, py = 0.0f;
+    View_RoomToWindow(g_ViewCurrent, &px, &py, x, y);
+    if (!GR_GetPixel(static_cast<int32_t>(px), static_cast<int32_t>(py), &result)) return;
     if (KindOf(result) == KIND_NUMBER) Result_SetReal(result, static_cast<uint32_t>(static_cast<int64_t>(result.val)));
 }
 
@@ -138,22 +139,29 @@ void EntryUVs(RValue& result, const TPE* entry) {
     RValue_CreateRealArray(&result, 8, v);
 }
 
+// A texture argument, a number or a pointer (anything else raises the type
+// error first).
+const RValue* TextureArg(int argc, RValue* args, int index) {
+    QBGetPtrOrInt(argc, args, index);
+    return QBGetArgument(argc, args, index);
+}
+
 // A texture argument as a texture id: a plain id, or a known entry's page.
 int32_t TextureIdArg(int argc, RValue* args, int index) {
-    return TextureValue_Resolve(QBGetArgument(argc, args, index)).textureId;
+    return TextureValue_Resolve(TextureArg(argc, args, index)).textureId;
 }
 
 }  // namespace
 
 void F_TextureGetWidth(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetReal(result, Texture_GetUExtent(QBGetArgument(argc, args, 0)));
+    Result_SetReal(result, Texture_GetUExtent(TextureArg(argc, args, 0)));
 }
 void F_TextureGetHeight(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    Result_SetReal(result, Texture_GetVExtent(QBGetArgument(argc, args, 0)));
+    Result_SetReal(result, Texture_GetVExtent(TextureArg(argc, args, 0)));
 }
 
 void F_TextureGetUvs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const TextureValue t = TextureValue_Resolve(QBGetArgument(argc, args, 0));
+    const TextureValue t = TextureValue_Resolve(TextureArg(argc, args, 0));
     EntryUVs(result, t.kind == TEXTURE_VALUE_ENTRY ? reinterpret_cast<const TPE*>(t.entry) : nullptr);
 }
 
@@ -177,23 +185,25 @@ void F_TextureGlobalScale(RValue&, CInstance*, CInstance*, int argc, RValue* arg
     g_TextureScale = scale;
 }
 
+// The tile set's texture value (its entry, else its texture id) as a pointer.
 void F_TilesetGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    TPE* entry = Background_GetTexture(QBGetInt32(argc, args, 0));
-    if (entry == nullptr) {
+    const CBackground* b = Background_Get(QBGetInt32(argc, args, 0));
+    if (b == nullptr) {
         RuntimeError_Printf("Trying to get texture from non-existing background.");
         return;
     }
     RValue_Free(&result);
-    result.ptr = entry;
+    result.v64 = 0;
+    result.ptr = reinterpret_cast<void*>(b->GetTexture());
     result.flags = 0;
     result.kind = KIND_PTR;
 }
 
 void F_TilesetGetUvs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
-    const TPE* entry = Background_GetTexture(QBGetInt32(argc, args, 0));
-    if (entry == nullptr) {
+    const CBackground* b = Background_Get(QBGetInt32(argc, args, 0));
+    if (b == nullptr) {
         RuntimeError_Printf("Trying to get texture from non-existing background.");
         return;
     }
-    EntryUVs(result, entry);
+    EntryUVs(result, b->m_pEntry);
 }

@@ -396,7 +396,13 @@ void SkeletonInfo(CObjectBase* info, const CSkeletonSprite* skeleton) {
     for (size_t i = 0; i < data->bones.size(); ++i) {
         const skel::BoneData& b = *data->bones[i];
         CObjectBase* o = NewStructCell(bones.pArray->m_pArray[i]);
-        if (b.parent) o->SetVarString("parent", b.parent->name.c_str(), 7);
+        if (b.parent) {
+            o->SetVarString("parent", b.parent->name.c_str(), 7);
+        } else {
+            RValue undefined{};
+            undefined.kind = KIND_UNDEFINED;
+            o->SetVarValue("parent", &undefined, 7);
+        }
         o->SetVarString("name", b.name.c_str(), 7);
         SetNumber(o, "index", b.index);
         SetNumber(o, "length", b.length);

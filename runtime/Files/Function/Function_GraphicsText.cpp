@@ -162,14 +162,12 @@ CFont* TextureFont(int argc, RValue* args) {
 void F_FontGetTexture(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
     CFont* font = TextureFont(argc, args);
     if (font == nullptr) return;
+    // The page entry as a pointer value, null for fonts without one.
     RValue_Free(&result);
-    if (font->m_entry != nullptr) {
-        result.ptr = font->m_entry;
-        result.flags = 0;
-        result.kind = KIND_PTR;
-    } else {
-        Result_SetReal(result, font->m_textureId);
-    }
+    result.v64 = 0;
+    result.ptr = font->m_entry;
+    result.flags = 0;
+    result.kind = KIND_PTR;
 }
 
 void F_FontGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* args) {
@@ -178,11 +176,12 @@ void F_FontGetUVs(RValue& result, CInstance*, CInstance*, int argc, RValue* args
     double uv[4] = {0, 0, 1, 1};
     const TPE* e = font->m_entry;
     TexturePage* page = e != nullptr ? Texture_Get(e->texture, false, false, false, true) : nullptr;
-    if (page != nullptr) {
-        uv[0] = e->x * page->texelWidth;
-        uv[1] = e->y * page->texelHeight;
-        uv[2] = (e->x + e->width) * page->texelWidth;
-        uv[3] = (e->y + e->height) * page->texelHeight;
+    if (page != nullptr && page->width > 0 && page->height > 0) {
+        const double pw = page->width, ph = page->height;
+        uv[0] = e->x / pw;
+        uv[1] = e->y / ph;
+        uv[2] = (e->x + e->width) / pw;
+        uv[3] = (e->y + e->height) / ph;
     }
     RValue_Free(&result);
     NewArray(&result, 4);

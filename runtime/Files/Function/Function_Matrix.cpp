@@ -104,7 +104,7 @@ void F_MatrixSet(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     // vertical flip, which the view rectangle must not.
     if (kind == MATRIX_VIEW && g_Graphics.verticalFlip != -1)
         for (int i : {1, 5, 9, 13}) projection.m[i] = -projection.m[i];
-    GR_SetViewFromMatrices(g_Matrices[MATRIX_VIEW], projection, nullptr, nullptr);
+    GR_UpdateViewFromMatrices(g_Matrices[MATRIX_VIEW], projection, nullptr, nullptr);
 }
 
 void F_MatrixBuildIdentity(RValue& result, CInstance*, CInstance*, int, RValue*) {

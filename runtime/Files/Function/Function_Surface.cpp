@@ -53,11 +53,12 @@ uint32_t Colour(int argc, RValue* args, int index) { return static_cast<uint32_t
 void Save(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, int32_t h, const char* message) {
     if (!Exists(id)) return;
     GPUTexture* t = Surface_GetGPUTexture(id);
-    if (!t || w < 1 || h < 1) return;
+    if (!t) return;
     if (t->format != SURFACE_RGBA8UNORM) {
         RuntimeError_Printf(message, Surface_GetFormatName(t->format), "surface_rgba8unorm");
         return;
     }
+    if (w < 1 || h < 1) return;
     uint8_t* pixels = GR_Surface_ReadPixels(t, x, y, w, h);
     if (!pixels) return;
     write_png_file(name, pixels, w, h);

@@ -691,7 +691,8 @@ void F_DisplayGetGuiHeight(RValue& result, CInstance*, CInstance*, int, RValue*)
 }
 
 void F_WindowHasFocus(RValue& result, CInstance*, CInstance*, int, RValue*) {
-    Result_SetReal(result, Platform_WindowHasFocus() ? 1 : 0);
+    // Always 1, as on the device: the program's one view has the focus.
+    Result_SetReal(result, 1);
 }
 
 // ---------------------------------------------------------------------------

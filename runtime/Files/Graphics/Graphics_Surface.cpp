@@ -160,14 +160,16 @@ Surface* Surface_Get(int32_t id) {
 
 bool Surface_Exists(int32_t id) { return Surface_Get(id) != nullptr; }
 
+// The application surface answers with its stored size, also while there is
+// none (its id is then the marker), as surface_resize takes it.
 int32_t Surface_GetWidth(int32_t id) {
-    if (IsApplicationSurface(id)) return g_ApplicationSurface.width;
+    if (id == g_ApplicationSurface.id) return g_ApplicationSurface.width;
     const Surface* s = Surface_Get(id);
     return s ? s->width : -1;
 }
 
 int32_t Surface_GetHeight(int32_t id) {
-    if (IsApplicationSurface(id)) return g_ApplicationSurface.height;
+    if (id == g_ApplicationSurface.id) return g_ApplicationSurface.height;
     const Surface* s = Surface_Get(id);
     return s ? s->height : -1;
 }
@@ -335,11 +337,9 @@ bool Surface_ResetTarget() {
         }
     }
     if (CCamera* active = CCameraManager::GetActiveCamera()) {
-        active->m_viewX = e.viewX;
-        active->m_viewY = e.viewY;
-        active->m_viewWidth = e.viewWidth;
-        active->m_viewHeight = e.viewHeight;
-        active->m_viewAngle = e.viewAngle;
+        // The saved view, its matrices rebuilt and applied; saved matrices
+        // (a camera was active at the set) then take their place.
+        Camera_SetToRectangle(active, e.viewX, e.viewY, e.viewWidth, e.viewHeight, e.viewAngle);
         if (e.cameraId != -1) {
             active->SetViewMat(e.view);
             active->SetProjMat(e.projection);
@@ -609,7 +609,8 @@ CBitmap32* GR_Surface_Screenshot_Part(int32_t id, int32_t x, int32_t y, int32_t 
 // ---------------------------------------------------------------------------
 // The application surface
 
-// No size yet: the room draw creates the surface at the window's size then.
+// No size until the data file's header gives one (a size below 1 left there
+// makes the room draw create the surface at the window's size).
 void AppSurface_SetDefaults() {
     g_ApplicationSurface = ApplicationSurfaceState{};
     g_ApplicationSurface.width = g_ApplicationSurface.height = -1;

@@ -29,10 +29,15 @@ struct FontTexture {
 };
 
 bool Resolve(const CFont& font, FontTexture* out) {
-    const int32_t id = font.m_entry != nullptr ? font.m_entry->texture : font.m_textureId;
-    if (id < 0) return false;
-    if (!Texture_EnsureLoaded(id, false, false, false, true)) return false;
-    TexturePage* page = Texture_Get(id, false, false, false, true);
+    TexturePage* page = nullptr;
+    if (font.m_entry != nullptr) {
+        // The entry's page, or the fallback standing in while it is not resident.
+        page = Texture_Get(font.m_entry->texture, false, false, false, true);
+    } else {
+        const int32_t id = font.m_textureId;
+        if (id < 0 || !Texture_EnsureLoaded(id, false, false, false, true)) return false;
+        page = Texture_Get(id, false, false, false, true);
+    }
     if (page == nullptr || page->texture == nullptr) return false;
     out->texture = page->texture;
     out->texelWidth = page->texelWidth;
@@ -357,6 +362,11 @@ void ColourUniform(int32_t handle, uint32_t colour, float alpha) {
 
 void FloatUniform(int32_t handle, float a) { Shader_SetUniformF(handle, 1, &a); }
 
+// Given parameters carry their own switch; a font's own follow its flag.
+bool EffectsEnabled(const CFont* font, const FontEffectParams* params) {
+    return params != nullptr ? params->effectsEnabled : font->m_effectsEnabled;
+}
+
 void PairUniform(int32_t handle, float a, float b) {
     const float v[2] = {a, b};
     Shader_SetUniformF(handle, 2, v);
@@ -367,7 +377,7 @@ void PairUniform(int32_t handle, float a, float b) {
 bool Font_NeedsDropShadowPass(CFont* font, const FontEffectParams* params) {
     if (font == nullptr || Shader_GetCurrent() >= 0 || !font->m_sdfEnabled) return false;
     const FontEffectParams& p = params != nullptr ? *params : font->m_effects;
-    return font->m_effectsEnabled && p.dropShadowEnable;
+    return EffectsEnabled(font, params) && p.dropShadowEnable;
 }
 
 void Font_BeginSDF(CFont* font, bool shadowPass, const FontEffectParams* params) {
@@ -376,7 +386,7 @@ void Font_BeginSDF(CFont* font, bool shadowPass, const FontEffectParams* params)
                           font->m_name != nullptr ? font->m_name : "unknown");
     const FontEffectParams& p = params != nullptr ? *params : font->m_effects;
     if (Shader_GetCurrent() >= 0) return;
-    const int32_t mode = !font->m_effectsEnabled ? 0 : shadowPass && p.dropShadowEnable ? 2 : 1;
+    const int32_t mode = !EffectsEnabled(font, params) ? 0 : shadowPass && p.dropShadowEnable ? 2 : 1;
     const FontSDFShaders& s = g_FontSDFShaders;
     CShader* shader = Shader_Get(mode == 0 ? s.plain : mode == 1 ? s.effect : s.blur);
     if (shader == nullptr || s_pass.active >= 0) return;

@@ -244,21 +244,3 @@ void GR_SetWindowSize(int32_t width, int32_t height) {
 
 int32_t GR_GetAppSurfaceCreatedWidth() { return g_ApplicationSurface.createdWidth; }
 int32_t GR_GetAppSurfaceCreatedHeight() { return g_ApplicationSurface.createdHeight; }
-
-void View_RoomToWindow(float x, float y, int32_t* windowX, int32_t* windowY) {
-    const CCamera* camera = CCameraManager::GetActiveCamera();
-    if (!camera) {
-        *windowX = static_cast<int32_t>(x);
-        *windowY = static_cast<int32_t>(y);
-        return;
-    }
-    const float* m = camera->m_viewProj.m;
-    float w = m[15] + x * m[3] + y * m[7];
-    if (w == 0.0f) w = 1.0f;
-    const float nx = (m[12] + x * m[0] + y * m[4]) / w, ny = (m[13] + x * m[1] + y * m[5]) / w;
-    int32_t vx = 0, vy = 0, vw = 0, vh = 0;
-    GR_GetViewport(&vx, &vy, &vw, &vh);
-    // The camera's own projection has y growing down the room, as window rows do.
-    *windowX = static_cast<int32_t>(std::floor(static_cast<float>(vx) + (nx * 0.5f + 0.5f) * static_cast<float>(vw)));
-    *windowY = static_cast<int32_t>(std::floor(static_cast<float>(vy) + (ny * 0.5f + 0.5f) * static_cast<float>(vh)));
-}

@@ -18,13 +18,12 @@ extern void (*g_PlatformSetCaption)(const char* text);
 // The window the start-up created (null on this platform: the shell owns it).
 extern void* g_pGameWindow;
 // The display and window settings that the display built-ins keep and the
-// drawing reads: vector-sprite anti-aliasing, the window colour and the size
-// bounds.
+// drawing reads: vector-sprite anti-aliasing and the window colour (the size
+// bounds are the window layer's, GR_SetWindowMinWidth...).
 struct DisplaySettings {
     bool vectorAntialias = false;
     float vectorAntialiasLevel = 1.0f;
     uint32_t windowColour = 0xFF000000u;  // with alpha 0xff; black at start
-    int32_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
 };
 extern DisplaySettings g_DisplaySettings;
 

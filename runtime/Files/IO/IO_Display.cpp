@@ -2,7 +2,6 @@
 #include "IO/IO_Platform.h"
 
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
-#include "IO/iPad/SystemServices.h"
 #include "Base/GameFile.h"
 
 int32_t DisplayWidth = 640;
@@ -19,6 +18,4 @@ void Display_SetInitialSize(int32_t width, int32_t height) {
     if (g_PlatformSetDisplaySize != nullptr) g_PlatformSetDisplaySize(width, height);
     g_WindowWidth = DisplayWidth;
     g_WindowHeight = DisplayHeight;
-    // The main view exists from here on: the device kind is known.
-    Platform_MainViewCreated();
 }

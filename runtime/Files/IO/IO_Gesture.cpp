@@ -8,6 +8,7 @@
 
 #include "Code/Code_Function.h"
 #include "Code/Code_FunctionArgs.h"
+#include "Code/Code_MainConvert.h"
 #include "Base/Function_Result.h"
 #include "IO/IO_Main.h"
 #include "Graphics/Graphics_View.h"
@@ -409,7 +410,9 @@ void Gesture_Reset() {
 
 namespace {
 
-int64_t Micros(double seconds) { return static_cast<int64_t>(seconds * 1000000.0); }
+// Seconds to whole microseconds, saturating: NaN gives 0, huge values and
+// infinities the 64-bit limits.
+int64_t Micros(double seconds) { return Real_TruncateToInt64(seconds * 1000000.0); }
 
 void F_DragTime(RValue&, CInstance*, CInstance*, int argc, RValue* args) {
     g_GestureSettings.dragTime = Micros(QBGetReal(argc, args, 0));

@@ -167,9 +167,11 @@ void KeyText(const KeyEvent* e) {
     const bool backspace = e->key == KEY_BACKSPACE || e->character == KEY_BACKSPACE;
     if (e->character != 0) {
         s.lastChar = e->character;
+        // A backspace drops a code point when there is one; otherwise a
+        // printable character is typed (a key mapped onto 8 on empty text).
         if (edits) {
-            if (backspace) {
-                if (s.workingLength > 0) --s.workingLength;
+            if (backspace && s.workingLength > 0) {
+                --s.workingLength;
             } else if (e->character >= 32) {
                 s.workingText[s.workingLength++] = e->character;
             }
@@ -220,7 +222,9 @@ void IO_ProcessKeyQueue() {
                 s.keyDown[k] = 1;
             }
             s.keySeen[k] = 1;
-        } else if (!done) {
+        } else if (!done && (e->key == 0 || e->key >= IO_KEY_COUNT)) {
+            // Keys without a code or past the tables; a negative code (a key
+            // mapped onto one) sets no flag but still types.
             if (e->kind == KEY_EVENT_UP) {
                 s.codelessReleased = 1;
             } else {

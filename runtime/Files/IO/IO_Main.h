@@ -56,7 +56,7 @@ struct InputState {
     uint8_t keyDown[IO_KEY_COUNT];
     uint8_t keyReleased[IO_KEY_COUNT];
     uint8_t keyPressed[IO_KEY_COUNT];
-    // Set by events whose key code has no table row (0, or outside 1..255).
+    // Set by events whose key code is 0 or past the tables (256 and above).
     uint8_t codelessPressed, codelessReleased, codelessHeld;
     int32_t lastButton[IO_DEVICE_COUNT];
     int32_t currentButton[IO_DEVICE_COUNT];
@@ -146,7 +146,7 @@ void IO_KeyMapReset();
 // Queues a key event for the next key-queue step; the code goes through the
 // key map. A character above 0x10FFFF or a surrogate is dropped.
 void IO_QueueKeyEvent(int32_t kind, int32_t key, uint32_t character);
-// The on-screen keyboard's text replaces the working text (Part of the
+// The on-screen keyboard's text replaces the working text (called by the
 // keyboard controller); the keyboard text follows at the next step.
 void IO_SetKeyboardTextFromView(const uint32_t* codePoints, int32_t count);
 

@@ -31,9 +31,11 @@ int32_t GetS32(const uint8_t* at) { return static_cast<int32_t>(GetU32(at)); }
 
 // The first frame of a playback sets every field.
 bool s_firstPlayedFrame = true;
+// The text length of the frame played before: a codeless key shows in a
+// frame only as a change of the text.
+int32_t s_playedLength = 0;
 
 bool IsCodePoint(uint32_t c) { return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
-int32_t KeyOrZero(int32_t key) { return key >= 0 && key < IO_KEY_COUNT ? key : 0; }
 int32_t ButtonOrZero(int32_t button) { return button >= 0 && button <= IO_BUTTON_COUNT ? button : 0; }
 
 void PutBytes(uint8_t* at, const uint8_t* from, size_t n) {
@@ -64,9 +66,6 @@ void IO_EncodeRecordFrame(uint8_t frame[IO_RECORD_FRAME_SIZE]) {
     PutBytes(frame + IO_REC_BUTTONS_PRESSED, &s.buttonPressed[0][0], IO_DEVICE_COUNT * IO_BUTTON_COUNT);
     PutBytes(frame + IO_REC_WHEEL_UP, s.wheelUp, IO_DEVICE_COUNT);
     PutBytes(frame + IO_REC_WHEEL_DOWN, s.wheelDown, IO_DEVICE_COUNT);
-    frame[IO_REC_CODELESS + 0] = s.codelessPressed ? 1 : 0;
-    frame[IO_REC_CODELESS + 1] = s.codelessReleased ? 1 : 0;
-    frame[IO_REC_CODELESS + 2] = s.codelessHeld ? 1 : 0;
     PutU32(frame + IO_REC_MOUSE_X, static_cast<uint32_t>(s.mouseX));
     PutU32(frame + IO_REC_MOUSE_Y, static_cast<uint32_t>(s.mouseY));
 }
@@ -83,7 +82,7 @@ void IO_DecodeRecordFrame(const uint8_t frame[IO_RECORD_FRAME_SIZE]) {
     // The working text follows, so live typing resumes from what was played.
     std::memcpy(s.workingText, s.keyboardText, sizeof s.workingText);
     s.workingLength = n;
-    s.currentKey = KeyOrZero(GetS32(frame + IO_REC_CURRENT_KEY));
+    s.currentKey = GetS32(frame + IO_REC_CURRENT_KEY);
     GetBytes(s.keyDown, frame + IO_REC_KEYS_HELD, IO_KEY_COUNT);
     GetBytes(s.keyReleased, frame + IO_REC_KEYS_RELEASED, IO_KEY_COUNT);
     GetBytes(s.keyPressed, frame + IO_REC_KEYS_PRESSED, IO_KEY_COUNT);
@@ -96,24 +95,23 @@ void IO_DecodeRecordFrame(const uint8_t frame[IO_RECORD_FRAME_SIZE]) {
     GetBytes(&s.buttonPressed[0][0], frame + IO_REC_BUTTONS_PRESSED, IO_DEVICE_COUNT * IO_BUTTON_COUNT);
     GetBytes(s.wheelUp, frame + IO_REC_WHEEL_UP, IO_DEVICE_COUNT);
     GetBytes(s.wheelDown, frame + IO_REC_WHEEL_DOWN, IO_DEVICE_COUNT);
-    s.codelessPressed = frame[IO_REC_CODELESS + 0] ? 1 : 0;
-    s.codelessReleased = frame[IO_REC_CODELESS + 1] ? 1 : 0;
-    s.codelessHeld = frame[IO_REC_CODELESS + 2] ? 1 : 0;
     // As live, the last key changes only in a frame where a key went down,
-    // the last character in one where any key went down or up: between
-    // strokes the game's own write (-1 to consume a press) stands, instead of
-    // the last stroke coming back every frame.
-    bool pressed = s_firstPlayedFrame, edge = s_firstPlayedFrame || s.codelessPressed || s.codelessReleased;
+    // the last character in one where a key went down or up (or the text
+    // changed, as a codeless key does): between strokes the game's own write
+    // (-1 to consume a press) stands, instead of the last stroke coming back
+    // every frame.
+    bool pressed = s_firstPlayedFrame, edge = s_firstPlayedFrame || n != s_playedLength;
     for (int32_t k = 0; k < IO_KEY_COUNT; ++k) {
         pressed = pressed || s.keyPressed[k];
         edge = edge || s.keyPressed[k] || s.keyReleased[k];
     }
     s_firstPlayedFrame = false;
+    s_playedLength = n;
     if (edge) {
         const uint32_t lastChar = GetU32(frame + IO_REC_LAST_CHAR);
         s.lastChar = IsCodePoint(lastChar) ? lastChar : 0;
     }
-    if (pressed) s.lastKey = KeyOrZero(GetS32(frame + IO_REC_LAST_KEY));
+    if (pressed) s.lastKey = GetS32(frame + IO_REC_LAST_KEY);
     s.mouseX = GetS32(frame + IO_REC_MOUSE_X);
     s.mouseY = GetS32(frame + IO_REC_MOUSE_Y);
     // The record keeps only the mouse position; device 0 is the mouse, and
@@ -144,6 +142,7 @@ void IO_OpenRecordOrPlayback() {
     const RunnerOptions& o = g_RunnerOptions;
     s_files = RecordFiles{};
     s_firstPlayedFrame = true;
+    s_playedLength = 0;
     s_files.playback = o.playback;
     s_files.record = o.record && !o.playback;
     // Each option keeps its own file name: `-record a -playback b` plays b

@@ -30,18 +30,19 @@ enum IORecordOffset : int32_t {
     IO_REC_BUTTONS_PRESSED = 5060,
     IO_REC_WHEEL_UP = 5110,
     IO_REC_WHEEL_DOWN = 5120,
-    // The reserved eight bytes carry the codeless-key pressed, released and
-    // held flags; files that wrote zeros there read as no codeless key.
-    IO_REC_CODELESS = 5130,
+    // Eight reserved bytes, written as zeros and ignored on read: the
+    // codeless-key flags are not recorded.
+    IO_REC_RESERVED = 5130,
     IO_REC_MOUSE_X = 5138,
     IO_REC_MOUSE_Y = 5142,
 };
 
 // The input state into one frame record, and a frame record into the state.
 // Reading never trusts the record: the text is cut at 1024 code points and
-// terminated, code points outside Unicode are dropped, keys outside 0..255
-// and buttons outside 0..5 read as 0, and table bytes as 0 or 1. Device 0's
-// position becomes the recorded mouse position.
+// terminated, code points outside Unicode are dropped, buttons outside 0..5
+// read as 0, and table bytes as 0 or 1. The last and current key are taken
+// as recorded (a game may set -1, a view a code point). Device 0's position
+// becomes the recorded mouse position.
 void IO_EncodeRecordFrame(uint8_t frame[IO_RECORD_FRAME_SIZE]);
 void IO_DecodeRecordFrame(const uint8_t frame[IO_RECORD_FRAME_SIZE]);
 

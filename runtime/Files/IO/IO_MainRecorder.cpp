@@ -165,10 +165,6 @@ void InputRecorder_PlayFrame() {
         const int32_t b = value();
         return b >= 0 && b <= IO_BUTTON_COUNT ? b : 0;
     };
-    auto key = [&value]() {
-        const int32_t k = value();
-        return k >= 0 && k < IO_KEY_COUNT ? k : 0;
-    };
     const int32_t devices = DevicesOf(s_recorder.flags);
     for (int32_t d = 0; d < devices; ++d) {
         const int32_t x = value();
@@ -185,8 +181,9 @@ void InputRecorder_PlayFrame() {
         s.wheelDown[d] = flag();
     }
     if (s_recorder.flags & INPUT_RECORD_KEYBOARD) {
-        s.lastKey = key();
-        s.currentKey = key();
+        // As recorded: a game's -1 or a view's code point comes back too.
+        s.lastKey = value();
+        s.currentKey = value();
         for (int32_t k = 0; k < IO_KEY_COUNT; ++k) {
             s.keyDown[k] = flag();
             s.keyReleased[k] = flag();

@@ -3,7 +3,7 @@
 // indicator, and the allowed orientations are only kept.
 #include "IO/IO_Platform.h"
 
-uint32_t g_PlatformOrientations = 15;
+int32_t OrientationMask = -1;
 
 void Platform_SetHomeIndicatorDefer(bool) {}
 void Platform_GameSetup() {}

@@ -10,7 +10,9 @@ void IO_Clear();
 // The allowed interface orientations: landscape flipped 1, landscape 2,
 // portrait 4, portrait flipped 8; all four (15) when none is set.
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped);
-extern uint32_t g_PlatformOrientations;
+// The allowed orientations as those bits: -1 (all bits) until the shell's
+// launch sets them, then what the options and the orientation lock set.
+extern int32_t OrientationMask;
 // Small integer device kind; 2 selects the half-resolution texture scale.
 int32_t Platform_GetDeviceKind();
 // Defers the screen-edge gestures and hides the home indicator.

@@ -32,9 +32,14 @@ int32_t DeviceOf(const TouchRecord* r) {
     return -1;
 }
 
+// The live record of a touch. An ended record waits for the poll, and the
+// platform may already have given its id to a new touch (one id per mouse
+// button), so ended records are passed over.
+bool Tracks(const TouchRecord& r, int64_t touch) { return r.hasTouch && !r.ended && r.touch == touch; }
+
 TouchRecord* RecordOf(int64_t touch) {
     for (TouchRecord& r : g_TouchRecords)
-        if (r.hasTouch && r.touch == touch) return &r;
+        if (Tracks(r, touch)) return &r;
     return nullptr;
 }
 
@@ -86,7 +91,7 @@ void Touch_Began(int64_t touch, double x, double y, int32_t buttonMask) {
 void Touch_Moved(int64_t touch, double x, double y) {
     for (int32_t d = 0; d < IO_DEVICE_COUNT; ++d) {
         TouchRecord* r = g_TouchDeviceBinding[d];
-        if (!r || !r->hasTouch || r->touch != touch) continue;
+        if (!r || !Tracks(*r, touch)) continue;
         r->x = x;
         r->y = y;
         IO_UpdateMousePos(d, MovedPixels(x), MovedPixels(y));

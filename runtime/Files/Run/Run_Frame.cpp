@@ -137,13 +137,14 @@ FramePacing Run_PaceFrame(const FrameTiming& timing, double clockFps, int32_t ta
         pacing.wait = wait >= 1000000.0f ? 1000000 : static_cast<int64_t>(wait);
     }
     if (timing.timingMethod == 1 && timing.displayLinkSupported) {
-        pacing.swapInterval = timing.vsync;
+        const int32_t vsync = g_Graphics.vsync ? 1 : 0;
+        pacing.swapInterval = vsync;
         if (clockFps > 0.0) {
             const float ratio = timing.displayRate / static_cast<float>(target);
             const float n = std::nearbyint(ratio);
             if (std::fabs(ratio - n) < 0.1f && n <= 4.0f) {
                 pacing.wait = 0;
-                pacing.swapInterval = std::max<int32_t>(timing.vsync, static_cast<int32_t>(n));
+                pacing.swapInterval = std::max<int32_t>(vsync, static_cast<int32_t>(n));
                 pacing.bySwapInterval = true;
             }
         }

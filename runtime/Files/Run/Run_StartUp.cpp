@@ -379,7 +379,7 @@ void Run_InitRunState() {
 
 bool Runner_EarlyInit() {
     EmbeddedImage_Init();
-    Timing_Time();  // starts the time base
+    Timing_Init();  // get_timer and current_time count from the runner's start
     CRC32_Init();
     File_CreateTempDirectory();
     GR_InitUnitCircle(24);

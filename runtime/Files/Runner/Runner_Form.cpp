@@ -13,6 +13,7 @@
 #include "Base/VM_ExecError.h"
 #include "Extension/Extension_Main.h"
 #include "Font/Font_Main.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics/Graphics_TextureEntry.h"
 #include "Instance/Instance_GC.h"
@@ -781,6 +782,9 @@ bool GEN8_Load(uint8_t* body, uint32_t size) {
         g_InitialWindowWidth = I32(body + Gen8::WindowWidth);
         g_InitialWindowHeight = I32(body + Gen8::WindowHeight);
         g_InitialDisplayFlags = DisplayFlagsOf(body);
+        // The application surface starts at the game's window size.
+        g_ApplicationSurface.width = g_InitialWindowWidth;
+        g_ApplicationSurface.height = g_InitialWindowHeight;
     }
     Room_LoadOrder(body, fields.version);
     g_GEN8Loaded = true;

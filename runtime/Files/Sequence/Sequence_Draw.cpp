@@ -293,6 +293,7 @@ void DrawText(const DrawContext& c, CSequence* sequence, SequenceTrack* track, c
                         v.paragraphSpacing);
     FontEffectParams params;
     const SequenceTextEffects& t = v.text;
+    params.effectsEnabled = t.effectsEnabled;
     params.thickness = t.thickness;
     params.coreColour = t.coreColour;
     params.coreAlpha = t.coreAlpha;

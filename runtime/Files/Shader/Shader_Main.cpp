@@ -244,8 +244,7 @@ void Shader_Apply() {
     const GLProgram* p = GLProgram_Get(s->program);
     if (p == nullptr || p->program == kNoGLObject) return;
     GLProgram_Use(p->program);
-    if (const GLUniform* u = UniformOf(s, s->uMatrices))
-        glUniformMatrix4fv(u->location, 5, GL_FALSE, g_Matrices[0].m);
+    Shader_SetUniformMatrix(s->uMatrices, 5, g_Matrices[0].m);
     const ShaderLightBlock& l = g_ShaderLights;
     const float ambient[4] = {static_cast<float>(l.ambient & 0xFF) / 255.0f,
                               static_cast<float>((l.ambient >> 8) & 0xFF) / 255.0f,
@@ -263,10 +262,7 @@ void Shader_Apply() {
 
 void Shader_UploadMatrices(const Matrix* matrices) {
     const CShader* s = s_shaders.current;
-    const GLUniform* u = UniformOf(s, s != nullptr ? s->uMatrices : -1);
-    if (u == nullptr) return;
-    GLProgram_Use(GLProgram_Get(s->program)->program);
-    glUniformMatrix4fv(u->location, 5, GL_FALSE, matrices[0].m);
+    if (s != nullptr) Shader_SetUniformMatrix(s->uMatrices, 5, matrices[0].m);
 }
 
 // ---------------------------------------------------------------------------

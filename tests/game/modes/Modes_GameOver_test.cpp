@@ -3,11 +3,14 @@
 // slide-in, the beat pulse and the flicker, and leaving by restart and quit.
 #include "game/modes/ModesTestSupport.h"
 
+#include "Code/Code_Function.h"
 #include "Platform/Timing.h"
 #include "modes/Modes_GameOver.h"
 #include "services/Services.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 ZK_SCRIPT(modes_test_ticket_text) { fn.ret(gameover::TicketText(fn, fn.arg(0))); }
 // A leaderboard service whose player is signed in.
@@ -16,6 +19,21 @@ ZK_SCRIPT(modes_test_signed_in) { fn.ret(zk::Value::Bool(true)); }
 namespace {
 
 using namespace modestest;
+
+// The texts drawn in the values' grey at the corners' grown size (1.5 x
+// 0.25), each with its x. A text drawn the same way again is composited from
+// its kept pixels, so each is seen once.
+struct Drawn {
+    std::string text;
+    double x;
+};
+std::vector<Drawn> g_values;
+BuiltinFunction g_drawText = nullptr;
+void RecordValue(RValue& r, CInstance* self, CInstance* other, int argc, RValue* args) {
+    if (argc >= 7 && zk::As(args[6]).Real() == 14935011 && zk::As(args[3]).Real() == 0.375)
+        g_values.push_back({entitiestest::Text(zk::As(args[2])), zk::As(args[0]).Real()});
+    g_drawText(r, self, other, argc, args);
+}
 
 struct HarnessGameOver : ::testing::Test {
     Round round;
@@ -153,6 +171,40 @@ TEST_F(HarnessGameOver, TicketsAreSummedInTenthsAndWrittenWithADecimalOnlyWhenTh
     EXPECT_EQ(round.SaveNumber("tickets"), 2.5);
     round.Pop();
     game.Call("instance_destroy", {cheats});
+}
+
+// The ticket corners as drawn once their texts have grown in: the round's
+// reward at the right (the one grey value there), the total first at the
+// left, each in tenths only when it has some; the first two rows are two
+// rounds of score 1 from no tickets, one after the other.
+TEST_F(HarnessGameOver, TheTicketCornerDrawsTheRewardInTenths) {
+    int id = -1;
+    ASSERT_TRUE(FindFunctionId("draw_text_transformed_color", &id));
+    g_drawText = g_BuiltinFunctions[id].m_function;
+    g_BuiltinFunctions[id].m_function = RecordValue;
+    struct Row {
+        double stored, score;
+        const char *reward, *total;
+    } rows[] = {{0, 1, "0.1", "0.1"}, {0.1, 1, "0.1", "0.2"}, {5, 37, "3.7", "8.7"}, {0.5, 40, "4", "4.5"}};
+    ASSERT_TRUE(Timing_SetDate("2024-06-01T12:00:00"));
+    const double middle = Script(zkc_Script_get_screen_center_x).Real();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.reward);
+        round.SetSave("tickets", r.stored);
+        g_values.clear();
+        round.PushGameOver(r.score, 0, false, 0);
+        game.Frames(150);
+        // Each text once per side, in drawing order.
+        std::string right = " ", left = " ";
+        for (const Drawn& d : g_values) {
+            std::string& side = d.x > middle ? right : left;
+            if (side.find(" " + d.text + " ") == std::string::npos) side += d.text + " ";
+        }
+        EXPECT_EQ(right, " " + std::string(r.reward) + " ");
+        EXPECT_EQ(left.rfind(" " + std::string(r.total) + " ", 0), 0u) << left;
+        round.Pop();
+    }
+    g_BuiltinFunctions[id].m_function = g_drawText;
 }
 
 TEST_F(HarnessGameOver, OptionsTakeInputOnlyOnceSlidInAndTheLeaderboardOptionHasThreeRoads) {

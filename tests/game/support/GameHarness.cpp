@@ -16,6 +16,7 @@
 #include "Run/Run_StartUp.h"
 #include "Runner/Runner_Form.h"
 #include "Runner/Runner_FormCompiled.h"
+#include "IO/iPad/SystemServices.h"
 #include "Platform_Display.h"
 #include "Timing.h"
 #include "support/BuiltinCall.h"
@@ -113,6 +114,8 @@ GameHarness::GameHarness(std::initializer_list<Setting> settings, const std::str
     s.builtins.Empty();
     FirstRun = false;
     CommandLine = MemoryManager::StrDup(("-headless " + options + " -game \"" + game + "\"").c_str());
+    // The shell's main view, made before the runner starts: the device kind.
+    Platform_MainViewCreated();
     Runner_Main();
     s.started = GameRunning && !g_RunnerStartUpFailed;
     if (!s.started) s.error = "the runner did not start: " + s.log;

@@ -3,8 +3,9 @@
 // it) in English, German and Japanese driven by a written input script (down
 // to the meter, right held, down twice), its frames read back; and the game
 // packed for other windows (a long phone, a phone in tate mode, a tablet with
-// tate off and on), each laid out for the shape it reports, and the desktop
-// form's main menu in a square and a 4:5 window.
+// tate off and on), each laid out for the shape it reports, the desktop
+// form's main menu in a square and a 4:5 window, and its statistics' rank
+// page in those and a wide one.
 #include "BuildPaths.h"
 #include "support/ProbeRun.h"
 #include "support/TempDir.h"
@@ -177,7 +178,7 @@ TEST_F(WidgetsLayoutRun, TheLayoutScreenInThreeLocalesFollowsTheKeys) {
 TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
     // The game packed for five more windows, in one go.
     std::string pack;
-    for (const char* size : {"540x1170", "750x1334", "768x1024", "1000x1000", "800x1000"}) {
+    for (const char* size : {"540x1170", "750x1334", "768x1024", "1000x1000", "800x1000", "1706x960"}) {
         const fs::path bundle = m_dir / size;
         fs::copy(fs::path(ZENTRIK_EXECUTABLE).parent_path() / "games", bundle, fs::copy_options::recursive);
         pack += std::string(ZENTRIK_PROBE_PACK_TOOL) + " --game --window " + size + " -o " +
@@ -243,6 +244,41 @@ TEST_F(WidgetsLayoutRun, EachPackedWindowIsLaidOutForItsShape) {
         const int w = static_cast<int>(f.png.width), h = static_cast<int>(f.png.height);
         EXPECT_GT(f.Count(0, 0, w - 1, h - 1, teal), 3000) << window;
         EXPECT_EQ(f.Count(0, 0, 23, h - 1, teal), 0) << window;
+    }
+    // The statistics' rank page in the desktop form, in the wide window the
+    // form opens with, a square and a 4:5 one: the page turner's left arrow
+    // stands clear of the staircase's ground plank. The plank is found by its
+    // light top edge (the row holding most of that green); the arrow is the
+    // leftmost paper or white pixel level with the plank over the plank's
+    // right half, where the character standing at its left end is not.
+    const fs::path keys = m_dir / "stats.txt", stats = m_dir / "stats.rec";
+    std::ofstream(keys) << "20 press down\n22 press down\n24 press down\n30 press space\n";
+    ASSERT_EQ(std::system((std::string(ZENTRIK_INPUT_TOOL) + " -o " + stats.string() + " " + keys.string() +
+                           " > /dev/null 2>&1")
+                              .c_str()),
+              0);
+    const auto plank = [](const uint8_t* p) {
+        return std::abs(p[0] - 0xA0) <= 6 && std::abs(p[1] - 0xE2) <= 6 && std::abs(p[2] - 0x8C) <= 6;
+    };
+    const auto light = [](const uint8_t* p) { return std::min({p[0], p[1], p[2]}) >= 224; };
+    for (const char* window : {"1706x960", "1000x1000", "800x1000"}) {
+        const std::string name = std::string("stats") + window;
+        ASSERT_EQ(Run("ZENTRIK_TARGET=desktop ZENTRIK_START_STATE=MenuState", 92, "90",
+                      "-game " + (m_dir / window / "game.ios").string() + " -playback " + stats.string(), name),
+                  0)
+            << Log(name);
+        const Frame f = Read(name, 90);
+        ASSERT_FALSE(f.rgba.empty()) << window;
+        const int w = static_cast<int>(f.png.width), h = static_cast<int>(f.png.height);
+        int top = -1, most = 0;
+        for (int y = h / 2; y < h; ++y)
+            if (const int n = f.Count(0, y, w - 1, y, plank); n > most) most = n, top = y;
+        ASSERT_GT(most, 60) << window << ": no ground plank";
+        const auto [left, right] = f.Extent(0, top, w - 1, top, plank);
+        const int height = (right - left) / 4;  // the plank's rows and the arrow's, and no lower
+        const auto arrow = f.Extent((left + right) / 2, top, w - 1, top + height, light);
+        EXPECT_GE(arrow.first - right, 6) << window << ": the plank ends at x " << right << ", the arrow starts at "
+                                          << arrow.first;
     }
 }
 

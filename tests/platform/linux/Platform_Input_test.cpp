@@ -279,6 +279,7 @@ TEST_F(WindowInput, MouseButtonsAsTablesOfPumps) {
         int32_t button;
         const char* row;
         const char* mouse;  // the Mouse events of the frame
+        int32_t x = -1;     // device 0's x when given
     };
     struct Case {
         const char* name;
@@ -304,6 +305,14 @@ TEST_F(WindowInput, MouseButtonsAsTablesOfPumps) {
            "5 12 54 1 51"}}},
         {"wheel",
          {{{Wheel(1)}, 1, "000", "3 60"}, {{Wheel(-2)}, 1, "000", "3 61"}}},
+        {"a left press with the right button down is a pointer-button press: no move",
+         {{{Button(SDL_BUTTON_RIGHT, true, 110, 110)}, 2, "110", "5 12 54 1 51", 110},
+          {{Button(SDL_BUTTON_LEFT, true, 300, 20)}, 1, "000", "1 51", 110},
+          {{Button(SDL_BUTTON_LEFT, false, 300, 20), Button(SDL_BUTTON_RIGHT, false, 300, 20)}, 2, "001", "3 8 13 57", 110}}},
+        {"motion with only the right button down moves nothing",
+         {{{Button(SDL_BUTTON_RIGHT, true, 110, 110)}, 2, "110", "5 12 54 1 51", 110},
+          {{Motion(300, 20)}, 2, "100", "1 51", 110},
+          {{Button(SDL_BUTTON_RIGHT, false, 300, 20)}, 2, "001", "3 8 13 57", 110}}},
     };
     LoadInput();
     for (const Case& c : cases) {
@@ -317,6 +326,9 @@ TEST_F(WindowInput, MouseButtonsAsTablesOfPumps) {
             ++frame;
             EXPECT_EQ(ButtonRow(pump.button), pump.row) << c.name << ", frame " << frame;
             EXPECT_EQ(OfType(events, EVENT_MOUSE), pump.mouse) << c.name << ", frame " << frame;
+            if (pump.x >= 0) {
+                EXPECT_EQ(IO_State.mouseX, pump.x) << c.name << ", frame " << frame;
+            }
         }
         g_now += 1000000;  // no double click across cases
     }

@@ -4,6 +4,9 @@
 // before the runner loads it). Every run is bounded by a time-out, so a hang
 // fails the test instead of stalling the suite.
 #include "BuildPaths.h"
+#include "Pack_Assembler.h"
+#include "Pack_Files.h"
+#include "Pack_Image.h"
 #include "Pack_Video.h"
 #include "support/TempDir.h"
 
@@ -25,6 +28,20 @@ struct ProgramRun {
     int status;
     std::string output;
 };
+
+// Writes a small opaque PNG.
+void WritePNG(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    const std::vector<uint8_t> png = Pack::EncodePNG(Pack::Image(4, 4, 0xFF336699u));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+// The first line of the output that holds the text, from the text on.
+std::string LineFrom(const std::string& output, const std::string& text) {
+    const size_t at = output.find(text);
+    return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+}
 
 size_t Count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -157,16 +174,105 @@ TEST_F(ZentrikRun, ExitRunsOneFrameThenStartsTheNamedGame) {
 }
 
 TEST_F(ZentrikRun, ASplashVideoInTheBundlePlaysBeforeTheRunnerStarts) {
-    // The headless display is 4:3 and wider than tall.
+    // The headless display is 4:3 and wider than tall. The image after the
+    // video comes from the same bundle (the -game file's, not the program's).
     const fs::path folder = m_dir / "games" / "h265" / "4x3";
     fs::create_directories(folder);
     ASSERT_TRUE(Pack::WriteVideoClip((folder / "4x3_landscape.mp4").string(), Pack::ColourClip({0x00ff00}, 4, 0)));
+    const fs::path after = m_dir / "games" / "postvideosplash" / "qbgpostvideo_launchscreen-landscape.png";
+    WritePNG(after);
     const ProgramRun run = Zentrik("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=3", "-headless -game " + m_game);
     EXPECT_EQ(run.status, 0) << run.output;
     const size_t found = run.output.find("Found video splash directory - enabling flow");
     ASSERT_NE(found, std::string::npos) << run.output;
     EXPECT_LT(found, run.output.find("InitRunner"));
+    EXPECT_EQ(LineFrom(run.output, "ES2 rendering "), "ES2 rendering " + after.string()) << run.output;
+    EXPECT_LT(run.output.find("ES2 rendering "), run.output.find("InitRunner"));
     EXPECT_EQ(Count(run.output, "Entering main loop."), 1u) << run.output;
+}
+
+// The launch image beside the game file: a tablet shows the portrait one on
+// the landscape display, a phone the landscape one.
+TEST_F(ZentrikRun, ATabletShowsThePortraitLaunchImage) {
+    for (const char* name : {"launchscreen.png", "launchscreen-landscape.png"}) WritePNG(m_dir / "games" / name);
+    for (const auto& [setting, image] :
+         {std::pair{"ZENTRIK_TABLET=1", "launchscreen.png"}, {"ZENTRIK_TABLET=0", "launchscreen-landscape.png"}}) {
+        const ProgramRun run =
+            Zentrik(std::string("ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=1 ") + setting, "-headless -game " + m_game);
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(LineFrom(run.output, "ES2 rendering "), "ES2 rendering " + (m_dir / "games" / image).string())
+            << setting;
+    }
+}
+
+// The device kind is known before the runner reads the game's options: on a
+// tablet, options asking for half-size textures there ("halfipad1Textures"
+// -1) load the 4 x 4 page at 2 x 2; a phone loads it whole. The room's
+// creation code loads the page with the texture messages on.
+TEST_F(ZentrikRun, ATabletLoadsHalfSizeTexturesWhenTheOptionsAskForThem) {
+    Pack::Game game;
+    Pack::Texture page;
+    page.flags = 1;  // may be scaled
+    page.width = page.height = 4;
+    page.data = Pack::EncodePNG(Pack::Image(4, 4, 0xFF336699u));
+    game.textures = {page};
+    game.pageEntries = {{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}};
+    Pack::Sprite sprite;
+    sprite.name = "spr_page";
+    sprite.width = sprite.height = 4;
+    sprite.frames = {0};
+    game.sprites = {sprite};
+    int32_t code = -1;
+    std::string error;
+    ASSERT_TRUE(Pack::Assemble("push.d 2\nconv.d.v\ncall.i texture_debug_messages 1\npopz.v\n"
+                               "push.d 0\nconv.d.v\ncall.i sprite_prefetch 1\npopz.v\n",
+                               "r_first_Create", &game, &code, &error))
+        << error;
+    Pack::Room room;
+    room.name = "r_first";
+    room.creationCode = code;
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    const std::string file = (m_dir / "games" / "pages.ios").string();
+    ASSERT_TRUE(Pack::WriteGameFiles(game, file, &error)) << error;
+    std::ofstream(m_dir / "games" / "options.ini") << "[tvOS]\nhalfipad1Textures=-1\n";
+    for (const auto& [setting, size] :
+         {std::pair{"ZENTRIK_TABLET=1", "Width: 2, Height 2"}, {"ZENTRIK_TABLET=0", "Width: 4, Height 4"}}) {
+        const ProgramRun run = Zentrik(std::string("ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=2 ") +
+                                           setting,
+                                       "-headless -noaudio -game " + file);
+        EXPECT_EQ(run.status, 0) << run.output;
+        const std::string unpacked = LineFrom(run.output, "Texture unpacked - ");
+        EXPECT_NE(unpacked.find(size), std::string::npos) << setting << ": " << unpacked;
+    }
+}
+
+// get_timer counts from the runner's start: not the launch ticks before it,
+// nor, after an -exit restart, the game before. The room's creation code
+// shows it.
+TEST_F(ZentrikRun, TheTimerStartsWithTheRunner) {
+    Pack::Game game;
+    int32_t code = -1;
+    std::string error;
+    ASSERT_TRUE(Pack::Assemble("call.i get_timer 0\ncall.i string 1\npop.v.v local.t\npush.s \"timer \"\n"
+                               "conv.s.v\npush.v local.t\nadd.v.v\ncall.i show_debug_message 1\npopz.v\n",
+                               "r_first_Create", &game, &code, &error))
+        << error;
+    Pack::Room room;
+    room.name = "r_first";
+    room.creationCode = code;
+    game.rooms = {room};
+    game.header.roomOrder = {0};
+    const std::string first = (m_dir / "games" / "timer.ios").string();
+    const std::string next = (m_dir / "games" / "timer_next.ios").string();
+    ASSERT_TRUE(Pack::WriteGameFiles(game, first, &error)) << error;
+    ASSERT_TRUE(Pack::WriteGameFiles(game, next, &error)) << error;
+    const ProgramRun run = Zentrik("ZENTRIK_BYTECODE_ONLY=1 ZENTRIK_FIXED_CLOCK=1 ZENTRIK_MAX_FRAMES=4",
+                                   "-headless -noaudio -game " + first + " -exit " + next);
+    EXPECT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(Count(run.output, "timer "), 2u) << run.output;
+    for (size_t at = run.output.find("timer "); at != std::string::npos; at = run.output.find("timer ", at + 1))
+        EXPECT_LT(std::atof(run.output.c_str() + at + 6), 16666) << run.output.substr(at, 20);
 }
 
 // The game's own bundle: the window's first frame is the launch image, drawn

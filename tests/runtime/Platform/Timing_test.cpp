@@ -17,6 +17,11 @@ TEST(Timing, ReplacedClockDrivesTimeFromItsBase) {
     EXPECT_EQ(Timing_BaseMicros(), 5000000);
     g_fake += 16667;
     EXPECT_EQ(Timing_Time(), 16667);
+    // Started again (the runner's start): readings count from there.
+    g_fake += 33333;
+    Timing_Init();
+    EXPECT_EQ(Timing_Time(), 0);
+    EXPECT_EQ(Timing_BaseMicros(), 5050000);
     Timing_SetClock(nullptr);
 }
 
@@ -76,6 +81,13 @@ TEST(Timing, ASetDateStartsTheWallClockAtTheTimeBasesOriginInTheZone) {
         EXPECT_EQ(Timing_WallSeconds(), row.seconds + (g_fake - 1000) / 1000000) << row.text;
         g_fake += 1500000;  // the clock runs on: the start stays where the base began
     }
+    // A new start of the base (the runner's, again after a restart) does not
+    // turn the calendar back.
+    const int64_t before = Timing_WallSeconds();
+    g_fake += 2000000;
+    Timing_Init();
+    EXPECT_EQ(Timing_Time(), 0);
+    EXPECT_EQ(Timing_WallSeconds(), before + 2);
 }
 
 TEST(Timing, AMalformedDateIsRefusedAndLeavesTheClockAsItWas) {

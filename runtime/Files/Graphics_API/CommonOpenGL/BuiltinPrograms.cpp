@@ -325,6 +325,12 @@ bool AffineView() {
     return m[3] == 0.0f && m[7] == 0.0f && m[11] == 0.0f && m[15] == 1.0f;
 }
 
+// Whether a slot holds a linked program.
+bool SlotBuilt(int32_t slot) {
+    const GLProgram* p = GLProgram_Get(BuiltinProgramTable[slot]);
+    return p != nullptr && p->program != kNoGLObject;
+}
+
 uint32_t LayoutContents(int32_t layout) {
     if ((layout & kVertexFormatBit) == 0) {
         if (layout == kLayoutColour) return HAS_POSITION | HAS_COLOUR;
@@ -354,10 +360,14 @@ GLProgram* GR_SelectProgram(int32_t layout, int32_t* slotOut, bool whiteVertices
             lit = r.lighting;
             slot = lit ? BUILTIN_LIT + v + 4 * GR_LightLevel(lightCount) : BUILTIN_TEXTURED_UNLIT_NORMALS + v;
         } else if (contents == (HAS_POSITION | HAS_COLOUR | HAS_TEXCOORD)) {
-            slot = (whiteVertices ? BUILTIN_TEXTURED_WHITE : BUILTIN_TEXTURED) + v;
-            if (whiteVertices && AffineView()) {
-                const GLProgram* affine = GLProgram_Get(BuiltinProgramTable[BUILTIN_TEXTURED_WHITE_AFFINE + v]);
-                if (affine != nullptr && affine->program != kNoGLObject) slot = BUILTIN_TEXTURED_WHITE_AFFINE + v;
+            // White vertices take the white group (its affine form under an
+            // affine view) where it was built, else the ordinary slot.
+            slot = BUILTIN_TEXTURED + v;
+            if (whiteVertices) {
+                if (AffineView() && SlotBuilt(BUILTIN_TEXTURED_WHITE_AFFINE + v))
+                    slot = BUILTIN_TEXTURED_WHITE_AFFINE + v;
+                else if (SlotBuilt(BUILTIN_TEXTURED_WHITE + v))
+                    slot = BUILTIN_TEXTURED_WHITE + v;
             }
         } else if (contents == (HAS_POSITION | HAS_COLOUR)) {
             slot = BUILTIN_COLOURED + v;

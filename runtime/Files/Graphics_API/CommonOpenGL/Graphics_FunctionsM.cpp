@@ -145,12 +145,12 @@ void ProbeVersion(const char* version) {
         const char* p = version;
         while (*p != '\0' && !std::isdigit(static_cast<unsigned char>(*p))) ++p;
         if (*p != '\0') {
-            const int major = std::atoi(p);
+            // The major number holds even when no minor follows it.
+            c.major = std::atoi(p);
             while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
             if (*p != '\0') ++p;  // the character after the major number
             while (*p != '\0' && !std::isdigit(static_cast<unsigned char>(*p))) ++p;
             if (*p != '\0') {
-                c.major = major;
                 c.minor = std::atoi(p);
                 found = true;
             }
@@ -185,48 +185,48 @@ void GR_ProbeFromTexts(const char* version, const char* ext) {
     LogConsole.Output("Extensions:\n%s\n", ext != nullptr ? ext : "");
     auto has = [ext](const char* name) { return GR_ExtensionTextContains(ext, name); };
 
-    if (ext != nullptr) {
-        if (has("GL_OES_depth24")) {
-            c.depth24 = true;
-            LogConsole.Output("OpenGL: 24bit depth supported\n");
+    if (has("GL_OES_depth24")) {
+        c.depth24 = true;
+        LogConsole.Output("OpenGL: 24bit depth supported\n");
+    }
+    if (has("GL_OES_packed_depth_stencil")) {
+        c.packedDepthStencil = true;
+        LogConsole.Output("OpenGL: packed 24bit depth/8bit stencil supported\n");
+    }
+    // Min/max blending and the 8-bit stencil come with the version too, so
+    // they hold without any extension text.
+    if (!c.minMaxBlend) {
+        if (v3) {
+            c.minMaxBlend = true;
+            LogConsole.Output("OpenGL: min max blending supported\n");
+        } else if (has("GL_EXT_blend_minmax")) {
+            c.minMaxBlend = true;
+            LogConsole.Output("OpenGL: min max blending supported through extensions\n");
         }
-        if (has("GL_OES_packed_depth_stencil")) {
-            c.packedDepthStencil = true;
-            LogConsole.Output("OpenGL: packed 24bit depth/8bit stencil supported\n");
+    }
+    if (has("GL_OES_stencil8") || v2) {
+        c.stencil8 = true;
+        LogConsole.Output("OpenGL: seperate 8bit stencil supported\n");
+    }
+    if (has("GL_EXT_texture_filter_anisotropic")) {
+        glGetError();
+        GLuint texture = 0;
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
+        if (glGetError() == GL_NO_ERROR) {
+            c.anisotropic = true;
+            GLfloat maxAniso = 1.0f;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);
+            c.maxAniso = static_cast<int32_t>(maxAniso);
+            LogConsole.Output("Anisotropic filtering supported, max aniso %d\n", c.maxAniso);
         }
-        if (!c.minMaxBlend) {
-            if (v3) {
-                c.minMaxBlend = true;
-                LogConsole.Output("OpenGL: min max blending supported\n");
-            } else if (has("GL_EXT_blend_minmax")) {
-                c.minMaxBlend = true;
-                LogConsole.Output("OpenGL: min max blending supported through extensions\n");
-            }
-        }
-        if (has("GL_OES_stencil8") || v2) {
-            c.stencil8 = true;
-            LogConsole.Output("OpenGL: seperate 8bit stencil supported\n");
-        }
-        if (has("GL_EXT_texture_filter_anisotropic")) {
-            glGetError();
-            GLuint texture = 0;
-            glGenTextures(1, &texture);
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1.0f);
-            if (glGetError() == GL_NO_ERROR) {
-                c.anisotropic = true;
-                GLfloat maxAniso = 1.0f;
-                glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAniso);
-                c.maxAniso = static_cast<int32_t>(maxAniso);
-                LogConsole.Output("Anisotropic filtering supported, max aniso %d\n", c.maxAniso);
-            }
-            glBindTexture(GL_TEXTURE_2D, 0);
-            glDeleteTextures(1, &texture);
-        }
-        if (has("GL_OES_texture_npot")) {
-            c.npot = true;
-            LogConsole.Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
-        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDeleteTextures(1, &texture);
+    }
+    if (has("GL_OES_texture_npot")) {
+        c.npot = true;
+        LogConsole.Output("OpenGL: Non-power-of-two textures supported (through extension)\n");
     }
 
     // Surface formats.
@@ -349,7 +349,6 @@ bool End_Frame(bool present) {
     ProfileScope profile(kProfEndFrame);
     GraphicsDevice& d = g_Graphics;
     if (!d.ready) return false;
-    const int64_t start = Timing_Time();
     if (d.inFrame != 0) {
         DebugOverlay_EndFrame();
         VertexBatch_Flush();
@@ -359,6 +358,8 @@ bool End_Frame(bool present) {
     }
     if (g_KeptPixelsHooks.endFrame) g_KeptPixelsHooks.endFrame();
     if (present) {
+        // The present time covers the present step only, not the frame's end above.
+        const int64_t start = Timing_Time();
         FrameFlipped = true;
         d.presentTime = Timing_Time() - start;
     }

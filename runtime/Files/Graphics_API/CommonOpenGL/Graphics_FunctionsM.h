@@ -420,8 +420,8 @@ void GR_FlagViewChanged();
 void GR_SetView2D(float x, float y, float width, float height, float angle);
 void GR_SetTargetView2D(float x, float y, float width, float height, float angle);
 void GR_ComputeViewBounds(float x, float y, float width, float height, float angle);
-void GR_SetViewFromMatrices(const Matrix& view, const Matrix& projection, const Matrix* inverseView,
-                            const Matrix* inverseViewProjection);
+void GR_UpdateViewFromMatrices(const Matrix& view, const Matrix& projection, const Matrix* inverseView,
+                               const Matrix* inverseViewProjection);
 // The standard 2-D view and projection for a rectangle and angle (degrees)
 // with the current target's vertical flip.
 void GR_BuildView2D(float x, float y, float width, float height, float angle, Matrix* view, Matrix* projection);

@@ -287,8 +287,8 @@ float Distance(const float a[3], const float b[3]) {
 }
 }  // namespace
 
-void GR_SetViewFromMatrices(const Matrix& view, const Matrix& projection, const Matrix* inverseView,
-                            const Matrix* inverseViewProjection) {
+void GR_UpdateViewFromMatrices(const Matrix& view, const Matrix& projection, const Matrix* inverseView,
+                               const Matrix* inverseViewProjection) {
     if (projection.m[11] != 0.0f) {
         // A perspective projection: the whole room.
         float w = 1.0f, h = 1.0f;

@@ -18,9 +18,11 @@
 
 namespace {
 
+// Read-back blocks start cleared: GL leaves the pixels of a rectangle that
+// lie outside the target unwritten, and those read 0.
 uint8_t* AllocPixels(int64_t bytes) {
     return static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(bytes > 0 ? bytes : 1), __FILE__, __LINE__,
-                                                      false));
+                                                      true));
 }
 
 // Reads a rectangle of the framebuffer now bound, in GL row order.
@@ -149,7 +151,6 @@ uint8_t* GR_Texture_ReadPixels(GPUTexture* texture, int32_t x, int32_t y, int32_
         // a clamped size): rows are read with the decoded width as stride and
         // the rectangle is clipped to it, zero outside.
         uint8_t* out = AllocPixels(b * w * h);
-        std::memset(out, 0, static_cast<size_t>(b * w * h));
         for (int32_t r = 0; r < h; ++r) {
             const int32_t sy = y + r;
             if (sy < 0 || sy >= dh) continue;

@@ -108,7 +108,8 @@ bool OpaqueOverwrites() {
         GR_GLBlendEquation(static_cast<int32_t>(r.GetRenderState(RS_BLENDEQUATION))) != GL_FUNC_ADD ||
         GR_GLBlendEquation(static_cast<int32_t>(r.GetRenderState(RS_BLENDEQUATIONALPHA))) != GL_FUNC_ADD)
         return false;
-    if (r.GetRenderState(RS_SEPALPHAENABLE) == 0) return true;
+    // GL blends alpha with the recorded alpha factors whether or not separate
+    // alpha is on.
     const uint32_t as = GR_GLBlendFactor(static_cast<int32_t>(r.GetRenderState(RS_SRCBLENDALPHA)), true);
     const uint32_t ad = GR_GLBlendFactor(static_cast<int32_t>(r.GetRenderState(RS_DESTBLENDALPHA)), true);
     return (as == GL_ZERO || as == GL_ONE || as == GL_SRC_ALPHA || as == GL_ONE_MINUS_SRC_ALPHA) &&

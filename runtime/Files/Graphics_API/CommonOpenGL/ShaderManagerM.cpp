@@ -172,7 +172,8 @@ int32_t ColumnsOf(GLenum type) {
     }
 }
 
-// GL names array uniforms "name[0]"; scripts and the engine use the plain name.
+// GL names array uniforms "name[0]"; the uniform table keeps the plain name.
+// Samplers keep GL's name, which scripts ask for by its exact text.
 void TrimArraySuffix(char* name) {
     const size_t n = std::strlen(name);
     if (n > 3 && std::strcmp(name + n - 3, "[0]") == 0) name[n - 3] = '\0';
@@ -194,7 +195,7 @@ void CollectUniforms(GLProgram* p) {
     for (GLint i = 0; i < active; ++i) {
         Active& u = uniforms[static_cast<size_t>(i)];
         glGetActiveUniform(program, static_cast<GLuint>(i), sizeof u.name, nullptr, &u.size, &u.type, u.name);
-        TrimArraySuffix(u.name);
+        if (u.type != GL_SAMPLER_2D) TrimArraySuffix(u.name);
         if (u.type == GL_SAMPLER_2D) {
             ++samplerCount;
             if (std::strcmp(u.name, "zk_BaseTexture") == 0) hasBase = true;

@@ -461,7 +461,7 @@ uint32_t LoadTextureFromGIF(GPUTexture* t, int32_t mode) {
     return LoadDecoded(
         t, mode,
         [](const GPUTexture* x, int32_t* w, int32_t* h, bool scale) {
-            return ReadGIF(x->data, DataSize(x), w, h, scale, false);
+            return ReadGIF(x->data, DataSize(x), w, h, scale, true);
         },
         [](uint8_t* p) { FreeGIF(p); }, "LoadTextureFromGIF :: a GIF error occured");
 }
@@ -687,7 +687,7 @@ uint8_t* DecodeTexturePixels(GPUTexture* t, DecodedBy* decoder, int32_t* width, 
         pixels = ReadQOIF(t->data, size, width, height, false);
         *decoder = DECODED_QOIF;
     } else if (m == TEXMAGIC_GIF) {
-        pixels = ReadGIF(t->data, size, width, height, false, false);
+        pixels = ReadGIF(t->data, size, width, height, false, true);
         *decoder = DECODED_GIF;
     } else if ((m & 0xFFFFFFu) == TEXMAGIC_JPEG && size >= 3) {
         pixels = ReadJPEG(t->data, size, width, height, false);

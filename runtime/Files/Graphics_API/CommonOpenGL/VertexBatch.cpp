@@ -386,7 +386,8 @@ bool AllWhite(int32_t layout, const uint8_t* vertices, int32_t count) {
 }
 
 void DrawStreamed(int32_t kind, int32_t count, const uint8_t* vertices, int32_t layout) {
-    const int32_t stride = StrideOf(layout);
+    // The batch's own stride, found (and an unknown format logged) when it opened.
+    const int32_t stride = s_batch.stride;
     vertices = VisibleTriangles(kind, layout, vertices, &count);
     if (count == 0) return;
     s_drawn = {vertices, count, layout, kind};

@@ -61,6 +61,21 @@ const ExtensionMethod* FindMethod(const ExtensionClass& cls, const ExtensionCall
     return nullptr;
 }
 
+// The method that answers the found method's selector on an object of the
+// class: the first class from it upwards that defines that selector with the
+// same argument types (the found method itself at the latest).
+const ExtensionMethod* Answering(const ExtensionClass& cls, const ExtensionMethod& found) {
+    for (const ExtensionClass* c = &cls; c != nullptr; c = c->parent)
+        for (int32_t m = 0; m < c->methodCount; ++m) {
+            const ExtensionMethod& method = c->methods[m];
+            if (&method == &found) return &found;
+            if (std::strcmp(method.selector, found.selector) == 0 &&
+                std::strcmp(method.argumentTypes, found.argumentTypes) == 0)
+                return &method;
+        }
+    return &found;
+}
+
 }  // namespace
 
 bool ExtensionClass_IsKindOf(const ExtensionClass& cls, const ExtensionClass& other) {
@@ -164,12 +179,15 @@ void Extension_InvokeMethod(const ExtensionCall& call) {
     }
     ExtensionCall named = call;
     named.functionName = functionName;
-    const ExtensionClass& own = target->Class();
-    const ExtensionMethod* method = FindMethod(own, named);
+    // The method is searched among the named class's own methods; the
+    // object answers its selector, with its own class's override when it is
+    // of a subclass that has one.
+    const ExtensionMethod* method = FindMethod(*cls, named);
     if (method == nullptr) {
-        LogConsole.Output("Unable to find extension method %s on class %s\n", functionName, own.name);
+        LogConsole.Output("Unable to find extension method %s on class %s\n", functionName, className);
         return;
     }
+    const ExtensionMethod* answer = Answering(target->Class(), *method);
 
     ExtensionValue args[16];
     for (int32_t k = 0; k < call.argc && k < 16; ++k) {
@@ -203,7 +221,7 @@ void Extension_InvokeMethod(const ExtensionCall& call) {
         default: LogConsole.Output("Unknown argument type %c\n", method->argumentTypes[k]); break;
         }
     }
-    const ExtensionValue r = method->invoke(target, args);
+    const ExtensionValue r = answer->invoke(target, args);
     switch (method->resultType) {
     case 'd': *call.numberResult = r.d; break;
     case 'f': *call.numberResult = static_cast<double>(r.f); break;

@@ -110,11 +110,16 @@ bool SetAside(const char* name, const char* why) {
 
 enum class Read { Missing, Ok, Damaged };
 
-// Reads a store file's JSON object. A file that is no JSON object is set
-// aside; *usable is cleared when it could not be (then it must not be
-// written).
+// Reads a store file's JSON object. A file that is not there yet (a first
+// start) is missing without a word; one that cannot be read is reported by
+// the read. A file that is no JSON object is set aside; *usable is cleared
+// when it could not be (then it must not be written).
 Read ReadStore(const char* name, Json* out, bool* usable) {
     *usable = true;
+    std::error_code unknown;
+    const std::string path = SavePath(name);
+    if (!path.empty() && std::filesystem::symlink_status(path, unknown).type() == std::filesystem::file_type::not_found)
+        return Read::Missing;
     uint32_t length = 0;
     void* bytes = LoadSave_ReadSaveFile(name, &length);
     if (bytes == nullptr) return Read::Missing;

@@ -134,7 +134,6 @@ bool s_idleTimerEnabled = true;
 int32_t s_statusBarHidden = 0;
 std::string s_clipboard;
 bool s_clipboardSet = false;
-bool s_windowFocused = true;
 
 std::string Machine() {
     utsname names{};
@@ -368,8 +367,8 @@ bool GetIdleTimerEnabled() { return s_idleTimerEnabled; }
 void SetStatusBarHidden(int32_t hidden) { s_statusBarHidden = hidden & 1; }
 
 void SetOrientationMask(bool landscapeLeft, bool portrait, bool landscapeRight, bool upsideDown) {
-    uint32_t mask = (landscapeLeft ? 2u : 0u) + (portrait ? 4u : 0u) + (landscapeRight ? 1u : 0u) + (upsideDown ? 8u : 0u);
-    g_PlatformOrientations = mask != 0 ? mask : 15u;
+    const int32_t mask = (landscapeLeft ? 2 : 0) + (portrait ? 4 : 0) + (landscapeRight ? 1 : 0) + (upsideDown ? 8 : 0);
+    OrientationMask = mask != 0 ? mask : 15;
 }
 
 void Platform_SetOrientations(bool landscape, bool portrait, bool landscapeFlipped, bool portraitFlipped) {
@@ -399,9 +398,6 @@ void ProcessPauseEvent() {
 bool Platform_IsPaused() { return s_paused; }
 
 void SystemServices_ResetPause() { s_pauseRequested = s_paused = false; }
-
-bool Platform_WindowHasFocus() { return s_windowFocused; }
-void Platform_SetWindowFocus(bool focused) { s_windowFocused = focused; }
 
 void PostPlatformEvent(int32_t mapIndex, int32_t subtype) { PostAsyncEvent(mapIndex, subtype); }
 void PostSystemEvent(int32_t mapIndex) { PostAsyncEvent(mapIndex, 75); }

@@ -76,9 +76,6 @@ void ProcessPauseEvent();
 bool Platform_IsPaused();
 void SystemServices_ResetPause();
 
-// Whether the window has the keyboard focus (always, headless).
-bool Platform_WindowHasFocus();
-void Platform_SetWindowFocus(bool focused);
 
 // Asynchronous events for the platform (any subtype) and the system (75).
 void PostPlatformEvent(int32_t mapIndex, int32_t subtype);

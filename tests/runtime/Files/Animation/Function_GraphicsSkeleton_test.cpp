@@ -405,6 +405,17 @@ TEST_F(SkeletonBuiltins, SpriteInfoListsTheSkeletonsPartsAndParticlesTakeItsFirs
         ASSERT_NE(v, nullptr) << r.member;
         EXPECT_EQ(Show(*v), r.expected) << r.member;
     }
+    // Every bone has a parent member, undefined for the root.
+    RValue* bones = o->FindVariable("bones");
+    ASSERT_NE(bones, nullptr);
+    ASSERT_EQ(KindOf(*bones), KIND_ARRAY);
+    ASSERT_EQ(bones->pArray->m_length, 3);
+    const char* const parents[] = {"undefined", "\"root\"", "\"body\""};
+    for (int i = 0; i < 3; ++i) {
+        RValue* parent = bones->pArray->m_pArray[i].pObj->FindVariable("parent");
+        ASSERT_NE(parent, nullptr) << i;
+        EXPECT_EQ(Show(*parent), parents[i]) << i;
+    }
     RValue* slots = o->FindVariable("slots");
     ASSERT_NE(slots, nullptr);
     ASSERT_EQ(KindOf(*slots), KIND_ARRAY);

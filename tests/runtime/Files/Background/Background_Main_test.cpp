@@ -5,6 +5,7 @@
 
 #include "Background/Background_Main.h"
 #include "Code/Code_MainArray.h"
+#include "Function/Function_GraphicsBuiltins.h"
 #include "Function/Function_Resource.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Instance/Instance_Object.h"
@@ -174,6 +175,39 @@ TEST_F(Backgrounds, TileSetInfoListsAnimatedTilesAndNamesComeBack) {
     EXPECT_STREQ(name.Text(), "bg_tiles");
     F_TilesetGetName(name.v, nullptr, nullptr, 1, &bad);
     EXPECT_STREQ(name.Text(), "<undefined>");
+}
+
+// The texture queries raise only for a tile set that does not exist; one
+// without a page entry gives its texture id as a pointer and the whole image.
+TEST_F(Backgrounds, TileSetTextureQueriesRaiseOnlyForAMissingTileSet) {
+    ASSERT_TRUE(Load(Write(BackgroundGame()))) << Error();
+    const auto call = [](void (*f)(RValue&, CInstance*, CInstance*, int, RValue*), int32_t index,
+                         testbuiltins::Result* out) {
+        RValue arg = testvalues::rv::Number(index);
+        return testbuiltins::ErrorOf([&] { f(out->v, nullptr, nullptr, 1, &arg); });
+    };
+    const auto uvs = [](const RValue& v) {
+        std::vector<double> out;
+        if (KindOf(v) == KIND_ARRAY)
+            for (int32_t i = 0; i < RValueArray_Length(v.pArray); ++i) out.push_back(RValueArray_ElementAt(v.pArray, i)->val);
+        return out;
+    };
+    testbuiltins::Result texture, uv;
+    EXPECT_EQ(call(F_TilesetGetTexture, 0, &texture), "");
+    EXPECT_EQ(texture.Kind(), KIND_PTR);
+    EXPECT_EQ(texture.v.ptr, Background_Get(0)->m_pEntry);
+    const CBackground* twin = Background_Get(3);
+    ASSERT_NE(twin, nullptr);
+    ASSERT_EQ(twin->m_pEntry, nullptr);
+    EXPECT_EQ(call(F_TilesetGetTexture, 3, &texture), "");
+    EXPECT_EQ(texture.Kind(), KIND_PTR);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(texture.v.ptr), twin->GetTexture());
+    EXPECT_EQ(call(F_TilesetGetUvs, 3, &uv), "");
+    EXPECT_EQ(uvs(uv.v), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
+    for (int32_t missing : {1, 9, -1}) {
+        EXPECT_EQ(call(F_TilesetGetTexture, missing, &texture), "Trying to get texture from non-existing background.");
+        EXPECT_EQ(call(F_TilesetGetUvs, missing, &uv), "Trying to get texture from non-existing background.");
+    }
 }
 
 TEST_F(Backgrounds, DamagedChunksFailTheLoadWithOneMessage) {

@@ -150,6 +150,14 @@ TEST_F(VertexBuffers, FastWritersWriteInOrderAndIgnoreWhatTheyCannotWriteInto) {
     EXPECT_EQ(Number("vertex_freeze", {vb}), 0);
     Named("vertex_position", {vb, 1, 2});
     EXPECT_EQ(Number("vertex_freeze", {vb}), -1);
+    // The format deleted while the builder is open: nothing is written.
+    const A gone = Format({"vertex_format_add_position"});
+    const A open2 = Create();
+    Named("vertex_begin", {open2, gone});
+    Named("vertex_format_delete", {gone});
+    Named("vertex_position", {open2, 1, 2});
+    EXPECT_EQ(Number("vertex_get_number", {open2}), 0);
+    EXPECT_EQ(Buf(open2)->used, 0u);
     VertexBuilder_SetChecking(true);
     EXPECT_EQ(Error("vertex_position", {vb, 1, 2}), "VERTEX BUILDER: Illegal vertex buffer specified.");
 
@@ -207,6 +215,8 @@ TEST_F(VertexBuffers, FrozenTrianglesReadBackAndALostGLCopyDrawsNothing) {
     Named("vertex_end", {vb});
     EXPECT_EQ(Number("vertex_freeze", {vb}), 0);
     EXPECT_EQ(Buf(vb)->data, nullptr);
+    ASSERT_NE(Buf(vb)->gpu, nullptr);
+    EXPECT_EQ(Buf(vb)->gpu->usage, 0u);  // frozen records carry usage 0
     Named("draw_clear", {0});
     Named("vertex_submit", {vb, 4, -1});
     Named("draw_flush");

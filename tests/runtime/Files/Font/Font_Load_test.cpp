@@ -7,6 +7,7 @@
 #include "Font/Font_Main.h"
 #include "Base/Runner_FormView.h"
 #include "Sprite/Sprite_Main.h"
+#include "support/BuiltinCall.h"
 
 #include <functional>
 #include <string>
@@ -248,6 +249,42 @@ TEST_F(FontLoad, SpriteFontsMapCharactersToFramesAndAddASpace) {
     EXPECT_EQ(Font_Get(5)->m_glyphCount, 1);          // only the space
     EXPECT_EQ(Font_AddSpriteExt(42, "x", true, 0), -1);
     EXPECT_EQ(Font_Count(), 6);
+
+    // A space past the last frame is still in the text: no space is added.
+    const int32_t longer = Font_AddSpriteExt(0, "ABCDEFGHIJ K", false, 0);
+    ASSERT_GE(longer, 0);
+    EXPECT_EQ(Font_Get(longer)->m_glyphCount, 10);
+    EXPECT_EQ(Font_Get(longer)->GetGlyph(' '), nullptr);
+}
+
+// The sprite font built-ins read their arguments in order: with two of the
+// wrong kind, the error names the first.
+TEST_F(FontLoad, SpriteFontBuiltinsNameTheFirstBadArgument) {
+    ASSERT_TRUE(Load(Write(SpriteFontGame()))) << Error();
+    Font_RegisterFunctions();
+    using testvalues::rv::Number;
+    using testvalues::rv::Str;
+    struct Case {
+        const char* name;
+        std::vector<RValue> args;
+        int bad;
+    };
+    const Case cases[] = {
+        {"font_add_sprite", {Number(0), Str("x"), Str("y"), Number(0)}, 2},
+        {"font_add_sprite_ext", {Number(0), Str("AB"), Str("y"), Str("z")}, 3},
+        {"font_replace_sprite", {Number(0), Number(0), Str("x"), Str("y"), Number(0)}, 3},
+        {"font_replace_sprite_ext", {Number(0), Number(0), Str("AB"), Str("y"), Str("z")}, 4},
+    };
+    for (const Case& c : cases) {
+        int id = -1;
+        ASSERT_TRUE(FindFunctionId(c.name, &id)) << c.name;
+        std::vector<RValue> args = c.args;
+        testbuiltins::Result result;
+        const std::string message = testbuiltins::ErrorOf(
+            [&] { CallBuiltinRow(id, result.v, nullptr, nullptr, static_cast<int>(args.size()), args.data()); });
+        EXPECT_EQ(message.rfind(std::string(c.name) + " argument " + std::to_string(c.bad) + " incorrect type", 0), 0u)
+            << message;
+    }
 }
 
 TEST_F(FontLoad, TheTableGrowsByFiveSlots) {

@@ -86,9 +86,10 @@ TEST_F(DisplayBuiltins, ResetRequestsANewDisplayAtTheNextFrame) {
     g_FrameTiming.pendingDisplayReset = 0;
     Run("display_reset", {0, 1});
     EXPECT_EQ(g_FrameTiming.pendingDisplayReset, 1);
-    EXPECT_EQ(g_FrameTiming.vsync, 1);
+    EXPECT_TRUE(g_Graphics.vsync);
     Run("display_reset", {0, 0});
-    EXPECT_EQ(g_FrameTiming.vsync, 0);
+    EXPECT_FALSE(g_Graphics.vsync);
+    GR_SetVSync(true);
 }
 
 }  // namespace

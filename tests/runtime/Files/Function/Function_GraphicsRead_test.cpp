@@ -106,7 +106,39 @@ TEST_F(ReadBack, ScreenCaptureWritesTheWindowOrAClippedPartOpaque) {
     // draw_getpixel agrees with the capture; the clear's alpha stays in _ext.
     EXPECT_EQ(Number("draw_getpixel", {100, 100}), 0x0000FF);
     EXPECT_EQ(Number("draw_getpixel_ext", {100, 100}), 0x0000FF);
+    // Pixels outside the target read 0: a pixel beside the window, and the
+    // columns of a surface's saved part left of its edge.
+    EXPECT_EQ(Number("draw_getpixel_ext", {-1, 100}), 0);
+    const A surface = A::Kind(KIND_REF, Named("surface_create", {8, 8}).v64);
+    Named("surface_set_target", {surface});
+    Named("draw_clear", {0x00FF00});
+    Named("surface_reset_target");
+    Named("surface_save_part", {surface, "edge.png", -2, 0, 4, 2});
+    const Png edge = ReadPng((area.save / "edge.png").string());
+    EXPECT_EQ(edge.width, 4u);
+    EXPECT_EQ(edge.first, 0u);
+    Named("surface_free", {surface});
     area.RemoveArea();
+}
+
+// Without a view being drawn a room position is rounded to the pixel.
+TEST_F(ReadBack, GetpixelRoundsTheRoomPositionToThePixel) {
+    Named("draw_clear_alpha", {0xFF0000, 1.0});  // blue
+    Named("draw_set_colour", {0x0000FF});
+    Named("draw_rectangle", {11, 0, 20, 10, 0});
+    EXPECT_EQ(Number("draw_getpixel", {10.4, 5}), 0xFF0000);
+    EXPECT_EQ(Number("draw_getpixel", {10.6, 5}), 0x0000FF);
+    EXPECT_EQ(Number("draw_getpixel_ext", {10.5, 5}), 0xFF0000FFu);
+}
+
+// Texture arguments are numbers or pointers: other kinds raise.
+TEST_F(ReadBack, TextureArgumentsOfAnotherKindRaise) {
+    for (const char* name :
+         {"texture_get_width", "texture_get_height", "texture_get_uvs", "texture_preload", "texture_set_priority"}) {
+        EXPECT_EQ(Error(name, {"a", 0}), std::string(name) + " argument 1 incorrect type (string) expecting a Number or Pointer")
+            << name;
+        EXPECT_EQ(Error(name, {0, 0}), "") << name;
+    }
 }
 
 TEST_F(ReadBack, TextureInformationForPlainIdsAndNoTexture) {

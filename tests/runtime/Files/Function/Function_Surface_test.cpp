@@ -1,6 +1,7 @@
 // The surface built-ins on llvmpipe: creation checks, the application
-// surface's pending resize, freeing a target, pixels with and without alpha,
-// the save format check, and copies that leave the state as they found it.
+// surface's pending resize, freeing a target, pixels with and without alpha
+// (0 outside the surface), the save format check, and copies that leave the
+// state as they found it.
 #include "runtime/Files/Function/Function_TestCall.h"
 #include "support/GLDevice.h"
 
@@ -81,6 +82,10 @@ TEST_F(SurfaceBuiltins, FreeingTheTargetIsRefusedAndPixelsComeWithOrWithoutAlpha
     EXPECT_TRUE(Surface_Exists(id));
     EXPECT_EQ(Call(F_SurfaceGetPixel, {Ref(id), 3, 3}).val, static_cast<double>(0x336699));
     EXPECT_EQ(Call(F_SurfaceGetPixelExt, {Ref(id), 3, 3}).val, static_cast<double>(0x80336699u));
+    // Outside the surface there is no pixel: 0, not what the last read left.
+    EXPECT_EQ(Call(F_SurfaceGetPixelExt, {Ref(id), -1, 0}).val, 0.0);
+    EXPECT_EQ(Call(F_SurfaceGetPixel, {Ref(id), 3, 3}).val, static_cast<double>(0x336699));
+    EXPECT_EQ(Call(F_SurfaceGetPixel, {Ref(id), 16, 3}).val, 0.0);
     EXPECT_EQ(Run(F_SurfaceResetTarget, {}),
               "error: Unbalanced surface stack. you are trying to pop a surface that has not been set.");
     EXPECT_EQ(Run(F_DrawSurface, {Ref(id + 50), 0, 0}), "error: Trying to use non-existing surface.");
@@ -92,6 +97,9 @@ TEST_F(SurfaceBuiltins, SavingNeedsAnRGBA8Surface) {
     const int32_t id = static_cast<int32_t>(made.v64 & 0xFFFFFFFF);
     EXPECT_EQ(Run(F_SurfaceSave, {Ref(id), "never.png"}),
               "error: F_SurfaceSave: surface format is surface_r8unorm but must be surface_rgba8unorm");
+    // The format is tested first, for a rectangle of no size too.
+    EXPECT_EQ(Run(F_SurfaceSavePart, {Ref(id), "never.png", 0, 0, 0, 4}),
+              "error: F_SurfaceSavePart: surface format is surface_r8unorm but must be surface_rgba8unorm");
 }
 
 TEST_F(SurfaceBuiltins, ACopyLandsAtItsPlaceAndLeavesBlendingDepthAndTargetAlone) {

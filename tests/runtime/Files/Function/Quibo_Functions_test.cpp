@@ -16,8 +16,11 @@
 #include "Support/Support_Data_StructuresRegistry.h"
 #include "Support/Support_Data_StructuresMap.h"
 #include "IO/IO_DeviceIdentifier.h"
+#include "Platform_Audio.h"
+#include "Platform_Shell.h"
 #include "support/BuiltinCall.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,7 +66,7 @@ struct PlatformBuiltins : fntest::BuiltinTest, filetest::FileAreaDirs {
     void TearDown() override {
         ConsoleOutputHook = savedHook;
         g_GuiSize = GuiSizeSettings{};
-        g_PlatformOrientations = 15;
+        OrientationMask = 15;
         DS_FreeAll();
         BuiltinTest::TearDown();
         table.Restore();
@@ -269,17 +272,23 @@ TEST_F(PlatformBuiltins, ArgumentErrorsEndTheCallWhileErrorsAreSilent) {
 }
 
 TEST_F(PlatformBuiltins, OrientationLocksSetTheAllowedMask) {
+    // One mask: the shell's launch gives all four, the locks change that one.
+    OrientationMask = -1;
+    Shell_DidFinishLaunching();
+    EXPECT_EQ(OrientationMask, 15);
+    Run("os_set_orientation_lock", {0, 1});
+    EXPECT_EQ(OrientationMask, 4);
     Run("os_set_orientation_lock", {0, 0});
-    EXPECT_EQ(g_PlatformOrientations, 15u);
+    EXPECT_EQ(OrientationMask, 15);
     Run("os_set_orientation_lock", {1, 0});
-    EXPECT_EQ(g_PlatformOrientations, 2u);
+    EXPECT_EQ(OrientationMask, 2);
     Run("os_set_orientation_lock", {1, 1});
-    EXPECT_EQ(g_PlatformOrientations, 6u);
+    EXPECT_EQ(OrientationMask, 6);
     const int32_t width = DisplayWidth, height = DisplayHeight;
     DisplayWidth = 480;
     DisplayHeight = 800;
     Run("os_lock_orientation", {1});  // portrait now
-    EXPECT_EQ(g_PlatformOrientations, 4u);
+    EXPECT_EQ(OrientationMask, 4);
     DisplayWidth = width;
     DisplayHeight = height;
 }
@@ -318,6 +327,11 @@ TEST_F(PlatformBuiltins, VideoAndDevicesAnswerAsNothingIsThere) {
     EXPECT_EQ(Run("device_mouse_check_button", {12, 1}), "0");
     EXPECT_EQ(Run("device_get_tilt_x"), "0");
     EXPECT_EQ(Run("code_is_compiled"), "1");
+    // A window that lost the focus still has it for scripts.
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    Platform_AudioEvent(focus);
     EXPECT_EQ(Run("window_has_focus"), "1");
     EXPECT_EQ(Run("application_get_position"), "[0,0," + std::to_string(Window_GetWidth()) + "," +
                                                     std::to_string(Window_GetHeight()) + "]");

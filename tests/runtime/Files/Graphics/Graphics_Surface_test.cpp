@@ -154,6 +154,22 @@ TEST_F(SurfaceTest, AResetAfterTheSavedCameraWasDestroyedUsesTheActiveCamera) {
     EXPECT_FLOAT_EQ(active->m_viewWidth, 320);
 }
 
+// With no camera active at the set, the reset shows the saved view again:
+// its projection, not the surface's, is applied.
+TEST_F(SurfaceTest, AResetWithNoCameraAtTheSetAppliesTheSavedView) {
+    CCameraManager::SetActiveCamera(-1);
+    GR_SetView2D(0, 0, 640, 480, 0);
+    Matrix view, projection;
+    GR_BuildView2D(0, 0, 640, 480, 0, &view, &projection);
+    const int32_t a = Surface_Create(16, 16, -1, SURFACE_RGBA8UNORM);
+    ASSERT_TRUE(Surface_SetTarget(0, a));
+    EXPECT_FLOAT_EQ(g_Matrices[MATRIX_PROJECTION].m[0], 2.0f / 16);
+    ASSERT_TRUE(Surface_ResetTarget());
+    // The x and y terms of the window's 2-D projection (its depth range is the camera's).
+    for (int i : {0, 5, 12, 13}) EXPECT_FLOAT_EQ(g_Matrices[MATRIX_PROJECTION].m[i], projection.m[i]) << i;
+    EXPECT_FLOAT_EQ(g_Matrices[MATRIX_PROJECTION].m[0], 2.0f / 640);
+}
+
 TEST_F(SurfaceTest, ReadingBackOutsideTheSurfaceFillsTheRestWithZero) {
     const int32_t id = Filled(16, 16, 0xFF3366CCu);
     std::unique_ptr<CBitmap32> inside(GR_Surface_Screenshot_Part(id, 2, 3, 4, 4));

@@ -1,13 +1,18 @@
 // Glyph quads of one line as they reach the vertex batch: the one-texel
 // margin, the distance-field spread, kerning, corner ids, and the passes of
-// distance-field fonts with a drop shadow.
+// distance-field fonts with a drop shadow, with the game's distance-field
+// programs.
 #include "support/GLDevice.h"
+#include "../Runner/Runner_FormTestSupport.h"
 
 #include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
+#include "Game_Content.h"
 #include "Graphics/Graphics_Text.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "MemoryManager.h"
+#include "Shader/Shader_Main.h"
 
 #include <cmath>
 #include <cstring>
@@ -153,6 +158,62 @@ TEST_F(TextLine, TheTransformedFormRotatesTheGlyphsAboutThePen) {
     // Rotated a quarter turn (y down): the local x axis points up the screen.
     EXPECT_NEAR(turned.left, 100 - 2, 1e-3);
     EXPECT_NEAR(turned.top, 50, 1e-3);
+}
+
+// The passes of a distance-field font: parameters given to a draw carry
+// their own effects switch; without them the font's flag decides.
+class SDFPasses : public formtest::LoaderTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(gltest::EnsureDevice()) << "no GLES 3 context";
+        LoaderTest::SetUp();
+        Pack::Game game;
+        Game_AddSDFShaders(&game);
+        ASSERT_TRUE(Load(formtest::Write(game))) << Error();
+    }
+    void TearDown() override {
+        // The flush puts the engine's programs back before the next test.
+        Font_EndSDF();
+        VertexBatch_Flush();
+        Shader_Free();
+        g_FontSDFShaders = FontSDFShaders{};
+        LoaderTest::TearDown();
+    }
+};
+
+TEST_F(SDFPasses, GivenParametersCarryTheirOwnEffectsSwitch) {
+    ASSERT_GE(g_FontSDFShaders.effect, 0);
+    CFont font;
+    font.m_sdfEnabled = true;
+    font.m_sdfSpread = 8;
+    FontEffectParams on, off;
+    on.effectsEnabled = true;
+    on.dropShadowEnable = true;
+    off.dropShadowEnable = true;
+    font.m_effects.dropShadowEnable = true;
+    struct Case {
+        bool fontEffects;
+        const FontEffectParams* params;
+        bool shadow;      // a shadow pass first
+        int32_t pass;     // the text's own pass: 0 plain, 1 effects
+    };
+    const Case cases[] = {
+        {false, &on, true, 1},
+        {true, &off, false, 0},
+        {false, nullptr, false, 0},
+        {true, nullptr, true, 1},
+    };
+    for (const Case& c : cases) {
+        const int row = static_cast<int>(&c - cases);
+        font.m_effectsEnabled = c.fontEffects;
+        EXPECT_EQ(Font_NeedsDropShadowPass(&font, c.params), c.shadow) << row;
+        Font_BeginSDF(&font, false, c.params);
+        EXPECT_EQ(Font_ActiveSDFPass(), c.pass) << row;
+        Font_EndSDF();
+        Font_BeginSDF(&font, true, c.params);
+        EXPECT_EQ(Font_ActiveSDFPass(), c.shadow ? 2 : c.pass) << row;
+        Font_EndSDF();
+    }
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "Code/VM_ExecCompiled.h"
 #include "Sequence/Sequence_Struct.h"
 #include "Instance/Instance_Object.h"
+#include "Graphics/Graphics_Texture.h"
+#include "support/GLDevice.h"
 
 #include <string>
 #include <vector>
@@ -229,6 +231,47 @@ TEST_F(TextLayout, FontBuiltinsAndTheirMessages) {
               "Trying to replace non-existing font.");
     EXPECT_EQ(Raised("font_enable_sdf", {Num(0), Num(1)}), "font_enable_sdf() - font not found");
     EXPECT_EQ(Raised("font_get_texture", {Num(0)}), "trying to get texture from non-existing font");
+}
+
+// font_get_texture is a pointer value (null without a page entry);
+// font_get_uvs divides by the page's size, as sprite_get_uvs does.
+TEST_F(TextLayout, FontTextureQueriesGiveThePageEntryAndItsShareOfThePage) {
+    ASSERT_TRUE(gltest::EnsureDevice()) << "no GLES 3 context";
+    auto value = [](const char* name, std::vector<RValue> args) {
+        int id = -1;
+        EXPECT_TRUE(FindFunctionId(name, &id)) << name;
+        RValue result;
+        RValue_SetUndefined(&result);
+        CallBuiltinRow(id, result, nullptr, nullptr, static_cast<int>(args.size()), args.data());
+        return result;
+    };
+    auto uvs = [&] {
+        RValue r = value("font_get_uvs", {Num(0)});
+        std::vector<double> out;
+        if (KindOf(r) == KIND_ARRAY)
+            for (int32_t i = 0; i < r.pArray->m_length; ++i) out.push_back(r.pArray->m_pArray[i].val);
+        RValue_Free(&r);
+        return out;
+    };
+    CFont* font = Font_Get(0);
+    RValue none = value("font_get_texture", {Num(0)});
+    EXPECT_EQ(KindOf(none), KIND_PTR);
+    EXPECT_EQ(none.ptr, nullptr);
+    EXPECT_EQ(uvs(), (std::vector<double>{0, 0, 1, 1}));
+
+    const std::vector<uint32_t> pixels(1000 * 3, 0xFFFFFFFFu);
+    const int32_t texture = Texture_CreateFromPixels(1000, 3, reinterpret_cast<const uint8_t*>(pixels.data()),
+                                                     1000 * 3 * 4, 6, 0);
+    ASSERT_GE(texture, 0);
+    TPE entry{3, 1, 7, 1, 0, 0, 7, 1, 7, 1, static_cast<int16_t>(texture)};
+    TPE* saved = font->m_entry;
+    font->m_entry = &entry;
+    RValue pointer = value("font_get_texture", {Num(0)});
+    EXPECT_EQ(KindOf(pointer), KIND_PTR);
+    EXPECT_EQ(pointer.ptr, &entry);
+    EXPECT_EQ(uvs(), (std::vector<double>{3 / 1000.0, 1 / 3.0, 10 / 1000.0, 2 / 3.0}));
+    font->m_entry = saved;
+    Texture_Free(texture);
 }
 
 TEST_F(TextLayout, BlockLayoutWrapsJustifiesAndAligns) {

@@ -5,11 +5,13 @@
 #include "runtime/Files/Object/ObjectTestSupport.h"
 
 #include "Code/Code_Function.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "Hash.h"
 #include "IO/IO_Gesture.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
+#include "Run/Run_GUI.h"
 #include "Runner/Runner_Form.h"
 #include "Sprite/Sprite_Class.h"
 #include "Support/Support_Data_StructuresMap.h"
@@ -18,6 +20,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -50,6 +53,10 @@ struct Touch {
 struct Gestures : World {
     void SetUp() override {
         World::SetUp();
+        // Window pixels are GUI pixels: no application surface (a game an
+        // earlier test loaded gave it the size of its header).
+        AppSurface_SetDefaults();
+        GUI_UpdateMatrices();
         g_Graphics.keepAspect = false;  // no letterbox bars
         g_now = 1000000;
         Timing_SetClock(&FixedClock);
@@ -376,6 +383,7 @@ TEST_F(Gestures, TheBuiltinsSetAndReadTheThresholds) {
         CallBuiltinRow(row, result, nullptr, nullptr, withArg ? 1 : 0, &a);
         return result.val;
     };
+    const double kMaxSeconds = static_cast<double>(INT64_MAX) / 1000000.0;
     const struct {
         const char* set;
         const char* get;
@@ -392,6 +400,13 @@ TEST_F(Gestures, TheBuiltinsSetAndReadTheThresholds) {
         {"gesture_rotate_time", "gesture_get_rotate_time", 0.5, 0.5},
         {"gesture_rotate_angle", "gesture_get_rotate_angle", 10.0, 10.0},
         {"gesture_tap_count", "gesture_get_tap_count", 0.0, 0.0},
+        // Times beyond the microsecond range saturate; NaN is 0.
+        {"gesture_drag_time", "gesture_get_drag_time", INFINITY, kMaxSeconds},
+        {"gesture_drag_time", "gesture_get_drag_time", -INFINITY, -kMaxSeconds},
+        {"gesture_double_tap_time", "gesture_get_double_tap_time", NAN, 0.0},
+        {"gesture_double_tap_time", "gesture_get_double_tap_time", 1e300, kMaxSeconds},
+        {"gesture_rotate_time", "gesture_get_rotate_time", -1e300, -kMaxSeconds},
+        {"gesture_rotate_time", "gesture_get_rotate_time", NAN, 0.0},
     };
     EXPECT_EQ(call("gesture_get_drag_time", 0, false), 0.16);
     EXPECT_EQ(call("gesture_get_tap_count", 0, false), 1.0);

@@ -22,6 +22,7 @@
 
 #include <zlib.h>
 
+#include <array>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -130,15 +131,16 @@ struct InputRecording : DsTest, filetest::FileAreaDirs {
     std::string Path(const char* name) const { return (root / name).string(); }
 
     // A live session on device 0 and the keyboard, one step per frame:
-    // a typed key, a minus (a codeless key), a click, a drag, a wheel turn.
+    // a typed key, a minus (a codeless key, in a frame of its own while the
+    // key is held), a click, a drag, a wheel turn.
     static void Feed(int frame) {
         switch (frame) {
             case 0: IO_QueueKeyEvent(KEY_EVENT_DOWN, 65, 'a'); break;
-            case 2:
-                IO_QueueKeyEvent(KEY_EVENT_UP, 65, 'a');
+            case 1:
                 IO_QueueKeyEvent(KEY_EVENT_DOWN, 0, '-');
                 IO_QueueKeyEvent(KEY_EVENT_UP, 0, '-');
                 break;
+            case 2: IO_QueueKeyEvent(KEY_EVENT_UP, 65, 'a'); break;
             case 3: Touch_Began(1, 40, 50, 1); break;
             case 4: Touch_Ended(1); break;
             case 6: Touch_Began(2, 100, 100, 1); break;
@@ -167,6 +169,11 @@ TEST_F(InputRecording, ARecordedSessionPlaysBackToTheSameTablesFrameForFrame) {
     }
     ASSERT_TRUE(codeless);
     EXPECT_EQ(std::filesystem::file_size(Path("session.rec")), static_cast<uintmax_t>(kSessionFrames * IO_RECORD_FRAME_SIZE));
+    // The codeless-key flags are not recorded: the reserved bytes stay 0.
+    const std::string file = Get(root / "session.rec");
+    for (int f = 0; f < kSessionFrames; ++f)
+        EXPECT_EQ(file.substr(static_cast<size_t>(f) * IO_RECORD_FRAME_SIZE + IO_REC_RESERVED, 8), std::string(8, '\0'))
+            << "frame " << f;
 
     // Playback replaces live input: what is fed now is not seen.
     StartWith("-playback " + Path("session.rec"));
@@ -175,6 +182,7 @@ TEST_F(InputRecording, ARecordedSessionPlaysBackToTheSameTablesFrameForFrame) {
         Frame();
         EXPECT_EQ(Tables(), live[f]) << "frame " << f;
         EXPECT_EQ(std::make_pair(IO_State.deviceX[0], IO_State.deviceY[0]), positions[f]) << "frame " << f;
+        EXPECT_EQ(IO_State.codelessPressed + IO_State.codelessReleased + IO_State.codelessHeld, 0) << "frame " << f;
     }
     // Exhausted: held stays held, no new edges, live input stays off.
     const std::vector<uint8_t> last = Tables();
@@ -206,8 +214,9 @@ TEST_F(InputRecording, DamagedPlaybackFilesReadSafelyWithOneMessage) {
     for (int32_t i = 0; i <= IO_TEXT_MAX; ++i) word(bad, IO_REC_TEXT + 4 * i, 'x');
     word(bad, IO_REC_TEXT + 4 * 3, 0x110000);
     word(bad, IO_REC_LAST_CHAR, 0xD800);
-    word(bad, IO_REC_LAST_KEY, 300);
-    word(bad, IO_REC_CURRENT_KEY, static_cast<uint32_t>(-5));
+    word(bad, IO_REC_LAST_KEY, static_cast<uint32_t>(-1));  // keys outside the tables come back as recorded
+    word(bad, IO_REC_CURRENT_KEY, 300);
+    for (int32_t i = 0; i < 8; ++i) bad[static_cast<size_t>(IO_REC_RESERVED + i)] = 0xff;  // ignored
     word(bad, IO_REC_LAST_BUTTON, 9);
     word(bad, IO_REC_CURRENT_BUTTON + 4, 0x80000000u);
     bad[IO_REC_KEYS_HELD + 65] = 0xff;
@@ -240,8 +249,9 @@ TEST_F(InputRecording, DamagedPlaybackFilesReadSafelyWithOneMessage) {
         const std::string text = IO_GetKeyboardString();
         EXPECT_EQ(text, std::string(IO_TEXT_MAX - 1, 'x')) << c.name;  // cut at 1024, one dropped
         EXPECT_EQ(IO_GetLastChar(), 0u) << c.name;
-        EXPECT_EQ(IO_GetLastKey(), 0) << c.name;
-        EXPECT_EQ(IO_GetCurrentKey(), 0) << c.name;
+        EXPECT_EQ(IO_GetLastKey(), -1) << c.name;
+        EXPECT_EQ(IO_GetCurrentKey(), 300) << c.name;
+        EXPECT_EQ(IO_State.codelessPressed + IO_State.codelessReleased + IO_State.codelessHeld, 0) << c.name;
         EXPECT_EQ(IO_GetMouseLastButton(0), 0) << c.name;
         EXPECT_EQ(IO_GetMouseButton(1), 0) << c.name;
         EXPECT_EQ(IO_State.keyDown[65], 1) << c.name;
@@ -300,11 +310,19 @@ TEST_F(InputRecording, RecorderFlagsRoundTripToTheSameTablesAndRandomDraws) {
         EXPECT_EQ(InputRecorder_FrameValues(c.flags), c.values);
         Call("input_recording_start", {N(c.flags)});
         std::vector<std::vector<uint8_t>> live;
+        std::vector<std::array<uint8_t, 3>> liveCodeless;
         std::vector<uint32_t> draws;
         for (int f = 0; f < kSessionFrames; ++f) {
             Feed(f);
+            // Keys outside the tables: a view's code point, a game's -1.
+            if (f == 5) {
+                const uint32_t view[] = {0x1F600};
+                IO_SetKeyboardTextFromView(view, 1);
+            }
+            if (f == 8) IO_SetLastKey(-1);
             Frame();
             live.push_back(Tables());
+            liveCodeless.push_back({IO_State.codelessPressed, IO_State.codelessReleased, IO_State.codelessHeld});
             draws.push_back(Random_Next());
         }
         Call("input_recording_save", {S("rec/session.bin")});
@@ -334,7 +352,9 @@ TEST_F(InputRecording, RecorderFlagsRoundTripToTheSameTablesAndRandomDraws) {
             EXPECT_EQ(std::memcmp(now.data() + IO_REC_MOUSE_X, live[f].data() + IO_REC_MOUSE_X, 8), 0) << f;
             if (c.flags & 4) {
                 EXPECT_EQ(std::memcmp(now.data() + IO_REC_LAST_KEY, live[f].data() + IO_REC_LAST_KEY, 8 + 3 * 256), 0) << f;
-                EXPECT_EQ(std::memcmp(now.data() + IO_REC_CODELESS, live[f].data() + IO_REC_CODELESS, 3), 0) << f;
+                const std::array<uint8_t, 3> codeless = {IO_State.codelessPressed, IO_State.codelessReleased,
+                                                         IO_State.codelessHeld};
+                EXPECT_EQ(codeless, liveCodeless[f]) << f;
             }
             EXPECT_EQ(Random_Next(), draws[f]) << f;
         }

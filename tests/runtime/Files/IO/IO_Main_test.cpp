@@ -79,6 +79,8 @@ TEST_F(InputStateTest, TheKeyboardTextFollowsKeyDownsAndTheLastCharacterFollowsE
         {KEY_EVENT_DOWN, 0, 0xD800, "h", 0},     // a surrogate: not typed
         {KEY_EVENT_DOWN, 8, 0, "", 0},
         {KEY_EVENT_DOWN, 8, 0, "", 0},           // backspace on empty text
+        {KEY_EVENT_DOWN, 8, 'a', "a", 'a'},      // code 8 with a character: typed on empty text
+        {KEY_EVENT_DOWN, 8, 'b', "", 'b'},       // and a backspace on text
     };
     for (const Row& row : rows) {
         IO_QueueKeyEvent(row.kind, row.key, row.character);
@@ -101,12 +103,24 @@ TEST_F(InputStateTest, CodesOutsideTheTablesTouchNoTable) {
     IO_SetCurrentKey(-1);
     IO_SetCurrentKey(256);
     EXPECT_EQ(IO_GetCurrentKey(), 0);
-    IO_QueueKeyEvent(KEY_EVENT_DOWN, -5, 'x');
-    IO_QueueKeyEvent(KEY_EVENT_DOWN, 300, 'y');
-    Frame();
-    EXPECT_TRUE(IO_State.codelessPressed);
-    EXPECT_TRUE(IO_KeyboardCheck(0));  // no key of the tables held
-    EXPECT_STREQ(IO_GetKeyboardString(), "xy");
+    // Codes 0 and 256 and above set the codeless flags; a negative code
+    // (here a key mapped onto -1) sets none. All of them type.
+    struct Row {
+        int32_t key;
+        uint32_t character;
+        uint8_t codeless;
+        const char* text;
+    } rows[] = {{-5, 'x', 0, "x"}, {300, 'y', 1, "xy"}, {0, 'z', 1, "xyz"}, {65, 'w', 0, "xyzw"}};
+    IO_KeyMapSet(65, -1);
+    for (const Row& row : rows) {
+        IO_QueueKeyEvent(KEY_EVENT_DOWN, row.key, row.character);
+        Frame();
+        EXPECT_EQ(IO_State.codelessPressed, row.codeless) << row.key;
+        EXPECT_EQ(IO_State.codelessHeld, row.codeless) << row.key;
+        EXPECT_TRUE(IO_KeyboardCheck(0)) << row.key;  // no key of the tables held
+        EXPECT_EQ(IO_GetLastKey(), 0) << row.key;
+        EXPECT_STREQ(IO_GetKeyboardString(), row.text) << row.key;
+    }
 }
 
 TEST_F(InputStateTest, TheKeyMapAppliesWhenAnEventIsQueued) {
@@ -172,6 +186,28 @@ TEST_F(InputStateTest, TouchesBindTheLowestFreeDevicesAndEndAtThePoll) {
     Frame();
     EXPECT_EQ(Buttons(1, 0), "110");
     ContentScale = 1.0f;
+}
+
+TEST_F(InputStateTest, AnIdReusedBeforeThePollEndsItsOwnTouch) {
+    // Up, down and up of one mouse button within a tick: the second press
+    // has the first's id while the first still waits for the poll.
+    IO_State.doubleClickEnabled = false;
+    for (int32_t mask : {1, 2}) {
+        Touch_Began(7, 5, 5, mask);
+        Frame();
+        Touch_Ended(7);
+        Touch_Began(7, 9, 9, mask);
+        Touch_Moved(7, 12, 12);
+        Touch_Ended(7);
+        for (int i = 0; i < 3; ++i) Frame();
+        for (const TouchRecord& r : g_TouchRecords) EXPECT_FALSE(r.hasTouch || (r.flags & TOUCH_TAP)) << mask;
+        for (int32_t d = 0; d < 2; ++d)
+            EXPECT_EQ(IO_State.deviceState[d] & POINTER_BUTTON_BITS, 0) << mask << " " << d;
+        if (mask == 1) {  // the move went to the second press only
+            EXPECT_EQ(IO_State.deviceX[0], 5);
+            EXPECT_EQ(IO_State.deviceX[1], 12);
+        }
+    }
 }
 
 TEST_F(InputStateTest, ATouchEndedBeforeAnyPollIsSeenAsATap) {

@@ -6,6 +6,8 @@
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
 #include "IO/IO_VirtualKeys.h"
+#include "Graphics/Graphics_Surface.h"
+#include "Run/Run_GUI.h"
 
 ZK_DECLARE_SCRIPT(jump_key);
 ZK_DECLARE_SCRIPT(jump_pressed);
@@ -17,6 +19,10 @@ struct VirtualKeyScripts : kit::KitFixture {
         KitFixture::SetUp();
         IO_Init();
         Touch_Reset();
+        // Window pixels are GUI pixels: no application surface (a game an
+        // earlier test loaded gave it the size of its header).
+        AppSurface_SetDefaults();
+        GUI_UpdateMatrices();
     }
     void TearDown() override {
         g_GestureSettings = GestureSettings{};

@@ -7,9 +7,11 @@
 #include "Buffer/Buffer_Manager.h"
 #include "Buffer/IBuffer.h"
 #include "Debug/Debug_Overlay.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 #include "IO/IO_Main.h"
 #include "IO/IO_Touch.h"
+#include "Run/Run_GUI.h"
 #include "Run/Run_Registrars.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 #include "support/GLDevice.h"
@@ -29,6 +31,10 @@ struct VirtualKeys : DsTest {
         Quibo_InitFunctions();
         IO_Init();
         Touch_Reset();
+        // Window pixels are GUI pixels: no application surface (a game an
+        // earlier test loaded gave it the size of its header).
+        AppSurface_SetDefaults();
+        GUI_UpdateMatrices();
     }
     void TearDown() override {
         Touch_Reset();

@@ -9,6 +9,7 @@
 #include "support/GLDevice.h"
 
 #include "Camera/Camera_Manager.h"
+#include "Graphics/Graphics_AppSurface.h"
 #include "Graphics/Graphics_Bitmap32.h"
 #include "Graphics/Graphics_Surface.h"
 #include "Graphics/Graphics_Texture.h"
@@ -78,11 +79,13 @@ struct RoomDrawing : World {
         m_sprites.push_back(index);
         return index;
     }
-    // Reading the objects sets the window to the file's size: the device
-    // keeps its own.
+    // Reading the objects sets the window and the application surface to
+    // the file's size: the device and the surface keep their own.
     ::testing::AssertionResult Load(const std::vector<Pack::Object>& objects) {
         ::testing::AssertionResult loaded = LoadObjects(objects);
         gltest::ResetDevice(320, 240);
+        g_ApplicationSurface.width = 320;
+        g_ApplicationSurface.height = 240;
         return loaded;
     }
     CLayer* Layer(int32_t depth) { return CLayerManager::AddLayer(m_room, depth, nullptr); }
@@ -240,6 +243,23 @@ TEST_F(RoomDrawing, KeepingTheAspectLeavesEqualBarsBesideTheSurface) {
     GR_GetApplicationSurfaceRect(&r[0], &r[1], &r[2], &r[3]);
     EXPECT_EQ(r[0], 80);
     EXPECT_EQ(r[2], 240);
+}
+
+// Turned off, the application surface is freed and its size is the
+// window's, answered for the "no surface" id too.
+TEST_F(RoomDrawing, AnApplicationSurfaceTurnedOffHasTheWindowsSize) {
+    Pack::Object plain;
+    plain.name = "o_plain";
+    ASSERT_TRUE(Load({plain}));
+    ObjectLists();
+    g_ApplicationSurface.width = g_ApplicationSurface.rememberedWidth = 100;
+    g_ApplicationSurface.height = g_ApplicationSurface.rememberedHeight = 60;
+    AppSurface_SetEnabled(false);
+    Draw();
+    EXPECT_EQ(g_ApplicationSurface.id, kApplicationSurfaceNone);
+    EXPECT_EQ(Surface_GetWidth(kApplicationSurfaceNone), 320);
+    EXPECT_EQ(Surface_GetHeight(kApplicationSurfaceNone), 240);
+    AppSurface_SetEnabled(true);
 }
 
 TEST_F(RoomDrawing, AnUnsetSurfaceTargetInADrawEventSkipsTheGUIPass) {

@@ -7,6 +7,7 @@
 #include "Code/VM_ExecGC.h"
 #include "Base/Debug_Console.h"
 #include "Debug/Debug_Overlay.h"
+#include "Graphics_API/CommonOpenGL/Graphics_FunctionsM.h"
 #include "DebugOverlay/DebugOverlay_Internal.h"
 #include "IO/iPad/SystemServices.h"
 #include "Base/Run_RollbackState.h"
@@ -56,7 +57,7 @@ TEST(FramePacing, WaitAndSwapIntervalFollowTheRateTheDisplayAndTheSettings) {
         int32_t method;
         bool displayLink;
         float displayRate;
-        uint8_t vsync;
+        bool vsync;  // as display_reset gives it to the graphics device
         int64_t wait;
         int32_t swap;
         bool bySwap;
@@ -70,7 +71,8 @@ TEST(FramePacing, WaitAndSwapIntervalFollowTheRateTheDisplayAndTheSettings) {
         {"timing method 2", 60.0, 0, true, 2, true, 120.0f, 1, 0, 1, false},
         {"120 Hz display", 60.0, 0, true, 1, true, 120.0f, 1, 0, 2, true},
         {"119.95 Hz display", 60.0, 0, true, 1, true, 119.95f, 1, 0, 2, true},
-        {"vsync above the ratio", 60.0, 0, true, 1, true, 120.0f, 3, 0, 3, true},
+        {"vsync off: the ratio's interval", 60.0, 0, true, 1, true, 120.0f, 0, 0, 2, true},
+        {"vsync off, ratio off an integer", 60.0, 0, true, 1, true, 90.0f, 0, 16666, 0, false},
         {"300 Hz display: ratio 5 sleeps", 60.0, 0, true, 1, true, 300.0f, 1, 16666, 1, false},
         {"ratio off an integer", 60.0, 0, true, 1, true, 90.0f, 1, 16666, 1, false},
         {"no display link", 60.0, 0, true, 1, false, 120.0f, 1, 16666, 1, false},
@@ -82,13 +84,14 @@ TEST(FramePacing, WaitAndSwapIntervalFollowTheRateTheDisplayAndTheSettings) {
         timing.timingMethod = c.method;
         timing.displayLinkSupported = c.displayLink;
         timing.displayRate = c.displayRate;
-        timing.vsync = c.vsync;
+        GR_SetVSync(c.vsync);
         const int32_t target = c.fps <= 0.0 ? 60 : static_cast<int32_t>(c.fps);
         const FramePacing pacing = Run_PaceFrame(timing, c.fps, target, timing.frameStart + c.now, 0);
         EXPECT_EQ(pacing.wait, c.wait) << c.name;
         EXPECT_EQ(pacing.swapInterval, c.swap) << c.name;
         EXPECT_EQ(pacing.bySwapInterval, c.bySwap) << c.name;
     }
+    GR_SetVSync(true);
 }
 
 TEST(FramePacing, ProfilerOverheadShortensTheWait) {

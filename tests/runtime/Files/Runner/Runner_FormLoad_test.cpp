@@ -126,7 +126,7 @@ TEST_F(RunnerLoad, EveryStepRunsOnAWriterMadeFileAndBindsTheCompiledGame) {
     ASSERT_NE(g_pCompiledGame, nullptr);
     EXPECT_EQ(g_CodeCount, g_pCompiledGame->m_codeCount);
     EXPECT_EQ(g_ppScriptCallFrames, g_pCompiledGame->m_callFrames);
-    EXPECT_EQ(g_PlatformOrientations, 4u);
+    EXPECT_EQ(OrientationMask, 4);
     EXPECT_EQ(g_RuntimeDebugFlags, 0x40000002u);
     EXPECT_EQ(g_SplashTimeMicros, 2000000);
     const uint8_t* record = DebugInfo_GetRecord(0);
@@ -201,7 +201,7 @@ TEST_F(RunnerLoad, ARelativeGameNameMakesItsOwnFolderTheBundle) {
     fs::current_path(before);
     ASSERT_EQ(loaded, 0);
     EXPECT_EQ(std::string(g_pWorkingDirectory), fs::canonical(Games()).string() + "/");
-    EXPECT_EQ(g_PlatformOrientations, 4u);
+    EXPECT_EQ(OrientationMask, 4);
     ASSERT_TRUE(LoadGameHeader(g_pGameFileBase, g_GameFileSize));
     EXPECT_STREQ(g_pDisplayName, "Relative");
 }
@@ -211,7 +211,7 @@ TEST_F(RunnerLoad, OrientationFlagsPersistUntilAKeyChangesThem) {
     // changes its flag. With no flag set, all four are allowed.
     const struct {
         const char* options;
-        uint32_t mask;
+        int32_t mask;
     } steps[] = {
         {"[iOS]\nOrientLandscape=False\nOrientLandscapeFlipped=False\nOrientPortrait=False\n"
          "OrientPortraitFlipped=False\n",
@@ -225,7 +225,7 @@ TEST_F(RunnerLoad, OrientationFlagsPersistUntilAKeyChangesThem) {
         IniFile ini;
         ini.LoadFromText(step.options);
         Options_ApplyIni(&ini);
-        EXPECT_EQ(g_PlatformOrientations, step.mask) << step.options;
+        EXPECT_EQ(OrientationMask, step.mask) << step.options;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Base/Debug_Console.h"
 #include "Base/Run_Main.h"
 #include "Base/VM_ExecError.h"
+#include "Graphics/Graphics_Surface.h"
 #include "Instance/Instance_Object.h"
 #include "MemoryManager.h"
 #include "Run/Run_StartUp.h"
@@ -49,7 +50,13 @@ Pack::Game SmallGame() {
 using FormLoad = LoaderTest;
 
 TEST_F(FormLoad, HeaderAndChunkPassesReadWhatTheToolWrote) {
+    AppSurface_SetDefaults();
     ASSERT_TRUE(Load(Write(SmallGame()))) << Error();
+    // The application surface, not made yet, has the header's window size.
+    EXPECT_EQ(g_ApplicationSurface.id, kApplicationSurfaceNone);
+    EXPECT_EQ(Surface_GetWidth(kApplicationSurfaceNone), 1280);
+    EXPECT_EQ(Surface_GetHeight(kApplicationSurfaceNone), 720);
+    AppSurface_SetDefaults();
     EXPECT_EQ(g_GameFileVersion, FormLayout::kCurrentVersion);
     EXPECT_TRUE(g_NewCodeLayout);
     EXPECT_STREQ(g_pConfigName, "Release");

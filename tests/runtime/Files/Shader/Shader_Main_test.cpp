@@ -50,11 +50,13 @@ uniform bool zk_LightingEnabled;
 uniform sampler2D zk_BaseTexture;
 uniform sampler2D u_extra;
 uniform sampler2D u_more;
+uniform sampler2D u_pair[2];
 varying vec4 v_colour;
 void main() {
     float k = u_scale + u_vectors[1].x + u_matrix[0][0] + u_small[1][0][0] + float(u_mode) + zk_AmbientColour.x;
     if (zk_LightingEnabled) k += 1.0;
-    vec4 textures = texture2D(zk_BaseTexture, vec2(0.5)) * texture2D(u_extra, vec2(0.5)) * texture2D(u_more, vec2(0.5));
+    vec4 textures = texture2D(zk_BaseTexture, vec2(0.5)) * texture2D(u_extra, vec2(0.5)) * texture2D(u_more, vec2(0.5)) *
+                    texture2D(u_pair[0], vec2(0.5)) * texture2D(u_pair[1], vec2(0.5));
     gl_FragColor = k > 1e30 ? textures + v_colour : u_tint;
 }
 )";
@@ -80,7 +82,13 @@ out vec4 colour;
 void main() { colour = v_colour + vec4(dFdx(v_colour.x)); }
 )";
 
-enum ShaderId { kGood, kFailing, kEmpty, kMissing, kLater };
+// A zk_Matrices that is no matrix array: the five matrices are not sent to it.
+const char kVertexVectors[] = R"(attribute vec3 in_Position;
+uniform vec3 zk_Matrices[5];
+void main() { gl_Position = vec4(in_Position + zk_Matrices[4], 1.0); }
+)";
+
+enum ShaderId { kGood, kFailing, kEmpty, kMissing, kLater, kVectors };
 
 Pack::Game ShaderGame() {
     Pack::Game game;
@@ -104,7 +112,12 @@ Pack::Game ShaderGame() {
     later.vertex = kVertex300;
     later.fragment = kFragment300;
     later.attributes = {"in_Position", "in_Colour1", "in_UV", "in_Colour", "in_TextureCoord"};
-    game.shaders = {good, failing, empty, missing, later};
+    Pack::Shader vectors;
+    vectors.name = "sh_vectors";
+    vectors.vertex = kVertexVectors;
+    vectors.fragment = "precision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+    vectors.attributes = {"in_Position"};
+    game.shaders = {good, failing, empty, missing, later, vectors};
     game.pageEntries.resize(1);
     game.pageEntries[0].texturePage = 32000;  // names no texture there is
     return game;
@@ -178,7 +191,7 @@ protected:
 };
 
 TEST_F(ShaderFile, EachShaderReportsItsStatusAndErrorText) {
-    ASSERT_EQ(Shader_Count(), 5);
+    ASSERT_EQ(Shader_Count(), 6);
     EXPECT_EQ(Number("shader_is_compiled", {N(kGood)}), 1.0);
     EXPECT_EQ(Number("shader_is_compiled", {N(kFailing)}), 0.0);
     EXPECT_EQ(Number("shader_is_compiled", {N(kEmpty)}), 0.0);
@@ -197,7 +210,7 @@ TEST_F(ShaderFile, EachShaderReportsItsStatusAndErrorText) {
     EXPECT_STREQ(testvalues::TextOf(*name), "sh_failing");
     EXPECT_EQ(Call("shader_get_name", {N(kMissing)}, name), "");
     EXPECT_STREQ(testvalues::TextOf(*name), "<undefined>");
-    EXPECT_EQ(Call("shader_get_name", {N(5)}), "Illegal shader index 5");
+    EXPECT_EQ(Call("shader_get_name", {N(6)}), "Illegal shader index 6");
     EXPECT_EQ(Call("shader_is_compiled", {N(-1)}), "Illegal shader handle");
     EXPECT_EQ(Call("shader_set", {N(kMissing)}), "Illegal shader handle");
     EXPECT_EQ(Shader_Find("sh_later"), kLater);
@@ -220,7 +233,11 @@ TEST_F(ShaderFile, SamplersTakeStagesAndUniformsTheirTable) {
     EXPECT_EQ(Number("shader_get_sampler_index", {N(kGood), S("zk_BaseTexture")}), 0.0);
     const double extra = Number("shader_get_sampler_index", {N(kGood), S("u_extra")});
     const double more = Number("shader_get_sampler_index", {N(kGood), S("u_more")});
-    EXPECT_EQ(extra + more, 3.0);  // stages 1 and 2, in GL's active order
+    // A sampler array goes by GL's own name for it, "[0]" included.
+    const double pair = Number("shader_get_sampler_index", {N(kGood), S("u_pair[0]")});
+    EXPECT_EQ(Number("shader_get_sampler_index", {N(kGood), S("u_pair")}), -1.0);
+    EXPECT_GE(pair, 1.0);
+    EXPECT_EQ(extra + more + pair, 6.0);  // stages 1 to 3, in GL's active order
     EXPECT_EQ(Number("shader_get_sampler_index", {N(kGood), S("u_tint")}), -1.0);
     EXPECT_EQ(Shader_Get(kGood)->baseTextureStage, 0);
     EXPECT_EQ(Shader_Get(kLater)->baseTextureStage, -1);
@@ -308,6 +325,23 @@ TEST_F(ShaderFile, ASelectedShaderReceivesLightsWhenItBecomesCurrentOnly) {
     EXPECT_EQ(GLProgram_GetCurrent(), -1);
     g_ShaderLights.ambient = 0xFFFFFFFFu;
     g_ShaderLightingEnabled = false;
+}
+
+// A matrix change reaches the current shader's zk_Matrices, when it is an
+// array of 4 x 4 matrices only.
+TEST_F(ShaderFile, TheMatricesGoToAMatrixArrayOnly) {
+    Matrix saved, world;
+    GR_GetMatrix(MATRIX_WORLD, &saved);
+    Matrix_BuildRotationZ(&world, 30.0f);
+    ASSERT_EQ(Call("shader_set", {N(kGood)}), "");
+    GR_SetMatrix(MATRIX_WORLD, world);
+    EXPECT_EQ(Floats(kGood, "zk_Matrices[2]", 16), std::vector<float>(world.m, world.m + 16));
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ASSERT_EQ(Call("shader_set", {N(kVectors)}), "");
+    GR_SetMatrix(MATRIX_WORLD, world);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    GR_SetMatrix(MATRIX_WORLD, saved);
 }
 
 TEST_F(ShaderFile, SettersFollowTheUniformsShapeAsATable) {

@@ -6,7 +6,11 @@
 #include "Pack_Skeleton.h"
 #include "Sprite/Sprite_TextureLoader.h"
 
+#include "Font/Font_Class.h"
+#include "Font/Font_Main.h"
 #include "Function/Function_Resource.h"
+#include "Graphics_API/CommonOpenGL/VertexBatch.h"
+#include "Graphics_API/CommonOpenGL/VertexBatchRecorder.h"
 #include "Graphics/Graphics_Texture.h"
 #include "Graphics_API/CommonOpenGL/TexturesM.h"
 #include "Graphics_API/JPEG_Main.h"
@@ -507,6 +511,40 @@ TEST_F(TextureLoader, AFallbackSpriteStandsInWithItsFirstFrame) {
     TextureLoadManager::s_fallbackSprite = -1;
     TextureLoadManager::Clear();
     Sprite_Init();
+}
+
+// A font whose page is not resident yet draws its glyphs on the fallback
+// image's texture, as sprites on that page do.
+TEST_F(TextureLoader, AFontOnAnAbsentPageDrawsOnTheFallback) {
+    Pack::Game game = LoaderGame();
+    Pack::Font font;
+    font.name = "fnt_level";
+    font.pageEntry = 1;
+    font.lineHeight = 8;
+    Pack::FontGlyph a;
+    a.ch = 'A';
+    a.w = 6;
+    a.h = 8;
+    a.shift = 7;
+    font.glyphs = {a};
+    game.fonts = {font};
+    ASSERT_TRUE(Load(Write(game))) << Error();
+    CFont* f = Font_Get(0);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NE(f->m_entry, nullptr);
+    VertexBatch_Flush();
+    std::vector<VertexBatchRecord> records;
+    VertexBatch_SetRecorder(&records, false);
+    const uint32_t text[] = {'A', 'A', 0};
+    f->DrawLine(text, 0xFFFFFF, 10, 10, 1.0f);
+    VertexBatch_SetRecorder(nullptr);
+    ASSERT_EQ(records.size(), 2u);
+    for (const VertexBatchRecord& r : records) {
+        EXPECT_EQ(r.count, 6);
+        EXPECT_EQ(r.texture, Texture_GetIfUsed(Page(0))->texture);
+    }
+    EXPECT_EQ(Texture_GetIfUsed(Page(1))->borrowed, 1);
+    TextureLoadManager::Clear();
 }
 
 // sprite_add_ext of a skeleton pair: texts read and parsed in the background,

@@ -116,6 +116,19 @@ TEST_F(Programs, TheSlotFollowsLayoutFogAlphaTestAndLightCount) {
     GR_SetMatrix(MATRIX_PROJECTION, ProjectiveTwin(projection));
     EXPECT_EQ(SlotFor(kLayoutTextured, true), 28);
     GR_SetMatrix(MATRIX_PROJECTION, projection);
+    // An empty white slot: the ordinary one serves, under either view.
+    {
+        const int32_t white = BuiltinProgramTable[28], affine = BuiltinProgramTable[32];
+        BuiltinProgramTable[32] = -1;
+        EXPECT_EQ(SlotFor(kLayoutTextured, true), 28);
+        BuiltinProgramTable[28] = -1;
+        EXPECT_EQ(SlotFor(kLayoutTextured, true), 0);
+        GR_SetMatrix(MATRIX_PROJECTION, ProjectiveTwin(projection));
+        EXPECT_EQ(SlotFor(kLayoutTextured, true), 0);
+        GR_SetMatrix(MATRIX_PROJECTION, projection);
+        BuiltinProgramTable[28] = white;
+        BuiltinProgramTable[32] = affine;
+    }
     g_RenderStates.SetRenderState(RS_FOGENABLE, 1);
     EXPECT_EQ(SlotFor(kLayoutTextured), 1);
     EXPECT_EQ(SlotFor(kLayoutTextured, true), 33);

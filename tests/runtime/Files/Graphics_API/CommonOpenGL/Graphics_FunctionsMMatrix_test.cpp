@@ -121,7 +121,7 @@ TEST_F(MatrixArray, TheViewIsRecoveredFromTheMatricesOfAView2D) {
     g_Graphics.verticalFlip = 1;
     Matrix view = g_Matrices[MATRIX_VIEW], projection = g_Matrices[MATRIX_PROJECTION];
     g_ViewRect = {0, 0, 0, 0, 0};
-    GR_SetViewFromMatrices(view, projection, nullptr, nullptr);
+    GR_UpdateViewFromMatrices(view, projection, nullptr, nullptr);
     EXPECT_NEAR(g_ViewRect.x, 40, 1e-2);
     EXPECT_NEAR(g_ViewRect.y, 30, 1e-2);
     EXPECT_NEAR(g_ViewRect.width, 320, 1e-2);
@@ -141,7 +141,7 @@ TEST_F(MatrixArray, TheViewIsRecoveredFromTheMatricesOfAView2D) {
     // A perspective projection: the whole room (1 x 1 without one).
     Matrix perspective;
     Matrix_BuildProjectionPerspective(&perspective, 2, 2, 1, 10);
-    GR_SetViewFromMatrices(view, perspective, nullptr, nullptr);
+    GR_UpdateViewFromMatrices(view, perspective, nullptr, nullptr);
     EXPECT_EQ(g_ViewRect.x, 0.0f);
     EXPECT_EQ(g_ViewRect.angle, 0.0f);
     EXPECT_FLOAT_EQ(g_CullBounds.right, g_ViewRect.width + 0.999f);

@@ -7,6 +7,7 @@
 #include "Base/Debug_Console.h"
 #include "Graphics/Graphics_Window.h"
 #include "MemoryManager.h"
+#include "Timing.h"
 
 #include <GLES2/gl2ext.h>
 
@@ -86,14 +87,42 @@ TEST_F(Probe, VersionTwoFormatsComeFromExtensions) {
     EXPECT_FALSE(GR_IsSurfaceFormatSupported(SURFACE_RGBA32FLOAT));
 }
 
-TEST_F(Probe, AnUndetectableVersionFallsBackToTheFixedTextsAndNoExtensionsEndTheProbe) {
-    GR_ProbeFromTexts("OpenGL ES-CM 1.1", nullptr);  // one number only
+TEST_F(Probe, AVersionOneOneTextWithoutExtensionsGivesBufferObjectsOnly) {
+    GR_ProbeFromTexts("OpenGL ES-CM 1.1", nullptr);
     EXPECT_EQ(g_GraphicsCaps.major, 1);
     EXPECT_EQ(g_GraphicsCaps.minor, 1);
     EXPECT_TRUE(g_GraphicsCaps.bufferObjects);
     EXPECT_FALSE(g_GraphicsCaps.npot);
     EXPECT_FALSE(g_GraphicsCaps.stencil8);
     EXPECT_FALSE(g_GraphicsCaps.int8_12);
+}
+
+// What the version alone gives: a major number without a minor counts, and
+// min/max blending and the 8-bit stencil need no extension text.
+TEST_F(Probe, TheVersionAloneGivesItsCapabilities) {
+    struct Case {
+        const char* version;
+        const char* extensions;
+        int32_t major;
+        bool minMaxBlend, stencil8, int8_12;
+    };
+    const Case cases[] = {
+        {"OpenGL ES 3.0", nullptr, 3, true, true, true},
+        {"OpenGL ES 3", "", 3, true, true, true},
+        {"OpenGL ES 3", nullptr, 3, true, true, true},
+        {"OpenGL ES 2.0", nullptr, 2, false, true, false},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        GR_ProbeFromTexts(c.version, c.extensions);
+        const GraphicsCaps& g = g_GraphicsCaps;
+        const std::string label = std::string(c.version) + (c.extensions ? " with \"\"" : " without extensions");
+        EXPECT_EQ(g.major, c.major) << label;
+        EXPECT_EQ(g.minMaxBlend, c.minMaxBlend) << label;
+        EXPECT_EQ(g.stencil8, c.stencil8) << label;
+        EXPECT_EQ(g.int8_12, c.int8_12) << label;
+        EXPECT_FALSE(g.depth24) << label;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -366,13 +395,23 @@ TEST_F(Device, ARegionUploadIsClippedToTheTextureRowByRow) {
     glDeleteTextures(1, &texture.glTexture);
 }
 
+int64_t s_clock = 0;
+int64_t TestClock() { return s_clock; }
+
 TEST_F(Device, FramesMarkThePresentationOnlyWhenAsked) {
     EXPECT_TRUE(Start_Frame());
     EXPECT_FALSE(FrameFlipped);
     EXPECT_TRUE(End_Frame(false));
     EXPECT_FALSE(FrameFlipped);
+    // Time spent ending the frame before the present step is not present time.
+    Timing_SetClock(&TestClock);
+    const GR_KeptPixelsHooks hooks = g_KeptPixelsHooks;
+    g_KeptPixelsHooks.endFrame = [] { s_clock += 5000; };
     Start_Frame();
     End_Frame(true);
+    g_KeptPixelsHooks = hooks;
+    Timing_SetClock(nullptr);
+    EXPECT_EQ(g_Graphics.presentTime, 0);
     EXPECT_TRUE(FrameFlipped);
     EXPECT_EQ(g_Graphics.inFrame, 0);
     EXPECT_EQ(gltest::GetInt(GL_ACTIVE_TEXTURE), GL_TEXTURE0);

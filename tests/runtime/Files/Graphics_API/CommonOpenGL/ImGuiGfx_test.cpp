@@ -349,6 +349,8 @@ TEST_F(Overlay, WhatLaterOpaqueRectanglesCoverLeavesTheFrameAsDrawnInFull) {
     const Blend blends[] = {
         {"alpha over", 0, BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_SRCALPHA, BLEND_INVSRCALPHA},
         {"separate alpha", 1, BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ONE, BLEND_INVSRCALPHA},
+        // Alpha factors that read the destination, with separate alpha off.
+        {"alpha factors", 0, BLEND_SRCALPHA, BLEND_INVSRCALPHA, BLEND_ZERO, BLEND_SRCALPHA},
         {"additive", 0, BLEND_ONE, BLEND_ONE, BLEND_ONE, BLEND_ONE},
     };
     for (const Blend& b : blends) {

@@ -159,6 +159,27 @@ TEST_F(Textures, PixelsAreUploadedAtOnceAndEveryEncodingOnFirstBind) {
     EXPECT_NE(r4->glTexture, kNoGLName);
 }
 
+// A GIF page's transparent texels take their opaque neighbours' colour, on
+// upload and when decoded for read-back.
+TEST_F(Textures, GifPagesBleedIntoTheirTransparentTexels) {
+    Pack::Image image(2, 1, 0xFF0000FFu);
+    image.Set(1, 0, 0);
+    const Bytes gif = Pack::EncodeGIF(image, 1);
+    GPUTexture* t = Keep(FromData(gif));
+    Graphics::DecodedBy decoder = Graphics::DECODED_NONE;
+    int32_t w = 0, h = 0;
+    uint8_t* decoded = Graphics::DecodeTexturePixels(t, &decoder, &w, &h);
+    ASSERT_NE(decoded, nullptr);
+    ASSERT_EQ(w, 2);
+    uint32_t second = 0;
+    std::memcpy(&second, decoded + 4, 4);
+    Graphics::FreeDecodedPixels(decoded, decoder);
+    EXPECT_EQ(second, 0x000000FFu);
+    Graphics::SetTexture(0, t);
+    ASSERT_NE(t->glTexture, kNoGLName);
+    EXPECT_EQ(ReadLevel(t->glTexture, 0, 2, 1), (std::vector<uint32_t>{0xFF0000FFu, 0x000000FFu}));
+}
+
 TEST_F(Textures, DataThatIsShortOrUnknownIsALoggedFailedLoad) {
     LogCapture log;
     struct Case {

@@ -1,12 +1,14 @@
 // The vertex batch: which reservations share a draw, the degenerate joins of
-// triangle strips, the flush before a state change, and batches streamed past
-// the end of the stream buffer, and triangles that can change no pixel left
-// out.
+// triangle strips, the flush before a state change, batches streamed past
+// the end of the stream buffer, triangles that can change no pixel left
+// out, and an unknown vertex format logged once.
 #include "support/GLDevice.h"
 
+#include "Base/Debug_Console.h"
 #include "Graphics_API/CommonOpenGL/VertexBatch.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -46,6 +48,20 @@ TEST_F(Batch, ReservationsShareADrawUntilKindTextureOrStateChanges) {
     VertexBatch_Flush();  // still sends pending state
     EXPECT_EQ(gltest::GetInt(GL_BLEND), 1);
     Graphics::FreeTexture(texture);
+}
+
+std::vector<std::string> s_logged;
+
+TEST_F(Batch, AnUnknownVertexFormatIsLoggedOnceForItsBatch) {
+    VertexBatch_Flush();
+    s_logged.clear();
+    Console_SetSystemLog([](const char* line) { s_logged.emplace_back(line); });
+    VertexBatch_Alloc(PRIM_TRIANGLELIST, nullptr, 0x1FFFFFF, 3);
+    VertexBatch_Flush();
+    Console_SetSystemLog(nullptr);
+    size_t lines = 0;
+    for (const std::string& line : s_logged) lines += line == "Invalid vertex format: 0x1ffffff" ? 1 : 0;
+    EXPECT_EQ(lines, 1u);
 }
 
 TEST_F(Batch, TriangleStripsJoinThroughDegenerateVertices) {

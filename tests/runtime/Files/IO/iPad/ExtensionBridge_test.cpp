@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +62,21 @@ const ExtensionClass kProbeClass = {"Probe", nullptr, kProbeMethods, sizeof kPro
                                     []() -> ExtensionObject* { return new Probe(); }};
 const ExtensionClass& Probe::Class() const { return kProbeClass; }
 
+// A subclass of the probe: an override of its base's method and one of its own.
+class ProbeChild final : public ExtensionObject {
+public:
+    const ExtensionClass& Class() const override;
+};
+const ExtensionMethod kProbeChildMethods[] = {
+    {"probe_void", "", 'v', [](ExtensionObject*, const ExtensionValue*) { return ExtensionValue::Number(9); }},
+    {"probe_take:", "d", 'd', [](ExtensionObject*, const ExtensionValue* a) { return ExtensionValue::Number(a[0].d * 3); }},
+    {"probe_childonly", "", 'd', [](ExtensionObject*, const ExtensionValue*) { return ExtensionValue::Number(7); }},
+};
+const ExtensionClass kProbeChildClass = {"ProbeChild", &kProbeClass, kProbeChildMethods,
+                                         sizeof kProbeChildMethods / sizeof kProbeChildMethods[0],
+                                         []() -> ExtensionObject* { return new ProbeChild(); }};
+const ExtensionClass& ProbeChild::Class() const { return kProbeChildClass; }
+
 struct Arg {
     bool text;
     double number;
@@ -78,6 +94,7 @@ class ExtensionBridge : public ::testing::Test {
 protected:
     void SetUp() override {
         ExtensionClass_Register(kProbeClass);
+        ExtensionClass_Register(kProbeChildClass);
         g_Log.clear();
         Console_SetSystemLog(&CaptureLog);
         m_saved = g_pOptionsIni;
@@ -171,6 +188,26 @@ TEST_F(ExtensionBridge, MethodsMatchByPrefixCountAndKindsAndResultsConvertByLett
     Invoke("Probe", "probe_odd", {N(1)});
     EXPECT_TRUE(Logged("Unknown argument type q"));
     EXPECT_TRUE(Logged("Extension function returning unknown type x"));
+}
+
+TEST_F(ExtensionBridge, ACallNamingABaseClassSearchesThatClassesMethodsOnASubclassObject) {
+    Setup("[iOS]\nQBNumExtensionClasses=1\nQBExtensionClass0=ProbeChild\n");
+    const struct {
+        const char* cls;
+        const char* fn;
+        std::vector<Arg> args;
+        double number;
+    } cases[] = {
+        {"Probe", "probe_name", {}, -1},            // the base's own method, on the subclass object
+        {"Probe", "probe_take", {N(5)}, 15},        // the subclass's override answers
+        {"Probe", "probe_childonly", {}, 0},        // not a method of the class named
+        {"ProbeChild", "probe_childonly", {}, 7},
+        {"ProbeChild", "probe_name", {}, 0},        // inherited methods are not searched
+    };
+    for (const auto& c : cases) EXPECT_EQ(Invoke(c.cls, c.fn, c.args).number, c.number) << c.cls << " " << c.fn;
+    const auto said = [](const char* line) { return std::find(g_Log.begin(), g_Log.end(), line) != g_Log.end(); };
+    EXPECT_TRUE(said("Unable to find extension method probe_childonly on class Probe"));
+    EXPECT_TRUE(said("Unable to find extension method probe_name on class ProbeChild"));
 }
 
 TEST_F(ExtensionBridge, HapticsReviewAndOrientationAreAcceptedAndLogged) {

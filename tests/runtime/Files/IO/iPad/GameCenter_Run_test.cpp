@@ -1,8 +1,9 @@
 // The extension probe run headless by the program: the extensions the data
 // file declares are bound and initialised, the classes options.ini names are
 // made, and the local Game Center service answers as social events; a
-// second run finds what the first kept; a damaged store file gives one
-// message and is kept aside.
+// second run finds what the first kept; the first start reports no store
+// file missing; a damaged store file gives one message and is kept aside,
+// one that cannot be read is reported.
 #include "BuildPaths.h"
 #include "support/TempDir.h"
 
@@ -78,6 +79,8 @@ TEST_F(ExtensionProbeRun, AnswersAreLoggedAndTheNextRunFindsTheFiles) {
     // No saved game before the save: no data answer.
     EXPECT_FALSE(Has(first, "\"type\":\"GameCenter_SavedGames_GetData\"")) << first;
     EXPECT_TRUE(fs::exists(m_dir / "save" / "gamecenter" / "leaderboards.json"));
+    // Store files not there yet on a first start are no error to report.
+    EXPECT_FALSE(Has(first, "Unable to open file")) << first;
 
     const std::string second = Run();
     EXPECT_TRUE(Has(second, "\"type\":\"GameCenter_SavedGames_GetData\"")) << second;
@@ -85,11 +88,16 @@ TEST_F(ExtensionProbeRun, AnswersAreLoggedAndTheNextRunFindsTheFiles) {
     EXPECT_TRUE(Has(second, "ach.first_round")) << second;
     EXPECT_FALSE(Has(second, "is damaged")) << second;
 
-    // A damaged leaderboard store: one message, kept aside, the run goes on.
+    // A damaged leaderboard store: one message, kept aside, the run goes on;
+    // an achievement store that cannot be read (a folder in its place) is
+    // reported by each read.
     std::ofstream(m_dir / "save" / "gamecenter" / "leaderboards.json") << "{\"grp.classic.alltime\": [";
+    fs::remove(m_dir / "save" / "gamecenter" / "achievements.json");
+    fs::create_directory(m_dir / "save" / "gamecenter" / "achievements.json");
     const std::string third = Run();
     EXPECT_EQ(Count(third, "is damaged"), 1u) << third;
     EXPECT_TRUE(fs::exists(m_dir / "save" / "gamecenter" / "leaderboards.json.damaged"));
+    EXPECT_TRUE(Has(third, "gamecenter/achievements.json (not a regular file)")) << third;
     EXPECT_TRUE(Has(third, "extension probe: final ran")) << third;
 }
 
