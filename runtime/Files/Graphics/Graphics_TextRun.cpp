@@ -513,7 +513,7 @@ enum class Moved { Passes, Recording, Composited };
 
 // The pixels of passes drawn into moving texts' cells in a frame (about a
 // millisecond and a half of llvmpipe's blending on two cores): a big text's
-// cell is kept over a few frames, composited from its other cells meanwhile.
+// cell is kept over a few frames, its passes drawn meanwhile.
 constexpr double kKeepPixelsPerFrame = 1 << 19;
 constexpr size_t kMaxEdges = 128;  // phases along one axis beyond which a text is not kept moving
 // The pixels of passes one text's cells may take in all: a text whose
