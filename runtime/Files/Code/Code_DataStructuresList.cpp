@@ -191,12 +191,9 @@ void CDS_List::Copy(const CDS_List* source) {
 bool CDS_List::MarkCell(int32_t position, uint32_t mark) {
     RValue* cell = Get(position);
     if (!cell) return false;
-    RValue marked = *cell;
-    marked.kind |= mark;
-    int32_t kind = 0;
-    if (void* inner = DS_NestedTarget(nullptr, &marked, &kind))
-        if (DS_NestingWouldCycle(DS_KIND_LIST, this, kind, inner)) return false;
-    cell->kind = marked.kind;
+    // A mark may nest the list inside itself: clearing skips a structure
+    // already being cleared and the destroy stamps let each go once.
+    cell->kind |= mark;
     DS_NestedLinks_Record(&m_nested, cell);
     return true;
 }

@@ -1,12 +1,13 @@
 // The data-structure text format: value records, the six containers' writers
 // and readers, and the compact map text.
 //
-// Readers take nothing on trust: every count, slot count, grid size, text
-// length and array length is checked against the bytes left (a value record
-// takes at least 4), a queue's head and end must lie inside its slots, and
-// arrays nest at most DS_TEXT_MAX_DEPTH levels. The values are read aside
-// first, so a refused text leaves the container as it was (a map has already
-// been emptied, as reading a map always does).
+// Readers take nothing on trust: every count, slot count, grid size and
+// array length is checked against the bytes left (a value record takes at
+// least 4), a text longer than the bytes left keeps the bytes there are, a
+// queue's head and end must lie inside its slots, and arrays nest at most
+// DS_TEXT_MAX_DEPTH levels. The values are read aside first, so a refused
+// text leaves the container as it was (a map has already been emptied, as
+// reading a map always does).
 #include "Support/Support_Data_StructuresText.h"
 
 #include "Code/Code_MainArray.h"
@@ -176,10 +177,11 @@ private:
 
     // The oldest layout reads no payload for other kinds. Kinds for which
     // a zero payload is a value keep it; the others (structs, methods,
-    // accessors, vectors, iterators, null, unknown words) would point at
-    // nothing or could not be written back, so they read as undefined.
+    // accessors, vectors, iterators, unknown words) would point at nothing
+    // or could not be written back, so they read as undefined.
     static void ZeroPayload(RValue* cell, int32_t kind) {
         switch (kind) {
+        case KIND_NULL:
         case KIND_PTR:
         case KIND_INT32:
         case KIND_INT64:
@@ -222,13 +224,15 @@ private:
         }
     }
 
-    // A 32-bit length and that many bytes; the value is the text up to its
-    // first zero byte (the empty text for length 0).
+    // A 32-bit length and that many bytes, or as many as the text has left;
+    // the value is the text up to its first zero byte (the empty text for
+    // length 0). A negative length is refused.
     bool Text(RValue* cell) {
         const int32_t length = m_stream->ReadInteger();
-        if (!Fits(length, 1, "a text is longer than the bytes left")) return false;
-        std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
-        if (length > 0) m_stream->ReadBytes(text.data(), length);
+        if (length < 0) return Fail("a text has a negative length");
+        const auto take = static_cast<int32_t>(std::min<int64_t>(length, BytesLeft(m_stream)));
+        std::vector<char> text(static_cast<size_t>(take) + 1, '\0');
+        if (take > 0) m_stream->ReadBytes(text.data(), take);
         RValue_InitString(cell, text.data());
         return true;
     }
@@ -396,12 +400,14 @@ bool CDS_Queue::ReadFromString(const char* text, bool legacy, const char** probl
         ReleaseAll(&values);
         return in.Refuse(problem);
     }
-    // The slots outside head to end hold the number 0, as dequeuing leaves
-    // them: an enqueue stores into them without releasing anything.
+    // The slots outside head to end keep what the text holds, except texts
+    // and arrays: an enqueue stores into such a slot without releasing it,
+    // so they become the number 0, as dequeuing leaves a slot.
     for (int32_t i = 0; i < slots; ++i) {
-        if (i >= head && i < end) continue;
-        RValue_Free(&values[static_cast<size_t>(i)]);
-        DS_ZeroCell(&values[static_cast<size_t>(i)]);
+        RValue* value = &values[static_cast<size_t>(i)];
+        if ((i >= head && i < end) || !KindIsOwning(value->kind)) continue;
+        RValue_Free(value);
+        DS_ZeroCell(value);
     }
     Clear();
     if (!DS_ResizeCells(&m_values, 0, slots)) {
@@ -504,17 +510,14 @@ bool CDS_Grid::ReadFromString(const char* text, bool legacy, const char** proble
     if (problem) *problem = nullptr;
     RecordIn in(text, kGridMarker, legacy);
     if (!in.ok) return false;
-    // Both sides must be in the text: a missing side would read as 0 and
-    // leave the other, however large, as the grid's width or height.
-    const bool sized = BytesLeft(&in.stream) >= 8;
+    // A text that ends inside the size reads the missing sides as 0: a grid
+    // with an empty side has no cells, however long the other.
     const int32_t width = in.Int();
     const int32_t height = in.Int();
     const int64_t cells = width > 0 && height > 0 ? static_cast<int64_t>(width) * height : 0;
     std::vector<RValue> values;
-    bool ok = sized;
-    if (!ok) in.reader.Fail("the text ends inside the grid size");
-    ok = ok && width >= 0 && height >= 0 && SizeAllowed(width, height);
-    if (sized && !ok) in.reader.Fail("the grid size is not a size a grid can have");
+    bool ok = width >= 0 && height >= 0 && SizeAllowed(width, height);
+    if (!ok) in.reader.Fail("the grid size is not a size a grid can have");
     ok = ok && in.reader.Fits(cells, kMinRecord, "the grid has more cells than the bytes left");
     if (!ok || !in.reader.Values(&values, cells)) {
         ReleaseAll(&values);

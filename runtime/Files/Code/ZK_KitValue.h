@@ -377,10 +377,25 @@ inline bool operator>=(const Value& a, const Value& b) {
 inline bool operator>=(const Value& a, double b) {
     return detail::IsNumber(a) ? !RValue_LessReals(a.val, b, g_MathEpsilon) : detail::Call(RValue_GreaterEqualReal, a, b);
 }
-inline bool operator<(double a, const Value& b) { return b > a; }
-inline bool operator<=(double a, const Value& b) { return b >= a; }
-inline bool operator>(double a, const Value& b) { return b < a; }
-inline bool operator>=(double a, const Value& b) { return b <= a; }
+// A number on the left stays the left operand: the comparison is not
+// symmetric (a difference that is not a number orders after either way), so
+// the sides are never swapped.
+inline bool operator<(double a, const Value& b) {
+    if (detail::IsNumber(b)) return RValue_LessReals(a, b.val, g_MathEpsilon);
+    return detail::Less(detail::CompareOther(Value(a), b, true));
+}
+inline bool operator<=(double a, const Value& b) {
+    if (detail::IsNumber(b)) return RValue_CompareReals(a, b.val, g_MathEpsilon) <= 0;
+    return detail::LessEqual(detail::CompareOther(Value(a), b, true));
+}
+inline bool operator>(double a, const Value& b) {
+    if (detail::IsNumber(b)) return RValue_CompareReals(a, b.val, g_MathEpsilon) > 0;
+    return detail::CompareOther(Value(a), b, true) > 0;
+}
+inline bool operator>=(double a, const Value& b) {
+    if (detail::IsNumber(b)) return !RValue_LessReals(a, b.val, g_MathEpsilon);
+    return detail::CompareOther(Value(a), b, true) >= 0;
+}
 
 // A new empty array ([]).
 inline Value NewArray() {

@@ -41,7 +41,7 @@ public:
     void Copy(const CDS_List* source);
     // Sets a mark on the cell (DS_MARK_MAP or DS_MARK_LIST) and records the
     // structure it names. False, with nothing changed, when the position is
-    // outside the list or the mark would nest the list inside itself.
+    // outside the list.
     bool MarkCell(int32_t position, uint32_t mark);
     int32_t Size() const { return m_count; }
     bool Empty() const { return m_count == 0; }

@@ -31,8 +31,9 @@ constexpr int32_t DS_TEXT_MAX_DEPTH = 256;
 void WriteValue(CStream* stream, const RValue* value);
 
 // Releases what the cell held and reads one record into it in the value
-// format; the cell's flags word is 0 afterwards. False when the record is
-// damaged (a count or a text length that is negative or longer than the bytes
-// left, arrays nested too deep); the cell is then undefined and `problem`, when
-// given, says what was wrong.
+// format; the cell's flags word is 0 afterwards. A text longer than the bytes
+// left takes the bytes there are. False when the record is damaged (a count
+// that is negative or larger than the bytes left can hold, a negative text
+// length, arrays nested too deep); the cell is then undefined and `problem`,
+// when given, says what was wrong.
 bool ReadValue(RValue* cell, CStream* stream, int32_t format, const char** problem = nullptr);

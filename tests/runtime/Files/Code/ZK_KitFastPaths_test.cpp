@@ -73,9 +73,35 @@ TEST(KitValues, NumbersCompareInlineAsTheRuntimeComparesThem) {
             EXPECT_EQ(a < pair[1], RValue_LessReal(&a, pair[1])) << where;
             EXPECT_EQ(a <= pair[1], RValue_LessEqualReal(&a, pair[1])) << where;
             EXPECT_EQ(a >= pair[1], RValue_GreaterEqualReal(&a, pair[1])) << where;
+            // A plain number on the left stays the left operand.
+            EXPECT_EQ(pair[0] < b, order == -1) << where;
+            EXPECT_EQ(pair[0] <= b, order == -1 || order == 0) << where;
+            EXPECT_EQ(pair[0] > b, order > 0) << where;
+            EXPECT_EQ(pair[0] >= b, order >= 0) << where;
         }
     }
     g_MathEpsilon = saved;
+    // 5 against NaN orders after it whichever side NaN is on.
+    EXPECT_FALSE(5.0 < Value(nan));
+    EXPECT_FALSE(5.0 <= Value(nan));
+    EXPECT_TRUE(5.0 > Value(nan));
+    EXPECT_TRUE(5.0 >= Value(nan));
+    // A number on the left against a value that is not a number: the order is
+    // the runtime's with the number as the left operand.
+    const struct {
+        double left;
+        Value right;
+    } mixed[] = {{nan, Value::Bool(true)}, {5, Value::String("nan")}, {nan, Value::String("5")},
+                 {1, Value::Bool(false)},  {2, Value::String("3")},   {3, Value::String("3")}};
+    for (const auto& row : mixed) {
+        const Value a = row.left;
+        const int32_t order = RValue_Compare(&a, &row.right, true, g_MathEpsilon);
+        const std::string where = std::to_string(row.left) + " " + Text(row.right);
+        EXPECT_EQ(row.left < row.right, order == -1) << where;
+        EXPECT_EQ(row.left <= row.right, order == -1 || order == 0) << where;
+        EXPECT_EQ(row.left > row.right, order > 0) << where;
+        EXPECT_EQ(row.left >= row.right, order >= 0) << where;
+    }
     // Other kinds still go to the runtime: a string against a string, a bool.
     EXPECT_TRUE(Value::String("abc") < Value::String("abd"));
     EXPECT_TRUE(Value::Bool(true) == Value(1.0));

@@ -2,10 +2,16 @@
 // structures.
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 
+#include "Buffer/IBuffer.h"
+#include "Debug/Debug_Commands.h"
+#include "MemoryManager.h"
 #include "Support/Support_Data_StructuresList.h"
 #include "Support/Support_Data_StructuresMap.h"
+#include "Support/Support_Json.h"
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace dstest;
 
@@ -231,29 +237,128 @@ TEST_F(ListTest, ClearAndDestroyTakeMarkedStructuresWithThem) {
     EXPECT_FALSE(Exists(2, 0));
 }
 
-TEST_F(ListTest, NestingAListInsideItselfIsRefused) {
+TEST_F(ListTest, AListMayBeNestedInsideItself) {
     Result second = Call("ds_list_create");
     Result third = Call("ds_list_create");
     Call("ds_list_add", {list, list});
-    EXPECT_EQ(Num("ds_list_mark_as_list", {list, N(0)}), -1);  // directly
-    EXPECT_EQ(Call("ds_list_is_list", {list, N(0)}).v.val, 0.0);
+    Result marked = Call("ds_list_mark_as_list", {list, N(0)});  // directly
+    EXPECT_EQ(marked.Kind(), static_cast<uint32_t>(KIND_REF));
+    EXPECT_EQ(marked.Index(), 0);
+    EXPECT_EQ(Call("ds_list_is_list", {list, N(0)}).v.val, 1.0);
 
-    // list holds second, second holds third: third may not hold list.
+    // list holds second, second holds third, third holds list, directly and
+    // through a map that holds list.
     Call("ds_list_add", {list, second});
     Call("ds_list_mark_as_list", {list, N(1)});
     Call("ds_list_add", {second, third});
     Call("ds_list_mark_as_list", {second, N(0)});
     Call("ds_list_add", {third, list});
-    EXPECT_EQ(Num("ds_list_mark_as_list", {third, N(0)}), -1);
+    EXPECT_EQ(Call("ds_list_mark_as_list", {third, N(0)}).Index(), 0);
     Result map = Call("ds_map_create");
     Call("ds_map_add_list", {map, S("k"), list});
     Call("ds_list_add", {third, map});
-    EXPECT_EQ(Num("ds_list_mark_as_map", {third, N(1)}), -1);  // through a map
+    Result throughMap = Call("ds_list_mark_as_map", {third, N(1)});
+    EXPECT_EQ(throughMap.Kind(), static_cast<uint32_t>(KIND_REF));
+    EXPECT_EQ(throughMap.Index(), 0);
+    EXPECT_EQ(Call("ds_list_is_map", {third, N(1)}).v.val, 1.0);
 
+    // Destroying list destroys each structure once, list's own mark skipped.
     Call("ds_list_destroy", {list});
+    EXPECT_FALSE(Exists(2, 0));
     EXPECT_FALSE(Exists(2, 1));
     EXPECT_FALSE(Exists(2, 2));
-    EXPECT_TRUE(Exists(1, 0));
+    EXPECT_FALSE(Exists(1, 0));
+
+    // A list marking itself, marked inside another: destroying the other
+    // destroys both.
+    Result self = Call("ds_list_create");
+    Result outer = Call("ds_list_create");
+    Call("ds_list_add", {self, self});
+    Call("ds_list_mark_as_list", {self, N(0)});
+    Call("ds_list_add", {outer, self});
+    Call("ds_list_mark_as_list", {outer, N(0)});
+    Call("ds_list_destroy", {outer});
+    EXPECT_FALSE(Exists(2, self.Index()));
+    EXPECT_FALSE(Exists(2, outer.Index()));
+}
+
+TEST_F(ListTest, EveryWalkOfAListMarkedInsideItselfEnds) {
+    struct Walk {
+        const char* name;
+        std::function<void(const Result&)> run;
+    };
+    const Walk walks[] = {
+        {"destroy",
+         [&](const Result& l) {
+             Call("ds_list_destroy", {l});
+             EXPECT_FALSE(Exists(2, l.Index()));
+         }},
+        {"clear",
+         [&](const Result& l) {
+             Call("ds_list_clear", {l});
+             EXPECT_TRUE(Exists(2, l.Index()));
+             EXPECT_EQ(Num("ds_list_size", {l}), 0);
+         }},
+        {"write and read",
+         [&](const Result& l) {
+             Result text = Call("ds_list_write", {l});
+             ASSERT_EQ(text.Kind(), static_cast<uint32_t>(KIND_STRING));
+             Result back = Call("ds_list_create");
+             Call("ds_list_read", {back, text});
+             EXPECT_EQ(Num("ds_list_size", {back}), 2);
+         }},
+        {"copy",
+         [&](const Result& l) {
+             Result copy = Call("ds_list_create");
+             Call("ds_list_copy", {copy, l});
+             EXPECT_EQ(Call("ds_list_is_list", {copy, N(0)}).v.val, 1.0);
+             Call("ds_list_destroy", {copy});  // the copy's mark names l
+             EXPECT_FALSE(Exists(2, copy.Index()));
+             EXPECT_FALSE(Exists(2, l.Index()));
+         }},
+        {"json",
+         [&](const Result& l) {
+             Result map = Call("ds_map_create");
+             Call("ds_map_add_list", {map, S("k"), l});
+             char* text = nullptr;
+             JSON_DsMapToText(map.Index(), &text);
+             ASSERT_NE(text, nullptr);
+             EXPECT_STREQ(text, "{ \"k\": [ null, [ 0.0 ] ] }");  // met again inside itself: null
+             MemoryManager::Free(text);
+             Call("ds_map_destroy", {map});
+             EXPECT_FALSE(Exists(2, l.Index()));
+         }},
+        {"debugger view",
+         [&](const Result& l) {
+             IBuffer reply;
+             Debug_WriteDSWindow(&reply, 0, l.Index(), -1);
+             uint32_t sizes[2] = {};
+             reply.Seek(0, 0);
+             reply.ReadBytes(sizes, 4, 2);
+             EXPECT_EQ(sizes[0], 2u);
+             EXPECT_EQ(sizes[1], 2u);
+         }},
+        {"collector",
+         [&](const Result& l) {
+             CDS_CollectorWrapper* wrapper = L(l.Index())->m_wrapper;
+             ASSERT_NE(wrapper, nullptr);
+             std::vector<uint32_t> bitmap(static_cast<size_t>(g_GCObjectTable.m_capacity) / 32 + 1, 0);
+             EXPECT_TRUE(wrapper->Mark(bitmap.data(), g_GCObjectTable.m_capacity));
+             GC_ClearMarkStack();
+         }},
+    };
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(walk.name);
+        // The list holds itself, marked, and an array (so it has a wrapper).
+        Result l = Call("ds_list_create");
+        RValue array{};
+        Array_SetResult(array, Array_New(1));
+        Call("ds_list_add", {l, l, array});
+        ASSERT_EQ(Call("ds_list_mark_as_list", {l, N(0)}).Index(), l.Index());
+        walk.run(l);
+        if (Exists(2, l.Index())) Call("ds_list_destroy", {l});
+        EXPECT_FALSE(Exists(2, l.Index()));
+    }
 }
 
 TEST_F(ListTest, CyclesMadeByCopiesAreDestroyedOnce) {

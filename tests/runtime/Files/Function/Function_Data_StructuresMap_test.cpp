@@ -243,9 +243,10 @@ TEST_F(MapTest, NestingAMapInsideItselfIsRefused) {
     Result list = Call("ds_list_create");
     Call("ds_map_add_map", {map, S("inner"), inner});
     Call("ds_map_add_list", {inner, S("list"), list});
-    // list is inside inner inside map: neither may take map in.
+    // list is inside inner inside map: inner may not take map in. A list
+    // may (lists can be nested inside themselves).
     Call("ds_list_add", {list, map});
-    EXPECT_EQ(Num("ds_list_mark_as_map", {list, N(0)}), -1);
+    EXPECT_EQ(Call("ds_list_mark_as_map", {list, N(0)}).Index(), map.Index());
     EXPECT_EQ(ErrorOf("ds_map_add_map", {inner, S("up"), map}), "Invalid map index for value");
     EXPECT_EQ(ErrorOf("ds_map_replace_map", {inner, S("up"), map}), "Invalid map index for value");
     Result top = Call("ds_list_create");

@@ -238,6 +238,32 @@ TEST_F(DsText, AQueueTextKeepsItsSlotsHeadAndEnd) {
     EXPECT_EQ(Num("ds_queue_size", {back}), 0);
     Call("ds_queue_enqueue", {back, N(4)});
     EXPECT_EQ(Num("ds_queue_head", {back}), 4);
+
+    // A cleared queue filled again: the slots past the end are undefined,
+    // and read back they write the same text.
+    Result refilled = Call("ds_queue_create");
+    Call("ds_queue_enqueue", {refilled, N(1)});
+    Call("ds_queue_clear", {refilled});
+    Call("ds_queue_enqueue", {refilled, N(1)});
+    const std::string cleared = Write("queue", refilled);
+    std::string undefined;
+    for (int i = 0; i < 15; ++i) undefined += Words({5});
+    EXPECT_EQ(cleared, Words({203, 1, 0, 16, 0}) + "000000000000F03F" + undefined);
+    Read("queue", back, cleared);
+    EXPECT_EQ(Write("queue", back), cleared);
+
+    // Outside head to end, texts and arrays read as the number 0 (an enqueue
+    // stores over such a slot without releasing it); other values as written.
+    Read("queue", back, Words({203, 2, 1, 4, 1, 1}) + "78" + Words({1, 1}) + "79" + Words({7, 9, 2, 0}));
+    EXPECT_EQ(Write("queue", back),
+              Words({203, 2, 1, 4, 0}) + "0000000000000000" + Words({1, 1}) + "79" + Words({7, 9, 0}) +
+                  "0000000000000000");
+    // Under the legacy switch every slot is a text.
+    Read("queue", back,
+         Words({203, 1, 0, 2, 0}) + "0000000000000000" + Words({1}) + "61" + Words({0}) + "0000000000000000" +
+             Words({1}) + "62",
+         {N(1)});
+    EXPECT_EQ(Write("queue", back), Words({203, 1, 0, 2, 1, 1}) + "61" + Words({0}) + "0000000000000000");
 }
 
 TEST_F(DsText, OlderLayoutsAndTheLegacySwitchStillRead) {
@@ -254,6 +280,8 @@ TEST_F(DsText, OlderLayoutsAndTheLegacySwitchStillRead) {
     // Marker 301: arrays are always rows; other kinds read no payload.
     Read("list", list, Words({301, 3, 2, 1, 1, 0}) + "0000000000000840" + Words({7, 1, 3}) + "616263");
     EXPECT_EQ(Values(list), "[[real 3.000000]]; int32 0; string \"abc\"");
+    Read("list", list, Words({301, 2, 12, 6}));
+    EXPECT_EQ(Values(list), "kind 12; kind 5") << "null stays null, a struct has nothing to point at";
 
     // The legacy switch: a kind word, a double and a text for every value,
     // read as the text, whatever the marker.
@@ -263,8 +291,8 @@ TEST_F(DsText, OlderLayoutsAndTheLegacySwitchStillRead) {
     EXPECT_EQ(Values(list), "string \"5\"; string \"\"");
     g_Log.clear();
     Read("list", list, legacy, {N(0)});
-    EXPECT_EQ(Values(list), "string \"5\"; string \"\"") << "read in the current layout the text is damaged";
-    EXPECT_EQ(g_Log.size(), 1u);
+    EXPECT_EQ(Values(list), "real 5.000000; string \"\"") << "read in the current layout: a number, a cut text";
+    EXPECT_TRUE(g_Log.empty());
     Result priority = Call("ds_priority_create");
     Read("priority", priority, Words({503, 1, 0}) + "0000000000001440" + Words({1}) + "35" + Words({1}) +
                                    "0000000000000000" + Words({1}) + "76",
@@ -329,7 +357,6 @@ TEST_F(DsText, DamagedTextsAreRefusedAndChangeNothing) {
     const Case cases[] = {
         {"list", Words({303, 0x7FFFFFFF})},
         {"list", Words({303, -1})},
-        {"list", Words({303, 1, 1, 0x7FFFFFFF}) + "41"},
         {"list", Words({303, 1, 1, -2})},
         {"list", Words({303, 1, 2, 0x10000000, 5, 5, 5})},
         {"list", Words({302, 1, 2, 0x7FFFFFFF})},
@@ -344,10 +371,8 @@ TEST_F(DsText, DamagedTextsAreRefusedAndChangeNothing) {
         {"grid", Words({603, 65536, 65536})},
         {"grid", Words({603, -1, 2})},
         {"grid", Words({603, 2, 2, 5, 5, 5})},
-        // the text ends inside the size: the missing height must not read as 0
-        {"grid", Words({603, 0x60010000})},
+        // the height's one byte reads as 0x60: too many cells
         {"grid", Words({603, 0x60010000}) + "60"},
-        {"grid", Words({603})},
         {"map", Words({403, 0x7FFFFFFF})},
     };
     for (const Case& c : cases) {
@@ -378,6 +403,37 @@ TEST_F(DsText, DamagedTextsAreRefusedAndChangeNothing) {
     Read("list", list, deepest);
     EXPECT_EQ(Num("ds_list_size", {list}), 1);
     EXPECT_TRUE(g_Log.empty());
+}
+
+TEST_F(DsText, TextsThatEndEarlyReadWhatTheyHold) {
+    struct Case {
+        const char* kind;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // a text longer than the bytes left keeps the bytes there are
+        {"list", Words({303, 1, 1, 5}) + "6162", "string \"ab\""},
+        {"list", Words({303, 1, 1, 0x7FFFFFFF}) + "41", "string \"A\""},
+        {"list", Words({303, 2, 1, 3}) + "616263" + Words({1, 4}) + "64", "string \"abc\"; string \"d\""},
+        // missing sides of a grid read as 0
+        {"grid", Words({603}), "0 x 0"},
+        {"grid", Words({603, 5}), "5 x 0"},
+        {"grid", Words({603, 0x60010000}), "1610678272 x 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.text);
+        const bool grid = std::string(c.kind) == "grid";
+        Result handle = grid ? Call("ds_grid_create", {N(2), N(2)}) : List({S("kept")});
+        g_Log.clear();
+        Read(c.kind, handle, c.text);
+        const std::string got =
+            grid ? std::to_string(static_cast<int64_t>(Num("ds_grid_width", {handle}))) + " x " +
+                       std::to_string(static_cast<int64_t>(Num("ds_grid_height", {handle})))
+                 : Values(handle);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_TRUE(g_Log.empty()) << g_Log[0];
+    }
 }
 
 TEST_F(DsText, ArraysNestedTooDeepOrInsideThemselvesAreWrittenAsUndefined) {
