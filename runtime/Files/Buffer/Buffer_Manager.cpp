@@ -16,7 +16,6 @@
 #include "MemoryManager.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 int32_t Buffer_TableSize = 0;
@@ -430,36 +429,34 @@ void F_BufferCopyStride(RValue& result, CInstance*, CInstance*, int argc, RValue
 
 namespace {
 
-// The buffer an argument of the accepted kinds names, read without errors;
-// null for any other kind, another reference type or a free slot.
+// The buffer an argument of the accepted kinds names: its index is read as
+// the other buffer built-ins read it, with runtime errors silenced, and a
+// read that would have raised one names no buffer. Null for any other kind,
+// another reference type or a free slot.
 IBuffer* QuietBuffer(int argc, RValue* args) {
-    const RValue* value = ValueArg(argc, args, 0);
-    double number;
-    switch (KindOf(*value)) {
-        case KIND_REF:
-            if (static_cast<int32_t>(value->v64 >> 32) != REFTYPE_BUFFER) return nullptr;
-            return Buffer_Get(value->v32);
+    switch (KindOf(*ValueArg(argc, args, 0))) {
         case KIND_NUMBER:
-        case KIND_BOOL:
-            number = value->val;
-            break;
+        case KIND_STRING:
         case KIND_INT32:
-            return Buffer_Get(value->v32);
         case KIND_INT64:
-            return value->v64 >= 0 && value->v64 < INT32_MAX ? Buffer_Get(static_cast<int32_t>(value->v64)) : nullptr;
-        case KIND_STRING: {
-            const char* text = value->pRefString != nullptr ? value->pRefString->m_text : nullptr;
-            if (text == nullptr) return nullptr;
-            char* end = nullptr;
-            number = std::strtod(text, &end);
-            if (end == text) return nullptr;
+        case KIND_BOOL:
+        case KIND_REF:
             break;
-        }
         default:
             return nullptr;
     }
-    if (!(number >= 0 && number < 2147483648.0)) return nullptr;
-    return Buffer_Get(static_cast<int32_t>(number));
+    struct Restore {
+        uint8_t silent = g_SilentErrors;
+        uint8_t failed = g_EvaluationFailed;
+        ~Restore() {
+            g_SilentErrors = silent;
+            g_EvaluationFailed = failed;
+        }
+    } restore;
+    g_SilentErrors = 1;
+    g_EvaluationFailed = 0;
+    const int32_t index = QBGetRefValue(argc, args, 0, REFTYPE_BUFFER, 1);
+    return g_EvaluationFailed != 0 ? nullptr : Buffer_Get(index);
 }
 
 }  // namespace

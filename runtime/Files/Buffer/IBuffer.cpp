@@ -35,7 +35,8 @@ uint16_t Buffer_FloatToHalf(float value) {
     if (e >= 143) return static_cast<uint16_t>(sign | 0x7C00u);
     if (e < 113) {
         const int shift = 113 - e + 13;
-        const uint32_t full = mr | 0x800000u;
+        // Added, not or-ed: a rounding carry into bit 23 doubles the value.
+        const uint32_t full = mr + 0x800000u;
         return static_cast<uint16_t>(sign | (shift >= 32 ? 0u : full >> shift));
     }
     if ((mr & 0x800000u) != 0) return static_cast<uint16_t>(sign | static_cast<uint32_t>(e - 111) << 10);
@@ -336,28 +337,31 @@ int32_t IBuffer::Write(int32_t dataType, RValue* value) {
     if (p >= m_Size && m_Type != BUFFER_GROW) return BUFFER_WRITE_NO_ROOM;
     BufferEncoded e;
     if (dataType < 1 || dataType > 13 || !Buffer_EncodeValue(dataType, value, &e, false)) return BUFFER_WRITE_BAD_TYPE;
-    if (p + e.n > m_Size) {
-        if (Wraps()) {
-            // The bytes run round to offset 0, each pass shifting the phase.
-            const int64_t a = m_Alignment;
-            int64_t left = e.n;
-            const uint8_t* bytes = e.bytes;
-            while (left > 0) {
-                int64_t piece = m_Size - p;
-                if (piece > left) piece = left;
-                std::memcpy(m_pData + p, bytes, static_cast<size_t>(piece));
-                bytes += piece;
-                left -= piece;
-                p += piece;
-                if (p == m_Size) {
-                    m_AlignmentBase = static_cast<int32_t>(Mod(m_AlignmentBase + m_Size, a));
-                    p = 0;
-                }
+    // A wrap buffer returns to offset 0 as soon as the bytes reach its end,
+    // also when they end exactly there.
+    if (p + e.n >= m_Size && Wraps()) {
+        // The bytes run round to offset 0, each pass shifting the phase.
+        const int64_t a = m_Alignment;
+        int64_t left = e.n;
+        const uint8_t* bytes = e.bytes;
+        while (left > 0) {
+            int64_t piece = m_Size - p;
+            if (piece > left) piece = left;
+            std::memcpy(m_pData + p, bytes, static_cast<size_t>(piece));
+            bytes += piece;
+            left -= piece;
+            p += piece;
+            if (p == m_Size) {
+                m_AlignmentBase = static_cast<int32_t>(Mod(m_AlignmentBase + m_Size, a));
+                p = 0;
             }
-            m_Position = static_cast<int32_t>(p);
-            NoteUsed(p);
-            return BUFFER_WRITE_OK;
         }
+        // The used size follows the final position, the small one after a wrap.
+        m_Position = static_cast<int32_t>(p);
+        NoteUsed(p);
+        return BUFFER_WRITE_OK;
+    }
+    if (p + e.n > m_Size) {
         if (m_Type != BUFFER_GROW) return BUFFER_WRITE_NO_ROOM;
         const int64_t needed = p + e.n;
         if (needed > BUFFER_MAX_SIZE) return BUFFER_WRITE_NO_ROOM;

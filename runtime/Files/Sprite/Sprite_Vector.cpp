@@ -257,10 +257,11 @@ bool DecodeBitmap(VectorItem* item, int32_t kind, int32_t width, int32_t height,
         }
         if (decoded == nullptr) return true;
         if (kind == 2) {
-            // The alpha of each pixel, inflated from data2.
+            // The alpha of each pixel, inflated from data2 behind its length.
             CStream compressed(0);
-            compressed.Borrow(const_cast<uint8_t*>(d2), l2);
-            compressed.Seek(0, 2);
+            compressed.WriteInteger(static_cast<int32_t>(l2));
+            compressed.WriteBytes(d2, static_cast<int32_t>(l2));
+            compressed.Seek(0, 0);
             CStream* alpha = ZDecompressStream(&compressed);
             const bool fits = alpha != nullptr && static_cast<int64_t>(alpha->GetCapacity()) >= int64_t{w} * h;
             if (fits)

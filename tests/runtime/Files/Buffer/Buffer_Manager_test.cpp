@@ -2,6 +2,7 @@
 
 #include "Buffer/IBuffer.h"
 #include "Base/Debug_Console.h"
+#include "Base/VM_ExecError.h"
 #include "Graphics/Graphics_Surface.h"
 #include "runtime/Files/Function/Function_Data_StructuresTest.h"
 
@@ -72,12 +73,19 @@ TEST_F(BufferBuiltins, ExistenceAndTypeQueriesNeverRaise) {
     const Case cases[] = {
         {Buf(b), true}, {N(b), true}, {S("0"), true}, {I32(b), true}, {I64(b), true}, {B(false), true},
         {U(), false}, {N(40), false}, {Handle(REFTYPE_DS_LIST, b), false}, {S("zero"), false}, {N(-1), false},
+        // The index is read as every buffer built-in reads it: reals truncate
+        // toward zero, the low 32 bits count, only digit-led strings convert.
+        {N(-0.5), true}, {N(4294967296.0), true}, {I64(int64_t{1} << 32), true}, {S(" 0"), false},
+        {S("+0"), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Call("buffer_exists", {Copy(c.arg)}).v.val, c.exists ? 1.0 : 0.0) << Show(c.arg);
         EXPECT_EQ(Num("buffer_get_type", {Copy(c.arg)}), c.exists ? 2.0 : -1.0);
         EXPECT_EQ(Num("buffer_get_alignment", {Copy(c.arg)}), c.exists ? 8.0 : -1.0);
     }
+    // The silenced read leaves no trace behind.
+    EXPECT_EQ(g_SilentErrors, 0);
+    EXPECT_EQ(g_EvaluationFailed, 0);
     for (const Case& c : cases) {
         RValue v = c.arg;
         RValue_Free(&v);
@@ -105,6 +113,12 @@ TEST_F(BufferBuiltins, ReadsAndWritesThroughTheTable) {
     EXPECT_EQ(Num("buffer_sizeof", {N(BUFFER_F64)}), 8);
     EXPECT_EQ(Num("buffer_get_size", {Buf(b)}), 8);
     EXPECT_EQ(ErrorOf("buffer_tell", {N(30)}), "Illegal Buffer Index 30");
+    // A write that fills a wrap buffer to its end returns to offset 0, and the
+    // used size follows that final position.
+    const int32_t w = Create(4, BUFFER_WRAP);
+    EXPECT_EQ(Num("buffer_write", {Buf(w), N(BUFFER_U32), N(1)}), 0);
+    EXPECT_EQ(Num("buffer_tell", {Buf(w)}), 0);
+    EXPECT_EQ(Show(Call("buffer_base64_encode", {Buf(w), N(0), N(-1)}).v), "string \"\"");
     Result address = Call("buffer_get_address", {Buf(b)});
     EXPECT_EQ(address.Kind(), static_cast<uint32_t>(KIND_PTR));
     EXPECT_EQ(address.v.ptr, Buffer_Get(b)->m_pData);

@@ -36,12 +36,19 @@ struct BufferObject : ::testing::Test {
 }  // namespace
 
 TEST_F(BufferObject, HalfPrecisionEncodingRoundsAsSpecified) {
+    const auto fromBits = [](uint32_t bits) {
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    };
     struct Case { float value; uint16_t half; };
     const Case cases[] = {
         {1.0f, 0x3C00}, {-2.0f, 0xC000}, {65504.0f, 0x7BFF}, {65520.0f, 0x7C00}, {70000.0f, 0x7C00},
         {std::numeric_limits<float>::quiet_NaN(), 0x7E00}, {std::ldexp(1.0f, -24), 0x0001},
         {std::ldexp(1.0f, -50), 0x0000}, {0.1f, 0x2E66}, {std::numeric_limits<float>::infinity(), 0x7C00},
         {1.00048828125f, 0x3C01},  // the first dropped bit set rounds up
+        // Subnormals whose rounding carries into the next power of two.
+        {6.1035e-5f, 0x0400}, {fromBits(111u << 23 | 0x7FF800u), 0x0200},
     };
     for (const Case& c : cases) EXPECT_EQ(Buffer_FloatToHalf(c.value), c.half) << c.value;
     EXPECT_EQ(Buffer_HalfToDouble(0x0001), std::ldexp(1.0, -24));
@@ -157,6 +164,30 @@ TEST_F(BufferObject, WrapBuffersContinueAtZeroAndTrackTheAlignmentPhase) {
         EXPECT_EQ(b.Read(BUFFER_S32, &out.v), 0);
         EXPECT_EQ(out.v.v32, 0x6C6B6A69);
         EXPECT_EQ(b.m_Position, 2);
+    }
+}
+
+// A typed write that ends exactly at the end of a wrap buffer returns to
+// offset 0 like one that runs over it: the phase steps and the used size
+// follows the final position.
+TEST_F(BufferObject, AWrapWriteEndingAtTheEndReturnsToZero) {
+    struct Case { int32_t size, alignment, at, type; const char* text; int32_t position, base, used; };
+    const Case cases[] = {
+        {4, 1, 0, BUFFER_U32, nullptr, 0, 0, 0},
+        {12, 8, 8, BUFFER_U32, nullptr, 0, 4, 0},
+        {10, 1, 0, BUFFER_TEXT, "abcdefghij", 0, 0, 0},
+        {10, 1, 0, BUFFER_TEXT, "abcdefghijkl", 2, 0, 2},  // runs over: the small final position
+        {10, 1, 0, BUFFER_TEXT, "abcdefghi", 9, 0, 9},     // one short of the end stays
+    };
+    for (const Case& c : cases) {
+        CBuffer b(c.size, BUFFER_WRAP, c.alignment);
+        b.Seek(0, c.at);
+        RValue v = c.text != nullptr ? testvalues::rv::Str(c.text) : Num(0x04030201);
+        EXPECT_EQ(b.Write(c.type, &v), 0) << c.size << " " << c.at;
+        EXPECT_EQ(b.m_Position, c.position) << c.size << " " << c.at;
+        EXPECT_EQ(b.m_AlignmentBase, c.base) << c.size << " " << c.at;
+        EXPECT_EQ(b.m_UsedSize, c.used) << c.size << " " << c.at;
+        if (c.text == nullptr) EXPECT_EQ(Bytes(b, c.at, 4), "\x01\x02\x03\x04");
     }
 }
 

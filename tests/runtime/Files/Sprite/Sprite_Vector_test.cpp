@@ -1,8 +1,9 @@
 // Vector sprites written by the packing tool, drawn on llvmpipe and read
 // back: solid, gradient and bitmap fills, a clip masking the depths it
 // covers, fringes on and off, frame wrapping, the rotation's factor, meshes
-// too large to draw, bitmap decoders by kind; ".qbs" files through
-// sprite_add; masks; and a damaged corpus that must fail cleanly.
+// too large to draw, bitmap decoders by kind, a JPEG's inflated alpha;
+// ".qbs" files through sprite_add; masks; and a damaged corpus that must
+// fail cleanly.
 #include "support/GLDevice.h"
 
 #include "Base/Debug_Console.h"
@@ -29,6 +30,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -295,6 +298,32 @@ TEST_F(VectorDraw, BitmapKindsChooseTheirDecoder) {
         Draw(2);
         EXPECT_EQ(At(164, 110) != 0u, row.drawn) << "kind " << row.kind << " holding " << row.encoding;
     }
+}
+
+// A kind-2 item takes the alpha of its JPEG from data2, a zlib stream handed
+// to the inflater behind its length, so the log names the compressed size.
+TEST_F(VectorDraw, AJpegItemTakesItsAlphaFromTheCompressedSecondBlock) {
+    static std::string log;
+    const uint8_t alpha[2] = {255, 255};
+    uLongf size = compressBound(sizeof alpha);
+    std::vector<uint8_t> z(size);
+    ASSERT_EQ(compress(z.data(), &size, alpha, sizeof alpha), Z_OK);
+    z.resize(size);
+    Pack::VectorShapes s = Scene();
+    s.items[2].kind = 2;
+    s.items[2].data1 = Pack::EncodeJPEG(Pack::Image(2, 1, 0xFF0000FFu));
+    s.items[2].data2 = z;
+    const std::vector<uint8_t> bytes = Pack::WriteVectorData(s);
+    log.clear();
+    ConsoleOutputHook = [](const char* text) { log += text; };
+    const bool loaded = m_sprite->LoadSWF(bytes.data(), bytes.size(), 0, 0);
+    ConsoleOutputHook = nullptr;
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(log.find("ZDecompressStream " + std::to_string(z.size()) + "\nDone ZDecompressStream\n"),
+              std::string::npos)
+        << log;
+    Draw(2);
+    EXPECT_NE(At(164, 110), 0u);
 }
 
 // ---------------------------------------------------------------------------
